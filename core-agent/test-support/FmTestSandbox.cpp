@@ -1,0 +1,70 @@
+#include "FmTestSandbox.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace {
+
+std::string& Root()
+{
+    static std::string root;
+    return root;
+}
+
+void RemoveRoot()
+{
+    std::error_code ec;
+    if (!Root().empty() && std::getenv("FM_TEST_KEEP") == nullptr)
+        std::filesystem::remove_all(Root(), ec);
+}
+
+std::string MakeFolder(const std::string& parent, const std::string& prefix)
+{
+    std::string pattern = parent + "/" + prefix + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create test folder under " + parent);
+    return pattern;
+}
+
+} // namespace
+
+void FmTestSandboxInstall()
+{
+    if (!Root().empty())
+        return;
+    const char* base = std::getenv("FM_TEST_TMP_BASE");
+    std::string parent = base ? base : "/tmp";
+    Root() = MakeFolder(parent, "fmtest");
+    std::atexit(RemoveRoot);
+
+    const std::string home = Root() + "/home";
+    const std::pair<const char*, std::string> vars[] = {
+        {"HOME", home},
+        {"XDG_DATA_HOME", home + "/.local/share"},
+        {"XDG_CONFIG_HOME", home + "/.config"},
+        {"XDG_STATE_HOME", home + "/.local/state"},
+        {"XDG_CACHE_HOME", home + "/.cache"},
+        {"XDG_RUNTIME_DIR", Root() + "/run"},
+        {"TMPDIR", Root() + "/tmp"},
+    };
+    for (const auto& [name, value] : vars) {
+        std::filesystem::create_directories(value);
+        ::chmod(value.c_str(), 0700);
+        ::setenv(name, value.c_str(), 1);
+    }
+    ::unsetenv("XDG_CONFIG_DIRS");
+    ::unsetenv("XDG_DATA_DIRS");
+}
+
+const std::string& FmTestSandboxRoot()
+{
+    return Root();
+}
+
+std::string FmTestMakeTempFolder(const std::string& prefix)
+{
+    FmTestSandboxInstall();
+    return MakeFolder(Root() + "/tmp", prefix);
+}
