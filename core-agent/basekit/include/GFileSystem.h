@@ -1,0 +1,143 @@
+#pragma once
+
+// GFileSystem: the static file-system operations of the system.
+//
+// Paths are GFileSystemSpec values; every operation returns an unsigned
+// error code, 0 for success, logged under "FileSystem" where it fails, and
+// keeps no state between calls (except the caches of the special folders).
+//
+// Resource forks and Finder information live in an AppleDouble sidecar
+// "._<name>" beside the item (GAppleDoubleStore). Sizes count data plus fork,
+// folder walks hide sidecars, and delete, move and rename carry them.
+//
+// Nothing is ever overwritten or merged: a create, move, rename or copy onto
+// an existing item gives kFileOrDirectoryAlreadyExists. Moves and renames
+// are atomic no-replace renames (copy then delete across file systems).
+//
+// Sources: the portable operations in GFileSystem.cpp; path texts, queries,
+// walks, create/delete/move/rename in GFileSystem_Linux.cpp; special folders,
+// permissions, Finder information and copies in their own _Linux sources.
+
+#include <string>
+#include <vector>
+
+#include "GFileSystemSpec.h"
+#include "GTypes.h"
+
+// Callback of OSEnumFolderContents. Returning false stops the walk with
+// GFileSystem::kEnumFolderContentsCanceled; setting bSkip in OnFolderFound
+// keeps the walk out of that folder. Called on the walking thread only.
+class GEnumFolderContentsCallback
+{
+public:
+    GEnumFolderContentsCallback() = default;
+    GEnumFolderContentsCallback(const GEnumFolderContentsCallback&) = delete;
+    GEnumFolderContentsCallback& operator=(const GEnumFolderContentsCallback&) = delete;
+
+    virtual ~GEnumFolderContentsCallback() = default;
+    virtual bool OnFileFound(const GFileSystemSpec& fsFile);
+    virtual bool OnFolderFound(const GFileSystemSpec& fsFolder, bool& bSkip);
+};
+
+class GFileSystem
+{
+public:
+    static const TUInt32 kFileNotFound = 0x01001005;
+    static const TUInt32 kDirectoryNotFound = 0x02001005;
+    static const TUInt32 kCouldNotDecodeInput = 0x03001005;
+    static const TUInt32 kFileOrDirectoryAlreadyExists = 0x04001005;
+    static const TUInt32 kInvalidPath = 0x05001005;
+    static const TUInt32 kDirectoryNotEmpty = 0x06001005;
+    static const TUInt32 kEnumFolderContentsCanceled = 0x07001005;
+    static const TUInt32 kDirectoryFull = 0x08001005;
+    static const TUInt32 kDiskFull = 0x09001005;
+    static const TUInt32 kFileIsLocked = 0x0a001005;
+    static const TUInt32 kMoveFailed = 0x0b001005;
+    static const TUInt32 kInvalidCharacterForFileSystemRepresentation = 0x0c001005;
+
+    // Bytes of Finder information (OSGetFinderInfo, OSSetFinderInfo).
+    static const size_t kFinderInfoSize = 16;
+
+    GFileSystem() = delete;
+
+    // ---- Path texts --------------------------------------------------------
+    static std::string OSGetPathSeparator();
+    // True when the text is empty or does not begin with "/".
+    static bool OSIsPartialPath(const std::string& strPath);
+    // True for a non-empty text beginning with "/"; then trailing separators
+    // are removed in place (a text of separators only becomes "/").
+    static bool OSIsValidFullPath(std::string& strPath);
+    // Expands a leading "~" or "~user"; a text that is not UTF-8 is read as
+    // Mac OS Roman (with a warning). 0 or kInvalidCharacterFor....
+    static TUInt32 OSExpandPath(std::string& strPath);
+    // The working folder, or the empty value when it cannot be read.
+    static GFileSystemSpec OSGetCWD();
+
+    // ---- Queries and walking -----------------------------------------------
+    // A copy of the name of the same length with unsafe bytes replaced by "_".
+    static std::string ReplaceIllegalFilenameChars(const std::string& strName);
+    // Existence follows a final symbolic link; a dangling link is neither.
+    static bool OSDoesFileExist(const GFileSystemSpec& fsFile);
+    static bool OSDoesDirectoryExist(const GFileSystemSpec& fsFolder);
+    static bool OSIsExecutableFile(const GFileSystemSpec& fsFile);
+    // Pre-order, depth-first walk; the starting folder is reported first.
+    // Links to folders are reported as folders and never entered; sidecars
+    // are not reported. A folder that cannot be opened contributes nothing.
+    static TUInt32 OSEnumFolderContents(const GFileSystemSpec& fsStartFolder,
+                                        GEnumFolderContentsCallback& callback, bool bRecursive);
+    // Everything the walk reports except the starting folder; empty on failure.
+    static TUInt32 GetFolderContents(const GFileSystemSpec& startingFolderSpec, bool recursive,
+                                     std::vector<GFileSystemSpec>& vContents);
+    // Data plus resource fork, in bytes; kFileNotFound for folders.
+    static TUInt32 OSGetFileSize(const GFileSystemSpec& fsFile, TUInt64& nSize);
+    static TUInt32 OSGetFileSizeWithoutResourceFork(const GFileSystemSpec& fsFile, TUInt64& nSize);
+    // True when the item has a resource fork of more than 0 bytes.
+    static bool OSHasResourceFork(const GFileSystemSpec& fsFile);
+
+    // ---- Creating, deleting, moving, renaming --------------------------------
+    // Folders are created 0700. kFileOrDirectoryAlreadyExists when anything
+    // is at the path (not logged).
+    static TUInt32 OSCreateDirectory(const GFileSystemSpec& dirSpec, bool bRecursive);
+    // A file, a link (never its target) or an empty folder, with its sidecar.
+    // kFileNotFound (not logged) when nothing is there.
+    static TUInt32 OSDeleteFile(const GFileSystemSpec& fileSpec);
+    // Without bRecursive the folder must be empty or hold only ".DS_Store"
+    // (and sidecars). Links inside are removed as links, never followed.
+    static TUInt32 OSDeleteDirectory(const GFileSystemSpec& dirSpec, bool bRecursive);
+    // Renames within the same folder. A new name that is empty, holds "/",
+    // or is "." or "..", gives kInvalidPath.
+    static TUInt32 OSRenameFile(const GFileSystemSpec& src, const std::string& newFileName);
+    static TUInt32 OSRenameDirectory(const GFileSystemSpec& src, const std::string& newDirectoryName);
+    // Moves the item into dst (the receiving folder, created when missing),
+    // keeping its name. kMoveFailed for a folder moved into its own subtree.
+    static TUInt32 OSMoveFile(const GFileSystemSpec& src, const GFileSystemSpec& dst);
+    static TUInt32 OSMoveDirectory(const GFileSystemSpec& src, const GFileSystemSpec& dstFolder);
+
+    // ---- Special folders ------------------------------------------------------
+    static TUInt32 OSGetTempDirectory(GFileSystemSpec& outDir);
+    static TUInt32 OSGetSystemAppDataDirectory(GFileSystemSpec& outDir);
+    static TUInt32 OSGetUsersAppDataDirectory(GFileSystemSpec& outDir);
+    static TUInt32 OSGetUsersAppSupportDirectory(GFileSystemSpec& outDir);
+    static TUInt32 OSGetUsersRoamingAppDataDirectory(GFileSystemSpec& outDir);
+    static TUInt32 OSGetUsersLogDirectory(GFileSystemSpec& outDir);
+    static TUInt32 OSGetUsersRootDirectory(GFileSystemSpec& outDir);
+    static TUInt32 OSGetDesktopDirectory(GFileSystemSpec& outDir);
+    static TUInt32 OSGetDocumentsDirectory(GFileSystemSpec& outDir);
+    static TUInt32 OSGetSharedUserDirectory(GFileSystemSpec& outDir);
+
+    // ---- Permissions and Finder information ----------------------------------
+    static TUInt32 OSMakeFileWritable(const GFileSystemSpec& fSpec);
+    static TUInt32 OSMakeFileWorldWritable(const GFileSystemSpec& fSpec);
+    static TUInt32 OSMakeFileReadOnly(const GFileSystemSpec& fSpec);
+    static TUInt32 OSMakeFileReadable(const GFileSystemSpec& fSpec, bool applyToCurrentUserOnly);
+    static TUInt32 OSGetFinderInfo(const GFileSystemSpec& fileSpec, std::vector<TByte>& vFinderInfo);
+    static TUInt32 OSSetFinderInfo(const GFileSystemSpec& fileSpec, const std::vector<TByte>& vFinderInfo);
+
+    // ---- Copying -------------------------------------------------------------
+    // Copies the file into dstFolder under its own name.
+    static TUInt32 OSCopyFile(const GFileSystemSpec& src, const GFileSystemSpec& dstFolder);
+    // Copies the tree to the new folder dst; pfnStop(pContext) returning true
+    // stops the copy with CoreErrorCodes::kStopped.
+    static TUInt32 OSCopyDirectory(const GFileSystemSpec& src, const GFileSystemSpec& dst,
+                                   bool (*pfnStop)(void*), void* pContext);
+};

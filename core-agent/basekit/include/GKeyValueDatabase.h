@@ -1,0 +1,69 @@
+#pragma once
+
+// GKeyValueDatabase: a persistent map from text keys to text values in a
+// SQLite file of its own (user_version 0, one table "KeyValue" with the
+// columns "key" TEXT NOT NULL UNIQUE and "value" TEXT NOT NULL, UNIQUE too in
+// a store built with unique values). A subclass names the file.
+//
+// Several threads and processes use one file at once: each thread works on
+// its own connection from the store's own connection manager; every
+// operation is one statement, with keys and values bound as parameters.
+
+#include <atomic>
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include "GMutex.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "GTypes.h"
+
+class GFileSystemSpec;
+class GSqliteDatabase;
+class GSqliteSchemaDef;
+
+// The store's own per-thread connection cache.
+class GKeyValueDatabaseConnMgr : public GSqliteDatabaseConnMgr
+{
+public:
+    GKeyValueDatabaseConnMgr() {}
+    virtual ~GKeyValueDatabaseConnMgr();
+};
+
+class GKeyValueDatabase
+{
+public:
+    static const char* const kKeyValueTableName;  // "KeyValue"
+    static const char* const kKeyColName;         // "key"
+    static const char* const kValueColName;       // "value"
+
+    GKeyValueDatabase();
+    explicit GKeyValueDatabase(bool bKeyValueUnique);
+
+    // The base version calls OSGetKeyValueDatabaseFileSpec.
+    virtual TUInt32 GetKeyValueDatabaseFileSpec(GFileSystemSpec& fileSpec);
+    virtual ~GKeyValueDatabase();
+    // Chooses the file and the schema; drops every cached connection.
+    virtual TUInt32 Init();
+    virtual TUInt32 OSGetKeyValueDatabaseFileSpec(GFileSystemSpec& fileSpec) = 0;
+    // kNotFound for a key that is not stored.
+    virtual TUInt32 GetValue(const std::string& key, std::string& value);
+
+    // The calling thread's open connection to the store's file.
+    TUInt32 GetDatabase(boost::shared_ptr<GSqliteDatabase>& db);
+    TUInt32 RemoveKeyValueDatabaseConnection();
+    TUInt32 WriteValue(const std::string& key, const std::string& value);
+    TUInt32 DeleteValue(const std::string& key);
+    TUInt32 Clear();
+
+    static boost::shared_ptr<GSqliteSchemaDef> CreateKeyValueSchema(bool bKeyValueUnique);
+
+private:
+    GKeyValueDatabase(const GKeyValueDatabase&) = delete;
+    GKeyValueDatabase& operator=(const GKeyValueDatabase&) = delete;
+
+    std::atomic<bool> mInitialized;
+    bool mKeyValueUnique;
+    GMutex mLock;
+    GKeyValueDatabaseConnMgr mKeyValueDatabaseConnMgr;
+};

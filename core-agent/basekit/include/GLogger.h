@@ -1,0 +1,165 @@
+#pragma once
+
+// The process-wide logger. It keeps a level per log identifier (matched
+// ignoring case; identifiers without their own level use "default", which
+// starts at Warning), formats a message only when it passes that level, puts
+// "[" time "]", "[" identifier "]" and "[" level "]" in front, each followed
+// by a tab, and hands the line to every installed appender in the order of
+// their identifiers. It starts with no appenders.
+//
+// Any thread may log. Lines are written whole, one at a time, under the
+// appender lock; the level lock is held only to read or write a level and
+// never together with the appender lock. A line logged by a thread that is
+// already writing a line (a check inside an appender) is dropped, so the
+// logger never logs through itself.
+//
+// Text from outside goes in as an argument ("%s"), never as the format.
+#include <cstdarg>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/noncopyable.hpp>
+
+#include "GFileSystemSpec.h"
+#include "GMutex.h"
+#include "GTypes.h"
+
+class GKVTree;
+
+// An output for finished log lines. Log runs under the logger's appender lock.
+class GLogAppender : private boost::noncopyable
+{
+public:
+    virtual ~GLogAppender() {}
+    // line already ends with a line feed.
+    virtual void Log(const std::string& line) = 0;
+};
+
+// Writes each line to standard output as given, without flushing.
+class GStdOutLogAppender : public GLogAppender
+{
+public:
+    void Log(const std::string& line) override;
+};
+
+// Appends lines to a file that rolls over by size: when a line would take the
+// file past maxBytes, the file becomes backup 1 (debug.log -> debug1.log),
+// older backups move up one number and the oldest beyond numBackups goes.
+// The file is opened on the first line; an existing file is continued and
+// counted against the limit. Failures lose the line and are retried with the
+// next one.
+class GFileLogAppender : public GLogAppender
+{
+public:
+    GFileLogAppender(const GFileSystemSpec& logFileSpec, TUInt64 maxBytes, TUInt32 numBackups);
+    ~GFileLogAppender() override;
+
+    void Log(const std::string& logMessage) override;
+
+    // Opens the file if needed and rolls over when byteCount more bytes
+    // would pass the limit. Returns 0 or the open failure's code.
+    TUInt32 PrepareForBytes(TUInt64 byteCount);
+    // Opens the file for appending. Returns 0, CoreErrorCodes::kNullPointer
+    // or CoreErrorCodes::kError (then no file is kept).
+    TUInt32 OSInitLogFile();
+
+    // The file's name with k inserted before its last '.' (or at the end).
+    static GFileSystemSpec GetNumberedFileSpec(const GFileSystemSpec& fileSpec, TUInt32 k);
+
+private:
+    GFileSystemSpec mLogFileSpec;
+    TUInt64 mMaxBytes;
+    TUInt32 mNumBackups;
+    std::unique_ptr<std::ofstream> mLogFile;
+    TUInt64 mBytesWritten;
+};
+
+class GLogger : private boost::noncopyable
+{
+public:
+    enum LoggingLevel : TSInt32
+    {
+        kLoggingLevel_Invalid = -1,
+        kLoggingLevel_None = 0,
+        kLoggingLevel_Error = 1,
+        kLoggingLevel_Warning = 2,
+        kLoggingLevel_Info = 3,
+        kLoggingLevel_Debug = 4
+    };
+
+    // A private logger (the process one comes from GetSharedInstance):
+    // "default" at Warning, no appenders.
+    GLogger();
+    // Deletes the appenders.
+    virtual ~GLogger();
+
+    static GLogger& GetSharedInstance();
+
+    // "None", "Error", "Warning"/"Warn", "Info", "Debug" in any case; else
+    // kLoggingLevel_Invalid.
+    static LoggingLevel StringToLevel(const std::string& text);
+    // The level's name; "" for any other value.
+    static std::string LevelToString(LoggingLevel level);
+
+    void LogError(const std::string& identifier, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+    void LogWarning(const std::string& identifier, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+    void LogInfo(const std::string& identifier, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+    void LogDebug(const std::string& identifier, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+    void Log(const std::string& identifier, LoggingLevel level, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    void Logv(const std::string& identifier, LoggingLevel level, const char* format, va_list arguments)
+        __attribute__((format(printf, 4, 0)));
+
+    // Whether a message of that level under that identifier would be written;
+    // false for None and Invalid.
+    bool ShouldLog(const std::string& identifier, LoggingLevel level);
+
+    // One line without identifier and level, whatever the levels are.
+    void LogString(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void LogvString(const char* format, va_list arguments) __attribute__((format(printf, 2, 0)));
+
+    std::string GetDefaultLoggingIdentifier() const;
+    void SetDefaultLoggingLevel(LoggingLevel level);
+    LoggingLevel GetDefaultLoggingLevel();
+    // Stores any value, None and Invalid included, under the lower-cased
+    // identifier.
+    void SetLoggingLevelForIdentifier(const std::string& identifier, LoggingLevel level);
+    // The identifier's own level, else that of "default"; Invalid when the
+    // level lock cannot be taken.
+    LoggingLevel GetLoggingLevelForIdentifier(const std::string& identifier);
+    // For each key whose value is a string naming a level, sets that level;
+    // other keys and unknown words are skipped.
+    void SetLoggingLevelsFromKVTree(const GKVTree& tree);
+    // Back to "default" at Warning only.
+    void ResetAllLoggingLevels();
+
+    static std::string GetDefaultAppenderIdentifier();
+    // Installs (taking ownership), replaces (deleting the old one) or, with
+    // null, removes and deletes the appender under the identifier.
+    void SetAppender(const std::string& appenderIdentifier, GLogAppender* appender);
+    // The installed appender or null; the logger keeps ownership.
+    GLogAppender* GetAppender(const std::string& appenderIdentifier);
+    void RemoveAllAppenders();
+    // Installs a GStdOutLogAppender under "default".
+    void OSRegisterDefaultAppender();
+
+private:
+    // Writes "[" time "]" TAB prefix message LF to every appender; prefix is
+    // literal text, never part of the format.
+    void WriteLine(const std::string& prefix, const char* format, va_list arguments)
+        __attribute__((format(printf, 3, 0)));
+
+    GMutex mAppenderLock;
+    std::map<std::string, GLogAppender*> mAppenders;
+    GMutex mLevelLock;
+    std::map<std::string, LoggingLevel> mLevels;
+    const std::string mDefaultLoggingIdentifier;
+    std::vector<char> mBuffer;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+// GProcessInfo: questions about the running process and the other processes
+// of the machine, answered from /proc. Static only, no state: any thread may
+// call any operation at any time. Each returns 0 or an error code and writes
+// its out value only on success unless noted; failures are logged (mostly
+// under "Miscellaneous").
+//
+// Process names follow the executable's file name. The kernel keeps only 15
+// characters of a name (comm), so a name of 15 characters or more is taken
+// from the executable path (/proc/<pid>/exe, else the first argument).
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GFileSystemSpec.h"
+#include "GTypes.h"
+
+class GProcessInfo
+{
+public:
+    enum EProcessInfoField
+    {
+        kProcessInfoVersion = 0,     // "CFBundleShortVersionString"
+        kProcessInfoDisplayName = 1  // "CFBundleDisplayName"
+    };
+
+    // The file name of the running executable.
+    static TUInt32 OSGetCurrentProcessName(std::string& strName);
+    // Always 0; "0.0.0.0" since Linux programs carry no version resource.
+    static TUInt32 OSGetCurrentProcessVersionString(std::string& strVersion);
+    // The running executable's resolved path (/proc/self/exe, never argv[0]).
+    static TUInt32 OSGetCurrentProcessPath(GFileSystemSpec& fileSpec);
+    // The executable of a process (logged under "FileSystem" on failure).
+    static TUInt32 OSGetProcessFileSpec(TUInt32 processID, GFileSystemSpec& fileSpec);
+    // Every process id of the machine; the set is cleared first.
+    static TUInt32 OSGetAllProcessIDs(std::set<TUInt32>& sProcessIDs);
+    // Appends the ids of the caller's own (same real uid), non-zombie
+    // processes whose name equals processName ignoring ASCII case; the name
+    // must be a bare file name. CoreErrorCodes::kNotFound when the list is
+    // empty at the end (logged at Debug).
+    static TUInt32 OSGetRunningProcessIDsByName(const std::string& processName,
+                                                std::vector<TUInt32>& vProcessIDs);
+    static TUInt32 OSGetRunningProcessIDByName(const std::string& processName,
+                                               TUInt32& processID);
+    // The field's value from a bundle's Contents/Info.plist; out is emptied
+    // first. kNullPointer when the path holds no bundle, kNotSupported for an
+    // unknown field, kNotFound when the key is missing.
+    static TUInt32 OSGetStringValueFromVersionResource(const GFileSystemSpec& bundleSpec,
+                                                       EProcessInfoField field,
+                                                       std::string& strValue);
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+// GSqliteCompoundOperator: joins any number of condition nodes with AND or
+// OR. Two or more operands are written " ( A AND B ) "; one operand is
+// written as it stands; none as a single blank.
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/noncopyable.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "GSqliteQueryOperator.h"
+#include "GTypes.h"
+
+class GSqliteCompoundOperator : public GSqliteQueryOperator, private boost::noncopyable
+{
+public:
+    enum EOperator
+    {
+        kOperator_And = 0,
+        kOperator_Or = 1
+    };
+
+    explicit GSqliteCompoundOperator(const EOperator& eOperator);
+    ~GSqliteCompoundOperator() override;
+
+    // Appends an operand; an empty pointer is refused with kInvalidParam and
+    // the list stays as it was.
+    TUInt32 Add(boost::shared_ptr<GSqliteQueryOperator> spOperator);
+    // Takes ownership of the operand.
+    TUInt32 Add(GSqliteQueryOperator* pOperator);
+
+    // An operator value other than And/Or fails with kNotSupported once two
+    // operands are to be joined; the output is then left unchanged.
+    TUInt32 GetSqlString(std::string& strSql) override;
+    bool IsCompoundOperator() const override { return true; }
+
+    const std::vector<boost::shared_ptr<GSqliteQueryOperator> >& GetOperands() const
+    {
+        return m_vOperands;
+    }
+    EOperator GetOperator() const { return m_eOperator; }
+
+private:
+    TUInt32 ProcessCompoundOperator(GSqliteCompoundOperator* pOperator,
+                                    std::ostringstream& ss) const;
+
+    std::vector<boost::shared_ptr<GSqliteQueryOperator> > m_vOperands;
+    EOperator m_eOperator;
+};

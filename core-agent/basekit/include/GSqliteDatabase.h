@@ -1,0 +1,276 @@
+#pragma once
+
+// GSqliteDatabase: one connection to one SQLite database (a file, or a
+// private in-memory database).
+//
+// Contract:
+// - A connection, its transaction stack and the scoped transactions begun on
+//   it belong to one thread (take it from GSqliteDatabaseConnMgr). Nothing here
+//   is locked; SQLite's file locks and the busy retry arbitrate between
+//   connections and processes.
+// - Statement texts are executed exactly as given; they are never used as a
+//   printf format, so a "%" in a text is just a "%". Values from outside enter
+//   a statement either bound as parameters (the GSqliteBindValue overloads,
+//   "?1", "?2" ... in the text) or quoted with "%Q"/"%q" by FormatSql where the
+//   statement is built from a constant format.
+// - A statement that meets SQLITE_BUSY or SQLITE_LOCKED is retried alone after
+//   a random 1..20 ms sleep, until the sleeps add up to kDatabaseLockTimeout;
+//   the statements of a multi-statement text that already ran are never run
+//   again.
+// - Logged statement texts (trace and error lines) show the statement shape:
+//   bound values never appear and quoted literals are masked as '?'.
+// - Databases from outside (restored archives) can be opened with
+//   kOpenMode_Defensive: SQLITE_DBCONFIG_DEFENSIVE on, trusted_schema off.
+//
+// All operations returning TUInt32 return 0 for success or an error code.
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/noncopyable.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "GSqliteTypes.h"
+#include "GTypes.h"
+
+struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
+
+class GFileSystemSpec;
+class GSqliteSchemaDef;
+class GSqliteCollationSequence;
+class GSqliteQuery;
+class GSqliteResultset;
+class GScopedSqliteTransaction;
+
+// One value bound to a statement parameter.
+class GSqliteBindValue
+{
+public:
+    enum EType
+    {
+        kType_Null = 0,
+        kType_Integer = 1,
+        kType_Real = 2,
+        kType_Text = 3,
+        kType_Blob = 4
+    };
+
+    GSqliteBindValue() : mType(kType_Null), mInteger(0), mReal(0) {}
+    GSqliteBindValue(int v) : mType(kType_Integer), mInteger(v), mReal(0) {}
+    GSqliteBindValue(unsigned int v) : mType(kType_Integer), mInteger(v), mReal(0) {}
+    GSqliteBindValue(long v) : mType(kType_Integer), mInteger(v), mReal(0) {}
+    GSqliteBindValue(long long v) : mType(kType_Integer), mInteger(v), mReal(0) {}
+    GSqliteBindValue(unsigned long v)
+        : mType(kType_Integer), mInteger(static_cast<TSInt64>(v)), mReal(0) {}
+    GSqliteBindValue(unsigned long long v)
+        : mType(kType_Integer), mInteger(static_cast<TSInt64>(v)), mReal(0) {}
+    GSqliteBindValue(bool v) : mType(kType_Integer), mInteger(v ? 1 : 0), mReal(0) {}
+    GSqliteBindValue(double v) : mType(kType_Real), mInteger(0), mReal(v) {}
+    GSqliteBindValue(const std::string& v) : mType(kType_Text), mInteger(0), mReal(0), mText(v) {}
+    // A null pointer binds SQL NULL.
+    GSqliteBindValue(const char* v)
+        : mType(v ? kType_Text : kType_Null), mInteger(0), mReal(0), mText(v ? v : "") {}
+
+    static GSqliteBindValue Null() { return GSqliteBindValue(); }
+    static GSqliteBindValue Blob(const std::string& bytes)
+    {
+        GSqliteBindValue v(bytes);
+        v.mType = kType_Blob;
+        return v;
+    }
+
+    EType GetType() const { return mType; }
+    TSInt64 GetInteger() const { return mInteger; }
+    double GetReal() const { return mReal; }
+    const std::string& GetText() const { return mText; }
+
+private:
+    EType mType;
+    TSInt64 mInteger;
+    double mReal;
+    std::string mText;
+};
+
+typedef std::vector<GSqliteBindValue> GSqliteBindValues;
+
+class GSqliteDatabase : private boost::noncopyable
+{
+public:
+    // Error codes (component 1, class 18).
+    static constexpr TUInt32 kDatabaseNotAttached = 0x01001012;
+    static constexpr TUInt32 kTransactionNotPending = 0x02001012;
+    static constexpr TUInt32 kTransactionAlreadyPending = 0x03001012;
+    static constexpr TUInt32 kSchemaDefNotAttached = 0x04001012;
+    static constexpr TUInt32 kDatabaseLocked = 0x05001012;
+    static constexpr TUInt32 kPermissionDenied = 0x06001012;
+    static constexpr TUInt32 kCallbackAborted = 0x07001012;
+    static constexpr TUInt32 kDatabaseReadonly = 0x08001012;
+    static constexpr TUInt32 kOperationInterrupted = 0x09001012;
+    static constexpr TUInt32 kDatabaseIOError = 0x0a001012;
+    static constexpr TUInt32 kDatabaseCorrupted = 0x0b001012;
+    static constexpr TUInt32 kDatabaseFull = 0x0c001012;
+    static constexpr TUInt32 kDatabaseOpenFailed = 0x0d001012;
+    static constexpr TUInt32 kLockProtocolError = 0x0e001012;
+    static constexpr TUInt32 kDatabaseEmpty = 0x0f001012;
+    static constexpr TUInt32 kDatabaseSchemaChanged = 0x10001012;
+    static constexpr TUInt32 kConstraintViolation = 0x11001012;
+    static constexpr TUInt32 kTypeMismatch = 0x12001012;
+    static constexpr TUInt32 kSqliteMisuse = 0x13001012;
+    static constexpr TUInt32 kAuthorizationDenied = 0x14001012;
+    static constexpr TUInt32 kInvalidDatabaseFile = 0x15001012;
+    static constexpr TUInt32 kCannotEndTransactionOutOfOrder = 0x16001012;
+
+    // Budget of the busy retry, in milliseconds of sleep.
+    static constexpr TUInt32 kDatabaseLockTimeout = 300000;
+
+    enum EOpenMode
+    {
+        kOpenMode_Normal = 0,
+        // For files that come from outside: no writes to the schema through
+        // ordinary SQL, no functions or virtual tables run from schema text.
+        kOpenMode_Defensive = 1
+    };
+
+    GSqliteDatabase();
+    explicit GSqliteDatabase(const boost::shared_ptr<GSqliteSchemaDef>& spSchemaDef);
+    // Closes as Close does.
+    virtual ~GSqliteDatabase();
+
+    // Opens the file at `spec` (creating its parent folder first when
+    // bCreateFolder); a new file receives the schema definition's schema.
+    TUInt32 Open(const GFileSystemSpec& spec, bool bCreateFolder,
+                 EOpenMode eMode = kOpenMode_Normal);
+    TUInt32 OpenInMemoryDatabase();
+    void Close();
+
+    bool IsClosed() const;
+    bool IsInMemoryDatabase() const;
+    bool IsTransactionPending() const;
+    boost::shared_ptr<GSqliteSchemaDef> GetSchemaDef() const;
+    std::string GetDatabasePath() const;
+    static const std::string& GetMainDatabaseName();
+
+    TUInt32 GetSchemaVersion(TUInt32& schemaVersion);
+    TUInt32 SetSchemaVersion(TUInt32 schemaVersion);
+    TUInt32 CheckIntegrity();
+    TUInt32 EnableWriteAheadLogging();
+    TUInt32 IsWriteAheadLoggingEnabled(bool& bEnabled);
+    void DeleteStaleMasterJournalFiles();
+
+    static TUInt32 SqliteErrorToGSqliteDatabaseError(int nSqliteErr);
+
+    TUInt32 BeginOuterTransaction(ESqliteTransactionType transactionType);
+    TUInt32 EndOuterTransaction(bool bCommit);
+
+    // --- Statement execution -------------------------------------------
+    // The text runs as it stands; it may hold several statements, which run
+    // in order until the first failure. Rows of ExecNonQuery are dropped.
+    TUInt32 ExecNonQuery(const char* szSql);
+    TUInt32 ExecNonQuery(const std::string& strSql);
+    TUInt32 ExecNonQuery(std::stringstream* ss);
+    // One statement with its parameters bound in order (?1, ?2, ... or ?).
+    TUInt32 ExecNonQuery(const std::string& strSql, const GSqliteBindValues& params);
+
+    // Queries replace the result set's rows on success and leave them on failure.
+    TUInt32 ExecQuery(const char* szSql, GSqliteResultset* pResultSet);
+    TUInt32 ExecQuery(GSqliteResultset* rs, const std::string& strSql);
+    TUInt32 ExecQuery(GSqliteResultset* rs, std::stringstream* ss);
+    TUInt32 ExecQuery(std::stringstream& ss, GSqliteResultset& resultset);
+    TUInt32 ExecQuery(GSqliteQuery& query, GSqliteResultset& resultset);
+    TUInt32 ExecQuery(GSqliteResultset* rs, const std::string& strSql,
+                      const GSqliteBindValues& params);
+
+    // Builds a statement text from a constant format with SQLite's printf
+    // conversions ("%Q", "%q", "%w", "%s", "%d", "%u", "%lld", "%llx", "%%").
+    // Never pass text from outside as the format: quote it with %Q instead.
+    // Returns the empty string when SQLite runs out of memory.
+    static std::string FormatSql(const char* szFormat, ...);
+
+    // Attaches the existing file at dbSpec under dbName, which must be a plain
+    // SQL identifier (letters, digits, '_', not starting with a digit).
+    TUInt32 AttachDatabase(const GFileSystemSpec& dbSpec, const std::string& dbName);
+    TUInt32 DetachDatabase(const std::string& dbName);
+    // Copies the open database into a new file; never overwrites.
+    TUInt32 BackupDatabase(const GFileSystemSpec& dstDBSpec);
+
+    // The text as an SQL string literal ('it''s 100%'), ready to be placed in a
+    // statement text that is executed as it stands.
+    static std::string EscapeString(const std::string& str);
+    static std::string AttachedDatabaseTableName(const std::string& dbName,
+                                                 const std::string& tableName);
+    static std::string GenerateFullColumnName(const std::string& dbName,
+                                              const std::string& tableName,
+                                              const std::string& columnName);
+    // True for a plain SQL identifier usable unquoted as a schema name.
+    static bool IsPlainIdentifier(const std::string& name);
+    // The text with every single-quoted literal replaced by '?': what log lines show.
+    static std::string GetStatementShape(const std::string& strSql);
+
+    // Row id of the last successful INSERT; -1 when closed.
+    TSInt64 GetLastInsertRowID() const;
+
+    // --- Transactions (used by GScopedSqliteTransaction) ----------------
+    TUInt32 BeginTransaction(ESqliteTransactionType transactionType,
+                             GScopedSqliteTransaction* transaction);
+    TUInt32 EndTransaction(bool bCommit);
+    GScopedSqliteTransaction* GetCurrentTransaction() const;
+    // Takes `transaction` off the stack wherever it stands, without running any
+    // statement. Used when a transaction object must go away after its
+    // rollback failed, so that no dangling pointer stays behind.
+    void ForgetTransaction(GScopedSqliteTransaction* transaction);
+
+    // --- Change recording ----------------------------------------------
+    TUInt32 CreateRecordingTriggers();
+    static std::string GetRecordingTriggerSql(ESqliteDatabaseChangeType changeType,
+                                              const std::string& tableName,
+                                              const std::set<std::string>& columnRefs);
+    static std::string GetRecordingTriggerColumnName(const std::string& columnName,
+                                                     ESqliteColumnTriggerRef ref);
+    static std::string GetRecordingTriggerNewColumnName(const std::string& columnName);
+    static std::string GetRecordingTriggerOldColumnName(const std::string& columnName);
+    static const std::string& GetInsertHookName();
+    static const std::string& GetDeleteHookName();
+    static const std::string& GetUpdateHookName();
+
+    static void SqliteDatabaseFunc_Insert(sqlite3_context* context, int argc, sqlite3_value** argv);
+    static void SqliteDatabaseFunc_Delete(sqlite3_context* context, int argc, sqlite3_value** argv);
+    static void SqliteDatabaseFunc_Update(sqlite3_context* context, int argc, sqlite3_value** argv);
+    static TUInt32 RecordSqliteDatabaseChange(ESqliteDatabaseChangeType changeType,
+                                              sqlite3_context* context, int argc,
+                                              sqlite3_value** argv);
+
+    // Commit bookkeeping of the scoped transactions.
+    TSInt32 GetChangesAtLastCommit() const { return m_nChangesAtLastCommit; }
+
+private:
+    TUInt32 OpenInternal(const std::string& databasePath, EOpenMode eMode);
+    TUInt32 ApplySchema();
+    TUInt32 ApplyPragmas();
+    TUInt32 OSApplyPragmas();
+    TUInt32 ApplyOpenMode(EOpenMode eMode);
+    TUInt32 RegisterFunctions();
+    TUInt32 RegisterCollationSequence(const boost::shared_ptr<GSqliteCollationSequence>& spCollate);
+    void CloseHandle();
+
+    TUInt32 Execute(const std::string& strSql, const GSqliteBindValues* pParams,
+                    GSqliteResultset* pResultSet);
+    TUInt32 CheckSqliteResult(int nSqliteErr, const char* szExpression, int nLine);
+    void LogSqlOnError(TUInt32 err, const std::string& strSql) const;
+
+    static void OnTraceSql(void* pContext, const char* strSql);
+    static int OnTraceV2(unsigned int uType, void* pContext, void* p, void* x);
+    static int CollationHandler(void* pContext, int nLen1, const void* pStr1,
+                                int nLen2, const void* pStr2);
+
+    boost::shared_ptr<GSqliteSchemaDef> m_spSchemaDef;
+    std::string m_strDatabasePath;
+    sqlite3* m_pSqliteDb;
+    TSInt32 m_nChangesAtLastCommit;
+    std::vector<GScopedSqliteTransaction*> m_transactionStack;
+
+    friend class GScopedSqliteTransaction;
+};

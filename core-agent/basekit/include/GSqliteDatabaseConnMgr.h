@@ -1,0 +1,80 @@
+#pragma once
+
+// GSqliteDatabaseConnMgr: gives every thread its own connection to one
+// database (a file, or an in-memory database owned by one thread at a time).
+//
+// A thread's first GetDatabaseConnection creates a connection bound to the
+// manager's schema definition, opens it and caches it for that thread; later
+// requests of the thread get the same connection. A connection belongs to
+// one live thread: threads are told apart by an identifier that is never
+// reused, and a thread that ends drops its cached connections from every
+// manager, so no later thread inherits a dead thread's connection or its
+// open transaction. The manager's lock guards only its fields; opening a
+// connection, its schema-version check and the write-ahead switch run
+// without it.
+//
+// Any thread may call any operation. A connection handed out must be used
+// only on the thread that asked for it.
+
+#include <map>
+
+#include <boost/shared_ptr.hpp>
+
+#include "GFileSystemSpec.h"
+#include "GMutex.h"
+#include "GTypes.h"
+
+class GSqliteDatabase;
+class GSqliteSchemaDef;
+
+class GSqliteDatabaseConnMgr
+{
+public:
+    static constexpr TUInt32 kDatabaseNotSet = 0x01001013;
+    static constexpr TUInt32 kSchemaVersionMismatch = 0x02001013;
+    static constexpr TUInt32 kCantUseInMemoryDBFromMultipleThreads = 0x03001013;
+
+    GSqliteDatabaseConnMgr();
+    virtual ~GSqliteDatabaseConnMgr();
+
+    // The process-wide manager of the font database; never destroyed.
+    static GSqliteDatabaseConnMgr& GetSharedInstance();
+
+    // Drops every cached connection and switches to file mode on that file.
+    TUInt32 SetDatabase(const GFileSystemSpec& databaseSpec,
+                        const boost::shared_ptr<GSqliteSchemaDef>& spSchemaDef);
+    // Drops every cached connection and switches to in-memory mode.
+    TUInt32 SetInMemoryDatabase(const boost::shared_ptr<GSqliteSchemaDef>& spSchemaDef);
+
+    // The calling thread's connection, created and opened when needed. On
+    // failure `db` is left unchanged.
+    TUInt32 GetDatabaseConnection(boost::shared_ptr<GSqliteDatabase>& db,
+                                  bool bCheckSchemaVersion = true,
+                                  bool bEnableWriteAheadLogging = false);
+    // Makes `db` the calling thread's connection, replacing any other.
+    TUInt32 CacheDatabaseConnection(boost::shared_ptr<GSqliteDatabase>& db);
+    // Drops the calling thread's connection; kNotFound when it has none.
+    TUInt32 RemoveConnection();
+    // Drops every connection and forgets the file and the schema definition.
+    TUInt32 ClearDatabaseConnections();
+
+    TUInt32 GetTotalCachedConnections() const;
+    bool IsConnectionCached() const;
+
+    // The identifier under which the calling thread's connections are cached:
+    // unique for the life of the process, never given to another thread.
+    static TUInt64 GetCurrentThreadKey();
+
+    // Called when a thread ends: drops that thread's connection.
+    void OnThreadExit(TUInt64 threadKey);
+
+private:
+    GSqliteDatabaseConnMgr(const GSqliteDatabaseConnMgr&) = delete;
+    GSqliteDatabaseConnMgr& operator=(const GSqliteDatabaseConnMgr&) = delete;
+
+    boost::shared_ptr<GSqliteSchemaDef> m_spSchemaDef;
+    bool m_bInMemory;
+    GFileSystemSpec m_databaseSpec;
+    std::map<TUInt64, boost::shared_ptr<GSqliteDatabase> > m_connectionPool;
+    mutable GRecursiveMutex m_mutex;
+};

@@ -1,0 +1,586 @@
+#include "GAppleDoubleStore.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFileSystem.h"
+#include "GLogger.h"
+
+namespace {
+
+const char* const kLogID = "FileSystem";
+const size_t kHeaderSize = 26;
+const size_t kEntryDescSize = 12;
+// Sidecars are read whole only when they must be rewritten; a resource fork
+// is at most 16 MiB in the classic format, so this leaves ample room.
+const TUInt64 kMaxImageSize = 256ull * 1024 * 1024;
+const size_t kCopyChunk = 64 * 1024;
+
+struct SEntryDesc
+{
+    TUInt32 nID;
+    TUInt64 nOffset;
+    TUInt64 nLength;
+    size_t nTableIndex;
+};
+
+struct SLayout
+{
+    TUInt64 nFileSize = 0;
+    std::vector<SEntryDesc> entries;
+};
+
+TUInt32 ReadBE32(const TByte* p)
+{
+    return (TUInt32(p[0]) << 24) | (TUInt32(p[1]) << 16) | (TUInt32(p[2]) << 8) | TUInt32(p[3]);
+}
+
+void PutBE32(std::vector<TByte>& v, size_t at, TUInt32 n)
+{
+    v[at] = TByte(n >> 24);
+    v[at + 1] = TByte(n >> 16);
+    v[at + 2] = TByte(n >> 8);
+    v[at + 3] = TByte(n);
+}
+
+TUInt32 MapErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+        return GFileSystem::kFileNotFound;
+    case ENOSPC:
+    case EDQUOT:
+        return GFileSystem::kDirectoryFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return GFileSystem::kFileIsLocked;
+    case EEXIST:
+        return GFileSystem::kFileOrDirectoryAlreadyExists;
+    default:
+        return CoreErrorCodes::kError;
+    }
+}
+
+class GScopedFd
+{
+public:
+    explicit GScopedFd(int fd = -1) : mFd(fd) {}
+    ~GScopedFd()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    GScopedFd(const GScopedFd&) = delete;
+    GScopedFd& operator=(const GScopedFd&) = delete;
+    int Get() const { return mFd; }
+    void Reset(int fd)
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+        mFd = fd;
+    }
+    int Release()
+    {
+        int fd = mFd;
+        mFd = -1;
+        return fd;
+    }
+
+private:
+    int mFd;
+};
+
+bool ItemExists(const GFileSystemSpec& item)
+{
+    struct stat st;
+    return !item.GetFullPath().empty() && ::lstat(item.GetFullPath().c_str(), &st) == 0;
+}
+
+bool PReadAll(int fd, TByte* p, size_t n, TUInt64 off)
+{
+    while (n > 0) {
+        ssize_t got = ::pread(fd, p, n, static_cast<off_t>(off));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        p += got;
+        n -= size_t(got);
+        off += TUInt64(got);
+    }
+    return true;
+}
+
+bool PWriteAll(int fd, const TByte* p, size_t n, TUInt64 off)
+{
+    while (n > 0) {
+        ssize_t put = ::pwrite(fd, p, n, static_cast<off_t>(off));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        p += put;
+        n -= size_t(put);
+        off += TUInt64(put);
+    }
+    return true;
+}
+
+// Reads and checks the header and entry table of an open sidecar.
+TUInt32 ReadLayout(int fd, SLayout& layout)
+{
+    struct stat st;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ::fstat(fd, &st) != 0, MapErrno(errno));
+    layout.nFileSize = TUInt64(st.st_size);
+    layout.entries.clear();
+    TByte header[kHeaderSize];
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             layout.nFileSize < kHeaderSize || !PReadAll(fd, header, kHeaderSize, 0), CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ReadBE32(header) != GAppleDoubleStore::kMagic,
+             CoreErrorCodes::kError);
+    const TUInt32 nCount = (TUInt32(header[24]) << 8) | header[25];
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nCount > GAppleDoubleStore::kMaxEntries, CoreErrorCodes::kError);
+    const TUInt64 tableEnd = kHeaderSize + TUInt64(nCount) * kEntryDescSize;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, tableEnd > layout.nFileSize, CoreErrorCodes::kError);
+    std::vector<TByte> table(nCount * kEntryDescSize);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             nCount > 0 && !PReadAll(fd, table.data(), table.size(), kHeaderSize), CoreErrorCodes::kError);
+    for (TUInt32 i = 0; i < nCount; ++i) {
+        const TByte* p = &table[i * kEntryDescSize];
+        SEntryDesc d{ReadBE32(p), ReadBE32(p + 4), ReadBE32(p + 8), i};
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+                 d.nOffset < tableEnd || d.nOffset + d.nLength > layout.nFileSize, CoreErrorCodes::kError);
+        layout.entries.push_back(d);
+    }
+    return 0;
+}
+
+const SEntryDesc* FindEntry(const SLayout& layout, TUInt32 nID)
+{
+    for (const SEntryDesc& d : layout.entries)
+        if (d.nID == nID)
+            return &d;
+    return nullptr;
+}
+
+// Opens the item's sidecar; bExists false (and 0) when there is none.
+TUInt32 OpenSidecar(const GFileSystemSpec& item, int nFlags, GScopedFd& fd, bool& bExists)
+{
+    bExists = false;
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !ItemExists(item), GFileSystem::kFileNotFound);
+    const std::string path = GAppleDoubleStore::GetSidecarSpec(item).GetFullPath();
+    // A sidecar that is a link is never followed: it could point anywhere.
+    int raw = ::open(path.c_str(), nFlags | O_NOFOLLOW | O_CLOEXEC);
+    if (raw < 0 && errno == ENOENT)
+        return 0;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, raw < 0, MapErrno(errno));
+    fd.Reset(raw);
+    bExists = true;
+    return 0;
+}
+
+// All entries of the item's sidecar (none when there is no sidecar).
+TUInt32 LoadEntries(const GFileSystemSpec& item, std::vector<GAppleDoubleStore::SEntry>& vEntries)
+{
+    vEntries.clear();
+    GScopedFd fd;
+    bool bExists = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OpenSidecar(item, O_RDONLY, fd, bExists));
+    if (!bExists)
+        return 0;
+    SLayout layout;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadLayout(fd.Get(), layout));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, layout.nFileSize > kMaxImageSize, CoreErrorCodes::kError);
+    for (const SEntryDesc& d : layout.entries) {
+        GAppleDoubleStore::SEntry e{d.nID, std::vector<TByte>(size_t(d.nLength))};
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+                 d.nLength > 0 && !PReadAll(fd.Get(), e.vData.data(), e.vData.size(), d.nOffset),
+                 CoreErrorCodes::kError);
+        vEntries.push_back(std::move(e));
+    }
+    return 0;
+}
+
+// Replaces the sidecar with the canonical image of the entries, through a
+// temporary file in the same folder so that no reader sees a partial file.
+TUInt32 StoreEntries(const GFileSystemSpec& item, const std::vector<GAppleDoubleStore::SEntry>& vEntries)
+{
+    const GFileSystemSpec sidecar = GAppleDoubleStore::GetSidecarSpec(item);
+    GFileSystemSpec folder = sidecar;
+    folder.RemoveLastPathComponent();
+    // The temporary name is itself a sidecar name, so walks never show it.
+    std::string tmpl = folder.GetFullPath() + "/._adtmp-XXXXXX";
+    int raw = ::mkstemp(tmpl.data());
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, raw < 0, MapErrno(errno));
+    GScopedFd fd(raw);
+    const std::vector<TByte> image = GAppleDoubleStore::BuildImage(vEntries, GAppleDoubleStore::kMagic);
+    if (::fchmod(fd.Get(), 0600) != 0 || !PWriteAll(fd.Get(), image.data(), image.size(), 0)) {
+        const TUInt32 err = MapErrno(errno);
+        ::unlink(tmpl.c_str());
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, err);
+    }
+    if (::rename(tmpl.c_str(), sidecar.GetFullPath().c_str()) != 0) {
+        const TUInt32 err = MapErrno(errno);
+        ::unlink(tmpl.c_str());
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, err);
+    }
+    return 0;
+}
+
+void SetEntry(std::vector<GAppleDoubleStore::SEntry>& vEntries, TUInt32 nID, std::vector<TByte> vData)
+{
+    for (GAppleDoubleStore::SEntry& e : vEntries) {
+        if (e.nID == nID) {
+            e.vData = std::move(vData);
+            return;
+        }
+    }
+    vEntries.push_back({nID, std::move(vData)});
+}
+
+// Opens the sidecar for an in-place change of the fork; rewrites it to the
+// canonical layout (fork last, ending at the end of the file) first when
+// needed. On return `fork` describes the fork entry.
+TUInt32 OpenForkForChange(const GFileSystemSpec& item, GScopedFd& fd, SEntryDesc& fork)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool bExists = false;
+        GScopedFd opened;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OpenSidecar(item, O_RDWR, opened, bExists));
+        if (bExists) {
+            SLayout layout;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadLayout(opened.Get(), layout));
+            const SEntryDesc* pFork = FindEntry(layout, GAppleDoubleStore::kEntryResourceFork);
+            bool bCanonical = pFork != nullptr && pFork->nOffset + pFork->nLength == layout.nFileSize;
+            for (const SEntryDesc& d : layout.entries)
+                if (bCanonical && &d != pFork && d.nOffset + d.nLength > pFork->nOffset)
+                    bCanonical = false;
+            if (bCanonical) {
+                fork = *pFork;
+                fd.Reset(opened.Release());
+                return 0;
+            }
+        }
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, attempt > 0, CoreErrorCodes::kError);
+        std::vector<GAppleDoubleStore::SEntry> entries;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, LoadEntries(item, entries));
+        bool bHasFork = false;
+        for (const auto& e : entries)
+            bHasFork = bHasFork || e.nID == GAppleDoubleStore::kEntryResourceFork;
+        if (!bHasFork)
+            entries.push_back({GAppleDoubleStore::kEntryResourceFork, {}});
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, StoreEntries(item, entries));
+    }
+    return CoreErrorCodes::kError;
+}
+
+TUInt32 UpdateForkLength(int fd, const SEntryDesc& fork, TUInt64 nNewLength)
+{
+    // The AppleDouble length field is 32 bits wide.
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, fork.nOffset + nNewLength > 0xFFFFFFFFull,
+             CoreErrorCodes::kInvalidParam);
+    std::vector<TByte> field(4);
+    PutBE32(field, 0, TUInt32(nNewLength));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             !PWriteAll(fd, field.data(), 4, kHeaderSize + fork.nTableIndex * kEntryDescSize + 8), MapErrno(errno));
+    return 0;
+}
+
+TUInt32 CopyFileExclusive(const std::string& from, const std::string& to)
+{
+    int rawIn = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, rawIn < 0, MapErrno(errno));
+    GScopedFd in(rawIn);
+    int rawOut = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, rawOut < 0, MapErrno(errno));
+    GScopedFd out(rawOut);
+    std::vector<TByte> buf(kCopyChunk);
+    TUInt64 off = 0;
+    for (;;) {
+        ssize_t got = ::read(in.Get(), buf.data(), buf.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+            break;
+        if (got < 0 || !PWriteAll(out.Get(), buf.data(), size_t(got), off)) {
+            const TUInt32 err = MapErrno(errno);
+            ::unlink(to.c_str());
+            CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, err);
+        }
+        off += TUInt64(got);
+    }
+    return 0;
+}
+
+} // namespace
+
+const TUInt32 GAppleDoubleStore::kMagic;
+const TUInt32 GAppleDoubleStore::kVersion;
+const TUInt32 GAppleDoubleStore::kEntryResourceFork;
+const TUInt32 GAppleDoubleStore::kEntryFinderInfo;
+const size_t GAppleDoubleStore::kFinderInfoEntrySize;
+const TUInt32 GAppleDoubleStore::kMaxEntries;
+
+GFileSystemSpec GAppleDoubleStore::GetSidecarSpec(const GFileSystemSpec& item)
+{
+    const std::string name = item.GetLastPathComponent();
+    if (name.empty())
+        return GFileSystemSpec();
+    GFileSystemSpec sidecar = item;
+    sidecar.RemoveLastPathComponent();
+    sidecar.AppendPathComponent("._" + name);
+    return sidecar;
+}
+
+bool GAppleDoubleStore::IsSidecarName(const std::string& strName)
+{
+    return strName.size() > 2 && strName[0] == '.' && strName[1] == '_';
+}
+
+bool GAppleDoubleStore::HasSidecar(const GFileSystemSpec& item)
+{
+    const GFileSystemSpec sidecar = GetSidecarSpec(item);
+    struct stat st;
+    return !sidecar.GetFullPath().empty() && ::lstat(sidecar.GetFullPath().c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+TUInt32 GAppleDoubleStore::GetResourceForkSize(const GFileSystemSpec& item, TUInt64& nSize)
+{
+    GScopedFd fd;
+    bool bExists = false;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, OpenSidecar(item, O_RDONLY, fd, bExists));
+    nSize = 0;
+    if (!bExists)
+        return 0;
+    SLayout layout;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadLayout(fd.Get(), layout));
+    if (const SEntryDesc* pFork = FindEntry(layout, kEntryResourceFork))
+        nSize = pFork->nLength;
+    return 0;
+}
+
+TUInt32 GAppleDoubleStore::ReadResourceFork(const GFileSystemSpec& item, std::vector<TByte>& vBytes)
+{
+    return ReadResourceFork(item, 0, ~TUInt64(0), vBytes);
+}
+
+TUInt32 GAppleDoubleStore::ReadResourceFork(const GFileSystemSpec& item, TUInt64 nOffset, TUInt64 nCount,
+                                            std::vector<TByte>& vBytes)
+{
+    GScopedFd fd;
+    bool bExists = false;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, OpenSidecar(item, O_RDONLY, fd, bExists));
+    vBytes.clear();
+    if (!bExists)
+        return 0;
+    SLayout layout;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadLayout(fd.Get(), layout));
+    const SEntryDesc* pFork = FindEntry(layout, kEntryResourceFork);
+    if (pFork == nullptr || nOffset >= pFork->nLength)
+        return 0;
+    const TUInt64 n = std::min(nCount, pFork->nLength - nOffset);
+    vBytes.resize(size_t(n));
+    if (n > 0 && !PReadAll(fd.Get(), vBytes.data(), vBytes.size(), pFork->nOffset + nOffset)) {
+        vBytes.clear();
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, CoreErrorCodes::kError);
+    }
+    return 0;
+}
+
+TUInt32 GAppleDoubleStore::WriteResourceFork(const GFileSystemSpec& item, const std::vector<TByte>& vBytes)
+{
+    std::vector<SEntry> entries;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, LoadEntries(item, entries));
+    SetEntry(entries, kEntryResourceFork, vBytes);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, StoreEntries(item, entries));
+    return 0;
+}
+
+TUInt32 GAppleDoubleStore::WriteResourceFork(const GFileSystemSpec& item, TUInt64 nOffset, const TByte* pBytes,
+                                             TUInt64 nCount)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, pBytes == nullptr && nCount > 0, CoreErrorCodes::kInvalidParam);
+    GScopedFd fd;
+    SEntryDesc fork{};
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OpenForkForChange(item, fd, fork));
+    if (nCount == 0)
+        return 0;
+    const TUInt64 end = nOffset + nCount;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, end < nOffset || fork.nOffset + end > 0xFFFFFFFFull,
+             CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             !PWriteAll(fd.Get(), pBytes, size_t(nCount), fork.nOffset + nOffset), MapErrno(errno));
+    if (end > fork.nLength)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, UpdateForkLength(fd.Get(), fork, end));
+    return 0;
+}
+
+TUInt32 GAppleDoubleStore::SetResourceForkSize(const GFileSystemSpec& item, TUInt64 nSize)
+{
+    GScopedFd fd;
+    SEntryDesc fork{};
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OpenForkForChange(item, fd, fork));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, fork.nOffset + nSize > 0xFFFFFFFFull,
+             CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ::ftruncate(fd.Get(), off_t(fork.nOffset + nSize)) != 0,
+             MapErrno(errno));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, UpdateForkLength(fd.Get(), fork, nSize));
+    return 0;
+}
+
+TUInt32 GAppleDoubleStore::CreateResourceFork(const GFileSystemSpec& item)
+{
+    GScopedFd fd;
+    SEntryDesc fork{};
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OpenForkForChange(item, fd, fork));
+    return 0;
+}
+
+TUInt32 GAppleDoubleStore::ReadFinderInfo(const GFileSystemSpec& item, std::vector<TByte>& vFinderInfo)
+{
+    GScopedFd fd;
+    bool bExists = false;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, OpenSidecar(item, O_RDONLY, fd, bExists));
+    std::vector<TByte> info(GFileSystem::kFinderInfoSize, 0);
+    if (bExists) {
+        SLayout layout;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadLayout(fd.Get(), layout));
+        if (const SEntryDesc* p = FindEntry(layout, kEntryFinderInfo)) {
+            const size_t n = size_t(std::min<TUInt64>(p->nLength, info.size()));
+            CHK_COND(GLogger::kLoggingLevel_Error, kLogID, n > 0 && !PReadAll(fd.Get(), info.data(), n, p->nOffset),
+                     CoreErrorCodes::kError);
+        }
+    }
+    vFinderInfo.swap(info);
+    return 0;
+}
+
+TUInt32 GAppleDoubleStore::WriteFinderInfo(const GFileSystemSpec& item, const std::vector<TByte>& vFinderInfo)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, vFinderInfo.size() == GFileSystem::kFinderInfoSize,
+             CoreErrorCodes::kInvalidParam);
+    std::vector<SEntry> entries;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, LoadEntries(item, entries));
+    std::vector<TByte> entry(kFinderInfoEntrySize, 0);
+    for (const SEntry& e : entries)
+        if (e.nID == kEntryFinderInfo)
+            std::copy(e.vData.begin(), e.vData.begin() + std::min(e.vData.size(), entry.size()), entry.begin());
+    std::copy(vFinderInfo.begin(), vFinderInfo.end(), entry.begin());
+    SetEntry(entries, kEntryFinderInfo, entry);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, StoreEntries(item, entries));
+    return 0;
+}
+
+TUInt32 GAppleDoubleStore::DeleteSidecar(const GFileSystemSpec& item)
+{
+    const GFileSystemSpec sidecar = GetSidecarSpec(item);
+    if (sidecar.GetFullPath().empty())
+        return 0;
+    if (::unlink(sidecar.GetFullPath().c_str()) != 0 && errno != ENOENT)
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, MapErrno(errno));
+    return 0;
+}
+
+TUInt32 GAppleDoubleStore::MoveSidecar(const GFileSystemSpec& src, const GFileSystemSpec& dst)
+{
+    const std::string from = GetSidecarSpec(src).GetFullPath();
+    const std::string to = GetSidecarSpec(dst).GetFullPath();
+    struct stat st;
+    if (from.empty() || ::lstat(from.c_str(), &st) != 0)
+        return 0;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, to.empty(), GFileSystem::kInvalidPath);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    const int err = errno;
+    if (err == EXDEV) {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CopyFileExclusive(from, to));
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ::unlink(from.c_str()) != 0, MapErrno(errno));
+        return 0;
+    }
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, MapErrno(err));
+    return 0;
+}
+
+TUInt32 GAppleDoubleStore::CopySidecar(const GFileSystemSpec& src, const GFileSystemSpec& dst)
+{
+    const std::string from = GetSidecarSpec(src).GetFullPath();
+    const std::string to = GetSidecarSpec(dst).GetFullPath();
+    struct stat st;
+    if (from.empty() || ::lstat(from.c_str(), &st) != 0)
+        return 0;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, to.empty(), GFileSystem::kInvalidPath);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CopyFileExclusive(from, to));
+    return 0;
+}
+
+TUInt32 GAppleDoubleStore::ParseImage(const std::vector<TByte>& vImage, TUInt32 nExpectedMagic,
+                                      std::vector<SEntry>& vEntries)
+{
+    vEntries.clear();
+    const TUInt64 size = vImage.size();
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, size < kHeaderSize, CoreErrorCodes::kError);
+    const TByte* p = vImage.data();
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ReadBE32(p) != nExpectedMagic, CoreErrorCodes::kError);
+    const TUInt32 nCount = (TUInt32(p[24]) << 8) | p[25];
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nCount > kMaxEntries, CoreErrorCodes::kError);
+    const TUInt64 tableEnd = kHeaderSize + TUInt64(nCount) * kEntryDescSize;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, tableEnd > size, CoreErrorCodes::kError);
+    std::vector<SEntry> out;
+    for (TUInt32 i = 0; i < nCount; ++i) {
+        const TByte* d = p + kHeaderSize + i * kEntryDescSize;
+        const TUInt64 off = ReadBE32(d + 4);
+        const TUInt64 len = ReadBE32(d + 8);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, off + len > size, CoreErrorCodes::kError);
+        out.push_back({ReadBE32(d), std::vector<TByte>(p + off, p + off + len)});
+    }
+    vEntries.swap(out);
+    return 0;
+}
+
+std::vector<TByte> GAppleDoubleStore::BuildImage(const std::vector<SEntry>& vEntries, TUInt32 nMagic)
+{
+    std::vector<const SEntry*> order;
+    const SEntry* pFinder = nullptr;
+    const SEntry* pFork = nullptr;
+    for (const SEntry& e : vEntries) {
+        if (e.nID == kEntryFinderInfo && pFinder == nullptr)
+            pFinder = &e;
+        else if (e.nID == kEntryResourceFork && pFork == nullptr)
+            pFork = &e;
+        else if (e.nID != kEntryFinderInfo && e.nID != kEntryResourceFork)
+            order.push_back(&e);
+    }
+    static const SEntry kEmptyFinder{kEntryFinderInfo, std::vector<TByte>(kFinderInfoEntrySize, 0)};
+    order.insert(order.begin(), pFinder ? pFinder : &kEmptyFinder);
+    if (pFork)
+        order.push_back(pFork);
+
+    const size_t tableEnd = kHeaderSize + order.size() * kEntryDescSize;
+    size_t total = tableEnd;
+    for (const SEntry* e : order)
+        total += e->vData.size();
+    std::vector<TByte> image(total, 0);
+    PutBE32(image, 0, nMagic);
+    PutBE32(image, 4, kVersion);
+    image[24] = TByte(order.size() >> 8);
+    image[25] = TByte(order.size());
+    size_t at = tableEnd;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const size_t desc = kHeaderSize + i * kEntryDescSize;
+        PutBE32(image, desc, order[i]->nID);
+        PutBE32(image, desc + 4, TUInt32(at));
+        PutBE32(image, desc + 8, TUInt32(order[i]->vData.size()));
+        std::copy(order[i]->vData.begin(), order[i]->vData.end(), image.begin() + at);
+        at += order[i]->vData.size();
+    }
+    return image;
+}

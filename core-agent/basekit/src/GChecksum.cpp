@@ -1,0 +1,208 @@
+#include "GChecksum.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFileSystem.h"
+
+namespace {
+
+const char* const kLogID = "Checksum";
+const char* const kMiscLogID = "Miscellaneous";
+const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
+
+// Files are digested in pieces of this size so memory stays flat however
+// large the file is.
+const TUInt64 kFileReadChunk = 1024 * 1024;
+
+struct EvpContextDeleter
+{
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+typedef std::unique_ptr<EVP_MD_CTX, EvpContextDeleter> EvpContextPtr;
+
+// One-shot digest of a byte vector; false when libcrypto refuses.
+bool Digest(const EVP_MD* md, const std::vector<TByte>& data, std::vector<TByte>& out)
+{
+    EvpContextPtr ctx(EVP_MD_CTX_new());
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int hashLength = 0;
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), hash, &hashLength) != 1)
+        return false;
+    out.assign(hash, hash + hashLength);
+    return true;
+}
+
+} // namespace
+
+// ---- CMD5Checksum ----
+
+struct CMD5Checksum::Context
+{
+    EvpContextPtr ctx{EVP_MD_CTX_new()};
+    bool finished = false;
+};
+
+CMD5Checksum::CMD5Checksum() : mContext(new Context)
+{
+    CHK_NULL_LOG(kLevel, kLogID, mContext->ctx.get(), CoreErrorCodes::kOutOfMemory);
+    if (mContext->ctx)
+        CHK_COND_LOG(kLevel, kLogID, EVP_DigestInit_ex(mContext->ctx.get(), EVP_md5(), nullptr) != 1,
+                     CoreErrorCodes::kError);
+}
+
+CMD5Checksum::~CMD5Checksum() = default;
+
+void CMD5Checksum::Update(const TByte* pInput, TUInt64 nLength)
+{
+    if (nLength == 0 || pInput == nullptr || !mContext->ctx || mContext->finished)
+        return;
+    CHK_COND_LOG(kLevel, kLogID, EVP_DigestUpdate(mContext->ctx.get(), pInput, nLength) != 1,
+                 CoreErrorCodes::kError);
+}
+
+std::vector<TByte> CMD5Checksum::Final()
+{
+    std::vector<TByte> digest(GChecksum::kMd5DataLength, 0);
+    if (!mContext->ctx)
+        return digest;
+    if (mContext->finished)
+    {
+        // A finished context digests nothing more: start over on no input.
+        EVP_DigestInit_ex(mContext->ctx.get(), EVP_md5(), nullptr);
+    }
+    unsigned int length = 0;
+    CHK_COND_LOG(kLevel, kLogID, EVP_DigestFinal_ex(mContext->ctx.get(), digest.data(), &length) != 1,
+                 CoreErrorCodes::kError);
+    mContext->finished = true;
+    return digest;
+}
+
+// ---- GChecksum ----
+
+GChecksum::GChecksum() : mData(new TByte[kMd5DataLength]()), mAlgorithm(kMd5) {}
+
+GChecksum::GChecksum(EAlgorithm algorithm, const TByte* pData) : mAlgorithm(algorithm)
+{
+    mData.reset(new TByte[GetDataLength()]());
+    if (pData != nullptr)
+        std::memcpy(mData.get(), pData, GetDataLength());
+}
+
+GChecksum::GChecksum(const GChecksum& other) : GChecksum(other.mAlgorithm, other.mData.get()) {}
+
+GChecksum& GChecksum::operator=(const GChecksum& other)
+{
+    if (this != &other)
+    {
+        std::unique_ptr<TByte[]> data(new TByte[other.GetDataLength()]());
+        std::memcpy(data.get(), other.mData.get(), other.GetDataLength());
+        mData = std::move(data);
+        mAlgorithm = other.mAlgorithm;
+    }
+    return *this;
+}
+
+GChecksum::~GChecksum() = default;
+
+TUInt32 GChecksum::GetDataLength() const
+{
+    return mAlgorithm == kMd5 ? kMd5DataLength : 0;
+}
+
+TUInt32 GChecksum::GenerateFromFileAt(EAlgorithm algorithm, const GFileSystemSpec& fileSpec,
+                                      GChecksum& outResult)
+{
+    outResult = GChecksum();
+    CHK_TRUE(kLevel, kLogID, kMd5 == algorithm, CoreErrorCodes::kInvalidParam);
+    CHK_COND(kLevel, kLogID, !GFileSystem::OSDoesFileExist(fileSpec), GFileSystem::kFileNotFound);
+    GFile file;
+    CHK_COND(kLevel, kLogID, file.Open(fileSpec, GFile::eRead), GFileSystem::kFileIsLocked);
+    CHK_ERR(kLevel, kLogID, Generate(algorithm, file, outResult));
+    return 0;
+}
+
+TUInt32 GChecksum::Generate(EAlgorithm algorithm, GFile& file, GChecksum& outResult)
+{
+    outResult = GChecksum();
+    CHK_TRUE(kLevel, kLogID, kMd5 == algorithm, CoreErrorCodes::kInvalidParam);
+    CHK_COND(kLevel, kLogID, !file.IsOpen(), CoreErrorCodes::kNotInitialized);
+
+    CMD5Checksum md5;
+    TUInt64 nFileSize = 0;
+    TUInt64 nPosition = 0;
+    CHK_ERR(kLevel, kLogID, file.GetFileSize(nFileSize));
+    CHK_ERR(kLevel, kLogID, file.GetFilePosition(nPosition));
+    TUInt64 nRemaining = nFileSize > nPosition ? nFileSize - nPosition : 0;
+    std::vector<TByte> bytes;
+    while (nRemaining > 0)
+    {
+        CHK_ERR(kLevel, kLogID, file.Read(std::min(nRemaining, kFileReadChunk), bytes));
+        if (bytes.empty())
+            break;
+        md5.Update(bytes.data(), bytes.size());
+        nRemaining -= std::min<TUInt64>(bytes.size(), nRemaining);
+    }
+    outResult = GChecksum(kMd5, md5.Final().data());
+    return 0;
+}
+
+TUInt32 GChecksum::Generate(EAlgorithm algorithm, const void* pBuffer, TUInt64 nLength,
+                            GChecksum& outResult)
+{
+    outResult = GChecksum();
+    CHK_TRUE(kLevel, kLogID, kMd5 == algorithm, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(kLevel, kLogID, nullptr != pBuffer, CoreErrorCodes::kInvalidParam);
+    CMD5Checksum md5;
+    md5.Update(static_cast<const TByte*>(pBuffer), nLength);
+    outResult = GChecksum(kMd5, md5.Final().data());
+    return 0;
+}
+
+TUInt32 GChecksum::Generate(EAlgorithm algorithm, const std::string& str, GChecksum& outResult)
+{
+    return Generate(algorithm, str.data(), str.size(), outResult);
+}
+
+bool operator==(const GChecksum& a, const GChecksum& b)
+{
+    return a.mAlgorithm == b.mAlgorithm &&
+           std::memcmp(a.mData.get(), b.mData.get(), a.GetDataLength()) == 0;
+}
+
+bool operator!=(const GChecksum& a, const GChecksum& b)
+{
+    return !(a == b);
+}
+
+bool operator<(const GChecksum& a, const GChecksum& b)
+{
+    if (a.mAlgorithm != b.mAlgorithm)
+        return a.mAlgorithm < b.mAlgorithm;
+    // memcmp compares as unsigned bytes.
+    return std::memcmp(a.mData.get(), b.mData.get(), a.GetDataLength()) < 0;
+}
+
+// ---- GChecksumUtils ----
+
+TUInt32 GChecksumUtils::GetMD5(const std::vector<TByte>& data, std::vector<TByte>& outHash)
+{
+    std::vector<TByte> hash;
+    CHK_COND(kLevel, kMiscLogID, !Digest(EVP_md5(), data, hash), CoreErrorCodes::kInvalidParam);
+    outHash = std::move(hash);
+    return 0;
+}
+
+TUInt32 GChecksumUtils::GetSHA256(const std::vector<TByte>& data, std::vector<TByte>& outHash)
+{
+    std::vector<TByte> hash;
+    CHK_COND(kLevel, kMiscLogID, !Digest(EVP_sha256(), data, hash), CoreErrorCodes::kInvalidParam);
+    outHash = std::move(hash);
+    return 0;
+}

@@ -1,0 +1,123 @@
+#include "GConfigurationFile.h"
+
+#include <sstream>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFile.h"
+#include "GStringUtils.h"
+
+namespace
+{
+const char* const kLogID = "Miscellaneous";
+const char* const kRedacted = "<redacted>";
+
+const std::string& GetKeyValueDelimiter()
+{
+    static const std::string s_delimiter("=");
+    return s_delimiter;
+}
+
+const std::string& GetLineEnd()
+{
+    static const std::string s_lineEnd("\r\n");
+    return s_lineEnd;
+}
+
+bool HasLineBreakOrNul(const std::string& text)
+{
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+} // namespace
+
+namespace
+{
+// Keys naming a password, token or secret: their values are shown as
+// "<redacted>" in log lines.
+bool IsSecretKey(const std::string& strKey)
+{
+    const std::string key = GStringUtils::OSToLowerCase(strKey);
+    static const char* const kSecretWords[] = {"password", "passwd", "token", "secret"};
+    for (const char* word : kSecretWords)
+    {
+        if (key.find(word) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+TUInt32 GConfigurationFile::ParseString(const std::string& strConfig, TConfigurationMap& mConfig)
+{
+    mConfig.clear();
+    GLogger& logger = GLogger::GetSharedInstance();
+    // CR and LF each end a line, runs of them end one line, and the text ends
+    // at its first NUL byte: CR LF, LF and CR files read alike.
+    for (const std::string& line : GStringUtils::OSTokenizeString(strConfig, "\r\n"))
+    {
+        std::string content = line;
+        const size_t comment = content.find('#');
+        if (comment != std::string::npos)
+            content.erase(comment);
+        content = GStringUtils::StripTrailingWhitespace(
+            GStringUtils::StripPrecedingWhitespace(content));
+
+        const size_t delimiter = content.find(GetKeyValueDelimiter());
+        std::string key;
+        if (delimiter != std::string::npos)
+            key = GStringUtils::OSToLowerCase(GStringUtils::StripWhitespace(content.substr(0, delimiter)));
+        const bool secret = !key.empty() && IsSecretKey(key);
+
+        // The raw line would show a secret value; such lines are shown by key.
+        if (secret)
+            logger.LogDebug(kLogID, "Configuration line:\n%s = %s", key.c_str(), kRedacted);
+        else
+            logger.LogDebug(kLogID, "Configuration line:\n%s", line.c_str());
+
+        if (content.empty())
+            continue;
+        if (delimiter == std::string::npos || key.empty())
+        {
+            logger.LogError(kLogID, "Ignoring illegal line in configuration:\n%s", line.c_str());
+            continue;
+        }
+        const std::string value =
+            GStringUtils::StripWhitespace(content.substr(delimiter + GetKeyValueDelimiter().size()));
+        logger.LogInfo(kLogID, "Configuration key = %s, value = %s", key.c_str(),
+                       secret ? kRedacted : value.c_str());
+        mConfig[key] = value;
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GConfigurationFile::ParseFile(const GFileSystemSpec& confFileSpec, TConfigurationMap& mConfig)
+{
+    GFile confFile;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            confFile.Open(confFileSpec, GFile::eRead|GFile::eBinary));
+    std::string configString;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, confFile.Read(configString));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, confFile.Close());
+    return ParseString(configString, mConfig);
+}
+
+TUInt32 GConfigurationFile::WriteFile(const GFileSystemSpec& confFileSpec,
+                                      const TConfigurationMap& mConfig)
+{
+    for (const auto& entry : mConfig)
+    {
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+                 HasLineBreakOrNul(entry.first) || HasLineBreakOrNul(entry.second),
+                 CoreErrorCodes::kInvalidParam);
+    }
+    GFile confFile;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            confFile.Open(confFileSpec, GFile::eWrite|GFile::eBinary|GFile::eTruncate));
+    for (const auto& entry : mConfig)
+    {
+        std::stringstream ss;
+        ss << entry.first << GetKeyValueDelimiter() << entry.second << GetLineEnd();
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, confFile.Write(ss.str()));
+    }
+    return CoreErrorCodes::kSuccess;
+}

@@ -1,0 +1,93 @@
+#include "GErrorCodeRegistry.h"
+
+#include <atomic>
+#include <map>
+
+#include "CoreErrorCodes.h"
+#include "GMutex.h"
+#include "GScopedLock.h"
+
+namespace
+{
+struct SErrorCodeEntry
+{
+    TUInt32 code;
+    const char* name;
+};
+
+constexpr TUInt32 MakeErrorCode(TUInt32 ordinal, TUInt32 component, TUInt32 classNumber)
+{
+    return (ordinal << 24) | (component << 12) | classNumber;
+}
+
+constexpr SErrorCodeEntry kErrorCodeTable[] = {
+#define FM_ERROR_CODE(ordinal, component, classNumber, ClassName, kConstant) \
+    {MakeErrorCode(ordinal, component, classNumber), #ClassName "::" #kConstant},
+#define FM_ERROR_CODE_AT(code, ClassName, kConstant) {code, #ClassName "::" #kConstant},
+#include "GErrorCodeTable.def"
+#undef FM_ERROR_CODE
+#undef FM_ERROR_CODE_AT
+};
+
+static_assert(sizeof(kErrorCodeTable) / sizeof(kErrorCodeTable[0]) == 317,
+              "the registry holds 317 codes");
+
+const char* const kUnknownErrorCodeName = "Unknown error code";
+
+typedef std::map<TUInt32, std::string> TCodeToNameMap;
+typedef std::map<std::string, TUInt32> TNameToCodeMap;
+
+// Builds the map once under the lock; the map is published with release
+// ordering after its last insertion and is never freed, so it still answers
+// while other statics are destroyed at exit.
+template <class TMap, class TFill>
+const TMap* GetBuiltMap(std::atomic<const TMap*>& gMap, GMutex& mutex, TFill fill)
+{
+    const TMap* map = gMap.load(std::memory_order_acquire);
+    if (map != nullptr)
+    {
+        return map;
+    }
+    GScopedLock lock(mutex, true, new GBlockingLockStrategy());
+    map = gMap.load(std::memory_order_acquire);
+    if (map == nullptr)
+    {
+        TMap* built = new TMap();
+        try
+        {
+            for (const SErrorCodeEntry& entry : kErrorCodeTable)
+            {
+                fill(*built, entry);
+            }
+        }
+        catch (...)
+        {
+            delete built;
+            throw;
+        }
+        gMap.store(built, std::memory_order_release);
+        map = built;
+    }
+    return map;
+}
+} // namespace
+
+std::string GetNameForErrorCode(TUInt32 code)
+{
+    static std::atomic<const TCodeToNameMap*> gMap{nullptr};
+    static GMutex mutex;
+    const TCodeToNameMap* map = GetBuiltMap<TCodeToNameMap>(
+        gMap, mutex, [](TCodeToNameMap& m, const SErrorCodeEntry& e) { m.emplace(e.code, e.name); });
+    TCodeToNameMap::const_iterator found = map->find(code);
+    return found == map->end() ? std::string(kUnknownErrorCodeName) : found->second;
+}
+
+TUInt32 GetErrorCodeForName(const std::string& name)
+{
+    static std::atomic<const TNameToCodeMap*> gMap{nullptr};
+    static GMutex mutex;
+    const TNameToCodeMap* map = GetBuiltMap<TNameToCodeMap>(
+        gMap, mutex, [](TNameToCodeMap& m, const SErrorCodeEntry& e) { m.emplace(e.name, e.code); });
+    TNameToCodeMap::const_iterator found = map->find(name);
+    return found == map->end() ? CoreErrorCodes::kUnknownError : found->second;
+}

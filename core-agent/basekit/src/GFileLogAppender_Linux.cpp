@@ -1,0 +1,37 @@
+#include <new>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GLogger.h"
+
+namespace
+{
+const char* const kLogID = "Logger";
+
+// Drops a stream that did not open, so that the next line tries again.
+struct SDropUnopenedStream
+{
+    std::unique_ptr<std::ofstream>& stream;
+    ~SDropUnopenedStream()
+    {
+        if (stream && !stream->is_open())
+        {
+            stream.reset();
+        }
+    }
+};
+} // namespace
+
+TUInt32 GFileLogAppender::OSInitLogFile()
+{
+    mLogFile.reset(new (std::nothrow) std::ofstream(mLogFileSpec.GetFullPath().c_str(),
+                                                    std::ios::out | std::ios::app | std::ios::binary));
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, mLogFile.get(), CoreErrorCodes::kNullPointer);
+    SDropUnopenedStream dropUnopened{mLogFile};
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !mLogFile->is_open(), CoreErrorCodes::kError);
+    // Continue an existing log and count it against the limit.
+    mLogFile->seekp(0, std::ios::end);
+    const std::streamoff size = mLogFile->tellp();
+    mBytesWritten = size > 0 ? static_cast<TUInt64>(size) : 0;
+    return CoreErrorCodes::kSuccess;
+}

@@ -1,0 +1,538 @@
+// Copies on Linux: one file into a folder, and whole folder trees with a
+// stop callback.
+//
+// There is no copyfile here, so the tree copy is our own walk. It copies
+// data, extended attributes (where the target file system holds them),
+// permissions and times of every item, recreates symbolic links as links
+// (never following one, so a copy cannot leave its tree or loop), and
+// carries each item's AppleDouble sidecar with it. Access-denied and
+// no-space errors end the copy; other failures are logged, the copy goes
+// on, and the first of them is the result, so a partial copy never reports
+// success. The stop callback is asked before every item and between the
+// pieces of a large file. A file whose copy fails or stops half way is
+// removed; everything completed before stays.
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include "CoreErrorCodes.h"
+#include "GAppleDoubleStore.h"
+#include "GCheck.h"
+#include "GFileSystem.h"
+#include "GLogger.h"
+
+namespace {
+
+const char* const kLogID = "FileSystem";
+
+// The piece of a file copied between two stop checks: small enough that a
+// stop is honoured quickly, large enough that the checks cost nothing.
+const size_t kCopyChunkSize = 1 << 20;
+
+// Bounds the attribute names and values read from an untrusted source.
+const size_t kMaxXattrListSize = 1 << 16;
+const size_t kMaxXattrValueSize = 1 << 16;
+
+GFileSystemSpec MakeSpec(const std::string& strPath)
+{
+    GFileSystemSpec spec;
+    (void)spec.SetFullPath(strPath);
+    return spec;
+}
+
+class GScopedFd
+{
+public:
+    explicit GScopedFd(int fd = -1) : mFd(fd) {}
+    GScopedFd(const GScopedFd&) = delete;
+    GScopedFd& operator=(const GScopedFd&) = delete;
+    ~GScopedFd() { Reset(); }
+    int Get() const { return mFd; }
+    // Closes now and reports the close's own error (0 or an errno).
+    int Close()
+    {
+        int err = 0;
+        if (mFd >= 0 && ::close(mFd) != 0)
+            err = errno;
+        mFd = -1;
+        return err;
+    }
+    void Reset() { (void)Close(); }
+
+private:
+    int mFd;
+};
+
+// Copies extended attributes from one item to another; attributes the
+// target cannot hold (unsupported, or a namespace we may not write) are
+// passed over. The three calls read and write by descriptor or by path.
+template <typename TList, typename TGet, typename TSet>
+int CopyXattrsWith(TList list, TGet get, TSet set)
+{
+    std::vector<char> names(kMaxXattrListSize);
+    const ssize_t nList = list(names.data(), names.size());
+    if (nList < 0)
+        return (errno == ENOTSUP || errno == ERANGE) ? 0 : errno;
+    std::vector<char> value(kMaxXattrValueSize);
+    for (ssize_t pos = 0; pos < nList;) {
+        const char* szName = &names[pos];
+        pos += ::strnlen(szName, nList - pos) + 1;
+        const ssize_t nValue = get(szName, value.data(), value.size());
+        if (nValue < 0)
+            continue;
+        if (set(szName, value.data(), static_cast<size_t>(nValue)) != 0 && errno != ENOTSUP &&
+            errno != EPERM && errno != EACCES)
+            return errno;
+    }
+    return 0;
+}
+
+int CopyXattrs(int inFd, int outFd)
+{
+    return CopyXattrsWith([&](char* p, size_t n) { return ::flistxattr(inFd, p, n); },
+                          [&](const char* k, void* v, size_t n) { return ::fgetxattr(inFd, k, v, n); },
+                          [&](const char* k, const void* v, size_t n) { return ::fsetxattr(outFd, k, v, n, 0); });
+}
+
+// By path, never following a link (folders).
+int CopyXattrs(const std::string& strSrc, const std::string& strDst)
+{
+    const char* szSrc = strSrc.c_str();
+    const char* szDst = strDst.c_str();
+    return CopyXattrsWith([&](char* p, size_t n) { return ::llistxattr(szSrc, p, n); },
+                          [&](const char* k, void* v, size_t n) { return ::lgetxattr(szSrc, k, v, n); },
+                          [&](const char* k, const void* v, size_t n) { return ::lsetxattr(szDst, k, v, n, 0); });
+}
+
+// Asked between the pieces of a file; true stops the copy.
+typedef bool (*TStopCheck)(void* pContext);
+
+// Copies one regular file to a new path (never replacing anything) with its
+// attributes, mode and times. Returns 0 or an errno (ECANCELED when
+// stopped); on failure the new file is removed.
+int CopyFileData(const std::string& strSrc, const std::string& strDst, TStopCheck pfnStop,
+                 void* pContext)
+{
+    GScopedFd in(::open(strSrc.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (in.Get() < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(in.Get(), &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return ENOTSUP;
+
+    GScopedFd out(::open(strDst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.Get() < 0)
+        return errno;
+
+    int err = 0;
+    bool bKernelCopy = true;
+    std::vector<char> buffer;
+    TUInt64 nCopied = 0;
+    for (;;) {
+        // Between pieces only: the item's start was asked already.
+        if (pfnStop != nullptr && nCopied > 0 && nCopied < static_cast<TUInt64>(st.st_size) &&
+            pfnStop(pContext)) {
+            err = ECANCELED;
+            break;
+        }
+        ssize_t nDone = -1;
+        if (bKernelCopy) {
+            nDone = ::copy_file_range(in.Get(), nullptr, out.Get(), nullptr, kCopyChunkSize, 0);
+            if (nDone < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                              errno == EOPNOTSUPP || errno == EBADF)) {
+                bKernelCopy = false;
+                buffer.resize(kCopyChunkSize);
+                continue;
+            }
+        } else {
+            nDone = ::read(in.Get(), buffer.data(), buffer.size());
+            for (ssize_t nWritten = 0; nDone > 0 && nWritten < nDone;) {
+                const ssize_t n = ::write(out.Get(), buffer.data() + nWritten, nDone - nWritten);
+                if (n < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    nDone = -1;
+                    break;
+                }
+                nWritten += n;
+            }
+        }
+        if (nDone < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            break;
+        }
+        if (nDone == 0)
+            break;
+        nCopied += static_cast<TUInt64>(nDone);
+    }
+
+    // Attributes before the mode: a read-only mode would refuse them.
+    if (err == 0)
+        err = CopyXattrs(in.Get(), out.Get());
+    if (err == 0 && ::fchmod(out.Get(), st.st_mode & 0777) != 0)
+        err = errno;
+    if (err == 0) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::futimens(out.Get(), times) != 0)
+            err = errno;
+    }
+    const int closeErr = out.Close();
+    if (err == 0)
+        err = closeErr;
+    if (err != 0)
+        ::unlink(strDst.c_str());
+    return err;
+}
+
+// The file copy's mapping of an errno to a code.
+TUInt32 MapFileCopyErrno(int err)
+{
+    switch (err) {
+    case 0:
+        return 0;
+    case EACCES:
+    case EPERM:
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::kFileIsLocked);
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::kDiskFull);
+        break;
+    case EMLINK:
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::kDirectoryFull);
+        break;
+    case EEXIST:
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::kFileOrDirectoryAlreadyExists);
+        break;
+    default:
+        break;
+    }
+    const int copyErr = err;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, copyErr != 0, CoreErrorCodes::kError);
+    return 0;
+}
+
+// The folder copy's mapping of an errno to a code.
+TUInt32 MapTreeCopyErrno(int err)
+{
+    switch (err) {
+    case 0:
+        return 0;
+    case ENOMEM:
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kOutOfMemory);
+        break;
+    case EACCES:
+    case EPERM:
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::kFileIsLocked);
+        break;
+    case EINVAL:
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kInvalidParam);
+        break;
+    case ENOSPC:
+    case EDQUOT:
+    case ERANGE:
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::kDirectoryFull);
+        break;
+    case ENOTSUP:
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNotSupported);
+        break;
+    case ECANCELED:
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kStopped);
+        break;
+    default:
+        break;
+    }
+    GLogger::GetSharedInstance().LogError(kLogID, "copyfile error: %d (%s)", err, std::strerror(err));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+    return 0;
+}
+
+} // namespace
+
+// What one folder copy's engine tells about its progress, and how the stop
+// callback and the errors that end a copy are decided.
+class GDirectoryCopyCallbackWrapper
+{
+public:
+    enum EStage
+    {
+        kStageStart = 1,
+        kStageError = 3
+    };
+    enum EAnswer
+    {
+        kContinue = 0,
+        kQuit = 2
+    };
+
+    GDirectoryCopyCallbackWrapper(bool (*pfnStop)(void*), void* pContext)
+        : mpfnStop(pfnStop), mpContext(pContext)
+    {
+    }
+
+    // Called at the start of every item (stage start) and for every failure
+    // (stage error, with its errno). Access-denied and no-space errors and a
+    // stop request answer quit and are recorded.
+    static int InternalCopyfileCallback(int nStage, int nErrno, void* pCtx)
+    {
+        auto* pSelf = static_cast<GDirectoryCopyCallbackWrapper*>(pCtx);
+        if (nStage == kStageError &&
+            (nErrno == EACCES || nErrno == EPERM || nErrno == ENOSPC || nErrno == EDQUOT)) {
+            if (pSelf != nullptr)
+                pSelf->mRecordedErrno = nErrno;
+            return kQuit;
+        }
+        if (nStage == kStageStart && pSelf != nullptr && pSelf->mpfnStop != nullptr &&
+            pSelf->mpfnStop(pSelf->mpContext)) {
+            pSelf->mRecordedErrno = ECANCELED;
+            return kQuit;
+        }
+        return kContinue;
+    }
+
+    // Between the pieces of one file.
+    static bool ShouldStopWithinFile(void* pCtx)
+    {
+        auto* pSelf = static_cast<GDirectoryCopyCallbackWrapper*>(pCtx);
+        if (pSelf->mpfnStop == nullptr || !pSelf->mpfnStop(pSelf->mpContext))
+            return false;
+        pSelf->mRecordedErrno = ECANCELED;
+        return true;
+    }
+
+    TSInt32 mRecordedErrno = 0;
+    bool (*mpfnStop)(void*);
+    void* mpContext;
+};
+
+namespace {
+
+// The walk of one folder copy.
+class GTreeCopier
+{
+public:
+    explicit GTreeCopier(GDirectoryCopyCallbackWrapper& wrapper) : mWrapper(wrapper) {}
+
+    // False once the copy must end (stop or a quitting error).
+    bool CopyFolder(const std::string& strSrc, const std::string& strDst)
+    {
+        if (!Start())
+            return false;
+        struct stat st;
+        if (::lstat(strSrc.c_str(), &st) != 0)
+            return Failed(strSrc, errno);
+        if (::mkdir(strDst.c_str(), 0700) != 0)
+            return Failed(strDst, errno);
+
+        std::vector<std::string> names;
+        DIR* pDir = ::opendir(strSrc.c_str());
+        if (pDir == nullptr)
+            return Failed(strSrc, errno);
+        errno = 0;
+        while (struct dirent* pEntry = ::readdir(pDir)) {
+            const std::string name = pEntry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        const int readErr = errno;
+        ::closedir(pDir);
+        if (readErr != 0 && !Failed(strSrc, readErr))
+            return false;
+        std::sort(names.begin(), names.end());
+
+        for (const std::string& name : names) {
+            // A sidecar travels with its item, right after it.
+            if (GAppleDoubleStore::IsSidecarName(name) &&
+                std::binary_search(names.begin(), names.end(), name.substr(2)))
+                continue;
+            if (!CopyItem(strSrc + "/" + name, strDst + "/" + name))
+                return false;
+        }
+
+        // Mode and times last, so that filling the folder changes neither.
+        const int xattrErr = CopyXattrs(strSrc, strDst);
+        if (xattrErr != 0 && !Failed(strDst, xattrErr))
+            return false;
+        if (::chmod(strDst.c_str(), st.st_mode & 0777) != 0 && !Failed(strDst, errno))
+            return false;
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::utimensat(AT_FDCWD, strDst.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 &&
+            !Failed(strDst, errno))
+            return false;
+        return true;
+    }
+
+    // The errno to report: the one that ended the copy, else the first
+    // failure passed over, else 0.
+    int GetResultErrno() const
+    {
+        return mWrapper.mRecordedErrno != 0 ? mWrapper.mRecordedErrno : mFirstErrno;
+    }
+
+    // A code to report that is no errno (a sidecar the store could not copy).
+    TUInt32 GetFirstStoreCode() const { return mFirstStoreCode; }
+
+private:
+    bool Start()
+    {
+        return GDirectoryCopyCallbackWrapper::InternalCopyfileCallback(
+                   GDirectoryCopyCallbackWrapper::kStageStart, 0, &mWrapper) ==
+               GDirectoryCopyCallbackWrapper::kContinue;
+    }
+
+    // Logs one failure; false when it ends the copy.
+    bool Failed(const std::string& strPath, int err)
+    {
+        GLogger::GetSharedInstance().LogError(kLogID, "OSCopyDirectory: '%s' not copied: %d (%s)",
+                                              strPath.c_str(), err, std::strerror(err));
+        if (GDirectoryCopyCallbackWrapper::InternalCopyfileCallback(
+                GDirectoryCopyCallbackWrapper::kStageError, err, &mWrapper) ==
+            GDirectoryCopyCallbackWrapper::kQuit)
+            return false;
+        if (mFirstErrno == 0)
+            mFirstErrno = err;
+        return true;
+    }
+
+    bool CopyItem(const std::string& strSrc, const std::string& strDst)
+    {
+        struct stat st;
+        if (::lstat(strSrc.c_str(), &st) != 0)
+            return Failed(strSrc, errno);
+
+        if (S_ISDIR(st.st_mode)) {
+            if (!CopyFolder(strSrc, strDst))
+                return false;
+        } else {
+            if (!Start())
+                return false;
+            int err = 0;
+            if (S_ISLNK(st.st_mode)) {
+                err = CopyLink(strSrc, strDst);
+            } else if (S_ISREG(st.st_mode)) {
+                err = CopyFileData(strSrc, strDst, &GDirectoryCopyCallbackWrapper::ShouldStopWithinFile,
+                                   &mWrapper);
+                if (err == ECANCELED)
+                    return false;
+            } else {
+                err = ENOTSUP; // devices, pipes and sockets are not copied
+            }
+            if (err != 0)
+                return Failed(strSrc, err);
+        }
+
+        CarrySidecar(MakeSpec(strSrc), MakeSpec(strDst));
+        return true;
+    }
+
+public:
+    // Copies the item's sidecar beside its copy; a failure is remembered.
+    void CarrySidecar(const GFileSystemSpec& src, const GFileSystemSpec& dst)
+    {
+        const TUInt32 sidecarErr = GAppleDoubleStore::CopySidecar(src, dst);
+        if (sidecarErr != 0) {
+            GLogger::GetSharedInstance().LogError(kLogID, "OSCopyDirectory: sidecar of '%s' not copied",
+                                                  src.GetFullPath().c_str());
+            if (mFirstStoreCode == 0)
+                mFirstStoreCode = sidecarErr;
+        }
+    }
+
+private:
+
+    static int CopyLink(const std::string& strSrc, const std::string& strDst)
+    {
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t n = ::readlink(strSrc.c_str(), target.data(), target.size());
+        if (n < 0)
+            return errno;
+        if (static_cast<size_t>(n) >= target.size())
+            return ENAMETOOLONG;
+        if (::symlink(std::string(target.data(), n).c_str(), strDst.c_str()) != 0)
+            return errno;
+        return 0;
+    }
+
+    GDirectoryCopyCallbackWrapper& mWrapper;
+    int mFirstErrno = 0;
+    TUInt32 mFirstStoreCode = 0;
+};
+
+std::string Canonical(const std::string& strPath)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(strPath.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+} // namespace
+
+TUInt32 GFileSystem::OSCopyFile(const GFileSystemSpec& src, const GFileSystemSpec& dstFolder)
+{
+    GFileSystemSpec target = dstFolder;
+    target.AppendPathComponent(src.GetLastPathComponent());
+    const bool bDstExists = OSDoesFileExist(target) || OSDoesDirectoryExist(target);
+
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogID, !OSDoesFileExist(src), GFileSystem::kFileNotFound);
+    if (!OSDoesDirectoryExist(dstFolder)) {
+        (void)OSCreateDirectory(dstFolder, true);
+    } else {
+        CHK_COND(GLogger::kLoggingLevel_Info, kLogID, bDstExists,
+                 GFileSystem::kFileOrDirectoryAlreadyExists);
+    }
+
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            MapFileCopyErrno(CopyFileData(src.GetFullPath(), target.GetFullPath(), nullptr, nullptr)));
+
+    // A copy without its fork would be a damaged font: take it back.
+    const TUInt32 sidecarErr = GAppleDoubleStore::CopySidecar(src, target);
+    if (sidecarErr != 0)
+        (void)OSDeleteFile(target);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sidecarErr);
+    return 0;
+}
+
+TUInt32 GFileSystem::OSCopyDirectory(const GFileSystemSpec& src, const GFileSystemSpec& dst,
+                                     bool (*pfnStop)(void*), void* pContext)
+{
+    GDirectoryCopyCallbackWrapper wrapper(pfnStop, pContext);
+
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !GFileSystem::OSDoesDirectoryExist(src),
+             GFileSystem::kDirectoryNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             GFileSystem::OSDoesFileExist(dst) || GFileSystem::OSDoesDirectoryExist(dst),
+             GFileSystem::kFileOrDirectoryAlreadyExists);
+
+    // A copy into its own source would find itself and never end.
+    GFileSystemSpec dstParent = dst;
+    dstParent.RemoveLastPathComponent();
+    const std::string canonicalSrc = Canonical(src.GetFullPath());
+    const std::string canonicalParent = Canonical(dstParent.GetFullPath());
+    const std::string canonicalDst =
+        (canonicalParent == "/" ? std::string() : canonicalParent) + "/" + dst.GetLastPathComponent();
+    const std::string srcPrefix = canonicalSrc == "/" ? canonicalSrc : canonicalSrc + "/";
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             !canonicalSrc.empty() && !canonicalParent.empty() &&
+                 canonicalDst.compare(0, srcPrefix.size(), srcPrefix) == 0,
+             CoreErrorCodes::kInvalidParam);
+
+    GTreeCopier copier(wrapper);
+    if (copier.CopyFolder(src.GetFullPath(), dst.GetFullPath()))
+        copier.CarrySidecar(src, dst);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, MapTreeCopyErrno(copier.GetResultErrno()));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, copier.GetFirstStoreCode());
+    return 0;
+}

@@ -1,0 +1,229 @@
+#include "GFileSystemSpec.h"
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFileSystem.h"
+#include "GLogger.h"
+#include "GStringUtils.h"
+
+namespace {
+
+const char* const kLogID = "FileSystem";
+
+std::string StripSeparators(const std::string& strText, bool bTrailing, bool bLeading)
+{
+    const std::string sep = GFileSystem::OSGetPathSeparator();
+    std::string s = strText;
+    if (bTrailing)
+        s = GStringUtils::StripTrailingString(s, sep);
+    if (bLeading)
+        s = GStringUtils::StripPrecedingString(s, sep);
+    return s;
+}
+
+// Components after lexical normalisation: empty and "." components dropped,
+// ".." removes the one before it (and stops at the root).
+std::vector<std::string> NormalisedComponents(const std::string& strPath)
+{
+    std::vector<std::string> out;
+    const char sep = GFileSystem::OSGetPathSeparator()[0];
+    size_t start = 0;
+    while (start <= strPath.size()) {
+        size_t end = strPath.find(sep, start);
+        if (end == std::string::npos)
+            end = strPath.size();
+        std::string part = strPath.substr(start, end - start);
+        if (part == "..") {
+            if (!out.empty())
+                out.pop_back();
+        } else if (!part.empty() && part != ".") {
+            out.push_back(part);
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+GFileSystemSpec::GFileSystemSpec() = default;
+
+GFileSystemSpec::GFileSystemSpec(const char* szPath) : GFileSystemSpec(std::string(szPath ? szPath : ""))
+{
+}
+
+GFileSystemSpec::GFileSystemSpec(const std::string& strPath)
+{
+    // A path pasted with quotes around it is accepted.
+    std::string text = GStringUtils::StripTrailingString(strPath, "\"");
+    text = GStringUtils::StripPrecedingString(text, "\"");
+    (void)GFileSystem::OSExpandPath(text);
+    if (GFileSystem::OSIsPartialPath(text)) {
+        GFileSystemSpec cwd = GFileSystem::OSGetCWD();
+        cwd.AppendPathComponent(text);
+        text = cwd.GetFullPath();
+    }
+    (void)SetFullPath(text);
+}
+
+GFileSystemSpec& GFileSystemSpec::operator=(const char* szPath)
+{
+    (void)SetFullPath(szPath ? szPath : "");
+    return *this;
+}
+
+GFileSystemSpec& GFileSystemSpec::operator=(const std::string& strPath)
+{
+    (void)SetFullPath(strPath);
+    return *this;
+}
+
+GFileSystemSpec GFileSystemSpec::GetEmptyFileSpec()
+{
+    return GFileSystemSpec();
+}
+
+std::string GFileSystemSpec::GetFullPath() const
+{
+    return mFullPath;
+}
+
+GFileSystemSpec::operator std::string() const
+{
+    return mFullPath;
+}
+
+bool GFileSystemSpec::operator==(const GFileSystemSpec& other) const
+{
+    return mFullPath == other.mFullPath;
+}
+
+bool GFileSystemSpec::operator!=(const GFileSystemSpec& other) const
+{
+    return !(*this == other);
+}
+
+bool GFileSystemSpec::operator<(const GFileSystemSpec& other) const
+{
+    // std::string compares through char_traits<char>, which orders as unsigned bytes.
+    return mFullPath < other.mFullPath;
+}
+
+TUInt32 GFileSystemSpec::SetFullPath(const std::string& strPath)
+{
+    std::string strCopy = strPath;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSExpandPath(strCopy));
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID,
+             strCopy.empty() || GFileSystem::OSIsValidFullPath(strCopy), CoreErrorCodes::kInvalidParam);
+    mFullPath = strCopy;
+    return 0;
+}
+
+GFileSystemSpec& GFileSystemSpec::AppendPathComponent(const std::string& strComponent)
+{
+    const std::string component = StripSeparators(strComponent, true, true);
+    if (component.empty())
+        return *this;
+    const std::string base = StripSeparators(mFullPath, true, false);
+    (void)SetFullPath(base + GFileSystem::OSGetPathSeparator() + component);
+    return *this;
+}
+
+GFileSystemSpec& GFileSystemSpec::RemoveLastPathComponent()
+{
+    const char sep = GFileSystem::OSGetPathSeparator()[0];
+    size_t pos = mFullPath.rfind(sep);
+    if (pos != std::string::npos && pos != 0 && pos == mFullPath.size() - 1)
+        pos = mFullPath.rfind(sep, pos - 1);
+    if (pos == 0 && mFullPath.size() > 1)
+        (void)SetFullPath(GFileSystem::OSGetPathSeparator());
+    else if (pos == std::string::npos || (pos == 0 && mFullPath.size() <= 1))
+        mFullPath.clear();
+    else
+        (void)SetFullPath(mFullPath.substr(0, pos));
+    return *this;
+}
+
+GFileSystemSpec& GFileSystemSpec::AppendPathExtension(const std::string& strExtension)
+{
+    if (!strExtension.empty())
+        (void)SetFullPath(mFullPath + "." + strExtension);
+    return *this;
+}
+
+GFileSystemSpec& GFileSystemSpec::RemovePathExtension()
+{
+    const std::string extension = GetPathExtension();
+    if (!extension.empty())
+        (void)SetFullPath(mFullPath.substr(0, mFullPath.size() - extension.size() - 1));
+    return *this;
+}
+
+std::string GFileSystemSpec::GetLastPathComponent() const
+{
+    return GetLastPathComponent(mFullPath);
+}
+
+std::string GFileSystemSpec::GetLastPathComponent(const std::string& strPath)
+{
+    const char sep = GFileSystem::OSGetPathSeparator()[0];
+    size_t pos = strPath.rfind(sep);
+    if (pos != std::string::npos && pos != 0 && pos == strPath.size() - 1)
+        pos = strPath.rfind(sep, pos - 1);
+    const std::string tail = (pos == std::string::npos) ? strPath : strPath.substr(pos);
+    return StripSeparators(tail, true, true);
+}
+
+std::string GFileSystemSpec::GetPathExtension() const
+{
+    const std::string last = GetLastPathComponent();
+    const size_t dot = last.rfind('.');
+    if (dot == std::string::npos || dot + 1 == last.size())
+        return std::string();
+    return last.substr(dot + 1);
+}
+
+std::vector<std::string> GFileSystemSpec::GetPathComponents() const
+{
+    std::vector<std::string> out;
+    const char sep = GFileSystem::OSGetPathSeparator()[0];
+    size_t start = 0;
+    while (start < mFullPath.size()) {
+        size_t end = mFullPath.find(sep, start);
+        if (end == std::string::npos)
+            end = mFullPath.size();
+        if (end > start)
+            out.push_back(mFullPath.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+TUInt32 GFileSystemSpec::GetSubPathFromSpec(const GFileSystemSpec& subFileSpec, std::string& strSubPath) const
+{
+    strSubPath.clear();
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, this == &subFileSpec, CoreErrorCodes::kNotFound);
+
+    // Compared component by component after lexical normalisation, so that
+    // "/a/../etc" is not taken to lie inside "/a" and "/ab" not inside "/a".
+    const std::vector<std::string> folder = NormalisedComponents(mFullPath);
+    const std::vector<std::string> candidate = NormalisedComponents(subFileSpec.mFullPath);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID,
+             subFileSpec.mFullPath.empty() || candidate.size() <= folder.size(), CoreErrorCodes::kNotFound);
+    for (size_t i = 0; i < folder.size(); ++i)
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, candidate[i] != folder[i], CoreErrorCodes::kNotFound);
+
+    const std::string sep = GFileSystem::OSGetPathSeparator();
+    for (size_t i = folder.size(); i < candidate.size(); ++i) {
+        if (i > folder.size())
+            strSubPath += sep;
+        strSubPath += candidate[i];
+    }
+    return 0;
+}
+
+bool GFileSystemSpec::IsSubpath(const GFileSystemSpec& subFileSpec) const
+{
+    std::string scratch;
+    return GetSubPathFromSpec(subFileSpec, scratch) == 0;
+}

@@ -1,0 +1,658 @@
+// Linux half of GFileSystem: path texts, queries, the folder walk, and
+// creating, deleting, moving and renaming.
+
+#include "GFileSystem.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CoreErrorCodes.h"
+#include "GAppleDoubleStore.h"
+#include "GCheck.h"
+#include "GLogger.h"
+#include "GStringUtils.h"
+#include "GUnicodeCodec.h"
+
+namespace {
+
+const char* const kLogID = "FileSystem";
+const size_t kCopyChunk = 256 * 1024;
+
+bool MacRomanToUTF8(const std::string& in, std::string& out)
+{
+    iconv_t cd = ::iconv_open("UTF-8", "MACINTOSH");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::string result(in.size() * 4 + 4, '\0');
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = result.data();
+    size_t dstLeft = result.size();
+    const size_t rc = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    ::iconv_close(cd);
+    if (rc == static_cast<size_t>(-1) || srcLeft != 0)
+        return false;
+    result.resize(result.size() - dstLeft);
+    out.swap(result);
+    return true;
+}
+
+std::string HomeOf(const std::string& user)
+{
+    if (user.empty()) {
+        const char* home = std::getenv("HOME");
+        if (home != nullptr && *home != '\0')
+            return home;
+    }
+    std::vector<char> buf(16384);
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    const int rc = user.empty() ? ::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found)
+                                : ::getpwnam_r(user.c_str(), &pw, buf.data(), buf.size(), &found);
+    if (rc != 0 || found == nullptr || found->pw_dir == nullptr)
+        return std::string();
+    return found->pw_dir;
+}
+
+// One status read tells file from folder; existence follows a final link.
+enum EKind
+{
+    eKindNone,
+    eKindFile,
+    eKindFolder
+};
+
+EKind KindOf(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return eKindNone;
+    return S_ISDIR(st.st_mode) ? eKindFolder : eKindFile;
+}
+
+bool IsSymlink(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The folder's entries but "." and "..", in directory order. Sidecars
+// (regular files named "._...") are left out unless bWithSidecars is set.
+TUInt32 GetDirectoryContents(const GFileSystemSpec& sourceDir, std::vector<GFileSystemSpec>& dirContents,
+                             bool bWithSidecars)
+{
+    dirContents.clear();
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !GFileSystem::OSDoesDirectoryExist(sourceDir),
+             GFileSystem::kDirectoryNotFound);
+    DIR* dir = ::opendir(sourceDir.GetFullPath().c_str());
+    if (dir == nullptr)
+        return 0;
+    const int dfd = ::dirfd(dir);
+    while (struct dirent* ent = ::readdir(dir)) {
+        const char* name = ent->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        if (!bWithSidecars && GAppleDoubleStore::IsSidecarName(name)) {
+            bool bRegular = ent->d_type == DT_REG;
+            if (ent->d_type == DT_UNKNOWN) {
+                struct stat st;
+                bRegular = ::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+            }
+            if (bRegular)
+                continue;
+        }
+        GFileSystemSpec entry = sourceDir;
+        entry.AppendPathComponent(name);
+        dirContents.push_back(entry);
+    }
+    CHK_COND_LOG(GLogger::kLoggingLevel_Warning, kLogID, ::closedir(dir) == -1, CoreErrorCodes::kError);
+    return 0;
+}
+
+TUInt32 MapMoveErrno(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        return GFileSystem::kDiskFull;
+    case EINVAL:
+        return GFileSystem::kMoveFailed;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EBUSY:
+        return GFileSystem::kFileIsLocked;
+    case EEXIST:
+    case ENOTEMPTY:
+        return GFileSystem::kFileOrDirectoryAlreadyExists;
+    case EMLINK:
+        return GFileSystem::kDirectoryFull;
+    default:
+        return CoreErrorCodes::kError;
+    }
+}
+
+// Renames without ever replacing an existing item. Falls back to link and
+// unlink for files on file systems without RENAME_NOREPLACE. Returns 0 or
+// the errno of the failure.
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    int err = errno;
+    if (err != EINVAL && err != ENOSYS)
+        return err;
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::link(from.c_str(), to.c_str()) != 0)
+            return errno;
+        return ::unlink(from.c_str()) == 0 ? 0 : errno;
+    }
+    // A folder: EINVAL here means a move into its own subtree, or a file
+    // system without the flag; only the latter gets a checked plain rename.
+    if (::lstat(to.c_str(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+TUInt32 CopyRegularFile(const std::string& from, const std::string& to, mode_t mode)
+{
+    int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return MapMoveErrno(errno);
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 07777);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return MapMoveErrno(err);
+    }
+    std::vector<char> buf(kCopyChunk);
+    TUInt32 result = 0;
+    for (;;) {
+        ssize_t got = ::read(in, buf.data(), buf.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got < 0)
+                result = MapMoveErrno(errno);
+            break;
+        }
+        const char* p = buf.data();
+        while (got > 0) {
+            ssize_t put = ::write(out, p, size_t(got));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                result = MapMoveErrno(put < 0 ? errno : ENOSPC);
+                break;
+            }
+            p += put;
+            got -= put;
+        }
+        if (result != 0)
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && result == 0)
+        result = MapMoveErrno(errno);
+    if (result != 0)
+        ::unlink(to.c_str());
+    return result;
+}
+
+// Copies an item (file, link or whole folder with every sidecar inside) to
+// a path that must not exist yet; used for moves across file systems.
+TUInt32 CopyTree(const std::string& from, const std::string& to)
+{
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
+        return MapMoveErrno(errno);
+    if (S_ISLNK(st.st_mode)) {
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t n = ::readlink(from.c_str(), target.data(), PATH_MAX);
+        if (n < 0)
+            return MapMoveErrno(errno);
+        return ::symlink(std::string(target.data(), size_t(n)).c_str(), to.c_str()) == 0 ? 0 : MapMoveErrno(errno);
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (S_ISREG(st.st_mode)) {
+        const TUInt32 err = CopyRegularFile(from, to, st.st_mode);
+        // A moved item keeps its times.
+        if (err == 0)
+            ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+        return err;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return CoreErrorCodes::kError;
+    if (::mkdir(to.c_str(), 0700) != 0)
+        return MapMoveErrno(errno);
+    DIR* dir = ::opendir(from.c_str());
+    if (dir == nullptr)
+        return MapMoveErrno(errno);
+    TUInt32 result = 0;
+    while (struct dirent* ent = ::readdir(dir)) {
+        if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0)
+            continue;
+        result = CopyTree(from + "/" + ent->d_name, to + "/" + ent->d_name);
+        if (result != 0)
+            break;
+    }
+    ::closedir(dir);
+    if (result == 0) {
+        ::chmod(to.c_str(), st.st_mode & 07777);
+        ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+    }
+    return result;
+}
+
+void RemoveTreeQuietly(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        if (DIR* dir = ::opendir(path.c_str())) {
+            while (struct dirent* ent = ::readdir(dir))
+                if (std::strcmp(ent->d_name, ".") != 0 && std::strcmp(ent->d_name, "..") != 0)
+                    RemoveTreeQuietly(path + "/" + ent->d_name);
+            ::closedir(dir);
+        }
+        ::rmdir(path.c_str());
+    } else {
+        ::unlink(path.c_str());
+    }
+}
+
+// Whether a new name may be given to an item within its folder.
+bool IsAcceptableNewName(const std::string& name)
+{
+    return !name.empty() && name != "." && name.find('/') == std::string::npos &&
+           name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+TUInt32 RenameCommon(const GFileSystemSpec& src, const std::string& newName)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             !GFileSystem::OSDoesFileExist(src) && !GFileSystem::OSDoesDirectoryExist(src), GFileSystem::kFileNotFound);
+    // A new name is one name: never a path, never a way out of the folder.
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, IsAcceptableNewName(newName), GFileSystem::kInvalidPath);
+    GFileSystemSpec dst = src;
+    dst.RemoveLastPathComponent().AppendPathComponent(newName);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             0 == GStringUtils::OSCompareStringsNoCase(GStringUtils::kStringEncoding_UTF8,
+                                                       src.GetLastPathComponent().c_str(), newName.c_str()),
+             GFileSystem::kFileOrDirectoryAlreadyExists);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSDoesFileExist(dst),
+             GFileSystem::kFileOrDirectoryAlreadyExists);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSDoesDirectoryExist(dst),
+             GFileSystem::kFileOrDirectoryAlreadyExists);
+    // The sidecar goes with the item; an orphan sidecar at the target would
+    // otherwise be merged into the renamed item.
+    const bool bSidecar = GAppleDoubleStore::HasSidecar(src);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, GAppleDoubleStore::HasSidecar(dst),
+             GFileSystem::kFileOrDirectoryAlreadyExists);
+
+    const int err = RenameNoReplace(src.GetFullPath(), dst.GetFullPath());
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, err != 0,
+             (err == EEXIST || err == ENOTEMPTY) ? GFileSystem::kFileOrDirectoryAlreadyExists : CoreErrorCodes::kError);
+    if (bSidecar) {
+        const TUInt32 sidecarErr = GAppleDoubleStore::MoveSidecar(src, dst);
+        if (sidecarErr != 0) {
+            // Put the item back, so that it and its fork stay together.
+            (void)RenameNoReplace(dst.GetFullPath(), src.GetFullPath());
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sidecarErr);
+        }
+    }
+    return 0;
+}
+
+// Whether the folder `inner` is `outer` or lies below it, by real paths.
+bool IsSameOrInside(const std::string& outer, const std::string& inner)
+{
+    char* realOuter = ::realpath(outer.c_str(), nullptr);
+    char* realInner = ::realpath(inner.c_str(), nullptr);
+    bool bInside = false;
+    if (realOuter != nullptr && realInner != nullptr) {
+        const GFileSystemSpec outerSpec(realOuter);
+        const GFileSystemSpec innerSpec(realInner);
+        bInside = outerSpec == innerSpec || outerSpec.IsSubpath(innerSpec);
+    }
+    std::free(realOuter);
+    std::free(realInner);
+    return bInside;
+}
+
+TUInt32 MoveCommon(const GFileSystemSpec& src, const GFileSystemSpec& dstFolder)
+{
+    GFileSystemSpec dst = dstFolder;
+    dst.AppendPathComponent(src.GetLastPathComponent());
+    const bool bDstExists = GFileSystem::OSDoesFileExist(dst) || GFileSystem::OSDoesDirectoryExist(dst) ||
+                            IsSymlink(dst.GetFullPath());
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             !GFileSystem::OSDoesFileExist(src) && !GFileSystem::OSDoesDirectoryExist(src), GFileSystem::kFileNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, bDstExists, GFileSystem::kFileOrDirectoryAlreadyExists);
+    const bool bSidecar = GAppleDoubleStore::HasSidecar(src);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, bSidecar && GAppleDoubleStore::HasSidecar(dst),
+             GFileSystem::kFileOrDirectoryAlreadyExists);
+    if (!GFileSystem::OSDoesDirectoryExist(dstFolder))
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSCreateDirectory(dstFolder, true));
+    const bool bSrcIsFolder = !IsSymlink(src.GetFullPath()) && GFileSystem::OSDoesDirectoryExist(src);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             bSrcIsFolder && IsSameOrInside(src.GetFullPath(), dstFolder.GetFullPath()), GFileSystem::kMoveFailed);
+
+    const int moveErr = RenameNoReplace(src.GetFullPath(), dst.GetFullPath());
+    if (moveErr == EXDEV) {
+        // Another file system: copy, and delete the source only once the
+        // whole copy is in place.
+        const TUInt32 copyErr = CopyTree(src.GetFullPath(), dst.GetFullPath());
+        if (copyErr != 0) {
+            RemoveTreeQuietly(dst.GetFullPath());
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, copyErr);
+        }
+        if (bSidecar) {
+            const TUInt32 sidecarErr = GAppleDoubleStore::CopySidecar(src, dst);
+            if (sidecarErr != 0) {
+                RemoveTreeQuietly(dst.GetFullPath());
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sidecarErr);
+            }
+        }
+        if (bSrcIsFolder)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSDeleteDirectory(src, true));
+        else
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSDeleteFile(src));
+        return 0;
+    }
+    if (moveErr != 0) {
+        const TUInt32 code = MapMoveErrno(moveErr);
+        CHK_COND(code == CoreErrorCodes::kError ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Error, kLogID,
+                 moveErr != 0, code);
+    }
+    if (bSidecar) {
+        const TUInt32 sidecarErr = GAppleDoubleStore::MoveSidecar(src, dst);
+        if (sidecarErr != 0) {
+            (void)RenameNoReplace(dst.GetFullPath(), src.GetFullPath());
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sidecarErr);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+// ---- Path texts ------------------------------------------------------------
+
+std::string GFileSystem::OSGetPathSeparator()
+{
+    return "/";
+}
+
+bool GFileSystem::OSIsPartialPath(const std::string& strPath)
+{
+    return strPath.empty() || strPath[0] != '/';
+}
+
+bool GFileSystem::OSIsValidFullPath(std::string& strPath)
+{
+    if (strPath.empty() || strPath[0] != '/')
+        return false;
+    if (strPath == "/")
+        return true;
+    const size_t last = strPath.find_last_not_of('/');
+    strPath = (last == std::string::npos) ? std::string("/") : strPath.substr(0, last + 1);
+    return true;
+}
+
+TUInt32 GFileSystem::OSExpandPath(std::string& strPath)
+{
+    if (strPath.empty())
+        return 0;
+    std::string text = strPath;
+    if (!GUnicodeCodec::IsValidUTF8(text.data(), text.size())) {
+        GLogger::GetSharedInstance().LogWarning(kLogID, "GFileSystem::OSExpandPath(), called with invalid UTF8 Path. "
+                                                        "Attempting convserion with other encodings.");
+        const bool err = !MacRomanToUTF8(strPath, text);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, err, GFileSystem::kInvalidCharacterForFileSystemRepresentation);
+    }
+    if (text[0] == '~') {
+        const size_t slash = text.find('/');
+        const std::string user = text.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+        const std::string home = HomeOf(user);
+        // An unknown user leaves the text as it is, like the shell.
+        if (!home.empty())
+            text = home + (slash == std::string::npos ? std::string() : text.substr(slash));
+    }
+    strPath = text;
+    return 0;
+}
+
+GFileSystemSpec GFileSystem::OSGetCWD()
+{
+    std::string curPath(PATH_MAX, '\0');
+    if (NULL == getcwd(&curPath[0], PATH_MAX)) {
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, true, CoreErrorCodes::kError);
+        return GFileSystemSpec();
+    }
+    GFileSystemSpec cwd;
+    (void)cwd.SetFullPath(curPath.c_str());
+    return cwd;
+}
+
+// ---- Queries and walking -------------------------------------------------------
+
+bool GFileSystem::OSDoesFileExist(const GFileSystemSpec& fsFile)
+{
+    return KindOf(fsFile.GetFullPath()) == eKindFile;
+}
+
+bool GFileSystem::OSDoesDirectoryExist(const GFileSystemSpec& fsFolder)
+{
+    return KindOf(fsFolder.GetFullPath()) == eKindFolder;
+}
+
+bool GFileSystem::OSIsExecutableFile(const GFileSystemSpec& fsFile)
+{
+    return OSDoesFileExist(fsFile) && ::access(fsFile.GetFullPath().c_str(), X_OK) == 0;
+}
+
+TUInt32 GFileSystem::OSEnumFolderContents(const GFileSystemSpec& fsStartFolder, GEnumFolderContentsCallback& callback,
+                                          bool bRecursive)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !OSDoesDirectoryExist(fsStartFolder),
+             GFileSystem::kDirectoryNotFound);
+    bool bSkip = false;
+    CHK_COND(GLogger::kLoggingLevel_None, kLogID, !callback.OnFolderFound(fsStartFolder, bSkip),
+             GFileSystem::kEnumFolderContentsCanceled);
+    if (bSkip)
+        return 0;
+    std::vector<GFileSystemSpec> dirContents;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetDirectoryContents(fsStartFolder, dirContents, false));
+    for (const GFileSystemSpec& fsCurrent : dirContents) {
+        const std::string path = fsCurrent.GetFullPath();
+        const EKind kind = KindOf(path);
+        if (kind == eKindFile) {
+            CHK_COND(GLogger::kLoggingLevel_None, kLogID, !callback.OnFileFound(fsCurrent),
+                     GFileSystem::kEnumFolderContentsCanceled);
+        } else if (kind == eKindFolder) {
+            struct stat st;
+            if (bRecursive && ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+                CHK_ERR(GLogger::kLoggingLevel_None, kLogID, OSEnumFolderContents(fsCurrent, callback, true));
+            } else {
+                bSkip = false;
+                CHK_COND(GLogger::kLoggingLevel_None, kLogID, !callback.OnFolderFound(fsCurrent, bSkip),
+                         GFileSystem::kEnumFolderContentsCanceled);
+            }
+        } else {
+            struct stat st;
+            if (::lstat(path.c_str(), &st) != 0) {
+                GLogger::GetSharedInstance().LogWarning(
+                    kLogID, "OSEnumFolderContents: skipping file '%s', with lstat errno=%d", path.c_str(), errno);
+            } else if (!(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISLNK(st.st_mode) ||
+                         S_ISSOCK(st.st_mode))) {
+                GLogger::GetSharedInstance().LogWarning(kLogID, "OSEnumFolderContents: skipping file '%s'",
+                                                        path.c_str());
+            }
+        }
+    }
+    return 0;
+}
+
+TUInt32 GFileSystem::OSGetFileSize(const GFileSystemSpec& fsFile, TUInt64& nSize)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !OSDoesFileExist(fsFile), GFileSystem::kFileNotFound);
+    const std::string fullPath = fsFile.GetFullPath();
+    struct stat statBuf;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, 0 != lstat(fullPath.c_str(), &statBuf), CoreErrorCodes::kNotFound);
+    TUInt64 nForkSize = 0;
+    // A damaged or unreadable sidecar counts as no fork, as a missing one does.
+    if (GAppleDoubleStore::GetResourceForkSize(fsFile, nForkSize) != 0)
+        nForkSize = 0;
+    nSize = TUInt64(statBuf.st_size) + nForkSize;
+    return 0;
+}
+
+TUInt32 GFileSystem::OSGetFileSizeWithoutResourceFork(const GFileSystemSpec& fsFile, TUInt64& nSize)
+{
+    nSize = 0;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !OSDoesFileExist(fsFile), GFileSystem::kFileNotFound);
+    const std::string fullPath = fsFile.GetFullPath();
+    struct stat statBuf;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, 0 != lstat(fullPath.c_str(), &statBuf), CoreErrorCodes::kNotFound);
+    nSize = TUInt64(statBuf.st_size);
+    return 0;
+}
+
+bool GFileSystem::OSHasResourceFork(const GFileSystemSpec& fsFile)
+{
+    TUInt64 nForkSize = 0;
+    return KindOf(fsFile.GetFullPath()) != eKindNone && GAppleDoubleStore::GetResourceForkSize(fsFile, nForkSize) == 0 &&
+           nForkSize > 0;
+}
+
+// ---- Creating, deleting, moving, renaming -------------------------------------------
+
+TUInt32 GFileSystem::OSCreateDirectory(const GFileSystemSpec& dirSpec, bool bRecursive)
+{
+    if (OSDoesFileExist(dirSpec) || OSDoesDirectoryExist(dirSpec))
+        return GFileSystem::kFileOrDirectoryAlreadyExists;
+    if (bRecursive) {
+        GFileSystemSpec parent = dirSpec;
+        parent.RemoveLastPathComponent();
+        if (!parent.GetFullPath().empty()) {
+            const TUInt32 err = OSCreateDirectory(parent, true);
+            if (err != 0 && err != GFileSystem::kFileOrDirectoryAlreadyExists)
+                return err;
+        }
+    }
+    errno = 0;
+    if (::mkdir(dirSpec.GetFullPath().c_str(), 0700) == 0)
+        return 0;
+    switch (errno) {
+    case EACCES:
+    case EROFS:
+        return GFileSystem::kFileIsLocked;
+    case ENOSPC:
+    case EDQUOT:
+        return GFileSystem::kDirectoryFull;
+    case EEXIST:
+        // Made by someone else meanwhile (a concurrent recursive create).
+        return GFileSystem::kFileOrDirectoryAlreadyExists;
+    default:
+        return CoreErrorCodes::kError;
+    }
+}
+
+TUInt32 GFileSystem::OSDeleteFile(const GFileSystemSpec& fileSpec)
+{
+    const std::string path = fileSpec.GetFullPath();
+    struct stat st;
+    // The item itself, never a link's target: a dangling link is deletable.
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
+        if (path.empty() || errno == ENOENT || errno == ENOTDIR)
+            return GFileSystem::kFileNotFound;
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, true, CoreErrorCodes::kError);
+    }
+    const int rc = S_ISDIR(st.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, rc != 0, CoreErrorCodes::kError);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GAppleDoubleStore::DeleteSidecar(fileSpec));
+    return 0;
+}
+
+TUInt32 GFileSystem::OSDeleteDirectory(const GFileSystemSpec& dirSpec, bool bRecursive)
+{
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !OSDoesDirectoryExist(dirSpec), GFileSystem::kDirectoryNotFound);
+    std::vector<GFileSystemSpec> dirContents;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetDirectoryContents(dirSpec, dirContents, true));
+    if (bRecursive) {
+        for (const GFileSystemSpec& fileSpec : dirContents) {
+            struct stat st;
+            // Vanished meanwhile (a sidecar already deleted with its item).
+            if (::lstat(fileSpec.GetFullPath().c_str(), &st) != 0 && errno == ENOENT)
+                continue;
+            if (!IsSymlink(fileSpec.GetFullPath()) && OSDoesDirectoryExist(fileSpec))
+                CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, OSDeleteDirectory(fileSpec, true));
+            else
+                CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, OSDeleteFile(fileSpec));
+        }
+    } else {
+        std::vector<GFileSystemSpec> visible;
+        std::vector<GFileSystemSpec> sidecars;
+        for (const GFileSystemSpec& entry : dirContents) {
+            if (GAppleDoubleStore::IsSidecarName(entry.GetLastPathComponent()) && !IsSymlink(entry.GetFullPath()) &&
+                OSDoesFileExist(entry))
+                sidecars.push_back(entry);
+            else
+                visible.push_back(entry);
+        }
+        const bool dsStoreFlag = visible.size() == 1 && visible[0].GetLastPathComponent() == ".DS_Store";
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, (visible.size() >= 1) && !dsStoreFlag,
+                 GFileSystem::kDirectoryNotEmpty);
+        if (dsStoreFlag)
+            CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, OSDeleteFile(visible[0]));
+        // What is left are sidecars without their items.
+        for (const GFileSystemSpec& sidecar : sidecars)
+            if (::unlink(sidecar.GetFullPath().c_str()) != 0 && errno != ENOENT)
+                CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, true, CoreErrorCodes::kError);
+    }
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, rmdir(dirSpec.GetFullPath().c_str()) == -1, CoreErrorCodes::kError);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GAppleDoubleStore::DeleteSidecar(dirSpec));
+    return 0;
+}
+
+TUInt32 GFileSystem::OSRenameFile(const GFileSystemSpec& src, const std::string& newFileName)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !OSDoesFileExist(src), GFileSystem::kFileNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, RenameCommon(src, newFileName));
+    return 0;
+}
+
+TUInt32 GFileSystem::OSRenameDirectory(const GFileSystemSpec& src, const std::string& newDirectoryName)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !OSDoesDirectoryExist(src), GFileSystem::kDirectoryNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, RenameCommon(src, newDirectoryName));
+    return 0;
+}
+
+TUInt32 GFileSystem::OSMoveFile(const GFileSystemSpec& src, const GFileSystemSpec& dst)
+{
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !OSDoesFileExist(src), GFileSystem::kFileNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, MoveCommon(src, dst));
+    return 0;
+}
+
+TUInt32 GFileSystem::OSMoveDirectory(const GFileSystemSpec& src, const GFileSystemSpec& dstFolder)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !OSDoesDirectoryExist(src), GFileSystem::kDirectoryNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, MoveCommon(src, dstFolder));
+    return 0;
+}

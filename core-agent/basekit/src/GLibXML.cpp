@@ -1,0 +1,386 @@
+#include "GLibXML.h"
+#include "GLibXMLSerializable.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFile.h"
+#include "GFileSystemSpec.h"
+#include "GLogger.h"
+#include "GMutex.h"
+#include "GScopedLock.h"
+
+// Definitions for the class constants, which tests and callers may bind
+// to references.
+const TUInt32 GLibXML::kParseFailed;
+const TUInt32 GLibXML::kMaxInputBytes;
+const TUInt32 GLibXMLDoc::kNullObject;
+const TUInt32 GLibXMLNode::kNullObject;
+const TUInt32 GLibXMLNode::kWrongNodeType;
+const TUInt32 GLibXMLNode::kUnexpectedNodes;
+const int GLibXMLNode::kNodeType_ELEMENT;
+const int GLibXMLNode::kNodeType_ATTRIBUTE;
+const int GLibXMLNode::kNodeType_TEXT;
+const int GLibXMLNode::kNodeType_CDATA_SECTION;
+const int GLibXMLNode::kNodeType_COMMENT;
+const int GLibXMLNode::kNodeType_DOCUMENT;
+const TUInt32 GLibXMLSerializable::kWrongNodeType;
+const TUInt32 GLibXMLSerializable::kWrongElementName;
+const TUInt32 GLibXMLSerializable::kInvalidTextContent;
+const TUInt32 GLibXMLSerializable::kInvalidAttribute;
+const TUInt32 GLibXMLSerializable::kInvalidChildElement;
+const TUInt32 GLibXMLSerializable::kInvalidCDATASection;
+const TUInt32 GLibXMLSerializable::kInvalidChildNode;
+const TUInt32 GLibXMLSerializable::kMissingRequiredAttribute;
+const TUInt32 GLibXMLSerializable::kMissingRequiredChildElement;
+const TUInt32 GLibXMLSerializable::kInvalidAttributeContent;
+const TUInt32 GLibXMLSerializable::kRequiredTextIsBlank;
+
+namespace
+{
+const char* const kLogID = "LibXML";
+
+// Every call into libxml2's parser is serialised by this lock. Made on first
+// use so that parsing from another unit's static initialisation is safe.
+GMutex& ParserLock()
+{
+    static GMutex sLock;
+    return sLock;
+}
+
+std::string TrimmedMessage(const char* message)
+{
+    std::string text = message != nullptr ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+void OnStructuredError(void* /*context*/, xmlErrorPtr error)
+{
+    if (error == nullptr)
+        return;
+    const GLogger::LoggingLevel level =
+        error->level == XML_ERR_WARNING ? GLogger::kLoggingLevel_Warning : GLogger::kLoggingLevel_Error;
+    GLogger::GetSharedInstance().Log(kLogID, level, "libxml2 line %d: %s", error->line,
+                                     TrimmedMessage(error->message).c_str());
+}
+
+void OnGenericError(void* /*context*/, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void OnGenericError(void* /*context*/, const char* format, ...)
+{
+    char buffer[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, arguments);
+    va_end(arguments);
+    GLogger::GetSharedInstance().Log(kLogID, GLogger::kLoggingLevel_Error, "libxml2: %s",
+                                     TrimmedMessage(buffer).c_str());
+}
+
+// Points libxml2's diagnostics of this thread at the logger for one parse and
+// puts back whatever was installed before.
+class ScopedErrorRouting
+{
+public:
+    ScopedErrorRouting()
+        : mOldStructured(xmlStructuredError), mOldStructuredContext(xmlStructuredErrorContext),
+          mOldGeneric(xmlGenericError), mOldGenericContext(xmlGenericErrorContext)
+    {
+        xmlSetStructuredErrorFunc(nullptr, &OnStructuredError);
+        xmlSetGenericErrorFunc(nullptr, &OnGenericError);
+    }
+    ~ScopedErrorRouting()
+    {
+        xmlSetStructuredErrorFunc(mOldStructuredContext, mOldStructured);
+        xmlSetGenericErrorFunc(mOldGenericContext, mOldGeneric);
+    }
+    ScopedErrorRouting(const ScopedErrorRouting&) = delete;
+    ScopedErrorRouting& operator=(const ScopedErrorRouting&) = delete;
+
+private:
+    xmlStructuredErrorFunc mOldStructured;
+    void* mOldStructuredContext;
+    xmlGenericErrorFunc mOldGeneric;
+    void* mOldGenericContext;
+};
+
+// No network, no external DTD, no entity substitution (entity references
+// stay nodes, which the readers refuse); blank text nodes are kept. Short
+// texts are stored inside their nodes, which saves allocations and is safe
+// because nothing modifies a parsed tree.
+const int kParseOptions = XML_PARSE_NONET | XML_PARSE_COMPACT;
+
+std::string ToString(const xmlChar* text)
+{
+    return text != nullptr ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+} // namespace
+
+// ---- GLibXML ----
+
+TUInt32 GLibXML::ParseFile(const GFileSystemSpec& inFileSpec, GLibXMLDoc& outDoc)
+{
+    GFile file;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Open(inFileSpec, GFile::eRead));
+    std::string strFileXml;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Read(strFileXml));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GLibXML::ParseString(strFileXml, outDoc));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLibXML::ParseString(const std::string& text, GLibXMLDoc& outDoc)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, text.size() <= kMaxInputBytes, kParseFailed);
+    return ParseXMLBuffer(text.data(), static_cast<unsigned int>(text.size()), outDoc);
+}
+
+TUInt32 GLibXML::ParseXMLBuffer(const char* buffer, unsigned int length, GLibXMLDoc& outDoc)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, length <= kMaxInputBytes, kParseFailed);
+
+    GScopedLock lock(ParserLock(), true, new GBlockingLockStrategy());
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+
+    xmlDocPtr pDoc = nullptr;
+    {
+        xmlInitParser();
+        ScopedErrorRouting routing;
+        if (buffer != nullptr && length > 0)
+            pDoc = xmlReadMemory(buffer, static_cast<int>(length), nullptr, nullptr, kParseOptions);
+    }
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pDoc, kParseFailed);
+
+    outDoc.SetDocPtr(pDoc, true);
+    return CoreErrorCodes::kSuccess;
+}
+
+void GLibXML::CleanupParser()
+{
+    GScopedLock lock(ParserLock(), true, new GBlockingLockStrategy());
+    CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogID, lock.IsLocked(), CoreErrorCodes::kError);
+    xmlCleanupParser();
+}
+
+// ---- GLibXMLDoc ----
+
+GLibXMLDoc::GLibXMLDoc() : mDoc(nullptr)
+{
+}
+
+GLibXMLDoc::GLibXMLDoc(void* document) : mDoc(document)
+{
+}
+
+GLibXMLDoc::~GLibXMLDoc()
+{
+    if (mDoc != nullptr)
+        xmlFreeDoc(static_cast<xmlDocPtr>(mDoc));
+}
+
+void GLibXMLDoc::SetDocPtr(void* document, bool freeOld)
+{
+    if (freeOld && mDoc != nullptr && mDoc != document)
+        xmlFreeDoc(static_cast<xmlDocPtr>(mDoc));
+    mDoc = document;
+}
+
+TUInt32 GLibXMLDoc::GetRootElement(GLibXMLNode& outNode) const
+{
+    xmlNodePtr root = mDoc != nullptr ? xmlDocGetRootElement(static_cast<xmlDocPtr>(mDoc)) : nullptr;
+    outNode = GLibXMLNode(root);
+    return root != nullptr ? CoreErrorCodes::kSuccess : kNullObject;
+}
+
+// ---- GLibXMLNode ----
+
+GLibXMLNode::GLibXMLNode() : mNode(nullptr)
+{
+}
+
+GLibXMLNode::GLibXMLNode(_xmlNode* node) : mNode(node)
+{
+}
+
+int GLibXMLNode::GetNodeType() const
+{
+    return mNode != nullptr ? static_cast<int>(mNode->type) : 0;
+}
+
+bool GLibXMLNode::IsNodeText() const
+{
+    return mNode != nullptr && xmlNodeIsText(mNode) != 0;
+}
+
+bool GLibXMLNode::IsNodeBlank() const
+{
+    return mNode != nullptr && xmlIsBlankNode(mNode) != 0;
+}
+
+TUInt32 GLibXMLNode::GetName(std::string& outName) const
+{
+    if (mNode == nullptr)
+        return kNullObject;
+    // The document node's name field is not a name (libxml2 may keep a URL
+    // or nothing there).
+    if (mNode->type == XML_DOCUMENT_NODE || mNode->type == XML_HTML_DOCUMENT_NODE)
+        outName.clear();
+    else
+        outName = ToString(mNode->name);
+    return CoreErrorCodes::kSuccess;
+}
+
+bool GLibXMLNode::VerifyName(const std::string& name) const
+{
+    if (mNode == nullptr || mNode->type == XML_DOCUMENT_NODE || mNode->type == XML_HTML_DOCUMENT_NODE)
+        return mNode != nullptr && name.empty();
+    const char* own = reinterpret_cast<const char*>(mNode->name);
+    return own != nullptr ? name == own : name.empty();
+}
+
+namespace
+{
+std::string AttributeText(xmlAttrPtr attribute)
+{
+    if (attribute->children != nullptr && attribute->children->content != nullptr)
+        return ToString(attribute->children->content);
+    return std::string();
+}
+} // namespace
+
+TUInt32 GLibXMLNode::GetAttributeValue(const std::string& name, std::string& outValue) const
+{
+    if (mNode == nullptr)
+        return kNullObject;
+    outValue.clear();
+    if (mNode->type != XML_ELEMENT_NODE)
+        return CoreErrorCodes::kSuccess;
+    for (xmlAttrPtr attribute = mNode->properties; attribute != nullptr; attribute = attribute->next)
+    {
+        if (attribute->name != nullptr && name == reinterpret_cast<const char*>(attribute->name))
+        {
+            outValue = AttributeText(attribute);
+            break;
+        }
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLibXMLNode::GetAttributeMap(std::map<std::string, std::string>& outAttributes) const
+{
+    if (mNode == nullptr)
+        return kNullObject;
+    outAttributes.clear();
+    if (mNode->type != XML_ELEMENT_NODE)
+        return CoreErrorCodes::kSuccess;
+    for (xmlAttrPtr attribute = mNode->properties; attribute != nullptr; attribute = attribute->next)
+        outAttributes[ToString(attribute->name)] = AttributeText(attribute);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLibXMLNode::GetContent(std::string& outContent) const
+{
+    if (mNode == nullptr)
+        return kNullObject;
+    outContent.clear();
+    switch (mNode->type)
+    {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+        if (mNode->content != nullptr)
+            outContent.assign(reinterpret_cast<const char*>(mNode->content));
+        break;
+    default:
+        break;
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+namespace
+{
+// The parent of the root element is the document, which libxml2 types as a
+// document rather than a node; both share the node's leading fields.
+xmlNodePtr ParentOf(xmlNodePtr node)
+{
+    return node->parent;
+}
+} // namespace
+
+TUInt32 GLibXMLNode::GetNextSibling(GLibXMLNode& outNode) const
+{
+    outNode.mNode = mNode != nullptr ? mNode->next : nullptr;
+    return outNode.mNode != nullptr ? CoreErrorCodes::kSuccess : kNullObject;
+}
+
+TUInt32 GLibXMLNode::GetPreviousSibling(GLibXMLNode& outNode) const
+{
+    outNode.mNode = mNode != nullptr ? mNode->prev : nullptr;
+    return outNode.mNode != nullptr ? CoreErrorCodes::kSuccess : kNullObject;
+}
+
+TUInt32 GLibXMLNode::GetFirstChild(GLibXMLNode& outNode) const
+{
+    outNode.mNode = mNode != nullptr ? mNode->children : nullptr;
+    return outNode.mNode != nullptr ? CoreErrorCodes::kSuccess : kNullObject;
+}
+
+TUInt32 GLibXMLNode::GetParent(GLibXMLNode& outNode) const
+{
+    outNode.mNode = mNode != nullptr ? ParentOf(mNode) : nullptr;
+    return outNode.mNode != nullptr ? CoreErrorCodes::kSuccess : kNullObject;
+}
+
+TUInt32 GLibXMLNode::GetSoleChildTextNode(GLibXMLNode& outNode) const
+{
+    xmlNodePtr child = mNode != nullptr ? mNode->children : nullptr;
+    outNode.mNode = nullptr;
+    if (child == nullptr)
+        return kNullObject;
+    if (xmlNodeIsText(child) == 0)
+        return kWrongNodeType;
+    if (child->next != nullptr)
+        return kUnexpectedNodes;
+    outNode.mNode = child;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLibXMLNode::ToNextSibling()
+{
+    if (mNode == nullptr || mNode->next == nullptr)
+        return kNullObject;
+    mNode = mNode->next;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLibXMLNode::ToPreviousSibling()
+{
+    if (mNode == nullptr || mNode->prev == nullptr)
+        return kNullObject;
+    mNode = mNode->prev;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLibXMLNode::ToFirstChild()
+{
+    if (mNode == nullptr || mNode->children == nullptr)
+        return kNullObject;
+    mNode = mNode->children;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLibXMLNode::ToParent()
+{
+    if (mNode == nullptr || ParentOf(mNode) == nullptr)
+        return kNullObject;
+    mNode = ParentOf(mNode);
+    return CoreErrorCodes::kSuccess;
+}

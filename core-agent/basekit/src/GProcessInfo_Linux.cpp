@@ -1,0 +1,298 @@
+#include "GProcessInfo.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFileSystem.h"
+#include "GScopedManagedMemory.h"
+#include "GStringUtils.h"
+
+namespace
+{
+const char* const kLogID = "Miscellaneous";
+const char* const kFileSystemLogID = "FileSystem";
+
+// The kernel's comm field holds at most this many characters.
+const size_t kMaxCommLength = 15;
+
+std::string ProcPath(TUInt32 pid, const char* szEntry)
+{
+    return "/proc/" + std::to_string(pid) + "/" + szEntry;
+}
+
+// The target of /proc/<pid>/exe, without the " (deleted)" mark the kernel
+// adds when the file was replaced; "" when unreadable.
+std::string ReadExeLink(const std::string& strLink)
+{
+    char buffer[PATH_MAX + 1];
+    const ssize_t length = readlink(strLink.c_str(), buffer, PATH_MAX);
+    if (length <= 0)
+        return std::string();
+    std::string path(buffer, static_cast<size_t>(length));
+    const std::string kDeleted = " (deleted)";
+    if (path.size() > kDeleted.size() &&
+        path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+        path.erase(path.size() - kDeleted.size());
+    return path;
+}
+
+std::string LastComponent(const std::string& strPath)
+{
+    const std::vector<std::string> tokens =
+        GStringUtils::TokenizeString(strPath, GFileSystem::OSGetPathSeparator());
+    return tokens.empty() ? std::string() : tokens.back();
+}
+
+bool IsNumeric(const char* szName)
+{
+    if (*szName == '\0')
+        return false;
+    for (const char* p = szName; *p; ++p)
+    {
+        if (*p < '0' || *p > '9')
+            return false;
+    }
+    return true;
+}
+
+struct SProcStat
+{
+    char state = '?';
+    std::string comm;
+};
+
+// /proc/<pid>/stat: "pid (comm) state ..."; the name may itself hold ")".
+bool ReadStat(TUInt32 pid, SProcStat& stat)
+{
+    std::ifstream in(ProcPath(pid, "stat"));
+    std::string text;
+    if (!std::getline(in, text))
+        return false;
+    const size_t open = text.find('(');
+    const size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open ||
+        close + 2 >= text.size())
+        return false;
+    stat.comm = text.substr(open + 1, close - open - 1);
+    stat.state = text[close + 2];
+    return true;
+}
+
+bool ReadRealUid(TUInt32 pid, uid_t& uid)
+{
+    std::ifstream in(ProcPath(pid, "status"));
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.compare(0, 4, "Uid:") == 0)
+        {
+            std::istringstream fields(line.substr(4));
+            unsigned long value = 0;
+            if (!(fields >> value))
+                return false;
+            uid = static_cast<uid_t>(value);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The executable path of a process: its exe link, else its first argument.
+std::string ReadExecutablePath(TUInt32 pid)
+{
+    std::string path = ReadExeLink(ProcPath(pid, "exe"));
+    if (!path.empty())
+        return path;
+    std::ifstream in(ProcPath(pid, "cmdline"), std::ios::binary);
+    std::string first;
+    std::getline(in, first, '\0');
+    return first;
+}
+
+// The text of the <string> that follows <key>strKey</key> in a property
+// list's top dictionary.
+bool ReadPlistString(const std::string& strPlistPath, const std::string& strKey,
+                     std::string& strValue)
+{
+    xmlDocPtr doc = xmlReadFile(strPlistPath.c_str(), nullptr, XML_PARSE_NONET);
+    if (doc == nullptr)
+        return false;
+    bool found = false;
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    xmlNodePtr dict = root ? root->children : nullptr;
+    while (dict && !(dict->type == XML_ELEMENT_NODE && xmlStrcmp(dict->name, BAD_CAST "dict") == 0))
+        dict = dict->next;
+    for (xmlNodePtr node = dict ? dict->children : nullptr; node && !found; node = node->next)
+    {
+        if (node->type != XML_ELEMENT_NODE || xmlStrcmp(node->name, BAD_CAST "key") != 0)
+            continue;
+        xmlChar* keyText = xmlNodeGetContent(node);
+        const bool match = keyText && strKey == reinterpret_cast<const char*>(keyText);
+        xmlFree(keyText);
+        if (!match)
+            continue;
+        xmlNodePtr value = node->next;
+        while (value && value->type != XML_ELEMENT_NODE)
+            value = value->next;
+        if (value && xmlStrcmp(value->name, BAD_CAST "string") == 0)
+        {
+            xmlChar* text = xmlNodeGetContent(value);
+            strValue = text ? reinterpret_cast<const char*>(text) : "";
+            xmlFree(text);
+            found = true;
+        }
+        break;
+    }
+    xmlFreeDoc(doc);
+    return found;
+}
+} // namespace
+
+TUInt32 GProcessInfo::OSGetCurrentProcessName(std::string& strName)
+{
+    GScopedManagedMemory managedMemory;
+    std::string processName = LastComponent(ReadExeLink("/proc/self/exe"));
+    if (processName.empty())
+    {
+        std::ifstream in("/proc/self/comm");
+        std::getline(in, processName);
+    }
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, processName.empty(),
+             CoreErrorCodes::kNullPointer);
+    strName = processName;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GProcessInfo::OSGetCurrentProcessVersionString(std::string& strVersion)
+{
+    GScopedManagedMemory managedMemory;
+    strVersion = "0.0.0.0";
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GProcessInfo::OSGetCurrentProcessPath(GFileSystemSpec& fileSpec)
+{
+    GScopedManagedMemory managedMemory;
+    char* szResolved = realpath("/proc/self/exe", nullptr);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, szResolved, CoreErrorCodes::kNullPointer);
+    const std::string path(szResolved);
+    free(szResolved);
+    GFileSystemSpec spec;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, spec.SetFullPath(path));
+    fileSpec = spec;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GProcessInfo::OSGetProcessFileSpec(TUInt32 processID, GFileSystemSpec& fileSpec)
+{
+    const std::string path = ReadExeLink(ProcPath(processID, "exe"));
+    const int retCode = path.empty() ? 0 : 1;
+    CHK_COND(GLogger::kLoggingLevel_Error, kFileSystemLogID, retCode <= 0, CoreErrorCodes::kError);
+    GFileSystemSpec spec;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kFileSystemLogID, spec.SetFullPath(path));
+    fileSpec = spec;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GProcessInfo::OSGetAllProcessIDs(std::set<TUInt32>& sProcessIDs)
+{
+    sProcessIDs.clear();
+    DIR* dir = opendir("/proc");
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, dir, CoreErrorCodes::kFatalError);
+    while (struct dirent* entry = readdir(dir))
+    {
+        if (IsNumeric(entry->d_name))
+            sProcessIDs.insert(static_cast<TUInt32>(strtoul(entry->d_name, nullptr, 10)));
+    }
+    closedir(dir);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GProcessInfo::OSGetRunningProcessIDsByName(const std::string& processName,
+                                                   std::vector<TUInt32>& vProcessIDs)
+{
+    DIR* dir = opendir("/proc");
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, dir, CoreErrorCodes::kError);
+    std::vector<TUInt32> vPids;
+    while (struct dirent* entry = readdir(dir))
+    {
+        if (IsNumeric(entry->d_name))
+            vPids.push_back(static_cast<TUInt32>(strtoul(entry->d_name, nullptr, 10)));
+    }
+    closedir(dir);
+
+    const uid_t ownUid = getuid();
+    for (TUInt32 pid : vPids)
+    {
+        if (pid == 0)
+            continue;
+        SProcStat stat;
+        uid_t uid = 0;
+        // A process that ended meanwhile simply drops out.
+        if (!ReadStat(pid, stat) || !ReadRealUid(pid, uid))
+            continue;
+        if (stat.state == 'Z' || stat.state == 'X' || uid != ownUid)
+            continue;
+        std::string name = stat.comm;
+        if (name.size() >= kMaxCommLength)
+        {
+            name = LastComponent(ReadExecutablePath(pid));
+            if (name.empty())
+                continue;
+        }
+        if (GStringUtils::CompareStringsNoCase(name, processName) == 0)
+            vProcessIDs.push_back(pid);
+    }
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, vProcessIDs.empty(), CoreErrorCodes::kNotFound);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GProcessInfo::OSGetRunningProcessIDByName(const std::string& processName,
+                                                  TUInt32& processID)
+{
+    std::vector<TUInt32> vProcessIDs;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kFileSystemLogID,
+            OSGetRunningProcessIDsByName(processName, vProcessIDs));
+    processID = vProcessIDs.front();
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GProcessInfo::OSGetStringValueFromVersionResource(const GFileSystemSpec& bundleSpec,
+                                                          EProcessInfoField field,
+                                                          std::string& strValue)
+{
+    strValue.clear();
+    GFileSystemSpec plist(bundleSpec);
+    plist.AppendPathComponent("Contents/Info.plist");
+    const bool bundle = !bundleSpec.GetFullPath().empty() && GFileSystem::OSDoesFileExist(plist);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !bundle, CoreErrorCodes::kNullPointer);
+    std::string key;
+    switch (field)
+    {
+    case kProcessInfoVersion:
+        key = "CFBundleShortVersionString";
+        break;
+    case kProcessInfoDisplayName:
+        key = "CFBundleDisplayName";
+        break;
+    default:
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNotSupported);
+    }
+    std::string value;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !ReadPlistString(plist.GetFullPath(), key, value),
+             CoreErrorCodes::kNotFound);
+    strValue = value;
+    return CoreErrorCodes::kSuccess;
+}

@@ -1,0 +1,191 @@
+#include "GProgressInfo.h"
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GRecordValue.h"
+
+namespace
+{
+const char* const kLogID = "Miscellaneous";
+const char* const kKeyIndeterminate = "indeterminate";
+const char* const kKeyMinimum = "minval";
+const char* const kKeyMaximum = "maxval";
+const char* const kKeyValue = "value";
+const char* const kKeyTitle = "title";
+const char* const kKeyMessage = "message";
+const char* const kKeyData = "data";
+
+template <typename T, typename Getter>
+bool FieldsEqual(const GProgressInfo& a, const GProgressInfo& b, Getter getter)
+{
+    T valueA{}, valueB{};
+    const TUInt32 errA = (a.*getter)(valueA);
+    const TUInt32 errB = (b.*getter)(valueB);
+    if (errA != 0 || errB != 0)
+        return errA != 0 && errB != 0;
+    return valueA == valueB;
+}
+} // namespace
+
+GProgressInfo::GProgressInfo()
+{
+}
+
+GProgressInfo::GProgressInfo(const GKVTree& tree) : GKVTree(tree)
+{
+}
+
+GProgressInfo::GProgressInfo(const GProgressInfo& other) : GKVTree(other)
+{
+}
+
+GProgressInfo& GProgressInfo::operator=(const GKVTree& tree)
+{
+    Assign(tree);
+    return *this;
+}
+
+GProgressInfo& GProgressInfo::operator=(const GProgressInfo& other)
+{
+    Assign(other);
+    return *this;
+}
+
+void GProgressInfo::SetIndeterminate(bool flag)
+{
+    SetValueForKey(GValue(flag), kKeyIndeterminate);
+}
+
+TUInt32 GProgressInfo::GetIndeterminate(bool& flag) const
+{
+    GRecordValue value(GetValuePtrForKey(kKeyIndeterminate));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, value==NULL, CoreErrorCodes::kNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetBooleanValue(flag));
+    return CoreErrorCodes::kSuccess;
+}
+
+void GProgressInfo::SetMinimum(unsigned int minimum)
+{
+    SetValueForKey(GValue(minimum), kKeyMinimum);
+}
+
+TUInt32 GProgressInfo::GetMinimum(unsigned int& minimum) const
+{
+    GRecordValue value(GetValuePtrForKey(kKeyMinimum));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, value==NULL, CoreErrorCodes::kNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetULongValue(minimum));
+    return CoreErrorCodes::kSuccess;
+}
+
+void GProgressInfo::SetMaximum(unsigned int maximum)
+{
+    SetValueForKey(GValue(maximum), kKeyMaximum);
+}
+
+TUInt32 GProgressInfo::GetMaximum(unsigned int& maximum) const
+{
+    GRecordValue value(GetValuePtrForKey(kKeyMaximum));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, value==NULL, CoreErrorCodes::kNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetULongValue(maximum));
+    return CoreErrorCodes::kSuccess;
+}
+
+void GProgressInfo::SetValue(unsigned int value)
+{
+    SetValueForKey(GValue(value), kKeyValue);
+}
+
+TUInt32 GProgressInfo::GetValue(unsigned int& value) const
+{
+    GRecordValue treeValue(GetValuePtrForKey(kKeyValue));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, treeValue==NULL, CoreErrorCodes::kNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, treeValue->GetULongValue(value));
+    return CoreErrorCodes::kSuccess;
+}
+
+void GProgressInfo::SetTitle(const std::string& title)
+{
+    SetValueForKey(GValue(title), kKeyTitle);
+}
+
+TUInt32 GProgressInfo::GetTitle(std::string& title) const
+{
+    GRecordValue value(GetValuePtrForKey(kKeyTitle));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, value==NULL, CoreErrorCodes::kNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetUTF8StringValue(title));
+    return CoreErrorCodes::kSuccess;
+}
+
+void GProgressInfo::SetMessage(const std::string& message)
+{
+    SetValueForKey(GValue(message), kKeyMessage);
+}
+
+TUInt32 GProgressInfo::GetMessage(std::string& message) const
+{
+    GRecordValue value(GetValuePtrForKey(kKeyMessage));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, value==NULL, CoreErrorCodes::kNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetUTF8StringValue(message));
+    return CoreErrorCodes::kSuccess;
+}
+
+void GProgressInfo::SetData(const GKVTree& infoData)
+{
+    SetValueForKey(GValue(infoData), kKeyData);
+}
+
+TUInt32 GProgressInfo::GetData(GKVTree& infoData) const
+{
+    GRecordValue value(GetValuePtrForKey(kKeyData));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, value==NULL, CoreErrorCodes::kNotFound);
+    GValue::TreePtr treePtr;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetKVTreeValuePtr(treePtr));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !treePtr, CoreErrorCodes::kNotFound);
+    infoData.Assign(*treePtr);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GProgressInfo::GetDataValue(const std::string& key, unsigned int& dataValue) const
+{
+    GKVTree infoData;
+    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogID, GetData(infoData));
+    GRecordValue value(infoData.GetValuePtrForKey(key));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !value, CoreErrorCodes::kNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetULongValue(dataValue));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GProgressInfo::GetDataValue(const std::string& key, std::string& dataValue) const
+{
+    GKVTree infoData;
+    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogID, GetData(infoData));
+    GRecordValue value(infoData.GetValuePtrForKey(key));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !value, CoreErrorCodes::kNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetUTF8StringValue(dataValue));
+    return CoreErrorCodes::kSuccess;
+}
+
+bool GProgressInfo::operator==(const GProgressInfo& other) const
+{
+    if (this == &other)
+        return true;
+    if (!FieldsEqual<bool>(*this, other, &GProgressInfo::GetIndeterminate) ||
+        !FieldsEqual<unsigned int>(*this, other, &GProgressInfo::GetMinimum) ||
+        !FieldsEqual<unsigned int>(*this, other, &GProgressInfo::GetMaximum) ||
+        !FieldsEqual<unsigned int>(*this, other, &GProgressInfo::GetValue) ||
+        !FieldsEqual<std::string>(*this, other, &GProgressInfo::GetTitle) ||
+        !FieldsEqual<std::string>(*this, other, &GProgressInfo::GetMessage))
+        return false;
+    const GValue* dataA = GetValuePtrForKey(kKeyData);
+    const GValue* dataB = other.GetValuePtrForKey(kKeyData);
+    if (dataA == nullptr || dataB == nullptr)
+        return dataA == dataB;
+    return !(*dataA != *dataB);
+}
+
+bool GProgressInfo::operator!=(const GProgressInfo& other) const
+{
+    if (this == &other)
+        return false;
+    return !(*this == other);
+}

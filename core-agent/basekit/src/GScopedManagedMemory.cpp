@@ -1,0 +1,11 @@
+#include "GScopedManagedMemory.h"
+
+GScopedManagedMemory::GScopedManagedMemory() : mOSManagedMemory(nullptr)
+{
+    OSSetupManagedMemory();
+}
+
+GScopedManagedMemory::~GScopedManagedMemory()
+{
+    OSTearDownManagedMemory();
+}

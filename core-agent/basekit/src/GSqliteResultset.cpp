@@ -1,0 +1,624 @@
+#include "GSqliteResultset.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GDateTime.h"
+#include "GFileSystemSpec.h"
+#include "GLibXML.h"
+#include "GLogger.h"
+#include "GStringUtils.h"
+#include "GUuid.h"
+
+namespace
+{
+const char* const kLogId = "Database";
+const char* const kNullCellText = "{null}";
+
+// SQLite's CURRENT_TIMESTAMP writes "YYYY-MM-DD HH:MM:SS" (UTC); the date
+// reader wants the ISO "T" between date and time.
+std::string SqliteTimestampToISO8601(const std::string& text)
+{
+    if (text.size() >= 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ' &&
+        text[13] == ':')
+    {
+        std::string iso(text);
+        iso[10] = 'T';
+        return iso;
+    }
+    return text;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// GSqliteRow
+
+GSqliteRow::GSqliteRow() : m_pResultset(nullptr), m_idxRowOffset(0)
+{
+}
+
+TUInt32 GSqliteRow::Set(const GSqliteResultset& resultset, const unsigned int& tableRow)
+{
+    m_pResultset = &resultset;
+    m_idxRowOffset = tableRow;
+    return CoreErrorCodes::kSuccess;
+}
+
+unsigned int GSqliteRow::GetCount() const
+{
+    if (!m_pResultset)
+    {
+        CHK_NULL_LOG(GLogger::kLoggingLevel_Debug, kLogId, m_pResultset, CoreErrorCodes::kNullPointer);
+        return 0;
+    }
+    return m_pResultset->m_uiCols;
+}
+
+TUInt32 GSqliteRow::GetRawValueByIndex(const unsigned int& column, char*& value) const
+{
+    CHK_NULL(GLogger::kLoggingLevel_Debug, kLogId, m_pResultset, CoreErrorCodes::kNullPointer);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, column >= m_pResultset->m_uiCols,
+             CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_idxRowOffset > m_pResultset->m_uiRows,
+             CoreErrorCodes::kError);
+    value = m_pResultset->m_pSqliteTable[m_idxRowOffset * m_pResultset->m_uiCols + column];
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteRow::GetRawValueByName(const std::string& columnName, char*& value) const
+{
+    CHK_NULL(GLogger::kLoggingLevel_Debug, kLogId, m_pResultset, CoreErrorCodes::kNullPointer);
+    unsigned int column = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, m_pResultset->GetColumnIndex(columnName, column));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetRawValueByIndex(column, value));
+    return CoreErrorCodes::kSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// GSqliteColumn
+
+GSqliteColumn::GSqliteColumn() : m_pResultset(nullptr), m_idxColumnOffset(0)
+{
+}
+
+TUInt32 GSqliteColumn::Set(const GSqliteResultset& resultset, const unsigned int& column)
+{
+    m_pResultset = &resultset;
+    m_idxColumnOffset = column;
+    return CoreErrorCodes::kSuccess;
+}
+
+unsigned int GSqliteColumn::GetCount() const
+{
+    if (!m_pResultset)
+    {
+        CHK_NULL_LOG(GLogger::kLoggingLevel_Debug, kLogId, m_pResultset, CoreErrorCodes::kNullPointer);
+        return 0;
+    }
+    return m_pResultset->m_uiRows;
+}
+
+TUInt32 GSqliteColumn::GetRawValueByIndex(const unsigned int& row, char*& value) const
+{
+    CHK_NULL(GLogger::kLoggingLevel_Debug, kLogId, m_pResultset, CoreErrorCodes::kNullPointer);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, row >= m_pResultset->m_uiRows,
+             CoreErrorCodes::kIndexOutOfRange);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_idxColumnOffset >= m_pResultset->m_uiCols,
+             CoreErrorCodes::kError);
+    value = m_pResultset->m_pSqliteTable[(row + 1) * m_pResultset->m_uiCols + m_idxColumnOffset];
+    return CoreErrorCodes::kSuccess;
+}
+
+template <typename TContainer, typename TConvert>
+TUInt32 GSqliteColumn::Extract(TContainer& values, TConvert convert) const
+{
+    values.clear();
+    CHK_NULL(GLogger::kLoggingLevel_Debug, kLogId, m_pResultset, CoreErrorCodes::kNullPointer);
+    for (unsigned int row = 0; row < m_pResultset->m_uiRows; ++row)
+    {
+        char* raw = nullptr;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetRawValueByIndex(row, raw));
+        if (!raw)
+            return CoreErrorCodes::kNullPointer;
+        typename TContainer::value_type value{};
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, convert(raw, value));
+        values.insert(values.end(), value);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+namespace
+{
+TUInt32 ConvertUuid(char* const& raw, GUuid& value)
+{
+    value = GUuid(GUuid::kEmptyUuid);
+    return value.Set(std::string(raw));
+}
+
+TUInt32 ConvertString(char* const& raw, std::string& value)
+{
+    return GSqliteResultset::RawValueToUTF8String(raw, value);
+}
+}  // namespace
+
+TUInt32 GSqliteColumn::GetValuesAsTUInt32Vector(std::vector<TUInt32>& values) const
+{
+    return Extract(values, &GSqliteResultset::RawValueToTUInt32);
+}
+
+TUInt32 GSqliteColumn::GetValuesAsTUInt64Vector(std::vector<TUInt64>& values) const
+{
+    return Extract(values, &GSqliteResultset::RawValueToTUInt64);
+}
+
+TUInt32 GSqliteColumn::GetValuesAsTUInt32Set(std::set<TUInt32>& values) const
+{
+    return Extract(values, &GSqliteResultset::RawValueToTUInt32);
+}
+
+TUInt32 GSqliteColumn::GetValuesAsGUuidVector(std::vector<GUuid>& values) const
+{
+    return Extract(values, &ConvertUuid);
+}
+
+TUInt32 GSqliteColumn::GetValuesAsGUuidSet(std::set<GUuid>& values) const
+{
+    return Extract(values, &ConvertUuid);
+}
+
+TUInt32 GSqliteColumn::GetValuesAsTUTF8StringVector(std::vector<std::string>& values) const
+{
+    return Extract(values, &ConvertString);
+}
+
+TUInt32 GSqliteColumn::GetValuesAsTUTF8StringSet(std::set<std::string>& values) const
+{
+    return Extract(values, &ConvertString);
+}
+
+// ---------------------------------------------------------------------------
+// GSqliteResultset: table
+
+GSqliteResultset::GSqliteResultset()
+    : m_pSqliteTable(nullptr), m_uiRows(0), m_uiCols(0), m_bOwnsStorage(false)
+{
+}
+
+GSqliteResultset::~GSqliteResultset()
+{
+    FreeTable();
+}
+
+void GSqliteResultset::FreeTable()
+{
+    if (m_pSqliteTable && !m_bOwnsStorage)
+        sqlite3_free_table(m_pSqliteTable);
+    m_pSqliteTable = nullptr;
+    m_uiRows = 0;
+    m_uiCols = 0;
+    m_bOwnsStorage = false;
+    std::vector<char>().swap(m_ownedArena);
+    std::vector<char*>().swap(m_ownedCells);
+}
+
+TUInt32 GSqliteResultset::Initialize(char** ppTable, unsigned int uiRows, unsigned int uiCols)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, ppTable, CoreErrorCodes::kInvalidParam);
+    FreeTable();
+    m_pSqliteTable = ppTable;
+    m_uiRows = uiRows;
+    m_uiCols = uiCols;
+    return CoreErrorCodes::kSuccess;
+}
+
+void GSqliteResultset::InitializeOwned(std::vector<char>& arena, std::vector<char*>& cells,
+                                       unsigned int uiRows, unsigned int uiCols)
+{
+    FreeTable();
+    m_ownedArena.swap(arena);
+    m_ownedCells.swap(cells);
+    // A query without rows still gets a (empty) table, as sqlite3_get_table gives.
+    if (m_ownedCells.empty())
+        m_ownedCells.push_back(nullptr);
+    m_pSqliteTable = m_ownedCells.data();
+    m_uiRows = uiRows;
+    m_uiCols = uiCols;
+    m_bOwnsStorage = true;
+}
+
+void GSqliteResultset::Release()
+{
+    if (m_pSqliteTable)
+        FreeTable();
+}
+
+std::vector<std::string> GSqliteResultset::GetColumnNames() const
+{
+    std::vector<std::string> names;
+    if (!m_pSqliteTable)
+    {
+        CHK_NULL_LOG(GLogger::kLoggingLevel_Debug, kLogId, m_pSqliteTable,
+                     CoreErrorCodes::kNullPointer);
+        return names;
+    }
+    for (unsigned int i = 0; i < m_uiCols; ++i)
+        names.push_back(m_pSqliteTable[i] ? m_pSqliteTable[i] : "");
+    return names;
+}
+
+TUInt32 GSqliteResultset::GetColumnIndex(const std::string& name, unsigned int& index) const
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !name.empty(), CoreErrorCodes::kInvalidParam);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_pSqliteTable, CoreErrorCodes::kNullPointer);
+    for (unsigned int i = 0; i < m_uiCols; ++i)
+    {
+        if (m_pSqliteTable[i] && name == m_pSqliteTable[i])
+        {
+            index = i;
+            return CoreErrorCodes::kSuccess;
+        }
+    }
+    const bool bColumnNotFound = true;
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, bColumnNotFound, CoreErrorCodes::kNotFound);
+    return CoreErrorCodes::kNotFound;
+}
+
+TUInt32 GSqliteResultset::GetRowByIndex(const unsigned int& row, GSqliteRow& outRow) const
+{
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, row >= m_uiRows, CoreErrorCodes::kIndexOutOfRange);
+    outRow.Set(*this, row + 1);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::GetColumnByName(const std::string& name, GSqliteColumn& outColumn) const
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !name.empty(), CoreErrorCodes::kInvalidParam);
+    unsigned int index = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetColumnIndex(name, index));
+    outColumn.Set(*this, index);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::GetRawValue(unsigned int row, unsigned int column, char*& value) const
+{
+    GSqliteRow rowView;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetRowByIndex(row, rowView));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, rowView.GetRawValueByIndex(column, value));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::GetRawValue(unsigned int row, const std::string& column, char*& value) const
+{
+    GSqliteRow rowView;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetRowByIndex(row, rowView));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, rowView.GetRawValueByName(column, value));
+    return CoreErrorCodes::kSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// Converters
+
+TUInt32 GSqliteResultset::RawValueToTUInt32(char* const& raw, TUInt32& value)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Debug, kLogId, raw, CoreErrorCodes::kNullPointer);
+    // strtoull: blanks, sign, digits; "-1" wraps, overflow saturates.
+    value = static_cast<TUInt32>(std::strtoull(raw, nullptr, 10));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::RawValueToTUInt16(char* const& raw, TUInt16& value)
+{
+    TUInt32 wide = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RawValueToTUInt32(raw, wide));
+    value = static_cast<TUInt16>(wide);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::RawValueToSInt32(char* const& raw, TSInt32& value)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Debug, kLogId, raw, CoreErrorCodes::kNullPointer);
+    value = static_cast<TSInt32>(static_cast<TUInt32>(std::strtoll(raw, nullptr, 10)));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::RawValueToSInt16(char* const& raw, TSInt16& value)
+{
+    TSInt32 wide = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RawValueToSInt32(raw, wide));
+    value = static_cast<TSInt16>(static_cast<TUInt16>(wide));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::RawValueToTUInt64(char* const& raw, TUInt64& value)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Debug, kLogId, raw, CoreErrorCodes::kNullPointer);
+    value = static_cast<TUInt64>(GStringUtils::UTF8StringToSInt64(raw));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::RawValueToBool(char* const& raw, bool& value)
+{
+    value = false;
+    CHK_NULL(GLogger::kLoggingLevel_Debug, kLogId, raw, CoreErrorCodes::kNullPointer);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, std::strlen(raw) != 1,
+             CoreErrorCodes::kInvalidParam);
+    value = raw[0] != '0';
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::RawValueToUTF8String(char* const& raw, std::string& value)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Debug, kLogId, raw, CoreErrorCodes::kNullPointer);
+    value = raw;
+    return CoreErrorCodes::kSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// Typed reads
+
+#define GSQLITE_RESULTSET_GETVALUE(TYPE, CONVERT)                                                \
+    TUInt32 GSqliteResultset::GetValue(unsigned int row, unsigned int column, TYPE& value) const \
+    {                                                                                            \
+        char* raw = nullptr;                                                                     \
+        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetRawValue(row, column, raw));            \
+        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CONVERT(raw, value));                      \
+        return CoreErrorCodes::kSuccess;                                                         \
+    }                                                                                            \
+    TUInt32 GSqliteResultset::GetValue(unsigned int row, const std::string& column,             \
+                                       TYPE& value) const                                        \
+    {                                                                                            \
+        char* raw = nullptr;                                                                     \
+        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetRawValue(row, column, raw));            \
+        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CONVERT(raw, value));                      \
+        return CoreErrorCodes::kSuccess;                                                         \
+    }
+
+GSQLITE_RESULTSET_GETVALUE(unsigned int, RawValueToTUInt32)
+GSQLITE_RESULTSET_GETVALUE(unsigned short, RawValueToTUInt16)
+GSQLITE_RESULTSET_GETVALUE(int, RawValueToSInt32)
+GSQLITE_RESULTSET_GETVALUE(bool, RawValueToBool)
+GSQLITE_RESULTSET_GETVALUE(std::string, RawValueToUTF8String)
+#undef GSQLITE_RESULTSET_GETVALUE
+
+TUInt32 GSqliteResultset::GetValue(unsigned int row, unsigned int column,
+                                   unsigned long long& value) const
+{
+    char* raw = nullptr;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetRawValue(row, column, raw));
+    TUInt64 v = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, RawValueToTUInt64(raw, v));
+    value = v;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::GetValue(unsigned int row, const std::string& column,
+                                   unsigned long long& value) const
+{
+    char* raw = nullptr;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetRawValue(row, column, raw));
+    TUInt64 v = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, RawValueToTUInt64(raw, v));
+    value = v;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::GetValue(unsigned int row, unsigned int column, GUuid& value) const
+{
+    std::string text;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValue(row, column, text));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value.Set(text));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::GetValue(unsigned int row, const std::string& column, GUuid& value) const
+{
+    std::string text;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValue(row, column, text));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value.Set(text));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::GetValue(unsigned int row, unsigned int column,
+                                   GFileSystemSpec& value) const
+{
+    std::string text;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValue(row, column, text));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value.SetFullPath(text));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::GetValue(unsigned int row, const std::string& column,
+                                   GFileSystemSpec& value) const
+{
+    std::string text;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValue(row, column, text));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value.SetFullPath(text));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::GetValue(unsigned int row, unsigned int column, GDateTime& value) const
+{
+    std::string text;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValue(row, column, text));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            value.SetFromISO8601String(SqliteTimestampToISO8601(text)));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteResultset::GetValue(unsigned int row, const std::string& column,
+                                   GDateTime& value) const
+{
+    std::string text;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValue(row, column, text));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            value.SetFromISO8601String(SqliteTimestampToISO8601(text)));
+    return CoreErrorCodes::kSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// Column extraction
+
+namespace
+{
+template <typename TContainer, typename TMember>
+TUInt32 ExtractByName(const GSqliteResultset& rs, const std::string& name, TContainer& values,
+                      TMember member, GLogger::LoggingLevel lookupLevel)
+{
+    values.clear();
+    GSqliteColumn column;
+    CHK_ERR(lookupLevel, kLogId, rs.GetColumnByName(name, column));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, (column.*member)(values));
+    return CoreErrorCodes::kSuccess;
+}
+
+template <typename TContainer, typename TMember>
+TUInt32 ExtractByIndex(const GSqliteResultset& rs, const unsigned int& index, TContainer& values,
+                       TMember member)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, index >= rs.GetColumnCount(),
+             CoreErrorCodes::kInvalidParam);
+    GSqliteColumn column;
+    column.Set(rs, index);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, (column.*member)(values));
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace
+
+TUInt32 GSqliteResultset::GetColumnAsTUInt32Vector(const std::string& name,
+                                                   std::vector<TUInt32>& values) const
+{
+    return ExtractByName(*this, name, values, &GSqliteColumn::GetValuesAsTUInt32Vector,
+                         GLogger::kLoggingLevel_Debug);
+}
+
+TUInt32 GSqliteResultset::GetColumnAsTUInt32Vector(const unsigned int& index,
+                                                   std::vector<TUInt32>& values) const
+{
+    return ExtractByIndex(*this, index, values, &GSqliteColumn::GetValuesAsTUInt32Vector);
+}
+
+TUInt32 GSqliteResultset::GetColumnAsTUInt64Vector(const std::string& name,
+                                                   std::vector<TUInt64>& values) const
+{
+    return ExtractByName(*this, name, values, &GSqliteColumn::GetValuesAsTUInt64Vector,
+                         GLogger::kLoggingLevel_Error);
+}
+
+TUInt32 GSqliteResultset::GetColumnAsTUInt64Vector(const unsigned int& index,
+                                                   std::vector<TUInt64>& values) const
+{
+    return ExtractByIndex(*this, index, values, &GSqliteColumn::GetValuesAsTUInt64Vector);
+}
+
+TUInt32 GSqliteResultset::GetColumnAsGUuidVector(const std::string& name,
+                                                 std::vector<GUuid>& values) const
+{
+    return ExtractByName(*this, name, values, &GSqliteColumn::GetValuesAsGUuidVector,
+                         GLogger::kLoggingLevel_Debug);
+}
+
+TUInt32 GSqliteResultset::GetColumnAsGUuidVector(const unsigned int& index,
+                                                 std::vector<GUuid>& values) const
+{
+    return ExtractByIndex(*this, index, values, &GSqliteColumn::GetValuesAsGUuidVector);
+}
+
+TUInt32 GSqliteResultset::GetColumnAsGUuidSet(const std::string& name, std::set<GUuid>& values) const
+{
+    return ExtractByName(*this, name, values, &GSqliteColumn::GetValuesAsGUuidSet,
+                         GLogger::kLoggingLevel_Error);
+}
+
+TUInt32 GSqliteResultset::GetColumnAsGUuidSet(const unsigned int& index,
+                                              std::set<GUuid>& values) const
+{
+    values.clear();
+    return ExtractByIndex(*this, index, values, &GSqliteColumn::GetValuesAsGUuidSet);
+}
+
+TUInt32 GSqliteResultset::GetColumnAsTUTF8StringVector(const std::string& name,
+                                                       std::vector<std::string>& values) const
+{
+    return ExtractByName(*this, name, values, &GSqliteColumn::GetValuesAsTUTF8StringVector,
+                         GLogger::kLoggingLevel_Debug);
+}
+
+TUInt32 GSqliteResultset::GetColumnAsTUTF8StringSet(const std::string& name,
+                                                    std::set<std::string>& values) const
+{
+    return ExtractByName(*this, name, values, &GSqliteColumn::GetValuesAsTUTF8StringSet,
+                         GLogger::kLoggingLevel_Debug);
+}
+
+TUInt32 GSqliteResultset::GetColumnAsTUInt32Set(const std::string& name,
+                                                std::set<TUInt32>& values) const
+{
+    return ExtractByName(*this, name, values, &GSqliteColumn::GetValuesAsTUInt32Set,
+                         GLogger::kLoggingLevel_Error);
+}
+
+void GSqliteResultset::LogEnumFailure(TUInt32 err)
+{
+    // A NULL cell is a missing value, not a broken one: the inner read has
+    // already logged it at Debug.
+    if (err != CoreErrorCodes::kNullPointer)
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+}
+
+// ---------------------------------------------------------------------------
+// XML
+
+TUInt32 GSqliteResultset::SetFromXMLNode(GLibXMLNode /*node*/)
+{
+    return CoreErrorCodes::kNotImplemented;
+}
+
+std::ostream& GSqliteResultset::WriteToXMLStream(std::ostream& stream, std::string prefix,
+                                                 bool bLineBreaks, short indentDepth) const
+{
+    const std::string indent =
+        (bLineBreaks && indentDepth > 0) ? std::string(static_cast<size_t>(indentDepth), '\t')
+                                         : std::string();
+    auto endLine = [&]() {
+        if (bLineBreaks)
+        {
+            stream << '\n';
+            stream.flush();
+        }
+    };
+    const std::string& safePrefix = prefix;
+
+    stream << indent << "<" << safePrefix << "results-set row-count=\"" << m_uiRows << "\"> ";
+    endLine();
+    for (unsigned int row = 0; row < m_uiRows; ++row)
+    {
+        stream << indent << "\t<" << safePrefix << "row> ";
+        endLine();
+        for (unsigned int col = 0; col < m_uiCols; ++col)
+        {
+            char* raw = nullptr;
+            const TUInt32 err = GetRawValue(row, col, raw);
+            if (err != CoreErrorCodes::kSuccess)
+            {
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+                return stream;
+            }
+            // Column names come from the query (aliases, expressions): escaped like texts.
+            const char* name = m_pSqliteTable[col] ? m_pSqliteTable[col] : "";
+            stream << indent << "\t\t<" << safePrefix << "column name=\""
+                   << GStringUtils::EscapeRequiredXMLEntities(name) << "\">"
+                   << (raw ? GStringUtils::EscapeRequiredXMLEntities(raw) : std::string(kNullCellText))
+                   << "</" << safePrefix << "column> ";
+            endLine();
+        }
+        stream << indent << "\t</" << safePrefix << "row> ";
+        endLine();
+    }
+    stream << indent << "</" << safePrefix << "results-set> ";
+    endLine();
+    return stream;
+}

@@ -1,0 +1,257 @@
+// Platform half of GStringUtils: collation through ICU, ASCII case mapping,
+// tokenising, formatting and UTF-8 truncation through our own codec.
+
+#include "GStringUtils.h"
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GUnicodeCodec.h"
+
+#include <unicode/ucol.h>
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+bool IsAsciiLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+unsigned char AsciiUpper(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+unsigned char AsciiLower(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+bool IsAllAsciiLetters(const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (!IsAsciiLetter(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
+
+struct SCollatorCloser
+{
+    void operator()(UCollator* collator) const { ucol_close(collator); }
+};
+
+// Root-locale collator: primary and secondary levels decide (letters,
+// diacritics, digit runs as numbers, punctuation significant); the tertiary
+// level, lower case first, only orders texts that differ in case or width.
+UCollator* OSGetThreadCollator()
+{
+    thread_local std::unique_ptr<UCollator, SCollatorCloser> tCollator;
+    thread_local bool tTried = false;
+    if (!tTried)
+    {
+        tTried = true;
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* collator = ucol_open("", &status);
+        if (U_SUCCESS(status) && collator != nullptr)
+        {
+            ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_TERTIARY, &status);
+            ucol_setAttribute(collator, UCOL_CASE_FIRST, UCOL_LOWER_FIRST, &status);
+            ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+            ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+            ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+        }
+        if (U_SUCCESS(status))
+            tCollator.reset(collator);
+        else if (collator != nullptr)
+            ucol_close(collator);
+    }
+    return tCollator.get();
+}
+
+int CompareBytes(const char* a, size_t aLength, const char* b, size_t bLength)
+{
+    const size_t common = aLength < bLength ? aLength : bLength;
+    const int result = common == 0 ? 0 : std::memcmp(a, b, common);
+    if (result != 0)
+        return result < 0 ? -1 : 1;
+    if (aLength == bLength)
+        return 0;
+    return aLength < bLength ? -1 : 1;
+}
+
+// Letters-only texts are ordered here exactly as the collator would order
+// them: the first letter that differs ignoring case decides, then length,
+// then the first case difference with lower case first.
+int CompareAsciiLetters(const char* a, size_t aLength, const char* b, size_t bLength)
+{
+    int tieBreak = 0;
+    const size_t common = aLength < bLength ? aLength : bLength;
+    for (size_t i = 0; i < common; ++i)
+    {
+        const unsigned char ca = static_cast<unsigned char>(a[i]);
+        const unsigned char cb = static_cast<unsigned char>(b[i]);
+        if (ca == cb)
+            continue;
+        const int upperDifference = static_cast<int>(AsciiUpper(ca)) - static_cast<int>(AsciiUpper(cb));
+        if (upperDifference != 0)
+            return upperDifference;
+        if (tieBreak == 0)
+            tieBreak = static_cast<int>(cb) - static_cast<int>(ca);
+    }
+    if (aLength != bLength)
+        return aLength < bLength ? -1 : 1;
+    return tieBreak;
+}
+
+int CompareCollated(const char* a, size_t aLength, const char* b, size_t bLength)
+{
+    // Invalid UTF-8 collates as the empty text; the byte comparison below
+    // still keeps such texts apart.
+    std::u16string ua;
+    std::u16string ub;
+    if (!GUnicodeCodec::UTF8ToUTF16(a, aLength, ua))
+        ua.clear();
+    if (!GUnicodeCodec::UTF8ToUTF16(b, bLength, ub))
+        ub.clear();
+
+    int result = 0;
+    UCollator* collator = OSGetThreadCollator();
+    if (collator != nullptr)
+    {
+        const UCollationResult collated =
+            ucol_strcoll(collator, reinterpret_cast<const UChar*>(ua.data()), static_cast<int32_t>(ua.size()),
+                         reinterpret_cast<const UChar*>(ub.data()), static_cast<int32_t>(ub.size()));
+        result = collated == UCOL_LESS ? -1 : (collated == UCOL_GREATER ? 1 : 0);
+    }
+    else
+    {
+        std::string la = GStringUtils::OSToLowerCase(std::string(a, aLength));
+        std::string lb = GStringUtils::OSToLowerCase(std::string(b, bLength));
+        result = CompareBytes(la.data(), la.size(), lb.data(), lb.size());
+    }
+    if (result != 0)
+        return result;
+    // Texts the collator finds equal (composed and decomposed forms, ignorable
+    // controls) are still distinct: the order must be total to be a strict
+    // weak order.
+    return CompareBytes(a, aLength, b, bLength);
+}
+}  // namespace
+
+int GStringUtils::OSCompareStringsNoCase(EStringEncoding encoding, const char* a, const char* b)
+{
+    return OSCompareStringsNoCase(encoding, a, a ? std::strlen(a) : 0, b, b ? std::strlen(b) : 0);
+}
+
+int GStringUtils::OSCompareStringsNoCase(EStringEncoding encoding, const char* a, size_t aLength,
+                                         const char* b, size_t bLength)
+{
+    if (a == nullptr)
+    {
+        a = "";
+        aLength = 0;
+    }
+    if (b == nullptr)
+    {
+        b = "";
+        bLength = 0;
+    }
+
+    if (encoding == kStringEncoding_ASCII)
+    {
+        const size_t common = aLength < bLength ? aLength : bLength;
+        const int result = strncasecmp(a, b, common);
+        if (result != 0)
+            return result;
+        return aLength == bLength ? 0 : (aLength < bLength ? -1 : 1);
+    }
+    if (encoding != kStringEncoding_UTF8)
+        return 0;
+
+    if (aLength > 0 && bLength > 0 && IsAllAsciiLetters(a, aLength) && IsAllAsciiLetters(b, bLength))
+        return CompareAsciiLetters(a, aLength, b, bLength);
+    return CompareCollated(a, aLength, b, bLength);
+}
+
+std::string GStringUtils::OSToLowerCase(const std::string& text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(AsciiLower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+std::string GStringUtils::OSToUpperCase(const std::string& text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(AsciiUpper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+std::vector<std::string> GStringUtils::OSTokenizeString(const std::string& text, const std::string& delimiters)
+{
+    std::vector<std::string> tokens;
+    const char* cursor = text.c_str();
+    const char* delimiterSet = delimiters.c_str();
+    for (;;)
+    {
+        cursor += std::strspn(cursor, delimiterSet);
+        if (*cursor == '\0')
+            break;
+        const size_t length = std::strcspn(cursor, delimiterSet);
+        tokens.emplace_back(cursor, length);
+        cursor += length;
+    }
+    return tokens;
+}
+
+int GStringUtils::OSvsnprintf(char* buffer, size_t size, const char* format, va_list arguments)
+{
+    return std::vsnprintf(buffer, size, format, arguments);
+}
+
+TUInt32 GStringUtils::OSTruncateUTF8String(std::string& text, unsigned int maxBytes)
+{
+    // The text is read up to its first NUL, as a C string would be.
+    const size_t prefixLength = std::strlen(text.c_str());
+    std::vector<size_t> boundaries;
+    boundaries.reserve(prefixLength + 1);
+    bool valid = true;
+    size_t pos = 0;
+    char32_t c;
+    while (pos < prefixLength)
+    {
+        boundaries.push_back(pos);
+        if (!GUnicodeCodec::DecodeUTF8Char(text.data(), prefixLength, pos, c))
+        {
+            valid = false;
+            break;
+        }
+    }
+    const std::vector<size_t>* nativeString = valid ? &boundaries : nullptr;
+    CHK_NULL(GLogger::kLoggingLevel_Error, "Miscellaneous", nativeString, CoreErrorCodes::kNullPointer);
+
+    if (text.size() <= maxBytes)
+        return CoreErrorCodes::kSuccess;
+    // Drop whole characters from the end until the text fits.
+    size_t count = boundaries.size();
+    size_t length = prefixLength;
+    do
+    {
+        if (count == 0)
+        {
+            length = 0;
+            break;
+        }
+        --count;
+        length = boundaries[count];
+    } while (length > maxBytes);
+    text.resize(length);
+    return CoreErrorCodes::kSuccess;
+}

@@ -1,0 +1,108 @@
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "GKVTree.h"
+#include "GValue.h"
+
+TEST(GKVTreeTest, OneEntryPerKeyInByteOrder)
+{
+    GKVTree tree;
+    tree.SetValueForKey(GValue(1), "B");
+    tree.SetValueForKey(GValue(2), "a");
+    tree.SetValueForKey(GValue(3), "A");
+    tree.SetValueForKey(GValue(4), "B");
+    std::vector<std::string> keys{"x"};
+    tree.GetKeys(keys);
+    EXPECT_EQ((std::vector<std::string>{"x", "A", "B", "a"}), keys);
+    int n = 0;
+    EXPECT_EQ(0u, tree.GetValuePtrForKey("B")->GetLongValue(n, 0));
+    EXPECT_EQ(4, n);
+}
+
+TEST(GKVTreeTest, AbsentKeys)
+{
+    GKVTree tree;
+    tree.SetValueForKey(GValue(1), "a");
+    EXPECT_EQ(GValue::kValueType_NULL, tree.GetValueTypeForKey("b"));
+    EXPECT_EQ(nullptr, tree.GetValuePtrForKey("b"));
+    EXPECT_EQ(nullptr, tree.GetWritableValuePtrForKey("b"));
+    tree.ClearValueForKey("b");
+    EXPECT_EQ(GValue::kValueType_long, tree.GetValueTypeForKey("a"));
+    tree.ClearValueForKey("a");
+    EXPECT_EQ(tree.begin(), tree.end());
+
+    // The map takes the empty key; only the XML reader refuses it.
+    tree.SetValueForKey(GValue("e"), "");
+    EXPECT_NE(nullptr, tree.GetValuePtrForKey(""));
+}
+
+TEST(GKVTreeTest, CopiesShareValuesAndNestedTrees)
+{
+    GKVTree nested;
+    nested.SetValueForKey(GValue(1), "n");
+    GKVTree source;
+    source.SetValueForKey(GValue("x"), "s");
+    source.SetValueForKey(GValue(std::vector<GValue::TreePtr>{boost::make_shared<GKVTree>(nested)}), "t");
+
+    source.Assign(source);
+    EXPECT_EQ(2u, [&] { std::vector<std::string> k; source.GetKeys(k); return k.size(); }());
+
+    GKVTree copy(source);
+    EXPECT_TRUE(copy == source);
+    copy.SetValueForKey(GValue(5), "s");
+    EXPECT_EQ(GValue::kValueType_string, source.GetValueTypeForKey("s"));
+
+    GValue::TreePtr inner;
+    ASSERT_EQ(0u, copy.GetValuePtrForKey("t")->GetKVTreeValuePtr(inner, 0));
+    inner->SetValueForKey(GValue(2), "added");
+    GValue::TreePtr innerOfSource;
+    ASSERT_EQ(0u, source.GetValuePtrForKey("t")->GetKVTreeValuePtr(innerOfSource, 0));
+    EXPECT_NE(nullptr, innerOfSource->GetValuePtrForKey("added"));
+
+    GValue* writable = copy.GetWritableValuePtrForKey("s");
+    ASSERT_NE(nullptr, writable);
+    *writable = "changed";
+    EXPECT_EQ(GValue::kValueType_string, copy.GetValueTypeForKey("s"));
+}
+
+TEST(GKVTreeTest, EqualityNeedsTheSameKeysAndEqualItems)
+{
+    GKVTree a;
+    a.SetValueForKey(GValue(7), "k");
+    GKVTree b;
+    b.SetValueForKey(GValue(7u), "k");
+    EXPECT_TRUE(a == b);
+    b.SetValueForKey(GValue(7u), "extra");
+    EXPECT_TRUE(a != b);
+    EXPECT_TRUE(b != a);
+    EXPECT_TRUE(GKVTree() == GKVTree());
+    GKVTree c;
+    c.SetValueForKey(GValue(8), "k");
+    EXPECT_TRUE(a != c);
+}
+
+TEST(GKVTreeTest, IsEscapedCharacterCountsPrecedingEscapes)
+{
+    const GKVTree tree;
+    struct Case
+    {
+        std::string text;
+        unsigned long index;
+        bool escaped;
+    };
+    const std::vector<Case> cases = {
+        {"a\\\\\\b", 4, true},
+        {"a\\\\b", 3, false},
+        {"\\b", 1, true},
+        {"ab", 1, false},
+        {"\\b", 0, false},
+        {"a\\", 2, false},
+        {std::string(100000, '\\') + "b", 100000, false},
+        {std::string(99999, '\\') + "b", 99999, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.escaped, tree.IsEscapedCharacter(c.text, c.index, '\\')) << c.index;
+}

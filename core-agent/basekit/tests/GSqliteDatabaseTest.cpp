@@ -1,0 +1,429 @@
+#include "GSqliteDatabase.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "CoreErrorCodes.h"
+#include "FmTestSandbox.h"
+#include "GFileSystem.h"
+#include "GFileSystemSpec.h"
+#include "GLogger.h"
+#include "GSqliteResultset.h"
+
+namespace
+{
+class GCaptureAppender : public GLogAppender
+{
+public:
+    explicit GCaptureAppender(std::vector<std::string>* lines) : mLines(lines) {}
+    void Log(const std::string& line) override { mLines->push_back(line); }
+
+private:
+    std::vector<std::string>* mLines;
+};
+
+GFileSystemSpec DbPath(const std::string& folder, const std::string& name)
+{
+    return GFileSystemSpec(folder + "/" + name);
+}
+
+std::string QueryText(GSqliteDatabase& db, const std::string& sql)
+{
+    GSqliteResultset rs;
+    EXPECT_EQ(0u, db.ExecQuery(&rs, sql));
+    std::string value;
+    EXPECT_EQ(0u, rs.GetValue(0, 0, value));
+    return value;
+}
+
+unsigned int QueryCount(GSqliteDatabase& db, const std::string& sql)
+{
+    GSqliteResultset rs;
+    EXPECT_EQ(0u, db.ExecQuery(&rs, sql));
+    unsigned int n = 0;
+    EXPECT_EQ(0u, rs.GetValue(0, 0, n));
+    return n;
+}
+}  // namespace
+
+TEST(GSqliteDatabaseTest, MapsSqliteResultCodes)
+{
+    const struct
+    {
+        int sqlite;
+        TUInt32 expected;
+    } cases[] = {
+        {SQLITE_OK, 0},
+        {SQLITE_DONE, 0},
+        {SQLITE_ERROR, CoreErrorCodes::kDatabaseError},
+        {SQLITE_ROW, CoreErrorCodes::kDatabaseError},
+        {-3, CoreErrorCodes::kDatabaseError},
+        {SQLITE_NOMEM, CoreErrorCodes::kOutOfMemory},
+        {SQLITE_BUSY, GSqliteDatabase::kDatabaseLocked},
+        {SQLITE_LOCKED, GSqliteDatabase::kDatabaseLocked},
+        {SQLITE_CONSTRAINT, GSqliteDatabase::kConstraintViolation},
+        {SQLITE_CANTOPEN, GSqliteDatabase::kDatabaseOpenFailed},
+        {SQLITE_NOTADB, GSqliteDatabase::kInvalidDatabaseFile},
+        {SQLITE_FORMAT, GSqliteDatabase::kInvalidDatabaseFile},
+        {SQLITE_CORRUPT, GSqliteDatabase::kDatabaseCorrupted},
+        {SQLITE_READONLY, GSqliteDatabase::kDatabaseReadonly},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, GSqliteDatabase::SqliteErrorToGSqliteDatabaseError(c.sqlite))
+            << "sqlite code " << c.sqlite;
+}
+
+TEST(GSqliteDatabaseTest, OpensFilesCreatesFoldersAndKeepsData)
+{
+    const std::string folder = FmTestMakeTempFolder("db");
+    const GFileSystemSpec spec = DbPath(folder, "sub/dir/a.db");
+
+    GSqliteDatabase noFolder;
+    EXPECT_EQ(GSqliteDatabase::kDatabaseOpenFailed, noFolder.Open(spec, false));
+
+    {
+        GSqliteDatabase db;
+        EXPECT_TRUE(db.IsClosed());
+        ASSERT_EQ(0u, db.Open(spec, true));
+        EXPECT_FALSE(db.IsClosed());
+        EXPECT_EQ(spec.GetFullPath(), db.GetDatabasePath());
+        TUInt32 version = 99;
+        ASSERT_EQ(0u, db.GetSchemaVersion(version));
+        EXPECT_EQ(0u, version);
+        ASSERT_EQ(0u, db.SetSchemaVersion(1011));
+        ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (42);"));
+        EXPECT_EQ(0u, db.CheckIntegrity());
+        db.Close();
+        db.Close();
+        EXPECT_TRUE(db.IsClosed());
+        EXPECT_EQ(spec.GetFullPath(), db.GetDatabasePath());
+    }
+    GSqliteDatabase again;
+    ASSERT_EQ(0u, again.Open(spec, false));
+    TUInt32 version = 0;
+    ASSERT_EQ(0u, again.GetSchemaVersion(version));
+    EXPECT_EQ(1011u, version);
+    EXPECT_EQ(42u, QueryCount(again, "SELECT x FROM t"));
+
+    // An empty path leaves the open connection alone.
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, again.Open(GFileSystemSpec(), true));
+    EXPECT_FALSE(again.IsClosed());
+}
+
+TEST(GSqliteDatabaseTest, ClosedConnectionRefusesStatements)
+{
+    GSqliteDatabase db;
+    EXPECT_EQ(GSqliteDatabase::kDatabaseNotAttached, db.ExecNonQuery("SELECT 1"));
+    GSqliteResultset rs;
+    EXPECT_EQ(GSqliteDatabase::kDatabaseNotAttached, db.ExecQuery("SELECT 1", &rs));
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, db.ExecQuery("SELECT 1", nullptr));
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, db.ExecNonQuery(static_cast<const char*>(nullptr)));
+    EXPECT_EQ(-1, db.GetLastInsertRowID());
+}
+
+TEST(GSqliteDatabaseTest, PercentSignsAndQuotesRoundTripIntact)
+{
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.OpenInMemoryDatabase());
+    EXPECT_TRUE(db.IsInMemoryDatabase());
+    ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"));
+
+    const std::string tricky[] = {
+        "it's 100%", "%s%s%s%n%n", "%Q %q %%", "'); DROP TABLE t; --", "50%% off \"quoted\"", "",
+    };
+    for (const std::string& value : tricky)
+    {
+        // Bound, quoted at build time with %Q, and quoted with EscapeString:
+        // all three must store exactly the text given.
+        ASSERT_EQ(0u, db.ExecNonQuery("DELETE FROM t"));
+        ASSERT_EQ(0u, db.ExecNonQuery("INSERT INTO t (id, v) VALUES (1, ?1)",
+                                      GSqliteBindValues(1, GSqliteBindValue(value))));
+        ASSERT_EQ(0u, db.ExecNonQuery(GSqliteDatabase::FormatSql(
+                          "INSERT INTO t (id, v) VALUES (2, %Q)", value.c_str())));
+        std::stringstream ss;
+        ss << "INSERT INTO t (id, v) VALUES (3, " << GSqliteDatabase::EscapeString(value) << ")";
+        ASSERT_EQ(0u, db.ExecNonQuery(&ss));
+
+        GSqliteResultset rs;
+        ASSERT_EQ(0u, db.ExecQuery(&rs, "SELECT v FROM t WHERE v = ?1 ORDER BY id",
+                                   GSqliteBindValues(1, GSqliteBindValue(value))));
+        ASSERT_EQ(3u, rs.GetRowCount()) << value;
+        for (unsigned int row = 0; row < 3; ++row)
+        {
+            std::string stored;
+            ASSERT_EQ(0u, rs.GetValue(row, 0u, stored));
+            EXPECT_EQ(value, stored);
+        }
+    }
+    EXPECT_EQ("'it''s 100%'", GSqliteDatabase::EscapeString("it's 100%"));
+    // A literal percent sign in a plain statement text is just a percent sign.
+    EXPECT_EQ("100%", QueryText(db, "SELECT '100%'"));
+    EXPECT_EQ("a%%b", QueryText(db, "SELECT 'a%%b'"));
+}
+
+TEST(GSqliteDatabaseTest, LoggedStatementShapeHidesLiterals)
+{
+    EXPECT_EQ("INSERT INTO t VALUES ('?', ?1, '?')",
+              GSqliteDatabase::GetStatementShape("INSERT INTO t VALUES ('se''cret', ?1, 'x')"));
+    EXPECT_EQ("SELECT 1", GSqliteDatabase::GetStatementShape("SELECT 1"));
+    EXPECT_EQ("'?'", GSqliteDatabase::GetStatementShape("'unterminated"));
+}
+
+TEST(GSqliteDatabaseTest, ReportsConstraintViolationsAndBadStatements)
+{
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.OpenInMemoryDatabase());
+    ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE t (v TEXT NOT NULL UNIQUE)"));
+    ASSERT_EQ(0u, db.ExecNonQuery("INSERT INTO t VALUES ('a')"));
+    EXPECT_EQ(GSqliteDatabase::kConstraintViolation, db.ExecNonQuery("INSERT INTO t VALUES ('a')"));
+    EXPECT_EQ(GSqliteDatabase::kConstraintViolation, db.ExecNonQuery("INSERT INTO t VALUES (NULL)"));
+    EXPECT_EQ(CoreErrorCodes::kDatabaseError, db.ExecNonQuery("SELEKT nothing"));
+    // A parameter count that does not fit the statement is refused.
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam,
+              db.ExecNonQuery("INSERT INTO t VALUES (?1)", GSqliteBindValues()));
+    // A SELECT given to ExecNonQuery runs; its rows are dropped.
+    EXPECT_EQ(0u, db.ExecNonQuery("SELECT * FROM t"));
+}
+
+TEST(GSqliteDatabaseTest, QueryResultsReplaceOnSuccessAndStayOnFailure)
+{
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.OpenInMemoryDatabase());
+    ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE t (a INTEGER, b TEXT); "
+                                  "INSERT INTO t VALUES (1, 'x'); INSERT INTO t VALUES (2, NULL);"));
+    GSqliteResultset rs;
+    ASSERT_EQ(0u, db.ExecQuery("SELECT a, b FROM t ORDER BY a", &rs));
+    ASSERT_EQ(2u, rs.GetRowCount());
+    ASSERT_EQ(2u, rs.GetColumnCount());
+    EXPECT_EQ(CoreErrorCodes::kDatabaseError, db.ExecQuery("SELECT nope FROM t", &rs));
+    EXPECT_EQ(2u, rs.GetRowCount());
+
+    ASSERT_EQ(0u, db.ExecQuery("SELECT a FROM t WHERE a > 5", &rs));
+    EXPECT_EQ(0u, rs.GetRowCount());
+    EXPECT_EQ(0u, rs.GetColumnCount());
+
+    // Several statements: rows of all of them, as sqlite3_get_table gives.
+    ASSERT_EQ(0u, db.ExecQuery("SELECT a FROM t WHERE a = 1; SELECT a FROM t WHERE a = 2;", &rs));
+    EXPECT_EQ(2u, rs.GetRowCount());
+    EXPECT_EQ(CoreErrorCodes::kDatabaseError,
+              db.ExecQuery("SELECT a FROM t WHERE a = 1; SELECT a, b FROM t;", &rs));
+}
+
+TEST(GSqliteDatabaseTest, AttachDetachAndBackup)
+{
+    const std::string folder = FmTestMakeTempFolder("attach");
+    GSqliteDatabase other;
+    ASSERT_EQ(0u, other.Open(DbPath(folder, "other.db"), false));
+    ASSERT_EQ(0u, other.ExecNonQuery("CREATE TABLE o (v TEXT); INSERT INTO o VALUES ('from other');"));
+    other.Close();
+
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.Open(DbPath(folder, "main.db"), false));
+    EXPECT_EQ(GFileSystem::kFileNotFound, db.AttachDatabase(DbPath(folder, "missing.db"), "m"));
+    EXPECT_FALSE(GFileSystem::OSDoesFileExist(DbPath(folder, "missing.db")));
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam,
+              db.AttachDatabase(DbPath(folder, "other.db"), "x; DROP TABLE o"));
+    ASSERT_EQ(0u, db.AttachDatabase(DbPath(folder, "other.db"), "aux1"));
+    EXPECT_EQ("from other",
+              QueryText(db, "SELECT v FROM " + GSqliteDatabase::AttachedDatabaseTableName("aux1", "o")));
+    EXPECT_EQ(CoreErrorCodes::kDatabaseError, db.AttachDatabase(DbPath(folder, "other.db"), "aux1"));
+
+    // A stale master journal of this database goes; others' stay.
+    GFileSystemSpec stale = DbPath(folder, "main.db-mjABC123");
+    GFileSystemSpec foreign = DbPath(folder, "other.db-mjXYZ");
+    FILE* f1 = fopen(stale.GetFullPath().c_str(), "w");
+    FILE* f2 = fopen(foreign.GetFullPath().c_str(), "w");
+    ASSERT_TRUE(f1 && f2);
+    fclose(f1);
+    fclose(f2);
+    ASSERT_EQ(0u, db.DetachDatabase("aux1"));
+    EXPECT_FALSE(GFileSystem::OSDoesFileExist(stale));
+    EXPECT_TRUE(GFileSystem::OSDoesFileExist(foreign));
+    EXPECT_EQ(CoreErrorCodes::kDatabaseError, db.DetachDatabase("aux1"));
+
+    ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE m (v TEXT); INSERT INTO m VALUES ('kept');"));
+    const GFileSystemSpec backup = DbPath(folder, "new/folder/backup.db");
+    ASSERT_EQ(0u, db.BackupDatabase(backup));
+    EXPECT_EQ(GFileSystem::kFileOrDirectoryAlreadyExists, db.BackupDatabase(backup));
+    GSqliteDatabase copy;
+    ASSERT_EQ(0u, copy.Open(backup, false));
+    EXPECT_EQ("kept", QueryText(copy, "SELECT v FROM m"));
+}
+
+TEST(GSqliteDatabaseTest, WriteAheadLoggingOnFilesOnly)
+{
+    const std::string folder = FmTestMakeTempFolder("wal");
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.Open(DbPath(folder, "w.db"), false));
+    bool enabled = true;
+    ASSERT_EQ(0u, db.IsWriteAheadLoggingEnabled(enabled));
+    EXPECT_FALSE(enabled);
+    ASSERT_EQ(0u, db.EnableWriteAheadLogging());
+    ASSERT_EQ(0u, db.IsWriteAheadLoggingEnabled(enabled));
+    EXPECT_TRUE(enabled);
+
+    GSqliteDatabase mem;
+    ASSERT_EQ(0u, mem.OpenInMemoryDatabase());
+    ASSERT_EQ(0u, mem.EnableWriteAheadLogging());
+    ASSERT_EQ(0u, mem.IsWriteAheadLoggingEnabled(enabled));
+    EXPECT_FALSE(enabled);
+}
+
+TEST(GSqliteDatabaseTest, DetectsCorruptedFile)
+{
+    const std::string folder = FmTestMakeTempFolder("corrupt");
+    const GFileSystemSpec spec = DbPath(folder, "c.db");
+    {
+        GSqliteDatabase db;
+        ASSERT_EQ(0u, db.Open(spec, false));
+        ASSERT_EQ(0u, db.ExecNonQuery("PRAGMA page_size=1024; CREATE TABLE t (v TEXT);"
+                                      "CREATE INDEX ti ON t(v);"));
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(0u, db.ExecNonQuery("INSERT INTO t VALUES (?1)",
+                                          GSqliteBindValues(1, GSqliteBindValue(std::string(50, 'a' + i % 26)))));
+    }
+    // Scribble over the index pages (third page onwards, keep the schema).
+    FILE* f = fopen(spec.GetFullPath().c_str(), "r+b");
+    ASSERT_TRUE(f);
+    fseek(f, 3 * 1024 + 100, SEEK_SET);
+    const std::string junk(2048, '\x5a');
+    fwrite(junk.data(), 1, junk.size(), f);
+    fclose(f);
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.Open(spec, false));
+    EXPECT_NE(0u, db.CheckIntegrity());
+}
+
+TEST(GSqliteDatabaseTest, DefensiveOpenRefusesSchemaTampering)
+{
+    const std::string folder = FmTestMakeTempFolder("defensive");
+    const GFileSystemSpec spec = DbPath(folder, "restored.db");
+    {
+        GSqliteDatabase db;
+        ASSERT_EQ(0u, db.Open(spec, false));
+        ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE t (v TEXT)"));
+    }
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.Open(spec, false, GSqliteDatabase::kOpenMode_Defensive));
+    EXPECT_NE(0u, db.ExecNonQuery("PRAGMA writable_schema=ON; "
+                                  "UPDATE sqlite_master SET sql='CREATE TABLE t (w TEXT)';"));
+    EXPECT_EQ("0", QueryText(db, "PRAGMA trusted_schema"));
+    // Schema text of a foreign file cannot call the recording functions.
+    EXPECT_NE(0u, db.ExecNonQuery("CREATE TRIGGER tr AFTER INSERT ON t BEGIN "
+                                  "SELECT SqliteDatabaseFunc_Insert('t', new.v); END; "
+                                  "INSERT INTO t VALUES ('x');"));
+}
+
+TEST(GSqliteDatabaseTest, RecordingTriggerTextMatchesLayout)
+{
+    std::set<std::string> refs = {"new.name", "old.name", "new.id"};
+    EXPECT_EQ("CREATE TEMPORARY TRIGGER T_update_row_trigger AFTER UPDATE ON T\n"
+              " BEGIN \n"
+              "  SELECT SqliteDatabaseFunc_Update(\"T\", new.id, new.name, old.name);\n"
+              " END ; \n",
+              GSqliteDatabase::GetRecordingTriggerSql(kDatabaseChangeType_Update, "T", refs));
+    EXPECT_EQ("CREATE TEMPORARY TRIGGER Item_insert_row_trigger AFTER INSERT ON Item\n"
+              " BEGIN \n"
+              "  SELECT SqliteDatabaseFunc_Insert(\"Item\", new.id);\n"
+              " END ; \n",
+              GSqliteDatabase::GetRecordingTriggerSql(kDatabaseChangeType_Insert, "Item",
+                                                      std::set<std::string>{"new.id"}));
+    EXPECT_EQ("", GSqliteDatabase::GetRecordingTriggerSql(kDatabaseChangeType_Delete, "T",
+                                                          std::set<std::string>()));
+    EXPECT_EQ("", GSqliteDatabase::GetRecordingTriggerSql(
+                      static_cast<ESqliteDatabaseChangeType>(7), "T", refs));
+    EXPECT_EQ("old.x", GSqliteDatabase::GetRecordingTriggerColumnName("x", kSqliteColumnTriggerRef_Old));
+    EXPECT_EQ("new.x", GSqliteDatabase::GetRecordingTriggerColumnName("x", kSqliteColumnTriggerRef_New));
+    EXPECT_EQ("", GSqliteDatabase::GetRecordingTriggerColumnName(
+                      "x", static_cast<ESqliteColumnTriggerRef>(5)));
+    EXPECT_EQ("d.t.c", GSqliteDatabase::GenerateFullColumnName("d", "t", "c"));
+    EXPECT_EQ("t.c", GSqliteDatabase::GenerateFullColumnName("", "t", "c"));
+    EXPECT_EQ(".t", GSqliteDatabase::AttachedDatabaseTableName("", "t"));
+}
+
+// Another connection holds the write lock for a while: the busy statement
+// waits and succeeds, and the statements before it in the same text are not
+// run a second time.
+TEST(GSqliteDatabaseTest, BusyRetryRerunsOnlyTheStatementThatWasBusy)
+{
+    const std::string folder = FmTestMakeTempFolder("busy");
+    const GFileSystemSpec spec = DbPath(folder, "busy.db");
+    {
+        GSqliteDatabase setup;
+        ASSERT_EQ(0u, setup.Open(spec, false));
+        ASSERT_EQ(0u, setup.ExecNonQuery("CREATE TABLE t (v INTEGER)"));
+    }
+
+    std::atomic<bool> locked(false);
+    std::atomic<bool> release(false);
+    std::thread holder([&]() {
+        GSqliteDatabase db;
+        ASSERT_EQ(0u, db.Open(spec, false));
+        ASSERT_EQ(0u, db.BeginOuterTransaction(kTransactionType_Immediate));
+        ASSERT_EQ(0u, db.ExecNonQuery("INSERT INTO t VALUES (1)"));
+        locked = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(0u, db.EndOuterTransaction(true));
+    });
+    while (!locked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    std::thread writer([&]() {
+        GSqliteDatabase db;
+        ASSERT_EQ(0u, db.Open(spec, false));
+        ASSERT_EQ(0u, db.ExecNonQuery("CREATE TEMP TABLE runs (n INTEGER)"));
+        release = true;
+        const auto start = std::chrono::steady_clock::now();
+        // The first statement touches only this connection's temp table; the
+        // second needs the write lock the holder has.
+        EXPECT_EQ(0u, db.ExecNonQuery("INSERT INTO temp.runs VALUES (1); INSERT INTO t VALUES (2);"));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+        EXPECT_EQ(1u, QueryCount(db, "SELECT count(*) FROM temp.runs"));
+        EXPECT_EQ(2u, QueryCount(db, "SELECT count(*) FROM t"));
+    });
+    writer.join();
+    holder.join();
+}
+
+TEST(GSqliteDatabaseTest, LogsNeverCarryBoundOrQuotedValues)
+{
+    std::vector<std::string> lines;
+    GLogger& logger = GLogger::GetSharedInstance();
+    logger.SetAppender("sqlite-capture", new GCaptureAppender(&lines));
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.OpenInMemoryDatabase());
+    ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE s (k TEXT UNIQUE, secret TEXT)"));
+
+    // At the default level a constraint violation writes nothing.
+    ASSERT_EQ(0u, db.ExecNonQuery("INSERT INTO s VALUES ('a', 'x')"));
+    lines.clear();
+    EXPECT_EQ(GSqliteDatabase::kConstraintViolation, db.ExecNonQuery("INSERT INTO s VALUES ('a', 'y')"));
+    EXPECT_TRUE(lines.empty());
+
+    logger.SetLoggingLevelForIdentifier("Database", GLogger::kLoggingLevel_Debug);
+    ASSERT_EQ(0u, db.ExecNonQuery("INSERT INTO s VALUES (?1, ?2)",
+                                  GSqliteBindValues{GSqliteBindValue("b"),
+                                                    GSqliteBindValue("hunter2-bound")}));
+    EXPECT_NE(0u, db.ExecNonQuery(GSqliteDatabase::FormatSql(
+                      "INSERT INTO nosuchtable VALUES (%Q)", "hunter2-quoted")));
+    logger.SetLoggingLevelForIdentifier("Database", GLogger::kLoggingLevel_Warning);
+    logger.SetAppender("sqlite-capture", nullptr);
+
+    bool sawTrace = false;
+    bool sawStatementLine = false;
+    for (const std::string& line : lines)
+    {
+        EXPECT_EQ(std::string::npos, line.find("hunter2")) << line;
+        sawTrace = sawTrace || line.find("[SQL Trace] 'INSERT INTO s VALUES (?1, ?2)'") != std::string::npos;
+        sawStatementLine =
+            sawStatementLine || line.find("INSERT INTO nosuchtable VALUES ('?')") != std::string::npos;
+    }
+    EXPECT_TRUE(sawTrace);
+    EXPECT_TRUE(sawStatementLine);
+}

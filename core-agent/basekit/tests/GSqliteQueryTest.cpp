@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CoreErrorCodes.h"
+#include "GSqliteCompoundOperator.h"
+#include "GSqliteQuery.h"
+#include "GSqliteSimpleOperator.h"
+#include "GUuid.h"
+
+namespace
+{
+typedef GSqliteSimpleOperator S;
+typedef boost::shared_ptr<GSqliteQueryOperator> OpPtr;
+
+boost::shared_ptr<GSqliteSimpleOperator> Op(S::EOperator op, const std::string& table,
+                                            const std::string& column, const std::string& value,
+                                            bool quote = true, bool localTime = false)
+{
+    boost::shared_ptr<GSqliteSimpleOperator> p(new GSqliteSimpleOperator());
+    EXPECT_EQ(0u, p->Init(op, table, column, value, quote, localTime));
+    return p;
+}
+
+std::string Sql(GSqliteQueryOperator& op)
+{
+    std::string s;
+    EXPECT_EQ(0u, op.GetSqlString(s));
+    return s;
+}
+
+// A condition that always fails to write itself.
+class GFailingOperator : public GSqliteQueryOperator
+{
+public:
+    TUInt32 GetSqlString(std::string&) override { return CoreErrorCodes::kError; }
+    bool IsCompoundOperator() const override { return false; }
+};
+}  // namespace
+
+// --- Simple conditions --------------------------------------------------------
+
+TEST(GSqliteQueryTest, SimpleConditionTexts)
+{
+    GSqliteSimpleOperator typeIs2, isNull, notIn, uuidIn, emptyIn, bareColumn, setIn;
+    ASSERT_EQ(0u, typeIs2.Init(S::kOperator_Equals, "FontFace", "type", 2u));
+    ASSERT_EQ(0u, isNull.Init(S::kOperator_IsNull, "FontFace", "dateAdded"));
+    ASSERT_EQ(0u, notIn.Init(S::kOperator_NotIn, "FontFace", "id", std::vector<TUInt32>{1, 2}));
+    ASSERT_EQ(0u, emptyIn.Init(S::kOperator_In, "FontFace", "id", std::vector<TUInt32>{}));
+    ASSERT_EQ(0u, bareColumn.Init(S::kOperator_NotEquals, "", "id", 7u));
+    ASSERT_EQ(0u, setIn.Init(S::kOperator_In, "FontFace", "id", std::set<TUInt32>{4294967295u, 3}));
+    GUuid uuid;
+    ASSERT_EQ(0u, uuidIn.Init(S::kOperator_In, "FontFace", "uuid", std::vector<GUuid>{uuid}));
+
+    struct
+    {
+        std::string actual;
+        std::string expected;
+    } cases[] = {
+        {Sql(typeIs2), " ( FontFace.type = 2 ) "},
+        {Sql(*Op(S::kOperator_Equals, "FontFace", "postscriptName", "O'Brien")),
+         " ( FontFace.postscriptName = 'O''Brien' ) "},
+        {Sql(*Op(S::kOperator_Equals, "FontFace", "postscriptName", "100%")),
+         " ( FontFace.postscriptName = '100%' ) "},
+        {Sql(isNull), " ( FontFace.dateAdded IS NULL  ) "},
+        {Sql(notIn), " ( FontFace.id NOT  IN ( 1, 2 )  ) "},
+        {Sql(emptyIn), " ( FontFace.id IN (  )  ) "},
+        {Sql(bareColumn), " ( id != 7 ) "},
+        {Sql(setIn), " ( FontFace.id IN ( 3, 4294967295 )  ) "},
+        {Sql(uuidIn), " ( FontFace.uuid IN ( '" + uuid.GetString() + "' )  ) "},
+        {Sql(*Op(S::kOperator_Contains, "FontFace", "postscriptName", "50%_a^b")),
+         " ( FontFace.postscriptName LIKE '%50^%^_a^^b%' ESCAPE('^')  ) "},
+        {Sql(*Op(S::kOperator_BeginsWith, "FontFace", "postscriptName", "Arial")),
+         " ( FontFace.postscriptName LIKE 'Arial%' ESCAPE('^')  ) "},
+        {Sql(*Op(S::kOperator_NotEndsWith, "FontFace", "postscriptName", "Bold")),
+         " ( FontFace.postscriptName NOT LIKE '%Bold' ESCAPE('^')  ) "},
+        {Sql(*Op(S::kOperator_NotLike, "FontFace", "postscriptName", "a_b")),
+         " ( FontFace.postscriptName NOT LIKE 'a^_b' ESCAPE('^')  ) "},
+        {Sql(*Op(S::kOperator_Contains, "FontFace", "postscriptName", "")),
+         " ( FontFace.postscriptName LIKE '%%' ) "},
+        {Sql(*Op(S::kOperator_BeginsWith, "FontFace", "postscriptName", "x_", false)),
+         " ( FontFace.postscriptName LIKE x^_% ESCAPE('^')  ) "},
+        {Sql(*Op(S::kOperator_GreaterThanOrEqual, "FontFace", "dateAdded", "2016-01-20", true, true)),
+         " ( dateTime( FontFace.dateAdded, 'localtime' ) >= '2016-01-20' ) "},
+        {Sql(*Op(S::kOperator_Equals, "FontFace", "name", "x' OR '1'='1")),
+         " ( FontFace.name = 'x'' OR ''1''=''1' ) "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, c.actual);
+
+    GSqliteCompoundOperator orNode(GSqliteCompoundOperator::kOperator_Or);
+    boost::shared_ptr<GSqliteSimpleOperator> in(new GSqliteSimpleOperator());
+    ASSERT_EQ(0u, in->Init(S::kOperator_In, "FontFace", "id", std::vector<TUInt32>{1, 2, 3}));
+    ASSERT_EQ(0u, orNode.Add(in));
+    ASSERT_EQ(0u, orNode.Add(Op(S::kOperator_Contains, "FontFace", "postscriptName", "50%_a^b")));
+    EXPECT_EQ(" (  ( FontFace.id IN ( 1, 2, 3 )  )  OR  ( FontFace.postscriptName LIKE '%50^%^_a^^b%' "
+              "ESCAPE('^')  )  ) ",
+              Sql(orNode));
+}
+
+TEST(GSqliteQueryTest, InitRefusesBadArgumentsAndLeavesConditionUnchanged)
+{
+    GSqliteSimpleOperator op;
+    ASSERT_EQ(0u, op.Init(S::kOperator_Equals, "T", "c", 1u));
+    const std::string before = Sql(op);
+
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam,
+              op.Init(S::kOperator_Equals, "T", "c", std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam,
+              op.Init(S::kOperator_IsNull, "T", "c", std::vector<std::string>{"1"}));
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, op.Init(static_cast<S::EOperator>(18), "T", "c"));
+    // An empty column name is refused before the operator is looked at.
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, op.Init(static_cast<S::EOperator>(18), "T", ""));
+    // Names go into the statement as they stand, so only identifiers pass.
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, op.Init(S::kOperator_Equals, "T", "c = 1 OR 1", 1u));
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, op.Init(S::kOperator_Equals, "T; DROP TABLE T", "c", 1u));
+    EXPECT_EQ(before, Sql(op));
+    EXPECT_EQ(0u, op.Init(S::kOperator_Equals, "aux.T", "c", 1u));
+
+    GSqliteSimpleOperator a, b;
+    ASSERT_EQ(0u, a.Init(S::kOperator_Equals, "T", "c", "v", true));
+    ASSERT_EQ(0u, b.Init(S::kOperator_Equals, "T", "c", "v", false, true));
+    EXPECT_TRUE(a == b);
+    ASSERT_EQ(0u, b.Init(S::kOperator_NotEquals, "T", "c", "v", true));
+    EXPECT_FALSE(a == b);
+}
+
+TEST(GSqliteQueryTest, LikePatternsMatchSearchedTextLiterally)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &db));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db,
+                                      "CREATE TABLE T (name TEXT);"
+                                      "INSERT INTO T VALUES ('50%_a^b'), ('50xxa^b'), ('500_a^b'), ('x50%_a^bx'),"
+                                      " ('it''s'), ('100% sure');",
+                                      nullptr, nullptr, nullptr));
+    struct
+    {
+        S::EOperator op;
+        const char* value;
+        int expectedCount;
+    } cases[] = {
+        {S::kOperator_Contains, "50%_a^b", 2},  {S::kOperator_Like, "50%_a^b", 1},
+        {S::kOperator_BeginsWith, "100%", 1},   {S::kOperator_EndsWith, "_a^b", 2},
+        {S::kOperator_NotContains, "%", 3},     {S::kOperator_Equals, "it's", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        GSqliteQuery query;
+        query.AddCountColumn("*", "n");
+        query.AddTableToFromClause("T");
+        query.SetRootOperator(Op(c.op, "T", "name", c.value));
+        std::string sql;
+        ASSERT_EQ(0u, query.GetSqlString(sql));
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr)) << sql;
+        ASSERT_EQ(SQLITE_ROW, sqlite3_step(stmt));
+        EXPECT_EQ(c.expectedCount, sqlite3_column_int(stmt, 0)) << sql;
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+}
+
+// --- Compound conditions ------------------------------------------------------
+
+TEST(GSqliteQueryTest, CompoundNodesByOperandCount)
+{
+    const OpPtr a = Op(S::kOperator_Equals, "T", "a", "1", false);
+    const OpPtr b = Op(S::kOperator_Equals, "T", "b", "2", false);
+    const OpPtr c = Op(S::kOperator_Equals, "T", "c", "3", false);
+
+    GSqliteCompoundOperator invalid(static_cast<GSqliteCompoundOperator::EOperator>(5));
+    EXPECT_TRUE(invalid.IsCompoundOperator());
+    EXPECT_EQ(" ", Sql(invalid));
+    ASSERT_EQ(0u, invalid.Add(a));
+    EXPECT_EQ(" ( T.a = 1 ) ", Sql(invalid));
+    ASSERT_EQ(0u, invalid.Add(b));
+    std::string out("unchanged");
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, invalid.GetSqlString(out));
+    EXPECT_EQ("unchanged", out);
+
+    boost::shared_ptr<GSqliteCompoundOperator> orNode(new GSqliteCompoundOperator(GSqliteCompoundOperator::kOperator_Or));
+    orNode->Add(b);
+    orNode->Add(c);
+    GSqliteCompoundOperator andNode(GSqliteCompoundOperator::kOperator_And);
+    andNode.Add(a);
+    andNode.Add(orNode);
+    EXPECT_EQ(" (  ( T.a = 1 )  AND  (  ( T.b = 2 )  OR  ( T.c = 3 )  )  ) ", Sql(andNode));
+
+    GSqliteCompoundOperator withEmpty(GSqliteCompoundOperator::kOperator_And);
+    withEmpty.Add(a);
+    withEmpty.Add(new GSqliteCompoundOperator(GSqliteCompoundOperator::kOperator_Or));
+    withEmpty.Add(a);
+    EXPECT_EQ(" (  ( T.a = 1 )  AND   AND  ( T.a = 1 )  ) ", Sql(withEmpty));
+
+    GSqliteCompoundOperator failing(GSqliteCompoundOperator::kOperator_And);
+    failing.Add(a);
+    failing.Add(new GFailingOperator());
+    out = "unchanged";
+    EXPECT_EQ(CoreErrorCodes::kError, failing.GetSqlString(out));
+    EXPECT_EQ("unchanged", out);
+
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, andNode.Add(OpPtr()));
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, andNode.Add(static_cast<GSqliteQueryOperator*>(nullptr)));
+    EXPECT_EQ(2u, andNode.GetOperands().size());
+}
+
+// --- Query builder ----------------------------------------------------------------
+
+TEST(GSqliteQueryTest, WritesTheWorkedExampleByteExact)
+{
+    GSqliteQuery query(false);
+    ASSERT_EQ(0u, query.AddColumn(GSqliteQuery::CreateColumnID("id", "FontFace")));
+    ASSERT_EQ(0u, query.AddColumn("FontFace__postscriptName", GSqliteQuery::eAscending, false, true));
+    query.AddTableToFromClause("FontFace");
+    query.AddJoinClause(GSqliteQuery::CreateJoinClause("FontFace", "id", "FontFaceStyle", "face_id",
+                                                       GSqliteQuery::eLeftOuterJoin));
+    boost::shared_ptr<GSqliteSimpleOperator> type(new GSqliteSimpleOperator());
+    ASSERT_EQ(0u, type->Init(S::kOperator_Equals, "FontFace", "type", 2u));
+    EXPECT_EQ(0u, query.SetRootOperator(type));
+    query.SetPagingOptions(20, 10);
+
+    std::string sql;
+    ASSERT_EQ(0u, query.GetSqlString(sql));
+    EXPECT_EQ("SELECT FontFace.id AS FontFace__id , FontFace.postscriptName AS FontFace__postscriptName  FROM "
+              "FontFace   LEFT OUTER JOIN FontFaceStyle ON FontFace.id = FontFaceStyle.face_id   WHERE  ( "
+              "FontFace.type = 2 )  ORDER BY FontFace__postscriptName  ASC  LIMIT 10  OFFSET 20  ; ",
+              sql);
+    // Writing changes nothing.
+    std::string again;
+    ASSERT_EQ(0u, query.GetSqlString(again, false));
+    EXPECT_EQ(sql.substr(0, sql.size() - 3), again);
+}
+
+TEST(GSqliteQueryTest, ClauseShapes)
+{
+    std::string sql("untouched");
+    GSqliteQuery query(true);
+    EXPECT_EQ(GSqliteQuery::kNoColumnsAdded, query.GetSqlString(sql));
+    EXPECT_EQ("untouched", sql);
+
+    ASSERT_EQ(0u, query.AddColumn("FontFace__id"));
+    query.AddTableToFromClause("FontFace");
+    ASSERT_EQ(0u, query.GetSqlString(sql));
+    EXPECT_EQ("SELECT DISTINCT FontFace.id AS FontFace__id  FROM FontFace     ; ", sql);
+
+    query.Clear();
+    EXPECT_TRUE(query.IsDistinct());
+    EXPECT_TRUE(query.GetColumnSpecs().empty());
+    GSqliteQuery plain;
+    ASSERT_EQ(0u, plain.AddColumn("FontFace__id"));
+    ASSERT_EQ(0u, plain.GetSqlString(sql));
+    EXPECT_EQ("SELECT FontFace.id AS FontFace__id  FROM     ; ", sql);
+
+    std::string clause;
+    plain.AddTableToFromClause("FontFace");
+    plain.AddTableToFromClause("FontFaceStyle");
+    plain.AddTableToFromClause("FontFace");
+    plain.GetFromClause(clause);
+    EXPECT_EQ(" FROM FontFace ,  FontFaceStyle ", clause);
+
+    struct
+    {
+        TUInt32 offset, size;
+        const char* limit;
+    } paging[] = {{0, 0, " "}, {0, 10, " LIMIT 10 "}, {5, 0, " LIMIT -1  OFFSET 5 "},
+                  {0, 4294967295u, " LIMIT 4294967295 "}};
+    for (const auto& p : paging)
+    {
+        plain.SetPagingOptions(p.offset, p.size);
+        plain.GetLimitClause(clause);
+        EXPECT_EQ(p.limit, clause);
+    }
+
+    plain.AddGroupByColumn("FontFace__id");
+    plain.AddGroupByColumn("FontFace__type");
+    plain.AddGroupByColumn("FontFace__id");
+    plain.GetGroupByClause(clause);
+    EXPECT_EQ(" GROUP BY FontFace__id, FontFace__type", clause);
+
+    // A root that writes only blanks leaves WHERE without a condition.
+    plain.SetRootOperator(OpPtr(new GSqliteCompoundOperator(GSqliteCompoundOperator::kOperator_And)));
+    ASSERT_EQ(0u, plain.GetWhereClause(clause));
+    EXPECT_EQ(" WHERE  ", clause);
+    plain.SetRootOperator(OpPtr(new GFailingOperator()));
+    EXPECT_EQ(CoreErrorCodes::kError, plain.GetSqlString(sql));
+}
+
+TEST(GSqliteQueryTest, ColumnsReplaceAndVirtualColumns)
+{
+    GSqliteQuery query;
+    ASSERT_EQ(0u, query.AddColumn("FontFace__id"));
+    ASSERT_EQ(0u, query.AddColumn("FontFace__name"));
+    ASSERT_EQ(0u, query.AddAliasColumn("FontFace__id", "faceId", GSqliteQuery::eDescending, true, true));
+    ASSERT_EQ(2u, query.GetColumnSpecs().size());
+    EXPECT_EQ("FontFace__id", query.GetColumnSpecs()[1].strColumnId);
+    EXPECT_EQ("faceId", query.GetColumnSpecs()[1].strAlias);
+
+    query.AddCountColumn("x", "n");
+    query.AddRawSqlColumn("COUNT(x)", "m");
+    query.AddCoalesceColumn("a", "b", "c");
+    EXPECT_EQ(CoreErrorCodes::kMissingParam, query.AddCaseColumn("", "1", "0", "k"));
+    EXPECT_EQ(CoreErrorCodes::kMissingParam, query.AddCaseColumn("w", "1", "", "k"));
+    ASSERT_EQ(0u, query.AddCaseColumn("x > 1", "1", "0", "k"));
+    std::string clause;
+    ASSERT_EQ(0u, query.GetSelectClause(clause));
+    EXPECT_EQ("SELECT FontFace.name AS FontFace__name , FontFace.id AS faceId , COUNT(x) AS n , COUNT(x) AS m , "
+              "COALESCE(a, b) AS c , CASE WHEN x > 1 THEN 1 ELSE 0 END  AS k ",
+              clause);
+
+    ASSERT_EQ(0u, query.GetOrderByClause(clause));
+    EXPECT_EQ(" ORDER BY FontFace__id  DESC ", clause);
+    query.GetGroupByClause(clause);
+    EXPECT_EQ(" GROUP BY FontFace__id", clause);
+
+    // Ordering terms come first; a virtual term is named by its alias.
+    query.AddOrderByColumn(GSqliteQuery::SDataColumnSpec("COUNT(x)", "n", GSqliteQuery::eAscending, true, true));
+    ASSERT_EQ(0u, query.GetOrderByClause(clause));
+    EXPECT_EQ(" ORDER BY n  ASC  , FontFace__id  DESC ", clause);
+
+    query.AddOrderByColumn(GSqliteQuery::SDataColumnSpec("FontFace__x", "", static_cast<GSqliteQuery::ESortOption>(3), false, true));
+    EXPECT_EQ(CoreErrorCodes::kError, query.GetOrderByClause(clause));
+
+    // Ids that do not split, or do not split into identifiers, are refused.
+    for (const char* bad : {"id", "__id", "FontFace__", "FontFace__id; DROP TABLE x", "A+B"})
+        EXPECT_NE(0u, query.AddColumn(bad)) << bad;
+    EXPECT_EQ(0u, query.AddColumn("main.FontFace__id"));
+
+    GSqliteQuery fromSpecs;
+    // Specs come back as plain columns without alias: the virtual one does
+    // not split and stops the copy after the two plain columns.
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, GSqliteQuery::AddColumnSpecsToQuery(fromSpecs, query.GetColumnSpecs()));
+    ASSERT_EQ(2u, fromSpecs.GetColumnSpecs().size());
+    EXPECT_EQ("", fromSpecs.GetColumnSpecs()[1].strAlias);
+}
+
+TEST(GSqliteQueryTest, ColumnIdsAndSortNames)
+{
+    EXPECT_EQ("FontFace__id", GSqliteQuery::CreateColumnID("id", "FontFace"));
+    struct
+    {
+        const char* id;
+        TUInt32 code;
+        const char* table;
+        const char* column;
+    } cases[] = {{"FontFace__id", 0, "FontFace", "id"}, {"A__B__C", 0, "A", "B__C"}, {"A____B", 0, "A", "__B"},
+                 {"A+B", 0, "A", "A+B"},                {"id", CoreErrorCodes::kInvalidParam, "-", "-"},
+                 {"__id", CoreErrorCodes::kInvalidParam, "-", "-"},
+                 {"FontFace__", CoreErrorCodes::kInvalidParam, "-", "-"}};
+    for (const auto& c : cases)
+    {
+        std::string table("-"), column("-");
+        EXPECT_EQ(c.code, GSqliteQuery::SplitColumnID(c.id, table, column)) << c.id;
+        EXPECT_EQ(c.table, table) << c.id;
+        EXPECT_EQ(c.column, column) << c.id;
+    }
+
+    EXPECT_EQ("Descending", GSqliteQuery::SortOptionEnumToString(GSqliteQuery::eDescending));
+    EXPECT_EQ(GSqliteQuery::eDescending, GSqliteQuery::StringToSortOptionEnum("dEsCeNdInG"));
+    EXPECT_EQ(GSqliteQuery::eAscending, GSqliteQuery::StringToSortOptionEnum("ASCENDING"));
+    EXPECT_EQ(GSqliteQuery::eNoSorting, GSqliteQuery::StringToSortOptionEnum("sideways"));
+    EXPECT_EQ("", GSqliteQuery::SortOptionEnumToString(static_cast<GSqliteQuery::ESortOption>(9)));
+    EXPECT_EQ(" CASE status WHEN 5 THEN 1 ELSE NULL END ", GSqliteQuery::CreateCountCaseSql("status", 5));
+}
+
+TEST(GSqliteQueryTest, SubQueryConditions)
+{
+    GSqliteQuery sub;
+    ASSERT_EQ(0u, sub.AddColumn("FontSet__id"));
+    sub.AddTableToFromClause("FontSet");
+    std::string subSql;
+    ASSERT_EQ(0u, sub.GetSqlString(subSql, false));
+
+    GSqliteSimpleOperator in, eq;
+    ASSERT_EQ(0u, in.Init(S::kOperator_In, "FontFace", "set_id", sub));
+    EXPECT_EQ(" ( FontFace.set_id IN ( " + subSql + " )  ) ", Sql(in));
+    ASSERT_EQ(0u, eq.Init(S::kOperator_Equals, "FontFace", "set_id", sub));
+    EXPECT_EQ(" ( FontFace.set_id =  ( " + subSql + " )  ) ", Sql(eq));
+
+    GSqliteQuery empty;
+    EXPECT_EQ(GSqliteQuery::kNoColumnsAdded, in.Init(S::kOperator_In, "FontFace", "set_id", empty));
+}
+
+// --- Join clauses and IN lists --------------------------------------------------------
+
+TEST(GSqliteQueryTest, JoinClauses)
+{
+    EXPECT_EQ(" LEFT OUTER JOIN FontFaceStyle ON FontFace.id = FontFaceStyle.face_id ",
+              GSqliteQuery::CreateJoinClause("FontFace", "id", "FontFaceStyle", "face_id", GSqliteQuery::eLeftOuterJoin));
+    EXPECT_EQ(" JOIN FontFaceStyle ON FontFace.id = FontFaceStyle.face_id ",
+              GSqliteQuery::CreateJoinClause("FontFace", "id", "FontFaceStyle", "face_id", GSqliteQuery::eInnerJoin));
+    EXPECT_EQ(" JOIN B ON A.x = B.y ",
+              GSqliteQuery::CreateJoinClause("A", "x", "B", "y", static_cast<GSqliteQuery::EJoinType>(7)));
+
+    std::string out;
+    GSqliteQuery::CreateJoinClause("A", "x", "B", "y", GSqliteQuery::eInnerJoin, "x = 1", out);
+    EXPECT_EQ(" JOIN B ON A.x = B.y AND ( x = 1 ) ", out);
+
+    ASSERT_EQ(0u, GSqliteQuery::CreateJoinClause("A", "x", "B", "y", GSqliteQuery::eInnerJoin, OpPtr(), out));
+    EXPECT_EQ(" JOIN B ON A.x = B.y ", out);
+    ASSERT_EQ(0u, GSqliteQuery::CreateJoinClause("A", "x", "B", "y", GSqliteQuery::eInnerJoin,
+                                                 Op(S::kOperator_Equals, "B", "kind", "k"), out));
+    EXPECT_EQ(" JOIN B ON A.x = B.y AND (  ( B.kind = 'k' )  ) ", out);
+    out = "untouched";
+    EXPECT_EQ(CoreErrorCodes::kError, GSqliteQuery::CreateJoinClause("A", "x", "B", "y", GSqliteQuery::eInnerJoin,
+                                                                     OpPtr(new GFailingOperator()), out));
+    EXPECT_EQ("untouched", out);
+}
+
+TEST(GSqliteQueryTest, InLists)
+{
+    const std::vector<int> none;
+    const std::vector<int> numbers{1, 2, 3};
+    const std::vector<std::string> texts{"a", "b"};
+    const std::vector<std::string> tricky{"O'Brien", "50%"};
+    const std::vector<unsigned int> big{4294967295u};
+    EXPECT_EQ(" IN (  ) ", SequenceToInOperatorSql(none.begin(), none.end(), true));
+    EXPECT_EQ(" IN ( 1, 2, 3 ) ", SequenceToInOperatorSql(numbers.begin(), numbers.end(), false));
+    EXPECT_EQ(" IN ( 'a', 'b' ) ", SequenceToInOperatorSql(texts.begin(), texts.end(), true));
+    EXPECT_EQ(" IN ( 'O''Brien', '50%' ) ", SequenceToInOperatorSql(tricky.begin(), tricky.end(), true));
+    EXPECT_EQ(" IN ( '1', '2', '3' ) ", SequenceToInOperatorSql(numbers.begin(), numbers.end(), true));
+    EXPECT_EQ(" IN ( 4294967295 ) ", SequenceToInOperatorSql(big.begin(), big.end(), false));
+}
