@@ -124,6 +124,11 @@ public:
     static TUInt32 OSGetDesktopDirectory(GFileSystemSpec& outDir);
     static TUInt32 OSGetDocumentsDirectory(GFileSystemSpec& outDir);
     static TUInt32 OSGetSharedUserDirectory(GFileSystemSpec& outDir);
+    // The per-user runtime folder (NameServer.db, pid files):
+    // $XDG_RUNTIME_DIR/corvanta, else $XDG_STATE_HOME/corvanta/run. Created
+    // 0700; an existing one must be a folder (not a link) owned by the user,
+    // and is narrowed to 0700. kDirectoryNotFound when it cannot be had.
+    static TUInt32 OSGetUsersRuntimeDirectory(GFileSystemSpec& outDir);
 
     // ---- Permissions and Finder information ----------------------------------
     static TUInt32 OSMakeFileWritable(const GFileSystemSpec& fSpec);

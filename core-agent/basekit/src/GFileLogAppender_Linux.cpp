@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <new>
+#include <unistd.h>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -24,6 +26,13 @@ struct SDropUnopenedStream
 
 TUInt32 GFileLogAppender::OSInitLogFile()
 {
+    // Logs are private to the user: a new file is made 0600 before the stream
+    // opens it (the stream itself would use the umask's mode).
+    const int fd = ::open(mLogFileSpec.GetFullPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0)
+    {
+        ::close(fd);
+    }
     mLogFile.reset(new (std::nothrow) std::ofstream(mLogFileSpec.GetFullPath().c_str(),
                                                     std::ios::out | std::ios::app | std::ios::binary));
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, mLogFile.get(), CoreErrorCodes::kNullPointer);

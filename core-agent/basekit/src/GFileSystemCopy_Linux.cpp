@@ -453,7 +453,6 @@ public:
     }
 
 private:
-
     static int CopyLink(const std::string& strSrc, const std::string& strDst)
     {
         std::vector<char> target(PATH_MAX + 1);

@@ -1,6 +1,16 @@
 // Special folders on Linux: the macOS folders map to the XDG folders, all
 // taken from the environment so that a test sandboxes them through HOME and
-// XDG_*.
+// XDG_*:
+//
+//   temporary folder               $TMPDIR, else /tmp
+//   Library (user and machine),    $XDG_DATA_HOME (~/.local/share); machine-wide
+//   Application Support            data stays per user, never world-writable
+//   Logs                           $XDG_STATE_HOME/corvanta/logs
+//   home                           $HOME, else the password database
+//   Desktop, Documents, shared     see GFileSystem_Mac.h
+//
+// Relative XDG values are ignored, as the XDG rules ask. The cached folders
+// are made (0700) when missing, since their macOS counterparts always exist.
 
 #include <cerrno>
 #include <climits>
@@ -152,8 +162,11 @@ TUInt32 CachedLookup(SFolderCache& cache, const std::string& strBase, const char
              GFileSystem::kDirectoryNotFound);
     std::string dir = ResolveLinks(strBase);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogID, dir.empty(), GFileSystem::kDirectoryNotFound);
-    if (szAppend != nullptr)
+    if (szAppend != nullptr) {
+        // macOS always has its Logs folder; ours is made (0700) like the base.
         dir += std::string("/") + szAppend;
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !EnsureFolder(dir), GFileSystem::kDirectoryNotFound);
+    }
     GFileSystemSpec found;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, found.SetFullPath(dir));
     cache.folder = found;

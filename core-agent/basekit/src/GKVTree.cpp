@@ -1,5 +1,8 @@
 #include "GKVTree.h"
 
+#include <iterator>
+#include <utility>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLibXML.h"
@@ -190,8 +193,13 @@ TUInt32 GKVTree::ProcessKVXMLNode(GLibXMLNode node)
                 CHK_COND(GLogger::kLoggingLevel_Error, kLogID, bSetValue, kInvalidChildElement);
                 // The placeholder is replaced by the value read below; an empty
                 // list costs no allocation, unlike a default (string) value.
+                // Written trees list their keys in order, so a key above the
+                // last one goes to the end without a search.
+                const GValue placeholder{std::vector<unsigned int>()};
                 const std::pair<ValueMap::iterator, bool> mapInsertion =
-                    m_map.emplace(strKey, GValue(std::vector<unsigned int>()));
+                    (!m_map.empty() && std::prev(m_map.end())->first < strKey)
+                        ? std::make_pair(m_map.emplace_hint(m_map.end(), std::move(strKey), placeholder), true)
+                        : m_map.emplace(std::move(strKey), placeholder);
                 CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !mapInsertion.second, CoreErrorCodes::kError);
                 CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !node.VerifyName(GValue::kStrElementName_value),
                          kWrongElementName);

@@ -18,6 +18,13 @@ const size_t kBufferStep = 256;
 // on the appender lock or recursing.
 thread_local bool tWritingLine = false;
 
+// Marks the thread for one line; cleared also when an appender throws.
+struct SWritingLineMark
+{
+    SWritingLineMark() { tWritingLine = true; }
+    ~SWritingLineMark() { tWritingLine = false; }
+};
+
 bool SameWordNoCase(const std::string& text, const char* word)
 {
     return GStringUtils::CompareStringsNoCase(text, word) == 0;
@@ -161,7 +168,7 @@ void GLogger::WriteLine(const std::string& prefix, const char* format, va_list a
     {
         return;
     }
-    tWritingLine = true;
+    SWritingLineMark mark;
     if (!mAppenders.empty())
     {
         va_list copy;
@@ -188,7 +195,6 @@ void GLogger::WriteLine(const std::string& prefix, const char* format, va_list a
             entry.second->Log(line);
         }
     }
-    tWritingLine = false;
 }
 
 std::string GLogger::GetDefaultLoggingIdentifier() const

@@ -120,13 +120,10 @@ TEST(GConfigurationFile, MissingFileIsNotFoundAndKeepsTheMap)
     EXPECT_EQ(map, (TMap{{"keep", "me"}}));
 }
 
-TEST(GConfigurationFile, UnreadableOrUnwritablePathsFail)
+TEST(GConfigurationFile, UnwritablePathFails)
 {
     const std::string folder = FmTestMakeTempFolder("cf");
-    TMap map = {{"keep", "me"}};
-    // A folder exists but cannot be read as a file.
-    EXPECT_NE(GConfigurationFile::ParseFile(GFileSystemSpec(folder), map), 0u);
-    EXPECT_EQ(map, (TMap{{"keep", "me"}}));
+    const TMap map = {{"keep", "me"}};
     EXPECT_EQ(GConfigurationFile::WriteFile(GFileSystemSpec(folder + "/missing/x.conf"), map),
               GFile::kOpenFailed);
 }

@@ -67,6 +67,9 @@ TEST(GFileLogAppenderTest, RollsOverIntoFiveBackupsOldestFirstOut)
     for (int k = 1; k <= 5; ++k)
         EXPECT_EQ(ReadFile(folder + "/debug" + std::to_string(k) + ".log"), Line60(8 - k)) << k;
     EXPECT_FALSE(Exists(folder + "/debug6.log"));
+    struct stat s;
+    ASSERT_EQ(stat(log.c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 0777, 0600u);
 }
 
 TEST(GFileLogAppenderTest, WithoutBackupsTheFileIsEmptiedAtRollOver)

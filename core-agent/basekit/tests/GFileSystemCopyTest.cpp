@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -93,6 +97,37 @@ protected:
 bool IsRoot()
 {
     return ::geteuid() == 0;
+}
+
+// An unreadable file ends a tree copy and a file copy with kFileIsLocked.
+bool AccessDeniedEndsTheCopies(const std::string& root)
+{
+    const std::string src = root + "/locked-src";
+    ::mkdir(src.c_str(), 0700);
+    WriteText(src + "/a.otf", "font a");
+    WriteText(src + "/c.otf", "font c");
+    ::chmod((src + "/c.otf").c_str(), 0000);
+    const bool bTree = GFileSystem::OSCopyDirectory(GFileSystemSpec(src), GFileSystemSpec(root + "/locked-dst"),
+                                                    nullptr, nullptr) == GFileSystem::kFileIsLocked;
+    const bool bFile = GFileSystem::OSCopyFile(GFileSystemSpec(src + "/c.otf"),
+                                               GFileSystemSpec(root + "/locked-one")) == GFileSystem::kFileIsLocked;
+    const bool bNoCopy = !Exists(root + "/locked-one/c.otf");
+    ::chmod((src + "/c.otf").c_str(), 0600);
+    std::fprintf(stderr, "tree %d file %d no copy %d\n", bTree, bFile, bNoCopy);
+    return bTree && bFile && bNoCopy;
+}
+
+bool AccessDeniedAsUnprivilegedUser()
+{
+    const uid_t nobody = 65534;
+    char folder[] = "/tmp/fmtest-denied-XXXXXX";
+    if (::mkdtemp(folder) == nullptr || ::chown(folder, nobody, nobody) != 0 || ::setgroups(0, nullptr) != 0 ||
+        ::setresgid(nobody, nobody, nobody) != 0 || ::setresuid(nobody, nobody, nobody) != 0)
+        return false;
+    const bool bOK = AccessDeniedEndsTheCopies(folder);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return bOK;
 }
 
 } // namespace
@@ -249,13 +284,12 @@ TEST_F(GFileSystemCopyTest, FailuresInsideTheTreeAreReported)
     EXPECT_EQ("font d", ReadText(mRoot + "/dst/sub/deep/d.otf")); // the rest was copied
     ::unlink((mSrc + "/sub/pipe").c_str());
 
-    if (IsRoot())
-        GTEST_SKIP() << "access is never denied to root";
-    ::chmod((mSrc + "/sub/c.otf").c_str(), 0000);
-    EXPECT_EQ(GFileSystem::kFileIsLocked,
-              GFileSystem::OSCopyDirectory(GFileSystemSpec(mSrc), GFileSystemSpec(mRoot + "/dst3"), nullptr, nullptr));
-    EXPECT_EQ(GFileSystem::kFileIsLocked,
-              GFileSystem::OSCopyFile(GFileSystemSpec(mSrc + "/sub/c.otf"), GFileSystemSpec(mRoot + "/dst4")));
-    EXPECT_FALSE(Exists(mRoot + "/dst4/c.otf"));
-    ::chmod((mSrc + "/sub/c.otf").c_str(), 0600);
+    if (!IsRoot()) {
+        EXPECT_TRUE(AccessDeniedEndsTheCopies(mRoot));
+        return;
+    }
+    // Root is never denied: a fresh process gives up root first, in a folder
+    // of its own that the unprivileged user may write.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(AccessDeniedAsUnprivilegedUser() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }

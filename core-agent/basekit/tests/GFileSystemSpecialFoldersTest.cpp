@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +60,22 @@ bool FirstUseResolvesLinks(const std::string& data, const std::string& state)
                      logs.GetFullPath() == state + "/corvanta/logs";
     std::fprintf(stderr, "%s %s\n", appData.GetFullPath().c_str(), logs.GetFullPath().c_str());
     return bOK;
+}
+
+// Concurrent first calls of one cached lookup all get the one answer.
+bool ConcurrentFirstCallsAgree()
+{
+    std::vector<GFileSystemSpec> results(8);
+    std::vector<TUInt32> codes(8, 1);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] { codes[i] = GFileSystem::OSGetUsersAppSupportDirectory(results[i]); });
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t i = 0; i < results.size(); ++i)
+        if (codes[i] != 0 || results[i] != results[0] || results[i].GetFullPath().empty())
+            return false;
+    return true;
 }
 
 } // namespace
@@ -160,6 +178,7 @@ TEST_F(GFileSystemSpecialFoldersTest, CachedFoldersKeepTheirFirstAnswer)
     GFileSystemSpec first;
     ASSERT_EQ(0u, GFileSystem::OSGetUsersLogDirectory(first));
     EXPECT_EQ("logs", first.GetLastPathComponent());
+    EXPECT_TRUE(GFileSystem::OSDoesDirectoryExist(first));
     EXPECT_NE(std::string::npos, first.GetFullPath().find("/corvanta/logs"));
 
     // A later change of the environment is not seen until the process restarts.
@@ -192,6 +211,12 @@ TEST_F(GFileSystemSpecialFoldersTest, CachedFoldersResolveLinksOnFirstUse)
     ASSERT_NE(nullptr, ::realpath(stateVolume.c_str(), state));
 
     EXPECT_EXIT(std::exit(FirstUseResolvesLinks(data, state) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(GFileSystemSpecialFoldersTest, ConcurrentFirstLookupsGetOneAnswer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(ConcurrentFirstCallsAgree() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GFileSystemSpecialFoldersTest, RoamingFolderIsNotImplementedAndLeavesOutput)

@@ -528,3 +528,16 @@ TEST(GKVTreeXMLTest, NestingBeyondTheParserDepthLimitIsRefused)
     EXPECT_EQ(0u, Read(shallow, tree));
     EXPECT_EQ(shallow, Write(tree));
 }
+
+TEST(GKVTreeXMLTest, KeysInAnyOrderAreReadAndRepeatsFound)
+{
+    const std::string v = ValueXml("TUInt32", {"1"});
+    const auto kv = [&](const std::string& key) { return "<kv key=\"" + key + "\">" + v + "</kv>"; };
+    GKVTree tree;
+    ASSERT_EQ(0u, Read("<kvtree>" + kv("b") + kv("c") + kv("a") + "</kvtree>", tree));
+    std::vector<std::string> keys;
+    tree.GetKeys(keys);
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), keys);
+    EXPECT_EQ(kGenericError, Read("<kvtree>" + kv("a") + kv("b") + kv("a") + "</kvtree>", tree));
+    EXPECT_EQ(tree.begin(), tree.end());
+}

@@ -47,12 +47,16 @@ GFileSystemSpec Spec(const std::string& path)
 
 TEST(GProcessManager, CodesMatchTheRegistry)
 {
-    EXPECT_EQ(GetErrorCodeForName("GProcessManager::kProcessAlreadyLaunched"), GProcessManager::kProcessAlreadyLaunched);
-    EXPECT_EQ(GetErrorCodeForName("GProcessManager::kProcessMustBeLaunched"), GProcessManager::kProcessMustBeLaunched);
-    EXPECT_EQ(GetErrorCodeForName("GProcessManager::kNotExecutableFile"), GProcessManager::kNotExecutableFile);
-    EXPECT_EQ(GetErrorCodeForName("GProcessManager::kFailedToLaunch"), GProcessManager::kFailedToLaunch);
-    EXPECT_EQ(GetErrorCodeForName("GProcessManager::kStillRunning"), GProcessManager::kStillRunning);
-    EXPECT_EQ(GetErrorCodeForName("GProcessManager::kAlreadyExited"), GProcessManager::kAlreadyExited);
+    const std::pair<const char*, TUInt32> codes[] = {
+        {"GProcessManager::kProcessAlreadyLaunched", GProcessManager::kProcessAlreadyLaunched},
+        {"GProcessManager::kProcessMustBeLaunched", GProcessManager::kProcessMustBeLaunched},
+        {"GProcessManager::kNotExecutableFile", GProcessManager::kNotExecutableFile},
+        {"GProcessManager::kFailedToLaunch", GProcessManager::kFailedToLaunch},
+        {"GProcessManager::kStillRunning", GProcessManager::kStillRunning},
+        {"GProcessManager::kAlreadyExited", GProcessManager::kAlreadyExited},
+    };
+    for (const auto& code : codes)
+        EXPECT_EQ(GetErrorCodeForName(code.first), code.second) << code.first;
 }
 
 TEST(GProcessManager, RunsEchoToCompletionWithExitCodeZero)

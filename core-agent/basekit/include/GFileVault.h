@@ -1,0 +1,43 @@
+#pragma once
+
+// GFileVault: a folder tree under one root in which the place of a file
+// follows from a description of it. GFileVault<T> maps a description of type
+// T to a folder below the root; GKVFileVault (GKVFileVault.h) is the form
+// over key/value trees. Computing a path never touches the disk.
+//
+// The error codes of the vault family live in GFileVaultBase so that every
+// vault class carries them (GKVFileVault::kVaultNotInitialized and so on).
+
+#include <boost/noncopyable.hpp>
+
+#include "GFileSystemSpec.h"
+#include "GTypes.h"
+
+class GFileVaultBase : private boost::noncopyable
+{
+public:
+    static const TUInt32 kVaultNotInitialized = 0x01001016;
+    static const TUInt32 kVersionConflict = 0x02001016;
+    static const TUInt32 kIllFormattedPathData = 0x03001016;
+
+    virtual ~GFileVaultBase() = default;
+};
+
+template <class T>
+class GFileVault : public GFileVaultBase
+{
+public:
+    explicit GFileVault(const GFileSystemSpec& root) : mRoot(root), mbVaultInitialized(true) {}
+    ~GFileVault() override = default;
+
+    // Sets outFolder to the folder of the description below the root; returns
+    // 0 or an error code, outFolder then holds as much of the path as was
+    // computed.
+    virtual TUInt32 GetFolderPath(const T& description, GFileSystemSpec& outFolder) const = 0;
+
+    const GFileSystemSpec& GetRoot() const { return mRoot; }
+
+protected:
+    GFileSystemSpec mRoot;
+    bool mbVaultInitialized;
+};

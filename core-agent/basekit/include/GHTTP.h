@@ -1,0 +1,86 @@
+#pragma once
+
+// GHTTP makes one synchronous HTTP request per call: GET into memory or into
+// a file, HEAD, POST, PUT, PATCH and DELETE. An HTTP status is not an error
+// here: whenever a response arrives the call returns 0 with the status and
+// the body as received, and the caller decides what the status means. Only a
+// failure to get a response at all (bad URL, refused scheme, no connection,
+// time-out) gives a non-zero code. The one exception is the download into a
+// file, which never leaves an error page behind: a status of 400 or more
+// leaves the destination untouched and gives CoreErrorCodes::kError.
+//
+// Transport (libcurl): http and https only, certificates always verified,
+// connect and total time-outs from GHTTP::SetSettings. Redirects are followed
+// within the same scheme, host and port; when the caller sets request
+// headers (session tokens travel there) a redirect elsewhere is not followed
+// and its 3xx response is returned as it came, so no header reaches another
+// host. A server that answers with an authentication challenge (401 with
+// WWW-Authenticate) is reported as status 401 without a body, since this
+// layer never supplies credentials.
+//
+// No shared mutable state: any thread may call, also concurrently. Logs go
+// to the identifier "HTTP".
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GFileSystemSpec.h"
+#include "GTypes.h"
+
+typedef std::vector<char> TByteVector;
+typedef std::map<std::string, std::string> THTTPHeaders;
+
+class GHTTP
+{
+public:
+    static constexpr TUInt32 kFailedToConnectToHost = 0x0100101C;
+
+    // Transport settings shared by every request of the process.
+    struct SSettings
+    {
+        TUInt32 connectTimeoutMs = 30000;
+        TUInt32 totalTimeoutMs = 300000; // 0: no limit
+        TUInt32 maxRedirects = 8;
+    };
+    static void SetSettings(const SSettings& settings);
+    static SSettings GetSettings();
+
+    static const std::string& GetReferrerFieldName();
+    static const std::string& GetUserAgentFieldName();
+    static const std::string& GetContentTypeFieldName();
+    static const std::string& GetLastModifiedFieldName();
+    static const std::string& GetContentEncodingFieldName();
+    static const std::string& GetGZipValueName();
+
+    static TUInt32 Get(const std::string& strUrl, TByteVector& vBytes, TUInt32& nHttpStatusCode,
+                       THTTPHeaders& responseHeaders, const THTTPHeaders& requestHeaders = THTTPHeaders());
+    // Streams the body into a temporary file beside the destination and moves
+    // it into place once the whole body has arrived; the destination's folder
+    // is created when missing.
+    static TUInt32 Get(const std::string& strUrl, const GFileSystemSpec& fsDestFileSpec, TUInt32& nHttpStatusCode,
+                       THTTPHeaders& responseHeaders, const THTTPHeaders& requestHeaders = THTTPHeaders());
+    static TUInt32 Head(const std::string& strUrl, THTTPHeaders& responseHeaders, TUInt32& nHttpStatusCode,
+                        const THTTPHeaders& requestHeaders);
+    static TUInt32 Post(const std::string& strUrl, const TByteVector& vBody, TByteVector& vResponse,
+                        TUInt32& nHttpStatusCode, const THTTPHeaders& requestHeaders);
+    static TUInt32 Put(const std::string& strUrl, const TByteVector& vBody, TByteVector& vResponse,
+                       TUInt32& nHttpStatusCode, const THTTPHeaders& requestHeaders = THTTPHeaders());
+    static TUInt32 Patch(const std::string& strUrl, const TByteVector& vBody, TByteVector& vResponse,
+                         TUInt32& nHttpStatusCode, const THTTPHeaders& requestHeaders);
+    static TUInt32 Delete(const std::string& strUrl, TUInt32& nHttpStatusCode, const THTTPHeaders& requestHeaders);
+
+    // The platform half, one per verb.
+    static TUInt32 OSGet(const std::string& strUrl, const THTTPHeaders& requestHeaders, TByteVector& vBytes,
+                         TUInt32& nStatusCode, THTTPHeaders& responseHeaders);
+    static TUInt32 OSGet(const std::string& strUrl, const THTTPHeaders& requestHeaders,
+                         const GFileSystemSpec& fsDestFileSpec, TUInt32& nStatusCode, THTTPHeaders& responseHeaders);
+    static TUInt32 OSHead(const std::string& strUrl, THTTPHeaders& responseHeaders, TUInt32& nHttpStatusCode,
+                          const THTTPHeaders& requestHeaders);
+    static TUInt32 OSPost(const std::string& url, const TByteVector& bodyBytes, TByteVector& vResponse,
+                          TUInt32& httpStatusCode, const THTTPHeaders& httpHeaders);
+    static TUInt32 OSPut(const std::string& url, const TByteVector& bodyBytes, TByteVector& vResponse,
+                         TUInt32& httpStatusCode, const THTTPHeaders& httpHeaders);
+    static TUInt32 OSPatch(const std::string& url, const TByteVector& bodyBytes, TByteVector& vResponse,
+                           TUInt32& httpStatusCode, const THTTPHeaders& httpHeaders);
+    static TUInt32 OSDelete(const std::string& url, TUInt32& statusCode, const THTTPHeaders& httpHeaders);
+};

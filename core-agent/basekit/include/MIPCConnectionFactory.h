@@ -1,0 +1,87 @@
+#pragma once
+
+// MIPCConnectionFactory: makes the sockets of the local IPC and ties them to
+// the name server (GNameServer). A service's listening socket is bound to
+// 127.0.0.1 on a port the kernel picks and recorded under the service's name;
+// a client socket is connected to the port looked up by name.
+//
+// Only the user's own processes may talk to each other. A connection is
+// accepted by GIPCReceiver only when the socket at its far end belongs to
+// the same uid, and a client connection is handed out only when the
+// listening side belongs to the same uid; both ask the kernel's socket
+// diagnostics (NETLINK_SOCK_DIAG) about the exact address pair.
+//
+// One process-wide instance (sharedInstance); any thread may call it. The
+// name server is used outside the factory's lock through per-thread
+// connections, so callers end their name-server work on a thread with
+// cleanupResources. Log lines go to "IPC".
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+
+#include "GMutex.h"
+#include "GTypes.h"
+
+class MIPCConnectionFactory
+{
+public:
+    static MIPCConnectionFactory& sharedInstance();
+    // Deletes the name-server rows this process registered and that still
+    // hold the port it registered; other processes' rows stay.
+    static void clearPortDB();
+
+    // An empty service table and a zero (no) socket timeout.
+    MIPCConnectionFactory();
+    // Closes every listening socket still published (not unregistered).
+    ~MIPCConnectionFactory();
+
+    // The microseconds part of the socket timeout, which becomes 1 s on the
+    // first call (so the call returns 0).
+    TSInt32 socketTimeoutMicroseconds();
+    // A listening socket on 127.0.0.1 (backlog 64) registered under the
+    // name, or -1. The factory owns it until publishedServiceDied.
+    int serverConnectionForName(const std::string& name);
+    // 0 and a connected, non-blocking socket in *fd (owned by the caller);
+    // on failure the code and -1: kNullPointer without fd, the name server's
+    // code (kNotFound) for an unknown name, kError when the connect fails or
+    // the listening side belongs to another user.
+    TUInt32 clientConnectionForName(const std::string& name, int* fd);
+    // Closes this process's listening socket for the name and deletes the
+    // name's row if it still holds that socket's port. A name this process
+    // did not publish is left alone.
+    void publishedServiceDied(const std::string& name);
+    // True when the name server has a port for the name; connects nothing.
+    bool serviceIsRegistered(const std::string& name);
+    // Releases the calling thread's name-server connection.
+    void cleanupResources();
+
+    // The owner uid of the socket at the other end of the connected TCP
+    // socket fd (both ends on this host). kError when the kernel does not
+    // know it.
+    static TUInt32 OSGetPeerSocketUid(int fd, uid_t& uid);
+    // True only when the peer socket of fd is known to belong to our uid.
+    static bool OSIsPeerOfCurrentUser(int fd);
+
+private:
+    MIPCConnectionFactory(const MIPCConnectionFactory&) = delete;
+    MIPCConnectionFactory& operator=(const MIPCConnectionFactory&) = delete;
+
+    void RemoveOwnRegistrations();
+
+    struct SPublishedService
+    {
+        int fd;
+        TUInt16 port;
+    };
+
+    std::map<std::string, SPublishedService> m_publishedServices;
+    // Every name this process registered, with the port, kept after the
+    // service is given up so that clearPortDB can remove a row left behind.
+    std::map<std::string, TUInt16> m_registeredPorts;
+    GMutex m_serviceLock;
+    std::atomic<TSInt64> m_timeoutSeconds;
+    std::atomic<TSInt32> m_timeoutMicroseconds;
+};

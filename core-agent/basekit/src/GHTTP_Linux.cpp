@@ -1,0 +1,353 @@
+#include "GHTTP.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GScopedManagedMemory.h"
+#include "GStringUtils.h"
+
+namespace {
+
+const char* const kLogID = "HTTP";
+const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
+
+const std::string kGetVerb = "GET";
+const std::string kHeadVerb = "HEAD";
+const std::string kPostVerb = "POST";
+const std::string kPutVerb = "PUT";
+const std::string kPatchVerb = "PATCH";
+const std::string kDeleteVerb = "DELETE";
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter
+{
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+// Where a response body goes: memory, or a file being streamed to.
+struct SBodySink
+{
+    TByteVector* memory = nullptr;
+    FILE* file = nullptr;
+    bool failed = false;
+
+    void Reset()
+    {
+        if (memory)
+            memory->clear();
+        if (file)
+        {
+            std::fflush(file);
+            if (ftruncate(fileno(file), 0) != 0)
+                failed = true;
+            std::rewind(file);
+        }
+    }
+};
+
+size_t WriteBody(char* ptr, size_t size, size_t nmemb, void* userdata)
+{
+    SBodySink* sink = static_cast<SBodySink*>(userdata);
+    const size_t n = size * nmemb;
+    if (sink->memory)
+        sink->memory->insert(sink->memory->end(), ptr, ptr + n);
+    else if (sink->file && std::fwrite(ptr, 1, n, sink->file) != n)
+    {
+        sink->failed = true;
+        return 0; // aborts the transfer
+    }
+    return n;
+}
+
+size_t CollectHeader(char* buffer, size_t size, size_t nitems, void* userdata)
+{
+    THTTPHeaders* headers = static_cast<THTTPHeaders*>(userdata);
+    const size_t n = size * nitems;
+    std::string line(buffer, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    if (line.compare(0, 5, "HTTP/") == 0)
+    {
+        // A new response (after 100 Continue): only its fields count.
+        headers->clear();
+        return n;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return n;
+    const std::string name = line.substr(0, colon);
+    std::string value = GStringUtils::StripWhitespace(line.substr(colon + 1));
+    auto it = headers->find(name);
+    if (it == headers->end())
+        headers->emplace(name, value);
+    else
+        it->second += ", " + value;
+    return n;
+}
+
+struct SEndpoint
+{
+    std::string scheme, host, port;
+    bool operator==(const SEndpoint& o) const { return scheme == o.scheme && host == o.host && port == o.port; }
+};
+
+// Parses an http or https URL; false for anything else.
+bool ParseHttpUrl(const std::string& url, SEndpoint& out)
+{
+    std::unique_ptr<CURLU, CurlDeleter> u(curl_url());
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return false;
+    auto part = [&](CURLUPart which, std::string& to, unsigned flags) {
+        char* text = nullptr;
+        if (curl_url_get(u.get(), which, &text, flags) != CURLUE_OK)
+            return false;
+        to = text;
+        curl_free(text);
+        return true;
+    };
+    if (!part(CURLUPART_SCHEME, out.scheme, 0) || !part(CURLUPART_HOST, out.host, 0) ||
+        !part(CURLUPART_PORT, out.port, CURLU_DEFAULT_PORT))
+        return false;
+    out.scheme = GStringUtils::OSToLowerCase(out.scheme);
+    out.host = GStringUtils::OSToLowerCase(out.host);
+    return out.scheme == "http" || out.scheme == "https";
+}
+
+bool IsAuthenticationChallenge(TUInt32 status, const THTTPHeaders& headers)
+{
+    if (status != 401)
+        return false;
+    for (const auto& field : headers)
+        if (GStringUtils::CompareStringsNoCase(field.first, "WWW-Authenticate") == 0)
+            return true;
+    return false;
+}
+
+// One request through libcurl, following allowed redirects. bHasData tells
+// whether a body came back (false for an authentication challenge).
+TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, const THTTPHeaders& requestHeaders,
+                               const TByteVector& body, TUInt32& nStatusCode, SBodySink& sink, bool& bHasData,
+                               THTTPHeaders& responseHeaders)
+{
+    bHasData = false;
+    responseHeaders.clear();
+    SEndpoint origin;
+    const bool validUrl = ParseHttpUrl(url, origin);
+    CHK_TRUE(kLevel, kLogID, validUrl, CoreErrorCodes::kInvalidParam);
+
+    InitCurlOnce();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    CHK_NULL(kLevel, kLogID, curl.get(), CoreErrorCodes::kOutOfMemory);
+
+    std::unique_ptr<curl_slist, CurlDeleter> fields;
+    for (const auto& field : requestHeaders)
+        fields.reset(curl_slist_append(fields.release(), (field.first + ": " + field.second).c_str()));
+    // No "Expect: 100-continue" round trip before a body.
+    fields.reset(curl_slist_append(fields.release(), "Expect:"));
+
+    const GHTTP::SSettings settings = GHTTP::GetSettings();
+    std::string currentVerb = verb;
+    std::string currentUrl = url;
+    bool sendBody = !body.empty();
+    THTTPHeaders headers;
+    long status = 0;
+    for (TUInt32 hop = 0;; ++hop)
+    {
+        curl_easy_reset(curl.get());
+        CURL* c = curl.get();
+        curl_easy_setopt(c, CURLOPT_URL, currentUrl.c_str());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeoutMs));
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, fields.get());
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, CollectHeader);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &headers);
+        if (currentVerb == kHeadVerb)
+            curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        else if (currentVerb != kGetVerb)
+            curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, currentVerb.c_str());
+        if (sendBody)
+        {
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+        }
+        else if (currentVerb == kPostVerb || currentVerb == kPutVerb || currentVerb == kPatchVerb)
+        {
+            // An empty body still announces its length of 0.
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L);
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
+        }
+
+        headers.clear();
+        sink.Reset();
+        const CURLcode result = curl_easy_perform(c);
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, result != CURLE_OK || sink.failed,
+                 GHTTP::kFailedToConnectToHost);
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+
+        char* location = nullptr;
+        curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+        SEndpoint target;
+        const bool redirect = status >= 300 && status < 400 && location != nullptr && hop < settings.maxRedirects &&
+                              ParseHttpUrl(location, target) && (requestHeaders.empty() || target == origin);
+        if (!redirect)
+            break;
+        currentUrl = location;
+        if (status == 303)
+        {
+            currentVerb = kGetVerb;
+            sendBody = false;
+        }
+    }
+
+    nStatusCode = static_cast<TUInt32>(status);
+    if (IsAuthenticationChallenge(nStatusCode, headers))
+    {
+        sink.Reset();
+        responseHeaders = headers;
+        return 0;
+    }
+    responseHeaders = std::move(headers);
+    bHasData = true;
+    return 0;
+}
+
+// The body verbs: a response without data (an authentication challenge)
+// is not a response they can hand on.
+TUInt32 SendForBody(const std::string& verb, const std::string& url, const TByteVector& body,
+                    TByteVector& vResponse, TUInt32& nStatusCode, const THTTPHeaders& requestHeaders,
+                    THTTPHeaders& responseHeaders)
+{
+    GScopedManagedMemory pool;
+    vResponse.clear();
+    SBodySink sink;
+    sink.memory = &vResponse;
+    bool bHasData = false;
+    CHK_ERR(kLevel, kLogID,
+            SendSynchronousRequest(verb, url, requestHeaders, body, nStatusCode, sink, bHasData, responseHeaders));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !bHasData, GHTTP::kFailedToConnectToHost);
+    return 0;
+}
+
+} // namespace
+
+TUInt32 GHTTP::OSGet(const std::string& strUrl, const THTTPHeaders& requestHeaders, TByteVector& vBytes,
+                     TUInt32& nStatusCode, THTTPHeaders& responseHeaders)
+{
+    CHK_ERR(kLevel, kLogID, SendForBody(kGetVerb, strUrl, TByteVector(), vBytes, nStatusCode, requestHeaders,
+                                        responseHeaders));
+    return 0;
+}
+
+TUInt32 GHTTP::OSGet(const std::string& strUrl, const THTTPHeaders& requestHeaders,
+                     const GFileSystemSpec& fsDestFileSpec, TUInt32& nStatusCode, THTTPHeaders& responseHeaders)
+{
+    GScopedManagedMemory pool;
+    responseHeaders.clear();
+    // The body streams into a private file beside the destination, which it
+    // replaces only once complete and accepted.
+    GFileSystemSpec fsFolder = fsDestFileSpec;
+    fsFolder.RemoveLastPathComponent();
+    std::string tempPath = fsFolder.GetFullPath() + "/." + fsDestFileSpec.GetLastPathComponent() + ".download-XXXXXX";
+    const int fd = mkostemp(tempPath.data(), O_CLOEXEC);
+    CHK_COND(kLevel, kLogID, fd < 0, CoreErrorCodes::kError);
+    FILE* file = fdopen(fd, "w+b");
+    if (file == nullptr)
+    {
+        close(fd);
+        unlink(tempPath.c_str());
+        CHK_ERR(kLevel, kLogID, CoreErrorCodes::kError);
+    }
+
+    SBodySink sink;
+    sink.file = file;
+    bool bHasData = false;
+    TUInt32 err = SendSynchronousRequest(kGetVerb, strUrl, requestHeaders, TByteVector(), nStatusCode, sink, bHasData,
+                                         responseHeaders);
+    if (err == 0 && !bHasData)
+        err = kFailedToConnectToHost;
+    if (err == 0 && nStatusCode >= 400)
+        err = CoreErrorCodes::kError;
+    const bool written = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    std::fclose(file);
+    if (err == 0 && !written)
+        err = CoreErrorCodes::kError;
+    if (err == 0 && nStatusCode >= 200 && nStatusCode < 300 &&
+        std::rename(tempPath.c_str(), fsDestFileSpec.GetFullPath().c_str()) != 0)
+        err = CoreErrorCodes::kError;
+    unlink(tempPath.c_str()); // gone already after a rename
+    CHK_ERR(kLevel, kLogID, err);
+    return 0;
+}
+
+TUInt32 GHTTP::OSHead(const std::string& strUrl, THTTPHeaders& responseHeaders, TUInt32& nHttpStatusCode,
+                      const THTTPHeaders& requestHeaders)
+{
+    GScopedManagedMemory pool;
+    nHttpStatusCode = 0;
+    responseHeaders.clear();
+    TByteVector discarded;
+    SBodySink sink;
+    sink.memory = &discarded;
+    bool bHasData = false;
+    CHK_ERR(kLevel, kLogID, SendSynchronousRequest(kHeadVerb, strUrl, requestHeaders, TByteVector(), nHttpStatusCode,
+                                                   sink, bHasData, responseHeaders));
+    return 0;
+}
+
+TUInt32 GHTTP::OSPost(const std::string& url, const TByteVector& bodyBytes, TByteVector& vResponse,
+                      TUInt32& httpStatusCode, const THTTPHeaders& httpHeaders)
+{
+    THTTPHeaders responseHeaders;
+    CHK_ERR(kLevel, kLogID, SendForBody(kPostVerb, url, bodyBytes, vResponse, httpStatusCode, httpHeaders,
+                                        responseHeaders));
+    return 0;
+}
+
+TUInt32 GHTTP::OSPut(const std::string& url, const TByteVector& bodyBytes, TByteVector& vResponse,
+                     TUInt32& httpStatusCode, const THTTPHeaders& httpHeaders)
+{
+    THTTPHeaders responseHeaders;
+    CHK_ERR(kLevel, kLogID, SendForBody(kPutVerb, url, bodyBytes, vResponse, httpStatusCode, httpHeaders,
+                                        responseHeaders));
+    return 0;
+}
+
+TUInt32 GHTTP::OSPatch(const std::string& url, const TByteVector& bodyBytes, TByteVector& vResponse,
+                       TUInt32& httpStatusCode, const THTTPHeaders& httpHeaders)
+{
+    THTTPHeaders responseHeaders;
+    CHK_ERR(kLevel, kLogID, SendForBody(kPatchVerb, url, bodyBytes, vResponse, httpStatusCode, httpHeaders,
+                                        responseHeaders));
+    return 0;
+}
+
+TUInt32 GHTTP::OSDelete(const std::string& url, TUInt32& statusCode, const THTTPHeaders& httpHeaders)
+{
+    TByteVector discarded;
+    THTTPHeaders responseHeaders;
+    CHK_ERR(kLevel, kLogID, SendForBody(kDeleteVerb, url, TByteVector(), discarded, statusCode, httpHeaders,
+                                        responseHeaders));
+    return 0;
+}

@@ -1,0 +1,80 @@
+#include "GNameServer.h"
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GLogger.h"
+#include "GSingleton.h"
+#include "GSqliteDatabase.h"
+#include "GStringUtils.h"
+
+namespace {
+
+const char* const kLogID = "IPC";
+
+// Bound parameters: names come from other processes' registrations.
+const char* const kDeletePairSql = "DELETE FROM KeyValue WHERE key = ?1 AND value = ?2 ; ";
+
+} // namespace
+
+GNameServer::GNameServer()
+    : GKeyValueDatabase(true), mNameServerFileSpec(GFileSystemSpec::GetEmptyFileSpec()),
+      mFileSecured(false)
+{
+}
+
+GNameServer::~GNameServer()
+{
+}
+
+GNameServer& GNameServer::GetSharedInstance()
+{
+    return GSingleton<GNameServer>::GetSharedInstance();
+}
+
+const std::string& GNameServer::GetPreferredNameServerFileName()
+{
+    static const std::string sName("NameServer.db");
+    return sName;
+}
+
+void GNameServer::SetNameServerFileSpec(const GFileSystemSpec& fileSpec)
+{
+    CHK_COND_LOG(GLogger::kLoggingLevel_Warning, kLogID,
+                 mNameServerFileSpec != GFileSystemSpec::GetEmptyFileSpec(),
+                 CoreErrorCodes::kAlreadyInitialized);
+    mNameServerFileSpec = fileSpec;
+}
+
+TUInt32 GNameServer::GetPortByKey(const std::string& name, TUInt16& port)
+{
+    std::string strValue;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, GetValue(name, strValue));
+    OSSecureNameServerFile();
+    port = GStringUtils::UTF8StringToUInt16(strValue);
+    return 0;
+}
+
+TUInt32 GNameServer::SetPortKeyPair(const std::string& name, TUInt32 port)
+{
+    const TUInt32 err = WriteValue(name, GStringUtils::AsciiStringFromUnsignedNumber(port));
+    if (err == 0)
+        OSSecureNameServerFile();
+    return err;
+}
+
+TUInt32 GNameServer::DeletePortByKey(const std::string& name)
+{
+    return DeleteValue(name);
+}
+
+TUInt32 GNameServer::DeletePortKeyPair(const std::string& name, TUInt32 port)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, !name.empty(), CoreErrorCodes::kInvalidParam);
+    boost::shared_ptr<GSqliteDatabase> db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetDatabase(db));
+    GSqliteBindValues params;
+    params.push_back(GSqliteBindValue(name));
+    params.push_back(GSqliteBindValue(GStringUtils::AsciiStringFromUnsignedNumber(port)));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, db->ExecNonQuery(kDeletePairSql, params));
+    return 0;
+}

@@ -1,0 +1,381 @@
+// Sockets of the local IPC on Linux: plain IPv4 TCP sockets on 127.0.0.1.
+// Never a resolved "localhost", which may name another interface; never
+// SO_REUSEPORT, which would let another socket share a service's port. The
+// peer's owner is asked of the kernel's socket diagnostics, because TCP
+// carries no credentials of its own.
+
+#include "MIPCConnectionFactory.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GLogger.h"
+#include "GNameServer.h"
+#include "GScopedLock.h"
+#include "GSingleton.h"
+
+namespace {
+
+const char* const kLogID = "IPC";
+const int kListenBacklog = 64;
+// The kernel answers a diagnostics request at once; this only bounds a
+// wait that should never happen.
+const int kSockDiagTimeoutMs = 1000;
+
+// The four address bytes of an IPv4 address in network byte order.
+void AddressBytes(const in_addr& addr, int bytes[4])
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&addr.s_addr);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = p[i];
+}
+
+sockaddr_in LoopbackAddress(TUInt16 portHostOrder)
+{
+    sockaddr_in addr;
+    std::memset(&addr, 0, sizeof(addr));
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(portHostOrder);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return addr;
+}
+
+// Asks the kernel for the owner of the TCP socket whose local end is src
+// and remote end is dst; on the lookup's miss the listening socket of src
+// answers, which has the same owner as the connections it accepts.
+TUInt32 QueryTcpSocketUid(const sockaddr_in& src, const sockaddr_in& dst, uid_t& uid)
+{
+    const int nl = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nl == -1, CoreErrorCodes::kError);
+
+    struct
+    {
+        nlmsghdr nlh;
+        inet_diag_req_v2 req;
+    } request;
+    std::memset(&request, 0, sizeof(request));
+    request.nlh.nlmsg_len = sizeof(request);
+    request.nlh.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    request.nlh.nlmsg_flags = NLM_F_REQUEST;
+    request.nlh.nlmsg_seq = 1;
+    request.req.sdiag_family = AF_INET;
+    request.req.sdiag_protocol = IPPROTO_TCP;
+    request.req.idiag_states = 0xFFFFFFFFu;
+    request.req.id.idiag_sport = src.sin_port;
+    request.req.id.idiag_dport = dst.sin_port;
+    request.req.id.idiag_src[0] = src.sin_addr.s_addr;
+    request.req.id.idiag_dst[0] = dst.sin_addr.s_addr;
+    request.req.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    request.req.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+
+    sockaddr_nl kernel;
+    std::memset(&kernel, 0, sizeof(kernel));
+    kernel.nl_family = AF_NETLINK;
+
+    TUInt32 result = CoreErrorCodes::kError;
+    ssize_t sent;
+    do {
+        sent = ::sendto(nl, &request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&kernel),
+                        sizeof(kernel));
+    } while (sent == -1 && errno == EINTR);
+
+    if (sent == static_cast<ssize_t>(sizeof(request))) {
+        pollfd pfd = {nl, POLLIN, 0};
+        int ready;
+        do {
+            ready = ::poll(&pfd, 1, kSockDiagTimeoutMs);
+        } while (ready == -1 && errno == EINTR);
+        std::vector<char> buffer(8192);
+        const ssize_t got = ready == 1 ? ::recv(nl, buffer.data(), buffer.size(), MSG_DONTWAIT) : -1;
+        if (got > 0) {
+            int len = static_cast<int>(got);
+            for (nlmsghdr* nlh = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(nlh, len);
+                 nlh = NLMSG_NEXT(nlh, len)) {
+                if (nlh->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+                    nlh->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                    break; // NLMSG_ERROR: the kernel knows no such socket
+                const inet_diag_msg* msg = static_cast<const inet_diag_msg*>(NLMSG_DATA(nlh));
+                if (msg->idiag_family == AF_INET && msg->id.idiag_sport == src.sin_port &&
+                    msg->id.idiag_src[0] == src.sin_addr.s_addr) {
+                    uid = msg->idiag_uid;
+                    result = 0;
+                }
+                break;
+            }
+        }
+    }
+    ::close(nl);
+    return result;
+}
+
+} // namespace
+
+MIPCConnectionFactory& MIPCConnectionFactory::sharedInstance()
+{
+    return GSingleton<MIPCConnectionFactory>::GetSharedInstance();
+}
+
+void MIPCConnectionFactory::clearPortDB()
+{
+    sharedInstance().RemoveOwnRegistrations();
+}
+
+MIPCConnectionFactory::MIPCConnectionFactory() : m_timeoutSeconds(0), m_timeoutMicroseconds(0)
+{
+}
+
+MIPCConnectionFactory::~MIPCConnectionFactory()
+{
+    static GMutex sDeallocLock;
+    GScopedLock deallocLock(sDeallocLock, true, nullptr);
+    GScopedLock lock(m_serviceLock, true, nullptr);
+    for (const auto& entry : m_publishedServices)
+        ::close(entry.second.fd);
+    m_publishedServices.clear();
+}
+
+TSInt32 MIPCConnectionFactory::socketTimeoutMicroseconds()
+{
+    if (m_timeoutSeconds.load() == 0 && m_timeoutMicroseconds.load() == 0)
+        m_timeoutSeconds.store(1);
+    return m_timeoutMicroseconds.load();
+}
+
+int MIPCConnectionFactory::serverConnectionForName(const std::string& name)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, fd == -1, CoreErrorCodes::kError);
+    if (fd == -1)
+        return -1;
+
+    const int one = 1;
+    int sockResult = ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    if (sockResult == -1) {
+        GLogger::GetSharedInstance().LogError(kLogID, "setsockopt(..., SO_REUSEADDR, ...) == -1, errno = %d",
+                                              errno);
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, sockResult == -1, CoreErrorCodes::kError);
+        ::close(fd);
+        return -1;
+    }
+
+    sockaddr_in addr = LoopbackAddress(0);
+    sockResult = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    if (sockResult == -1) {
+        GLogger::GetSharedInstance().LogError(kLogID, "bind(...) == -1, errno = %d", errno);
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, sockResult == -1, CoreErrorCodes::kError);
+        ::close(fd);
+        return -1;
+    }
+
+    sockResult = ::listen(fd, kListenBacklog);
+    if (sockResult == -1) {
+        GLogger::GetSharedInstance().LogError(kLogID, "listen(...) == -1, errno = %d", errno);
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, sockResult == -1, CoreErrorCodes::kError);
+        ::close(fd);
+        return -1;
+    }
+
+    socklen_t addrLen = sizeof(addr);
+    sockResult = ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &addrLen);
+    if (sockResult == -1) {
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, sockResult == -1, CoreErrorCodes::kError);
+        ::close(fd);
+        return -1;
+    }
+    const TUInt16 port = ntohs(addr.sin_port);
+
+    timeval timeout;
+    timeout.tv_sec = static_cast<time_t>(m_timeoutSeconds.load());
+    timeout.tv_usec = m_timeoutMicroseconds.load();
+    (void)::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+
+    int bytes[4];
+    AddressBytes(addr.sin_addr, bytes);
+    GLogger::GetSharedInstance().LogDebug(kLogID,
+                                          "-=-=- Opened server socket at address %d.%d.%d.%d port %d for service %s",
+                                          bytes[0], bytes[1], bytes[2], bytes[3], port, name.c_str());
+
+    if (GNameServer::GetSharedInstance().SetPortKeyPair(name, port) != 0) {
+        ::close(fd);
+        return -1;
+    }
+
+    GScopedLock lock(m_serviceLock, true, nullptr);
+    auto found = m_publishedServices.find(name);
+    if (found != m_publishedServices.end())
+        ::close(found->second.fd);
+    m_publishedServices[name] = SPublishedService{fd, port};
+    m_registeredPorts[name] = port;
+    return fd;
+}
+
+TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, int* fd)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    logger.LogDebug(kLogID, "Trying to get client connection for %s in thread %p", name.c_str(),
+                    reinterpret_cast<void*>(::pthread_self()));
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, fd, CoreErrorCodes::kNullPointer);
+
+    TUInt32 result = 0;
+    TUInt16 port = 0;
+    sockaddr_in addr;
+    uid_t ownerUid = 0;
+    const int nSocketID = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (nSocketID == -1) {
+        logger.LogError(kLogID, "socket() failure, errno = %d", errno);
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, nSocketID == -1, CoreErrorCodes::kError);
+        result = CoreErrorCodes::kError;
+        goto done;
+    }
+
+    logger.LogDebug(kLogID, "Getting client port from name server for %s", name.c_str());
+    {
+        const TUInt32 err = GNameServer::GetSharedInstance().GetPortByKey(name, port);
+        if (err != 0) {
+            logger.LogDebug(kLogID, "Could not get client port from name server for %s: %d",
+                            name.c_str(), err);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, err);
+            result = err;
+            goto done;
+        }
+    }
+    logger.LogDebug(kLogID, "Got port %hd for service %s", port, name.c_str());
+
+    addr = LoopbackAddress(port);
+    {
+        int bytes[4];
+        AddressBytes(addr.sin_addr, bytes);
+        logger.LogDebug(kLogID, "Attempting to open socket to address %d.%d.%d.%d port %d", bytes[0],
+                        bytes[1], bytes[2], bytes[3], port);
+    }
+    {
+        int rc;
+        do {
+            rc = ::connect(nSocketID, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        } while (rc == -1 && errno == EINTR);
+        if (rc == -1) {
+            logger.LogDebug(kLogID, "Could not connect to socket %s: %s", name.c_str(),
+                            std::strerror(errno));
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, CoreErrorCodes::kError);
+            result = CoreErrorCodes::kError;
+            goto done;
+        }
+    }
+
+    // Nothing is sent to a port that another user's process holds: it could
+    // be squatting on a port left behind by one of our services.
+    if (OSGetPeerSocketUid(nSocketID, ownerUid) != 0 || ownerUid != ::geteuid()) {
+        logger.LogError(kLogID, "Refusing service %s: port %d does not belong to uid %u", name.c_str(),
+                        port, static_cast<unsigned>(::geteuid()));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+        result = CoreErrorCodes::kError;
+        goto done;
+    }
+
+    {
+        timeval timeout;
+        timeout.tv_sec = static_cast<time_t>(m_timeoutSeconds.load());
+        timeout.tv_usec = m_timeoutMicroseconds.load();
+        (void)::setsockopt(nSocketID, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+        // Frames and acknowledgements are small turns of a conversation.
+        const int one = 1;
+        (void)::setsockopt(nSocketID, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        // The sender waits with poll and its own deadlines.
+        const int flags = ::fcntl(nSocketID, F_GETFL);
+        (void)::fcntl(nSocketID, F_SETFL, flags | O_NONBLOCK);
+    }
+    logger.LogDebug(kLogID, "Successfully created client socket %d for %s", nSocketID, name.c_str());
+
+done:
+    if (result != 0 && nSocketID != -1) {
+        logger.LogDebug(kLogID, "Unable to create the socket, cleaning up the file descriptor");
+        ::close(nSocketID);
+    }
+    *fd = result == 0 ? nSocketID : -1;
+    return result;
+}
+
+void MIPCConnectionFactory::publishedServiceDied(const std::string& name)
+{
+    GScopedLock lock(m_serviceLock, true, nullptr);
+    GLogger::GetSharedInstance().LogDebug(
+        kLogID, "-[MIPCConnectionFactory publishedSerivceDied:] called for service %s", name.c_str());
+    auto found = m_publishedServices.find(name);
+    if (found == m_publishedServices.end())
+        return;
+    const SPublishedService service = found->second;
+    m_publishedServices.erase(found);
+    lock.Unlock();
+
+    if (GNameServer::GetSharedInstance().DeletePortKeyPair(name, service.port) != 0)
+        GLogger::GetSharedInstance().LogDebug(kLogID, "Could not remove service '%s' from GNameServer!",
+                                              name.c_str());
+    GLogger::GetSharedInstance().LogDebug(kLogID, "Invalidating socket port for %s", name.c_str());
+    ::close(service.fd);
+}
+
+bool MIPCConnectionFactory::serviceIsRegistered(const std::string& name)
+{
+    TUInt16 port = 0;
+    return GNameServer::GetSharedInstance().GetPortByKey(name, port) == 0;
+}
+
+void MIPCConnectionFactory::cleanupResources()
+{
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogID,
+                GNameServer::GetSharedInstance().RemoveKeyValueDatabaseConnection());
+}
+
+void MIPCConnectionFactory::RemoveOwnRegistrations()
+{
+    std::map<std::string, TUInt16> registered;
+    {
+        GScopedLock lock(m_serviceLock, true, nullptr);
+        registered.swap(m_registeredPorts);
+    }
+    for (const auto& entry : registered) {
+        if (GNameServer::GetSharedInstance().DeletePortKeyPair(entry.first, entry.second) != 0)
+            GLogger::GetSharedInstance().LogDebug(kLogID, "Could not remove service '%s' from GNameServer!",
+                                                  entry.first.c_str());
+    }
+    cleanupResources();
+}
+
+TUInt32 MIPCConnectionFactory::OSGetPeerSocketUid(int fd, uid_t& uid)
+{
+    sockaddr_in local;
+    sockaddr_in remote;
+    socklen_t localLen = sizeof(local);
+    socklen_t remoteLen = sizeof(remote);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0,
+             CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             ::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLen) != 0,
+             CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             local.sin_family != AF_INET || remote.sin_family != AF_INET, CoreErrorCodes::kNotSupported);
+    // The peer's socket has the remote address as its own end.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, QueryTcpSocketUid(remote, local, uid));
+    return 0;
+}
+
+bool MIPCConnectionFactory::OSIsPeerOfCurrentUser(int fd)
+{
+    uid_t uid = 0;
+    return OSGetPeerSocketUid(fd, uid) == 0 && uid == ::geteuid();
+}

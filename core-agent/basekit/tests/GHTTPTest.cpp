@@ -1,0 +1,251 @@
+#include "GHTTP.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "CoreErrorCodes.h"
+#include "FmTestHttpServer.h"
+#include "FmTestSandbox.h"
+#include "GFileSystem.h"
+
+namespace {
+
+std::string Text(const TByteVector& v)
+{
+    return std::string(v.begin(), v.end());
+}
+
+TByteVector Bytes(const std::string& s)
+{
+    return TByteVector(s.begin(), s.end());
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Exists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
+
+// Answers by path: "/ok" 200, "/missing" 404 with a page, "/login" a
+// challenge, "/echo" the method and body back, "/slow" after a delay.
+FmTestHttpResponse Route(const FmTestHttpRequest& r)
+{
+    FmTestHttpResponse out;
+    if (r.target == "/ok")
+    {
+        out.body = "font bytes";
+        out.headers = {{"ETag", "\"v1\""}, {"X-Multi", "a"}, {"X-Multi", "b"}};
+    }
+    else if (r.target == "/missing")
+    {
+        out.status = 404;
+        out.body = "<html>not here</html>";
+    }
+    else if (r.target == "/login")
+    {
+        out.status = 401;
+        out.headers = {{"WWW-Authenticate", "Basic realm=\"fonts\""}};
+        out.body = "denied";
+    }
+    else if (r.target == "/echo")
+    {
+        out.status = r.method == "PUT" ? 204 : 200;
+        out.body = r.method + ":" + r.body;
+    }
+    else if (r.target == "/slow")
+    {
+        out.delayMs = 1500;
+        out.body = "late";
+    }
+    else
+        out.status = 500;
+    return out;
+}
+
+class GHTTPTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GHTTP::SSettings s;
+        s.connectTimeoutMs = 2000;
+        s.totalTimeoutMs = 5000;
+        GHTTP::SetSettings(s);
+    }
+    FmTestHttpServer mServer{Route};
+};
+
+} // namespace
+
+TEST_F(GHTTPTest, GetReturnsBodyStatusAndHeadersWhateverTheStatus)
+{
+    TByteVector body = Bytes("stale");
+    TUInt32 status = 0;
+    THTTPHeaders response = {{"Old", "field"}};
+    ASSERT_EQ(GHTTP::Get(mServer.Url("/ok"), body, status, response, {{"X-Session", "s1"}, {"accept", "*/*"}}), 0u);
+    EXPECT_EQ(status, 200u);
+    EXPECT_EQ(Text(body), "font bytes");
+    EXPECT_EQ(response.count("Old"), 0u);
+    EXPECT_EQ(response["ETag"], "\"v1\"");
+    EXPECT_EQ(response["X-Multi"], "a, b");
+    ASSERT_EQ(mServer.Requests().size(), 1u);
+    EXPECT_EQ(mServer.Requests()[0].headers["x-session"], "s1");
+
+    ASSERT_EQ(GHTTP::Get(mServer.Url("/missing"), body, status, response), 0u);
+    EXPECT_EQ(status, 404u);
+    EXPECT_EQ(Text(body), "<html>not here</html>");
+}
+
+TEST_F(GHTTPTest, BodyVerbsSendTheirMethodAndBody)
+{
+    struct Case
+    {
+        const char* verb;
+        TUInt32 (*call)(const std::string&, const TByteVector&, TByteVector&, TUInt32&, const THTTPHeaders&);
+        TUInt32 status;
+    };
+    const Case cases[] = {{"POST", &GHTTP::Post, 200}, {"PUT", &GHTTP::Put, 204}, {"PATCH", &GHTTP::Patch, 200}};
+    for (const Case& c : cases)
+    {
+        TByteVector response;
+        TUInt32 status = 0;
+        ASSERT_EQ(c.call(mServer.Url("/echo"), Bytes("{\"a\":1}"), response, status, {}), 0u) << c.verb;
+        EXPECT_EQ(status, c.status);
+        if (c.status == 200)
+        {
+            EXPECT_EQ(Text(response), std::string(c.verb) + ":{\"a\":1}");
+        }
+    }
+    TByteVector response;
+    TUInt32 status = 0;
+    ASSERT_EQ(GHTTP::Put(mServer.Url("/echo"), TByteVector(), response, status), 0u);
+    EXPECT_EQ(mServer.Requests().back().headers["content-length"], "0");
+    EXPECT_EQ(mServer.Requests().back().body, "");
+
+    ASSERT_EQ(GHTTP::Delete(mServer.Url("/echo"), status, {}), 0u);
+    EXPECT_EQ(status, 200u);
+    EXPECT_EQ(mServer.Requests().back().method, "DELETE");
+}
+
+TEST_F(GHTTPTest, HeadStartsFromZeroAndReturnsNoBody)
+{
+    THTTPHeaders response;
+    TUInt32 status = 77;
+    ASSERT_EQ(GHTTP::Head(mServer.Url("/ok"), response, status, {}), 0u);
+    EXPECT_EQ(status, 200u);
+    EXPECT_EQ(response["ETag"], "\"v1\"");
+}
+
+TEST_F(GHTTPTest, AuthenticationChallengeIsStatus401WithoutBody)
+{
+    TByteVector response = Bytes("x");
+    TUInt32 status = 0;
+    EXPECT_EQ(GHTTP::Post(mServer.Url("/login"), Bytes("a"), response, status, {}), GHTTP::kFailedToConnectToHost);
+    EXPECT_EQ(status, 401u);
+    EXPECT_TRUE(response.empty());
+
+    THTTPHeaders headers;
+    EXPECT_EQ(GHTTP::Head(mServer.Url("/login"), headers, status, {}), 0u);
+    EXPECT_EQ(status, 401u);
+}
+
+TEST_F(GHTTPTest, DownloadWritesOnlyAcceptedBodies)
+{
+    const std::string folder = FmTestMakeTempFolder("http");
+    const std::string dest = folder + "/new/deeper/font.otf";
+    TUInt32 status = 0;
+    THTTPHeaders headers;
+    ASSERT_EQ(GHTTP::Get(mServer.Url("/ok"), GFileSystemSpec(dest), status, headers), 0u);
+    EXPECT_EQ(ReadAll(dest), "font bytes");
+
+    // An error page never ends up in the file, and the old file stays.
+    EXPECT_EQ(GHTTP::Get(mServer.Url("/missing"), GFileSystemSpec(dest), status, headers), CoreErrorCodes::kError);
+    EXPECT_EQ(status, 404u);
+    EXPECT_EQ(ReadAll(dest), "font bytes");
+    const std::string other = folder + "/other.otf";
+    EXPECT_EQ(GHTTP::Get(mServer.Url("/boom"), GFileSystemSpec(other), status, headers), CoreErrorCodes::kError);
+    EXPECT_FALSE(Exists(other));
+
+    // Nothing but the destination is left in its folder.
+    std::vector<GFileSystemSpec> contents;
+    ASSERT_EQ(GFileSystem::GetFolderContents(GFileSystemSpec(folder + "/new/deeper"), false, contents), 0u);
+    EXPECT_EQ(contents.size(), 1u);
+}
+
+TEST_F(GHTTPTest, RefusesOtherSchemesAndReportsDeadHosts)
+{
+    TByteVector body;
+    TUInt32 status = 1234;
+    THTTPHeaders headers = {{"stale", "x"}};
+    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "not a url", ""})
+        EXPECT_EQ(GHTTP::Get(url, body, status, headers), CoreErrorCodes::kInvalidParam) << url;
+
+    int port;
+    {
+        FmTestHttpServer closed(Route);
+        port = std::stoi(closed.Url("").substr(17));
+    }
+    EXPECT_EQ(GHTTP::Get("http://127.0.0.1:" + std::to_string(port) + "/ok", body, status, headers),
+              GHTTP::kFailedToConnectToHost);
+    EXPECT_EQ(status, 1234u);
+    EXPECT_TRUE(headers.empty());
+}
+
+TEST_F(GHTTPTest, TotalTimeOutEndsASlowRequest)
+{
+    GHTTP::SSettings s = GHTTP::GetSettings();
+    s.totalTimeoutMs = 300;
+    GHTTP::SetSettings(s);
+    TByteVector body;
+    TUInt32 status = 0;
+    THTTPHeaders headers;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(GHTTP::Get(mServer.Url("/slow"), body, status, headers), GHTTP::kFailedToConnectToHost);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+}
+
+TEST(GHTTPRedirect, FollowsOnlyWithinTheSameHostWhenHeadersAreSet)
+{
+    FmTestHttpServer elsewhere([](const FmTestHttpRequest&) {
+        FmTestHttpResponse r;
+        r.body = "elsewhere";
+        return r;
+    }, "127.0.0.2");
+    std::string sameTarget;
+    FmTestHttpServer origin([&](const FmTestHttpRequest& r) {
+        FmTestHttpResponse out;
+        if (r.target == "/here")
+            out.body = "here";
+        else if (r.target == "/to-here")
+            out = {302, {{"Location", "/here"}}, "", 0};
+        else if (r.target == "/to-file")
+            out = {302, {{"Location", "file:///etc/passwd"}}, "", 0};
+        else
+            out = {302, {{"Location", elsewhere.Url("/x")}}, "", 0};
+        return out;
+    });
+    TByteVector body;
+    TUInt32 status = 0;
+    THTTPHeaders headers;
+    const THTTPHeaders session = {{"X-Session-Token", "secret"}};
+    ASSERT_EQ(GHTTP::Get(origin.Url("/to-here"), body, status, headers, session), 0u);
+    EXPECT_EQ(status, 200u);
+    EXPECT_EQ(Text(body), "here");
+
+    ASSERT_EQ(GHTTP::Get(origin.Url("/to-elsewhere"), body, status, headers, session), 0u);
+    EXPECT_EQ(status, 302u);
+    EXPECT_TRUE(elsewhere.Requests().empty());
+
+    ASSERT_EQ(GHTTP::Get(origin.Url("/to-elsewhere"), body, status, headers), 0u);
+    EXPECT_EQ(Text(body), "elsewhere");
+
+    ASSERT_EQ(GHTTP::Get(origin.Url("/to-file"), body, status, headers), 0u);
+    EXPECT_EQ(status, 302u);
+}
