@@ -16,9 +16,9 @@
 class GFileVaultBase : private boost::noncopyable
 {
 public:
-    static const TUInt32 kVaultNotInitialized = 0x01001016;
-    static const TUInt32 kVersionConflict = 0x02001016;
-    static const TUInt32 kIllFormattedPathData = 0x03001016;
+    static constexpr TUInt32 kVaultNotInitialized = 0x01001016;
+    static constexpr TUInt32 kVersionConflict = 0x02001016;
+    static constexpr TUInt32 kIllFormattedPathData = 0x03001016;
 
     virtual ~GFileVaultBase() = default;
 };

@@ -249,6 +249,8 @@ public:
 private:
     TUInt32 OpenInternal(const std::string& databasePath, EOpenMode eMode);
     TUInt32 ApplySchema();
+    // Whether the database is still blank: no schema object, version 0.
+    TUInt32 IsDatabaseEmpty(bool& bEmpty);
     TUInt32 ApplyPragmas();
     TUInt32 OSApplyPragmas();
     TUInt32 ApplyOpenMode(EOpenMode eMode);

@@ -13,6 +13,7 @@
 // find the first. A document belongs to one thread at a time.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -63,6 +64,11 @@ public:
     bool to_bool() const;
     // Every element's integer reading, in array order.
     std::vector<std::int64_t> to_int_array() const;
+    // An object's members by name in ascending byte order (the first of
+    // duplicate keys), and an array's elements in order; the handles stay
+    // valid as long as this one.
+    std::map<std::string, Node> to_map() const;
+    std::vector<Node> to_array() const;
     operator std::int64_t() const { return to_int64(); }
 
     // Keyed adds append a member to an object; false when this is no object.

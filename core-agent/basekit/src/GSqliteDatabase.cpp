@@ -366,7 +366,6 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
 
     const bool bIsNew = databasePath == kInMemoryDatabaseName ||
                         !GFileSystem::OSDoesFileExist(GFileSystemSpec(databasePath));
-    const bool bApplySchema = bIsNew && m_spSchemaDef;
 
     // No busy handler: waiting for locks is the statement retry's job.
     const int rc = sqlite3_open_v2(databasePath.c_str(), &m_pSqliteDb,
@@ -397,8 +396,16 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RegisterCollationSequence(spHandler));
         }
     }
-    if (bApplySchema)
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ApplySchema());
+    // Whether the schema is still to be made is decided by the file's
+    // content, not by whether the file existed: another connection may have
+    // created the file a moment ago and be making the schema right now.
+    if (m_spSchemaDef)
+    {
+        bool bEmpty = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, IsDatabaseEmpty(bEmpty));
+        if (bEmpty)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ApplySchema());
+    }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ApplyPragmas());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateRecordingTriggers());
     return CoreErrorCodes::kSuccess;
@@ -437,6 +444,19 @@ TUInt32 GSqliteDatabase::RegisterFunctions()
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GSqliteDatabase::IsDatabaseEmpty(bool& bEmpty)
+{
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ExecQuery("SELECT count(*) FROM sqlite_master;", &rs));
+    unsigned int nObjects = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0u, nObjects));
+    TUInt32 nVersion = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetSchemaVersion(nVersion));
+    bEmpty = nObjects == 0 && nVersion == 0;
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GSqliteDatabase::ApplySchema()
 {
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, IsTransactionPending(),
@@ -450,8 +470,16 @@ TUInt32 GSqliteDatabase::ApplySchema()
     }
     else
     {
-        err = ExecNonQuery(m_spSchemaDef->GetSchemaSql().c_str());
+        // Checked again under the exclusive lock: a connection that opened
+        // the new file at the same time may have made the schema first.
+        bool bEmpty = false;
+        err = IsDatabaseEmpty(bEmpty);
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+        if (err == CoreErrorCodes::kSuccess && bEmpty)
+        {
+            err = ExecNonQuery(m_spSchemaDef->GetSchemaSql().c_str());
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+        }
     }
     TUInt32 endErr = EndOuterTransaction(err == CoreErrorCodes::kSuccess);
     if (endErr != CoreErrorCodes::kSuccess)

@@ -4,7 +4,10 @@
 #include "GStdFileImpl.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -27,7 +30,17 @@ FILE* GStdFileImpl::OSOpen(const GFileSystemSpec& fileSpec, const std::string& s
     const std::string path = fileSpec.GetFullPath();
     if (path.empty() || strMode.empty() || strMode[0] == 'b')
         return nullptr;
-    return fopen(path.c_str(), strMode.c_str());
+    FILE* file = fopen(path.c_str(), strMode.c_str());
+    // A folder opens for reading on Linux, but it is not a file: reading it
+    // would fail later in ways callers do not expect.
+    struct stat st;
+    if (file != nullptr && (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode)))
+    {
+        fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
 }
 
 TUInt32 GStdFileImpl::OSSetFileSize(const TUInt64 nSizeInBytes)

@@ -253,7 +253,7 @@ TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, 
             goto done;
         }
     }
-    logger.LogDebug(kLogID, "Got port %hd for service %s", port, name.c_str());
+    logger.LogDebug(kLogID, "Got port %hu for service %s", port, name.c_str());
 
     addr = LoopbackAddress(port);
     {

@@ -266,6 +266,26 @@ std::vector<std::int64_t> Node::to_int_array() const
     return result;
 }
 
+std::map<std::string, Node> Node::to_map() const
+{
+    if (!is_object())
+        throw ParserError("JSON value of '" + m_name + "' is not an object");
+    std::map<std::string, Node> result;
+    for (const auto& member : m_value->members)
+        result.emplace(member.first, Node(member.first, member.second.get()));
+    return result;
+}
+
+std::vector<Node> Node::to_array() const
+{
+    if (!is_array())
+        throw ParserError("JSON value of '" + m_name + "' is not an array");
+    std::vector<Node> result;
+    for (const auto& element : m_value->elements)
+        result.emplace_back(std::string(), element.get());
+    return result;
+}
+
 bool Node::AddMember(const std::string& key, std::unique_ptr<Value> value, Node& out)
 {
     if (!is_object())

@@ -133,6 +133,14 @@ private:
         }
         const size_t length = request.headers.count("content-length") ? std::stoul(request.headers["content-length"]) : 0;
         request.body = data.substr(headerEnd + 4);
+        // A client that announced its body waits for the go-ahead.
+        if (request.body.size() < length && request.headers.count("expect") &&
+            Lower(request.headers["expect"]) == "100-continue")
+        {
+            static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            if (::send(fd, kContinue, sizeof(kContinue) - 1, MSG_NOSIGNAL) <= 0)
+                return;
+        }
         while (request.body.size() < length)
         {
             const ssize_t n = ::recv(fd, buf, sizeof(buf), 0);

@@ -79,6 +79,15 @@ TEST_F(GFileTest, FailedReopenLeavesFileClosed)
     EXPECT_EQ(GFile::kFileNotOpen, file.Close());
 }
 
+TEST_F(GFileTest, RefusesToOpenAFolder)
+{
+    GFile file;
+    EXPECT_EQ(GFile::kOpenFailed, file.Open(GFileSystemSpec(mFolder), GFile::eRead));
+    EXPECT_FALSE(file.IsOpen());
+    std::vector<TByte> bytes;
+    EXPECT_NE(0u, GFile::Read(GFileSystemSpec(mFolder), bytes));
+}
+
 TEST_F(GFileTest, ReadsRestCountedAndPastTheEnd)
 {
     WriteBytes(Path("a"), "0123456789");

@@ -1,0 +1,139 @@
+#pragma once
+
+// GIPCClient: the endpoint of a process that talks to one IPC service. It
+// owns a sender bound to the service's name and a receiver of its own,
+// registered under the client identifier, to which the service sends its
+// replies and notifications (replies never come back on the request's
+// connection). Every message that arrives is queued, in arrival order, by the
+// accumulator GIPCMTDataAccumulator.
+//
+// Nothing starts at construction. The first send or ping starts the receiver
+// thread ("IPCClient rcvr: " and the identifier), waits until the receiver
+// accepts connections, and connects the sender. When the receiver thread has
+// ended (its socket could not be made, or its wait loop failed) every later
+// call fails at once with the thread's code; the thread is not restarted.
+//
+// A synchronous request returns a message that arrived after the request went
+// out and that the caller's matcher accepts (by default any): messages that
+// were queued before the request, and those the matcher turns down, are
+// dropped, so a late reply to an earlier request is never taken for the
+// answer to this one. A client used for synchronous requests is therefore
+// not drained by another thread at the same time.
+//
+// Threads: any thread may send, request or ping; requests and pings of one
+// client run one after another. The destructor waits for a request or ping
+// in progress. Log lines go to "IPC".
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "GCondition.h"
+#include "GIPCReceiver.h"
+#include "GIPCSender.h"
+#include "GMutex.h"
+#include "GSemaphore.h"
+#include "GThread.h"
+#include "GTypes.h"
+
+class GIPCClient
+{
+public:
+    static constexpr TUInt32 kReplyTimeout = 0x0200100E;
+    static constexpr TUInt32 kServiceUnavailable = 0x0300100E;
+    static constexpr TUInt32 kMissingHost = 0x0400100E;
+
+    // How long the start waits for the receiver to accept connections.
+    static constexpr TUInt32 kTimeout = 5000;
+    // A ping's timeout must be larger; also the slice of the ping's wait.
+    static constexpr TUInt32 kPingReplyTimeout = 500;
+    static const char* const kPingIdentifier;
+    static const char* const kPingReturn;
+
+    // Accepts a received message as the reply to the request in progress.
+    typedef std::function<bool(const std::vector<char>& vMessage)> FReplyMatcher;
+
+    // The receiver's data handler: queues every message, signals ping replies.
+    class GIPCMTDataAccumulator : public GIPCDataHandler
+    {
+    public:
+        GIPCMTDataAccumulator();
+        ~GIPCMTDataAccumulator() override;
+
+        // Called on the receiver's reader threads, once per message.
+        void HandleData(const void* pData, unsigned long nLength) override;
+        // Waits up to the timeout for a message; with bTake the oldest one is
+        // moved into vOut (emptied first). GTimedWaitable::kWaitTimedOutErr
+        // leaves vOut untouched.
+        TUInt32 WaitForData(TUInt32 nTimeout, std::vector<char>& vOut, bool bTake);
+        // Drops every queued message; returns how many.
+        TUInt32 DiscardQueuedData();
+
+        GCondition& GetPingCondition() { return mPingCondition; }
+
+    private:
+        GCondition mPingCondition;
+        GSemaphore mQueueSemaphore;
+        std::deque<std::vector<char> > mQueue;
+        GMutex mQueueMutex;
+    };
+
+    // Builds everything; opens no socket and starts no thread.
+    GIPCClient(const std::string& clientIdentifier, const std::string& serviceIdentifier);
+    virtual ~GIPCClient();
+
+    // Starts the client if needed: 0, the receiver thread's code when it has
+    // ended, kWaitTimedOutErr when the receiver does not accept within
+    // kTimeout, or the sender's connect code.
+    TUInt32 EnsureInitialized();
+
+    std::string GetIdentifier() const;
+    std::string GetServiceIdentifier() const;
+    const GIPCSender& GetSender() const { return mSender; }
+    const GIPCReceiver& GetReceiver() const { return mReceiver; }
+    GIPCSender& GetWritableSender() { return mSender; }
+    GIPCReceiver& GetWritableReceiver() { return mReceiver; }
+    // The owner may wait on it directly (when it makes no synchronous
+    // requests on this client).
+    GIPCMTDataAccumulator& GetDataAccumulator() { return m_dataAccumulator; }
+
+    // Sends one message; returns once the service acknowledged it.
+    // kServiceUnavailable when the sender is not connected.
+    TUInt32 SendRequestAsync(const void* pBytes, TUInt32 nLength);
+    // Sends one message and waits up to nTimeout ms for its reply (see the
+    // top of this file); kReplyTimeout leaves vOutReplyBytes untouched.
+    TUInt32 SendRequestSync(const void* pBytes, TUInt32 nLength, TUInt32 nTimeout,
+                            std::vector<char>& vOutReplyBytes,
+                            const FReplyMatcher& isReply = FReplyMatcher());
+    // 0 when the service answered a ping within nTimeout ms (which must be
+    // above kPingReplyTimeout, else kInvalidParam). The service's name must
+    // appear in the name server within nTimeout - 500 ms, and the answer
+    // come within nTimeout ms of sending; else kServiceUnavailable.
+    TUInt32 PingService(const TUInt32& nTimeout);
+
+    // The trace of sent and received messages; null (the default) for none.
+    // The stream is not owned and must outlive its use.
+    void SetLogStream(std::ostream* pStream) { mLogStream = pStream; }
+    void LogSentData(const void* pBytes, TUInt32 nLength);
+    void LogReceivedData(const void* pBytes, TUInt32 nLength);
+
+    static unsigned int ReceiverThreadProc(GThread* pThread);
+
+private:
+    GIPCClient(const GIPCClient&) = delete;
+    GIPCClient& operator=(const GIPCClient&) = delete;
+
+    void LogData(const char* szTitle, const void* pBytes, TUInt32 nLength);
+
+    GIPCMTDataAccumulator m_dataAccumulator;
+    GMutex mRequestMutex;
+    GMutex mInitMutex;
+    GMutex mSendMutex;
+    GIPCSender mSender;
+    GIPCReceiver mReceiver;
+    GThread mReceiverThread;
+    std::atomic<std::ostream*> mLogStream;
+};

@@ -1,0 +1,118 @@
+#pragma once
+
+// GIPCReceiver: the serving end of the local IPC. Creating a receiver opens
+// a listening TCP socket on 127.0.0.1 and registers its name with the
+// socket's port in the name server (through MIPCConnectionFactory). One
+// thread of the owner then runs the wait loop (OSWaitForData): it accepts
+// connections and runs one reader thread per connection, which takes the
+// frames described in GIPCSender.h off the connection, acknowledges each
+// complete message with kOSAckByte at once and then hands the payload to the
+// data handler, or answers a liveness ping itself (HandlePing).
+//
+// What a reader guarantees on bad input: a connection whose peer socket does
+// not belong to this user is closed unread; a frame whose announced length
+// is above SIPCSettings::maxFrameBytes drops the connection before anything
+// is allocated for it; a frame of length 0 is skipped without an
+// acknowledgement; bytes past the announced length are never read into the
+// message, they begin the next frame; a message cut off by the peer is
+// dropped without acknowledgement. At most SIPCSettings::maxReaderThreads
+// readers run at once; further connections are closed when accepted.
+//
+// Calling order: construct; Create; OSWaitForData on a thread of its own
+// (returns when stopped); OSStopWaitingForData from any thread; Destroy
+// (the destructor calls it too) after OSWaitForData has returned. The data
+// handler is called on reader threads, concurrently for several
+// connections, and must outlive the wait loop. Log lines go to "IPC".
+
+#include <atomic>
+#include <string>
+
+#include "GCondition.h"
+#include "GMutex.h"
+#include "GTypes.h"
+
+// What a receiver hands each complete payload to.
+class GIPCDataHandler
+{
+public:
+    virtual ~GIPCDataHandler() {}
+    // The bytes are valid only during the call.
+    virtual void HandleData(const void* pData, unsigned long nLength) = 0;
+};
+
+class GIPCReceiver
+{
+public:
+    static constexpr TUInt32 kInvalidName = 0x01001009;
+    static constexpr TUInt32 kCreateFailed = 0x02001009;
+    static constexpr TUInt32 kMessageTooLarge = 0x03001009;
+    static constexpr TUInt32 kNotWaiting = 0x04001009;
+
+    static constexpr unsigned char kOSAckByte = 0xFF;
+    // The OS data of a receiver without a socket.
+    static void* const kInvalidOSData;
+
+    // The ping tags, the same in every process: a ping request is
+    // kPingIdentifier, one separator character and the name of the receiver
+    // that wants the answer; the answer is kPingReturn alone.
+    static const char* const kPingIdentifier;
+    static const char* const kPingReturn;
+
+    GIPCReceiver();
+    // Stores both; opens nothing.
+    GIPCReceiver(const std::string& name, GIPCDataHandler* pHandler);
+    // Destroy; a failure is logged at Warning.
+    virtual ~GIPCReceiver();
+
+    // For a receiver built without name and handler: kInvalidParam for an
+    // empty name or a null handler, kAlreadyInitialized when either is held.
+    TUInt32 Create(const std::string& name, GIPCDataHandler* pHandler);
+    // Opens and registers the socket; kNotInitialized without name or
+    // handler, kCreateFailed when the socket cannot be opened or registered.
+    TUInt32 Create();
+
+    // The wait loop; runs on the calling thread until stopped. 0 when
+    // stopped, kNotInitialized without a socket, kError when poll or accept
+    // fails. Every reader has ended when it returns.
+    TUInt32 OSWaitForData();
+    // Asks the loop to end (within about 100 ms) and its readers to stop at
+    // once. kWaitTimedOutErr when no loop was running; the flag is cleared
+    // in any case, so a loop started later returns at once.
+    TUInt32 OSStopWaitingForData();
+    // 0 as soon as the wait loop runs, GTimedWaitable::kWaitTimedOutErr after
+    // the time-out otherwise.
+    TUInt32 BlockUntilWaitingForData(unsigned int milliseconds);
+
+    // Stops waiting (blocking until the loop has ended), closes the socket
+    // and removes this receiver's row from the name server.
+    TUInt32 Destroy();
+    TUInt32 OSCreate();
+    TUInt32 OSDestroy();
+
+    // Sends kPingReturn to the receiver named in the ping payload.
+    TUInt32 HandlePing(const void* pData, unsigned long nLength);
+
+    std::string GetName() const;
+    // The listening socket's handle (the descriptor plus one), or null.
+    void* GetOSData() const;
+    GIPCDataHandler* GetDataHandlerPtr() const;
+
+    // Removes the name-server rows that this process registered (other
+    // processes' rows stay). The agent calls it once at shutdown, after its
+    // receiver has been destroyed.
+    static void OSCleanupResources();
+
+private:
+    GIPCReceiver(const GIPCReceiver&) = delete;
+    GIPCReceiver& operator=(const GIPCReceiver&) = delete;
+
+    TUInt32 RunWaitLoop(int listenFd);
+
+    std::string m_strName;
+    GIPCDataHandler* m_pHandler;
+    std::atomic<int> mListenSocket;
+    GCondition m_condWaiting;
+    GMutex mStateLock;
+    GMutex mStopLock;
+    std::atomic<bool> mKeepWaiting;
+};

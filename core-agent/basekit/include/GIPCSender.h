@@ -1,0 +1,85 @@
+#pragma once
+
+// GIPCSender: delivers messages to one named IPC receiver (GIPCReceiver)
+// over a loopback TCP connection found through the name server.
+//
+// Wire format of one message: the payload length as an unsigned 32-bit
+// big-endian integer, then the payload (at least 1 byte); nothing else. The
+// receiver answers every message with the single byte 0xFF
+// (GIPCReceiver::kOSAckByte) once it has read it whole. A send returns 0 only
+// when that byte came back; a wrong byte, an end of stream, or no answer
+// within SIPCSettings::ackTimeoutMs fails the send and drops the connection
+// (a late or stray byte would otherwise be taken for the next message's
+// acknowledgement). The next send connects again.
+//
+// The connection is made on demand (OSConnect) and kept between messages.
+// Sends are serialised on the sender's own lock, so threads may share one
+// sender. Writes use MSG_NOSIGNAL: a receiver that has gone makes the send
+// fail, never ends the process. Log lines go to "IPC".
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "GMutex.h"
+#include "GTypes.h"
+
+class GIPCSender
+{
+public:
+    static constexpr TUInt32 kInvalidName = 0x0100100A;
+    static constexpr TUInt32 kConnectFailed = 0x0200100A;
+    static constexpr TUInt32 kReceiverNotAvailable = 0x0300100A;
+    static constexpr TUInt32 kSendDataFailed = 0x0400100A;
+    static constexpr TUInt32 kReceiverDisconnected = 0x0500100A;
+
+    // The OS data of an unconnected sender.
+    static void* const kOSInvalidSendPort;
+
+    // Binds the sender to the receiver's name; connects nothing.
+    explicit GIPCSender(const std::string& receiverName);
+    // Closes the connection if there is one.
+    virtual ~GIPCSender();
+
+    std::string GetReceiverName() const;
+    // The connection's handle (the descriptor plus one), null when unconnected.
+    void* GetOSData() const;
+
+    // Both forms send the bytes as one message (see OSSendData).
+    TUInt32 SendData(const std::string& strData);
+    TUInt32 SendData(const std::vector<char>& vData);
+
+    // Up to SIPCSettings::connectAttempts attempts, with connectRetryIntervalMs
+    // after each failed one. kReceiverNotAvailable when none connected;
+    // GIPCClient::kMissingHost stops at once. Call only while unconnected,
+    // from the thread that drives the sender.
+    TUInt32 OSConnect();
+    // Closes the connection if there is one; always 0.
+    TUInt32 OSDisconnect();
+    // Sends one message and waits for its acknowledgement; connects first
+    // when unconnected. 0, or: kInvalidParam (null data, length 0 or above
+    // 2^32 - 1; nothing is written), the connect's code, kSendDataFailed
+    // (write failed or the receiver took no bytes within the ack timeout),
+    // kReceiverDisconnected (end of stream or read error while waiting),
+    // GTimedWaitable::kWaitTimedOutErr (no acknowledgement in time),
+    // CoreErrorCodes::kUnknownError (a byte other than 0xFF came back).
+    // Every failure after the frame was started leaves the sender
+    // unconnected.
+    TUInt32 OSSendData(const void* pData, unsigned long nLength);
+    bool OSIsConnected() const;
+    // True when the receiver's name is registered; connects nothing.
+    bool OSIsConnectionAvailable();
+
+private:
+    GIPCSender(const GIPCSender&) = delete;
+    GIPCSender& operator=(const GIPCSender&) = delete;
+
+    TUInt32 OSSendDataLocked(const void* pData, unsigned long nLength, TUInt32 nMsgID);
+    void DisconnectAfterFailure(TUInt32 nMsgID);
+
+    const std::string mReceiverName;
+    // The connected descriptor, -1 when unconnected; read by other threads
+    // through OSIsConnected.
+    std::atomic<int> mSocket;
+    GMutex mSendLock;
+};

@@ -1,0 +1,135 @@
+#pragma once
+
+// GZipDirectory packs a folder into a new zip archive and unpacks such an
+// archive into an existing folder.
+//
+// Layout (a stored format: the vault archive and the font upload use it):
+// one entry per item below the source folder, under its relative path ("/"
+// separated, folders ending in "/"), in walk order; ".DS_Store" files are
+// left out. A file with a non-empty resource fork gets, right after its own
+// entry, an entry "__MACOSX/<folder>/._<name>" holding an AppleDouble file
+// (RFC 1740) with its resource fork and Finder information, read from and
+// restored onto the AppleDouble sidecar store (GAppleDoubleStore). Entries
+// use deflate; zip64 records are written where sizes, offsets or the entry
+// count need them, so archives may pass 4 GiB and 65,535 entries.
+//
+// Extraction treats the archive as untrusted. Before anything is written
+// every entry is checked: a name that is absolute, holds a ".." component, a
+// NUL byte or is 4096 bytes or longer, an entry marked as a symbolic link,
+// device, pipe or socket, more entries than the entry cap, or more declared
+// bytes than the size cap refuse the whole archive with CoreErrorCodes::kError.
+// Files are then created inside the destination only, through folders opened
+// without following links, with O_EXCL|O_NOFOLLOW and mode 0600 (folders
+// 0700); an existing file at an entry's path is replaced, a link there is
+// removed, never followed. Data is streamed in chunks and the bytes actually
+// inflated are counted against the size cap too. Of an AppleDouble entry only
+// the resource fork and the Finder information are applied: permissions and
+// access-control lists from an archive are never applied.
+//
+// Compress and Extract need a thread object (GThread::GetCurrentThreadObject)
+// and check GThread::ShouldContinueRunning before each item; a stop ends them
+// with CoreErrorCodes::kStopped, keeping what was already extracted (a
+// stopped or failed Compress deletes its partial archive). One object serves
+// one call at a time; separate objects may work on separate threads. Logs go
+// to "Miscellaneous" (OS error numbers mapped to file-system codes to
+// "FileSystem").
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+#include <string>
+#include <vector>
+
+#include "GFileSystemSpec.h"
+#include "GTypes.h"
+
+class GZipDirectory
+{
+public:
+    // Caps for archives from elsewhere. A vault of 100,000 fonts has a few
+    // hundred thousand entries and tens of GiB; a zip bomb has far more.
+    static constexpr TUInt64 kDefaultMaxExtractedBytes = 64ULL * 1024 * 1024 * 1024;
+    static constexpr TUInt64 kDefaultMaxEntryCount = 2000000;
+    // An AppleDouble entry is parsed in memory. Resource-fork offsets are 24
+    // bits, so a real fork stays below 16 MiB; the rest is room for the
+    // header and other entries.
+    static constexpr TUInt64 kMaxAppleDoubleSize = 32ULL * 1024 * 1024;
+    // Entry names are read into a buffer of this size (terminator included).
+    static constexpr TUInt32 kMaxEntryNameSize = 4096;
+
+    GZipDirectory();
+    GZipDirectory(const GZipDirectory&) = delete;
+    GZipDirectory& operator=(const GZipDirectory&) = delete;
+    ~GZipDirectory();
+
+    // Writes the new archive destFile holding sourceDirectory. The source
+    // must be a folder and destFile's folder must exist (kDirectoryNotFound);
+    // an existing destFile is never replaced (kFileOrDirectoryAlreadyExists).
+    TUInt32 Compress(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile);
+
+    // Unpacks the archive into the existing folder destFolder, restoring
+    // resource forks, Finder information and entry times; the staging folder
+    // "__MACOSX" of the destination is deleted at the end. A refused archive
+    // leaves the destination untouched; a failure while extracting leaves the
+    // entries already written.
+    TUInt32 Extract(const GFileSystemSpec& zippedFile, const GFileSystemSpec& destFolder);
+
+    // bHasFolder tells whether the archive holds a folder entry whose name
+    // without its one trailing "/" equals folderName (a backslash counts as
+    // "/" in both). bHasFolder is false after any failure.
+    TUInt32 HasFolder(const GFileSystemSpec& zipFile, const std::string& folderName, bool& bHasFolder);
+
+    // Replaces the caps Extract applies (the defaults above).
+    void SetExtractionLimits(TUInt64 nMaxExtractedBytes, TUInt64 nMaxEntryCount);
+
+    // ---- Steps of the operations above ----------------------------------------
+    // zf and uf are minizip's writing and reading handles; null when not open.
+    TUInt32 OpenZipFile(const GFileSystemSpec& destFile, void*& zf);
+    // Adds the item's entry, or with bResourceFork its AppleDouble entry.
+    TUInt32 AddFileToZip(const GFileSystemSpec& baseFolder, const GFileSystemSpec& fileSpec,
+                         bool bResourceFork, void*& zf);
+    // A null handle is success; on success the handle becomes null.
+    TUInt32 CloseZipFile(void*& zf);
+    // Extracts the reader's current entry into destFolder (checked as above).
+    TUInt32 ExtractFile(const GFileSystemSpec& destFolder, void*& uf);
+
+    // ---- Operating-system half ------------------------------------------------
+    // Sets zi's date fields from the local time of the item's modification time.
+    TUInt32 OSGetZipFileTime(const GFileSystemSpec& fileSpec, zip_fileinfo& zi);
+    // Sets the access and modification times of outputFile (not following a
+    // final link) from the entry's local date.
+    TUInt32 OSSetZipFileTime(const GFileSystemSpec& outputFile, const unz_file_info64& file_info);
+    // The AppleDouble image of the item's sidecar (resource fork, Finder
+    // information and any other entries it holds).
+    TUInt32 OSReadResourceForkAsAppleDouble(const GFileSystemSpec& fileSpec, std::vector<TByte>& vOutBytes);
+    // Applies the resource fork and Finder information of the AppleDouble
+    // file outputFile to realOutputFile, then removes outputFile.
+    TUInt32 OSUnPackAppleDouble(const GFileSystemSpec& outputFile, const GFileSystemSpec& realOutputFile);
+
+private:
+    struct SEntryName;
+
+    // Reads the current entry's record and checked name.
+    TUInt32 ReadEntry(void* uf, unz_file_info64& fileInfo, SEntryName& name);
+    // Every entry of the archive is acceptable and the caps hold.
+    TUInt32 CheckArchive(void* uf);
+    // Streams the current entry's data into the new file at the components
+    // below destFolder.
+    TUInt32 OSWriteEntryData(const GFileSystemSpec& destFolder, const std::vector<std::string>& vComponents,
+                             void* uf);
+    // Opens (bCreate: making missing ones 0700) the first nCount components
+    // below destFolder as folders without following links; outFd is then open.
+    static TUInt32 OSOpenConfinedFolder(const GFileSystemSpec& destFolder,
+                                        const std::vector<std::string>& vComponents, size_t nCount,
+                                        bool bCreate, int& outFd);
+    // Whether the components name an existing file or folder below destFolder
+    // reached without links.
+    static TUInt32 OSCheckConfinedItem(const GFileSystemSpec& destFolder,
+                                       const std::vector<std::string>& vComponents);
+    // Deletes destFolder's "__MACOSX" folder when it is a real folder.
+    static TUInt32 OSDeleteStagingFolder(const GFileSystemSpec& destFolder);
+
+    TUInt64 mnMaxExtractedBytes;
+    TUInt64 mnMaxEntryCount;
+    TUInt64 mnExtractedBytes;
+};

@@ -1,0 +1,379 @@
+#include "GIPCClient.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GLogger.h"
+#include "GScopedLock.h"
+#include "GScopedManagedMemory.h"
+#include "GSystem.h"
+
+namespace {
+
+const char* const kLogID = "IPC";
+
+typedef std::chrono::steady_clock TClock;
+
+TClock::time_point Deadline(TUInt32 milliseconds)
+{
+    return TClock::now() + std::chrono::milliseconds(milliseconds);
+}
+
+TUInt32 RemainingMs(TClock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+    return left.count() <= 0 ? 0 : static_cast<TUInt32>(left.count());
+}
+
+bool NamesSecret(std::string strKey)
+{
+    std::transform(strKey.begin(), strKey.end(), strKey.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static const char* const kSecretWords[] = {"password", "passwd", "secret", "token", "credential",
+                                               "apikey", "api_key", "privatekey", "private_key", "sessionkey"};
+    for (const char* szWord : kSecretWords)
+        if (strKey.find(szWord) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The trace text of a message: in the XML of a key/value message the value
+// of every entry whose key names a secret is replaced, nested entries
+// included; other bytes pass unchanged.
+std::string RedactSecrets(const char* pBytes, size_t nLength)
+{
+    const std::string text(pBytes, nLength);
+    static const std::string kOpen = "<kv key=\"";
+    static const std::string kClose = "</kv>";
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    for (;;) {
+        const size_t open = text.find(kOpen, pos);
+        if (open == std::string::npos)
+            break;
+        const size_t keyStart = open + kOpen.size();
+        const size_t keyEnd = text.find("\">", keyStart);
+        if (keyEnd == std::string::npos)
+            break;
+        const size_t valueStart = keyEnd + 2;
+        out.append(text, pos, valueStart - pos);
+        pos = valueStart;
+        if (!NamesSecret(text.substr(keyStart, keyEnd - keyStart)))
+            continue;
+        // The matching end tag, counting entries nested in the value.
+        size_t scan = valueStart;
+        int depth = 1;
+        size_t valueEnd = std::string::npos;
+        while (depth > 0) {
+            const size_t nextOpen = text.find("<kv ", scan);
+            const size_t nextClose = text.find(kClose, scan);
+            if (nextClose == std::string::npos)
+                break;
+            if (nextOpen != std::string::npos && nextOpen < nextClose) {
+                ++depth;
+                scan = nextOpen + 4;
+            } else if (--depth == 0) {
+                valueEnd = nextClose;
+            } else {
+                scan = nextClose + kClose.size();
+            }
+        }
+        out.append("<redacted/>");
+        if (valueEnd == std::string::npos)
+            return out; // a cut-off message: nothing after the secret is shown
+        pos = valueEnd;
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+} // namespace
+
+const char* const GIPCClient::kPingIdentifier = GIPCReceiver::kPingIdentifier;
+const char* const GIPCClient::kPingReturn = GIPCReceiver::kPingReturn;
+
+// ---- Accumulator ----------------------------------------------------------
+
+GIPCClient::GIPCMTDataAccumulator::GIPCMTDataAccumulator() : mQueueSemaphore(0)
+{
+}
+
+GIPCClient::GIPCMTDataAccumulator::~GIPCMTDataAccumulator()
+{
+}
+
+void GIPCClient::GIPCMTDataAccumulator::HandleData(const void* pData, unsigned long nLength)
+{
+    GScopedLock lock(mQueueMutex, true, nullptr);
+    if (!lock.IsLocked())
+        return;
+    const size_t nReturnLength = std::strlen(kPingReturn);
+    const char* pBytes = static_cast<const char*>(pData);
+    if (pBytes != nullptr && nLength >= nReturnLength && std::memcmp(pBytes, kPingReturn, nReturnLength) == 0) {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, mPingCondition.Signal());
+        return;
+    }
+    mQueue.emplace_back(pBytes, pBytes + (pBytes != nullptr ? nLength : 0));
+    (void)mQueueSemaphore.Post();
+}
+
+TUInt32 GIPCClient::GIPCMTDataAccumulator::WaitForData(TUInt32 nTimeout, std::vector<char>& vOut, bool bTake)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Info, kLogID, mQueueSemaphore.TimedWait(nTimeout));
+    vOut.clear();
+    if (bTake) {
+        GScopedLock lock(mQueueMutex, true, nullptr);
+        if (lock.IsLocked() && !mQueue.empty()) {
+            vOut.swap(mQueue.front());
+            mQueue.pop_front();
+        }
+    }
+    return 0;
+}
+
+TUInt32 GIPCClient::GIPCMTDataAccumulator::DiscardQueuedData()
+{
+    // Each message is taken with its count, as a waiter would take it.
+    TUInt32 nDropped = 0;
+    while (mQueueSemaphore.TimedWait(0) == 0) {
+        GScopedLock lock(mQueueMutex, true, nullptr);
+        if (lock.IsLocked() && !mQueue.empty()) {
+            mQueue.pop_front();
+            ++nDropped;
+        }
+    }
+    return nDropped;
+}
+
+// ---- Client ---------------------------------------------------------------
+
+GIPCClient::GIPCClient(const std::string& clientIdentifier, const std::string& serviceIdentifier)
+    : mSender(serviceIdentifier), mReceiver(clientIdentifier, &m_dataAccumulator),
+      mReceiverThread(&GIPCClient::ReceiverThreadProc, &mReceiver), mLogStream(nullptr)
+{
+}
+
+GIPCClient::~GIPCClient()
+{
+    {
+        GScopedLock lock(mRequestMutex, true, nullptr);
+        GScopedLock lock2(mSendMutex, true, nullptr);
+        GScopedLock lock3(mInitMutex, true, nullptr);
+        if (!lock.IsLocked())
+            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        else if (!lock2.IsLocked())
+            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock2);
+        else if (!lock3.IsLocked())
+            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock3);
+        (void)mSender.OSDisconnect();
+        (void)mReceiver.OSStopWaitingForData();
+    }
+    // Waits for ReceiverThreadProc, which closes and unregisters the socket.
+    // A thread that was still making its socket when the stop came would
+    // start its loop afterwards, so the stop is repeated until it ends.
+    if (mReceiverThread.GetThreadState() != kThreadState_NotYetStarted) {
+        while (mReceiverThread.GetThreadState() != kThreadState_Finished) {
+            if (mReceiver.BlockUntilWaitingForData(20) == 0)
+                (void)mReceiver.OSStopWaitingForData();
+        }
+        mReceiverThread.StopThread(true);
+    }
+}
+
+std::string GIPCClient::GetIdentifier() const
+{
+    return mReceiver.GetName();
+}
+
+std::string GIPCClient::GetServiceIdentifier() const
+{
+    return mSender.GetReceiverName();
+}
+
+TUInt32 GIPCClient::EnsureInitialized()
+{
+    GScopedLock lock(mInitMutex, true, nullptr);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, mReceiver.GetDataHandlerPtr(), CoreErrorCodes::kNullPointer);
+
+    if (mReceiverThread.GetThreadState() == kThreadState_NotYetStarted)
+        mReceiverThread.RunThread();
+    // Waits in slices so that a thread that has ended (now or earlier) is
+    // reported with its own code at once instead of after kTimeout.
+    const TClock::time_point deadline = Deadline(kTimeout);
+    for (;;) {
+        if (mReceiverThread.GetThreadState() == kThreadState_Finished) {
+            const TUInt32 nThreadResult = mReceiverThread.GetResult();
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    nThreadResult != 0 ? nThreadResult : GIPCClient::kServiceUnavailable);
+        }
+        const TUInt32 nWaited = mReceiver.BlockUntilWaitingForData(std::min<TUInt32>(20, RemainingMs(deadline)));
+        if (nWaited == 0)
+            break;
+        if (RemainingMs(deadline) == 0)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, nWaited);
+    }
+    if (mSender.OSIsConnected())
+        return 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mSender.OSConnect());
+    return 0;
+}
+
+unsigned int GIPCClient::ReceiverThreadProc(GThread* pThread)
+{
+    GScopedManagedMemory managedMemory;
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pThread, CoreErrorCodes::kNullPointer);
+    GIPCReceiver* pReceiver = static_cast<GIPCReceiver*>(pThread->GetArgumentPtr());
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pReceiver, CoreErrorCodes::kNullPointer);
+
+    pThread->SetName("IPCClient rcvr: " + pReceiver->GetName());
+    bool bCreated = false;
+    if (pReceiver->GetOSData() == GIPCReceiver::kInvalidOSData) {
+        const TUInt32 err = pReceiver->Create();
+        if (err != 0) {
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, err);
+            return err;
+        }
+        bCreated = true;
+    }
+    TUInt32 result = pReceiver->OSWaitForData();
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, result);
+    if (bCreated)
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, pReceiver->Destroy());
+    return result;
+}
+
+TUInt32 GIPCClient::SendRequestAsync(const void* pBytes, TUInt32 nLength)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    const bool bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
+    if (bDebug)
+        logger.LogDebug(kLogID, "GIPCClient::SendRequestAsync entered");
+    TUInt32 CHK_ERR_VAR = 0;
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogID, EnsureInitialized());
+    {
+        GScopedLock lock(mSendMutex, true, nullptr);
+        CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogID, lock);
+        CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogID, !mSender.OSIsConnected(),
+                      GIPCClient::kServiceUnavailable);
+        if (bDebug)
+            logger.LogDebug(kLogID, "GIPCClient::SendRequestAsync: sending message");
+        LogSentData(pBytes, nLength);
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogID, mSender.OSSendData(pBytes, nLength));
+    }
+CHK_EXIT:
+    if (bDebug)
+        logger.LogDebug(kLogID, "Leaving GIPCClient::SendRequestAsync");
+    return CHK_ERR_VAR;
+}
+
+TUInt32 GIPCClient::SendRequestSync(const void* pBytes, TUInt32 nLength, TUInt32 nTimeout,
+                                    std::vector<char>& vOutReplyBytes, const FReplyMatcher& isReply)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    const bool bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
+    if (bDebug)
+        logger.LogDebug(kLogID, "GIPCClient::SendRequestSync entered");
+    TUInt32 CHK_ERR_VAR = 0;
+    {
+        GScopedLock lock(mRequestMutex, true, nullptr);
+        CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogID, lock);
+
+        // Whatever is queued now came before this request: not its reply.
+        const TUInt32 nStale = m_dataAccumulator.DiscardQueuedData();
+        if (nStale != 0)
+            if (bDebug)
+                logger.LogDebug(kLogID, "GIPCClient::SendRequestSync: dropped %u earlier message(s)", nStale);
+
+        if (bDebug)
+            logger.LogDebug(kLogID, "GIPCClient::SendRequestSync: Sending message");
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogID, SendRequestAsync(pBytes, nLength));
+        CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogID, !mSender.OSIsConnected(),
+                      GIPCClient::kServiceUnavailable);
+
+        if (bDebug)
+            logger.LogDebug(kLogID, "GIPCClient::SendRequestSync: Waiting for reply");
+        const TClock::time_point deadline = Deadline(nTimeout);
+        for (;;) {
+            std::vector<char> vMessage;
+            const TUInt32 nWaited = m_dataAccumulator.WaitForData(RemainingMs(deadline), vMessage, true);
+            CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogID, nWaited != 0, GIPCClient::kReplyTimeout);
+            if (!isReply || isReply(vMessage)) {
+                LogReceivedData(vMessage.data(), static_cast<TUInt32>(vMessage.size()));
+                vOutReplyBytes.swap(vMessage);
+                break;
+            }
+            if (bDebug)
+                logger.LogDebug(kLogID, "GIPCClient::SendRequestSync: dropped a message that is not the reply");
+        }
+    }
+CHK_EXIT:
+    if (bDebug)
+        logger.LogDebug(kLogID, "Leaving GIPCClient::SendRequestSync");
+    return CHK_ERR_VAR;
+}
+
+TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    logger.LogDebug(kLogID, "GIPCClient::PingService entered");
+    const std::string strPingData = std::string(kPingIdentifier) + ":" + GetIdentifier();
+    const TClock::time_point start = TClock::now();
+    TUInt32 CHK_ERR_VAR = 0;
+    CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogID, nTimeout > kPingReplyTimeout, CoreErrorCodes::kInvalidParam);
+
+    (void)m_dataAccumulator.GetPingCondition().Reset();
+    {
+        const TClock::time_point availableBy = start + std::chrono::milliseconds(nTimeout - kPingReplyTimeout);
+        for (;;) {
+            const bool bAvailable = TClock::now() < availableBy;
+            CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogID, bAvailable, GIPCClient::kServiceUnavailable);
+            if (mSender.OSIsConnectionAvailable())
+                break;
+            GSystem::OSSleep(std::min<TUInt32>(100, std::max<TUInt32>(1, RemainingMs(availableBy))));
+        }
+    }
+    {
+        const TClock::time_point repliedBy = Deadline(nTimeout);
+        GScopedLock lock(mRequestMutex, true, nullptr);
+        CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogID, lock);
+        logger.LogDebug(kLogID, "GIPCClient::PingService: Sending ping");
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogID,
+                     SendRequestAsync(strPingData.c_str(), static_cast<TUInt32>(strPingData.length())));
+        bool bReady = false;
+        while (!bReady && TClock::now() < repliedBy) {
+            logger.LogDebug(kLogID, "GIPCClient::PingService: Waiting for reply");
+            const TUInt32 nSlice = std::min<TUInt32>(kPingReplyTimeout, RemainingMs(repliedBy));
+            bReady = m_dataAccumulator.GetPingCondition().TimedWait(nSlice) == 0;
+        }
+        CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogID, bReady, GIPCClient::kServiceUnavailable);
+    }
+CHK_EXIT:
+    logger.LogDebug(kLogID, "Leaving GIPCClient::PingService");
+    return CHK_ERR_VAR;
+}
+
+void GIPCClient::LogSentData(const void* pBytes, TUInt32 nLength)
+{
+    LogData("IPC: SENT DATA:", pBytes, nLength);
+}
+
+void GIPCClient::LogReceivedData(const void* pBytes, TUInt32 nLength)
+{
+    LogData("IPC: RECEIVED DATA:", pBytes, nLength);
+}
+
+void GIPCClient::LogData(const char* szTitle, const void* pBytes, TUInt32 nLength)
+{
+    std::ostream* pStream = mLogStream.load();
+    if (pBytes == nullptr || pStream == nullptr)
+        return;
+    *pStream << szTitle << std::endl;
+    *pStream << RedactSecrets(static_cast<const char*>(pBytes), nLength);
+    *pStream << std::endl << std::endl;
+}

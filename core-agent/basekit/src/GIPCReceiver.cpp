@@ -1,0 +1,111 @@
+#include "GIPCReceiver.h"
+
+#include <cstring>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GIPCSender.h"
+#include "GLogger.h"
+#include "GScopedLock.h"
+
+namespace {
+const char* const kLogID = "IPC";
+} // namespace
+
+void* const GIPCReceiver::kInvalidOSData = nullptr;
+
+// Five-character prefix and a lower-case UUID; fixed for every process.
+const char* const GIPCReceiver::kPingIdentifier = "ping:1457fe4c-a569-4c31-88de-4161b24e778a";
+const char* const GIPCReceiver::kPingReturn = "ping:863c80c7-5965-461e-96e5-4da6652bba07";
+
+GIPCReceiver::GIPCReceiver()
+    : m_pHandler(nullptr), mListenSocket(-1), mKeepWaiting(true)
+{
+}
+
+GIPCReceiver::GIPCReceiver(const std::string& name, GIPCDataHandler* pHandler)
+    : m_strName(name), m_pHandler(pHandler), mListenSocket(-1), mKeepWaiting(true)
+{
+}
+
+GIPCReceiver::~GIPCReceiver()
+{
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogID, Destroy());
+}
+
+TUInt32 GIPCReceiver::Create(const std::string& name, GIPCDataHandler* pHandler)
+{
+    {
+        GScopedLock lock(mStateLock, true, nullptr);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, name.empty(), CoreErrorCodes::kInvalidParam);
+        CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pHandler, CoreErrorCodes::kInvalidParam);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_pHandler != nullptr,
+                 CoreErrorCodes::kAlreadyInitialized);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !m_strName.empty(),
+                 CoreErrorCodes::kAlreadyInitialized);
+        m_pHandler = pHandler;
+        m_strName = name;
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, Create());
+    return 0;
+}
+
+TUInt32 GIPCReceiver::Create()
+{
+    {
+        GScopedLock lock(mStateLock, true, nullptr);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+        CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_pHandler, CoreErrorCodes::kNotInitialized);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_strName.empty(),
+                 CoreErrorCodes::kNotInitialized);
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSCreate());
+    return 0;
+}
+
+TUInt32 GIPCReceiver::BlockUntilWaitingForData(unsigned int milliseconds)
+{
+    return m_condWaiting.TimedWait(milliseconds);
+}
+
+TUInt32 GIPCReceiver::Destroy()
+{
+    (void)OSStopWaitingForData();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSDestroy());
+    return 0;
+}
+
+TUInt32 GIPCReceiver::HandlePing(const void* pData, unsigned long nLength)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pData, CoreErrorCodes::kInvalidParam);
+    const size_t nTagLength = std::strlen(kPingIdentifier);
+    // The tag, one separator, and at least one character of the name.
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nLength <= nTagLength + 1,
+             CoreErrorCodes::kInvalidParam);
+    const char* pBytes = static_cast<const char*>(pData);
+    const std::string strReplyName(pBytes + nTagLength + 1, nLength - nTagLength - 1);
+
+    GIPCSender sender(strReplyName);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sender.OSConnect());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sender.SendData(std::string(kPingReturn)));
+    return 0;
+}
+
+std::string GIPCReceiver::GetName() const
+{
+    return m_strName;
+}
+
+void* GIPCReceiver::GetOSData() const
+{
+    const int fd = mListenSocket.load();
+    if (fd < 0)
+        return kInvalidOSData;
+    return reinterpret_cast<void*>(static_cast<intptr_t>(fd) + 1);
+}
+
+GIPCDataHandler* GIPCReceiver::GetDataHandlerPtr() const
+{
+    return m_pHandler;
+}

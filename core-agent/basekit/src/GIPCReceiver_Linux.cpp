@@ -1,0 +1,470 @@
+// The serving half of the IPC on Linux: the wait loop polls the listening
+// socket, checks who is calling, and runs one detached reader thread per
+// accepted connection.
+
+#include "GIPCReceiver.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GIPCSettings.h"
+#include "GLogger.h"
+#include "GScopedLock.h"
+#include "GThread.h"
+#include "MIPCConnectionFactory.h"
+
+namespace {
+
+const char* const kLogID = "IPC";
+// The wait loop notices a stop request within this time.
+const int kAcceptPollMs = 100;
+// Readers are also woken directly by a stop request; this only bounds an
+// idle poll.
+const int kReaderPollMs = 2000;
+const size_t kMaxReadChunk = 4096;
+// The message buffer grows with the bytes that really arrive, so a peer that
+// announces a large frame and sends little costs little.
+const size_t kInitialReserve = 64 * 1024;
+
+// The live-reader count of one wait loop, shared by its readers.
+struct SReaderCount
+{
+    std::mutex lock;
+    int count = 0;
+};
+
+// The reader of one accepted connection.
+class IPCDataHandler
+{
+public:
+    IPCDataHandler(int acceptedSocket, std::shared_ptr<SReaderCount> conditionLock)
+        : m_acceptedSocket(acceptedSocket), m_finished(false),
+          m_conditionLock(std::move(conditionLock)), m_shouldContinueListening(true)
+    {
+        std::lock_guard<std::mutex> guard(m_conditionLock->lock);
+        ++m_conditionLock->count;
+    }
+
+    void handleDataFromSocket(GIPCReceiver* pReceiver);
+
+    // Ends the reader within one poll: the shutdown wakes it with an end of
+    // stream. The descriptor lock keeps the shutdown off a number that the
+    // reader has already closed and the process reused.
+    void stopListening()
+    {
+        m_shouldContinueListening.store(false);
+        std::lock_guard<std::mutex> guard(m_socketLock);
+        if (m_acceptedSocket >= 0)
+            ::shutdown(m_acceptedSocket, SHUT_RD);
+    }
+
+    bool isListening() const { return m_shouldContinueListening.load(); }
+
+    void waitUntilFinished()
+    {
+        std::unique_lock<std::mutex> guard(m_runLock);
+        m_runCondition.wait(guard, [this] { return m_finished; });
+    }
+
+    bool isFinished()
+    {
+        std::lock_guard<std::mutex> guard(m_runLock);
+        return m_finished;
+    }
+
+private:
+    void Finish(int nMsg);
+    bool WriteAck(int fd, int nMsg);
+
+    std::mutex m_socketLock;
+    int m_acceptedSocket;
+    std::mutex m_runLock;
+    std::condition_variable m_runCondition;
+    bool m_finished;
+    std::shared_ptr<SReaderCount> m_conditionLock;
+    std::atomic<bool> m_shouldContinueListening;
+};
+
+bool IPCDataHandler::WriteAck(int fd, int nMsg)
+{
+    const unsigned char ack = GIPCReceiver::kOSAckByte;
+    ssize_t written;
+    do {
+        written = ::send(fd, &ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (written == -1 && errno == EINTR);
+    if (written == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // A peer that does not read its acknowledgements must not park this
+        // thread in a full socket buffer for good.
+        pollfd pfd = {fd, POLLOUT, 0};
+        int ready;
+        do {
+            ready = ::poll(&pfd, 1, static_cast<int>(GIPCSettings::Get().ackTimeoutMs));
+        } while (ready == -1 && errno == EINTR);
+        if (ready == 1) {
+            do {
+                written = ::send(fd, &ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            } while (written == -1 && errno == EINTR);
+        } else if (ready == 0) {
+            errno = ETIMEDOUT;
+        }
+    }
+    if (written == 1) {
+        GLogger::GetSharedInstance().LogDebug(kLogID, "RECV: Wrote ack byte to fd %d for msg #%d", fd, nMsg);
+        return true;
+    }
+    GLogger::GetSharedInstance().LogDebug(kLogID, "RECV: Couldn't write ack byte to fd %d msg #%d: %s", fd,
+                                          nMsg, std::strerror(errno));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogID, CoreErrorCodes::kError);
+    return false;
+}
+
+void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    const int fd = m_acceptedSocket;
+    int nMsg = 1;
+    if (pReceiver == nullptr) {
+        CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogID, pReceiver, CoreErrorCodes::kNullPointer);
+        Finish(nMsg);
+        return;
+    }
+    const std::string strName = pReceiver->GetName();
+    GThread::SetCurrentThreadName("IPCDataHandler for rcvr: " + strName);
+    const TUInt64 nMaxFrame = GIPCSettings::Get().maxFrameBytes;
+    const size_t nTagLength = std::strlen(GIPCReceiver::kPingIdentifier);
+
+    // The current frame: its length field as far as read, then its payload.
+    unsigned char header[4];
+    size_t nHeaderBytes = 0;
+    TUInt32 nAnnounced = 0;
+    std::vector<char> vMessage;
+
+    // Bytes read but not yet used: the start of the next frame when a read
+    // brought more than the current one lacked.
+    char buffer[kMaxReadChunk];
+    size_t nBufferStart = 0;
+    size_t nBufferEnd = 0;
+
+    bool bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
+    while (isListening()) {
+        // Read once per message: the level check takes the logger's lock.
+        bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
+        if (bDebug)
+            logger.LogDebug(kLogID, "RECV: Waiting on select fd %d, msg #%d", fd, nMsg);
+        bool bEnd = false; // leave the reader after this message
+        for (;;) {
+            if (nBufferStart == nBufferEnd) {
+                if (!isListening()) {
+                    vMessage.clear();
+                    nHeaderBytes = 0;
+                    break;
+                }
+                if (bDebug)
+                    logger.LogDebug(kLogID, "RECV: Going to read from fd %d, msg #%d", fd, nMsg);
+                const ssize_t got = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+                if (got == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    pollfd pfd = {fd, POLLIN, 0};
+                    if (::poll(&pfd, 1, kReaderPollMs) == -1 && errno != EINTR) {
+                        if (bDebug)
+                            logger.LogDebug(kLogID, "RECV: Got a select error on fd %d, msg #%d", fd, nMsg);
+                        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+                        Finish(nMsg);
+                        return;
+                    }
+                    continue;
+                }
+                if (got == -1 && errno == EINTR)
+                    continue;
+                if (bDebug)
+                    logger.LogDebug(kLogID, "RECV: Readsize on %s was %d from fd %d, msg #%d", strName.c_str(),
+                                        static_cast<int>(got), fd, nMsg);
+                if (got == -1) {
+                    logger.LogError(kLogID, "RECV: Got a read error (%s) [errno=%d] in receiver %s on fd %d, throwing away msg #%d",
+                                    std::strerror(errno), errno, strName.c_str(), fd, nMsg);
+                    vMessage.clear();
+                    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+                    Finish(nMsg);
+                    return;
+                }
+                if (got == 0) {
+                    if (bDebug)
+                        logger.LogDebug(kLogID, "RECV: Readsize was 0, so client closed socket %d, msg #%d", fd, nMsg);
+                    m_shouldContinueListening.store(false);
+                    vMessage.clear();
+                    nHeaderBytes = 0;
+                    break;
+                }
+                nBufferStart = 0;
+                nBufferEnd = static_cast<size_t>(got);
+            }
+
+            const size_t nAvailable = nBufferEnd - nBufferStart;
+            if (nHeaderBytes < 4) {
+                const size_t nTake = std::min(nAvailable, 4 - nHeaderBytes);
+                std::memcpy(header + nHeaderBytes, buffer + nBufferStart, nTake);
+                nBufferStart += nTake;
+                nHeaderBytes += nTake;
+                if (nHeaderBytes < 4)
+                    continue;
+                nAnnounced = (static_cast<TUInt32>(header[0]) << 24) | (static_cast<TUInt32>(header[1]) << 16) |
+                             (static_cast<TUInt32>(header[2]) << 8) | static_cast<TUInt32>(header[3]);
+                if (nAnnounced == 0) {
+                    // Not a message: nothing to acknowledge or hand on.
+                    nHeaderBytes = 0;
+                    break;
+                }
+                if (nAnnounced > nMaxFrame) {
+                    logger.LogError(kLogID, "RECV: Refusing msg #%d of %u bytes on fd %d in receiver %s (limit %llu)",
+                                    nMsg, nAnnounced, fd, strName.c_str(),
+                                    static_cast<unsigned long long>(nMaxFrame));
+                    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, GIPCReceiver::kMessageTooLarge);
+                    bEnd = true;
+                    nHeaderBytes = 0;
+                    break;
+                }
+                vMessage.reserve(std::min<size_t>(nAnnounced, kInitialReserve));
+                continue;
+            }
+            // Never more than the current message still lacks.
+            const size_t nTake = std::min(nAvailable, static_cast<size_t>(nAnnounced) - vMessage.size());
+            vMessage.insert(vMessage.end(), buffer + nBufferStart, buffer + nBufferStart + nTake);
+            nBufferStart += nTake;
+            if (bDebug)
+                logger.LogDebug(kLogID, "RECV: Read %d bytes (total: %d) from fd %d, msg #%d", static_cast<int>(nTake),
+                                static_cast<int>(vMessage.size()), fd, nMsg);
+            if (vMessage.size() == nAnnounced) {
+                if (bDebug)
+                    logger.LogDebug(kLogID, "RECV: Got full message, on fd %d msg #%d", fd, nMsg);
+                break;
+            }
+        }
+        if (bDebug)
+            logger.LogDebug(kLogID, "RECV: Done reading from fd %d, msg #%d", fd, nMsg);
+        if (bEnd)
+            break;
+        if (vMessage.empty() || vMessage.size() != nAnnounced)
+            continue;
+
+        (void)WriteAck(fd, nMsg);
+        if (vMessage.size() >= nTagLength && std::memcmp(vMessage.data(), GIPCReceiver::kPingIdentifier, nTagLength) == 0) {
+            if (bDebug)
+                logger.LogDebug(kLogID, "RECV: Handling ping from fd %d, msg #%d", fd, nMsg);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, pReceiver->HandlePing(vMessage.data(), vMessage.size()));
+        } else {
+            if (bDebug)
+                logger.LogDebug(kLogID, "RECV: Handling data from fd %d, msg #%d", fd, nMsg);
+            GIPCDataHandler* pHandler = pReceiver->GetDataHandlerPtr();
+            if (pHandler != nullptr)
+                pHandler->HandleData(vMessage.data(), vMessage.size());
+        }
+        vMessage.clear();
+        nHeaderBytes = 0;
+        nAnnounced = 0;
+        ++nMsg;
+    }
+    if (bDebug)
+        logger.LogDebug(kLogID, "RECV: Done handling data from socket %d", fd);
+    Finish(nMsg);
+}
+
+void IPCDataHandler::Finish(int nMsg)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_socketLock);
+        if (m_acceptedSocket >= 0) {
+            GLogger::GetSharedInstance().LogDebug(kLogID, "RECV: Finished the main while loop, so closing fd %d, msg #%d",
+                                                  m_acceptedSocket, nMsg);
+            ::close(m_acceptedSocket);
+            m_acceptedSocket = -1;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_conditionLock->lock);
+        if (m_conditionLock->count < 1)
+            GLogger::GetSharedInstance().LogDebug(kLogID, "*** The data handler thread count is <= 0: %d",
+                                                  m_conditionLock->count);
+        --m_conditionLock->count;
+    }
+    m_shouldContinueListening.store(false);
+    std::lock_guard<std::mutex> guard(m_runLock);
+    m_finished = true;
+    m_runCondition.notify_all();
+}
+
+} // namespace
+
+TUInt32 GIPCReceiver::OSCreate()
+{
+    GScopedLock lock(mStateLock, true, nullptr);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    const int fd = MIPCConnectionFactory::sharedInstance().serverConnectionForName(m_strName);
+    TUInt32 result = 0;
+    if (fd == -1) {
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, fd == -1, GIPCReceiver::kCreateFailed);
+        result = GIPCReceiver::kCreateFailed;
+    } else {
+        mKeepWaiting.store(true);
+    }
+    GLogger::GetSharedInstance().LogDebug(kLogID, "-=- GIPCReceiver::OSCreate() called for %s,  fd == %d",
+                                          m_strName.c_str(), fd);
+    if (result == 0)
+        mListenSocket.store(fd);
+    return result;
+}
+
+TUInt32 GIPCReceiver::OSDestroy()
+{
+    MIPCConnectionFactory& factory = MIPCConnectionFactory::sharedInstance();
+    GScopedLock lock(mStateLock, true, nullptr);
+    if (!lock.IsLocked()) {
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        factory.cleanupResources();
+        return GScopedLock::kFailedToAcquireLock;
+    }
+    GLogger::GetSharedInstance().LogDebug(kLogID, "-=- GIPCReceiver::OSDestroy() called for %s", m_strName.c_str());
+    const int fd = mListenSocket.exchange(-1);
+    if (fd != -1) {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, OSStopWaitingForData());
+        factory.publishedServiceDied(m_strName);
+    }
+    factory.cleanupResources();
+    return 0;
+}
+
+TUInt32 GIPCReceiver::OSStopWaitingForData()
+{
+    GScopedLock lock(mStopLock, true, nullptr);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    const int fd = mListenSocket.load();
+    GLogger::GetSharedInstance().LogDebug(kLogID, "OSStopWaitingForData() called for %s on fd %d", m_strName.c_str(),
+                                          fd < 0 ? 0 : fd);
+    TUInt32 result = 0;
+    if (mKeepWaiting.load()) {
+        result = BlockUntilWaitingForData(0);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, result);
+    }
+    mKeepWaiting.store(false);
+    (void)m_condWaiting.Reset();
+    return result;
+}
+
+void GIPCReceiver::OSCleanupResources()
+{
+    GLogger::GetSharedInstance().LogDebug(kLogID, "-=-=-=-=-=-=-=-=- Clearing the port namserver database");
+    MIPCConnectionFactory::clearPortDB();
+}
+
+TUInt32 GIPCReceiver::OSWaitForData()
+{
+    const int listenFd = mListenSocket.load();
+    GScopedLock lock(mStateLock, true, nullptr);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, listenFd == -1, CoreErrorCodes::kNotInitialized);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_condWaiting.Broadcast());
+    const TUInt32 result = RunWaitLoop(listenFd);
+    (void)m_condWaiting.Reset();
+    return result;
+}
+
+TUInt32 GIPCReceiver::RunWaitLoop(int listenFd)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    MIPCConnectionFactory& factory = MIPCConnectionFactory::sharedInstance();
+    auto spCount = std::make_shared<SReaderCount>();
+    std::vector<std::shared_ptr<IPCDataHandler> > vReaders;
+    TUInt32 result = 0;
+
+    while (mKeepWaiting.load()) {
+        pollfd pfd = {listenFd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, kAcceptPollMs);
+        if (ready == -1) {
+            if (errno == EINTR || errno == EBUSY || errno == EAGAIN) {
+                logger.LogDebug(kLogID, "OSWaitForData():select Encountered retry event: %d", errno);
+                continue;
+            }
+            logger.LogDebug(kLogID, "OSWaitForData(): Encountered an error on fd %d during select: %s", listenFd,
+                            std::strerror(errno));
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+            result = CoreErrorCodes::kError;
+            break;
+        }
+        if (ready == 1) {
+            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd == -1) {
+                // A connection that was reset before we took it is a retry too.
+                if (errno == EINTR || errno == EBUSY || errno == EAGAIN || errno == EWOULDBLOCK ||
+                    errno == ECONNABORTED) {
+                    logger.LogDebug(kLogID, "OSWaitForData():accept Encountered retry event: %d", errno);
+                    continue;
+                }
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+                result = CoreErrorCodes::kError;
+                break;
+            }
+            int nLive;
+            {
+                std::lock_guard<std::mutex> guard(spCount->lock);
+                nLive = spCount->count;
+            }
+            const TUInt32 nMaxReaders = GIPCSettings::Get().maxReaderThreads;
+            if (!MIPCConnectionFactory::OSIsPeerOfCurrentUser(fd)) {
+                logger.LogError(kLogID, "Refusing connection fd %d on receiver %s: the peer is not this user's",
+                                fd, m_strName.c_str());
+                ::close(fd);
+            } else if (nLive >= 0 && static_cast<TUInt32>(nLive) >= nMaxReaders) {
+                logger.LogError(kLogID, "Refusing connection fd %d on receiver %s: %d readers are running", fd,
+                                m_strName.c_str(), nLive);
+                ::close(fd);
+            } else {
+                auto spReader = std::make_shared<IPCDataHandler>(fd, spCount);
+                vReaders.push_back(spReader);
+                logger.LogDebug(kLogID, "********* Accepted new fd %d from socket %d receiver %s", fd, listenFd,
+                                m_strName.c_str());
+                timeval timeout;
+                timeout.tv_sec = 0;
+                timeout.tv_usec = factory.socketTimeoutMicroseconds();
+                (void)::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+                const int one = 1;
+                (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+                try {
+                    std::thread([spReader, this] { spReader->handleDataFromSocket(this); }).detach();
+                } catch (const std::system_error&) {
+                    // No thread for it: the connection is closed, the service goes on.
+                    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNullPointer);
+                    spReader->stopListening();
+                    vReaders.pop_back();
+                    // The reader never ran, so its count and socket are ours to undo.
+                    std::lock_guard<std::mutex> guard(spCount->lock);
+                    --spCount->count;
+                    ::close(fd);
+                }
+            }
+        }
+        vReaders.erase(std::remove_if(vReaders.begin(), vReaders.end(),
+                                      [](const std::shared_ptr<IPCDataHandler>& spReader) {
+                                          return !spReader->isListening() && spReader->isFinished();
+                                      }),
+                       vReaders.end());
+    }
+
+    for (auto& spReader : vReaders)
+        spReader->stopListening();
+    for (auto& spReader : vReaders)
+        spReader->waitUntilFinished();
+    return result;
+}

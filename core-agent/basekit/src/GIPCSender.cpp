@@ -1,0 +1,47 @@
+#include "GIPCSender.h"
+
+#include "GCheck.h"
+#include "GLogger.h"
+
+namespace {
+const char* const kLogID = "IPC";
+} // namespace
+
+void* const GIPCSender::kOSInvalidSendPort = nullptr;
+
+GIPCSender::GIPCSender(const std::string& receiverName) : mReceiverName(receiverName), mSocket(-1)
+{
+}
+
+GIPCSender::~GIPCSender()
+{
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogID, OSDisconnect());
+}
+
+std::string GIPCSender::GetReceiverName() const
+{
+    return mReceiverName;
+}
+
+void* GIPCSender::GetOSData() const
+{
+    const int fd = mSocket.load();
+    if (fd < 0)
+        return kOSInvalidSendPort;
+    return reinterpret_cast<void*>(static_cast<intptr_t>(fd) + 1);
+}
+
+TUInt32 GIPCSender::SendData(const std::string& strData)
+{
+    return OSSendData(strData.data(), strData.size());
+}
+
+TUInt32 GIPCSender::SendData(const std::vector<char>& vData)
+{
+    return OSSendData(vData.empty() ? nullptr : vData.data(), vData.size());
+}
+
+bool GIPCSender::OSIsConnected() const
+{
+    return mSocket.load() >= 0;
+}

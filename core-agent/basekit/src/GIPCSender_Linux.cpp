@@ -1,0 +1,220 @@
+// The sending half of the IPC on Linux: a non-blocking TCP socket, poll()
+// with deadlines for writes and for the acknowledgement, MSG_NOSIGNAL.
+
+#include "GIPCSender.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GIPCClient.h"
+#include "GIPCReceiver.h"
+#include "GIPCSettings.h"
+#include "GLogger.h"
+#include "GScopedLock.h"
+#include "GSystem.h"
+#include "MIPCConnectionFactory.h"
+
+namespace {
+
+const char* const kLogID = "IPC";
+// Largest piece handed to one write.
+const size_t kMaxWriteChunk = 4096;
+
+// Labels messages in debug lines; shared by every sender of the process.
+std::atomic<TUInt32> sMsgID(1);
+
+typedef std::chrono::steady_clock TClock;
+
+int RemainingMs(TClock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+// 1 ready, 0 deadline passed, -1 poll failed (errno set).
+int WaitFor(int fd, short events, TClock::time_point deadline)
+{
+    for (;;) {
+        pollfd pfd = {fd, events, 0};
+        const int rc = ::poll(&pfd, 1, RemainingMs(deadline));
+        if (rc == -1 && errno == EINTR)
+            continue;
+        if (rc == 0 && RemainingMs(deadline) > 0)
+            continue;
+        return rc > 0 ? 1 : rc;
+    }
+}
+
+} // namespace
+
+TUInt32 GIPCSender::OSConnect()
+{
+    const SIPCSettings settings = GIPCSettings::Get();
+    MIPCConnectionFactory& factory = MIPCConnectionFactory::sharedInstance();
+    int fd = -1;
+    for (TUInt32 attempt = 0; attempt < settings.connectAttempts; ++attempt) {
+        const TUInt32 err = factory.clientConnectionForName(mReceiverName, &fd);
+        if (err == 0 && fd != -1) {
+            GLogger::GetSharedInstance().LogDebug(kLogID, "************** New connection fd %d for receiver %s",
+                                                  fd, mReceiverName.c_str());
+            break;
+        }
+        if (err == GIPCClient::kMissingHost) {
+            factory.cleanupResources();
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, err);
+        }
+        fd = -1;
+        GSystem::OSSleep(settings.connectRetryIntervalMs);
+    }
+    factory.cleanupResources();
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, fd == -1, GIPCSender::kReceiverNotAvailable);
+    mSocket.store(fd);
+    return 0;
+}
+
+TUInt32 GIPCSender::OSDisconnect()
+{
+    const int fd = mSocket.exchange(-1);
+    if (fd >= 0) {
+        GLogger::GetSharedInstance().LogDebug(kLogID, "GIPCSender::OSDisconnect() called for %s: closing fd %d",
+                                              mReceiverName.c_str(), fd);
+        ::close(fd);
+    }
+    return 0;
+}
+
+bool GIPCSender::OSIsConnectionAvailable()
+{
+    MIPCConnectionFactory& factory = MIPCConnectionFactory::sharedInstance();
+    const bool bRegistered = factory.serviceIsRegistered(mReceiverName);
+    factory.cleanupResources();
+    return bRegistered;
+}
+
+TUInt32 GIPCSender::OSSendData(const void* pData, unsigned long nLength)
+{
+    const TUInt32 nMsgID = sMsgID.load();
+    TUInt32 result = 0;
+    {
+        GScopedLock lock(mSendLock, true, nullptr);
+        if (!lock.IsLocked()) {
+            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+            result = GScopedLock::kFailedToAcquireLock;
+        } else {
+            result = OSSendDataLocked(pData, nLength, nMsgID);
+        }
+    }
+    sMsgID.fetch_add(1);
+    return result;
+}
+
+void GIPCSender::DisconnectAfterFailure(TUInt32 nMsgID)
+{
+    GLogger::GetSharedInstance().LogDebug(kLogID, "SEND: Disconnecting %d msg #%d", mSocket.load(),
+                                          static_cast<int>(nMsgID));
+    (void)OSDisconnect();
+}
+
+TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, TUInt32 nMsgID)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    // Once per message: the level check takes the logger's lock.
+    const bool bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pData, CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nLength == 0, CoreErrorCodes::kInvalidParam);
+    // The length field has 32 bits.
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nLength > 0xFFFFFFFFul, CoreErrorCodes::kInvalidParam);
+
+    if (!OSIsConnected()) {
+        logger.LogError(kLogID, "SEND: Invalid Port - Attempting to reconnect in OSSendData()");
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSConnect());
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, OSIsConnected(), CoreErrorCodes::kNotInitialized);
+    }
+    const int fd = mSocket.load();
+    const int nMsg = static_cast<int>(nMsgID);
+    const TUInt32 ackTimeoutMs = GIPCSettings::Get().ackTimeoutMs;
+
+    std::vector<char> frame(4 + nLength);
+    const TUInt32 nLength32 = static_cast<TUInt32>(nLength);
+    frame[0] = static_cast<char>((nLength32 >> 24) & 0xFF);
+    frame[1] = static_cast<char>((nLength32 >> 16) & 0xFF);
+    frame[2] = static_cast<char>((nLength32 >> 8) & 0xFF);
+    frame[3] = static_cast<char>(nLength32 & 0xFF);
+    std::memcpy(frame.data() + 4, pData, nLength);
+
+    size_t offset = 0;
+    while (offset < frame.size()) {
+        const size_t chunk = std::min(kMaxWriteChunk, frame.size() - offset);
+        const ssize_t written = ::send(fd, frame.data() + offset, chunk, MSG_NOSIGNAL);
+        if (written > 0) {
+            offset += static_cast<size_t>(written);
+            continue;
+        }
+        if (written == -1 && errno == EINTR)
+            continue;
+        if (written == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A receiver that takes nothing for this long is as good as gone.
+            const int ready = WaitFor(fd, POLLOUT, TClock::now() + std::chrono::milliseconds(ackTimeoutMs));
+            if (ready == 1)
+                continue;
+            if (ready == 0)
+                errno = ETIMEDOUT;
+        }
+        if (bDebug)
+            logger.LogDebug(kLogID, "SEND: write failed on filedes %d: %s", fd, std::strerror(errno));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, GIPCSender::kSendDataFailed);
+        DisconnectAfterFailure(nMsgID);
+        return GIPCSender::kSendDataFailed;
+    }
+
+    if (bDebug)
+        logger.LogDebug(kLogID, "SEND: Waiting for ack byte on fd %d for msg #%d", fd, nMsg);
+    const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(ackTimeoutMs);
+    for (;;) {
+        const int ready = WaitFor(fd, POLLIN, deadline);
+        if (ready == 0) {
+            if (bDebug)
+                logger.LogDebug(kLogID, "SEND: IPC READ ERROR - on fd %d (msg #%d): %s", fd, nMsg,
+                                std::strerror(ETIMEDOUT));
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, GTimedWaitable::kWaitTimedOutErr);
+            DisconnectAfterFailure(nMsgID);
+            return GTimedWaitable::kWaitTimedOutErr;
+        }
+        char ackByte = 0;
+        const ssize_t got = ready == 1 ? ::recv(fd, &ackByte, 1, 0) : -1;
+        if (got == 1) {
+            if (static_cast<unsigned char>(ackByte) == GIPCReceiver::kOSAckByte) {
+                if (bDebug)
+                    logger.LogDebug(kLogID, "SEND: Got ackByte == %c from fd %d", ackByte, fd);
+                return 0;
+            }
+            // The stream is out of step with the receiver: never reuse it.
+            if (bDebug)
+                logger.LogDebug(kLogID, "SEND: Read from %d size: %d ackByte == %c", fd, 1, ackByte);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kUnknownError);
+            DisconnectAfterFailure(nMsgID);
+            return CoreErrorCodes::kUnknownError;
+        }
+        if (got == 0) {
+            if (bDebug)
+                logger.LogDebug(kLogID, "SEND: Receiver closed socket %d msg #%d", fd, nMsg);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, GIPCSender::kReceiverDisconnected);
+            DisconnectAfterFailure(nMsgID);
+            return GIPCSender::kReceiverDisconnected;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            continue;
+        if (bDebug)
+            logger.LogDebug(kLogID, "SEND: IPC READ ERROR - on fd %d (msg #%d): %s", fd, nMsg, std::strerror(errno));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, GIPCSender::kReceiverDisconnected);
+        DisconnectAfterFailure(nMsgID);
+        return GIPCSender::kReceiverDisconnected;
+    }
+}

@@ -1,0 +1,401 @@
+#include "GZipDirectory.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFileSystem.h"
+#include "GStringUtils.h"
+#include "GThread.h"
+#include "GZipDirectoryInternal.h"
+
+namespace {
+const char* const kLogID = "Miscellaneous";
+const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
+
+const std::string kDSStoreFileName(".DS_Store");
+const std::string kMacResourceForkZipPath("__MACOSX/");
+const std::string kMacResourceFileNamePreAppender("._");
+const std::string kMacResourceForkFolderName("__MACOSX");
+
+// Hosts whose "version made by" puts a POSIX mode in the high 16 bits of the
+// external attributes: Unix and OS X.
+const unsigned kZipHostUnix = 3;
+const unsigned kZipHostOSX = 19;
+
+TUInt32 CheckContinue(GThread* thread)
+{
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !thread->ShouldContinueRunning(), CoreErrorCodes::kStopped);
+    return 0;
+}
+
+TUInt32 RefuseEntry(const char* reason, const std::string& name)
+{
+    GLogger::GetSharedInstance().LogError(kLogID, "Refusing zip entry '%s': %s", name.c_str(), reason);
+    return CoreErrorCodes::kError;
+}
+} // namespace
+
+GZipDirectory::GZipDirectory()
+    : mnMaxExtractedBytes(kDefaultMaxExtractedBytes), mnMaxEntryCount(kDefaultMaxEntryCount), mnExtractedBytes(0)
+{
+}
+
+GZipDirectory::~GZipDirectory() = default;
+
+void GZipDirectory::SetExtractionLimits(TUInt64 nMaxExtractedBytes, TUInt64 nMaxEntryCount)
+{
+    mnMaxExtractedBytes = nMaxExtractedBytes;
+    mnMaxEntryCount = nMaxEntryCount;
+}
+
+// ---- Compressing -------------------------------------------------------------
+
+TUInt32 GZipDirectory::Compress(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile)
+{
+    GThread* thread = GThread::GetCurrentThreadObject();
+    CHK_COND(kLevel, kLogID, !GFileSystem::OSDoesDirectoryExist(sourceDirectory), GFileSystem::kDirectoryNotFound);
+    GFileSystemSpec destDirectory = destFile;
+    destDirectory.RemoveLastPathComponent();
+    CHK_COND(kLevel, kLogID, !GFileSystem::OSDoesDirectoryExist(destDirectory), GFileSystem::kDirectoryNotFound);
+    CHK_COND(kLevel, kLogID, GFileSystem::OSDoesFileExist(destFile), GFileSystem::kFileOrDirectoryAlreadyExists);
+    CHK_NULL(kLevel, kLogID, thread, CoreErrorCodes::kNullPointer);
+
+    std::vector<GFileSystemSpec> fileSpecs;
+    CHK_ERR(kLevel, kLogID, GFileSystem::GetFolderContents(sourceDirectory, true, fileSpecs));
+
+    void* zf = nullptr;
+    CHK_ERR(kLevel, kLogID, OpenZipFile(destFile, zf));
+
+    TUInt32 CHK_ERR_VAR = 0;
+    TUInt64 nEntries = 0;
+    for (auto iter = fileSpecs.begin(); iter != fileSpecs.end(); ++iter)
+    {
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Debug, kLogID, CheckContinue(thread));
+        if (iter->GetLastPathComponent() == kDSStoreFileName)
+            continue;
+        CHK_ERR_EXIT(kLevel, kLogID, AddFileToZip(sourceDirectory, *iter, false, zf));
+        ++nEntries;
+        // Forks of folders are not archived: a folder entry carries no data.
+        if (!GFileSystem::OSDoesDirectoryExist(*iter) && GFileSystem::OSHasResourceFork(*iter))
+        {
+            CHK_ERR_EXIT(kLevel, kLogID, AddFileToZip(sourceDirectory, *iter, true, zf));
+            ++nEntries;
+        }
+    }
+
+CHK_EXIT:
+    CHK_ERR_LOG(kLevel, kLogID, CloseZipFile(zf));
+    if (CHK_ERR_VAR == 0 && zf == nullptr)
+        CHK_ERR_VAR = GZipDirectoryInternal::AddZip64EndRecords(destFile, nEntries);
+    if (CHK_ERR_VAR == 0 && zf != nullptr)
+        CHK_ERR_VAR = CoreErrorCodes::kOutOfMemory;
+    if (CHK_ERR_VAR != 0 && GFileSystem::OSDoesFileExist(destFile))
+        CHK_ERR_LOG(kLevel, kLogID, GFileSystem::OSDeleteFile(destFile));
+    return CHK_ERR_VAR;
+}
+
+TUInt32 GZipDirectory::OpenZipFile(const GFileSystemSpec& destFile, void*& zf)
+{
+    // Claim the name first: minizip's own open would follow a link planted
+    // there and truncate whatever it points to.
+    CHK_ERR(kLevel, kLogID, GZipDirectoryInternal::CreateExclusiveFile(destFile));
+    zf = zipOpen64(destFile.GetFullPath().c_str(), APPEND_STATUS_CREATE);
+    if (zf == nullptr)
+        ::unlink(destFile.GetFullPath().c_str());
+    CHK_NULL(kLevel, kLogID, zf, CoreErrorCodes::kNullPointer);
+    return 0;
+}
+
+TUInt32 GZipDirectory::AddFileToZip(const GFileSystemSpec& baseFolder, const GFileSystemSpec& fileSpec,
+                                    bool bResourceFork, void*& zf)
+{
+    zip_fileinfo zi;
+    std::memset(&zi, 0, sizeof(zi));
+    CHK_ERR(kLevel, kLogID, OSGetZipFileTime(fileSpec, zi));
+
+    const bool bIsFolder = GFileSystem::OSDoesDirectoryExist(fileSpec);
+    GFileSystemSpec workingSpec = fileSpec;
+    if (bResourceFork && !bIsFolder)
+    {
+        const std::string name = kMacResourceFileNamePreAppender + fileSpec.GetLastPathComponent();
+        workingSpec.RemoveLastPathComponent().AppendPathComponent(name);
+    }
+    std::string fileSubPath;
+    CHK_ERR(kLevel, kLogID, baseFolder.GetSubPathFromSpec(workingSpec, fileSubPath));
+    if (bIsFolder)
+        fileSubPath += "/";
+    else if (bResourceFork)
+        fileSubPath = kMacResourceForkZipPath + fileSubPath;
+    const size_t nameStart = fileSubPath.find_first_not_of("/\\");
+    fileSubPath = nameStart == std::string::npos ? std::string() : fileSubPath.substr(nameStart);
+
+    // The entry's bytes: none for a folder, the AppleDouble image (small)
+    // for a fork, the data fork streamed from an open file otherwise.
+    std::vector<TByte> fileBytes;
+    GZipDirectoryInternal::GScopedFd source;
+    TUInt64 nSourceSize = 0;
+    if (bResourceFork && !bIsFolder)
+    {
+        CHK_ERR(kLevel, kLogID, OSReadResourceForkAsAppleDouble(fileSpec, fileBytes));
+        nSourceSize = fileBytes.size();
+    }
+    else if (!bIsFolder)
+    {
+        CHK_ERR(kLevel, kLogID, GZipDirectoryInternal::OpenForReading(fileSpec, source, nSourceSize));
+    }
+
+    const int zip64 = nSourceSize >= GZipDirectoryInternal::kZip64EntryThreshold ? 1 : 0;
+    int error = zipOpenNewFileInZip3_64(zf, fileSubPath.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                        nullptr, 0, zip64);
+    CHK_COND(kLevel, kLogID, error != ZIP_OK, CoreErrorCodes::kError);
+
+    if (!fileBytes.empty())
+    {
+        error = zipWriteInFileInZip(zf, fileBytes.data(), static_cast<unsigned>(fileBytes.size()));
+        CHK_COND(kLevel, kLogID, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
+    }
+    else if (source.Get() >= 0)
+    {
+        std::vector<TByte> chunk(GZipDirectoryInternal::kStreamChunkSize);
+        for (;;)
+        {
+            ssize_t nRead = 0;
+            CHK_ERR(kLevel, kLogID, GZipDirectoryInternal::ReadChunk(source.Get(), chunk, nRead));
+            if (nRead == 0)
+                break;
+            error = zipWriteInFileInZip(zf, chunk.data(), static_cast<unsigned>(nRead));
+            CHK_COND(kLevel, kLogID, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
+        }
+    }
+    error = zipCloseFileInZip(zf);
+    CHK_COND(kLevel, kLogID, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
+    return 0;
+}
+
+TUInt32 GZipDirectory::CloseZipFile(void*& zf)
+{
+    if (zf == nullptr)
+        return 0;
+    const int error = zipClose(zf, nullptr);
+    CHK_COND(kLevel, kLogID, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
+    zf = nullptr;
+    return 0;
+}
+
+// ---- Extracting --------------------------------------------------------------
+
+struct GZipDirectory::SEntryName
+{
+    std::string text;                    // backslashes turned into "/"
+    std::vector<std::string> components; // without empty and "." components
+    bool bFolder = false;
+    bool bResourceFork = false;
+};
+
+TUInt32 GZipDirectory::ReadEntry(void* uf, unz_file_info64& fileInfo, SEntryName& name)
+{
+    std::memset(&fileInfo, 0, sizeof(fileInfo));
+    char szName[kMaxEntryNameSize];
+    std::memset(szName, 0, sizeof(szName));
+    const int error = unzGetCurrentFileInfo64(uf, &fileInfo, szName, sizeof(szName), nullptr, 0, nullptr, 0);
+    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+
+    if (fileInfo.size_filename >= kMaxEntryNameSize)
+        return RefuseEntry("name too long", std::string(szName, kMaxEntryNameSize - 1));
+    name.text.assign(szName, fileInfo.size_filename);
+    if (std::strlen(szName) != fileInfo.size_filename)
+        return RefuseEntry("NUL byte in name", szName);
+    name.text = GStringUtils::StringReplace(name.text, "\\", "/");
+    if (name.text.empty())
+        return RefuseEntry("empty name", name.text);
+    if (name.text[0] == '/')
+        return RefuseEntry("absolute path", name.text);
+
+    name.components.clear();
+    size_t start = 0;
+    while (start <= name.text.size())
+    {
+        size_t end = name.text.find('/', start);
+        if (end == std::string::npos)
+            end = name.text.size();
+        const std::string component = name.text.substr(start, end - start);
+        if (component == "..")
+            return RefuseEntry("'..' component", name.text);
+        if (!component.empty() && component != ".")
+            name.components.push_back(component);
+        start = end + 1;
+    }
+
+    const unsigned host = static_cast<unsigned>(fileInfo.version >> 8) & 0xFF;
+    const mode_t mode = static_cast<mode_t>((fileInfo.external_fa >> 16) & 0xFFFF);
+    if ((host == kZipHostUnix || host == kZipHostOSX) && (mode & S_IFMT) != 0 && !S_ISREG(mode) && !S_ISDIR(mode))
+        return RefuseEntry("link, device, pipe or socket", name.text);
+
+    name.bFolder = name.text.back() == '/';
+    name.bResourceFork = name.components.size() > 1 && name.components[0] == kMacResourceForkFolderName;
+    return 0;
+}
+
+TUInt32 GZipDirectory::CheckArchive(void* uf)
+{
+    unz_global_info64 gi;
+    std::memset(&gi, 0, sizeof(gi));
+    int error = unzGetGlobalInfo64(uf, &gi);
+    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogID, gi.number_entry > mnMaxEntryCount, CoreErrorCodes::kError);
+    if (gi.number_entry == 0)
+        return 0;
+
+    TUInt64 nDeclaredBytes = 0;
+    error = unzGoToFirstFile(uf);
+    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    for (ZPOS64_T i = 0; i < gi.number_entry; ++i)
+    {
+        unz_file_info64 fileInfo;
+        SEntryName name;
+        CHK_ERR(kLevel, kLogID, ReadEntry(uf, fileInfo, name));
+        const bool bOverCap = fileInfo.uncompressed_size > mnMaxExtractedBytes - nDeclaredBytes;
+        CHK_COND(kLevel, kLogID, bOverCap, CoreErrorCodes::kError);
+        nDeclaredBytes += fileInfo.uncompressed_size;
+        if (i + 1 < gi.number_entry)
+        {
+            error = unzGoToNextFile(uf);
+            CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+        }
+    }
+    error = unzGoToFirstFile(uf);
+    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    return 0;
+}
+
+TUInt32 GZipDirectory::Extract(const GFileSystemSpec& zippedFile, const GFileSystemSpec& destFolder)
+{
+    GThread* thread = GThread::GetCurrentThreadObject();
+    CHK_COND(kLevel, kLogID, !GFileSystem::OSDoesFileExist(zippedFile), GFileSystem::kFileNotFound);
+    CHK_COND(kLevel, kLogID, !GFileSystem::OSDoesDirectoryExist(destFolder), GFileSystem::kDirectoryNotFound);
+    CHK_NULL(kLevel, kLogID, thread, CoreErrorCodes::kNullPointer);
+
+    void* uf = unzOpen64(zippedFile.GetFullPath().c_str());
+    if (uf == nullptr && GZipDirectoryInternal::IsEmptyZipArchive(zippedFile))
+        return OSDeleteStagingFolder(destFolder);
+    CHK_NULL(kLevel, kLogID, uf, CoreErrorCodes::kNullPointer);
+    mnExtractedBytes = 0;
+
+    TUInt32 CHK_ERR_VAR = 0;
+    unz_global_info64 gi;
+    std::memset(&gi, 0, sizeof(gi));
+    int error = unzGetGlobalInfo64(uf, &gi);
+    CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    CHK_ERR_EXIT(kLevel, kLogID, CheckArchive(uf));
+    for (ZPOS64_T i = 0; i < gi.number_entry; ++i)
+    {
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Debug, kLogID, CheckContinue(thread));
+        CHK_ERR_EXIT(kLevel, kLogID, ExtractFile(destFolder, uf));
+        if (i + 1 < gi.number_entry)
+        {
+            error = unzGoToNextFile(uf);
+            CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+        }
+    }
+    CHK_ERR_EXIT(kLevel, kLogID, OSDeleteStagingFolder(destFolder));
+
+CHK_EXIT:
+    unzClose(uf);
+    return CHK_ERR_VAR;
+}
+
+TUInt32 GZipDirectory::ExtractFile(const GFileSystemSpec& destFolder, void*& uf)
+{
+    unz_file_info64 file_info;
+    SEntryName name;
+    CHK_ERR(kLevel, kLogID, ReadEntry(uf, file_info, name));
+    if (name.text.find(kDSStoreFileName) != std::string::npos || name.components.empty())
+        return 0;
+
+    GFileSystemSpec outputFile = destFolder;
+    for (const std::string& component : name.components)
+        outputFile.AppendPathComponent(component);
+
+    if (name.bFolder)
+    {
+        int fd = -1;
+        CHK_ERR(kLevel, kLogID, OSOpenConfinedFolder(destFolder, name.components, name.components.size(), true, fd));
+        ::close(fd);
+        return 0;
+    }
+
+    CHK_ERR(kLevel, kLogID, OSWriteEntryData(destFolder, name.components, uf));
+
+    if (name.bResourceFork)
+    {
+        std::vector<std::string> realComponents(name.components.begin() + 1, name.components.end());
+        std::string fileName = realComponents.back();
+        CHK_COND(kLevel, kLogID, fileName.find(kMacResourceFileNamePreAppender) != 0, CoreErrorCodes::kError);
+        fileName = fileName.substr(kMacResourceFileNamePreAppender.size());
+        CHK_COND(kLevel, kLogID, fileName.empty(), CoreErrorCodes::kError);
+        realComponents.back() = fileName;
+        CHK_ERR(kLevel, kLogID, OSCheckConfinedItem(destFolder, realComponents));
+        GFileSystemSpec realOutputFile = destFolder;
+        for (const std::string& component : realComponents)
+            realOutputFile.AppendPathComponent(component);
+        CHK_ERR(kLevel, kLogID, OSUnPackAppleDouble(outputFile, realOutputFile));
+        outputFile = realOutputFile;
+    }
+
+    if (file_info.uncompressed_size != 0)
+        CHK_ERR(kLevel, kLogID, OSSetZipFileTime(outputFile, file_info));
+    return 0;
+}
+
+// ---- Looking for a folder ------------------------------------------------------
+
+TUInt32 GZipDirectory::HasFolder(const GFileSystemSpec& zipFile, const std::string& folderName, bool& bHasFolder)
+{
+    const std::string target = GStringUtils::StringReplace(folderName, "\\", "/");
+    bHasFolder = false;
+
+    void* uf = unzOpen64(zipFile.GetFullPath().c_str());
+    if (uf == nullptr && GZipDirectoryInternal::IsEmptyZipArchive(zipFile))
+        return 0;
+    CHK_NULL(kLevel, kLogID, uf, CoreErrorCodes::kNullPointer);
+
+    TUInt32 CHK_ERR_VAR = 0;
+    unz_global_info64 gi;
+    std::memset(&gi, 0, sizeof(gi));
+    int error = unzGetGlobalInfo64(uf, &gi);
+    CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    for (ZPOS64_T i = 0; i < gi.number_entry; ++i)
+    {
+        unz_file_info64 fileInfo;
+        std::memset(&fileInfo, 0, sizeof(fileInfo));
+        char szName[kMaxEntryNameSize];
+        std::memset(szName, 0, sizeof(szName));
+        error = unzGetCurrentFileInfo64(uf, &fileInfo, szName, sizeof(szName) - 1, nullptr, 0, nullptr, 0);
+        CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+        std::string entryName = GStringUtils::StringReplace(szName, "\\", "/");
+        if (!entryName.empty() && entryName.back() == '/')
+        {
+            entryName.pop_back();
+            if (entryName == target)
+            {
+                bHasFolder = true;
+                break;
+            }
+        }
+        if (i + 1 < gi.number_entry)
+        {
+            error = unzGoToNextFile(uf);
+            CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+        }
+    }
+
+CHK_EXIT:
+    unzClose(uf);
+    if (CHK_ERR_VAR != 0)
+        bHasFolder = false;
+    return CHK_ERR_VAR;
+}

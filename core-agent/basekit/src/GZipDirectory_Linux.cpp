@@ -1,0 +1,440 @@
+#include "GZipDirectory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "CoreErrorCodes.h"
+#include "GAppleDoubleStore.h"
+#include "GCheck.h"
+#include "GFile.h"
+#include "GFileSystem.h"
+#include "GZipDirectoryInternal.h"
+
+using GZipDirectoryInternal::GScopedFd;
+
+namespace {
+const char* const kLogID = "Miscellaneous";
+const char* const kFileSystemLogID = "FileSystem";
+const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
+
+// Logs an OS failure: mapped codes under "FileSystem", the rest here.
+TUInt32 ReportErrno(int error, const char* what)
+{
+    const TUInt32 code = GZipDirectoryInternal::MapErrno(error);
+    GLogger::GetSharedInstance().LogError(code == CoreErrorCodes::kError ? kLogID : kFileSystemLogID,
+                                          "%s failed: %s", what, std::strerror(error));
+    return code;
+}
+
+TUInt32 ReportLinkOrNonFolder(const std::string& component)
+{
+    GLogger::GetSharedInstance().LogError(kLogID, "Zip entry path goes through '%s', which is a link or no folder",
+                                          component.c_str());
+    return CoreErrorCodes::kError;
+}
+
+TUInt32 OpenFolder(const GFileSystemSpec& folder, GScopedFd& fd)
+{
+    fd.Reset(::open(folder.GetFullPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0)
+        return ReportErrno(errno, "open destination folder");
+    return 0;
+}
+
+TUInt32 WriteAll(int fd, const TByte* pBytes, size_t nCount)
+{
+    while (nCount > 0)
+    {
+        const ssize_t n = ::write(fd, pBytes, nCount);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return ReportErrno(n < 0 ? errno : EIO, "write");
+        pBytes += n;
+        nCount -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+} // namespace
+
+namespace GZipDirectoryInternal {
+
+TUInt32 MapErrno(int error)
+{
+    switch (error)
+    {
+    case ENOMEM:
+        return CoreErrorCodes::kOutOfMemory;
+    case EACCES:
+        return GFileSystem::kFileIsLocked;
+    case ENOSPC:
+        return GFileSystem::kDirectoryFull;
+    default:
+        return CoreErrorCodes::kError;
+    }
+}
+
+TUInt32 CreateExclusiveFile(const GFileSystemSpec& fileSpec)
+{
+    const int fd = ::open(fileSpec.GetFullPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? GFileSystem::kFileOrDirectoryAlreadyExists : ReportErrno(errno, "create archive");
+    ::close(fd);
+    return 0;
+}
+
+TUInt32 OpenForReading(const GFileSystemSpec& fileSpec, GScopedFd& fd, TUInt64& nSize)
+{
+    fd.Reset(::open(fileSpec.GetFullPath().c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0)
+        return errno == ENOENT ? GFileSystem::kFileNotFound : ReportErrno(errno, "open");
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0)
+        return ReportErrno(errno, "fstat");
+    nSize = static_cast<TUInt64>(st.st_size);
+    return 0;
+}
+
+bool IsEmptyZipArchive(const GFileSystemSpec& fileSpec)
+{
+    GScopedFd fd;
+    TUInt64 nSize = 0;
+    // End record (22 bytes) plus at most a 64 KiB comment.
+    const TUInt64 kEndRecordSize = 22;
+    if (OpenForReading(fileSpec, fd, nSize) != 0 || nSize < kEndRecordSize || nSize > kEndRecordSize + 0xFFFF)
+        return false;
+    TByte record[kEndRecordSize];
+    if (::pread(fd.Get(), record, sizeof(record), 0) != static_cast<ssize_t>(sizeof(record)))
+        return false;
+    static const TByte kSignature[4] = {'P', 'K', 5, 6};
+    if (std::memcmp(record, kSignature, sizeof(kSignature)) != 0)
+        return false;
+    for (size_t i = 4; i < 20; ++i)
+        if (record[i] != 0)
+            return false;
+    return nSize == kEndRecordSize + (record[20] | (record[21] << 8));
+}
+
+namespace {
+const TUInt32 kEndRecordSignature = 0x06054b50;
+const TUInt32 kZip64EndRecordSignature = 0x06064b50;
+const TUInt32 kZip64LocatorSignature = 0x07064b50;
+const size_t kEndRecordSize = 22;
+const size_t kZip64LocatorSize = 20;
+
+TUInt64 GetLE(const TByte* p, size_t n)
+{
+    TUInt64 value = 0;
+    for (size_t i = n; i > 0; --i)
+        value = (value << 8) | p[i - 1];
+    return value;
+}
+
+void PutLE(std::vector<TByte>& out, TUInt64 value, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out.push_back(static_cast<TByte>(value >> (8 * i)));
+}
+} // namespace
+
+TUInt32 AddZip64EndRecords(const GFileSystemSpec& fileSpec, TUInt64 nEntries)
+{
+    if (nEntries < 0xFFFF)
+        return 0;
+    GScopedFd fd(::open(fileSpec.GetFullPath().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.Get() < 0)
+        return ReportErrno(errno, "open archive");
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0)
+        return ReportErrno(errno, "fstat");
+    const TUInt64 nSize = static_cast<TUInt64>(st.st_size);
+    CHK_COND(kLevel, kLogID, nSize < kEndRecordSize + kZip64LocatorSize, CoreErrorCodes::kError);
+
+    // The archive was written without a comment, so its end record is last.
+    TByte tail[kZip64LocatorSize + kEndRecordSize];
+    CHK_COND(kLevel, kLogID, ::pread(fd.Get(), tail, sizeof(tail), static_cast<off_t>(nSize - sizeof(tail))) !=
+                                 static_cast<ssize_t>(sizeof(tail)),
+             CoreErrorCodes::kError);
+    const TByte* end = tail + kZip64LocatorSize;
+    CHK_COND(kLevel, kLogID, GetLE(end, 4) != kEndRecordSignature || GetLE(end + 20, 2) != 0, CoreErrorCodes::kError);
+    if (GetLE(tail, 4) == kZip64LocatorSignature)
+        return 0; // minizip wrote them itself
+
+    const TUInt64 nCentralSize = GetLE(end + 12, 4);
+    const TUInt64 nCentralOffset = GetLE(end + 16, 4);
+    const TUInt64 nEndOffset = nSize - kEndRecordSize;
+    CHK_COND(kLevel, kLogID, nCentralOffset + nCentralSize != nEndOffset, CoreErrorCodes::kError);
+
+    std::vector<TByte> records;
+    PutLE(records, kZip64EndRecordSignature, 4);
+    PutLE(records, 44, 8); // size of the rest of the record
+    PutLE(records, 45, 2); // made by: zip 4.5
+    PutLE(records, 45, 2); // needed: zip 4.5
+    PutLE(records, 0, 4);
+    PutLE(records, 0, 4);
+    PutLE(records, nEntries, 8);
+    PutLE(records, nEntries, 8);
+    PutLE(records, nCentralSize, 8);
+    PutLE(records, nCentralOffset, 8);
+    PutLE(records, kZip64LocatorSignature, 4);
+    PutLE(records, 0, 4);
+    PutLE(records, nEndOffset, 8);
+    PutLE(records, 1, 4);
+    records.insert(records.end(), end, end + kEndRecordSize);
+    // The classic counts say "see the zip64 record".
+    records[records.size() - kEndRecordSize + 8] = 0xFF;
+    records[records.size() - kEndRecordSize + 9] = 0xFF;
+    records[records.size() - kEndRecordSize + 10] = 0xFF;
+    records[records.size() - kEndRecordSize + 11] = 0xFF;
+
+    CHK_COND(kLevel, kLogID, ::pwrite(fd.Get(), records.data(), records.size(), static_cast<off_t>(nEndOffset)) !=
+                                 static_cast<ssize_t>(records.size()),
+             CoreErrorCodes::kError);
+    return 0;
+}
+
+TUInt32 ReadChunk(int fd, std::vector<TByte>& chunk, ssize_t& nRead)
+{
+    do
+        nRead = ::read(fd, chunk.data(), chunk.size());
+    while (nRead < 0 && errno == EINTR);
+    if (nRead < 0)
+        return ReportErrno(errno, "read");
+    return 0;
+}
+
+} // namespace GZipDirectoryInternal
+
+// ---- Times -------------------------------------------------------------------
+
+TUInt32 GZipDirectory::OSGetZipFileTime(const GFileSystemSpec& fileSpec, zip_fileinfo& zi)
+{
+    struct stat s;
+    CHK_COND(kLevel, kLogID, stat(fileSpec.GetFullPath().c_str(), &s) != 0, CoreErrorCodes::kError);
+    struct tm local;
+    const time_t modified = s.st_mtime;
+    struct tm* filedate = ::localtime_r(&modified, &local);
+    CHK_NULL(kLevel, kLogID, filedate, CoreErrorCodes::kNullPointer);
+    zi.tmz_date.tm_sec = static_cast<uInt>(filedate->tm_sec);
+    zi.tmz_date.tm_min = static_cast<uInt>(filedate->tm_min);
+    zi.tmz_date.tm_hour = static_cast<uInt>(filedate->tm_hour);
+    zi.tmz_date.tm_mday = static_cast<uInt>(filedate->tm_mday);
+    zi.tmz_date.tm_mon = static_cast<uInt>(filedate->tm_mon);
+    zi.tmz_date.tm_year = static_cast<uInt>(filedate->tm_year);
+    return 0;
+}
+
+TUInt32 GZipDirectory::OSSetZipFileTime(const GFileSystemSpec& outputFile, const unz_file_info64& file_info)
+{
+    struct tm newdate;
+    std::memset(&newdate, 0, sizeof(newdate));
+    newdate.tm_sec = static_cast<int>(file_info.tmu_date.tm_sec);
+    newdate.tm_min = static_cast<int>(file_info.tmu_date.tm_min);
+    newdate.tm_hour = static_cast<int>(file_info.tmu_date.tm_hour);
+    newdate.tm_mday = static_cast<int>(file_info.tmu_date.tm_mday);
+    newdate.tm_mon = static_cast<int>(file_info.tmu_date.tm_mon);
+    const int year = static_cast<int>(file_info.tmu_date.tm_year);
+    newdate.tm_year = year > 1900 ? year - 1900 : year;
+    newdate.tm_isdst = -1;
+
+    struct timespec times[2];
+    times[0].tv_sec = ::mktime(&newdate);
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    const int result = ::utimensat(AT_FDCWD, outputFile.GetFullPath().c_str(), times, AT_SYMLINK_NOFOLLOW);
+    CHK_COND(kLevel, kLogID, result != 0, CoreErrorCodes::kError);
+    return 0;
+}
+
+// ---- AppleDouble ---------------------------------------------------------------
+
+TUInt32 GZipDirectory::OSReadResourceForkAsAppleDouble(const GFileSystemSpec& fileSpec,
+                                                        std::vector<TByte>& vOutBytes)
+{
+    vOutBytes.clear();
+    const GFileSystemSpec sidecar = GAppleDoubleStore::GetSidecarSpec(fileSpec);
+    struct stat st;
+    if (::lstat(sidecar.GetFullPath().c_str(), &st) != 0)
+        return ReportErrno(errno, "lstat sidecar");
+    CHK_COND(kLevel, kLogID, !S_ISREG(st.st_mode) || static_cast<TUInt64>(st.st_size) > kMaxAppleDoubleSize,
+             CoreErrorCodes::kError);
+
+    std::vector<TByte> vSidecar;
+    CHK_ERR(kLevel, kLogID, GFile::Read(sidecar, vSidecar));
+    // Rebuilt rather than copied, so only a well-formed image goes out.
+    std::vector<GAppleDoubleStore::SEntry> vEntries;
+    CHK_ERR(kLevel, kLogID, GAppleDoubleStore::ParseImage(vSidecar, GAppleDoubleStore::kMagic, vEntries));
+    vOutBytes = GAppleDoubleStore::BuildImage(vEntries, GAppleDoubleStore::kMagic);
+    return 0;
+}
+
+TUInt32 GZipDirectory::OSUnPackAppleDouble(const GFileSystemSpec& outputFile, const GFileSystemSpec& realOutputFile)
+{
+    struct stat st;
+    if (::lstat(outputFile.GetFullPath().c_str(), &st) != 0)
+        return ReportErrno(errno, "lstat AppleDouble entry");
+    CHK_COND(kLevel, kLogID, !S_ISREG(st.st_mode) || static_cast<TUInt64>(st.st_size) > kMaxAppleDoubleSize,
+             CoreErrorCodes::kError);
+
+    std::vector<TByte> vImage;
+    CHK_ERR(kLevel, kLogID, GFile::Read(outputFile, vImage));
+    std::vector<GAppleDoubleStore::SEntry> vEntries;
+    CHK_ERR(kLevel, kLogID, GAppleDoubleStore::ParseImage(vImage, GAppleDoubleStore::kMagic, vEntries));
+
+    // Only the fork and the Finder information are applied; the extended
+    // attributes an archive may carry (access-control lists among them) are not.
+    for (const GAppleDoubleStore::SEntry& entry : vEntries)
+    {
+        if (entry.nID == GAppleDoubleStore::kEntryResourceFork && !entry.vData.empty())
+        {
+            CHK_ERR(kLevel, kLogID, GAppleDoubleStore::WriteResourceFork(realOutputFile, entry.vData));
+        }
+        else if (entry.nID == GAppleDoubleStore::kEntryFinderInfo &&
+                 entry.vData.size() >= GFileSystem::kFinderInfoSize)
+        {
+            const std::vector<TByte> vFinderInfo(entry.vData.begin(),
+                                                 entry.vData.begin() + GFileSystem::kFinderInfoSize);
+            bool bAnySet = false;
+            for (TByte b : vFinderInfo)
+                bAnySet = bAnySet || b != 0;
+            if (bAnySet)
+                CHK_ERR(kLevel, kLogID, GAppleDoubleStore::WriteFinderInfo(realOutputFile, vFinderInfo));
+        }
+    }
+
+    if (::unlink(outputFile.GetFullPath().c_str()) != 0)
+    {
+        const int error = errno;
+        switch (error)
+        {
+        case EPERM:
+        case EIO:
+        case EACCES:
+        case EFAULT:
+        case EBUSY:
+        case EROFS:
+            CHK_COND(kLevel, kFileSystemLogID, true, GFileSystem::kFileIsLocked);
+            break;
+        case ENOMEM:
+            CHK_COND(kLevel, kFileSystemLogID, true, CoreErrorCodes::kOutOfMemory);
+            break;
+        default:
+            CHK_COND(kLevel, kLogID, true, CoreErrorCodes::kError);
+            break;
+        }
+    }
+    return 0;
+}
+
+// ---- Confined extraction ------------------------------------------------------
+
+TUInt32 GZipDirectory::OSOpenConfinedFolder(const GFileSystemSpec& destFolder,
+                                            const std::vector<std::string>& vComponents, size_t nCount, bool bCreate,
+                                            int& outFd)
+{
+    outFd = -1;
+    GScopedFd fd;
+    CHK_ERR(kLevel, kLogID, OpenFolder(destFolder, fd));
+    for (size_t i = 0; i < nCount && i < vComponents.size(); ++i)
+    {
+        const char* component = vComponents[i].c_str();
+        if (bCreate && ::mkdirat(fd.Get(), component, 0700) != 0 && errno != EEXIST)
+            return ReportErrno(errno, "mkdir");
+        const int next = ::openat(fd.Get(), component, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+        {
+            if (errno == ENOENT)
+                return GFileSystem::kFileNotFound;
+            if (errno == ELOOP || errno == ENOTDIR)
+                return ReportLinkOrNonFolder(vComponents[i]);
+            return ReportErrno(errno, "open folder");
+        }
+        fd.Reset(next);
+    }
+    outFd = fd.Release();
+    return 0;
+}
+
+TUInt32 GZipDirectory::OSCheckConfinedItem(const GFileSystemSpec& destFolder,
+                                           const std::vector<std::string>& vComponents)
+{
+    CHK_COND(kLevel, kLogID, vComponents.empty(), CoreErrorCodes::kInvalidParam);
+    int rawFd = -1;
+    CHK_ERR(kLevel, kLogID, OSOpenConfinedFolder(destFolder, vComponents, vComponents.size() - 1, false, rawFd));
+    GScopedFd parent(rawFd);
+    struct stat st;
+    if (::fstatat(parent.Get(), vComponents.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? GFileSystem::kFileNotFound : ReportErrno(errno, "stat");
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return ReportLinkOrNonFolder(vComponents.back());
+    return 0;
+}
+
+TUInt32 GZipDirectory::OSWriteEntryData(const GFileSystemSpec& destFolder,
+                                        const std::vector<std::string>& vComponents, void* uf)
+{
+    CHK_COND(kLevel, kLogID, vComponents.empty(), CoreErrorCodes::kInvalidParam);
+    int rawFd = -1;
+    CHK_ERR(kLevel, kLogID, OSOpenConfinedFolder(destFolder, vComponents, vComponents.size() - 1, true, rawFd));
+    GScopedFd parent(rawFd);
+    const char* name = vComponents.back().c_str();
+
+    // An existing file is replaced; a link there is removed, never followed.
+    struct stat st;
+    if (::fstatat(parent.Get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+    {
+        CHK_COND(kLevel, kLogID, S_ISDIR(st.st_mode), GFileSystem::kFileOrDirectoryAlreadyExists);
+        if (::unlinkat(parent.Get(), name, 0) != 0)
+            return ReportErrno(errno, "unlink");
+    }
+    GScopedFd file(::openat(parent.Get(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.Get() < 0)
+        return ReportErrno(errno, "create");
+
+    int error = unzOpenCurrentFilePassword(uf, nullptr);
+    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+
+    TUInt32 CHK_ERR_VAR = 0;
+    std::vector<TByte> chunk(GZipDirectoryInternal::kStreamChunkSize);
+    for (;;)
+    {
+        error = unzReadCurrentFile(uf, chunk.data(), static_cast<unsigned>(chunk.size()));
+        CHK_COND_EXIT(kLevel, kLogID, error < 0, CoreErrorCodes::kError);
+        if (error == 0)
+            break;
+        // Counted as inflated, whatever the entry headers claim.
+        const bool bOverSizeCap = static_cast<TUInt64>(error) > mnMaxExtractedBytes - mnExtractedBytes;
+        CHK_COND_EXIT(kLevel, kLogID, bOverSizeCap, CoreErrorCodes::kError);
+        mnExtractedBytes += static_cast<TUInt64>(error);
+        CHK_ERR_EXIT(kLevel, kLogID, WriteAll(file.Get(), chunk.data(), static_cast<size_t>(error)));
+    }
+    if (::close(file.Release()) != 0)
+    {
+        CHK_ERR_VAR = ReportErrno(errno, "close");
+        goto CHK_EXIT;
+    }
+    error = unzCloseCurrentFile(uf);
+    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    return 0;
+
+CHK_EXIT:
+    unzCloseCurrentFile(uf);
+    return CHK_ERR_VAR;
+}
+
+TUInt32 GZipDirectory::OSDeleteStagingFolder(const GFileSystemSpec& destFolder)
+{
+    GFileSystemSpec macTempArea = destFolder;
+    macTempArea.AppendPathComponent("__MACOSX");
+    struct stat st;
+    // A link of that name is not ours to follow.
+    if (::lstat(macTempArea.GetFullPath().c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return 0;
+    CHK_ERR(kLevel, kLogID, GFileSystem::OSDeleteDirectory(macTempArea, true));
+    return 0;
+}

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CoreErrorCodes.h"
+#include "GIPCClient.h"
+#include "GIPCSender.h"
+#include "GNameServer.h"
+#include "GWaitable.h"
+#include "IPCTestSupport.h"
+
+namespace {
+
+typedef std::chrono::steady_clock TClock;
+
+long long MsSince(TClock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
+}
+
+std::string Text(const std::vector<char>& v)
+{
+    return std::string(v.begin(), v.end());
+}
+
+bool IsRegistered(const std::string& name)
+{
+    TUInt16 port = 0;
+    return GNameServer::GetSharedInstance().GetPortByKey(name, port) == 0;
+}
+
+// The service side: answers "<text>" with "reply:<text>" to the client's
+// receiver; a request "slow:<ms>:<text>" is answered after <ms> ms.
+class GEchoService : public GIPCDataHandler
+{
+public:
+    GEchoService(const std::string& serviceName, const std::string& clientName)
+        : mReplySender(clientName), mReceiver(serviceName, this)
+    {
+    }
+    ~GEchoService() override
+    {
+        mReceiver.Stop();
+        std::lock_guard<std::mutex> guard(mLock);
+        for (std::thread& t : mLateReplies)
+            t.join();
+    }
+
+    void HandleData(const void* pData, unsigned long nLength) override
+    {
+        std::string text(static_cast<const char*>(pData), nLength);
+        if (text.compare(0, 5, "slow:") == 0) {
+            const size_t colon = text.find(':', 5);
+            const int delay = std::stoi(text.substr(5, colon - 5));
+            text = text.substr(colon + 1);
+            std::lock_guard<std::mutex> guard(mLock);
+            mLateReplies.emplace_back([this, delay, text] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                (void)mReplySender.SendData("reply:" + text);
+            });
+            return;
+        }
+        (void)mReplySender.SendData("reply:" + text);
+    }
+
+    GRunningReceiver& Receiver() { return mReceiver; }
+
+private:
+    GIPCSender mReplySender;
+    GRunningReceiver mReceiver;
+    std::mutex mLock;
+    std::vector<std::thread> mLateReplies;
+};
+
+class GIPCClientTest : public ::testing::Test
+{
+protected:
+    GIPCClientTest() : mServiceName(UniqueIPCName("service")), mClientName(UniqueIPCName("client")) {}
+
+    GScopedFastIPCSettings mFast;
+    std::string mServiceName;
+    std::string mClientName;
+};
+
+TEST_F(GIPCClientTest, RegistersRequestsAndShutsDownCleanly)
+{
+    {
+        GEchoService service(mServiceName, mClientName);
+        ASSERT_TRUE(service.Receiver().IsRunning());
+        EXPECT_TRUE(IsRegistered(mServiceName));
+        {
+            GIPCClient client(mClientName, mServiceName);
+            EXPECT_EQ(client.GetIdentifier(), mClientName);
+            EXPECT_EQ(client.GetServiceIdentifier(), mServiceName);
+            EXPECT_FALSE(IsRegistered(mClientName)); // nothing starts at construction
+
+            std::vector<char> reply;
+            ASSERT_EQ(client.SendRequestSync("hello", 5, 5000, reply), 0u);
+            EXPECT_EQ(Text(reply), "reply:hello");
+            EXPECT_TRUE(IsRegistered(mClientName));
+
+            const std::string big(10 * 1024 * 1024, 'B');
+            ASSERT_EQ(client.SendRequestSync(big.data(), static_cast<TUInt32>(big.size()), 10000, reply), 0u);
+            EXPECT_EQ(reply.size(), big.size() + 6);
+
+            EXPECT_EQ(client.PingService(1000), 0u); // a deadline in milliseconds
+        }
+        EXPECT_FALSE(IsRegistered(mClientName));
+    }
+    EXPECT_FALSE(IsRegistered(mServiceName));
+}
+
+TEST_F(GIPCClientTest, PingChecksItsTimeoutAndAnAbsentService)
+{
+    GIPCClient client(mClientName, mServiceName);
+    EXPECT_EQ(client.PingService(500), CoreErrorCodes::kInvalidParam);
+    const TClock::time_point start = TClock::now();
+    EXPECT_EQ(client.PingService(800), GIPCClient::kServiceUnavailable);
+    const long long elapsed = MsSince(start);
+    EXPECT_GE(elapsed, 250); // waited for the name for about 300 ms
+    EXPECT_LT(elapsed, 1500);
+}
+
+TEST_F(GIPCClientTest, LateReplyIsNeverTakenForTheNextRequest)
+{
+    GEchoService service(mServiceName, mClientName);
+    GIPCClient client(mClientName, mServiceName);
+    std::vector<char> reply;
+
+    // The first reply comes after its request gave up, before the second.
+    EXPECT_EQ(client.SendRequestSync("slow:200:one", 12, 50, reply), GIPCClient::kReplyTimeout);
+    EXPECT_TRUE(reply.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_EQ(client.SendRequestSync("two", 3, 5000, reply), 0u);
+    EXPECT_EQ(Text(reply), "reply:two");
+
+    // A late reply that arrives while the next request waits is turned
+    // down by the caller's matcher.
+    EXPECT_EQ(client.SendRequestSync("slow:150:three", 14, 50, reply), GIPCClient::kReplyTimeout);
+    const auto isFour = [](const std::vector<char>& m) { return Text(m) == "reply:four"; };
+    ASSERT_EQ(client.SendRequestSync("slow:300:four", 13, 5000, reply, isFour), 0u);
+    EXPECT_EQ(Text(reply), "reply:four");
+}
+
+TEST_F(GIPCClientTest, MessagesWaitInTheQueueForTheOwner)
+{
+    GEchoService service(mServiceName, mClientName);
+    GIPCClient client(mClientName, mServiceName);
+    ASSERT_EQ(client.SendRequestAsync("a", 1), 0u);
+    ASSERT_EQ(client.SendRequestAsync("b", 1), 0u);
+    std::vector<char> message;
+    ASSERT_EQ(client.GetDataAccumulator().WaitForData(5000, message, true), 0u);
+    EXPECT_EQ(Text(message), "reply:a");
+    ASSERT_EQ(client.GetDataAccumulator().WaitForData(5000, message, true), 0u);
+    EXPECT_EQ(Text(message), "reply:b");
+    message.assign(1, 'x');
+    EXPECT_EQ(client.GetDataAccumulator().WaitForData(50, message, true), GTimedWaitable::kWaitTimedOutErr);
+    EXPECT_EQ(Text(message), "x");
+
+    // A ping reply wakes the ping and never reaches the queue; a shorter
+    // message that only starts like it is ordinary data.
+    GIPCClient::GIPCMTDataAccumulator& acc = client.GetDataAccumulator();
+    const std::string pingReturn(GIPCClient::kPingReturn);
+    acc.HandleData(pingReturn.data(), pingReturn.size());
+    EXPECT_EQ(acc.GetPingCondition().TimedWait(0), 0u);
+    acc.HandleData(pingReturn.data(), pingReturn.size() - 1);
+    ASSERT_EQ(acc.WaitForData(0, message, true), 0u);
+    EXPECT_EQ(Text(message), pingReturn.substr(0, pingReturn.size() - 1));
+}
+
+TEST_F(GIPCClientTest, FailedReceiverThreadIsReportedAtOnce)
+{
+    GEchoService service(mServiceName, mClientName);
+    // No identifier: the client's receiver cannot be created.
+    GIPCClient client("", mServiceName);
+    const TClock::time_point start = TClock::now();
+    EXPECT_EQ(client.SendRequestAsync("x", 1), CoreErrorCodes::kNotInitialized);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(client.SendRequestAsync("x", 1), CoreErrorCodes::kNotInitialized);
+    EXPECT_LT(MsSince(start), 4000); // not the 5000 ms start-up wait
+}
+
+TEST_F(GIPCClientTest, DeadServiceIsDetected)
+{
+    GIPCClient client(mClientName, mServiceName);
+    {
+        GEchoService service(mServiceName, mClientName);
+        EXPECT_EQ(client.PingService(1000), 0u);
+    }
+    EXPECT_FALSE(IsRegistered(mServiceName));
+    EXPECT_NE(client.SendRequestAsync("x", 1), 0u);
+    EXPECT_EQ(client.PingService(600), GIPCClient::kServiceUnavailable);
+    std::vector<char> reply;
+    EXPECT_NE(client.SendRequestSync("x", 1, 100, reply), 0u);
+}
+
+TEST_F(GIPCClientTest, TraceShowsMessagesWithSecretsRedacted)
+{
+    GEchoService service(mServiceName, mClientName);
+    GIPCClient client(mClientName, mServiceName);
+    std::ostringstream trace;
+    client.SetLogStream(&trace);
+    const std::string message =
+        "<kvtree><kv key=\"user\"><string>ann</string></kv>"
+        "<kv key=\"sessionToken\"><kvtree><kv key=\"inner\"><string>s3cr3t</string></kv></kvtree></kv>"
+        "<kv key=\"Password\"><string>hunter2</string></kv></kvtree>";
+    std::vector<char> reply;
+    ASSERT_EQ(client.SendRequestSync(message.data(), static_cast<TUInt32>(message.size()), 5000, reply), 0u);
+    const std::string text = trace.str();
+    EXPECT_NE(text.find("IPC: SENT DATA:\n"), std::string::npos);
+    EXPECT_NE(text.find("IPC: RECEIVED DATA:\n"), std::string::npos);
+    EXPECT_NE(text.find("<string>ann</string>"), std::string::npos);
+    EXPECT_EQ(text.find("hunter2"), std::string::npos);
+    EXPECT_EQ(text.find("s3cr3t"), std::string::npos);
+    EXPECT_NE(text.find("<kv key=\"Password\"><redacted/></kv>"), std::string::npos);
+
+    client.SetLogStream(nullptr);
+    trace.str("");
+    client.LogSentData("abc", 3);
+    EXPECT_TRUE(trace.str().empty());
+}
+
+TEST_F(GIPCClientTest, DestroyingAnUnusedClientStartsNothing)
+{
+    const TClock::time_point start = TClock::now();
+    {
+        GIPCClient client(mClientName, mServiceName);
+    }
+    EXPECT_LT(MsSince(start), 200);
+    EXPECT_FALSE(IsRegistered(mClientName));
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "CoreErrorCodes.h"
+#include "GIPCReceiver.h"
+#include "GLogCapture.h"
+#include "GNameServer.h"
+#include "GWaitable.h"
+#include "IPCTestSupport.h"
+
+namespace {
+
+typedef std::chrono::steady_clock TClock;
+
+long long MsSince(TClock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
+}
+
+TEST(GIPCReceiverTest, CreateChecksItsArguments)
+{
+    GCollectingHandler handler;
+    GIPCReceiver empty;
+    EXPECT_EQ(empty.Create("", &handler), CoreErrorCodes::kInvalidParam);
+    EXPECT_EQ(empty.Create("x", nullptr), CoreErrorCodes::kInvalidParam);
+    EXPECT_EQ(empty.GetOSData(), GIPCReceiver::kInvalidOSData);
+    EXPECT_EQ(empty.Create(), CoreErrorCodes::kNotInitialized);
+
+    GIPCReceiver named(UniqueIPCName("named"), &handler);
+    EXPECT_EQ(named.Create("other", &handler), CoreErrorCodes::kAlreadyInitialized);
+}
+
+TEST(GIPCReceiverTest, StopBeforeTheLoopMakesTheLoopReturnAtOnce)
+{
+    GScopedFastIPCSettings fast;
+    GCollectingHandler handler;
+    GIPCReceiver receiver(UniqueIPCName("early"), &handler);
+    ASSERT_EQ(receiver.Create(), 0u);
+    EXPECT_EQ(receiver.BlockUntilWaitingForData(50), GTimedWaitable::kWaitTimedOutErr);
+    EXPECT_EQ(receiver.OSStopWaitingForData(), GTimedWaitable::kWaitTimedOutErr);
+    const TClock::time_point start = TClock::now();
+    EXPECT_EQ(receiver.OSWaitForData(), 0u);
+    EXPECT_LT(MsSince(start), 500);
+
+    // Destroy unregisters the name.
+    const std::string name = receiver.GetName();
+    EXPECT_EQ(receiver.Destroy(), 0u);
+    TUInt16 port = 0;
+    EXPECT_EQ(GNameServer::GetSharedInstance().GetPortByKey(name, port), CoreErrorCodes::kNotFound);
+}
+
+// One raw connection speaking the wire format by hand.
+class GReceiverWireTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mReceiver.reset(new GRunningReceiver(UniqueIPCName("wire"), &mHandler));
+        ASSERT_TRUE(mReceiver->IsRunning());
+        mFd = ConnectRawLoopback(mReceiver->Port());
+        ASSERT_NE(mFd, -1);
+    }
+    void TearDown() override
+    {
+        if (mFd != -1)
+            ::close(mFd);
+        mReceiver.reset();
+    }
+
+    GScopedFastIPCSettings mFast;
+    GCollectingHandler mHandler;
+    std::unique_ptr<GRunningReceiver> mReceiver;
+    int mFd = -1;
+};
+
+TEST_F(GReceiverWireTest, FrameInPiecesIsHandedOnOnceAfterOneAck)
+{
+    const std::string payload(10000, 'p');
+    const std::string frame = Frame(payload);
+    // The length field one byte at a time, then the payload in odd pieces.
+    for (size_t i = 0; i < frame.size();) {
+        const size_t n = i < 4 ? 1 : std::min<size_t>(3333, frame.size() - i);
+        ASSERT_TRUE(WriteAll(mFd, frame.substr(i, n)));
+        i += n;
+        if (i < 8)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(ReadOneByte(mFd, 5000), GIPCReceiver::kOSAckByte);
+    ASSERT_TRUE(mHandler.WaitForCount(1));
+    EXPECT_EQ(mHandler.Messages()[0], payload);
+    EXPECT_EQ(ReadOneByte(mFd, 100), -2); // exactly one acknowledgement
+}
+
+TEST_F(GReceiverWireTest, BytesPastTheAnnouncedLengthBeginTheNextMessage)
+{
+    // Two frames and an empty one in a single write.
+    ASSERT_TRUE(WriteAll(mFd, Frame("first") + Frame("") + Frame("second")));
+    EXPECT_EQ(ReadOneByte(mFd, 5000), GIPCReceiver::kOSAckByte);
+    EXPECT_EQ(ReadOneByte(mFd, 5000), GIPCReceiver::kOSAckByte);
+    ASSERT_TRUE(mHandler.WaitForCount(2));
+    const std::vector<std::string> messages = mHandler.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "first");
+    EXPECT_EQ(messages[1], "second");
+    EXPECT_EQ(ReadOneByte(mFd, 100), -2); // the empty frame got none
+}
+
+TEST_F(GReceiverWireTest, OversizedLengthDropsTheConnectionBeforeAnyPayload)
+{
+    GSharedLogCapture capture;
+    // 4 GiB - 1 announced, with the default limit of 256 MiB: refused on
+    // the length alone, without waiting for or making room for the bytes.
+    const TClock::time_point start = TClock::now();
+    ASSERT_TRUE(WriteAll(mFd, std::string("\xFF\xFF\xFF\xFF", 4) + "tail"));
+    EXPECT_EQ(ReadOneByte(mFd, 5000), -1);
+    EXPECT_LT(MsSince(start), 1000);
+    EXPECT_TRUE(mHandler.Messages().empty());
+    bool logged = false;
+    for (const std::string& line : capture.Lines())
+        logged = logged || line.find("GIPCReceiver::kMessageTooLarge") != std::string::npos;
+    EXPECT_TRUE(logged);
+
+    // The limit is a setting.
+    mFast.Change([](SIPCSettings& s) { s.maxFrameBytes = 16; });
+    const int fd = ConnectRawLoopback(mReceiver->Port());
+    ASSERT_TRUE(WriteAll(fd, Frame(std::string(17, 'x'))));
+    EXPECT_EQ(ReadOneByte(fd, 5000), -1);
+    ::close(fd);
+    const int fd2 = ConnectRawLoopback(mReceiver->Port());
+    ASSERT_TRUE(WriteAll(fd2, Frame(std::string(16, 'x'))));
+    EXPECT_EQ(ReadOneByte(fd2, 5000), GIPCReceiver::kOSAckByte);
+    ::close(fd2);
+}
+
+TEST_F(GReceiverWireTest, MessageCutOffByThePeerIsDropped)
+{
+    ASSERT_TRUE(WriteAll(mFd, Frame("complete")));
+    EXPECT_EQ(ReadOneByte(mFd, 5000), GIPCReceiver::kOSAckByte);
+    ASSERT_TRUE(WriteAll(mFd, Frame(std::string(100, 'c')).substr(0, 50)));
+    ::shutdown(mFd, SHUT_WR);
+    EXPECT_EQ(ReadOneByte(mFd, 5000), -1);
+    ASSERT_TRUE(mHandler.WaitForCount(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(mHandler.Messages().size(), 1u);
+}
+
+TEST_F(GReceiverWireTest, ConnectionsBeyondTheReaderCapAreClosed)
+{
+    mFast.Change([](SIPCSettings& s) { s.maxReaderThreads = 2; });
+    const int second = ConnectRawLoopback(mReceiver->Port());
+    ASSERT_TRUE(WriteAll(second, Frame("2")));
+    EXPECT_EQ(ReadOneByte(second, 5000), GIPCReceiver::kOSAckByte);
+    const int third = ConnectRawLoopback(mReceiver->Port());
+    ASSERT_NE(third, -1);
+    EXPECT_EQ(ReadOneByte(third, 5000), -1); // closed unread
+    ::close(third);
+    ::close(second);
+}
+
+TEST_F(GReceiverWireTest, StopEndsIdleReadersPromptly)
+{
+    const int second = ConnectRawLoopback(mReceiver->Port());
+    const int third = ConnectRawLoopback(mReceiver->Port());
+    ASSERT_TRUE(WriteAll(third, Frame("hello")));
+    EXPECT_EQ(ReadOneByte(third, 5000), GIPCReceiver::kOSAckByte);
+    const TClock::time_point start = TClock::now();
+    mReceiver->Stop();
+    EXPECT_LT(MsSince(start), 2100);
+    EXPECT_EQ(mReceiver->LoopResult(), 0u);
+    for (int fd : {mFd, second, third})
+        EXPECT_EQ(ReadOneByte(fd, 1000), -1); // every connection closed
+    ::close(second);
+    ::close(third);
+}
+
+TEST_F(GReceiverWireTest, ConnectionFromAnotherUserIsClosedUnread)
+{
+    if (!RunningAsRoot())
+        GTEST_SKIP() << "needs root to run the peer under another uid (setpriv)";
+    const std::string script =
+        "\"import socket,sys\n"
+        "s=socket.create_connection(('127.0.0.1',int(sys.argv[1])))\n"
+        "s.sendall(b'\\x00\\x00\\x00\\x05hello')\n"
+        "s.settimeout(5)\n"
+        "try:\n d=s.recv(1)\nexcept OSError:\n d=b''\n"
+        "print('ACK' if d==b'\\xff' else 'CLOSED' if d==b'' else 'OTHER')\" ";
+    const std::string out = RunCommand(AsOtherUser() + script + std::to_string(mReceiver->Port()));
+    EXPECT_EQ(out, "CLOSED\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(mHandler.Messages().empty());
+
+    // The same peer as ourselves is served.
+    const std::string own = RunCommand("/usr/bin/python3 -c " + script + std::to_string(mReceiver->Port()));
+    EXPECT_EQ(own, "ACK\n");
+}
+
+} // namespace

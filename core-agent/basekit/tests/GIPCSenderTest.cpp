@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "CoreErrorCodes.h"
+#include "GIPCReceiver.h"
+#include "GIPCSender.h"
+#include "GLogCapture.h"
+#include "GNameServer.h"
+#include "GWaitable.h"
+#include "IPCTestSupport.h"
+#include "MIPCConnectionFactory.h"
+
+namespace {
+
+typedef std::chrono::steady_clock TClock;
+
+long long MsSince(TClock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
+}
+
+TEST(GIPCSenderTest, DeliversMessagesOfEverySizeOnOneConnection)
+{
+    GScopedFastIPCSettings fast;
+    GCollectingHandler handler;
+    const std::string name = UniqueIPCName("sizes");
+    GRunningReceiver receiver(name, &handler);
+    ASSERT_TRUE(receiver.IsRunning());
+
+    GIPCSender sender(name);
+    EXPECT_EQ(sender.GetReceiverName(), name);
+    // Around the 4096-byte write and read pieces, and 10 MB.
+    const size_t sizes[] = {1, 300, 4092, 4096, 4097, 10 * 1024 * 1024};
+    std::vector<std::string> sent;
+    void* connection = nullptr;
+    for (size_t size : sizes) {
+        std::string payload(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            payload[i] = static_cast<char>((i * 131 + size) & 0xFF);
+        ASSERT_EQ(sender.SendData(payload), 0u) << size;
+        sent.push_back(payload);
+        if (connection == nullptr)
+            connection = sender.GetOSData();
+        EXPECT_EQ(sender.GetOSData(), connection); // no reconnect between messages
+    }
+    ASSERT_TRUE(handler.WaitForCount(sent.size()));
+    const std::vector<std::string> got = handler.Messages();
+    ASSERT_EQ(got.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_TRUE(got[i] == sent[i]) << "message " << i << " of " << sent[i].size() << " bytes";
+
+    // A byte vector goes out the same way.
+    ASSERT_EQ(sender.SendData(std::vector<char>{'v', 'e', 'c'}), 0u);
+    ASSERT_TRUE(handler.WaitForCount(sent.size() + 1));
+    EXPECT_EQ(handler.Messages().back(), "vec");
+}
+
+TEST(GIPCSenderTest, EmptyOrNullPayloadIsRefusedWithoutConnecting)
+{
+    GScopedFastIPCSettings fast;
+    GCollectingHandler handler;
+    const std::string name = UniqueIPCName("empty");
+    GRunningReceiver receiver(name, &handler);
+    GIPCSender sender(name);
+    EXPECT_EQ(sender.SendData(std::string()), CoreErrorCodes::kInvalidParam);
+    EXPECT_EQ(sender.SendData(std::vector<char>()), CoreErrorCodes::kInvalidParam);
+    EXPECT_EQ(sender.OSSendData(nullptr, 5), CoreErrorCodes::kInvalidParam);
+    EXPECT_FALSE(sender.OSIsConnected());
+    EXPECT_EQ(sender.GetOSData(), GIPCSender::kOSInvalidSendPort);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(handler.Messages().empty());
+}
+
+TEST(GIPCSenderTest, UnregisteredReceiverFailsAfterTheConfiguredAttempts)
+{
+    GScopedFastIPCSettings fast; // 3 attempts, 10 ms apart
+    GIPCSender sender(UniqueIPCName("nobody"));
+    EXPECT_FALSE(sender.OSIsConnectionAvailable());
+    const TClock::time_point start = TClock::now();
+    EXPECT_EQ(sender.SendData(std::string("x")), GIPCSender::kReceiverNotAvailable);
+    EXPECT_LT(MsSince(start), 1000);
+    EXPECT_FALSE(sender.OSIsConnected());
+    EXPECT_EQ(sender.GetOSData(), nullptr);
+}
+
+// A receiver of our own that answers by a script instead of the protocol.
+class GFakeReceiver
+{
+public:
+    explicit GFakeReceiver(const std::string& name) : mName(name)
+    {
+        mListenFd = MIPCConnectionFactory::sharedInstance().serverConnectionForName(name);
+        MIPCConnectionFactory::sharedInstance().cleanupResources();
+    }
+    ~GFakeReceiver()
+    {
+        if (mThread.joinable())
+            mThread.join();
+        MIPCConnectionFactory::sharedInstance().publishedServiceDied(mName);
+        MIPCConnectionFactory::sharedInstance().cleanupResources();
+    }
+
+    // Accepts one connection, reads one frame, then runs the answer.
+    void AnswerOnce(std::function<void(int fd)> answer)
+    {
+        mThread = std::thread([this, answer] {
+            const int fd = ::accept(mListenFd, nullptr, nullptr);
+            char header[4];
+            if (::recv(fd, header, 4, MSG_WAITALL) == 4) {
+                const TUInt32 n = (TUInt32(TByte(header[0])) << 24) | (TUInt32(TByte(header[1])) << 16) |
+                                  (TUInt32(TByte(header[2])) << 8) | TUInt32(TByte(header[3]));
+                std::string payload(n, '\0');
+                (void)::recv(fd, payload.data(), n, MSG_WAITALL);
+            }
+            answer(fd);
+            ::close(fd);
+        });
+    }
+
+private:
+    std::string mName;
+    int mListenFd = -1;
+    std::thread mThread;
+};
+
+TEST(GIPCSenderTest, WrongAcknowledgementByteIsAFailure)
+{
+    GScopedFastIPCSettings fast;
+    GSharedLogCapture capture;
+    const std::string name = UniqueIPCName("wrongack");
+    GFakeReceiver fake(name);
+    fake.AnswerOnce([](int fd) {
+        (void)::send(fd, "A", 1, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    GIPCSender sender(name);
+    EXPECT_EQ(sender.SendData(std::string("hello")), CoreErrorCodes::kUnknownError);
+    EXPECT_FALSE(sender.OSIsConnected()); // out of step: never reused
+}
+
+TEST(GIPCSenderTest, SilentReceiverTimesOutInsteadOfHanging)
+{
+    GScopedFastIPCSettings fast(200); // ack time-out 200 ms
+    const std::string name = UniqueIPCName("silent");
+    GFakeReceiver fake(name);
+    fake.AnswerOnce([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); });
+    GIPCSender sender(name);
+    const TClock::time_point start = TClock::now();
+    EXPECT_EQ(sender.SendData(std::string("hello")), GTimedWaitable::kWaitTimedOutErr);
+    EXPECT_LT(MsSince(start), 900);
+    EXPECT_FALSE(sender.OSIsConnected());
+}
+
+TEST(GIPCSenderTest, DeadReceiverIsDetectedAndTheNextSendReconnects)
+{
+    GScopedFastIPCSettings fast;
+    GSharedLogCapture capture;
+    const std::string name = UniqueIPCName("dies");
+    GIPCSender sender(name);
+    {
+        GFakeReceiver fake(name);
+        fake.AnswerOnce([](int) {}); // closes without answering
+        EXPECT_EQ(sender.SendData(std::string("hello")), GIPCSender::kReceiverDisconnected);
+        EXPECT_FALSE(sender.OSIsConnected());
+    }
+    GCollectingHandler handler;
+    GRunningReceiver receiver(name, &handler);
+    ASSERT_TRUE(receiver.IsRunning());
+    EXPECT_EQ(sender.SendData(std::string("again")), 0u);
+    ASSERT_TRUE(handler.WaitForCount(1));
+    bool reconnectLogged = false;
+    for (const std::string& line : capture.Lines())
+        reconnectLogged = reconnectLogged ||
+                          line.find("SEND: Invalid Port - Attempting to reconnect in OSSendData()") != std::string::npos;
+    EXPECT_TRUE(reconnectLogged);
+
+    // A receiver that went away while connected: the send fails, it does
+    // not hang and does not kill the process.
+    receiver.Stop();
+    const TUInt32 err = sender.SendData(std::string("gone"));
+    EXPECT_TRUE(err == GIPCSender::kReceiverDisconnected || err == GIPCSender::kSendDataFailed ||
+                err == GIPCSender::kReceiverNotAvailable)
+        << std::hex << err;
+    EXPECT_FALSE(sender.OSIsConnected());
+}
+
+TEST(GIPCSenderTest, DestroyingAConnectedSenderClosesItsSocket)
+{
+    GScopedFastIPCSettings fast;
+    GCollectingHandler handler;
+    const std::string name = UniqueIPCName("close");
+    GRunningReceiver receiver(name, &handler);
+    int fd = -1;
+    {
+        GIPCSender sender(name);
+        ASSERT_EQ(sender.OSConnect(), 0u);
+        fd = static_cast<int>(reinterpret_cast<intptr_t>(sender.GetOSData())) - 1;
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::fcntl(fd, F_GETFD), FD_CLOEXEC);
+    }
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+}
+
+} // namespace

@@ -1,0 +1,397 @@
+#include "GZipDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "CoreErrorCodes.h"
+#include "FmTestSandbox.h"
+#include "GAppleDoubleStore.h"
+#include "GFileSystem.h"
+#include "GThread.h"
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> ListEntries(const std::string& zipPath)
+{
+    std::vector<std::string> names;
+    unzFile uf = unzOpen64(zipPath.c_str());
+    if (uf == nullptr)
+        return names;
+    for (int err = unzGoToFirstFile(uf); err == UNZ_OK; err = unzGoToNextFile(uf))
+    {
+        char name[4096] = {};
+        unz_file_info64 info;
+        unzGetCurrentFileInfo64(uf, &info, name, sizeof(name) - 1, nullptr, 0, nullptr, 0);
+        names.push_back(name);
+    }
+    unzClose(uf);
+    return names;
+}
+
+// Everything below a folder, as relative paths (sidecars included).
+std::vector<std::string> ListTree(const std::string& root)
+{
+    std::vector<std::string> out;
+    std::vector<GFileSystemSpec> items;
+    GFileSystem::GetFolderContents(GFileSystemSpec(root), true, items);
+    for (const auto& item : items)
+        out.push_back(item.GetFullPath().substr(root.size() + 1));
+    return out;
+}
+
+struct SCraftedEntry
+{
+    std::string name;
+    std::string data;
+    mode_t unixMode = 0; // stored with a Unix "made by" when set
+};
+
+// Archives built with minizip's own writer, to feed Extract what a hostile
+// or foreign archive could hold.
+void WriteCraftedZip(const std::string& path, const std::vector<SCraftedEntry>& entries)
+{
+    zipFile zf = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(nullptr, zf);
+    for (const auto& e : entries)
+    {
+        zip_fileinfo zi{};
+        zi.tmz_date.tm_year = 2021;
+        zi.tmz_date.tm_mday = 1;
+        zi.external_fa = static_cast<uLong>(e.unixMode) << 16;
+        const uLong madeBy = e.unixMode != 0 ? (3u << 8) | 20 : 20;
+        ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip4_64(zf, e.name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                                  Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                                  Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, 0, 0));
+        if (!e.data.empty())
+        {
+            ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(zf, e.data.data(), static_cast<unsigned>(e.data.size())));
+        }
+        ASSERT_EQ(ZIP_OK, zipCloseFileInZip(zf));
+    }
+    ASSERT_EQ(ZIP_OK, zipClose(zf, nullptr));
+}
+
+void SetMTime(const std::string& path, time_t when)
+{
+    struct utimbuf times = {when, when};
+    ASSERT_EQ(0, ::utime(path.c_str(), &times));
+}
+
+time_t MTime(const std::string& path)
+{
+    struct stat st{};
+    ::stat(path.c_str(), &st);
+    return st.st_mtime;
+}
+
+std::vector<TByte> Bytes(const std::string& s)
+{
+    return std::vector<TByte>(s.begin(), s.end());
+}
+
+class GZipDirectoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mRoot = FmTestMakeTempFolder("zip");
+        mSource = mRoot + "/source";
+        mDest = mRoot + "/dest";
+        mOutside = mRoot + "/outside";
+        ::mkdir(mSource.c_str(), 0700);
+        ::mkdir(mDest.c_str(), 0700);
+        ::mkdir(mOutside.c_str(), 0700);
+    }
+
+    std::string mRoot, mSource, mDest, mOutside;
+};
+
+} // namespace
+
+TEST_F(GZipDirectoryTest, RoundTripRestoresDataResourceForkFinderInfoAndTimes)
+{
+    ::mkdir((mSource + "/sub").c_str(), 0700);
+    ::mkdir((mSource + "/empty").c_str(), 0700);
+    WriteText(mSource + "/top.txt", "top level");
+    WriteText(mSource + "/plain.txt", "no fork");
+    WriteText(mSource + "/sub/font.ttf", std::string(300000, 'f') + "end");
+    WriteText(mSource + "/sub/.DS_Store", "finder junk");
+    const GFileSystemSpec font(mSource + "/sub/font.ttf");
+    const std::vector<TByte> fork = Bytes(std::string(70000, 'r') + "fork");
+    const std::vector<TByte> finderInfo = Bytes("FFILDMOV\x01\x02\x03\x04\x05\x06\x07\x08");
+    ASSERT_EQ(0u, GAppleDoubleStore::WriteResourceFork(font, fork));
+    ASSERT_EQ(0u, GAppleDoubleStore::WriteFinderInfo(font, finderInfo));
+    ASSERT_EQ(0u, GAppleDoubleStore::WriteResourceFork(GFileSystemSpec(mSource + "/top.txt"), Bytes("top fork")));
+    // Finder information alone makes no fork entry.
+    ASSERT_EQ(0u, GAppleDoubleStore::WriteFinderInfo(GFileSystemSpec(mSource + "/plain.txt"), finderInfo));
+    // Even seconds: zip times have two-second resolution.
+    const time_t when = 1600000000;
+    SetMTime(mSource + "/sub/font.ttf", when);
+    SetMTime(mSource + "/top.txt", when + 10);
+
+    GZipDirectory zip;
+    const std::string archive = mRoot + "/out.zip";
+    ASSERT_EQ(0u, zip.Compress(GFileSystemSpec(mSource), GFileSystemSpec(archive)));
+
+    std::vector<std::string> entries = ListEntries(archive);
+    EXPECT_EQ(7u, entries.size());
+    auto pos = [&](const std::string& name) { return std::find(entries.begin(), entries.end(), name) - entries.begin(); };
+    ASSERT_LT(pos("sub/"), static_cast<long>(entries.size()));
+    EXPECT_EQ(pos("sub/") + 1, pos("sub/font.ttf"));
+    EXPECT_EQ(pos("sub/font.ttf") + 1, pos("__MACOSX/sub/._font.ttf"));
+    ASSERT_LT(pos("top.txt"), static_cast<long>(entries.size()));
+    EXPECT_EQ(pos("top.txt") + 1, pos("__MACOSX/._top.txt"));
+    EXPECT_LT(pos("plain.txt"), static_cast<long>(entries.size()));
+    EXPECT_LT(pos("empty/"), static_cast<long>(entries.size()));
+
+    ASSERT_EQ(0u, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
+    EXPECT_EQ("top level", ReadText(mDest + "/top.txt"));
+    EXPECT_EQ(ReadText(mSource + "/sub/font.ttf"), ReadText(mDest + "/sub/font.ttf"));
+    EXPECT_TRUE(GFileSystem::OSDoesDirectoryExist(GFileSystemSpec(mDest + "/empty")));
+    EXPECT_FALSE(Exists(mDest + "/__MACOSX"));
+    EXPECT_FALSE(Exists(mDest + "/sub/.DS_Store"));
+
+    const GFileSystemSpec restored(mDest + "/sub/font.ttf");
+    std::vector<TByte> restoredFork, restoredInfo;
+    ASSERT_EQ(0u, GAppleDoubleStore::ReadResourceFork(restored, restoredFork));
+    ASSERT_EQ(0u, GAppleDoubleStore::ReadFinderInfo(restored, restoredInfo));
+    EXPECT_EQ(fork, restoredFork);
+    EXPECT_EQ(finderInfo, restoredInfo);
+    std::vector<TByte> topFork;
+    ASSERT_EQ(0u, GAppleDoubleStore::ReadResourceFork(GFileSystemSpec(mDest + "/top.txt"), topFork));
+    EXPECT_EQ(Bytes("top fork"), topFork);
+    EXPECT_EQ("no fork", ReadText(mDest + "/plain.txt"));
+    EXPECT_FALSE(GFileSystem::OSHasResourceFork(GFileSystemSpec(mDest + "/plain.txt")));
+    EXPECT_EQ(when, MTime(mDest + "/sub/font.ttf"));
+    EXPECT_EQ(when + 10, MTime(mDest + "/top.txt"));
+
+    struct stat st{};
+    ASSERT_EQ(0, ::stat((mDest + "/top.txt").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+}
+
+TEST_F(GZipDirectoryTest, CompressRefusesMissingFoldersAndExistingArchive)
+{
+    GZipDirectory zip;
+    const std::string archive = mRoot + "/exists.zip";
+    WriteText(archive, "keep me");
+    EXPECT_EQ(GFileSystem::kFileOrDirectoryAlreadyExists, zip.Compress(GFileSystemSpec(mSource), GFileSystemSpec(archive)));
+    EXPECT_EQ("keep me", ReadText(archive));
+    EXPECT_EQ(GFileSystem::kDirectoryNotFound,
+              zip.Compress(GFileSystemSpec(mRoot + "/nope"), GFileSystemSpec(mRoot + "/a.zip")));
+    EXPECT_EQ(GFileSystem::kDirectoryNotFound,
+              zip.Compress(GFileSystemSpec(mSource), GFileSystemSpec(mRoot + "/nope/a.zip")));
+
+    // An empty folder (or one with only .DS_Store) gives a valid empty archive.
+    WriteText(mSource + "/.DS_Store", "x");
+    ASSERT_EQ(0u, zip.Compress(GFileSystemSpec(mSource), GFileSystemSpec(mRoot + "/empty.zip")));
+    EXPECT_TRUE(ListEntries(mRoot + "/empty.zip").empty());
+    EXPECT_EQ(0u, zip.Extract(GFileSystemSpec(mRoot + "/empty.zip"), GFileSystemSpec(mDest)));
+    bool bHas = true;
+    EXPECT_EQ(0u, zip.HasFolder(GFileSystemSpec(mRoot + "/empty.zip"), "in-place", bHas));
+    EXPECT_FALSE(bHas);
+}
+
+TEST_F(GZipDirectoryTest, StopRequestEndsCompressionAndLeavesNoArchive)
+{
+    WriteText(mSource + "/a.txt", "a");
+    struct SArgs
+    {
+        GFileSystemSpec source, dest;
+        TUInt32 result;
+    } args{GFileSystemSpec(mSource), GFileSystemSpec(mRoot + "/stopped.zip"), 0};
+    GThread thread(
+        [](GThread* self) -> unsigned int {
+            auto* a = static_cast<SArgs*>(self->GetArgumentPtr());
+            self->StopThread(false); // asks for a stop, as an owner would
+            GZipDirectory zip;
+            a->result = zip.Compress(a->source, a->dest);
+            return 0;
+        },
+        &args);
+    thread.RunSynchronously();
+    EXPECT_EQ(CoreErrorCodes::kStopped, args.result);
+    EXPECT_FALSE(Exists(mRoot + "/stopped.zip"));
+}
+
+TEST_F(GZipDirectoryTest, RejectsArchiveEntryOutsideDestination)
+{
+    // The absolute entry names a real place outside, so a leak would show.
+    const std::string absolute = mOutside + "/abs.txt";
+    const std::vector<std::vector<SCraftedEntry>> archives = {
+        {{"good.txt", "fine"}, {"../outside/evil.txt", "evil"}},
+        {{"good.txt", "fine"}, {absolute, "evil"}},
+        {{"sub/../../outside/evil.txt", "evil"}},
+        {{"sub\\..\\..\\outside\\evil.txt", "evil"}},
+        {{"link", mOutside, S_IFLNK | 0777}, {"link/evil.txt", "evil"}},
+        {{"dev", "", S_IFCHR | 0600}},
+        {{"fifo", "", S_IFIFO | 0600}},
+    };
+    GZipDirectory zip;
+    int index = 0;
+    for (const auto& entries : archives)
+    {
+        const std::string archive = mRoot + "/crafted" + std::to_string(index++) + ".zip";
+        WriteCraftedZip(archive, entries);
+        EXPECT_EQ(CoreErrorCodes::kError, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)))
+            << entries.back().name;
+        // The whole archive is refused before anything is written.
+        EXPECT_TRUE(ListTree(mDest).empty()) << entries.back().name;
+        EXPECT_TRUE(ListTree(mOutside).empty()) << entries.back().name;
+        EXPECT_FALSE(Exists(mRoot + "/evil.txt"));
+    }
+}
+
+TEST_F(GZipDirectoryTest, RejectsNameWithNulByte)
+{
+    const std::string archive = mRoot + "/nul.zip";
+    WriteCraftedZip(archive, {{"okXevil.txt", "data"}});
+    // minizip writes names with strlen, so plant the NUL in the stored bytes.
+    std::string bytes = ReadText(archive);
+    for (size_t at = bytes.find("okXevil"); at != std::string::npos; at = bytes.find("okXevil", at))
+        bytes[at + 2] = '\0';
+    WriteText(archive, bytes);
+
+    GZipDirectory zip;
+    EXPECT_EQ(CoreErrorCodes::kError, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
+    EXPECT_TRUE(ListTree(mDest).empty());
+}
+
+TEST_F(GZipDirectoryTest, RejectsArchiveOverSizeOrEntryCap)
+{
+    const std::string big = mRoot + "/big.zip";
+    // Compresses to a few KB, inflates to 1.4 MB.
+    WriteCraftedZip(big, {{"a.bin", std::string(700000, '\0')}, {"b.bin", std::string(700000, '\0')}});
+    const std::string many = mRoot + "/many.zip";
+    WriteCraftedZip(many, {{"1", "x"}, {"2", "x"}, {"3", "x"}});
+
+    GZipDirectory zip;
+    zip.SetExtractionLimits(1024 * 1024, 2);
+    EXPECT_EQ(CoreErrorCodes::kError, zip.Extract(GFileSystemSpec(big), GFileSystemSpec(mDest)));
+    EXPECT_EQ(CoreErrorCodes::kError, zip.Extract(GFileSystemSpec(many), GFileSystemSpec(mDest)));
+    EXPECT_TRUE(ListTree(mDest).empty());
+    EXPECT_TRUE(ListTree(mOutside).empty());
+
+    zip.SetExtractionLimits(1400000, 3);
+    EXPECT_EQ(0u, zip.Extract(GFileSystemSpec(big), GFileSystemSpec(mDest)));
+    EXPECT_EQ(0u, zip.Extract(GFileSystemSpec(many), GFileSystemSpec(mDest)));
+    EXPECT_EQ(700000u, ReadText(mDest + "/b.bin").size());
+}
+
+TEST_F(GZipDirectoryTest, LinksInDestinationAreNeverFollowed)
+{
+    // A folder link: writing through it would land outside.
+    ASSERT_EQ(0, ::symlink(mOutside.c_str(), (mDest + "/sub").c_str()));
+    const std::string throughFolder = mRoot + "/folder.zip";
+    WriteCraftedZip(throughFolder, {{"sub/evil.txt", "evil"}});
+    GZipDirectory zip;
+    EXPECT_EQ(CoreErrorCodes::kError, zip.Extract(GFileSystemSpec(throughFolder), GFileSystemSpec(mDest)));
+    EXPECT_TRUE(ListTree(mOutside).empty());
+
+    // A file link: the link is replaced, its target left alone.
+    WriteText(mOutside + "/target.txt", "untouched");
+    ASSERT_EQ(0, ::symlink((mOutside + "/target.txt").c_str(), (mDest + "/f.txt").c_str()));
+    const std::string overFile = mRoot + "/file.zip";
+    WriteCraftedZip(overFile, {{"f.txt", "new"}});
+    EXPECT_EQ(0u, zip.Extract(GFileSystemSpec(overFile), GFileSystemSpec(mDest)));
+    EXPECT_EQ("untouched", ReadText(mOutside + "/target.txt"));
+    EXPECT_EQ("new", ReadText(mDest + "/f.txt"));
+    struct stat st{};
+    ASSERT_EQ(0, ::lstat((mDest + "/f.txt").c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(GZipDirectoryTest, SkipsDSStoreReplacesFilesAndStopsAtForkEntryWithoutPrefix)
+{
+    WriteText(mDest + "/old.txt", "old contents that are longer");
+    const std::string archive = mRoot + "/mixed.zip";
+    WriteCraftedZip(archive, {{"old.txt", "new"},
+                              {"x/.DS_Store", "junk"},
+                              {"x/my.DS_Store.bak", "junk"},
+                              {"__MACOSX/noprefix", "not appledouble"},
+                              {"after.txt", "never"}});
+    GZipDirectory zip;
+    EXPECT_EQ(CoreErrorCodes::kError, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
+    EXPECT_EQ("new", ReadText(mDest + "/old.txt"));
+    EXPECT_FALSE(Exists(mDest + "/x/.DS_Store"));
+    EXPECT_FALSE(Exists(mDest + "/x/my.DS_Store.bak"));
+    EXPECT_TRUE(Exists(mDest + "/__MACOSX/noprefix"));
+    EXPECT_FALSE(Exists(mDest + "/after.txt"));
+}
+
+TEST_F(GZipDirectoryTest, HasFolderMatchesFolderEntriesOnly)
+{
+    const std::string withFolder = mRoot + "/folder.zip";
+    WriteCraftedZip(withFolder, {{"in-place/", ""}, {"in-place/a.ttf", "a"}, {"vault\\fonts\\", ""}});
+    const std::string filesOnly = mRoot + "/files.zip";
+    WriteCraftedZip(filesOnly, {{"in-place/a.ttf", "a"}});
+
+    struct
+    {
+        std::string archive, folder;
+        bool expected;
+    } cases[] = {
+        {withFolder, "in-place", true},
+        {withFolder, "in-place/", false},
+        {withFolder, "In-Place", false},
+        {withFolder, "vault/fonts", true},
+        {withFolder, "vault\\fonts", true},
+        {withFolder, "vault", false},
+        {filesOnly, "in-place", false},
+    };
+    GZipDirectory zip;
+    for (const auto& c : cases)
+    {
+        bool bHas = !c.expected;
+        EXPECT_EQ(0u, zip.HasFolder(GFileSystemSpec(c.archive), c.folder, bHas)) << c.folder;
+        EXPECT_EQ(c.expected, bHas) << c.archive << " " << c.folder;
+    }
+    bool bHas = true;
+    EXPECT_EQ(CoreErrorCodes::kNullPointer, zip.HasFolder(GFileSystemSpec(mRoot + "/missing.zip"), "in-place", bHas));
+    EXPECT_FALSE(bHas);
+}
+
+TEST_F(GZipDirectoryTest, RoundTripPastSixtyFiveThousandEntriesUsesZip64Records)
+{
+    // More entries than the classic end record can count.
+    const int kFiles = 66000;
+    ::mkdir((mSource + "/many").c_str(), 0700);
+    for (int i = 0; i < kFiles; ++i)
+        WriteText(mSource + "/many/" + std::to_string(i), "");
+    ::mkdir((mSource + "/zz-last").c_str(), 0700);
+
+    GZipDirectory zip;
+    const std::string archive = mRoot + "/many.zip";
+    ASSERT_EQ(0u, zip.Compress(GFileSystemSpec(mSource), GFileSystemSpec(archive)));
+    EXPECT_EQ(static_cast<size_t>(kFiles + 2), ListEntries(archive).size());
+    bool bHas = false;
+    ASSERT_EQ(0u, zip.HasFolder(GFileSystemSpec(archive), "zz-last", bHas));
+    EXPECT_TRUE(bHas);
+    ASSERT_EQ(0u, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
+    EXPECT_TRUE(Exists(mDest + "/many/" + std::to_string(kFiles - 1)));
+    EXPECT_TRUE(Exists(mDest + "/zz-last"));
+}

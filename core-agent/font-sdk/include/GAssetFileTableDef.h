@@ -1,0 +1,46 @@
+#pragma once
+
+// "AssetFile" (one row per font file) and "FamilyGroup" (the unit by which
+// faces of one family, foundry and format are gathered, per server).
+
+#include <string>
+
+#include "GOrchidraServerBaseTableDef.h"
+#include "GSqliteTableDef.h"
+
+class GAssetFileTableDef : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
+{
+public:
+    GAssetFileTableDef();
+    ~GAssetFileTableDef() override;
+
+    static const std::string& GetTableName();                  // "AssetFile"
+    static const std::string& GetFUIDColumnName();             // "fuid"
+    static const std::string& GetFilePathColumnName();         // "local_path"
+    static const std::string& GetDirColumnName();              // "local_dir"
+    static const std::string& GetFileSizeColumnName();         // "file_size"
+    static const std::string& GetIsDizovariFileColumnName();   // "isDizovariFile"
+    static const std::string& GetIsReadyForUseColumnName();    // "isReady"
+    static const std::string& GetDeletedColumnName();          // "deleted"
+    static const std::string& GetMimeTypeColumnName();         // "mime_type"
+    static const std::string& GetFontIdentifierColumnName();   // "font_identifier"
+    static const std::string& GetComplianceStatusColumnName(); // "compliance_status"
+    static const std::string& GetMimeTypeAppleSingle();        // "applesingle"
+    static const std::string& GetMimeTypeBase64();             // "base64"
+    static const std::string& GetFuidColumnID();               // "AssetFile__fuid"
+    static const std::string& GetMimeTypeColumnID();           // "AssetFile__mime_type"
+    static const std::string& GetFontIdentifierColumnID();     // "AssetFile__font_identifier"
+};
+
+class GFamilyGroupTableDef : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
+{
+public:
+    GFamilyGroupTableDef();
+    ~GFamilyGroupTableDef() override;
+
+    static const std::string& GetTableName();              // "FamilyGroup"
+    static const std::string& GetFoundryFKColumnName();    // "foundry_id"
+    static const std::string& GetFamilyFKColumnName();     // "family_id"
+    static const std::string& GetScannedNameColumnName();  // "scanned_name"
+    static const std::string& GetFontTypeColumnName();     // "font_type"
+};

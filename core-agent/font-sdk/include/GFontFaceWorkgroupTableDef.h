@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "GSqliteTableDef.h"
+
+// "FontFaceWorkgroup": the libraries that hold a face; keeps the libraries'
+// "fontCount" by trigger.
+class GFontFaceWorkgroupTableDef : public GSqliteLookupTableDef
+{
+public:
+    GFontFaceWorkgroupTableDef();
+    ~GFontFaceWorkgroupTableDef() override;
+
+    std::string GetCreateTriggerSql() const override;
+
+    static const std::string& GetTableName();               // "FontFaceWorkgroup"
+    static const std::string& GetWebFontUUIDColumnName();   // "webFontUUID"
+    static const std::string& GetUploadedColumnName();      // "uploaded"
+    static const std::string& GetFontFaceFKColumnName();    // "FontFace_id"
+    static const std::string& GetWorkgroupFKColumnName();   // "FontWorkgroup_id"
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+// Font licences: the licence records, the licences assigned to faces, the
+// licence agreements of a licence and the terms of use a licence grants.
+
+#include <string>
+
+#include "GOrchidraServerBaseTableDef.h"
+#include "GSqliteTableDef.h"
+
+class GFontLicenseTableDef : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
+{
+public:
+    GFontLicenseTableDef();
+    ~GFontLicenseTableDef() override;
+
+    static const std::string& GetTableName();                  // "FontLicense"
+    static const std::string& GetNameColumnName();             // "name"
+    static const std::string& GetSeatsColumnName();            // "seats"
+    static const std::string& GetEnforcementModeColumnName();  // "enforcement_mode"
+    static const std::string& GetVendorColumnName();           // "vendor"
+};
+
+class GFontFaceLicenseTableDef : public GSqliteLookupTableDef
+{
+public:
+    GFontFaceLicenseTableDef();
+    ~GFontFaceLicenseTableDef() override;
+
+    static const std::string& GetTableName();             // "FontFaceLicense"
+    static const std::string& GetFontFaceFKColumnName();  // "FontFace_id"
+    static const std::string& GetLicenseFKColumnName();   // "FontLicense_id"
+};
+
+class GFontLicenseEULATableDef : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
+{
+public:
+    GFontLicenseEULATableDef();
+    ~GFontLicenseEULATableDef() override;
+
+    static const std::string& GetTableName();                // "FontLicenseEULA"
+    static const std::string& GetDisplayNameColumnName();    // "display_name"
+    static const std::string& GetURLColumnName();            // "url"
+    static const std::string& GetFuidColumnName();           // "fuid"
+    static const std::string& GetFontLicenseFKColumnName();  // "fontLicense_id"
+};
+
+class GFontLicenseTermsOfUseTableDef : public GSqliteLookupTableDef
+{
+public:
+    GFontLicenseTermsOfUseTableDef();
+    ~GFontLicenseTermsOfUseTableDef() override;
+
+    static const std::string& GetTableName();               // "FontLicenseTermsOfUse"
+    static const std::string& GetFontLicenseFKColumnName();  // "FontLicense_id"
+    static const std::string& GetTermsOfUseFKColumnName();   // "TermsOfUse_id"
+};
+
+class GTermsOfUseTableDef : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
+{
+public:
+    GTermsOfUseTableDef();
+    ~GTermsOfUseTableDef() override;
+
+    static const std::string& GetTableName();              // "TermsOfUse"
+    static const std::string& GetDisplayNameColumnName();  // "display_name"
+};

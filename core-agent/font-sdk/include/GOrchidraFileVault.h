@@ -1,0 +1,74 @@
+#pragma once
+
+// GOrchidraFileVault: the layout of the font vault on disk. The folder of a
+// font file follows from its metadata alone:
+//   {root}/SA/{l,w,g}            server vaults of the standalone product
+//   {root}/{server id}/{s,l,w,g} server vaults of a font server
+//   {root}/P                     design fonts
+//   {server vault}/{type}/{foundry}/{PostScript name}/{version}/{GlyphSeal}/{file}
+// Every metadata value becomes exactly one path component (unsafe characters
+// replaced), so metadata can never climb out of the vault.
+//
+// Whether a path lies in the vault is decided on resolved paths (symbolic
+// links and "..") component by component, so nothing outside the vault is
+// ever written or removed through it. A copy or move that fails leaves no
+// file of its own behind: a copy is removed again, a moved file is put back.
+//
+// No mutable state after construction: one instance may serve several
+// threads. Failures log under "File Vault".
+
+#include <string>
+
+#include "GFileSystemSpec.h"
+#include "GFontManagerConstants.h"
+#include "GKVFileVault.h"
+#include "GTypes.h"
+
+class GOrchidraFileVault : public GKVFileVault
+{
+public:
+    enum EServerVaultType
+    {
+        kServerVaultType_server = 0,
+        kServerVaultType_local = 1,
+        kServerVaultType_webFont = 2,
+        kServerVaultType_google = 3
+    };
+
+    // The server id of the standalone product ("no server").
+    static const unsigned int kStandaloneServerID = 0;
+
+    // Creates the root with its missing parents (the result is not checked:
+    // a root that cannot be made shows in the later file operations).
+    explicit GOrchidraFileVault(const GFileSystemSpec& root);
+    ~GOrchidraFileVault() override;
+
+    virtual GFileSystemSpec GetFolderSpec(unsigned int serverID, EServerVaultType type);
+    virtual GFileSystemSpec GetDesignFontsFolderSpec();
+    // The folder of a font file; 0 or the code of GetFolderPath.
+    virtual TUInt32 GetFolderSpec(EFontType fontType, const std::string& foundry, const std::string& postscriptName,
+                                  const std::string& fontVersion, unsigned int glyphSealChecksum,
+                                  GFileSystemSpec& folder) const;
+
+    // Place srcFile at destFile, which must lie below the root and not exist.
+    TUInt32 CopyFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile);
+    TUInt32 MoveFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile);
+    // Deletes a file below the root and the folders it leaves empty, up to
+    // (not including) the root.
+    TUInt32 RemoveFile(const GFileSystemSpec& file);
+    // True when path lies strictly below the root.
+    bool IsPathSpecInVault(const GFileSystemSpec& path) const;
+
+    static const std::string& GetStandaloneFolderName();    // "SA"
+    static const std::string& GetServerVaultFolderName();   // "s"
+    static const std::string& GetLocalVaultFolderName();    // "l"
+    static const std::string& GetWebFontVaultFolderName();  // "w"
+    static const std::string& GetGoogleVaultFolderName();   // "g"
+    static const std::string& GetDesignFontsDirectoryName(); // "P"
+
+    // The short font-type folder name ("TT", "OTPS", ... ; "Invalid").
+    static std::string GetFontTypeFolderName(EFontType fontType);
+
+private:
+    TUInt32 CopyOrMoveFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile, bool copy);
+};

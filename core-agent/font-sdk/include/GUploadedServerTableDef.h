@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+class GSqliteTableDef;
+
+// Upload state of a row that replicates to a font server.
+class GUploadedServerTableDef
+{
+public:
+    // With bIncludeLock "isLocked" first (recorded on insert under
+    // strLockKey when that is not empty); then "uploaded" with its index and
+    // "date_updated".
+    static void AddColumnDefs(GSqliteTableDef& tableDef, bool bIncludeLock,
+                              const std::string& strLockKey);
+
+    static const std::string& GetIsLockedColumnName();     // "isLocked"
+    static const std::string& GetUploadedColumnName();     // "uploaded"
+    static const std::string& GetDateUpdatedColumnName();  // "date_updated"
+};

@@ -1,0 +1,190 @@
+#pragma once
+
+// GVaultArchiver: turns the standalone font vault into one zip file (the
+// vault archive) and turns such a file back into the vault in use.
+//
+// An archive holds a copy of the vault folder (less the web-font vault
+// "SA/w", the design-fonts folder "P" and every stored credential) and a
+// folder "in-place" with copies of the fonts the library uses from where they
+// lie. One archiver serves one request on one archive path; the run happens
+// on a worker thread "Vault Archiver" (also when the caller waits for it) and
+// reports to the caller's task proxy. Every step is virtual so a subclass can
+// replace it.
+//
+// Archive run: stops the agent, copies the vault into a fresh 0700 mkdtemp
+// folder, removes login sessions, stored passwords, session texts and token
+// settings from the copied database and vacuums it with secure_delete, adds
+// the left-in-place fonts, zips the folder and removes it, then starts the
+// agent again. An archive that already exists is replaced only by an atomic
+// rename of the complete new one; a failed or cancelled run leaves it as it
+// was. A cancelled copy never touches the live vault's permissions.
+//
+// Restore: the archive is untrusted input. Its entries are confined to a new
+// folder beside the vault (GZipDirectory refuses the whole archive on any
+// escaping or special entry); its database is opened defensively, must carry
+// a schema version this build can take (57..1011), must consist of exactly
+// the tables, indexes and triggers of that schema (no foreign triggers or
+// views), and after the left-in-place fonts are repointed every asset path
+// must lie inside the new vault or the restore folder. A refused archive
+// leaves the current vault and the vault preference as they were.
+//
+// Failures are logged under "VaultArchiver". Set-up calls come before the
+// run; CancelArchive may come from any thread.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "GFileSystem.h"
+#include "GFileSystemSpec.h"
+#include "GTaskProxy.h"
+#include "GThread.h"
+#include "GTypes.h"
+
+class GSqliteDatabase;
+
+class GVaultArchiver
+{
+public:
+    static const TUInt32 kRunningOutOfDiskSpace = 0x01002016;
+    static const TUInt32 kPermissionsIssue = 0x02002016;
+    static const TUInt32 kInvalidArchive = 0x03002016;
+    static const TUInt32 kInvalidDatabase = 0x04002016;
+    static const TUInt32 kIncompatibleDatabase = 0x05002016;
+
+    // The oldest schema version the database upgrade chain starts from.
+    static const TUInt32 kOldestUpgradableSchemaVersion = 57;
+
+    // One left-in-place font file of one face.
+    struct SInPlaceInfo
+    {
+        TUInt32 fontID = 0;
+        TUInt32 assetID = 0;
+        bool isDizovari = false;
+        GFileSystemSpec inputSpec;
+        GFileSystemSpec outputSpec;
+    };
+
+    // How the archiver asks a running agent to shut down for a vault change:
+    // the SDK's facade installs its ShutdownAgent(changingVault, wait) here.
+    // Without one, stopping a running agent fails with
+    // CoreErrorCodes::kNotSupported (nothing is copied from a live vault).
+    typedef std::function<TUInt32(bool changingVault, bool wait)> TAgentShutdownHandler;
+    static void SetAgentShutdownHandler(const TAgentShutdownHandler& handler);
+
+    explicit GVaultArchiver(const GFileSystemSpec& zipFileSpec);
+    GVaultArchiver(const GVaultArchiver&) = delete;
+    GVaultArchiver& operator=(const GVaultArchiver&) = delete;
+    // Stops and waits for a run still going on.
+    virtual ~GVaultArchiver();
+
+    virtual void SetSynchronous(bool synchronous);
+    virtual void SetTaskProxy(const GTaskProxy::TProxyPtr& taskProxy);
+    // Synchronous: the run's code; otherwise 0 at once and the outcome
+    // arrives through the task proxy.
+    virtual TUInt32 ArchiveVault(bool skipCoreRelaunch);
+    virtual void CancelArchive();
+    virtual TUInt32 UnArchiveVault();
+
+    virtual TUInt32 StartCore();
+    virtual TUInt32 ShutdownCore();
+
+    // ---- Archive steps ------------------------------------------------------
+    virtual TUInt32 ArchiveVaultInternal();
+    virtual TUInt32 CopyVault();
+    virtual TUInt32 CollectInPlaceFonts();
+    virtual TUInt32 ZipArchive();
+    // Removes every stored credential from the database of the vault folder
+    // below folder, and vacuums it so no freed page keeps them.
+    virtual TUInt32 RemoveNimbraSession(const GFileSystemSpec& folder);
+    virtual TUInt32 CreateTempDirectory();
+    virtual TUInt32 CleanupTempDirectory();
+
+    // ---- Restore steps ------------------------------------------------------
+    virtual TUInt32 GetUnArchiveLocation(GFileSystemSpec& location);
+    virtual TUInt32 GetVaultSpec(GFileSystemSpec& vaultSpec);
+    virtual TUInt32 UnarchiveVaultInternal();
+    virtual TUInt32 UnZipArchive(bool& hasInPlaceFonts);
+    virtual TUInt32 GetNewVaultParentFolder();
+    virtual TUInt32 UpdateInPlaceFonts(const GFileSystemSpec& restoreFolder);
+    virtual TUInt32 ChangeVaultPrefPath();
+    virtual TUInt32 CleanupUnArchive();
+    virtual TUInt32 ValidateArchive();
+    virtual TUInt32 IsDatabaseCompatible(boost::shared_ptr<GSqliteDatabase>& database);
+
+    virtual GFileSystemSpec GetDatabaseSpec(const GFileSystemSpec& folder, bool inVaultFolder) const;
+    // Opens the existing database file below folder on a private connection;
+    // database files from archives are opened defensively.
+    virtual TUInt32 GetDatabase(const GFileSystemSpec& folder, bool inVaultFolder,
+                                boost::shared_ptr<GSqliteDatabase>& database) const;
+
+    static unsigned int RunArchive(GThread* thread);
+    static unsigned int RunUnarchive(GThread* thread);
+    bool IsCancelled() const;
+
+    // One record per left-in-place face and asset file of the database, in
+    // face and asset order, with the place each file takes below
+    // inPlaceFolder. Two different files that would get the same place do
+    // not share it: the later one goes into a folder named by its own asset
+    // id. Nothing is created on disk.
+    TUInt32 QueryForInPlaceFonts(boost::shared_ptr<GSqliteDatabase>& database,
+                                 const GFileSystemSpec& inPlaceFolder,
+                                 std::vector<SInPlaceInfo>& records);
+
+    static TUInt32 ArchiveHasInPlaceFonts(const GFileSystemSpec& archive, bool& hasInPlaceFonts);
+    static const std::string& GetInPlaceFontsDirectoryName();  // "in-place"
+    static const std::string& GetRestoreFolderName();          // "Tressory Lumera Restore"
+
+    // The stop callback of the vault copy; context is the archiver.
+    static bool CopyVaultCancellationCallback(void* context);
+    // Walks folder and everything below it: folders become writable; files
+    // writable (makeWritable) or readable for their owner.
+    static TUInt32 FixPermissions(const GFileSystemSpec& folder, bool makeWritable);
+
+    // Read access for callers and tests.
+    const GFileSystemSpec& GetTempDir() const { return mTempDir; }
+    const GFileSystemSpec& GetNewVaultParentFolderSpec() const { return mNewVaultParentFolder; }
+    const GFileSystemSpec& GetInPlaceFontsLocation() const { return mInPlaceFontsLocation; }
+
+protected:
+    // Folds copy-engine codes into the archiver's space and permission codes.
+    static TUInt32 MapSpaceAndPermissionError(TUInt32 code);
+    // Reports a progress step to the task proxy, if any.
+    void ReportProgress(unsigned int value, const std::string& message, bool withRange);
+    void ReportFinished(TUInt32 result);
+    // Every asset path of the restored database lies inside the new vault
+    // or the restore folder; kInvalidDatabase otherwise.
+    TUInt32 CheckRestoredAssetPaths();
+    // The database consists of exactly the schema objects of its version.
+    static TUInt32 CheckDatabaseSchemaObjects(boost::shared_ptr<GSqliteDatabase>& database,
+                                              TUInt32 schemaVersion);
+
+    GFileSystemSpec mTempDir;
+    GFileSystemSpec mNewVaultParentFolder;
+    std::string mOldVaultPath;
+    GFileSystemSpec mInPlaceFontsLocation;
+    GFileSystemSpec mZipFileSpec;
+    std::shared_ptr<GThread> mThread;
+    GTaskProxy::TProxyPtr mTaskProxy;
+    bool mSynchronous;
+    bool mSkipCoreRelaunch;
+    // Set when this run created mNewVaultParentFolder, so the clean-up never
+    // deletes a folder it did not make.
+    bool mCreatedNewVaultParentFolder;
+    // Set while the vault preference points at the new vault and the old
+    // value (which may be empty) is still to be put back.
+    bool mVaultPrefChanged;
+
+private:
+    // mkdtemp below parent: a new 0700 folder with an unguessable name.
+    static TUInt32 OSMakePrivateTempDirectory(const GFileSystemSpec& parent, const std::string& prefix,
+                                              GFileSystemSpec& folder);
+    // rename(2) of source over target in the same folder, replacing it.
+    static TUInt32 OSReplaceFile(const GFileSystemSpec& source, const GFileSystemSpec& target);
+
+    unsigned int mLastProgressValue;
+    bool mRangeSent;
+};

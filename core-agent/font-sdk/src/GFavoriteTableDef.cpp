@@ -1,0 +1,139 @@
+// "Favorite" and "FontFaceClassification".
+#include "GFavoriteTableDef.h"
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFontFaceTableDef.h"
+#include "GFontWorkgroupTableDef.h"
+#include "GKVTree.h"
+#include "GOrchidraAttributeTableDefs.h"
+#include "GOrchidraColumnID.h"
+#include "GOrchidraNameGetter.h"
+
+namespace
+{
+const char* const kLogId = "Database";
+
+const std::string& GetOldAssignedClassificationColKey()
+{
+    static const std::string sKey("old_" + GOrchidraColumnID::GetClassificationIdColumnName());
+    return sKey;
+}
+}  // namespace
+
+// ---- Favorite ----
+ORCHIDRA_NAME_GETTER(GFavoriteTableDef, GetTableName, "Favorite")
+ORCHIDRA_NAME_GETTER(GFavoriteTableDef, GetFontFaceFKColumnName, GOrchidraColumnID::GetFontFaceFKColumnName())
+ORCHIDRA_NAME_GETTER(GFavoriteTableDef, GetUserIdFKColumnName,
+                     GServerUserTableDef::GetTableName() + "_" + GSqlitePrimaryKeyTableDef::GetPKColumnName())
+ORCHIDRA_NAME_GETTER(GFavoriteTableDef, GetIsFavoriteColumnName, "is_favorite")
+ORCHIDRA_NAME_GETTER(GFavoriteTableDef, GetUploadedColumnName, "uploaded")
+ORCHIDRA_NAME_GETTER(GFavoriteTableDef, GetDateUpdatedColumnName, "date_updated")
+
+GFavoriteTableDef::GFavoriteTableDef() : GSqliteTableDef(GetTableName())
+{
+    const std::string& id = GSqlitePrimaryKeyTableDef::GetPKColumnName();
+    boost::shared_ptr<GSqliteColumnDef> faceIdCol(new GSqliteForeignKeyColumnDef(
+        GetFontFaceFKColumnName(), GetTableName(), GFontFaceTableDef::GetTableName(), id,
+        GSqliteColumnDef::eNotNull, GSqliteColumnDef::eNotUnique));
+    AddColumnDef(faceIdCol);
+    AddColumnDef(new GSqliteForeignKeyColumnDef(GetUserIdFKColumnName(), GetTableName(),
+                                                GServerUserTableDef::GetTableName(), id,
+                                                GSqliteColumnDef::eNull,
+                                                GSqliteColumnDef::eNotUnique));
+    AddClusteredUniqueConstraint(
+        std::vector<std::string>{GetFontFaceFKColumnName(), GetUserIdFKColumnName()});
+    boost::shared_ptr<GSqliteColumnDef> isFavoriteCol(
+        new GSqliteBoolColumnDef(GetIsFavoriteColumnName(), false, GSqliteColumnDef::eNotNull));
+    AddColumnDef(isFavoriteCol);
+    AddColumnDef(new GSqliteBoolColumnDef(GetUploadedColumnName(), false, GSqliteColumnDef::eNotNull));
+    AddIndexDef(new GSqliteIndexDef(GetTableName(), GetUploadedColumnName(),
+                                    GSqliteIndexDef::eSortAscending,
+                                    GSqliteIndexDef::eNonUniqueIndex,
+                                    GSqliteIndexDef::kUseDefaultIndexName));
+    AddColumnDef(new GSqliteDateTimeColumnDef(GetDateUpdatedColumnName(), GSqliteColumnDef::eNotNull,
+                                              ""));
+
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddInsertRecordingTriggerColumn(faceIdCol));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                AddUpdateRecordingTriggerColumn(faceIdCol, kSqliteColumnTriggerRef_New));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddDeleteRecordingTriggerColumn(faceIdCol));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddInsertRecordingTriggerColumn(isFavoriteCol));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                AddUpdateRecordingTriggerColumn(isFavoriteCol, kSqliteColumnTriggerRef_New));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                AddRecordingTriggerColumnNameMapping(faceIdCol, kSqliteColumnTriggerRef_New,
+                                                     GetSqliteChangePrimaryKey()));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                AddRecordingTriggerColumnNameMapping(faceIdCol, kSqliteColumnTriggerRef_Old,
+                                                     GetSqliteChangePrimaryKey()));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                AddRecordingTriggerColumnNameMapping(isFavoriteCol, kSqliteColumnTriggerRef_New,
+                                                     GOrchidraColumnID::GetFontIsFavoriteColumnName()));
+}
+GFavoriteTableDef::~GFavoriteTableDef() {}
+
+// ---- FontFaceClassification ----
+ORCHIDRA_NAME_GETTER(GFontFaceClassificationTableDef, GetTableName, "FontFaceClassification")
+ORCHIDRA_NAME_GETTER(GFontFaceClassificationTableDef, GetFontFaceFKColumnName,
+                     GOrchidraColumnID::GetFontFaceFKColumnName())
+ORCHIDRA_NAME_GETTER(GFontFaceClassificationTableDef, GetFontClassificationFKColumnName,
+                     GFontClassificationTableDef::GetTableName() + "_" + GSqlitePrimaryKeyTableDef::GetPKColumnName())
+
+GFontFaceClassificationTableDef::GFontFaceClassificationTableDef() : GSqliteTableDef(GetTableName())
+{
+    const std::string& id = GSqlitePrimaryKeyTableDef::GetPKColumnName();
+    boost::shared_ptr<GSqliteColumnDef> faceIDCol(new GSqliteForeignKeyColumnDef(
+        GetFontFaceFKColumnName(), GetTableName(), GFontFaceTableDef::GetTableName(), id,
+        GSqliteColumnDef::eNotNull, GSqliteColumnDef::eUnique));
+    boost::shared_ptr<GSqliteColumnDef> classificationCol(new GSqliteForeignKeyColumnDef(
+        GetFontClassificationFKColumnName(), GetTableName(),
+        GFontClassificationTableDef::GetTableName(), id, GSqliteColumnDef::eNull,
+        GSqliteColumnDef::eNotUnique));
+    AddColumnDef(faceIDCol);
+    AddColumnDef(classificationCol);
+    GUploadedServerTableDef::AddColumnDefs(*this, false, "");
+
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddInsertRecordingTriggerColumn(faceIDCol));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                AddUpdateRecordingTriggerColumn(faceIDCol, kSqliteColumnTriggerRef_New));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddDeleteRecordingTriggerColumn(faceIDCol));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                AddRecordingTriggerColumnNameMapping(faceIDCol, kSqliteColumnTriggerRef_New,
+                                                     GetSqliteChangePrimaryKey()));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                AddRecordingTriggerColumnNameMapping(faceIDCol, kSqliteColumnTriggerRef_Old,
+                                                     GetSqliteChangePrimaryKey()));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                AddInsertRecordingTriggerColumn(classificationCol));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                AddUpdateRecordingTriggerColumn(classificationCol, kSqliteColumnTriggerRef_New));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                AddUpdateRecordingTriggerColumn(classificationCol, kSqliteColumnTriggerRef_Old));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                AddDeleteRecordingTriggerColumn(classificationCol));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                AddRecordingTriggerColumnNameMapping(classificationCol, kSqliteColumnTriggerRef_New,
+                                                     GetSqliteChangeSecondaryKey()));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                AddRecordingTriggerColumnNameMapping(classificationCol, kSqliteColumnTriggerRef_Old,
+                                                     GetOldAssignedClassificationColKey()));
+}
+GFontFaceClassificationTableDef::~GFontFaceClassificationTableDef() {}
+
+TUInt32 GFontFaceClassificationTableDef::TransformSqliteChange(
+    const SqliteChange& rawChange, boost::shared_ptr<GKVTree>& outData) const
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GSqliteTableDef::TransformSqliteChange(rawChange, outData));
+    if (rawChange.type != kDatabaseChangeType_Update)
+        return CoreErrorCodes::kSuccess;
+    std::vector<std::string> changedKeys;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ProcessChangedColumnValues(GetSqliteChangeSecondaryKey(),
+                                       GetOldAssignedClassificationColKey(), false, true, outData,
+                                       changedKeys));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            CompleteTransformSqliteChange(changedKeys, outData));
+    return CoreErrorCodes::kSuccess;
+}

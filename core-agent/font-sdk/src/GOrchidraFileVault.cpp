@@ -1,0 +1,262 @@
+#include "GOrchidraFileVault.h"
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFileSystem.h"
+#include "GKVTree.h"
+#include "GLogger.h"
+#include "GStringUtils.h"
+#include "GValue.h"
+
+namespace
+{
+const char* const kLogId = "File Vault";
+
+std::vector<std::string> VaultPathKeys()
+{
+    return {"type", "foundry", "postscript_name", "font_version", "glyphseal"};
+}
+
+// The path with "." and ".." taken out and every symbolic link of the part
+// that exists resolved; the part that does not exist yet is appended as it
+// is. Empty for an empty or relative path.
+std::string ResolvePath(const GFileSystemSpec& path)
+{
+    const std::string text = path.GetFullPath();
+    if (text.empty() || text[0] != '/')
+        return std::string();
+    std::vector<std::string> components;
+    for (const std::string& component : GStringUtils::Split(text, "/"))
+    {
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..")
+        {
+            if (!components.empty())
+                components.pop_back();
+            continue;
+        }
+        components.push_back(component);
+    }
+    // Resolve the longest prefix that exists.
+    for (size_t existing = components.size() + 1; existing-- > 0;)
+    {
+        std::string prefix;
+        for (size_t i = 0; i < existing; ++i)
+            prefix += "/" + components[i];
+        if (prefix.empty())
+            prefix = "/";
+        char resolved[PATH_MAX];
+        if (::realpath(prefix.c_str(), resolved) == nullptr)
+            continue;
+        std::string result = resolved;
+        for (size_t i = existing; i < components.size(); ++i)
+        {
+            if (result != "/")
+                result += "/";
+            result += components[i];
+        }
+        return result;
+    }
+    return std::string();
+}
+
+// True when child lies strictly below parent, both resolved, compared
+// component by component.
+bool IsBelow(const std::string& parent, const std::string& child)
+{
+    if (parent.empty() || child.empty())
+        return false;
+    const std::string prefix = parent == "/" ? parent : parent + "/";
+    return child.size() > prefix.size() && child.compare(0, prefix.size(), prefix) == 0;
+}
+}  // namespace
+
+const unsigned int GOrchidraFileVault::kStandaloneServerID;
+
+GOrchidraFileVault::GOrchidraFileVault(const GFileSystemSpec& root) : GKVFileVault(root, VaultPathKeys())
+{
+}
+
+GOrchidraFileVault::~GOrchidraFileVault()
+{
+}
+
+const std::string& GOrchidraFileVault::GetStandaloneFolderName()
+{
+    static const std::string s("SA");
+    return s;
+}
+const std::string& GOrchidraFileVault::GetServerVaultFolderName()
+{
+    static const std::string s("s");
+    return s;
+}
+const std::string& GOrchidraFileVault::GetLocalVaultFolderName()
+{
+    static const std::string s("l");
+    return s;
+}
+const std::string& GOrchidraFileVault::GetWebFontVaultFolderName()
+{
+    static const std::string s("w");
+    return s;
+}
+const std::string& GOrchidraFileVault::GetGoogleVaultFolderName()
+{
+    static const std::string s("g");
+    return s;
+}
+const std::string& GOrchidraFileVault::GetDesignFontsDirectoryName()
+{
+    static const std::string s("P");
+    return s;
+}
+
+std::string GOrchidraFileVault::GetFontTypeFolderName(EFontType fontType)
+{
+    static const char* const kNames[] = {"--", "TT", "PS", "Outline", "OTTT", "OTPS", "MM", "OCF", "CID", "TTC"};
+    if (fontType < 0 || fontType >= static_cast<int>(sizeof(kNames) / sizeof(kNames[0])))
+        return "Invalid";
+    return kNames[fontType];
+}
+
+GFileSystemSpec GOrchidraFileVault::GetFolderSpec(unsigned int serverID, EServerVaultType type)
+{
+    GFileSystemSpec folder(mRoot);
+    const bool isStandalone = serverID == kStandaloneServerID;
+    folder.AppendPathComponent(isStandalone ? GetStandaloneFolderName()
+                                            : GStringUtils::AsciiStringFromUnsignedNumber(serverID));
+    switch (type)
+    {
+    case kServerVaultType_local:
+        folder.AppendPathComponent(GetLocalVaultFolderName());
+        break;
+    case kServerVaultType_google:
+        folder.AppendPathComponent(GetGoogleVaultFolderName());
+        break;
+    case kServerVaultType_webFont:
+        folder.AppendPathComponent(GetWebFontVaultFolderName());
+        break;
+    default:
+        folder.AppendPathComponent(isStandalone ? GetLocalVaultFolderName() : GetServerVaultFolderName());
+        break;
+    }
+    return folder;
+}
+
+GFileSystemSpec GOrchidraFileVault::GetDesignFontsFolderSpec()
+{
+    GFileSystemSpec folder(mRoot);
+    folder.AppendPathComponent(GetDesignFontsDirectoryName());
+    return folder;
+}
+
+TUInt32 GOrchidraFileVault::GetFolderSpec(EFontType fontType, const std::string& foundry,
+                                          const std::string& postscriptName, const std::string& fontVersion,
+                                          unsigned int glyphSealChecksum, GFileSystemSpec& folder) const
+{
+    GKVTree tree;
+    tree.SetValueForKey(GValue(GetFontTypeFolderName(fontType)), "type");
+    tree.SetValueForKey(GValue(foundry), "foundry");
+    tree.SetValueForKey(GValue(postscriptName), "postscript_name");
+    tree.SetValueForKey(GValue(fontVersion), "font_version");
+    tree.SetValueForKey(GValue(GStringUtils::AsciiStringFromUnsignedNumber(glyphSealChecksum)), "glyphseal");
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetFolderPath(tree, folder));
+    return CoreErrorCodes::kSuccess;
+}
+
+bool GOrchidraFileVault::IsPathSpecInVault(const GFileSystemSpec& path) const
+{
+    return IsBelow(ResolvePath(mRoot), ResolvePath(path));
+}
+
+TUInt32 GOrchidraFileVault::CopyFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile)
+{
+    return CopyOrMoveFile(srcFile, destFile, true);
+}
+
+TUInt32 GOrchidraFileVault::MoveFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile)
+{
+    return CopyOrMoveFile(srcFile, destFile, false);
+}
+
+TUInt32 GOrchidraFileVault::CopyOrMoveFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile,
+                                           bool copy)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, mbVaultInitialized, kVaultNotInitialized);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsPathSpecInVault(destFile), GFileSystem::kInvalidPath);
+    if (GFileSystem::OSDoesFileExist(destFile))
+        return GFileSystem::kFileOrDirectoryAlreadyExists;
+
+    GFileSystemSpec destFolder(destFile);
+    destFolder.RemoveLastPathComponent();
+    GFileSystemSpec tempDestFile(destFolder);
+    tempDestFile.AppendPathComponent(srcFile.GetLastPathComponent());
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDoesFileExist(tempDestFile),
+             CoreErrorCodes::kError);
+
+    if (copy)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCopyFile(srcFile, destFolder));
+    else
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSMoveFile(srcFile, destFolder));
+
+    TUInt32 err = CoreErrorCodes::kSuccess;
+    const bool rename = destFile.GetLastPathComponent() != srcFile.GetLastPathComponent();
+    if (rename)
+    {
+        err = GFileSystem::OSMakeFileWritable(tempDestFile);
+        if (err == CoreErrorCodes::kSuccess)
+            err = GFileSystem::OSRenameFile(tempDestFile, destFile.GetLastPathComponent());
+    }
+    else
+    {
+        err = GFileSystem::OSMakeFileWritable(destFile);
+    }
+    if (err != CoreErrorCodes::kSuccess)
+    {
+        // Leave nothing of ours behind: drop the copy, or put the moved file back.
+        const GFileSystemSpec placed = rename ? tempDestFile : destFile;
+        if (copy)
+        {
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GFileSystem::OSDeleteFile(placed));
+        }
+        else
+        {
+            GFileSystemSpec srcFolder(srcFile);
+            srcFolder.RemoveLastPathComponent();
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GFileSystem::OSMoveFile(placed, srcFolder));
+        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraFileVault::RemoveFile(const GFileSystemSpec& file)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, mbVaultInitialized, kVaultNotInitialized);
+    const std::string root = ResolvePath(mRoot);
+    // The folder walk below works on the resolved path, so a link inside the
+    // vault that points out of it can never make us prune outside.
+    const std::string resolvedFile = ResolvePath(file);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsBelow(root, resolvedFile), GFileSystem::kInvalidPath);
+
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GFileSystem::OSDeleteFile(GFileSystemSpec(resolvedFile)));
+
+    GFileSystemSpec folder(resolvedFile);
+    folder.RemoveLastPathComponent();
+    while (folder.GetFullPath() != root)
+    {
+        const TUInt32 err = GFileSystem::OSDeleteDirectory(folder, false);
+        if (err == GFileSystem::kDirectoryNotEmpty)
+            return CoreErrorCodes::kSuccess;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+        folder.RemoveLastPathComponent();
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, folder.GetFullPath().empty(), CoreErrorCodes::kError);
+    }
+    return CoreErrorCodes::kSuccess;
+}

@@ -1,0 +1,280 @@
+// The archiver as a whole: set-up, the worker thread, reports, stopping and
+// starting the agent, and opening the database of a folder. The archive run
+// is in GVaultArchiverArchive.cpp, the restore in GVaultArchiverRestore.cpp,
+// the left-in-place fonts in GVaultArchiverInPlace.cpp.
+
+#include "GVaultArchiver.h"
+
+#include <ctime>
+#include <mutex>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GErrorCodeRegistry.h"
+#include "GErrorInfo.h"
+#include "GKVTree.h"
+#include "GLogger.h"
+#include "GOrchidraConfig.h"
+#include "GProgressInfo.h"
+#include "GSqliteDatabase.h"
+#include "GSystem.h"
+#include "GValue.h"
+#include "GVaultArchiverInternal.h"
+
+namespace
+{
+const char* const kThreadName = "Vault Archiver";
+
+// Agent codes that mean it is already going down or cannot be reached.
+const TUInt32 kAgentIFShutdown = 0x0200200D;
+const TUInt32 kIPCClientServiceUnavailable = 0x0300100E;
+
+// How long StartCore waits for the agent's process to appear.
+const time_t kAgentStartTimeoutSeconds = 60;
+const unsigned int kAgentPollIntervalMS = 1000;
+
+std::mutex& ShutdownHandlerMutex()
+{
+    static std::mutex sMutex;
+    return sMutex;
+}
+
+GVaultArchiver::TAgentShutdownHandler& ShutdownHandler()
+{
+    static GVaultArchiver::TAgentShutdownHandler sHandler;
+    return sHandler;
+}
+}  // namespace
+
+const std::string& GVaultArchiverLogId()
+{
+    static const std::string sId("VaultArchiver");
+    return sId;
+}
+
+void GVaultArchiver::SetAgentShutdownHandler(const TAgentShutdownHandler& handler)
+{
+    std::lock_guard<std::mutex> lock(ShutdownHandlerMutex());
+    ShutdownHandler() = handler;
+}
+
+GVaultArchiver::GVaultArchiver(const GFileSystemSpec& zipFileSpec)
+    : mZipFileSpec(zipFileSpec),
+      mSynchronous(false),
+      mSkipCoreRelaunch(false),
+      mCreatedNewVaultParentFolder(false),
+      mVaultPrefChanged(false),
+      mLastProgressValue(0),
+      mRangeSent(false)
+{
+}
+
+GVaultArchiver::~GVaultArchiver()
+{
+    mTaskProxy.reset();
+    // Releasing the thread object stops a run still going on and waits for it.
+    mThread.reset();
+}
+
+void GVaultArchiver::SetSynchronous(bool synchronous)
+{
+    mSynchronous = synchronous;
+}
+
+void GVaultArchiver::SetTaskProxy(const GTaskProxy::TProxyPtr& taskProxy)
+{
+    mTaskProxy = taskProxy;
+}
+
+TUInt32 GVaultArchiver::ArchiveVault(bool skipCoreRelaunch)
+{
+    mSkipCoreRelaunch = skipCoreRelaunch;
+    mThread = std::make_shared<GThread>(&GVaultArchiver::RunArchive, this);
+    mThread->SetName(kThreadName);
+    if (mSynchronous)
+        return mThread->RunSynchronously();
+    mThread->RunThread();
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::UnArchiveVault()
+{
+    mThread = std::make_shared<GThread>(&GVaultArchiver::RunUnarchive, this);
+    mThread->SetName(kThreadName);
+    if (mSynchronous)
+        return mThread->RunSynchronously();
+    mThread->RunThread();
+    return CoreErrorCodes::kSuccess;
+}
+
+unsigned int GVaultArchiver::RunArchive(GThread* thread)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), thread, CoreErrorCodes::kInvalidParam);
+    GVaultArchiver* archiver = static_cast<GVaultArchiver*>(thread->GetArgumentPtr());
+    CHK_NULL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), archiver, CoreErrorCodes::kNullPointer);
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), archiver->ArchiveVaultInternal());
+    return CoreErrorCodes::kSuccess;
+}
+
+unsigned int GVaultArchiver::RunUnarchive(GThread* thread)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), thread, CoreErrorCodes::kInvalidParam);
+    GVaultArchiver* archiver = static_cast<GVaultArchiver*>(thread->GetArgumentPtr());
+    CHK_NULL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), archiver, CoreErrorCodes::kNullPointer);
+    return archiver->UnarchiveVaultInternal();
+}
+
+void GVaultArchiver::CancelArchive()
+{
+    if (mThread)
+        mThread->StopThread(false);
+}
+
+bool GVaultArchiver::IsCancelled() const
+{
+    if (!mThread)
+        return false;
+    // Only a stop request ends ShouldContinueRunning on the worker itself;
+    // seen from another thread a run that finished is not a cancelled one.
+    return mThread->GetThreadState() == kThreadState_RequestingStop;
+}
+
+// ---------------------------------------------------------------------------
+// Reports
+
+void GVaultArchiver::ReportProgress(unsigned int value, const std::string& message, bool withRange)
+{
+    mLastProgressValue = value;
+    if (!mTaskProxy)
+        return;
+    GProgressInfo progress;
+    if (withRange || mRangeSent)
+    {
+        progress.SetMinimum(1);
+        progress.SetMaximum(6);
+        mRangeSent = true;
+    }
+    progress.SetValue(value);
+    progress.SetMessage(message);
+    mTaskProxy->HandleProgressNotification(progress);
+}
+
+void GVaultArchiver::ReportFinished(TUInt32 result)
+{
+    if (!mTaskProxy)
+        return;
+    GErrorInfo info;
+    if (result == CoreErrorCodes::kSuccess)
+        info.SetErrorCode("success.ok");
+    else if (result == CoreErrorCodes::kStopped)
+        info.SetErrorCode("fault.taskStopped");
+    else
+        info.SetErrorCode("fault.error." + GetNameForErrorCode(result));
+    GKVTree data;
+    data.SetValueForKey(GValue(static_cast<unsigned int>(result)), "TModuleErrorCode");
+    info.SetErrorData(data);
+    mTaskProxy->HandleTaskFinished(info);
+}
+
+TUInt32 GVaultArchiver::MapSpaceAndPermissionError(TUInt32 code)
+{
+    switch (code)
+    {
+        case CoreErrorCodes::kNullPointer:
+        case CoreErrorCodes::kOutOfMemory:
+        case GFileSystem::kDirectoryFull:
+            return kRunningOutOfDiskSpace;
+        case GFileSystem::kFileIsLocked:
+            return kPermissionsIssue;
+        default:
+            return code;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The agent
+
+TUInt32 GVaultArchiver::ShutdownCore()
+{
+    bool isRunning = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning));
+    if (!isRunning)
+        return CoreErrorCodes::kSuccess;
+
+    TAgentShutdownHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(ShutdownHandlerMutex());
+        handler = ShutdownHandler();
+    }
+    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), static_cast<bool>(handler),
+             CoreErrorCodes::kNotSupported);
+
+    TUInt32 err = handler(true, true);
+    if (err == kAgentIFShutdown || err == kIPCClientServiceUnavailable)
+        err = CoreErrorCodes::kSuccess;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::StartCore()
+{
+    const time_t started = time(nullptr);
+    CHK_ERR(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(),
+            GOrchidraConfig::LaunchCoreAgentProcess(std::vector<std::string>()));
+
+    std::string processName;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            GOrchidraConfig::GetProcessNameForProductMode(GOrchidraConfig::eStandalone, processName));
+
+    for (;;)
+    {
+        // The agent is recognised through its pid file, never by name alone.
+        TUInt32 processID = 0;
+        const TUInt32 err = GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID);
+        if (err == CoreErrorCodes::kSuccess)
+            return CoreErrorCodes::kSuccess;
+        CHK_COND(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), err != CoreErrorCodes::kNotFound,
+                 err);
+        GSystem::OSSleep(kAgentPollIntervalMS);
+        if (time(nullptr) - started > kAgentStartTimeoutSeconds)
+        {
+            GLogger::GetSharedInstance().LogWarning(GVaultArchiverLogId(),
+                                                    "Timed out waiting for the agent to start back up");
+            CHK_COND(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), true, CoreErrorCodes::kError);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Folders and databases
+
+TUInt32 GVaultArchiver::GetVaultSpec(GFileSystemSpec& vaultSpec)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GOrchidraConfig::GetVaultDirectory(vaultSpec));
+    return CoreErrorCodes::kSuccess;
+}
+
+GFileSystemSpec GVaultArchiver::GetDatabaseSpec(const GFileSystemSpec& folder, bool inVaultFolder) const
+{
+    GFileSystemSpec spec(folder);
+    if (inVaultFolder)
+        spec.AppendPathComponent(GOrchidraConfig::GetStandaloneVaultName());
+    spec.AppendPathComponent(GOrchidraConfig::GetStandaloneDatabaseName());
+    return spec;
+}
+
+TUInt32 GVaultArchiver::GetDatabase(const GFileSystemSpec& folder, bool inVaultFolder,
+                                    boost::shared_ptr<GSqliteDatabase>& database) const
+{
+    const GFileSystemSpec spec = GetDatabaseSpec(folder, inVaultFolder);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDoesFileExist(spec),
+             CoreErrorCodes::kError);
+    // No schema definition: a connection with one would lay a new schema
+    // into an empty file and so hide that the file was empty. The files
+    // opened here are copies or archives, so SQLite's defensive mode holds.
+    database.reset(new GSqliteDatabase());
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            database->Open(spec, false, GSqliteDatabase::kOpenMode_Defensive));
+    return CoreErrorCodes::kSuccess;
+}

@@ -1,0 +1,328 @@
+// The archive run and its file steps: the private temporary folder, the
+// vault copy without web fonts, design fonts and credentials, the zip and
+// the clean-up.
+
+#include "GVaultArchiver.h"
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFile.h"
+#include "GLogger.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraFileVault.h"
+#include "GOrchidraSettingsTableDefs.h"
+#include "GFontWorkgroupTableDef.h"
+#include "GSqliteDatabase.h"
+#include "GUuid.h"
+#include "GVaultArchiverInternal.h"
+#include "GZipDirectory.h"
+
+namespace
+{
+const char* const kMsgShuttingDownCore = "GVaultArchiver_ShuttingDownCore";
+const char* const kMsgCreatingTempDir = "GVaultArchiver_CreatingTempDir";
+const char* const kMsgCopyingVault = "GVaultArchiver_CopyingVault";
+const char* const kMsgCollectingInPlace = "GVaultArchiver_CollectingInPlace";
+const char* const kMsgCompressing = "GVaultArchiver_Compressing";
+const char* const kMsgRemovingTempDir = "GVaultArchiver_RemovingTempDir";
+
+// User settings whose key holds one of these words carry secrets (tokens of
+// cloud and server logins) and never leave the machine in an archive.
+const char* const kSecretSettingWords[] = {"token", "password", "passwd", "secret",
+                                           "session", "auth", "credential", "cookie"};
+
+class GPermissionsUpdateCallback : public GEnumFolderContentsCallback
+{
+public:
+    explicit GPermissionsUpdateCallback(bool makeWritable) : mMakeWritable(makeWritable) {}
+    ~GPermissionsUpdateCallback() override = default;
+
+    bool OnFileFound(const GFileSystemSpec& file) override
+    {
+        if (mMakeWritable)
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), GFileSystem::OSMakeFileWritable(file));
+        else
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(),
+                        GFileSystem::OSMakeFileReadable(file, true));
+        return true;
+    }
+
+    bool OnFolderFound(const GFileSystemSpec& folder, bool& skip) override
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), GFileSystem::OSMakeFileWritable(folder));
+        skip = false;
+        return true;
+    }
+
+private:
+    bool mMakeWritable;
+};
+
+// Deletes a folder and everything in it, repairing permissions first so a
+// read-only file inside cannot keep it.
+TUInt32 DeleteTree(const GFileSystemSpec& folder)
+{
+    if (!GFileSystem::OSDoesDirectoryExist(folder))
+        return CoreErrorCodes::kSuccess;
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), GVaultArchiver::FixPermissions(folder, true));
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteDirectory(folder, true));
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace
+
+TUInt32 GVaultArchiver::ArchiveVaultInternal()
+{
+    TUInt32 result = CoreErrorCodes::kSuccess;
+    mLastProgressValue = 0;
+    mRangeSent = false;
+
+    if (IsCancelled())
+    {
+        result = CoreErrorCodes::kStopped;
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Info, GVaultArchiverLogId(), result);
+    }
+    else
+    {
+        if (mTaskProxy)
+            mTaskProxy->HandleTaskStarted();
+
+        // Each step runs only when the run is still going and nothing failed.
+        struct SStep
+        {
+            unsigned int value;
+            const char* message;
+            TUInt32 (GVaultArchiver::*step)();
+        };
+        const SStep steps[] = {{1, kMsgShuttingDownCore, &GVaultArchiver::ShutdownCore},
+                               {2, kMsgCreatingTempDir, &GVaultArchiver::CreateTempDirectory},
+                               {3, kMsgCopyingVault, &GVaultArchiver::CopyVault},
+                               {4, kMsgCollectingInPlace, &GVaultArchiver::CollectInPlaceFonts},
+                               {5, kMsgCompressing, &GVaultArchiver::ZipArchive}};
+        for (const SStep& step : steps)
+        {
+            if (step.value > 1 && IsCancelled())
+            {
+                result = CoreErrorCodes::kStopped;
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Info, GVaultArchiverLogId(), result);
+                break;
+            }
+            ReportProgress(step.value, step.message, true);
+            result = (this->*step.step)();
+            if (result != CoreErrorCodes::kSuccess)
+            {
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), result);
+                break;
+            }
+        }
+    }
+
+    ReportProgress(mLastProgressValue == 0 ? 2 : mLastProgressValue + 1, kMsgRemovingTempDir, false);
+    // A temporary folder left behind is no reason to call a written archive
+    // (or an earlier failure) something else.
+    const TUInt32 cleanError = CleanupTempDirectory();
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), cleanError);
+
+    if (!mSkipCoreRelaunch)
+    {
+        // An agent that does not come back leaves the user without fonts:
+        // the caller must hear of it.
+        const TUInt32 startError = StartCore();
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), startError);
+        if (result == CoreErrorCodes::kSuccess)
+            result = startError;
+    }
+
+    ReportFinished(result);
+    return result;
+}
+
+TUInt32 GVaultArchiver::CreateTempDirectory()
+{
+    GFileSystemSpec tempRoot;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSGetTempDirectory(tempRoot));
+    GFileSystemSpec folder;
+    const TUInt32 err = OSMakePrivateTempDirectory(tempRoot, GUuid().GetString() + ".", folder);
+    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err != CoreErrorCodes::kSuccess, kPermissionsIssue);
+    mTempDir = folder;
+    return CoreErrorCodes::kSuccess;
+}
+
+bool GVaultArchiver::CopyVaultCancellationCallback(void* context)
+{
+    const GVaultArchiver* archiver = static_cast<const GVaultArchiver*>(context);
+    return archiver != nullptr && archiver->IsCancelled();
+}
+
+TUInt32 GVaultArchiver::FixPermissions(const GFileSystemSpec& folder, bool makeWritable)
+{
+    GPermissionsUpdateCallback callback(makeWritable);
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            GFileSystem::OSEnumFolderContents(folder, callback, true));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::CopyVault()
+{
+    GFileSystemSpec vaultFolder;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GetVaultSpec(vaultFolder));
+    GFileSystemSpec destination(mTempDir);
+    destination.AppendPathComponent(GOrchidraConfig::GetStandaloneVaultName());
+
+    TUInt32 err = GFileSystem::OSCopyDirectory(vaultFolder, destination, &CopyVaultCancellationCallback, this);
+    if (err != CoreErrorCodes::kSuccess)
+    {
+        if (err == CoreErrorCodes::kStopped || IsCancelled())
+        {
+            // A cancel is no permission problem: the live vault is left
+            // exactly as it was; only the partial copy goes.
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), DeleteTree(destination));
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Info, GVaultArchiverLogId(), CoreErrorCodes::kStopped);
+            return CoreErrorCodes::kStopped;
+        }
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), err);
+        if (GFileSystem::OSDoesDirectoryExist(destination))
+        {
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), FixPermissions(destination, true));
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(),
+                        GFileSystem::OSDeleteDirectory(destination, true));
+        }
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), FixPermissions(vaultFolder, false));
+        err = GFileSystem::OSCopyDirectory(vaultFolder, destination, &CopyVaultCancellationCallback, this);
+        if (err == CoreErrorCodes::kStopped)
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), DeleteTree(destination));
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), MapSpaceAndPermissionError(err));
+    }
+
+    GOrchidraFileVault vaultCopy(destination);
+    const GFileSystemSpec webFonts =
+        vaultCopy.GetFolderSpec(GOrchidraFileVault::kStandaloneServerID, GOrchidraFileVault::kServerVaultType_webFont);
+    if (GFileSystem::OSDoesDirectoryExist(webFonts))
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteDirectory(webFonts, true));
+    const GFileSystemSpec designFonts = vaultCopy.GetDesignFontsFolderSpec();
+    if (GFileSystem::OSDoesDirectoryExist(designFonts))
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+                GFileSystem::OSDeleteDirectory(designFonts, true));
+
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), RemoveNimbraSession(mTempDir));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::RemoveNimbraSession(const GFileSystemSpec& folder)
+{
+    boost::shared_ptr<GSqliteDatabase> database;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GetDatabase(folder, true, database));
+
+    // A write-ahead log would keep the old pages beside the vacuumed file.
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->ExecNonQuery("PRAGMA journal_mode=DELETE;"));
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->ExecNonQuery("PRAGMA secure_delete=ON;"));
+
+    std::string sql = "BEGIN IMMEDIATE;";
+    sql += " DELETE FROM \"" + GServerSessionTableDef::GetTableName() + "\";";
+    sql += " DELETE FROM \"" + GTressoryServerSessionTableDef::GetTableName() + "\";";
+    sql += " UPDATE \"" + GServerUserTableDef::GetTableName() + "\" SET \"" +
+           GServerUserTableDef::GetPasswordColumnName() + "\" = '' WHERE \"" +
+           GServerUserTableDef::GetPasswordColumnName() + "\" IS NOT NULL;";
+    sql += " DELETE FROM \"" + GUserSettingsTableDef::GetTableName() + "\" WHERE 0";
+    for (const char* word : kSecretSettingWords)
+        sql += " OR lower(\"" + GUserSettingsTableDef::GetKeyColumnName() + "\") LIKE '%" + word + "%'";
+    sql += "; COMMIT;";
+    const TUInt32 err = database->ExecNonQuery(sql);
+    if (err != CoreErrorCodes::kSuccess)
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), database->ExecNonQuery("ROLLBACK;"));
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
+    }
+    // Rewrites the file from the live rows only: no freed page survives.
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->ExecNonQuery("VACUUM;"));
+    database->Close();
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::ZipArchive()
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+             !mTempDir.GetFullPath().empty() && GFileSystem::OSDoesDirectoryExist(mTempDir), CoreErrorCodes::kError);
+
+    GFileSystemSpec target(mZipFileSpec);
+    const bool replacing = GFileSystem::OSDoesFileExist(mZipFileSpec);
+    if (replacing)
+    {
+        GFileSystemSpec base(mZipFileSpec);
+        base.RemovePathExtension();
+        const std::string name = base.GetLastPathComponent();
+        base.RemoveLastPathComponent();
+        for (unsigned int n = 0;; ++n)
+        {
+            GFileSystemSpec candidate(base);
+            candidate.AppendPathComponent(n == 0 ? name : name + " " + std::to_string(n));
+            candidate.AppendPathExtension("tmp");
+            if (!GFileSystem::OSDoesFileExist(candidate) && !GFileSystem::OSDoesDirectoryExist(candidate))
+            {
+                target = candidate;
+                break;
+            }
+        }
+    }
+
+    GZipDirectory zipper;
+    TUInt32 err = zipper.Compress(mTempDir, target);
+    if (err == CoreErrorCodes::kSuccess)
+    {
+        if (!replacing)
+            return CoreErrorCodes::kSuccess;
+        // The old archive is replaced by one rename: at no moment is there
+        // neither the old nor the complete new archive.
+        err = OSReplaceFile(target, mZipFileSpec);
+        if (err != CoreErrorCodes::kSuccess)
+        {
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteFile(target));
+            CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
+        }
+        return CoreErrorCodes::kSuccess;
+    }
+
+    switch (err)
+    {
+        case GFileSystem::kDirectoryFull:
+        case CoreErrorCodes::kOutOfMemory:
+            if (GFileSystem::OSDoesFileExist(target))
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteFile(target));
+            err = kRunningOutOfDiskSpace;
+            break;
+        case GFileSystem::kFileIsLocked:
+            if (GFileSystem::OSDoesFileExist(target))
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteFile(target));
+            err = kPermissionsIssue;
+            break;
+        case CoreErrorCodes::kNullPointer:
+        {
+            // The zip could not be opened: tell a folder we may not write
+            // from a disk without room.
+            GFile probe;
+            if (probe.Open(target, GFile::eReadWrite | GFile::eTruncate) != CoreErrorCodes::kSuccess)
+            {
+                err = kPermissionsIssue;
+            }
+            else
+            {
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), probe.Close());
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteFile(target));
+                err = kRunningOutOfDiskSpace;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::CleanupTempDirectory()
+{
+    if (mTempDir.GetFullPath().empty() || !GFileSystem::OSDoesDirectoryExist(mTempDir))
+        return CoreErrorCodes::kSuccess;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), FixPermissions(mTempDir, true));
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteDirectory(mTempDir, true));
+    return CoreErrorCodes::kSuccess;
+}

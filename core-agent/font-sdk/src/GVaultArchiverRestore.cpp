@@ -1,0 +1,460 @@
+// The vault restore: an archive from anywhere becomes the vault in use, once
+// its entries, its database, its schema and its asset paths have been
+// checked. Until the agent has been stopped nothing of the current vault or
+// its preference stays changed.
+
+#include "GVaultArchiver.h"
+
+#include <regex>
+#include <set>
+#include <tuple>
+
+#include "CoreErrorCodes.h"
+#include "GAssetFileTableDef.h"
+#include "GCheck.h"
+#include "GLogger.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraPreferences.h"
+#include "GOrchidraSchemaDef.h"
+#include "GScopedSqliteTransaction.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteResultset.h"
+#include "GVaultArchiverInternal.h"
+#include "GZipDirectory.h"
+
+namespace
+{
+const char* const kMsgCreatingNewVault = "GVaultArchiver_CreatingNewVault";
+const char* const kMsgDecompressingArchive = "GVaultArchiver_DecompressingArchive";
+const char* const kMsgUpdatingInPlaceFonts = "GVaultArchiver_UpdatingInPlaceFonts";
+const char* const kMsgChangingVaultPath = "GVaultArchiver_ChangingVaultPath";
+const char* const kMsgShuttingDownCore = "GVaultArchiver_ShuttingDownCore";
+const char* const kMsgRemovingArchive = "GVaultArchiver_RemovingArchive";
+
+// The name the left-in-place folder takes when the archive's own name
+// cannot be one path component.
+const char* const kFallbackArchiveName = "Vault Archive";
+
+typedef std::tuple<std::string, std::string, std::string, std::string> TSchemaObject;
+
+// Foreign-key guard triggers carry a number that counts the triggers a
+// process wrote; it differs between the writer of a file and this process.
+std::string NormaliseTriggerNumbers(const std::string& text)
+{
+    static const std::regex sGuardName("(fkc_[A-Za-z0-9_]*_(insert|update|delete)_)[0-9]+");
+    return std::regex_replace(text, sGuardName, "$1#");
+}
+
+std::string CellText(const GSqliteResultset& rs, unsigned int row, unsigned int column)
+{
+    char* raw = nullptr;
+    if (rs.GetRawValue(row, column, raw) != CoreErrorCodes::kSuccess || raw == nullptr)
+        return std::string();
+    return std::string(raw);
+}
+
+// The schema objects of a database, less those SQLite keeps for itself.
+TUInt32 ReadSchemaObjects(GSqliteDatabase& database, std::multiset<TSchemaObject>& objects)
+{
+    objects.clear();
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            database.ExecQuery(&rs, "SELECT type, name, tbl_name, sql FROM main.sqlite_master;"));
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        char* rawSql = nullptr;
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), rs.GetRawValue(row, 3u, rawSql));
+        const std::string type = CellText(rs, row, 0);
+        const std::string name = CellText(rs, row, 1);
+        if (type == "table" && rawSql != nullptr &&
+            (name == "sqlite_sequence" || name == "sqlite_stat1" || name == "sqlite_stat4"))
+            continue;
+        if (type == "index" && rawSql == nullptr && name.rfind("sqlite_autoindex_", 0) == 0)
+            continue;
+        objects.emplace(type, NormaliseTriggerNumbers(name), CellText(rs, row, 2),
+                        rawSql == nullptr ? std::string("<null>") : NormaliseTriggerNumbers(rawSql));
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+bool IsUsableName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+}  // namespace
+
+const std::string& GVaultArchiver::GetRestoreFolderName()
+{
+    static const std::string sName("Tressory Lumera Restore");
+    return sName;
+}
+
+TUInt32 GVaultArchiver::UnarchiveVaultInternal()
+{
+    TUInt32 result = CoreErrorCodes::kSuccess;
+    bool hasInPlaceFonts = false;
+    mLastProgressValue = 0;
+    mRangeSent = false;
+
+    // Each stage returns a code; a non-zero one ends the run there.
+    auto cancelled = [this, &result]() {
+        if (!IsCancelled())
+            return false;
+        result = CoreErrorCodes::kStopped;
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Info, GVaultArchiverLogId(), result);
+        return true;
+    };
+    auto failed = [&result](TUInt32 err) {
+        result = err;
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
+        return err != CoreErrorCodes::kSuccess;
+    };
+
+    do
+    {
+        if (cancelled())
+            break;
+        if (mTaskProxy)
+            mTaskProxy->HandleTaskStarted();
+        ReportProgress(1, kMsgCreatingNewVault, true);
+
+        GFileSystemSpec restoreFolder;
+        if (failed(GOrchidraConfig::GetInPlaceFontsRestoreDirectory(restoreFolder)))
+            break;
+        restoreFolder.AppendPathComponent(GetRestoreFolderName());
+        mInPlaceFontsLocation = restoreFolder;
+        if (!GFileSystem::OSDoesDirectoryExist(restoreFolder) &&
+            failed(GFileSystem::OSCreateDirectory(restoreFolder, true)))
+            break;
+        if (failed(GetNewVaultParentFolder()))
+            break;
+
+        if (cancelled())
+            break;
+        ReportProgress(2, kMsgDecompressingArchive, true);
+        if (failed(UnZipArchive(hasInPlaceFonts)))
+            break;
+
+        if (cancelled())
+            break;
+        if (failed(ValidateArchive()))
+            break;
+
+        if (cancelled())
+            break;
+        ReportProgress(3, kMsgUpdatingInPlaceFonts, true);
+        if (hasInPlaceFonts && failed(UpdateInPlaceFonts(mInPlaceFontsLocation)))
+            break;
+        // The database decides which files the agent reads, activates and
+        // deletes: none of them may lie outside what this restore made.
+        if (failed(CheckRestoredAssetPaths()))
+            break;
+
+        if (cancelled())
+            break;
+        ReportProgress(4, kMsgChangingVaultPath, true);
+        if (failed(ChangeVaultPrefPath()))
+            break;
+
+        ReportProgress(5, kMsgShuttingDownCore, true);
+        if (failed(ShutdownCore()))
+            break;
+        // The restored vault and the new preference stay.
+        mNewVaultParentFolder = GFileSystemSpec::GetEmptyFileSpec();
+        mCreatedNewVaultParentFolder = false;
+        mOldVaultPath.clear();
+        mVaultPrefChanged = false;
+    } while (false);
+
+    result = MapSpaceAndPermissionError(result);
+    ReportProgress(mLastProgressValue == 0 ? 2 : mLastProgressValue + 1, kMsgRemovingArchive, true);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), CleanupUnArchive());
+    ReportFinished(result);
+    return result;
+}
+
+TUInt32 GVaultArchiver::GetUnArchiveLocation(GFileSystemSpec& location)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GOrchidraConfig::GetDefaultVaultDirectory(location));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::GetNewVaultParentFolder()
+{
+    GFileSystemSpec oldVaultParentFolder;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GetUnArchiveLocation(oldVaultParentFolder));
+    GFileSystemSpec parent(oldVaultParentFolder);
+    parent.RemoveLastPathComponent();
+    const std::string productName = GOrchidraConfig::GetProductName(false);
+    for (unsigned int n = 1;; ++n)
+    {
+        GFileSystemSpec candidate(parent);
+        candidate.AppendPathComponent(productName + "." + std::to_string(n));
+        if (!GFileSystem::OSDoesFileExist(candidate) && !GFileSystem::OSDoesDirectoryExist(candidate))
+        {
+            mNewVaultParentFolder = candidate;
+            return CoreErrorCodes::kSuccess;
+        }
+    }
+}
+
+TUInt32 GVaultArchiver::UnZipArchive(bool& hasInPlaceFonts)
+{
+    hasInPlaceFonts = false;
+    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), !mNewVaultParentFolder.GetFullPath().empty(),
+             CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+             GFileSystem::OSDoesDirectoryExist(mNewVaultParentFolder) ||
+                 GFileSystem::OSDoesFileExist(mNewVaultParentFolder),
+             CoreErrorCodes::kError);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDoesFileExist(mZipFileSpec),
+             CoreErrorCodes::kError);
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            GFileSystem::OSCreateDirectory(mNewVaultParentFolder, true));
+    mCreatedNewVaultParentFolder = true;
+
+    // Extraction refuses the whole archive before writing anything when an
+    // entry would land outside the folder or is no plain file or folder.
+    GZipDirectory zipper;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), zipper.Extract(mZipFileSpec, mNewVaultParentFolder));
+
+    GFileSystemSpec inPlace(mNewVaultParentFolder);
+    inPlace.AppendPathComponent(GetInPlaceFontsDirectoryName());
+    hasInPlaceFonts = GFileSystem::OSDoesDirectoryExist(inPlace);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::ValidateArchive()
+{
+    const GFileSystemSpec spec = GetDatabaseSpec(mNewVaultParentFolder, true);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDoesFileExist(spec), kInvalidArchive);
+
+    // Plain connection: no schema is laid into an empty file, no collation
+    // or function of ours is reachable from the file's schema text.
+    boost::shared_ptr<GSqliteDatabase> database(new GSqliteDatabase());
+    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+             database->Open(spec, false, GSqliteDatabase::kOpenMode_Defensive) != CoreErrorCodes::kSuccess,
+             kInvalidDatabase);
+    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+             database->CheckIntegrity() != CoreErrorCodes::kSuccess, kInvalidDatabase);
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), IsDatabaseCompatible(database));
+    TUInt32 version = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->GetSchemaVersion(version));
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), CheckDatabaseSchemaObjects(database, version));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::IsDatabaseCompatible(boost::shared_ptr<GSqliteDatabase>& database)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database.get(), CoreErrorCodes::kInvalidParam);
+    const TUInt32 desired = GOrchidraSchemaDef::GetStaticSchemaVersion();
+    TUInt32 version = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->GetSchemaVersion(version));
+    // 0 is no font database at all; below the oldest version the upgrade
+    // chain knows, or above this build's, nothing can read it.
+    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+             version < kOldestUpgradableSchemaVersion || version > desired, kIncompatibleDatabase);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::CheckDatabaseSchemaObjects(boost::shared_ptr<GSqliteDatabase>& database,
+                                                   TUInt32 schemaVersion)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database.get(), CoreErrorCodes::kInvalidParam);
+    if (schemaVersion != GOrchidraSchemaDef::GetStaticSchemaVersion())
+    {
+        // Older layouts are described by the historic schemas of the
+        // upgrade chain; without them this build cannot vouch for the file.
+        GLogger::GetSharedInstance().LogError(GVaultArchiverLogId(),
+                                              "No schema description for database version %u in this build",
+                                              schemaVersion);
+        CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), true, kIncompatibleDatabase);
+    }
+
+    GSqliteDatabase expected(boost::shared_ptr<GSqliteSchemaDef>(new GOrchidraSchemaDef()));
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), expected.OpenInMemoryDatabase());
+    std::multiset<TSchemaObject> expectedObjects;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), ReadSchemaObjects(expected, expectedObjects));
+    std::multiset<TSchemaObject> foundObjects;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), ReadSchemaObjects(*database, foundObjects));
+
+    if (foundObjects != expectedObjects)
+    {
+        for (const TSchemaObject& object : foundObjects)
+        {
+            if (expectedObjects.count(object) != foundObjects.count(object))
+            {
+                GLogger::GetSharedInstance().LogError(GVaultArchiverLogId(),
+                                                      "Archived database has an unexpected %s \"%s\"",
+                                                      std::get<0>(object).c_str(), std::get<1>(object).c_str());
+                break;
+            }
+        }
+        for (const TSchemaObject& object : expectedObjects)
+        {
+            if (foundObjects.count(object) == 0)
+            {
+                GLogger::GetSharedInstance().LogError(GVaultArchiverLogId(),
+                                                      "Archived database lacks the %s \"%s\"",
+                                                      std::get<0>(object).c_str(), std::get<1>(object).c_str());
+                break;
+            }
+        }
+        CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), true, kInvalidDatabase);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::UpdateInPlaceFonts(const GFileSystemSpec& restoreFolder)
+{
+    GFileSystemSpec srcInPlace(mNewVaultParentFolder);
+    srcInPlace.AppendPathComponent(GetInPlaceFontsDirectoryName());
+    GFileSystemSpec archiveSpec(mZipFileSpec);
+    archiveSpec.RemovePathExtension();
+    std::string archiveName = archiveSpec.GetLastPathComponent();
+    if (!IsUsableName(archiveName))
+        archiveName = kFallbackArchiveName;
+
+    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDoesDirectoryExist(restoreFolder),
+             CoreErrorCodes::kInvalidParam);
+    GFileSystemSpec dstInPlace;
+    for (unsigned int i = 0;; ++i)
+    {
+        dstInPlace = restoreFolder;
+        dstInPlace.AppendPathComponent(i == 0 ? archiveName : archiveName + "." + std::to_string(i));
+        if (!GFileSystem::OSDoesDirectoryExist(dstInPlace) && !GFileSystem::OSDoesFileExist(dstInPlace))
+            break;
+    }
+
+    const TUInt32 copyError =
+        GFileSystem::OSCopyDirectory(srcInPlace, dstInPlace, &CopyVaultCancellationCallback, this);
+    if (copyError != CoreErrorCodes::kSuccess)
+    {
+        if (GFileSystem::OSDoesDirectoryExist(dstInPlace))
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(),
+                        GFileSystem::OSDeleteDirectory(dstInPlace, true));
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), copyError);
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteDirectory(srcInPlace, true));
+
+    boost::shared_ptr<GSqliteDatabase> database;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GetDatabase(mNewVaultParentFolder, true, database));
+    std::vector<SInPlaceInfo> records;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), QueryForInPlaceFonts(database, dstInPlace, records));
+
+    GScopedSqliteTransaction transaction;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            transaction.Begin(database, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
+    const std::string sql = "UPDATE \"" + GAssetFileTableDef::GetTableName() + "\" SET \"" +
+                            GAssetFileTableDef::GetFilePathColumnName() + "\" = ?1, \"" +
+                            GAssetFileTableDef::GetDirColumnName() + "\" = ?2 WHERE id = ?3;";
+    for (const SInPlaceInfo& record : records)
+    {
+        if (IsCancelled())
+            break;
+        if (record.outputSpec.GetFullPath().empty())
+            continue;
+        GFileSystemSpec folder(record.outputSpec);
+        folder.RemoveLastPathComponent();
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+                database->ExecNonQuery(sql, {GSqliteBindValue(record.outputSpec.GetFullPath()),
+                                             GSqliteBindValue(folder.GetFullPath()),
+                                             GSqliteBindValue(record.assetID)}));
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), transaction.Commit());
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::CheckRestoredAssetPaths()
+{
+    GFileSystemSpec newVault(mNewVaultParentFolder);
+    newVault.AppendPathComponent(GOrchidraConfig::GetStandaloneVaultName());
+
+    // allowRoot: a folder column may name the vault folder itself.
+    auto isConfined = [this, &newVault](const std::string& text, bool allowRoot) {
+        if (text.empty())
+            return true;
+        if (text[0] == '|')
+            return text == "|Vault" || text == "|Google" || text == "|Typekit";
+        GFileSystemSpec spec;
+        if (text[0] == '/')
+        {
+            if (spec.SetFullPath(text) != CoreErrorCodes::kSuccess)
+                return false;
+        }
+        else
+        {
+            spec = newVault;
+            spec.AppendPathComponent(text);
+        }
+        if (allowRoot && (spec == newVault || spec == mInPlaceFontsLocation))
+            return true;
+        return newVault.IsSubpath(spec) ||
+               (!mInPlaceFontsLocation.GetFullPath().empty() && mInPlaceFontsLocation.IsSubpath(spec));
+    };
+
+    boost::shared_ptr<GSqliteDatabase> database;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GetDatabase(mNewVaultParentFolder, true, database));
+    GSqliteResultset rs;
+    const std::string sql = "SELECT id, \"" + GAssetFileTableDef::GetFilePathColumnName() + "\", \"" +
+                            GAssetFileTableDef::GetDirColumnName() + "\" FROM \"" +
+                            GAssetFileTableDef::GetTableName() + "\";";
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->ExecQuery(&rs, sql));
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        if (isConfined(CellText(rs, row, 1), false) && isConfined(CellText(rs, row, 2), true))
+            continue;
+        GLogger::GetSharedInstance().LogError(GVaultArchiverLogId(),
+                                              "Archived asset file %s points outside the restored vault",
+                                              CellText(rs, row, 0).c_str());
+        CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), true, kInvalidDatabase);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::ChangeVaultPrefPath()
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), !mNewVaultParentFolder.GetFullPath().empty(),
+             CoreErrorCodes::kInvalidParam);
+    std::string oldPath;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            GOrchidraPreferences::GetSharedInstance().GetVaultPath(oldPath));
+    GFileSystemSpec newVault(mNewVaultParentFolder);
+    newVault.AppendPathComponent(GOrchidraConfig::GetStandaloneVaultName());
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            GOrchidraPreferences::GetSharedInstance().SetVaultPath(newVault.GetFullPath()));
+    mOldVaultPath = oldPath;
+    mVaultPrefChanged = true;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::CleanupUnArchive()
+{
+    // An empty old value is put back too: the preference had no vault before.
+    if (mVaultPrefChanged || !mOldVaultPath.empty())
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+                GOrchidraPreferences::GetSharedInstance().SetVaultPath(mOldVaultPath));
+        mOldVaultPath.clear();
+        mVaultPrefChanged = false;
+    }
+    if (!mNewVaultParentFolder.GetFullPath().empty() && mCreatedNewVaultParentFolder &&
+        GFileSystem::OSDoesDirectoryExist(mNewVaultParentFolder))
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), FixPermissions(mNewVaultParentFolder, true));
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+                GFileSystem::OSDeleteDirectory(mNewVaultParentFolder, true));
+        mNewVaultParentFolder = GFileSystemSpec::GetEmptyFileSpec();
+        mCreatedNewVaultParentFolder = false;
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::ArchiveHasInPlaceFonts(const GFileSystemSpec& archive, bool& hasInPlaceFonts)
+{
+    hasInPlaceFonts = false;
+    GZipDirectory zipper;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            zipper.HasFolder(archive, GetInPlaceFontsDirectoryName(), hasInPlaceFonts));
+    return CoreErrorCodes::kSuccess;
+}

@@ -1,0 +1,149 @@
+#include "GOrchidraFileVault.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CoreErrorCodes.h"
+#include "FmTestSandbox.h"
+#include "GFileSystem.h"
+
+namespace
+{
+GFileSystemSpec Spec(const std::string& path)
+{
+    return GFileSystemSpec(path);
+}
+
+std::string MakeFile(const std::string& folder, const std::string& name, const std::string& content = "font")
+{
+    const std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+}  // namespace
+
+TEST(GOrchidraFileVaultTest, CreatesRootAndComputesTheLayout)
+{
+    const std::string root = FmTestMakeTempFolder("v") + "/deep/Tressory Lumera.lumeravault";
+    GOrchidraFileVault vault(Spec(root));
+    EXPECT_TRUE(GFileSystem::OSDoesDirectoryExist(Spec(root)));
+
+    struct
+    {
+        unsigned int server;
+        int type;
+        const char* folder;
+    } rows[] = {
+        {0, GOrchidraFileVault::kServerVaultType_server, "/SA/l"},
+        {0, GOrchidraFileVault::kServerVaultType_local, "/SA/l"},
+        {0, GOrchidraFileVault::kServerVaultType_webFont, "/SA/w"},
+        {0, GOrchidraFileVault::kServerVaultType_google, "/SA/g"},
+        {7, GOrchidraFileVault::kServerVaultType_server, "/7/s"},
+        {7, GOrchidraFileVault::kServerVaultType_local, "/7/l"},
+        {7, 9, "/7/s"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(root + row.folder,
+                  vault.GetFolderSpec(row.server, static_cast<GOrchidraFileVault::EServerVaultType>(row.type))
+                      .GetFullPath());
+    EXPECT_EQ(root + "/P", vault.GetDesignFontsFolderSpec().GetFullPath());
+
+    GFileSystemSpec folder;
+    ASSERT_EQ(0u, vault.GetFolderSpec(kFontType_TrueType, "A/B", ".Hidden", "1.000", 0, folder));
+    EXPECT_EQ(root + "/TT/A_B/_Hidden/1.000/0", folder.GetFullPath());
+    ASSERT_EQ(0u, vault.GetFolderSpec(kFontType_OpenTypePostscript, "", "Sample-Bold", "5.00", 1234, folder));
+    EXPECT_EQ(root + "/OTPS/Sample-Bold/5.00/1234", folder.GetFullPath());
+    ASSERT_EQ(0u, vault.GetFolderSpec(static_cast<EFontType>(42), "F", "P", "1", 1, folder));
+    EXPECT_EQ(root + "/Invalid/F/P/1/1", folder.GetFullPath());
+}
+
+TEST(GOrchidraFileVaultTest, CopiesAndMovesFilesIn)
+{
+    const std::string base = FmTestMakeTempFolder("v");
+    const std::string root = base + "/vault";
+    const std::string outside = base + "/outside";
+    ASSERT_EQ(0, ::mkdir(outside.c_str(), 0700));
+    GOrchidraFileVault vault(Spec(root));
+    const std::string src = MakeFile(outside, "old.otf");
+    ::chmod(src.c_str(), 0444);
+
+    const std::string dest = root + "/SA/l/OTPS/F/P/1/0/new.otf";
+    ASSERT_EQ(0u, vault.CopyFile(Spec(src), Spec(dest)));
+    EXPECT_TRUE(Exists(dest));
+    EXPECT_TRUE(Exists(src));
+    EXPECT_EQ(0, ::access(dest.c_str(), W_OK));  // made writable
+    EXPECT_EQ(GFileSystem::kFileOrDirectoryAlreadyExists, vault.CopyFile(Spec(src), Spec(dest)));
+
+    // The source's own name is taken in the destination folder.
+    const std::string taken = root + "/SA/l/OTPS/F/P/1/0/old.otf";
+    MakeFile(root + "/SA/l/OTPS/F/P/1/0", "old.otf");
+    EXPECT_EQ(CoreErrorCodes::kError, vault.CopyFile(Spec(src), Spec(root + "/SA/l/OTPS/F/P/1/0/free.otf")));
+    EXPECT_FALSE(Exists(root + "/SA/l/OTPS/F/P/1/0/free.otf"));
+    ASSERT_EQ(0, ::unlink(taken.c_str()));
+
+    const std::string moved = root + "/SA/l/TT/G/Q/2/5/moved.ttf";
+    ASSERT_EQ(0u, vault.MoveFile(Spec(src), Spec(moved)));
+    EXPECT_TRUE(Exists(moved));
+    EXPECT_FALSE(Exists(src));
+}
+
+TEST(GOrchidraFileVaultTest, RefusesDestinationsOutsideTheVault)
+{
+    const std::string base = FmTestMakeTempFolder("v");
+    const std::string root = base + "/vault";
+    GOrchidraFileVault vault(Spec(root));
+    const std::string src = MakeFile(base, "f.otf");
+    ASSERT_EQ(0, ::symlink(base.c_str(), (root + "/escape").c_str()));
+    const std::string rows[] = {
+        root,                             // the root itself
+        base + "/f2.otf",                 // beside the vault
+        root + "/../f3.otf",              // climbing out
+        root + "x/f4.otf",                // a sibling that shares the prefix
+        root + "/escape/f5.otf",          // through a link inside the vault
+    };
+    for (const std::string& dest : rows)
+    {
+        SCOPED_TRACE(dest);
+        EXPECT_EQ(GFileSystem::kInvalidPath, vault.CopyFile(Spec(src), Spec(dest)));
+    }
+    EXPECT_FALSE(Exists(base + "/f5.otf"));
+    EXPECT_TRUE(vault.IsPathSpecInVault(Spec(root + "/SA/l/x.otf")));
+    EXPECT_FALSE(vault.IsPathSpecInVault(Spec(root)));
+}
+
+TEST(GOrchidraFileVaultTest, RemovesOnlyInsideAndPrunesEmptyFolders)
+{
+    const std::string base = FmTestMakeTempFolder("v");
+    const std::string root = base + "/vault";
+    GOrchidraFileVault vault(Spec(root));
+    const std::string victim = MakeFile(base, "precious.otf");
+    ASSERT_EQ(0, ::symlink(base.c_str(), (root + "/escape").c_str()));
+
+    EXPECT_EQ(GFileSystem::kInvalidPath, vault.RemoveFile(Spec(victim)));
+    EXPECT_EQ(GFileSystem::kInvalidPath, vault.RemoveFile(Spec(root + "/../precious.otf")));
+    EXPECT_EQ(GFileSystem::kInvalidPath, vault.RemoveFile(Spec(root + "/escape/precious.otf")));
+    EXPECT_TRUE(Exists(victim));
+
+    const std::string folder = root + "/SA/l/TT/F/P/1/0";
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(Spec(folder), true));
+    const std::string file = MakeFile(folder, "a.ttf");
+    MakeFile(root + "/SA", "keep.txt");
+    ASSERT_EQ(0u, vault.RemoveFile(Spec(file)));
+    EXPECT_FALSE(Exists(file));
+    EXPECT_FALSE(Exists(root + "/SA/l"));
+    EXPECT_TRUE(Exists(root + "/SA/keep.txt"));
+
+    const std::string top = MakeFile(root, "top.ttf");
+    ASSERT_EQ(0u, vault.RemoveFile(Spec(top)));
+    EXPECT_TRUE(Exists(root));
+    EXPECT_NE(0u, vault.RemoveFile(Spec(root + "/missing.ttf")));
+}
