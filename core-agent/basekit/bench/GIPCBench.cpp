@@ -109,6 +109,35 @@ void BM_IPCSmallRequestReply(benchmark::State& state)
 }
 BENCHMARK(BM_IPCSmallRequestReply)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
+// One acknowledged message without a reply: the sender's half of a round trip.
+void BM_IPCSmallSendAck(benchmark::State& state)
+{
+    Setup();
+    const std::string serviceName = "bench.service.ack";
+    GDiscardHandler discard;
+    GServingReceiver service(serviceName, &discard);
+    GIPCSender sender(serviceName);
+    if (sender.OSConnect() != 0) {
+        state.SkipWithError("service not reachable");
+        return;
+    }
+    const std::string payload(64, 'a');
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        const TClock::time_point t0 = TClock::now();
+        if (sender.SendData(payload) != 0) {
+            state.SkipWithError("send failed");
+            break;
+        }
+        latencies.push_back(std::chrono::duration<double, std::micro>(TClock::now() - t0).count());
+    }
+    if (latencies.empty())
+        return;
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["p50_us"] = latencies[latencies.size() / 2];
+}
+BENCHMARK(BM_IPCSmallSendAck)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
 void BM_IPCTenMegabyteMessage(benchmark::State& state)
 {
     Setup();

@@ -97,8 +97,9 @@ public:
 class GSqliteColumnDef
 {
 public:
-    // Every value other than 0 acts as 1 (NOT NULL).
-    enum ENullCriteria
+    // Every value other than 0 acts as 1 (NOT NULL). The fixed underlying type
+    // keeps such other values in range.
+    enum ENullCriteria : TSInt32
     {
         kNullCriteria_AllowNull = 0,
         kNullCriteria_NotNull = 1,
@@ -108,7 +109,7 @@ public:
 
     // 0 means UNIQUE (the opposite sense of ENullCriteria); every other value
     // acts as 1 (not unique).
-    enum EUniqueCriteria
+    enum EUniqueCriteria : TSInt32
     {
         kUniqueCriteria_Unique = 0,
         kUniqueCriteria_NotUnique = 1,

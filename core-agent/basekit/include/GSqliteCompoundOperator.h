@@ -17,7 +17,9 @@
 class GSqliteCompoundOperator : public GSqliteQueryOperator, private boost::noncopyable
 {
 public:
-    enum EOperator
+    // Fixed underlying type: callers may pass any other value (refused later),
+    // which would be out of range for an enum without one.
+    enum EOperator : TSInt32
     {
         kOperator_And = 0,
         kOperator_Or = 1

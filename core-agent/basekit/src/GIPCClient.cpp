@@ -119,6 +119,9 @@ void GIPCClient::GIPCMTDataAccumulator::HandleData(const void* pData, unsigned l
         return;
     }
     mQueue.emplace_back(pBytes, pBytes + (pBytes != nullptr ? nLength : 0));
+    // Posted after the queue lock is released, so the woken waiter does not
+    // block on it straight away.
+    lock.Unlock();
     (void)mQueueSemaphore.Post();
 }
 
@@ -140,7 +143,16 @@ TUInt32 GIPCClient::GIPCMTDataAccumulator::DiscardQueuedData()
 {
     // Each message is taken with its count, as a waiter would take it.
     TUInt32 nDropped = 0;
-    while (mQueueSemaphore.TimedWait(0) == 0) {
+    for (;;) {
+        {
+            // The common case, an empty queue, leaves the semaphore alone: a
+            // zero-time wait on it costs a system call.
+            GScopedLock lock(mQueueMutex, true, nullptr);
+            if (!lock.IsLocked() || mQueue.empty())
+                break;
+        }
+        if (mQueueSemaphore.TimedWait(0) != 0)
+            break;
         GScopedLock lock(mQueueMutex, true, nullptr);
         if (lock.IsLocked() && !mQueue.empty()) {
             mQueue.pop_front();

@@ -75,7 +75,11 @@ TUInt32 GIPCSender::OSConnect()
     }
     factory.cleanupResources();
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, fd == -1, GIPCSender::kReceiverNotAvailable);
-    mSocket.store(fd);
+    // Two threads that found the sender unconnected at once keep one
+    // connection; the other is closed rather than leaked.
+    int expected = -1;
+    if (!mSocket.compare_exchange_strong(expected, fd))
+        ::close(fd);
     return 0;
 }
 

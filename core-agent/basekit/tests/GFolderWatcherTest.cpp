@@ -190,3 +190,67 @@ TEST(GFolderWatcherTest, StartReportsFailureWhenTheWatchCannotBeSetUp)
     EXPECT_EQ(0u, watcher.Start({GFileSystemSpec(root)}));
     EXPECT_EQ(0u, watcher.Stop());
 }
+
+namespace {
+
+// Holds the watcher thread in its first report, so the kernel queue fills.
+class GBlockingWatcher : public GRecordingWatcher
+{
+public:
+    void OnFolderChanged(const GFileSystemSpec& folder, bool bRecursive) override
+    {
+        {
+            std::unique_lock<std::mutex> guard(mGate);
+            mbBlocked = true;
+            mGateChanged.notify_all();
+            mGateChanged.wait(guard, [&] { return mbReleased; });
+        }
+        GRecordingWatcher::OnFolderChanged(folder, bRecursive);
+    }
+    bool WaitUntilBlocked()
+    {
+        std::unique_lock<std::mutex> guard(mGate);
+        return mGateChanged.wait_for(guard, std::chrono::seconds(5), [&] { return mbBlocked; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> guard(mGate);
+        mbReleased = true;
+        mGateChanged.notify_all();
+    }
+
+private:
+    std::mutex mGate;
+    std::condition_variable mGateChanged;
+    bool mbBlocked = false;
+    bool mbReleased = false;
+};
+
+} // namespace
+
+TEST(GFolderWatcherTest, QueueOverflowIsReportedAsRecursiveRescanAndRewatches)
+{
+    int maxQueued = 0;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> maxQueued;
+    if (maxQueued <= 0 || maxQueued > 100000)
+        GTEST_SKIP() << "inotify queue too large to overflow quickly";
+
+    const std::string root = FmTestMakeTempFolder("watch");
+    ASSERT_EQ(0, ::mkdir((root + "/busy").c_str(), 0700));
+    GBlockingWatcher watcher;
+    ASSERT_EQ(0u, watcher.Start({GFileSystemSpec(root)}));
+    Touch(root + "/first.txt");
+    ASSERT_TRUE(watcher.WaitUntilBlocked());
+
+    // Each file gives at least two events (create, close).
+    for (int i = 0; i < maxQueued / 2 + 100; ++i)
+        Touch(root + "/busy/" + std::to_string(i));
+    // Made while events are being lost: only the rescan can find it.
+    ASSERT_EQ(0, ::mkdir((root + "/busy/late").c_str(), 0700));
+    watcher.Release();
+
+    EXPECT_TRUE(watcher.WaitFor([&](const SReport& r) { return r.folder == root && r.bRecursive; }));
+    Touch(root + "/busy/late/font.ttf");
+    EXPECT_TRUE(watcher.WaitFor([&](const SReport& r) { return r.folder == root + "/busy/late"; }));
+    EXPECT_EQ(0u, watcher.Stop());
+}

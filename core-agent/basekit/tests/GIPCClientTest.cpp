@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -11,6 +15,7 @@
 #include "CoreErrorCodes.h"
 #include "GIPCClient.h"
 #include "GIPCSender.h"
+#include "GFileSystemSpec.h"
 #include "GNameServer.h"
 #include "GWaitable.h"
 #include "IPCTestSupport.h"
@@ -233,6 +238,93 @@ TEST_F(GIPCClientTest, DestroyingAnUnusedClientStartsNothing)
         GIPCClient client(mClientName, mServiceName);
     }
     EXPECT_LT(MsSince(start), 200);
+    EXPECT_FALSE(IsRegistered(mClientName));
+}
+
+
+// ---- Two processes --------------------------------------------------------
+
+extern "C" char** environ;
+
+// Run only as the peer process of TwoProcessesTalkThroughTheNameServer: an
+// echo service in a process of its own, on the parent's name-server file,
+// until it is sent "quit".
+TEST(GIPCPeerProcess, DISABLED_ServeEchoUntilQuit)
+{
+    const char* service = std::getenv("FM_IPC_PEER_SERVICE");
+    const char* clientName = std::getenv("FM_IPC_PEER_CLIENT");
+    const char* nameServer = std::getenv("FM_IPC_PEER_NAMESERVER");
+    ASSERT_TRUE(service && clientName && nameServer);
+    GNameServer::GetSharedInstance().SetNameServerFileSpec(GFileSystemSpec(std::string(nameServer)));
+
+    struct GQuitWatcher : public GIPCDataHandler
+    {
+        explicit GQuitWatcher(const std::string& replyTo) : sender(replyTo) {}
+        void HandleData(const void* pData, unsigned long nLength) override
+        {
+            const std::string text(static_cast<const char*>(pData), nLength);
+            if (text == "quit")
+                quit.store(true);
+            else
+                (void)sender.SendData("reply:" + text);
+        }
+        GIPCSender sender;
+        std::atomic<bool> quit{false};
+    } handler(clientName);
+    GRunningReceiver receiver(service, &handler);
+    ASSERT_TRUE(receiver.IsRunning());
+    const TClock::time_point start = TClock::now();
+    while (!handler.quit.load() && MsSince(start) < 30000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(handler.quit.load());
+}
+
+TEST_F(GIPCClientTest, TwoProcessesTalkThroughTheNameServer)
+{
+    GFileSystemSpec nameServer;
+    ASSERT_EQ(GNameServer::GetSharedInstance().GetKeyValueDatabaseFileSpec(nameServer), 0u);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        env.emplace_back(*e);
+    env.push_back("FM_IPC_PEER_SERVICE=" + mServiceName);
+    env.push_back("FM_IPC_PEER_CLIENT=" + mClientName);
+    env.push_back("FM_IPC_PEER_NAMESERVER=" + nameServer.GetFullPath());
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = "/proc/self/exe";
+    std::string filter = "--gtest_filter=GIPCPeerProcess.DISABLED_ServeEchoUntilQuit";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    {
+        GIPCClient client(mClientName, mServiceName);
+        EXPECT_EQ(client.PingService(15000), 0u); // waits for the peer to register
+        const std::string small(300, 's');
+        std::vector<char> reply;
+        ASSERT_EQ(client.SendRequestSync(small.data(), 300, 10000, reply), 0u);
+        EXPECT_EQ(Text(reply), "reply:" + small);
+        const std::string big(10 * 1024 * 1024, 'b');
+        ASSERT_EQ(client.SendRequestSync(big.data(), static_cast<TUInt32>(big.size()), 10000, reply), 0u);
+        EXPECT_EQ(reply.size(), big.size() + 6);
+        EXPECT_EQ(client.SendRequestAsync("quit", 4), 0u);
+    }
+
+    int status = -1;
+    const TClock::time_point start = TClock::now();
+    while (::waitpid(child, &status, WNOHANG) == 0 && MsSince(start) < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Both ends gave up their names.
+    EXPECT_FALSE(IsRegistered(mServiceName));
     EXPECT_FALSE(IsRegistered(mClientName));
 }
 

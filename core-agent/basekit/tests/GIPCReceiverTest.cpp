@@ -177,6 +177,20 @@ TEST_F(GReceiverWireTest, StopEndsIdleReadersPromptly)
     ::close(third);
 }
 
+TEST_F(GReceiverWireTest, PingToAVanishedClientLeavesTheConnectionUsable)
+{
+    const std::string tag(GIPCReceiver::kPingIdentifier);
+    ASSERT_TRUE(WriteAll(mFd, Frame(tag + ":" + UniqueIPCName("gone"))));
+    EXPECT_EQ(ReadOneByte(mFd, 5000), GIPCReceiver::kOSAckByte); // acknowledged before it is answered
+    // Shorter than the tag: ordinary data, after the failed answer.
+    ASSERT_TRUE(WriteAll(mFd, Frame(tag.substr(0, 10))));
+    EXPECT_EQ(ReadOneByte(mFd, 5000), GIPCReceiver::kOSAckByte);
+    ASSERT_TRUE(mHandler.WaitForCount(1));
+    const std::vector<std::string> messages = mHandler.Messages();
+    ASSERT_EQ(messages.size(), 1u); // the ping itself never reached the handler
+    EXPECT_EQ(messages[0], tag.substr(0, 10));
+}
+
 TEST_F(GReceiverWireTest, ConnectionFromAnotherUserIsClosedUnread)
 {
     if (!RunningAsRoot())

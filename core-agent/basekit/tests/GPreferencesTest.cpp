@@ -67,6 +67,11 @@ TEST(GPreferencesTest, EachTypeRoundTripsAndAbsentKeysGiveTheDefault)
     EXPECT_EQ(0u, prefs.GetPrefsValueForKey("tree", readTree, boost::shared_ptr<GKVTree>()));
     ASSERT_TRUE(readTree);
     EXPECT_TRUE(*readTree == tree);
+
+    ASSERT_EQ(0u, prefs.SetPrefsValueForKey("emptytree", GKVTree()));
+    EXPECT_EQ(0u, prefs.GetPrefsValueForKey("emptytree", readTree, boost::shared_ptr<GKVTree>()));
+    ASSERT_TRUE(readTree);
+    EXPECT_TRUE(*readTree == GKVTree());
 }
 
 TEST(GPreferencesTest, StoredFormOfTrueIsOneBoolItem)
@@ -103,12 +108,10 @@ TEST(GPreferencesTest, UnreadableSettingFallsBackToTheDefault)
     EXPECT_NE(0u, prefs.GetPrefsValueForKey("broken", number, 42u));
     EXPECT_EQ(42u, number);
 
-    // An empty tree is stored with an item written as nothing.
-    ASSERT_EQ(0u, prefs.SetPrefsValueForKey("emptytree", GKVTree()));
-    boost::shared_ptr<GKVTree> readTree(new GKVTree());
-    EXPECT_EQ(GValue::kArrayIndexError,
-              prefs.GetPrefsValueForKey("emptytree", readTree, boost::shared_ptr<GKVTree>()));
-    EXPECT_FALSE(readTree);
+    // The default also replaces what the caller's variable held before.
+    std::string text = "old";
+    EXPECT_EQ(GValue::kValueTypeError, prefs.GetPrefsValueForKey("number", text, std::string("dflt")));
+    EXPECT_EQ("dflt", text);
 }
 
 TEST(GPreferencesTest, RefusesTextThatXmlCannotCarry)

@@ -12,6 +12,7 @@
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
 #include "GAppleDoubleStore.h"
+#include "GFile.h"
 #include "GFileSystem.h"
 #include "GThread.h"
 
@@ -216,26 +217,35 @@ TEST_F(GZipDirectoryTest, CompressRefusesMissingFoldersAndExistingArchive)
     EXPECT_FALSE(bHas);
 }
 
-TEST_F(GZipDirectoryTest, StopRequestEndsCompressionAndLeavesNoArchive)
+TEST_F(GZipDirectoryTest, StopRequestEndsCompressionAndExtraction)
 {
     WriteText(mSource + "/a.txt", "a");
+    const std::string archive = mRoot + "/ok.zip";
+    {
+        GZipDirectory zip;
+        ASSERT_EQ(0u, zip.Compress(GFileSystemSpec(mSource), GFileSystemSpec(archive)));
+    }
     struct SArgs
     {
-        GFileSystemSpec source, dest;
-        TUInt32 result;
-    } args{GFileSystemSpec(mSource), GFileSystemSpec(mRoot + "/stopped.zip"), 0};
+        GFileSystemSpec source, stoppedZip, archive, dest;
+        TUInt32 compressResult, extractResult;
+    } args{GFileSystemSpec(mSource), GFileSystemSpec(mRoot + "/stopped.zip"), GFileSystemSpec(archive),
+           GFileSystemSpec(mDest), 0, 0};
     GThread thread(
         [](GThread* self) -> unsigned int {
             auto* a = static_cast<SArgs*>(self->GetArgumentPtr());
             self->StopThread(false); // asks for a stop, as an owner would
             GZipDirectory zip;
-            a->result = zip.Compress(a->source, a->dest);
+            a->compressResult = zip.Compress(a->source, a->stoppedZip);
+            a->extractResult = zip.Extract(a->archive, a->dest);
             return 0;
         },
         &args);
     thread.RunSynchronously();
-    EXPECT_EQ(CoreErrorCodes::kStopped, args.result);
+    EXPECT_EQ(CoreErrorCodes::kStopped, args.compressResult);
     EXPECT_FALSE(Exists(mRoot + "/stopped.zip"));
+    EXPECT_EQ(CoreErrorCodes::kStopped, args.extractResult);
+    EXPECT_TRUE(ListTree(mDest).empty());
 }
 
 TEST_F(GZipDirectoryTest, RejectsArchiveEntryOutsideDestination)
@@ -394,4 +404,43 @@ TEST_F(GZipDirectoryTest, RoundTripPastSixtyFiveThousandEntriesUsesZip64Records)
     ASSERT_EQ(0u, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
     EXPECT_TRUE(Exists(mDest + "/many/" + std::to_string(kFiles - 1)));
     EXPECT_TRUE(Exists(mDest + "/zz-last"));
+}
+
+TEST_F(GZipDirectoryTest, ForeignModesAndExtraAppleDoubleEntriesAreNotApplied)
+{
+    std::vector<GAppleDoubleStore::SEntry> image = {
+        {GAppleDoubleStore::kEntryFinderInfo, Bytes(std::string("TYPECREA") + std::string(24, '\0'))},
+        {4, Bytes("a comment entry that must not arrive")},
+        {GAppleDoubleStore::kEntryResourceFork, Bytes("fork bytes")},
+    };
+    const std::vector<TByte> appleDouble = GAppleDoubleStore::BuildImage(image, GAppleDoubleStore::kMagic);
+    const std::string archive = mRoot + "/foreign.zip";
+    WriteCraftedZip(archive, {{"bin/", "", S_IFDIR | 0777},
+                              {"bin/tool", "#!/bin/sh\n", S_IFREG | 04777},
+                              {"__MACOSX/bin/._tool", std::string(appleDouble.begin(), appleDouble.end()),
+                               S_IFREG | 0666}});
+    GZipDirectory zip;
+    ASSERT_EQ(0u, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
+
+    struct stat st{};
+    ASSERT_EQ(0, ::stat((mDest + "/bin/tool").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    ASSERT_EQ(0, ::stat((mDest + "/bin").c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 07777);
+
+    const GFileSystemSpec tool(mDest + "/bin/tool");
+    std::vector<TByte> fork, info;
+    ASSERT_EQ(0u, GAppleDoubleStore::ReadResourceFork(tool, fork));
+    ASSERT_EQ(0u, GAppleDoubleStore::ReadFinderInfo(tool, info));
+    EXPECT_EQ(Bytes("fork bytes"), fork);
+    EXPECT_EQ(Bytes(std::string("TYPECREA") + std::string(8, '\0')), info);
+    std::vector<TByte> sidecar;
+    ASSERT_EQ(0u, GFile::Read(GAppleDoubleStore::GetSidecarSpec(tool), sidecar));
+    std::vector<GAppleDoubleStore::SEntry> stored;
+    ASSERT_EQ(0u, GAppleDoubleStore::ParseImage(sidecar, GAppleDoubleStore::kMagic, stored));
+    for (const auto& entry : stored)
+        EXPECT_TRUE(entry.nID == GAppleDoubleStore::kEntryFinderInfo ||
+                    entry.nID == GAppleDoubleStore::kEntryResourceFork)
+            << entry.nID;
+    EXPECT_FALSE(Exists(mDest + "/__MACOSX"));
 }

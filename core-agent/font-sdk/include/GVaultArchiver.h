@@ -49,14 +49,14 @@ class GSqliteDatabase;
 class GVaultArchiver
 {
 public:
-    static const TUInt32 kRunningOutOfDiskSpace = 0x01002016;
-    static const TUInt32 kPermissionsIssue = 0x02002016;
-    static const TUInt32 kInvalidArchive = 0x03002016;
-    static const TUInt32 kInvalidDatabase = 0x04002016;
-    static const TUInt32 kIncompatibleDatabase = 0x05002016;
+    static constexpr TUInt32 kRunningOutOfDiskSpace = 0x01002016;
+    static constexpr TUInt32 kPermissionsIssue = 0x02002016;
+    static constexpr TUInt32 kInvalidArchive = 0x03002016;
+    static constexpr TUInt32 kInvalidDatabase = 0x04002016;
+    static constexpr TUInt32 kIncompatibleDatabase = 0x05002016;
 
     // The oldest schema version the database upgrade chain starts from.
-    static const TUInt32 kOldestUpgradableSchemaVersion = 57;
+    static constexpr TUInt32 kOldestUpgradableSchemaVersion = 57;
 
     // One left-in-place font file of one face.
     struct SInPlaceInfo

@@ -62,6 +62,10 @@ void LogUnsetMode()
 }
 }  // namespace
 
+const TUInt32 GOrchidraConfig::kLoginSessionRequired;
+const TUInt32 GOrchidraConfig::kAgentNotFound;
+const TUInt32 GOrchidraConfig::kAgentRunningInWrongMode;
+
 void GOrchidraConfig::SetLoginStateReader(TLoginStateReader reader)
 {
     LoginStateReader() = reader;
@@ -335,15 +339,6 @@ std::string GOrchidraConfig::GetVaultPathExtension()
     std::string extension;
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GetVaultPathExtensionForProductMode(gProductMode, extension));
     return extension;
-}
-
-std::string GOrchidraConfig::OSGetDefaultVaultFolderName()
-{
-    if (gProductMode == eStandalone)
-        return GetStandaloneVaultName();
-    if (gProductMode == eThinClient)
-        return "HalvernVuzivaClient." + GetVaultPathExtension();
-    return "Veridane." + GetVaultPathExtension();
 }
 
 TUInt32 GOrchidraConfig::GetProcessNameForProductMode(EProductMode productMode, std::string& processName)

@@ -75,6 +75,8 @@ TUInt32 WriteLaunchInfoCopy(const GFileSystemSpec& folder, const GConfigurationF
 }
 }  // namespace
 
+const TUInt32 GOrchidraAgentLink::kAgentShutdown;
+
 void GOrchidraConfig::SetAgentLinkFactory(const TOrchidraAgentLinkFactory& factory)
 {
     SAgentLinkFactory& holder = AgentLinkFactory();

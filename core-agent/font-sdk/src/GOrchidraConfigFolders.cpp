@@ -140,8 +140,10 @@ TUInt32 GOrchidraConfig::GetDesignFontsDirectory(const std::string& vaultRoot, s
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !vaultRoot.empty(), CoreErrorCodes::kInvalidParam);
     GFileSystemSpec root;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, root.SetFullPath(vaultRoot));
-    GOrchidraFileVault vault(root);
-    designFontsDir = vault.GetDesignFontsFolderSpec().GetFullPath();
+    // Computed without making a vault object, whose constructor would create
+    // the root: a vault on a disk that is not mounted must not reappear empty.
+    root.AppendPathComponent(GOrchidraFileVault::GetDesignFontsDirectoryName());
+    designFontsDir = root.GetFullPath();
     return CoreErrorCodes::kSuccess;
 }
 
@@ -188,9 +190,4 @@ TUInt32 GOrchidraConfig::GetExclusionListFileSpec(GFileSystemSpec& fileSpec)
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSGetExclusionListFileSpec(fileSpec));
     return CoreErrorCodes::kSuccess;
-}
-
-std::string GOrchidraConfig::OSGetExclusionListFileName()
-{
-    return "ExclusionList_Mac.xml";
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "GConfigurationFile.h"
 #include "GFileSystemSpec.h"
 #include "GTypes.h"
 
@@ -12,22 +13,21 @@ namespace GOrchidraConfigInternal
 // The maker's folder under the XDG folders ("corvanta", as every other
 // program of the system names it on Linux).
 std::string OSGetCompanyFolderName();
-}  // namespace GOrchidraConfigInternal
 
-#include "GConfigurationFile.h"
-
-namespace GOrchidraConfigInternal
-{
 // 0 when file is a regular file (not a link) owned by the user and
 // writable by nobody else; CoreErrorCodes::kError (logged) otherwise,
 // GFileSystem::kFileNotFound when it is missing.
 TUInt32 OSCheckTrustedUserFile(const GFileSystemSpec& file);
-// Writes the settings through the configuration writer into a new 0600
-// file beside file and renames it over file, so readers never see half a file.
+
+// Writes the settings through the configuration writer (which refuses line
+// breaks) into a new 0600 file beside file and renames it over file, so
+// readers never see half a file.
 TUInt32 OSWriteUserFile(const GFileSystemSpec& file, const GConfigurationFile::TConfigurationMap& settings);
+
 // Starts the agent through its systemd user unit when the unit is installed
 // and the user's service manager runs; started tells whether it did.
 TUInt32 OSStartAgentUnit(bool& started);
+
 // Whether two paths name the same executable once links are resolved.
 bool OSIsSameExecutable(const GFileSystemSpec& a, const GFileSystemSpec& b);
 }  // namespace GOrchidraConfigInternal

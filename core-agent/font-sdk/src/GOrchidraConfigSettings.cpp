@@ -362,7 +362,8 @@ TUInt32 GOrchidraConfig::GetKinseekerNumFontsToRender(unsigned int& value)
 {
     value = 5;
     const TUInt32 err = GetNumberSetting<TUInt32>("kinseeker.renderer.font-count", value);
-    if (err == CoreErrorCodes::kNotFound)
+    // Absent, or not a number (already logged): the default stands.
+    if (err == CoreErrorCodes::kNotFound || err == CoreErrorCodes::kInvalidParam)
         return CoreErrorCodes::kSuccess;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     return CoreErrorCodes::kSuccess;
@@ -372,7 +373,7 @@ TUInt32 GOrchidraConfig::GetKinseekerMaxSearchCodepoints(unsigned int& value)
 {
     value = 10;
     const TUInt32 err = GetNumberSetting<TUInt32>("kinseeker.search.max-codepoints", value);
-    if (err == CoreErrorCodes::kNotFound)
+    if (err == CoreErrorCodes::kNotFound || err == CoreErrorCodes::kInvalidParam)
         return CoreErrorCodes::kSuccess;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     return CoreErrorCodes::kSuccess;

@@ -24,6 +24,7 @@
 #include "GProcessManager.h"
 #include "GStringUtils.h"
 #include "GSystem.h"
+#include "GUuid.h"
 
 namespace
 {
@@ -113,7 +114,8 @@ TUInt32 GOrchidraConfigInternal::OSCheckTrustedUserFile(const GFileSystemSpec& f
 TUInt32 GOrchidraConfigInternal::OSWriteUserFile(const GFileSystemSpec& file,
                                                  const GConfigurationFile::TConfigurationMap& settings)
 {
-    const std::string tempPath = file.GetFullPath() + ".tmp" + std::to_string(::getpid());
+    // A new name per write, so that two writers never share a temporary file.
+    const std::string tempPath = file.GetFullPath() + "." + GUuid().GetString() + ".tmp";
     const GFileSystemSpec tempFile(tempPath);
     (void)::unlink(tempPath.c_str());
     const TUInt32 err = GConfigurationFile::WriteFile(tempFile, settings);
@@ -381,4 +383,20 @@ TUInt32 GOrchidraConfig::OSGetRunningAgentProcessID(const std::string& processNa
              CoreErrorCodes::kNotFound);
     processID = pid;
     return CoreErrorCodes::kSuccess;
+}
+
+std::string GOrchidraConfig::OSGetDefaultVaultFolderName()
+{
+    EProductMode mode = eUnknown;
+    (void)GetRawProductMode(mode);
+    if (mode == eStandalone)
+        return GetStandaloneVaultName();
+    if (mode == eThinClient)
+        return "HalvernVuzivaClient." + GetVaultPathExtension();
+    return "Veridane." + GetVaultPathExtension();
+}
+
+std::string GOrchidraConfig::OSGetExclusionListFileName()
+{
+    return "ExclusionList_Mac.xml";
 }

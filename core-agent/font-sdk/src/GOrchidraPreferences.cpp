@@ -4,7 +4,6 @@
 #include "GCheck.h"
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
-#include "GFileSystem_Mac.h"
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
 #include "GSingleton.h"
@@ -71,18 +70,6 @@ std::string GOrchidraPreferences::GetOrchidraPrefsFileName()
     return GOrchidraConfig::GetPreferencesFileName();
 }
 
-TUInt32 GOrchidraPreferences::OSGetKeyValueDatabaseFileSpec(GFileSystemSpec& fileSpec)
-{
-    GFileSystemSpec folder;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GFileSystem_Mac::FSFindFolderToFileSystemSpec(GFileSystem_Mac::kUserDomain,
-                                                          GFileSystem_Mac::kPreferencesFolderType,
-                                                          GFileSystem_Mac::kCreateFolder, folder));
-    folder.AppendPathComponent(GetOrchidraPrefsFileName());
-    fileSpec = folder;
-    return CoreErrorCodes::kSuccess;
-}
-
 TUInt32 GOrchidraPreferences::Init()
 {
     bool isClient = false;
@@ -124,12 +111,6 @@ bool GOrchidraPreferences::MetricsFlagExists()
 {
     std::string text;
     return GetValue(kSendMetrics, text) != CoreErrorCodes::kNotFound;
-}
-
-std::vector<std::string> GOrchidraPreferences::OSGetDefaultAutoActivationWhiteList()
-{
-    // The desktop's plain text editor, the counterpart of TextEdit.
-    return std::vector<std::string>(1, "/usr/bin/gedit");
 }
 
 TUInt32 GOrchidraPreferences::GetAutoActivationEnabled(bool& value)

@@ -6,7 +6,6 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
-#include "GFile.h"
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFileVault.h"
@@ -295,22 +294,13 @@ TUInt32 GVaultArchiver::ZipArchive()
             err = kPermissionsIssue;
             break;
         case CoreErrorCodes::kNullPointer:
-        {
-            // The zip could not be opened: tell a folder we may not write
-            // from a disk without room.
-            GFile probe;
-            if (probe.Open(target, GFile::eReadWrite | GFile::eTruncate) != CoreErrorCodes::kSuccess)
-            {
-                err = kPermissionsIssue;
-            }
-            else
-            {
-                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), probe.Close());
-                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteFile(target));
-                err = kRunningOutOfDiskSpace;
-            }
+            // The zip layer claims the file exclusively before minizip opens
+            // it, so a folder we may not write has already failed as
+            // kFileIsLocked; what is left is a lack of memory or space. No
+            // probe file is opened: a name in a shared folder may by now be
+            // a link planted by someone else.
+            err = kRunningOutOfDiskSpace;
             break;
-        }
         default:
             break;
     }

@@ -53,7 +53,55 @@ std::string CellText(const GSqliteResultset& rs, unsigned int row, unsigned int 
     return std::string(raw);
 }
 
+// Statement text without layout: runs of white space become one blank, and
+// none stays next to brackets, commas or semicolons.
+std::string NormaliseSqlLayout(const std::string& text)
+{
+    std::string out;
+    bool pendingBlank = false;
+    for (const char c : text)
+    {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+        {
+            pendingBlank = !out.empty();
+            continue;
+        }
+        const bool tight = c == '(' || c == ')' || c == ',' || c == ';';
+        if (pendingBlank && !tight && !out.empty() && out.back() != '(' && out.back() != ',')
+            out += ' ';
+        pendingBlank = false;
+        out += c;
+    }
+    return out;
+}
+
+// A table by its columns (name, type, NOT NULL, default, key position,
+// hidden or generated), in
+// name order: the upgrade chain adds columns with ALTER TABLE, which leaves
+// another statement text than a new file's for the same table.
+TUInt32 ReadTableSignature(GSqliteDatabase& database, const std::string& table, std::string& signature)
+{
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            database.ExecQuery(&rs, "SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?1);",
+                               {GSqliteBindValue(table)}));
+    std::set<std::string> columns;
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        std::string column;
+        for (unsigned int col = 0; col < 6; ++col)
+            column += CellText(rs, row, col) + "\x1f";
+        columns.insert(column);
+    }
+    signature.clear();
+    for (const std::string& column : columns)
+        signature += column + "\x1e";
+    return CoreErrorCodes::kSuccess;
+}
+
 // The schema objects of a database, less those SQLite keeps for itself.
+// Tables compare by their columns, everything else by its statement text;
+// a trigger or view that the schema does not define never matches.
 TUInt32 ReadSchemaObjects(GSqliteDatabase& database, std::multiset<TSchemaObject>& objects)
 {
     objects.clear();
@@ -71,8 +119,14 @@ TUInt32 ReadSchemaObjects(GSqliteDatabase& database, std::multiset<TSchemaObject
             continue;
         if (type == "index" && rawSql == nullptr && name.rfind("sqlite_autoindex_", 0) == 0)
             continue;
-        objects.emplace(type, NormaliseTriggerNumbers(name), CellText(rs, row, 2),
-                        rawSql == nullptr ? std::string("<null>") : NormaliseTriggerNumbers(rawSql));
+        std::string body;
+        if (type == "table" && NormaliseSqlLayout(rawSql == nullptr ? "" : rawSql).rfind("CREATE TABLE", 0) != 0)
+            body = "<not a plain table>";
+        else if (type == "table")
+            CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), ReadTableSignature(database, name, body));
+        else
+            body = rawSql == nullptr ? std::string("<null>") : NormaliseSqlLayout(NormaliseTriggerNumbers(rawSql));
+        objects.emplace(type, NormaliseTriggerNumbers(name), CellText(rs, row, 2), body);
     }
     return CoreErrorCodes::kSuccess;
 }
@@ -370,8 +424,7 @@ TUInt32 GVaultArchiver::CheckRestoredAssetPaths()
     GFileSystemSpec newVault(mNewVaultParentFolder);
     newVault.AppendPathComponent(GOrchidraConfig::GetStandaloneVaultName());
 
-    // allowRoot: a folder column may name the vault folder itself.
-    auto isConfined = [this, &newVault](const std::string& text, bool allowRoot) {
+    auto isConfined = [this, &newVault](const std::string& text) {
         if (text.empty())
             return true;
         if (text[0] == '|')
@@ -387,8 +440,6 @@ TUInt32 GVaultArchiver::CheckRestoredAssetPaths()
             spec = newVault;
             spec.AppendPathComponent(text);
         }
-        if (allowRoot && (spec == newVault || spec == mInPlaceFontsLocation))
-            return true;
         return newVault.IsSubpath(spec) ||
                (!mInPlaceFontsLocation.GetFullPath().empty() && mInPlaceFontsLocation.IsSubpath(spec));
     };
@@ -396,13 +447,12 @@ TUInt32 GVaultArchiver::CheckRestoredAssetPaths()
     boost::shared_ptr<GSqliteDatabase> database;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GetDatabase(mNewVaultParentFolder, true, database));
     GSqliteResultset rs;
-    const std::string sql = "SELECT id, \"" + GAssetFileTableDef::GetFilePathColumnName() + "\", \"" +
-                            GAssetFileTableDef::GetDirColumnName() + "\" FROM \"" +
+    const std::string sql = "SELECT id, \"" + GAssetFileTableDef::GetFilePathColumnName() + "\" FROM \"" +
                             GAssetFileTableDef::GetTableName() + "\";";
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->ExecQuery(&rs, sql));
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
     {
-        if (isConfined(CellText(rs, row, 1), false) && isConfined(CellText(rs, row, 2), true))
+        if (isConfined(CellText(rs, row, 1)))
             continue;
         GLogger::GetSharedInstance().LogError(GVaultArchiverLogId(),
                                               "Archived asset file %s points outside the restored vault",

@@ -110,7 +110,9 @@ void InstallStandInAgent()
     GFileSystemSpec link(self);
     link.RemoveLastPathComponent().AppendPathComponent("Typewarden");
     if (::symlink(self.c_str(), link.GetFullPath().c_str()) != 0)
+    {
         ASSERT_EQ(EEXIST, errno);
+    }
 }
 
 template <typename Predicate>
@@ -229,6 +231,11 @@ TEST(GOrchidraConfigAgentTest, StartsAndStopsTheAgent)
     InstallStandInAgent();
     InstallFakeLink("standalone");
     ASSERT_EQ(0u, C::SetProductMode(C::eStandalone, false));  // installed beside us
+    // Either edition would do: standalone wins.
+    ASSERT_EQ(0u, C::SetProductMode(C::eVeridane, false));
+    C::EProductMode resolved = C::eUnknown;
+    ASSERT_EQ(0u, C::GetRawProductMode(resolved));
+    EXPECT_EQ(C::eStandalone, resolved);
     bool running = true;
     ASSERT_EQ(0u, C::GetIsCoreAgentProcessRunning(running));
     ASSERT_FALSE(running);
@@ -269,6 +276,41 @@ TEST(GOrchidraConfigAgentTest, StartsAndStopsTheAgent)
     }));
     TUInt32 none = 0;
     EXPECT_EQ(CoreErrorCodes::kNotFound, C::OSGetRunningAgentProcessID("Typewarden", none));
+}
+
+// An agent of the other edition runs: nothing is launched beside it, and a
+// request for either edition settles on the running one.
+TEST(GOrchidraConfigAgentTest, NeverLaunchesBesideAnAgentOfAnotherMode)
+{
+    InstallStandInAgent();
+    InstallFakeLink("clientserver");
+    ASSERT_EQ(0u, C::SetProductMode(C::eClientServer, true));
+    ASSERT_EQ(0u, C::LaunchCoreAgentProcess(std::vector<std::string>()));
+    ASSERT_TRUE(WaitFor([] {
+        bool isRunning = false;
+        return C::GetIsCoreAgentProcessRunning(isRunning) == 0 && isRunning;
+    }));
+    TUInt32 pid = 0;
+    ASSERT_EQ(0u, C::OSGetRunningAgentProcessID("Typewarden", pid));
+
+    ASSERT_EQ(0u, C::SetProductMode(C::eStandalone, true));
+    EXPECT_EQ(C::kAgentRunningInWrongMode, C::LaunchCoreAgentProcess(std::vector<std::string>()));
+    TUInt32 samePid = 0;
+    ASSERT_EQ(0u, C::OSGetRunningAgentProcessID("Typewarden", samePid));
+    EXPECT_EQ(pid, samePid);
+    EXPECT_EQ(C::kAgentRunningInWrongMode, C::SetProductMode(C::eStandalone, false));
+
+    ASSERT_EQ(0u, C::SetProductMode(C::eVeridane, false));
+    C::EProductMode resolved = C::eUnknown;
+    ASSERT_EQ(0u, C::GetRawProductMode(resolved));
+    EXPECT_EQ(C::eClientServer, resolved);
+
+    ASSERT_EQ(0, ::kill(static_cast<pid_t>(pid), SIGTERM));
+    ASSERT_TRUE(WaitFor([] {
+        TUInt32 none = 0;
+        return C::OSGetRunningAgentProcessID("Typewarden", none) != 0;
+    }));
+    C::SetProductMode(C::eStandalone, true);
 }
 
 TEST(GOrchidraConfigAgentTest, ModeChecksWithoutARunningAgent)

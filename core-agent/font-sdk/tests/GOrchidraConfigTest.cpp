@@ -5,13 +5,16 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
 #include "GFileSystem.h"
 #include "GLogger.h"
+#include "GKeyValueDatabase.h"
 #include "GOrchidraPreferences.h"
+#include "GSqliteDatabaseConnMgr.h"
 
 namespace
 {
@@ -231,12 +234,15 @@ TEST(GOrchidraConfigTest, ReadsKeysWithDefaultsCommentsAndBadValues)
                "client.product-id = a=b=c\n"
                "client.product-id = later\n"
                "kinseeker.search.zero-percent-score = 0\n"
+               "kinseeker.search.max-codepoints = lots\n"
                "replication-manager.swiftloom.download-path = /srv/swift\n");
     EXPECT_EQ(0u, C::GetIsKinseekerEnabled(enabled));
     EXPECT_FALSE(enabled);
     EXPECT_TRUE(C::IsWizardHidden());
     EXPECT_EQ(0u, C::GetKinseekerNumFontsToRender(count));
     EXPECT_EQ(8u, count);
+    EXPECT_EQ(0u, C::GetKinseekerMaxSearchCodepoints(count));
+    EXPECT_EQ(10u, count);
     // Not a number, or too large: the key's default, never 0 threads.
     EXPECT_EQ(5u, C::GetNumOfflineDownloadThreads());
     EXPECT_EQ(2u, C::GetFaceSeparatorThreads());
@@ -355,4 +361,81 @@ TEST(GOrchidraConfigTest, StandaloneVaultComesFromThePreferences)
     EXPECT_EQ("/media/unplugged/My.lumeravault", vault.GetFullPath());
     EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(GFileSystemSpec("/media/unplugged/My.lumeravault")));
     LoadConfig("");
+}
+
+namespace
+{
+bool gLoggedIn = false;
+TSInt32 gServerType = 1;
+TUInt32 FakeLoginState(bool& loggedIn, TSInt32& serverType)
+{
+    loggedIn = gLoggedIn;
+    if (gLoggedIn)
+        serverType = gServerType;
+    return 0;
+}
+}  // namespace
+
+TEST(GOrchidraConfigTest, TestModeFollowsTheLoginState)
+{
+    ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().SetDatabase(
+                      GFileSystemSpec(FmTestMakeTempFolder("db") + "/fonts.db"),
+                      GKeyValueDatabase::CreateKeyValueSchema(false)));
+    C::SetLoginStateReader(&FakeLoginState);
+    ASSERT_EQ(0u, C::SetProductMode(C::eTest, true));
+    struct
+    {
+        bool loggedIn;
+        TSInt32 serverType;
+        const char* config;
+        C::EProductMode expected;
+    } rows[] = {
+        {false, 1, "", C::eStandalone},
+        {true, 3, "", C::eStandalone},
+        {true, 1, "test.client-product-mode = ThinClient\n", C::eThinClient},
+        {true, 1, "", C::eClientServer},
+        {true, 1, "test.client-product-mode = moon\n", C::eClientServer},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.config);
+        gLoggedIn = row.loggedIn;
+        gServerType = row.serverType;
+        LoadConfig(row.config);
+        C::EProductMode mode = C::eUnknown;
+        ASSERT_EQ(0u, C::GetProductMode(mode));
+        EXPECT_EQ(row.expected, mode);
+        bool isClient = true;
+        ASSERT_EQ(0u, C::GetIsClient(isClient));
+        EXPECT_EQ(row.expected != C::eStandalone, isClient);
+        C::EProductMode raw = C::eUnknown;
+        ASSERT_EQ(0u, C::GetRawProductMode(raw));
+        EXPECT_EQ(C::eTest, raw);
+        EXPECT_EQ("Veridane.db", C::GetDatabaseFileName());
+        EXPECT_EQ(row.expected == C::eStandalone ? "com.corvanta.TressoryLumera.db" : "com.corvanta.VeridaneClient.db",
+                  C::GetPreferencesFileName());
+    }
+    LoadConfig("");
+    C::SetLoginStateReader(nullptr);
+    C::EProductMode mode = C::eClientServer;
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, C::GetProductMode(mode));
+    EXPECT_EQ(C::eClientServer, mode);
+    ASSERT_EQ(0u, C::SetProductMode(C::eStandalone, true));
+}
+
+TEST(GOrchidraConfigTest, RuntimeFolderIsPrivateAndExclusionListMayBeMissing)
+{
+    ASSERT_EQ(0u, C::SetProductMode(C::eStandalone, true));
+    GFileSystemSpec runtime;
+    ASSERT_EQ(0u, C::GetRuntimeDataFolderSpec(runtime));
+    struct stat st;
+    ASSERT_EQ(0, ::stat(runtime.GetFullPath().c_str(), &st));
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(0700u, st.st_mode & 0777u);
+
+    GFileSystemSpec exclusionList;
+    EXPECT_EQ(GFileSystem::kFileNotFound, C::GetExclusionListFileSpec(exclusionList));
+    GFileSystemSpec typekit;
+    ASSERT_EQ(0u, C::OSGetTypekitFontsFolderSpec(typekit));
+    EXPECT_EQ(EnvFolder("XDG_DATA_HOME") + "/Adobe/CoreSync/plugins/livetype/.r", typekit.GetFullPath());
 }

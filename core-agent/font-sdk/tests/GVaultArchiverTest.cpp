@@ -1,0 +1,619 @@
+#include "GVaultArchiver.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <minizip/zip.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "CoreErrorCodes.h"
+#include "FmTestSandbox.h"
+#include "GErrorInfo.h"
+#include "GFileSystem.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraPreferences.h"
+#include "GOrchidraSchemaDef.h"
+#include "GProgressInfo.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteResultset.h"
+#include "GZipDirectory.h"
+
+namespace
+{
+const char* const kSecrets[] = {"hunter2-SECRET-PASSWORD", "SESSION-UUID-SECRET", "SINFO-SECRET-TEXT",
+                                "TOKEN-SECRET-VALUE"};
+
+GFileSystemSpec Join(const GFileSystemSpec& folder, const std::string& component)
+{
+    GFileSystemSpec spec(folder);
+    spec.AppendPathComponent(component);
+    return spec;
+}
+
+void WriteFile(const GFileSystemSpec& file, const std::string& bytes)
+{
+    GFileSystemSpec folder(file);
+    folder.RemoveLastPathComponent();
+    if (!GFileSystem::OSDoesDirectoryExist(folder))
+    {
+        ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(folder, true));
+    }
+    std::ofstream out(file.GetFullPath(), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string ReadFile(const GFileSystemSpec& file)
+{
+    std::ifstream in(file.GetFullPath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string QueryText(GSqliteDatabase& db, const std::string& sql)
+{
+    GSqliteResultset rs;
+    if (db.ExecQuery(&rs, sql) != 0 || rs.GetRowCount() == 0)
+        return "<none>";
+    std::string out;
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        for (unsigned int col = 0; col < rs.GetColumnCount(); ++col)
+        {
+            char* raw = nullptr;
+            rs.GetRawValue(row, col, raw);
+            out += raw ? raw : "NULL";
+            out += col + 1 < rs.GetColumnCount() ? "|" : "\n";
+        }
+    }
+    return out;
+}
+
+// A zip writer of our own choosing of entry names, from the minizip that
+// the file layer links (the test does not link minizip itself).
+struct SRawZipWriter
+{
+    SRawZipWriter()
+    {
+        open = reinterpret_cast<decltype(open)>(dlsym(RTLD_DEFAULT, "zipOpen64"));
+        openEntry = reinterpret_cast<decltype(openEntry)>(dlsym(RTLD_DEFAULT, "zipOpenNewFileInZip64"));
+        write = reinterpret_cast<decltype(write)>(dlsym(RTLD_DEFAULT, "zipWriteInFileInZip"));
+        closeEntry = reinterpret_cast<decltype(closeEntry)>(dlsym(RTLD_DEFAULT, "zipCloseFileInZip"));
+        close = reinterpret_cast<decltype(close)>(dlsym(RTLD_DEFAULT, "zipClose"));
+    }
+    bool IsComplete() const { return open && openEntry && write && closeEntry && close; }
+    decltype(&zipOpen64) open = nullptr;
+    decltype(&zipOpenNewFileInZip64) openEntry = nullptr;
+    decltype(&zipWriteInFileInZip) write = nullptr;
+    decltype(&zipCloseFileInZip) closeEntry = nullptr;
+    decltype(&zipClose) close = nullptr;
+};
+
+// Agent control stays out of the tests: the run stops and starts nothing.
+class GTestArchiver : public GVaultArchiver
+{
+public:
+    using GVaultArchiver::GVaultArchiver;
+    using GVaultArchiver::mTempDir;
+    TUInt32 ShutdownCore() override
+    {
+        ++mShutdowns;
+        return 0;
+    }
+    TUInt32 StartCore() override
+    {
+        ++mStarts;
+        return mStartResult;
+    }
+    TUInt32 CollectInPlaceFonts() override
+    {
+        return mCollectResult != 0 ? mCollectResult : GVaultArchiver::CollectInPlaceFonts();
+    }
+    int mShutdowns = 0;
+    int mStarts = 0;
+    TUInt32 mStartResult = 0;
+    TUInt32 mCollectResult = 0;
+};
+
+class GRecordingProxy : public GTaskProxy
+{
+public:
+    void HandleTaskStarted() override
+    {
+        mEvents.push_back("started");
+        if (mCancelOnStart && mArchiver)
+            mArchiver->CancelArchive();
+    }
+    void HandleProgressNotification(const GProgressInfo& progress) override
+    {
+        unsigned int value = 0;
+        std::string message;
+        progress.GetValue(value);
+        progress.GetMessage(message);
+        mEvents.push_back(std::to_string(value) + " " + message);
+        if (value == mCancelAtProgress && mArchiver)
+            mArchiver->CancelArchive();
+    }
+    void HandleTaskFinished(const GErrorInfo& info) override
+    {
+        std::string code;
+        info.GetErrorCode(code);
+        unsigned int moduleCode = 0;
+        info.GetErrorDataValue("TModuleErrorCode", moduleCode);
+        mEvents.push_back("finished " + code);
+        mModuleCode = moduleCode;
+    }
+    std::vector<std::string> mEvents;
+    unsigned int mModuleCode = 0xFFFFFFFF;
+    GVaultArchiver* mArchiver = nullptr;
+    bool mCancelOnStart = false;
+    unsigned int mCancelAtProgress = 0;
+};
+
+class GVaultArchiverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+        mWork = GFileSystemSpec(FmTestMakeTempFolder("archiver"));
+        mVault = Join(mWork, "Live.lumeravault");
+        mOutside = Join(mWork, "outside");
+        ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(mVault, true));
+        ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetVaultPath(mVault.GetFullPath()));
+
+        mFiles["SA/l/TT/Foundry/Vault-Regular/1.0/7/Vault.ttf"] = "vault font bytes";
+        mFiles[Join(mOutside, "a/InPlace.ttf").GetFullPath()] = "in place truetype";
+        mFiles[Join(mOutside, "a/Suitcase").GetFullPath()] = "suitcase with two faces";
+        mFiles[Join(mOutside, "b/PRINTER").GetFullPath()] = "printer file of face three";
+        mFiles[Join(mOutside, "c/PRINTER").GetFullPath()] = "another printer file, same name";
+        for (const auto& entry : mFiles)
+            WriteFile(entry.first[0] == '/' ? GFileSystemSpec(entry.first) : Join(mVault, entry.first), entry.second);
+        WriteFile(Join(mVault, "SA/w/web.woff"), "web font");
+        WriteFile(Join(mVault, "P/design.otf"), "design font");
+        WriteFile(Join(mVault, "7/s/server.otf"), "server font");
+
+        MakeDatabase(Join(mVault, GOrchidraConfig::GetStandaloneDatabaseName()));
+        mZip = Join(mWork, "Backup.zip");
+    }
+
+    void MakeDatabase(const GFileSystemSpec& spec)
+    {
+        GSqliteDatabase db(boost::shared_ptr<GSqliteSchemaDef>(new GOrchidraSchemaDef()));
+        ASSERT_EQ(0u, db.Open(spec, true));
+        const std::string out = mOutside.GetFullPath();
+        std::string sql =
+            "INSERT INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+            "INSERT INTO FontClassification (id, value) VALUES (1, 'Sans');"
+            "INSERT INTO FontFamily (id, value) VALUES (1, 'Family');"
+            "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+            "  VALUES (1, 1, 1, 'Family', 'TrueType');";
+        const char* faces[][2] = {{"1", "1"}, {"2", "2"}, {"3", "2"}, {"4", "2"}};
+        for (const auto& face : faces)
+            sql += std::string("INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+                               "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, "
+                               "font_version, type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, "
+                               "platform, system_font_kind) VALUES (") +
+                   face[0] + ", 1, 1, 1, 1, 'Face-" + face[0] + "', 'Face " + face[0] + "', 'Face " + face[0] +
+                   "', 'Face', '1.0', 'TrueType', 0, 7, 0, '" + face[1] + "', '2', 0);";
+        struct
+        {
+            int id;
+            std::string path;
+            int main;
+        } assets[] = {{1, "SA/l/TT/Foundry/Vault-Regular/1.0/7/Vault.ttf", 1},
+                      {2, out + "/a/InPlace.ttf", 1},
+                      {3, out + "/a/Suitcase", 1},
+                      {4, out + "/b/PRINTER", 0},
+                      {5, out + "/c/PRINTER", 0}};
+        for (const auto& asset : assets)
+        {
+            // Vault files are stored relative to the vault, folder included.
+            const std::string dir = asset.path.substr(0, asset.path.rfind('/'));
+            sql += GSqliteDatabase::FormatSql(
+                "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile) VALUES (%d, %Q, %Q, 1, "
+                "%d);",
+                asset.id, asset.path.c_str(), dir.c_str(), asset.main);
+        }
+        // Face 3 and face 4 share the suitcase; each has its own printer file.
+        sql += "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (1, 1), (2, 2), (3, 3), (3, 4), (4, 3), "
+               "(4, 5);";
+        sql += "INSERT INTO Server (id, address, port, server_uuid, type, cached) VALUES (1, 'srv', 80, 'S-1', 1, 0);"
+               "INSERT INTO User (id, server_id, userId, password, auto_login, primary_user) "
+               "  VALUES (1, 1, 'alice', 'hunter2-SECRET-PASSWORD', 1, 1);"
+               "INSERT INTO ServerSession (user_id, server_id, session_uuid, online_state, last_offline) "
+               "  VALUES (1, 1, 'SESSION-UUID-SECRET', 1, '');"
+               "INSERT INTO TressoryServerSession (sinfo) VALUES ('SINFO-SECRET-TEXT');"
+               "INSERT INTO UserSettings (UserSettings_id, key, value) VALUES (1, 'cloud.accessToken', "
+               "'TOKEN-SECRET-VALUE'), (1, 'view.mode', 'KEEP-ME');";
+        ASSERT_EQ(0u, db.ExecNonQuery(sql));
+    }
+
+    TUInt32 Archive(GTestArchiver& archiver)
+    {
+        archiver.SetSynchronous(true);
+        return archiver.ArchiveVault(false);
+    }
+
+    // An archive holding exactly the given vault database (and nothing else).
+    GFileSystemSpec MakeArchiveWithDatabase(const std::string& name, const std::function<void(GSqliteDatabase&)>& edit)
+    {
+        const GFileSystemSpec root(FmTestMakeTempFolder("archive-src"));
+        const GFileSystemSpec vault = Join(root, GOrchidraConfig::GetStandaloneVaultName());
+        EXPECT_EQ(0u, GFileSystem::OSCreateDirectory(vault, true));
+        const GFileSystemSpec dbSpec = Join(vault, GOrchidraConfig::GetStandaloneDatabaseName());
+        MakeDatabase(dbSpec);
+        {
+            GSqliteDatabase db;
+            EXPECT_EQ(0u, db.Open(dbSpec, false));
+            // No left-in-place files travel with this archive, so every asset
+            // lies in the vault: only the case's own fault remains.
+            EXPECT_EQ(0u, db.ExecNonQuery("UPDATE AssetFile SET local_path = 'SA/l/f' || id, local_dir = 'SA/l';"));
+            edit(db);
+        }
+        const GFileSystemSpec zip = Join(mWork, name);
+        GZipDirectory zipper;
+        EXPECT_EQ(0u, zipper.Compress(root, zip));
+        return zip;
+    }
+
+    std::string LiveDatabaseBytes()
+    {
+        return ReadFile(Join(mVault, GOrchidraConfig::GetStandaloneDatabaseName()));
+    }
+
+    GFileSystemSpec mWork;
+    GFileSystemSpec mVault;
+    GFileSystemSpec mOutside;
+    GFileSystemSpec mZip;
+    std::map<std::string, std::string> mFiles;
+};
+
+TEST_F(GVaultArchiverTest, ArchiveAndRestoreKeepRowsAndFontBytes)
+{
+    GTestArchiver archiver(mZip);
+    ASSERT_EQ(0u, Archive(archiver));
+    EXPECT_EQ(1, archiver.mShutdowns);
+    EXPECT_EQ(1, archiver.mStarts);
+    EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(archiver.GetTempDir()));
+    bool hasInPlace = false;
+    ASSERT_EQ(0u, GVaultArchiver::ArchiveHasInPlaceFonts(mZip, hasInPlace));
+    EXPECT_TRUE(hasInPlace);
+
+    // The machine the archive is restored on has neither the vault nor the
+    // left-in-place files.
+    ASSERT_EQ(0u, GFileSystem::OSDeleteDirectory(mVault, true));
+    ASSERT_EQ(0u, GFileSystem::OSDeleteDirectory(mOutside, true));
+    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetVaultPath(""));
+
+    GTestArchiver restorer(mZip);
+    restorer.SetSynchronous(true);
+    ASSERT_EQ(0u, restorer.UnArchiveVault());
+    EXPECT_EQ(1, restorer.mShutdowns);
+
+    std::string vaultPath;
+    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
+    const GFileSystemSpec newVault(vaultPath);
+    EXPECT_EQ(GOrchidraConfig::GetStandaloneVaultName(), newVault.GetLastPathComponent());
+    EXPECT_EQ("vault font bytes", ReadFile(Join(newVault, "SA/l/TT/Foundry/Vault-Regular/1.0/7/Vault.ttf")));
+    EXPECT_EQ("server font", ReadFile(Join(newVault, "7/s/server.otf")));
+    EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(Join(newVault, "SA/w")));
+    EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(Join(newVault, "P")));
+
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.Open(Join(newVault, GOrchidraConfig::GetStandaloneDatabaseName()), false));
+    EXPECT_EQ("1|Face-1|1\n2|Face-2|2\n3|Face-3|2\n4|Face-4|2\n",
+              QueryText(db, "SELECT id, postscript_name, fontLocation FROM FontFace ORDER BY id;"));
+    EXPECT_EQ("1|1\n2|2\n3|3\n3|4\n4|3\n4|5\n",
+              QueryText(db, "SELECT FontFace_id, AssetFile_id FROM FontFaceFile ORDER BY 1, 2;"));
+    EXPECT_EQ("1|alice|\n", QueryText(db, "SELECT id, userId, password FROM User;"));
+    EXPECT_EQ("<none>", QueryText(db, "SELECT * FROM ServerSession;"));
+    EXPECT_EQ("<none>", QueryText(db, "SELECT * FROM TressoryServerSession;"));
+    EXPECT_EQ("view.mode|KEEP-ME\n", QueryText(db, "SELECT key, value FROM UserSettings;"));
+
+    // Every left-in-place file is back, under the restore folder, with its
+    // own bytes: the two printer files of the same name stay apart.
+    const std::map<int, std::string> expected = {{1, "vault font bytes"},
+                                                 {2, "in place truetype"},
+                                                 {3, "suitcase with two faces"},
+                                                 {4, "printer file of face three"},
+                                                 {5, "another printer file, same name"}};
+    GSqliteResultset rs;
+    ASSERT_EQ(0u, db.ExecQuery(&rs, "SELECT id, local_path FROM AssetFile ORDER BY id;"));
+    ASSERT_EQ(5u, rs.GetRowCount());
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        unsigned int id = 0;
+        std::string path;
+        ASSERT_EQ(0u, rs.GetValue(row, 0u, id));
+        ASSERT_EQ(0u, rs.GetValue(row, 1u, path));
+        const GFileSystemSpec file = id == 1 ? Join(newVault, path) : GFileSystemSpec(path);
+        if (id != 1)
+        {
+            EXPECT_TRUE(restorer.GetInPlaceFontsLocation().IsSubpath(file)) << path;
+        }
+        EXPECT_EQ(expected.at(static_cast<int>(id)), ReadFile(file)) << path;
+    }
+}
+
+TEST_F(GVaultArchiverTest, ArchivedDatabaseHoldsNoCredentialText)
+{
+    GTestArchiver archiver(mZip);
+    ASSERT_EQ(0u, Archive(archiver));
+    // The live vault still has them: only the copy was cleaned.
+    EXPECT_NE(std::string::npos, LiveDatabaseBytes().find(kSecrets[0]));
+
+    const GFileSystemSpec unpacked(FmTestMakeTempFolder("unpacked"));
+    GZipDirectory zipper;
+    ASSERT_EQ(0u, zipper.Extract(mZip, unpacked));
+    std::vector<GFileSystemSpec> contents;
+    ASSERT_EQ(0u, GFileSystem::GetFolderContents(unpacked, true, contents));
+    bool sawDatabase = false;
+    for (const GFileSystemSpec& item : contents)
+    {
+        if (!GFileSystem::OSDoesFileExist(item))
+            continue;
+        sawDatabase |= item.GetLastPathComponent() == GOrchidraConfig::GetStandaloneDatabaseName();
+        const std::string bytes = ReadFile(item);
+        for (const char* secret : kSecrets)
+            EXPECT_EQ(std::string::npos, bytes.find(secret)) << secret << " in " << item.GetFullPath();
+    }
+    EXPECT_TRUE(sawDatabase);
+}
+
+TEST_F(GVaultArchiverTest, RestoreRefusesUntrustedDatabases)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* sql;
+        TUInt32 expected;
+    } cases[] = {
+        {"version0.zip", "PRAGMA user_version=0;", GVaultArchiver::kIncompatibleDatabase},
+        {"version1012.zip", "PRAGMA user_version=1012;", GVaultArchiver::kIncompatibleDatabase},
+        {"trigger.zip",
+         "CREATE TRIGGER evil AFTER INSERT ON FontFace BEGIN DELETE FROM AssetFile; END;",
+         GVaultArchiver::kInvalidDatabase},
+        {"altered-trigger.zip",
+         "DROP TRIGGER single_session_constraint; CREATE TRIGGER single_session_constraint BEFORE INSERT ON "
+         "ServerSession BEGIN DELETE FROM FontFace; END;",
+         GVaultArchiver::kInvalidDatabase},
+        {"view.zip", "CREATE VIEW evil AS SELECT * FROM User;", GVaultArchiver::kInvalidDatabase},
+        {"relative-escape.zip", "UPDATE AssetFile SET local_path = '../../../.ssh/id_rsa' WHERE id = 1;",
+         GVaultArchiver::kInvalidDatabase},
+        {"absolute-escape.zip", "UPDATE AssetFile SET local_path = '/etc/passwd' WHERE id = 1;",
+         GVaultArchiver::kInvalidDatabase},
+        {"dotdot-escape.zip", "UPDATE AssetFile SET local_path = '/x/../../etc/shadow' WHERE id = 2;",
+         GVaultArchiver::kInvalidDatabase},
+    };
+    const std::string liveBefore = LiveDatabaseBytes();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const GFileSystemSpec zip =
+            MakeArchiveWithDatabase(c.name, [&](GSqliteDatabase& db) { ASSERT_EQ(0u, db.ExecNonQuery(c.sql)); });
+        GTestArchiver restorer(zip);
+        restorer.SetSynchronous(true);
+        EXPECT_EQ(c.expected, restorer.UnArchiveVault());
+        EXPECT_EQ(0, restorer.mShutdowns);
+        std::string vaultPath;
+        ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
+        EXPECT_EQ(mVault.GetFullPath(), vaultPath);
+        EXPECT_TRUE(restorer.GetNewVaultParentFolderSpec().GetFullPath().empty());
+    }
+    EXPECT_EQ(liveBefore, LiveDatabaseBytes());
+
+    // The same archive, unaltered, is taken.
+    const GFileSystemSpec good = MakeArchiveWithDatabase("good.zip", [](GSqliteDatabase&) {});
+    GTestArchiver restorer(good);
+    restorer.SetSynchronous(true);
+    EXPECT_EQ(0u, restorer.UnArchiveVault());
+}
+
+TEST_F(GVaultArchiverTest, RestoreRefusesArchiveWithParentEntriesWritingNothing)
+{
+    const GFileSystemSpec zip = Join(mWork, "escape.zip");
+    SRawZipWriter writer;
+    ASSERT_TRUE(writer.IsComplete());
+    zipFile zf = writer.open(zip.GetFullPath().c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(nullptr, zf);
+    const std::string dbBytes = LiveDatabaseBytes();
+    const std::pair<std::string, std::string> entries[] = {
+        {GOrchidraConfig::GetStandaloneVaultName() + "/" + GOrchidraConfig::GetStandaloneDatabaseName(), dbBytes},
+        {"../escaped.txt", "escaped"},
+        {GOrchidraConfig::GetStandaloneVaultName() + "/../../escaped2.txt", "escaped"}};
+    for (const auto& entry : entries)
+    {
+        zip_fileinfo info = {};
+        ASSERT_EQ(ZIP_OK, writer.openEntry(zf, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                                Z_DEFLATED, 6, 0));
+        ASSERT_EQ(ZIP_OK, writer.write(zf, entry.second.data(), static_cast<unsigned>(entry.second.size())));
+        ASSERT_EQ(ZIP_OK, writer.closeEntry(zf));
+    }
+    ASSERT_EQ(ZIP_OK, writer.close(zf, nullptr));
+
+    // The new vault goes beside the default vault folder; its parent is the
+    // folder an escaping entry would reach.
+    GFileSystemSpec defaultVault;
+    ASSERT_EQ(0u, GOrchidraConfig::GetDefaultVaultDirectory(defaultVault));
+    GFileSystemSpec siblings(defaultVault);
+    siblings.RemoveLastPathComponent();
+    GFileSystemSpec above(siblings);
+    above.RemoveLastPathComponent();
+    if (!GFileSystem::OSDoesDirectoryExist(siblings))
+    {
+        ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(siblings, true));
+    }
+    std::vector<GFileSystemSpec> before;
+    ASSERT_EQ(0u, GFileSystem::GetFolderContents(above, true, before));
+
+    GTestArchiver restorer(zip);
+    restorer.SetSynchronous(true);
+    EXPECT_EQ(CoreErrorCodes::kError, restorer.UnArchiveVault());
+
+    std::vector<GFileSystemSpec> after;
+    ASSERT_EQ(0u, GFileSystem::GetFolderContents(above, true, after));
+    EXPECT_EQ(before, after);
+    EXPECT_FALSE(GFileSystem::OSDoesFileExist(Join(siblings, "escaped.txt")));
+    EXPECT_FALSE(GFileSystem::OSDoesFileExist(Join(above, "escaped2.txt")));
+    std::string vaultPath;
+    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
+    EXPECT_EQ(mVault.GetFullPath(), vaultPath);
+}
+
+TEST_F(GVaultArchiverTest, RestoringTwiceMakesTwoVaultsAndTwoInPlaceFolders)
+{
+    const GFileSystemSpec zip = Join(mWork, "Twice.zip");
+    GTestArchiver archiver(zip);
+    ASSERT_EQ(0u, Archive(archiver));
+    std::vector<std::string> vaults;
+    for (int round = 0; round < 2; ++round)
+    {
+        GTestArchiver restorer(zip);
+        restorer.SetSynchronous(true);
+        ASSERT_EQ(0u, restorer.UnArchiveVault());
+        std::string vaultPath;
+        ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
+        vaults.push_back(vaultPath);
+        EXPECT_TRUE(GFileSystem::OSDoesDirectoryExist(GFileSystemSpec(vaultPath)));
+    }
+    EXPECT_NE(vaults[0], vaults[1]);
+
+    GFileSystemSpec restoreFolder;
+    ASSERT_EQ(0u, GOrchidraConfig::GetInPlaceFontsRestoreDirectory(restoreFolder));
+    restoreFolder.AppendPathComponent(GVaultArchiver::GetRestoreFolderName());
+    EXPECT_EQ("suitcase with two faces", ReadFile(Join(restoreFolder, "Twice/3/Suitcase")));
+    EXPECT_EQ("suitcase with two faces", ReadFile(Join(restoreFolder, "Twice.1/3/Suitcase")));
+}
+
+TEST_F(GVaultArchiverTest, InPlaceQueryGivesEachFileItsOwnPlace)
+{
+    GTestArchiver archiver(mZip);
+    boost::shared_ptr<GSqliteDatabase> db;
+    ASSERT_EQ(0u, archiver.GetDatabase(mVault, false, db));
+    const GFileSystemSpec inPlace("/dest/in-place");
+    std::vector<GVaultArchiver::SInPlaceInfo> records;
+    ASSERT_EQ(0u, archiver.QueryForInPlaceFonts(db, inPlace, records));
+    std::vector<std::string> got;
+    for (const auto& r : records)
+        got.push_back(std::to_string(r.fontID) + " " + std::to_string(r.assetID) + (r.isDizovari ? " main " : " prn ") +
+                      r.outputSpec.GetFullPath());
+    const std::vector<std::string> want = {"2 2 main /dest/in-place/2/InPlace.ttf",
+                                           "3 3 main /dest/in-place/3/Suitcase",
+                                           "3 4 prn /dest/in-place/3/PRINTER",
+                                           "4 3 main /dest/in-place/3/Suitcase",
+                                           "4 5 prn /dest/in-place/5/PRINTER"};
+    EXPECT_EQ(want, got);
+}
+
+TEST_F(GVaultArchiverTest, CollectionDoesNotMistakeAnotherFileOfTheSameNameForTheCopy)
+{
+    for (const bool sameBytes : {true, false})
+    {
+        SCOPED_TRACE(sameBytes);
+        GTestArchiver archiver(mZip);
+        archiver.mTempDir = GFileSystemSpec(FmTestMakeTempFolder("collect"));
+        const GFileSystemSpec planted = Join(archiver.mTempDir, "in-place/3/Suitcase");
+        WriteFile(planted, sameBytes ? "suitcase with two faces" : "a different suitcase!!");
+        const TUInt32 err = archiver.CollectInPlaceFonts();
+        if (sameBytes)
+        {
+            EXPECT_EQ(0u, err);
+            EXPECT_EQ("another printer file, same name", ReadFile(Join(archiver.mTempDir, "in-place/5/PRINTER")));
+        }
+        else
+        {
+            EXPECT_EQ(GFileSystem::kFileOrDirectoryAlreadyExists, err);
+        }
+    }
+}
+
+TEST_F(GVaultArchiverTest, ExistingArchiveIsReplacedOnlyByACompleteOne)
+{
+    WriteFile(mZip, "OLD ARCHIVE");
+    {
+        GTestArchiver failing(mZip);
+        failing.mCollectResult = GVaultArchiver::kPermissionsIssue;
+        EXPECT_EQ(GVaultArchiver::kPermissionsIssue, Archive(failing));
+        EXPECT_EQ("OLD ARCHIVE", ReadFile(mZip));
+    }
+    GTestArchiver archiver(mZip);
+    ASSERT_EQ(0u, Archive(archiver));
+    bool hasInPlace = false;
+    EXPECT_EQ(0u, GVaultArchiver::ArchiveHasInPlaceFonts(mZip, hasInPlace));
+    EXPECT_TRUE(hasInPlace);
+    EXPECT_FALSE(GFileSystem::OSDoesFileExist(Join(mWork, "Backup.tmp")));
+}
+
+TEST_F(GVaultArchiverTest, RunReportsProgressAndTreatsAFailedRestartAsFailure)
+{
+    {
+        GTestArchiver archiver(mZip);
+        boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+        archiver.SetTaskProxy(proxy);
+        ASSERT_EQ(0u, Archive(archiver));
+        const std::vector<std::string> want = {"started",
+                                               "1 GVaultArchiver_ShuttingDownCore",
+                                               "2 GVaultArchiver_CreatingTempDir",
+                                               "3 GVaultArchiver_CopyingVault",
+                                               "4 GVaultArchiver_CollectingInPlace",
+                                               "5 GVaultArchiver_Compressing",
+                                               "6 GVaultArchiver_RemovingTempDir",
+                                               "finished success.ok"};
+        EXPECT_EQ(want, proxy->mEvents);
+        EXPECT_EQ(0u, proxy->mModuleCode);
+    }
+    {
+        GFileSystem::OSDeleteFile(mZip);
+        GTestArchiver archiver(mZip);
+        archiver.mStartResult = CoreErrorCodes::kError;
+        boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+        archiver.SetTaskProxy(proxy);
+        EXPECT_EQ(CoreErrorCodes::kError, Archive(archiver));
+        EXPECT_EQ("finished fault.error.CoreErrorCodes::kError", proxy->mEvents.back());
+        EXPECT_EQ(CoreErrorCodes::kError, proxy->mModuleCode);
+    }
+}
+
+TEST_F(GVaultArchiverTest, CancelledCopyLeavesLiveVaultPermissionsAlone)
+{
+    const GFileSystemSpec locked = Join(mVault, "SA/l/TT/Foundry/Vault-Regular/1.0/7/Vault.ttf");
+    ASSERT_EQ(0, chmod(locked.GetFullPath().c_str(), 0200));
+    struct stat before = {};
+    ASSERT_EQ(0, stat(locked.GetFullPath().c_str(), &before));
+
+    GTestArchiver archiver(mZip);
+    boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+    proxy->mArchiver = &archiver;
+    proxy->mCancelAtProgress = 3;
+    archiver.SetTaskProxy(proxy);
+    EXPECT_EQ(CoreErrorCodes::kStopped, Archive(archiver));
+    EXPECT_EQ("finished fault.taskStopped", proxy->mEvents.back());
+    EXPECT_EQ("4 GVaultArchiver_RemovingTempDir", proxy->mEvents[proxy->mEvents.size() - 2]);
+
+    struct stat after = {};
+    ASSERT_EQ(0, stat(locked.GetFullPath().c_str(), &after));
+    EXPECT_EQ(before.st_mode, after.st_mode);
+    EXPECT_FALSE(GFileSystem::OSDoesFileExist(mZip));
+    EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(archiver.GetTempDir()));
+    EXPECT_EQ(1, archiver.mStarts);
+}
+
+TEST_F(GVaultArchiverTest, ShutdownCoreAsksTheHandlerOnlyForARunningAgent)
+{
+    int calls = 0;
+    GVaultArchiver::SetAgentShutdownHandler([&calls](bool changingVault, bool wait) {
+        ++calls;
+        EXPECT_TRUE(changingVault);
+        EXPECT_TRUE(wait);
+        return 0u;
+    });
+    GVaultArchiver archiver(mZip);
+    EXPECT_EQ(0u, archiver.ShutdownCore());
+    EXPECT_EQ(0, calls);
+    GVaultArchiver::SetAgentShutdownHandler(GVaultArchiver::TAgentShutdownHandler());
+}
+}  // namespace
