@@ -45,6 +45,7 @@ public:
     // (GFontCountTableDef::GetConnectionSetupSql) rides here, because this
     // text runs on every connection the font database opens.
     std::string GetRecordingTriggerSql() const override;
+    using GSqlitePrimaryKeyTableDef::GetRecordingTriggerSql;
 
     std::string GetInsertTriggerSql() const;
     std::string GetUpdateTriggerSql() const;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
 class GSettingsTableDef : public GSqliteTableDef
@@ -85,7 +86,6 @@ public:
 };
 
 // "FontSmartList": saved lists of libraries, sets and smart sets.
-#include "GOrchidraServerBaseTableDef.h"
 class GFontSmartListTableDef : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
 {
 public:

@@ -22,11 +22,13 @@
 // Restore: the archive is untrusted input. Its entries are confined to a new
 // folder beside the vault (GZipDirectory refuses the whole archive on any
 // escaping or special entry); its database is opened defensively, must carry
-// a schema version this build can take (57..1011), must consist of exactly
-// the tables, indexes and triggers of that schema (no foreign triggers or
-// views), and after the left-in-place fonts are repointed every asset path
-// must lie inside the new vault or the restore folder. A refused archive
-// leaves the current vault and the vault preference as they were.
+// a schema version within the upgrade chain's range (57..1011), must consist
+// of exactly the tables (compared by their columns), indexes and triggers of
+// that version's schema (no foreign triggers, views or virtual tables; this
+// build describes version 1011 only, so older files are refused), and after
+// the left-in-place fonts are repointed every asset path must lie inside the
+// new vault or the restore folder. A refused archive leaves the current
+// vault and the vault preference as they were.
 //
 // Failures are logged under "VaultArchiver". Set-up calls come before the
 // run; CancelArchive may come from any thread.

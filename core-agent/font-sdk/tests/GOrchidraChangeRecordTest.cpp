@@ -57,6 +57,11 @@ TEST_F(GOrchidraChangeRecordTest, TablesReportOnlyTheChangesTheyWatch)
 {
     AddFaceParents();
     AddFace(1);
+    // Each case below is rolled back; these rows stay.
+    Exec("INSERT INTO FontWorkgroupUserPermissions DEFAULT VALUES;"
+         "INSERT INTO FontKeyword (keyword) VALUES ('k');"
+         "INSERT INTO AssetFile (local_path, local_dir, file_size, isDizovariFile) "
+         "VALUES ('/kept', '/', 1, 1);");
     Exec("INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
          "VALUES (2, 1, 1, 'Other', 'OCF');"
          "INSERT INTO FontFoundry (id, value) VALUES (5, 'Second');"
@@ -92,6 +97,21 @@ TEST_F(GOrchidraChangeRecordTest, TablesReportOnlyTheChangesTheyWatch)
          {"Favorite__isFavorite=1 name=Favorite primary=1 type=0"}},
         {"INSERT INTO AssetFile (local_path, local_dir, file_size, isDizovariFile) VALUES ('/a', '/', 1, 1);",
          {}},
+        {"UPDATE AssetFile SET isReady = 1;", {}},
+        {"INSERT INTO FontActivation (face_id, status, activationID) VALUES (1, '4', 1);", {}},
+        {"INSERT INTO FontStyle (style) VALUES ('Bold');",
+         {"FontStyle__style=Bold name=FontStyle primary=1 type=0"}},
+        {"INSERT INTO FontKeyword (keyword) VALUES ('j');", {"name=FontKeyword primary=2 type=0"}},
+        {"UPDATE FontKeyword SET keyword = 'l';", {"name=FontKeyword primary=1 type=2"}},
+        {"DELETE FROM FontFoundry WHERE id = 5;", {"name=FontFoundry primary=5 type=1"}},
+        {"INSERT INTO FontFaceKeyword (FontFace_id, FontKeyword_id) VALUES (1, 1);",
+         {"name=FontFaceKeyword primary=1 secondary=1 type=0"}},
+        {"INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (1, 1);", {}},
+        {"INSERT INTO DeletedFontFaceTag (font_identifier, uuid, date_updated) VALUES ('f', 'u', 'd');",
+         {"name=DeletedFontFaceTag primary=1 type=0"}},
+        {"INSERT INTO DeletedFontStyle (uuid, date_updated) VALUES ('u', 'd');", {}},
+        {"UPDATE FontWorkgroupUserPermissions SET canAddFonts = 1;",
+         {"name=FontWorkgroupUserPermissions primary=1 type=2"}},
     };
     for (const Case& c : kCases)
         EXPECT_EQ(c.records, Records(c.sql)) << c.sql;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <minizip/zip.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -72,26 +74,6 @@ std::string QueryText(GSqliteDatabase& db, const std::string& sql)
     return out;
 }
 
-// A zip writer of our own choosing of entry names, from the minizip that
-// the file layer links (the test does not link minizip itself).
-struct SRawZipWriter
-{
-    SRawZipWriter()
-    {
-        open = reinterpret_cast<decltype(open)>(dlsym(RTLD_DEFAULT, "zipOpen64"));
-        openEntry = reinterpret_cast<decltype(openEntry)>(dlsym(RTLD_DEFAULT, "zipOpenNewFileInZip64"));
-        write = reinterpret_cast<decltype(write)>(dlsym(RTLD_DEFAULT, "zipWriteInFileInZip"));
-        closeEntry = reinterpret_cast<decltype(closeEntry)>(dlsym(RTLD_DEFAULT, "zipCloseFileInZip"));
-        close = reinterpret_cast<decltype(close)>(dlsym(RTLD_DEFAULT, "zipClose"));
-    }
-    bool IsComplete() const { return open && openEntry && write && closeEntry && close; }
-    decltype(&zipOpen64) open = nullptr;
-    decltype(&zipOpenNewFileInZip64) openEntry = nullptr;
-    decltype(&zipWriteInFileInZip) write = nullptr;
-    decltype(&zipCloseFileInZip) closeEntry = nullptr;
-    decltype(&zipClose) close = nullptr;
-};
-
 // Agent control stays out of the tests: the run stops and starts nothing.
 class GTestArchiver : public GVaultArchiver
 {
@@ -101,7 +83,7 @@ public:
     TUInt32 ShutdownCore() override
     {
         ++mShutdowns;
-        return 0;
+        return mShutdownResult;
     }
     TUInt32 StartCore() override
     {
@@ -114,6 +96,7 @@ public:
     }
     int mShutdowns = 0;
     int mStarts = 0;
+    TUInt32 mShutdownResult = 0;
     TUInt32 mStartResult = 0;
     TUInt32 mCollectResult = 0;
 };
@@ -145,7 +128,9 @@ public:
         info.GetErrorDataValue("TModuleErrorCode", moduleCode);
         mEvents.push_back("finished " + code);
         mModuleCode = moduleCode;
+        mFinished = true;
     }
+    std::atomic<bool> mFinished{false};
     std::vector<std::string> mEvents;
     unsigned int mModuleCode = 0xFFFFFFFF;
     GVaultArchiver* mArchiver = nullptr;
@@ -381,6 +366,8 @@ TEST_F(GVaultArchiverTest, RestoreRefusesUntrustedDatabases)
          "DROP TRIGGER single_session_constraint; CREATE TRIGGER single_session_constraint BEFORE INSERT ON "
          "ServerSession BEGIN DELETE FROM FontFace; END;",
          GVaultArchiver::kInvalidDatabase},
+        {"extra-column.zip", "ALTER TABLE AssetFile ADD COLUMN payload TEXT;", GVaultArchiver::kInvalidDatabase},
+        {"extra-table.zip", "CREATE TABLE Payload (x TEXT);", GVaultArchiver::kInvalidDatabase},
         {"view.zip", "CREATE VIEW evil AS SELECT * FROM User;", GVaultArchiver::kInvalidDatabase},
         {"relative-escape.zip", "UPDATE AssetFile SET local_path = '../../../.ssh/id_rsa' WHERE id = 1;",
          GVaultArchiver::kInvalidDatabase},
@@ -413,12 +400,45 @@ TEST_F(GVaultArchiverTest, RestoreRefusesUntrustedDatabases)
     EXPECT_EQ(0u, restorer.UnArchiveVault());
 }
 
+TEST_F(GVaultArchiverTest, RestoreRefusesArchiveWithoutAUsableDatabase)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* dbPath;  // below the archive root; null: no database
+        const char* bytes;
+        TUInt32 expected;
+    } cases[] = {
+        {"no-database.zip", nullptr, "", GVaultArchiver::kInvalidArchive},
+        {"misplaced.zip", "elsewhere/TressoryLumera.db", "", GVaultArchiver::kInvalidArchive},
+        {"garbage.zip", "Tressory Lumera.lumeravault/TressoryLumera.db", "this is no database file at all......",
+         GVaultArchiver::kInvalidDatabase},
+        // An empty file must not be taken for a new database and given our schema.
+        {"empty.zip", "Tressory Lumera.lumeravault/TressoryLumera.db", "", GVaultArchiver::kIncompatibleDatabase},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const GFileSystemSpec root(FmTestMakeTempFolder("archive-src"));
+        WriteFile(Join(root, "Tressory Lumera.lumeravault/SA/l/font.ttf"), "font");
+        if (c.dbPath)
+            WriteFile(Join(root, c.dbPath), c.bytes);
+        const GFileSystemSpec zip = Join(mWork, c.name);
+        GZipDirectory zipper;
+        ASSERT_EQ(0u, zipper.Compress(root, zip));
+        GTestArchiver restorer(zip);
+        restorer.SetSynchronous(true);
+        EXPECT_EQ(c.expected, restorer.UnArchiveVault());
+        std::string vaultPath;
+        ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
+        EXPECT_EQ(mVault.GetFullPath(), vaultPath);
+    }
+}
+
 TEST_F(GVaultArchiverTest, RestoreRefusesArchiveWithParentEntriesWritingNothing)
 {
     const GFileSystemSpec zip = Join(mWork, "escape.zip");
-    SRawZipWriter writer;
-    ASSERT_TRUE(writer.IsComplete());
-    zipFile zf = writer.open(zip.GetFullPath().c_str(), APPEND_STATUS_CREATE);
+    zipFile zf = zipOpen64(zip.GetFullPath().c_str(), APPEND_STATUS_CREATE);
     ASSERT_NE(nullptr, zf);
     const std::string dbBytes = LiveDatabaseBytes();
     const std::pair<std::string, std::string> entries[] = {
@@ -428,12 +448,12 @@ TEST_F(GVaultArchiverTest, RestoreRefusesArchiveWithParentEntriesWritingNothing)
     for (const auto& entry : entries)
     {
         zip_fileinfo info = {};
-        ASSERT_EQ(ZIP_OK, writer.openEntry(zf, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+        ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip64(zf, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                                 Z_DEFLATED, 6, 0));
-        ASSERT_EQ(ZIP_OK, writer.write(zf, entry.second.data(), static_cast<unsigned>(entry.second.size())));
-        ASSERT_EQ(ZIP_OK, writer.closeEntry(zf));
+        ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(zf, entry.second.data(), static_cast<unsigned>(entry.second.size())));
+        ASSERT_EQ(ZIP_OK, zipCloseFileInZip(zf));
     }
-    ASSERT_EQ(ZIP_OK, writer.close(zf, nullptr));
+    ASSERT_EQ(ZIP_OK, zipClose(zf, nullptr));
 
     // The new vault goes beside the default vault folder; its parent is the
     // folder an escaping entry would reach.
@@ -487,6 +507,56 @@ TEST_F(GVaultArchiverTest, RestoringTwiceMakesTwoVaultsAndTwoInPlaceFolders)
     restoreFolder.AppendPathComponent(GVaultArchiver::GetRestoreFolderName());
     EXPECT_EQ("suitcase with two faces", ReadFile(Join(restoreFolder, "Twice/3/Suitcase")));
     EXPECT_EQ("suitcase with two faces", ReadFile(Join(restoreFolder, "Twice.1/3/Suitcase")));
+}
+
+TEST_F(GVaultArchiverTest, RestoreThatEndsLateKeepsVaultPreferenceAndRemovesNewVault)
+{
+    GTestArchiver archiver(mZip);
+    ASSERT_EQ(0u, Archive(archiver));
+    struct SCase
+    {
+        TUInt32 shutdownResult;
+        unsigned int cancelAtProgress;
+        TUInt32 expected;
+    } cases[] = {{CoreErrorCodes::kError, 0, CoreErrorCodes::kError},
+                 {0, 3, CoreErrorCodes::kStopped},
+                 {GFileSystem::kFileIsLocked, 0, GVaultArchiver::kPermissionsIssue}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        GTestArchiver restorer(mZip);
+        restorer.mShutdownResult = c.shutdownResult;
+        boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+        proxy->mArchiver = &restorer;
+        proxy->mCancelAtProgress = c.cancelAtProgress;
+        restorer.SetTaskProxy(proxy);
+        restorer.SetSynchronous(true);
+        EXPECT_EQ(c.expected, restorer.UnArchiveVault());
+        EXPECT_EQ(c.expected, proxy->mModuleCode);
+        std::string vaultPath;
+        ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
+        EXPECT_EQ(mVault.GetFullPath(), vaultPath);
+        EXPECT_TRUE(restorer.GetNewVaultParentFolderSpec().GetFullPath().empty());
+        // The last progress names the clean-up, one above the step reached.
+        ASSERT_GE(proxy->mEvents.size(), 2u);
+        const std::string last = proxy->mEvents[proxy->mEvents.size() - 2];
+        EXPECT_EQ(c.cancelAtProgress == 3 ? "4 GVaultArchiver_RemovingArchive" : "6 GVaultArchiver_RemovingArchive",
+                  last);
+    }
+}
+
+TEST_F(GVaultArchiverTest, AsynchronousArchiveReportsItsOutcomeThroughTheProxy)
+{
+    GTestArchiver archiver(mZip);
+    boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+    archiver.SetTaskProxy(proxy);
+    EXPECT_EQ(0u, archiver.ArchiveVault(true));
+    for (int i = 0; i < 1000 && !proxy->mFinished; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(proxy->mFinished);
+    EXPECT_EQ("finished success.ok", proxy->mEvents.back());
+    EXPECT_EQ(0, archiver.mStarts);
+    EXPECT_TRUE(GFileSystem::OSDoesFileExist(mZip));
 }
 
 TEST_F(GVaultArchiverTest, InPlaceQueryGivesEachFileItsOwnPlace)
