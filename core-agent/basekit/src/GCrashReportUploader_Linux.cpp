@@ -22,11 +22,11 @@ std::string ReadDMIField(const char* name)
 std::string GCrashReportUploader::OSGetMachineModel()
 {
     const std::string model = ReadDMIField("product_name");
-    return model.empty() ? "Mac" : model;
+    return model.empty() ? "Unknown" : model;
 }
 
 std::string GCrashReportUploader::OSGetManufacturer()
 {
     const std::string maker = ReadDMIField("sys_vendor");
-    return maker.empty() ? "Apple" : maker;
+    return maker.empty() ? "Unknown" : maker;
 }

@@ -63,10 +63,7 @@ void GErrorInfo::SetErrorCode(const std::string& errorCode)
 
 TUInt32 GErrorInfo::GetErrorCode(std::string& errorCode) const
 {
-    GRecordValue value(GetValuePtrForKey(kKeyErrorCode));
-    CHK_COND(GLogger::kLoggingLevel_Warning, kLogID, value==NULL, CoreErrorCodes::kNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetUTF8StringValue(errorCode));
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordItem(*this, kKeyErrorCode, GLogger::kLoggingLevel_Warning, errorCode);
 }
 
 void GErrorInfo::SetErrorDescription(const std::string& errorDesc)
@@ -76,10 +73,7 @@ void GErrorInfo::SetErrorDescription(const std::string& errorDesc)
 
 TUInt32 GErrorInfo::GetErrorDescription(std::string& errorDesc) const
 {
-    GRecordValue value(GetValuePtrForKey(kKeyErrorString));
-    CHK_COND(GLogger::kLoggingLevel_Info, kLogID, value==NULL, CoreErrorCodes::kNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetUTF8StringValue(errorDesc));
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordItem(*this, kKeyErrorString, GLogger::kLoggingLevel_Info, errorDesc);
 }
 
 void GErrorInfo::SetErrorData(const GKVTree& errorData)
@@ -102,30 +96,21 @@ TUInt32 GErrorInfo::GetErrorDataValue(const std::string& key, unsigned int& data
 {
     GKVTree errorData;
     CHK_ERR(GLogger::kLoggingLevel_Info, kLogID, GetErrorData(errorData));
-    GRecordValue value(errorData.GetValuePtrForKey(key));
-    CHK_COND(GLogger::kLoggingLevel_Warning, kLogID, !value, CoreErrorCodes::kNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetULongValue(dataValue));
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordItem(errorData, key, GLogger::kLoggingLevel_Warning, dataValue);
 }
 
 TUInt32 GErrorInfo::GetErrorDataValue(const std::string& key, unsigned long long& dataValue) const
 {
     GKVTree errorData;
     CHK_ERR(GLogger::kLoggingLevel_Info, kLogID, GetErrorData(errorData));
-    GRecordValue value(errorData.GetValuePtrForKey(key));
-    CHK_COND(GLogger::kLoggingLevel_Warning, kLogID, !value, CoreErrorCodes::kNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetULongLongValue(dataValue));
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordItem(errorData, key, GLogger::kLoggingLevel_Warning, dataValue);
 }
 
 TUInt32 GErrorInfo::GetErrorDataValue(const std::string& key, std::string& dataValue) const
 {
     GKVTree errorData;
     CHK_ERR(GLogger::kLoggingLevel_Warning, kLogID, GetErrorData(errorData));
-    GRecordValue value(errorData.GetValuePtrForKey(key));
-    CHK_COND(GLogger::kLoggingLevel_Warning, kLogID, !value, CoreErrorCodes::kNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetUTF8StringValue(dataValue));
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordItem(errorData, key, GLogger::kLoggingLevel_Warning, dataValue);
 }
 
 bool GErrorInfo::operator==(const GErrorInfo& other) const

@@ -58,10 +58,7 @@ void GProgressInfo::SetIndeterminate(bool flag)
 
 TUInt32 GProgressInfo::GetIndeterminate(bool& flag) const
 {
-    GRecordValue value(GetValuePtrForKey(kKeyIndeterminate));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, value==NULL, CoreErrorCodes::kNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetBooleanValue(flag));
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordItem(*this, kKeyIndeterminate, GLogger::kLoggingLevel_Debug, flag);
 }
 
 void GProgressInfo::SetMinimum(unsigned int minimum)
@@ -71,10 +68,7 @@ void GProgressInfo::SetMinimum(unsigned int minimum)
 
 TUInt32 GProgressInfo::GetMinimum(unsigned int& minimum) const
 {
-    GRecordValue value(GetValuePtrForKey(kKeyMinimum));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, value==NULL, CoreErrorCodes::kNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetULongValue(minimum));
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordItem(*this, kKeyMinimum, GLogger::kLoggingLevel_Debug, minimum);
 }
 
 void GProgressInfo::SetMaximum(unsigned int maximum)
@@ -84,10 +78,7 @@ void GProgressInfo::SetMaximum(unsigned int maximum)
 
 TUInt32 GProgressInfo::GetMaximum(unsigned int& maximum) const
 {
-    GRecordValue value(GetValuePtrForKey(kKeyMaximum));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, value==NULL, CoreErrorCodes::kNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetULongValue(maximum));
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordItem(*this, kKeyMaximum, GLogger::kLoggingLevel_Debug, maximum);
 }
 
 void GProgressInfo::SetValue(unsigned int value)
@@ -97,10 +88,7 @@ void GProgressInfo::SetValue(unsigned int value)
 
 TUInt32 GProgressInfo::GetValue(unsigned int& value) const
 {
-    GRecordValue treeValue(GetValuePtrForKey(kKeyValue));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, treeValue==NULL, CoreErrorCodes::kNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, treeValue->GetULongValue(value));
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordItem(*this, kKeyValue, GLogger::kLoggingLevel_Debug, value);
 }
 
 void GProgressInfo::SetTitle(const std::string& title)
@@ -110,10 +98,7 @@ void GProgressInfo::SetTitle(const std::string& title)
 
 TUInt32 GProgressInfo::GetTitle(std::string& title) const
 {
-    GRecordValue value(GetValuePtrForKey(kKeyTitle));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, value==NULL, CoreErrorCodes::kNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetUTF8StringValue(title));
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordItem(*this, kKeyTitle, GLogger::kLoggingLevel_Debug, title);
 }
 
 void GProgressInfo::SetMessage(const std::string& message)
@@ -123,10 +108,7 @@ void GProgressInfo::SetMessage(const std::string& message)
 
 TUInt32 GProgressInfo::GetMessage(std::string& message) const
 {
-    GRecordValue value(GetValuePtrForKey(kKeyMessage));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, value==NULL, CoreErrorCodes::kNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetUTF8StringValue(message));
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordItem(*this, kKeyMessage, GLogger::kLoggingLevel_Debug, message);
 }
 
 void GProgressInfo::SetData(const GKVTree& infoData)
@@ -149,20 +131,14 @@ TUInt32 GProgressInfo::GetDataValue(const std::string& key, unsigned int& dataVa
 {
     GKVTree infoData;
     CHK_ERR(GLogger::kLoggingLevel_Warning, kLogID, GetData(infoData));
-    GRecordValue value(infoData.GetValuePtrForKey(key));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !value, CoreErrorCodes::kNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetULongValue(dataValue));
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordItem(infoData, key, GLogger::kLoggingLevel_Debug, dataValue);
 }
 
 TUInt32 GProgressInfo::GetDataValue(const std::string& key, std::string& dataValue) const
 {
     GKVTree infoData;
     CHK_ERR(GLogger::kLoggingLevel_Warning, kLogID, GetData(infoData));
-    GRecordValue value(infoData.GetValuePtrForKey(key));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !value, CoreErrorCodes::kNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetUTF8StringValue(dataValue));
-    return CoreErrorCodes::kSuccess;
+    return ReadRecordItem(infoData, key, GLogger::kLoggingLevel_Debug, dataValue);
 }
 
 bool GProgressInfo::operator==(const GProgressInfo& other) const
