@@ -176,6 +176,34 @@ std::string ActiveCountTrigger(const std::string& name, bool bInsert, bool bTemp
            GSqlitePrimaryKeyTableDef::GetPKColumnName() + " = " + row + "." +
            GFontFaceSetTableDef::GetSetFKColumnName() + (bInsert ? ";  END ; " : "; END ; ");
 }
+
+// A link re-pointed to another face or set takes the old face's active rows
+// off the old set and brings the new face's to the new set.
+std::string ActiveCountMoveTrigger(const std::string& name, bool bTemp)
+{
+    const std::string& activation = GFontActivationTableDef::GetTableName();
+    const std::string& face = GFontFaceSetTableDef::GetFontFaceFKColumnName();
+    const std::string& set = GFontFaceSetTableDef::GetSetFKColumnName();
+    const std::string condition =
+        bTemp ? GFontActivationTableDef::GetTempActiveConditionSql(activation)
+              : GFontActivationTableDef::GetPermActiveConditionSql(activation);
+    const std::string& counter = bTemp ? GFontCountTableDef::GetTempActiveFontCountColumnName()
+                                       : GFontCountTableDef::GetPermActiveFontCountColumnName();
+    auto countOf = [&](const std::string& row) {
+        return "( SELECT COUNT(*) FROM " + activation + " WHERE " +
+               GFontActivationTableDef::GetFaceIdFKColumnName() + " = " + row + "." + face + " AND " +
+               condition + " )";
+    };
+    auto adjust = [&](const std::string& row, const char* sign) {
+        return " UPDATE " + GFontSetTableDef::GetTableName() + " SET " + counter + " = " + counter + sign +
+               countOf(row) + " WHERE " + GFontSetTableDef::GetTableName() + "." +
+               GSqlitePrimaryKeyTableDef::GetPKColumnName() + " = " + row + "." + set + ";";
+    };
+    return " CREATE TRIGGER " + name + "  AFTER UPDATE OF " + face + ", " + set + " ON " +
+           GFontFaceSetTableDef::GetTableName() + " FOR EACH ROW WHEN OLD." + face + " IS NOT NEW." + face +
+           " OR OLD." + set + " IS NOT NEW." + set + "  BEGIN " + adjust("OLD", " - ") + adjust("NEW", " + ") +
+           "  END ; ";
+}
 }  // namespace
 
 std::string GFontFaceSetTableDef::GetCreateTriggerSql() const
@@ -187,5 +215,7 @@ std::string GFontFaceSetTableDef::GetCreateTriggerSql() const
            ActiveCountTrigger("setInsertTempActiveFontCount_trigger", true, true) +
            ActiveCountTrigger("setInsertPermActiveFontCount_trigger", true, false) +
            ActiveCountTrigger("setDeletePermActiveCountDecrement_trigger", false, false) +
-           ActiveCountTrigger("setDeleteTempActiveCountDecrement_trigger", false, true);
+           ActiveCountTrigger("setDeleteTempActiveCountDecrement_trigger", false, true) +
+           ActiveCountMoveTrigger("setMoveTempActiveFontCount_trigger", true) +
+           ActiveCountMoveTrigger("setMovePermActiveFontCount_trigger", false);
 }

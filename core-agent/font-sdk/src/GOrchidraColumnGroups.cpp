@@ -115,6 +115,13 @@ std::string GFontCountTableDef::GetTotalFontCountTriggerSql(const std::string& c
               "AFTER DELETE ON " + linkTable + " FOR EACH ROW " + " BEGIN " + " UPDATE " +
               countedTable + " SET " + count + " = " + count + " - 1 " + " WHERE " +
               countedTable + "." + keyColumn + " = OLD." + linkColumn + "; " + "END ; ";
+    // A link re-pointed by an update moves its count along.
+    strSql += "CREATE TRIGGER " + countedTable + "_fontCountMove_trigger " + "AFTER UPDATE OF " +
+              linkColumn + " ON " + linkTable + " FOR EACH ROW WHEN OLD." + linkColumn + " IS NOT NEW." +
+              linkColumn + " BEGIN " + " UPDATE " + countedTable + " SET " + count + " = " + count +
+              " - 1 " + " WHERE " + countedTable + "." + keyColumn + " = OLD." + linkColumn + "; " +
+              " UPDATE " + countedTable + " SET " + count + " = " + count + " + 1 " + " WHERE " +
+              countedTable + "." + keyColumn + " = NEW." + linkColumn + "; " + "END ; ";
     return strSql;
 }
 

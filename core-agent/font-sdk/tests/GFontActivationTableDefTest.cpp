@@ -159,7 +159,7 @@ TEST_F(GFontActivationCountersTest, RandomChangesKeepEveryCounterTrue)
     {
         std::string sql;
         const std::string verb = kInsertVerbs[pick(0, 2)];
-        switch (pick(0, 8))
+        switch (pick(0, 10))
         {
         case 0:
         case 1:
@@ -196,9 +196,24 @@ TEST_F(GFontActivationCountersTest, RandomChangesKeepEveryCounterTrue)
                   std::to_string(pick(1, kFaces)) + ", " + std::to_string(pick(1, kLibraries)) +
                   ");";
             break;
-        default:
+        case 8:
             sql = "DELETE FROM FontFaceWorkgroup WHERE FontFace_id = " +
                   std::to_string(pick(1, kFaces)) + ";";
+            break;
+        case 9:
+            // Re-pointing a set link to another face or set (or onto a link
+            // that exists already).
+            sql = std::string(pick(0, 1) ? "UPDATE OR REPLACE" : "UPDATE") + " FontFaceSet SET " +
+                  (pick(0, 1) ? "FontFace_id = " + std::to_string(pick(1, kFaces))
+                              : "FontSet_id = " + std::to_string(pick(1, kSets))) +
+                  " WHERE rowid = (SELECT rowid FROM FontFaceSet ORDER BY rowid LIMIT 1 OFFSET " +
+                  std::to_string(pick(0, 5)) + ");";
+            break;
+        default:
+            sql = std::string(pick(0, 1) ? "UPDATE OR REPLACE" : "UPDATE") +
+                  " FontFaceWorkgroup SET FontWorkgroup_id = " + std::to_string(pick(1, kLibraries)) +
+                  " WHERE rowid = (SELECT rowid FROM FontFaceWorkgroup ORDER BY rowid LIMIT 1 OFFSET " +
+                  std::to_string(pick(0, 5)) + ");";
             break;
         }
         // Statements that break a constraint fail as a whole; the counters

@@ -64,7 +64,10 @@ TEST(GOrchidraColumnGroupsTest, TotalCountTriggerText)
     EXPECT_EQ("CREATE TRIGGER A_fontCountIncrement_trigger AFTER INSERT ON C FOR EACH ROW  BEGIN  "
               "UPDATE A SET fontCount = fontCount + 1  WHERE A.B = NEW.D; END ; "
               "CREATE TRIGGER A_fontCountDecrement_trigger AFTER DELETE ON C FOR EACH ROW  BEGIN  "
-              "UPDATE A SET fontCount = fontCount - 1  WHERE A.B = OLD.D; END ; ",
+              "UPDATE A SET fontCount = fontCount - 1  WHERE A.B = OLD.D; END ; "
+              "CREATE TRIGGER A_fontCountMove_trigger AFTER UPDATE OF D ON C FOR EACH ROW WHEN "
+              "OLD.D IS NOT NEW.D BEGIN  UPDATE A SET fontCount = fontCount - 1  WHERE A.B = OLD.D;  "
+              "UPDATE A SET fontCount = fontCount + 1  WHERE A.B = NEW.D; END ; ",
               GFontCountTableDef::GetTotalFontCountTriggerSql("A", "B", "C", "D"));
 }
 
