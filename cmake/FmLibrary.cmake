@@ -18,8 +18,13 @@ function(fm_add_tests lib testname)
   target_include_directories(${testname} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                                  ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${testname} PRIVATE ${lib} fm_test_support ${ARGN})
+  # Sanitizer builds run several times slower.
+  set(_timeout 120)
+  if(FM_SANITIZE)
+    set(_timeout 900)
+  endif()
   gtest_discover_tests(${testname} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120)
+                       PROPERTIES TIMEOUT ${_timeout})
 endfunction()
 
 # Benchmarks: each bench/*.cpp is a program of its own, never run by CTest.

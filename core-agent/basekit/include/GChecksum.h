@@ -17,7 +17,7 @@
 class GChecksum
 {
 public:
-    enum EAlgorithm
+    enum EAlgorithm : TSInt32
     {
         kMd5 = 0
     };

@@ -20,7 +20,7 @@
 class GProcessInfo
 {
 public:
-    enum EProcessInfoField
+    enum EProcessInfoField : TSInt32
     {
         kProcessInfoVersion = 0,     // "CFBundleShortVersionString"
         kProcessInfoDisplayName = 1  // "CFBundleDisplayName"

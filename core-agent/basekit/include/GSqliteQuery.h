@@ -37,7 +37,7 @@ public:
     static const TUInt32 kNoColumnsAdded = 0x01001019;
     static const TUInt32 kColumnNotFoundInSchemaDef = 0x02001019;
 
-    enum ESortOption
+    enum ESortOption : TSInt32
     {
         eNoSorting = 0,
         eAscending = 1,
@@ -45,7 +45,7 @@ public:
     };
 
     // Any other value writes " JOIN ".
-    enum EJoinType
+    enum EJoinType : TSInt32
     {
         eInnerJoin = 0,
         eLeftOuterJoin = 1

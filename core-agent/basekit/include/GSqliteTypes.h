@@ -15,13 +15,13 @@
 class GValue;
 
 // How the outermost transaction of a connection begins.
-enum ESqliteTransactionType
+enum ESqliteTransactionType : TSInt32
 {
     kTransactionType_Immediate = 0,
     kTransactionType_Exclusive = 1
 };
 
-enum ESqliteDatabaseChangeType
+enum ESqliteDatabaseChangeType : TSInt32
 {
     kDatabaseChangeType_Insert = 0,
     kDatabaseChangeType_Delete = 1,
@@ -29,7 +29,7 @@ enum ESqliteDatabaseChangeType
 };
 
 // Which row image a recording trigger reads a column from.
-enum ESqliteColumnTriggerRef
+enum ESqliteColumnTriggerRef : TSInt32
 {
     kSqliteColumnTriggerRef_Old = 0,  // "old." + column: the row before the change
     kSqliteColumnTriggerRef_New = 1   // "new." + column: the row after the change

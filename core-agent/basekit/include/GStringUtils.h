@@ -21,7 +21,7 @@
 class GStringUtils
 {
 public:
-    enum EStringEncoding
+    enum EStringEncoding : TSInt32
     {
         kStringEncoding_ASCII = 1,
         kStringEncoding_UTF8 = 2

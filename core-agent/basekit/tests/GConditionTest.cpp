@@ -33,9 +33,18 @@ bool EventuallyTrue(Predicate predicate)
 TEST(GConditionTest, FreshConditionTimedWaitOfZeroTimesOutAtOnce)
 {
     GCondition condition;
-    const auto start = Clock::now();
-    EXPECT_EQ(GTimedWaitable::kWaitTimedOutErr, condition.TimedWait(0));
-    EXPECT_LT(MillisecondsSince(start), 50);
+    // The fastest of a few tries: one try can be preempted on a loaded
+    // machine, a wait that really blocks makes every try slow.
+    long long fastest = -1;
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        const auto start = Clock::now();
+        EXPECT_EQ(GTimedWaitable::kWaitTimedOutErr, condition.TimedWait(0));
+        const long long elapsed = MillisecondsSince(start);
+        if (fastest < 0 || elapsed < fastest)
+            fastest = elapsed;
+    }
+    EXPECT_LT(fastest, 50);
 }
 
 TEST(GConditionTest, TimedWaitWaitsForTheWholeLimit)

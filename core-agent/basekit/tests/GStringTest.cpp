@@ -15,7 +15,6 @@ class GCapturedLog
 {
 public:
     GCapturedLog()
-        : mPreviousLevel(GLogger::GetSharedInstance().GetLoggingLevelForIdentifier("Miscellaneous"))
     {
         GLogger::GetSharedInstance().SetLoggingLevelForIdentifier("Miscellaneous", GLogger::kLoggingLevel_Debug);
         GLogger::GetSharedInstance().SetAppender(kAppenderName, new SAppender(mLines));
@@ -23,7 +22,9 @@ public:
     ~GCapturedLog()
     {
         GLogger::GetSharedInstance().SetAppender(kAppenderName, nullptr);
-        GLogger::GetSharedInstance().SetLoggingLevelForIdentifier("Miscellaneous", mPreviousLevel);
+        // Back to the baseline levels: writing the inherited level back would
+        // leave an own "Miscellaneous" level that hides later "default" changes.
+        GLogger::GetSharedInstance().ResetAllLoggingLevels();
     }
     const std::vector<std::string>& Lines() const { return mLines; }
 
@@ -35,7 +36,6 @@ private:
         std::vector<std::string>& mLines;
     };
     static constexpr const char* kAppenderName = "captured-by-test";
-    GLogger::LoggingLevel mPreviousLevel;
     std::vector<std::string> mLines;
 };
 
