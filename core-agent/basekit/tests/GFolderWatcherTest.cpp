@@ -162,6 +162,10 @@ TEST(GFolderWatcherTest, StartAndStopRefusalsAndRestart)
 
 TEST(GFolderWatcherTest, StartReportsFailureWhenTheWatchCannotBeSetUp)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer runtime needs descriptors of its own while they are all taken.
+    GTEST_SKIP() << "descriptor exhaustion is not testable under AddressSanitizer";
+#endif
     const std::string root = FmTestMakeTempFolder("watch");
     GRecordingWatcher watcher;
 
