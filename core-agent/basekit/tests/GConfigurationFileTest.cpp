@@ -4,7 +4,7 @@
 #include "FmTestSandbox.h"
 #include "GFile.h"
 #include "GFileSystem.h"
-#include "ServicesLogCapture.h"
+#include "GLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +140,7 @@ TEST(GConfigurationFile, ReadsAFileWithCommentsAndDuplicates)
 
 TEST(GConfigurationFile, NeverLogsSecretValues)
 {
-    ServicesLogCapture capture;
+    GSharedLogCapture capture(GLogger::kLoggingLevel_Debug);
     TMap map;
     GConfigurationFile::ParseString("server.password = hunter2\nSession.Token=abc123xyz\n"
                                     "client_secret=s3cr3t\nvisible=plain-value\n",

@@ -2,6 +2,7 @@
 
 #include "CoreErrorCodes.h"
 
+#include "GLogCapture.h"
 #include "GLogger.h"
 
 #include <gtest/gtest.h>
@@ -13,34 +14,11 @@
 
 namespace
 {
-// Collects the lines the shared logger writes while it is installed, with
-// "Miscellaneous" at Debug.
-class GCapturedLog
+// The lines the shared logger writes while it lives, with "Miscellaneous" at Debug.
+class GCapturedLog : public GSharedLogCapture
 {
 public:
-    GCapturedLog()
-    {
-        GLogger::GetSharedInstance().SetLoggingLevelForIdentifier("Miscellaneous", GLogger::kLoggingLevel_Debug);
-        GLogger::GetSharedInstance().SetAppender(kAppenderName, new SAppender(mLines));
-    }
-    ~GCapturedLog()
-    {
-        GLogger::GetSharedInstance().SetAppender(kAppenderName, nullptr);
-        // Back to the baseline levels: writing the inherited level back would
-        // leave an own "Miscellaneous" level that hides later "default" changes.
-        GLogger::GetSharedInstance().ResetAllLoggingLevels();
-    }
-    const std::vector<std::string>& Lines() const { return mLines; }
-
-private:
-    struct SAppender : public GLogAppender
-    {
-        explicit SAppender(std::vector<std::string>& lines) : mLines(lines) {}
-        void Log(const std::string& line) override { mLines.push_back(line); }
-        std::vector<std::string>& mLines;
-    };
-    static constexpr const char* kAppenderName = "captured-by-test";
-    std::vector<std::string> mLines;
+    GCapturedLog() { SetLevel("Miscellaneous", GLogger::kLoggingLevel_Debug); }
 };
 
 // Copies, so that tests compare values rather than bind the class constants.
@@ -311,7 +289,7 @@ TEST(GDateTimeTest, RefusedTextLeavesOneCheckLinePerLevelInnermostFirst)
         ASSERT_EQ(c.expressions.size(), log.Lines().size()) << c.text;
         for (size_t i = 0; i < c.expressions.size(); ++i)
         {
-            const std::string& line = log.Lines()[i];
+            const std::string line = log.Lines()[i];
             EXPECT_NE(std::string::npos, line.find("[Miscellaneous]\t[Error]\tError='GDateTime::kParsingError'  "))
                 << line;
             EXPECT_NE(std::string::npos, line.find("Expression='" + c.expressions[i] + "'  Code='16781332'  "))

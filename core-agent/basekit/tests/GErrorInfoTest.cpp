@@ -3,7 +3,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GValue.h"
-#include "ServicesLogCapture.h"
+#include "GLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ TEST(GErrorInfo, SettersAndGettersUseTheWellKnownKeys)
 
 TEST(GErrorInfo, MissingKeysAreNotFoundAndLeaveTheOutputAlone)
 {
-    ServicesLogCapture capture;
+    GSharedLogCapture capture(GLogger::kLoggingLevel_Debug);
     const GErrorInfo empty;
     std::string text = "untouched";
     unsigned int code = 7;

@@ -1,7 +1,7 @@
 #include "GJSONUtils.h"
 
 #include "CoreErrorCodes.h"
-#include "ServicesLogCapture.h"
+#include "GLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(GJSONUtils, ParsesCommentsAndRejectsInvalidText)
 
 TEST(GJSONUtils, ParseNeverLogsTheText)
 {
-    ServicesLogCapture capture;
+    GSharedLogCapture capture(GLogger::kLoggingLevel_Debug);
     Parser parser;
     Node root;
     GJSONUtils::Parse(parser, R"({"session": "SECRET-SESSION-ID"})", root);
@@ -130,7 +130,7 @@ TEST(GJSONUtils, IntegersThatDoNotFitAreErrors)
 
 TEST(GJSONUtils, MissingKeysAndNonObjectsAreNotFound)
 {
-    ServicesLogCapture capture;
+    GSharedLogCapture capture(GLogger::kLoggingLevel_Debug);
     Parser parser;
     Node root;
     ASSERT_EQ(GJSONUtils::Parse(parser, kSample, root), 0u);

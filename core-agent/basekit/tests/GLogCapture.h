@@ -34,22 +34,50 @@ private:
     std::shared_ptr<SCapturedLines> mSink;
 };
 
-// Installs a capturing appender on the shared logger for one test and
-// restores the levels and appenders afterwards.
+// Installs a capturing appender on the shared logger for one test, with the
+// "default" level given (Warning, the logger's own baseline, unless a test
+// wants more), and restores the levels and appenders afterwards.
 class GSharedLogCapture
 {
 public:
-    GSharedLogCapture() : mSink(std::make_shared<SCapturedLines>())
+    explicit GSharedLogCapture(GLogger::LoggingLevel defaultLevel = GLogger::kLoggingLevel_Warning)
+        : mSink(std::make_shared<SCapturedLines>())
     {
-        GLogger::GetSharedInstance().ResetAllLoggingLevels();
-        GLogger::GetSharedInstance().SetAppender("test-capture", new GCaptureAppender(mSink));
+        GLogger& logger = GLogger::GetSharedInstance();
+        logger.ResetAllLoggingLevels();
+        logger.SetDefaultLoggingLevel(defaultLevel);
+        logger.SetAppender("test-capture", new GCaptureAppender(mSink));
     }
     ~GSharedLogCapture()
     {
         GLogger::GetSharedInstance().SetAppender("test-capture", nullptr);
         GLogger::GetSharedInstance().ResetAllLoggingLevels();
     }
+    // One identifier's level for the rest of the capture.
+    void SetLevel(const std::string& identifier, GLogger::LoggingLevel level)
+    {
+        GLogger::GetSharedInstance().SetLoggingLevelForIdentifier(identifier, level);
+    }
     std::vector<std::string> Lines() { return mSink->Get(); }
+    std::string All()
+    {
+        std::string all;
+        for (const std::string& line : Lines())
+            all += line;
+        return all;
+    }
+    size_t CountContaining(const std::string& part)
+    {
+        size_t n = 0;
+        for (const std::string& line : Lines())
+            n += line.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> guard(mSink->lock);
+        mSink->lines.clear();
+    }
 
 private:
     std::shared_ptr<SCapturedLines> mSink;

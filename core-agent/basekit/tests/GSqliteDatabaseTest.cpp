@@ -11,21 +11,12 @@
 #include "FmTestSandbox.h"
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
+#include "GLogCapture.h"
 #include "GLogger.h"
 #include "GSqliteResultset.h"
 
 namespace
 {
-class GCaptureAppender : public GLogAppender
-{
-public:
-    explicit GCaptureAppender(std::vector<std::string>* lines) : mLines(lines) {}
-    void Log(const std::string& line) override { mLines->push_back(line); }
-
-private:
-    std::vector<std::string>* mLines;
-};
-
 GFileSystemSpec DbPath(const std::string& folder, const std::string& name)
 {
     return GFileSystemSpec(folder + "/" + name);
@@ -393,31 +384,27 @@ TEST(GSqliteDatabaseTest, BusyRetryRerunsOnlyTheStatementThatWasBusy)
 
 TEST(GSqliteDatabaseTest, LogsNeverCarryBoundOrQuotedValues)
 {
-    std::vector<std::string> lines;
-    GLogger& logger = GLogger::GetSharedInstance();
-    logger.SetAppender("sqlite-capture", new GCaptureAppender(&lines));
+    GSharedLogCapture capture;
     GSqliteDatabase db;
     ASSERT_EQ(0u, db.OpenInMemoryDatabase());
     ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE s (k TEXT UNIQUE, secret TEXT)"));
 
     // At the default level a constraint violation writes nothing.
     ASSERT_EQ(0u, db.ExecNonQuery("INSERT INTO s VALUES ('a', 'x')"));
-    lines.clear();
+    capture.Clear();
     EXPECT_EQ(GSqliteDatabase::kConstraintViolation, db.ExecNonQuery("INSERT INTO s VALUES ('a', 'y')"));
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(capture.Lines().empty());
 
-    logger.SetLoggingLevelForIdentifier("Database", GLogger::kLoggingLevel_Debug);
+    capture.SetLevel("Database", GLogger::kLoggingLevel_Debug);
     ASSERT_EQ(0u, db.ExecNonQuery("INSERT INTO s VALUES (?1, ?2)",
                                   GSqliteBindValues{GSqliteBindValue("b"),
                                                     GSqliteBindValue("hunter2-bound")}));
     EXPECT_NE(0u, db.ExecNonQuery(GSqliteDatabase::FormatSql(
                       "INSERT INTO nosuchtable VALUES (%Q)", "hunter2-quoted")));
-    logger.SetLoggingLevelForIdentifier("Database", GLogger::kLoggingLevel_Warning);
-    logger.SetAppender("sqlite-capture", nullptr);
 
     bool sawTrace = false;
     bool sawStatementLine = false;
-    for (const std::string& line : lines)
+    for (const std::string& line : capture.Lines())
     {
         EXPECT_EQ(std::string::npos, line.find("hunter2")) << line;
         sawTrace = sawTrace || line.find("[SQL Trace] 'INSERT INTO s VALUES (?1, ?2)'") != std::string::npos;

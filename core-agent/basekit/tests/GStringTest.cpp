@@ -1,5 +1,6 @@
 #include "GString.h"
 
+#include "GLogCapture.h"
 #include "GLogger.h"
 
 #include <gtest/gtest.h>
@@ -9,34 +10,11 @@
 
 namespace
 {
-// Collects the lines the shared logger writes while it is installed, with
-// "Miscellaneous" at Debug.
-class GCapturedLog
+// The lines the shared logger writes while it lives, with "Miscellaneous" at Debug.
+class GCapturedLog : public GSharedLogCapture
 {
 public:
-    GCapturedLog()
-    {
-        GLogger::GetSharedInstance().SetLoggingLevelForIdentifier("Miscellaneous", GLogger::kLoggingLevel_Debug);
-        GLogger::GetSharedInstance().SetAppender(kAppenderName, new SAppender(mLines));
-    }
-    ~GCapturedLog()
-    {
-        GLogger::GetSharedInstance().SetAppender(kAppenderName, nullptr);
-        // Back to the baseline levels: writing the inherited level back would
-        // leave an own "Miscellaneous" level that hides later "default" changes.
-        GLogger::GetSharedInstance().ResetAllLoggingLevels();
-    }
-    const std::vector<std::string>& Lines() const { return mLines; }
-
-private:
-    struct SAppender : public GLogAppender
-    {
-        explicit SAppender(std::vector<std::string>& lines) : mLines(lines) {}
-        void Log(const std::string& line) override { mLines.push_back(line); }
-        std::vector<std::string>& mLines;
-    };
-    static constexpr const char* kAppenderName = "captured-by-test";
-    std::vector<std::string> mLines;
+    GCapturedLog() { SetLevel("Miscellaneous", GLogger::kLoggingLevel_Debug); }
 };
 
 std::vector<char> Bytes(const std::string& text)

@@ -2,7 +2,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GUuid.h"
-#include "ServicesLogCapture.h"
+#include "GLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,7 @@ TEST(GTaskProxy, InsertBeforeBuildsTheChainFrontToBackWithOneTaskID)
 
 TEST(GTaskProxy, RefusesBadInsertionsAndChangesNothing)
 {
-    ServicesLogCapture capture;
+    GSharedLogCapture capture(GLogger::kLoggingLevel_Debug);
     const TProxyPtr a = NewProxy(), b = NewProxy(), c = NewProxy();
     ASSERT_EQ(GTaskProxy::InsertBeforeProxy(b, a), 0u);
     const std::string idC = TaskID(c);
@@ -192,7 +192,7 @@ TEST(GTaskProxy, RemoveProxyJoinsNeighboursAndRenewsTheTaskID)
 
 TEST(GTaskProxy, NotificationsTravelToTheBackAndAreDroppedAfterIt)
 {
-    ServicesLogCapture capture;
+    GSharedLogCapture capture(GLogger::kLoggingLevel_Debug);
     const TProxyPtr a = NewProxy(), b = NewProxy(), c = NewProxy();
     ASSERT_EQ(GTaskProxy::InsertBeforeProxy(b, a), 0u);
     ASSERT_EQ(GTaskProxy::InsertBeforeProxy(c, b), 0u);
