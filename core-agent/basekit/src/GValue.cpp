@@ -231,39 +231,43 @@ GValue::GValue(const GValue& other) : GLibXMLSerializable(), m_eValueType(other.
 {
 }
 
+// Every argument type a value is made from or assigned, written once.
+#define GVALUE_ARGUMENT_TYPES(X) \
+    X(bool) \
+    X(char) \
+    X(unsigned char) \
+    X(const short&) \
+    X(const int&) \
+    X(const unsigned int&) \
+    X(const unsigned long long&) \
+    X(const unsigned long&) \
+    X(const double&) \
+    X(const char*) \
+    X(const std::string&) \
+    X(const GKVTree&) \
+    X(const std::vector<bool>&) \
+    X(const std::vector<char>&) \
+    X(const std::vector<unsigned char>&) \
+    X(const std::vector<short>&) \
+    X(const std::vector<int>&) \
+    X(const std::vector<unsigned int>&) \
+    X(const std::set<unsigned int>&) \
+    X(const std::vector<unsigned long long>&) \
+    X(const std::set<unsigned long long>&) \
+    X(const std::vector<unsigned long>&) \
+    X(const std::set<unsigned long>&) \
+    X(const std::vector<double>&) \
+    X(const std::vector<std::string>&) \
+    X(const std::set<std::string>&) \
+    X(const std::vector<TreePtr>&)
+
 #define GVALUE_FORWARD_CONSTRUCTOR(ARG)                                                                      \
     GValue::GValue(ARG value) : m_eValueType(kValueType_string)                                                \
     {                                                                                                           \
         Assign(value);                                                                                          \
     }
 
-GVALUE_FORWARD_CONSTRUCTOR(bool)
-GVALUE_FORWARD_CONSTRUCTOR(char)
-GVALUE_FORWARD_CONSTRUCTOR(unsigned char)
-GVALUE_FORWARD_CONSTRUCTOR(const short&)
-GVALUE_FORWARD_CONSTRUCTOR(const int&)
-GVALUE_FORWARD_CONSTRUCTOR(const unsigned int&)
-GVALUE_FORWARD_CONSTRUCTOR(const unsigned long long&)
-GVALUE_FORWARD_CONSTRUCTOR(const unsigned long&)
-GVALUE_FORWARD_CONSTRUCTOR(const double&)
-GVALUE_FORWARD_CONSTRUCTOR(const char*)
-GVALUE_FORWARD_CONSTRUCTOR(const std::string&)
-GVALUE_FORWARD_CONSTRUCTOR(const GKVTree&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::vector<bool>&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::vector<char>&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::vector<unsigned char>&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::vector<short>&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::vector<int>&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::vector<unsigned int>&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::set<unsigned int>&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::vector<unsigned long long>&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::set<unsigned long long>&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::vector<unsigned long>&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::set<unsigned long>&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::vector<double>&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::vector<std::string>&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::set<std::string>&)
-GVALUE_FORWARD_CONSTRUCTOR(const std::vector<TreePtr>&)
+GVALUE_ARGUMENT_TYPES(GVALUE_FORWARD_CONSTRUCTOR)
 
 #undef GVALUE_FORWARD_CONSTRUCTOR
 
@@ -420,35 +424,10 @@ GValue& GValue::Assign(const std::vector<TreePtr>& trees)
     }
 
 GVALUE_OPERATOR_ASSIGN(const GValue&)
-GVALUE_OPERATOR_ASSIGN(bool)
-GVALUE_OPERATOR_ASSIGN(char)
-GVALUE_OPERATOR_ASSIGN(unsigned char)
-GVALUE_OPERATOR_ASSIGN(const short&)
-GVALUE_OPERATOR_ASSIGN(const int&)
-GVALUE_OPERATOR_ASSIGN(const unsigned int&)
-GVALUE_OPERATOR_ASSIGN(const unsigned long long&)
-GVALUE_OPERATOR_ASSIGN(const unsigned long&)
-GVALUE_OPERATOR_ASSIGN(const double&)
-GVALUE_OPERATOR_ASSIGN(const char*)
-GVALUE_OPERATOR_ASSIGN(const std::string&)
-GVALUE_OPERATOR_ASSIGN(const GKVTree&)
-GVALUE_OPERATOR_ASSIGN(const std::vector<bool>&)
-GVALUE_OPERATOR_ASSIGN(const std::vector<char>&)
-GVALUE_OPERATOR_ASSIGN(const std::vector<unsigned char>&)
-GVALUE_OPERATOR_ASSIGN(const std::vector<short>&)
-GVALUE_OPERATOR_ASSIGN(const std::vector<int>&)
-GVALUE_OPERATOR_ASSIGN(const std::vector<unsigned int>&)
-GVALUE_OPERATOR_ASSIGN(const std::set<unsigned int>&)
-GVALUE_OPERATOR_ASSIGN(const std::vector<unsigned long long>&)
-GVALUE_OPERATOR_ASSIGN(const std::set<unsigned long long>&)
-GVALUE_OPERATOR_ASSIGN(const std::vector<unsigned long>&)
-GVALUE_OPERATOR_ASSIGN(const std::set<unsigned long>&)
-GVALUE_OPERATOR_ASSIGN(const std::vector<double>&)
-GVALUE_OPERATOR_ASSIGN(const std::vector<std::string>&)
-GVALUE_OPERATOR_ASSIGN(const std::set<std::string>&)
-GVALUE_OPERATOR_ASSIGN(const std::vector<TreePtr>&)
+GVALUE_ARGUMENT_TYPES(GVALUE_OPERATOR_ASSIGN)
 
 #undef GVALUE_OPERATOR_ASSIGN
+#undef GVALUE_ARGUMENT_TYPES
 
 GValue& GValue::operator=(std::vector<TreePtr>& trees)
 {
