@@ -243,7 +243,7 @@ public:
 
 private:
     template <typename It>
-    void AssignIntegrals(It first, It last, EValueType type);
+    void AssignItems(It first, It last, EValueType type);
     template <typename T>
     TUInt32 GetIntegralValueAtIndex(T& out, unsigned int index, EValueType type) const;
     template <typename OutIt, typename T>

@@ -105,6 +105,18 @@ void Flush(std::ostream& stream, const std::string& text)
 
 // Every value of the process that holds no items may share this list: lists
 // are never changed once made.
+// One stored item: doubles as their bits, texts as they are, integers widened.
+template <typename T>
+GValueImpl ItemOf(const T& value)
+{
+    if constexpr (std::is_same_v<T, double>)
+        return GValueImpl(std::bit_cast<unsigned long long>(value));
+    else if constexpr (std::is_same_v<T, std::string>)
+        return GValueImpl(value);
+    else
+        return GValueImpl(ToStore(value));
+}
+
 const boost::shared_ptr<GValue::ImplList>& EmptyItemList()
 {
     static const boost::shared_ptr<GValue::ImplList> sEmpty = boost::make_shared<GValue::ImplList>();
@@ -198,7 +210,7 @@ const std::string& TypeName(GValue::EValueType type)
 // ---- construction and assignment ----
 
 template <typename It>
-void GValue::AssignIntegrals(It first, It last, EValueType type)
+void GValue::AssignItems(It first, It last, EValueType type)
 {
     m_eValueType = type;
     if (first == last)
@@ -209,7 +221,7 @@ void GValue::AssignIntegrals(It first, It last, EValueType type)
     boost::shared_ptr<ImplList> items = boost::make_shared<ImplList>();
     items->reserve(static_cast<size_t>(std::distance(first, last)));
     for (; first != last; ++first)
-        items->push_back(GValueImpl(ToStore(*first)));
+        items->push_back(ItemOf(*first));
     m_dataPtr = items;
 }
 
@@ -357,59 +369,30 @@ GValue& GValue::Assign(const TreePtr& tree)
     return *this;
 }
 
-#define GVALUE_ASSIGN_INTEGRALS(ARG, TYPE)                                                                   \
+#define GVALUE_ASSIGN_ITEMS(ARG, TYPE)                                                                   \
     GValue& GValue::Assign(ARG values)                                                                        \
     {                                                                                                         \
-        AssignIntegrals(values.begin(), values.end(), TYPE);                                                  \
+        AssignItems(values.begin(), values.end(), TYPE);                                                  \
         return *this;                                                                                         \
     }
 
-GVALUE_ASSIGN_INTEGRALS(const std::vector<bool>&, kValueType_bool)
-GVALUE_ASSIGN_INTEGRALS(const std::vector<char>&, kValueType_byte)
-GVALUE_ASSIGN_INTEGRALS(const std::vector<unsigned char>&, kValueType_ubyte)
-GVALUE_ASSIGN_INTEGRALS(const std::vector<short>&, kValueType_short)
-GVALUE_ASSIGN_INTEGRALS(const std::vector<int>&, kValueType_long)
-GVALUE_ASSIGN_INTEGRALS(const std::vector<unsigned int>&, kValueType_ulong)
-GVALUE_ASSIGN_INTEGRALS(const std::set<unsigned int>&, kValueType_ulong)
-GVALUE_ASSIGN_INTEGRALS(const std::vector<unsigned long long>&, kValueType_uLongLong)
-GVALUE_ASSIGN_INTEGRALS(const std::set<unsigned long long>&, kValueType_uLongLong)
-GVALUE_ASSIGN_INTEGRALS(const std::vector<unsigned long>&, kValueType_uLongLong)
-GVALUE_ASSIGN_INTEGRALS(const std::set<unsigned long>&, kValueType_uLongLong)
+GVALUE_ASSIGN_ITEMS(const std::vector<bool>&, kValueType_bool)
+GVALUE_ASSIGN_ITEMS(const std::vector<char>&, kValueType_byte)
+GVALUE_ASSIGN_ITEMS(const std::vector<unsigned char>&, kValueType_ubyte)
+GVALUE_ASSIGN_ITEMS(const std::vector<short>&, kValueType_short)
+GVALUE_ASSIGN_ITEMS(const std::vector<int>&, kValueType_long)
+GVALUE_ASSIGN_ITEMS(const std::vector<unsigned int>&, kValueType_ulong)
+GVALUE_ASSIGN_ITEMS(const std::set<unsigned int>&, kValueType_ulong)
+GVALUE_ASSIGN_ITEMS(const std::vector<unsigned long long>&, kValueType_uLongLong)
+GVALUE_ASSIGN_ITEMS(const std::set<unsigned long long>&, kValueType_uLongLong)
+GVALUE_ASSIGN_ITEMS(const std::vector<unsigned long>&, kValueType_uLongLong)
+GVALUE_ASSIGN_ITEMS(const std::set<unsigned long>&, kValueType_uLongLong)
 
-#undef GVALUE_ASSIGN_INTEGRALS
+GVALUE_ASSIGN_ITEMS(const std::vector<double>&, kValueType_double)
+GVALUE_ASSIGN_ITEMS(const std::vector<std::string>&, kValueType_string)
+GVALUE_ASSIGN_ITEMS(const std::set<std::string>&, kValueType_string)
 
-GValue& GValue::Assign(const std::vector<double>& values)
-{
-    boost::shared_ptr<ImplList> items = boost::make_shared<ImplList>();
-    items->reserve(values.size());
-    for (const double value : values)
-        items->push_back(GValueImpl(std::bit_cast<unsigned long long>(value)));
-    m_dataPtr = items;
-    m_eValueType = kValueType_double;
-    return *this;
-}
-
-GValue& GValue::Assign(const std::vector<std::string>& values)
-{
-    boost::shared_ptr<ImplList> items = boost::make_shared<ImplList>();
-    items->reserve(values.size());
-    for (const std::string& value : values)
-        items->push_back(GValueImpl(value));
-    m_dataPtr = items;
-    m_eValueType = kValueType_string;
-    return *this;
-}
-
-GValue& GValue::Assign(const std::set<std::string>& values)
-{
-    boost::shared_ptr<ImplList> items = boost::make_shared<ImplList>();
-    items->reserve(values.size());
-    for (const std::string& value : values)
-        items->push_back(GValueImpl(value));
-    m_dataPtr = items;
-    m_eValueType = kValueType_string;
-    return *this;
-}
+#undef GVALUE_ASSIGN_ITEMS
 
 GValue& GValue::Assign(const std::vector<TreePtr>& trees)
 {

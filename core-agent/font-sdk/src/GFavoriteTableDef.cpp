@@ -9,6 +9,7 @@
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraNameGetter.h"
+#include "GOrchidraRecordedColumn.h"
 
 namespace
 {
@@ -54,22 +55,11 @@ GFavoriteTableDef::GFavoriteTableDef() : GSqliteTableDef(GetTableName())
     AddColumnDef(new GSqliteDateTimeColumnDef(GetDateUpdatedColumnName(), GSqliteColumnDef::eNotNull,
                                               ""));
 
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddInsertRecordingTriggerColumn(faceIdCol));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(faceIdCol, kSqliteColumnTriggerRef_New));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddDeleteRecordingTriggerColumn(faceIdCol));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddInsertRecordingTriggerColumn(isFavoriteCol));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(isFavoriteCol, kSqliteColumnTriggerRef_New));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(faceIdCol, kSqliteColumnTriggerRef_New,
-                                                     GetSqliteChangePrimaryKey()));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(faceIdCol, kSqliteColumnTriggerRef_Old,
-                                                     GetSqliteChangePrimaryKey()));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(isFavoriteCol, kSqliteColumnTriggerRef_New,
-                                                     GOrchidraColumnID::GetFontIsFavoriteColumnName()));
+    RecordColumn(*this, faceIdCol, kRecordOnInsert | kRecordNewOnUpdate | kRecordOnDelete,
+                 GetSqliteChangePrimaryKey(),
+                 GetSqliteChangePrimaryKey());
+    RecordColumn(*this, isFavoriteCol, kRecordOnInsert | kRecordNewOnUpdate,
+                 GOrchidraColumnID::GetFontIsFavoriteColumnName());
 }
 GFavoriteTableDef::~GFavoriteTableDef() {}
 
@@ -94,30 +84,12 @@ GFontFaceClassificationTableDef::GFontFaceClassificationTableDef() : GSqliteTabl
     AddColumnDef(classificationCol);
     GUploadedServerTableDef::AddColumnDefs(*this, false, "");
 
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddInsertRecordingTriggerColumn(faceIDCol));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(faceIDCol, kSqliteColumnTriggerRef_New));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddDeleteRecordingTriggerColumn(faceIDCol));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(faceIDCol, kSqliteColumnTriggerRef_New,
-                                                     GetSqliteChangePrimaryKey()));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(faceIDCol, kSqliteColumnTriggerRef_Old,
-                                                     GetSqliteChangePrimaryKey()));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddInsertRecordingTriggerColumn(classificationCol));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(classificationCol, kSqliteColumnTriggerRef_New));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(classificationCol, kSqliteColumnTriggerRef_Old));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddDeleteRecordingTriggerColumn(classificationCol));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(classificationCol, kSqliteColumnTriggerRef_New,
-                                                     GetSqliteChangeSecondaryKey()));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(classificationCol, kSqliteColumnTriggerRef_Old,
-                                                     GetOldAssignedClassificationColKey()));
+    RecordColumn(*this, faceIDCol, kRecordOnInsert | kRecordNewOnUpdate | kRecordOnDelete,
+                 GetSqliteChangePrimaryKey(),
+                 GetSqliteChangePrimaryKey());
+    RecordColumn(*this, classificationCol, kRecordOnInsert | kRecordNewOnUpdate | kRecordOldOnUpdate | kRecordOnDelete,
+                 GetSqliteChangeSecondaryKey(),
+                 GetOldAssignedClassificationColKey());
 }
 GFontFaceClassificationTableDef::~GFontFaceClassificationTableDef() {}
 

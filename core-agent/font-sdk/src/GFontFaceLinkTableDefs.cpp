@@ -12,6 +12,7 @@
 #include "GKVTree.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraNameGetter.h"
+#include "GOrchidraRecordedColumn.h"
 
 namespace
 {
@@ -121,28 +122,12 @@ GFontFaceFoundryTableDef::GFontFaceFoundryTableDef() : GSqliteTableDef(GetTableN
     AddColumnDef(spFoundry);
     GUploadedServerTableDef::AddColumnDefs(*this, false, "");
 
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddInsertRecordingTriggerColumn(spFace));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(spFace, kSqliteColumnTriggerRef_New));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddDeleteRecordingTriggerColumn(spFace));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(spFace, kSqliteColumnTriggerRef_New,
-                                                     GetSqliteChangePrimaryKey()));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(spFace, kSqliteColumnTriggerRef_Old,
-                                                     GetSqliteChangePrimaryKey()));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddInsertRecordingTriggerColumn(spFoundry));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(spFoundry, kSqliteColumnTriggerRef_New));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(spFoundry, kSqliteColumnTriggerRef_Old));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddDeleteRecordingTriggerColumn(spFoundry));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(spFoundry, kSqliteColumnTriggerRef_New,
-                                                     GetSqliteChangeSecondaryKey()));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(spFoundry, kSqliteColumnTriggerRef_Old,
-                                                     GetOldFoundryIdKey()));
+    RecordColumn(*this, spFace, kRecordOnInsert | kRecordNewOnUpdate | kRecordOnDelete,
+                 GetSqliteChangePrimaryKey(),
+                 GetSqliteChangePrimaryKey());
+    RecordColumn(*this, spFoundry, kRecordOnInsert | kRecordNewOnUpdate | kRecordOldOnUpdate | kRecordOnDelete,
+                 GetSqliteChangeSecondaryKey(),
+                 GetOldFoundryIdKey());
 }
 GFontFaceFoundryTableDef::~GFontFaceFoundryTableDef() {}
 

@@ -7,6 +7,7 @@
 #include "GOrchidraCollationSequences.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraNameGetter.h"
+#include "GOrchidraRecordedColumn.h"
 #include "GStringUtils.h"
 
 namespace
@@ -131,40 +132,15 @@ GFontFaceTableDef::GFontFaceTableDef() : GSqlitePrimaryKeyTableDef(GetTableName(
     AddIndexDef(NewIndex(GetScannedFamilyGroupFKColumnName(), GSqliteIndexDef::eNonUniqueIndex));
     AddIndexDef(NewIndex(GetGoogleWebFontIdentifierColumnName(), GSqliteIndexDef::eUniqueIndex));
 
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddInsertRecordingTriggerColumn(spFamilyGroup));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(spFamilyGroup, kSqliteColumnTriggerRef_New));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(spFamilyGroup, kSqliteColumnTriggerRef_Old));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddDeleteRecordingTriggerColumn(spFamilyGroup));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(spFamilyGroup, kSqliteColumnTriggerRef_New,
-                                                     GetSqliteChangeSecondaryKey()));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(spFamilyGroup, kSqliteColumnTriggerRef_Old,
-                                                     GOrchidraColumnID::GetFamilyGroupIDColumnName()));
-
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(spIsLocal, kSqliteColumnTriggerRef_New));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(spIsLocal, kSqliteColumnTriggerRef_Old));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(spIsLocal, kSqliteColumnTriggerRef_New,
-                                                     GOrchidraColumnID::GetIsFontLocalColumnName()));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(spIsLocal, kSqliteColumnTriggerRef_Old,
-                                                     GetOldIsFontLocalKey()));
-
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(spDisplayName, kSqliteColumnTriggerRef_New));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(spDisplayName, kSqliteColumnTriggerRef_Old));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(spDisplayName, kSqliteColumnTriggerRef_New,
-                                                     GOrchidraColumnID::GetDisplayNameColumnName()));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(spDisplayName, kSqliteColumnTriggerRef_Old,
-                                                     GetOldDisplayNameKey()));
+    RecordColumn(*this, spFamilyGroup, kRecordOnInsert | kRecordNewOnUpdate | kRecordOldOnUpdate | kRecordOnDelete,
+                 GetSqliteChangeSecondaryKey(),
+                 GOrchidraColumnID::GetFamilyGroupIDColumnName());
+    RecordColumn(*this, spIsLocal, kRecordNewOnUpdate | kRecordOldOnUpdate,
+                 GOrchidraColumnID::GetIsFontLocalColumnName(),
+                 GetOldIsFontLocalKey());
+    RecordColumn(*this, spDisplayName, kRecordNewOnUpdate | kRecordOldOnUpdate,
+                 GOrchidraColumnID::GetDisplayNameColumnName(),
+                 GetOldDisplayNameKey());
 }
 
 GFontFaceTableDef::~GFontFaceTableDef() {}

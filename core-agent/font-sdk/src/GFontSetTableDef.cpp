@@ -7,6 +7,7 @@
 #include "GFontFaceTableDef.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraNameGetter.h"
+#include "GOrchidraRecordedColumn.h"
 #include "GStringUtils.h"
 
 namespace
@@ -65,26 +66,12 @@ GFontSetTableDef::GFontSetTableDef() : GSqlitePrimaryKeyTableDef(GetTableName())
     AddIndexDef(NewIndex(T, GetWorkgroupFKColumnName()));
     AddServerColumnDefs(*this, false);
 
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddInsertRecordingTriggerColumn(workgroupCol));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(workgroupCol, kSqliteColumnTriggerRef_New));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddDeleteRecordingTriggerColumn(workgroupCol));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(workgroupCol, kSqliteColumnTriggerRef_New,
-                                                     GetSqliteChangeSecondaryKey()));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(workgroupCol, kSqliteColumnTriggerRef_Old,
-                                                     GetSqliteChangeSecondaryKey()));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddInsertRecordingTriggerColumn(parentSetCol));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddUpdateRecordingTriggerColumn(parentSetCol, kSqliteColumnTriggerRef_New));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, AddDeleteRecordingTriggerColumn(parentSetCol));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(parentSetCol, kSqliteColumnTriggerRef_New,
-                                                     GOrchidraColumnID::GetSetParentSetIdColumnName()));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                AddRecordingTriggerColumnNameMapping(parentSetCol, kSqliteColumnTriggerRef_Old,
-                                                     GOrchidraColumnID::GetSetParentSetIdColumnName()));
+    RecordColumn(*this, workgroupCol, kRecordOnInsert | kRecordNewOnUpdate | kRecordOnDelete,
+                 GetSqliteChangeSecondaryKey(),
+                 GetSqliteChangeSecondaryKey());
+    RecordColumn(*this, parentSetCol, kRecordOnInsert | kRecordNewOnUpdate | kRecordOnDelete,
+                 GOrchidraColumnID::GetSetParentSetIdColumnName(),
+                 GOrchidraColumnID::GetSetParentSetIdColumnName());
 }
 GFontSetTableDef::~GFontSetTableDef() {}
 

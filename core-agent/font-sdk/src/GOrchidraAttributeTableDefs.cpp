@@ -6,6 +6,7 @@
 #include "GKVTree.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraNameGetter.h"
+#include "GOrchidraRecordedColumn.h"
 
 namespace
 {
@@ -27,15 +28,10 @@ void AddUniqueNamePerServer(GSqliteTableDef& table, const std::string& name)
         std::vector<std::string>{name, GOrchidraServerBaseTableDef::GetServerFKColumnName()});
 }
 
-// Return codes are not tested here: a failure is logged where it happens.
 void RecordName(GSqliteTableDef& table, const boost::shared_ptr<GSqliteColumnDef>& spName,
                 const std::string& newKey)
 {
-    table.AddInsertRecordingTriggerColumn(spName);
-    table.AddUpdateRecordingTriggerColumn(spName, kSqliteColumnTriggerRef_New);
-    table.AddUpdateRecordingTriggerColumn(spName, kSqliteColumnTriggerRef_Old);
-    table.AddRecordingTriggerColumnNameMapping(spName, kSqliteColumnTriggerRef_New, newKey);
-    table.AddRecordingTriggerColumnNameMapping(spName, kSqliteColumnTriggerRef_Old, kOldNameKey);
+    RecordColumn(table, spName, kRecordOnInsert | kRecordNewOnUpdate | kRecordOldOnUpdate, newKey, kOldNameKey);
 }
 
 // Updates are reported only as renames.
