@@ -73,6 +73,8 @@ public:
     TUInt32 SetFromXMLNode(GLibXMLNode node) override;
     // Reads one kv element into a new entry.
     TUInt32 ProcessKVXMLNode(GLibXMLNode node);
+    // A child other than an element: blank text and comments pass.
+    static TUInt32 CheckNonElementChild(const GLibXMLNode& node);
     // Parses a document whose root is a kvtree element and reads it as
     // SetFromXMLNode does. A parse failure returns the parser's code and
     // leaves the tree unchanged.

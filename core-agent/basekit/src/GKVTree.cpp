@@ -129,6 +129,30 @@ bool operator!=(const GKVTree& a, const GKVTree& b)
 
 // ---- XML ----
 
+// Children other than elements: blank text and comments pass, anything else
+// is refused with its own code.
+TUInt32 GKVTree::CheckNonElementChild(const GLibXMLNode& node)
+{
+    switch (node.GetNodeType())
+    {
+    case GLibXMLNode::kNodeType_TEXT:
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !node.IsNodeBlank(), kInvalidTextContent);
+        return CoreErrorCodes::kSuccess;
+    case GLibXMLNode::kNodeType_COMMENT:
+        return CoreErrorCodes::kSuccess;
+    case GLibXMLNode::kNodeType_ATTRIBUTE:
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, kInvalidAttribute);
+        break;
+    case GLibXMLNode::kNodeType_CDATA_SECTION:
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, kInvalidCDATASection);
+        break;
+    default:
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, kInvalidChildNode);
+        break;
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GKVTree::SetFromXMLNode(GLibXMLNode node)
 {
     auto readElement = [this](GLibXMLNode node) -> TUInt32 {
@@ -146,19 +170,8 @@ TUInt32 GKVTree::SetFromXMLNode(GLibXMLNode node)
                          kWrongElementName);
                 CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ProcessKVXMLNode(node));
                 break;
-            case GLibXMLNode::kNodeType_TEXT:
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !node.IsNodeBlank(), kInvalidTextContent);
-                break;
-            case GLibXMLNode::kNodeType_COMMENT:
-                break;
-            case GLibXMLNode::kNodeType_ATTRIBUTE:
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, kInvalidAttribute);
-                break;
-            case GLibXMLNode::kNodeType_CDATA_SECTION:
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, kInvalidCDATASection);
-                break;
             default:
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, kInvalidChildNode);
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CheckNonElementChild(node));
                 break;
             }
         } while (node.ToNextSibling() == CoreErrorCodes::kSuccess);
@@ -207,19 +220,8 @@ TUInt32 GKVTree::ProcessKVXMLNode(GLibXMLNode node)
                 bSetValue = true;
                 break;
             }
-            case GLibXMLNode::kNodeType_TEXT:
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !node.IsNodeBlank(), kInvalidTextContent);
-                break;
-            case GLibXMLNode::kNodeType_COMMENT:
-                break;
-            case GLibXMLNode::kNodeType_ATTRIBUTE:
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, kInvalidAttribute);
-                break;
-            case GLibXMLNode::kNodeType_CDATA_SECTION:
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, kInvalidCDATASection);
-                break;
             default:
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, kInvalidChildNode);
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CheckNonElementChild(node));
                 break;
             }
         } while (node.ToNextSibling() == CoreErrorCodes::kSuccess);
