@@ -1,22 +1,36 @@
-# One shape for every library of the tree: include/ public, src/ private,
-# tests/ into one GoogleTest binary, each bench/*.cpp into its own benchmark.
+# One shape for every library of the tree: include/ public, src/<layer>/
+# private, tests/<layer>/ into one GoogleTest binary, each bench/<layer>/*.cpp
+# into its own benchmark. A layer's private headers sit beside its sources;
+# layers above may include them, layers below must not.
+function(fm_layer_dirs out root)
+  file(GLOB _entries LIST_DIRECTORIES true ${root}/*)
+  set(_dirs ${root})
+  foreach(_e ${_entries})
+    if(IS_DIRECTORY ${_e})
+      list(APPEND _dirs ${_e})
+    endif()
+  endforeach()
+  set(${out} ${_dirs} PARENT_SCOPE)
+endfunction()
+
 function(fm_add_library name)
-  cmake_parse_arguments(ARG "" "TEST_TARGET" "" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*/*.cpp)
   add_library(${name} SHARED ${_sources})
+  fm_layer_dirs(_private ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
-                                      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+                                      PRIVATE ${_private})
 endfunction()
 
 # Tests of a library: every tests/*.cpp into one binary run through CTest.
 function(fm_add_tests lib testname)
-  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*/*.cpp)
   if(NOT _tests)
     return()
   endif()
   add_executable(${testname} ${_tests})
-  target_include_directories(${testname} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
-                                                 ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  fm_layer_dirs(_private ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  fm_layer_dirs(_testdirs ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_include_directories(${testname} PRIVATE ${_private} ${_testdirs})
   target_link_libraries(${testname} PRIVATE ${lib} fm_test_support ${ARGN})
   # Sanitizer builds run several times slower.
   set(_timeout 120)
@@ -32,11 +46,12 @@ function(fm_add_benchmarks lib prefix)
   if(NOT benchmark_FOUND)
     return()
   endif()
-  file(GLOB _benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+  file(GLOB _benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*/*.cpp)
+  fm_layer_dirs(_private ${CMAKE_CURRENT_SOURCE_DIR}/src)
   foreach(_b ${_benches})
     get_filename_component(_n ${_b} NAME_WE)
     add_executable(${prefix}_bench_${_n} ${_b})
-    target_include_directories(${prefix}_bench_${_n} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_include_directories(${prefix}_bench_${_n} PRIVATE ${_private})
     target_link_libraries(${prefix}_bench_${_n} PRIVATE ${lib} fm_test_support_nomain
                           benchmark::benchmark_main ${ARGN})
   endforeach()
