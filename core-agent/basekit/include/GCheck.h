@@ -21,10 +21,10 @@
 //   _LOG   : only logs and carries on (constructors, destructors, cleanup).
 // level is a GLogger::LoggingLevel (None: never written); identifier is
 // anything that converts to std::string. Both are evaluated only on failure.
+// CHK_LOCK names GScopedLock, which its caller has included to hold the lock.
 #include <string>
 
 #include "GLogger.h"
-#include "GScopedLock.h"
 #include "GTypes.h"
 
 // Writes the check line; the failure path of every check macro.

@@ -6,6 +6,8 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogCapture.h"
+#include "GMutex.h"
+#include "GScopedLock.h"
 
 namespace
 {
