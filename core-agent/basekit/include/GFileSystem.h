@@ -14,9 +14,11 @@
 // an existing item gives kFileOrDirectoryAlreadyExists. Moves and renames
 // are atomic no-replace renames (copy then delete across file systems).
 //
-// Sources: the portable operations in GFileSystem.cpp; path texts, queries,
-// walks, create/delete/move/rename in GFileSystem_Linux.cpp; special folders,
+// Sources: the portable operations in GFileSystem.cpp; queries, walks,
+// create/delete/move/rename in GFileSystem_Linux.cpp; special folders,
 // permissions, Finder information and copies in their own _Linux sources.
+// The path-text rules belong to the path value and live beside it
+// (GPathText_Linux.cpp); the path-text operations here answer with them.
 
 #include <string>
 #include <vector>
