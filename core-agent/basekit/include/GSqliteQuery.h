@@ -179,8 +179,6 @@ public:
                                         const std::string& strRightColumn, EJoinType eJoinType);
 
 private:
-    static bool IsPlainColumnIdPart(const std::string& strName, bool bAllowSchemaPrefix);
-
     TUInt32 m_uiPagingOffset;
     TUInt32 m_uiPagingSize;
     std::vector<SDataColumnSpec> m_vColumnSpecs;

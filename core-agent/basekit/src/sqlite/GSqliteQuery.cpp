@@ -6,6 +6,7 @@
 #include "GSqliteColumnDef.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
+#include "GSqliteIdentifiers.h"
 #include "GSqliteSchemaDef.h"
 #include "GSqliteTableDef.h"
 #include "GStringUtils.h"
@@ -72,15 +73,6 @@ TUInt32 GSqliteQuery::SplitColumnID(const std::string& strColumnID, std::string&
     return CoreErrorCodes::kSuccess;
 }
 
-bool GSqliteQuery::IsPlainColumnIdPart(const std::string& strName, bool bAllowSchemaPrefix)
-{
-    const std::string::size_type dot = strName.find('.');
-    if (dot == std::string::npos || !bAllowSchemaPrefix)
-        return GSqliteDatabase::IsPlainIdentifier(strName);
-    return GSqliteDatabase::IsPlainIdentifier(strName.substr(0, dot)) &&
-           GSqliteDatabase::IsPlainIdentifier(strName.substr(dot + 1));
-}
-
 // --- Adding columns -------------------------------------------------------------
 
 TUInt32 GSqliteQuery::AddColumn(const std::string& strColumnID, ESortOption eSort, bool bGroupBy,
@@ -99,7 +91,7 @@ TUInt32 GSqliteQuery::AddAliasColumn(const std::string& strColumnID, const std::
     // Table and column are written into the statement as they stand; the
     // alias too, so all must be plain identifiers.
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId,
-             IsPlainColumnIdPart(strTableName, true) && IsPlainColumnIdPart(strColumnName, false) &&
+             GSqliteIsPlainColumnIdParts(strTableName, strColumnName) &&
                  (strAlias.empty() || GSqliteDatabase::IsPlainIdentifier(strAlias)),
              CoreErrorCodes::kInvalidParam);
 
@@ -368,7 +360,7 @@ TUInt32 GSqliteQuery::GetOrderByClause(const std::vector<SDataColumnSpec>& specs
         // A plain term is written as it stands, so it must be a column id of
         // plain identifiers.
         if (!spec.bIsVirtualColumn && CHK_ERR_VAR == CoreErrorCodes::kSuccess &&
-            !(IsPlainColumnIdPart(strTableName, true) && IsPlainColumnIdPart(strColumnName, false)))
+            !GSqliteIsPlainColumnIdParts(strTableName, strColumnName))
             CHK_ERR_VAR = CoreErrorCodes::kInvalidParam;
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
                  !spec.bIsVirtualColumn && (CHK_ERR_VAR != CoreErrorCodes::kSuccess), CHK_ERR_VAR);
