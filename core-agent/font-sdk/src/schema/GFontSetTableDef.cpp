@@ -125,7 +125,7 @@ ORCHIDRA_NAME_GETTER(GFontFaceSetTableDef, GetTableName, "FontFaceSet")
 ORCHIDRA_NAME_GETTER(GFontFaceSetTableDef, GetUploadedColumnName, "uploaded")
 ORCHIDRA_NAME_GETTER(GFontFaceSetTableDef, GetFontFaceFKColumnName, GOrchidraColumnID::GetFontFaceFKColumnName())
 ORCHIDRA_NAME_GETTER(GFontFaceSetTableDef, GetSetFKColumnName,
-                     GFontSetTableDef::GetTableName() + "_" + GSqlitePrimaryKeyTableDef::GetPKColumnName())
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GFontSetTableDef::GetTableName()))
 
 GFontFaceSetTableDef::GFontFaceSetTableDef()
     : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(),
