@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
 #include "GTypes.h"
 
@@ -44,18 +45,18 @@ public:
 class GFileSystem
 {
 public:
-    static const TUInt32 kFileNotFound = 0x01001005;
-    static const TUInt32 kDirectoryNotFound = 0x02001005;
-    static const TUInt32 kCouldNotDecodeInput = 0x03001005;
-    static const TUInt32 kFileOrDirectoryAlreadyExists = 0x04001005;
-    static const TUInt32 kInvalidPath = 0x05001005;
-    static const TUInt32 kDirectoryNotEmpty = 0x06001005;
-    static const TUInt32 kEnumFolderContentsCanceled = 0x07001005;
-    static const TUInt32 kDirectoryFull = 0x08001005;
-    static const TUInt32 kDiskFull = 0x09001005;
-    static const TUInt32 kFileIsLocked = 0x0a001005;
-    static const TUInt32 kMoveFailed = 0x0b001005;
-    static const TUInt32 kInvalidCharacterForFileSystemRepresentation = 0x0c001005;
+    static const TUInt32 kFileNotFound = FM_REGISTERED_ERROR_CODE(GFileSystem, kFileNotFound);
+    static const TUInt32 kDirectoryNotFound = FM_REGISTERED_ERROR_CODE(GFileSystem, kDirectoryNotFound);
+    static const TUInt32 kCouldNotDecodeInput = FM_REGISTERED_ERROR_CODE(GFileSystem, kCouldNotDecodeInput);
+    static const TUInt32 kFileOrDirectoryAlreadyExists = FM_REGISTERED_ERROR_CODE(GFileSystem, kFileOrDirectoryAlreadyExists);
+    static const TUInt32 kInvalidPath = FM_REGISTERED_ERROR_CODE(GFileSystem, kInvalidPath);
+    static const TUInt32 kDirectoryNotEmpty = FM_REGISTERED_ERROR_CODE(GFileSystem, kDirectoryNotEmpty);
+    static const TUInt32 kEnumFolderContentsCanceled = FM_REGISTERED_ERROR_CODE(GFileSystem, kEnumFolderContentsCanceled);
+    static const TUInt32 kDirectoryFull = FM_REGISTERED_ERROR_CODE(GFileSystem, kDirectoryFull);
+    static const TUInt32 kDiskFull = FM_REGISTERED_ERROR_CODE(GFileSystem, kDiskFull);
+    static const TUInt32 kFileIsLocked = FM_REGISTERED_ERROR_CODE(GFileSystem, kFileIsLocked);
+    static const TUInt32 kMoveFailed = FM_REGISTERED_ERROR_CODE(GFileSystem, kMoveFailed);
+    static const TUInt32 kInvalidCharacterForFileSystemRepresentation = FM_REGISTERED_ERROR_CODE(GFileSystem, kInvalidCharacterForFileSystemRepresentation);
 
     // Bytes of Finder information (OSGetFinderInfo, OSSetFinderInfo).
     static const size_t kFinderInfoSize = 16;

@@ -10,15 +10,16 @@
 
 #include <boost/noncopyable.hpp>
 
+#include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
 #include "GTypes.h"
 
 class GFileVaultBase : private boost::noncopyable
 {
 public:
-    static constexpr TUInt32 kVaultNotInitialized = 0x01001016;
-    static constexpr TUInt32 kVersionConflict = 0x02001016;
-    static constexpr TUInt32 kIllFormattedPathData = 0x03001016;
+    static constexpr TUInt32 kVaultNotInitialized = FM_REGISTERED_ERROR_CODE(GFileVault, kVaultNotInitialized);
+    static constexpr TUInt32 kVersionConflict = FM_REGISTERED_ERROR_CODE(GFileVault, kVersionConflict);
+    static constexpr TUInt32 kIllFormattedPathData = FM_REGISTERED_ERROR_CODE(GFileVault, kIllFormattedPathData);
 
     virtual ~GFileVaultBase() = default;
 };

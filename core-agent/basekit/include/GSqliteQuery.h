@@ -25,6 +25,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "GErrorCodeTable.h"
 #include "GSqliteQueryOperator.h"
 #include "GTypes.h"
 
@@ -34,8 +35,8 @@ class GSqliteColumnDef;
 class GSqliteQuery
 {
 public:
-    static const TUInt32 kNoColumnsAdded = 0x01001019;
-    static const TUInt32 kColumnNotFoundInSchemaDef = 0x02001019;
+    static const TUInt32 kNoColumnsAdded = FM_REGISTERED_ERROR_CODE(GSqliteQuery, kNoColumnsAdded);
+    static const TUInt32 kColumnNotFoundInSchemaDef = FM_REGISTERED_ERROR_CODE(GSqliteQuery, kColumnNotFoundInSchemaDef);
 
     enum ESortOption : TSInt32
     {

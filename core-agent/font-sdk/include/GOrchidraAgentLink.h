@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "GErrorCodeTable.h"
 #include "GKVTree.h"
 #include "GTypes.h"
 
@@ -18,7 +19,7 @@ class GOrchidraAgentLink
 public:
     // The code with which a link reports that the agent has shut down
     // (GAgentIF::kShutdown); such an agent counts as not running.
-    static const TUInt32 kAgentShutdown = 0x0200200D;
+    static const TUInt32 kAgentShutdown = FM_REGISTERED_ERROR_CODE(GAgentIF, kShutdown);
 
     virtual ~GOrchidraAgentLink() = default;
 
