@@ -13,12 +13,15 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
-#include "GFileSystem.h"
+#include "GErrorCodeTable.h"
 #include "GUnicodeCodec.h"
 
 namespace {
 
 const char* const kLogID = "FileSystem";
+// GFileSystem's code, by its registered name: this unit does not depend on GFileSystem.
+constexpr TUInt32 kInvalidCharacter =
+    FM_REGISTERED_ERROR_CODE(GFileSystem, kInvalidCharacterForFileSystemRepresentation);
 
 bool MacRomanToUTF8(const std::string& in, std::string& out)
 {
@@ -83,7 +86,7 @@ TUInt32 GPathText::ExpandPath(std::string& strPath)
         GLogger::GetSharedInstance().LogWarning(kLogID, "GFileSystem::OSExpandPath(), called with invalid UTF8 Path. "
                                                         "Attempting convserion with other encodings.");
         const bool err = !MacRomanToUTF8(strPath, text);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, err, GFileSystem::kInvalidCharacterForFileSystemRepresentation);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, err, kInvalidCharacter);
     }
     if (text[0] == '~') {
         const size_t slash = text.find('/');
