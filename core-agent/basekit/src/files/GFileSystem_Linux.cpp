@@ -513,7 +513,7 @@ TUInt32 GFileSystem::OSDeleteFile(const GFileSystemSpec& fileSpec)
     if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
         if (path.empty() || errno == ENOENT || errno == ENOTDIR)
             return GFileSystem::kFileNotFound;
-        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, true, CoreErrorCodes::kError);
+        CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogID, CoreErrorCodes::kError);
     }
     const int rc = S_ISDIR(st.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, rc != 0, CoreErrorCodes::kError);
@@ -555,7 +555,7 @@ TUInt32 GFileSystem::OSDeleteDirectory(const GFileSystemSpec& dirSpec, bool bRec
         // What is left are sidecars without their items.
         for (const GFileSystemSpec& sidecar : sidecars)
             if (::unlink(sidecar.GetFullPath().c_str()) != 0 && errno != ENOENT)
-                CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, true, CoreErrorCodes::kError);
+                CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogID, CoreErrorCodes::kError);
     }
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, rmdir(dirSpec.GetFullPath().c_str()) == -1, CoreErrorCodes::kError);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GAppleDoubleStore::DeleteSidecar(dirSpec));

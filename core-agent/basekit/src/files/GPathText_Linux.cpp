@@ -104,7 +104,7 @@ std::string GPathText::GetCWD()
 {
     std::string curPath(PATH_MAX, '\0');
     if (NULL == getcwd(&curPath[0], PATH_MAX)) {
-        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, true, CoreErrorCodes::kError);
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
         return std::string();
     }
     return curPath.c_str();

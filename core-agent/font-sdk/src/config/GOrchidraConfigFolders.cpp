@@ -63,7 +63,7 @@ TUInt32 GOrchidraConfig::GetVaultDirectory(GFileSystemSpec& vaultDir)
     default:
         break;
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, true, CoreErrorCodes::kNotSupported);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNotSupported);
     return CoreErrorCodes::kNotSupported;
 }
 

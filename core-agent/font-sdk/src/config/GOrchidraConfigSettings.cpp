@@ -68,7 +68,7 @@ TUInt32 GetNumberSetting(const std::string& key, T& value)
         GLogger::GetSharedInstance().LogWarning(
             kLogId, "Configuration value ('%s') of key ('%s') is not a number; using the default",
             text.c_str(), key.c_str());
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, true, CoreErrorCodes::kInvalidParam);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
     }
     value = static_cast<T>(number);
     return CoreErrorCodes::kSuccess;
@@ -153,7 +153,7 @@ TUInt32 GOrchidraConfig::GetConfigFileSetting(const std::string& key, std::strin
             return CoreErrorCodes::kSuccess;
         }
     }
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, true, CoreErrorCodes::kNotFound);
+    CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kNotFound);
     return CoreErrorCodes::kNotFound;
 }
 

@@ -242,7 +242,7 @@ TUInt32 GVaultArchiver::StartCore()
         {
             GLogger::GetSharedInstance().LogWarning(GVaultArchiverLogId(),
                                                     "Timed out waiting for the agent to start back up");
-            CHK_COND(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), true, CoreErrorCodes::kError);
+            CHK_FAIL(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), CoreErrorCodes::kError);
         }
     }
 }
