@@ -41,6 +41,11 @@ GSqliteQuery::GSqliteQuery(bool bDistinct)
 
 GSqliteQuery::~GSqliteQuery() {}
 
+void GSqliteQuery::SetSchemaDef(const boost::shared_ptr<const GSqliteSchemaDef>& spSchemaDef)
+{
+    m_spSchemaDef = spSchemaDef;
+}
+
 void GSqliteQuery::Clear()
 {
     m_uiPagingOffset = 0;
@@ -327,11 +332,23 @@ TUInt32 GSqliteQuery::GetOrderByClause(std::string& strClause) const
 {
     std::vector<SDataColumnSpec> specs(m_vOrderBySpecs);
     specs.insert(specs.end(), m_vColumnSpecs.begin(), m_vColumnSpecs.end());
-    return GetOrderByClause(specs, strClause);
+    return WriteOrderByClause(specs, m_spSchemaDef.get(), strClause);
 }
 
 TUInt32 GSqliteQuery::GetOrderByClause(const std::vector<SDataColumnSpec>& specs,
                                        std::string& strClause)
+{
+    return WriteOrderByClause(specs, nullptr, strClause);
+}
+
+TUInt32 GSqliteQuery::GetOrderByClause(const std::vector<SDataColumnSpec>& specs, const GSqliteSchemaDef& schema,
+                                       std::string& strClause)
+{
+    return WriteOrderByClause(specs, &schema, strClause);
+}
+
+TUInt32 GSqliteQuery::WriteOrderByClause(const std::vector<SDataColumnSpec>& specs, const GSqliteSchemaDef* pSchema,
+                                         std::string& strClause)
 {
     std::vector<const SDataColumnSpec*> vKept;
     for (std::vector<SDataColumnSpec>::const_iterator it = specs.begin(); it != specs.end(); ++it)
@@ -368,7 +385,8 @@ TUInt32 GSqliteQuery::GetOrderByClause(const std::vector<SDataColumnSpec>& specs
         if (!spec.bIgnoreColumnCollationSequence && CHK_ERR_VAR == CoreErrorCodes::kSuccess)
         {
             boost::shared_ptr<GSqliteColumnDef> spColumnDef;
-            CHK_ERR_VAR = GetColumnDef(strTableName, strColumnName, spColumnDef);
+            CHK_ERR_VAR = pSchema ? GetColumnDef(*pSchema, strTableName, strColumnName, spColumnDef)
+                                  : GetColumnDef(strTableName, strColumnName, spColumnDef);
             CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
                      !spec.bIsVirtualColumn && (CHK_ERR_VAR != CoreErrorCodes::kSuccess), CHK_ERR_VAR);
             if (CHK_ERR_VAR == CoreErrorCodes::kSuccess && spColumnDef &&
@@ -410,9 +428,16 @@ TUInt32 GSqliteQuery::GetColumnDef(const std::string& strTableName,
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, spDb, CoreErrorCodes::kNullPointer);
     boost::shared_ptr<GSqliteSchemaDef> spSchemaDef = spDb->GetSchemaDef();
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, spSchemaDef, CoreErrorCodes::kNullPointer);
+    // Not checked again: the lookup logs its own failures.
+    return GetColumnDef(*spSchemaDef, strTableName, strColumnName, spColumnDef);
+}
 
+TUInt32 GSqliteQuery::GetColumnDef(const GSqliteSchemaDef& schema, const std::string& strTableName,
+                                   const std::string& strColumnName,
+                                   boost::shared_ptr<GSqliteColumnDef>& spColumnDef)
+{
     boost::shared_ptr<GSqliteTableDef> spTableDef;
-    if (spSchemaDef->GetTableDefByName(strTableName, spTableDef) != CoreErrorCodes::kSuccess)
+    if (schema.GetTableDefByName(strTableName, spTableDef) != CoreErrorCodes::kSuccess)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, kColumnNotFoundInSchemaDef);
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, spTableDef, CoreErrorCodes::kNullPointer);
     if (spTableDef->GetColumnDefByName(strColumnName, spColumnDef) != CoreErrorCodes::kSuccess)
