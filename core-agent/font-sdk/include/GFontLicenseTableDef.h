@@ -1,10 +1,12 @@
 #pragma once
 
-// Font licences: the licence records, the licences assigned to faces, the
-// licence agreements of a licence and the terms of use a licence grants.
+// Font licences: the licence records, the licence agreements of a licence
+// and the terms of use a licence grants. The licences assigned to faces have
+// their own header, included here for the sources that take all from this one.
 
 #include <string>
 
+#include "GFontFaceLicenseTableDef.h"
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
@@ -19,17 +21,6 @@ public:
     static const std::string& GetSeatsColumnName();            // "seats"
     static const std::string& GetEnforcementModeColumnName();  // "enforcement_mode"
     static const std::string& GetVendorColumnName();           // "vendor"
-};
-
-class GFontFaceLicenseTableDef : public GSqliteLookupTableDef
-{
-public:
-    GFontFaceLicenseTableDef();
-    ~GFontFaceLicenseTableDef() override;
-
-    static const std::string& GetTableName();             // "FontFaceLicense"
-    static const std::string& GetFontFaceFKColumnName();  // "FontFace_id"
-    static const std::string& GetLicenseFKColumnName();   // "FontLicense_id"
 };
 
 class GFontLicenseEULATableDef : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
