@@ -18,7 +18,8 @@ struct CoreErrorCodes
     static constexpr TUInt32 kOutOfMemory = FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kOutOfMemory);
     static constexpr TUInt32 kNotFound = FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kNotFound);
     static constexpr TUInt32 kNotImplemented = FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kNotImplemented);
-    static constexpr TUInt32 kItemAlreadyExists = FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kItemAlreadyExists);
+    static constexpr TUInt32 kItemAlreadyExists =
+        FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kItemAlreadyExists);
     static constexpr TUInt32 kItemNotHandled = FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kItemNotHandled);
     static constexpr TUInt32 kIndexOutOfRange = FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kIndexOutOfRange);
     static constexpr TUInt32 kDatabaseError = FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kDatabaseError);
@@ -26,7 +27,8 @@ struct CoreErrorCodes
     static constexpr TUInt32 kNotANumber = FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kNotANumber);
     static constexpr TUInt32 kNotSupported = FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kNotSupported);
     static constexpr TUInt32 kNotInitialized = FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kNotInitialized);
-    static constexpr TUInt32 kAlreadyInitialized = FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kAlreadyInitialized);
+    static constexpr TUInt32 kAlreadyInitialized =
+        FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kAlreadyInitialized);
     static constexpr TUInt32 kMissingParam = FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kMissingParam);
     static constexpr TUInt32 kStopped = FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kStopped);
     static constexpr TUInt32 kUnknownError = FM_REGISTERED_ERROR_CODE(CoreErrorCodes, kUnknownError);

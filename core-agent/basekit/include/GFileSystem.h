@@ -48,15 +48,18 @@ public:
     static const TUInt32 kFileNotFound = FM_REGISTERED_ERROR_CODE(GFileSystem, kFileNotFound);
     static const TUInt32 kDirectoryNotFound = FM_REGISTERED_ERROR_CODE(GFileSystem, kDirectoryNotFound);
     static const TUInt32 kCouldNotDecodeInput = FM_REGISTERED_ERROR_CODE(GFileSystem, kCouldNotDecodeInput);
-    static const TUInt32 kFileOrDirectoryAlreadyExists = FM_REGISTERED_ERROR_CODE(GFileSystem, kFileOrDirectoryAlreadyExists);
+    static const TUInt32 kFileOrDirectoryAlreadyExists =
+        FM_REGISTERED_ERROR_CODE(GFileSystem, kFileOrDirectoryAlreadyExists);
     static const TUInt32 kInvalidPath = FM_REGISTERED_ERROR_CODE(GFileSystem, kInvalidPath);
     static const TUInt32 kDirectoryNotEmpty = FM_REGISTERED_ERROR_CODE(GFileSystem, kDirectoryNotEmpty);
-    static const TUInt32 kEnumFolderContentsCanceled = FM_REGISTERED_ERROR_CODE(GFileSystem, kEnumFolderContentsCanceled);
+    static const TUInt32 kEnumFolderContentsCanceled =
+        FM_REGISTERED_ERROR_CODE(GFileSystem, kEnumFolderContentsCanceled);
     static const TUInt32 kDirectoryFull = FM_REGISTERED_ERROR_CODE(GFileSystem, kDirectoryFull);
     static const TUInt32 kDiskFull = FM_REGISTERED_ERROR_CODE(GFileSystem, kDiskFull);
     static const TUInt32 kFileIsLocked = FM_REGISTERED_ERROR_CODE(GFileSystem, kFileIsLocked);
     static const TUInt32 kMoveFailed = FM_REGISTERED_ERROR_CODE(GFileSystem, kMoveFailed);
-    static const TUInt32 kInvalidCharacterForFileSystemRepresentation = FM_REGISTERED_ERROR_CODE(GFileSystem, kInvalidCharacterForFileSystemRepresentation);
+    static const TUInt32 kInvalidCharacterForFileSystemRepresentation =
+        FM_REGISTERED_ERROR_CODE(GFileSystem, kInvalidCharacterForFileSystemRepresentation);
 
     // Bytes of Finder information (OSGetFinderInfo, OSSetFinderInfo).
     static const size_t kFinderInfoSize = 16;

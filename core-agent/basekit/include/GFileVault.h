@@ -17,9 +17,11 @@
 class GFileVaultBase : private boost::noncopyable
 {
 public:
-    static constexpr TUInt32 kVaultNotInitialized = FM_REGISTERED_ERROR_CODE(GFileVault, kVaultNotInitialized);
+    static constexpr TUInt32 kVaultNotInitialized =
+        FM_REGISTERED_ERROR_CODE(GFileVault, kVaultNotInitialized);
     static constexpr TUInt32 kVersionConflict = FM_REGISTERED_ERROR_CODE(GFileVault, kVersionConflict);
-    static constexpr TUInt32 kIllFormattedPathData = FM_REGISTERED_ERROR_CODE(GFileVault, kIllFormattedPathData);
+    static constexpr TUInt32 kIllFormattedPathData =
+        FM_REGISTERED_ERROR_CODE(GFileVault, kIllFormattedPathData);
 
     virtual ~GFileVaultBase() = default;
 };

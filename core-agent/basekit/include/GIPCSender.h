@@ -30,9 +30,11 @@ class GIPCSender
 public:
     static constexpr TUInt32 kInvalidName = FM_REGISTERED_ERROR_CODE(GIPCSender, kInvalidName);
     static constexpr TUInt32 kConnectFailed = FM_REGISTERED_ERROR_CODE(GIPCSender, kConnectFailed);
-    static constexpr TUInt32 kReceiverNotAvailable = FM_REGISTERED_ERROR_CODE(GIPCSender, kReceiverNotAvailable);
+    static constexpr TUInt32 kReceiverNotAvailable =
+        FM_REGISTERED_ERROR_CODE(GIPCSender, kReceiverNotAvailable);
     static constexpr TUInt32 kSendDataFailed = FM_REGISTERED_ERROR_CODE(GIPCSender, kSendDataFailed);
-    static constexpr TUInt32 kReceiverDisconnected = FM_REGISTERED_ERROR_CODE(GIPCSender, kReceiverDisconnected);
+    static constexpr TUInt32 kReceiverDisconnected =
+        FM_REGISTERED_ERROR_CODE(GIPCSender, kReceiverDisconnected);
 
     // The OS data of an unconnected sender.
     static void* const kOSInvalidSendPort;

@@ -16,15 +16,22 @@ class GLibXMLSerializable
 public:
     static const TUInt32 kWrongNodeType = FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kWrongNodeType);
     static const TUInt32 kWrongElementName = FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kWrongElementName);
-    static const TUInt32 kInvalidTextContent = FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kInvalidTextContent);
+    static const TUInt32 kInvalidTextContent =
+        FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kInvalidTextContent);
     static const TUInt32 kInvalidAttribute = FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kInvalidAttribute);
-    static const TUInt32 kInvalidChildElement = FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kInvalidChildElement);
-    static const TUInt32 kInvalidCDATASection = FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kInvalidCDATASection);
+    static const TUInt32 kInvalidChildElement =
+        FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kInvalidChildElement);
+    static const TUInt32 kInvalidCDATASection =
+        FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kInvalidCDATASection);
     static const TUInt32 kInvalidChildNode = FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kInvalidChildNode);
-    static const TUInt32 kMissingRequiredAttribute = FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kMissingRequiredAttribute);
-    static const TUInt32 kMissingRequiredChildElement = FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kMissingRequiredChildElement);
-    static const TUInt32 kInvalidAttributeContent = FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kInvalidAttributeContent);
-    static const TUInt32 kRequiredTextIsBlank = FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kRequiredTextIsBlank);
+    static const TUInt32 kMissingRequiredAttribute =
+        FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kMissingRequiredAttribute);
+    static const TUInt32 kMissingRequiredChildElement =
+        FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kMissingRequiredChildElement);
+    static const TUInt32 kInvalidAttributeContent =
+        FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kInvalidAttributeContent);
+    static const TUInt32 kRequiredTextIsBlank =
+        FM_REGISTERED_ERROR_CODE(GLibXMLSerializable, kRequiredTextIsBlank);
 
     virtual ~GLibXMLSerializable() = default;
 

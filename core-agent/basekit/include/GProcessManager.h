@@ -27,8 +27,10 @@
 class GProcessManager
 {
 public:
-    static const TUInt32 kProcessAlreadyLaunched = FM_REGISTERED_ERROR_CODE(GProcessManager, kProcessAlreadyLaunched);
-    static const TUInt32 kProcessMustBeLaunched = FM_REGISTERED_ERROR_CODE(GProcessManager, kProcessMustBeLaunched);
+    static const TUInt32 kProcessAlreadyLaunched =
+        FM_REGISTERED_ERROR_CODE(GProcessManager, kProcessAlreadyLaunched);
+    static const TUInt32 kProcessMustBeLaunched =
+        FM_REGISTERED_ERROR_CODE(GProcessManager, kProcessMustBeLaunched);
     static const TUInt32 kNotExecutableFile = FM_REGISTERED_ERROR_CODE(GProcessManager, kNotExecutableFile);
     static const TUInt32 kFailedToLaunch = FM_REGISTERED_ERROR_CODE(GProcessManager, kFailedToLaunch);
     static const TUInt32 kStillRunning = FM_REGISTERED_ERROR_CODE(GProcessManager, kStillRunning);

@@ -54,7 +54,8 @@ class GScopedLock : private boost::noncopyable
 {
 public:
     // What callers report (through CHK_LOCK) when IsLocked is false.
-    static constexpr TUInt32 kFailedToAcquireLock = FM_REGISTERED_ERROR_CODE(GScopedLock, kFailedToAcquireLock);
+    static constexpr TUInt32 kFailedToAcquireLock =
+        FM_REGISTERED_ERROR_CODE(GScopedLock, kFailedToAcquireLock);
 
     // Takes ownership of strategy; null means a GBlockingLockStrategy. With
     // lockAtOnce the lock is taken here (see IsLocked for the outcome).

@@ -102,28 +102,41 @@ class GSqliteDatabase : private boost::noncopyable
 {
 public:
     // Error codes (component 1, class 18).
-    static constexpr TUInt32 kDatabaseNotAttached = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseNotAttached);
-    static constexpr TUInt32 kTransactionNotPending = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kTransactionNotPending);
-    static constexpr TUInt32 kTransactionAlreadyPending = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kTransactionAlreadyPending);
-    static constexpr TUInt32 kSchemaDefNotAttached = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kSchemaDefNotAttached);
+    static constexpr TUInt32 kDatabaseNotAttached =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseNotAttached);
+    static constexpr TUInt32 kTransactionNotPending =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kTransactionNotPending);
+    static constexpr TUInt32 kTransactionAlreadyPending =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kTransactionAlreadyPending);
+    static constexpr TUInt32 kSchemaDefNotAttached =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kSchemaDefNotAttached);
     static constexpr TUInt32 kDatabaseLocked = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseLocked);
     static constexpr TUInt32 kPermissionDenied = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kPermissionDenied);
     static constexpr TUInt32 kCallbackAborted = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kCallbackAborted);
     static constexpr TUInt32 kDatabaseReadonly = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseReadonly);
-    static constexpr TUInt32 kOperationInterrupted = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kOperationInterrupted);
+    static constexpr TUInt32 kOperationInterrupted =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kOperationInterrupted);
     static constexpr TUInt32 kDatabaseIOError = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseIOError);
-    static constexpr TUInt32 kDatabaseCorrupted = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseCorrupted);
+    static constexpr TUInt32 kDatabaseCorrupted =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseCorrupted);
     static constexpr TUInt32 kDatabaseFull = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseFull);
-    static constexpr TUInt32 kDatabaseOpenFailed = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseOpenFailed);
-    static constexpr TUInt32 kLockProtocolError = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kLockProtocolError);
+    static constexpr TUInt32 kDatabaseOpenFailed =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseOpenFailed);
+    static constexpr TUInt32 kLockProtocolError =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kLockProtocolError);
     static constexpr TUInt32 kDatabaseEmpty = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseEmpty);
-    static constexpr TUInt32 kDatabaseSchemaChanged = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseSchemaChanged);
-    static constexpr TUInt32 kConstraintViolation = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kConstraintViolation);
+    static constexpr TUInt32 kDatabaseSchemaChanged =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseSchemaChanged);
+    static constexpr TUInt32 kConstraintViolation =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kConstraintViolation);
     static constexpr TUInt32 kTypeMismatch = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kTypeMismatch);
     static constexpr TUInt32 kSqliteMisuse = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kSqliteMisuse);
-    static constexpr TUInt32 kAuthorizationDenied = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kAuthorizationDenied);
-    static constexpr TUInt32 kInvalidDatabaseFile = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kInvalidDatabaseFile);
-    static constexpr TUInt32 kCannotEndTransactionOutOfOrder = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kCannotEndTransactionOutOfOrder);
+    static constexpr TUInt32 kAuthorizationDenied =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kAuthorizationDenied);
+    static constexpr TUInt32 kInvalidDatabaseFile =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kInvalidDatabaseFile);
+    static constexpr TUInt32 kCannotEndTransactionOutOfOrder =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kCannotEndTransactionOutOfOrder);
 
     // Budget of the busy retry, in milliseconds of sleep.
     static constexpr TUInt32 kDatabaseLockTimeout = 300000;

@@ -31,9 +31,12 @@ class GSqliteSchemaDef;
 class GSqliteDatabaseConnMgr
 {
 public:
-    static constexpr TUInt32 kDatabaseNotSet = FM_REGISTERED_ERROR_CODE(GSqliteDatabaseConnMgr, kDatabaseNotSet);
-    static constexpr TUInt32 kSchemaVersionMismatch = FM_REGISTERED_ERROR_CODE(GSqliteDatabaseConnMgr, kSchemaVersionMismatch);
-    static constexpr TUInt32 kCantUseInMemoryDBFromMultipleThreads = FM_REGISTERED_ERROR_CODE(GSqliteDatabaseConnMgr, kCantUseInMemoryDBFromMultipleThreads);
+    static constexpr TUInt32 kDatabaseNotSet =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabaseConnMgr, kDatabaseNotSet);
+    static constexpr TUInt32 kSchemaVersionMismatch =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabaseConnMgr, kSchemaVersionMismatch);
+    static constexpr TUInt32 kCantUseInMemoryDBFromMultipleThreads =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabaseConnMgr, kCantUseInMemoryDBFromMultipleThreads);
 
     GSqliteDatabaseConnMgr();
     virtual ~GSqliteDatabaseConnMgr();

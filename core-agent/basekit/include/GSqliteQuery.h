@@ -38,7 +38,8 @@ class GSqliteQuery
 {
 public:
     static const TUInt32 kNoColumnsAdded = FM_REGISTERED_ERROR_CODE(GSqliteQuery, kNoColumnsAdded);
-    static const TUInt32 kColumnNotFoundInSchemaDef = FM_REGISTERED_ERROR_CODE(GSqliteQuery, kColumnNotFoundInSchemaDef);
+    static const TUInt32 kColumnNotFoundInSchemaDef =
+        FM_REGISTERED_ERROR_CODE(GSqliteQuery, kColumnNotFoundInSchemaDef);
 
     enum ESortOption : TSInt32
     {

@@ -52,9 +52,11 @@ public:
         eThinClient = 5
     };
 
-    static const TUInt32 kLoginSessionRequired = FM_REGISTERED_ERROR_CODE(GOrchidraConfig, kLoginSessionRequired);
+    static const TUInt32 kLoginSessionRequired =
+        FM_REGISTERED_ERROR_CODE(GOrchidraConfig, kLoginSessionRequired);
     static const TUInt32 kAgentNotFound = FM_REGISTERED_ERROR_CODE(GOrchidraConfig, kAgentNotFound);
-    static const TUInt32 kAgentRunningInWrongMode = FM_REGISTERED_ERROR_CODE(GOrchidraConfig, kAgentRunningInWrongMode);
+    static const TUInt32 kAgentRunningInWrongMode =
+        FM_REGISTERED_ERROR_CODE(GOrchidraConfig, kAgentRunningInWrongMode);
 
     GOrchidraConfig() = delete;
 

@@ -52,11 +52,13 @@ class GSqliteDatabase;
 class GVaultArchiver
 {
 public:
-    static constexpr TUInt32 kRunningOutOfDiskSpace = FM_REGISTERED_ERROR_CODE(GVaultArchiver, kRunningOutOfDiskSpace);
+    static constexpr TUInt32 kRunningOutOfDiskSpace =
+        FM_REGISTERED_ERROR_CODE(GVaultArchiver, kRunningOutOfDiskSpace);
     static constexpr TUInt32 kPermissionsIssue = FM_REGISTERED_ERROR_CODE(GVaultArchiver, kPermissionsIssue);
     static constexpr TUInt32 kInvalidArchive = FM_REGISTERED_ERROR_CODE(GVaultArchiver, kInvalidArchive);
     static constexpr TUInt32 kInvalidDatabase = FM_REGISTERED_ERROR_CODE(GVaultArchiver, kInvalidDatabase);
-    static constexpr TUInt32 kIncompatibleDatabase = FM_REGISTERED_ERROR_CODE(GVaultArchiver, kIncompatibleDatabase);
+    static constexpr TUInt32 kIncompatibleDatabase =
+        FM_REGISTERED_ERROR_CODE(GVaultArchiver, kIncompatibleDatabase);
 
     // The oldest schema version the database upgrade chain starts from.
     static constexpr TUInt32 kOldestUpgradableSchemaVersion = 57;
