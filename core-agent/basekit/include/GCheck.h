@@ -25,6 +25,8 @@
 //   _LOG   : only logs and carries on (constructors, destructors, cleanup).
 // level is a GLogger::LoggingLevel (None: never written); identifier is
 // anything that converts to std::string. Both are evaluated only on failure.
+// Any thread may run a check: its line goes through the shared logger, whose
+// locking GLogger.h describes.
 // CHK_LOCK names GScopedLock, which its caller has included to hold the lock.
 #include <string>
 

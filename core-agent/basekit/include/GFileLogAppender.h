@@ -2,8 +2,9 @@
 
 // GFileLogAppender: the log appender that writes a rolling file. It belongs
 // to the files layer; the logger (GLogger.h) knows it only as a GLogAppender.
-// Log runs under the logger's appender lock, so one appender object sees one
-// line at a time; the other calls are for its owner before installing it.
+// Log runs under the logger's appender lock, so one appender sees one line
+// at a time whichever thread logs; the other calls belong to the owner's
+// thread, before it installs the appender.
 #include <fstream>
 #include <memory>
 #include <string>

@@ -3,7 +3,9 @@
 // GFileVault: a folder tree under one root in which the place of a file
 // follows from a description of it. GFileVault<T> maps a description of type
 // T to a folder below the root; GKVFileVault (GKVFileVault.h) is the form
-// over key/value trees. Computing a path never touches the disk.
+// over key/value trees. Computing a path never touches the disk. A vault is
+// not changed after construction, so its const calls may run on several
+// threads at once.
 //
 // The error codes of the vault family live in GFileVaultBase so that every
 // vault class carries them (GKVFileVault::kVaultNotInitialized and so on).

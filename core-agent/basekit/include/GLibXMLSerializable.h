@@ -2,7 +2,9 @@
 
 // The interface of every class that reads itself from an XML element and
 // writes itself as XML text. Its codes are the ones XML readers report, and
-// the readers of other subsystems reuse them.
+// the readers of other subsystems reuse them. An object reads or writes
+// itself on one thread at a time; the parsed tree it reads from follows the
+// rules of GLibXML.h.
 
 #include <ostream>
 #include <string>

@@ -6,6 +6,8 @@
 // absolute deadline on the monotonic clock (so a change of the system time
 // neither shortens nor stretches a wait). A waiter that is woken spuriously
 // keeps waiting until what it waits for has happened or the deadline passed.
+// Any number of threads may wait on one object at once; which calls may wake
+// them, and from where, each implementation states.
 
 #include "GErrorCodeTable.h"
 #include "GTypes.h"

@@ -2,6 +2,11 @@
 
 // "AssetFile": one row per font file. "FamilyGroup" has its own header,
 // included here for the sources that take both from this one.
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 

@@ -3,6 +3,11 @@
 // Font licences: the licence records, the licence agreements of a licence
 // and the terms of use a licence grants. The licences assigned to faces have
 // their own header, included here for the sources that take all from this one.
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 

@@ -5,6 +5,11 @@
 // the data of its reply. The SDK's agent link plugs in through
 // GOrchidraConfig::SetAgentLinkFactory; until one is installed, asking the
 // agent fails with CoreErrorCodes::kNotSupported.
+//
+// Threads: every thread that asks the agent calls the installed factory,
+// outside any lock, so the factory may run on several threads at once. Each
+// link it makes is used by the thread that asked for it, one request at a
+// time, and then dropped.
 
 #include <functional>
 #include <memory>
