@@ -4,6 +4,11 @@
 // three stored counters), saved smart sets ("FontSmartSet") and the link of
 // faces to sets ("FontFaceSet"), whose triggers keep the counters of a set in
 // step when a face joins or leaves it.
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 

@@ -4,6 +4,11 @@
 // servers known to this installation, and the one login session. Rules that
 // constraints cannot state are triggers that abort the insert with
 // INSERT ON TABLE "<table>" VIOLATES <rule> CONSTRAINT .
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 

@@ -11,10 +11,6 @@ namespace
 const GSqliteColumnDef::ENullCriteria kNotNull = GSqliteColumnDef::eNotNull;
 const GSqliteColumnDef::EUniqueCriteria kNotUnique = GSqliteColumnDef::eNotUnique;
 
-std::string LinkColumn(const std::string& table)
-{
-    return table + "_" + GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
 }  // namespace
 
 // ---- FontPreviewActivation ----
@@ -44,9 +40,9 @@ GFontPreviewActivationTableDef::~GFontPreviewActivationTableDef() {}
 // ---- FontPreviewActivationFile ----
 ORCHIDRA_NAME_GETTER(GFontPreviewActivationFileTableDef, GetTableName, "FontPreviewActivationFile")
 ORCHIDRA_NAME_GETTER(GFontPreviewActivationFileTableDef, GetFontPreviewActivationFKColumnName,
-                     LinkColumn(GFontPreviewActivationTableDef::GetTableName()))
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GFontPreviewActivationTableDef::GetTableName()))
 ORCHIDRA_NAME_GETTER(GFontPreviewActivationFileTableDef, GetAssetFileFKColumnName,
-                     LinkColumn(GAssetFileTableDef::GetTableName()))
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GAssetFileTableDef::GetTableName()))
 
 GFontPreviewActivationFileTableDef::GFontPreviewActivationFileTableDef()
     : GSqliteLookupTableDef(GetTableName(), GFontPreviewActivationTableDef::GetTableName(),
@@ -61,9 +57,9 @@ GFontPreviewActivationFileTableDef::~GFontPreviewActivationFileTableDef() {}
 // ---- FontActivationFile ----
 ORCHIDRA_NAME_GETTER(GFontActivationFileTableDef, GetTableName, "FontActivationFile")
 ORCHIDRA_NAME_GETTER(GFontActivationFileTableDef, GetFontActivationFKColumnName,
-                     LinkColumn(GFontActivationTableDef::GetTableName()))
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GFontActivationTableDef::GetTableName()))
 ORCHIDRA_NAME_GETTER(GFontActivationFileTableDef, GetAssetFileFKColumnName,
-                     LinkColumn(GAssetFileTableDef::GetTableName()))
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GAssetFileTableDef::GetTableName()))
 
 GFontActivationFileTableDef::GFontActivationFileTableDef()
     : GSqliteLookupTableDef(GetTableName(), GFontActivationTableDef::GetTableName(),
