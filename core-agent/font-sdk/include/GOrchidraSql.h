@@ -18,11 +18,18 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "GDateTime.h"
+#include "GOrchidraServerMetaDataField.h"
 #include "GTypes.h"
+#include "GUuid.h"
 
 class GSqliteDatabase;
+class GSqliteResultset;
 
 class GOrchidraSql
 {
@@ -37,12 +44,170 @@ public:
     // ---- Activation (GOrchidraSqlActivation.cpp) ----
 
     // ---- Attributes (GOrchidraSqlAttributes.cpp) ----
+    // Value rows of keywords, foundries, classifications, families, styles
+    // and licences, their lookups, their links to faces, their removal,
+    // usage counts and relationships. Table and column names passed in are
+    // refused with kInvalidParam unless the schema defines them. Blank
+    // values (nothing left once whitespace is stripped) are refused with
+    // kInvalidParam where a comment says "validated"; values are stored as
+    // given. Writes of several statements run in one scoped transaction
+    // (a savepoint inside the caller's, following its change recording).
+
+    // Value rows (GOrchidraSqlAttributes.cpp).
+    // Inserts the row unless (value, server) exists; a non-empty UUID also
+    // goes to the logged-in server's row of that value. Not validated.
+    static TUInt32 InsertUniqueAttributeValue(TDatabasePtr& db, const std::string& strTable,
+                                              const std::string& strValueColumn,
+                                              const std::string& value, const GUuid& uuid,
+                                              TUInt32 nServerVersion);
+    // As InsertUniqueAttributeValue, then sets the locked flag of the rows of
+    // that value and UUID (after the insert has committed).
+    static TUInt32 InsertUniqueLockedValue(TDatabasePtr& db, const std::string& strTable,
+                                           const std::string& strValueColumn,
+                                           const std::string& strLockedColumn,
+                                           const std::string& value, const GUuid& uuid,
+                                           TUInt32 nServerVersion, bool bLocked);
+    // UpsertAttribute, not uploaded, whatever date the row holds. Validated.
+    static TUInt32 InsertAttribute(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn, bool bWriteLockedColumn,
+                                   const GUuid& uuid, const std::string& value,
+                                   const GDateTime& dateUpdated, bool bLocked);
+    // With a UUID: InsertAttribute dated now (the version is not stored).
+    // Value alone: the built-in row (local, locked, dated at the epoch),
+    // left unchanged when it exists.
+    static TUInt32 InsertClassification(TDatabasePtr& db, const std::string& value,
+                                        const GUuid& uuid, TUInt32 nServerVersion, bool bLocked);
+    static TUInt32 InsertClassification(TDatabasePtr& db, const std::string& value);
+    static TUInt32 InsertFontFoundry(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                                     TUInt32 nServerVersion, bool bLocked);
+    static TUInt32 InsertFontFoundry(TDatabasePtr& db, const std::string& value);
+    // InsertUniqueAttributeValue on FontFamily (the version is stored).
+    static TUInt32 InsertFontFamily(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                                    TUInt32 nServerVersion);
+    static TUInt32 InsertFontFamily(TDatabasePtr& db, const std::string& value);
+    static TUInt32 InsertKeyword(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                                 TUInt32 nServerVersion);
+    // Value alone: local, not locked, dated at the epoch. A field: its UUID
+    // and value, dated now, locked unless told otherwise.
+    static TUInt32 InsertStyle(TDatabasePtr& db, const std::string& value);
+    static TUInt32 InsertStyle(TDatabasePtr& db, const SServerMetaDataField& field);
+    static TUInt32 InsertStyle(TDatabasePtr& db, const SServerMetaDataField& field, bool bLocked);
+    static TUInt32 InsertStyle(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                               TUInt32 nServerVersion, bool bLocked);
+    // Renames by id (validated; a missing id succeeds; a value the server's
+    // rows hold already fails with the database's code).
+    static TUInt32 UpdateKeyword(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateFoundry(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateClassification(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateStyle(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateDisplayName(TDatabasePtr& db, TUInt32 faceID, const std::string& value);
+    // Renames by server UUID: value and version, only where the stored
+    // version differs (not validated).
+    static TUInt32 UpdateKeyword(TDatabasePtr& db, const GUuid& uuid, TUInt32 nServerVersion,
+                                 const std::string& value);
+    static TUInt32 UpdateFoundry(TDatabasePtr& db, const GUuid& uuid, TUInt32 nServerVersion,
+                                 const std::string& value);
+    static TUInt32 UpdateClassification(TDatabasePtr& db, const GUuid& uuid,
+                                        TUInt32 nServerVersion, const std::string& value);
+    static TUInt32 UpdateStyle(TDatabasePtr& db, const GUuid& uuid, TUInt32 nServerVersion,
+                               const std::string& value);
+
+    // Lookups (GOrchidraSqlAttributeLookups.cpp). Read only; single results
+    // are written only on success, lists are emptied first.
+    // One id per matching row (a value held for two servers gives both).
+    static TUInt32 GetIDsForValues(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn,
+                                   const std::string& strIdColumn,
+                                   const std::vector<std::string>& values,
+                                   std::vector<TUInt32>& ids);
+    static TUInt32 GetIDsForValues(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn,
+                                   const std::string& strIdColumn, const std::vector<GUuid>& values,
+                                   std::vector<TUInt32>& ids);
+    static TUInt32 GetIDsForValues(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn,
+                                   const std::string& strIdColumn, const std::set<GUuid>& values,
+                                   std::vector<TUInt32>& ids);
+    // The non-empty server UUIDs of the logged-in server's rows (the local
+    // rows when nobody is logged in).
+    static TUInt32 GetClassificationUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetFoundryUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetFamilyUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetStyleUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetKeywordUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetLicenseUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    // kNotFound (Info) when no row has the id.
+    static TUInt32 GetFoundryValueByID(TDatabasePtr& db, std::string& value, TUInt32 id);
+    static TUInt32 GetFamilyValueByID(TDatabasePtr& db, std::string& value, TUInt32 id);
+    static TUInt32 GetStyleValueFromID(TDatabasePtr& db, TUInt32 id, std::string& value);
+    // The first row holding the value, whatever its server; the flag does
+    // not narrow the lookup. kNotFound (Info) for none.
+    static TUInt32 GetKeywordID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                                bool bAreAttributesLocal);
+    static TUInt32 GetFoundryID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                                bool bAreAttributesLocal);
+    static TUInt32 GetFamilyID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                               bool bAreAttributesLocal);
+    static TUInt32 GetClassificationID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                                       bool bAreAttributesLocal);
+    static TUInt32 GetStyleID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                              bool bAreAttributesLocal);
+    // The one row of the server UUID: kNotFound for none, kFatalError for several.
+    static TUInt32 GetKeywordIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetLicenseIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetFoundryIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetFamilyIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetClassificationIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetStyleIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    // kNotFound (Info) for a missing id, the flag untouched.
+    static TUInt32 GetIsFoundryLocked(TDatabasePtr& db, TUInt32 id, bool& bLocked);
+    static TUInt32 GetIsClassificationLocked(TDatabasePtr& db, TUInt32 id, bool& bLocked);
+    static TUInt32 GetIsStyleLocked(TDatabasePtr& db, TUInt32 id, bool& bLocked);
+    // Whether any listed row is locked; an empty list gives false.
+    static TUInt32 AreAnyFoundriesLocked(TDatabasePtr& db, const std::vector<TUInt32>& ids,
+                                         bool& bAnyLocked);
+    static TUInt32 AreAnyClassificationsLocked(TDatabasePtr& db, const std::vector<TUInt32>& ids,
+                                               bool& bAnyLocked);
+    static TUInt32 AreAnyStylesLocked(TDatabasePtr& db, const std::vector<TUInt32>& ids,
+                                      bool& bAnyLocked);
+    // The value and server version of the one row of the UUID.
+    static TUInt32 GetAttributeValueAndVersionFromUuid(TDatabasePtr& db, const std::string& strTable,
+                                                       const std::string& strValueColumn,
+                                                       const GUuid& uuid, std::string& value,
+                                                       TUInt32& nServerVersion);
 
     // ---- Sets, smart sets and smart lists (GOrchidraSqlSets.cpp) ----
 
     // ---- Libraries and users (GOrchidraSqlLibraries.cpp) ----
 
+    // "SELECT user_id FROM ServerSession": the logged-in user, no row when
+    // nobody is; callers put it in parentheses.
+    static std::string GetLoggedInUserIdQuery();
+    // A scalar SELECT giving the logged-in server's id, or 0 when nobody is
+    // logged in; callers put it in parentheses.
+    static std::string GetLoggedInServerFKSubQuery();
+    // The session's user: kNotFound (not logged) without a session, the id
+    // untouched; kNotSupported for several session rows.
+    static TUInt32 GetLoggedInUserID(TDatabasePtr& db, TUInt32& userID);
+    // The session's server, 0 without a session (set to 0 first).
+    static TUInt32 GetLoggedInServerID(TDatabasePtr& db, TUInt32& serverID);
+
     // ---- Server synchronisation (GOrchidraSqlSync.cpp) ----
+
+    // The server UUID of the table's row with the id: kNotFound (Info) for
+    // none, kFatalError for several; written only on success.
+    static TUInt32 GetUuidFromID(TDatabasePtr& db, const std::string& strTable, TUInt32 id,
+                                 GUuid& uuid);
+    // Inserts or updates one attribute value row in one transaction: the row
+    // of the UUID (only when its date is not later, unless
+    // bIgnoreStoredDate), else the given row id or the one row of the
+    // value (taking a non-empty UUID), else a new row. Several rows of the
+    // value give kFatalError. Validated; the empty date is kInvalidParam.
+    static TUInt32 UpsertAttribute(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn, bool bIncludeLockedColumn,
+                                   const GUuid& uuid, const std::string& value,
+                                   const GDateTime& dateUpdated, bool bLocked, bool bUploaded,
+                                   bool bIgnoreStoredDate, TUInt32 attributeID = 0);
 
 private:
     GOrchidraSql() = delete;
