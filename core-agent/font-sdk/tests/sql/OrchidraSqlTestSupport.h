@@ -1,0 +1,70 @@
+#pragma once
+
+// Fixture of the SQL operation tests: a new font database on the current
+// schema, made the calling thread's connection of the shared connection
+// manager (as the SDK and the agent get theirs), plus row makers in plain SQL.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FmTestSandbox.h"
+#include "GFileSystemSpec.h"
+#include "GFontWorkgroupTableDef.h"
+#include "GOrchidraSchemaDef.h"
+#include "GOrchidraSql.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "OrchidraSchemaTestSupport.h"
+
+class OrchidraSqlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GSqliteDatabaseConnMgr& mgr = GSqliteDatabaseConnMgr::GetSharedInstance();
+        m_strPath = FmTestMakeTempFolder("sql") + "/fonts.db";
+        boost::shared_ptr<GSqliteSchemaDef> spSchema(new GOrchidraSchemaDef());
+        ASSERT_EQ(0u, mgr.SetDatabase(GFileSystemSpec(m_strPath), spSchema));
+        ASSERT_EQ(0u, mgr.GetDatabaseConnection(m_db));
+    }
+
+    void TearDown() override
+    {
+        m_db.reset();
+        GSqliteDatabaseConnMgr::GetSharedInstance().ClearDatabaseConnections();
+    }
+
+    GSqliteDatabase& Db() { return *m_db; }
+    void Exec(const std::string& sql) { ASSERT_EQ(0u, m_db->ExecNonQuery(sql)) << sql; }
+    std::string Text(const std::string& sql) { return QueryText(*m_db, sql); }
+    long long Number(const std::string& sql) { return QueryNumber(*m_db, sql); }
+    TestRows Rows(const std::string& sql) { return QueryRows(*m_db, sql); }
+
+    // A library of the given type, named after its id.
+    void AddLibrary(int id, EWorkgroupType type)
+    {
+        Exec("INSERT INTO FontWorkgroup (id, name, type) VALUES (" + std::to_string(id) +
+             ", 'Library " + std::to_string(id) + "', '" + std::to_string(type) + "');");
+    }
+    void AddToLibrary(TUInt32 faceId, int libraryId)
+    {
+        Exec("INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
+             std::to_string(faceId) + ", " + std::to_string(libraryId) + ");");
+    }
+    // A server, its user and the login session of that user.
+    void LogIn(int serverId = 1, int userId = 1)
+    {
+        const std::string s = std::to_string(serverId);
+        const std::string u = std::to_string(userId);
+        Exec("INSERT OR IGNORE INTO Server (id, address, port, server_uuid, type, cached) VALUES (" +
+             s + ", 'server" + s + "', 443, 'SERVER-" + s + "', 1, 0);");
+        Exec("INSERT OR IGNORE INTO User (id, server_id, userId, password, auto_login, primary_user) "
+             "VALUES (" + u + ", " + s + ", 'user" + u + "', '', 0, 0);");
+        Exec("INSERT INTO ServerSession (user_id, server_id, session_uuid, online_state, last_offline) "
+             "VALUES (" + u + ", " + s + ", 'SESSION-" + u + "', 1, '');");
+    }
+
+    boost::shared_ptr<GSqliteDatabase> m_db;
+    std::string m_strPath;
+};
