@@ -27,4 +27,8 @@ public:
     // The stored word of a font type ("--", "TrueType", ...); "Invalid" for
     // -1 and, logged as an invalid parameter, for any unknown value.
     static std::string GetStringForFontType(EFontType eType);
+    // The font type of a stored word, compared exactly (case and spaces
+    // included); kFontType_Invalid, logged as an invalid parameter, for any
+    // other text.
+    static EFontType GetFontTypeForString(const std::string& strType);
 };

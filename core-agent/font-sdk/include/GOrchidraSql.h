@@ -24,7 +24,8 @@
 #include <vector>
 
 #include "GDateTime.h"
-#include "GOrchidraServerMetaDataField.h"
+#include "GOrchidraFontMetaData.h"
+#include "GSqliteQuery.h"
 #include "GTypes.h"
 #include "GUuid.h"
 
@@ -40,6 +41,83 @@ public:
     static const char* BoolToSqlString(bool bValue);
 
     // ---- Fonts and faces (GOrchidraSqlFonts.cpp) ----
+    //
+    // Faces (FontFace) with their family groups, asset files and links, the
+    // metadata record of a face and the font identifier that names a face on
+    // every machine and on the font server. Writes of several statements
+    // hold one GScopedSqliteTransaction in kChangeRecordingMode_InheritOrDontRecord:
+    // a savepoint inside the caller's transaction, recording exactly when it
+    // does; alone they record nothing. A read that expects one row fails
+    // with kNotFound for none and kFatalError for more, unless noted.
+    // Sources: GOrchidraSqlFonts.cpp (faces, family groups, metadata),
+    // GOrchidraSqlFontIdentifiers.cpp (identifiers, server metadata query).
+
+    // -- Font identifiers and the server metadata query --
+
+    // The font identifier: PostScript name, foundry, version, type number,
+    // platform number and GlyphSeal checksum joined by ":CRV:". Texts go in
+    // unchanged, so a text holding ":CRV:" makes an identifier that cannot
+    // be taken apart. kInvalidParam (output empty) for type 0 or -1.
+    static TUInt32 GetFontIdentifier(const std::string& strPostScriptName,
+                                     const std::string& strFoundry,
+                                     const std::string& strVersion, EFontType eFontType,
+                                     EPlatformType ePlatformType, TUInt32 nGlyphSeal,
+                                     std::string& strFontIdentifier);
+    // The six parts of an identifier; kInvalidParam, outputs untouched,
+    // unless there are exactly six. Number fields that hold no number read 0;
+    // type and platform are read as signed numbers and not checked.
+    static TUInt32 DecomposeFontIdentifier(const std::string& strFontIdentifier,
+                                           std::string& strPostScriptName,
+                                           std::string& strFoundry, std::string& strVersion,
+                                           EFontType& eFontType, EPlatformType& ePlatformType,
+                                           TUInt32& nGlyphSeal);
+    // The identifier of one row of a result set whose columns carry the
+    // query column ids of the metadata query (GetQueryForMetadata).
+    // kIndexOutOfRange for a row past the end; a NULL cell is kNullPointer.
+    static TUInt32 GetFontIdentifierFromResultset(const GSqliteResultset& rs, TUInt32 nRow,
+                                                  std::string& strFontIdentifier);
+    // Through the metadata query, so a face in no library, or lacking its
+    // scanned foundry, classification or family row, has none: kNotFound,
+    // not logged, output left as it was.
+    static TUInt32 GetFontIdentifierFromFontID(TDatabasePtr& db, TUInt32 nFontID,
+                                               std::string& strFontIdentifier);
+    // The vault face (location 1) that the identifier names; nFontID is 0
+    // first. kNotFound, not logged, when there is none; the first match when
+    // several are.
+    static TUInt32 GetFontIDFromFontIdentifier(TDatabasePtr& db,
+                                               const std::string& strFontIdentifier,
+                                               TUInt32& nFontID);
+    // Server UUIDs of the faces, in database order, one per face found (not
+    // aligned with the ids). kInvalidParam for an empty list; no face found
+    // leaves vUuids as the caller passed it.
+    static TUInt32 GetFontFaceUuids(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                    std::vector<GUuid>& vUuids);
+    // kInvalidParam for the empty UUID; kNotFound (logged at Debug) when no
+    // face has it; the first face otherwise.
+    static TUInt32 GetFontFaceIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& nFontID);
+    // Ids of the faces holding any of the UUIDs, in database order; none
+    // found (or no UUID given) is success with an empty list.
+    static TUInt32 GetFontFaceIDsFromUuids(TDatabasePtr& db, const std::vector<GUuid>& vUuids,
+                                           std::vector<TUInt32>& vFontIds);
+    // kFatalError unless exactly one face has the id (a missing face too).
+    // The location is written only when all three reads succeed.
+    static TUInt32 GetFontFaceIdentifyingInformation(TDatabasePtr& db, TUInt32 nFontID,
+                                                     std::string& strPostScriptName,
+                                                     TUInt32& nGlyphSeal,
+                                                     EFontLocationType& eLocation);
+    // Columns "id" and "serverAssignedVersion" of the faces, ascending by id.
+    // kInvalidParam for an empty list.
+    static TUInt32 GetFontFaceVersions(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                       GSqliteResultset& rs);
+    // Whether any library is shared through a server (font-server or
+    // Cohortia type); false first.
+    static TUInt32 AreAnySharedLibraries(TDatabasePtr& db, bool& bShared);
+    // Clears the query (keeping DISTINCT) and fills it with what the font
+    // server needs of each face: fifteen columns named by their query column
+    // ids, the scanned foundry, classification, family and library joins
+    // (inner, so faces in no library are left out), the ids as an IN filter
+    // and a grouping by face. Only builds; the caller runs it.
+    static TUInt32 GetQueryForMetadata(const std::set<TUInt32>& setFontIds, GSqliteQuery& query);
 
     // ---- Activation (GOrchidraSqlActivation.cpp) ----
 

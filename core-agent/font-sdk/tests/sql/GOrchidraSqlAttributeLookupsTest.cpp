@@ -5,12 +5,12 @@
 
 typedef GOrchidraSql S;
 
-class GOrchidraSqlAttributeLookupsTest : public OrchidraSqlTest
+class GOrchidraSqlAttributeLookupsTest : public OrchidraSqlFaceTest
 {
 protected:
     void SetUp() override
     {
-        OrchidraSqlTest::SetUp();
+        OrchidraSqlFaceTest::SetUp();
         // Bold twice (local and server 7), a locked Light, a style whose
         // name needs quoting, and an unknown server UUID nowhere.
         Exec("INSERT INTO FontStyle (id, style, serverAssignedUuid, server_id, isLocked) VALUES "
@@ -30,17 +30,17 @@ protected:
 TEST_F(GOrchidraSqlAttributeLookupsTest, ListsGiveOneIdPerMatchingRow)
 {
     std::vector<TUInt32> ids{99};
-    ASSERT_EQ(0u, S::GetIDsForValues(m_spDb, "FontStyle", "style", "id",
+    ASSERT_EQ(0u, S::GetIDsForValues(m_db, "FontStyle", "style", "id",
                                      std::vector<std::string>{}, ids));
     EXPECT_TRUE(ids.empty());
-    ASSERT_EQ(0u, S::GetIDsForValues(m_spDb, "FontStyle", "style", "id",
+    ASSERT_EQ(0u, S::GetIDsForValues(m_db, "FontStyle", "style", "id",
                                      std::vector<std::string>{"Bold", "Bold", "It's 100%", "None"},
                                      ids));
     EXPECT_EQ((std::vector<TUInt32>{1, 2, 4}), Sorted(ids));
-    ASSERT_EQ(0u, S::GetIDsForValues(m_spDb, "FontStyle", "serverAssignedUuid", "id",
+    ASSERT_EQ(0u, S::GetIDsForValues(m_db, "FontStyle", "serverAssignedUuid", "id",
                                      std::vector<GUuid>{TestUuid(4), TestUuid(99), TestUuid(2)}, ids));
     EXPECT_EQ((std::vector<TUInt32>{2, 4}), Sorted(ids));
-    ASSERT_EQ(0u, S::GetIDsForValues(m_spDb, "FontStyle", "serverAssignedUuid", "id",
+    ASSERT_EQ(0u, S::GetIDsForValues(m_db, "FontStyle", "serverAssignedUuid", "id",
                                      std::set<GUuid>{TestUuid(1)}, ids));
     EXPECT_EQ((std::vector<TUInt32>{1}), ids);
 }
@@ -51,68 +51,68 @@ TEST_F(GOrchidraSqlAttributeLookupsTest, IdsByValueAndByUuid)
     for (bool bLocal : {true, false})
     {
         TUInt32 id = 0;
-        ASSERT_EQ(0u, S::GetStyleID(m_spDb, "Bold", id, bLocal));
+        ASSERT_EQ(0u, S::GetStyleID(m_db, "Bold", id, bLocal));
         EXPECT_TRUE(id == 1 || id == 2) << id;
     }
     TUInt32 id = 77;
-    EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetStyleID(m_spDb, "Missing", id, true));
+    EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetStyleID(m_db, "Missing", id, true));
     EXPECT_EQ(77u, id);
-    ASSERT_EQ(0u, S::GetStyleID(m_spDb, "It's 100%", id, false));
+    ASSERT_EQ(0u, S::GetStyleID(m_db, "It's 100%", id, false));
     EXPECT_EQ(4u, id);
 
-    ASSERT_EQ(0u, S::GetStyleIDForUUID(m_spDb, TestUuid(2), id));
+    ASSERT_EQ(0u, S::GetStyleIDForUUID(m_db, TestUuid(2), id));
     EXPECT_EQ(2u, id);
-    EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetStyleIDForUUID(m_spDb, TestUuid(9), id));
+    EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetStyleIDForUUID(m_db, TestUuid(9), id));
     Exec("UPDATE FontStyle SET serverAssignedUuid = " + Quoted(TestUuid(1).GetString()) +
          " WHERE id = 3;");
     id = 55;
-    EXPECT_EQ(CoreErrorCodes::kFatalError, S::GetStyleIDForUUID(m_spDb, TestUuid(1), id));
+    EXPECT_EQ(CoreErrorCodes::kFatalError, S::GetStyleIDForUUID(m_db, TestUuid(1), id));
     EXPECT_EQ(55u, id);
 
     Exec("INSERT INTO FontFamily (id, value) VALUES (3, 'Fam''ily');");
     std::string value = "kept";
-    EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetFamilyValueByID(m_spDb, value, 9));
-    EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetStyleValueFromID(m_spDb, 9, value));
+    EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetFamilyValueByID(m_db, value, 9));
+    EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetStyleValueFromID(m_db, 9, value));
     EXPECT_EQ("kept", value);
-    ASSERT_EQ(0u, S::GetFamilyValueByID(m_spDb, value, 3));
+    ASSERT_EQ(0u, S::GetFamilyValueByID(m_db, value, 3));
     EXPECT_EQ("Fam'ily", value);
-    ASSERT_EQ(0u, S::GetStyleValueFromID(m_spDb, 4, value));
+    ASSERT_EQ(0u, S::GetStyleValueFromID(m_db, 4, value));
     EXPECT_EQ("It's 100%", value);
-    ASSERT_EQ(0u, S::GetFamilyID(m_spDb, "Fam'ily", id, true));
+    ASSERT_EQ(0u, S::GetFamilyID(m_db, "Fam'ily", id, true));
     EXPECT_EQ(3u, id);
 }
 
 TEST_F(GOrchidraSqlAttributeLookupsTest, UuidsOfTheCurrentLogin)
 {
     std::vector<GUuid> uuids{TestUuid(50)};
-    ASSERT_EQ(0u, S::GetStyleUuidsForCurrentUser(m_spDb, uuids));
+    ASSERT_EQ(0u, S::GetStyleUuidsForCurrentUser(m_db, uuids));
     std::sort(uuids.begin(), uuids.end());
     EXPECT_EQ((std::vector<GUuid>{TestUuid(1), TestUuid(4)}), uuids);  // not Light: no UUID
     LogIn(7, 70);
-    ASSERT_EQ(0u, S::GetStyleUuidsForCurrentUser(m_spDb, uuids));
+    ASSERT_EQ(0u, S::GetStyleUuidsForCurrentUser(m_db, uuids));
     EXPECT_EQ((std::vector<GUuid>{TestUuid(2)}), uuids);
-    ASSERT_EQ(0u, S::GetKeywordUuidsForCurrentUser(m_spDb, uuids));
+    ASSERT_EQ(0u, S::GetKeywordUuidsForCurrentUser(m_db, uuids));
     EXPECT_TRUE(uuids.empty());
 }
 
 TEST_F(GOrchidraSqlAttributeLookupsTest, LockFlags)
 {
     bool bLocked = true;
-    ASSERT_EQ(0u, S::GetIsStyleLocked(m_spDb, 1, bLocked));
+    ASSERT_EQ(0u, S::GetIsStyleLocked(m_db, 1, bLocked));
     EXPECT_FALSE(bLocked);
-    ASSERT_EQ(0u, S::GetIsStyleLocked(m_spDb, 3, bLocked));
+    ASSERT_EQ(0u, S::GetIsStyleLocked(m_db, 3, bLocked));
     EXPECT_TRUE(bLocked);
     bLocked = false;
-    EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetIsStyleLocked(m_spDb, 42, bLocked));
+    EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetIsStyleLocked(m_db, 42, bLocked));
     EXPECT_FALSE(bLocked);
 
     bool bAny = true;
-    ASSERT_EQ(0u, S::AreAnyStylesLocked(m_spDb, {}, bAny));
+    ASSERT_EQ(0u, S::AreAnyStylesLocked(m_db, {}, bAny));
     EXPECT_FALSE(bAny);
     bAny = true;
-    ASSERT_EQ(0u, S::AreAnyStylesLocked(m_spDb, {40, 41}, bAny));
+    ASSERT_EQ(0u, S::AreAnyStylesLocked(m_db, {40, 41}, bAny));
     EXPECT_FALSE(bAny);
-    ASSERT_EQ(0u, S::AreAnyStylesLocked(m_spDb, {1, 2, 3}, bAny));
+    ASSERT_EQ(0u, S::AreAnyStylesLocked(m_db, {1, 2, 3}, bAny));
     EXPECT_TRUE(bAny);
 }
 
@@ -121,14 +121,14 @@ TEST_F(GOrchidraSqlAttributeLookupsTest, ValueAndVersionByUuid)
     Exec("UPDATE FontStyle SET serverAssignedVersion = 12 WHERE id = 4;");
     std::string value;
     TUInt32 version = 0;
-    ASSERT_EQ(0u, S::GetAttributeValueAndVersionFromUuid(m_spDb, "FontStyle", "style", TestUuid(4),
+    ASSERT_EQ(0u, S::GetAttributeValueAndVersionFromUuid(m_db, "FontStyle", "style", TestUuid(4),
                                                          value, version));
     EXPECT_EQ("It's 100%", value);
     EXPECT_EQ(12u, version);
     EXPECT_EQ(CoreErrorCodes::kNotFound,
-              S::GetAttributeValueAndVersionFromUuid(m_spDb, "FontStyle", "style", TestUuid(8),
+              S::GetAttributeValueAndVersionFromUuid(m_db, "FontStyle", "style", TestUuid(8),
                                                      value, version));
     EXPECT_EQ(CoreErrorCodes::kInvalidParam,
-              S::GetAttributeValueAndVersionFromUuid(m_spDb, "FontStyle", "style, password",
+              S::GetAttributeValueAndVersionFromUuid(m_db, "FontStyle", "style, password",
                                                      TestUuid(4), value, version));
 }

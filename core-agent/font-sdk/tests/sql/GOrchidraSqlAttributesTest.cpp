@@ -10,7 +10,7 @@ namespace
 const char* const kEpoch = "1970-01-01T00:00:00.000Z";
 }
 
-class GOrchidraSqlAttributesTest : public OrchidraSqlTest
+class GOrchidraSqlAttributesTest : public OrchidraSqlFaceTest
 {
 protected:
     // value,uuid,version,server,locked,uploaded,date of each row of the value.
@@ -40,35 +40,36 @@ TEST_F(GOrchidraSqlAttributesTest, BlankNamesAreRefusedWhereValidated)
          "VALUES (5, 'Old', " + Quoted(TestUuid(5).GetString()) + ", 1);");
     AddFaceAt(1, 1);
     const GUuid uuid = TestUuid(9);
-    const SServerMetaDataField field{uuid, 1, "  "};
+    SServerMetaDataField field("  ");
+    field.uuidServerAssigned = uuid;
     for (const std::string& blank : std::vector<std::string>{"   ", "\t\n", "\x7f \r"})
     {
         SCOPED_TRACE(testing::PrintToString(blank));
         const std::vector<std::function<TUInt32()>> validated = {
-            [&] { return S::InsertClassification(m_spDb, blank); },
-            [&] { return S::InsertClassification(m_spDb, blank, uuid, 1, false); },
-            [&] { return S::InsertFontFoundry(m_spDb, blank); },
-            [&] { return S::InsertFontFoundry(m_spDb, blank, uuid, 1, true); },
-            [&] { return S::InsertKeyword(m_spDb, blank, uuid, 1); },
-            [&] { return S::InsertStyle(m_spDb, blank); },
-            [&] { return S::InsertStyle(m_spDb, field); },
-            [&] { return S::InsertStyle(m_spDb, blank, uuid, 1, false); },
-            [&] { return S::UpdateKeyword(m_spDb, 5, blank); },
-            [&] { return S::UpdateStyle(m_spDb, 1, blank); },
-            [&] { return S::UpdateDisplayName(m_spDb, 1, blank); },
+            [&] { return S::InsertClassification(m_db, blank); },
+            [&] { return S::InsertClassification(m_db, blank, uuid, 1, false); },
+            [&] { return S::InsertFontFoundry(m_db, blank); },
+            [&] { return S::InsertFontFoundry(m_db, blank, uuid, 1, true); },
+            [&] { return S::InsertKeyword(m_db, blank, uuid, 1); },
+            [&] { return S::InsertStyle(m_db, blank); },
+            [&] { return S::InsertStyle(m_db, field); },
+            [&] { return S::InsertStyle(m_db, blank, uuid, 1, false); },
+            [&] { return S::UpdateKeyword(m_db, 5, blank); },
+            [&] { return S::UpdateStyle(m_db, 1, blank); },
+            [&] { return S::UpdateDisplayName(m_db, 1, blank); },
         };
         for (size_t i = 0; i < validated.size(); ++i)
             EXPECT_EQ(CoreErrorCodes::kInvalidParam, validated[i]()) << "operation " << i;
     }
-    EXPECT_EQ(1, Count("SELECT COUNT(*) FROM FontClassification;"));
-    EXPECT_EQ(1, Count("SELECT COUNT(*) FROM FontFoundry;"));
-    EXPECT_EQ(0, Count("SELECT COUNT(*) FROM FontStyle;"));
+    EXPECT_EQ(1, Number("SELECT COUNT(*) FROM FontClassification;"));
+    EXPECT_EQ(1, Number("SELECT COUNT(*) FROM FontFoundry;"));
+    EXPECT_EQ(0, Number("SELECT COUNT(*) FROM FontStyle;"));
     EXPECT_EQ("Old", Text("SELECT keyword FROM FontKeyword;"));
     EXPECT_EQ("Face", Text("SELECT display_name FROM FontFace;"));
 
-    EXPECT_EQ(0u, S::InsertFontFamily(m_spDb, "  "));
-    EXPECT_EQ(1, Count("SELECT COUNT(*) FROM FontFamily WHERE value = '  ';"));
-    EXPECT_EQ(0u, S::UpdateKeyword(m_spDb, TestUuid(5), 2, " "));
+    EXPECT_EQ(0u, S::InsertFontFamily(m_db, "  "));
+    EXPECT_EQ(1, Number("SELECT COUNT(*) FROM FontFamily WHERE value = '  ';"));
+    EXPECT_EQ(0u, S::UpdateKeyword(m_db, TestUuid(5), 2, " "));
     EXPECT_EQ(" ", Text("SELECT keyword FROM FontKeyword;"));
 }
 
@@ -80,33 +81,33 @@ TEST_F(GOrchidraSqlAttributesTest, ValuesAreStoredAsGiven)
     for (const std::string& value : values)
     {
         SCOPED_TRACE(value);
-        ASSERT_EQ(0u, S::InsertStyle(m_spDb, value));
-        ASSERT_EQ(0u, S::InsertKeyword(m_spDb, value, GUuid::kEmptyUuid, 0));
-        EXPECT_EQ(1, Count("SELECT COUNT(*) FROM FontStyle WHERE style = " + Quoted(value) + ";"));
-        EXPECT_EQ(1, Count("SELECT COUNT(*) FROM FontKeyword WHERE keyword = " + Quoted(value) + ";"));
+        ASSERT_EQ(0u, S::InsertStyle(m_db, value));
+        ASSERT_EQ(0u, S::InsertKeyword(m_db, value, GUuid::kEmptyUuid, 0));
+        EXPECT_EQ(1, Number("SELECT COUNT(*) FROM FontStyle WHERE style = " + Quoted(value) + ";"));
+        EXPECT_EQ(1, Number("SELECT COUNT(*) FROM FontKeyword WHERE keyword = " + Quoted(value) + ";"));
     }
-    EXPECT_EQ(4, Count("SELECT COUNT(*) FROM FontStyle;"));
+    EXPECT_EQ(4, Number("SELECT COUNT(*) FROM FontStyle;"));
 }
 
 // The built-in values: locked classifications and foundries, unlocked
 // styles, all local and dated at the epoch; an existing value is left as it is.
 TEST_F(GOrchidraSqlAttributesTest, BuiltInValuesKeepAnExistingRow)
 {
-    ASSERT_EQ(0u, S::InsertClassification(m_spDb, "Serif"));
-    ASSERT_EQ(0u, S::InsertFontFoundry(m_spDb, "Maker"));
-    ASSERT_EQ(0u, S::InsertStyle(m_spDb, "Bold"));
+    ASSERT_EQ(0u, S::InsertClassification(m_db, "Serif"));
+    ASSERT_EQ(0u, S::InsertFontFoundry(m_db, "Maker"));
+    ASSERT_EQ(0u, S::InsertStyle(m_db, "Bold"));
     EXPECT_EQ(std::string("Serif,,0,0,1,0,") + kEpoch, Row("FontClassification", "value", "Serif"));
     EXPECT_EQ(std::string("Maker,,0,0,1,0,") + kEpoch, Row("FontFoundry", "value", "Maker"));
     EXPECT_EQ(std::string("Bold,,0,0,0,0,") + kEpoch, Row("FontStyle", "style", "Bold"));
 
     Exec("UPDATE FontClassification SET isLocked = 0, uploaded = 1, "
          "date_updated = '2020-01-01T00:00:00.000Z' WHERE value = 'Serif';");
-    ASSERT_EQ(0u, S::InsertClassification(m_spDb, "Serif"));
+    ASSERT_EQ(0u, S::InsertClassification(m_db, "Serif"));
     EXPECT_EQ("Serif,,0,0,0,1,2020-01-01T00:00:00.000Z", Row("FontClassification", "value", "Serif"));
 
     // A style held by one row is rewritten: unlocked, not uploaded, epoch.
     Exec("UPDATE FontStyle SET isLocked = 1, uploaded = 1 WHERE style = 'Bold';");
-    ASSERT_EQ(0u, S::InsertStyle(m_spDb, "Bold"));
+    ASSERT_EQ(0u, S::InsertStyle(m_db, "Bold"));
     EXPECT_EQ(std::string("Bold,,0,0,0,0,") + kEpoch, Row("FontStyle", "style", "Bold"));
 }
 
@@ -115,11 +116,11 @@ TEST_F(GOrchidraSqlAttributesTest, BuiltInValuesKeepAnExistingRow)
 TEST_F(GOrchidraSqlAttributesTest, ServerValuesAndTheirVersions)
 {
     const GUuid uuid = TestUuid(1);
-    ASSERT_EQ(0u, S::InsertClassification(m_spDb, "Script", uuid, 7, true));
-    ASSERT_EQ(0u, S::InsertFontFoundry(m_spDb, "Type Co", uuid, 7, false));
-    ASSERT_EQ(0u, S::InsertKeyword(m_spDb, "Warm", uuid, 7));
-    ASSERT_EQ(0u, S::InsertStyle(m_spDb, "Light", uuid, 7, true));
-    ASSERT_EQ(0u, S::InsertFontFamily(m_spDb, "Family B", uuid, 7));
+    ASSERT_EQ(0u, S::InsertClassification(m_db, "Script", uuid, 7, true));
+    ASSERT_EQ(0u, S::InsertFontFoundry(m_db, "Type Co", uuid, 7, false));
+    ASSERT_EQ(0u, S::InsertKeyword(m_db, "Warm", uuid, 7));
+    ASSERT_EQ(0u, S::InsertStyle(m_db, "Light", uuid, 7, true));
+    ASSERT_EQ(0u, S::InsertFontFamily(m_db, "Family B", uuid, 7));
     const std::string u = uuid.GetString();
     EXPECT_EQ("Script," + u + ",0,0,1,0", Row("FontClassification", "value", "Script", true, false));
     EXPECT_EQ("Type Co," + u + ",0,0,0,0", Row("FontFoundry", "value", "Type Co", true, false));
@@ -138,7 +139,7 @@ TEST_F(GOrchidraSqlAttributesTest, UniqueValuesFollowTheLoggedInServer)
     const GUuid uuid = TestUuid(3);
     Exec("INSERT INTO FontFamily (value) VALUES ('Sans Family');");
     LogIn(7, 70);
-    ASSERT_EQ(0u, S::InsertUniqueAttributeValue(m_spDb, "FontFamily", "value", "Sans Family", uuid, 4));
+    ASSERT_EQ(0u, S::InsertUniqueAttributeValue(m_db, "FontFamily", "value", "Sans Family", uuid, 4));
     EXPECT_EQ(",0,0 | " + uuid.GetString() + ",4,7",
               [&] {
                   std::string s;
@@ -153,14 +154,14 @@ TEST_F(GOrchidraSqlAttributesTest, UniqueValuesFollowTheLoggedInServer)
     // Nobody logged in: the local row takes the UUID, its version stays.
     LogOut();
     const GUuid other = TestUuid(4);
-    ASSERT_EQ(0u, S::InsertUniqueAttributeValue(m_spDb, "FontFamily", "value", "Sans Family", other, 9));
+    ASSERT_EQ(0u, S::InsertUniqueAttributeValue(m_db, "FontFamily", "value", "Sans Family", other, 9));
     EXPECT_EQ(other.GetString(), Text("SELECT serverAssignedUuid FROM FontFamily WHERE server_id = 0 "
                                       "AND value = 'Sans Family';"));
     EXPECT_EQ("0", Text("SELECT serverAssignedVersion FROM FontFamily WHERE server_id = 0 AND "
                         "value = 'Sans Family';"));
 
     // The locked form sets the flag of the rows of that value and UUID.
-    ASSERT_EQ(0u, S::InsertUniqueLockedValue(m_spDb, "FontStyle", "style", "isLocked", "Wide",
+    ASSERT_EQ(0u, S::InsertUniqueLockedValue(m_db, "FontStyle", "style", "isLocked", "Wide",
                                              GUuid::kEmptyUuid, 0, false));
     EXPECT_EQ("0", Text("SELECT isLocked FROM FontStyle WHERE style = 'Wide';"));
 }
@@ -170,17 +171,17 @@ TEST_F(GOrchidraSqlAttributesTest, RenamesByIdAndByUuid)
     const GUuid uuid = TestUuid(2);
     Exec("INSERT INTO FontStyle (id, style, serverAssignedUuid, serverAssignedVersion) VALUES "
          "(1, 'Bold', " + Quoted(uuid.GetString()) + ", 3), (2, 'Thin', '', 0);");
-    ASSERT_EQ(0u, S::UpdateStyle(m_spDb, 2, "Hairline"));
+    ASSERT_EQ(0u, S::UpdateStyle(m_db, 2, "Hairline"));
     EXPECT_EQ("Hairline", Text("SELECT style FROM FontStyle WHERE id = 2;"));
-    EXPECT_EQ(0u, S::UpdateStyle(m_spDb, 99, "Nothing"));
+    EXPECT_EQ(0u, S::UpdateStyle(m_db, 99, "Nothing"));
     // A clash with another row of the same server keeps the old value.
-    EXPECT_EQ(GSqliteDatabase::kConstraintViolation, S::UpdateStyle(m_spDb, 2, "Bold"));
+    EXPECT_EQ(GSqliteDatabase::kConstraintViolation, S::UpdateStyle(m_db, 2, "Bold"));
     EXPECT_EQ("Hairline", Text("SELECT style FROM FontStyle WHERE id = 2;"));
 
     // The stored version: nothing changes; another version: value and version.
-    ASSERT_EQ(0u, S::UpdateStyle(m_spDb, uuid, 3, "Heavy"));
+    ASSERT_EQ(0u, S::UpdateStyle(m_db, uuid, 3, "Heavy"));
     EXPECT_EQ("Bold", Text("SELECT style FROM FontStyle WHERE id = 1;"));
-    ASSERT_EQ(0u, S::UpdateStyle(m_spDb, uuid, 4, "Heavy"));
+    ASSERT_EQ(0u, S::UpdateStyle(m_db, uuid, 4, "Heavy"));
     EXPECT_EQ("Heavy|4", Text("SELECT style || '|' || serverAssignedVersion FROM FontStyle WHERE id = 1;"));
 }
 
@@ -195,7 +196,7 @@ TEST_F(GOrchidraSqlAttributesTest, UpsertChoosesTheRowToWrite)
          "(1, 'A', " + Quoted(uuid.GetString()) + ", '2021-06-01T00:00:00.000Z');");
     auto upsert = [&](const GUuid& u, const std::string& name, const GDateTime& d, bool bIgnore,
                       TUInt32 id = 0) {
-        return S::UpsertAttribute(m_spDb, "FontKeyword", "keyword", false, u, name, d, false, true,
+        return S::UpsertAttribute(m_db, "FontKeyword", "keyword", false, u, name, d, false, true,
                                   bIgnore, id);
     };
 
@@ -217,7 +218,7 @@ TEST_F(GOrchidraSqlAttributesTest, UpsertChoosesTheRowToWrite)
     ASSERT_EQ(0u, upsert(TestUuid(2), "Local", newer, false));
     EXPECT_EQ(TestUuid(2).GetString() + "|0",
               Text("SELECT serverAssignedUuid || '|' || server_id FROM FontKeyword WHERE id = 2;"));
-    EXPECT_EQ(2, Count("SELECT COUNT(*) FROM FontKeyword;"));
+    EXPECT_EQ(2, Number("SELECT COUNT(*) FROM FontKeyword;"));
 
     // A UUID two rows share counts as not found: the value decides.
     Exec("UPDATE FontKeyword SET serverAssignedUuid = " + Quoted(uuid.GetString()) + ";");
@@ -226,7 +227,7 @@ TEST_F(GOrchidraSqlAttributesTest, UpsertChoosesTheRowToWrite)
 
     // A given id that no row has writes nothing.
     ASSERT_EQ(0u, upsert(GUuid::kEmptyUuid, "Ghost", newer, true, 42));
-    EXPECT_EQ(0, Count("SELECT COUNT(*) FROM FontKeyword WHERE keyword = 'Ghost';"));
+    EXPECT_EQ(0, Number("SELECT COUNT(*) FROM FontKeyword WHERE keyword = 'Ghost';"));
 
     // Empty UUID, new name: a local row, server 0 even while logged in.
     ASSERT_EQ(0u, upsert(GUuid::kEmptyUuid, "Fresh", newer, true));
@@ -249,21 +250,21 @@ TEST_F(GOrchidraSqlAttributesTest, CallerNamesOutsideTheSchemaAreRefused)
     const GDateTime now;
     std::vector<TUInt32> ids;
     EXPECT_EQ(CoreErrorCodes::kInvalidParam,
-              S::InsertUniqueAttributeValue(m_spDb, "FontFamily; DROP TABLE FontFace", "value",
+              S::InsertUniqueAttributeValue(m_db, "FontFamily; DROP TABLE FontFace", "value",
                                             "x", GUuid::kEmptyUuid, 0));
     EXPECT_EQ(CoreErrorCodes::kInvalidParam,
-              S::InsertAttribute(m_spDb, "FontKeyword", "keyword = 1 --", false, GUuid::kEmptyUuid,
+              S::InsertAttribute(m_db, "FontKeyword", "keyword = 1 --", false, GUuid::kEmptyUuid,
                                  "x", now, false));
     EXPECT_EQ(CoreErrorCodes::kInvalidParam,
-              S::InsertAttribute(m_spDb, "FontKeyword", "keyword", true, GUuid::kEmptyUuid, "x",
+              S::InsertAttribute(m_db, "FontKeyword", "keyword", true, GUuid::kEmptyUuid, "x",
                                  now, false));  // keywords have no lock column
     EXPECT_EQ(CoreErrorCodes::kInvalidParam,
-              S::GetIDsForValues(m_spDb, "FontStyle", "style", "id) OR (1", {std::string("x")}, ids));
+              S::GetIDsForValues(m_db, "FontStyle", "style", "id) OR (1", {std::string("x")}, ids));
     EXPECT_EQ(CoreErrorCodes::kInvalidParam,
-              S::InsertUniqueLockedValue(m_spDb, "FontStyle", "style", "uploaded = 1, isLocked",
+              S::InsertUniqueLockedValue(m_db, "FontStyle", "style", "uploaded = 1, isLocked",
                                          "x", GUuid::kEmptyUuid, 0, true));
-    EXPECT_EQ(1, Count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'FontFace';"));
-    EXPECT_EQ(0, Count("SELECT COUNT(*) FROM FontKeyword;"));
+    EXPECT_EQ(1, Number("SELECT COUNT(*) FROM sqlite_master WHERE name = 'FontFace';"));
+    EXPECT_EQ(0, Number("SELECT COUNT(*) FROM FontKeyword;"));
 }
 
 TEST_F(GOrchidraSqlAttributesTest, EveryOperationRefusesAMissingConnection)

@@ -1,16 +1,76 @@
 #pragma once
 
-// Helpers of the SQL tests: a font database on the current schema with the
-// rows that faces need, faces at a location, asset files, libraries and a
-// login session, written with plain statements so that the operations under
-// test are not used to set up their own fixtures.
+// Fixture of the SQL operation tests: a new font database on the current
+// schema, made the calling thread's connection of the shared connection
+// manager (as the SDK and the agent get theirs), plus row makers in plain SQL.
+
+#include <gtest/gtest.h>
 
 #include <string>
 
+#include "FmTestSandbox.h"
+#include "GFileSystemSpec.h"
+#include "GFontWorkgroupTableDef.h"
+#include "GOrchidraSchemaDef.h"
 #include "GOrchidraSql.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteDatabaseConnMgr.h"
 #include "GUuid.h"
 #include "OrchidraSchemaTestSupport.h"
 
+class OrchidraSqlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GSqliteDatabaseConnMgr& mgr = GSqliteDatabaseConnMgr::GetSharedInstance();
+        m_strPath = FmTestMakeTempFolder("sql") + "/fonts.db";
+        boost::shared_ptr<GSqliteSchemaDef> spSchema(new GOrchidraSchemaDef());
+        ASSERT_EQ(0u, mgr.SetDatabase(GFileSystemSpec(m_strPath), spSchema));
+        ASSERT_EQ(0u, mgr.GetDatabaseConnection(m_db));
+    }
+
+    void TearDown() override
+    {
+        m_db.reset();
+        GSqliteDatabaseConnMgr::GetSharedInstance().ClearDatabaseConnections();
+    }
+
+    GSqliteDatabase& Db() { return *m_db; }
+    void Exec(const std::string& sql) { ASSERT_EQ(0u, m_db->ExecNonQuery(sql)) << sql; }
+    std::string Text(const std::string& sql) { return QueryText(*m_db, sql); }
+    long long Number(const std::string& sql) { return QueryNumber(*m_db, sql); }
+    TestRows Rows(const std::string& sql) { return QueryRows(*m_db, sql); }
+
+    // A library of the given type, named after its id.
+    void AddLibrary(int id, EWorkgroupType type)
+    {
+        Exec("INSERT INTO FontWorkgroup (id, name, type) VALUES (" + std::to_string(id) +
+             ", 'Library " + std::to_string(id) + "', '" + std::to_string(type) + "');");
+    }
+    void AddToLibrary(TUInt32 faceId, int libraryId)
+    {
+        Exec("INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
+             std::to_string(faceId) + ", " + std::to_string(libraryId) + ");");
+    }
+    // A server, its user and the login session of that user.
+    void LogIn(int serverId = 1, int userId = 1)
+    {
+        const std::string s = std::to_string(serverId);
+        const std::string u = std::to_string(userId);
+        Exec("INSERT OR IGNORE INTO Server (id, address, port, server_uuid, type, cached) VALUES (" +
+             s + ", 'server" + s + "', 443, 'SERVER-" + s + "', 1, 0);");
+        Exec("INSERT OR IGNORE INTO User (id, server_id, userId, password, auto_login, primary_user) "
+             "VALUES (" + u + ", " + s + ", 'user" + u + "', '', 0, 0);");
+        Exec("INSERT INTO ServerSession (user_id, server_id, session_uuid, online_state, last_offline) "
+             "VALUES (" + u + ", " + s + ", 'SESSION-" + u + "', 1, '');");
+    }
+
+    boost::shared_ptr<GSqliteDatabase> m_db;
+    std::string m_strPath;
+};
+
+// A test UUID made from a number: equal numbers give equal UUIDs.
 inline GUuid TestUuid(int n)
 {
     char text[40];
@@ -25,16 +85,24 @@ inline std::string Quoted(const std::string& text)
     return GSqliteDatabase::EscapeString(text);
 }
 
-class OrchidraSqlTest : public OrchidraDatabaseTest
+// The SQL fixture with the rows every face needs (foundry, classification,
+// family and family group 1) and makers of faces at a location, asset files
+// and their links.
+class OrchidraSqlFaceTest : public OrchidraSqlTest
 {
 protected:
     void SetUp() override
     {
-        OrchidraDatabaseTest::SetUp();
-        AddFaceParents();
+        OrchidraSqlTest::SetUp();
+        Exec("INSERT INTO FontFoundry (id, value) VALUES (1, 'Foundry'); "
+             "INSERT INTO FontClassification (id, value) VALUES (1, 'Sans'); "
+             "INSERT INTO FontFamily (id, value) VALUES (1, 'Family'); "
+             "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+             "VALUES (1, 1, 1, 'Family', 'TrueType'); ");
     }
 
-    // Face `id` of foundry 1, classification 1, family 1 and family group 1.
+    // Face `id` of foundry, classification, family and family group 1, with
+    // its id as GlyphSeal checksum.
     void AddFaceAt(int id, int location, const std::string& psName = "",
                    const std::string& type = "TrueType")
     {
@@ -61,40 +129,5 @@ protected:
              std::to_string(face) + ", " + std::to_string(asset) + ");");
     }
 
-    void AddLibrary(int id, int type)
-    {
-        Exec("INSERT INTO FontWorkgroup (id, name, type) VALUES (" + std::to_string(id) +
-             ", 'Library', '" + std::to_string(type) + "');");
-    }
-
-    void AddToLibrary(int face, int library)
-    {
-        Exec("INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
-             std::to_string(face) + ", " + std::to_string(library) + ");");
-    }
-
-    // A server and a user of it, without a session.
-    void AddUser(int server, int user)
-    {
-        Exec("INSERT OR IGNORE INTO Server (id, address, port, server_uuid, type, cached) VALUES (" +
-             std::to_string(server) + ", 'host', 1, 'server-" + std::to_string(server) +
-             "', 1, 0);");
-        Exec("INSERT INTO User (id, server_id, userId, password, auto_login, primary_user) "
-             "VALUES (" + std::to_string(user) + ", " + std::to_string(server) +
-             ", 'user', '', 0, 0);");
-    }
-
-    // The one login session, of `user` on `server`.
-    void LogIn(int server, int user)
-    {
-        AddUser(server, user);
-        Exec("INSERT INTO ServerSession (user_id, server_id, session_uuid, online_state, "
-             "last_offline) VALUES (" + std::to_string(user) + ", " + std::to_string(server) +
-             ", 'session', 1, '');");
-    }
-
     void LogOut() { Exec("DELETE FROM ServerSession;"); }
-
-    long long Count(const std::string& sql) { return QueryNumber(Db(), sql); }
-    std::string Text(const std::string& sql) { return QueryText(Db(), sql); }
 };
