@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "GDateTime.h"
+#include "GOrchidraAttributeType.h"
 #include "GOrchidraFontMetaData.h"
 #include "GSqliteQuery.h"
 #include "GTypes.h"
@@ -253,6 +254,172 @@ public:
                                                        const std::string& strValueColumn,
                                                        const GUuid& uuid, std::string& value,
                                                        TUInt32& nServerVersion);
+
+    // Deleting (GOrchidraSqlAttributeDeletion.cpp). Each is all or nothing.
+    // Faces assigned one of the foundries (locked or not) fall back to
+    // their scanned foundry; then the unlocked foundries go. A foundry that
+    // is some face's scanned foundry makes the call fail with
+    // GSqliteDatabase::kConstraintViolation. Callers refuse locked ones first.
+    static TUInt32 DeleteCustomFoundries(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    static TUInt32 DeleteCustomClassifications(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    // The unlocked styles among the ids with all their face links.
+    static TUInt32 DeleteCustomStyles(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    // The keywords with all their face links; no tombstones.
+    static TUInt32 DeleteKeywords(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    // Rows by server UUID (an empty list is kInvalidParam); the first three
+    // take neither locks nor face rows into account.
+    static TUInt32 RemoveClassificationsByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveFoundriesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveFamiliesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    // The links naming the attributes of the UUIDs, then the attributes.
+    static TUInt32 RemoveAttributesAndReferencesByUuid(TDatabasePtr& db,
+                                                       const std::string& strAttributeTable,
+                                                       const std::string& strAttributeKeyColumn,
+                                                       const std::string& strUuidColumn,
+                                                       const std::string& strLinkTable,
+                                                       const std::string& strLinkColumn,
+                                                       const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveStylesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveKeywordsByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveLicensesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    // Families that no face and no family group names.
+    static TUInt32 DeleteUnreferencedFontFamilyRows(TDatabasePtr& db);
+
+    // Keywords and licences on faces (GOrchidraSqlAttributeLinks.cpp).
+    // The empty date means the time of the call, one instant for every row.
+    // Links every keyword to every face (existing links stay as they are),
+    // then clears the faces' keyword tombstones of these keywords. The links
+    // commit before the tombstones are cleared; callers wanting both atomic
+    // hold a transaction. kInvalidParam for an empty list, kNotFound when a
+    // face or keyword does not exist (nothing linked).
+    static TUInt32 AddKeywordsToFont(TDatabasePtr& db, const std::vector<TUInt32>& vKeywordIDs,
+                                     TUInt32 nFontID,
+                                     const GDateTime& dateUpdated = GDateTime::kEmptyDateTime);
+    static TUInt32 AddKeywordsToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vKeywordIDs,
+                                      const std::vector<TUInt32>& vFontIDs,
+                                      const GDateTime& dateUpdated);
+    // The shared link insert: every (face, attribute) pair in one statement,
+    // not uploaded, dated (where the link table has upload columns).
+    static TUInt32 AddAttributesToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vAttributeIDs,
+                                        const std::vector<TUInt32>& vFontIDs,
+                                        const std::string& strTableName,
+                                        const std::string& strFontFKColumnName,
+                                        const std::string& strAttributeFKColumnName,
+                                        const GDateTime& dateUpdated);
+    static TUInt32 AddAttributesToFont(TDatabasePtr& db, const std::vector<TUInt32>& vAttributeIDs,
+                                       TUInt32 nFontID, const std::string& strTableName,
+                                       const std::string& strFontFKColumnName,
+                                       const std::string& strAttributeFKColumnName);
+    // Makes the face's links those of the attributes with the UUIDs (an
+    // empty list removes every link); no tombstones. UUIDs that match no
+    // attribute drop out; when none matches, kInvalidParam and no change.
+    static TUInt32 UpdateKeywordsAssignedToFont(TDatabasePtr& db,
+                                                const std::vector<GUuid>& vAttributeUuids,
+                                                TUInt32 nFontID);
+    static TUInt32 UpdateLicensesAssignedToFont(TDatabasePtr& db,
+                                                const std::vector<GUuid>& vAttributeUuids,
+                                                TUInt32 nFontID);
+    static TUInt32 UpdateAttributesAssignedToFont(TDatabasePtr& db,
+                                                  const std::vector<GUuid>& vAttributeUuids,
+                                                  TUInt32 nFontID,
+                                                  const std::string& strLookUpTableName,
+                                                  const std::string& strFontFKColumnName,
+                                                  const std::string& strAttributeFKColumnName,
+                                                  const std::string& strAttributeTableName,
+                                                  const std::string& strAttributePKName,
+                                                  const std::string& strServerUuidName);
+    // Tombstones (vault faces, keywords with a UUID), then the links.
+    static TUInt32 RemoveKeywordsFromFont(TDatabasePtr& db, const std::vector<TUInt32>& vKeywordIDs,
+                                          TUInt32 nFontID, const GDateTime& dateUpdated);
+    // kNotImplemented; nothing is touched.
+    static TUInt32 AddLicensesToFont(TDatabasePtr& db, const std::vector<TUInt32>& vLicenseIDs,
+                                     TUInt32 nFontID);
+    static TUInt32 AddLicensesToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vLicenseIDs,
+                                      const std::vector<TUInt32>& vFontIDs);
+    // The links only; licence links have no tombstones (the date is unused).
+    static TUInt32 RemoveLicensesFromFont(TDatabasePtr& db, const std::vector<TUInt32>& vLicenseIDs,
+                                          TUInt32 nFontID, const GDateTime& dateUpdated);
+
+    // Foundry and classification assignment (GOrchidraSqlAttributeAssignment.cpp).
+    // Makes the value the assigned one of every face, in one transaction: a
+    // face whose relation is dated later than the call keeps it; otherwise
+    // the replaced relation of a vault face leaves a tombstone and the new
+    // one's tombstone is cleared. The empty date means the time of the call.
+    // kNotFound for a value id without a row (no face changed).
+    static TUInt32 AssignFoundryToFonts(TDatabasePtr& db, TUInt32 foundryID,
+                                        const std::vector<TUInt32>& vFontIDs, bool isUploaded,
+                                        const GDateTime& dateUpdated);
+    static TUInt32 AssignClassificationToFonts(TDatabasePtr& db, TUInt32 classificationID,
+                                               const std::vector<TUInt32>& vFontIDs,
+                                               bool isUploaded, const GDateTime& dateUpdated);
+    // The listed faces grouped by their scanned value (cleared first).
+    static TUInt32 GetScannedFoundriesForFonts(TDatabasePtr& db, const std::vector<TUInt32>& vFontIDs,
+                                               std::map<TUInt32, std::vector<TUInt32>>& groups);
+    static TUInt32 GetScannedClassificationsForFonts(
+        TDatabasePtr& db, const std::vector<TUInt32>& vFontIDs,
+        std::map<TUInt32, std::vector<TUInt32>>& groups);
+    // Whether the assigned value differs from the scanned one; kNotFound
+    // for a face without its relation row.
+    static TUInt32 GetFontHasAssignedFoundry(TDatabasePtr& db, TUInt32 nFontID, bool& bAssigned);
+    static TUInt32 GetFontHasAssignedClassification(TDatabasePtr& db, TUInt32 nFontID,
+                                                    bool& bAssigned);
+
+    // Styles on faces (GOrchidraSqlAttributeStyles.cpp). A face holds a
+    // scanned set and an assigned set of styles.
+    // Writes (or rewrites) the styles into one set of the face, not
+    // uploaded, one date, and clears the face's tombstones of them; one
+    // transaction. kNotFound when the face or a style does not exist.
+    static TUInt32 AddStylesToFont(TDatabasePtr& db, const std::vector<TUInt32>& vStyleIDs,
+                                   TUInt32 nFontID, const GDateTime& dateUpdated, bool isScanned);
+    // AddStylesToFont face by face; faces before a failing one keep their rows.
+    static TUInt32 AddStylesToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vStyleIDs,
+                                    const std::vector<TUInt32>& vFontIDs,
+                                    const GDateTime& dateUpdated, bool isScanned);
+    // Assigned rows only, with tombstones (vault faces, styles with a UUID).
+    static TUInt32 RemoveStylesFromFont(TDatabasePtr& db, const std::vector<TUInt32>& vStyleIDs,
+                                        TUInt32 nFontID, const GDateTime& dateUpdated);
+    // Makes the assigned set the styles with the UUIDs (empty: none), no
+    // tombstones; when no UUID matches, kInvalidParam and no change.
+    static TUInt32 UpdateStylesAssignedToFont(TDatabasePtr& db, const std::vector<GUuid>& vStyleUuids,
+                                              TUInt32 nFontID);
+    // Each face's assigned set becomes a copy of its scanned set.
+    static TUInt32 RevertToScannedStyles(TDatabasePtr& db, const std::vector<TUInt32>& vFontIDs);
+    // The ids or names of one set; kNotFound (Debug) for an empty set (the
+    // id form then leaves the vector as it was, the name form empty).
+    static TUInt32 GetScannedOrAssignedStyles(TDatabasePtr& db, TUInt32 nFontID, bool isScanned,
+                                              std::vector<TUInt32>& vStyleIDs);
+    static TUInt32 GetScannedOrAssignedStyles(TDatabasePtr& db, TUInt32 nFontID, bool isScanned,
+                                              std::vector<std::string>& vStyleNames);
+    static TUInt32 GetScannedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                    std::vector<TUInt32>& vStyleIDs);
+    static TUInt32 GetScannedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                    std::vector<std::string>& vStyleNames);
+    static TUInt32 GetAssignedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                     std::vector<TUInt32>& vStyleIDs);
+    static TUInt32 GetAssignedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                     std::vector<std::string>& vStyleNames);
+    // Whether the assigned set equals the scanned set (both empty counts).
+    static TUInt32 AreScannedStylesAssigned(TDatabasePtr& db, TUInt32 nFontID, bool& bAssigned);
+    // Whether the face has an assigned style; kNotFound for no such face.
+    static TUInt32 GetFontHasAssignedStyle(TDatabasePtr& db, TUInt32 nFontID, bool& bAssigned);
+
+    // Usage counts and relationships (GOrchidraSqlAttributeCounts.cpp).
+    // Each count is 0 first; read only, no user filter.
+    static TUInt32 GetCountOfKeywordsAssignedToFonts(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomClassifications(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomFoundries(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomStyles(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomTags(TDatabasePtr& db, TUInt32& count);
+    // One row per listed attribute that exists, ascending by id: its id
+    // ("attrState_attributeID") and its EAttributeRelationshipState over
+    // the faces ("attributeStateAlias"); only assigned styles count. A face
+    // listed twice counts twice. kInvalidParam for an empty list or a type
+    // above kAttributeType_License.
+    static TUInt32 GetFontAttributeRelationships(TDatabasePtr& db,
+                                                 const std::vector<TUInt32>& vFontIDs,
+                                                 const std::vector<TUInt32>& vAttributeIDs,
+                                                 EAttributeType attributeType,
+                                                 GSqliteResultset& rs);
 
     // ---- Sets, smart sets and smart lists (GOrchidraSqlSets.cpp) ----
 

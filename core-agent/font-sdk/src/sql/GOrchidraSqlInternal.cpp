@@ -18,17 +18,25 @@ const GOrchidraSchemaDef& CurrentSchema()
 }
 }  // namespace
 
-TUInt32 CheckSchemaNames(const std::string& strTable, std::initializer_list<std::string> columns)
+bool SchemaHasColumns(const std::string& strTable, std::initializer_list<std::string> columns)
 {
     const GSqliteSchemaDef::TableDefMap& tables = CurrentSchema().GetTableDefs();
     const GSqliteSchemaDef::TableDefMap::const_iterator it = tables.find(strTable);
-    CHK_COND(kErr, kLogId, it == tables.end(), CoreErrorCodes::kInvalidParam);
+    if (it == tables.end())
+        return false;
     for (const std::string& column : columns)
     {
         boost::shared_ptr<GSqliteColumnDef> spColumn;
         it->second->GetColumnDefByName(column, spColumn);
-        CHK_COND(kErr, kLogId, !spColumn, CoreErrorCodes::kInvalidParam);
+        if (!spColumn)
+            return false;
     }
+    return true;
+}
+
+TUInt32 CheckSchemaNames(const std::string& strTable, std::initializer_list<std::string> columns)
+{
+    CHK_TRUE(kErr, kLogId, SchemaHasColumns(strTable, columns), CoreErrorCodes::kInvalidParam);
     return CoreErrorCodes::kSuccess;
 }
 

@@ -40,6 +40,8 @@ inline constexpr GScopedSqliteTransaction::EChangeRecordingMode kInheritOrDontRe
 // each of the columns. Names that callers pass in go through this before
 // they reach a statement text.
 TUInt32 CheckSchemaNames(const std::string& strTable, std::initializer_list<std::string> columns);
+// The same question without a log line.
+bool SchemaHasColumns(const std::string& strTable, std::initializer_list<std::string> columns);
 
 // ISO 8601 with time and milliseconds, the form every date column holds.
 std::string DateText(const GDateTime& date);
@@ -92,6 +94,11 @@ TUInt32 RemoveDeletedAttributeRelations(TDatabasePtr& db, const std::string& fon
                                         const std::string& strTable,
                                         const std::string& strFontIdentifierColumn,
                                         const std::string& strUuidColumn);
+
+// Clears the tombstones of the faces' relations to the attributes of the
+// UUIDs (the faces without a font identifier have none).
+TUInt32 RemoveTombstonesOfFaces(TDatabasePtr& db, const std::vector<TUInt32>& faceIDs,
+                                const std::vector<GUuid>& uuids, const std::string& strTable);
 
 // Records tombstones of the relations between a vault face and the listed
 // attributes that the server knows; any other face records nothing. The

@@ -2,6 +2,7 @@
 // upsert with its date guard, and relation tombstones.
 #include "GOrchidraSqlInternal.h"
 
+#include "GFontFaceTableDef.h"
 #include "GOrchidraServerBaseTableDef.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteResultset.h"
@@ -123,3 +124,57 @@ TUInt32 GOrchidraSql::UpsertAttribute(TDatabasePtr& db, const std::string& strTa
     CHK_ERR(kErr, kLogId, transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }
+
+namespace OrchidraSql
+{
+TUInt32 InsertDeletedAttributeRelations(TDatabasePtr& db, TUInt32 fontID,
+                                        const std::vector<TUInt32>& attributeIDs,
+                                        const GDateTime& date, const std::string& strTombstoneTable,
+                                        const std::string& strAttributeTable,
+                                        const std::string& strFontIdentifierColumn,
+                                        const std::string& strUuidColumn,
+                                        const std::string& strDateColumn,
+                                        std::string& fontIdentifier)
+{
+    CHK_SQL_DB(db);
+    const std::string sql = GSqliteDatabase::FormatSql(
+        "SELECT %s FROM %s WHERE %s = ?1 ;", GFontFaceTableDef::GetFontLocationColumnName().c_str(),
+        GFontFaceTableDef::GetTableName().c_str(),
+        GSqlitePrimaryKeyTableDef::GetPKColumnName().c_str());
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql, {fontID}));
+    if (rs.GetRowCount() == 0)
+        return CoreErrorCodes::kSuccess;
+    EFontLocationType location = kLocationType_Invalid;
+    CHK_ERR(kErr, kLogId, GSqliteResultset::GetEnumValue(rs, 0, 0u, location));
+    // The server knows only the relations of faces stored in the vault.
+    if (location != kLocationType_Vault)
+        return CoreErrorCodes::kSuccess;
+
+    const TUInt32 errIdentifier = GOrchidraSql::GetFontIdentifierFromFontID(db, fontID, fontIdentifier);
+    if (errIdentifier != CoreErrorCodes::kNotFound)
+        CHK_ERR(kErr, kLogId, errIdentifier);
+
+    std::vector<GUuid> uuids;
+    for (TUInt32 attributeID : attributeIDs)
+    {
+        GUuid uuid(GUuid::kEmptyUuid);
+        const TUInt32 err = GOrchidraSql::GetUuidFromID(db, strAttributeTable, attributeID, uuid);
+        if (err != CoreErrorCodes::kNotFound)
+            CHK_ERR(kErr, kLogId, err);
+        if (!uuid.empty())
+            uuids.push_back(uuid);
+    }
+    if (fontIdentifier.empty() || uuids.empty())
+        return CoreErrorCodes::kSuccess;
+
+    std::string insert = "INSERT OR IGNORE INTO " + strTombstoneTable + " ( " +
+                         strFontIdentifierColumn + ", " + strUuidColumn + ", " + strDateColumn +
+                         " ) VALUES ";
+    for (size_t i = 0; i < uuids.size(); ++i)
+        insert += (i ? ", " : "") + std::string("( ?1, ") + GSqliteDatabase::EscapeString(uuids[i]) +
+                  ", ?2 )";
+    CHK_ERR(kErr, kLogId, db->ExecNonQuery(insert + " ;", {fontIdentifier, DateText(date)}));
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace OrchidraSql
