@@ -49,6 +49,108 @@ public:
     // Sources: GOrchidraSqlFonts.cpp (faces, family groups, metadata),
     // GOrchidraSqlFontIdentifiers.cpp (identifiers, server metadata query).
 
+    // -- Reading font metadata --
+
+    // The identifying part of each face's metadata (id, PostScript name,
+    // GlyphSeal checksum, version, type, location, scanned foundry and
+    // classification, family), one record per face found, ascending by id;
+    // every other field keeps its default. Unknown ids are skipped.
+    // kInvalidParam for an empty list; kNotFound (logged at Info, records
+    // untouched) when no face is found; a value that cannot be read stops
+    // there, the records before it kept.
+    static TUInt32 GetFontMetaDataFromIDs(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                          std::vector<SFontMetaData>& vMetaData);
+
+    // -- Asset files (GOrchidraSqlAssets.cpp) --
+    //
+    // A file inside the vault folder is stored by its path relative to that
+    // folder (no leading "/"), any other file by its absolute path; local_dir
+    // is the stored path less its last component. A relative stored path
+    // with a ".." component is refused (GFileSystem::kInvalidPath) on the way
+    // in and before it is joined to the vault. Paths compare byte for byte.
+
+    // The path less its last component; a trailing "/" is ignored. "a/b/c"
+    // and "a/b/c/" give "a/b", "/a/b" gives "/a"; "name" and "name/" come
+    // back unchanged; "/name", "/name/" and "/" give "".
+    static std::string RemoveLastPathComponent(const std::string& strPath);
+    // Stores a file row or reuses the row of the same file: for a vault file
+    // the row of its folder with the same main-file flag, otherwise the row
+    // of its path. A reused row gets the size, flag, server data and font
+    // identifier and loses its deleted mark; bAlreadyExists tells which.
+    // kError (nothing changed) when the path is stored with the other flag.
+    static TUInt32 InsertAssetFileRow(TDatabasePtr& db, const std::string& strStoredPath,
+                                      bool bIsDizovariFile, bool bIsVault, TUInt64 nFileSize,
+                                      const std::string& strMimeType, const GUuid& uuidServer,
+                                      TUInt32 nServerVersion, const GUuid& fuid,
+                                      const std::string& strFontIdentifier, TUInt32& nAssetID,
+                                      bool& bAlreadyExists);
+    // The same without server data, MIME type or font identifier.
+    static TUInt32 InsertAssetFileRow(TDatabasePtr& db, const std::string& strStoredPath,
+                                      bool bIsDizovariFile, bool bIsVault, TUInt64 nFileSize,
+                                      TUInt32& nAssetID, bool& bAlreadyExists);
+    // Links a face to a file; an existing link is kept. A face or file that
+    // does not exist is GSqliteDatabase::kConstraintViolation.
+    static TUInt32 InsertAssetFileLookupRow(TDatabasePtr& db, TSInt64 nFontID, TSInt64 nAssetID);
+    // Whether a face with that PostScript name is stored from that file (for
+    // a vault file: from a file of that folder with the same flag). On a
+    // match bExists, the face id and the matching file's stored path are
+    // set; several matches are kFatalError. Empty path or name: kInvalidParam
+    // before the outputs are touched.
+    static TUInt32 DoesAssetFileAndFontFaceExist(TDatabasePtr& db, const std::string& strFilePath,
+                                                 const std::string& strPostScriptName,
+                                                 bool bIsVault, bool bIsDizovariFile,
+                                                 std::string& strStoredPath, bool& bExists,
+                                                 TUInt32& nFontID);
+    // The row of a stored path; a relative main-file path finds the main
+    // file of its folder whatever its name (kInvalidParam for a relative
+    // path without a folder). kNotFound is logged at Debug; the output
+    // changes only on success.
+    static TUInt32 GetAssetIDForFileLocalPath(TDatabasePtr& db, const std::string& strStoredPath,
+                                              bool bIsDizovariFile, TUInt32& nAssetID);
+    // The file's absolute path: an absolute stored path as it is, a relative
+    // one after the vault folder and "/" (an empty one gives the vault folder
+    // and "/"). Cleared first.
+    static TUInt32 GetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID, std::string& strPath);
+    // Moves a row to a new path: an absolute path inside the vault is stored
+    // relative to it, any other path as given. Another row holding the path
+    // is GSqliteDatabase::kConstraintViolation.
+    static TUInt32 SetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID,
+                                         const std::string& strPath);
+    // Marks the file for deletion; the row stays until DeleteAssetFile.
+    static TUInt32 MarkAssetFileDeleted(TDatabasePtr& db, TUInt32 nAssetID);
+    // bDeleted is false first.
+    static TUInt32 IsAssetFileDeleted(TDatabasePtr& db, TUInt32 nAssetID, bool& bDeleted);
+    // An id without a row deletes nothing and succeeds; a file that a face
+    // still links is GSqliteDatabase::kConstraintViolation.
+    static TUInt32 DeleteAssetFile(TDatabasePtr& db, TUInt32 nAssetID);
+
+    // -- Asset availability and font locality (GOrchidraSqlAssets.cpp) --
+    //
+    // After every write here each face linked to the changed file has
+    // fontIsLocal 1 exactly when all of its files are ready.
+
+    // Sets the file's readiness and the local flag of its faces (faces whose
+    // flag does not change are not written). kNotFound for an unknown file.
+    static TUInt32 SetAssetFileAvailability(TDatabasePtr& db, TUInt32 nAssetID, bool bIsReady);
+    // bReady is false first.
+    static TUInt32 IsAssetFileReady(TDatabasePtr& db, TUInt32 nAssetID, bool& bReady);
+    // Whether the face belongs to a local personal library; false first.
+    static TUInt32 IsFontFaceInLocalPersonalWorkgroup(TDatabasePtr& db, TUInt32 nFontID,
+                                                      bool& bInLocalPersonal);
+    // Whether a face that uses the file belongs to a local personal library.
+    static TUInt32 IsAssetFileInLocalPersonalWorkgroup(TDatabasePtr& db, TUInt32 nAssetID,
+                                                       bool& bInLocalPersonal);
+    // Whether activations (with a non-zero activation id, status other than
+    // inactive-user-permanent) or preview activations hold the file, and
+    // whether only previews do. Both false first.
+    static TUInt32 IsAssetFileIDInUse(TDatabasePtr& db, TUInt32 nAssetID, bool& bIsInUse,
+                                      bool& bIsPreviewOnlyUsage);
+    // The platform of a face linked to the file (the first the database
+    // returns). kNotFound, logged at Info, for a file without faces; the
+    // output changes only on success.
+    static TUInt32 GetPlatformTypeFromAssetID(TDatabasePtr& db, TUInt32 nAssetID,
+                                              EPlatformType& ePlatformType);
+
     // -- Font identifiers and the server metadata query --
 
     // The font identifier: PostScript name, foundry, version, type number,
