@@ -18,13 +18,17 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "GDateTime.h"
+#include "GOrchidraAttributeType.h"
 #include "GOrchidraFontMetaData.h"
 #include "GSqliteQuery.h"
 #include "GTypes.h"
+#include "GUuid.h"
 
 class GSqliteDatabase;
 class GSqliteResultset;
@@ -221,12 +225,336 @@ public:
     // ---- Activation (GOrchidraSqlActivation.cpp) ----
 
     // ---- Attributes (GOrchidraSqlAttributes.cpp) ----
+    // Value rows of keywords, foundries, classifications, families, styles
+    // and licences, their lookups, their links to faces, their removal,
+    // usage counts and relationships. Table and column names passed in are
+    // refused with kInvalidParam unless the schema defines them. Blank
+    // values (nothing left once whitespace is stripped) are refused with
+    // kInvalidParam where a comment says "validated"; values are stored as
+    // given. Writes of several statements run in one scoped transaction
+    // (a savepoint inside the caller's, following its change recording).
+
+    // Value rows (GOrchidraSqlAttributes.cpp).
+    // Inserts the row unless (value, server) exists; a non-empty UUID also
+    // goes to the logged-in server's row of that value. Not validated.
+    static TUInt32 InsertUniqueAttributeValue(TDatabasePtr& db, const std::string& strTable,
+                                              const std::string& strValueColumn,
+                                              const std::string& value, const GUuid& uuid,
+                                              TUInt32 nServerVersion);
+    // As InsertUniqueAttributeValue, then sets the locked flag of the rows of
+    // that value and UUID (after the insert has committed).
+    static TUInt32 InsertUniqueLockedValue(TDatabasePtr& db, const std::string& strTable,
+                                           const std::string& strValueColumn,
+                                           const std::string& strLockedColumn,
+                                           const std::string& value, const GUuid& uuid,
+                                           TUInt32 nServerVersion, bool bLocked);
+    // UpsertAttribute, not uploaded, whatever date the row holds. Validated.
+    static TUInt32 InsertAttribute(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn, bool bWriteLockedColumn,
+                                   const GUuid& uuid, const std::string& value,
+                                   const GDateTime& dateUpdated, bool bLocked);
+    // With a UUID: InsertAttribute dated now (the version is not stored).
+    // Value alone: the built-in row (local, locked, dated at the epoch),
+    // left unchanged when it exists.
+    static TUInt32 InsertClassification(TDatabasePtr& db, const std::string& value,
+                                        const GUuid& uuid, TUInt32 nServerVersion, bool bLocked);
+    static TUInt32 InsertClassification(TDatabasePtr& db, const std::string& value);
+    static TUInt32 InsertFontFoundry(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                                     TUInt32 nServerVersion, bool bLocked);
+    static TUInt32 InsertFontFoundry(TDatabasePtr& db, const std::string& value);
+    // InsertUniqueAttributeValue on FontFamily (the version is stored).
+    static TUInt32 InsertFontFamily(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                                    TUInt32 nServerVersion);
+    static TUInt32 InsertFontFamily(TDatabasePtr& db, const std::string& value);
+    static TUInt32 InsertKeyword(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                                 TUInt32 nServerVersion);
+    // Value alone: local, not locked, dated at the epoch. A field: its UUID
+    // and value, dated now, locked unless told otherwise.
+    static TUInt32 InsertStyle(TDatabasePtr& db, const std::string& value);
+    static TUInt32 InsertStyle(TDatabasePtr& db, const SServerMetaDataField& field);
+    static TUInt32 InsertStyle(TDatabasePtr& db, const SServerMetaDataField& field, bool bLocked);
+    static TUInt32 InsertStyle(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                               TUInt32 nServerVersion, bool bLocked);
+    // Renames by id (validated; a missing id succeeds; a value the server's
+    // rows hold already fails with the database's code).
+    static TUInt32 UpdateKeyword(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateFoundry(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateClassification(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateStyle(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateDisplayName(TDatabasePtr& db, TUInt32 faceID, const std::string& value);
+    // Renames by server UUID: value and version, only where the stored
+    // version differs (not validated).
+    static TUInt32 UpdateKeyword(TDatabasePtr& db, const GUuid& uuid, TUInt32 nServerVersion,
+                                 const std::string& value);
+    static TUInt32 UpdateFoundry(TDatabasePtr& db, const GUuid& uuid, TUInt32 nServerVersion,
+                                 const std::string& value);
+    static TUInt32 UpdateClassification(TDatabasePtr& db, const GUuid& uuid,
+                                        TUInt32 nServerVersion, const std::string& value);
+    static TUInt32 UpdateStyle(TDatabasePtr& db, const GUuid& uuid, TUInt32 nServerVersion,
+                               const std::string& value);
+
+    // Lookups (GOrchidraSqlAttributeLookups.cpp). Read only; single results
+    // are written only on success, lists are emptied first.
+    // One id per matching row (a value held for two servers gives both).
+    static TUInt32 GetIDsForValues(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn,
+                                   const std::string& strIdColumn,
+                                   const std::vector<std::string>& values,
+                                   std::vector<TUInt32>& ids);
+    static TUInt32 GetIDsForValues(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn,
+                                   const std::string& strIdColumn, const std::vector<GUuid>& values,
+                                   std::vector<TUInt32>& ids);
+    static TUInt32 GetIDsForValues(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn,
+                                   const std::string& strIdColumn, const std::set<GUuid>& values,
+                                   std::vector<TUInt32>& ids);
+    // The non-empty server UUIDs of the logged-in server's rows (the local
+    // rows when nobody is logged in).
+    static TUInt32 GetClassificationUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetFoundryUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetFamilyUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetStyleUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetKeywordUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetLicenseUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    // kNotFound (Info) when no row has the id.
+    static TUInt32 GetFoundryValueByID(TDatabasePtr& db, std::string& value, TUInt32 id);
+    static TUInt32 GetFamilyValueByID(TDatabasePtr& db, std::string& value, TUInt32 id);
+    static TUInt32 GetStyleValueFromID(TDatabasePtr& db, TUInt32 id, std::string& value);
+    // The first row holding the value, whatever its server; the flag does
+    // not narrow the lookup. kNotFound (Info) for none.
+    static TUInt32 GetKeywordID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                                bool bAreAttributesLocal);
+    static TUInt32 GetFoundryID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                                bool bAreAttributesLocal);
+    static TUInt32 GetFamilyID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                               bool bAreAttributesLocal);
+    static TUInt32 GetClassificationID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                                       bool bAreAttributesLocal);
+    static TUInt32 GetStyleID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                              bool bAreAttributesLocal);
+    // The one row of the server UUID: kNotFound for none, kFatalError for several.
+    static TUInt32 GetKeywordIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetLicenseIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetFoundryIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetFamilyIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetClassificationIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetStyleIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    // kNotFound (Info) for a missing id, the flag untouched.
+    static TUInt32 GetIsFoundryLocked(TDatabasePtr& db, TUInt32 id, bool& bLocked);
+    static TUInt32 GetIsClassificationLocked(TDatabasePtr& db, TUInt32 id, bool& bLocked);
+    static TUInt32 GetIsStyleLocked(TDatabasePtr& db, TUInt32 id, bool& bLocked);
+    // Whether any listed row is locked; an empty list gives false.
+    static TUInt32 AreAnyFoundriesLocked(TDatabasePtr& db, const std::vector<TUInt32>& ids,
+                                         bool& bAnyLocked);
+    static TUInt32 AreAnyClassificationsLocked(TDatabasePtr& db, const std::vector<TUInt32>& ids,
+                                               bool& bAnyLocked);
+    static TUInt32 AreAnyStylesLocked(TDatabasePtr& db, const std::vector<TUInt32>& ids,
+                                      bool& bAnyLocked);
+    // The value and server version of the one row of the UUID.
+    static TUInt32 GetAttributeValueAndVersionFromUuid(TDatabasePtr& db, const std::string& strTable,
+                                                       const std::string& strValueColumn,
+                                                       const GUuid& uuid, std::string& value,
+                                                       TUInt32& nServerVersion);
+
+    // Deleting (GOrchidraSqlAttributeDeletion.cpp). Each is all or nothing.
+    // Faces assigned one of the foundries (locked or not) fall back to
+    // their scanned foundry; then the unlocked foundries go. A foundry that
+    // is some face's scanned foundry makes the call fail with
+    // GSqliteDatabase::kConstraintViolation. Callers refuse locked ones first.
+    static TUInt32 DeleteCustomFoundries(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    static TUInt32 DeleteCustomClassifications(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    // The unlocked styles among the ids with all their face links.
+    static TUInt32 DeleteCustomStyles(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    // The keywords with all their face links; no tombstones.
+    static TUInt32 DeleteKeywords(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    // Rows by server UUID (an empty list is kInvalidParam); the first three
+    // take neither locks nor face rows into account.
+    static TUInt32 RemoveClassificationsByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveFoundriesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveFamiliesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    // The links naming the attributes of the UUIDs, then the attributes.
+    static TUInt32 RemoveAttributesAndReferencesByUuid(TDatabasePtr& db,
+                                                       const std::string& strAttributeTable,
+                                                       const std::string& strAttributeKeyColumn,
+                                                       const std::string& strUuidColumn,
+                                                       const std::string& strLinkTable,
+                                                       const std::string& strLinkColumn,
+                                                       const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveStylesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveKeywordsByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveLicensesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    // Families that no face and no family group names.
+    static TUInt32 DeleteUnreferencedFontFamilyRows(TDatabasePtr& db);
+
+    // Keywords and licences on faces (GOrchidraSqlAttributeLinks.cpp).
+    // The empty date means the time of the call, one instant for every row.
+    // Links every keyword to every face (existing links stay as they are),
+    // then clears the faces' keyword tombstones of these keywords. The links
+    // commit before the tombstones are cleared; callers wanting both atomic
+    // hold a transaction. kInvalidParam for an empty list, kNotFound when a
+    // face or keyword does not exist (nothing linked).
+    static TUInt32 AddKeywordsToFont(TDatabasePtr& db, const std::vector<TUInt32>& vKeywordIDs,
+                                     TUInt32 nFontID,
+                                     const GDateTime& dateUpdated = GDateTime::kEmptyDateTime);
+    static TUInt32 AddKeywordsToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vKeywordIDs,
+                                      const std::vector<TUInt32>& vFontIDs,
+                                      const GDateTime& dateUpdated);
+    // The shared link insert: every (face, attribute) pair in one statement,
+    // not uploaded, dated (where the link table has upload columns).
+    static TUInt32 AddAttributesToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vAttributeIDs,
+                                        const std::vector<TUInt32>& vFontIDs,
+                                        const std::string& strTableName,
+                                        const std::string& strFontFKColumnName,
+                                        const std::string& strAttributeFKColumnName,
+                                        const GDateTime& dateUpdated);
+    static TUInt32 AddAttributesToFont(TDatabasePtr& db, const std::vector<TUInt32>& vAttributeIDs,
+                                       TUInt32 nFontID, const std::string& strTableName,
+                                       const std::string& strFontFKColumnName,
+                                       const std::string& strAttributeFKColumnName);
+    // Makes the face's links those of the attributes with the UUIDs (an
+    // empty list removes every link); no tombstones. UUIDs that match no
+    // attribute drop out; when none matches, kInvalidParam and no change.
+    static TUInt32 UpdateKeywordsAssignedToFont(TDatabasePtr& db,
+                                                const std::vector<GUuid>& vAttributeUuids,
+                                                TUInt32 nFontID);
+    static TUInt32 UpdateLicensesAssignedToFont(TDatabasePtr& db,
+                                                const std::vector<GUuid>& vAttributeUuids,
+                                                TUInt32 nFontID);
+    static TUInt32 UpdateAttributesAssignedToFont(TDatabasePtr& db,
+                                                  const std::vector<GUuid>& vAttributeUuids,
+                                                  TUInt32 nFontID,
+                                                  const std::string& strLookUpTableName,
+                                                  const std::string& strFontFKColumnName,
+                                                  const std::string& strAttributeFKColumnName,
+                                                  const std::string& strAttributeTableName,
+                                                  const std::string& strAttributePKName,
+                                                  const std::string& strServerUuidName);
+    // Tombstones (vault faces, keywords with a UUID), then the links.
+    static TUInt32 RemoveKeywordsFromFont(TDatabasePtr& db, const std::vector<TUInt32>& vKeywordIDs,
+                                          TUInt32 nFontID, const GDateTime& dateUpdated);
+    // kNotImplemented; nothing is touched.
+    static TUInt32 AddLicensesToFont(TDatabasePtr& db, const std::vector<TUInt32>& vLicenseIDs,
+                                     TUInt32 nFontID);
+    static TUInt32 AddLicensesToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vLicenseIDs,
+                                      const std::vector<TUInt32>& vFontIDs);
+    // The links only; licence links have no tombstones (the date is unused).
+    static TUInt32 RemoveLicensesFromFont(TDatabasePtr& db, const std::vector<TUInt32>& vLicenseIDs,
+                                          TUInt32 nFontID, const GDateTime& dateUpdated);
+
+    // Foundry and classification assignment (GOrchidraSqlAttributeAssignment.cpp).
+    // Makes the value the assigned one of every face, in one transaction: a
+    // face whose relation is dated later than the call keeps it; otherwise
+    // the replaced relation of a vault face leaves a tombstone and the new
+    // one's tombstone is cleared. The empty date means the time of the call.
+    // kNotFound for a value id without a row (no face changed).
+    static TUInt32 AssignFoundryToFonts(TDatabasePtr& db, TUInt32 foundryID,
+                                        const std::vector<TUInt32>& vFontIDs, bool isUploaded,
+                                        const GDateTime& dateUpdated);
+    static TUInt32 AssignClassificationToFonts(TDatabasePtr& db, TUInt32 classificationID,
+                                               const std::vector<TUInt32>& vFontIDs,
+                                               bool isUploaded, const GDateTime& dateUpdated);
+    // The listed faces grouped by their scanned value (cleared first).
+    static TUInt32 GetScannedFoundriesForFonts(TDatabasePtr& db, const std::vector<TUInt32>& vFontIDs,
+                                               std::map<TUInt32, std::vector<TUInt32>>& groups);
+    static TUInt32 GetScannedClassificationsForFonts(
+        TDatabasePtr& db, const std::vector<TUInt32>& vFontIDs,
+        std::map<TUInt32, std::vector<TUInt32>>& groups);
+    // Whether the assigned value differs from the scanned one; kNotFound
+    // for a face without its relation row.
+    static TUInt32 GetFontHasAssignedFoundry(TDatabasePtr& db, TUInt32 nFontID, bool& bAssigned);
+    static TUInt32 GetFontHasAssignedClassification(TDatabasePtr& db, TUInt32 nFontID,
+                                                    bool& bAssigned);
+
+    // Styles on faces (GOrchidraSqlAttributeStyles.cpp). A face holds a
+    // scanned set and an assigned set of styles.
+    // Writes (or rewrites) the styles into one set of the face, not
+    // uploaded, one date, and clears the face's tombstones of them; one
+    // transaction. kNotFound when the face or a style does not exist.
+    static TUInt32 AddStylesToFont(TDatabasePtr& db, const std::vector<TUInt32>& vStyleIDs,
+                                   TUInt32 nFontID, const GDateTime& dateUpdated, bool isScanned);
+    // AddStylesToFont face by face; faces before a failing one keep their rows.
+    static TUInt32 AddStylesToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vStyleIDs,
+                                    const std::vector<TUInt32>& vFontIDs,
+                                    const GDateTime& dateUpdated, bool isScanned);
+    // Assigned rows only, with tombstones (vault faces, styles with a UUID).
+    static TUInt32 RemoveStylesFromFont(TDatabasePtr& db, const std::vector<TUInt32>& vStyleIDs,
+                                        TUInt32 nFontID, const GDateTime& dateUpdated);
+    // Makes the assigned set the styles with the UUIDs (empty: none), no
+    // tombstones; when no UUID matches, kInvalidParam and no change.
+    static TUInt32 UpdateStylesAssignedToFont(TDatabasePtr& db, const std::vector<GUuid>& vStyleUuids,
+                                              TUInt32 nFontID);
+    // Each face's assigned set becomes a copy of its scanned set.
+    static TUInt32 RevertToScannedStyles(TDatabasePtr& db, const std::vector<TUInt32>& vFontIDs);
+    // The ids or names of one set; kNotFound (Debug) for an empty set (the
+    // id form then leaves the vector as it was, the name form empty).
+    static TUInt32 GetScannedOrAssignedStyles(TDatabasePtr& db, TUInt32 nFontID, bool isScanned,
+                                              std::vector<TUInt32>& vStyleIDs);
+    static TUInt32 GetScannedOrAssignedStyles(TDatabasePtr& db, TUInt32 nFontID, bool isScanned,
+                                              std::vector<std::string>& vStyleNames);
+    static TUInt32 GetScannedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                    std::vector<TUInt32>& vStyleIDs);
+    static TUInt32 GetScannedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                    std::vector<std::string>& vStyleNames);
+    static TUInt32 GetAssignedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                     std::vector<TUInt32>& vStyleIDs);
+    static TUInt32 GetAssignedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                     std::vector<std::string>& vStyleNames);
+    // Whether the assigned set equals the scanned set (both empty counts).
+    static TUInt32 AreScannedStylesAssigned(TDatabasePtr& db, TUInt32 nFontID, bool& bAssigned);
+    // Whether the face has an assigned style; kNotFound for no such face.
+    static TUInt32 GetFontHasAssignedStyle(TDatabasePtr& db, TUInt32 nFontID, bool& bAssigned);
+
+    // Usage counts and relationships (GOrchidraSqlAttributeCounts.cpp).
+    // Each count is 0 first; read only, no user filter.
+    static TUInt32 GetCountOfKeywordsAssignedToFonts(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomClassifications(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomFoundries(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomStyles(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomTags(TDatabasePtr& db, TUInt32& count);
+    // One row per listed attribute that exists, ascending by id: its id
+    // ("attrState_attributeID") and its EAttributeRelationshipState over
+    // the faces ("attributeStateAlias"); only assigned styles count. A face
+    // listed twice counts twice. kInvalidParam for an empty list or a type
+    // above kAttributeType_License.
+    static TUInt32 GetFontAttributeRelationships(TDatabasePtr& db,
+                                                 const std::vector<TUInt32>& vFontIDs,
+                                                 const std::vector<TUInt32>& vAttributeIDs,
+                                                 EAttributeType attributeType,
+                                                 GSqliteResultset& rs);
 
     // ---- Sets, smart sets and smart lists (GOrchidraSqlSets.cpp) ----
 
     // ---- Libraries and users (GOrchidraSqlLibraries.cpp) ----
 
+    // "SELECT user_id FROM ServerSession": the logged-in user, no row when
+    // nobody is; callers put it in parentheses.
+    static std::string GetLoggedInUserIdQuery();
+    // A scalar SELECT giving the logged-in server's id, or 0 when nobody is
+    // logged in; callers put it in parentheses.
+    static std::string GetLoggedInServerFKSubQuery();
+    // The session's user: kNotFound (not logged) without a session, the id
+    // untouched; kNotSupported for several session rows.
+    static TUInt32 GetLoggedInUserID(TDatabasePtr& db, TUInt32& userID);
+    // The session's server, 0 without a session (set to 0 first).
+    static TUInt32 GetLoggedInServerID(TDatabasePtr& db, TUInt32& serverID);
+
     // ---- Server synchronisation (GOrchidraSqlSync.cpp) ----
+
+    // The server UUID of the table's row with the id: kNotFound (Info) for
+    // none, kFatalError for several; written only on success.
+    static TUInt32 GetUuidFromID(TDatabasePtr& db, const std::string& strTable, TUInt32 id,
+                                 GUuid& uuid);
+    // Inserts or updates one attribute value row in one transaction: the row
+    // of the UUID (only when its date is not later, unless
+    // bIgnoreStoredDate), else the given row id or the one row of the
+    // value (taking a non-empty UUID), else a new row. Several rows of the
+    // value give kFatalError. Validated; the empty date is kInvalidParam.
+    static TUInt32 UpsertAttribute(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn, bool bIncludeLockedColumn,
+                                   const GUuid& uuid, const std::string& value,
+                                   const GDateTime& dateUpdated, bool bLocked, bool bUploaded,
+                                   bool bIgnoreStoredDate, TUInt32 attributeID = 0);
 
 private:
     GOrchidraSql() = delete;

@@ -15,6 +15,7 @@
 #include "GOrchidraSql.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
+#include "GUuid.h"
 #include "OrchidraSchemaTestSupport.h"
 
 class OrchidraSqlTest : public ::testing::Test
@@ -94,4 +95,66 @@ protected:
 
     boost::shared_ptr<GSqliteDatabase> m_db;
     std::string m_strPath;
+};
+
+// A test UUID made from a number: equal numbers give equal UUIDs.
+inline GUuid TestUuid(int n)
+{
+    char text[40];
+    snprintf(text, sizeof text, "%08X-0000-4000-8000-%012X", n, n);
+    GUuid uuid(GUuid::kEmptyUuid);
+    uuid.Set(text);
+    return uuid;
+}
+
+inline std::string Quoted(const std::string& text)
+{
+    return GSqliteDatabase::EscapeString(text);
+}
+
+// The SQL fixture with the rows every face needs (foundry, classification,
+// family and family group 1) and makers of faces at a location, asset files
+// and their links.
+class OrchidraSqlFaceTest : public OrchidraSqlTest
+{
+protected:
+    void SetUp() override
+    {
+        OrchidraSqlTest::SetUp();
+        Exec("INSERT INTO FontFoundry (id, value) VALUES (1, 'Foundry'); "
+             "INSERT INTO FontClassification (id, value) VALUES (1, 'Sans'); "
+             "INSERT INTO FontFamily (id, value) VALUES (1, 'Family'); "
+             "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+             "VALUES (1, 1, 1, 'Family', 'TrueType'); ");
+    }
+
+    // Face `id` of foundry, classification, family and family group 1, with
+    // its id as GlyphSeal checksum.
+    void AddFaceAt(int id, int location, const std::string& psName = "",
+                   const std::string& type = "TrueType")
+    {
+        const std::string ps = psName.empty() ? "PS" + std::to_string(id) : psName;
+        Exec("INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+             "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, "
+             "font_version, type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, "
+             "platform, system_font_kind) VALUES (" +
+             std::to_string(id) + ", 1, 1, 1, 1, " + Quoted(ps) + ", 'Face', 'Face', 'Face', "
+             "'1.0', " + Quoted(type) + ", 0, " + std::to_string(id) + ", 0, '" +
+             std::to_string(location) + "', '2', 0);");
+    }
+
+    void AddAssetFile(int id, const std::string& path, bool bDizovari = true)
+    {
+        Exec("INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile) "
+             "VALUES (" + std::to_string(id) + ", " + Quoted(path) + ", '', 1, " +
+             (bDizovari ? "1" : "0") + ");");
+    }
+
+    void LinkFile(int face, int asset)
+    {
+        Exec("INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (" +
+             std::to_string(face) + ", " + std::to_string(asset) + ");");
+    }
+
+    void LogOut() { Exec("DELETE FROM ServerSession;"); }
 };

@@ -1,0 +1,46 @@
+// Libraries, users and the login session.
+#include "GOrchidraSqlInternal.h"
+
+#include "GFontWorkgroupTableDef.h"
+#include "GOrchidraServerBaseTableDef.h"
+#include "GSqliteResultset.h"
+
+using namespace OrchidraSql;
+
+std::string GOrchidraSql::GetLoggedInUserIdQuery()
+{
+    return "SELECT " + GServerSessionTableDef::GetUserFKColumnName() + " FROM " +
+           GServerSessionTableDef::GetTableName();
+}
+
+std::string GOrchidraSql::GetLoggedInServerFKSubQuery()
+{
+    return "SELECT COALESCE ( (SELECT " + GServerSessionTableDef::GetServerFKColumnName() +
+           " FROM " + GServerSessionTableDef::GetTableName() + "), " +
+           std::to_string(GOrchidraServerBaseTableDef::kStandaloneServerFKValue) + " )";
+}
+
+TUInt32 GOrchidraSql::GetLoggedInUserID(TDatabasePtr& db, TUInt32& userID)
+{
+    CHK_SQL_DB(db);
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, GetLoggedInUserIdQuery() + ";"));
+    // Nobody logged in is an answer callers expect.
+    CHK_COND(kQuiet, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    CHK_COND(kErr, kLogId, rs.GetRowCount() > 1, CoreErrorCodes::kNotSupported);
+    TUInt32 value = 0;
+    CHK_ERR(kErr, kLogId, rs.GetValue(0, 0u, value));
+    userID = value;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetLoggedInServerID(TDatabasePtr& db, TUInt32& serverID)
+{
+    serverID = GOrchidraServerBaseTableDef::kStandaloneServerFKValue;
+    CHK_SQL_DB(db);
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, GetLoggedInServerFKSubQuery() + " ;"));
+    CHK_COND(kErr, kLogId, rs.GetRowCount() != 1, CoreErrorCodes::kFatalError);
+    CHK_ERR(kErr, kLogId, rs.GetValue(0, 0u, serverID));
+    return CoreErrorCodes::kSuccess;
+}
