@@ -2,7 +2,7 @@
 // their deleted marks, their readiness and the local flag of the faces that
 // use them, and the questions the asset store asks about them.
 
-#include "GOrchidraSql.h"
+#include "GOrchidraSqlInternal.h"
 
 #include "CoreErrorCodes.h"
 #include "GAssetFileTableDef.h"
@@ -20,12 +20,12 @@
 #include "GSqliteResultset.h"
 #include "GStringUtils.h"
 
-using OrchidraSqlFonts::IdInList;
+
+using namespace OrchidraSql;
 using OrchidraSqlFonts::Qualified;
 
 namespace
 {
-const char* const kLogId = "Database";
 
 typedef GAssetFileTableDef AF;
 typedef GFontFaceFileTableDef FFF;

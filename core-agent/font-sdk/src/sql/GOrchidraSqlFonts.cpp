@@ -2,27 +2,24 @@
 // family-group rows, family-group reads, locations and corrupt marks, and
 // the metadata of stored faces.
 
-#include "GOrchidraSql.h"
+#include "GOrchidraSqlInternal.h"
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFamilyGroupTableDef.h"
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraColumnID.h"
+#include "GOrchidraSqlFontsSupport.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
 
+using namespace OrchidraSql;
+using OrchidraSqlFonts::Qualified;
+
 namespace
 {
-const char* const kLogId = "Database";
 
 typedef GFontFaceTableDef FF;
-
-// "<table>.<column>".
-std::string Qualified(const std::string& table, const std::string& column)
-{
-    return table + "." + column;
-}
 
 // One row of the metadata read into a fresh record; the first failing read
 // is returned.
@@ -80,7 +77,7 @@ TUInt32 GOrchidraSql::GetFontMetaDataFromIDs(TDatabasePtr& db, const std::vector
         Qualified(face, FF::GetScannedClassificationFKColumnName()) + " = " +
         Qualified(classification, pk) + " JOIN " + family + " ON " +
         Qualified(face, FF::GetFamilyFKColumnName()) + " = " + Qualified(family, pk) + " WHERE " +
-        Qualified(face, pk) + SequenceToInOperatorSql(vFontIds.begin(), vFontIds.end(), false) +
+        Qualified(face, pk) + IdInList(vFontIds) +
         " ORDER BY " + Qualified(face, pk) + " ASC ;";
     GSqliteResultset rs;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(&rs, sql));

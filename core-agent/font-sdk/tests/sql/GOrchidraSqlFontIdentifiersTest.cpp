@@ -172,6 +172,14 @@ TEST_F(GOrchidraSqlFontIdentifierDbTest, UuidLookups)
     ASSERT_EQ(0u, u.Set("BBBBBBBB-2222-3333-4444-555555555555"));
     EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetFontFaceIDForUUID(m_db, u, fontId));
 
+    std::vector<TUInt32> ids(1, 42);
+    ASSERT_EQ(0u, S::GetFontFaceIDsFromUuids(m_db, {}, ids));
+    EXPECT_TRUE(ids.empty());
+    GUuid three;
+    ASSERT_EQ(0u, three.Set(uuid3));
+    ASSERT_EQ(0u, S::GetFontFaceIDsFromUuids(m_db, {u, three, GUuid::kEmptyUuid}, ids));
+    EXPECT_EQ(std::vector<TUInt32>{3}, ids);
+
     GSqliteResultset rs;
     EXPECT_EQ(CoreErrorCodes::kInvalidParam, S::GetFontFaceVersions(m_db, {}, rs));
     ASSERT_EQ(0u, S::GetFontFaceVersions(m_db, {5, 404, 3}, rs));
