@@ -20,6 +20,7 @@
 
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,72 @@ public:
     // (inner, so faces in no library are left out), the ids as an IN filter
     // and a grouping by face. Only builds; the caller runs it.
     static TUInt32 GetQueryForMetadata(const std::set<TUInt32>& setFontIds, GSqliteQuery& query);
+
+    // -- Family-group list (GOrchidraSqlFamilyList.cpp) --
+    //
+    // One row per family group for the family list: a per-face value is
+    // shown where all faces of the group agree and kBlankValueString
+    // otherwise, the group's activation state is counted from its faces'
+    // activation rows (in the client modes the logged-in user's only).
+    // Column ids from callers are accepted only when the schema defines
+    // them or they are one of the computed ids (FamilyGroup__activationState,
+    // Favorite__isFavorite, AssetFile__local_pathSubbingVault); any other is
+    // kInvalidParam before SQL is built.
+
+    // What a per-face column shows when the faces of a group disagree: "--".
+    static const char* const kBlankValueString;
+
+    // One row per requested family group found, one column per written
+    // column, named by its alias or column id (the activation state by
+    // FamilyGroup__activationState). Needs a FamilyGroup column other than
+    // the activation state among the specs (FamilyGroup__id first, as the
+    // agent passes it): only that brings in the join the WHERE rests on.
+    static TUInt32 GetFamilyGroupDataByIDs(TDatabasePtr& db,
+                                           const std::vector<TUInt32>& vFamilyGroupIDs,
+                                           const std::vector<GSqliteQuery::SDataColumnSpec>& vColumnSpecs,
+                                           GSqliteResultset& rs);
+    // The distinct family groups of the faces; none is success with an
+    // empty list. The output keeps its rows when there is no connection.
+    static TUInt32 GetFamilyGroupIDsContainingFonts(TDatabasePtr& db,
+                                                    const std::vector<TUInt32>& vFontIDs,
+                                                    std::vector<TUInt32>& vFamilyGroupIDs);
+    // The activation-state column (an EActivationState): 0 none active, 1
+    // all missing, 2 all permanently active, 3 all temporarily active, 4
+    // anything else; with bAppendName followed by " AS FamilyGroup__activationState".
+    static std::string GetFamilyGroupActivationStateCaseSql(bool bAppendName);
+    // The SQL of one family-level column, empty for FontFace__id (which
+    // contributes nothing); with bAppendName followed by its name. On
+    // failure strCountSql is left as it was.
+    static TUInt32 CreateFamilyGroupCount(const GSqliteQuery::SDataColumnSpec& spec,
+                                          std::string& strCountSql, bool bAppendName);
+    // The join clauses the column needs, in order; cleared first and left
+    // empty on failure.
+    static TUInt32 CreateFamilyGroupJoin(const GSqliteQuery::SDataColumnSpec& spec,
+                                         std::vector<std::string>& vJoinSql);
+    // " (CASE WHEN t.c IS NULL THEN 0 ELSE 1 END) " appended to ss: 1 where the
+    // face has a row in the joined table. kInvalidParam, nothing written, for
+    // an empty name.
+    static TUInt32 CreateNullCaseColumn(const std::string& tableName, const std::string& columnName,
+                                        std::stringstream& ss);
+    // " ( COALESCE(t.c , '<default>' ) ) " appended to ss, the default quoted.
+    static TUInt32 CreateCoalesceColumn(const std::string& tableName, const std::string& columnName,
+                                        const std::string& defaultValue, std::stringstream& ss);
+    // The left outer join of tableName on rightTable.rightColumn =
+    // tableName.tableJoinColumn; limited to the logged-in user's rows (the
+    // no-user id 0 without a session) when limitToLoggedInUser. On failure
+    // (logged under "DataFacade") strJoinClause is left as it was.
+    static TUInt32 CreateUserLimitedJoinClause(const std::string& tableName,
+                                               const std::string& tableJoinColumn,
+                                               const std::string& tableUserColumn,
+                                               const std::string& rightTableName,
+                                               const std::string& rightTableColumn,
+                                               bool limitToLoggedInUser, std::string& strJoinClause);
+    // The face's family group; kNotFound or kFatalError (logged at Info)
+    // unless exactly one face has the id, the output left as it was.
+    static TUInt32 GetScannedFamilyGroup(TDatabasePtr& db, TUInt32 nFontID, TUInt32& nFamilyGroupID);
+    // The family group's scanned name, under the same rule.
+    static TUInt32 GetFamilyGroupScannedName(TDatabasePtr& db, TUInt32 nFamilyGroupID,
+                                             std::string& strFamilyGroupName);
 
     // ---- Activation (GOrchidraSqlActivation.cpp) ----
 
@@ -530,6 +597,9 @@ public:
     // "SELECT user_id FROM ServerSession": the logged-in user, no row when
     // nobody is; callers put it in parentheses.
     static std::string GetLoggedInUserIdQuery();
+    // "(SELECT COALESCE ( (SELECT user_id FROM ServerSession), 0 ))": the
+    // logged-in user, or the no-user id 0; stands where a value is expected.
+    static std::string GetLoggedInUserIdOrNoUserIdQuery();
     // A scalar SELECT giving the logged-in server's id, or 0 when nobody is
     // logged in; callers put it in parentheses.
     static std::string GetLoggedInServerFKSubQuery();

@@ -13,6 +13,12 @@ std::string GOrchidraSql::GetLoggedInUserIdQuery()
            GServerSessionTableDef::GetTableName();
 }
 
+std::string GOrchidraSql::GetLoggedInUserIdOrNoUserIdQuery()
+{
+    // 0 is the no-user id, the user of rows that belong to nobody.
+    return "(SELECT COALESCE ( (" + GetLoggedInUserIdQuery() + "), 0 ))";
+}
+
 std::string GOrchidraSql::GetLoggedInServerFKSubQuery()
 {
     return "SELECT COALESCE ( (SELECT " + GServerSessionTableDef::GetServerFKColumnName() +
