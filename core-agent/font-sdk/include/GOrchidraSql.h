@@ -20,6 +20,7 @@
 
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,108 @@ public:
     // with kNotFound for none and kFatalError for more, unless noted.
     // Sources: GOrchidraSqlFonts.cpp (faces, family groups, metadata),
     // GOrchidraSqlFontIdentifiers.cpp (identifiers, server metadata query).
+
+    // -- Reading font metadata --
+
+    // The identifying part of each face's metadata (id, PostScript name,
+    // GlyphSeal checksum, version, type, location, scanned foundry and
+    // classification, family), one record per face found, ascending by id;
+    // every other field keeps its default. Unknown ids are skipped.
+    // kInvalidParam for an empty list; kNotFound (logged at Info, records
+    // untouched) when no face is found; a value that cannot be read stops
+    // there, the records before it kept.
+    static TUInt32 GetFontMetaDataFromIDs(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                          std::vector<SFontMetaData>& vMetaData);
+
+    // -- Asset files (GOrchidraSqlAssets.cpp) --
+    //
+    // A file inside the vault folder is stored by its path relative to that
+    // folder (no leading "/"), any other file by its absolute path; local_dir
+    // is the stored path less its last component. A relative stored path
+    // with a ".." component is refused (GFileSystem::kInvalidPath) on the way
+    // in and before it is joined to the vault. Paths compare byte for byte.
+
+    // The path less its last component; a trailing "/" is ignored. "a/b/c"
+    // and "a/b/c/" give "a/b", "/a/b" gives "/a"; "name" and "name/" come
+    // back unchanged; "/name", "/name/" and "/" give "".
+    static std::string RemoveLastPathComponent(const std::string& strPath);
+    // Stores a file row or reuses the row of the same file: for a vault file
+    // the row of its folder with the same main-file flag, otherwise the row
+    // of its path. A reused row gets the size, flag, server data and font
+    // identifier and loses its deleted mark; bAlreadyExists tells which.
+    // kError (nothing changed) when the path is stored with the other flag.
+    static TUInt32 InsertAssetFileRow(TDatabasePtr& db, const std::string& strStoredPath,
+                                      bool bIsDizovariFile, bool bIsVault, TUInt64 nFileSize,
+                                      const std::string& strMimeType, const GUuid& uuidServer,
+                                      TUInt32 nServerVersion, const GUuid& fuid,
+                                      const std::string& strFontIdentifier, TUInt32& nAssetID,
+                                      bool& bAlreadyExists);
+    // The same without server data, MIME type or font identifier.
+    static TUInt32 InsertAssetFileRow(TDatabasePtr& db, const std::string& strStoredPath,
+                                      bool bIsDizovariFile, bool bIsVault, TUInt64 nFileSize,
+                                      TUInt32& nAssetID, bool& bAlreadyExists);
+    // Links a face to a file; an existing link is kept. A face or file that
+    // does not exist is GSqliteDatabase::kConstraintViolation.
+    static TUInt32 InsertAssetFileLookupRow(TDatabasePtr& db, TSInt64 nFontID, TSInt64 nAssetID);
+    // Whether a face with that PostScript name is stored from that file (for
+    // a vault file: from a file of that folder with the same flag). On a
+    // match bExists, the face id and the matching file's stored path are
+    // set; several matches are kFatalError. Empty path or name: kInvalidParam
+    // before the outputs are touched.
+    static TUInt32 DoesAssetFileAndFontFaceExist(TDatabasePtr& db, const std::string& strFilePath,
+                                                 const std::string& strPostScriptName,
+                                                 bool bIsVault, bool bIsDizovariFile,
+                                                 std::string& strStoredPath, bool& bExists,
+                                                 TUInt32& nFontID);
+    // The row of a stored path; a relative main-file path finds the main
+    // file of its folder whatever its name (kInvalidParam for a relative
+    // path without a folder). kNotFound is logged at Debug; the output
+    // changes only on success.
+    static TUInt32 GetAssetIDForFileLocalPath(TDatabasePtr& db, const std::string& strStoredPath,
+                                              bool bIsDizovariFile, TUInt32& nAssetID);
+    // The file's absolute path: an absolute stored path as it is, a relative
+    // one after the vault folder and "/" (an empty one gives the vault folder
+    // and "/"). Cleared first.
+    static TUInt32 GetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID, std::string& strPath);
+    // Moves a row to a new path: an absolute path inside the vault is stored
+    // relative to it, any other path as given. Another row holding the path
+    // is GSqliteDatabase::kConstraintViolation.
+    static TUInt32 SetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID,
+                                         const std::string& strPath);
+    // Marks the file for deletion; the row stays until DeleteAssetFile.
+    static TUInt32 MarkAssetFileDeleted(TDatabasePtr& db, TUInt32 nAssetID);
+    // bDeleted is false first.
+    static TUInt32 IsAssetFileDeleted(TDatabasePtr& db, TUInt32 nAssetID, bool& bDeleted);
+    // An id without a row deletes nothing and succeeds; a file that a face
+    // still links is GSqliteDatabase::kConstraintViolation.
+    static TUInt32 DeleteAssetFile(TDatabasePtr& db, TUInt32 nAssetID);
+
+    // -- Asset availability and font locality (GOrchidraSqlAssets.cpp) --
+    //
+    // After every write here each face linked to the changed file has
+    // fontIsLocal 1 exactly when all of its files are ready.
+
+    // Sets the file's readiness and the local flag of its faces (faces whose
+    // flag does not change are not written). kNotFound for an unknown file.
+    static TUInt32 SetAssetFileAvailability(TDatabasePtr& db, TUInt32 nAssetID, bool bIsReady);
+    // bReady is false first.
+    static TUInt32 IsAssetFileReady(TDatabasePtr& db, TUInt32 nAssetID, bool& bReady);
+    // Whether the face belongs to a local personal library; false first.
+    static TUInt32 IsFontFaceInLocalPersonalWorkgroup(TDatabasePtr& db, TUInt32 nFontID,
+                                                      bool& bInLocalPersonal);
+    // Whether a face that uses the file belongs to a local personal library.
+    static TUInt32 IsAssetFileInLocalPersonalWorkgroup(TDatabasePtr& db, TUInt32 nAssetID,
+                                                       bool& bInLocalPersonal);
+    // Whether activations (with a non-zero activation id, status other than
+    // inactive-user-permanent) or preview activations hold the file, and
+    // whether only previews do. Both false first.
+    static TUInt32 IsAssetFileIDInUse(TDatabasePtr& db, TUInt32 nAssetID, bool& bIsInUse,
+                                      bool& bIsPreviewOnlyUsage);
+    // The platform of a face linked to the file (the first the database
+    // returns). kNotFound, logged at Info, for a file without faces; the
+    // output changes only on success.
+    static TUInt32 GetPlatformTypeFromAssetID(TDatabasePtr& db, TUInt32 nAssetID,
+                                              EPlatformType& ePlatformType);
 
     // -- Font identifiers and the server metadata query --
 
@@ -120,6 +223,72 @@ public:
     // (inner, so faces in no library are left out), the ids as an IN filter
     // and a grouping by face. Only builds; the caller runs it.
     static TUInt32 GetQueryForMetadata(const std::set<TUInt32>& setFontIds, GSqliteQuery& query);
+
+    // -- Family-group list (GOrchidraSqlFamilyList.cpp) --
+    //
+    // One row per family group for the family list: a per-face value is
+    // shown where all faces of the group agree and kBlankValueString
+    // otherwise, the group's activation state is counted from its faces'
+    // activation rows (in the client modes the logged-in user's only).
+    // Column ids from callers are accepted only when the schema defines
+    // them or they are one of the computed ids (FamilyGroup__activationState,
+    // Favorite__isFavorite, AssetFile__local_pathSubbingVault); any other is
+    // kInvalidParam before SQL is built.
+
+    // What a per-face column shows when the faces of a group disagree: "--".
+    static const char* const kBlankValueString;
+
+    // One row per requested family group found, one column per written
+    // column, named by its alias or column id (the activation state by
+    // FamilyGroup__activationState). Needs a FamilyGroup column other than
+    // the activation state among the specs (FamilyGroup__id first, as the
+    // agent passes it): only that brings in the join the WHERE rests on.
+    static TUInt32 GetFamilyGroupDataByIDs(TDatabasePtr& db,
+                                           const std::vector<TUInt32>& vFamilyGroupIDs,
+                                           const std::vector<GSqliteQuery::SDataColumnSpec>& vColumnSpecs,
+                                           GSqliteResultset& rs);
+    // The distinct family groups of the faces; none is success with an
+    // empty list. The output keeps its rows when there is no connection.
+    static TUInt32 GetFamilyGroupIDsContainingFonts(TDatabasePtr& db,
+                                                    const std::vector<TUInt32>& vFontIDs,
+                                                    std::vector<TUInt32>& vFamilyGroupIDs);
+    // The activation-state column (an EActivationState): 0 none active, 1
+    // all missing, 2 all permanently active, 3 all temporarily active, 4
+    // anything else; with bAppendName followed by " AS FamilyGroup__activationState".
+    static std::string GetFamilyGroupActivationStateCaseSql(bool bAppendName);
+    // The SQL of one family-level column, empty for FontFace__id (which
+    // contributes nothing); with bAppendName followed by its name. On
+    // failure strCountSql is left as it was.
+    static TUInt32 CreateFamilyGroupCount(const GSqliteQuery::SDataColumnSpec& spec,
+                                          std::string& strCountSql, bool bAppendName);
+    // The join clauses the column needs, in order; cleared first and left
+    // empty on failure.
+    static TUInt32 CreateFamilyGroupJoin(const GSqliteQuery::SDataColumnSpec& spec,
+                                         std::vector<std::string>& vJoinSql);
+    // " (CASE WHEN t.c IS NULL THEN 0 ELSE 1 END) " appended to ss: 1 where the
+    // face has a row in the joined table. kInvalidParam, nothing written, for
+    // an empty name.
+    static TUInt32 CreateNullCaseColumn(const std::string& tableName, const std::string& columnName,
+                                        std::stringstream& ss);
+    // " ( COALESCE(t.c , '<default>' ) ) " appended to ss, the default quoted.
+    static TUInt32 CreateCoalesceColumn(const std::string& tableName, const std::string& columnName,
+                                        const std::string& defaultValue, std::stringstream& ss);
+    // The left outer join of tableName on rightTable.rightColumn =
+    // tableName.tableJoinColumn; limited to the logged-in user's rows (the
+    // no-user id 0 without a session) when limitToLoggedInUser. On failure
+    // (logged under "DataFacade") strJoinClause is left as it was.
+    static TUInt32 CreateUserLimitedJoinClause(const std::string& tableName,
+                                               const std::string& tableJoinColumn,
+                                               const std::string& tableUserColumn,
+                                               const std::string& rightTableName,
+                                               const std::string& rightTableColumn,
+                                               bool limitToLoggedInUser, std::string& strJoinClause);
+    // The face's family group; kNotFound or kFatalError (logged at Info)
+    // unless exactly one face has the id, the output left as it was.
+    static TUInt32 GetScannedFamilyGroup(TDatabasePtr& db, TUInt32 nFontID, TUInt32& nFamilyGroupID);
+    // The family group's scanned name, under the same rule.
+    static TUInt32 GetFamilyGroupScannedName(TDatabasePtr& db, TUInt32 nFamilyGroupID,
+                                             std::string& strFamilyGroupName);
 
     // ---- Activation (GOrchidraSqlActivation.cpp) ----
 

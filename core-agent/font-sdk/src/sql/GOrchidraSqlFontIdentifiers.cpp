@@ -1,7 +1,7 @@
 // Font identifiers, the lookups between face ids, server UUIDs and
 // identifiers, and the metadata query the font server exchange runs.
 
-#include "GOrchidraSql.h"
+#include "GOrchidraSqlInternal.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -10,15 +10,18 @@
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraColumnID.h"
+#include "GOrchidraSqlFontsSupport.h"
 #include "GFontFaceWorkgroupTableDef.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
 #include "GSqliteSimpleOperator.h"
 #include "GStringUtils.h"
 
+using namespace OrchidraSql;
+using OrchidraSqlFonts::Qualified;
+
 namespace
 {
-const char* const kLogId = "Database";
 const char* const kFontIdentifierSeparator = ":CRV:";
 const size_t kFontIdentifierFieldCount = 6;
 
@@ -27,7 +30,7 @@ typedef GFontFaceTableDef FF;
 // A FontFace column qualified by its table ("FontFace.id").
 std::string FaceColumn(const std::string& column)
 {
-    return FF::GetTableName() + "." + column;
+    return Qualified(FF::GetTableName(), column);
 }
 }  // namespace
 
@@ -170,7 +173,7 @@ TUInt32 GOrchidraSql::GetFontFaceUuids(TDatabasePtr& db, const std::vector<TUInt
     const std::string& uuidColumn = GOrchidraServerBaseTableDef::GetServerUuidColumnName();
     const std::string sql = "SELECT " + uuidColumn + " FROM " + FF::GetTableName() + " WHERE " +
                             GSqlitePrimaryKeyTableDef::GetPKColumnName() +
-                            SequenceToInOperatorSql(vFontIds.begin(), vFontIds.end(), false) + ";";
+                            IdInList(vFontIds) + ";";
     GSqliteResultset rs;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(&rs, sql));
     if (rs.GetRowCount() == 0)
@@ -192,6 +195,15 @@ TUInt32 GOrchidraSql::GetFontFaceIDForUUID(TDatabasePtr& db, const GUuid& uuid, 
             db->ExecQuery(&rs, sql, GSqliteBindValues{GSqliteBindValue(uuid.GetString())}));
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, pk, nFontID));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetFontFaceIDsFromUuids(TDatabasePtr& db, const std::vector<GUuid>& vUuids,
+                                              std::vector<TUInt32>& vFontIds)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GetIDsForValues(db, FF::GetTableName(), GOrchidraServerBaseTableDef::GetServerUuidColumnName(),
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName(), vUuids, vFontIds));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -231,7 +243,7 @@ TUInt32 GOrchidraSql::GetFontFaceVersions(TDatabasePtr& db, const std::vector<TU
     const std::string sql = "SELECT " + pk + ", " +
                             GOrchidraServerBaseTableDef::GetServerVersionColumnName() + " FROM " +
                             FF::GetTableName() + " WHERE " + pk +
-                            SequenceToInOperatorSql(vFontIds.begin(), vFontIds.end(), false) +
+                            IdInList(vFontIds) +
                             " ORDER BY " + pk + " ASC ;";
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(&rs, sql));
     return CoreErrorCodes::kSuccess;

@@ -96,33 +96,16 @@ protected:
     void SetUp() override
     {
         OrchidraSqlTest::SetUp();
-        Exec("INSERT INTO FontFoundry (id, value) VALUES (1, 'Sample Foundry'), (2, 'Other');"
-             "INSERT INTO FontClassification (id, value) VALUES (1, 'Sans');"
-             "INSERT INTO FontFamily (id, value) VALUES (1, 'Sample');"
-             "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
-             "VALUES (1, 1, 1, 'Sample', 'OpenType - PS');");
+        AddFaceParents();
         AddLibrary(1, kWorkgroupType_LocalPersonal);
         AddLibrary(2, kWorkgroupType_Personal);
         AddLibrary(3, kWorkgroupType_System);
-    }
-
-    void AddFace(int id, std::string ps, int location, const std::string& uuid = "")
-    {
-        for (size_t at = ps.find('\''); at != std::string::npos; at = ps.find('\'', at + 2))
-            ps.insert(at, 1, '\'');
-        Exec("INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
-             "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, "
-             "font_version, type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, "
-             "platform, system_font_kind, serverAssignedUuid, serverAssignedVersion) VALUES (" +
-             std::to_string(id) + ", 1, 1, 1, 1, '" + ps + "', 'D', 'F', 'W', 'Version 2.001', "
-             "'OpenType - PS', 3, 77, 5, '" + std::to_string(location) + "', '2', 0, '" + uuid +
-             "', " + std::to_string(id * 10) + ");");
     }
 };
 
 TEST_F(GOrchidraSqlFontIdentifierDbTest, IdentifierOfAFaceComesFromItsScannedFoundry)
 {
-    AddFace(1, "Sample-Bold", kLocationType_Vault);
+    AddFaceRow(1, "Sample-Bold", kLocationType_Vault);
     AddToLibrary(1, 1);
     // A foundry the user assigned does not change the identifier.
     Exec("INSERT INTO FontFaceFoundry (FontFace_id, FontFoundry_id) VALUES (1, 2);");
@@ -135,7 +118,7 @@ TEST_F(GOrchidraSqlFontIdentifierDbTest, IdentifierOfAFaceComesFromItsScannedFou
     EXPECT_EQ(1u, fontId);
 
     // A face in no library has no identifier; the output keeps its value.
-    AddFace(2, "Orphan", kLocationType_Vault);
+    AddFaceRow(2, "Orphan", kLocationType_Vault);
     std::string orphan = "kept";
     EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetFontIdentifierFromFontID(m_db, 2, orphan));
     EXPECT_EQ("kept", orphan);
@@ -148,7 +131,7 @@ TEST_F(GOrchidraSqlFontIdentifierDbTest, IdentifierOfAFaceComesFromItsScannedFou
 
 TEST_F(GOrchidraSqlFontIdentifierDbTest, IdentifierLookupFindsOnlyVaultFaces)
 {
-    AddFace(1, "In'Place%", kLocationType_LeftInPlace);
+    AddFaceRow(1, "In'Place%", kLocationType_LeftInPlace);
     const std::string id = "In'Place%:CRV:Sample Foundry:CRV:Version 2.001:CRV:5:CRV:2:CRV:77";
     TUInt32 fontId = 99;
     EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetFontIDFromFontIdentifier(m_db, id, fontId));
@@ -168,8 +151,8 @@ TEST_F(GOrchidraSqlFontIdentifierDbTest, UuidLookups)
 {
     const std::string uuid3 = "11111111-2222-3333-4444-555555555555";
     const std::string uuid5 = "AAAAAAAA-2222-3333-4444-555555555555";
-    AddFace(3, "Three", kLocationType_Vault, uuid3);
-    AddFace(5, "Five", kLocationType_Vault, uuid5);
+    AddFaceRow(3, "Three", kLocationType_Vault, kPlatform_CrossPlatform, uuid3);
+    AddFaceRow(5, "Five", kLocationType_Vault, kPlatform_CrossPlatform, uuid5);
 
     std::vector<GUuid> uuids(1, GUuid(true));
     EXPECT_EQ(CoreErrorCodes::kInvalidParam, S::GetFontFaceUuids(m_db, {}, uuids));
@@ -189,6 +172,14 @@ TEST_F(GOrchidraSqlFontIdentifierDbTest, UuidLookups)
     ASSERT_EQ(0u, u.Set("BBBBBBBB-2222-3333-4444-555555555555"));
     EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetFontFaceIDForUUID(m_db, u, fontId));
 
+    std::vector<TUInt32> ids(1, 42);
+    ASSERT_EQ(0u, S::GetFontFaceIDsFromUuids(m_db, {}, ids));
+    EXPECT_TRUE(ids.empty());
+    GUuid three;
+    ASSERT_EQ(0u, three.Set(uuid3));
+    ASSERT_EQ(0u, S::GetFontFaceIDsFromUuids(m_db, {u, three, GUuid::kEmptyUuid}, ids));
+    EXPECT_EQ(std::vector<TUInt32>{3}, ids);
+
     GSqliteResultset rs;
     EXPECT_EQ(CoreErrorCodes::kInvalidParam, S::GetFontFaceVersions(m_db, {}, rs));
     ASSERT_EQ(0u, S::GetFontFaceVersions(m_db, {5, 404, 3}, rs));
@@ -202,7 +193,7 @@ TEST_F(GOrchidraSqlFontIdentifierDbTest, UuidLookups)
 
 TEST_F(GOrchidraSqlFontIdentifierDbTest, IdentifyingInformationAndSharedLibraries)
 {
-    AddFace(4, "Four", kLocationType_LeftInPlaceCorrupt);
+    AddFaceRow(4, "Four", kLocationType_LeftInPlaceCorrupt);
     std::string ps;
     TUInt32 glyphSeal = 0;
     EFontLocationType location = kLocationType_Invalid;
@@ -230,8 +221,8 @@ TEST_F(GOrchidraSqlFontIdentifierDbTest, IdentifyingInformationAndSharedLibrarie
 
 TEST_F(GOrchidraSqlFontIdentifierDbTest, MetadataQueryGivesOneRowPerFaceInALibrary)
 {
-    AddFace(1, "InThree", kLocationType_Vault);
-    AddFace(2, "InNone", kLocationType_Vault);
+    AddFaceRow(1, "InThree", kLocationType_Vault);
+    AddFaceRow(2, "InNone", kLocationType_Vault);
     AddToLibrary(1, 1);
     AddToLibrary(1, 2);
     AddToLibrary(1, 3);

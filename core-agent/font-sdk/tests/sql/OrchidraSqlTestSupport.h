@@ -109,6 +109,33 @@ protected:
             AddFace(id);
     }
 
+    // The rows every face made by AddFaceRow points to: foundry 1 "Sample
+    // Foundry" (and foundry 2 "Other"), classification 1 "Sans", family 1
+    // "Sample" and its family group 1.
+    void AddFaceParents()
+    {
+        Exec("INSERT INTO FontFoundry (id, value) VALUES (1, 'Sample Foundry'), (2, 'Other');"
+             "INSERT INTO FontClassification (id, value) VALUES (1, 'Sans');"
+             "INSERT INTO FontFamily (id, value) VALUES (1, 'Sample');"
+             "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+             "VALUES (1, 1, 1, 'Sample', 'OpenType - PS');");
+    }
+    // A face of version "Version 2.001", type "OpenType - PS", GlyphSeal 77,
+    // legacy GlyphSeal 5, kerning 3, server version id * 10.
+    void AddFaceRow(int id, std::string ps, int location, int platform = kPlatform_CrossPlatform,
+                    const std::string& uuid = "")
+    {
+        for (size_t at = ps.find('\''); at != std::string::npos; at = ps.find('\'', at + 2))
+            ps.insert(at, 1, '\'');
+        Exec("INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+             "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, "
+             "font_version, type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, "
+             "platform, system_font_kind, serverAssignedUuid, serverAssignedVersion) VALUES (" +
+             std::to_string(id) + ", 1, 1, 1, 1, '" + ps + "', 'D', 'F', 'W', 'Version 2.001', "
+             "'OpenType - PS', 3, 77, 5, '" + std::to_string(location) + "', '" +
+             std::to_string(platform) + "', 0, '" + uuid + "', " + std::to_string(id * 10) + ");");
+    }
+
     // A library of the given type, named after its id.
     void AddLibrary(int id, EWorkgroupType type)
     {
