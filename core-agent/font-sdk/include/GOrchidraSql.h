@@ -25,7 +25,9 @@
 #include <vector>
 
 #include "GDateTime.h"
+#include "GFontActivationTableDef.h"
 #include "GFontWorkgroupTableDef.h"
+#include "GOrchidraActivationTypes.h"
 #include "GOrchidraAttributeType.h"
 #include "GOrchidraFontMetaData.h"
 #include "GSqliteQuery.h"
@@ -291,6 +293,59 @@ public:
                                              std::string& strFamilyGroupName);
 
     // ---- Activation (GOrchidraSqlActivation.cpp) ----
+    // Activation state of faces per user, preview activations per process,
+    // the files and paths behind activations, system fonts and allowed
+    // system font files, duplicates and candidate lists. The implicit user
+    // of an operation is the logged-in user in the client modes (no user,
+    // 0, without a session) and always no user in standalone mode; every
+    // operation that works for the implicit user writes and reads rows of
+    // that one user. Writes of several statements run in one scoped
+    // transaction (a savepoint inside the caller's).
+
+    // The value GetActiveFontIDs callers pass to leave server-permanent
+    // activations out.
+    static constexpr bool kExcludeServerPermActiveFonts = false;
+
+    // State records (GOrchidraSqlActivation.cpp).
+    // Replaces the face's record for the user as a whole: its file links go,
+    // the row is inserted or updated (keeping its id) and linked to every
+    // current file of the face; kActivationMode_inactive with id 0 removes
+    // it. kInvalidParam for kActivationMode_invalid, kNotFound for a face
+    // that does not exist; nothing remains of a failed call.
+    static TUInt32 SetActivationState(TDatabasePtr& db, TUInt32 faceID, EActivationMode mode,
+                                      unsigned long long activationID = 0);
+    static TUInt32 SetActivationState(TDatabasePtr& db, TUInt32 userID, TUInt32 faceID,
+                                      EActivationMode mode, unsigned long long activationID);
+    // The faces' rows with their links: every user's, or the implicit user's.
+    static TUInt32 DeleteFontActivationRows(TDatabasePtr& db, const std::vector<TUInt32>& faceIDs,
+                                            bool bFilterByUser = false);
+    // The examined faces the implicit user holds active (system activations
+    // of any user and server-permanent ones only when asked); one entry per
+    // matching row, emptied first.
+    static TUInt32 GetActiveFontIDs(TDatabasePtr& db, const std::vector<TUInt32>& faceIDs,
+                                    std::vector<TUInt32>& activeIDs, bool bIncludeSystemFonts,
+                                    bool bIncludeServerPermActiveFonts);
+    // One entry per examined face that exists: active for the implicit user,
+    // or preview-activated by the process.
+    static TUInt32 GetFontIsActivated(TDatabasePtr& db, TUInt32 processID,
+                                      const std::vector<TUInt32>& faceIDs,
+                                      std::map<TUInt32, bool>& activated);
+    // Faces with a design-mode row of any user (emptied first).
+    static TUInt32 GetAllDesignActivatedFontIDs(TDatabasePtr& db, std::vector<TUInt32>& faceIDs);
+    // Whether the user holds a permanent activation linked to the file.
+    static TUInt32 IsAssetPermActiveForUser(TDatabasePtr& db, TUInt32 assetFileID, TUInt32 userID,
+                                            bool& bPermActive);
+    // One row per active vault face (any user) and dizovari file, columns
+    // named by their query column ids.
+    static TUInt32 GetActiveFontsInVault(TDatabasePtr& db, GSqliteResultset& rs);
+    // Faces at the temporary left-in-place location (emptied first).
+    static TUInt32 GetAllTemporaryFonts(TDatabasePtr& db, std::vector<TUInt32>& faceIDs);
+    // Appends each face that a library of the logged-in user (other than the
+    // all-server-fonts and administration libraries) lets the user activate.
+    // kNotFound without a session.
+    static TUInt32 GetFontsCurrentUserCanActivate(TDatabasePtr& db,
+                                                  const std::vector<TUInt32>& faceIDs,
+                                                  std::vector<TUInt32>& allowedIDs);
 
     // ---- Attributes (GOrchidraSqlAttributes.cpp) ----
     // Value rows of keywords, foundries, classifications, families, styles
