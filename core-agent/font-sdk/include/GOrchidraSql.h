@@ -347,6 +347,52 @@ public:
                                                   const std::vector<TUInt32>& faceIDs,
                                                   std::vector<TUInt32>& allowedIDs);
 
+    // Preview activations (GOrchidraSqlPreviewActivation.cpp). A process
+    // changes only rows of its own process id; the file group of a face in
+    // a process is its rows linked to the face's first asset file.
+    // One more reference of the process on the face. A new row starts at 1,
+    // pending, with its links to every file of the face (kNotFound for a
+    // face without files: no row stays). The outputs are the stored count,
+    // sub-token and pending flag after the call.
+    static TUInt32 AddPreviewActivationReference(TDatabasePtr& db, TUInt32 faceID,
+                                                 TUInt32 processID, TUInt32& refCount,
+                                                 TActivationToken& subToken, bool& bPending);
+    // Links the preview row to every file of the face; kNotFound (Debug)
+    // for a face without files.
+    static TUInt32 InsertFontPreviewActivationFile(TDatabasePtr& db, TUInt32 faceID,
+                                                   TUInt32 previewActivationID);
+    // Records the OS handles and clears pending; a face of the activated file
+    // without a row of the process gets a sibling row (count 0).
+    static TUInt32 UpdatePreviewActivation(TDatabasePtr& db, TUInt32 faceID, TUInt32 processID,
+                                           TActivationToken activationToken,
+                                           TActivationToken subToken);
+    // Drops one reference of the face, or, for a group count below 2, the
+    // whole file group with its links. kFatalError when the face does not
+    // have exactly one row, or its count is 0, where one is to be dropped.
+    static TUInt32 RemovePreviewActivationReference(TDatabasePtr& db, TUInt32 faceID,
+                                                    TUInt32 processID, TUInt32 groupRefCount);
+    // The file group's reference count and the face's own token (0 and 0
+    // when the process does not preview it).
+    static TUInt32 GetPreviewActivationRefCount(TDatabasePtr& db, TUInt32 faceID,
+                                                TUInt32 processID, TUInt32& groupRefCount,
+                                                TActivationToken& activationToken);
+    // Face ids and tokens of the process's rows, pairwise (emptied first).
+    static TUInt32 GetAllPreviewsForProcess(TDatabasePtr& db, TUInt32 processID,
+                                            std::vector<TUInt32>& faceIDs,
+                                            std::vector<TActivationToken>& tokens);
+    // kNotFound (Debug) when no process holds a preview.
+    static TUInt32 GetAllPreviewActivationProcessIDs(TDatabasePtr& db,
+                                                     std::set<TUInt32>& processIDs);
+    // Whether a process outside the set holds a preview linked to the file.
+    static TUInt32 IsAssetPreviewedActivatedInOtherProcesses(
+        TDatabasePtr& db, TUInt32 assetFileID, const std::set<TUInt32>& excludedProcessIDs,
+        bool& bPreviewed);
+    // Every preview linked to the file (any process), with all its links.
+    static TUInt32 DeletePreviewActivationsForAssetID(TDatabasePtr& db, TUInt32 assetFileID);
+    // Every preview of the processes, with its links; an empty list deletes nothing.
+    static TUInt32 DeletePreviewActivationsForProcessIDs(TDatabasePtr& db,
+                                                         const std::vector<TUInt32>& processIDs);
+
     // ---- Attributes (GOrchidraSqlAttributes.cpp) ----
     // Value rows of keywords, foundries, classifications, families, styles
     // and licences, their lookups, their links to faces, their removal,
