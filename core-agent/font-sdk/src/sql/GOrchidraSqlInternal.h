@@ -26,6 +26,18 @@ extern const char* const kLogId;  // "Database"
 // callers reach a statement only after this check.
 TUInt32 CheckSchemaName(const boost::shared_ptr<GSqliteDatabase>& db,
                         const std::string& strTableName, const std::string& strColumnName);
+
+// "<table>.<column>".
+inline std::string Qualified(const std::string& strTableName, const std::string& strColumnName)
+{
+    return strTableName + "." + strColumnName;
+}
+
+// The decimal text of an enumeration value (a library or set type).
+inline std::string EnumText(int value)
+{
+    return std::to_string(value);
+}
 }  // namespace OrchidraSql
 
 // A missing connection: kInvalidParam, logged, before anything else runs.

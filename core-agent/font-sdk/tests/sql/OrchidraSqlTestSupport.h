@@ -48,9 +48,11 @@ protected:
              std::to_string(id) + "', " + std::to_string(type) + ", 0);");
     }
 
-    // A user row of a server.
-    void AddUser(int id, int serverId, bool isServerAdmin = false, const std::string& uuid = "")
+    // A user row of a server; users of one server need distinct UUIDs.
+    void AddUser(int id, int serverId, bool isServerAdmin = false, std::string uuid = "")
     {
+        if (uuid.empty())
+            uuid = "USER-" + std::to_string(id);
         Exec("INSERT INTO User (id, server_id, userId, password, auto_login, primary_user, "
              "isServerAdmin, serverAssignedUuid) VALUES (" +
              std::to_string(id) + ", " + std::to_string(serverId) + ", 'user" + std::to_string(id) +
