@@ -8,11 +8,12 @@
 #include "GFontSetTableDef.h"
 #include "GTypes.h"
 
-// The activation state of a set tree or family group as a whole; 1 has no
-// word.
+// The activation state of a set tree or family group as a whole. 1 (every
+// face of a family missing) has no word.
 enum EActivationState
 {
     kActivationState_NoneActive = 0,
+    kActivationState_AllMissing = 1,
     kActivationState_AllPermActive = 2,
     kActivationState_AllTempActive = 3,
     kActivationState_MixedActive = 4
@@ -56,4 +57,9 @@ public:
     // "none-active", "all-perm-active", "all-temp-active", "mixed-active";
     // any other value logs kNotFound and gives the empty text.
     static std::string GetStringForActivationState(EActivationState eState);
+
+    // The font type of a stored word, compared exactly (case and spaces
+    // included); kFontType_Invalid, logged as an invalid parameter, for any
+    // other text.
+    static EFontType GetFontTypeForString(const std::string& strType);
 };

@@ -18,7 +18,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@
 #include "GFontFaceTableDef.h"
 #include "GFontSetTableDef.h"
 #include "GFontWorkgroupTableDef.h"
+#include "GOrchidraAttributeType.h"
+#include "GOrchidraFontMetaData.h"
 #include "GSqliteQuery.h"
 #include "GTypes.h"
 #include "GUuid.h"
@@ -50,10 +54,552 @@ public:
     static const char* BoolToSqlString(bool bValue);
 
     // ---- Fonts and faces (GOrchidraSqlFonts.cpp) ----
+    //
+    // Faces (FontFace) with their family groups, asset files and links, the
+    // metadata record of a face and the font identifier that names a face on
+    // every machine and on the font server. Writes of several statements
+    // hold one GScopedSqliteTransaction in kChangeRecordingMode_InheritOrDontRecord:
+    // a savepoint inside the caller's transaction, recording exactly when it
+    // does; alone they record nothing. A read that expects one row fails
+    // with kNotFound for none and kFatalError for more, unless noted.
+    // Sources: GOrchidraSqlFonts.cpp (faces, family groups, metadata),
+    // GOrchidraSqlFontIdentifiers.cpp (identifiers, server metadata query).
+
+    // -- Reading font metadata --
+
+    // The identifying part of each face's metadata (id, PostScript name,
+    // GlyphSeal checksum, version, type, location, scanned foundry and
+    // classification, family), one record per face found, ascending by id;
+    // every other field keeps its default. Unknown ids are skipped.
+    // kInvalidParam for an empty list; kNotFound (logged at Info, records
+    // untouched) when no face is found; a value that cannot be read stops
+    // there, the records before it kept.
+    static TUInt32 GetFontMetaDataFromIDs(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                          std::vector<SFontMetaData>& vMetaData);
+
+    // -- Asset files (GOrchidraSqlAssets.cpp) --
+    //
+    // A file inside the vault folder is stored by its path relative to that
+    // folder (no leading "/"), any other file by its absolute path; local_dir
+    // is the stored path less its last component. A relative stored path
+    // with a ".." component is refused (GFileSystem::kInvalidPath) on the way
+    // in and before it is joined to the vault. Paths compare byte for byte.
+
+    // The path less its last component; a trailing "/" is ignored. "a/b/c"
+    // and "a/b/c/" give "a/b", "/a/b" gives "/a"; "name" and "name/" come
+    // back unchanged; "/name", "/name/" and "/" give "".
+    static std::string RemoveLastPathComponent(const std::string& strPath);
+    // Stores a file row or reuses the row of the same file: for a vault file
+    // the row of its folder with the same main-file flag, otherwise the row
+    // of its path. A reused row gets the size, flag, server data and font
+    // identifier and loses its deleted mark; bAlreadyExists tells which.
+    // kError (nothing changed) when the path is stored with the other flag.
+    static TUInt32 InsertAssetFileRow(TDatabasePtr& db, const std::string& strStoredPath,
+                                      bool bIsDizovariFile, bool bIsVault, TUInt64 nFileSize,
+                                      const std::string& strMimeType, const GUuid& uuidServer,
+                                      TUInt32 nServerVersion, const GUuid& fuid,
+                                      const std::string& strFontIdentifier, TUInt32& nAssetID,
+                                      bool& bAlreadyExists);
+    // The same without server data, MIME type or font identifier.
+    static TUInt32 InsertAssetFileRow(TDatabasePtr& db, const std::string& strStoredPath,
+                                      bool bIsDizovariFile, bool bIsVault, TUInt64 nFileSize,
+                                      TUInt32& nAssetID, bool& bAlreadyExists);
+    // Links a face to a file; an existing link is kept. A face or file that
+    // does not exist is GSqliteDatabase::kConstraintViolation.
+    static TUInt32 InsertAssetFileLookupRow(TDatabasePtr& db, TSInt64 nFontID, TSInt64 nAssetID);
+    // Whether a face with that PostScript name is stored from that file (for
+    // a vault file: from a file of that folder with the same flag). On a
+    // match bExists, the face id and the matching file's stored path are
+    // set; several matches are kFatalError. Empty path or name: kInvalidParam
+    // before the outputs are touched.
+    static TUInt32 DoesAssetFileAndFontFaceExist(TDatabasePtr& db, const std::string& strFilePath,
+                                                 const std::string& strPostScriptName,
+                                                 bool bIsVault, bool bIsDizovariFile,
+                                                 std::string& strStoredPath, bool& bExists,
+                                                 TUInt32& nFontID);
+    // The row of a stored path; a relative main-file path finds the main
+    // file of its folder whatever its name (kInvalidParam for a relative
+    // path without a folder). kNotFound is logged at Debug; the output
+    // changes only on success.
+    static TUInt32 GetAssetIDForFileLocalPath(TDatabasePtr& db, const std::string& strStoredPath,
+                                              bool bIsDizovariFile, TUInt32& nAssetID);
+    // The file's absolute path: an absolute stored path as it is, a relative
+    // one after the vault folder and "/" (an empty one gives the vault folder
+    // and "/"). Cleared first.
+    static TUInt32 GetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID, std::string& strPath);
+    // Moves a row to a new path: an absolute path inside the vault is stored
+    // relative to it, any other path as given. Another row holding the path
+    // is GSqliteDatabase::kConstraintViolation.
+    static TUInt32 SetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID,
+                                         const std::string& strPath);
+    // Marks the file for deletion; the row stays until DeleteAssetFile.
+    static TUInt32 MarkAssetFileDeleted(TDatabasePtr& db, TUInt32 nAssetID);
+    // bDeleted is false first.
+    static TUInt32 IsAssetFileDeleted(TDatabasePtr& db, TUInt32 nAssetID, bool& bDeleted);
+    // An id without a row deletes nothing and succeeds; a file that a face
+    // still links is GSqliteDatabase::kConstraintViolation.
+    static TUInt32 DeleteAssetFile(TDatabasePtr& db, TUInt32 nAssetID);
+
+    // -- Asset availability and font locality (GOrchidraSqlAssets.cpp) --
+    //
+    // After every write here each face linked to the changed file has
+    // fontIsLocal 1 exactly when all of its files are ready.
+
+    // Sets the file's readiness and the local flag of its faces (faces whose
+    // flag does not change are not written). kNotFound for an unknown file.
+    static TUInt32 SetAssetFileAvailability(TDatabasePtr& db, TUInt32 nAssetID, bool bIsReady);
+    // bReady is false first.
+    static TUInt32 IsAssetFileReady(TDatabasePtr& db, TUInt32 nAssetID, bool& bReady);
+    // Whether the face belongs to a local personal library; false first.
+    static TUInt32 IsFontFaceInLocalPersonalWorkgroup(TDatabasePtr& db, TUInt32 nFontID,
+                                                      bool& bInLocalPersonal);
+    // Whether a face that uses the file belongs to a local personal library.
+    static TUInt32 IsAssetFileInLocalPersonalWorkgroup(TDatabasePtr& db, TUInt32 nAssetID,
+                                                       bool& bInLocalPersonal);
+    // Whether activations (with a non-zero activation id, status other than
+    // inactive-user-permanent) or preview activations hold the file, and
+    // whether only previews do. Both false first.
+    static TUInt32 IsAssetFileIDInUse(TDatabasePtr& db, TUInt32 nAssetID, bool& bIsInUse,
+                                      bool& bIsPreviewOnlyUsage);
+    // The platform of a face linked to the file (the first the database
+    // returns). kNotFound, logged at Info, for a file without faces; the
+    // output changes only on success.
+    static TUInt32 GetPlatformTypeFromAssetID(TDatabasePtr& db, TUInt32 nAssetID,
+                                              EPlatformType& ePlatformType);
+
+    // -- Font identifiers and the server metadata query --
+
+    // The font identifier: PostScript name, foundry, version, type number,
+    // platform number and GlyphSeal checksum joined by ":CRV:". Texts go in
+    // unchanged, so a text holding ":CRV:" makes an identifier that cannot
+    // be taken apart. kInvalidParam (output empty) for type 0 or -1.
+    static TUInt32 GetFontIdentifier(const std::string& strPostScriptName,
+                                     const std::string& strFoundry,
+                                     const std::string& strVersion, EFontType eFontType,
+                                     EPlatformType ePlatformType, TUInt32 nGlyphSeal,
+                                     std::string& strFontIdentifier);
+    // The six parts of an identifier; kInvalidParam, outputs untouched,
+    // unless there are exactly six. Number fields that hold no number read 0;
+    // type and platform are read as signed numbers and not checked.
+    static TUInt32 DecomposeFontIdentifier(const std::string& strFontIdentifier,
+                                           std::string& strPostScriptName,
+                                           std::string& strFoundry, std::string& strVersion,
+                                           EFontType& eFontType, EPlatformType& ePlatformType,
+                                           TUInt32& nGlyphSeal);
+    // The identifier of one row of a result set whose columns carry the
+    // query column ids of the metadata query (GetQueryForMetadata).
+    // kIndexOutOfRange for a row past the end; a NULL cell is kNullPointer.
+    static TUInt32 GetFontIdentifierFromResultset(const GSqliteResultset& rs, TUInt32 nRow,
+                                                  std::string& strFontIdentifier);
+    // Through the metadata query, so a face in no library, or lacking its
+    // scanned foundry, classification or family row, has none: kNotFound,
+    // not logged, output left as it was.
+    static TUInt32 GetFontIdentifierFromFontID(TDatabasePtr& db, TUInt32 nFontID,
+                                               std::string& strFontIdentifier);
+    // The vault face (location 1) that the identifier names; nFontID is 0
+    // first. kNotFound, not logged, when there is none; the first match when
+    // several are.
+    static TUInt32 GetFontIDFromFontIdentifier(TDatabasePtr& db,
+                                               const std::string& strFontIdentifier,
+                                               TUInt32& nFontID);
+    // Server UUIDs of the faces, in database order, one per face found (not
+    // aligned with the ids). kInvalidParam for an empty list; no face found
+    // leaves vUuids as the caller passed it.
+    static TUInt32 GetFontFaceUuids(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                    std::vector<GUuid>& vUuids);
+    // kInvalidParam for the empty UUID; kNotFound (logged at Debug) when no
+    // face has it; the first face otherwise.
+    static TUInt32 GetFontFaceIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& nFontID);
+    // Ids of the faces holding any of the UUIDs, in database order; none
+    // found (or no UUID given) is success with an empty list.
+    static TUInt32 GetFontFaceIDsFromUuids(TDatabasePtr& db, const std::vector<GUuid>& vUuids,
+                                           std::vector<TUInt32>& vFontIds);
+    // kFatalError unless exactly one face has the id (a missing face too).
+    // The location is written only when all three reads succeed.
+    static TUInt32 GetFontFaceIdentifyingInformation(TDatabasePtr& db, TUInt32 nFontID,
+                                                     std::string& strPostScriptName,
+                                                     TUInt32& nGlyphSeal,
+                                                     EFontLocationType& eLocation);
+    // Columns "id" and "serverAssignedVersion" of the faces, ascending by id.
+    // kInvalidParam for an empty list.
+    static TUInt32 GetFontFaceVersions(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                       GSqliteResultset& rs);
+    // Whether any library is shared through a server (font-server or
+    // Cohortia type); false first.
+    static TUInt32 AreAnySharedLibraries(TDatabasePtr& db, bool& bShared);
+    // Clears the query (keeping DISTINCT) and fills it with what the font
+    // server needs of each face: fifteen columns named by their query column
+    // ids, the scanned foundry, classification, family and library joins
+    // (inner, so faces in no library are left out), the ids as an IN filter
+    // and a grouping by face. Only builds; the caller runs it.
+    static TUInt32 GetQueryForMetadata(const std::set<TUInt32>& setFontIds, GSqliteQuery& query);
+
+    // -- Family-group list (GOrchidraSqlFamilyList.cpp) --
+    //
+    // One row per family group for the family list: a per-face value is
+    // shown where all faces of the group agree and kBlankValueString
+    // otherwise, the group's activation state is counted from its faces'
+    // activation rows (in the client modes the logged-in user's only).
+    // Column ids from callers are accepted only when the schema defines
+    // them or they are one of the computed ids (FamilyGroup__activationState,
+    // Favorite__isFavorite, AssetFile__local_pathSubbingVault); any other is
+    // kInvalidParam before SQL is built.
+
+    // What a per-face column shows when the faces of a group disagree: "--".
+    static const char* const kBlankValueString;
+
+    // One row per requested family group found, one column per written
+    // column, named by its alias or column id (the activation state by
+    // FamilyGroup__activationState). Needs a FamilyGroup column other than
+    // the activation state among the specs (FamilyGroup__id first, as the
+    // agent passes it): only that brings in the join the WHERE rests on.
+    static TUInt32 GetFamilyGroupDataByIDs(TDatabasePtr& db,
+                                           const std::vector<TUInt32>& vFamilyGroupIDs,
+                                           const std::vector<GSqliteQuery::SDataColumnSpec>& vColumnSpecs,
+                                           GSqliteResultset& rs);
+    // The distinct family groups of the faces; none is success with an
+    // empty list. The output keeps its rows when there is no connection.
+    static TUInt32 GetFamilyGroupIDsContainingFonts(TDatabasePtr& db,
+                                                    const std::vector<TUInt32>& vFontIDs,
+                                                    std::vector<TUInt32>& vFamilyGroupIDs);
+    // The activation-state column (an EActivationState): 0 none active, 1
+    // all missing, 2 all permanently active, 3 all temporarily active, 4
+    // anything else; with bAppendName followed by " AS FamilyGroup__activationState".
+    static std::string GetFamilyGroupActivationStateCaseSql(bool bAppendName);
+    // The SQL of one family-level column, empty for FontFace__id (which
+    // contributes nothing); with bAppendName followed by its name. On
+    // failure strCountSql is left as it was.
+    static TUInt32 CreateFamilyGroupCount(const GSqliteQuery::SDataColumnSpec& spec,
+                                          std::string& strCountSql, bool bAppendName);
+    // The join clauses the column needs, in order; cleared first and left
+    // empty on failure.
+    static TUInt32 CreateFamilyGroupJoin(const GSqliteQuery::SDataColumnSpec& spec,
+                                         std::vector<std::string>& vJoinSql);
+    // " (CASE WHEN t.c IS NULL THEN 0 ELSE 1 END) " appended to ss: 1 where the
+    // face has a row in the joined table. kInvalidParam, nothing written, for
+    // an empty name.
+    static TUInt32 CreateNullCaseColumn(const std::string& tableName, const std::string& columnName,
+                                        std::stringstream& ss);
+    // " ( COALESCE(t.c , '<default>' ) ) " appended to ss, the default quoted.
+    static TUInt32 CreateCoalesceColumn(const std::string& tableName, const std::string& columnName,
+                                        const std::string& defaultValue, std::stringstream& ss);
+    // The left outer join of tableName on rightTable.rightColumn =
+    // tableName.tableJoinColumn; limited to the logged-in user's rows (the
+    // no-user id 0 without a session) when limitToLoggedInUser. On failure
+    // (logged under "DataFacade") strJoinClause is left as it was.
+    static TUInt32 CreateUserLimitedJoinClause(const std::string& tableName,
+                                               const std::string& tableJoinColumn,
+                                               const std::string& tableUserColumn,
+                                               const std::string& rightTableName,
+                                               const std::string& rightTableColumn,
+                                               bool limitToLoggedInUser, std::string& strJoinClause);
+    // The face's family group; kNotFound or kFatalError (logged at Info)
+    // unless exactly one face has the id, the output left as it was.
+    static TUInt32 GetScannedFamilyGroup(TDatabasePtr& db, TUInt32 nFontID, TUInt32& nFamilyGroupID);
+    // The family group's scanned name, under the same rule.
+    static TUInt32 GetFamilyGroupScannedName(TDatabasePtr& db, TUInt32 nFamilyGroupID,
+                                             std::string& strFamilyGroupName);
 
     // ---- Activation (GOrchidraSqlActivation.cpp) ----
 
     // ---- Attributes (GOrchidraSqlAttributes.cpp) ----
+    // Value rows of keywords, foundries, classifications, families, styles
+    // and licences, their lookups, their links to faces, their removal,
+    // usage counts and relationships. Table and column names passed in are
+    // refused with kInvalidParam unless the schema defines them. Blank
+    // values (nothing left once whitespace is stripped) are refused with
+    // kInvalidParam where a comment says "validated"; values are stored as
+    // given. Writes of several statements run in one scoped transaction
+    // (a savepoint inside the caller's, following its change recording).
+
+    // Value rows (GOrchidraSqlAttributes.cpp).
+    // Inserts the row unless (value, server) exists; a non-empty UUID also
+    // goes to the logged-in server's row of that value. Not validated.
+    static TUInt32 InsertUniqueAttributeValue(TDatabasePtr& db, const std::string& strTable,
+                                              const std::string& strValueColumn,
+                                              const std::string& value, const GUuid& uuid,
+                                              TUInt32 nServerVersion);
+    // As InsertUniqueAttributeValue, then sets the locked flag of the rows of
+    // that value and UUID (after the insert has committed).
+    static TUInt32 InsertUniqueLockedValue(TDatabasePtr& db, const std::string& strTable,
+                                           const std::string& strValueColumn,
+                                           const std::string& strLockedColumn,
+                                           const std::string& value, const GUuid& uuid,
+                                           TUInt32 nServerVersion, bool bLocked);
+    // UpsertAttribute, not uploaded, whatever date the row holds. Validated.
+    static TUInt32 InsertAttribute(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn, bool bWriteLockedColumn,
+                                   const GUuid& uuid, const std::string& value,
+                                   const GDateTime& dateUpdated, bool bLocked);
+    // With a UUID: InsertAttribute dated now (the version is not stored).
+    // Value alone: the built-in row (local, locked, dated at the epoch),
+    // left unchanged when it exists.
+    static TUInt32 InsertClassification(TDatabasePtr& db, const std::string& value,
+                                        const GUuid& uuid, TUInt32 nServerVersion, bool bLocked);
+    static TUInt32 InsertClassification(TDatabasePtr& db, const std::string& value);
+    static TUInt32 InsertFontFoundry(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                                     TUInt32 nServerVersion, bool bLocked);
+    static TUInt32 InsertFontFoundry(TDatabasePtr& db, const std::string& value);
+    // InsertUniqueAttributeValue on FontFamily (the version is stored).
+    static TUInt32 InsertFontFamily(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                                    TUInt32 nServerVersion);
+    static TUInt32 InsertFontFamily(TDatabasePtr& db, const std::string& value);
+    static TUInt32 InsertKeyword(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                                 TUInt32 nServerVersion);
+    // Value alone: local, not locked, dated at the epoch. A field: its UUID
+    // and value, dated now, locked unless told otherwise.
+    static TUInt32 InsertStyle(TDatabasePtr& db, const std::string& value);
+    static TUInt32 InsertStyle(TDatabasePtr& db, const SServerMetaDataField& field);
+    static TUInt32 InsertStyle(TDatabasePtr& db, const SServerMetaDataField& field, bool bLocked);
+    static TUInt32 InsertStyle(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                               TUInt32 nServerVersion, bool bLocked);
+    // Renames by id (validated; a missing id succeeds; a value the server's
+    // rows hold already fails with the database's code).
+    static TUInt32 UpdateKeyword(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateFoundry(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateClassification(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateStyle(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateDisplayName(TDatabasePtr& db, TUInt32 faceID, const std::string& value);
+    // Renames by server UUID: value and version, only where the stored
+    // version differs (not validated).
+    static TUInt32 UpdateKeyword(TDatabasePtr& db, const GUuid& uuid, TUInt32 nServerVersion,
+                                 const std::string& value);
+    static TUInt32 UpdateFoundry(TDatabasePtr& db, const GUuid& uuid, TUInt32 nServerVersion,
+                                 const std::string& value);
+    static TUInt32 UpdateClassification(TDatabasePtr& db, const GUuid& uuid,
+                                        TUInt32 nServerVersion, const std::string& value);
+    static TUInt32 UpdateStyle(TDatabasePtr& db, const GUuid& uuid, TUInt32 nServerVersion,
+                               const std::string& value);
+
+    // Lookups (GOrchidraSqlAttributeLookups.cpp). Read only; single results
+    // are written only on success, lists are emptied first.
+    // One id per matching row (a value held for two servers gives both).
+    static TUInt32 GetIDsForValues(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn,
+                                   const std::string& strIdColumn,
+                                   const std::vector<std::string>& values,
+                                   std::vector<TUInt32>& ids);
+    static TUInt32 GetIDsForValues(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn,
+                                   const std::string& strIdColumn, const std::vector<GUuid>& values,
+                                   std::vector<TUInt32>& ids);
+    static TUInt32 GetIDsForValues(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn,
+                                   const std::string& strIdColumn, const std::set<GUuid>& values,
+                                   std::vector<TUInt32>& ids);
+    // The non-empty server UUIDs of the logged-in server's rows (the local
+    // rows when nobody is logged in).
+    static TUInt32 GetClassificationUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetFoundryUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetFamilyUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetStyleUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetKeywordUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetLicenseUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    // kNotFound (Info) when no row has the id.
+    static TUInt32 GetFoundryValueByID(TDatabasePtr& db, std::string& value, TUInt32 id);
+    static TUInt32 GetFamilyValueByID(TDatabasePtr& db, std::string& value, TUInt32 id);
+    static TUInt32 GetStyleValueFromID(TDatabasePtr& db, TUInt32 id, std::string& value);
+    // The first row holding the value, whatever its server; the flag does
+    // not narrow the lookup. kNotFound (Info) for none.
+    static TUInt32 GetKeywordID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                                bool bAreAttributesLocal);
+    static TUInt32 GetFoundryID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                                bool bAreAttributesLocal);
+    static TUInt32 GetFamilyID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                               bool bAreAttributesLocal);
+    static TUInt32 GetClassificationID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                                       bool bAreAttributesLocal);
+    static TUInt32 GetStyleID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                              bool bAreAttributesLocal);
+    // The one row of the server UUID: kNotFound for none, kFatalError for several.
+    static TUInt32 GetKeywordIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetLicenseIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetFoundryIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetFamilyIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetClassificationIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetStyleIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    // kNotFound (Info) for a missing id, the flag untouched.
+    static TUInt32 GetIsFoundryLocked(TDatabasePtr& db, TUInt32 id, bool& bLocked);
+    static TUInt32 GetIsClassificationLocked(TDatabasePtr& db, TUInt32 id, bool& bLocked);
+    static TUInt32 GetIsStyleLocked(TDatabasePtr& db, TUInt32 id, bool& bLocked);
+    // Whether any listed row is locked; an empty list gives false.
+    static TUInt32 AreAnyFoundriesLocked(TDatabasePtr& db, const std::vector<TUInt32>& ids,
+                                         bool& bAnyLocked);
+    static TUInt32 AreAnyClassificationsLocked(TDatabasePtr& db, const std::vector<TUInt32>& ids,
+                                               bool& bAnyLocked);
+    static TUInt32 AreAnyStylesLocked(TDatabasePtr& db, const std::vector<TUInt32>& ids,
+                                      bool& bAnyLocked);
+    // The value and server version of the one row of the UUID.
+    static TUInt32 GetAttributeValueAndVersionFromUuid(TDatabasePtr& db, const std::string& strTable,
+                                                       const std::string& strValueColumn,
+                                                       const GUuid& uuid, std::string& value,
+                                                       TUInt32& nServerVersion);
+
+    // Deleting (GOrchidraSqlAttributeDeletion.cpp). Each is all or nothing.
+    // Faces assigned one of the foundries (locked or not) fall back to
+    // their scanned foundry; then the unlocked foundries go. A foundry that
+    // is some face's scanned foundry makes the call fail with
+    // GSqliteDatabase::kConstraintViolation. Callers refuse locked ones first.
+    static TUInt32 DeleteCustomFoundries(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    static TUInt32 DeleteCustomClassifications(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    // The unlocked styles among the ids with all their face links.
+    static TUInt32 DeleteCustomStyles(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    // The keywords with all their face links; no tombstones.
+    static TUInt32 DeleteKeywords(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    // Rows by server UUID (an empty list is kInvalidParam); the first three
+    // take neither locks nor face rows into account.
+    static TUInt32 RemoveClassificationsByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveFoundriesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveFamiliesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    // The links naming the attributes of the UUIDs, then the attributes.
+    static TUInt32 RemoveAttributesAndReferencesByUuid(TDatabasePtr& db,
+                                                       const std::string& strAttributeTable,
+                                                       const std::string& strAttributeKeyColumn,
+                                                       const std::string& strUuidColumn,
+                                                       const std::string& strLinkTable,
+                                                       const std::string& strLinkColumn,
+                                                       const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveStylesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveKeywordsByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveLicensesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    // Families that no face and no family group names.
+    static TUInt32 DeleteUnreferencedFontFamilyRows(TDatabasePtr& db);
+
+    // Keywords and licences on faces (GOrchidraSqlAttributeLinks.cpp).
+    // The empty date means the time of the call, one instant for every row.
+    // Links every keyword to every face (existing links stay as they are),
+    // then clears the faces' keyword tombstones of these keywords. The links
+    // commit before the tombstones are cleared; callers wanting both atomic
+    // hold a transaction. kInvalidParam for an empty list, kNotFound when a
+    // face or keyword does not exist (nothing linked).
+    static TUInt32 AddKeywordsToFont(TDatabasePtr& db, const std::vector<TUInt32>& vKeywordIDs,
+                                     TUInt32 nFontID,
+                                     const GDateTime& dateUpdated = GDateTime::kEmptyDateTime);
+    static TUInt32 AddKeywordsToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vKeywordIDs,
+                                      const std::vector<TUInt32>& vFontIDs,
+                                      const GDateTime& dateUpdated);
+    // The shared link insert: every (face, attribute) pair in one statement,
+    // not uploaded, dated (where the link table has upload columns).
+    static TUInt32 AddAttributesToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vAttributeIDs,
+                                        const std::vector<TUInt32>& vFontIDs,
+                                        const std::string& strTableName,
+                                        const std::string& strFontFKColumnName,
+                                        const std::string& strAttributeFKColumnName,
+                                        const GDateTime& dateUpdated);
+    static TUInt32 AddAttributesToFont(TDatabasePtr& db, const std::vector<TUInt32>& vAttributeIDs,
+                                       TUInt32 nFontID, const std::string& strTableName,
+                                       const std::string& strFontFKColumnName,
+                                       const std::string& strAttributeFKColumnName);
+    // Makes the face's links those of the attributes with the UUIDs (an
+    // empty list removes every link); no tombstones. UUIDs that match no
+    // attribute drop out; when none matches, kInvalidParam and no change.
+    static TUInt32 UpdateKeywordsAssignedToFont(TDatabasePtr& db,
+                                                const std::vector<GUuid>& vAttributeUuids,
+                                                TUInt32 nFontID);
+    static TUInt32 UpdateLicensesAssignedToFont(TDatabasePtr& db,
+                                                const std::vector<GUuid>& vAttributeUuids,
+                                                TUInt32 nFontID);
+    static TUInt32 UpdateAttributesAssignedToFont(TDatabasePtr& db,
+                                                  const std::vector<GUuid>& vAttributeUuids,
+                                                  TUInt32 nFontID,
+                                                  const std::string& strLookUpTableName,
+                                                  const std::string& strFontFKColumnName,
+                                                  const std::string& strAttributeFKColumnName,
+                                                  const std::string& strAttributeTableName,
+                                                  const std::string& strAttributePKName,
+                                                  const std::string& strServerUuidName);
+    // Tombstones (vault faces, keywords with a UUID), then the links.
+    static TUInt32 RemoveKeywordsFromFont(TDatabasePtr& db, const std::vector<TUInt32>& vKeywordIDs,
+                                          TUInt32 nFontID, const GDateTime& dateUpdated);
+    // kNotImplemented; nothing is touched.
+    static TUInt32 AddLicensesToFont(TDatabasePtr& db, const std::vector<TUInt32>& vLicenseIDs,
+                                     TUInt32 nFontID);
+    static TUInt32 AddLicensesToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vLicenseIDs,
+                                      const std::vector<TUInt32>& vFontIDs);
+    // The links only; licence links have no tombstones (the date is unused).
+    static TUInt32 RemoveLicensesFromFont(TDatabasePtr& db, const std::vector<TUInt32>& vLicenseIDs,
+                                          TUInt32 nFontID, const GDateTime& dateUpdated);
+
+    // Foundry and classification assignment (GOrchidraSqlAttributeAssignment.cpp).
+    // Makes the value the assigned one of every face, in one transaction: a
+    // face whose relation is dated later than the call keeps it; otherwise
+    // the replaced relation of a vault face leaves a tombstone and the new
+    // one's tombstone is cleared. The empty date means the time of the call.
+    // kNotFound for a value id without a row (no face changed).
+    static TUInt32 AssignFoundryToFonts(TDatabasePtr& db, TUInt32 foundryID,
+                                        const std::vector<TUInt32>& vFontIDs, bool isUploaded,
+                                        const GDateTime& dateUpdated);
+    static TUInt32 AssignClassificationToFonts(TDatabasePtr& db, TUInt32 classificationID,
+                                               const std::vector<TUInt32>& vFontIDs,
+                                               bool isUploaded, const GDateTime& dateUpdated);
+    // The listed faces grouped by their scanned value (cleared first).
+    static TUInt32 GetScannedFoundriesForFonts(TDatabasePtr& db, const std::vector<TUInt32>& vFontIDs,
+                                               std::map<TUInt32, std::vector<TUInt32>>& groups);
+    static TUInt32 GetScannedClassificationsForFonts(
+        TDatabasePtr& db, const std::vector<TUInt32>& vFontIDs,
+        std::map<TUInt32, std::vector<TUInt32>>& groups);
+    // Whether the assigned value differs from the scanned one; kNotFound
+    // for a face without its relation row.
+    static TUInt32 GetFontHasAssignedFoundry(TDatabasePtr& db, TUInt32 nFontID, bool& bAssigned);
+    static TUInt32 GetFontHasAssignedClassification(TDatabasePtr& db, TUInt32 nFontID,
+                                                    bool& bAssigned);
+
+    // Styles on faces (GOrchidraSqlAttributeStyles.cpp). A face holds a
+    // scanned set and an assigned set of styles.
+    // Writes (or rewrites) the styles into one set of the face, not
+    // uploaded, one date, and clears the face's tombstones of them; one
+    // transaction. kNotFound when the face or a style does not exist.
+    static TUInt32 AddStylesToFont(TDatabasePtr& db, const std::vector<TUInt32>& vStyleIDs,
+                                   TUInt32 nFontID, const GDateTime& dateUpdated, bool isScanned);
+    // AddStylesToFont face by face; faces before a failing one keep their rows.
+    static TUInt32 AddStylesToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vStyleIDs,
+                                    const std::vector<TUInt32>& vFontIDs,
+                                    const GDateTime& dateUpdated, bool isScanned);
+    // Assigned rows only, with tombstones (vault faces, styles with a UUID).
+    static TUInt32 RemoveStylesFromFont(TDatabasePtr& db, const std::vector<TUInt32>& vStyleIDs,
+                                        TUInt32 nFontID, const GDateTime& dateUpdated);
+    // Makes the assigned set the styles with the UUIDs (empty: none), no
+    // tombstones; when no UUID matches, kInvalidParam and no change.
+    static TUInt32 UpdateStylesAssignedToFont(TDatabasePtr& db, const std::vector<GUuid>& vStyleUuids,
+                                              TUInt32 nFontID);
+    // Each face's assigned set becomes a copy of its scanned set.
+    static TUInt32 RevertToScannedStyles(TDatabasePtr& db, const std::vector<TUInt32>& vFontIDs);
+    // The ids or names of one set; kNotFound (Debug) for an empty set (the
+    // id form then leaves the vector as it was, the name form empty).
+    static TUInt32 GetScannedOrAssignedStyles(TDatabasePtr& db, TUInt32 nFontID, bool isScanned,
+                                              std::vector<TUInt32>& vStyleIDs);
+    static TUInt32 GetScannedOrAssignedStyles(TDatabasePtr& db, TUInt32 nFontID, bool isScanned,
+                                              std::vector<std::string>& vStyleNames);
+    static TUInt32 GetScannedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                    std::vector<TUInt32>& vStyleIDs);
+    static TUInt32 GetScannedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                    std::vector<std::string>& vStyleNames);
+    static TUInt32 GetAssignedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                     std::vector<TUInt32>& vStyleIDs);
+    static TUInt32 GetAssignedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                     std::vector<std::string>& vStyleNames);
+    // Whether the assigned set equals the scanned set (both empty counts).
+    static TUInt32 AreScannedStylesAssigned(TDatabasePtr& db, TUInt32 nFontID, bool& bAssigned);
+    // Whether the face has an assigned style; kNotFound for no such face.
+    static TUInt32 GetFontHasAssignedStyle(TDatabasePtr& db, TUInt32 nFontID, bool& bAssigned);
+
+    // Usage counts and relationships (GOrchidraSqlAttributeCounts.cpp).
+    // Each count is 0 first; read only, no user filter.
+    static TUInt32 GetCountOfKeywordsAssignedToFonts(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomClassifications(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomFoundries(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomStyles(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomTags(TDatabasePtr& db, TUInt32& count);
+    // One row per listed attribute that exists, ascending by id: its id
+    // ("attrState_attributeID") and its EAttributeRelationshipState over
+    // the faces ("attributeStateAlias"); only assigned styles count. A face
+    // listed twice counts twice. kInvalidParam for an empty list or a type
+    // above kAttributeType_License.
+    static TUInt32 GetFontAttributeRelationships(TDatabasePtr& db,
+                                                 const std::vector<TUInt32>& vFontIDs,
+                                                 const std::vector<TUInt32>& vAttributeIDs,
+                                                 EAttributeType attributeType,
+                                                 GSqliteResultset& rs);
 
     // ---- Sets, smart sets and smart lists (GOrchidraSqlSets.cpp) ----
 
@@ -265,6 +811,21 @@ public:
                                                  unsigned int& workgroupID);
 
     // ---- Server synchronisation (GOrchidraSqlSync.cpp) ----
+
+    // The server UUID of the table's row with the id: kNotFound (Info) for
+    // none, kFatalError for several; written only on success.
+    static TUInt32 GetUuidFromID(TDatabasePtr& db, const std::string& strTable, TUInt32 id,
+                                 GUuid& uuid);
+    // Inserts or updates one attribute value row in one transaction: the row
+    // of the UUID (only when its date is not later, unless
+    // bIgnoreStoredDate), else the given row id or the one row of the
+    // value (taking a non-empty UUID), else a new row. Several rows of the
+    // value give kFatalError. Validated; the empty date is kInvalidParam.
+    static TUInt32 UpsertAttribute(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn, bool bIncludeLockedColumn,
+                                   const GUuid& uuid, const std::string& value,
+                                   const GDateTime& dateUpdated, bool bLocked, bool bUploaded,
+                                   bool bIgnoreStoredDate, TUInt32 attributeID = 0);
 
 private:
     GOrchidraSql() = delete;

@@ -17,7 +17,9 @@
 #include "GSqliteResultset.h"
 #include "GSqliteSimpleOperator.h"
 
+using OrchidraSql::DateText;
 using OrchidraSql::EnumText;
+using OrchidraSql::IdInList;
 using OrchidraSql::kLogId;
 using OrchidraSql::Qualified;
 
@@ -32,12 +34,6 @@ typedef GServerUserTableDef TUser;
 const std::string& PK()
 {
     return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
-
-template <typename TContainer>
-std::string InList(const TContainer& ids)
-{
-    return SequenceToInOperatorSql(ids.begin(), ids.end(), false);
 }
 
 // "FontWorkgroup JOIN FontWorkgroupUser ON FontWorkgroupUser.FontWorkgroup_id
@@ -68,8 +64,8 @@ TUInt32 GOrchidraSql::InsertWorkgroupRow(TDatabasePtr& db, const std::string& st
         TWorkgroup::GetModificationDateColumnName() + ", " + TWorkgroup::GetServerUuidColumnName() +
         ", " + TWorkgroup::GetServerVersionColumnName() + " ) VALUES ( ?, ?, ?, ?, ?, ?, ?, ? ) ;";
     CHK_SQL(db->ExecNonQuery(sql, {strName, EnumText(eType), strCreatedBy,
-                                   creationDate.GetAsISO8601String(true), strModifiedBy,
-                                   modificationDate.GetAsISO8601String(true),
+                                   DateText(creationDate), strModifiedBy,
+                                   DateText(modificationDate),
                                    serverUuid.GetString(), serverVersion}));
     workgroupID = static_cast<unsigned int>(db->GetLastInsertRowID());
     return 0;
@@ -139,12 +135,10 @@ TUInt32 GOrchidraSql::UpdateModifiedByAndDate(TDatabasePtr& db, const std::strin
     const std::string modifiedBy = GOrchidraCreatedModifiedByDateBaseTableDef::GetModifiedByColumnName();
     const std::string modified =
         GOrchidraCreatedModifiedByDateBaseTableDef::GetModificationDateColumnName();
-    CHK_SQL(OrchidraSql::CheckSchemaName(db, strTableName, strIdColumnName));
-    CHK_SQL(OrchidraSql::CheckSchemaName(db, strTableName, modifiedBy));
-    CHK_SQL(OrchidraSql::CheckSchemaName(db, strTableName, modified));
+    CHK_SQL(OrchidraSql::CheckSchemaNames(strTableName, {strIdColumnName, modifiedBy, modified}));
     CHK_SQL(db->ExecNonQuery("UPDATE " + strTableName + " SET " + modifiedBy + " = ?1, " + modified +
                                  " = ?2 WHERE " + strIdColumnName + " = ?3 ;",
-                             {strModifiedBy, modificationDate.GetAsISO8601String(true), rowID}));
+                             {strModifiedBy, DateText(modificationDate), rowID}));
     return 0;
 }
 
@@ -337,7 +331,7 @@ TUInt32 GOrchidraSql::AddFontsToWorkgroupFromWorkgroups(TDatabasePtr& db, unsign
                             ", ?1 AS " + library + ", min(" +
                             TFaceWorkgroup::GetWebFontUUIDColumnName() + "), 0 FROM " +
                             TFaceWorkgroup::GetTableName() + " WHERE " + library +
-                            InList(vFromWorkgroups) + " GROUP BY " + face + " ;";
+                            IdInList(vFromWorkgroups) + " GROUP BY " + face + " ;";
     CHK_SQL(db->ExecNonQuery(sql, {workgroupID}));
     CHK_SQL(transaction.Commit());
     return 0;
@@ -354,7 +348,7 @@ TUInt32 GOrchidraSql::IsFontInWorkgroups(TDatabasePtr& db, unsigned int fontID,
     CHK_SQL(db->ExecQuery(&rs,
                           "SELECT " + library + " FROM " + TFaceWorkgroup::GetTableName() + " WHERE " +
                               TFaceWorkgroup::GetFontFaceFKColumnName() + " = ?1 AND " + library +
-                              InList(workgroupIDs) + " LIMIT 1 ;",
+                              IdInList(workgroupIDs) + " LIMIT 1 ;",
                           {fontID}));
     bIsFontInWorkgroup = rs.GetRowCount() > 0;
     return 0;
@@ -535,7 +529,7 @@ TUInt32 GOrchidraSql::DeleteWorkgroups(TDatabasePtr& db, const TUInt32Vector& vW
     CHK_SQL_DB(db);
     GScopedSqliteTransaction transaction;
     CHK_SQL(transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
-    const std::string ids = InList(vWorkgroupIDs);
+    const std::string ids = IdInList(vWorkgroupIDs);
     // The set links are found through the sets before the sets go, and the
     // orphaned permission rows after the libraries' user links are gone.
     const std::string statements[] = {

@@ -11,6 +11,7 @@
 #include "GSqliteResultset.h"
 #include "GStringUtils.h"
 
+using OrchidraSql::DateText;
 using OrchidraSql::kLogId;
 using OrchidraSql::Qualified;
 
@@ -36,7 +37,7 @@ std::string SelectJoinedToSession(const std::string& table, const std::string& c
 // Sets a date column of the logged-in user's row to now.
 TUInt32 StampLoggedInUser(GOrchidraSql::TDatabasePtr& db, const std::string& column)
 {
-    const std::string now = GDateTime().GetAsISO8601String(true);
+    const std::string now = DateText(GDateTime());
     CHK_SQL_DB(db);
     unsigned int userID = GServerUserTableDef::kNoUserId;
     CHK_SQL(GOrchidraSql::GetLoggedInUserID(db, userID));
@@ -138,7 +139,7 @@ TUInt32 GOrchidraSql::CreateSession(TDatabasePtr& db, unsigned int nServerId, un
                             TSession::GetLastOfflineColumnName() + " ) VALUES ( ?, ?, ?, ?, ? ) ;";
     CHK_SQL(db->ExecNonQuery(sql, {nServerId, nUserId, uuidSession.GetString(),
                                    static_cast<int>(eOnlineState),
-                                   GDateTime().GetAsISO8601String(true)}));
+                                   DateText(GDateTime())}));
     nSessionId = static_cast<unsigned int>(db->GetLastInsertRowID());
     return 0;
 }
@@ -162,7 +163,7 @@ TUInt32 GOrchidraSql::SetSessionOnlineState(TDatabasePtr& db, EOnlineState eOnli
                             offline + " = CASE WHEN ?1 != " + online + " AND " + state + " = " +
                             online + " THEN ?2 ELSE " + offline + " END ;";
     CHK_SQL(db->ExecNonQuery(
-        sql, {static_cast<int>(eOnlineState), GDateTime().GetAsISO8601String(true)}));
+        sql, {static_cast<int>(eOnlineState), DateText(GDateTime())}));
     return 0;
 }
 

@@ -258,7 +258,7 @@ TEST_F(GOrchidraSqlLibrariesTest, LibrariesOfAFaceForDisplay)
     for (const auto& library : kLibraries)
     {
         AddLibrary(library.id, library.type, library.name);
-        AddFaceToLibrary(library.id <= 3 ? 1 : 2, library.id);
+        AddToLibrary(library.id <= 3 ? 1 : 2, library.id);
     }
     EXPECT_EQ((std::vector<std::string>{"Local"}), MembershipNames(1));
     EXPECT_EQ((std::vector<std::string>{"ALPHA", "beta", "Server", "Personal"}), MembershipNames(2))
@@ -292,12 +292,12 @@ TEST_F(GOrchidraSqlLibrariesTest, WorkgroupAdminLibrariesNeedALogin)
     AddMember(1, 5);
     AddMember(2, 5);
     AddMember(3, 6);
-    AddFaceToLibrary(1, 1);  // in A and B: stays
-    AddFaceToLibrary(1, 2);
-    AddFaceToLibrary(2, 1);  // in A alone
-    AddFaceToLibrary(3, 1);  // in A and in a library user 5 is not in
-    AddFaceToLibrary(3, 3);
-    AddFaceToLibrary(4, 2);  // in B alone
+    AddToLibrary(1, 1);  // in A and B: stays
+    AddToLibrary(1, 2);
+    AddToLibrary(2, 1);  // in A alone
+    AddToLibrary(3, 1);  // in A and in a library user 5 is not in
+    AddToLibrary(3, 3);
+    AddToLibrary(4, 2);  // in B alone
 
     TUInt32Vector ids = {9};
     EXPECT_EQ(CoreErrorCodes::kError, S::GetAllWorkgroupAdminWorkgroupIDs(m_spDb, ids));
@@ -380,8 +380,8 @@ TEST_F(GOrchidraSqlLibrariesTest, DeletingLibrariesTakesTheirSetsLinksAndPermiss
     AddLibrary(2, 1);
     AddMember(1, 5);
     AddMember(2, 5);
-    AddFaceToLibrary(1, 1);
-    AddFaceToLibrary(1, 2);
+    AddToLibrary(1, 1);
+    AddToLibrary(1, 2);
     Exec("INSERT INTO FontSet (id, workgroup_id, name, lineage, type, parentSet_id) VALUES "
          "(1, 1, 'top', '/', 1, NULL), (2, 1, 'child', '/1/', 1, 1), (3, 1, 'grand', '/1/2/', 1, 2), "
          "(4, 2, 'other', '/', 1, NULL);");
