@@ -9,12 +9,10 @@
 #include "GFamilyGroupTableDef.h"
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraColumnID.h"
-#include "GOrchidraSqlFontsSupport.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
 
 using namespace OrchidraSql;
-using OrchidraSqlFonts::Qualified;
 
 namespace
 {

@@ -40,11 +40,17 @@ inline constexpr GLogger::LoggingLevel kQuiet = GLogger::kLoggingLevel_None;
 inline constexpr GScopedSqliteTransaction::EChangeRecordingMode kInheritOrDontRecord =
     GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord;
 
-// 0 when the connection's schema defines the table and, unless strColumnName
-// is empty, the column; CoreErrorCodes::kInvalidParam otherwise. Names from
-// callers reach a statement only after this check.
-TUInt32 CheckSchemaName(const boost::shared_ptr<GSqliteDatabase>& db,
-                        const std::string& strTableName, const std::string& strColumnName);
+// "<table>.<column>".
+inline std::string Qualified(const std::string& strTableName, const std::string& strColumnName)
+{
+    return GSqliteDatabase::GenerateFullColumnName(std::string(), strTableName, strColumnName);
+}
+
+// The decimal text of an enumeration value (a library or set type).
+inline std::string EnumText(int value)
+{
+    return std::to_string(value);
+}
 
 // kInvalidParam (logged) unless the current schema defines the table and
 // each of the columns. Names that callers pass in go through this before

@@ -11,7 +11,9 @@
 #include "GSqliteResultset.h"
 #include "GStringUtils.h"
 
+using OrchidraSql::DateText;
 using OrchidraSql::kLogId;
+using OrchidraSql::Qualified;
 
 namespace
 {
@@ -21,26 +23,21 @@ typedef GServerSessionTableDef TSession;
 typedef GServerUserTableDef TUser;
 typedef GServerTableDef TServer;
 
-std::string Column(const std::string& table, const std::string& column)
-{
-    return table + "." + column;
-}
-
 // "SELECT <table>.<column> FROM <table> JOIN ServerSession ON
 // ServerSession.<fk> = <table>.id": a column of the logged-in user's or
 // server's row.
 std::string SelectJoinedToSession(const std::string& table, const std::string& column,
                                   const std::string& sessionFK)
 {
-    return "SELECT " + Column(table, column) + " FROM " + table + " JOIN " +
-           TSession::GetTableName() + " ON " + Column(TSession::GetTableName(), sessionFK) +
-           " = " + Column(table, GSqlitePrimaryKeyTableDef::GetPKColumnName()) + " ;";
+    return "SELECT " + Qualified(table, column) + " FROM " + table + " JOIN " +
+           TSession::GetTableName() + " ON " + Qualified(TSession::GetTableName(), sessionFK) +
+           " = " + Qualified(table, GSqlitePrimaryKeyTableDef::GetPKColumnName()) + " ;";
 }
 
 // Sets a date column of the logged-in user's row to now.
 TUInt32 StampLoggedInUser(GOrchidraSql::TDatabasePtr& db, const std::string& column)
 {
-    const std::string now = GDateTime().GetAsISO8601String(true);
+    const std::string now = DateText(GDateTime());
     CHK_SQL_DB(db);
     unsigned int userID = GServerUserTableDef::kNoUserId;
     CHK_SQL(GOrchidraSql::GetLoggedInUserID(db, userID));
@@ -142,7 +139,7 @@ TUInt32 GOrchidraSql::CreateSession(TDatabasePtr& db, unsigned int nServerId, un
                             TSession::GetLastOfflineColumnName() + " ) VALUES ( ?, ?, ?, ?, ? ) ;";
     CHK_SQL(db->ExecNonQuery(sql, {nServerId, nUserId, uuidSession.GetString(),
                                    static_cast<int>(eOnlineState),
-                                   GDateTime().GetAsISO8601String(true)}));
+                                   DateText(GDateTime())}));
     nSessionId = static_cast<unsigned int>(db->GetLastInsertRowID());
     return 0;
 }
@@ -166,7 +163,7 @@ TUInt32 GOrchidraSql::SetSessionOnlineState(TDatabasePtr& db, EOnlineState eOnli
                             offline + " = CASE WHEN ?1 != " + online + " AND " + state + " = " +
                             online + " THEN ?2 ELSE " + offline + " END ;";
     CHK_SQL(db->ExecNonQuery(
-        sql, {static_cast<int>(eOnlineState), GDateTime().GetAsISO8601String(true)}));
+        sql, {static_cast<int>(eOnlineState), DateText(GDateTime())}));
     return 0;
 }
 
@@ -205,17 +202,17 @@ TUInt32 GOrchidraSql::GetSessionInfo(TDatabasePtr& db, GUuid& uuidSession, std::
     const std::string& server = TServer::GetTableName();
     const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
     const std::string sql =
-        "SELECT " + Column(session, TSession::GetSessionUuidColumnName()) + " AS " +
-        TSession::GetSessionUuidColumnName() + ", " + Column(user, TUser::GetUserIdColumnName()) +
+        "SELECT " + Qualified(session, TSession::GetSessionUuidColumnName()) + " AS " +
+        TSession::GetSessionUuidColumnName() + ", " + Qualified(user, TUser::GetUserIdColumnName()) +
         " AS " + TUser::GetUserIdColumnName() + ", " +
-        Column(user, TUser::GetPasswordColumnName()) + " AS " + TUser::GetPasswordColumnName() +
-        ", " + Column(server, TServer::GetAddressColumnName()) + " AS " +
-        TServer::GetAddressColumnName() + ", " + Column(server, TServer::GetPortColumnName()) +
-        " AS " + TServer::GetPortColumnName() + ", " + Column(server, TServer::GetTypeColumnName()) +
+        Qualified(user, TUser::GetPasswordColumnName()) + " AS " + TUser::GetPasswordColumnName() +
+        ", " + Qualified(server, TServer::GetAddressColumnName()) + " AS " +
+        TServer::GetAddressColumnName() + ", " + Qualified(server, TServer::GetPortColumnName()) +
+        " AS " + TServer::GetPortColumnName() + ", " + Qualified(server, TServer::GetTypeColumnName()) +
         " AS " + TServer::GetTypeColumnName() + " FROM " + session + " JOIN " + user + " ON " +
-        Column(user, pk) + " = " + Column(session, TSession::GetUserFKColumnName()) + " JOIN " +
-        server + " ON " + Column(server, pk) + " = " +
-        Column(session, TSession::GetServerFKColumnName()) + " ;";
+        Qualified(user, pk) + " = " + Qualified(session, TSession::GetUserFKColumnName()) + " JOIN " +
+        server + " ON " + Qualified(server, pk) + " = " +
+        Qualified(session, TSession::GetServerFKColumnName()) + " ;";
     GSqliteResultset rs;
     CHK_SQL(db->ExecQuery(&rs, sql));
     CHK_COND(GLogger::kLoggingLevel_None, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
@@ -324,12 +321,12 @@ TUInt32 GOrchidraSql::GetIsLoggedInUserWorkgroupAdmin(TDatabasePtr& db, bool& bI
     // An aggregate always yields one row: false when there is no membership
     // or nobody is logged in (the sub-query is then NULL).
     const std::string sql =
-        "SELECT CASE WHEN SUM(" + Column(permissions, TPermissions::GetIsWorkgroupAdminColumnName()) +
+        "SELECT CASE WHEN SUM(" + Qualified(permissions, TPermissions::GetIsWorkgroupAdminColumnName()) +
         ") > 0 THEN 1 ELSE 0 END AS " + GOrchidraColumnID::GetIsWorkgroupAdminColumnName() +
         " FROM " + permissions + " JOIN " + members + " ON " +
-        Column(members, TMembers::GetFontWorkgroupUserPermissionsFKColumnName()) + " = " +
-        Column(permissions, GSqlitePrimaryKeyTableDef::GetPKColumnName()) + " WHERE " +
-        Column(members, TMembers::GetUserFKColumnName()) + " = ( " + GetLoggedInUserIdQuery() +
+        Qualified(members, TMembers::GetFontWorkgroupUserPermissionsFKColumnName()) + " = " +
+        Qualified(permissions, GSqlitePrimaryKeyTableDef::GetPKColumnName()) + " WHERE " +
+        Qualified(members, TMembers::GetUserFKColumnName()) + " = ( " + GetLoggedInUserIdQuery() +
         " ) ;";
     GSqliteResultset rs;
     CHK_SQL(db->ExecQuery(&rs, sql));
@@ -367,10 +364,10 @@ TUInt32 GOrchidraSql::GetUserHasLoggedIn(TDatabasePtr& db, const GUuid& uuidUser
     CHK_SQL_DB(db);
     GSqliteResultset rs;
     CHK_SQL(db->ExecQuery(&rs,
-                          "SELECT " + Column(TUser::GetTableName(),
+                          "SELECT " + Qualified(TUser::GetTableName(),
                                              GSqlitePrimaryKeyTableDef::GetPKColumnName()) +
                               " FROM " + TUser::GetTableName() + " WHERE " +
-                              Column(TUser::GetTableName(), TUser::GetServerUuidColumnName()) +
+                              Qualified(TUser::GetTableName(), TUser::GetServerUuidColumnName()) +
                               " = ?1 ;",
                           {uuidUser.GetString()}));
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rs.GetRowCount() > 1,

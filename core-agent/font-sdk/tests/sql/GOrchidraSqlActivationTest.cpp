@@ -244,10 +244,10 @@ TEST_F(GOrchidraSqlActivationTest, LibraryPermissionsDecideWhatTheUserMayActivat
     AddMember(3, 5);
     Exec("UPDATE FontWorkgroupUserPermissions SET canActivateFonts = 0 WHERE id = (SELECT "
          "workgroup_user_permissions_fk FROM FontWorkgroupUser WHERE FontWorkgroup_id = 2);");
-    AddFaceToLibrary(1, 1);
-    AddFaceToLibrary(1, 2);
-    AddFaceToLibrary(2, 2);
-    AddFaceToLibrary(3, 3);
+    AddToLibrary(1, 1);
+    AddToLibrary(1, 2);
+    AddToLibrary(2, 2);
+    AddToLibrary(3, 3);
     ASSERT_EQ(0u, S::GetFontsCurrentUserCanActivate(m_db, {1, 2, 3, 4}, allowed));
     EXPECT_EQ((std::vector<TUInt32>{1}), allowed);
     allowed.clear();

@@ -17,6 +17,12 @@
 #include "GUuid.h"
 #include "OrchidraSchemaTestSupport.h"
 
+// An SQL string literal of the text.
+inline std::string Quoted(const std::string& text)
+{
+    return GSqliteDatabase::EscapeString(text);
+}
+
 class OrchidraSqlTest : public OrchidraDatabaseTest
 {
 protected:
@@ -57,9 +63,11 @@ protected:
              std::to_string(id) + "', " + std::to_string(type) + ", 0);");
     }
 
-    // A user row of a server.
-    void AddUser(int id, int serverId, bool isServerAdmin = false, const std::string& uuid = "")
+    // A user row of a server; users of one server need distinct UUIDs.
+    void AddUser(int id, int serverId, bool isServerAdmin = false, std::string uuid = "")
     {
+        if (uuid.empty())
+            uuid = "USER-" + std::to_string(id);
         Exec("INSERT INTO User (id, server_id, userId, password, auto_login, primary_user, "
              "isServerAdmin, serverAssignedUuid) VALUES (" +
              std::to_string(id) + ", " + std::to_string(serverId) + ", 'user" + std::to_string(id) +
@@ -77,13 +85,13 @@ protected:
 
     void Logout() { Exec("DELETE FROM ServerSession;"); }
 
-    // A library row of a type, with `name`.
-    void AddLibrary(int id, int type, const std::string& name = "Library")
+    // A library row of a type, named "Library <id>" unless a name is given.
+    void AddLibrary(int id, int type, const std::string& name = "")
     {
         Exec("INSERT INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, "
-             "modification_date, serverAssignedUuid, serverAssignedVersion) VALUES (" +
-             std::to_string(id) + ", '" + name + "', '" + std::to_string(type) +
-             "', '--', '', '--', '', 'LIB-" + std::to_string(id) + "', 0);");
+             "modification_date) VALUES (" +
+             std::to_string(id) + ", " + Quoted(name.empty() ? "Library " + std::to_string(id) : name) +
+             ", '" + std::to_string(type) + "', '--', '', '--', '');");
     }
 
     void AddMember(int libraryId, int userId)
@@ -92,12 +100,6 @@ protected:
         Exec("INSERT INTO FontWorkgroupUser (FontWorkgroup_id, User_id, "
              "workgroup_user_permissions_fk) VALUES (" +
              std::to_string(libraryId) + ", " + std::to_string(userId) + ", last_insert_rowid());");
-    }
-
-    void AddFaceToLibrary(int faceId, int libraryId)
-    {
-        Exec("INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
-             std::to_string(faceId) + ", " + std::to_string(libraryId) + ");");
     }
 
     // Faces first..last, with the parents they need.
@@ -136,28 +138,20 @@ protected:
              std::to_string(platform) + "', 0, '" + uuid + "', " + std::to_string(id * 10) + ");");
     }
 
-    // A library of the given type, named after its id.
-    void AddLibrary(int id, EWorkgroupType type)
-    {
-        Exec("INSERT INTO FontWorkgroup (id, name, type) VALUES (" + std::to_string(id) +
-             ", 'Library " + std::to_string(id) + "', '" + std::to_string(type) + "');");
-    }
     void AddToLibrary(TUInt32 faceId, int libraryId)
     {
         Exec("INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
              std::to_string(faceId) + ", " + std::to_string(libraryId) + ");");
     }
-    // A server, its user and the login session of that user.
+    // A server, its user (each made when missing) and the login session of
+    // that user.
     void LogIn(int serverId = 1, int userId = 1)
     {
-        const std::string s = std::to_string(serverId);
-        const std::string u = std::to_string(userId);
-        Exec("INSERT OR IGNORE INTO Server (id, address, port, server_uuid, type, cached) VALUES (" +
-             s + ", 'server" + s + "', 443, 'SERVER-" + s + "', 1, 0);");
-        Exec("INSERT OR IGNORE INTO User (id, server_id, userId, password, auto_login, primary_user) "
-             "VALUES (" + u + ", " + s + ", 'user" + u + "', '', 0, 0);");
-        Exec("INSERT INTO ServerSession (user_id, server_id, session_uuid, online_state, last_offline) "
-             "VALUES (" + u + ", " + s + ", 'SESSION-" + u + "', 1, '');");
+        if (Count("Server WHERE id = " + std::to_string(serverId)) == 0)
+            AddServer(serverId);
+        if (Count("User WHERE id = " + std::to_string(userId)) == 0)
+            AddUser(userId, serverId);
+        Login(userId, serverId);
     }
 };
 
@@ -169,11 +163,6 @@ inline GUuid TestUuid(int n)
     GUuid uuid(GUuid::kEmptyUuid);
     uuid.Set(text);
     return uuid;
-}
-
-inline std::string Quoted(const std::string& text)
-{
-    return GSqliteDatabase::EscapeString(text);
 }
 
 // The SQL fixture with the rows every face needs (foundry, classification,
