@@ -37,6 +37,7 @@
 #include "GUuid.h"
 #include "SFontAddedInfo.h"
 
+class GFileSystemSpec;
 class GSqliteDatabase;
 class GSqliteResultset;
 class GSqliteSimpleOperator;
@@ -402,6 +403,79 @@ public:
     // Every preview of the processes, with its links; an empty list deletes nothing.
     static TUInt32 DeletePreviewActivationsForProcessIDs(TDatabasePtr& db,
                                                          const std::vector<TUInt32>& processIDs);
+
+    // Activation files and paths (GOrchidraSqlActivationFiles.cpp).
+    // The calling process's folder for design copies: the design-fonts
+    // folder of the vault root and the process id. kInvalidParam for an
+    // empty root; nothing is created.
+    static TUInt32 GetProcessFontPath(const std::string& vaultRoot, std::string& basePath);
+    // Every face stored in the file (looked up by its path below the vault
+    // folder, or its full path outside it) with its PostScript name and the
+    // implicit user's activation token and mode (0 and 0 without a row);
+    // the four lists are parallel and emptied first. kNotFound (Debug) when
+    // the file holds no face.
+    static TUInt32 GetFacesForActivationFile(TDatabasePtr db, const GFileSystemSpec& file,
+                                             std::vector<std::string>& postscriptNames,
+                                             std::vector<TActivationToken>& tokens,
+                                             std::vector<TUInt32>& faceIDs,
+                                             std::vector<TUInt32>& modes);
+    // The faces with a file below the folder, compared as stored paths from
+    // their start and byte for byte (quotes, "%" and "_" match themselves).
+    // kInvalidParam for an empty path; kNotFound, the set untouched, for none.
+    static TUInt32 FontFacesWithAssetsInDir(TDatabasePtr& db, const std::string& strDirPath,
+                                            std::set<TUInt32>& faceIDs);
+    // The type of the face stored in the file at this full path; kNotFound
+    // (Debug) when there is none.
+    static TUInt32 GetFontTypeFromPath(TDatabasePtr& db, const GFileSystemSpec& file,
+                                       EFontType& fontType);
+    // The font records of the files at the paths (exactly as passed), one
+    // row per file, face and activation row, columns named by their query
+    // column ids; files without a face, faces without a scanned foundry
+    // give no row. An empty list leaves rs as it was.
+    static TUInt32 GetGFontActivationManagerResultSetFromPaths(TDatabasePtr& db,
+                                                               const std::vector<std::string>& paths,
+                                                               GSqliteResultset& rs);
+
+    // System fonts (GOrchidraSqlSystemFonts.cpp). One statement each, in the
+    // caller's transaction; file names are kept upper-cased (ASCII).
+    static TUInt32 SetSystemFontKind(TDatabasePtr& db, TUInt32 faceID, ESystemFontKind kind);
+    // Whether the face lies at a system location (4 to 8); false for no face.
+    static TUInt32 IsSystemFont(TDatabasePtr& db, const TUInt32& faceID, bool& bSystemFont);
+    // How many of the listed faces (each counted once) lie at system locations.
+    static TUInt32 GetSystemFontCount(TDatabasePtr& db, const std::vector<TUInt32>& faceIDs,
+                                      TUInt32& count);
+    // The allowed file names of one server (emptied first).
+    static TUInt32 GetAllowedSystemFontFileNames(TDatabasePtr& db, TUInt32 serverID,
+                                                 std::set<std::string>& fileNames);
+    // A name the server's list holds already keeps its UUID and version.
+    static TUInt32 InsertAllowedSystemFontFileName(TDatabasePtr& db, TUInt32 serverID,
+                                                   const std::string& fileName, const GUuid& uuid,
+                                                   TUInt32 nServerVersion);
+    static TUInt32 DeleteAllowedSystemFontFileName(TDatabasePtr& db, TUInt32 serverID,
+                                                   const std::string& fileName);
+    // Every entry of the UUID, whatever its server (the empty UUID: every
+    // entry made locally).
+    static TUInt32 DeleteAllowedSystemFontFileName(TDatabasePtr& db, const GUuid& uuid);
+
+    // Duplicates and candidate lists (GOrchidraSqlFontLists.cpp). Read only.
+    // The SELECT (without ";") of every face sharing its PostScript name or
+    // GlyphSeal checksum (the two column ids accepted) with another face, in
+    // the library or, for 0, anywhere; kNotFound (Debug) for a library that
+    // does not exist. The text is left as it was on failure.
+    static TUInt32 GetFindDuplicatesSql(TDatabasePtr& db, const std::string& strColumnID,
+                                        TUInt32 workgroupID, std::string& strSql);
+    // Faces of the libraries sharing the source face's assigned
+    // classification and/or one of its assigned styles (emptied first).
+    // kInvalidParam for source 0 or no library.
+    static TUInt32 GetFontIDsFromWorkgroupsMatchingClassificationAndStyles(
+        TDatabasePtr& db, TUInt32 sourceFaceID, const std::vector<TUInt32>& workgroupIDs,
+        bool bMatchClassification, bool bMatchStyles, std::set<TUInt32>& faceIDs);
+    // The faces the similar-font index renders: not of the other platform;
+    // in client modes only those of the user's libraries (the system-fonts
+    // library without a session); in standalone mode no web faces unless a
+    // user is logged in.
+    static TUInt32 GetIndexableFontsForKinseeker(TDatabasePtr& db, std::set<TUInt32>& faceIDs);
+    static TUInt32 GetAllFontIDs(TDatabasePtr& db, std::vector<TUInt32>& faceIDs);
 
     // ---- Attributes (GOrchidraSqlAttributes.cpp) ----
     // Value rows of keywords, foundries, classifications, families, styles
@@ -841,6 +915,12 @@ public:
     // The one library of type 4; the id is 0 before anything else. kNotFound
     // (Debug) when there is none, kFatalError for more.
     static TUInt32 GetSystemFontsWorkgroupId(TDatabasePtr& db, unsigned int& workgroupID);
+    // Whether exactly one library has the id; untouched when the query fails.
+    static TUInt32 DoesWorkgroupExist(TDatabasePtr& db, TUInt32 workgroupID, bool& bExists);
+    // The libraries of the logged-in user (none without a session), the
+    // system-fonts library only when bIncludeSystemFonts; emptied first.
+    static TUInt32 GetAllWorkgroupsForCurrentUser(TDatabasePtr& db, bool bIncludeSystemFonts,
+                                                  TUInt32Vector& vWorkgroupIDs);
     // The permissions row of a membership; kNotFound (Debug) when the user is
     // no member, kFatalError for more rows; output written only on success.
     static TUInt32 GetWorkgroupUserPermissionsID(TDatabasePtr& db, unsigned int userID,

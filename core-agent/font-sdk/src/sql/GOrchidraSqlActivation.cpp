@@ -27,20 +27,25 @@ const std::string& PK()
     return GSqlitePrimaryKeyTableDef::GetPKColumnName();
 }
 
-std::string Col(const std::string& table, const std::string& column)
-{
-    return table + "." + column;
-}
-
 // The decimal IN list of enumeration values (modes, library types).
 std::string IntInList(const std::vector<int>& values)
 {
     return SequenceToInOperatorSql(values.begin(), values.end(), false);
 }
 
-// The user whose rows an operation for the caller reads and writes: the
-// logged-in user in the client modes (no user without a session), no user
-// in standalone mode, whatever session a cloud account keeps there.
+// "<FontActivation rows of the faces[ and the user]>" as a sub-query of ids.
+std::string ActivationIdsOf(const std::string& faceCondition, bool bUserCondition)
+{
+    std::string sql = "SELECT " + PK() + " FROM " + Act::GetTableName() + " WHERE " +
+                      Act::GetFaceIdFKColumnName() + faceCondition;
+    if (bUserCondition)
+        sql += " AND " + Act::GetUserIdFKColumnName() + " = ?2";
+    return sql;
+}
+}  // namespace
+
+namespace OrchidraSql
+{
 TUInt32 GetActivationUserID(TDatabasePtr& db, TUInt32& userID)
 {
     userID = GServerUserTableDef::kNoUserId;
@@ -57,17 +62,7 @@ TUInt32 GetActivationUserID(TDatabasePtr& db, TUInt32& userID)
     }
     return CoreErrorCodes::kSuccess;
 }
-
-// "<FontActivation rows of the faces[ and the user]>" as a sub-query of ids.
-std::string ActivationIdsOf(const std::string& faceCondition, bool bUserCondition)
-{
-    std::string sql = "SELECT " + PK() + " FROM " + Act::GetTableName() + " WHERE " +
-                      Act::GetFaceIdFKColumnName() + faceCondition;
-    if (bUserCondition)
-        sql += " AND " + Act::GetUserIdFKColumnName() + " = ?2";
-    return sql;
-}
-}  // namespace
+}  // namespace OrchidraSql
 
 TUInt32 GOrchidraSql::SetActivationState(TDatabasePtr& db, TUInt32 faceID, EActivationMode mode,
                                          unsigned long long activationID)
@@ -116,14 +111,14 @@ TUInt32 GOrchidraSql::SetActivationState(TDatabasePtr& db, TUInt32 userID, TUInt
         CHK_SQL(db->ExecNonQuery(
             "INSERT INTO " + ActFile::GetTableName() + " ( " +
                 ActFile::GetFontActivationFKColumnName() + ", " + ActFile::GetAssetFileFKColumnName() +
-                " ) SELECT " + Col(act, PK()) + ", " + Col(asset, PK()) + " FROM " + asset +
+                " ) SELECT " + Qualified(act, PK()) + ", " + Qualified(asset, PK()) + " FROM " + asset +
                 " JOIN " + faceFile + " ON " +
-                Col(faceFile, GFontFaceFileTableDef::GetAssetFileFKColumnName()) + " = " +
-                Col(asset, PK()) + " JOIN " + act + " ON " +
-                Col(faceFile, GFontFaceFileTableDef::GetFontFaceFKColumnName()) + " = " +
-                Col(act, Act::GetFaceIdFKColumnName()) + " WHERE " +
-                Col(act, Act::GetFaceIdFKColumnName()) + " = ?1 AND " +
-                Col(act, Act::GetUserIdFKColumnName()) + " = ?2 ;",
+                Qualified(faceFile, GFontFaceFileTableDef::GetAssetFileFKColumnName()) + " = " +
+                Qualified(asset, PK()) + " JOIN " + act + " ON " +
+                Qualified(faceFile, GFontFaceFileTableDef::GetFontFaceFKColumnName()) + " = " +
+                Qualified(act, Act::GetFaceIdFKColumnName()) + " WHERE " +
+                Qualified(act, Act::GetFaceIdFKColumnName()) + " = ?1 AND " +
+                Qualified(act, Act::GetUserIdFKColumnName()) + " = ?2 ;",
             pair));
     }
     else
@@ -180,14 +175,14 @@ TUInt32 GOrchidraSql::GetActiveFontIDs(TDatabasePtr& db, const std::vector<TUInt
         modes.push_back(kActivationMode_serverPermanent);
     const std::string& face = GFontFaceTableDef::GetTableName();
     const std::string& act = Act::GetTableName();
-    std::string sql = "SELECT " + Col(face, PK()) + " FROM " + face + " JOIN " + act + " ON " +
-                      Col(face, PK()) + " = " + Col(act, Act::GetFaceIdFKColumnName()) +
-                      " WHERE " + Col(face, PK()) + IdInList(faceIDs) + "AND ( " +
-                      Col(act, Act::GetUserIdFKColumnName()) + " = ?1 AND " +
-                      Col(act, Act::GetStatusColumnName()) + IntInList(modes);
+    std::string sql = "SELECT " + Qualified(face, PK()) + " FROM " + face + " JOIN " + act + " ON " +
+                      Qualified(face, PK()) + " = " + Qualified(act, Act::GetFaceIdFKColumnName()) +
+                      " WHERE " + Qualified(face, PK()) + IdInList(faceIDs) + "AND ( " +
+                      Qualified(act, Act::GetUserIdFKColumnName()) + " = ?1 AND " +
+                      Qualified(act, Act::GetStatusColumnName()) + IntInList(modes);
     // AND binds before OR: the system alternative matches every user's rows.
     if (bIncludeSystemFonts)
-        sql += "OR ( " + Col(act, Act::GetStatusColumnName()) + " = '" +
+        sql += "OR ( " + Qualified(act, Act::GetStatusColumnName()) + " = '" +
                std::to_string(kActivationMode_system) + "' ) ";
     sql += ") ;";
     GSqliteResultset rs;
@@ -210,12 +205,12 @@ TUInt32 GOrchidraSql::GetFontIsActivated(TDatabasePtr& db, TUInt32 processID,
     const std::string& act = Act::GetTableName();
     const std::string& preview = Preview::GetTableName();
     const std::string sql =
-        "SELECT " + Col(face, PK()) + ", " + Col(preview, Preview::GetProcessIDColumnName()) + ", " +
-        Col(act, Act::GetStatusColumnName()) + " FROM " + face + " LEFT OUTER JOIN " + preview +
-        " ON " + Col(preview, Preview::GetFontFaceIDColumnName()) + " = " + Col(face, PK()) +
-        " LEFT OUTER JOIN " + act + " ON " + Col(act, Act::GetFaceIdFKColumnName()) + " = " +
-        Col(face, PK()) + " AND " + Col(act, Act::GetUserIdFKColumnName()) + " = ?1 WHERE " +
-        Col(face, PK()) + IdInList(faceIDs) + ";";
+        "SELECT " + Qualified(face, PK()) + ", " + Qualified(preview, Preview::GetProcessIDColumnName()) + ", " +
+        Qualified(act, Act::GetStatusColumnName()) + " FROM " + face + " LEFT OUTER JOIN " + preview +
+        " ON " + Qualified(preview, Preview::GetFontFaceIDColumnName()) + " = " + Qualified(face, PK()) +
+        " LEFT OUTER JOIN " + act + " ON " + Qualified(act, Act::GetFaceIdFKColumnName()) + " = " +
+        Qualified(face, PK()) + " AND " + Qualified(act, Act::GetUserIdFKColumnName()) + " = ?1 WHERE " +
+        Qualified(face, PK()) + IdInList(faceIDs) + ";";
     GSqliteResultset rs;
     CHK_SQL(db->ExecQuery(&rs, sql, {userID}));
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
@@ -270,10 +265,10 @@ TUInt32 GOrchidraSql::IsAssetPermActiveForUser(TDatabasePtr& db, TUInt32 assetFi
     CHK_SQL(db->ExecQuery(
         &rs,
         "SELECT 1 FROM " + act + " JOIN " + file + " ON " +
-            Col(file, ActFile::GetFontActivationFKColumnName()) + " = " + Col(act, PK()) + " WHERE " +
-            Col(file, ActFile::GetAssetFileFKColumnName()) + " = ?1 AND " +
-            Col(act, Act::GetUserIdFKColumnName()) + " = ?2 AND " +
-            Col(act, Act::GetStatusColumnName()) +
+            Qualified(file, ActFile::GetFontActivationFKColumnName()) + " = " + Qualified(act, PK()) + " WHERE " +
+            Qualified(file, ActFile::GetAssetFileFKColumnName()) + " = ?1 AND " +
+            Qualified(act, Act::GetUserIdFKColumnName()) + " = ?2 AND " +
+            Qualified(act, Act::GetStatusColumnName()) +
             IntInList({kActivationMode_userPermanent, kActivationMode_serverPermanent}) +
             "LIMIT 1 ;",
         {assetFileID, userID}));
@@ -292,19 +287,19 @@ TUInt32 GOrchidraSql::GetActiveFontsInVault(TDatabasePtr& db, GSqliteResultset& 
     const std::string& act = Act::GetTableName();
     const std::string& asset = GAssetFileTableDef::GetTableName();
     const std::string sql =
-        "SELECT " + Col(face, PK()) + " AS " + C::GetFontFaceIdColumnName() + ", " +
-        Col(face, FF::GetPostscriptNameColumnName()) + " AS " + C::GetPostscriptNameColumnName() +
-        ", " + Col(face, FF::GetTypeColumnName()) + " AS " + C::GetFontTypeColumnName() + ", " +
-        Col(act, Act::GetStatusColumnName()) + " AS " + C::GetActivationStateColumnName() + ", " +
-        Col(asset, GAssetFileTableDef::GetFilePathColumnName()) + " AS " +
+        "SELECT " + Qualified(face, PK()) + " AS " + C::GetFontFaceIdColumnName() + ", " +
+        Qualified(face, FF::GetPostscriptNameColumnName()) + " AS " + C::GetPostscriptNameColumnName() +
+        ", " + Qualified(face, FF::GetTypeColumnName()) + " AS " + C::GetFontTypeColumnName() + ", " +
+        Qualified(act, Act::GetStatusColumnName()) + " AS " + C::GetActivationStateColumnName() + ", " +
+        Qualified(asset, GAssetFileTableDef::GetFilePathColumnName()) + " AS " +
         C::GetLocalPathColumnName() + " FROM " + face + " JOIN " + faceFile + " ON " +
-        Col(faceFile, GFontFaceFileTableDef::GetFontFaceFKColumnName()) + " = " + Col(face, PK()) +
-        " JOIN " + act + " ON " + Col(act, Act::GetFaceIdFKColumnName()) + " = " + Col(face, PK()) +
-        " JOIN " + asset + " ON " + Col(asset, PK()) + " = " +
-        Col(faceFile, GFontFaceFileTableDef::GetAssetFileFKColumnName()) + " WHERE " +
-        Col(act, Act::GetStatusColumnName()) + " != '0' AND " +
-        Col(asset, GAssetFileTableDef::GetIsDizovariFileColumnName()) + " = 1 AND " +
-        Col(face, FF::GetFontLocationColumnName()) + " = '" + std::to_string(kLocationType_Vault) +
+        Qualified(faceFile, GFontFaceFileTableDef::GetFontFaceFKColumnName()) + " = " + Qualified(face, PK()) +
+        " JOIN " + act + " ON " + Qualified(act, Act::GetFaceIdFKColumnName()) + " = " + Qualified(face, PK()) +
+        " JOIN " + asset + " ON " + Qualified(asset, PK()) + " = " +
+        Qualified(faceFile, GFontFaceFileTableDef::GetAssetFileFKColumnName()) + " WHERE " +
+        Qualified(act, Act::GetStatusColumnName()) + " != '0' AND " +
+        Qualified(asset, GAssetFileTableDef::GetIsDizovariFileColumnName()) + " = 1 AND " +
+        Qualified(face, FF::GetFontLocationColumnName()) + " = '" + std::to_string(kLocationType_Vault) +
         "' ;";
     CHK_SQL(db->ExecQuery(&rs, sql));
     return CoreErrorCodes::kSuccess;
@@ -339,18 +334,18 @@ TUInt32 GOrchidraSql::GetFontsCurrentUserCanActivate(TDatabasePtr& db,
     const std::string& user = WU::GetTableName();
     const std::string& perm = Perm::GetTableName();
     const std::string sql =
-        "SELECT " + Col(member, FW::GetFontFaceFKColumnName()) + " FROM " + member +
-        " LEFT OUTER JOIN " + library + " ON " + Col(member, FW::GetWorkgroupFKColumnName()) +
-        " = " + Col(library, PK()) + " LEFT OUTER JOIN " + user + " ON " +
-        Col(member, FW::GetWorkgroupFKColumnName()) + " = " + Col(user, WU::GetWorkgroupFKColumnName()) +
+        "SELECT " + Qualified(member, FW::GetFontFaceFKColumnName()) + " FROM " + member +
+        " LEFT OUTER JOIN " + library + " ON " + Qualified(member, FW::GetWorkgroupFKColumnName()) +
+        " = " + Qualified(library, PK()) + " LEFT OUTER JOIN " + user + " ON " +
+        Qualified(member, FW::GetWorkgroupFKColumnName()) + " = " + Qualified(user, WU::GetWorkgroupFKColumnName()) +
         " LEFT OUTER JOIN " + perm + " ON " +
-        Col(user, WU::GetFontWorkgroupUserPermissionsFKColumnName()) + " = " + Col(perm, PK()) +
-        " WHERE " + Col(user, WU::GetUserFKColumnName()) + " = ?1 AND " +
-        Col(library, GFontWorkgroupTableDef::GetTypeColumnName()) + " NOT" +
+        Qualified(user, WU::GetFontWorkgroupUserPermissionsFKColumnName()) + " = " + Qualified(perm, PK()) +
+        " WHERE " + Qualified(user, WU::GetUserFKColumnName()) + " = ?1 AND " +
+        Qualified(library, GFontWorkgroupTableDef::GetTypeColumnName()) + " NOT" +
         IntInList({kWorkgroupType_AllServerFonts, kWorkgroupType_WorkgroupAdmin}) + "AND " +
-        Col(member, FW::GetFontFaceFKColumnName()) + IdInList(faceIDs) + "GROUP BY " +
-        Col(member, FW::GetFontFaceFKColumnName()) + " HAVING MAX( " +
-        Col(perm, Perm::GetCanActivateFontsColumnName()) + " ) = 1 ;";
+        Qualified(member, FW::GetFontFaceFKColumnName()) + IdInList(faceIDs) + "GROUP BY " +
+        Qualified(member, FW::GetFontFaceFKColumnName()) + " HAVING MAX( " +
+        Qualified(perm, Perm::GetCanActivateFontsColumnName()) + " ) = 1 ;";
     GSqliteResultset rs;
     CHK_SQL(db->ExecQuery(&rs, sql, {userID}));
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)

@@ -24,11 +24,6 @@ const std::string& PK()
     return GSqlitePrimaryKeyTableDef::GetPKColumnName();
 }
 
-std::string Col(const std::string& table, const std::string& column)
-{
-    return table + "." + column;
-}
-
 // The first asset file of face ?1, the file that stands for its file group;
 // every operation uses this one sub-query, so they agree on the file.
 std::string FirstAssetFileOfFace()
@@ -50,10 +45,10 @@ std::string FileGroupIds()
 {
     const std::string& preview = Preview::GetTableName();
     const std::string& link = PreviewFile::GetTableName();
-    return "SELECT " + Col(preview, PK()) + " FROM " + preview + " JOIN " + link + " ON " +
-           Col(link, PreviewFile::GetFontPreviewActivationFKColumnName()) + " = " +
-           Col(preview, PK()) + " WHERE " + Col(preview, Preview::GetProcessIDColumnName()) +
-           " = ?2 AND " + Col(link, PreviewFile::GetAssetFileFKColumnName()) + " = " +
+    return "SELECT " + Qualified(preview, PK()) + " FROM " + preview + " JOIN " + link + " ON " +
+           Qualified(link, PreviewFile::GetFontPreviewActivationFKColumnName()) + " = " +
+           Qualified(preview, PK()) + " WHERE " + Qualified(preview, Preview::GetProcessIDColumnName()) +
+           " = ?2 AND " + Qualified(link, PreviewFile::GetAssetFileFKColumnName()) + " = " +
            FirstAssetFileOfFace();
 }
 }  // namespace
@@ -188,12 +183,12 @@ TUInt32 GOrchidraSql::RemovePreviewActivationReference(TDatabasePtr& db, TUInt32
                                      FileGroupIds() + " ) ;",
                                  faceAndProcess));
         CHK_SQL(db->ExecNonQuery(
-            "DELETE FROM " + preview + " WHERE " + PK() + " IN ( SELECT " + Col(preview, PK()) +
+            "DELETE FROM " + preview + " WHERE " + PK() + " IN ( SELECT " + Qualified(preview, PK()) +
                 " FROM " + preview + " JOIN " + FaceFile::GetTableName() + " ON " +
-                Col(FaceFile::GetTableName(), FaceFile::GetFontFaceFKColumnName()) + " = " +
-                Col(preview, Preview::GetFontFaceIDColumnName()) + " WHERE " +
-                Col(preview, Preview::GetProcessIDColumnName()) + " = ?2 AND " +
-                Col(FaceFile::GetTableName(), FaceFile::GetAssetFileFKColumnName()) + " = " +
+                Qualified(FaceFile::GetTableName(), FaceFile::GetFontFaceFKColumnName()) + " = " +
+                Qualified(preview, Preview::GetFontFaceIDColumnName()) + " WHERE " +
+                Qualified(preview, Preview::GetProcessIDColumnName()) + " = ?2 AND " +
+                Qualified(FaceFile::GetTableName(), FaceFile::GetAssetFileFKColumnName()) + " = " +
                 FirstAssetFileOfFace() + " ) ;",
             faceAndProcess));
         CHK_SQL(transaction.Commit());
@@ -226,12 +221,12 @@ TUInt32 GOrchidraSql::GetPreviewActivationRefCount(TDatabasePtr& db, TUInt32 fac
     const std::string& preview = Preview::GetTableName();
     const std::string& link = PreviewFile::GetTableName();
     const std::string sql =
-        "SELECT " + Col(preview, Preview::GetFontFaceIDColumnName()) + ", " +
-        Col(preview, Preview::GetRefCountColumnName()) + ", " +
-        Col(preview, Preview::GetActivationTokenColumnName()) + " FROM " + preview + " JOIN " +
-        link + " ON " + Col(link, PreviewFile::GetFontPreviewActivationFKColumnName()) + " = " +
-        Col(preview, PK()) + " WHERE " + Col(preview, Preview::GetProcessIDColumnName()) +
-        " = ?2 AND " + Col(link, PreviewFile::GetAssetFileFKColumnName()) + " = " +
+        "SELECT " + Qualified(preview, Preview::GetFontFaceIDColumnName()) + ", " +
+        Qualified(preview, Preview::GetRefCountColumnName()) + ", " +
+        Qualified(preview, Preview::GetActivationTokenColumnName()) + " FROM " + preview + " JOIN " +
+        link + " ON " + Qualified(link, PreviewFile::GetFontPreviewActivationFKColumnName()) + " = " +
+        Qualified(preview, PK()) + " WHERE " + Qualified(preview, Preview::GetProcessIDColumnName()) +
+        " = ?2 AND " + Qualified(link, PreviewFile::GetAssetFileFKColumnName()) + " = " +
         FirstAssetFileOfFace() + " ;";
     GSqliteResultset rs;
     CHK_SQL(db->ExecQuery(&rs, sql, {faceID, processID}));
@@ -295,13 +290,13 @@ TUInt32 GOrchidraSql::IsAssetPreviewedActivatedInOtherProcesses(TDatabasePtr& db
     const std::string& asset = GAssetFileTableDef::GetTableName();
     const std::string& link = PreviewFile::GetTableName();
     const std::string& preview = Preview::GetTableName();
-    std::string sql = "SELECT " + Col(preview, PK()) + " FROM " + asset + " JOIN " + link + " ON " +
-                      Col(asset, PK()) + " = " + Col(link, PreviewFile::GetAssetFileFKColumnName()) +
+    std::string sql = "SELECT " + Qualified(preview, PK()) + " FROM " + asset + " JOIN " + link + " ON " +
+                      Qualified(asset, PK()) + " = " + Qualified(link, PreviewFile::GetAssetFileFKColumnName()) +
                       " JOIN " + preview + " ON " +
-                      Col(link, PreviewFile::GetFontPreviewActivationFKColumnName()) + " = " +
-                      Col(preview, PK()) + " WHERE " + Col(asset, PK()) + " = ?1";
+                      Qualified(link, PreviewFile::GetFontPreviewActivationFKColumnName()) + " = " +
+                      Qualified(preview, PK()) + " WHERE " + Qualified(asset, PK()) + " = ?1";
     if (!excludedProcessIDs.empty())
-        sql += " AND " + Col(preview, Preview::GetProcessIDColumnName()) + " NOT" +
+        sql += " AND " + Qualified(preview, Preview::GetProcessIDColumnName()) + " NOT" +
                SequenceToInOperatorSql(excludedProcessIDs.begin(), excludedProcessIDs.end(), false);
     GSqliteResultset rs;
     CHK_SQL(db->ExecQuery(&rs, sql + " LIMIT 1 ;", {assetFileID}));
