@@ -27,6 +27,9 @@
 #include "GDateTime.h"
 #include "GOrchidraAttributeType.h"
 #include "GOrchidraFontMetaData.h"
+#include "GOrchidraServerBaseTableDef.h"
+#include "GFontWorkgroupTableDef.h"
+#include "SFontAddedInfo.h"
 #include "GSqliteQuery.h"
 #include "GTypes.h"
 #include "GUuid.h"
@@ -53,6 +56,137 @@ public:
     // with kNotFound for none and kFatalError for more, unless noted.
     // Sources: GOrchidraSqlFonts.cpp (faces, family groups, metadata),
     // GOrchidraSqlFontIdentifiers.cpp (identifiers, server metadata query).
+
+    // -- Storing faces and family groups --
+    //
+    // Every successful InsertFontFace makes a new FontFace row (whether the
+    // face exists already is the caller's question, DoesAssetFileAndFontFaceExist);
+    // attribute values, families and family groups are shared and reused.
+    // A row with a server UUID needs a login session: without one it is
+    // refused with kError (logged at Debug). All or nothing: a failure rolls
+    // back everything the call wrote.
+
+    // The face of a metadata record (its scanned family group, assigned and
+    // scanned values, names, checksums, styles and keywords) in the given
+    // libraries; nFontID is valid only on success.
+    static TUInt32 InsertFontFace(TDatabasePtr& db, TUInt32& nFontID, const SFontMetaData& metaData,
+                                  const std::vector<TUInt32>& vWorkgroupIds,
+                                  EFontLocationType eFontLocationType,
+                                  ESystemFontKind eSystemFontKind);
+    // The same with every value given on its own. Each value is found or
+    // created (scanned ones locked, assigned ones unlocked); an assigned
+    // value equal to the scanned one takes the scanned value's UUID, and on
+    // a face from a server (the scanned classification has a UUID) an
+    // assigned style without one takes that of the scanned style of the same
+    // value. A face without a server family group joins the group of its
+    // family, scanned foundry and type, named after the family.
+    static TUInt32 InsertFontFace(
+        TDatabasePtr& db, TUInt32& nFontID, const SServerFamilyGroupData& scannedFamilyGroup,
+        const std::string& strAssignedClassification, const GUuid& uuidAssignedClassification,
+        TUInt32 nAssignedClassificationVersion, const std::string& strScannedClassification,
+        const GUuid& uuidScannedClassification, TUInt32 nScannedClassificationVersion,
+        const std::string& strDisplayName, const std::string& strFamily, const GUuid& uuidFamily,
+        TUInt32 nFamilyVersion, const std::string& strAssignedFoundry,
+        const GUuid& uuidAssignedFoundry, TUInt32 nAssignedFoundryVersion,
+        const std::string& strScannedFoundry, const GUuid& uuidScannedFoundry,
+        TUInt32 nScannedFoundryVersion, const std::string& strVersion, TUInt32 nLegacyGlyphSeal,
+        TUInt32 nGlyphSeal, const std::string& strFullName, const std::string& strWindowsFullName,
+        TUInt32 nKerningChecksum, const std::string& strPostScriptName, EFontType eFontType,
+        EPlatformType ePlatformType, const std::vector<SServerMetaDataField>& vAssignedStyles,
+        const std::vector<SServerMetaDataField>& vScannedStyles,
+        const std::vector<TUInt32>& vWorkgroupIds, const std::string& strAddedBy,
+        const GDateTime& addedDate, const GUuid& uuidServerAssigned, TUInt32 nServerAssignedVersion,
+        const std::vector<SServerMetaDataField>& vKeywords, EFontLocationType eFontLocationType,
+        ESystemFontKind eSystemFontKind);
+    // The same with styles and keywords as plain names (local values).
+    static TUInt32 InsertFontFace(
+        TDatabasePtr& db, TUInt32& nFontID, const SServerFamilyGroupData& scannedFamilyGroup,
+        const std::string& strAssignedClassification, const GUuid& uuidAssignedClassification,
+        TUInt32 nAssignedClassificationVersion, const std::string& strScannedClassification,
+        const GUuid& uuidScannedClassification, TUInt32 nScannedClassificationVersion,
+        const std::string& strDisplayName, const std::string& strFamily, const GUuid& uuidFamily,
+        TUInt32 nFamilyVersion, const std::string& strAssignedFoundry,
+        const GUuid& uuidAssignedFoundry, TUInt32 nAssignedFoundryVersion,
+        const std::string& strScannedFoundry, const GUuid& uuidScannedFoundry,
+        TUInt32 nScannedFoundryVersion, const std::string& strVersion, TUInt32 nLegacyGlyphSeal,
+        TUInt32 nGlyphSeal, const std::string& strFullName, const std::string& strWindowsFullName,
+        TUInt32 nKerningChecksum, const std::string& strPostScriptName, EFontType eFontType,
+        EPlatformType ePlatformType, const std::vector<std::string>& vAssignedStyles,
+        const std::vector<std::string>& vScannedStyles, const std::vector<TUInt32>& vWorkgroupIds,
+        const std::string& strAddedBy, const GDateTime& addedDate, const GUuid& uuidServerAssigned,
+        TUInt32 nServerAssignedVersion, const std::vector<std::string>& vKeywords,
+        EFontLocationType eFontLocationType, ESystemFontKind eSystemFontKind);
+    // The face row from row ids, with its classification and foundry
+    // assignments (an assigned value equal to the scanned one is recorded
+    // as uploaded and dated at the epoch), styles, keywords and library
+    // memberships. fontIsLocal starts as 1 only for the system locations
+    // (4 to 8). vLicenseIDs must be empty (kNotImplemented otherwise).
+    static TUInt32 InsertFontFace(
+        TDatabasePtr& db, TUInt32& nFontID, TUInt32 nScannedFamilyGroupID,
+        TUInt32 nAssignedClassificationID, TUInt32 nScannedClassificationID,
+        const std::string& strDisplayName, TUInt32 nFamilyID, TUInt32 nAssignedFoundryID,
+        TUInt32 nScannedFoundryID, const std::string& strVersion, TUInt32 nLegacyGlyphSeal,
+        TUInt32 nGlyphSeal, const std::string& strFullName, const std::string& strWindowsFullName,
+        TUInt32 nKerningChecksum, const std::string& strPostScriptName, EFontType eFontType,
+        EPlatformType ePlatformType, const std::vector<TUInt32>& vAssignedStyleIDs,
+        const std::vector<TUInt32>& vScannedStyleIDs, const std::vector<TUInt32>& vWorkgroupIds,
+        const std::string& strAddedBy, const GDateTime& addedDate, const GUuid& uuidServerAssigned,
+        TUInt32 nServerAssignedVersion, const std::vector<TUInt32>& vKeywordIDs,
+        const std::vector<TUInt32>& vLicenseIDs, EFontLocationType eFontLocationType,
+        ESystemFontKind eSystemFontKind);
+    // The same from server UUIDs, each resolved to its row first (outside
+    // the insert's transaction); an empty UUID is kInvalidParam, an unknown
+    // one kNotFound.
+    static TUInt32 InsertFontFace(
+        TDatabasePtr& db, TUInt32& nFontID, const GUuid& uuidScannedFamilyGroup,
+        const GUuid& uuidAssignedClassification, const GUuid& uuidScannedClassification,
+        const std::string& strDisplayName, const GUuid& uuidFamily, const GUuid& uuidAssignedFoundry,
+        const GUuid& uuidScannedFoundry, const std::string& strVersion, TUInt32 nLegacyGlyphSeal,
+        TUInt32 nGlyphSeal, const std::string& strFullName, const std::string& strWindowsFullName,
+        TUInt32 nKerningChecksum, const std::string& strPostScriptName, EFontType eFontType,
+        EPlatformType ePlatformType, const std::vector<GUuid>& vAssignedStyleUuids,
+        const std::vector<GUuid>& vScannedStyleUuids, const std::vector<TUInt32>& vWorkgroupIds,
+        const std::string& strAddedBy, const GDateTime& addedDate, const GUuid& uuidServerAssigned,
+        TUInt32 nServerAssignedVersion, const std::vector<GUuid>& vKeywordUuids,
+        EFontLocationType eFontLocationType, ESystemFontKind eSystemFontKind);
+    // The group of the family, foundry, type and server (the logged-in
+    // server when a UUID is given), created when missing; an existing group
+    // takes the given UUID (an empty one clears it) and keeps its name and
+    // version. kFatalError when the row is refused and not found again
+    // (a type word the schema does not admit).
+    static TUInt32 InsertFamilyGroup(TDatabasePtr& db, const std::string& strScannedName,
+                                     EFontType eFontType, TUInt32 nFamilyID, TUInt32 nFoundryID,
+                                     TUInt32& nFamilyGroupID,
+                                     const GUuid& uuidServerAssigned = GUuid::kEmptyUuid,
+                                     TUInt32 nServerVersion = static_cast<TUInt32>(
+                                         GOrchidraServerBaseTableDef::kDefaultServerVersion));
+    // A family group as the server describes it: its foundry (locked) and
+    // family values first, then the group.
+    static TUInt32 InsertFamilyGroup(TDatabasePtr& db, const SServerFamilyGroupData& familyGroup,
+                                     TUInt32& nFamilyGroupID);
+    // kNotFound (logged at Debug) when no group has the UUID, kFatalError
+    // for several; the empty UUID matches the groups without one.
+    static TUInt32 GetFamilyGroupIDForUUID(TDatabasePtr& db, const GUuid& uuid,
+                                           TUInt32& nFamilyGroupID);
+
+    // -- Family-group values, locations and corrupt marks --
+
+    // One group's stored values; kFatalError unless exactly one row has the
+    // id. A failing read leaves the outputs read before it set.
+    static TUInt32 GetFamilyGroupValuesByID(TDatabasePtr& db, TUInt32 nFamilyGroupID,
+                                            std::string& strScannedName, EFontType& eFontType,
+                                            TUInt32& nFamilyID, TUInt32& nFoundryID,
+                                            TUInt32& nVersion);
+    // The server's record of the group with the UUID, with the names,
+    // UUIDs and versions of its family and foundry. kNotFound (record
+    // untouched) when no group has the UUID.
+    static TUInt32 GetFamilyGroupEverythingForUUID(TDatabasePtr& db, const GUuid& familyGroupUuid,
+                                                   SServerFamilyGroupData& familyGroupData);
+    // Sets the face's location (a missing face changes nothing); face id 0
+    // and kLocationType_Invalid are kInvalidParam. fontIsLocal is untouched.
+    static TUInt32 UpdateLocation(TDatabasePtr& db, TUInt32 nFontID, EFontLocationType eLocation);
+    // Marks the face corrupt: location kLocationType_LeftInPlaceCorrupt.
+    static TUInt32 SetFontCorrupt(TDatabasePtr& db, TUInt32 nFontID);
 
     // -- Reading font metadata --
 
@@ -608,6 +742,12 @@ public:
     static TUInt32 GetLoggedInUserID(TDatabasePtr& db, TUInt32& userID);
     // The session's server, 0 without a session (set to 0 first).
     static TUInt32 GetLoggedInServerID(TDatabasePtr& db, TUInt32& serverID);
+    // kNotFound (output untouched) when no library has the id.
+    static TUInt32 GetWorkgroupType(TDatabasePtr& db, unsigned int workgroupID, EWorkgroupType& eType);
+    // Adds every face with its web-font UUID (INSERT OR IGNORE), in one
+    // transaction; an empty list is kInvalidParam.
+    static TUInt32 AddFontsToWorkgroup(TDatabasePtr& db, const std::vector<SFontAddedInfo>& vFonts,
+                                       unsigned int workgroupID);
 
     // ---- Server synchronisation (GOrchidraSqlSync.cpp) ----
 
@@ -615,6 +755,10 @@ public:
     // none, kFatalError for several; written only on success.
     static TUInt32 GetUuidFromID(TDatabasePtr& db, const std::string& strTable, TUInt32 id,
                                  GUuid& uuid);
+    // The server UUID and version of the table's row with the id: kNotFound
+    // (Debug) for none, kFatalError for several; written only on success.
+    static TUInt32 QueryForServerColumnValues(TDatabasePtr& db, const std::string& strTable,
+                                              TUInt32 id, GUuid& uuid, TUInt32& nVersion);
     // Inserts or updates one attribute value row in one transaction: the row
     // of the UUID (only when its date is not later, unless
     // bIgnoreStoredDate), else the given row id or the one row of the

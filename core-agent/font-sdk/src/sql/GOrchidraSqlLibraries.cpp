@@ -1,6 +1,7 @@
 // Libraries, users and the login session.
 #include "GOrchidraSqlInternal.h"
 
+#include "GFontFaceWorkgroupTableDef.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteResultset.h"
@@ -48,5 +49,42 @@ TUInt32 GOrchidraSql::GetLoggedInServerID(TDatabasePtr& db, TUInt32& serverID)
     CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, GetLoggedInServerFKSubQuery() + " ;"));
     CHK_COND(kErr, kLogId, rs.GetRowCount() != 1, CoreErrorCodes::kFatalError);
     CHK_ERR(kErr, kLogId, rs.GetValue(0, 0u, serverID));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetWorkgroupType(TDatabasePtr& db, unsigned int workgroupID,
+                                       EWorkgroupType& eType)
+{
+    CHK_SQL_DB(db);
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId,
+            db->ExecQuery(&rs,
+                          "SELECT DISTINCT " + GFontWorkgroupTableDef::GetTypeColumnName() + " FROM " +
+                              GFontWorkgroupTableDef::GetTableName() + " WHERE " +
+                              GSqlitePrimaryKeyTableDef::GetPKColumnName() + " = ?1 ;",
+                          GSqliteBindValues{GSqliteBindValue(workgroupID)}));
+    CHK_COND(kErr, kLogId, rs.GetRowCount() != 1, CoreErrorCodes::kNotFound);
+    CHK_ERR(kErr, kLogId, GSqliteResultset::GetEnumValue(rs, 0, 0u, eType));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::AddFontsToWorkgroup(TDatabasePtr& db, const std::vector<SFontAddedInfo>& vFonts,
+                                          unsigned int workgroupID)
+{
+    CHK_SQL_DB(db);
+    CHK_COND(kErr, kLogId, vFonts.empty(), CoreErrorCodes::kInvalidParam);
+    GScopedSqliteTransaction transaction;
+    CHK_ERR(kErr, kLogId, transaction.Begin(db, kInheritOrDontRecord));
+    typedef GFontFaceWorkgroupTableDef TFaceWorkgroup;
+    const std::string sql = "INSERT OR IGNORE INTO " + TFaceWorkgroup::GetTableName() + " ( " +
+                            TFaceWorkgroup::GetFontFaceFKColumnName() + ", " +
+                            TFaceWorkgroup::GetWorkgroupFKColumnName() + ", " +
+                            TFaceWorkgroup::GetWebFontUUIDColumnName() + " ) VALUES ( ?1, ?2, ?3 ) ; ";
+    for (const SFontAddedInfo& font : vFonts)
+        CHK_ERR(kErr, kLogId,
+                db->ExecNonQuery(sql, GSqliteBindValues{GSqliteBindValue(font.nFontID),
+                                                        GSqliteBindValue(workgroupID),
+                                                        GSqliteBindValue(font.webFontUUID.GetString())}));
+    CHK_ERR(kErr, kLogId, transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }
