@@ -161,31 +161,35 @@ TUInt32 GOrchidraSql::InsertFamilyGroup(TDatabasePtr& db, const std::string& str
     TUInt32 nServerID = 0;
     CHK_ERR(kDebug, kLogId, ServerIdForUuid(db, uuidServerAssigned, nServerID));
 
+    // A group is its family, foundry, type and server: most faces join one
+    // that exists, so it is looked for before a row is tried.
     const std::string& table = FG::GetTableName();
-    const std::string insert =
-        "INSERT INTO " + table + " ( " + FG::GetScannedNameColumnName() + ", " +
-        FG::GetFamilyFKColumnName() + ", " + FG::GetFoundryFKColumnName() + ", " +
-        FG::GetFontTypeColumnName() + ", " + ServerCols::GetServerUuidColumnName() + ", " +
-        ServerCols::GetServerVersionColumnName() + ", " + ServerCols::GetServerFKColumnName() +
-        " ) VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, ?7 ) ;";
-    const TUInt32 err = db->ExecNonQuery(
-        insert, {strScannedName, nFamilyID, nFoundryID, strType, uuidServerAssigned.GetString(),
-                 nServerVersion, nServerID});
-    if (err == CoreErrorCodes::kSuccess)
+    const std::string select =
+        "SELECT " + PK() + ", " + ServerCols::GetServerUuidColumnName() + " FROM " + table +
+        " WHERE " + FG::GetFamilyFKColumnName() + " = ?1 AND " + FG::GetFoundryFKColumnName() +
+        " = ?2 AND " + FG::GetFontTypeColumnName() + " = ?3 AND " +
+        ServerCols::GetServerFKColumnName() + " = ?4 ;";
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, select, {nFamilyID, nFoundryID, strType, nServerID}));
+    if (rs.GetRowCount() == 0)
     {
+        const std::string insert =
+            "INSERT INTO " + table + " ( " + FG::GetScannedNameColumnName() + ", " +
+            FG::GetFamilyFKColumnName() + ", " + FG::GetFoundryFKColumnName() + ", " +
+            FG::GetFontTypeColumnName() + ", " + ServerCols::GetServerUuidColumnName() + ", " +
+            ServerCols::GetServerVersionColumnName() + ", " + ServerCols::GetServerFKColumnName() +
+            " ) VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, ?7 ) ;";
+        const TUInt32 err = db->ExecNonQuery(
+            insert, {strScannedName, nFamilyID, nFoundryID, strType, uuidServerAssigned.GetString(),
+                     nServerVersion, nServerID});
+        // Refused by the schema (a type word it does not admit, a missing
+        // family or foundry) while no such group exists.
+        CHK_COND(kErr, kLogId, err == GSqliteDatabase::kConstraintViolation, CoreErrorCodes::kFatalError);
+        CHK_ERR(kErr, kLogId, err);
         nFamilyGroupID = static_cast<TUInt32>(db->GetLastInsertRowID());
     }
     else
     {
-        // A refused row is taken to be the group that exists already.
-        CHK_COND(kErr, kLogId, err != GSqliteDatabase::kConstraintViolation, err);
-        const std::string select =
-            "SELECT " + PK() + ", " + ServerCols::GetServerUuidColumnName() + " FROM " + table +
-            " WHERE " + FG::GetFamilyFKColumnName() + " = ?1 AND " + FG::GetFoundryFKColumnName() +
-            " = ?2 AND " + FG::GetFontTypeColumnName() + " = ?3 AND " +
-            ServerCols::GetServerFKColumnName() + " = ?4 ;";
-        GSqliteResultset rs;
-        CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, select, {nFamilyID, nFoundryID, strType, nServerID}));
         CHK_COND(kErr, kLogId, rs.GetRowCount() != 1, CoreErrorCodes::kFatalError);
         std::string strStoredUuid;
         CHK_ERR(kErr, kLogId, rs.GetValue(0, PK(), nFamilyGroupID));
