@@ -12,11 +12,17 @@
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
-// The column admits 0 to 6; only the first two have names.
+// The column admits 0 to 6; only the first two have text forms. Types 2 to 6
+// are the system-font sets, one per system font location.
 enum ESetType
 {
     kSetType_Private = 0,
-    kSetType_Shared = 1
+    kSetType_Shared = 1,
+    kSetType_SystemUnknown = 2,
+    kSetType_SystemUser = 3,
+    kSetType_SystemLocal = 4,
+    kSetType_SystemNetwork = 5,
+    kSetType_System = 6
 };
 
 class GFontSetTableDef : public GSqlitePrimaryKeyTableDef,

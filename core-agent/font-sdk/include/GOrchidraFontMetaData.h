@@ -135,13 +135,3 @@ enum ETypeMoveFont
     kTypeMoveFont_workgroupToSetDifferentWorkgroup = 5
 };
 
-// The activation state of a whole family, from the activation rows of its
-// faces.
-enum EActivationState
-{
-    kActivationState_NoneActive = 0,
-    kActivationState_AllMissing = 1,
-    kActivationState_AllPermActive = 2,
-    kActivationState_AllTempActive = 3,
-    kActivationState_MixedActive = 4
-};

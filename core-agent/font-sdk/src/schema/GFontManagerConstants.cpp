@@ -39,3 +39,74 @@ EFontType GFontManagerConstants::GetFontTypeForString(const std::string& strType
                  CoreErrorCodes::kInvalidParam);
     return eType;
 }
+
+namespace
+{
+// The system-font locations, in order from kLocationType_SystemUnknown.
+const char* const kSystemSetNames[] = {"Other", "User", "Local", "Network", "System"};
+
+bool IsSystemLocation(EFontLocationType eLocation)
+{
+    return eLocation >= kLocationType_SystemUnknown && eLocation <= kLocationType_System;
+}
+}  // namespace
+
+const std::string& GFontManagerConstants::GetAllServerFontsWorkgroupNameStr()
+{
+    static const std::string kName("All Server Fonts (LOCALIZE ME)");
+    return kName;
+}
+
+const std::string& GFontManagerConstants::GetMyFontsWorkgroupNameStr()
+{
+    static const std::string kName("My Fonts (LOCALIZE ME)");
+    return kName;
+}
+
+const std::string& GFontManagerConstants::GetLocalPersonalWorkgroupNameStr()
+{
+    static const std::string kName("Local Workgroup (LOCALIZE ME)");
+    return kName;
+}
+
+std::string GFontManagerConstants::GetStringSetNameForFontLocation(EFontLocationType eLocation)
+{
+    if (!IsSystemLocation(eLocation))
+        return GetSystemSetNameString_Invalid();
+    return kSystemSetNames[eLocation - kLocationType_SystemUnknown];
+}
+
+const std::string& GFontManagerConstants::GetSystemSetNameString_Invalid()
+{
+    static const std::string kName("Invalid");
+    return kName;
+}
+
+ESetType GFontManagerConstants::GetSetTypeForFontLocation(EFontLocationType eLocation)
+{
+    const bool bSystem = IsSystemLocation(eLocation);
+    CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, "Database", bSystem, CoreErrorCodes::kInvalidParam);
+    if (!bSystem)
+        return kSetType_SystemUnknown;
+    // The system set types follow the locations' order, two lower.
+    return static_cast<ESetType>(static_cast<int>(kSetType_SystemUnknown) +
+                                 (eLocation - kLocationType_SystemUnknown));
+}
+
+std::string GFontManagerConstants::GetStringForActivationState(EActivationState eState)
+{
+    static const struct
+    {
+        EActivationState eState;
+        const char* word;
+    } kWords[] = {{kActivationState_NoneActive, "none-active"},
+                  {kActivationState_AllPermActive, "all-perm-active"},
+                  {kActivationState_AllTempActive, "all-temp-active"},
+                  {kActivationState_MixedActive, "mixed-active"}};
+    const char* word = nullptr;
+    for (const auto& entry : kWords)
+        if (entry.eState == eState)
+            word = entry.word;
+    CHK_NULL_LOG(GLogger::kLoggingLevel_Error, "Database", word, CoreErrorCodes::kNotFound);
+    return word ? word : "";
+}

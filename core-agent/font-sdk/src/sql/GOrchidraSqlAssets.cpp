@@ -14,7 +14,6 @@
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraActivationFileTableDefs.h"
 #include "GOrchidraConfig.h"
-#include "GOrchidraSqlFontsSupport.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
@@ -22,7 +21,6 @@
 
 
 using namespace OrchidraSql;
-using OrchidraSqlFonts::Qualified;
 
 namespace
 {

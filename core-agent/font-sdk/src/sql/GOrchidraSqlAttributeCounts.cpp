@@ -17,11 +17,6 @@ using namespace OrchidraSql;
 
 namespace
 {
-std::string Qualified(const std::string& table, const std::string& column)
-{
-    return table + "." + column;
-}
-
 TUInt32 RunCount(TDatabasePtr& db, const std::string& sql, TUInt32& count)
 {
     CHK_SQL_DB(db);

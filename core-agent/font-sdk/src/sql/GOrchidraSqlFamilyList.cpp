@@ -17,13 +17,11 @@
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraConfig.h"
-#include "GOrchidraSqlFontsSupport.h"
 #include "GSqliteColumnDef.h"
 #include "GSqliteResultset.h"
 #include "GSqliteSimpleOperator.h"
 
 using namespace OrchidraSql;
-using OrchidraSqlFonts::Qualified;
 
 const char* const GOrchidraSql::kBlankValueString = "--";
 

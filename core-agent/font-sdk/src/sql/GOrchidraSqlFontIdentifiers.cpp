@@ -10,7 +10,6 @@
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraColumnID.h"
-#include "GOrchidraSqlFontsSupport.h"
 #include "GFontFaceWorkgroupTableDef.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
@@ -18,7 +17,6 @@
 #include "GStringUtils.h"
 
 using namespace OrchidraSql;
-using OrchidraSqlFonts::Qualified;
 
 namespace
 {

@@ -9,13 +9,11 @@
 #include "GFamilyGroupTableDef.h"
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraColumnID.h"
-#include "GOrchidraSqlFontsSupport.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
 
 using namespace OrchidraSql;
-using OrchidraSqlFonts::Qualified;
 
 namespace
 {

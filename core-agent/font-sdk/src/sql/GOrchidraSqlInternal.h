@@ -1,9 +1,9 @@
 #pragma once
 
 // What the source files of GOrchidraSql share: the log identifier, the
-// connection check, the check of caller-given table and column names
-// against the current schema, date texts, and the helpers that operations
-// of several subjects call (attribute values, lookups, relation
+// connection check, the one-row rule, the check of caller-given table and
+// column names against the schema, date texts, and the helpers that
+// operations of several subjects call (attribute values, lookups, relation
 // tombstones). Private to the sql layer.
 //
 // Statement texts are built from schema names only; values go in bound
@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GDateTime.h"
+#include "GLogger.h"
 #include "GOrchidraSql.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteDatabase.h"
@@ -28,13 +31,26 @@ namespace OrchidraSql
 {
 typedef GOrchidraSql::TDatabasePtr TDatabasePtr;
 
-inline constexpr const char* kLogId = "Database";
+// Every failure of the SQL operations is logged under this identifier.
+extern const char* const kLogId;  // "Database"
 inline constexpr GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 inline constexpr GLogger::LoggingLevel kInfo = GLogger::kLoggingLevel_Info;
 inline constexpr GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
 inline constexpr GLogger::LoggingLevel kQuiet = GLogger::kLoggingLevel_None;
 inline constexpr GScopedSqliteTransaction::EChangeRecordingMode kInheritOrDontRecord =
     GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord;
+
+// "<table>.<column>".
+inline std::string Qualified(const std::string& strTableName, const std::string& strColumnName)
+{
+    return GSqliteDatabase::GenerateFullColumnName(std::string(), strTableName, strColumnName);
+}
+
+// The decimal text of an enumeration value (a library or set type).
+inline std::string EnumText(int value)
+{
+    return std::to_string(value);
+}
 
 // kInvalidParam (logged) unless the current schema defines the table and
 // each of the columns. Names that callers pass in go through this before
@@ -113,7 +129,21 @@ TUInt32 InsertDeletedAttributeRelations(TDatabasePtr& db, TUInt32 fontID,
                                         std::string& fontIdentifier);
 }  // namespace OrchidraSql
 
-// Every operation's first check.
-#define CHK_SQL_DB(db)                                                                 \
-    CHK_TRUE(OrchidraSql::kErr, OrchidraSql::kLogId, (db) != nullptr,                  \
+// A missing connection: kInvalidParam, logged, before anything else runs.
+#define CHK_SQL_DB(db)                                                                  \
+    CHK_NULL(GLogger::kLoggingLevel_Error, OrchidraSql::kLogId, (db).get(),             \
              CoreErrorCodes::kInvalidParam)
+
+// The one-row rule: no row is kNotFound, logged at noRowLevel (None for an
+// absence the caller expects); more than one row is manyCode.
+#define CHK_SQL_ONE_ROW(rs, noRowLevel, manyCode)                                       \
+    do                                                                                  \
+    {                                                                                   \
+        CHK_COND((noRowLevel), OrchidraSql::kLogId, (rs).GetRowCount() == 0,            \
+                 CoreErrorCodes::kNotFound);                                            \
+        CHK_COND(GLogger::kLoggingLevel_Error, OrchidraSql::kLogId, (rs).GetRowCount() > 1, \
+                 (manyCode));                                                           \
+    } while (0)
+
+// A call checked at level Error under the SQL log identifier.
+#define CHK_SQL(call) CHK_ERR(GLogger::kLoggingLevel_Error, OrchidraSql::kLogId, call)

@@ -152,7 +152,7 @@ TEST_F(GOrchidraSqlAttributesTest, UniqueValuesFollowTheLoggedInServer)
               }());
 
     // Nobody logged in: the local row takes the UUID, its version stays.
-    LogOut();
+    Logout();
     const GUuid other = TestUuid(4);
     ASSERT_EQ(0u, S::InsertUniqueAttributeValue(m_db, "FontFamily", "value", "Sans Family", other, 9));
     EXPECT_EQ(other.GetString(), Text("SELECT serverAssignedUuid FROM FontFamily WHERE server_id = 0 "

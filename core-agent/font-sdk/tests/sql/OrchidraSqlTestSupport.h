@@ -1,46 +1,115 @@
 #pragma once
 
-// Fixture of the SQL operation tests: a new font database on the current
-// schema, made the calling thread's connection of the shared connection
-// manager (as the SDK and the agent get theirs), plus row makers in plain SQL.
+// Fixture of the SQL operation tests: a fresh font database on the current
+// schema, cached as this thread's connection of the shared connection
+// manager (as the SDK and the agent get theirs; the query builder reads
+// column collations through it), in standalone mode, with helpers that write
+// rows by plain SQL so a test never builds its setting with the code it
+// checks.
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
 #include <string>
 
-#include "FmTestSandbox.h"
-#include "GFileSystemSpec.h"
 #include "GFontWorkgroupTableDef.h"
-#include "GOrchidraSchemaDef.h"
+#include "GOrchidraConfig.h"
 #include "GOrchidraSql.h"
-#include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GUuid.h"
 #include "OrchidraSchemaTestSupport.h"
 
-class OrchidraSqlTest : public ::testing::Test
+// An SQL string literal of the text.
+inline std::string Quoted(const std::string& text)
+{
+    return GSqliteDatabase::EscapeString(text);
+}
+
+class OrchidraSqlTest : public OrchidraDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        GSqliteDatabaseConnMgr& mgr = GSqliteDatabaseConnMgr::GetSharedInstance();
-        m_strPath = FmTestMakeTempFolder("sql") + "/fonts.db";
-        boost::shared_ptr<GSqliteSchemaDef> spSchema(new GOrchidraSchemaDef());
-        ASSERT_EQ(0u, mgr.SetDatabase(GFileSystemSpec(m_strPath), spSchema));
-        ASSERT_EQ(0u, mgr.GetDatabaseConnection(m_db));
+        OrchidraDatabaseTest::SetUp();
+        ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().CacheDatabaseConnection(m_spDb));
+        SetMode(GOrchidraConfig::eStandalone);
     }
 
     void TearDown() override
     {
-        m_db.reset();
-        GSqliteDatabaseConnMgr::GetSharedInstance().ClearDatabaseConnections();
+        GSqliteDatabaseConnMgr::GetSharedInstance().RemoveConnection();
+        OrchidraDatabaseTest::TearDown();
     }
 
-    GSqliteDatabase& Db() { return *m_db; }
-    void Exec(const std::string& sql) { ASSERT_EQ(0u, m_db->ExecNonQuery(sql)) << sql; }
-    std::string Text(const std::string& sql) { return QueryText(*m_db, sql); }
-    long long Number(const std::string& sql) { return QueryNumber(*m_db, sql); }
-    TestRows Rows(const std::string& sql) { return QueryRows(*m_db, sql); }
+    void SetMode(GOrchidraConfig::EProductMode mode)
+    {
+        ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(mode, true));
+    }
+
+    // The connection as the operations take it.
+    GOrchidraSql::TDatabasePtr& m_db = m_spDb;
+
+    std::string Text(const std::string& sql) { return QueryText(Db(), sql); }
+    TestRows Rows(const std::string& sql) { return QueryRows(Db(), sql); }
+    long long Number(const std::string& sql) { return QueryNumber(Db(), sql); }
+    long long Count(const std::string& tableAndCondition)
+    {
+        return Number("SELECT COUNT(*) FROM " + tableAndCondition);
+    }
+
+    // A server row; its id is `id`.
+    void AddServer(int id, int type = 1)
+    {
+        Exec("INSERT INTO Server (id, address, port, server_uuid, type, cached) VALUES (" +
+             std::to_string(id) + ", 'host" + std::to_string(id) + "', 8080, 'SRV-" +
+             std::to_string(id) + "', " + std::to_string(type) + ", 0);");
+    }
+
+    // A user row of a server; users of one server need distinct UUIDs.
+    void AddUser(int id, int serverId, bool isServerAdmin = false, std::string uuid = "")
+    {
+        if (uuid.empty())
+            uuid = "USER-" + std::to_string(id);
+        Exec("INSERT INTO User (id, server_id, userId, password, auto_login, primary_user, "
+             "isServerAdmin, serverAssignedUuid) VALUES (" +
+             std::to_string(id) + ", " + std::to_string(serverId) + ", 'user" + std::to_string(id) +
+             "', 'hash" + std::to_string(id) + "', 0, 0, " + (isServerAdmin ? "1" : "0") + ", '" +
+             uuid + "');");
+    }
+
+    void Login(int userId, int serverId, int onlineState = 1)
+    {
+        Exec("INSERT INTO ServerSession (user_id, server_id, session_uuid, online_state, "
+             "last_offline) VALUES (" +
+             std::to_string(userId) + ", " + std::to_string(serverId) + ", 'SESSION-" +
+             std::to_string(userId) + "', " + std::to_string(onlineState) + ", '');");
+    }
+
+    void Logout() { Exec("DELETE FROM ServerSession;"); }
+
+    // A library row of a type, named "Library <id>" unless a name is given.
+    void AddLibrary(int id, int type, const std::string& name = "")
+    {
+        Exec("INSERT INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, "
+             "modification_date) VALUES (" +
+             std::to_string(id) + ", " + Quoted(name.empty() ? "Library " + std::to_string(id) : name) +
+             ", '" + std::to_string(type) + "', '--', '', '--', '');");
+    }
+
+    void AddMember(int libraryId, int userId)
+    {
+        Exec("INSERT INTO FontWorkgroupUserPermissions (canAddFonts) VALUES (0);");
+        Exec("INSERT INTO FontWorkgroupUser (FontWorkgroup_id, User_id, "
+             "workgroup_user_permissions_fk) VALUES (" +
+             std::to_string(libraryId) + ", " + std::to_string(userId) + ", last_insert_rowid());");
+    }
+
+    // Faces first..last, with the parents they need.
+    void AddFaces(int first, int last)
+    {
+        if (Count("FontFoundry") == 0)
+            AddFaceParents();
+        for (int id = first; id <= last; ++id)
+            AddFace(id);
+    }
 
     // The rows every face made by AddFaceRow points to: foundry 1 "Sample
     // Foundry" (and foundry 2 "Other"), classification 1 "Sans", family 1
@@ -69,32 +138,21 @@ protected:
              std::to_string(platform) + "', 0, '" + uuid + "', " + std::to_string(id * 10) + ");");
     }
 
-    // A library of the given type, named after its id.
-    void AddLibrary(int id, EWorkgroupType type)
-    {
-        Exec("INSERT INTO FontWorkgroup (id, name, type) VALUES (" + std::to_string(id) +
-             ", 'Library " + std::to_string(id) + "', '" + std::to_string(type) + "');");
-    }
     void AddToLibrary(TUInt32 faceId, int libraryId)
     {
         Exec("INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
              std::to_string(faceId) + ", " + std::to_string(libraryId) + ");");
     }
-    // A server, its user and the login session of that user.
+    // A server, its user (each made when missing) and the login session of
+    // that user.
     void LogIn(int serverId = 1, int userId = 1)
     {
-        const std::string s = std::to_string(serverId);
-        const std::string u = std::to_string(userId);
-        Exec("INSERT OR IGNORE INTO Server (id, address, port, server_uuid, type, cached) VALUES (" +
-             s + ", 'server" + s + "', 443, 'SERVER-" + s + "', 1, 0);");
-        Exec("INSERT OR IGNORE INTO User (id, server_id, userId, password, auto_login, primary_user) "
-             "VALUES (" + u + ", " + s + ", 'user" + u + "', '', 0, 0);");
-        Exec("INSERT INTO ServerSession (user_id, server_id, session_uuid, online_state, last_offline) "
-             "VALUES (" + u + ", " + s + ", 'SESSION-" + u + "', 1, '');");
+        if (Count("Server WHERE id = " + std::to_string(serverId)) == 0)
+            AddServer(serverId);
+        if (Count("User WHERE id = " + std::to_string(userId)) == 0)
+            AddUser(userId, serverId);
+        Login(userId, serverId);
     }
-
-    boost::shared_ptr<GSqliteDatabase> m_db;
-    std::string m_strPath;
 };
 
 // A test UUID made from a number: equal numbers give equal UUIDs.
@@ -105,11 +163,6 @@ inline GUuid TestUuid(int n)
     GUuid uuid(GUuid::kEmptyUuid);
     uuid.Set(text);
     return uuid;
-}
-
-inline std::string Quoted(const std::string& text)
-{
-    return GSqliteDatabase::EscapeString(text);
 }
 
 // The SQL fixture with the rows every face needs (foundry, classification,
@@ -155,6 +208,4 @@ protected:
         Exec("INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (" +
              std::to_string(face) + ", " + std::to_string(asset) + ");");
     }
-
-    void LogOut() { Exec("DELETE FROM ServerSession;"); }
 };
