@@ -301,6 +301,42 @@ public:
     static TUInt32 GetPlatformTypeFromAssetID(TDatabasePtr& db, TUInt32 nAssetID,
                                               EPlatformType& ePlatformType);
 
+    // -- Asset queries: users, downloads and missing files (GOrchidraSqlAssets.cpp) --
+    //
+    // List reads empty their output first (GetFontFaceIDsFromAssetID
+    // excepted) and succeed with an empty list when nothing matches; a read
+    // that fails part-way is a failure. The current user is the user of the
+    // ServerSession row (the no-user id 0 without one).
+
+    // The faces linked to the file; kNotFound (logged at Info, list left as
+    // it was) when there are none.
+    static TUInt32 GetFontFaceIDsFromAssetID(TDatabasePtr& db, TUInt32 nAssetID,
+                                             std::vector<TUInt32>& vFontIDs);
+    // The face's main file and printer file, 0 where it has none (both 0
+    // first); kNotFound (Debug) when the face has no file at all.
+    static TUInt32 GetAssetFileIDsFromFontID(TDatabasePtr& db, const TUInt32& nFontID,
+                                             TUInt32& nDizovariFileID, TUInt32& nPrinterFileID);
+    // Faces of the library (0: of every library) with a missing activation
+    // row of any user, once per such row and library link.
+    static TUInt32 GetAllMissingFontIDsForWorkgroup(TDatabasePtr& db, TUInt32 nWorkgroupID,
+                                                    std::vector<TUInt32>& vFontIDs);
+    // Files with those flags none of whose faces lies in a library (with a
+    // member row) that is the system-fonts library or has the current user
+    // as a member.
+    static TUInt32 GetAssetsNotForCurrentUser(TDatabasePtr& db, bool bIsReady, bool bDeleted,
+                                              std::vector<TUInt32>& vAssetIDs);
+    // Whether a face of the file lies in a library the current user is a
+    // member of; false first.
+    static TUInt32 DoesAssetBelongToCurrentUser(TDatabasePtr& db, TUInt32 nAssetID,
+                                                bool& bBelongs);
+    // Every file marked for deletion.
+    static TUInt32 GetAssetsMarkedForDelete(TDatabasePtr& db, std::vector<TUInt32>& vAssetIDs);
+    // The library's files that are not ready, leaving out files only of
+    // faces made for a platform this system cannot activate; the deleted
+    // mark is not looked at.
+    static TUInt32 GetAssetsNotDownloaded(TDatabasePtr& db, TUInt32 nWorkgroupID,
+                                          std::vector<TUInt32>& vAssetIDs);
+
     // -- Font identifiers and the server metadata query --
 
     // The font identifier: PostScript name, foundry, version, type number,

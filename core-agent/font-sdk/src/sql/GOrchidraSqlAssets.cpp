@@ -13,6 +13,7 @@
 #include "GFontFaceWorkgroupTableDef.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraActivationFileTableDefs.h"
+#include "GOrchidraCollationSequences.h"
 #include "GOrchidraConfig.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteDatabase.h"
@@ -569,5 +570,182 @@ TUInt32 GOrchidraSql::GetPlatformTypeFromAssetID(TDatabasePtr& db, TUInt32 nAsse
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GSqliteResultset::GetEnumValue(rs, 0, FF::GetPlatformTypeColumnName(), ePlatform));
     ePlatformType = ePlatform;
+    return CoreErrorCodes::kSuccess;
+}
+
+// ---- Asset queries ----
+
+namespace
+{
+// Reads the first column of every row as ids into the list.
+TUInt32 IdsOfQuery(GOrchidraSql::TDatabasePtr& db, const std::string& sql,
+                   const GSqliteBindValues& params, std::vector<TUInt32>& vIDs)
+{
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql, params));
+    if (rs.GetRowCount() > 0)
+        CHK_ERR(kErr, kLogId, rs.GetColumnAsTUInt32Vector(0u, vIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+// The platforms whose faces this system cannot activate, as an IN list.
+std::string ForeignPlatformsInList()
+{
+    std::vector<TUInt32> foreign;
+    for (EPlatformType ePlatform : {kPlatform_Mac, kPlatform_Win, kPlatform_CrossPlatform})
+    {
+        if (!GPlatformTypeCollationSequence::IsPlatformCompatible(ePlatform))
+            foreign.push_back(static_cast<TUInt32>(ePlatform));
+    }
+    return IdInList(foreign);
+}
+}  // namespace
+
+TUInt32 GOrchidraSql::GetFontFaceIDsFromAssetID(TDatabasePtr& db, TUInt32 nAssetID,
+                                                std::vector<TUInt32>& vFontIDs)
+{
+    CHK_SQL_DB(db);
+    const std::string& ff = FF::GetTableName();
+    const std::string& fff = FFF::GetTableName();
+    const std::string& af = AF::GetTableName();
+    const std::string sql = "SELECT " + Qualified(ff, PK()) + " FROM " + ff + " JOIN " + fff + " ON " +
+                            Qualified(fff, FFF::GetFontFaceFKColumnName()) + " = " + Qualified(ff, PK()) +
+                            " JOIN " + af + " ON " + Qualified(fff, FFF::GetAssetFileFKColumnName()) +
+                            " = " + Qualified(af, PK()) + " WHERE " + Qualified(af, PK()) + " = ?1 ;";
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql, {nAssetID}));
+    CHK_COND(kInfo, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    CHK_ERR(kErr, kLogId, rs.GetColumnAsTUInt32Vector(PK(), vFontIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetAssetFileIDsFromFontID(TDatabasePtr& db, const TUInt32& nFontID,
+                                                TUInt32& nDizovariFileID, TUInt32& nPrinterFileID)
+{
+    CHK_SQL_DB(db);
+    nDizovariFileID = 0;
+    nPrinterFileID = 0;
+    const std::string& af = AF::GetTableName();
+    const std::string& fff = FFF::GetTableName();
+    const std::string sql = "SELECT " + PK() + " , " + AF::GetIsDizovariFileColumnName() + " FROM " + af +
+                            " JOIN " + fff + " ON " + Qualified(af, PK()) + " = " +
+                            Qualified(fff, FFF::GetAssetFileFKColumnName()) + " WHERE " +
+                            Qualified(fff, FFF::GetFontFaceFKColumnName()) + " = ?1 ;";
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql, {nFontID}));
+    CHK_COND(kDebug, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        bool bDizovari = false;
+        TUInt32 nAssetID = 0;
+        CHK_ERR(kErr, kLogId, rs.GetValue(row, AF::GetIsDizovariFileColumnName(), bDizovari));
+        CHK_ERR(kErr, kLogId, rs.GetValue(row, PK(), nAssetID));
+        (bDizovari ? nDizovariFileID : nPrinterFileID) = nAssetID;
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetAllMissingFontIDsForWorkgroup(TDatabasePtr& db, TUInt32 nWorkgroupID,
+                                                       std::vector<TUInt32>& vFontIDs)
+{
+    CHK_SQL_DB(db);
+    vFontIDs.clear();
+    typedef GFontActivationTableDef FA;
+    typedef GFontFaceWorkgroupTableDef FWG;
+    std::string sql = "SELECT " + FA::GetFaceIdFKColumnName() + " FROM " + FA::GetTableName() +
+                      " JOIN " + FWG::GetTableName() + " ON " +
+                      Qualified(FA::GetTableName(), FA::GetFaceIdFKColumnName()) + " = " +
+                      Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) + " WHERE ";
+    GSqliteBindValues params;
+    if (nWorkgroupID != 0)
+    {
+        sql += Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + " = ?1 AND ";
+        params.push_back(nWorkgroupID);
+    }
+    sql += Qualified(FA::GetTableName(), FA::GetStatusColumnName()) + " = " +
+           std::to_string(kActivationMode_missing) + " ;";
+    CHK_ERR(kErr, kLogId, IdsOfQuery(db, sql, params, vFontIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetAssetsNotForCurrentUser(TDatabasePtr& db, bool bIsReady, bool bDeleted,
+                                                 std::vector<TUInt32>& vAssetIDs)
+{
+    CHK_SQL_DB(db);
+    vAssetIDs.clear();
+    typedef GFontFaceWorkgroupTableDef FWG;
+    typedef GFontWorkgroupTableDef WG;
+    typedef GFontWorkgroupUserTableDef WGU;
+    const std::string& af = AF::GetTableName();
+    const std::string& fff = FFF::GetTableName();
+    // Inner joins throughout: a library counts only through its member rows.
+    const std::string sql =
+        "SELECT " + PK() + " FROM " + af + " WHERE " + Qualified(af, AF::GetDeletedColumnName()) +
+        " = ?1 AND " + Qualified(af, AF::GetIsReadyForUseColumnName()) + " = ?2 AND " + PK() +
+        " NOT IN ( SELECT " + Qualified(af, PK()) + " FROM " + af + " JOIN " + fff + " ON " +
+        Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " + Qualified(af, PK()) + " JOIN " +
+        FWG::GetTableName() + " ON " + Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) +
+        " = " + Qualified(fff, FFF::GetFontFaceFKColumnName()) + " JOIN " + WG::GetTableName() + " ON " +
+        Qualified(WG::GetTableName(), PK()) + " = " +
+        Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + " JOIN " + WGU::GetTableName() +
+        " ON " + Qualified(WGU::GetTableName(), WGU::GetWorkgroupFKColumnName()) + " = " +
+        Qualified(WG::GetTableName(), PK()) + " WHERE " +
+        Qualified(WG::GetTableName(), WG::GetTypeColumnName()) + " = " +
+        std::to_string(kWorkgroupType_System) + " OR " +
+        Qualified(WGU::GetTableName(), WGU::GetUserFKColumnName()) + " = " +
+        GetLoggedInUserIdOrNoUserIdQuery() + " ) ;";
+    CHK_ERR(kErr, kLogId, IdsOfQuery(db, sql, {bDeleted, bIsReady}, vAssetIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::DoesAssetBelongToCurrentUser(TDatabasePtr& db, TUInt32 nAssetID, bool& bBelongs)
+{
+    bBelongs = false;
+    CHK_SQL_DB(db);
+    typedef GFontFaceWorkgroupTableDef FWG;
+    typedef GFontWorkgroupUserTableDef WGU;
+    const std::string& fff = FFF::GetTableName();
+    const std::string sql =
+        "SELECT " + Qualified(fff, FFF::GetAssetFileFKColumnName()) + " FROM " + fff + " JOIN " +
+        FWG::GetTableName() + " ON " + Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) +
+        " = " + Qualified(fff, FFF::GetFontFaceFKColumnName()) + " JOIN " + WGU::GetTableName() + " ON " +
+        Qualified(WGU::GetTableName(), WGU::GetWorkgroupFKColumnName()) + " = " +
+        Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + " WHERE " +
+        Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = ?1 AND " +
+        Qualified(WGU::GetTableName(), WGU::GetUserFKColumnName()) + " = ( " +
+        GetLoggedInUserIdOrNoUserIdQuery() + " ) ;";
+    CHK_ERR(kErr, kLogId, HasRow(db, sql, nAssetID, bBelongs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetAssetsMarkedForDelete(TDatabasePtr& db, std::vector<TUInt32>& vAssetIDs)
+{
+    CHK_SQL_DB(db);
+    vAssetIDs.clear();
+    const std::string sql = "SELECT " + PK() + " FROM " + AF::GetTableName() + " WHERE " +
+                            AF::GetDeletedColumnName() + " = 1 ;";
+    CHK_ERR(kErr, kLogId, IdsOfQuery(db, sql, {}, vAssetIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetAssetsNotDownloaded(TDatabasePtr& db, TUInt32 nWorkgroupID,
+                                             std::vector<TUInt32>& vAssetIDs)
+{
+    CHK_SQL_DB(db);
+    vAssetIDs.clear();
+    typedef GFontFaceWorkgroupTableDef FWG;
+    const std::string& af = AF::GetTableName();
+    const std::string& fff = FFF::GetTableName();
+    const std::string& ff = FF::GetTableName();
+    const std::string sql =
+        "SELECT DISTINCT " + Qualified(af, PK()) + " FROM " + af + " JOIN " + fff + " ON " +
+        Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " + Qualified(af, PK()) + " JOIN " + ff +
+        " ON " + Qualified(fff, FFF::GetFontFaceFKColumnName()) + " = " + Qualified(ff, PK()) + " JOIN " +
+        FWG::GetTableName() + " ON " + Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) +
+        " = " + Qualified(fff, FFF::GetFontFaceFKColumnName()) + " WHERE " +
+        Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + " = ?1 AND " +
+        Qualified(af, AF::GetIsReadyForUseColumnName()) + " = 0 AND " +
+        Qualified(ff, FF::GetPlatformTypeColumnName()) + " NOT" + ForeignPlatformsInList() + ";";
+    CHK_ERR(kErr, kLogId, IdsOfQuery(db, sql, {nWorkgroupID}, vAssetIDs));
     return CoreErrorCodes::kSuccess;
 }
