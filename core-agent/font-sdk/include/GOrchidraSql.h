@@ -337,6 +337,39 @@ public:
     static TUInt32 GetAssetsNotDownloaded(TDatabasePtr& db, TUInt32 nWorkgroupID,
                                           std::vector<TUInt32>& vAssetIDs);
 
+    // -- Deleting faces (GOrchidraSqlFontRemoval.cpp) --
+    //
+    // Rows only: font files belong to the asset store. Lists of ids go into
+    // one statement per table. Outputs are emptied first.
+
+    // The distinct given faces held by at least one local personal or
+    // font-server library; an empty list succeeds at once.
+    static TUInt32 GetFontsCanBeDeleted(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                        std::vector<TUInt32>& vDeletableFontIDs);
+    // The rows of one link table that name the faces; no transaction, an
+    // empty list deletes nothing.
+    static TUInt32 DeleteFontFaceFileRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceStyleRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceKeywordRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceLicenseRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceClassificationRows(TDatabasePtr& db,
+                                                    const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceFoundryRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    // Every face in no library, with every row that names it (activation
+    // files first), all or nothing. Files and family groups stay.
+    static TUInt32 DeleteOrphanedFonts(TDatabasePtr& db);
+    // The asset files linked to any of the faces; kNotFound (Debug) when
+    // there is none. The list form gives them in ascending order.
+    static TUInt32 GetFontFaceAssetIDs(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                       std::set<TUInt32>& setAssetIds);
+    static TUInt32 GetFontFaceAssetIDs(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                       std::vector<TUInt32>& vAssetIds);
+    // Every asset file no face links to.
+    static TUInt32 GetUnReferencedAssetFileIDs(TDatabasePtr& db,
+                                               std::vector<TUInt32>& vUnReferencedAssetIds);
+    // Deletes every family group no face belongs to.
+    static TUInt32 DeleteUnreferencedFamilyGroups(TDatabasePtr& db);
+
     // -- Font identifiers and the server metadata query --
 
     // The font identifier: PostScript name, foundry, version, type number,
