@@ -68,6 +68,14 @@ const GDateTime& DateOrNow(const GDateTime& date, const GDateTime& now);
 std::string IdInList(const std::vector<TUInt32>& ids);
 std::string UuidInList(const std::vector<GUuid>& uuids);
 
+// ---- Activation (GOrchidraSqlActivation.cpp) ----
+
+// The user whose activation rows an operation for the caller reads and
+// writes: the logged-in user in the client modes (no user without a
+// session), no user in standalone mode, whatever session a cloud account
+// keeps there.
+TUInt32 GetActivationUserID(TDatabasePtr& db, TUInt32& userID);
+
 // ---- Attribute values (GOrchidraSqlAttributes.cpp) ----
 
 // kInvalidParam (logged) for a value that is blank once whitespace is
