@@ -68,6 +68,12 @@ const GDateTime& DateOrNow(const GDateTime& date, const GDateTime& now);
 std::string IdInList(const std::vector<TUInt32>& ids);
 std::string UuidInList(const std::vector<GUuid>& uuids);
 
+// ---- The logged-in user (GOrchidraSqlSessions.cpp) ----
+
+// The logged-in user's id, or GServerUserTableDef::kNoUserId (success) when
+// nobody is logged in; any other failure of the lookup is returned.
+TUInt32 GetLoggedInUserOrNoUser(TDatabasePtr& db, TUInt32& userID);
+
 // ---- Attribute values (GOrchidraSqlAttributes.cpp) ----
 
 // kInvalidParam (logged) for a value that is blank once whitespace is
