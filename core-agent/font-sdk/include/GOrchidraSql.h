@@ -980,6 +980,203 @@ public:
                                                  GSqliteResultset& rs);
 
     // ---- Sets, smart sets and smart lists (GOrchidraSqlSets.cpp) ----
+    // Static sets form a forest inside each library. Every "FontSet" row
+    // carries its lineage: "/" and the ids of its ancestors from the top down,
+    // each followed by "/" ("/" for a top-level set, "/5/9/" for a child of 9
+    // under 5), so set D lies below set A exactly when D's lineage holds
+    // "/A/". A set tree shares one library, type and server-permanent flag.
+    // Owners are the logged-in user, or kNoUserId with nobody logged in.
+
+    // -- The set tree (GOrchidraSqlSets.cpp) --
+    // Creates a top-level set of the library (lineage "/"); the application
+    // identifier is stored upper-cased. Empty name or library 0: kInvalidParam.
+    static TUInt32 InsertTopLevelSetRow(TDatabasePtr& db, unsigned int workgroupID,
+                                        const std::string& strName, ESetType eType,
+                                        bool bIsServerPermActive, const std::string& strCreatedBy,
+                                        const GDateTime& creationDate, unsigned int& nSetID,
+                                        const std::string& appIdentifier,
+                                        const GUuid& serverAssignedUUID,
+                                        unsigned int serverAssignedVersion);
+    // Creates a child with the parent's library, type and flag (never its
+    // application identifier); kNotFound for a missing parent.
+    static TUInt32 InsertChildSetRow(TDatabasePtr& db, unsigned int nParentSetId,
+                                     const std::string& strName, const std::string& strCreatedBy,
+                                     const GDateTime& creationDate, unsigned int& nSetID,
+                                     const GUuid& serverAssignedUUID,
+                                     unsigned int serverAssignedVersion);
+    static TUInt32 RenameSet(TDatabasePtr& db, unsigned int nSetID, const std::string& strName);
+    // The condition "lineage holds /<id>/": true for the set's descendants.
+    static boost::shared_ptr<GSqliteSimpleOperator> GetLineageLikeOperator(unsigned int nSetId);
+    // Clears the query and makes it select from "FontSet" the descendants of
+    // the set; the caller adds the columns.
+    static TUInt32 GetQueryForDescendantSets(unsigned int nSetId, GSqliteQuery& query);
+    // Whether nSetId lies anywhere below nParentSetId (false for a missing
+    // set); equal ids are kInvalidParam.
+    static TUInt32 IsDescendantSet(TDatabasePtr& db, unsigned int nParentSetId, unsigned int nSetId,
+                                   bool& result);
+    static TUInt32 IsTopLevelSet(TDatabasePtr& db, unsigned int nSetId, bool& result);
+    // Direct children, or with bRecursive every descendant; emptied first.
+    static TUInt32 GetChildSetIDs(TDatabasePtr& db, unsigned int nSetId, bool bRecursive,
+                                  TUInt32Vector& childSetIDs);
+    // The distinct parents of the sets (top-level sets have none).
+    static TUInt32 GetUniqueParentSetIDs(TDatabasePtr& db, const TUInt32Vector& vChildSets,
+                                         TUInt32Vector& vParentSetIDs);
+    // Every ancestor of the sets, one query per tree level.
+    static TUInt32 GetUniqueParentSetIDsRecursively(TDatabasePtr& db, const TUInt32Vector& vChildSets,
+                                                    TUInt32Set& vUniqueParentSetIDs);
+    // false first; false also when the query fails.
+    static TUInt32 DoesSetExist(TDatabasePtr& db, unsigned int nSetId, bool& result);
+    static TUInt32 GetSetType(TDatabasePtr& db, unsigned int nSetId, ESetType& eType);
+    static TUInt32 GetSetWorkgroupType(TDatabasePtr& db, unsigned int nSetId, EWorkgroupType& eType);
+    // The distinct libraries of the sets; kNotFound (Debug) when none of
+    // them exists.
+    static TUInt32 GetWorkgroupIDsForSets(TDatabasePtr& db, const TUInt32Vector& vSetIDs,
+                                          TUInt32Vector& vWorkgroupIDs);
+    static TUInt32 GetWorkgroupIDFromSetID(TDatabasePtr& db, unsigned int nSetId,
+                                           unsigned int& workgroupID);
+    // Every set of the libraries; emptied first.
+    static TUInt32 GetSetIdsByWorkgroupIds(TDatabasePtr& db, const TUInt32Vector& vWorkgroupIDs,
+                                           TUInt32Vector& vSetIds);
+    // The sets whose server UUID is one of these, in the database's order.
+    static TUInt32 GetSetIDsFromUuids(TDatabasePtr& db, const std::vector<GUuid>& uuids,
+                                      TUInt32Vector& vSetIds);
+    static TUInt32 GetSetIDsFromUuids(TDatabasePtr& db, const std::set<GUuid>& uuids,
+                                      TUInt32Vector& vSetIds);
+
+    // -- Fonts in sets ("FontFaceSet") --
+    // Refuses a face that the set's library does not hold (kInvalidParam).
+    static TUInt32 AddFontToSet(TDatabasePtr& db, unsigned int fontID, unsigned int setID);
+    // Adds the faces to the sets' one library (kNotSupported for sets of
+    // several) and to every set, in one transaction; empty lists do nothing.
+    static TUInt32 AddFontsToSets(TDatabasePtr& db, const std::vector<SFontAddedInfo>& vFonts,
+                                  const TUInt32Vector& vSetIds);
+    // Empty lists are kInvalidParam. Library memberships stay.
+    static TUInt32 RemoveFontsFromSets(TDatabasePtr& db, const TUInt32Vector& vFontIds,
+                                       const TUInt32Vector& vSetIds);
+    static TUInt32 RemoveFontsFromSetsInWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIds,
+                                                   const TUInt32Vector& vWorkgroupIds);
+    static TUInt32 GetFontSetMembership(TDatabasePtr& db, unsigned int fontID,
+                                        unsigned int workgroupID, TUInt32Vector& vSetIDs);
+    static TUInt32 IsFontInAnySets(TDatabasePtr& db, unsigned int fontID, bool& inAnySet);
+    static TUInt32 IsFontInSets(TDatabasePtr& db, unsigned int fontID, const TUInt32Vector& setIDs,
+                                bool& inSets);
+    // True when every listed face is in the set (a face listed twice makes
+    // it false); false for an empty list.
+    static TUInt32 AreAllFontsInSet(TDatabasePtr& db, const TUInt32Vector& fontIDs,
+                                    unsigned int setID, bool& allInSet);
+    static TUInt32 GetStaticSetIdsContainingFonts(TDatabasePtr& db, const TUInt32Vector& fontIDs,
+                                                  TUInt32Vector& vStaticSetIDs);
+    // Among the roots and their descendants, the sets that hold one of the
+    // faces, each once, ascending.
+    static TUInt32 GetSetsForFontsInSetAncestry(TDatabasePtr& db, const TUInt32Vector& vFontIds,
+                                                const TUInt32Vector& vRootSetIds,
+                                                TUInt32Vector& vSetIds);
+    // Gives the destination the source's own members (one plain INSERT: a
+    // shared member fails it whole with kConstraintViolation).
+    static TUInt32 CopyFontsFromSetToSet(TDatabasePtr& db, unsigned int nSrcSetId,
+                                         unsigned int nDestSetId);
+
+    // -- Deleting, moving and copying set trees (GOrchidraSqlSetTrees.cpp) --
+    // Each runs in one transaction (a savepoint inside the caller's).
+    // Deletes the sets with their descendants and their font links.
+    static TUInt32 DeleteSets(TDatabasePtr& db, const TUInt32Vector& vSetIds);
+    // Hangs the set with its subtree under the destination, which gives the
+    // whole subtree its library, type, flag and new lineages; refuses a
+    // missing destination (kNotFound) and one inside the subtree
+    // (kInvalidParam).
+    static TUInt32 MoveSetToSet(TDatabasePtr& db, unsigned int nSrcSetId, unsigned int nDestSetId);
+    // Makes the set a top-level set of the library (a library id that names
+    // no library is refused by the schema); its children follow.
+    static TUInt32 MoveSetToWorkgroup(TDatabasePtr& db, unsigned int nSrcSetId,
+                                      unsigned int nDestWorkgroupId);
+    // Copies the set tree under the destination set; with bAddFonts the
+    // copies get their sources' fonts, which join the destination library.
+    static TUInt32 CopySetToSet(TDatabasePtr& db, unsigned int nSrcSetId, unsigned int nDestSetId,
+                                unsigned int& nNewSetId, bool bAddFonts = true);
+    // Copies the set tree as a new top-level set of the library (private and
+    // not server-permanent in a local personal library); kNotFound for a
+    // missing source.
+    static TUInt32 CopySetToWorkgroup(TDatabasePtr& db, unsigned int nSrcSetId,
+                                      unsigned int nDestWorkgroupId, unsigned int& nNewSetId,
+                                      bool bAddFonts = true);
+
+    // -- Set data and visibility (GOrchidraSqlSetKinds.cpp) --
+    // One row per existing set: "FontSet__id" and the requested columns, of
+    // "FontSet" (kInvalidParam for any other) or the two computed ones,
+    // "FontSet__immediateChildSetCount" (never sorted: kNotSupported) and
+    // "FontSetActivationState__activationState" over the set's whole tree.
+    // The result set is released first.
+    static TUInt32 GetSetDataByIDs(TDatabasePtr& db, const TUInt32Vector& vSetIDs,
+                                   const std::vector<GSqliteQuery::SDataColumnSpec>& vColumnSpecs,
+                                   GSqliteResultset& rs);
+    // Joins the number of direct children of each set; cannot fail.
+    static TUInt32 AddImmediateChildSetCountJoinToQuery(GSqliteQuery& query,
+                                                        const TUInt32Vector& vSetIDs);
+    // Fills the scratch table of tree activation states and joins it. The
+    // caller keeps activationStateTempTable until the rows are read.
+    static TUInt32 AddRecursiveSetActivationStateJoinToQuery(
+        GSqliteQuery& query, const TUInt32Vector& vSetIDs, TDatabasePtr& db,
+        boost::shared_ptr<GScopedSqliteTempTable>& activationStateTempTable);
+    // The sets of the libraries the logged-in user may see: all, or with
+    // !appSets || topLevelOnly the top-level sets that belong to an
+    // application (appSets) or to none. Emptied first.
+    static TUInt32 GetWorkgroupSetIDs(TDatabasePtr& db, const TUInt32Vector& vWorkgroupIDs,
+                                      bool appSets, bool topLevelOnly, TUInt32Vector& vSetIDs);
+    // Whether the set exists and the logged-in user of a client mode may see
+    // it; false first.
+    static TUInt32 IsCurrentClientUserSet(TDatabasePtr& db, unsigned int setID, bool& bResult);
+    // The server UUIDs of the library's sets; with filterByUser only the
+    // shared ones and the logged-in user's private ones (kNotFound with
+    // nobody logged in). Emptied first.
+    static TUInt32 GetWorkgroupSetUuidsFilterByUser(TDatabasePtr& db, unsigned int workgroupID,
+                                                    bool filterByUser, std::set<GUuid>& uuids);
+
+    // -- Set kinds (GOrchidraSqlSetKinds.cpp) --
+    // The type and owner (the logged-in user, or 0) of the set and its
+    // descendants.
+    static TUInt32 SetTopLevelSetType(TDatabasePtr& db, unsigned int setID, ESetType eType);
+    // The server-permanent flag of the set and its descendants.
+    static TUInt32 SetIsServerPermActiveSet(TDatabasePtr& db, unsigned int setID,
+                                            bool bIsServerPermActive);
+    // The fonts of the flagged sets the logged-in user sees (a member of the
+    // library; shared, or private and own). kNotFound (Debug) with nobody
+    // logged in. Emptied first.
+    static TUInt32 GetFontIdsFromServerPermActiveSets(TDatabasePtr& db, TUInt32Vector& vFontIds);
+    static TUInt32 ContainsAtLeastOneServerPermActiveSets(TDatabasePtr& db,
+                                                          const TUInt32Vector& vSetIDs,
+                                                          bool& bContains);
+    static TUInt32 GetSPASFromSets(TDatabasePtr& db, const TUInt32Vector& vSetIDs,
+                                   TUInt32Vector& vServerPermActiveSetIDs);
+    // The fonts that lie in a flagged set other than the excluded ones.
+    static TUInt32 GetSPASedFonts(TDatabasePtr& db, const TUInt32Set& fontIDs,
+                                  const TUInt32Set& excludedSetIDs, TUInt32Set& spasedFontIDs);
+    // The fonts that lie in no flagged set; input and output may be one set.
+    static TUInt32 GetNonSPASedFonts(TDatabasePtr& db, const TUInt32Set& fontIDs,
+                                     TUInt32Set& nonSpasedFontIDs);
+    // An empty list is kInvalidParam; the flag is written only on success.
+    static TUInt32 AreAnySetsInWorkgroup(TDatabasePtr& db, const TUInt32Vector& vSetIDs,
+                                         const unsigned int& workgroupID, bool& bAny);
+    // Stores the identifier upper-cased on this one set; empty makes it an
+    // ordinary set again.
+    static TUInt32 SetAppSetIdentifier(TDatabasePtr& db, unsigned int setID,
+                                       const std::string& appIdentifier);
+    static TUInt32 GetIsAppSet(TDatabasePtr& db, unsigned int setID, bool& bIsAppSet);
+    // The fonts of every set of the application (matched without regard to
+    // ASCII case) and of their descendants, in every library.
+    static TUInt32 GetFontIdsFromAppIdentifier(TDatabasePtr& db, const std::string& appIdentifier,
+                                               TUInt32Vector& vFontIds);
+    static TUInt32 SetDisableStartupSetsSetting(TDatabasePtr& db, unsigned int userID, bool bDisable);
+    // kNotFound (Debug) for a user without a row.
+    static TUInt32 GetDisableStartupSetsSetting(TDatabasePtr& db, unsigned int userID,
+                                                bool& bDisable);
+    // The system-font set of the location in the system-fonts library, by
+    // name; kNotFound (Info) when there is none.
+    static TUInt32 GetSystemFontsSetIDByLocation(TDatabasePtr& db, EFontLocationType eLocation,
+                                                 unsigned int& setID);
+    // The same, created when missing, in one transaction; kInvalidParam for
+    // a location without a system-font set.
+    static TUInt32 InsertSystemFontsSet(TDatabasePtr& db, EFontLocationType eLocation,
+                                        unsigned int& setID);
 
     // ---- Libraries and users (GOrchidraSqlLibraries.cpp) ----
 

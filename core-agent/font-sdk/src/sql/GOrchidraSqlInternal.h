@@ -76,6 +76,12 @@ std::string UuidInList(const std::vector<GUuid>& uuids);
 // keeps there.
 TUInt32 GetActivationUserID(TDatabasePtr& db, TUInt32& userID);
 
+// ---- The logged-in user (GOrchidraSqlSessions.cpp) ----
+
+// The logged-in user's id, or GServerUserTableDef::kNoUserId (success) when
+// nobody is logged in; any other failure of the lookup is returned.
+TUInt32 GetLoggedInUserOrNoUser(TDatabasePtr& db, TUInt32& userID);
+
 // ---- Attribute values (GOrchidraSqlAttributes.cpp) ----
 
 // kInvalidParam (logged) for a value that is blank once whitespace is
