@@ -328,6 +328,10 @@ public:
     // as a member.
     static TUInt32 GetAssetsNotForCurrentUser(TDatabasePtr& db, bool bIsReady, bool bDeleted,
                                               std::vector<TUInt32>& vAssetIDs);
+    // Files with those flags of faces in the current user's libraries (the
+    // system-fonts library not counted); none without a session.
+    static TUInt32 GetAssetsForCurrentUser(TDatabasePtr& db, bool bIsReady, bool bDeleted,
+                                           std::vector<TUInt32>& vAssetIDs);
     // Whether a face of the file lies in a library the current user is a
     // member of; false first.
     static TUInt32 DoesAssetBelongToCurrentUser(TDatabasePtr& db, TUInt32 nAssetID,

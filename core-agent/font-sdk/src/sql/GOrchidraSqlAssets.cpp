@@ -698,6 +698,30 @@ TUInt32 GOrchidraSql::GetAssetsNotForCurrentUser(TDatabasePtr& db, bool bIsReady
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GOrchidraSql::GetAssetsForCurrentUser(TDatabasePtr& db, bool bIsReady, bool bDeleted,
+                                              std::vector<TUInt32>& vAssetIDs)
+{
+    CHK_SQL_DB(db);
+    vAssetIDs.clear();
+    std::vector<TUInt32> vWorkgroupIDs;
+    CHK_ERR(kErr, kLogId, GetAllWorkgroupsForCurrentUser(db, false, vWorkgroupIDs));
+    if (vWorkgroupIDs.empty())
+        return CoreErrorCodes::kSuccess;
+    typedef GFontFaceWorkgroupTableDef FWG;
+    const std::string& af = AF::GetTableName();
+    const std::string& fff = FFF::GetTableName();
+    const std::string sql =
+        "SELECT DISTINCT " + Qualified(af, PK()) + " FROM " + af + " JOIN " + fff + " ON " +
+        Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " + Qualified(af, PK()) + " JOIN " +
+        FWG::GetTableName() + " ON " + Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) +
+        " = " + Qualified(fff, FFF::GetFontFaceFKColumnName()) + " WHERE " +
+        Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + IdInList(vWorkgroupIDs) +
+        " AND " + Qualified(af, AF::GetDeletedColumnName()) + " = ?1 AND " +
+        Qualified(af, AF::GetIsReadyForUseColumnName()) + " = ?2 ;";
+    CHK_ERR(kErr, kLogId, IdsOfQuery(db, sql, {bDeleted, bIsReady}, vAssetIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GOrchidraSql::DoesAssetBelongToCurrentUser(TDatabasePtr& db, TUInt32 nAssetID, bool& bBelongs)
 {
     bBelongs = false;

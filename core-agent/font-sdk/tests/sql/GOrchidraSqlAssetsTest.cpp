@@ -466,6 +466,11 @@ TEST_F(GOrchidraSqlAssetsTest, FilesOfTheCurrentUserOthersDownloadsAndDeletions)
     ASSERT_EQ(0u, S::GetAssetsNotForCurrentUser(m_db, false, false, ids));
     EXPECT_TRUE(ids.empty());
 
+    ASSERT_EQ(0u, S::GetAssetsForCurrentUser(m_db, true, false, ids));
+    EXPECT_EQ(std::vector<TUInt32>{mine}, ids);  // the system fonts do not count
+    ASSERT_EQ(0u, S::GetAssetsForCurrentUser(m_db, false, false, ids));
+    EXPECT_TRUE(ids.empty());
+
     bool belongs = false;
     ASSERT_EQ(0u, S::DoesAssetBelongToCurrentUser(m_db, mine, belongs));
     EXPECT_TRUE(belongs);
@@ -478,6 +483,9 @@ TEST_F(GOrchidraSqlAssetsTest, FilesOfTheCurrentUserOthersDownloadsAndDeletions)
     Logout();
     ASSERT_EQ(0u, S::DoesAssetBelongToCurrentUser(m_db, mine, belongs));
     EXPECT_FALSE(belongs);
+    ids.assign(1, 99);
+    ASSERT_EQ(0u, S::GetAssetsForCurrentUser(m_db, true, false, ids));
+    EXPECT_TRUE(ids.empty());
     ASSERT_EQ(0u, S::GetAssetsNotForCurrentUser(m_db, true, false, ids));
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ((std::vector<TUInt32>{mine, others, orphan}), ids);
