@@ -36,16 +36,16 @@ TUInt32 DeleteRowsOfFaces(GOrchidraSql::TDatabasePtr& db, const std::string& str
                           const std::string& strFaceColumn, const std::vector<TUInt32>& vFontIds)
 {
     CHK_SQL_DB(db);
-    CHK_ERR(kErr, kLogId,
-            db->ExecNonQuery("DELETE FROM " + strTable + " WHERE " + strFaceColumn + IdInList(vFontIds) +
-                             " ;"));
+    CHK_SQL(db->ExecNonQuery("DELETE FROM " + strTable + " WHERE " + strFaceColumn +
+                             IdInList(vFontIds) + " ;"));
     return CoreErrorCodes::kSuccess;
 }
 
 // " NOT IN (SELECT FontFace_id FROM FontFaceWorkgroup)": faces in no library.
 std::string InNoLibrary()
 {
-    return " NOT IN (SELECT " + FWG::GetFontFaceFKColumnName() + " FROM " + FWG::GetTableName() + ")";
+    return " NOT IN (SELECT " + FWG::GetFontFaceFKColumnName() + " FROM " + FWG::GetTableName() +
+           ")";
 }
 }  // namespace
 
@@ -58,48 +58,46 @@ TUInt32 GOrchidraSql::GetFontsCanBeDeleted(TDatabasePtr& db, const std::vector<T
         return CoreErrorCodes::kSuccess;
     // Only faces of these library kinds are the user's to delete.
     std::vector<TUInt32> vWorkgroups;
-    CHK_ERR(kErr, kLogId,
-            GetWorkgroupIDsByTypes(db, {kWorkgroupType_FontServer, kWorkgroupType_LocalPersonal},
+    CHK_SQL(GetWorkgroupIDsByTypes(db, {kWorkgroupType_FontServer, kWorkgroupType_LocalPersonal},
                                    vWorkgroups));
     const std::string sql = "SELECT DISTINCT " + FWG::GetFontFaceFKColumnName() + " FROM " +
                             FWG::GetTableName() + " WHERE " + FWG::GetFontFaceFKColumnName() +
                             IdInList(vFontIds) + " AND " + FWG::GetWorkgroupFKColumnName() +
                             IdInList(vWorkgroups) + " ;";
     GSqliteResultset rs;
-    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql));
+    CHK_SQL(db->ExecQuery(&rs, sql));
     if (rs.GetRowCount() > 0)
-        CHK_ERR(kErr, kLogId, rs.GetColumnAsTUInt32Vector(0u, vDeletableFontIDs));
+        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, vDeletableFontIDs));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraSql::DeleteFontFaceFileRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds)
 {
-    CHK_ERR(kErr, kLogId,
-            DeleteRowsOfFaces(db, GFontFaceFileTableDef::GetTableName(),
+    CHK_SQL(DeleteRowsOfFaces(db, GFontFaceFileTableDef::GetTableName(),
                               GFontFaceFileTableDef::GetFontFaceFKColumnName(), vFontIds));
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraSql::DeleteFontFaceStyleRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds)
+TUInt32 GOrchidraSql::DeleteFontFaceStyleRows(TDatabasePtr& db,
+                                              const std::vector<TUInt32>& vFontIds)
 {
-    CHK_ERR(kErr, kLogId,
-            DeleteRowsOfFaces(db, GFontFaceStyleTableDef::GetTableName(),
+    CHK_SQL(DeleteRowsOfFaces(db, GFontFaceStyleTableDef::GetTableName(),
                               GFontFaceStyleTableDef::GetFontFaceFKColumnName(), vFontIds));
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraSql::DeleteFontFaceKeywordRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds)
+TUInt32 GOrchidraSql::DeleteFontFaceKeywordRows(TDatabasePtr& db,
+                                                const std::vector<TUInt32>& vFontIds)
 {
-    CHK_ERR(kErr, kLogId,
-            DeleteRowsOfFaces(db, GFontFaceKeywordTableDef::GetTableName(),
+    CHK_SQL(DeleteRowsOfFaces(db, GFontFaceKeywordTableDef::GetTableName(),
                               GFontFaceKeywordTableDef::GetFontFaceFKColumnName(), vFontIds));
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraSql::DeleteFontFaceLicenseRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds)
+TUInt32 GOrchidraSql::DeleteFontFaceLicenseRows(TDatabasePtr& db,
+                                                const std::vector<TUInt32>& vFontIds)
 {
-    CHK_ERR(kErr, kLogId,
-            DeleteRowsOfFaces(db, GFontFaceLicenseTableDef::GetTableName(),
+    CHK_SQL(DeleteRowsOfFaces(db, GFontFaceLicenseTableDef::GetTableName(),
                               GFontFaceLicenseTableDef::GetFontFaceFKColumnName(), vFontIds));
     return CoreErrorCodes::kSuccess;
 }
@@ -107,16 +105,16 @@ TUInt32 GOrchidraSql::DeleteFontFaceLicenseRows(TDatabasePtr& db, const std::vec
 TUInt32 GOrchidraSql::DeleteFontFaceClassificationRows(TDatabasePtr& db,
                                                        const std::vector<TUInt32>& vFontIds)
 {
-    CHK_ERR(kErr, kLogId,
-            DeleteRowsOfFaces(db, GFontFaceClassificationTableDef::GetTableName(),
-                              GFontFaceClassificationTableDef::GetFontFaceFKColumnName(), vFontIds));
+    CHK_SQL(DeleteRowsOfFaces(db, GFontFaceClassificationTableDef::GetTableName(),
+                              GFontFaceClassificationTableDef::GetFontFaceFKColumnName(),
+                              vFontIds));
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraSql::DeleteFontFaceFoundryRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds)
+TUInt32 GOrchidraSql::DeleteFontFaceFoundryRows(TDatabasePtr& db,
+                                                const std::vector<TUInt32>& vFontIds)
 {
-    CHK_ERR(kErr, kLogId,
-            DeleteRowsOfFaces(db, GFontFaceFoundryTableDef::GetTableName(),
+    CHK_SQL(DeleteRowsOfFaces(db, GFontFaceFoundryTableDef::GetTableName(),
                               GFontFaceFoundryTableDef::GetFontFaceFKColumnName(), vFontIds));
     return CoreErrorCodes::kSuccess;
 }
@@ -125,38 +123,39 @@ TUInt32 GOrchidraSql::DeleteOrphanedFonts(TDatabasePtr& db)
 {
     CHK_SQL_DB(db);
     GScopedSqliteTransaction transaction;
-    CHK_ERR(kErr, kLogId, transaction.Begin(db, kInheritOrDontRecord));
+    CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
 
     typedef GFontActivationTableDef FA;
     typedef GFontActivationFileTableDef FAF;
     // The files of the orphans' activation rows go first: they name those
     // rows, and the schema refuses to delete a row that is still named.
-    CHK_ERR(kErr, kLogId,
-            db->ExecNonQuery("DELETE FROM " + FAF::GetTableName() + " WHERE " +
-                             FAF::GetFontActivationFKColumnName() + " IN (SELECT " + PK() + " FROM " +
-                             FA::GetTableName() + " WHERE " + FA::GetFaceIdFKColumnName() +
-                             InNoLibrary() + ");"));
-    CHK_ERR(kErr, kLogId,
-            db->ExecNonQuery("DELETE FROM " + FA::GetTableName() + " WHERE " +
+    CHK_SQL(db->ExecNonQuery("DELETE FROM " + FAF::GetTableName() + " WHERE " +
+                             FAF::GetFontActivationFKColumnName() + " IN (SELECT " + PK() +
+                             " FROM " + FA::GetTableName() + " WHERE " +
+                             FA::GetFaceIdFKColumnName() + InNoLibrary() + ");"));
+    CHK_SQL(db->ExecNonQuery("DELETE FROM " + FA::GetTableName() + " WHERE " +
                              FA::GetFaceIdFKColumnName() + InNoLibrary() + ";"));
     const std::pair<const std::string*, const std::string*> links[] = {
         {&GFavoriteTableDef::GetTableName(), &GFavoriteTableDef::GetFontFaceFKColumnName()},
         {&GFontFaceClassificationTableDef::GetTableName(),
          &GFontFaceClassificationTableDef::GetFontFaceFKColumnName()},
-        {&GFontFaceFoundryTableDef::GetTableName(), &GFontFaceFoundryTableDef::GetFontFaceFKColumnName()},
+        {&GFontFaceFoundryTableDef::GetTableName(),
+         &GFontFaceFoundryTableDef::GetFontFaceFKColumnName()},
         {&GFontFaceFileTableDef::GetTableName(), &GFontFaceFileTableDef::GetFontFaceFKColumnName()},
-        {&GFontFaceKeywordTableDef::GetTableName(), &GFontFaceKeywordTableDef::GetFontFaceFKColumnName()},
-        {&GFontFaceLicenseTableDef::GetTableName(), &GFontFaceLicenseTableDef::GetFontFaceFKColumnName()},
-        {&GFontFaceStyleTableDef::GetTableName(), &GFontFaceStyleTableDef::GetFontFaceFKColumnName()},
+        {&GFontFaceKeywordTableDef::GetTableName(),
+         &GFontFaceKeywordTableDef::GetFontFaceFKColumnName()},
+        {&GFontFaceLicenseTableDef::GetTableName(),
+         &GFontFaceLicenseTableDef::GetFontFaceFKColumnName()},
+        {&GFontFaceStyleTableDef::GetTableName(),
+         &GFontFaceStyleTableDef::GetFontFaceFKColumnName()},
         {&GFontFaceSetTableDef::GetTableName(), &GFontFaceSetTableDef::GetFontFaceFKColumnName()},
     };
     for (const auto& link : links)
-        CHK_ERR(kErr, kLogId,
-                db->ExecNonQuery("DELETE FROM " + *link.first + " WHERE " + *link.second + InNoLibrary() +
-                                 ";"));
-    CHK_ERR(kErr, kLogId,
-            db->ExecNonQuery("DELETE FROM " + FF::GetTableName() + " WHERE " + PK() + InNoLibrary() + ";"));
-    CHK_ERR(kErr, kLogId, transaction.Commit());
+        CHK_SQL(db->ExecNonQuery("DELETE FROM " + *link.first + " WHERE " + *link.second +
+                                 InNoLibrary() + ";"));
+    CHK_SQL(db->ExecNonQuery("DELETE FROM " + FF::GetTableName() + " WHERE " + PK() +
+                             InNoLibrary() + ";"));
+    CHK_SQL(transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }
 
@@ -170,10 +169,10 @@ TUInt32 GOrchidraSql::GetFontFaceAssetIDs(TDatabasePtr& db, const std::vector<TU
                             FFF::GetTableName() + " WHERE " + FFF::GetFontFaceFKColumnName() +
                             IdInList(vFontIds) + " ;";
     GSqliteResultset rs;
-    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql));
+    CHK_SQL(db->ExecQuery(&rs, sql));
     // Faces without files are an answer the callers tell apart.
     CHK_COND(kDebug, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
-    CHK_ERR(kErr, kLogId, rs.GetColumnAsTUInt32Set(FFF::GetAssetFileFKColumnName(), setAssetIds));
+    CHK_SQL(rs.GetColumnAsTUInt32Set(FFF::GetAssetFileFKColumnName(), setAssetIds));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -183,8 +182,8 @@ TUInt32 GOrchidraSql::GetFontFaceAssetIDs(TDatabasePtr& db, const std::vector<TU
     vAssetIds.clear();
     std::set<TUInt32> setAssetIds;
     const TUInt32 err = GetFontFaceAssetIDs(db, vFontIds, setAssetIds);
-    CHK_COND(err == CoreErrorCodes::kNotFound ? kDebug : kErr, kLogId, err != CoreErrorCodes::kSuccess,
-             err);
+    CHK_COND(err == CoreErrorCodes::kNotFound ? kDebug : kErr, kLogId,
+             err != CoreErrorCodes::kSuccess, err);
     vAssetIds.assign(setAssetIds.begin(), setAssetIds.end());
     return CoreErrorCodes::kSuccess;
 }
@@ -195,13 +194,14 @@ TUInt32 GOrchidraSql::GetUnReferencedAssetFileIDs(TDatabasePtr& db,
     vUnReferencedAssetIds.clear();
     CHK_SQL_DB(db);
     typedef GFontFaceFileTableDef FFF;
-    const std::string sql = "SELECT DISTINCT " + PK() + " FROM " + GAssetFileTableDef::GetTableName() +
-                            " WHERE " + PK() + " NOT IN ( SELECT " + FFF::GetAssetFileFKColumnName() +
-                            " FROM " + FFF::GetTableName() + " ) ;";
+    const std::string sql = "SELECT DISTINCT " + PK() + " FROM " +
+                            GAssetFileTableDef::GetTableName() + " WHERE " + PK() +
+                            " NOT IN ( SELECT " + FFF::GetAssetFileFKColumnName() + " FROM " +
+                            FFF::GetTableName() + " ) ;";
     GSqliteResultset rs;
-    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql));
+    CHK_SQL(db->ExecQuery(&rs, sql));
     if (rs.GetRowCount() > 0)
-        CHK_ERR(kErr, kLogId, rs.GetColumnAsTUInt32Vector(PK(), vUnReferencedAssetIds));
+        CHK_SQL(rs.GetColumnAsTUInt32Vector(PK(), vUnReferencedAssetIds));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -209,9 +209,8 @@ TUInt32 GOrchidraSql::DeleteUnreferencedFamilyGroups(TDatabasePtr& db)
 {
     CHK_SQL_DB(db);
     const std::string& group = GFamilyGroupTableDef::GetTableName();
-    CHK_ERR(kErr, kLogId,
-            db->ExecNonQuery("DELETE FROM " + group + " WHERE " + Qualified(group, PK()) +
-                             " NOT IN ( SELECT " + FF::GetScannedFamilyGroupFKColumnName() + " FROM " +
-                             FF::GetTableName() + " ) ;"));
+    CHK_SQL(db->ExecNonQuery("DELETE FROM " + group + " WHERE " + Qualified(group, PK()) +
+                             " NOT IN ( SELECT " + FF::GetScannedFamilyGroupFKColumnName() +
+                             " FROM " + FF::GetTableName() + " ) ;"));
     return CoreErrorCodes::kSuccess;
 }

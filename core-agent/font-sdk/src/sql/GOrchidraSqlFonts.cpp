@@ -36,8 +36,9 @@ TUInt32 ServerIdForUuid(GOrchidraSql::TDatabasePtr& db, const GUuid& uuid, TUInt
     nServerID = static_cast<TUInt32>(ServerCols::kStandaloneServerFKValue);
     if (uuid == GUuid::kEmptyUuid)
         return CoreErrorCodes::kSuccess;
-    CHK_ERR(kErr, kLogId, GOrchidraSql::GetLoggedInServerID(db, nServerID));
-    CHK_COND(kDebug, kLogId, nServerID == static_cast<TUInt32>(ServerCols::kStandaloneServerFKValue),
+    CHK_SQL(GOrchidraSql::GetLoggedInServerID(db, nServerID));
+    CHK_COND(kDebug, kLogId,
+             nServerID == static_cast<TUInt32>(ServerCols::kStandaloneServerFKValue),
              CoreErrorCodes::kError);
     return CoreErrorCodes::kSuccess;
 }
@@ -60,14 +61,14 @@ std::vector<SServerMetaDataField> FieldsFromNames(const std::vector<std::string>
 
 // The ids of server UUIDs, in order; the empty UUID is refused.
 template <typename TLookup>
-TUInt32 IdsForUuids(GOrchidraSql::TDatabasePtr& db, const std::vector<GUuid>& vUuids, TLookup lookup,
-                    std::vector<TUInt32>& vIds)
+TUInt32 IdsForUuids(GOrchidraSql::TDatabasePtr& db, const std::vector<GUuid>& vUuids,
+                    TLookup lookup, std::vector<TUInt32>& vIds)
 {
     for (const GUuid& uuid : vUuids)
     {
         CHK_COND(kErr, kLogId, uuid == GUuid::kEmptyUuid, CoreErrorCodes::kInvalidParam);
         TUInt32 id = 0;
-        CHK_ERR(kErr, kLogId, lookup(db, uuid, id));
+        CHK_SQL(lookup(db, uuid, id));
         vIds.push_back(id);
     }
     return CoreErrorCodes::kSuccess;
@@ -78,25 +79,19 @@ TUInt32 IdsForUuids(GOrchidraSql::TDatabasePtr& db, const std::vector<GUuid>& vU
 TUInt32 ReadFontMetaData(const GSqliteResultset& rs, unsigned int row, SFontMetaData& md)
 {
     std::string strType;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            rs.GetValue(row, GSqlitePrimaryKeyTableDef::GetPKColumnName(), md.databaseID));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            rs.GetValue(row, FF::GetGlyphSealChecksumColumnName(), md.nGlyphSeal));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            rs.GetValue(row, FF::GetFontVersionColumnName(), md.strVersion));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            rs.GetValue(row, FF::GetPostscriptNameColumnName(), md.strPostScriptName));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(row, FF::GetTypeColumnName(), strType));
+    CHK_SQL(rs.GetValue(row, GSqlitePrimaryKeyTableDef::GetPKColumnName(), md.databaseID));
+    CHK_SQL(rs.GetValue(row, FF::GetGlyphSealChecksumColumnName(), md.nGlyphSeal));
+    CHK_SQL(rs.GetValue(row, FF::GetFontVersionColumnName(), md.strVersion));
+    CHK_SQL(rs.GetValue(row, FF::GetPostscriptNameColumnName(), md.strPostScriptName));
+    CHK_SQL(rs.GetValue(row, FF::GetTypeColumnName(), strType));
     md.eFontType = GFontManagerConstants::GetFontTypeForString(strType);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GSqliteResultset::GetEnumValue(rs, row, FF::GetFontLocationColumnName(), md.fontLocation));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            rs.GetValue(row, GOrchidraColumnID::GetFoundryColumnName(), md.scannedFoundry.strValue));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            rs.GetValue(row, GOrchidraColumnID::GetClassificationColumnName(),
+    CHK_SQL(
+        GSqliteResultset::GetEnumValue(rs, row, FF::GetFontLocationColumnName(), md.fontLocation));
+    CHK_SQL(
+        rs.GetValue(row, GOrchidraColumnID::GetFoundryColumnName(), md.scannedFoundry.strValue));
+    CHK_SQL(rs.GetValue(row, GOrchidraColumnID::GetClassificationColumnName(),
                         md.scannedClassification.strValue));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            rs.GetValue(row, GOrchidraColumnID::GetFamilyColumnName(), md.scannedFamily.strValue));
+    CHK_SQL(rs.GetValue(row, GOrchidraColumnID::GetFamilyColumnName(), md.scannedFamily.strValue));
     return CoreErrorCodes::kSuccess;
 }
 }  // namespace
@@ -113,8 +108,9 @@ TUInt32 GOrchidraSql::GetFontMetaDataFromIDs(TDatabasePtr& db, const std::vector
     const std::string& classification = GFontClassificationTableDef::GetTableName();
     const std::string& family = GFontFamilyTableDef::GetTableName();
     const std::string sql =
-        "SELECT " + Qualified(face, pk) + ", " + Qualified(face, FF::GetGlyphSealChecksumColumnName()) +
-        ", " + Qualified(face, FF::GetFontVersionColumnName()) + ", " +
+        "SELECT " + Qualified(face, pk) + ", " +
+        Qualified(face, FF::GetGlyphSealChecksumColumnName()) + ", " +
+        Qualified(face, FF::GetFontVersionColumnName()) + ", " +
         Qualified(face, FF::GetPostscriptNameColumnName()) + ", " +
         Qualified(face, FF::GetTypeColumnName()) + ", " +
         Qualified(face, FF::GetFontLocationColumnName()) + ", " +
@@ -129,17 +125,16 @@ TUInt32 GOrchidraSql::GetFontMetaDataFromIDs(TDatabasePtr& db, const std::vector
         Qualified(face, FF::GetScannedClassificationFKColumnName()) + " = " +
         Qualified(classification, pk) + " JOIN " + family + " ON " +
         Qualified(face, FF::GetFamilyFKColumnName()) + " = " + Qualified(family, pk) + " WHERE " +
-        Qualified(face, pk) + IdInList(vFontIds) +
-        " ORDER BY " + Qualified(face, pk) + " ASC ;";
+        Qualified(face, pk) + IdInList(vFontIds) + " ORDER BY " + Qualified(face, pk) + " ASC ;";
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(&rs, sql));
-    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    CHK_SQL(db->ExecQuery(&rs, sql));
+    CHK_COND(kInfo, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
 
     vMetaData.clear();
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
     {
         SFontMetaData md;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadFontMetaData(rs, row, md));
+        CHK_SQL(ReadFontMetaData(rs, row, md));
         vMetaData.push_back(md);
     }
     return CoreErrorCodes::kSuccess;
@@ -154,7 +149,7 @@ TUInt32 GOrchidraSql::InsertFamilyGroup(TDatabasePtr& db, const std::string& str
 {
     CHK_SQL_DB(db);
     GScopedSqliteTransaction transaction;
-    CHK_ERR(kErr, kLogId, transaction.Begin(db, kInheritOrDontRecord));
+    CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
     const std::string strType = GFontManagerConstants::GetStringForFontType(eFontType);
     TUInt32 nServerID = 0;
     CHK_ERR(kDebug, kLogId, ServerIdForUuid(db, uuidServerAssigned, nServerID));
@@ -162,13 +157,13 @@ TUInt32 GOrchidraSql::InsertFamilyGroup(TDatabasePtr& db, const std::string& str
     // A group is its family, foundry, type and server: most faces join one
     // that exists, so it is looked for before a row is tried.
     const std::string& table = FG::GetTableName();
-    const std::string select =
-        "SELECT " + PK() + ", " + ServerCols::GetServerUuidColumnName() + " FROM " + table +
-        " WHERE " + FG::GetFamilyFKColumnName() + " = ?1 AND " + FG::GetFoundryFKColumnName() +
-        " = ?2 AND " + FG::GetFontTypeColumnName() + " = ?3 AND " +
-        ServerCols::GetServerFKColumnName() + " = ?4 ;";
+    const std::string select = "SELECT " + PK() + ", " + ServerCols::GetServerUuidColumnName() +
+                               " FROM " + table + " WHERE " + FG::GetFamilyFKColumnName() +
+                               " = ?1 AND " + FG::GetFoundryFKColumnName() + " = ?2 AND " +
+                               FG::GetFontTypeColumnName() + " = ?3 AND " +
+                               ServerCols::GetServerFKColumnName() + " = ?4 ;";
     GSqliteResultset rs;
-    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, select, {nFamilyID, nFoundryID, strType, nServerID}));
+    CHK_SQL(db->ExecQuery(&rs, select, {nFamilyID, nFoundryID, strType, nServerID}));
     if (rs.GetRowCount() == 0)
     {
         const std::string insert =
@@ -177,30 +172,30 @@ TUInt32 GOrchidraSql::InsertFamilyGroup(TDatabasePtr& db, const std::string& str
             FG::GetFontTypeColumnName() + ", " + ServerCols::GetServerUuidColumnName() + ", " +
             ServerCols::GetServerVersionColumnName() + ", " + ServerCols::GetServerFKColumnName() +
             " ) VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, ?7 ) ;";
-        const TUInt32 err = db->ExecNonQuery(
-            insert, {strScannedName, nFamilyID, nFoundryID, strType, uuidServerAssigned.GetString(),
-                     nServerVersion, nServerID});
+        const TUInt32 err =
+            db->ExecNonQuery(insert, {strScannedName, nFamilyID, nFoundryID, strType,
+                                      uuidServerAssigned.GetString(), nServerVersion, nServerID});
         // Refused by the schema (a type word it does not admit, a missing
         // family or foundry) while no such group exists.
-        CHK_COND(kErr, kLogId, err == GSqliteDatabase::kConstraintViolation, CoreErrorCodes::kFatalError);
-        CHK_ERR(kErr, kLogId, err);
+        CHK_COND(kErr, kLogId, err == GSqliteDatabase::kConstraintViolation,
+                 CoreErrorCodes::kFatalError);
+        CHK_SQL(err);
         nFamilyGroupID = static_cast<TUInt32>(db->GetLastInsertRowID());
     }
     else
     {
         CHK_COND(kErr, kLogId, rs.GetRowCount() != 1, CoreErrorCodes::kFatalError);
         std::string strStoredUuid;
-        CHK_ERR(kErr, kLogId, rs.GetValue(0, PK(), nFamilyGroupID));
-        CHK_ERR(kErr, kLogId, rs.GetValue(0, ServerCols::GetServerUuidColumnName(), strStoredUuid));
+        CHK_SQL(rs.GetValue(0, PK(), nFamilyGroupID));
+        CHK_SQL(rs.GetValue(0, ServerCols::GetServerUuidColumnName(), strStoredUuid));
         // The given UUID wins, an empty one included.
         if (strStoredUuid != uuidServerAssigned.GetString())
-            CHK_ERR(kErr, kLogId,
-                    db->ExecNonQuery("UPDATE " + table + " SET " +
+            CHK_SQL(db->ExecNonQuery("UPDATE " + table + " SET " +
                                          ServerCols::GetServerUuidColumnName() + " = ?1 WHERE " +
                                          PK() + " = ?2 ;",
                                      {uuidServerAssigned.GetString(), nFamilyGroupID}));
     }
-    CHK_ERR(kErr, kLogId, transaction.Commit());
+    CHK_SQL(transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }
 
@@ -210,22 +205,20 @@ TUInt32 GOrchidraSql::InsertFamilyGroup(TDatabasePtr& db, const SServerFamilyGro
     CHK_SQL_DB(db);
     // The foundry and family rows go with the group: all or nothing.
     GScopedSqliteTransaction transaction;
-    CHK_ERR(kErr, kLogId, transaction.Begin(db, kInheritOrDontRecord));
+    CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
     TUInt32 nFoundryID = 0;
     TUInt32 nFamilyID = 0;
-    CHK_ERR(kErr, kLogId,
-            InsertFontFoundry(db, familyGroup.foundry.strValue, familyGroup.foundry.uuidServerAssigned,
+    CHK_SQL(InsertFontFoundry(db, familyGroup.foundry.strValue,
+                              familyGroup.foundry.uuidServerAssigned,
                               familyGroup.foundry.nServerVersion, true));
-    CHK_ERR(kErr, kLogId, GetFoundryID(db, familyGroup.foundry.strValue, nFoundryID, false));
-    CHK_ERR(kErr, kLogId,
-            InsertFontFamily(db, familyGroup.family.strValue, familyGroup.family.uuidServerAssigned,
+    CHK_SQL(GetFoundryID(db, familyGroup.foundry.strValue, nFoundryID, false));
+    CHK_SQL(InsertFontFamily(db, familyGroup.family.strValue, familyGroup.family.uuidServerAssigned,
                              familyGroup.family.nServerVersion));
-    CHK_ERR(kErr, kLogId, GetFamilyID(db, familyGroup.family.strValue, nFamilyID, false));
-    CHK_ERR(kErr, kLogId,
-            InsertFamilyGroup(db, familyGroup.scannedName, familyGroup.eFontType, nFamilyID,
+    CHK_SQL(GetFamilyID(db, familyGroup.family.strValue, nFamilyID, false));
+    CHK_SQL(InsertFamilyGroup(db, familyGroup.scannedName, familyGroup.eFontType, nFamilyID,
                               nFoundryID, nFamilyGroupID, familyGroup.uuidServerAssigned,
                               familyGroup.nServerVersion));
-    CHK_ERR(kErr, kLogId, transaction.Commit());
+    CHK_SQL(transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }
 
@@ -234,14 +227,13 @@ TUInt32 GOrchidraSql::GetFamilyGroupIDForUUID(TDatabasePtr& db, const GUuid& uui
 {
     CHK_SQL_DB(db);
     GSqliteResultset rs;
-    CHK_ERR(kErr, kLogId,
-            db->ExecQuery(&rs,
+    CHK_SQL(db->ExecQuery(&rs,
                           "SELECT " + PK() + " FROM " + FG::GetTableName() + " WHERE " +
                               ServerCols::GetServerUuidColumnName() + " = ?1 ; ",
                           {uuid.GetString()}));
     CHK_COND(kDebug, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
     CHK_COND(kErr, kLogId, rs.GetRowCount() > 1, CoreErrorCodes::kFatalError);
-    CHK_ERR(kErr, kLogId, rs.GetValue(0, 0u, nFamilyGroupID));
+    CHK_SQL(rs.GetValue(0, 0u, nFamilyGroupID));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -263,12 +255,12 @@ TUInt32 GOrchidraSql::InsertFontFace(
     const GDateTime epoch(static_cast<TUInt64>(0));
     CHK_SQL_DB(db);
     GScopedSqliteTransaction transaction;
-    CHK_ERR(kErr, kLogId, transaction.Begin(db, kInheritOrDontRecord));
+    CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
     TUInt32 nServerID = 0;
     CHK_ERR(kDebug, kLogId, ServerIdForUuid(db, uuidServerAssigned, nServerID));
     nFontID = 0;
-    const std::string strDate =
-        DateText(addedDate == GDateTime::kEmptyDateTime ? GDateTime::OSGetCurrentDateTime() : addedDate);
+    const std::string strDate = DateText(
+        addedDate == GDateTime::kEmptyDateTime ? GDateTime::OSGetCurrentDateTime() : addedDate);
 
     const std::string sql =
         "INSERT INTO " + FF::GetTableName() + " ( " + FF::GetPostscriptNameColumnName() + ", " +
@@ -277,53 +269,61 @@ TUInt32 GOrchidraSql::InsertFontFace(
         FF::GetKerningChecksumColumnName() + ", " + FF::GetFontLocationColumnName() + ", " +
         FF::GetLegacyGlyphSealChecksumColumnName() + ", " + FF::GetGlyphSealChecksumColumnName() +
         ", " + FF::GetTypeColumnName() + ", " + FF::GetPlatformTypeColumnName() + ", " +
-        FF::GetSystemFontKindColumnName() + ", " + FF::GetScannedClassificationFKColumnName() + ", " +
-        FF::GetScannedFoundryFKColumnName() + ", " + FF::GetFamilyFKColumnName() + ", " +
+        FF::GetSystemFontKindColumnName() + ", " + FF::GetScannedClassificationFKColumnName() +
+        ", " + FF::GetScannedFoundryFKColumnName() + ", " + FF::GetFamilyFKColumnName() + ", " +
         FF::GetScannedFamilyGroupFKColumnName() + ", " + ServerCols::GetServerUuidColumnName() +
         ", " + ServerCols::GetServerVersionColumnName() + ", " + FF::GetFontIsLocalColumnName() +
         ", " + FF::GetAddedByColumnName() + ", " + FF::GetDateAddedColumnName() + ", " +
         FF::GetServerFKColumnName() +
         " ) VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
         "?18, ?19, ?20, ?21, ?22 ) ;";
-    CHK_ERR(kErr, kLogId,
-            db->ExecNonQuery(
-                sql, {strPostScriptName, strDisplayName, strFullName, strWindowsFullName, strVersion,
-                      nKerningChecksum, static_cast<TSInt32>(eFontLocationType), nLegacyGlyphSeal,
-                      nGlyphSeal, GFontManagerConstants::GetStringForFontType(eFontType),
-                      static_cast<TSInt32>(ePlatformType), static_cast<TSInt32>(eSystemFontKind),
-                      nScannedClassificationID, nScannedFoundryID, nFamilyID, nScannedFamilyGroupID,
-                      uuidServerAssigned.GetString(), nServerAssignedVersion,
-                      IsSystemLocation(eFontLocationType), strAddedBy, strDate, nServerID}));
+    CHK_SQL(db->ExecNonQuery(sql, {strPostScriptName,
+                                   strDisplayName,
+                                   strFullName,
+                                   strWindowsFullName,
+                                   strVersion,
+                                   nKerningChecksum,
+                                   static_cast<TSInt32>(eFontLocationType),
+                                   nLegacyGlyphSeal,
+                                   nGlyphSeal,
+                                   GFontManagerConstants::GetStringForFontType(eFontType),
+                                   static_cast<TSInt32>(ePlatformType),
+                                   static_cast<TSInt32>(eSystemFontKind),
+                                   nScannedClassificationID,
+                                   nScannedFoundryID,
+                                   nFamilyID,
+                                   nScannedFamilyGroupID,
+                                   uuidServerAssigned.GetString(),
+                                   nServerAssignedVersion,
+                                   IsSystemLocation(eFontLocationType),
+                                   strAddedBy,
+                                   strDate,
+                                   nServerID}));
     nFontID = static_cast<TUInt32>(db->GetLastInsertRowID());
 
     const std::vector<TUInt32> vFace(1, nFontID);
     const bool bSameClassification = nAssignedClassificationID == nScannedClassificationID;
-    CHK_ERR(kErr, kLogId,
-            AssignClassificationToFonts(db, nAssignedClassificationID, vFace, bSameClassification,
+    CHK_SQL(AssignClassificationToFonts(db, nAssignedClassificationID, vFace, bSameClassification,
                                         bSameClassification ? epoch : GDateTime::kEmptyDateTime));
     const bool bSameFoundry = nAssignedFoundryID == nScannedFoundryID;
-    CHK_ERR(kErr, kLogId,
-            AssignFoundryToFonts(db, nAssignedFoundryID, vFace, bSameFoundry,
+    CHK_SQL(AssignFoundryToFonts(db, nAssignedFoundryID, vFace, bSameFoundry,
                                  bSameFoundry ? epoch : GDateTime::kEmptyDateTime));
     if (!vAssignedStyleIDs.empty())
-        CHK_ERR(kErr, kLogId,
-                AddStylesToFont(db, vAssignedStyleIDs, nFontID, GDateTime::kEmptyDateTime, false));
+        CHK_SQL(AddStylesToFont(db, vAssignedStyleIDs, nFontID, GDateTime::kEmptyDateTime, false));
     if (!vScannedStyleIDs.empty())
-        CHK_ERR(kErr, kLogId,
-                AddStylesToFont(db, vScannedStyleIDs, nFontID, GDateTime::kEmptyDateTime, true));
+        CHK_SQL(AddStylesToFont(db, vScannedStyleIDs, nFontID, GDateTime::kEmptyDateTime, true));
     if (!vKeywordIDs.empty())
-        CHK_ERR(kErr, kLogId, AddKeywordsToFont(db, vKeywordIDs, nFontID, GDateTime::kEmptyDateTime));
+        CHK_SQL(AddKeywordsToFont(db, vKeywordIDs, nFontID, GDateTime::kEmptyDateTime));
     // Licences are attached by their own operations, never with the face.
     CHK_COND(kErr, kLogId, !vLicenseIDs.empty(), CoreErrorCodes::kNotImplemented);
     for (TUInt32 nWorkgroupID : vWorkgroupIds)
     {
         EWorkgroupType eType = kWorkgroupType_Unknown;
-        CHK_ERR(kErr, kLogId, GetWorkgroupType(db, nWorkgroupID, eType));
-        CHK_ERR(kErr, kLogId,
-                AddFontsToWorkgroup(db, std::vector<SFontAddedInfo>(1, SFontAddedInfo(nFontID)),
+        CHK_SQL(GetWorkgroupType(db, nWorkgroupID, eType));
+        CHK_SQL(AddFontsToWorkgroup(db, std::vector<SFontAddedInfo>(1, SFontAddedInfo(nFontID)),
                                     nWorkgroupID));
     }
-    CHK_ERR(kErr, kLogId, transaction.Commit());
+    CHK_SQL(transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }
 
@@ -341,33 +341,30 @@ TUInt32 GOrchidraSql::InsertFontFace(
     EFontLocationType eFontLocationType, ESystemFontKind eSystemFontKind)
 {
     CHK_SQL_DB(db);
-    for (const GUuid* uuid : {&uuidScannedFamilyGroup, &uuidAssignedClassification,
-                              &uuidScannedClassification, &uuidFamily, &uuidAssignedFoundry,
-                              &uuidScannedFoundry})
+    for (const GUuid* uuid :
+         {&uuidScannedFamilyGroup, &uuidAssignedClassification, &uuidScannedClassification,
+          &uuidFamily, &uuidAssignedFoundry, &uuidScannedFoundry})
         CHK_COND(kErr, kLogId, *uuid == GUuid::kEmptyUuid, CoreErrorCodes::kInvalidParam);
 
     TUInt32 nFamilyGroupID = 0, nAssignedClassificationID = 0, nScannedClassificationID = 0;
     TUInt32 nAssignedFoundryID = 0, nScannedFoundryID = 0, nFamilyID = 0;
-    CHK_ERR(kErr, kLogId, GetFamilyGroupIDForUUID(db, uuidScannedFamilyGroup, nFamilyGroupID));
-    CHK_ERR(kErr, kLogId,
-            GetClassificationIDForUUID(db, uuidAssignedClassification, nAssignedClassificationID));
-    CHK_ERR(kErr, kLogId,
-            GetClassificationIDForUUID(db, uuidScannedClassification, nScannedClassificationID));
-    CHK_ERR(kErr, kLogId, GetFoundryIDForUUID(db, uuidAssignedFoundry, nAssignedFoundryID));
-    CHK_ERR(kErr, kLogId, GetFoundryIDForUUID(db, uuidScannedFoundry, nScannedFoundryID));
-    CHK_ERR(kErr, kLogId, GetFamilyIDForUUID(db, uuidFamily, nFamilyID));
+    CHK_SQL(GetFamilyGroupIDForUUID(db, uuidScannedFamilyGroup, nFamilyGroupID));
+    CHK_SQL(GetClassificationIDForUUID(db, uuidAssignedClassification, nAssignedClassificationID));
+    CHK_SQL(GetClassificationIDForUUID(db, uuidScannedClassification, nScannedClassificationID));
+    CHK_SQL(GetFoundryIDForUUID(db, uuidAssignedFoundry, nAssignedFoundryID));
+    CHK_SQL(GetFoundryIDForUUID(db, uuidScannedFoundry, nScannedFoundryID));
+    CHK_SQL(GetFamilyIDForUUID(db, uuidFamily, nFamilyID));
     std::vector<TUInt32> vAssignedStyleIDs, vScannedStyleIDs, vKeywordIDs;
-    CHK_ERR(kErr, kLogId, IdsForUuids(db, vAssignedStyleUuids, GetStyleIDForUUID, vAssignedStyleIDs));
-    CHK_ERR(kErr, kLogId, IdsForUuids(db, vScannedStyleUuids, GetStyleIDForUUID, vScannedStyleIDs));
-    CHK_ERR(kErr, kLogId, IdsForUuids(db, vKeywordUuids, GetKeywordIDForUUID, vKeywordIDs));
-    CHK_ERR(kErr, kLogId,
-            InsertFontFace(db, nFontID, nFamilyGroupID, nAssignedClassificationID,
-                           nScannedClassificationID, strDisplayName, nFamilyID, nAssignedFoundryID,
-                           nScannedFoundryID, strVersion, nLegacyGlyphSeal, nGlyphSeal, strFullName,
-                           strWindowsFullName, nKerningChecksum, strPostScriptName, eFontType,
-                           ePlatformType, vAssignedStyleIDs, vScannedStyleIDs, vWorkgroupIds,
-                           strAddedBy, addedDate, uuidServerAssigned, nServerAssignedVersion,
-                           vKeywordIDs, std::vector<TUInt32>(), eFontLocationType, eSystemFontKind));
+    CHK_SQL(IdsForUuids(db, vAssignedStyleUuids, GetStyleIDForUUID, vAssignedStyleIDs));
+    CHK_SQL(IdsForUuids(db, vScannedStyleUuids, GetStyleIDForUUID, vScannedStyleIDs));
+    CHK_SQL(IdsForUuids(db, vKeywordUuids, GetKeywordIDForUUID, vKeywordIDs));
+    CHK_SQL(InsertFontFace(
+        db, nFontID, nFamilyGroupID, nAssignedClassificationID, nScannedClassificationID,
+        strDisplayName, nFamilyID, nAssignedFoundryID, nScannedFoundryID, strVersion,
+        nLegacyGlyphSeal, nGlyphSeal, strFullName, strWindowsFullName, nKerningChecksum,
+        strPostScriptName, eFontType, ePlatformType, vAssignedStyleIDs, vScannedStyleIDs,
+        vWorkgroupIds, strAddedBy, addedDate, uuidServerAssigned, nServerAssignedVersion,
+        vKeywordIDs, std::vector<TUInt32>(), eFontLocationType, eSystemFontKind));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -386,53 +383,48 @@ TUInt32 GOrchidraSql::InsertFontFace(
     const std::string& strWindowsFullName, TUInt32 nKerningChecksum,
     const std::string& strPostScriptName, EFontType eFontType, EPlatformType ePlatformType,
     const std::vector<SServerMetaDataField>& vAssignedStyles,
-    const std::vector<SServerMetaDataField>& vScannedStyles, const std::vector<TUInt32>& vWorkgroupIds,
-    const std::string& strAddedBy, const GDateTime& addedDate, const GUuid& uuidServerAssigned,
-    TUInt32 nServerAssignedVersion, const std::vector<SServerMetaDataField>& vKeywords,
-    EFontLocationType eFontLocationType, ESystemFontKind eSystemFontKind)
+    const std::vector<SServerMetaDataField>& vScannedStyles,
+    const std::vector<TUInt32>& vWorkgroupIds, const std::string& strAddedBy,
+    const GDateTime& addedDate, const GUuid& uuidServerAssigned, TUInt32 nServerAssignedVersion,
+    const std::vector<SServerMetaDataField>& vKeywords, EFontLocationType eFontLocationType,
+    ESystemFontKind eSystemFontKind)
 {
     const bool bFromServer = uuidScannedClassification != GUuid::kEmptyUuid;
     CHK_SQL_DB(db);
     GScopedSqliteTransaction transaction;
-    CHK_ERR(kErr, kLogId, transaction.Begin(db, kInheritOrDontRecord));
+    CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
 
     // An assigned value equal to the scanned one is that value, UUID included.
     TUInt32 nAssignedClassificationID = 0, nScannedClassificationID = 0;
     const GUuid& uuidAssignedClass = strAssignedClassification != strScannedClassification
                                          ? uuidAssignedClassification
                                          : uuidScannedClassification;
-    CHK_ERR(kErr, kLogId,
-            InsertClassification(db, strAssignedClassification, uuidAssignedClass,
+    CHK_SQL(InsertClassification(db, strAssignedClassification, uuidAssignedClass,
                                  nAssignedClassificationVersion, false));
-    CHK_ERR(kErr, kLogId,
-            GetClassificationID(db, strAssignedClassification, nAssignedClassificationID, false));
-    CHK_ERR(kErr, kLogId,
-            InsertClassification(db, strScannedClassification, uuidScannedClassification,
+    CHK_SQL(GetClassificationID(db, strAssignedClassification, nAssignedClassificationID, false));
+    CHK_SQL(InsertClassification(db, strScannedClassification, uuidScannedClassification,
                                  nScannedClassificationVersion, true));
-    CHK_ERR(kErr, kLogId,
-            GetClassificationID(db, strScannedClassification, nScannedClassificationID, false));
+    CHK_SQL(GetClassificationID(db, strScannedClassification, nScannedClassificationID, false));
 
     TUInt32 nAssignedFoundryID = 0, nScannedFoundryID = 0;
     const GUuid& uuidAssignedFoundryToUse =
         strAssignedFoundry != strScannedFoundry ? uuidAssignedFoundry : uuidScannedFoundry;
-    CHK_ERR(kErr, kLogId,
-            InsertFontFoundry(db, strAssignedFoundry, uuidAssignedFoundryToUse,
+    CHK_SQL(InsertFontFoundry(db, strAssignedFoundry, uuidAssignedFoundryToUse,
                               nAssignedFoundryVersion, false));
-    CHK_ERR(kErr, kLogId, GetFoundryID(db, strAssignedFoundry, nAssignedFoundryID, false));
-    CHK_ERR(kErr, kLogId,
-            InsertFontFoundry(db, strScannedFoundry, uuidScannedFoundry, nScannedFoundryVersion, true));
-    CHK_ERR(kErr, kLogId, GetFoundryID(db, strScannedFoundry, nScannedFoundryID, false));
+    CHK_SQL(GetFoundryID(db, strAssignedFoundry, nAssignedFoundryID, false));
+    CHK_SQL(
+        InsertFontFoundry(db, strScannedFoundry, uuidScannedFoundry, nScannedFoundryVersion, true));
+    CHK_SQL(GetFoundryID(db, strScannedFoundry, nScannedFoundryID, false));
 
     TUInt32 nFamilyID = 0;
-    CHK_ERR(kErr, kLogId, InsertFontFamily(db, strFamily, uuidFamily, nFamilyVersion));
-    CHK_ERR(kErr, kLogId, GetFamilyID(db, strFamily, nFamilyID, false));
+    CHK_SQL(InsertFontFamily(db, strFamily, uuidFamily, nFamilyVersion));
+    CHK_SQL(GetFamilyID(db, strFamily, nFamilyID, false));
 
     TUInt32 nFamilyGroupID = 0;
     if (scannedFamilyGroup.uuidServerAssigned != GUuid::kEmptyUuid)
-        CHK_ERR(kErr, kLogId, InsertFamilyGroup(db, scannedFamilyGroup, nFamilyGroupID));
+        CHK_SQL(InsertFamilyGroup(db, scannedFamilyGroup, nFamilyGroupID));
     else
-        CHK_ERR(kErr, kLogId,
-                InsertFamilyGroup(db, strFamily, eFontType, nFamilyID, nScannedFoundryID,
+        CHK_SQL(InsertFamilyGroup(db, strFamily, eFontType, nFamilyID, nScannedFoundryID,
                                   nFamilyGroupID, GUuid::kEmptyUuid,
                                   static_cast<TUInt32>(ServerCols::kDefaultServerVersion)));
 
@@ -452,37 +444,36 @@ TUInt32 GOrchidraSql::InsertFontFace(
             }
         }
         TUInt32 nStyleID = 0;
-        CHK_ERR(kErr, kLogId, InsertStyle(db, copy, false));
-        CHK_ERR(kErr, kLogId, GetStyleID(db, copy.strValue, nStyleID, false));
+        CHK_SQL(InsertStyle(db, copy, false));
+        CHK_SQL(GetStyleID(db, copy.strValue, nStyleID, false));
         vAssignedStyleIDs.push_back(nStyleID);
     }
     std::vector<TUInt32> vScannedStyleIDs;
     for (const SServerMetaDataField& style : vScannedStyles)
     {
         TUInt32 nStyleID = 0;
-        CHK_ERR(kErr, kLogId, InsertStyle(db, style, true));
-        CHK_ERR(kErr, kLogId, GetStyleID(db, style.strValue, nStyleID, false));
+        CHK_SQL(InsertStyle(db, style, true));
+        CHK_SQL(GetStyleID(db, style.strValue, nStyleID, false));
         vScannedStyleIDs.push_back(nStyleID);
     }
     std::vector<TUInt32> vKeywordIDs;
     for (const SServerMetaDataField& keyword : vKeywords)
     {
         TUInt32 nKeywordID = 0;
-        CHK_ERR(kErr, kLogId,
-                InsertKeyword(db, keyword.strValue, keyword.uuidServerAssigned, keyword.nServerVersion));
-        CHK_ERR(kErr, kLogId, GetKeywordID(db, keyword.strValue, nKeywordID, false));
+        CHK_SQL(InsertKeyword(db, keyword.strValue, keyword.uuidServerAssigned,
+                              keyword.nServerVersion));
+        CHK_SQL(GetKeywordID(db, keyword.strValue, nKeywordID, false));
         vKeywordIDs.push_back(nKeywordID);
     }
 
-    CHK_ERR(kErr, kLogId,
-            InsertFontFace(db, nFontID, nFamilyGroupID, nAssignedClassificationID,
-                           nScannedClassificationID, strDisplayName, nFamilyID, nAssignedFoundryID,
-                           nScannedFoundryID, strVersion, nLegacyGlyphSeal, nGlyphSeal, strFullName,
-                           strWindowsFullName, nKerningChecksum, strPostScriptName, eFontType,
-                           ePlatformType, vAssignedStyleIDs, vScannedStyleIDs, vWorkgroupIds,
-                           strAddedBy, addedDate, uuidServerAssigned, nServerAssignedVersion,
-                           vKeywordIDs, std::vector<TUInt32>(), eFontLocationType, eSystemFontKind));
-    CHK_ERR(kErr, kLogId, transaction.Commit());
+    CHK_SQL(InsertFontFace(
+        db, nFontID, nFamilyGroupID, nAssignedClassificationID, nScannedClassificationID,
+        strDisplayName, nFamilyID, nAssignedFoundryID, nScannedFoundryID, strVersion,
+        nLegacyGlyphSeal, nGlyphSeal, strFullName, strWindowsFullName, nKerningChecksum,
+        strPostScriptName, eFontType, ePlatformType, vAssignedStyleIDs, vScannedStyleIDs,
+        vWorkgroupIds, strAddedBy, addedDate, uuidServerAssigned, nServerAssignedVersion,
+        vKeywordIDs, std::vector<TUInt32>(), eFontLocationType, eSystemFontKind));
+    CHK_SQL(transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }
 
@@ -504,19 +495,16 @@ TUInt32 GOrchidraSql::InsertFontFace(
     const std::vector<std::string>& vKeywords, EFontLocationType eFontLocationType,
     ESystemFontKind eSystemFontKind)
 {
-    CHK_ERR(kErr, kLogId,
-            InsertFontFace(db, nFontID, scannedFamilyGroup, strAssignedClassification,
-                           uuidAssignedClassification, nAssignedClassificationVersion,
-                           strScannedClassification, uuidScannedClassification,
-                           nScannedClassificationVersion, strDisplayName, strFamily, uuidFamily,
-                           nFamilyVersion, strAssignedFoundry, uuidAssignedFoundry,
-                           nAssignedFoundryVersion, strScannedFoundry, uuidScannedFoundry,
-                           nScannedFoundryVersion, strVersion, nLegacyGlyphSeal, nGlyphSeal,
-                           strFullName, strWindowsFullName, nKerningChecksum, strPostScriptName,
-                           eFontType, ePlatformType, FieldsFromNames(vAssignedStyles),
-                           FieldsFromNames(vScannedStyles), vWorkgroupIds, strAddedBy, addedDate,
-                           uuidServerAssigned, nServerAssignedVersion, FieldsFromNames(vKeywords),
-                           eFontLocationType, eSystemFontKind));
+    CHK_SQL(InsertFontFace(
+        db, nFontID, scannedFamilyGroup, strAssignedClassification, uuidAssignedClassification,
+        nAssignedClassificationVersion, strScannedClassification, uuidScannedClassification,
+        nScannedClassificationVersion, strDisplayName, strFamily, uuidFamily, nFamilyVersion,
+        strAssignedFoundry, uuidAssignedFoundry, nAssignedFoundryVersion, strScannedFoundry,
+        uuidScannedFoundry, nScannedFoundryVersion, strVersion, nLegacyGlyphSeal, nGlyphSeal,
+        strFullName, strWindowsFullName, nKerningChecksum, strPostScriptName, eFontType,
+        ePlatformType, FieldsFromNames(vAssignedStyles), FieldsFromNames(vScannedStyles),
+        vWorkgroupIds, strAddedBy, addedDate, uuidServerAssigned, nServerAssignedVersion,
+        FieldsFromNames(vKeywords), eFontLocationType, eSystemFontKind));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -525,23 +513,19 @@ TUInt32 GOrchidraSql::InsertFontFace(TDatabasePtr& db, TUInt32& nFontID, const S
                                      EFontLocationType eFontLocationType,
                                      ESystemFontKind eSystemFontKind)
 {
-    CHK_ERR(kErr, kLogId,
-            InsertFontFace(db, nFontID, md.scannedFamilyGroup, md.assignedClassification.strValue,
-                           md.assignedClassification.uuidServerAssigned,
-                           md.assignedClassification.nServerVersion,
-                           md.scannedClassification.strValue,
-                           md.scannedClassification.uuidServerAssigned,
-                           md.scannedClassification.nServerVersion, md.strDisplayName,
-                           md.scannedFamily.strValue, md.scannedFamily.uuidServerAssigned,
-                           md.scannedFamily.nServerVersion, md.assignedFoundry.strValue,
-                           md.assignedFoundry.uuidServerAssigned, md.assignedFoundry.nServerVersion,
-                           md.scannedFoundry.strValue, md.scannedFoundry.uuidServerAssigned,
-                           md.scannedFoundry.nServerVersion, md.strVersion, md.nLegacyGlyphSeal,
-                           md.nGlyphSeal, md.strFullName, md.strWindowsFullName, md.nKerningChecksum,
-                           md.strPostScriptName, md.eFontType, md.ePlatformType, md.vAssignedStyles,
-                           md.vScannedStyles, vWorkgroupIds, md.strAddedBy, md.addedDate,
-                           md.uuidFontFace, md.nFontFaceVersion, md.vKeywords, eFontLocationType,
-                           eSystemFontKind));
+    CHK_SQL(InsertFontFace(
+        db, nFontID, md.scannedFamilyGroup, md.assignedClassification.strValue,
+        md.assignedClassification.uuidServerAssigned, md.assignedClassification.nServerVersion,
+        md.scannedClassification.strValue, md.scannedClassification.uuidServerAssigned,
+        md.scannedClassification.nServerVersion, md.strDisplayName, md.scannedFamily.strValue,
+        md.scannedFamily.uuidServerAssigned, md.scannedFamily.nServerVersion,
+        md.assignedFoundry.strValue, md.assignedFoundry.uuidServerAssigned,
+        md.assignedFoundry.nServerVersion, md.scannedFoundry.strValue,
+        md.scannedFoundry.uuidServerAssigned, md.scannedFoundry.nServerVersion, md.strVersion,
+        md.nLegacyGlyphSeal, md.nGlyphSeal, md.strFullName, md.strWindowsFullName,
+        md.nKerningChecksum, md.strPostScriptName, md.eFontType, md.ePlatformType,
+        md.vAssignedStyles, md.vScannedStyles, vWorkgroupIds, md.strAddedBy, md.addedDate,
+        md.uuidFontFace, md.nFontFaceVersion, md.vKeywords, eFontLocationType, eSystemFontKind));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -554,24 +538,25 @@ TUInt32 GOrchidraSql::GetFamilyGroupValuesByID(TDatabasePtr& db, TUInt32 nFamily
 {
     CHK_SQL_DB(db);
     const std::string sql = "SELECT " + FG::GetScannedNameColumnName() + ", " +
-                            FG::GetFontTypeColumnName() + ", " + FG::GetFamilyFKColumnName() + ", " +
-                            FG::GetFoundryFKColumnName() + ", " +
-                            ServerCols::GetServerVersionColumnName() + " FROM " + FG::GetTableName() +
-                            " WHERE " + PK() + " = ?1 ;";
+                            FG::GetFontTypeColumnName() + ", " + FG::GetFamilyFKColumnName() +
+                            ", " + FG::GetFoundryFKColumnName() + ", " +
+                            ServerCols::GetServerVersionColumnName() + " FROM " +
+                            FG::GetTableName() + " WHERE " + PK() + " = ?1 ;";
     GSqliteResultset rs;
-    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql, {nFamilyGroupID}));
+    CHK_SQL(db->ExecQuery(&rs, sql, {nFamilyGroupID}));
     CHK_COND(kErr, kLogId, rs.GetRowCount() != 1, CoreErrorCodes::kFatalError);
     std::string strType;
-    CHK_ERR(kErr, kLogId, rs.GetValue(0, 0u, strScannedName));
-    CHK_ERR(kErr, kLogId, rs.GetValue(0, 1u, strType));
+    CHK_SQL(rs.GetValue(0, 0u, strScannedName));
+    CHK_SQL(rs.GetValue(0, 1u, strType));
     eFontType = GFontManagerConstants::GetFontTypeForString(strType);
-    CHK_ERR(kErr, kLogId, rs.GetValue(0, 2u, nFamilyID));
-    CHK_ERR(kErr, kLogId, rs.GetValue(0, 3u, nFoundryID));
-    CHK_ERR(kErr, kLogId, rs.GetValue(0, 4u, nVersion));
+    CHK_SQL(rs.GetValue(0, 2u, nFamilyID));
+    CHK_SQL(rs.GetValue(0, 3u, nFoundryID));
+    CHK_SQL(rs.GetValue(0, 4u, nVersion));
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraSql::GetFamilyGroupEverythingForUUID(TDatabasePtr& db, const GUuid& familyGroupUuid,
+TUInt32 GOrchidraSql::GetFamilyGroupEverythingForUUID(TDatabasePtr& db,
+                                                      const GUuid& familyGroupUuid,
                                                       SServerFamilyGroupData& familyGroupData)
 {
     TUInt32 nFamilyGroupID = 0;
@@ -579,18 +564,15 @@ TUInt32 GOrchidraSql::GetFamilyGroupEverythingForUUID(TDatabasePtr& db, const GU
     familyGroupData.uuidServerAssigned = familyGroupUuid;
     TUInt32 nFamilyID = 0;
     TUInt32 nFoundryID = 0;
-    CHK_ERR(kErr, kLogId,
-            GetFamilyGroupValuesByID(db, nFamilyGroupID, familyGroupData.scannedName,
+    CHK_SQL(GetFamilyGroupValuesByID(db, nFamilyGroupID, familyGroupData.scannedName,
                                      familyGroupData.eFontType, nFamilyID, nFoundryID,
                                      familyGroupData.nServerVersion));
-    CHK_ERR(kErr, kLogId, GetFamilyValueByID(db, familyGroupData.family.strValue, nFamilyID));
-    CHK_ERR(kErr, kLogId,
-            QueryForServerColumnValues(db, GFontFamilyTableDef::GetTableName(), nFamilyID,
+    CHK_SQL(GetFamilyValueByID(db, familyGroupData.family.strValue, nFamilyID));
+    CHK_SQL(QueryForServerColumnValues(db, GFontFamilyTableDef::GetTableName(), nFamilyID,
                                        familyGroupData.family.uuidServerAssigned,
                                        familyGroupData.family.nServerVersion));
-    CHK_ERR(kErr, kLogId, GetFoundryValueByID(db, familyGroupData.foundry.strValue, nFoundryID));
-    CHK_ERR(kErr, kLogId,
-            QueryForServerColumnValues(db, GFontFoundryTableDef::GetTableName(), nFoundryID,
+    CHK_SQL(GetFoundryValueByID(db, familyGroupData.foundry.strValue, nFoundryID));
+    CHK_SQL(QueryForServerColumnValues(db, GFontFoundryTableDef::GetTableName(), nFoundryID,
                                        familyGroupData.foundry.uuidServerAssigned,
                                        familyGroupData.foundry.nServerVersion));
     return CoreErrorCodes::kSuccess;
@@ -601,9 +583,9 @@ TUInt32 GOrchidraSql::UpdateLocation(TDatabasePtr& db, TUInt32 nFontID, EFontLoc
     CHK_SQL_DB(db);
     CHK_COND(kErr, kLogId, nFontID == 0, CoreErrorCodes::kInvalidParam);
     CHK_COND(kErr, kLogId, eLocation == kLocationType_Invalid, CoreErrorCodes::kInvalidParam);
-    CHK_ERR(kErr, kLogId,
-            db->ExecNonQuery("UPDATE " + FF::GetTableName() + " SET " + FF::GetFontLocationColumnName() +
-                                 " = ?1 WHERE " + PK() + " = ?2 ;",
+    CHK_SQL(db->ExecNonQuery("UPDATE " + FF::GetTableName() + " SET " +
+                                 FF::GetFontLocationColumnName() + " = ?1 WHERE " + PK() +
+                                 " = ?2 ;",
                              {static_cast<TSInt32>(eLocation), nFontID}));
     return CoreErrorCodes::kSuccess;
 }
@@ -611,9 +593,9 @@ TUInt32 GOrchidraSql::UpdateLocation(TDatabasePtr& db, TUInt32 nFontID, EFontLoc
 TUInt32 GOrchidraSql::SetFontCorrupt(TDatabasePtr& db, TUInt32 nFontID)
 {
     CHK_SQL_DB(db);
-    CHK_ERR(kErr, kLogId,
-            db->ExecNonQuery("UPDATE " + FF::GetTableName() + " SET " + FF::GetFontLocationColumnName() +
-                                 " = ?1 WHERE " + PK() + " = ?2 ;",
+    CHK_SQL(db->ExecNonQuery("UPDATE " + FF::GetTableName() + " SET " +
+                                 FF::GetFontLocationColumnName() + " = ?1 WHERE " + PK() +
+                                 " = ?2 ;",
                              {static_cast<TSInt32>(kLocationType_LeftInPlaceCorrupt), nFontID}));
     return CoreErrorCodes::kSuccess;
 }
