@@ -1182,6 +1182,90 @@ public:
     static TUInt32 InsertSystemFontsSet(TDatabasePtr& db, EFontLocationType eLocation,
                                         unsigned int& setID);
 
+    // -- Smart sets (GOrchidraSqlSmartSets.cpp) --
+    // Saved font searches: a name and the query as XML. Local changes pass
+    // the current time, server changes the server's date; a change applies
+    // only when its date is not earlier than the stored one, and marks the
+    // row as not uploaded. Deletions of sets the server knows leave
+    // tombstones for the next synchronisation.
+    static TUInt32 RenameSmartSet(TDatabasePtr& db, unsigned int smartSetID,
+                                  const std::string& strName,
+                                  const GDateTime& dateUpdated = GDateTime());
+    // Never changes a locked (built-in) smart set.
+    static TUInt32 SetSmartSetQuery(TDatabasePtr& db, unsigned int smartSetID,
+                                    const std::string& strQueryXml,
+                                    const GDateTime& dateUpdated = GDateTime());
+    static TUInt32 GetSmartSetQuery(TDatabasePtr& db, unsigned int smartSetID,
+                                    std::string& strQueryXml);
+    // Outputs read before a failure keep their new values; a NULL owner is
+    // kNoUserId.
+    static TUInt32 GetSmartSetInfo(TDatabasePtr& db, unsigned int smartSetID, std::string& strName,
+                                   std::string& strQueryXml, bool& bIsLocked, unsigned int& userID,
+                                   bool& bIsUploaded, GDateTime& dateUpdated);
+    static TUInt32 GetSmartSetUser(TDatabasePtr& db, unsigned int smartSetID, unsigned int& userID);
+    static TUInt32 DoesSmartSetExist(TDatabasePtr& db, unsigned int smartSetID, bool& bExists);
+    static TUInt32 GetLockedSmartSets(TDatabasePtr& db, TUInt32Vector& vSmartSetIDs);
+    // kNotFound with nobody logged in; emptied first.
+    static TUInt32 GetWorkgroupSmartSetUuidsForCurrentUser(TDatabasePtr& db, std::set<GUuid>& uuids);
+    static TUInt32 GetSmartSetIDsFromUuids(TDatabasePtr& db, const std::vector<GUuid>& uuids,
+                                           TUInt32Vector& vSmartSetIDs);
+    // One transaction; with bTombstone the server UUIDs of the deleted rows
+    // are kept in "DeletedSmartSets".
+    static TUInt32 DeleteSmartSets(TDatabasePtr& db, const TUInt32Vector& vSmartSetIDs,
+                                   bool bTombstone = true);
+    // By server UUID, with tombstones; the empty UUID matches nothing.
+    static TUInt32 DeleteSmartSets(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 ClearDeletedSmartSet(TDatabasePtr& db, const GUuid& uuid);
+
+    // -- Smart lists (GOrchidraSqlSmartSets.cpp) --
+    // Named search scopes kept as opaque XML. A list made in a client mode
+    // while a user is logged in belongs to that user; all others to nobody
+    // (NULL owner).
+    // The id is 0 before anything else.
+    static TUInt32 InsertSmartList(TDatabasePtr& db, const std::string& strName,
+                                   const std::string& strQueryXml, unsigned int& smartListID,
+                                   const GUuid& serverUuid, unsigned int serverVersion);
+    // Both outputs emptied first; kNotFound for an id without a row.
+    static TUInt32 GetSmartList(TDatabasePtr& db, unsigned int smartListID, std::string& strName,
+                                std::string& strQueryXml);
+    static TUInt32 RenameSmartList(TDatabasePtr& db, unsigned int smartListID,
+                                   const std::string& strName);
+    static TUInt32 SetSmartListQuery(TDatabasePtr& db, unsigned int smartListID,
+                                     const std::string& strQueryXml);
+    static TUInt32 DeleteSmartLists(TDatabasePtr& db, const TUInt32Vector& vSmartListIDs);
+    // The empty UUID matches nothing.
+    static TUInt32 DeleteSmartLists(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 DeleteSmartList(TDatabasePtr& db, unsigned int smartListID);
+    static TUInt32 DeleteSmartList(TDatabasePtr& db, const GUuid& uuid);
+    // kNotFound with nobody logged in; emptied first.
+    static TUInt32 GetSmartListUuidsForCurrentUser(TDatabasePtr& db, std::set<GUuid>& uuids);
+    static TUInt32 GetSmartListIDsFromUuids(TDatabasePtr& db, const std::vector<GUuid>& uuids,
+                                            TUInt32Vector& vSmartListIDs);
+
+    // -- Favourites (GOrchidraSqlFavorites.cpp) --
+    // One "Favorite" row per face and user; unmarking keeps the row (flag 0,
+    // not uploaded) so that the change reaches the server. The rows of this
+    // family belong to userID, by default kNoUserId, which the callers and
+    // the server merge use; reads take the same user.
+    // Marks or unmarks the faces now, not uploaded, in one transaction.
+    static TUInt32 SetFavoriteFonts(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                    bool bIsFavorite,
+                                    unsigned int userID = GServerUserTableDef::kNoUserId);
+    // Merges the server's state: inserted when absent, else taken over only
+    // when its date is later than the stored one. The empty date is
+    // kInvalidParam.
+    static TUInt32 UpsertFavoriteFont(TDatabasePtr& db, unsigned int fontID, bool bIsFavorite,
+                                      bool bUploaded, const GDateTime& dateUpdated);
+    // false first.
+    static TUInt32 GetFontIsFavorite(TDatabasePtr& db, unsigned int fontID, bool& bIsFavorite,
+                                     unsigned int userID = GServerUserTableDef::kNoUserId);
+    // Every column of the no-user rows of the faces, either flag.
+    static TUInt32 GetFavoritesRowsForFonts(TDatabasePtr& db, const TUInt32Set& fontIDs,
+                                            GSqliteResultset& rs);
+    static TUInt32 GetNumberOfFavoriteFonts(TDatabasePtr& db, unsigned int& count);
+    // The rows of every user of the faces, in one transaction.
+    static TUInt32 DeleteAllFavoritesForFonts(TDatabasePtr& db, const TUInt32Vector& vFontIDs);
+
     // ---- Libraries and users (GOrchidraSqlLibraries.cpp) ----
 
     // -- The login session and the logged-in user and server
