@@ -538,6 +538,19 @@ TUInt32 IdsOfQuery(GOrchidraSql::TDatabasePtr& db, const std::string& sql,
     return CoreErrorCodes::kSuccess;
 }
 
+// "AssetFile JOIN FontFaceFile ... JOIN FontFaceWorkgroup ...": each file
+// with the library links of the faces it carries.
+std::string FilesWithLibraryLinks()
+{
+    typedef GFontFaceWorkgroupTableDef FWG;
+    const std::string& af = AF::GetTableName();
+    const std::string& fff = FFF::GetTableName();
+    return af + " JOIN " + fff + " ON " + Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " +
+           Qualified(af, PK()) + " JOIN " + FWG::GetTableName() + " ON " +
+           Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) + " = " +
+           Qualified(fff, FFF::GetFontFaceFKColumnName());
+}
+
 // The platforms whose faces this system cannot activate, as an IN list.
 std::string ForeignPlatformsInList()
 {
@@ -628,17 +641,12 @@ TUInt32 GOrchidraSql::GetAssetsNotForCurrentUser(TDatabasePtr& db, bool bIsReady
     typedef GFontWorkgroupTableDef WG;
     typedef GFontWorkgroupUserTableDef WGU;
     const std::string& af = AF::GetTableName();
-    const std::string& fff = FFF::GetTableName();
     // Inner joins throughout: a library counts only through its member rows.
     const std::string sql =
         "SELECT " + PK() + " FROM " + af + " WHERE " + Qualified(af, AF::GetDeletedColumnName()) +
         " = ?1 AND " + Qualified(af, AF::GetIsReadyForUseColumnName()) + " = ?2 AND " + PK() +
-        " NOT IN ( SELECT " + Qualified(af, PK()) + " FROM " + af + " JOIN " + fff + " ON " +
-        Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " + Qualified(af, PK()) + " JOIN " +
-        FWG::GetTableName() + " ON " +
-        Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) + " = " +
-        Qualified(fff, FFF::GetFontFaceFKColumnName()) + " JOIN " + WG::GetTableName() + " ON " +
-        Qualified(WG::GetTableName(), PK()) + " = " +
+        " NOT IN ( SELECT " + Qualified(af, PK()) + " FROM " + FilesWithLibraryLinks() + " JOIN " +
+        WG::GetTableName() + " ON " + Qualified(WG::GetTableName(), PK()) + " = " +
         Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + " JOIN " +
         WGU::GetTableName() + " ON " +
         Qualified(WGU::GetTableName(), WGU::GetWorkgroupFKColumnName()) + " = " +
@@ -662,16 +670,11 @@ TUInt32 GOrchidraSql::GetAssetsForCurrentUser(TDatabasePtr& db, bool bIsReady, b
         return CoreErrorCodes::kSuccess;
     typedef GFontFaceWorkgroupTableDef FWG;
     const std::string& af = AF::GetTableName();
-    const std::string& fff = FFF::GetTableName();
-    const std::string sql = "SELECT DISTINCT " + Qualified(af, PK()) + " FROM " + af + " JOIN " +
-                            fff + " ON " + Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " +
-                            Qualified(af, PK()) + " JOIN " + FWG::GetTableName() + " ON " +
-                            Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) + " = " +
-                            Qualified(fff, FFF::GetFontFaceFKColumnName()) + " WHERE " +
-                            Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) +
-                            IdInList(vWorkgroupIDs) + " AND " +
-                            Qualified(af, AF::GetDeletedColumnName()) + " = ?1 AND " +
-                            Qualified(af, AF::GetIsReadyForUseColumnName()) + " = ?2 ;";
+    const std::string sql =
+        "SELECT DISTINCT " + Qualified(af, PK()) + " FROM " + FilesWithLibraryLinks() + " WHERE " +
+        Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + IdInList(vWorkgroupIDs) +
+        " AND " + Qualified(af, AF::GetDeletedColumnName()) + " = ?1 AND " +
+        Qualified(af, AF::GetIsReadyForUseColumnName()) + " = ?2 ;";
     CHK_SQL(IdsOfQuery(db, sql, {bDeleted, bIsReady}, vAssetIDs));
     return CoreErrorCodes::kSuccess;
 }
@@ -715,15 +718,11 @@ TUInt32 GOrchidraSql::GetAssetsNotDownloaded(TDatabasePtr& db, TUInt32 nWorkgrou
     vAssetIDs.clear();
     typedef GFontFaceWorkgroupTableDef FWG;
     const std::string& af = AF::GetTableName();
-    const std::string& fff = FFF::GetTableName();
     const std::string& ff = FF::GetTableName();
     const std::string sql =
-        "SELECT DISTINCT " + Qualified(af, PK()) + " FROM " + af + " JOIN " + fff + " ON " +
-        Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " + Qualified(af, PK()) + " JOIN " +
-        ff + " ON " + Qualified(fff, FFF::GetFontFaceFKColumnName()) + " = " + Qualified(ff, PK()) +
-        " JOIN " + FWG::GetTableName() + " ON " +
-        Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) + " = " +
-        Qualified(fff, FFF::GetFontFaceFKColumnName()) + " WHERE " +
+        "SELECT DISTINCT " + Qualified(af, PK()) + " FROM " + FilesWithLibraryLinks() + " JOIN " +
+        ff + " ON " + Qualified(FFF::GetTableName(), FFF::GetFontFaceFKColumnName()) + " = " +
+        Qualified(ff, PK()) + " WHERE " +
         Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + " = ?1 AND " +
         Qualified(af, AF::GetIsReadyForUseColumnName()) + " = 0 AND " +
         Qualified(ff, FF::GetPlatformTypeColumnName()) + " NOT" + ForeignPlatformsInList() + ";";
