@@ -68,8 +68,8 @@ public:
     // a savepoint inside the caller's transaction, recording exactly when it
     // does; alone they record nothing. A read that expects one row fails
     // with kNotFound for none and kFatalError for more, unless noted.
-    // Sources: GOrchidraSqlFonts.cpp (faces, family groups, metadata),
-    // GOrchidraSqlFontIdentifiers.cpp (identifiers, server metadata query).
+    // Sources: GOrchidraSqlFonts.cpp (faces, family groups, metadata), and
+    // the files the sub-sections below name.
 
     // -- Storing faces and family groups --
     //
@@ -392,7 +392,7 @@ public:
                              const std::vector<TUInt32>& vSrcContainerIDs, TUInt32 nDestContainerID,
                              ETypeMoveFont eMoveType);
 
-    // -- Font identifiers and the server metadata query --
+    // -- Font identifiers and the server metadata query (GOrchidraSqlFontIdentifiers.cpp) --
 
     // The font identifier: PostScript name, foundry, version, type number,
     // platform number and GlyphSeal checksum joined by ":CRV:". Texts go in
