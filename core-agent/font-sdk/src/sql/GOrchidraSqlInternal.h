@@ -68,6 +68,14 @@ const GDateTime& DateOrNow(const GDateTime& date, const GDateTime& now);
 std::string IdInList(const std::vector<TUInt32>& ids);
 std::string UuidInList(const std::vector<GUuid>& uuids);
 
+// Runs "<head> (?, ...), (?, ...) ..." over the rows, many rows a
+// statement: one row is one VALUES tuple of the row's values, in order.
+// Each row is inserted as its own would be (OR IGNORE and triggers act per
+// row); the first failing statement's code is returned. Run it inside a
+// transaction so that a failure leaves none of the rows.
+TUInt32 InsertRows(TDatabasePtr& db, const std::string& strHead,
+                   const std::vector<GSqliteBindValues>& rows);
+
 // ---- The logged-in user (GOrchidraSqlSessions.cpp) ----
 
 // The logged-in user's id, or GServerUserTableDef::kNoUserId (success) when

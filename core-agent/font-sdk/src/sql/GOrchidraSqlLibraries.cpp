@@ -305,12 +305,17 @@ TUInt32 GOrchidraSql::AddFontsToWorkgroup(TDatabasePtr& db, const std::vector<SF
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vFonts.empty(), CoreErrorCodes::kInvalidParam);
     GScopedSqliteTransaction transaction;
     CHK_SQL(transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
-    const std::string sql = "INSERT OR IGNORE INTO " + TFaceWorkgroup::GetTableName() + " ( " +
-                            TFaceWorkgroup::GetFontFaceFKColumnName() + ", " +
-                            TFaceWorkgroup::GetWorkgroupFKColumnName() + ", " +
-                            TFaceWorkgroup::GetWebFontUUIDColumnName() + " ) VALUES ( ?, ?, ? ) ; ";
+    // A face already in the library is skipped, row by row.
+    std::vector<GSqliteBindValues> rows;
+    rows.reserve(vFonts.size());
     for (const SFontAddedInfo& font : vFonts)
-        CHK_SQL(db->ExecNonQuery(sql, {font.nFontID, workgroupID, font.webFontUUID.GetString()}));
+        rows.push_back({font.nFontID, workgroupID, font.webFontUUID.GetString()});
+    CHK_SQL(OrchidraSql::InsertRows(db,
+                                    "INSERT OR IGNORE INTO " + TFaceWorkgroup::GetTableName() + " ( " +
+                                        TFaceWorkgroup::GetFontFaceFKColumnName() + ", " +
+                                        TFaceWorkgroup::GetWorkgroupFKColumnName() + ", " +
+                                        TFaceWorkgroup::GetWebFontUUIDColumnName() + " ) VALUES",
+                                    rows));
     CHK_SQL(transaction.Commit());
     return 0;
 }

@@ -147,24 +147,38 @@ TUInt32 GOrchidraSql::AddRecursiveSetActivationStateJoinToQuery(
     activationStateTempTable.reset(new GScopedSqliteTempTable(spTableDef, db));
     GScopedSqliteTransaction transaction;
     CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
-    // Over the set and its descendants: nothing active, all permanently,
-    // all temporarily, else mixed. A tree lies in one library, so each
-    // existing set gets one row.
+    // Over the set and its descendants (the sets whose lineage holds
+    // "/<set>/"): nothing active, all permanently, all temporarily, else
+    // mixed. A tree lies in one library, so each existing set gets one row.
+    // One statement for all sets: every lineage is split once into the
+    // ancestor ids it lists, instead of one LIKE scan of the table per set.
+    const std::string& sep = TSet::GetLineageSeparator();
+    const std::string sepText = GSqliteDatabase::EscapeString(sep);
+    const std::string ids = IdInList(vSetIDs);
+    const std::string& lineage = TSet::GetLineageColumnName();
     const std::string perm = "SUM(" + SetColumn(TSet::GetPermActiveFontCountColumnName()) + ")";
     const std::string temp = "SUM(" + SetColumn(TSet::GetTempActiveFontCountColumnName()) + ")";
     const std::string all = "SUM(" + SetColumn(TSet::GetFontCountColumnName()) + ")";
     const std::string sql =
-        "INSERT INTO " + GSetActivationStateTempTableDef::GetTableName() + " ( " +
+        "WITH RECURSIVE ancestors ( member, rest, ancestor ) AS ( SELECT " + PK() + ", substr( " +
+        lineage + ", " + std::to_string(sep.size() + 1) + " ), NULL FROM " + TSet::GetTableName() +
+        " UNION ALL SELECT member, substr( rest, instr( rest, " + sepText + " ) + " +
+        std::to_string(sep.size()) + " ), CAST( substr( rest, 1, instr( rest, " + sepText +
+        " ) - 1 ) AS INTEGER ) FROM ancestors WHERE instr( rest, " + sepText +
+        " ) > 0 ), trees ( root, member ) AS ( SELECT " + PK() + ", " + PK() + " FROM " +
+        TSet::GetTableName() + " WHERE " + PK() + ids + " UNION ALL SELECT ancestor, member FROM "
+        "ancestors WHERE ancestor" + ids + ") INSERT INTO " +
+        GSetActivationStateTempTableDef::GetTableName() + " ( " +
         GSetActivationStateTempTableDef::GetSetFKColumnName() + ", " +
-        GSetActivationStateTempTableDef::GetActivationStateColumnName() + " ) SELECT ?1, CASE WHEN " +
-        perm + " + " + temp + " = 0 THEN " + std::to_string(kActivationState_NoneActive) +
-        " WHEN " + all + " = " + perm + " THEN " + std::to_string(kActivationState_AllPermActive) +
-        " WHEN " + all + " = " + temp + " THEN " + std::to_string(kActivationState_AllTempActive) +
-        " ELSE " + std::to_string(kActivationState_MixedActive) + " END FROM " +
-        TSet::GetTableName() + " WHERE " + SetColumn(PK()) + " = ?1 OR " + DescendantOf("?1") +
-        " GROUP BY " + SetColumn(TSet::GetWorkgroupFKColumnName()) + " ;";
-    for (unsigned int setID : vSetIDs)
-        CHK_SQL(db->ExecNonQuery(sql, {setID}));
+        GSetActivationStateTempTableDef::GetActivationStateColumnName() +
+        " ) SELECT trees.root, CASE WHEN " + perm + " + " + temp + " = 0 THEN " +
+        std::to_string(kActivationState_NoneActive) + " WHEN " + all + " = " + perm + " THEN " +
+        std::to_string(kActivationState_AllPermActive) + " WHEN " + all + " = " + temp + " THEN " +
+        std::to_string(kActivationState_AllTempActive) + " ELSE " +
+        std::to_string(kActivationState_MixedActive) + " END FROM trees JOIN " +
+        TSet::GetTableName() + " ON " + SetColumn(PK()) + " = trees.member GROUP BY trees.root, " +
+        SetColumn(TSet::GetWorkgroupFKColumnName()) + " ;";
+    CHK_SQL(db->ExecNonQuery(sql));
     CHK_SQL(transaction.Commit());
     query.AddJoinClause(" JOIN " + GSetActivationStateTempTableDef::GetTableName() + " ON " +
                         GSetActivationStateTempTableDef::GetSetFKColumnName() + " = " +

@@ -90,12 +90,16 @@ TUInt32 InsertSetRow(GOrchidraSql::TDatabasePtr& db, std::string strName, unsign
 TUInt32 InsertSetMemberships(GOrchidraSql::TDatabasePtr& db, const TUInt32Vector& vSetIds,
                              const std::vector<TUInt32>& vFontIds)
 {
-    const std::string sql = "INSERT OR IGNORE INTO " + TFaceSet::GetTableName() + " ( " +
-                            TFaceSet::GetSetFKColumnName() + ", " +
-                            TFaceSet::GetFontFaceFKColumnName() + " ) VALUES ( ?, ? ) ;";
+    std::vector<GSqliteBindValues> rows;
+    rows.reserve(vSetIds.size() * vFontIds.size());
     for (unsigned int setID : vSetIds)
         for (TUInt32 fontID : vFontIds)
-            CHK_SQL(db->ExecNonQuery(sql, {setID, fontID}));
+            rows.push_back({setID, fontID});
+    CHK_SQL(InsertRows(db,
+                       "INSERT OR IGNORE INTO " + TFaceSet::GetTableName() + " ( " +
+                           TFaceSet::GetSetFKColumnName() + ", " + TFaceSet::GetFontFaceFKColumnName() +
+                           " ) VALUES",
+                       rows));
     return 0;
 }
 
