@@ -238,6 +238,30 @@ static void BM_PlainActivationStateOf1000SetTrees(benchmark::State& state)
 }
 BENCHMARK(BM_PlainActivationStateOf1000SetTrees)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Times `addFonts` on an emptied link table, kFonts links each time.
+template <typename TAddFonts>
+void RunAddFonts(benchmark::State& state, RawConnection& raw, TAddFonts addFonts)
+{
+    long long links = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const bool cleared = raw.Exec("DELETE FROM FontFaceWorkgroup;");
+        state.ResumeTiming();
+        if (!cleared || !addFonts())
+        {
+            state.SkipWithError("adding the fonts failed");
+            break;
+        }
+        state.PauseTiming();
+        links = CountLinks(raw);
+        state.ResumeTiming();
+    }
+    state.counters["links"] = static_cast<double>(links);
+    state.counters["fonts_per_s"] =
+        benchmark::Counter(kFonts, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 static void BM_AddFontsToWorkgroup100k(benchmark::State& state)
 {
     GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true);
@@ -246,24 +270,8 @@ static void BM_AddFontsToWorkgroup100k(benchmark::State& state)
     for (int font = 1; font <= kFonts; ++font)
         fonts.push_back(SFontAddedInfo(static_cast<TUInt32>(font)));
     RawConnection raw;
-    long long links = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        const bool cleared = raw.Exec("DELETE FROM FontFaceWorkgroup;");
-        state.ResumeTiming();
-        if (!db || !cleared || GOrchidraSql::AddFontsToWorkgroup(db, fonts, 2) != 0)
-        {
-            state.SkipWithError("AddFontsToWorkgroup failed");
-            break;
-        }
-        state.PauseTiming();
-        links = CountLinks(raw);
-        state.ResumeTiming();
-    }
-    state.counters["links"] = static_cast<double>(links);
-    state.counters["fonts_per_s"] =
-        benchmark::Counter(kFonts, benchmark::Counter::kIsIterationInvariantRate);
+    RunAddFonts(state, raw,
+                [&]() { return db && GOrchidraSql::AddFontsToWorkgroup(db, fonts, 2) == 0; });
     db.reset();
     GSqliteDatabaseConnMgr::GetSharedInstance().ClearDatabaseConnections();
 }
@@ -272,23 +280,6 @@ BENCHMARK(BM_AddFontsToWorkgroup100k)->Unit(benchmark::kMillisecond)->Iterations
 static void BM_PlainPreparedInsert100kFonts(benchmark::State& state)
 {
     RawConnection raw;
-    long long links = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        const bool cleared = raw.Exec("DELETE FROM FontFaceWorkgroup;");
-        state.ResumeTiming();
-        if (!cleared || !PlainAddFonts(raw, 2))
-        {
-            state.SkipWithError("plain statements failed");
-            break;
-        }
-        state.PauseTiming();
-        links = CountLinks(raw);
-        state.ResumeTiming();
-    }
-    state.counters["links"] = static_cast<double>(links);
-    state.counters["fonts_per_s"] =
-        benchmark::Counter(kFonts, benchmark::Counter::kIsIterationInvariantRate);
+    RunAddFonts(state, raw, [&]() { return PlainAddFonts(raw, 2); });
 }
 BENCHMARK(BM_PlainPreparedInsert100kFonts)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -6,6 +6,7 @@
 
 #include "GOrchidraSchemaDef.h"
 #include "GSqliteQuery.h"
+#include "GSqliteResultset.h"
 #include "GSqliteTableDef.h"
 
 namespace OrchidraSql
@@ -60,6 +61,18 @@ std::string IdInList(const std::vector<TUInt32>& ids)
 std::string UuidInList(const std::vector<GUuid>& uuids)
 {
     return SequenceToInOperatorSql(uuids.begin(), uuids.end(), true);
+}
+
+TUInt32 QueryIds(TDatabasePtr& db, const std::string& strSql, const GSqliteBindValues& params,
+                 std::vector<TUInt32>& ids)
+{
+    ids.clear();
+    CHK_SQL_DB(db);
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, strSql, params));
+    if (rs.GetRowCount() > 0)
+        CHK_ERR(kErr, kLogId, rs.GetColumnAsTUInt32Vector(0u, ids));
+    return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 InsertRows(TDatabasePtr& db, const std::string& strHead,

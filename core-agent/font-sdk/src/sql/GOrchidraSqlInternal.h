@@ -68,6 +68,11 @@ const GDateTime& DateOrNow(const GDateTime& date, const GDateTime& now);
 std::string IdInList(const std::vector<TUInt32>& ids);
 std::string UuidInList(const std::vector<GUuid>& uuids);
 
+// Runs a query of one id column into ids, which is emptied first; no row
+// leaves it empty (success).
+TUInt32 QueryIds(TDatabasePtr& db, const std::string& strSql, const GSqliteBindValues& params,
+                 std::vector<TUInt32>& ids);
+
 // Runs "<head> (?, ...), (?, ...) ..." over the rows, many rows a
 // statement: one row is one VALUES tuple of the row's values, in order.
 // Each row is inserted as its own would be (OR IGNORE and triggers act per

@@ -215,14 +215,10 @@ TUInt32 GOrchidraSql::GetWorkgroupIDsForType(TDatabasePtr& db, EWorkgroupType eT
                                              TUInt32Vector& vWorkgroupIDs)
 {
     CHK_SQL_DB(db);
-    vWorkgroupIDs.clear();
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs,
-                          "SELECT " + PK() + " FROM " + TWorkgroup::GetTableName() + " WHERE " +
-                              TWorkgroup::GetTypeColumnName() + " = ?1 ;",
-                          {EnumText(eType)}));
-    if (rs.GetRowCount() > 0)
-        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, vWorkgroupIDs));
+    CHK_SQL(OrchidraSql::QueryIds(db,
+                                  "SELECT " + PK() + " FROM " + TWorkgroup::GetTableName() + " WHERE " +
+                                      TWorkgroup::GetTypeColumnName() + " = ?1 ;",
+                                  {EnumText(eType)}, vWorkgroupIDs));
     return 0;
 }
 
@@ -232,17 +228,15 @@ TUInt32 GOrchidraSql::GetWorkgroupIDsByTypes(TDatabasePtr& db,
 {
     CHK_SQL_DB(db);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, types.empty(), CoreErrorCodes::kInvalidParam);
-    vWorkgroupIDs.clear();
     std::vector<std::string> typeTexts;
     for (EWorkgroupType eType : types)
         typeTexts.push_back(EnumText(eType));
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, "SELECT DISTINCT " + PK() + " FROM " + TWorkgroup::GetTableName() +
-                                   " WHERE " + TWorkgroup::GetTypeColumnName() +
-                                   SequenceToInOperatorSql(typeTexts.begin(), typeTexts.end(), true) +
-                                   ";"));
-    if (rs.GetRowCount() > 0)
-        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, vWorkgroupIDs));
+    CHK_SQL(OrchidraSql::QueryIds(db,
+                                  "SELECT DISTINCT " + PK() + " FROM " + TWorkgroup::GetTableName() +
+                                      " WHERE " + TWorkgroup::GetTypeColumnName() +
+                                      SequenceToInOperatorSql(typeTexts.begin(), typeTexts.end(), true) +
+                                      ";",
+                                  {}, vWorkgroupIDs));
     return 0;
 }
 

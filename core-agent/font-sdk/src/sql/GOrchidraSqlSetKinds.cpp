@@ -62,16 +62,6 @@ std::string InListOf(const TContainer& ids)
     return SequenceToInOperatorSql(ids.begin(), ids.end(), false);
 }
 
-// A query whose one id column fills the output; no row leaves it empty.
-TUInt32 ReadIdColumn(GOrchidraSql::TDatabasePtr& db, const std::string& sql,
-                     const GSqliteBindValues& params, TUInt32Vector& ids)
-{
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, sql, params));
-    if (rs.GetRowCount() > 0)
-        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, ids));
-    return 0;
-}
 }  // namespace
 
 // ---- Set data ----
@@ -224,7 +214,7 @@ TUInt32 GOrchidraSql::GetWorkgroupSetIDs(TDatabasePtr& db, const TUInt32Vector& 
         sql += " )";
         params = {user};
     }
-    CHK_SQL(ReadIdColumn(db, sql + " ;", params, vSetIDs));
+    CHK_SQL(QueryIds(db, sql + " ;", params, vSetIDs));
     return 0;
 }
 
@@ -337,7 +327,7 @@ TUInt32 GOrchidraSql::GetFontIdsFromServerPermActiveSets(TDatabasePtr& db, TUInt
         SetColumn(TSet::GetIsServerPermActiveColumnName()) + " = 1 AND ( ( " + type + " = " +
         std::to_string(kSetType_Private) + " AND " + SetColumn(TSet::GetUserFKColumnName()) +
         " = ?1 ) OR " + type + " = " + std::to_string(kSetType_Shared) + " ) ;";
-    CHK_SQL(ReadIdColumn(db, sql, {user}, vFontIds));
+    CHK_SQL(QueryIds(db, sql, {user}, vFontIds));
     return 0;
 }
 
@@ -365,7 +355,7 @@ TUInt32 GOrchidraSql::GetSPASFromSets(TDatabasePtr& db, const TUInt32Vector& vSe
     CHK_SQL_DB(db);
     if (vSetIDs.empty())
         return 0;
-    CHK_SQL(ReadIdColumn(db,
+    CHK_SQL(QueryIds(db,
                          "SELECT " + PK() + " FROM " + TSet::GetTableName() + " WHERE " +
                              TSet::GetIsServerPermActiveColumnName() + " = 1 AND " + PK() +
                              IdInList(vSetIDs) + ";",
@@ -459,7 +449,7 @@ TUInt32 GOrchidraSql::GetFontIdsFromAppIdentifier(TDatabasePtr& db, const std::s
     if (upper.empty())
         return 0;
     TUInt32Vector vAppSets;
-    CHK_SQL(ReadIdColumn(db,
+    CHK_SQL(QueryIds(db,
                          "SELECT " + PK() + " FROM " + TSet::GetTableName() + " WHERE " +
                              TSet::GetAppIdentifierColumnName() + " = ?1 ;",
                          {upper}, vAppSets));
@@ -474,7 +464,7 @@ TUInt32 GOrchidraSql::GetFontIdsFromAppIdentifier(TDatabasePtr& db, const std::s
         vSets.insert(vSets.end(), vDescendants.begin(), vDescendants.end());
     }
     // The faces of those sets, whoever is logged in and in every library.
-    CHK_SQL(ReadIdColumn(db,
+    CHK_SQL(QueryIds(db,
                          "SELECT DISTINCT " + TFaceSet::GetFontFaceFKColumnName() + " FROM " +
                              TFaceSet::GetTableName() + " WHERE " + TFaceSet::GetSetFKColumnName() +
                              IdInList(vSets) + ";",

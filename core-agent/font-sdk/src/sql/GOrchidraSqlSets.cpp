@@ -103,17 +103,6 @@ TUInt32 InsertSetMemberships(GOrchidraSql::TDatabasePtr& db, const TUInt32Vector
     return 0;
 }
 
-// Runs a query of one id column; no row leaves the output empty.
-TUInt32 QueryIds(GOrchidraSql::TDatabasePtr& db, const std::string& sql,
-                 const GSqliteBindValues& params, TUInt32Vector& ids)
-{
-    ids.clear();
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, sql, params));
-    if (rs.GetRowCount() > 0)
-        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, ids));
-    return 0;
-}
 }  // namespace
 
 // ---- Creating and renaming ----
