@@ -25,9 +25,11 @@
 #include <vector>
 
 #include "GDateTime.h"
+#include "GFontActivationTableDef.h"
 #include "GFontFaceTableDef.h"
 #include "GFontSetTableDef.h"
 #include "GFontWorkgroupTableDef.h"
+#include "GOrchidraActivationTypes.h"
 #include "GOrchidraAttributeType.h"
 #include "GOrchidraFontMetaData.h"
 #include "GSqliteQuery.h"
@@ -35,6 +37,7 @@
 #include "GUuid.h"
 #include "SFontAddedInfo.h"
 
+class GFileSystemSpec;
 class GSqliteDatabase;
 class GSqliteResultset;
 class GSqliteSimpleOperator;
@@ -301,6 +304,178 @@ public:
                                              std::string& strFamilyGroupName);
 
     // ---- Activation (GOrchidraSqlActivation.cpp) ----
+    // Activation state of faces per user, preview activations per process,
+    // the files and paths behind activations, system fonts and allowed
+    // system font files, duplicates and candidate lists. The implicit user
+    // of an operation is the logged-in user in the client modes (no user,
+    // 0, without a session) and always no user in standalone mode; every
+    // operation that works for the implicit user writes and reads rows of
+    // that one user. Writes of several statements run in one scoped
+    // transaction (a savepoint inside the caller's).
+
+    // The value GetActiveFontIDs callers pass to leave server-permanent
+    // activations out.
+    static constexpr bool kExcludeServerPermActiveFonts = false;
+
+    // State records (GOrchidraSqlActivation.cpp).
+    // Replaces the face's record for the user as a whole: its file links go,
+    // the row is inserted or updated (keeping its id) and linked to every
+    // current file of the face; kActivationMode_inactive with id 0 removes
+    // it. kInvalidParam for kActivationMode_invalid, kNotFound for a face
+    // that does not exist; nothing remains of a failed call.
+    static TUInt32 SetActivationState(TDatabasePtr& db, TUInt32 faceID, EActivationMode mode,
+                                      unsigned long long activationID = 0);
+    static TUInt32 SetActivationState(TDatabasePtr& db, TUInt32 userID, TUInt32 faceID,
+                                      EActivationMode mode, unsigned long long activationID);
+    // The faces' rows with their links: every user's, or the implicit user's.
+    static TUInt32 DeleteFontActivationRows(TDatabasePtr& db, const std::vector<TUInt32>& faceIDs,
+                                            bool bFilterByUser = false);
+    // The examined faces the implicit user holds active (system activations
+    // of any user and server-permanent ones only when asked); one entry per
+    // matching row, emptied first.
+    static TUInt32 GetActiveFontIDs(TDatabasePtr& db, const std::vector<TUInt32>& faceIDs,
+                                    std::vector<TUInt32>& activeIDs, bool bIncludeSystemFonts,
+                                    bool bIncludeServerPermActiveFonts);
+    // One entry per examined face that exists: active for the implicit user,
+    // or preview-activated by the process.
+    static TUInt32 GetFontIsActivated(TDatabasePtr& db, TUInt32 processID,
+                                      const std::vector<TUInt32>& faceIDs,
+                                      std::map<TUInt32, bool>& activated);
+    // Faces with a design-mode row of any user (emptied first).
+    static TUInt32 GetAllDesignActivatedFontIDs(TDatabasePtr& db, std::vector<TUInt32>& faceIDs);
+    // Whether the user holds a permanent activation linked to the file.
+    static TUInt32 IsAssetPermActiveForUser(TDatabasePtr& db, TUInt32 assetFileID, TUInt32 userID,
+                                            bool& bPermActive);
+    // One row per active vault face (any user) and dizovari file, columns
+    // named by their query column ids.
+    static TUInt32 GetActiveFontsInVault(TDatabasePtr& db, GSqliteResultset& rs);
+    // Faces at the temporary left-in-place location (emptied first).
+    static TUInt32 GetAllTemporaryFonts(TDatabasePtr& db, std::vector<TUInt32>& faceIDs);
+    // Appends each face that a library of the logged-in user (other than the
+    // all-server-fonts and administration libraries) lets the user activate.
+    // kNotFound without a session.
+    static TUInt32 GetFontsCurrentUserCanActivate(TDatabasePtr& db,
+                                                  const std::vector<TUInt32>& faceIDs,
+                                                  std::vector<TUInt32>& allowedIDs);
+
+    // Preview activations (GOrchidraSqlPreviewActivation.cpp). A process
+    // changes only rows of its own process id; the file group of a face in
+    // a process is its rows linked to the face's first asset file.
+    // One more reference of the process on the face. A new row starts at 1,
+    // pending, with its links to every file of the face (kNotFound for a
+    // face without files: no row stays). The outputs are the stored count,
+    // sub-token and pending flag after the call.
+    static TUInt32 AddPreviewActivationReference(TDatabasePtr& db, TUInt32 faceID,
+                                                 TUInt32 processID, TUInt32& refCount,
+                                                 TActivationToken& subToken, bool& bPending);
+    // Links the preview row to every file of the face; kNotFound (Debug)
+    // for a face without files.
+    static TUInt32 InsertFontPreviewActivationFile(TDatabasePtr& db, TUInt32 faceID,
+                                                   TUInt32 previewActivationID);
+    // Records the OS handles and clears pending; a face of the activated file
+    // without a row of the process gets a sibling row (count 0).
+    static TUInt32 UpdatePreviewActivation(TDatabasePtr& db, TUInt32 faceID, TUInt32 processID,
+                                           TActivationToken activationToken,
+                                           TActivationToken subToken);
+    // Drops one reference of the face, or, for a group count below 2, the
+    // whole file group with its links. kFatalError when the face does not
+    // have exactly one row, or its count is 0, where one is to be dropped.
+    static TUInt32 RemovePreviewActivationReference(TDatabasePtr& db, TUInt32 faceID,
+                                                    TUInt32 processID, TUInt32 groupRefCount);
+    // The file group's reference count and the face's own token (0 and 0
+    // when the process does not preview it).
+    static TUInt32 GetPreviewActivationRefCount(TDatabasePtr& db, TUInt32 faceID,
+                                                TUInt32 processID, TUInt32& groupRefCount,
+                                                TActivationToken& activationToken);
+    // Face ids and tokens of the process's rows, pairwise (emptied first).
+    static TUInt32 GetAllPreviewsForProcess(TDatabasePtr& db, TUInt32 processID,
+                                            std::vector<TUInt32>& faceIDs,
+                                            std::vector<TActivationToken>& tokens);
+    // kNotFound (Debug) when no process holds a preview.
+    static TUInt32 GetAllPreviewActivationProcessIDs(TDatabasePtr& db,
+                                                     std::set<TUInt32>& processIDs);
+    // Whether a process outside the set holds a preview linked to the file.
+    static TUInt32 IsAssetPreviewedActivatedInOtherProcesses(
+        TDatabasePtr& db, TUInt32 assetFileID, const std::set<TUInt32>& excludedProcessIDs,
+        bool& bPreviewed);
+    // Every preview linked to the file (any process), with all its links.
+    static TUInt32 DeletePreviewActivationsForAssetID(TDatabasePtr& db, TUInt32 assetFileID);
+    // Every preview of the processes, with its links; an empty list deletes nothing.
+    static TUInt32 DeletePreviewActivationsForProcessIDs(TDatabasePtr& db,
+                                                         const std::vector<TUInt32>& processIDs);
+
+    // Activation files and paths (GOrchidraSqlActivationFiles.cpp).
+    // The calling process's folder for design copies: the design-fonts
+    // folder of the vault root and the process id. kInvalidParam for an
+    // empty root; nothing is created.
+    static TUInt32 GetProcessFontPath(const std::string& vaultRoot, std::string& basePath);
+    // Every face stored in the file (looked up by its path below the vault
+    // folder, or its full path outside it) with its PostScript name and the
+    // implicit user's activation token and mode (0 and 0 without a row);
+    // the four lists are parallel and emptied first. kNotFound (Debug) when
+    // the file holds no face.
+    static TUInt32 GetFacesForActivationFile(TDatabasePtr db, const GFileSystemSpec& file,
+                                             std::vector<std::string>& postscriptNames,
+                                             std::vector<TActivationToken>& tokens,
+                                             std::vector<TUInt32>& faceIDs,
+                                             std::vector<TUInt32>& modes);
+    // The faces with a file below the folder, compared as stored paths from
+    // their start and byte for byte (quotes, "%" and "_" match themselves).
+    // kInvalidParam for an empty path; kNotFound, the set untouched, for none.
+    static TUInt32 FontFacesWithAssetsInDir(TDatabasePtr& db, const std::string& strDirPath,
+                                            std::set<TUInt32>& faceIDs);
+    // The type of the face stored in the file at this full path; kNotFound
+    // (Debug) when there is none.
+    static TUInt32 GetFontTypeFromPath(TDatabasePtr& db, const GFileSystemSpec& file,
+                                       EFontType& fontType);
+    // The font records of the files at the paths (exactly as passed), one
+    // row per file, face and activation row, columns named by their query
+    // column ids; files without a face, faces without a scanned foundry
+    // give no row. An empty list leaves rs as it was.
+    static TUInt32 GetGFontActivationManagerResultSetFromPaths(TDatabasePtr& db,
+                                                               const std::vector<std::string>& paths,
+                                                               GSqliteResultset& rs);
+
+    // System fonts (GOrchidraSqlSystemFonts.cpp). One statement each, in the
+    // caller's transaction; file names are kept upper-cased (ASCII).
+    static TUInt32 SetSystemFontKind(TDatabasePtr& db, TUInt32 faceID, ESystemFontKind kind);
+    // Whether the face lies at a system location (4 to 8); false for no face.
+    static TUInt32 IsSystemFont(TDatabasePtr& db, const TUInt32& faceID, bool& bSystemFont);
+    // How many of the listed faces (each counted once) lie at system locations.
+    static TUInt32 GetSystemFontCount(TDatabasePtr& db, const std::vector<TUInt32>& faceIDs,
+                                      TUInt32& count);
+    // The allowed file names of one server (emptied first).
+    static TUInt32 GetAllowedSystemFontFileNames(TDatabasePtr& db, TUInt32 serverID,
+                                                 std::set<std::string>& fileNames);
+    // A name the server's list holds already keeps its UUID and version.
+    static TUInt32 InsertAllowedSystemFontFileName(TDatabasePtr& db, TUInt32 serverID,
+                                                   const std::string& fileName, const GUuid& uuid,
+                                                   TUInt32 nServerVersion);
+    static TUInt32 DeleteAllowedSystemFontFileName(TDatabasePtr& db, TUInt32 serverID,
+                                                   const std::string& fileName);
+    // Every entry of the UUID, whatever its server (the empty UUID: every
+    // entry made locally).
+    static TUInt32 DeleteAllowedSystemFontFileName(TDatabasePtr& db, const GUuid& uuid);
+
+    // Duplicates and candidate lists (GOrchidraSqlFontLists.cpp). Read only.
+    // The SELECT (without ";") of every face sharing its PostScript name or
+    // GlyphSeal checksum (the two column ids accepted) with another face, in
+    // the library or, for 0, anywhere; kNotFound (Debug) for a library that
+    // does not exist. The text is left as it was on failure.
+    static TUInt32 GetFindDuplicatesSql(TDatabasePtr& db, const std::string& strColumnID,
+                                        TUInt32 workgroupID, std::string& strSql);
+    // Faces of the libraries sharing the source face's assigned
+    // classification and/or one of its assigned styles (emptied first).
+    // kInvalidParam for source 0 or no library.
+    static TUInt32 GetFontIDsFromWorkgroupsMatchingClassificationAndStyles(
+        TDatabasePtr& db, TUInt32 sourceFaceID, const std::vector<TUInt32>& workgroupIDs,
+        bool bMatchClassification, bool bMatchStyles, std::set<TUInt32>& faceIDs);
+    // The faces the similar-font index renders: not of the other platform;
+    // in client modes only those of the user's libraries (the system-fonts
+    // library without a session); in standalone mode no web faces unless a
+    // user is logged in.
+    static TUInt32 GetIndexableFontsForKinseeker(TDatabasePtr& db, std::set<TUInt32>& faceIDs);
+    static TUInt32 GetAllFontIDs(TDatabasePtr& db, std::vector<TUInt32>& faceIDs);
 
     // ---- Attributes (GOrchidraSqlAttributes.cpp) ----
     // Value rows of keywords, foundries, classifications, families, styles
@@ -1021,6 +1196,12 @@ public:
     // The one library of type 4; the id is 0 before anything else. kNotFound
     // (Debug) when there is none, kFatalError for more.
     static TUInt32 GetSystemFontsWorkgroupId(TDatabasePtr& db, unsigned int& workgroupID);
+    // Whether exactly one library has the id; untouched when the query fails.
+    static TUInt32 DoesWorkgroupExist(TDatabasePtr& db, TUInt32 workgroupID, bool& bExists);
+    // The libraries of the logged-in user (none without a session), the
+    // system-fonts library only when bIncludeSystemFonts; emptied first.
+    static TUInt32 GetAllWorkgroupsForCurrentUser(TDatabasePtr& db, bool bIncludeSystemFonts,
+                                                  TUInt32Vector& vWorkgroupIDs);
     // The permissions row of a membership; kNotFound (Debug) when the user is
     // no member, kFatalError for more rows; output written only on success.
     static TUInt32 GetWorkgroupUserPermissionsID(TDatabasePtr& db, unsigned int userID,

@@ -37,6 +37,10 @@ GFontPreviewActivationTableDef::GFontPreviewActivationTableDef()
     AddColumnDef(new GSqliteBoolColumnDef(GetPendingColumnName(), true, kNotNull));
     AddColumnDef(new GSqliteIntColumnDef(GetRefCountColumnName(), 0, GSqliteColumnDef::eNull,
                                          kNotUnique));
+    // Activation reads join every listed face to its previews.
+    AddIndexDef(new GSqliteIndexDef(GetTableName(), GetFontFaceIDColumnName(),
+                                    GSqliteIndexDef::eSortAscending, GSqliteIndexDef::eNonUniqueIndex,
+                                    GSqliteIndexDef::kUseDefaultIndexName));
     ClearAllRecordingTriggers();
 }
 GFontPreviewActivationTableDef::~GFontPreviewActivationTableDef() {}

@@ -87,6 +87,14 @@ TUInt32 InsertRows(TDatabasePtr& db, const std::string& strHead,
 // nobody is logged in; any other failure of the lookup is returned.
 TUInt32 GetLoggedInUserOrNoUser(TDatabasePtr& db, TUInt32& userID);
 
+// ---- Activation (GOrchidraSqlActivation.cpp) ----
+
+// The user whose activation rows an operation for the caller reads and
+// writes: the logged-in user in the client modes (no user without a
+// session), no user in standalone mode, whatever session a cloud account
+// keeps there.
+TUInt32 GetActivationUserID(TDatabasePtr& db, TUInt32& userID);
+
 // ---- Attribute values (GOrchidraSqlAttributes.cpp) ----
 
 // kInvalidParam (logged) for a value that is blank once whitespace is

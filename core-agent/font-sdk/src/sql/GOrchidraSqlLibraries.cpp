@@ -641,3 +641,36 @@ TUInt32 GOrchidraSql::CreateAllServerFontsWorkgroup(TDatabasePtr& db, const GUui
     CHK_SQL(transaction.Commit());
     return 0;
 }
+
+// ---- Library lookups of the activation SQL ----
+
+TUInt32 GOrchidraSql::DoesWorkgroupExist(TDatabasePtr& db, TUInt32 workgroupID, bool& bExists)
+{
+    CHK_SQL_DB(db);
+    GSqliteResultset rs;
+    CHK_SQL(db->ExecQuery(&rs,
+                          "SELECT " + TWorkgroup::GetNameColumnName() + " FROM " +
+                              TWorkgroup::GetTableName() + " WHERE " + PK() + " = ?1 ;",
+                          {workgroupID}));
+    bExists = rs.GetRowCount() == 1;
+    return 0;
+}
+
+TUInt32 GOrchidraSql::GetAllWorkgroupsForCurrentUser(TDatabasePtr& db, bool bIncludeSystemFonts,
+                                                     TUInt32Vector& vWorkgroupIDs)
+{
+    vWorkgroupIDs.clear();
+    CHK_SQL_DB(db);
+    std::string sql = "SELECT " + Qualified(TMembers::GetTableName(), TMembers::GetWorkgroupFKColumnName()) +
+                      " FROM " + LibraryMembersJoin() + " WHERE " +
+                      Qualified(TMembers::GetTableName(), TMembers::GetUserFKColumnName()) + " = ( " +
+                      GetLoggedInUserIdQuery() + " )";
+    if (!bIncludeSystemFonts)
+        sql += " AND " + Qualified(TWorkgroup::GetTableName(), TWorkgroup::GetTypeColumnName()) +
+               " != '" + EnumText(kWorkgroupType_System) + "'";
+    GSqliteResultset rs;
+    CHK_SQL(db->ExecQuery(&rs, sql + " ;"));
+    if (rs.GetRowCount() > 0)
+        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, vWorkgroupIDs));
+    return 0;
+}
