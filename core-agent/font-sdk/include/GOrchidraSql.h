@@ -32,6 +32,9 @@
 #include "GOrchidraActivationTypes.h"
 #include "GOrchidraAttributeType.h"
 #include "GOrchidraFontMetaData.h"
+#include "GOrchidraServerBaseTableDef.h"
+#include "GFontWorkgroupTableDef.h"
+#include "SFontAddedInfo.h"
 #include "GSqliteQuery.h"
 #include "GTypes.h"
 #include "GUuid.h"
@@ -67,6 +70,137 @@ public:
     // with kNotFound for none and kFatalError for more, unless noted.
     // Sources: GOrchidraSqlFonts.cpp (faces, family groups, metadata),
     // GOrchidraSqlFontIdentifiers.cpp (identifiers, server metadata query).
+
+    // -- Storing faces and family groups --
+    //
+    // Every successful InsertFontFace makes a new FontFace row (whether the
+    // face exists already is the caller's question, DoesAssetFileAndFontFaceExist);
+    // attribute values, families and family groups are shared and reused.
+    // A row with a server UUID needs a login session: without one it is
+    // refused with kError (logged at Debug). All or nothing: a failure rolls
+    // back everything the call wrote.
+
+    // The face of a metadata record (its scanned family group, assigned and
+    // scanned values, names, checksums, styles and keywords) in the given
+    // libraries; nFontID is valid only on success.
+    static TUInt32 InsertFontFace(TDatabasePtr& db, TUInt32& nFontID, const SFontMetaData& metaData,
+                                  const std::vector<TUInt32>& vWorkgroupIds,
+                                  EFontLocationType eFontLocationType,
+                                  ESystemFontKind eSystemFontKind);
+    // The same with every value given on its own. Each value is found or
+    // created (scanned ones locked, assigned ones unlocked); an assigned
+    // value equal to the scanned one takes the scanned value's UUID, and on
+    // a face from a server (the scanned classification has a UUID) an
+    // assigned style without one takes that of the scanned style of the same
+    // value. A face without a server family group joins the group of its
+    // family, scanned foundry and type, named after the family.
+    static TUInt32 InsertFontFace(
+        TDatabasePtr& db, TUInt32& nFontID, const SServerFamilyGroupData& scannedFamilyGroup,
+        const std::string& strAssignedClassification, const GUuid& uuidAssignedClassification,
+        TUInt32 nAssignedClassificationVersion, const std::string& strScannedClassification,
+        const GUuid& uuidScannedClassification, TUInt32 nScannedClassificationVersion,
+        const std::string& strDisplayName, const std::string& strFamily, const GUuid& uuidFamily,
+        TUInt32 nFamilyVersion, const std::string& strAssignedFoundry,
+        const GUuid& uuidAssignedFoundry, TUInt32 nAssignedFoundryVersion,
+        const std::string& strScannedFoundry, const GUuid& uuidScannedFoundry,
+        TUInt32 nScannedFoundryVersion, const std::string& strVersion, TUInt32 nLegacyGlyphSeal,
+        TUInt32 nGlyphSeal, const std::string& strFullName, const std::string& strWindowsFullName,
+        TUInt32 nKerningChecksum, const std::string& strPostScriptName, EFontType eFontType,
+        EPlatformType ePlatformType, const std::vector<SServerMetaDataField>& vAssignedStyles,
+        const std::vector<SServerMetaDataField>& vScannedStyles,
+        const std::vector<TUInt32>& vWorkgroupIds, const std::string& strAddedBy,
+        const GDateTime& addedDate, const GUuid& uuidServerAssigned, TUInt32 nServerAssignedVersion,
+        const std::vector<SServerMetaDataField>& vKeywords, EFontLocationType eFontLocationType,
+        ESystemFontKind eSystemFontKind);
+    // The same with styles and keywords as plain names (local values).
+    static TUInt32 InsertFontFace(
+        TDatabasePtr& db, TUInt32& nFontID, const SServerFamilyGroupData& scannedFamilyGroup,
+        const std::string& strAssignedClassification, const GUuid& uuidAssignedClassification,
+        TUInt32 nAssignedClassificationVersion, const std::string& strScannedClassification,
+        const GUuid& uuidScannedClassification, TUInt32 nScannedClassificationVersion,
+        const std::string& strDisplayName, const std::string& strFamily, const GUuid& uuidFamily,
+        TUInt32 nFamilyVersion, const std::string& strAssignedFoundry,
+        const GUuid& uuidAssignedFoundry, TUInt32 nAssignedFoundryVersion,
+        const std::string& strScannedFoundry, const GUuid& uuidScannedFoundry,
+        TUInt32 nScannedFoundryVersion, const std::string& strVersion, TUInt32 nLegacyGlyphSeal,
+        TUInt32 nGlyphSeal, const std::string& strFullName, const std::string& strWindowsFullName,
+        TUInt32 nKerningChecksum, const std::string& strPostScriptName, EFontType eFontType,
+        EPlatformType ePlatformType, const std::vector<std::string>& vAssignedStyles,
+        const std::vector<std::string>& vScannedStyles, const std::vector<TUInt32>& vWorkgroupIds,
+        const std::string& strAddedBy, const GDateTime& addedDate, const GUuid& uuidServerAssigned,
+        TUInt32 nServerAssignedVersion, const std::vector<std::string>& vKeywords,
+        EFontLocationType eFontLocationType, ESystemFontKind eSystemFontKind);
+    // The face row from row ids, with its classification and foundry
+    // assignments (an assigned value equal to the scanned one is recorded
+    // as uploaded and dated at the epoch), styles, keywords and library
+    // memberships. fontIsLocal starts as 1 only for the system locations
+    // (4 to 8). vLicenseIDs must be empty (kNotImplemented otherwise).
+    static TUInt32 InsertFontFace(
+        TDatabasePtr& db, TUInt32& nFontID, TUInt32 nScannedFamilyGroupID,
+        TUInt32 nAssignedClassificationID, TUInt32 nScannedClassificationID,
+        const std::string& strDisplayName, TUInt32 nFamilyID, TUInt32 nAssignedFoundryID,
+        TUInt32 nScannedFoundryID, const std::string& strVersion, TUInt32 nLegacyGlyphSeal,
+        TUInt32 nGlyphSeal, const std::string& strFullName, const std::string& strWindowsFullName,
+        TUInt32 nKerningChecksum, const std::string& strPostScriptName, EFontType eFontType,
+        EPlatformType ePlatformType, const std::vector<TUInt32>& vAssignedStyleIDs,
+        const std::vector<TUInt32>& vScannedStyleIDs, const std::vector<TUInt32>& vWorkgroupIds,
+        const std::string& strAddedBy, const GDateTime& addedDate, const GUuid& uuidServerAssigned,
+        TUInt32 nServerAssignedVersion, const std::vector<TUInt32>& vKeywordIDs,
+        const std::vector<TUInt32>& vLicenseIDs, EFontLocationType eFontLocationType,
+        ESystemFontKind eSystemFontKind);
+    // The same from server UUIDs, each resolved to its row first (outside
+    // the insert's transaction); an empty UUID is kInvalidParam, an unknown
+    // one kNotFound.
+    static TUInt32 InsertFontFace(
+        TDatabasePtr& db, TUInt32& nFontID, const GUuid& uuidScannedFamilyGroup,
+        const GUuid& uuidAssignedClassification, const GUuid& uuidScannedClassification,
+        const std::string& strDisplayName, const GUuid& uuidFamily, const GUuid& uuidAssignedFoundry,
+        const GUuid& uuidScannedFoundry, const std::string& strVersion, TUInt32 nLegacyGlyphSeal,
+        TUInt32 nGlyphSeal, const std::string& strFullName, const std::string& strWindowsFullName,
+        TUInt32 nKerningChecksum, const std::string& strPostScriptName, EFontType eFontType,
+        EPlatformType ePlatformType, const std::vector<GUuid>& vAssignedStyleUuids,
+        const std::vector<GUuid>& vScannedStyleUuids, const std::vector<TUInt32>& vWorkgroupIds,
+        const std::string& strAddedBy, const GDateTime& addedDate, const GUuid& uuidServerAssigned,
+        TUInt32 nServerAssignedVersion, const std::vector<GUuid>& vKeywordUuids,
+        EFontLocationType eFontLocationType, ESystemFontKind eSystemFontKind);
+    // The group of the family, foundry, type and server (the logged-in
+    // server when a UUID is given), created when missing; an existing group
+    // takes the given UUID (an empty one clears it) and keeps its name and
+    // version. kFatalError when the row is refused and not found again
+    // (a type word the schema does not admit).
+    static TUInt32 InsertFamilyGroup(TDatabasePtr& db, const std::string& strScannedName,
+                                     EFontType eFontType, TUInt32 nFamilyID, TUInt32 nFoundryID,
+                                     TUInt32& nFamilyGroupID,
+                                     const GUuid& uuidServerAssigned = GUuid::kEmptyUuid,
+                                     TUInt32 nServerVersion = static_cast<TUInt32>(
+                                         GOrchidraServerBaseTableDef::kDefaultServerVersion));
+    // A family group as the server describes it: its foundry (locked) and
+    // family values first, then the group.
+    static TUInt32 InsertFamilyGroup(TDatabasePtr& db, const SServerFamilyGroupData& familyGroup,
+                                     TUInt32& nFamilyGroupID);
+    // kNotFound (logged at Debug) when no group has the UUID, kFatalError
+    // for several; the empty UUID matches the groups without one.
+    static TUInt32 GetFamilyGroupIDForUUID(TDatabasePtr& db, const GUuid& uuid,
+                                           TUInt32& nFamilyGroupID);
+
+    // -- Family-group values, locations and corrupt marks --
+
+    // One group's stored values; kFatalError unless exactly one row has the
+    // id. A failing read leaves the outputs read before it set.
+    static TUInt32 GetFamilyGroupValuesByID(TDatabasePtr& db, TUInt32 nFamilyGroupID,
+                                            std::string& strScannedName, EFontType& eFontType,
+                                            TUInt32& nFamilyID, TUInt32& nFoundryID,
+                                            TUInt32& nVersion);
+    // The server's record of the group with the UUID, with the names,
+    // UUIDs and versions of its family and foundry. kNotFound (record
+    // untouched) when no group has the UUID.
+    static TUInt32 GetFamilyGroupEverythingForUUID(TDatabasePtr& db, const GUuid& familyGroupUuid,
+                                                   SServerFamilyGroupData& familyGroupData);
+    // Sets the face's location (a missing face changes nothing); face id 0
+    // and kLocationType_Invalid are kInvalidParam. fontIsLocal is untouched.
+    static TUInt32 UpdateLocation(TDatabasePtr& db, TUInt32 nFontID, EFontLocationType eLocation);
+    // Marks the face corrupt: location kLocationType_LeftInPlaceCorrupt.
+    static TUInt32 SetFontCorrupt(TDatabasePtr& db, TUInt32 nFontID);
 
     // -- Reading font metadata --
 
@@ -169,6 +303,79 @@ public:
     // output changes only on success.
     static TUInt32 GetPlatformTypeFromAssetID(TDatabasePtr& db, TUInt32 nAssetID,
                                               EPlatformType& ePlatformType);
+
+    // -- Asset queries: users, downloads and missing files (GOrchidraSqlAssets.cpp) --
+    //
+    // List reads empty their output first (GetFontFaceIDsFromAssetID
+    // excepted) and succeed with an empty list when nothing matches; a read
+    // that fails part-way is a failure. The current user is the user of the
+    // ServerSession row (the no-user id 0 without one).
+
+    // The faces linked to the file; kNotFound (logged at Info, list left as
+    // it was) when there are none.
+    static TUInt32 GetFontFaceIDsFromAssetID(TDatabasePtr& db, TUInt32 nAssetID,
+                                             std::vector<TUInt32>& vFontIDs);
+    // The face's main file and printer file, 0 where it has none (both 0
+    // first); kNotFound (Debug) when the face has no file at all.
+    static TUInt32 GetAssetFileIDsFromFontID(TDatabasePtr& db, const TUInt32& nFontID,
+                                             TUInt32& nDizovariFileID, TUInt32& nPrinterFileID);
+    // Faces of the library (0: of every library) with a missing activation
+    // row of any user, once per such row and library link.
+    static TUInt32 GetAllMissingFontIDsForWorkgroup(TDatabasePtr& db, TUInt32 nWorkgroupID,
+                                                    std::vector<TUInt32>& vFontIDs);
+    // Files with those flags none of whose faces lies in a library (with a
+    // member row) that is the system-fonts library or has the current user
+    // as a member.
+    static TUInt32 GetAssetsNotForCurrentUser(TDatabasePtr& db, bool bIsReady, bool bDeleted,
+                                              std::vector<TUInt32>& vAssetIDs);
+    // Files with those flags of faces in the current user's libraries (the
+    // system-fonts library not counted); none without a session.
+    static TUInt32 GetAssetsForCurrentUser(TDatabasePtr& db, bool bIsReady, bool bDeleted,
+                                           std::vector<TUInt32>& vAssetIDs);
+    // Whether a face of the file lies in a library the current user is a
+    // member of; false first.
+    static TUInt32 DoesAssetBelongToCurrentUser(TDatabasePtr& db, TUInt32 nAssetID,
+                                                bool& bBelongs);
+    // Every file marked for deletion.
+    static TUInt32 GetAssetsMarkedForDelete(TDatabasePtr& db, std::vector<TUInt32>& vAssetIDs);
+    // The library's files that are not ready, leaving out files only of
+    // faces made for a platform this system cannot activate; the deleted
+    // mark is not looked at.
+    static TUInt32 GetAssetsNotDownloaded(TDatabasePtr& db, TUInt32 nWorkgroupID,
+                                          std::vector<TUInt32>& vAssetIDs);
+
+    // -- Deleting faces (GOrchidraSqlFontRemoval.cpp) --
+    //
+    // Rows only: font files belong to the asset store. Lists of ids go into
+    // one statement per table. Outputs are emptied first.
+
+    // The distinct given faces held by at least one local personal or
+    // font-server library; an empty list succeeds at once.
+    static TUInt32 GetFontsCanBeDeleted(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                        std::vector<TUInt32>& vDeletableFontIDs);
+    // The rows of one link table that name the faces; no transaction, an
+    // empty list deletes nothing.
+    static TUInt32 DeleteFontFaceFileRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceStyleRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceKeywordRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceLicenseRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceClassificationRows(TDatabasePtr& db,
+                                                    const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceFoundryRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    // Every face in no library, with every row that names it (activation
+    // files first), all or nothing. Files and family groups stay.
+    static TUInt32 DeleteOrphanedFonts(TDatabasePtr& db);
+    // The asset files linked to any of the faces; kNotFound (Debug) when
+    // there is none. The list form gives them in ascending order.
+    static TUInt32 GetFontFaceAssetIDs(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                       std::set<TUInt32>& setAssetIds);
+    static TUInt32 GetFontFaceAssetIDs(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                       std::vector<TUInt32>& vAssetIds);
+    // Every asset file no face links to.
+    static TUInt32 GetUnReferencedAssetFileIDs(TDatabasePtr& db,
+                                               std::vector<TUInt32>& vUnReferencedAssetIds);
+    // Deletes every family group no face belongs to.
+    static TUInt32 DeleteUnreferencedFamilyGroups(TDatabasePtr& db);
 
     // -- Font identifiers and the server metadata query --
 
@@ -1278,6 +1485,10 @@ public:
     // none, kFatalError for several; written only on success.
     static TUInt32 GetUuidFromID(TDatabasePtr& db, const std::string& strTable, TUInt32 id,
                                  GUuid& uuid);
+    // The server UUID and version of the table's row with the id: kNotFound
+    // (Debug) for none, kFatalError for several; written only on success.
+    static TUInt32 QueryForServerColumnValues(TDatabasePtr& db, const std::string& strTable,
+                                              TUInt32 id, GUuid& uuid, TUInt32& nVersion);
     // Inserts or updates one attribute value row in one transaction: the row
     // of the UUID (only when its date is not later, unless
     // bIgnoreStoredDate), else the given row id or the one row of the
