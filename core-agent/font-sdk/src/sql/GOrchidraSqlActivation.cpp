@@ -88,19 +88,25 @@ TUInt32 GOrchidraSql::SetActivationState(TDatabasePtr& db, TUInt32 userID, TUInt
                              pair));
     if (mode != kActivationMode_inactive || activationID != 0)
     {
-        // One statement inserts or updates: the row of the pair keeps its id,
-        // and a face that does not exist fails the foreign-key check instead
-        // of reading as an existing row.
-        const std::string upsert =
-            "INSERT INTO " + Act::GetTableName() + " ( " + Act::GetFaceIdFKColumnName() + ", " +
-            Act::GetStatusColumnName() + ", " + Act::GetActivationIdColumnName() + ", " +
-            Act::GetUserIdFKColumnName() + " ) VALUES ( ?1, ?3, ?4, ?2 ) ON CONFLICT ( " +
-            Act::GetFaceIdFKColumnName() + ", " + Act::GetUserIdFKColumnName() +
-            " ) DO UPDATE SET " + Act::GetStatusColumnName() + " = excluded." +
-            Act::GetStatusColumnName() + ", " + Act::GetActivationIdColumnName() + " = excluded." +
-            Act::GetActivationIdColumnName() + " ;";
+        // The row of the pair keeps its id. The insert runs only where no
+        // row was there to update, so a face that does not exist fails its
+        // foreign-key check instead of reading as an existing row. (An
+        // upsert clause costs several times the update on this table's
+        // triggers.)
+        const GSqliteBindValues values{faceID, userID, std::to_string(static_cast<int>(mode)),
+                                       activationID};
+        CHK_SQL(db->ExecNonQuery("UPDATE " + Act::GetTableName() + " SET " +
+                                     Act::GetStatusColumnName() + " = ?3, " +
+                                     Act::GetActivationIdColumnName() + " = ?4 WHERE " +
+                                     Act::GetFaceIdFKColumnName() + " = ?1 AND " +
+                                     Act::GetUserIdFKColumnName() + " = ?2 ;",
+                                 values));
         const TUInt32 err = db->ExecNonQuery(
-            upsert, {faceID, userID, std::to_string(static_cast<int>(mode)), activationID});
+            "INSERT INTO " + Act::GetTableName() + " ( " + Act::GetFaceIdFKColumnName() + ", " +
+                Act::GetStatusColumnName() + ", " + Act::GetActivationIdColumnName() + ", " +
+                Act::GetUserIdFKColumnName() + " ) SELECT ?1, ?3, ?4, ?2 WHERE NOT EXISTS ( " +
+                ActivationIdsOf(" = ?1", true) + " ) ;",
+            values);
         CHK_COND(kErr, kLogId, err == GSqliteDatabase::kConstraintViolation,
                  CoreErrorCodes::kNotFound);
         CHK_SQL(err);

@@ -62,16 +62,6 @@ std::string InListOf(const TContainer& ids)
     return SequenceToInOperatorSql(ids.begin(), ids.end(), false);
 }
 
-// A query whose one id column fills the output; no row leaves it empty.
-TUInt32 ReadIdColumn(GOrchidraSql::TDatabasePtr& db, const std::string& sql,
-                     const GSqliteBindValues& params, TUInt32Vector& ids)
-{
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, sql, params));
-    if (rs.GetRowCount() > 0)
-        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, ids));
-    return 0;
-}
 }  // namespace
 
 // ---- Set data ----
@@ -147,24 +137,38 @@ TUInt32 GOrchidraSql::AddRecursiveSetActivationStateJoinToQuery(
     activationStateTempTable.reset(new GScopedSqliteTempTable(spTableDef, db));
     GScopedSqliteTransaction transaction;
     CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
-    // Over the set and its descendants: nothing active, all permanently,
-    // all temporarily, else mixed. A tree lies in one library, so each
-    // existing set gets one row.
+    // Over the set and its descendants (the sets whose lineage holds
+    // "/<set>/"): nothing active, all permanently, all temporarily, else
+    // mixed. A tree lies in one library, so each existing set gets one row.
+    // One statement for all sets: every lineage is split once into the
+    // ancestor ids it lists, instead of one LIKE scan of the table per set.
+    const std::string& sep = TSet::GetLineageSeparator();
+    const std::string sepText = GSqliteDatabase::EscapeString(sep);
+    const std::string ids = IdInList(vSetIDs);
+    const std::string& lineage = TSet::GetLineageColumnName();
     const std::string perm = "SUM(" + SetColumn(TSet::GetPermActiveFontCountColumnName()) + ")";
     const std::string temp = "SUM(" + SetColumn(TSet::GetTempActiveFontCountColumnName()) + ")";
     const std::string all = "SUM(" + SetColumn(TSet::GetFontCountColumnName()) + ")";
     const std::string sql =
-        "INSERT INTO " + GSetActivationStateTempTableDef::GetTableName() + " ( " +
+        "WITH RECURSIVE ancestors ( member, rest, ancestor ) AS ( SELECT " + PK() + ", substr( " +
+        lineage + ", " + std::to_string(sep.size() + 1) + " ), NULL FROM " + TSet::GetTableName() +
+        " UNION ALL SELECT member, substr( rest, instr( rest, " + sepText + " ) + " +
+        std::to_string(sep.size()) + " ), CAST( substr( rest, 1, instr( rest, " + sepText +
+        " ) - 1 ) AS INTEGER ) FROM ancestors WHERE instr( rest, " + sepText +
+        " ) > 0 ), trees ( root, member ) AS ( SELECT " + PK() + ", " + PK() + " FROM " +
+        TSet::GetTableName() + " WHERE " + PK() + ids + " UNION ALL SELECT ancestor, member FROM "
+        "ancestors WHERE ancestor" + ids + ") INSERT INTO " +
+        GSetActivationStateTempTableDef::GetTableName() + " ( " +
         GSetActivationStateTempTableDef::GetSetFKColumnName() + ", " +
-        GSetActivationStateTempTableDef::GetActivationStateColumnName() + " ) SELECT ?1, CASE WHEN " +
-        perm + " + " + temp + " = 0 THEN " + std::to_string(kActivationState_NoneActive) +
-        " WHEN " + all + " = " + perm + " THEN " + std::to_string(kActivationState_AllPermActive) +
-        " WHEN " + all + " = " + temp + " THEN " + std::to_string(kActivationState_AllTempActive) +
-        " ELSE " + std::to_string(kActivationState_MixedActive) + " END FROM " +
-        TSet::GetTableName() + " WHERE " + SetColumn(PK()) + " = ?1 OR " + DescendantOf("?1") +
-        " GROUP BY " + SetColumn(TSet::GetWorkgroupFKColumnName()) + " ;";
-    for (unsigned int setID : vSetIDs)
-        CHK_SQL(db->ExecNonQuery(sql, {setID}));
+        GSetActivationStateTempTableDef::GetActivationStateColumnName() +
+        " ) SELECT trees.root, CASE WHEN " + perm + " + " + temp + " = 0 THEN " +
+        std::to_string(kActivationState_NoneActive) + " WHEN " + all + " = " + perm + " THEN " +
+        std::to_string(kActivationState_AllPermActive) + " WHEN " + all + " = " + temp + " THEN " +
+        std::to_string(kActivationState_AllTempActive) + " ELSE " +
+        std::to_string(kActivationState_MixedActive) + " END FROM trees JOIN " +
+        TSet::GetTableName() + " ON " + SetColumn(PK()) + " = trees.member GROUP BY trees.root, " +
+        SetColumn(TSet::GetWorkgroupFKColumnName()) + " ;";
+    CHK_SQL(db->ExecNonQuery(sql));
     CHK_SQL(transaction.Commit());
     query.AddJoinClause(" JOIN " + GSetActivationStateTempTableDef::GetTableName() + " ON " +
                         GSetActivationStateTempTableDef::GetSetFKColumnName() + " = " +
@@ -210,7 +214,7 @@ TUInt32 GOrchidraSql::GetWorkgroupSetIDs(TDatabasePtr& db, const TUInt32Vector& 
         sql += " )";
         params = {user};
     }
-    CHK_SQL(ReadIdColumn(db, sql + " ;", params, vSetIDs));
+    CHK_SQL(QueryIds(db, sql + " ;", params, vSetIDs));
     return 0;
 }
 
@@ -323,7 +327,7 @@ TUInt32 GOrchidraSql::GetFontIdsFromServerPermActiveSets(TDatabasePtr& db, TUInt
         SetColumn(TSet::GetIsServerPermActiveColumnName()) + " = 1 AND ( ( " + type + " = " +
         std::to_string(kSetType_Private) + " AND " + SetColumn(TSet::GetUserFKColumnName()) +
         " = ?1 ) OR " + type + " = " + std::to_string(kSetType_Shared) + " ) ;";
-    CHK_SQL(ReadIdColumn(db, sql, {user}, vFontIds));
+    CHK_SQL(QueryIds(db, sql, {user}, vFontIds));
     return 0;
 }
 
@@ -351,7 +355,7 @@ TUInt32 GOrchidraSql::GetSPASFromSets(TDatabasePtr& db, const TUInt32Vector& vSe
     CHK_SQL_DB(db);
     if (vSetIDs.empty())
         return 0;
-    CHK_SQL(ReadIdColumn(db,
+    CHK_SQL(QueryIds(db,
                          "SELECT " + PK() + " FROM " + TSet::GetTableName() + " WHERE " +
                              TSet::GetIsServerPermActiveColumnName() + " = 1 AND " + PK() +
                              IdInList(vSetIDs) + ";",
@@ -445,7 +449,7 @@ TUInt32 GOrchidraSql::GetFontIdsFromAppIdentifier(TDatabasePtr& db, const std::s
     if (upper.empty())
         return 0;
     TUInt32Vector vAppSets;
-    CHK_SQL(ReadIdColumn(db,
+    CHK_SQL(QueryIds(db,
                          "SELECT " + PK() + " FROM " + TSet::GetTableName() + " WHERE " +
                              TSet::GetAppIdentifierColumnName() + " = ?1 ;",
                          {upper}, vAppSets));
@@ -460,7 +464,7 @@ TUInt32 GOrchidraSql::GetFontIdsFromAppIdentifier(TDatabasePtr& db, const std::s
         vSets.insert(vSets.end(), vDescendants.begin(), vDescendants.end());
     }
     // The faces of those sets, whoever is logged in and in every library.
-    CHK_SQL(ReadIdColumn(db,
+    CHK_SQL(QueryIds(db,
                          "SELECT DISTINCT " + TFaceSet::GetFontFaceFKColumnName() + " FROM " +
                              TFaceSet::GetTableName() + " WHERE " + TFaceSet::GetSetFKColumnName() +
                              IdInList(vSets) + ";",

@@ -90,26 +90,19 @@ TUInt32 InsertSetRow(GOrchidraSql::TDatabasePtr& db, std::string strName, unsign
 TUInt32 InsertSetMemberships(GOrchidraSql::TDatabasePtr& db, const TUInt32Vector& vSetIds,
                              const std::vector<TUInt32>& vFontIds)
 {
-    const std::string sql = "INSERT OR IGNORE INTO " + TFaceSet::GetTableName() + " ( " +
-                            TFaceSet::GetSetFKColumnName() + ", " +
-                            TFaceSet::GetFontFaceFKColumnName() + " ) VALUES ( ?, ? ) ;";
+    std::vector<GSqliteBindValues> rows;
+    rows.reserve(vSetIds.size() * vFontIds.size());
     for (unsigned int setID : vSetIds)
         for (TUInt32 fontID : vFontIds)
-            CHK_SQL(db->ExecNonQuery(sql, {setID, fontID}));
+            rows.push_back({setID, fontID});
+    CHK_SQL(InsertRows(db,
+                       "INSERT OR IGNORE INTO " + TFaceSet::GetTableName() + " ( " +
+                           TFaceSet::GetSetFKColumnName() + ", " + TFaceSet::GetFontFaceFKColumnName() +
+                           " ) VALUES",
+                       rows));
     return 0;
 }
 
-// Runs a query of one id column; no row leaves the output empty.
-TUInt32 QueryIds(GOrchidraSql::TDatabasePtr& db, const std::string& sql,
-                 const GSqliteBindValues& params, TUInt32Vector& ids)
-{
-    ids.clear();
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, sql, params));
-    if (rs.GetRowCount() > 0)
-        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, ids));
-    return 0;
-}
 }  // namespace
 
 // ---- Creating and renaming ----
