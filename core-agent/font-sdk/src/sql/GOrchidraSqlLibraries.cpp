@@ -21,6 +21,7 @@ using OrchidraSql::DateText;
 using OrchidraSql::EnumText;
 using OrchidraSql::IdInList;
 using OrchidraSql::kLogId;
+using OrchidraSql::PK;
 using OrchidraSql::Qualified;
 
 namespace
@@ -31,10 +32,6 @@ typedef GFontWorkgroupUserPermissionsTableDef TPermissions;
 typedef GFontFaceWorkgroupTableDef TFaceWorkgroup;
 typedef GServerUserTableDef TUser;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
 
 // "FontWorkgroup JOIN FontWorkgroupUser ON FontWorkgroupUser.FontWorkgroup_id
 // = FontWorkgroup.id": a library with its members.
