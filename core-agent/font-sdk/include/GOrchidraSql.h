@@ -1367,6 +1367,114 @@ public:
     // (output untouched) for more than one.
     static TUInt32 GetUserHasLoggedIn(TDatabasePtr& db, const GUuid& uuidUser, bool& bHasLoggedIn);
 
+    // -- Servers and users (GOrchidraSqlUsers.cpp) --
+    // The hashed password and the session texts are credentials: they are
+    // bound into their statements, handed back as stored, and no log line
+    // carries them.
+    // One row per server UUID; a second call refreshes address, type and the
+    // remembered flag (the port stays). The id is 0 before anything else.
+    static TUInt32 InsertUniqueServer(TDatabasePtr& db, const std::string& strAddress,
+                                      TUInt16 nPort, const GUuid& serverUuid,
+                                      EServerType eServerType, bool bRemembered,
+                                      unsigned int& serverID);
+    static TUInt32 ClearCachedServers(TDatabasePtr& db);
+    // The schema refuses a server that users or the session still name.
+    static TUInt32 DeleteCachedServer(TDatabasePtr& db, unsigned int serverID);
+    static TUInt32 GetServerAddress(TDatabasePtr& db, unsigned int serverID, std::string& strAddress,
+                                    TUInt16& nPort, EServerType& eServerType);
+    static TUInt32 SetIsFontLicensingEnabled(TDatabasePtr& db, const GUuid& serverUuid, bool bEnabled);
+    // For the logged-in server; kNotFound (Debug) with nobody logged in.
+    static TUInt32 GetIsFontLicensingEnabled(TDatabasePtr& db, bool& bEnabled);
+    // One row per user UUID and server: a known user of that server gets the
+    // new name, password and version. Users of other servers are never
+    // matched, and a user without a server UUID is matched only by the same
+    // login name. kNotFound for an unknown server; the id is 0 first.
+    static TUInt32 InsertUniqueUser(TDatabasePtr& db, const std::string& strUserName,
+                                    const std::string& strHashedPassword, unsigned int serverID,
+                                    const GUuid& userUuid, unsigned int serverVersion,
+                                    unsigned int& userID);
+    // The logged-in user's password; kNotFound with nobody logged in.
+    static TUInt32 UpdatePassword(TDatabasePtr& db, const std::string& strHashedPassword);
+    // Marking one user unmarks all others; unmarking touches that user only.
+    static TUInt32 MarkUserAutoLogin(TDatabasePtr& db, unsigned int userID, bool bAutoLogin);
+    static TUInt32 MarkPrimaryUser(TDatabasePtr& db, unsigned int userID);
+    // The one user marked for the automatic login with its server;
+    // kNotFound (never logged) for none, kFatalError for several.
+    static TUInt32 GetAutoLoginInfo(TDatabasePtr& db, std::string& strUserName,
+                                    std::string& strHashedPassword, unsigned int& userID,
+                                    std::string& strServerAddress, TUInt16& nPort,
+                                    EServerType& eServerType, unsigned int& serverID);
+    // The server of the login name's most recent login (exact name).
+    static TUInt32 GetLastLoggedInServerForUserName(TDatabasePtr& db, const std::string& strUserName,
+                                                    unsigned int& serverID);
+    // The other users of the logged-in server; emptied first.
+    static TUInt32 GetFromCurrentServerAllUsersNotCurrentlyLoggedIn(TDatabasePtr& db,
+                                                                    TUInt32Vector& vUserIDs);
+
+    // -- Per-user settings in "User" (GOrchidraSqlUsers.cpp) --
+    // The generic pair takes only the nine setting columns of "User"
+    // (kInvalidParam for any other name). Reads: kNotFound (Error) for a user
+    // without a row. Writes to a missing user change nothing.
+    static TUInt32 GetUserSetting(const std::string& strColumnName, TDatabasePtr& db,
+                                  unsigned int userID, unsigned int& value);
+    static TUInt32 SetUserSetting(const std::string& strColumnName, TDatabasePtr& db,
+                                  unsigned int userID, unsigned int value);
+    static TUInt32 GetVaultCacheSetting(TDatabasePtr& db, unsigned int userID,
+                                        GServerUserTableDef::EVaultCacheMode& eMode);
+    static TUInt32 SetVaultCacheSetting(TDatabasePtr& db, unsigned int userID,
+                                        GServerUserTableDef::EVaultCacheMode eMode);
+    // The distinct modes of all users, or of all but the logged-in one.
+    static TUInt32 GetVaultCacheSettingForAllUsers(TDatabasePtr& db, bool bExcludeLoggedInUser,
+                                                   TUInt32Vector& vModes);
+    static TUInt32 GetUserWorkgroupSetting(TDatabasePtr& db, unsigned int userID,
+                                           GServerUserTableDef::EPersonalWorkgroupSetting& eSetting);
+    static TUInt32 SetPersonalWorkgroupSetting(TDatabasePtr& db, unsigned int userID,
+                                               GServerUserTableDef::EPersonalWorkgroupSetting eSetting);
+    static TUInt32 GetSystemFontManagementSetting(
+        TDatabasePtr& db, unsigned int userID,
+        GServerUserTableDef::ESystemFontManagementSetting& eSetting);
+    static TUInt32 SetSystemFontManagementSetting(
+        TDatabasePtr& db, unsigned int userID,
+        GServerUserTableDef::ESystemFontManagementSetting eSetting);
+    static TUInt32 GetServerReplicationIntervalSetting(TDatabasePtr& db, unsigned int userID,
+                                                       unsigned int& interval);
+    static TUInt32 SetServerReplicationIntervalSetting(TDatabasePtr& db, unsigned int userID,
+                                                       unsigned int interval);
+    static TUInt32 SetUserPermissions(TDatabasePtr& db, unsigned int userID, bool bIsServerAdmin,
+                                      bool bCanChangePassword, bool bCanViewAllServerFontsWorkgroup,
+                                      bool bCanActivateAcrossWorkgroups, bool bCanAccessGoogleFonts);
+
+    // -- Settings stores and the cloud session (GOrchidraSqlUsers.cpp) --
+    // Empty keys are kInvalidParam. The per-user store works on the logged-in
+    // user (kNotFound with nobody logged in).
+    static TUInt32 SetSettingsValue(TDatabasePtr& db, const std::string& strKey,
+                                    const std::string& strValue);
+    // kNotFound (Debug) for a missing key.
+    static TUInt32 GetSettingsValue(TDatabasePtr& db, const std::string& strKey, std::string& strValue);
+    static TUInt32 DeleteSettingsValue(TDatabasePtr& db, const std::string& strKey);
+    // The UUID text of the cached cloud user ("UserUUID"); emptied first.
+    static TUInt32 GetCachedUser(TDatabasePtr& db, std::string& strUserUuid);
+    // The one row of column "value"; kNotFound (Debug) for a missing key.
+    static TUInt32 GetUserSettingValue(TDatabasePtr& db, const std::string& strKey,
+                                       GSqliteResultset& rs);
+    static TUInt32 SetUserSettingValue(TDatabasePtr& db, const std::string& strKey,
+                                       const std::string& strValue);
+    // Without it a text literal would choose the boolean overload.
+    static TUInt32 SetUserSettingValue(TDatabasePtr& db, const std::string& strKey,
+                                       const char* szValue);
+    static TUInt32 SetUserSettingValue(TDatabasePtr& db, const std::string& strKey,
+                                       unsigned int value);
+    static TUInt32 SetUserSettingValue(TDatabasePtr& db, const std::string& strKey, int value);
+    static TUInt32 SetUserSettingValue(TDatabasePtr& db, const std::string& strKey, bool value);
+    static TUInt32 DeleteUserSetting(TDatabasePtr& db, const std::string& strKey);
+    static TUInt32 DeleteUserSettingsForCurrentUser(TDatabasePtr& db);
+    // The cached cloud session text (a credential); kNotFound (Debug) when
+    // none is stored.
+    static TUInt32 GetTressoryServerSessionInfo(TDatabasePtr& db, std::string& strSessionInfo);
+    // Replaces the stored text in one transaction: a failure keeps the old one.
+    static TUInt32 SetTressoryServerSessionInfo(TDatabasePtr& db, const std::string& strSessionInfo);
+    static TUInt32 DeleteTressoryServerSessionInfo(TDatabasePtr& db);
+
     // -- Library rows and types --
     // Libraries are "FontWorkgroup" rows; none of these opens a transaction.
 
