@@ -14,7 +14,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GIPCClient.h"
-#include "GIPCReceiver.h"
+#include "GIPCFrameCodec.h"
 #include "GIPCSettings.h"
 #include "GLogger.h"
 #include "GScopedLock.h"
@@ -134,7 +134,7 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pData, CoreErrorCodes::kInvalidParam);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nLength == 0, CoreErrorCodes::kInvalidParam);
     // The length field has 32 bits.
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nLength > 0xFFFFFFFFul, CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nLength > GIPCFrame::kMaxPayloadBytes, CoreErrorCodes::kInvalidParam);
 
     if (!OSIsConnected()) {
         logger.LogError(kLogID, "SEND: Invalid Port - Attempting to reconnect in OSSendData()");
@@ -145,13 +145,9 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
     const int nMsg = static_cast<int>(nMsgID);
     const TUInt32 ackTimeoutMs = GIPCSettings::Get().ackTimeoutMs;
 
-    std::vector<char> frame(4 + nLength);
-    const TUInt32 nLength32 = static_cast<TUInt32>(nLength);
-    frame[0] = static_cast<char>((nLength32 >> 24) & 0xFF);
-    frame[1] = static_cast<char>((nLength32 >> 16) & 0xFF);
-    frame[2] = static_cast<char>((nLength32 >> 8) & 0xFF);
-    frame[3] = static_cast<char>(nLength32 & 0xFF);
-    std::memcpy(frame.data() + 4, pData, nLength);
+    std::vector<char> frame(GIPCFrame::kLengthFieldBytes + nLength);
+    GIPCFrame::EncodeLength(static_cast<TUInt32>(nLength), reinterpret_cast<unsigned char*>(frame.data()));
+    std::memcpy(frame.data() + GIPCFrame::kLengthFieldBytes, pData, nLength);
 
     size_t offset = 0;
     while (offset < frame.size()) {
@@ -194,7 +190,7 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
         char ackByte = 0;
         const ssize_t got = ready == 1 ? ::recv(fd, &ackByte, 1, 0) : -1;
         if (got == 1) {
-            if (static_cast<unsigned char>(ackByte) == GIPCReceiver::kOSAckByte) {
+            if (static_cast<unsigned char>(ackByte) == GIPCFrame::kAckByte) {
                 if (bDebug)
                     logger.LogDebug(kLogID, "SEND: Got ackByte == %c from fd %d", ackByte, fd);
                 return 0;
