@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GDeadline.h"
 #include "GIPCClient.h"
 #include "GIPCFrameCodec.h"
 #include "GIPCSettings.h"
@@ -30,23 +32,15 @@ const size_t kMaxWriteChunk = 4096;
 // Labels messages in debug lines; shared by every sender of the process.
 std::atomic<TUInt32> sMsgID(1);
 
-typedef std::chrono::steady_clock TClock;
-
-int RemainingMs(TClock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
-    return left.count() < 0 ? 0 : static_cast<int>(left.count());
-}
-
 // 1 ready, 0 deadline passed, -1 poll failed (errno set).
-int WaitFor(int fd, short events, TClock::time_point deadline)
+int WaitFor(int fd, short events, GDeadlineClock::time_point deadline)
 {
     for (;;) {
         pollfd pfd = {fd, events, 0};
-        const int rc = ::poll(&pfd, 1, RemainingMs(deadline));
+        const int rc = ::poll(&pfd, 1, static_cast<int>(std::min<TUInt32>(GRemainingMs(deadline), INT_MAX)));
         if (rc == -1 && errno == EINTR)
             continue;
-        if (rc == 0 && RemainingMs(deadline) > 0)
+        if (rc == 0 && GRemainingMs(deadline) > 0)
             continue;
         return rc > 0 ? 1 : rc;
     }
@@ -161,7 +155,7 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
             continue;
         if (written == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A receiver that takes nothing for this long is as good as gone.
-            const int ready = WaitFor(fd, POLLOUT, TClock::now() + std::chrono::milliseconds(ackTimeoutMs));
+            const int ready = WaitFor(fd, POLLOUT, GDeadlineIn(ackTimeoutMs));
             if (ready == 1)
                 continue;
             if (ready == 0)
@@ -176,7 +170,7 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
 
     if (bDebug)
         logger.LogDebug(kLogID, "SEND: Waiting for ack byte on fd %d for msg #%d", fd, nMsg);
-    const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(ackTimeoutMs);
+    const GDeadlineClock::time_point deadline = GDeadlineIn(ackTimeoutMs);
     for (;;) {
         const int ready = WaitFor(fd, POLLIN, deadline);
         if (ready == 0) {
