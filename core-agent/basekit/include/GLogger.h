@@ -14,6 +14,7 @@
 // logger never logs through itself.
 //
 // Text from outside goes in as an argument ("%s"), never as the format.
+#include <atomic>
 #include <cstdarg>
 #include <fstream>
 #include <map>
@@ -118,7 +119,8 @@ public:
         __attribute__((format(printf, 4, 0)));
 
     // Whether a message of that level under that identifier would be written;
-    // false for None and Invalid.
+    // false for None and Invalid. Without a lock when no identifier is set
+    // that high (the common case of a Debug line at the default levels).
     bool ShouldLog(const std::string& identifier, LoggingLevel level);
 
     // One line without identifier and level, whatever the levels are.
@@ -160,6 +162,12 @@ private:
     std::map<std::string, GLogAppender*> mAppenders;
     GMutex mLevelLock;
     std::map<std::string, LoggingLevel> mLevels;
+    // The highest level stored for any identifier, kept with mLevels: a
+    // message above it is dropped without the lock or the lower-casing.
+    std::atomic<TSInt32> mHighestLevel;
+
+    // Recomputes mHighestLevel; the level lock is held.
+    void UpdateHighestLevel();
     const std::string mDefaultLoggingIdentifier;
     std::vector<char> mBuffer;
 };

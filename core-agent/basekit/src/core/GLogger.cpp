@@ -1,5 +1,7 @@
 #include "GLogger.h"
 
+#include <algorithm>
+
 #include "GCheck.h"
 #include "GDateTime.h"
 #include "GKVTree.h"
@@ -32,7 +34,8 @@ bool SameWordNoCase(const std::string& text, const char* word)
 
 } // namespace
 
-GLogger::GLogger() : mDefaultLoggingIdentifier(kDefaultIdentifier), mBuffer(kBufferStep, 0)
+GLogger::GLogger()
+    : mHighestLevel(kLoggingLevel_Warning), mDefaultLoggingIdentifier(kDefaultIdentifier), mBuffer(kBufferStep, 0)
 {
     mLevels[mDefaultLoggingIdentifier] = kLoggingLevel_Warning;
 }
@@ -136,7 +139,7 @@ void GLogger::Logv(const std::string& identifier, LoggingLevel level, const char
 
 bool GLogger::ShouldLog(const std::string& identifier, LoggingLevel level)
 {
-    if (level <= kLoggingLevel_None)
+    if (level <= kLoggingLevel_None || level > mHighestLevel.load(std::memory_order_relaxed))
     {
         return false;
     }
@@ -219,7 +222,18 @@ void GLogger::SetLoggingLevelForIdentifier(const std::string& identifier, Loggin
     if (lock.IsLocked())
     {
         mLevels[key] = level;
+        UpdateHighestLevel();
     }
+}
+
+void GLogger::UpdateHighestLevel()
+{
+    TSInt32 highest = kLoggingLevel_Invalid;
+    for (const auto& entry : mLevels)
+    {
+        highest = std::max<TSInt32>(highest, entry.second);
+    }
+    mHighestLevel.store(highest, std::memory_order_relaxed);
 }
 
 GLogger::LoggingLevel GLogger::GetLoggingLevelForIdentifier(const std::string& identifier)
@@ -273,6 +287,7 @@ void GLogger::ResetAllLoggingLevels()
     {
         mLevels.clear();
         mLevels[mDefaultLoggingIdentifier] = kLoggingLevel_Warning;
+        UpdateHighestLevel();
     }
 }
 
