@@ -185,6 +185,7 @@ static void BM_Read100kRowResultset(benchmark::State& state)
     unsigned long long checksum = 0;
     double heldBytes = 0;
     double peakBytes = 0;
+    bool bFirst = true;
     for (auto _ : state)
     {
         const size_t heapBefore = gHeapLive.load();
@@ -195,8 +196,14 @@ static void BM_Read100kRowResultset(benchmark::State& state)
             state.SkipWithError("query failed");
             break;
         }
-        heldBytes = static_cast<double>(gHeapLive.load() - heapBefore);
-        peakBytes = static_cast<double>(gHeapPeak.load() - heapBefore);
+        // Measured on the first query: later ones reuse the storage blocks
+        // the first one left behind.
+        if (bFirst)
+        {
+            heldBytes = static_cast<double>(gHeapLive.load() - heapBefore);
+            peakBytes = static_cast<double>(gHeapPeak.load() - heapBefore);
+            bFirst = false;
+        }
         const std::string nameCol("name");
         const std::string weightCol("weight");
         for (unsigned int row = 0; row < rs.GetRowCount(); ++row)

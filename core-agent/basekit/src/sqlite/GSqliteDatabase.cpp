@@ -10,6 +10,7 @@
 #include "GCheck.h"
 #include "GLogger.h"
 #include "GSqliteDatabaseInternal.h"
+#include "GSqliteStatementCache.h"
 
 // The class is written in one file per section: GSqliteDatabaseOpen.cpp
 // (opening and modes), GSqliteDatabaseExecute.cpp (statements),
@@ -50,12 +51,13 @@ bool GSqliteDatabaseInternal::SleepBeforeRetry(TUInt32& totalSleepMs)
 }
 
 GSqliteDatabase::GSqliteDatabase()
-    : m_pSqliteDb(nullptr), m_nChangesAtLastCommit(0)
+    : m_pSqliteDb(nullptr), m_nChangesAtLastCommit(0), m_spStatements(new GSqliteStatementCache)
 {
 }
 
 GSqliteDatabase::GSqliteDatabase(const boost::shared_ptr<GSqliteSchemaDef>& spSchemaDef)
-    : m_spSchemaDef(spSchemaDef), m_pSqliteDb(nullptr), m_nChangesAtLastCommit(0)
+    : m_spSchemaDef(spSchemaDef), m_pSqliteDb(nullptr), m_nChangesAtLastCommit(0),
+      m_spStatements(new GSqliteStatementCache)
 {
 }
 
@@ -66,6 +68,7 @@ GSqliteDatabase::~GSqliteDatabase()
 
 void GSqliteDatabase::CloseHandle()
 {
+    m_spStatements->Clear();
     if (m_pSqliteDb)
     {
         // sqlite3_close_v2 defers the close until no statement is left, so a

@@ -4,13 +4,16 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogger.h"
 #include "GSqliteDatabaseInternal.h"
 #include "GSqliteQuery.h"
+#include "GSqliteResultTable.h"
 #include "GSqliteResultset.h"
+#include "GSqliteStatementCache.h"
 
 // Statement execution: formatting, binding, stepping with the busy retry,
 // collecting result rows.
@@ -20,87 +23,30 @@ using GSqliteDatabaseInternal::IsBusy;
 
 namespace
 {
-// Builds a result table with the layout of sqlite3_get_table: the header row
-// of column names (taken with the first row), then the data rows; NULL cells
-// are null pointers.
-class GResultTableBuilder
+// A statement that changes the schema: the kept statements are dropped after
+// it runs (SQLite would prepare them again anyway; this frees them early).
+bool ChangesSchema(const char* zSql, const char* zEnd)
 {
-public:
-    struct SMark
+    while (zSql < zEnd && (*zSql == ' ' || (*zSql >= '\t' && *zSql <= '\r')))
+        ++zSql;
+    static const char* const kWords[] = {"CREATE", "DROP", "ALTER", "ATTACH", "DETACH"};
+    for (const char* word : kWords)
     {
-        size_t offsets;
-        size_t arena;
-        unsigned int rows;
-        bool haveHeader;
-    };
-
-    SMark Mark() const { return SMark{mOffsets.size(), mArena.size(), mRows, mHaveHeader}; }
-    void Rewind(const SMark& mark)
-    {
-        mOffsets.resize(mark.offsets);
-        mArena.resize(mark.arena);
-        mRows = mark.rows;
-        mHaveHeader = mark.haveHeader;
-        if (!mHaveHeader)
-            mCols = 0;
+        const size_t n = std::strlen(word);
+        if (static_cast<size_t>(zEnd - zSql) >= n && sqlite3_strnicmp(zSql, word, static_cast<int>(n)) == 0)
+            return true;
     }
+    return false;
+}
 
-    // False when the row does not fit the columns of earlier rows.
-    bool AddRow(sqlite3_stmt* stmt)
-    {
-        const int nCols = sqlite3_column_count(stmt);
-        if (!mHaveHeader)
-        {
-            mCols = static_cast<unsigned int>(nCols);
-            for (int i = 0; i < nCols; ++i)
-                AddText(sqlite3_column_name(stmt, i), -1);
-            mHaveHeader = true;
-        }
-        else if (static_cast<unsigned int>(nCols) != mCols)
-        {
+// Only blanks and semicolons are left: the text held one statement.
+bool OnlyBlanksLeft(const char* zSql, const char* zEnd)
+{
+    for (; zSql < zEnd && *zSql; ++zSql)
+        if (*zSql != ';' && *zSql != ' ' && (*zSql < '\t' || *zSql > '\r'))
             return false;
-        }
-        for (int i = 0; i < nCols; ++i)
-        {
-            const unsigned char* text = sqlite3_column_text(stmt, i);
-            AddText(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt, i));
-        }
-        ++mRows;
-        return true;
-    }
-
-    void Finish(GSqliteResultset& rs, std::vector<char>& arena, std::vector<char*>& cells)
-    {
-        arena.swap(mArena);
-        cells.resize(mOffsets.size());
-        for (size_t i = 0; i < mOffsets.size(); ++i)
-            cells[i] = mOffsets[i] < 0 ? nullptr : arena.data() + mOffsets[i];
-        (void)rs;
-    }
-
-    unsigned int GetRows() const { return mRows; }
-    unsigned int GetCols() const { return mCols; }
-
-private:
-    void AddText(const char* text, int nBytes)
-    {
-        if (!text)
-        {
-            mOffsets.push_back(-1);
-            return;
-        }
-        const size_t len = nBytes < 0 ? std::strlen(text) : static_cast<size_t>(nBytes);
-        mOffsets.push_back(static_cast<TSInt64>(mArena.size()));
-        mArena.insert(mArena.end(), text, text + len);
-        mArena.push_back('\0');
-    }
-
-    std::vector<char> mArena;
-    std::vector<TSInt64> mOffsets;
-    unsigned int mRows = 0;
-    unsigned int mCols = 0;
-    bool mHaveHeader = false;
-};
+    return true;
+}
 
 TUInt32 BindParameters(sqlite3_stmt* stmt, const GSqliteBindValues& params, int& rc)
 {
@@ -124,12 +70,14 @@ TUInt32 BindParameters(sqlite3_stmt* stmt, const GSqliteBindValues& params, int&
             rc = sqlite3_bind_double(stmt, idx, v.GetReal());
             break;
         case GSqliteBindValue::kType_Text:
+            // The values outlive the statement's run, and the bindings are
+            // cleared before it is kept or finalized: no copy needed.
             rc = sqlite3_bind_text(stmt, idx, v.GetText().data(),
-                                   static_cast<int>(v.GetText().size()), SQLITE_TRANSIENT);
+                                   static_cast<int>(v.GetText().size()), SQLITE_STATIC);
             break;
         case GSqliteBindValue::kType_Blob:
             rc = sqlite3_bind_blob(stmt, idx, v.GetText().data(),
-                                   static_cast<int>(v.GetText().size()), SQLITE_TRANSIENT);
+                                   static_cast<int>(v.GetText().size()), SQLITE_STATIC);
             break;
         }
     }
@@ -203,13 +151,15 @@ TUInt32 GSqliteDatabase::Execute(const std::string& strSql, const GSqliteBindVal
         return kDatabaseNotAttached;
     }
 
-    GResultTableBuilder builder;
+    std::unique_ptr<GSqliteResultTable> spTable(pResultSet ? new GSqliteResultTable : nullptr);
     TUInt32 _nTotalSleep = 0;
     TUInt32 err = CoreErrorCodes::kSuccess;
     bool bParamsUsed = false;
     const char* zTail = strSql.c_str();
     const char* const zEnd = zTail + strSql.size();
     int _nSqliteErr = SQLITE_OK;
+    // A text that is one statement is kept prepared under its text.
+    sqlite3_stmt* cached = m_spStatements->Acquire(strSql);
 
     // A busy or locked answer sleeps and retries the one statement that met it.
     auto sleepForRetry = [&]() -> bool {
@@ -223,31 +173,50 @@ TUInt32 GSqliteDatabase::Execute(const std::string& strSql, const GSqliteBindVal
     {
         sqlite3_stmt* stmt = nullptr;
         const char* zNext = nullptr;
-        _nSqliteErr = sqlite3_prepare_v2(m_pSqliteDb, zTail, static_cast<int>(zEnd - zTail), &stmt,
-                                         &zNext);
-        if (IsBusy(_nSqliteErr))
+        bool bKeep = false;
+        if (cached)
         {
-            if (!sleepForRetry())
+            stmt = cached;
+            cached = nullptr;
+            zNext = zEnd;
+            bKeep = true;
+        }
+        else
+        {
+            _nSqliteErr = sqlite3_prepare_v2(m_pSqliteDb, zTail, static_cast<int>(zEnd - zTail), &stmt,
+                                             &zNext);
+            if (IsBusy(_nSqliteErr))
+            {
+                if (!sleepForRetry())
+                    break;
+                continue;
+            }
+            if (_nSqliteErr != SQLITE_OK)
+            {
+                err = CheckSqliteResult(_nSqliteErr, "_nSqliteErr", __LINE__);
                 break;
-            continue;
+            }
+            if (!stmt)  // blanks or a comment
+            {
+                zTail = zNext;
+                continue;
+            }
+            bKeep = zTail == strSql.c_str() && OnlyBlanksLeft(zNext, zEnd) && !ChangesSchema(zTail, zNext);
         }
-        if (_nSqliteErr != SQLITE_OK)
-        {
-            err = CheckSqliteResult(_nSqliteErr, "_nSqliteErr", __LINE__);
-            break;
-        }
-        if (!stmt)  // blanks or a comment
-        {
-            zTail = zNext;
-            continue;
-        }
+        // Hands the statement back: kept for the next run of this text, or finalized.
+        auto done = [&]() {
+            if (bKeep)
+                m_spStatements->Release(strSql, stmt, true);
+            else
+                sqlite3_finalize(stmt);
+        };
         if (pParams)
         {
             // Parameters belong to one statement; a second one with its own
             // placeholders would silently run unbound.
             if (bParamsUsed && sqlite3_bind_parameter_count(stmt) > 0)
             {
-                sqlite3_finalize(stmt);
+                done();
                 CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, bParamsUsed,
                              CoreErrorCodes::kInvalidParam);
                 err = CoreErrorCodes::kInvalidParam;
@@ -261,20 +230,23 @@ TUInt32 GSqliteDatabase::Execute(const std::string& strSql, const GSqliteBindVal
                     err = CheckSqliteResult(rcBind, "_nSqliteErr", __LINE__);
                 if (err != CoreErrorCodes::kSuccess)
                 {
-                    sqlite3_finalize(stmt);
+                    done();
                     break;
                 }
                 bParamsUsed = true;
             }
         }
 
-        const GResultTableBuilder::SMark mark = builder.Mark();
+        const GSqliteResultTable::SMark mark = spTable ? spTable->Mark() : GSqliteResultTable::SMark{};
         for (;;)
         {
             _nSqliteErr = sqlite3_step(stmt);
             if (_nSqliteErr == SQLITE_ROW)
             {
-                if (pResultSet && !builder.AddRow(stmt))
+                if (!spTable)
+                    continue;
+                const GSqliteResultTable::EAddResult added = spTable->AddRow(stmt);
+                if (added == GSqliteResultTable::kAdd_OtherColumns)
                 {
                     // As sqlite3_get_table: every statement must give the same columns.
                     const bool bIncompatibleQueries = true;
@@ -283,12 +255,20 @@ TUInt32 GSqliteDatabase::Execute(const std::string& strSql, const GSqliteBindVal
                     err = CoreErrorCodes::kDatabaseError;
                     break;
                 }
+                if (added == GSqliteResultTable::kAdd_NoMemory)
+                {
+                    CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                                 added == GSqliteResultTable::kAdd_NoMemory, CoreErrorCodes::kOutOfMemory);
+                    err = CoreErrorCodes::kOutOfMemory;
+                    break;
+                }
                 continue;
             }
             if (IsBusy(_nSqliteErr))
             {
                 sqlite3_reset(stmt);
-                builder.Rewind(mark);
+                if (spTable)
+                    spTable->Rewind(mark);
                 if (!sleepForRetry())
                     break;
                 continue;
@@ -297,17 +277,17 @@ TUInt32 GSqliteDatabase::Execute(const std::string& strSql, const GSqliteBindVal
         }
         if (err == CoreErrorCodes::kSuccess && _nSqliteErr != SQLITE_DONE)
             err = CheckSqliteResult(_nSqliteErr, "_nSqliteErr", __LINE__);
-        sqlite3_finalize(stmt);
+        const bool bSchemaChanged = !bKeep && ChangesSchema(zTail, zNext);
+        done();
+        if (bSchemaChanged)
+            m_spStatements->Clear();
         zTail = zNext;
     }
+    if (cached)  // the text ran out before its kept statement was used
+        m_spStatements->Release(strSql, cached, true);
 
     if (err == CoreErrorCodes::kSuccess && pResultSet)
-    {
-        std::vector<char> arena;
-        std::vector<char*> cells;
-        builder.Finish(*pResultSet, arena, cells);
-        pResultSet->InitializeOwned(arena, cells, builder.GetRows(), builder.GetCols());
-    }
+        pResultSet->InitializeOwned(std::move(spTable));
     LogSqlOnError(err, strSql);
     return err;
 }
