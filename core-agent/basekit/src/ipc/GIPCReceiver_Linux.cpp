@@ -35,9 +35,12 @@ const char* const kLogID = "IPC";
 // The wait loop notices a stop request within this time.
 const int kAcceptPollMs = 100;
 // Readers are also woken directly by a stop request; this only bounds an
-// idle poll.
+// idle read (the receive timeout of an accepted socket).
 const int kReaderPollMs = 2000;
-const size_t kMaxReadChunk = 4096;
+// What one read takes at most into the reader's buffer. The wire is a byte
+// stream: a read takes what has arrived, several small frames or the start of
+// a large one, whose rest is then read straight into its payload.
+const size_t kReadBufferBytes = 64 * 1024;
 
 // The live-reader count of one wait loop, shared by its readers.
 struct SReaderCount
@@ -60,7 +63,7 @@ public:
 
     void handleDataFromSocket(GIPCReceiver* pReceiver);
 
-    // Ends the reader within one poll: the shutdown wakes it with an end of
+    // Ends the reader at once: the shutdown wakes its read with an end of
     // stream. The descriptor lock keeps the shutdown off a number that the
     // reader has already closed and the process reused.
     void stopListening()
@@ -92,7 +95,7 @@ private:
         kRead_Message,   // a whole payload is in the decoder
         kRead_NoMessage, // an empty frame, a stop or the peer's end: nothing to acknowledge
         kRead_End,       // the connection must go (a refused frame)
-        kRead_Failed     // a poll or read error: the reader ends at once
+        kRead_Failed     // a read error: the reader ends at once
     };
 
     // Reads until the decoder holds a whole message or the connection says otherwise.
@@ -148,7 +151,7 @@ bool IPCDataHandler::WriteAck(int fd, int nMsg)
 // frame when a read brought more than the current one lacked.
 struct IPCDataHandler::SInput
 {
-    char bytes[kMaxReadChunk];
+    char bytes[kReadBufferBytes];
     size_t start = 0;
     size_t end = 0;
 };
@@ -166,18 +169,25 @@ IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder
             }
             if (bDebug)
                 logger.LogDebug(kLogID, "RECV: Going to read from fd %d, msg #%d", fd, nMsg);
-            const ssize_t got = ::recv(fd, input.bytes, sizeof(input.bytes), MSG_DONTWAIT);
-            if (got == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                pollfd pfd = {fd, POLLIN, 0};
-                if (::poll(&pfd, 1, kReaderPollMs) == -1 && errno != EINTR) {
-                    if (bDebug)
-                        logger.LogDebug(kLogID, "RECV: Got a select error on fd %d, msg #%d", fd, nMsg);
-                    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
-                    return kRead_Failed;
+            // A payload that still lacks a buffer's worth is read straight
+            // into place, as much as its buffer has room for.
+            char* target = input.bytes;
+            size_t nWanted = sizeof(input.bytes);
+            const bool bDirect = decoder.IsReadingPayload() &&
+                                 decoder.GetAnnouncedLength() - decoder.GetPayloadSize() >= sizeof(input.bytes);
+            if (bDirect) {
+                target = decoder.GetPayloadSpace(
+                    std::max(decoder.GetCapacity() - decoder.GetPayloadSize(), sizeof(input.bytes)), nWanted);
+                if (target == nullptr) {
+                    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kOutOfMemory);
+                    decoder.NextFrame();
+                    return kRead_End;
                 }
-                continue;
             }
-            if (got == -1 && errno == EINTR)
+            // Blocks until bytes come, the peer ends, a stop shuts the socket
+            // down, or the receive timeout lets the listening flag be checked.
+            const ssize_t got = ::recv(fd, target, nWanted, 0);
+            if (got == -1 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
                 continue;
             if (bDebug)
                 logger.LogDebug(kLogID, "RECV: Readsize on %s was %d from fd %d, msg #%d", strName.c_str(),
@@ -195,6 +205,18 @@ IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder
                 m_shouldContinueListening.store(false);
                 decoder.NextFrame();
                 return kRead_NoMessage;
+            }
+            if (bDirect) {
+                const GIPCFrameDecoder::EResult result = decoder.CommitPayload(static_cast<size_t>(got));
+                if (bDebug)
+                    logger.LogDebug(kLogID, "RECV: Read %d bytes (total: %d) from fd %d, msg #%d", static_cast<int>(got),
+                                    static_cast<int>(decoder.GetPayloadSize()), fd, nMsg);
+                if (result == GIPCFrameDecoder::kResult_Message) {
+                    if (bDebug)
+                        logger.LogDebug(kLogID, "RECV: Got full message, on fd %d msg #%d", fd, nMsg);
+                    return kRead_Message;
+                }
+                continue;
             }
             input.start = 0;
             input.end = static_cast<size_t>(got);
@@ -452,6 +474,8 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd)
                 timeout.tv_sec = 0;
                 timeout.tv_usec = factory.socketTimeoutMicroseconds();
                 (void)::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+                const timeval idle = {kReaderPollMs / 1000, (kReaderPollMs % 1000) * 1000};
+                (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof(idle));
                 const int one = 1;
                 (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
                 try {
