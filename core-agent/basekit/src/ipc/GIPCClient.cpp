@@ -87,7 +87,7 @@ const char* const GIPCClient::kPingReturn = GIPCReceiver::kPingReturn;
 
 // ---- Accumulator ----------------------------------------------------------
 
-GIPCClient::GIPCMTDataAccumulator::GIPCMTDataAccumulator() : mQueueSemaphore(0)
+GIPCClient::GIPCMTDataAccumulator::GIPCMTDataAccumulator()
 {
 }
 
@@ -97,56 +97,52 @@ GIPCClient::GIPCMTDataAccumulator::~GIPCMTDataAccumulator()
 
 void GIPCClient::GIPCMTDataAccumulator::HandleData(const void* pData, unsigned long nLength)
 {
-    GScopedLock lock(mQueueMutex, true, nullptr);
-    if (!lock.IsLocked())
-        return;
     const size_t nReturnLength = std::strlen(kPingReturn);
     const char* pBytes = static_cast<const char*>(pData);
     if (pBytes != nullptr && nLength >= nReturnLength && std::memcmp(pBytes, kPingReturn, nReturnLength) == 0) {
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, mPingCondition.Signal());
         return;
     }
-    mQueue.emplace_back(pBytes, pBytes + (pBytes != nullptr ? nLength : 0));
-    // Posted after the queue lock is released, so the woken waiter does not
-    // block on it straight away.
-    lock.Unlock();
-    (void)mQueueSemaphore.Post();
+    {
+        std::lock_guard<std::mutex> guard(mQueueLock);
+        mQueue.emplace_back(pBytes, pBytes + (pBytes != nullptr ? nLength : 0));
+        ++mCount;
+        mQueued.store(mQueue.size());
+    }
+    mQueueChanged.notify_one();
 }
 
 TUInt32 GIPCClient::GIPCMTDataAccumulator::WaitForData(TUInt32 nTimeout, std::vector<char>& vOut, bool bTake)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Info, kLogID, mQueueSemaphore.TimedWait(nTimeout));
+    std::unique_lock<std::mutex> guard(mQueueLock);
+    if (!mQueueChanged.wait_for(guard, std::chrono::milliseconds(nTimeout), [this] { return mCount > 0; })) {
+        guard.unlock();
+        CHK_ERR(GLogger::kLoggingLevel_Info, kLogID, GTimedWaitable::kWaitTimedOutErr);
+    }
+    --mCount;
     vOut.clear();
-    if (bTake) {
-        GScopedLock lock(mQueueMutex, true, nullptr);
-        if (lock.IsLocked() && !mQueue.empty()) {
-            vOut.swap(mQueue.front());
-            mQueue.pop_front();
-        }
+    if (bTake && !mQueue.empty()) {
+        vOut.swap(mQueue.front());
+        mQueue.pop_front();
+        mQueued.store(mQueue.size());
     }
     return 0;
 }
 
 TUInt32 GIPCClient::GIPCMTDataAccumulator::DiscardQueuedData()
 {
+    // The common case, an empty queue, takes no lock.
+    if (mQueued.load() == 0)
+        return 0;
     // Each message is taken with its count, as a waiter would take it.
     TUInt32 nDropped = 0;
-    for (;;) {
-        {
-            // The common case, an empty queue, leaves the semaphore alone: a
-            // zero-time wait on it costs a system call.
-            GScopedLock lock(mQueueMutex, true, nullptr);
-            if (!lock.IsLocked() || mQueue.empty())
-                break;
-        }
-        if (mQueueSemaphore.TimedWait(0) != 0)
-            break;
-        GScopedLock lock(mQueueMutex, true, nullptr);
-        if (lock.IsLocked() && !mQueue.empty()) {
-            mQueue.pop_front();
-            ++nDropped;
-        }
+    std::lock_guard<std::mutex> guard(mQueueLock);
+    while (!mQueue.empty() && mCount > 0) {
+        mQueue.pop_front();
+        --mCount;
+        ++nDropped;
     }
+    mQueued.store(mQueue.size());
     return nDropped;
 }
 
@@ -197,6 +193,9 @@ std::string GIPCClient::GetServiceIdentifier() const
 
 TUInt32 GIPCClient::EnsureInitialized()
 {
+    if (mbStarted.load() && mSender.OSIsConnected() &&
+        mReceiverThread.GetThreadState() == kThreadState_Running)
+        return 0;
     GScopedLock lock(mInitMutex, true, nullptr);
     CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, mReceiver.GetDataHandlerPtr(), CoreErrorCodes::kNullPointer);
@@ -218,9 +217,9 @@ TUInt32 GIPCClient::EnsureInitialized()
         if (GRemainingMs(deadline) == 0)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, nWaited);
     }
-    if (mSender.OSIsConnected())
-        return 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mSender.OSConnect());
+    if (!mSender.OSIsConnected())
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mSender.OSConnect());
+    mbStarted.store(true);
     return 0;
 }
 
