@@ -65,9 +65,7 @@ void BM_SHA256Of1GiBFile(benchmark::State& state)
     FmBenchResetPeakRss();
     std::vector<TByte> hash;
     for (auto _ : state) {
-        GFile f;
-        std::vector<TByte> all;
-        if (f.Open(file, GFile::eRead) != 0 || f.Read(all) != 0 || GChecksumUtils::GetSHA256(all, hash) != 0) {
+        if (GChecksumUtils::GetSHA256(file, hash) != 0) {
             state.SkipWithError("digest failed");
             break;
         }
