@@ -35,8 +35,9 @@ TEST(GIPCSenderTest, DeliversMessagesOfEverySizeOnOneConnection)
 
     GIPCSender sender(name);
     EXPECT_EQ(sender.GetReceiverName(), name);
-    // Around the 4096-byte write and read pieces, and 10 MB.
-    const size_t sizes[] = {1, 300, 4092, 4096, 4097, 10 * 1024 * 1024};
+    // Around 4096 bytes, around the reader's 64 KiB buffer, 10 MB (read
+    // straight into place), and a smaller one into the buffer it leaves.
+    const size_t sizes[] = {1, 300, 4092, 4096, 4097, 65532, 65536, 65537, 10 * 1024 * 1024, 70000};
     std::vector<std::string> sent;
     void* connection = nullptr;
     for (size_t size : sizes) {
