@@ -291,7 +291,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
 
     bool bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
     while (isListening()) {
-        // Read once per message: the level check takes the logger's lock.
+        // Read once per message, not per log line.
         bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
         if (bDebug)
             logger.LogDebug(kLogID, "RECV: Waiting on select fd %d, msg #%d", fd, nMsg);

@@ -142,7 +142,7 @@ void GIPCSender::DisconnectAfterFailure(TUInt32 nMsgID)
 TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, TUInt32 nMsgID)
 {
     GLogger& logger = GLogger::GetSharedInstance();
-    // Once per message: the level check takes the logger's lock.
+    // Once per message, not per log line.
     const bool bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pData, CoreErrorCodes::kInvalidParam);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nLength == 0, CoreErrorCodes::kInvalidParam);
