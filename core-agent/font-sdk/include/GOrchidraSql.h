@@ -1511,12 +1511,6 @@ public:
     // The one library of type 4; the id is 0 before anything else. kNotFound
     // (Debug) when there is none, kFatalError for more.
     static TUInt32 GetSystemFontsWorkgroupId(TDatabasePtr& db, unsigned int& workgroupID);
-    // Whether exactly one library has the id; untouched when the query fails.
-    static TUInt32 DoesWorkgroupExist(TDatabasePtr& db, TUInt32 workgroupID, bool& bExists);
-    // The libraries of the logged-in user (none without a session), the
-    // system-fonts library only when bIncludeSystemFonts; emptied first.
-    static TUInt32 GetAllWorkgroupsForCurrentUser(TDatabasePtr& db, bool bIncludeSystemFonts,
-                                                  TUInt32Vector& vWorkgroupIDs);
     // The permissions row of a membership; kNotFound (Debug) when the user is
     // no member, kFatalError for more rows; output written only on success.
     static TUInt32 GetWorkgroupUserPermissionsID(TDatabasePtr& db, unsigned int userID,
@@ -1586,6 +1580,98 @@ public:
     // and writes the user's fixed flags; one transaction.
     static TUInt32 CreateAllServerFontsWorkgroup(TDatabasePtr& db, const GUuid& serverUuid,
                                                  unsigned int& workgroupID);
+
+    // -- Members of libraries (GOrchidraSqlLibraryMembers.cpp) --
+    // "The logged-in user's" means the user of the session row: with nobody
+    // logged in such a listing is empty. Listings answer no row with success
+    // and an empty output.
+    // Whether exactly one library has the id; untouched when the query fails.
+    static TUInt32 DoesWorkgroupExist(TDatabasePtr& db, TUInt32 workgroupID, bool& bExists);
+    // The logged-in user's libraries, the system-fonts library only with
+    // bIncludeSystemFonts; emptied first.
+    static TUInt32 GetAllWorkgroupsForCurrentUser(TDatabasePtr& db, bool bIncludeSystemFonts,
+                                                  TUInt32Vector& vWorkgroupIDs);
+    // The logged-in user's global and personal libraries; emptied first.
+    static TUInt32 GetServerWorkgroupsForCurrentUser(TDatabasePtr& db, TUInt32Vector& vWorkgroupIDs);
+    // Every library of types 1, 2, 0 and 7, members or not; emptied first.
+    static TUInt32 GetAllServerWorkgroupIDs(TDatabasePtr& db, TUInt32Vector& vWorkgroupIDs);
+    static TUInt32 GetWorkgroupIDsForUser(TDatabasePtr& db, unsigned int userID,
+                                          TUInt32Vector& vWorkgroupIDs);
+    // An empty id list is kInvalidParam (output untouched).
+    static TUInt32 GetWorkgroupUuids(TDatabasePtr& db, const TUInt32Vector& vWorkgroupIDs,
+                                     std::vector<GUuid>& uuids);
+    static TUInt32 GetWorkgroupUuidsForUser(TDatabasePtr& db, unsigned int userID,
+                                            std::vector<GUuid>& uuids);
+    // The UUIDs of the libraries of the users of a server.
+    static TUInt32 GetWorkgroupUuidsForServer(TDatabasePtr& db, unsigned int serverID,
+                                              std::set<GUuid>& uuids);
+    // The library of a server UUID; a library of type 0 or 7 only when the
+    // logged-in user is a member. kNotFound (Debug), kFatalError for two.
+    static TUInt32 GetWorkgroupFromUuid(TDatabasePtr& db, const GUuid& uuid,
+                                        unsigned int& workgroupID);
+    // kNotFound (Error) for a library that does not exist.
+    static TUInt32 GetUsersInWorkgroup(TDatabasePtr& db, unsigned int workgroupID,
+                                       TUInt32Vector& vUserIDs);
+    static TUInt32 IsUserInWorkgroup(TDatabasePtr& db, unsigned int userID, unsigned int workgroupID,
+                                     bool& bIsMember);
+    // The memberships go, their permission rows stay; an empty list is
+    // kInvalidParam.
+    static TUInt32 RemoveUsersFromWorkgroup(TDatabasePtr& db, const TUInt32Vector& vUserIDs,
+                                            unsigned int workgroupID);
+    // Finds or creates, in one transaction, the local personal library: the
+    // logged-in user's in the client modes, the one without members in
+    // standalone mode.
+    static TUInt32 CreateLocalPersonalWorkgroup(TDatabasePtr& db, unsigned int& workgroupID);
+    // True when every listed set that exists lies in one library.
+    static TUInt32 SetsInSameWorkgroup(TDatabasePtr& db, const TUInt32Vector& vSetIDs, bool& bSame);
+    static TUInt32 SetInWorkgroup(TDatabasePtr& db, unsigned int setID, unsigned int workgroupID,
+                                  bool& bInWorkgroup);
+
+    // -- Fonts of libraries and export (GOrchidraSqlLibraryMembers.cpp) --
+    // Boolean and list outputs are reset first (the two named below after
+    // the connection check).
+    // Empty lists are kInvalidParam.
+    static TUInt32 RemoveFontsFromWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                             const TUInt32Vector& vWorkgroupIDs);
+    static TUInt32 RemoveAllFontsFromWorkgroups(TDatabasePtr& db, const TUInt32Vector& vWorkgroupIDs);
+    // Reset after the connection check.
+    static TUInt32 IsFontInAnyWorkgroups(TDatabasePtr& db, unsigned int fontID, bool& bInAny);
+    // Whether every listed font lies in one of the libraries (a font listed
+    // twice makes it false); an empty font list is kInvalidParam.
+    static TUInt32 AreFontsInWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                        const TUInt32Vector& vWorkgroupIDs, bool& bAllIn);
+    static TUInt32 AreFontsInWorkgroups(TDatabasePtr& db, const TUInt32Set& fontIDs,
+                                        const TUInt32Set& workgroupIDs, bool& bAllIn);
+    static TUInt32 AreFontsInWorkgroup(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                       unsigned int workgroupID, bool& bAllIn);
+    // The server UUIDs of the listed fonts that lie in some library but in
+    // none of the listed ones; empty lists are kInvalidParam.
+    static TUInt32 GetFontsNotInWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                           const TUInt32Vector& vWorkgroupIDs,
+                                           std::vector<GUuid>& uuids);
+    static TUInt32 GetFontsNotInWorkgroup(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                          unsigned int workgroupID, std::vector<GUuid>& uuids);
+    // Reset after the connection check.
+    static TUInt32 GetWorkgroupIDsContainingFonts(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                                  TUInt32Vector& vWorkgroupIDs);
+    // True when some listed font has no library outside the list.
+    static TUInt32 AreAnyFontsOnlyInWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                               const TUInt32Vector& vWorkgroupIDs, bool& bAny);
+    // The listed fonts that lie in a library outside the list.
+    static TUInt32 FilterOutFontsOnlyInWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                                  const TUInt32Vector& vWorkgroupIDs,
+                                                  TUInt32Vector& vFontsOutside);
+    // "canExportFonts" of the user's membership; kNotFound for no member.
+    static TUInt32 GetExportFontsPermission(TDatabasePtr& db, unsigned int userID,
+                                            unsigned int workgroupID, bool& bCanExport);
+    // Whether every listed font lies in a library where the user may export.
+    static TUInt32 AreAllFontsInWorkgroupsWithExportPermissions(TDatabasePtr& db, unsigned int userID,
+                                                                const TUInt32Vector& vFontIDs,
+                                                                bool& bAllExportable);
+    // Standalone only (kNotSupported, Debug, in the client modes): the fonts
+    // in a library of type 3, 4, 8, 10 or 11.
+    static TUInt32 GetAllFontsInExportableWorkgroups(TDatabasePtr& db, const TUInt32Set& fontIDs,
+                                                     TUInt32Set& exportableFontIDs);
 
     // ---- Server synchronisation (GOrchidraSqlSync.cpp) ----
 

@@ -81,6 +81,12 @@ TUInt32 QueryIds(TDatabasePtr& db, const std::string& strSql, const GSqliteBindV
 TUInt32 InsertRows(TDatabasePtr& db, const std::string& strHead,
                    const std::vector<GSqliteBindValues>& rows);
 
+// ---- Libraries (GOrchidraSqlLibraries.cpp) ----
+
+// "FontWorkgroup JOIN FontWorkgroupUser ON FontWorkgroupUser.FontWorkgroup_id
+// = FontWorkgroup.id": a library with its members.
+std::string LibraryMembersJoin();
+
 // ---- The logged-in user (GOrchidraSqlSessions.cpp) ----
 
 // The logged-in user's id, or GServerUserTableDef::kNoUserId (success) when

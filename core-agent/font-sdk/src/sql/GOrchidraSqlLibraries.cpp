@@ -20,6 +20,7 @@
 using OrchidraSql::DateText;
 using OrchidraSql::EnumText;
 using OrchidraSql::IdInList;
+using OrchidraSql::LibraryMembersJoin;
 using OrchidraSql::kLogId;
 using OrchidraSql::Qualified;
 
@@ -36,15 +37,14 @@ const std::string& PK()
     return GSqlitePrimaryKeyTableDef::GetPKColumnName();
 }
 
-// "FontWorkgroup JOIN FontWorkgroupUser ON FontWorkgroupUser.FontWorkgroup_id
-// = FontWorkgroup.id": a library with its members.
-std::string LibraryMembersJoin()
+}  // namespace
+
+std::string OrchidraSql::LibraryMembersJoin()
 {
     return TWorkgroup::GetTableName() + " JOIN " + TMembers::GetTableName() + " ON " +
            Qualified(TMembers::GetTableName(), TMembers::GetWorkgroupFKColumnName()) + " = " +
            Qualified(TWorkgroup::GetTableName(), PK());
 }
-}  // namespace
 
 // ---- Library rows and types ----
 
@@ -639,38 +639,5 @@ TUInt32 GOrchidraSql::CreateAllServerFontsWorkgroup(TDatabasePtr& db, const GUui
                                         false, false, admin, admin, admin, admin, admin, admin, admin,
                                         admin, admin, admin, admin, false));
     CHK_SQL(transaction.Commit());
-    return 0;
-}
-
-// ---- Library lookups of the activation SQL ----
-
-TUInt32 GOrchidraSql::DoesWorkgroupExist(TDatabasePtr& db, TUInt32 workgroupID, bool& bExists)
-{
-    CHK_SQL_DB(db);
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs,
-                          "SELECT " + TWorkgroup::GetNameColumnName() + " FROM " +
-                              TWorkgroup::GetTableName() + " WHERE " + PK() + " = ?1 ;",
-                          {workgroupID}));
-    bExists = rs.GetRowCount() == 1;
-    return 0;
-}
-
-TUInt32 GOrchidraSql::GetAllWorkgroupsForCurrentUser(TDatabasePtr& db, bool bIncludeSystemFonts,
-                                                     TUInt32Vector& vWorkgroupIDs)
-{
-    vWorkgroupIDs.clear();
-    CHK_SQL_DB(db);
-    std::string sql = "SELECT " + Qualified(TMembers::GetTableName(), TMembers::GetWorkgroupFKColumnName()) +
-                      " FROM " + LibraryMembersJoin() + " WHERE " +
-                      Qualified(TMembers::GetTableName(), TMembers::GetUserFKColumnName()) + " = ( " +
-                      GetLoggedInUserIdQuery() + " )";
-    if (!bIncludeSystemFonts)
-        sql += " AND " + Qualified(TWorkgroup::GetTableName(), TWorkgroup::GetTypeColumnName()) +
-               " != '" + EnumText(kWorkgroupType_System) + "'";
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, sql + " ;"));
-    if (rs.GetRowCount() > 0)
-        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, vWorkgroupIDs));
     return 0;
 }
