@@ -22,16 +22,6 @@ namespace
 typedef GFontActivationTableDef Act;
 typedef GFontActivationFileTableDef ActFile;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
-
-// The decimal IN list of enumeration values (modes, library types).
-std::string IntInList(const std::vector<int>& values)
-{
-    return SequenceToInOperatorSql(values.begin(), values.end(), false);
-}
 
 // "<FontActivation rows of the faces[ and the user]>" as a sub-query of ids.
 std::string ActivationIdsOf(const std::string& faceCondition, bool bUserCondition)

@@ -24,10 +24,6 @@ typedef GAssetFileTableDef AF;
 typedef GFontFaceFileTableDef FaceFile;
 typedef GFontActivationTableDef Act;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
 
 // "AssetFile JOIN FontFaceFile ON ... JOIN FontFace ON ...": files with the
 // faces they hold.

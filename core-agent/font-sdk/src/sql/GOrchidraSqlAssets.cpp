@@ -29,10 +29,6 @@ typedef GAssetFileTableDef AF;
 typedef GFontFaceFileTableDef FFF;
 typedef GFontFaceTableDef FF;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
 
 // A relative stored path that climbs out of the vault folder.
 bool HasParentComponent(const std::string& strPath)

@@ -20,10 +20,6 @@ using namespace OrchidraSql;
 
 namespace
 {
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
 
 // Faces assigned one of the values fall back to their scanned value (links
 // go before the rows they name); then the unlocked values go.

@@ -15,10 +15,6 @@ namespace
 {
 typedef GOrchidraServerBaseTableDef ServerCols;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
 
 // "SELECT <column> FROM <table> WHERE <where> = ?1 ;"
 std::string SelectWhereEquals(const std::string& strColumn, const std::string& strTable,

@@ -35,10 +35,6 @@ const char* const kDataFacadeLogId = "DataFacade";
 // font queries show the same marker for vault files.
 const char* const kVaultLocationMarker = "|Vault";
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
 
 // The id a spec's SQL is built from: its alias when it has one.
 const std::string& EffectiveColumnId(const GSqliteQuery::SDataColumnSpec& spec)

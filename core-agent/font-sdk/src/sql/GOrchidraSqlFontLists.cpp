@@ -22,10 +22,6 @@ typedef GFontFaceWorkgroupTableDef FW;
 typedef GFontFaceStyleTableDef Styles;
 typedef GFontFaceClassificationTableDef Classes;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
 
 // "<table> JOIN <link> ON <link>.FontFace_id = FontFace.id"
 std::string JoinOnFace(const std::string& strLink, const std::string& strLinkFaceColumn)

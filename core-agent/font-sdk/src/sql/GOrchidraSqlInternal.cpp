@@ -58,6 +58,11 @@ std::string IdInList(const std::vector<TUInt32>& ids)
     return SequenceToInOperatorSql(ids.begin(), ids.end(), false);
 }
 
+std::string IntInList(const std::vector<int>& values)
+{
+    return SequenceToInOperatorSql(values.begin(), values.end(), false);
+}
+
 std::string UuidInList(const std::vector<GUuid>& uuids)
 {
     return SequenceToInOperatorSql(uuids.begin(), uuids.end(), true);

@@ -23,6 +23,7 @@
 #include "GOrchidraSql.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteDatabase.h"
+#include "GSqliteTableDef.h"
 #include "GUuid.h"
 
 class GSqliteResultset;
@@ -39,6 +40,12 @@ inline constexpr GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
 inline constexpr GLogger::LoggingLevel kQuiet = GLogger::kLoggingLevel_None;
 inline constexpr GScopedSqliteTransaction::EChangeRecordingMode kInheritOrDontRecord =
     GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord;
+
+// "id", the primary key of every primary-key table.
+inline const std::string& PK()
+{
+    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
+}
 
 // "<table>.<column>".
 inline std::string Qualified(const std::string& strTableName, const std::string& strColumnName)
@@ -64,8 +71,10 @@ std::string DateText(const GDateTime& date);
 // The given date, or `now` when it is the empty date.
 const GDateTime& DateOrNow(const GDateTime& date, const GDateTime& now);
 
-// Decimal IN lists of ids, and quoted IN lists of UUID texts.
+// Decimal IN lists of ids and of enumeration values, and quoted IN lists
+// of UUID texts.
 std::string IdInList(const std::vector<TUInt32>& ids);
+std::string IntInList(const std::vector<int>& values);
 std::string UuidInList(const std::vector<GUuid>& uuids);
 
 // Runs a query of one id column into ids, which is emptied first; no row

@@ -22,6 +22,7 @@ using OrchidraSql::EnumText;
 using OrchidraSql::IdInList;
 using OrchidraSql::LibraryMembersJoin;
 using OrchidraSql::kLogId;
+using OrchidraSql::PK;
 using OrchidraSql::Qualified;
 
 namespace
@@ -32,10 +33,6 @@ typedef GFontWorkgroupUserPermissionsTableDef TPermissions;
 typedef GFontFaceWorkgroupTableDef TFaceWorkgroup;
 typedef GServerUserTableDef TUser;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
 
 }  // namespace
 

@@ -19,10 +19,6 @@ typedef GFontPreviewActivationTableDef Preview;
 typedef GFontPreviewActivationFileTableDef PreviewFile;
 typedef GFontFaceFileTableDef FaceFile;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
 
 // The first asset file of face ?1, the file that stands for its file group;
 // every operation uses this one sub-query, so they agree on the file.

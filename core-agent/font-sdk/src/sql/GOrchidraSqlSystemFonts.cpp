@@ -17,10 +17,6 @@ typedef GFontFaceTableDef FF;
 typedef GAllowedSystemFontsTableDef Allowed;
 typedef GOrchidraServerBaseTableDef ServerCols;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
 
 bool IsSystemLocation(int location)
 {
@@ -32,7 +28,7 @@ std::string SystemLocationInList()
     std::vector<int> locations;
     for (int location = kLocationType_SystemUnknown; location <= kLocationType_System; ++location)
         locations.push_back(location);
-    return SequenceToInOperatorSql(locations.begin(), locations.end(), false);
+    return IntInList(locations);
 }
 }  // namespace
 

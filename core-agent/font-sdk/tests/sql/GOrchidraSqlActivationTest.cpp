@@ -99,8 +99,11 @@ TEST_F(GOrchidraSqlActivationTest, ActivationMovesTheSetCounters)
     EXPECT_EQ("1/0", counters());
     ASSERT_EQ(0u, S::SetActivationState(m_db, 6, 1, kActivationMode_userPermanent, 9));
     EXPECT_EQ("2/0", counters());
+    ASSERT_EQ(0u, S::DeleteFontActivationRows(m_db, {}));
+    EXPECT_EQ("2/0", counters());
     ASSERT_EQ(0u, S::DeleteFontActivationRows(m_db, {1}));
     EXPECT_EQ("0/0", counters());
+    EXPECT_EQ(0, Number("SELECT COUNT(*) FROM FontActivationFile;"));
 }
 
 // Standalone mode writes and reads the rows of no user, even with a cloud

@@ -48,12 +48,7 @@ protected:
         Exec(std::string("INSERT INTO ") + k.valueTable + " (id, value, serverAssignedUuid) VALUES "
              "(2, 'A', " + Quoted(TestUuid(21).GetString()) + "), (3, 'B', " +
              Quoted(TestUuid(22).GetString()) + ");");
-        AddLibrary(1, kWorkgroupType_LocalPersonal);
-        for (int face = 1; face <= 4; ++face)
-        {
-            AddFaceAt(face, face == 4 ? 2 : 1);
-            AddToLibrary(face, 1);
-        }
+        AddLibraryFaces(4);
     }
 
     void Relate(int face, int value, const std::string& date, int uploaded = 1)

@@ -17,12 +17,7 @@ protected:
     void SetUp() override
     {
         OrchidraSqlFaceTest::SetUp();
-        AddLibrary(1, kWorkgroupType_LocalPersonal);
-        for (int face = 1; face <= 4; ++face)
-        {
-            AddFaceAt(face, face == 4 ? 2 : 1);
-            AddToLibrary(face, 1);
-        }
+        AddLibraryFaces(4);
         Exec("INSERT INTO FontKeyword (id, keyword, serverAssignedUuid) VALUES "
              "(1, 'Warm', " + Quoted(TestUuid(1).GetString()) + "), "
              "(2, 'Cold', " + Quoted(TestUuid(2).GetString()) + "), (3, 'Plain', '');");

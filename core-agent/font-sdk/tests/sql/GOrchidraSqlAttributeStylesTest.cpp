@@ -13,12 +13,7 @@ protected:
     void SetUp() override
     {
         OrchidraSqlFaceTest::SetUp();
-        AddLibrary(1, kWorkgroupType_LocalPersonal);
-        for (int face = 1; face <= 4; ++face)
-        {
-            AddFaceAt(face, face == 4 ? 2 : 1);
-            AddToLibrary(face, 1);
-        }
+        AddLibraryFaces(4);
         const char* names[] = {"Regular", "Bold", "Italic", "Wide"};
         for (int s = 1; s <= 4; ++s)
             Exec("INSERT INTO FontStyle (id, style, serverAssignedUuid) VALUES (" +

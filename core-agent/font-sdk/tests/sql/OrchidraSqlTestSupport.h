@@ -218,6 +218,18 @@ protected:
              std::to_string(location) + "', '2', 0);");
     }
 
+    // Faces 1 to count in library 1 (so that they have font identifiers):
+    // in the vault, the last one left in place.
+    void AddLibraryFaces(int count)
+    {
+        AddLibrary(1, kWorkgroupType_LocalPersonal);
+        for (int face = 1; face <= count; ++face)
+        {
+            AddFaceAt(face, face == count ? kLocationType_LeftInPlace : kLocationType_Vault);
+            AddToLibrary(face, 1);
+        }
+    }
+
     void AddAssetFile(int id, const std::string& path, bool bDizovari = true)
     {
         Exec("INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile) "
