@@ -68,8 +68,8 @@ public:
     // a savepoint inside the caller's transaction, recording exactly when it
     // does; alone they record nothing. A read that expects one row fails
     // with kNotFound for none and kFatalError for more, unless noted.
-    // Sources: GOrchidraSqlFonts.cpp (faces, family groups, metadata),
-    // GOrchidraSqlFontIdentifiers.cpp (identifiers, server metadata query).
+    // Sources: GOrchidraSqlFonts.cpp (faces, family groups, metadata), and
+    // the files the sub-sections below name.
 
     // -- Storing faces and family groups --
     //
@@ -365,6 +365,11 @@ public:
     // Every face in no library, with every row that names it (activation
     // files first), all or nothing. Files and family groups stay.
     static TUInt32 DeleteOrphanedFonts(TDatabasePtr& db);
+    // The faces with their attribute, favourite and file links, all or
+    // nothing; the faces must be in no library or set and have no
+    // activation rows any more (GSqliteDatabase::kConstraintViolation
+    // otherwise). An empty list is kInvalidParam.
+    static TUInt32 DeleteFontFaceRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
     // The asset files linked to any of the faces; kNotFound (Debug) when
     // there is none. The list form gives them in ascending order.
     static TUInt32 GetFontFaceAssetIDs(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
@@ -377,7 +382,17 @@ public:
     // Deletes every family group no face belongs to.
     static TUInt32 DeleteUnreferencedFamilyGroups(TDatabasePtr& db);
 
-    // -- Font identifiers and the server metadata query --
+    // -- Moving faces between containers (GOrchidraSqlFontRemoval.cpp) --
+
+    // Moves the faces from the source sets or libraries to the destination
+    // set or library as the kind of move says, all or nothing. Leaving a
+    // library also leaves its sets; entering a set also enters its library.
+    // A kind outside ETypeMoveFont is kError.
+    static TUInt32 MoveFonts(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                             const std::vector<TUInt32>& vSrcContainerIDs, TUInt32 nDestContainerID,
+                             ETypeMoveFont eMoveType);
+
+    // -- Font identifiers and the server metadata query (GOrchidraSqlFontIdentifiers.cpp) --
 
     // The font identifier: PostScript name, foundry, version, type number,
     // platform number and GlyphSeal checksum joined by ":CRV:". Texts go in
@@ -1524,6 +1539,10 @@ public:
     // transaction; an empty list is kInvalidParam.
     static TUInt32 AddFontsToWorkgroup(TDatabasePtr& db, const std::vector<SFontAddedInfo>& vFonts,
                                        unsigned int workgroupID);
+    // Every link of a listed face to a listed library goes, in one statement;
+    // an empty list is kInvalidParam.
+    static TUInt32 RemoveFontsFromWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIds,
+                                             const TUInt32Vector& vWorkgroupIds);
     // Puts every face of the source libraries into the library, each with
     // the smallest of its web-font UUIDs. All or nothing: a face already in
     // the target fails the whole call with kConstraintViolation.

@@ -523,27 +523,29 @@ TUInt32 GOrchidraSql::GetPlatformTypeFromAssetID(TDatabasePtr& db, TUInt32 nAsse
 
 namespace
 {
-// Reads the first column of every row as ids into the list.
-TUInt32 IdsOfQuery(GOrchidraSql::TDatabasePtr& db, const std::string& sql,
-                   const GSqliteBindValues& params, std::vector<TUInt32>& vIDs)
+// "AssetFile JOIN FontFaceFile ... JOIN FontFaceWorkgroup ...": each file
+// with the library links of the faces it carries.
+std::string FilesWithLibraryLinks()
 {
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, sql, params));
-    if (rs.GetRowCount() > 0)
-        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, vIDs));
-    return CoreErrorCodes::kSuccess;
+    typedef GFontFaceWorkgroupTableDef FWG;
+    const std::string& af = AF::GetTableName();
+    const std::string& fff = FFF::GetTableName();
+    return af + " JOIN " + fff + " ON " + Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " +
+           Qualified(af, PK()) + " JOIN " + FWG::GetTableName() + " ON " +
+           Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) + " = " +
+           Qualified(fff, FFF::GetFontFaceFKColumnName());
 }
 
 // The platforms whose faces this system cannot activate, as an IN list.
 std::string ForeignPlatformsInList()
 {
-    std::vector<TUInt32> foreign;
+    std::vector<int> foreign;
     for (EPlatformType ePlatform : {kPlatform_Mac, kPlatform_Win, kPlatform_CrossPlatform})
     {
         if (!GPlatformTypeCollationSequence::IsPlatformCompatible(ePlatform))
-            foreign.push_back(static_cast<TUInt32>(ePlatform));
+            foreign.push_back(ePlatform);
     }
-    return IdInList(foreign);
+    return IntInList(foreign);
 }
 }  // namespace
 
@@ -611,7 +613,7 @@ TUInt32 GOrchidraSql::GetAllMissingFontIDsForWorkgroup(TDatabasePtr& db, TUInt32
     }
     sql += Qualified(FA::GetTableName(), FA::GetStatusColumnName()) + " = " +
            std::to_string(kActivationMode_missing) + " ;";
-    CHK_SQL(IdsOfQuery(db, sql, params, vFontIDs));
+    CHK_SQL(QueryIds(db, sql, params, vFontIDs));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -624,17 +626,12 @@ TUInt32 GOrchidraSql::GetAssetsNotForCurrentUser(TDatabasePtr& db, bool bIsReady
     typedef GFontWorkgroupTableDef WG;
     typedef GFontWorkgroupUserTableDef WGU;
     const std::string& af = AF::GetTableName();
-    const std::string& fff = FFF::GetTableName();
     // Inner joins throughout: a library counts only through its member rows.
     const std::string sql =
         "SELECT " + PK() + " FROM " + af + " WHERE " + Qualified(af, AF::GetDeletedColumnName()) +
         " = ?1 AND " + Qualified(af, AF::GetIsReadyForUseColumnName()) + " = ?2 AND " + PK() +
-        " NOT IN ( SELECT " + Qualified(af, PK()) + " FROM " + af + " JOIN " + fff + " ON " +
-        Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " + Qualified(af, PK()) + " JOIN " +
-        FWG::GetTableName() + " ON " +
-        Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) + " = " +
-        Qualified(fff, FFF::GetFontFaceFKColumnName()) + " JOIN " + WG::GetTableName() + " ON " +
-        Qualified(WG::GetTableName(), PK()) + " = " +
+        " NOT IN ( SELECT " + Qualified(af, PK()) + " FROM " + FilesWithLibraryLinks() + " JOIN " +
+        WG::GetTableName() + " ON " + Qualified(WG::GetTableName(), PK()) + " = " +
         Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + " JOIN " +
         WGU::GetTableName() + " ON " +
         Qualified(WGU::GetTableName(), WGU::GetWorkgroupFKColumnName()) + " = " +
@@ -643,7 +640,7 @@ TUInt32 GOrchidraSql::GetAssetsNotForCurrentUser(TDatabasePtr& db, bool bIsReady
         std::to_string(kWorkgroupType_System) + " OR " +
         Qualified(WGU::GetTableName(), WGU::GetUserFKColumnName()) + " = " +
         GetLoggedInUserIdOrNoUserIdQuery() + " ) ;";
-    CHK_SQL(IdsOfQuery(db, sql, {bDeleted, bIsReady}, vAssetIDs));
+    CHK_SQL(QueryIds(db, sql, {bDeleted, bIsReady}, vAssetIDs));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -658,17 +655,12 @@ TUInt32 GOrchidraSql::GetAssetsForCurrentUser(TDatabasePtr& db, bool bIsReady, b
         return CoreErrorCodes::kSuccess;
     typedef GFontFaceWorkgroupTableDef FWG;
     const std::string& af = AF::GetTableName();
-    const std::string& fff = FFF::GetTableName();
-    const std::string sql = "SELECT DISTINCT " + Qualified(af, PK()) + " FROM " + af + " JOIN " +
-                            fff + " ON " + Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " +
-                            Qualified(af, PK()) + " JOIN " + FWG::GetTableName() + " ON " +
-                            Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) + " = " +
-                            Qualified(fff, FFF::GetFontFaceFKColumnName()) + " WHERE " +
-                            Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) +
-                            IdInList(vWorkgroupIDs) + " AND " +
-                            Qualified(af, AF::GetDeletedColumnName()) + " = ?1 AND " +
-                            Qualified(af, AF::GetIsReadyForUseColumnName()) + " = ?2 ;";
-    CHK_SQL(IdsOfQuery(db, sql, {bDeleted, bIsReady}, vAssetIDs));
+    const std::string sql =
+        "SELECT DISTINCT " + Qualified(af, PK()) + " FROM " + FilesWithLibraryLinks() + " WHERE " +
+        Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + IdInList(vWorkgroupIDs) +
+        " AND " + Qualified(af, AF::GetDeletedColumnName()) + " = ?1 AND " +
+        Qualified(af, AF::GetIsReadyForUseColumnName()) + " = ?2 ;";
+    CHK_SQL(QueryIds(db, sql, {bDeleted, bIsReady}, vAssetIDs));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -700,7 +692,7 @@ TUInt32 GOrchidraSql::GetAssetsMarkedForDelete(TDatabasePtr& db, std::vector<TUI
     vAssetIDs.clear();
     const std::string sql = "SELECT " + PK() + " FROM " + AF::GetTableName() + " WHERE " +
                             AF::GetDeletedColumnName() + " = 1 ;";
-    CHK_SQL(IdsOfQuery(db, sql, {}, vAssetIDs));
+    CHK_SQL(QueryIds(db, sql, {}, vAssetIDs));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -711,18 +703,14 @@ TUInt32 GOrchidraSql::GetAssetsNotDownloaded(TDatabasePtr& db, TUInt32 nWorkgrou
     vAssetIDs.clear();
     typedef GFontFaceWorkgroupTableDef FWG;
     const std::string& af = AF::GetTableName();
-    const std::string& fff = FFF::GetTableName();
     const std::string& ff = FF::GetTableName();
     const std::string sql =
-        "SELECT DISTINCT " + Qualified(af, PK()) + " FROM " + af + " JOIN " + fff + " ON " +
-        Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " + Qualified(af, PK()) + " JOIN " +
-        ff + " ON " + Qualified(fff, FFF::GetFontFaceFKColumnName()) + " = " + Qualified(ff, PK()) +
-        " JOIN " + FWG::GetTableName() + " ON " +
-        Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) + " = " +
-        Qualified(fff, FFF::GetFontFaceFKColumnName()) + " WHERE " +
+        "SELECT DISTINCT " + Qualified(af, PK()) + " FROM " + FilesWithLibraryLinks() + " JOIN " +
+        ff + " ON " + Qualified(FFF::GetTableName(), FFF::GetFontFaceFKColumnName()) + " = " +
+        Qualified(ff, PK()) + " WHERE " +
         Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + " = ?1 AND " +
         Qualified(af, AF::GetIsReadyForUseColumnName()) + " = 0 AND " +
         Qualified(ff, FF::GetPlatformTypeColumnName()) + " NOT" + ForeignPlatformsInList() + ";";
-    CHK_SQL(IdsOfQuery(db, sql, {nWorkgroupID}, vAssetIDs));
+    CHK_SQL(QueryIds(db, sql, {nWorkgroupID}, vAssetIDs));
     return CoreErrorCodes::kSuccess;
 }

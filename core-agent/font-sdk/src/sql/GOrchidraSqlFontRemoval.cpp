@@ -26,11 +26,6 @@ namespace
 typedef GFontFaceTableDef FF;
 typedef GFontFaceWorkgroupTableDef FWG;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
-
 // The rows of a table whose face column names one of the faces.
 TUInt32 DeleteRowsOfFaces(GOrchidraSql::TDatabasePtr& db, const std::string& strTable,
                           const std::string& strFaceColumn, const std::vector<TUInt32>& vFontIds)
@@ -116,6 +111,24 @@ TUInt32 GOrchidraSql::DeleteFontFaceFoundryRows(TDatabasePtr& db,
 {
     CHK_SQL(DeleteRowsOfFaces(db, GFontFaceFoundryTableDef::GetTableName(),
                               GFontFaceFoundryTableDef::GetFontFaceFKColumnName(), vFontIds));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::DeleteFontFaceRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds)
+{
+    CHK_SQL_DB(db);
+    CHK_COND(kErr, kLogId, vFontIds.empty(), CoreErrorCodes::kInvalidParam);
+    GScopedSqliteTransaction transaction;
+    CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
+    CHK_SQL(DeleteFontFaceClassificationRows(db, vFontIds));
+    CHK_SQL(DeleteFontFaceFoundryRows(db, vFontIds));
+    CHK_SQL(DeleteFontFaceKeywordRows(db, vFontIds));
+    CHK_SQL(DeleteFontFaceLicenseRows(db, vFontIds));
+    CHK_SQL(DeleteFontFaceStyleRows(db, vFontIds));
+    CHK_SQL(DeleteAllFavoritesForFonts(db, vFontIds));
+    CHK_SQL(DeleteFontFaceFileRows(db, vFontIds));
+    CHK_SQL(DeleteRowsOfFaces(db, FF::GetTableName(), PK(), vFontIds));
+    CHK_SQL(transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }
 
@@ -212,5 +225,50 @@ TUInt32 GOrchidraSql::DeleteUnreferencedFamilyGroups(TDatabasePtr& db)
     CHK_SQL(db->ExecNonQuery("DELETE FROM " + group + " WHERE " + Qualified(group, PK()) +
                              " NOT IN ( SELECT " + FF::GetScannedFamilyGroupFKColumnName() +
                              " FROM " + FF::GetTableName() + " ) ;"));
+    return CoreErrorCodes::kSuccess;
+}
+
+// ---- Moving faces between containers ----
+
+TUInt32 GOrchidraSql::MoveFonts(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                const std::vector<TUInt32>& vSrcContainerIDs,
+                                TUInt32 nDestContainerID, ETypeMoveFont eMoveType)
+{
+    CHK_SQL_DB(db);
+    GScopedSqliteTransaction transaction;
+    CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
+    const std::vector<TUInt32> vIds(1, nDestContainerID);
+    std::vector<SFontAddedInfo> vFonts;
+    for (TUInt32 nFontID : vFontIds)
+        vFonts.push_back(SFontAddedInfo(nFontID));
+
+    switch (eMoveType)
+    {
+        case kTypeMoveFont_setToSetSameWorkgroup:
+        case kTypeMoveFont_setToSetDifferentWorkgroup:
+            CHK_SQL(RemoveFontsFromSets(db, vFontIds, vSrcContainerIDs));
+            CHK_SQL(AddFontsToSets(db, vFonts, vIds));
+            break;
+        case kTypeMoveFont_setToWorkgroup:
+            CHK_SQL(RemoveFontsFromSets(db, vFontIds, vSrcContainerIDs));
+            CHK_SQL(AddFontsToWorkgroup(db, vFonts, nDestContainerID));
+            break;
+        case kTypeMoveFont_workgroupToWorkgroup:
+            CHK_SQL(RemoveFontsFromWorkgroups(db, vFontIds, vSrcContainerIDs));
+            CHK_SQL(RemoveFontsFromSetsInWorkgroups(db, vFontIds, vSrcContainerIDs));
+            CHK_SQL(AddFontsToWorkgroup(db, vFonts, nDestContainerID));
+            break;
+        case kTypeMoveFont_workgroupToSetSameWorkgroup:
+            CHK_SQL(AddFontsToSets(db, vFonts, vIds));
+            break;
+        case kTypeMoveFont_workgroupToSetDifferentWorkgroup:
+            CHK_SQL(RemoveFontsFromWorkgroups(db, vFontIds, vSrcContainerIDs));
+            CHK_SQL(RemoveFontsFromSetsInWorkgroups(db, vFontIds, vSrcContainerIDs));
+            CHK_SQL(AddFontsToSets(db, vFonts, vIds));
+            break;
+        default:
+            CHK_SQL(CoreErrorCodes::kError);
+    }
+    CHK_SQL(transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }

@@ -22,11 +22,6 @@ typedef GSettingsTableDef TSettings;
 typedef GUserSettingsTableDef TUserSettings;
 typedef GTressoryServerSessionTableDef TCloudSession;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
-
 // "UPDATE User SET <column> = ?1 WHERE id = ?2".
 TUInt32 UpdateUserColumn(GOrchidraSql::TDatabasePtr& db, unsigned int userID,
                          const std::string& column, const GSqliteBindValue& value)

@@ -149,3 +149,113 @@ TEST_F(GOrchidraSqlFontRemovalTest, FilesOfFacesAndUnusedFilesAndGroups)
     ASSERT_EQ(0u, S::DeleteUnreferencedFamilyGroups(m_db));
     EXPECT_EQ("1", Text("SELECT group_concat(id) FROM FamilyGroup"));
 }
+
+TEST_F(GOrchidraSqlFontRemovalTest, FacesAreDeletedWithTheirLinksAllOrNothing)
+{
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, S::DeleteFontFaceRows(m_db, {}));
+    // Still in a library (and activated): refused, and every link stays.
+    const std::string before = RowsOf(1);
+    EXPECT_EQ(GSqliteDatabase::kConstraintViolation, S::DeleteFontFaceRows(m_db, {1}));
+    EXPECT_EQ(before, RowsOf(1));
+
+    // As the agent does it: out of libraries and sets, activation gone first.
+    Exec("DELETE FROM FontFaceWorkgroup WHERE FontFace_id IN (1, 4);"
+         "DELETE FROM FontFaceSet WHERE FontFace_id IN (1, 4);"
+         "DELETE FROM FontActivationFile WHERE FontActivation_id IN (1, 4);"
+         "DELETE FROM FontActivation WHERE face_id IN (1, 4);");
+    Exec("INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (2, 1);");  // file 1 shared
+    ASSERT_EQ(0u, S::DeleteFontFaceRows(m_db, {1, 4}));
+    EXPECT_EQ("00000000000", RowsOf(1));
+    EXPECT_EQ("00000000000", RowsOf(4));
+    EXPECT_EQ(5, Number("SELECT COUNT(*) FROM AssetFile"));  // files stay
+    std::vector<TUInt32> ids;
+    ASSERT_EQ(0u, S::GetUnReferencedAssetFileIDs(m_db, ids));
+    EXPECT_EQ((std::vector<TUInt32>{4, 9}), Sorted(ids));  // file 1 is still face 2's
+}
+
+// Library 1 holds sets 1 and 2, library 2 holds set 3; face 1 is in library
+// 1 and its set 1.
+class GOrchidraSqlMoveFontsTest : public OrchidraSqlTest
+{
+protected:
+    void SetUp() override
+    {
+        OrchidraSqlTest::SetUp();
+        AddFaceParents();
+        AddLibrary(1, kWorkgroupType_LocalPersonal);
+        AddLibrary(2, kWorkgroupType_Personal);
+        AddSet(1, 1);
+        AddSet(2, 1);
+        AddSet(3, 2);
+        AddFaceRow(1, "Face1", kLocationType_Vault);
+        AddFaceRow(2, "Face2", kLocationType_Vault);
+        AddToLibrary(1, 1);
+        AddToSet(1, 1);
+    }
+    // "<libraries>|<sets>" of face 1.
+    std::string Where(int face = 1)
+    {
+        const std::string f = std::to_string(face);
+        return Text("SELECT IFNULL(group_concat(FontWorkgroup_id), '') FROM (SELECT FontWorkgroup_id FROM "
+                    "FontFaceWorkgroup WHERE FontFace_id = " + f + " ORDER BY 1)") + "|" +
+               Text("SELECT IFNULL(group_concat(FontSet_id), '') FROM (SELECT FontSet_id FROM FontFaceSet "
+                    "WHERE FontFace_id = " + f + " ORDER BY 1)");
+    }
+};
+
+TEST_F(GOrchidraSqlMoveFontsTest, EachKindOfMoveLeavesTheFacesWhereItSays)
+{
+    const struct
+    {
+        ETypeMoveFont type;
+        std::vector<TUInt32> sources;
+        TUInt32 destination;
+        const char* after;
+    } cases[] = {
+        {kTypeMoveFont_setToSetSameWorkgroup, {1}, 2, "1|2"},
+        {kTypeMoveFont_setToSetDifferentWorkgroup, {1}, 3, "1,2|3"},
+        {kTypeMoveFont_setToWorkgroup, {1}, 2, "1,2|"},
+        {kTypeMoveFont_workgroupToWorkgroup, {1}, 2, "2|"},
+        {kTypeMoveFont_workgroupToSetSameWorkgroup, {404}, 2, "1|1,2"},
+        {kTypeMoveFont_workgroupToSetDifferentWorkgroup, {1}, 3, "2|3"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        Exec("DELETE FROM FontFaceSet; DELETE FROM FontFaceWorkgroup;");
+        AddToLibrary(1, 1);
+        AddToSet(1, 1);
+        ASSERT_EQ(0u, S::MoveFonts(m_db, {1}, c.sources, c.destination, c.type));
+        EXPECT_EQ(c.after, Where());
+        EXPECT_EQ("|", Where(2));
+    }
+    // Already in the destination set: one membership.
+    Exec("DELETE FROM FontFaceSet; DELETE FROM FontFaceWorkgroup;");
+    AddToLibrary(1, 1);
+    AddToSet(1, 1);
+    AddToSet(1, 2);
+    ASSERT_EQ(0u, S::MoveFonts(m_db, {1}, {1}, 2, kTypeMoveFont_setToSetSameWorkgroup));
+    EXPECT_EQ("1|2", Where());
+}
+
+TEST_F(GOrchidraSqlMoveFontsTest, AFailedMoveChangesNothing)
+{
+    const std::string before = Where();
+    EXPECT_EQ(CoreErrorCodes::kError,
+              S::MoveFonts(m_db, {1}, {1}, 2, static_cast<ETypeMoveFont>(6)));
+    for (ETypeMoveFont type : {kTypeMoveFont_setToSetSameWorkgroup, kTypeMoveFont_setToSetDifferentWorkgroup,
+                               kTypeMoveFont_setToWorkgroup, kTypeMoveFont_workgroupToWorkgroup,
+                               kTypeMoveFont_workgroupToSetDifferentWorkgroup})
+    {
+        SCOPED_TRACE(static_cast<int>(type));
+        EXPECT_EQ(CoreErrorCodes::kInvalidParam, S::MoveFonts(m_db, {}, {1}, 2, type));
+        EXPECT_EQ(CoreErrorCodes::kInvalidParam, S::MoveFonts(m_db, {1}, {}, 2, type));
+    }
+    ASSERT_EQ(0u, S::MoveFonts(m_db, {}, {}, 2, kTypeMoveFont_workgroupToSetSameWorkgroup));
+    // A destination set that does not exist: the removal before it is undone.
+    EXPECT_EQ(CoreErrorCodes::kNotFound,
+              S::MoveFonts(m_db, {1}, {1}, 404, kTypeMoveFont_setToSetSameWorkgroup));
+    EXPECT_EQ(CoreErrorCodes::kNotFound,
+              S::MoveFonts(m_db, {1}, {1}, 404, kTypeMoveFont_workgroupToSetDifferentWorkgroup));
+    EXPECT_EQ(before, Where());
+}

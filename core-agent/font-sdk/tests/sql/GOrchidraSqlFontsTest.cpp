@@ -52,6 +52,7 @@ protected:
 
 TEST_F(GOrchidraSqlFontsTest, StoresAScannedFaceAndReadsEveryFieldBack)
 {
+    ASSERT_EQ(1011, Number("PRAGMA user_version"));  // a fresh database of the current schema
     SFontMetaData md = ScannedFace("Sample-Bold");
     md.vKeywords = {SServerMetaDataField("display"), SServerMetaDataField("serif")};
     TUInt32 id = 0;
