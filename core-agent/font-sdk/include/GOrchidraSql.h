@@ -1539,10 +1539,6 @@ public:
     // transaction; an empty list is kInvalidParam.
     static TUInt32 AddFontsToWorkgroup(TDatabasePtr& db, const std::vector<SFontAddedInfo>& vFonts,
                                        unsigned int workgroupID);
-    // Every link of a listed face to a listed library goes, in one statement;
-    // an empty list is kInvalidParam.
-    static TUInt32 RemoveFontsFromWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIds,
-                                             const TUInt32Vector& vWorkgroupIds);
     // Puts every face of the source libraries into the library, each with
     // the smallest of its web-font UUIDs. All or nothing: a face already in
     // the target fails the whole call with kConstraintViolation.

@@ -311,19 +311,6 @@ TUInt32 GOrchidraSql::AddFontsToWorkgroup(TDatabasePtr& db, const std::vector<SF
     return 0;
 }
 
-TUInt32 GOrchidraSql::RemoveFontsFromWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIds,
-                                                const TUInt32Vector& vWorkgroupIds)
-{
-    CHK_SQL_DB(db);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vFontIds.empty() || vWorkgroupIds.empty(),
-             CoreErrorCodes::kInvalidParam);
-    CHK_SQL(db->ExecNonQuery("DELETE FROM " + TFaceWorkgroup::GetTableName() + " WHERE " +
-                             TFaceWorkgroup::GetFontFaceFKColumnName() + IdInList(vFontIds) + " AND " +
-                             TFaceWorkgroup::GetWorkgroupFKColumnName() + IdInList(vWorkgroupIds) +
-                             ";"));
-    return 0;
-}
-
 TUInt32 GOrchidraSql::AddFontsToWorkgroupFromWorkgroups(TDatabasePtr& db, unsigned int workgroupID,
                                                         TUInt32Vector vFromWorkgroups)
 {

@@ -25,11 +25,6 @@ typedef GFontWorkgroupUserPermissionsTableDef TPermissions;
 typedef GFontFaceWorkgroupTableDef TFaceWorkgroup;
 typedef GServerUserTableDef TUser;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
-
 std::string MemberColumn(const std::string& column)
 {
     return Qualified(TMembers::GetTableName(), column);

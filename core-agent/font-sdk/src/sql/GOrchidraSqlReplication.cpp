@@ -28,11 +28,6 @@ typedef GFontFaceSetTableDef TFaceSet;
 typedef GFontSmartSetTableDef TSmartSet;
 typedef GFavoriteTableDef TFavorite;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
-
 // The rowid of a link table, which has no id column of its own.
 const char* const kRowId = "rowid";
 

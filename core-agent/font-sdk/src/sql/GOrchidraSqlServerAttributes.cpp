@@ -29,11 +29,6 @@ typedef GUploadedServerTableDef TUpload;
 typedef GFontFaceTableDef TFace;
 typedef GFontFaceWorkgroupTableDef TFaceWorkgroup;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
-
 const std::string& FaceColumn()
 {
     return TFaceWorkgroup::GetFontFaceFKColumnName();  // "FontFace_id" in every link table
