@@ -53,11 +53,7 @@ TUInt32 ReadLoggedInUserColumn(GOrchidraSql::TDatabasePtr& db, const std::string
 {
     unsigned int userID = GServerUserTableDef::kNoUserId;
     CHK_SQL(RequireLoggedInUser(db, userID));
-    CHK_SQL(db->ExecQuery(&rs,
-                          "SELECT " + column + " FROM " + TUser::GetTableName() + " WHERE " + PK() +
-                              " = ?1 ;",
-                          {userID}));
-    CHK_SQL_ONE_ROW(rs, kErr, CoreErrorCodes::kFatalError);
+    CHK_SQL(ReadUserColumn(db, userID, column, rs));
     return 0;
 }
 
@@ -66,9 +62,7 @@ TUInt32 WriteLoggedInUserColumn(GOrchidraSql::TDatabasePtr& db, const std::strin
 {
     unsigned int userID = GServerUserTableDef::kNoUserId;
     CHK_SQL(RequireLoggedInUser(db, userID));
-    CHK_SQL(db->ExecNonQuery("UPDATE " + TUser::GetTableName() + " SET " + column + " = ?1 WHERE " +
-                                 PK() + " = ?2 ;",
-                             {value, userID}));
+    CHK_SQL(UpdateUserColumn(db, userID, column, value));
     return 0;
 }
 
