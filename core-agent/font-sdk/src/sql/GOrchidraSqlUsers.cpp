@@ -22,30 +22,6 @@ typedef GSettingsTableDef TSettings;
 typedef GUserSettingsTableDef TUserSettings;
 typedef GTressoryServerSessionTableDef TCloudSession;
 
-// "UPDATE User SET <column> = ?1 WHERE id = ?2".
-TUInt32 UpdateUserColumn(GOrchidraSql::TDatabasePtr& db, unsigned int userID,
-                         const std::string& column, const GSqliteBindValue& value)
-{
-    CHK_SQL_DB(db);
-    CHK_SQL(db->ExecNonQuery("UPDATE " + TUser::GetTableName() + " SET " + column + " = ?1 WHERE " +
-                                 PK() + " = ?2 ;",
-                             {value, userID}));
-    return 0;
-}
-
-// One column of one user's row, under the one-row rule (missing: Error).
-TUInt32 ReadUserColumn(GOrchidraSql::TDatabasePtr& db, unsigned int userID,
-                       const std::string& column, GSqliteResultset& rs)
-{
-    CHK_SQL_DB(db);
-    CHK_SQL(db->ExecQuery(&rs,
-                          "SELECT " + column + " FROM " + TUser::GetTableName() + " WHERE " + PK() +
-                              " = ?1 ;",
-                          {userID}));
-    CHK_SQL_ONE_ROW(rs, kErr, CoreErrorCodes::kFatalError);
-    return 0;
-}
-
 // The nine setting columns of "User" that the generic pair may name.
 bool IsUserSettingColumn(const std::string& column)
 {
@@ -90,6 +66,28 @@ TUInt32 GetSettingsUser(GOrchidraSql::TDatabasePtr& db, const std::string& strKe
     return 0;
 }
 }  // namespace
+
+TUInt32 OrchidraSql::UpdateUserColumn(TDatabasePtr& db, TUInt32 userID, const std::string& strColumn,
+                                      const GSqliteBindValue& value)
+{
+    CHK_SQL_DB(db);
+    CHK_SQL(db->ExecNonQuery("UPDATE " + TUser::GetTableName() + " SET " + strColumn +
+                                 " = ?1 WHERE " + PK() + " = ?2 ;",
+                             {value, userID}));
+    return 0;
+}
+
+TUInt32 OrchidraSql::ReadUserColumn(TDatabasePtr& db, TUInt32 userID, const std::string& strColumn,
+                                    GSqliteResultset& rs)
+{
+    CHK_SQL_DB(db);
+    CHK_SQL(db->ExecQuery(&rs,
+                          "SELECT " + strColumn + " FROM " + TUser::GetTableName() + " WHERE " + PK() +
+                              " = ?1 ;",
+                          {userID}));
+    CHK_SQL_ONE_ROW(rs, kErr, CoreErrorCodes::kFatalError);
+    return 0;
+}
 
 // ---- Servers ----
 
