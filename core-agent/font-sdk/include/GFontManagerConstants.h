@@ -27,4 +27,11 @@ public:
     // The stored word of a font type ("--", "TrueType", ...); "Invalid" for
     // -1 and, logged as an invalid parameter, for any unknown value.
     static std::string GetStringForFontType(EFontType eType);
+
+    // The request that makes a face's asset files local: "acquireFontFaceAssets"
+    // with the face id under "fontFaceID" and the EAcquireAssetHint under
+    // "hint", both unsigned 32-bit.
+    static std::string GetMessageActionString_acquireFontFaceAssets();
+    static std::string GetMessageDataKeyString_acquireFontFaceAssets_fontFaceID();
+    static std::string GetMessageDataKeyString_acquireFontFaceAssets_hint();
 };

@@ -20,3 +20,18 @@ std::string GFontManagerConstants::GetStringForFontType(EFontType eType)
     }
     return kNames[eType];
 }
+
+std::string GFontManagerConstants::GetMessageActionString_acquireFontFaceAssets()
+{
+    return "acquireFontFaceAssets";
+}
+
+std::string GFontManagerConstants::GetMessageDataKeyString_acquireFontFaceAssets_fontFaceID()
+{
+    return "fontFaceID";
+}
+
+std::string GFontManagerConstants::GetMessageDataKeyString_acquireFontFaceAssets_hint()
+{
+    return "hint";
+}
