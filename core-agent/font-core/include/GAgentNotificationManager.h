@@ -27,6 +27,7 @@
 #include "GKVMessage.h"
 #include "GKVTree.h"
 #include "GMutex.h"
+#include "GTaskManager.h"
 #include "GTypes.h"
 
 class GAgentNotificationManager : private boost::noncopyable
@@ -46,6 +47,10 @@ public:
     // On a lock failure hasReceiver stays true.
     TUInt32 HasReceiverForNotificationName(const std::string& name, bool& hasReceiver);
     void DebugDumpNotificationReceivers();
+
+    // Makes this manager the way the task manager's threads reach the
+    // clients with task notifications. Before the task manager starts.
+    void InstallAsTaskNotificationPoster(GTaskManager& taskManager);
 
 protected:
     typedef std::multimap<std::string, std::string> TReceiverMap;

@@ -198,7 +198,9 @@ TUInt32 GAgentAppController::RunTestCommands(const std::string& commandText)
 
 TUInt32 GAgentAppController::Run()
 {
-    (void)GTaskManager::GetSharedInstance().Start();
+    GTaskManager& taskManager = GTaskManager::GetSharedInstance();
+    GAgentNotificationManager::GetSharedInstance().InstallAsTaskNotificationPoster(taskManager);
+    (void)taskManager.Start();
     OSRegisterForShutdownNotification();
     CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, OSRun());
     return CoreErrorCodes::kSuccess;

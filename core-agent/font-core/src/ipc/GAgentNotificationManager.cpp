@@ -167,3 +167,9 @@ void GAgentNotificationManager::DebugDumpNotificationReceivers()
     for (const auto& entry : mNotificationReceivers)
         logger.LogDebug(kLogId, "  %s\t%s", entry.first.c_str(), entry.second.c_str());
 }
+
+void GAgentNotificationManager::InstallAsTaskNotificationPoster(GTaskManager& taskManager)
+{
+    taskManager.SetNotificationPoster(
+        [this](const std::string& name, const GKVTree& data) { return PostNotification(name, &data); });
+}

@@ -64,7 +64,7 @@ std::string GKVMessageDataHandler::DescribeUnreadablePayload(const void* pBytes,
         return text;
     // Values may hold passwords: the prefix ends before the first entry.
     std::string prefix(static_cast<const char*>(pBytes), std::min<size_t>(nBytes, kLoggedPrefixBytes));
-    const size_t firstEntry = prefix.find("<kv");
+    const size_t firstEntry = prefix.find("<kv ");
     if (firstEntry != std::string::npos)
         prefix.resize(firstEntry);
     for (char& c : prefix)

@@ -1,6 +1,7 @@
 #include "GTaskThread.h"
 
 #include "CoreErrorCodes.h"
+#include "GAgentConstants.h"
 #include "GCheck.h"
 #include "GScopedLock.h"
 #include "GScopedManagedMemory.h"
@@ -12,8 +13,8 @@
 namespace
 {
 const char* const kLogId = "TaskManager";
-const char* const kTypeKey = "type";
-const char* const kDataKey = "data";
+const char* const kTypeKey = GAgentConstants::kStrTaskProgress_typeKey;
+const char* const kDataKey = GAgentConstants::kStrTaskProgress_dataKey;
 
 // "taskthr" and the next number of the process: 1 for the first thread.
 std::string NextBaseName()
@@ -190,19 +191,19 @@ TUInt32 GTaskThread::StopTaskIfMatchesID(const std::string& taskID)
 
 TUInt32 GTaskThread::ReportTaskStarted()
 {
-    return PostTaskNotification(NotificationTree("started"));
+    return PostTaskNotification(NotificationTree(GAgentConstants::kStrTaskProgressType_started));
 }
 
 TUInt32 GTaskThread::ReportTaskProgress(const GProgressInfo& progress)
 {
-    GKVTree tree = NotificationTree("progress");
+    GKVTree tree = NotificationTree(GAgentConstants::kStrTaskProgressType_progress);
     tree.SetValueForKey(GValue(static_cast<const GKVTree&>(progress)), kDataKey);
     return PostTaskNotification(tree);
 }
 
 TUInt32 GTaskThread::ReportTaskError(const GErrorInfo& error)
 {
-    GKVTree tree = NotificationTree("error");
+    GKVTree tree = NotificationTree(GAgentConstants::kStrTaskProgressType_error);
     tree.SetValueForKey(GValue(static_cast<const GKVTree&>(error)), kDataKey);
     return PostTaskNotification(tree);
 }
