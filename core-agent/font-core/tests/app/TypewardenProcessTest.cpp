@@ -262,6 +262,9 @@ TEST(TypewardenCommandLineTest, WordsThatRunNoServiceEndTheProgramWithoutTouchin
         {}, {"-bogus", "-standalone"}, {"-standalone", "-nologinatlaunch"}, {"-thinclient", "-launch-ui-if-no-login", "x"}};
     for (const auto& words : cases)
     {
+        // Leftovers of agents killed by earlier tests of this process.
+        ::unlink(FcAgentProcess::RuntimeFile("Typewarden.pid").c_str());
+        ::unlink(FcAgentProcess::RuntimeFile("Typewarden_agent").c_str());
         FcAgentProcess agent;
         ASSERT_TRUE(agent.Start(words));
         EXPECT_EQ(1, agent.WaitForExit());
