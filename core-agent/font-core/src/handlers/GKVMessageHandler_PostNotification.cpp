@@ -46,12 +46,7 @@ TUInt32 GKVMessageHandler_PostNotification::HandleMessage(const GKVMessage& msg)
     const TUInt32 postErr =
         GAgentNotificationManager::GetSharedInstance().PostNotification(notificationName, notificationData.get());
     if (postErr != CoreErrorCodes::kSuccess)
-    {
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, postErr);
-        GKVReplyMessage_InternalError faultReply(msg);
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SendReplyMessage(faultReply));
-        return postErr;
-    }
+        return ReplyInternalError(msg, postErr);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SendOKReply(msg));
     return CoreErrorCodes::kSuccess;
 }

@@ -12,6 +12,8 @@ const char* const kLogId = "KVMessageHandler";
 const char* const kNoNamesFault = "No valid notification names were given.";
 }  // namespace
 
+namespace
+{
 TUInt32 ReadNotificationNames(const GKVMessage& msg, std::vector<std::string>& names)
 {
     const GKVTree* msgData = msg.GetMessageData();
@@ -21,10 +23,24 @@ TUInt32 ReadNotificationNames(const GKVMessage& msg, std::vector<std::string>& n
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, nameValue->GetUTF8StringVectorValue(names));
     return CoreErrorCodes::kSuccess;
 }
+}  // namespace
 
-TUInt32 ReplyNoValidNames(const GKVMessage& msg, TUInt32 err)
+TUInt32 ReadSubscriptionNames(const GKVMessage& msg, std::vector<std::string>& names)
 {
-    GKVReplyMessage_InvalidData faultReply(msg, kNoNamesFault);
+    const TUInt32 err = ReadNotificationNames(msg, names);
+    if (err != CoreErrorCodes::kSuccess)
+    {
+        GKVReplyMessage_InvalidData faultReply(msg, kNoNamesFault);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                    GAgentIPCManager::GetSharedInstance().SendReplyMessage(faultReply));
+    }
+    return err;
+}
+
+TUInt32 ReplyInternalError(const GKVMessage& msg, TUInt32 err)
+{
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+    GKVReplyMessage_InternalError faultReply(msg);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GAgentIPCManager::GetSharedInstance().SendReplyMessage(faultReply));
     return err;
 }
@@ -34,19 +50,14 @@ TUInt32 GKVMessageHandler_RegisterForNotifications::HandleMessage(const GKVMessa
     GAgentIPCManager& ipcMgr = GAgentIPCManager::GetSharedInstance();
     const std::string client = msg.GetMessageSender();
     std::vector<std::string> names;
-    const TUInt32 readErr = ReadNotificationNames(msg, names);
+    const TUInt32 readErr = ReadSubscriptionNames(msg, names);
     if (readErr != CoreErrorCodes::kSuccess)
-        return ReplyNoValidNames(msg, readErr);
+        return readErr;
     for (const std::string& name : names)
     {
         const TUInt32 err = GAgentNotificationManager::GetSharedInstance().RegisterClientForNotification(client, name);
         if (err != CoreErrorCodes::kSuccess)
-        {
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
-            GKVReplyMessage_InternalError faultReply(msg);
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SendReplyMessage(faultReply));
-            return err;
-        }
+            return ReplyInternalError(msg, err);
     }
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SendOKReply(msg));
     return CoreErrorCodes::kSuccess;

@@ -16,9 +16,9 @@ TUInt32 GKVMessageHandler_UnregisterForNotifications::HandleMessage(const GKVMes
     GAgentIPCManager& ipcMgr = GAgentIPCManager::GetSharedInstance();
     const std::string client = msg.GetMessageSender();
     std::vector<std::string> names;
-    const TUInt32 readErr = ReadNotificationNames(msg, names);
+    const TUInt32 readErr = ReadSubscriptionNames(msg, names);
     if (readErr != CoreErrorCodes::kSuccess)
-        return ReplyNoValidNames(msg, readErr);
+        return readErr;
     std::vector<std::string> notFound;
     for (const std::string& name : names)
     {
