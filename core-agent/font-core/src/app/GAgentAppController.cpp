@@ -202,7 +202,13 @@ TUInt32 GAgentAppController::Run()
     GAgentNotificationManager::GetSharedInstance().InstallAsTaskNotificationPoster(taskManager);
     (void)taskManager.Start();
     OSRegisterForShutdownNotification();
-    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, OSRun());
+    const TUInt32 runErr = OSRun();
+    // A shutdown run on a task thread (the "shutdown" request) leaves that
+    // thread to finish its request, and a receiver that failed to start
+    // leaves every thread running: they all end here, before the process
+    // exits under them.
+    taskManager.Stop();
+    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, runErr);
     return CoreErrorCodes::kSuccess;
 }
 
