@@ -7,7 +7,7 @@
 #include "GScopedManagedMemory.h"
 #include "GStringUtils.h"
 #include "GTaskManager.h"
-#include "GTaskNotificationName.h"
+#include "GAgentIFTaskProxy.h"
 #include "GTaskQueue.h"
 
 namespace
@@ -210,7 +210,7 @@ TUInt32 GTaskThread::ReportTaskError(const GErrorInfo& error)
 
 TUInt32 GTaskThread::PostTaskNotification(const GKVTree& data)
 {
-    return GetTaskManager().PostNotification(GetTaskNotificationName(GetTaskID()), data);
+    return GetTaskManager().PostNotification(GAgentIFTaskProxy::GetNotificationNameForTaskID(GetTaskID()), data);
 }
 
 GTaskQueue& GTaskThread::GetTaskQueue()
