@@ -16,6 +16,7 @@
 
 #include "GKVTree.h"
 #include "GTaskHandler.h"
+#include "GTaskManager.h"
 
 // Polls the predicate every 5 ms for at most timeoutMs.
 inline bool EventuallyTrue(const std::function<bool()>& predicate, int timeoutMs = 5000)
@@ -118,4 +119,18 @@ public:
 private:
     std::mutex mLock;
     std::vector<std::pair<std::string, GKVTree>> mPosted;
+};
+
+// A task manager with a pool of a chosen size, so a test can keep a task
+// waiting in the queue.
+class FcSmallPoolTaskManager : public GTaskManager
+{
+public:
+    explicit FcSmallPoolTaskManager(TUInt32 maxThreads) : mMaxThreads(maxThreads) {}
+
+protected:
+    TUInt32 GetMaxNumTaskThreads() const override { return mMaxThreads; }
+
+private:
+    TUInt32 mMaxThreads;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "CoreErrorCodes.h"
@@ -186,6 +187,36 @@ TEST_F(GKVMessageDataHandlerTest, TaskStoppedBeforeItRanAnswersAsStoppedUnlessIt
     GKVMessageTaskHandler(std::string("Silent-1"), std::move(silent)).HandleStoppedBeforeRun();
     EXPECT_FALSE(client.WaitForReply("Silent-1", reply, 300));
     GKVMessageHandlerFactory::GetSharedInstance().UnregisterMessageHandler("test.silent");
+}
+
+TEST_F(GKVMessageDataHandlerTest, RequestStoppedWhileQueuedIsAnsweredStoppedAndNeverRuns)
+{
+    FcTestClient client;
+    FcSmallPoolTaskManager manager(1);
+    FcGate gate;
+    std::atomic<bool> busy{false};
+    auto blocker = std::make_shared<FcTestTask>("blocker", [&](FcTestTask&) {
+        busy = true;
+        gate.Wait();
+    });
+    ASSERT_EQ(0u, manager.Start());
+    ASSERT_EQ(0u, manager.ScheduleTask(blocker, GTaskManager::kExecutionTime_Now));
+    ASSERT_TRUE(EventuallyTrue([&] { return busy.load(); }));
+
+    auto request = std::make_unique<GKVMessage>(Message("handshake"));
+    request->SetMessageID("Queued-1");
+    request->SetMessageSender(client.GetName());
+    TTaskHandlerPtr task = GKVMessageTaskHandler::NewTaskHandlerForKVMessage(std::move(request));
+    ASSERT_EQ(0u, manager.ScheduleTask(task, GTaskManager::kExecutionTime_Now));
+    ASSERT_TRUE(EventuallyTrue([&] { return manager.GetTaskQueue().GetQueuedTaskCount() == 1; }));
+    EXPECT_EQ(0u, manager.StopTask("queued-1"));
+    GKVMessage reply;
+    ASSERT_TRUE(client.WaitForReply("Queued-1", reply));
+    EXPECT_EQ("fault.taskStopped", reply.GetMessageAction());
+    EXPECT_FALSE(manager.IsTaskScheduled("queued-1"));
+    gate.Open();
+    // The handshake never ran: no second answer comes.
+    EXPECT_FALSE(client.WaitForReply("Queued-1", reply, 500));
 }
 
 TEST(GKVMessageDataHandlerPayloadTest, DescriptionShowsLengthAndAPrintablePrefixWithoutEntries)

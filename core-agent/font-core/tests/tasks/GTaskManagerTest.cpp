@@ -11,20 +11,6 @@
 
 namespace
 {
-// A manager with a pool of a chosen size, so a test can keep a task waiting
-// in the queue.
-class GSmallPoolTaskManager : public GTaskManager
-{
-public:
-    explicit GSmallPoolTaskManager(TUInt32 maxThreads) : mMaxThreads(maxThreads) {}
-
-protected:
-    TUInt32 GetMaxNumTaskThreads() const override { return mMaxThreads; }
-
-private:
-    TUInt32 mMaxThreads;
-};
-
 class GTaskManagerTest : public ::testing::Test
 {
 protected:
@@ -233,7 +219,7 @@ TEST_F(GTaskManagerTest, ThirtyEightLongTasksRunOnThirtySevenThreads)
 
 TEST_F(GTaskManagerTest, StoppingAQueuedTaskTakesItOutAndFreesItsIdentifier)
 {
-    GSmallPoolTaskManager manager(1);
+    FcSmallPoolTaskManager manager(1);
     UseManager(manager);
     FcGate gate;
     std::atomic<bool> busy{false};
