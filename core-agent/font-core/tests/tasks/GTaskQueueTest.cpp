@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -72,6 +73,7 @@ TEST(GTaskQueueTest, HandlerStaysQueuedWhenTheTakingThreadIsStillBusy)
             mQueue.QueueTask(mQueued);
             mTaken = mQueue.DequeueTask(0);
             mLeft = mQueue.GetQueuedTaskCount();
+            mDone = true;
             return 0;
         }
 
@@ -80,13 +82,16 @@ TEST(GTaskQueueTest, HandlerStaysQueuedWhenTheTakingThreadIsStillBusy)
         TTaskHandlerPtr mQueued;
         TTaskHandlerPtr& mTaken;
         size_t& mLeft;
+
+    public:
+        std::atomic<bool> mDone{false};
     };
     TTaskHandlerPtr taken;
     size_t left = 0;
     auto probe = std::make_shared<GProbeTask>(queue, queued, taken, left);
     ASSERT_EQ(0u, manager.Start());
     ASSERT_EQ(0u, manager.ScheduleTask(probe, GTaskManager::kExecutionTime_Now));
-    ASSERT_TRUE(EventuallyTrue([&] { return !probe->IsActive() && taken != nullptr; }));
+    ASSERT_TRUE(EventuallyTrue([&] { return probe->mDone.load(); }));
     EXPECT_EQ(queued, taken);
     EXPECT_EQ(1u, left);
     // Once the thread is free it takes the handler for real.
