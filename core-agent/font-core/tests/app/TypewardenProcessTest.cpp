@@ -6,6 +6,8 @@
 #include "FcAgentProcess.h"
 #include "FcTestClient.h"
 #include "GAgentConstants.h"
+#include "GFile.h"
+#include "GFileSystem.h"
 #include "GKVControlMessages.h"
 #include "GStringUtils.h"
 #include "GSystem.h"
@@ -101,4 +103,25 @@ TEST(TypewardenCommandLineTest, WordsThatRunNoServiceEndTheProgramWithoutTouchin
         EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
         EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden_agent"));
     }
+}
+
+TEST(TypewardenStartupTest, VaultFolderHoldingSomethingElseStopsTheStartAndLeavesNoAgentFiles)
+{
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+    GFileSystemSpec vault;
+    ASSERT_EQ(0u, GOrchidraConfig::GetDefaultVaultDirectory(vault));
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(vault, true));
+    GFileSystemSpec stranger(vault);
+    stranger.AppendPathComponent("notes.txt");
+    GFile file;
+    ASSERT_EQ(0u, file.Open(stranger, GFile::eWrite | GFile::eTruncate));
+    ASSERT_EQ(0u, file.Write(std::string("not a vault")));
+    ASSERT_EQ(0u, file.Close());
+
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.Start({"-standalone"}));
+    EXPECT_EQ(1, agent.WaitForExit());
+    EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
+    EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("NameServer.db"));
+    EXPECT_TRUE(GFileSystem::OSDoesFileExist(stranger));
 }
