@@ -11,9 +11,9 @@
 #include <string>
 
 #include "FcTestClient.h"
+#include "FcTestSupport.h"
 #include "GAgentMessageHandlerTable.h"
 #include "GAgentNotificationManager.h"
-#include "GIPCSettings.h"
 #include "GKVMessageHandlerFactory.h"
 #include "GTaskManager.h"
 #include "GUuid.h"
@@ -23,21 +23,11 @@ class FcAgentInProcessTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // A client that is gone fails at the first attempt.
-        SIPCSettings settings = GIPCSettings::Get();
-        mSavedSettings = settings;
-        settings.connectAttempts = 1;
-        settings.connectRetryIntervalMs = 10;
-        GIPCSettings::Set(settings);
         RegisterAgentMessageHandlers();
         GAgentNotificationManager::GetSharedInstance().InstallAsTaskNotificationPoster(GTaskManager::GetSharedInstance());
         ASSERT_EQ(0u, GTaskManager::GetSharedInstance().Start());
     }
-    void TearDown() override
-    {
-        GTaskManager::GetSharedInstance().Stop();
-        GIPCSettings::Set(mSavedSettings);
-    }
+    void TearDown() override { GTaskManager::GetSharedInstance().Stop(); }
 
     // Hands the message to the agent's intake as the client's request.
     std::string Deliver(GKVMessage& msg, const FcTestClient& client, GIPCDataHandler* intake = nullptr)
@@ -65,5 +55,5 @@ protected:
     }
 
 private:
-    SIPCSettings mSavedSettings;
+    FcFastIPCSettings mFastIPC;
 };

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "GIPCSettings.h"
 #include "GKVTree.h"
 #include "GTaskHandler.h"
 #include "GTaskManager.h"
@@ -133,4 +134,21 @@ protected:
 
 private:
     TUInt32 mMaxThreads;
+};
+
+// For one test: a client that is gone fails at the first connection attempt.
+class FcFastIPCSettings
+{
+public:
+    FcFastIPCSettings() : mSaved(GIPCSettings::Get())
+    {
+        SIPCSettings fast = mSaved;
+        fast.connectAttempts = 1;
+        fast.connectRetryIntervalMs = 10;
+        GIPCSettings::Set(fast);
+    }
+    ~FcFastIPCSettings() { GIPCSettings::Set(mSaved); }
+
+private:
+    SIPCSettings mSaved;
 };

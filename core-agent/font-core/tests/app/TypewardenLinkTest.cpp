@@ -109,6 +109,13 @@ protected:
                                        GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
         return link;
     }
+    // A sink registered with the link for the name.
+    static boost::shared_ptr<FcNotificationSink> Subscribe(GAgentIF& link, const std::string& name)
+    {
+        auto sink = boost::make_shared<FcNotificationSink>(name);
+        EXPECT_EQ(0u, link.RegisterNotificationHandler(sink)) << name;
+        return sink;
+    }
     static GKVMessage Request(const std::string& action)
     {
         GKVMessage msg;
@@ -203,10 +210,8 @@ TEST_F(TypewardenLinkTest, NotificationsReachEveryClientAfterOneQuits)
 {
     auto staying = NewLink();
     auto leaving = NewLink();
-    auto stayingSink = boost::make_shared<FcNotificationSink>("Library.Changed");
-    auto leavingSink = boost::make_shared<FcNotificationSink>("library.changed");
-    ASSERT_EQ(0u, staying->RegisterNotificationHandler(stayingSink));
-    ASSERT_EQ(0u, leaving->RegisterNotificationHandler(leavingSink));
+    auto stayingSink = Subscribe(*staying, "Library.Changed");
+    auto leavingSink = Subscribe(*leaving, "library.changed");
 
     GKVTree data;
     data.SetValueForKey(GValue(7u), "count");
@@ -269,10 +274,8 @@ TEST_F(TypewardenLinkTest, ShutdownChangingVaultTellsEveryClientAndEndsTheAgent)
 {
     auto requester = NewLink();
     auto watcher = NewLink();
-    auto requesterSink = boost::make_shared<FcNotificationSink>("notification.shutdown");
-    auto watcherSink = boost::make_shared<FcNotificationSink>("notification.shutdown");
-    ASSERT_EQ(0u, requester->RegisterNotificationHandler(requesterSink));
-    ASSERT_EQ(0u, watcher->RegisterNotificationHandler(watcherSink));
+    auto requesterSink = Subscribe(*requester, "notification.shutdown");
+    auto watcherSink = Subscribe(*watcher, "notification.shutdown");
 
     // Without a usable flag the agent says why and keeps running.
     GKVMessage unusable = Request("shutdown");
@@ -305,8 +308,7 @@ TEST_F(TypewardenLinkTest, ShutdownChangingVaultTellsEveryClientAndEndsTheAgent)
 TEST_F(TypewardenLinkTest, TerminateSignalShutsDownWithoutChangingVault)
 {
     auto watcher = NewLink();
-    auto sink = boost::make_shared<FcNotificationSink>("notification.shutdown");
-    ASSERT_EQ(0u, watcher->RegisterNotificationHandler(sink));
+    auto sink = Subscribe(*watcher, "notification.shutdown");
     mAgent.Signal(SIGTERM);
     ASSERT_TRUE(EventuallyTrue([&] { return sink->Count() == 1; }, 10000));
     EXPECT_FALSE(Flag(sink->At(0), "changingVault"));

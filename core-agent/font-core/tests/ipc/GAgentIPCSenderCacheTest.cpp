@@ -6,26 +6,16 @@
 
 #include "FcTestClient.h"
 #include "GAgentIPCSenderCache.h"
-#include "GIPCSettings.h"
+#include "FcTestSupport.h"
 
 namespace
 {
 class GAgentIPCSenderCacheTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        mSaved = GIPCSettings::Get();
-        SIPCSettings fast = mSaved;
-        fast.connectAttempts = 1;
-        fast.connectRetryIntervalMs = 10;
-        GIPCSettings::Set(fast);
-    }
-    void TearDown() override { GIPCSettings::Set(mSaved); }
-
+    FcFastIPCSettings mFastIPC;
     std::atomic<TUInt64> mNow{1000};
     GLinuxSenderIPCManagerImpl mCache{[this] { return mNow.load(); }};
-    SIPCSettings mSaved;
 };
 }  // namespace
 
