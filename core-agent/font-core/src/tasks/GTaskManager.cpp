@@ -217,8 +217,14 @@ TUInt32 GTaskManager::ScheduleTask(const TTaskHandlerPtr& handler, TUInt64 execu
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, handler->SetSchedulingTimes(executionTime, repeatInterval, false));
     mTaskHandlerMap[taskID] = handler;
     GLogger::GetSharedInstance().LogInfo(kLogId, "Scheduled task id=%s", taskID.c_str());
-    if (mSchedulerThread)
-        mSchedulerThread->WakeUp();
+    if (!mSchedulerThread)
+        return CoreErrorCodes::kSuccess;
+    // A task due now (every request) is queued here, as the scheduler's pass
+    // would queue it, without waiting for that thread to wake; one that
+    // cannot be queued is left to the next pass.
+    if (executionTime <= GetCurrentTime() && QueueTask(handler) == CoreErrorCodes::kSuccess)
+        return CoreErrorCodes::kSuccess;
+    mSchedulerThread->WakeUp();
     return CoreErrorCodes::kSuccess;
 }
 
