@@ -88,6 +88,19 @@ std::string ProgressName(const std::string& taskID)
     return GStringUtils::OSToLowerCase(GAgentIFTaskProxy::GetNotificationNameForTaskID(taskID));
 }
 
+// Sends a "replicate" task that the agent holds unanswered.
+::testing::AssertionResult StartHeldTask(GFakeAgent& agent, GAgentIF& link, const TRecordingPtr& client,
+                                         GKVMessage& request)
+{
+    agent.Hold("replicate");
+    request = Request("replicate");
+    if (link.SendTaskMessage(request, client) != 0)
+        return ::testing::AssertionFailure() << "task not sent";
+    if (!agent.WaitForHeld("replicate", 1, 5000))
+        return ::testing::AssertionFailure() << "task not received";
+    return ::testing::AssertionSuccess();
+}
+
 class GOtherHandler : public GAgentIFNotificationHandler
 {
 public:
@@ -178,11 +191,9 @@ TEST_F(AgentLinkTest, StoppingATaskSendsStopTaskOnce)
 {
     std::unique_ptr<GAgentIF> link = MakeLink();
     ASSERT_TRUE(link);
-    mAgent.Hold("replicate");
     const TRecordingPtr client = boost::make_shared<GRecordingProxy>();
-    GKVMessage request = Request("replicate");
-    ASSERT_EQ(0u, link->SendTaskMessage(request, client));
-    ASSERT_TRUE(mAgent.WaitForHeld("replicate", 1, 5000));
+    GKVMessage request;
+    ASSERT_TRUE(StartHeldTask(mAgent, *link, client, request));
 
     // The stop travels from the client's proxy to the link's.
     EXPECT_EQ(0u, client->StopTask());
@@ -262,11 +273,9 @@ TEST_F(AgentLinkTest, TasksEndWhenTheAgentOrTheLinkGoes)
         SCOPED_TRACE(c.what);
         std::unique_ptr<GAgentIF> link = MakeLink();
         ASSERT_TRUE(link);
-        mAgent.Hold("replicate");
         const TRecordingPtr client = boost::make_shared<GRecordingProxy>();
-        GKVMessage request = Request("replicate");
-        ASSERT_EQ(0u, link->SendTaskMessage(request, client));
-        ASSERT_TRUE(mAgent.WaitForHeld("replicate", 1, 5000));
+        GKVMessage request;
+        ASSERT_TRUE(StartHeldTask(mAgent, *link, client, request));
         if (c.agentShutsDown)
             EXPECT_EQ(1u, mAgent.PostNotification("notification.shutdown", nullptr));
         else

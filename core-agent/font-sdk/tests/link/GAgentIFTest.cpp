@@ -264,8 +264,8 @@ TEST_F(AgentLinkTest, LateRepliesAfterATimeOutReachNobody)
     for (unsigned int i = 0; i < 60; ++i)
     {
         GKVMessage racing = Request("racing");
-        racing.SetMessageDataValue("delay", GValue(2000u + (i % 6) * 1000u));
-        const TUInt32 err = link->SendMessage(racing, reply, 4);
+        racing.SetMessageDataValue("delay", GValue((i % 8) * 700u));
+        const TUInt32 err = link->SendMessage(racing, reply, 3);
         if (err == 0)
         {
             ++answered;
@@ -277,6 +277,8 @@ TEST_F(AgentLinkTest, LateRepliesAfterATimeOutReachNobody)
             EXPECT_EQ(GIPCClient::kReplyTimeout, err);
             EXPECT_EQ(reply.begin(), reply.end());
         }
+        // Late replies land now while idle, now during the next wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(i % 5));
     }
     EXPECT_EQ(60, answered + timedOut);
     GKVMessage last = Request("echo");
