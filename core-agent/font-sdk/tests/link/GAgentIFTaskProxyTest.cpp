@@ -56,7 +56,7 @@ public:
     }
     bool WaitFinished()
     {
-        return WaitUntil([this] {
+        return EventuallyTrue([this] {
             const std::vector<std::string> events = Events();
             return !events.empty() && events.back().rfind("finished:", 0) == 0;
         });
@@ -154,7 +154,7 @@ TEST_F(AgentLinkTest, TaskProgressAndResultTravelTheChainInOrder)
     EXPECT_EQ(3u, added);
 
     // The progress name is given back; later items reach nobody.
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(EventuallyTrue([&] {
         return mAgent.GetSubscriptions(link->GetIPCImpl()->GetIdentifier()).count(ProgressName(clientTaskID)) == 0;
     }));
     EXPECT_EQ(0u, mAgent.PostTaskProgress(clientTaskID, "started", nullptr));
