@@ -14,6 +14,10 @@
 //   CHK_NULL(level, identifier, pointer, code)     fails when pointer is null
 //   CHK_LOCK(level, identifier, scopedLock)        fails when !scopedLock.IsLocked();
 //                                                  code GScopedLock::kFailedToAcquireLock
+//   CHK_FAIL(level, identifier, code)              fails here, where the caller has
+//                                                  already found the failure; the
+//                                                  line's expression reads 'true',
+//                                                  as a condition check on true
 // Outcome forms:
 //   plain  : returns the code from the enclosing function;
 //   _EXIT  : stores the code in the local TUInt32 CHK_ERR_VAR and jumps to
@@ -21,10 +25,12 @@
 //   _LOG   : only logs and carries on (constructors, destructors, cleanup).
 // level is a GLogger::LoggingLevel (None: never written); identifier is
 // anything that converts to std::string. Both are evaluated only on failure.
+// Any thread may run a check: its line goes through the shared logger, whose
+// locking GLogger.h describes.
+// CHK_LOCK names GScopedLock, which its caller has included to hold the lock.
 #include <string>
 
 #include "GLogger.h"
-#include "GScopedLock.h"
 #include "GTypes.h"
 
 // Writes the check line; the failure path of every check macro.
@@ -125,6 +131,27 @@ void GCheckReportFailure(GLogger::LoggingLevel level, const std::string& identif
     GCHK_IF_EXIT_(level, identifier, (pointer) == nullptr, code, "(" #pointer ") == NULL")
 #define CHK_NULL_LOG(level, identifier, pointer, code) \
     GCHK_IF_LOG_(level, identifier, (pointer) == nullptr, code, "(" #pointer ") == NULL")
+
+// ---- failing here: the caller has found the failure ----
+#define CHK_FAIL(level, identifier, code)                           \
+    do                                                              \
+    {                                                               \
+        const TUInt32 chkCode_ = static_cast<TUInt32>(code);        \
+        GCHK_FAIL_(level, identifier, chkCode_, "true");            \
+        return chkCode_;                                            \
+    } while (0)
+
+#define CHK_FAIL_EXIT(level, identifier, code)                      \
+    do                                                              \
+    {                                                               \
+        const TUInt32 chkCode_ = static_cast<TUInt32>(code);        \
+        GCHK_FAIL_(level, identifier, chkCode_, "true");            \
+        CHK_ERR_VAR = chkCode_;                                     \
+        goto CHK_EXIT;                                              \
+    } while (0)
+
+#define CHK_FAIL_LOG(level, identifier, code) \
+    GCHK_FAIL_(level, identifier, static_cast<TUInt32>(code), "true")
 
 // ---- lock checks ----
 #define CHK_LOCK(level, identifier, scopedLock)                                     \

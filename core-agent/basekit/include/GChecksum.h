@@ -6,6 +6,8 @@
 // context behind it, GChecksumUtils the MD5 and SHA-256 of byte vectors.
 // All three compute through OpenSSL's EVP interface; lengths are 64-bit, so
 // files of any size digest correctly (they are read in pieces, never whole).
+// The generators keep no state, so any thread may call them; a GChecksum is
+// a value and a CMD5Checksum belongs to one thread at a time.
 #include <memory>
 #include <string>
 #include <vector>

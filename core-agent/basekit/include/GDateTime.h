@@ -11,6 +11,7 @@
 //
 // GDateTime is a plain value type; separate values may be used on any thread.
 
+#include "GErrorCodeTable.h"
 #include "GTypes.h"
 
 #include <string>
@@ -37,7 +38,7 @@ bool operator!=(const SDateTime& a, const SDateTime& b);
 class GDateTime
 {
 public:
-    static constexpr TUInt32 kParsingError = 0x01001014;
+    static constexpr TUInt32 kParsingError = FM_REGISTERED_ERROR_CODE(GDateTime, kParsingError);
 
     static constexpr TSInt16 kMinYear = 0;
     static constexpr TSInt16 kMaxYear = 9999;

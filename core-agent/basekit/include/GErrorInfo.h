@@ -10,7 +10,8 @@
 // key gives CoreErrorCodes::kNotFound, a value of another type the strict
 // read's code (GValue::kValueTypeError). Failing reads are logged under
 // "Miscellaneous". Keys other than the three are kept by copies and the XML
-// form but ignored by getters and comparisons. No locks are taken.
+// form but ignored by getters and comparisons. No locks are taken: a record
+// belongs to one thread at a time, and threads exchange copies.
 
 #include <string>
 

@@ -19,14 +19,15 @@
 #include <set>
 #include <string>
 
+#include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
 #include "GTypes.h"
 
 class GExclusionList
 {
 public:
-    static const TUInt32 kExcluded = 0x0100101A;
-    static const TUInt32 kInvalidXML = 0x0200101A;
+    static const TUInt32 kExcluded = FM_REGISTERED_ERROR_CODE(GExclusionList, kExcluded);
+    static const TUInt32 kInvalidXML = FM_REGISTERED_ERROR_CODE(GExclusionList, kInvalidXML);
 
     // Reads the first list file, then the second one if it exists; reading
     // failures are logged, not reported.

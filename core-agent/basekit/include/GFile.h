@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
 #include "GTypes.h"
 
@@ -70,8 +71,8 @@ public:
         eEnd = 2
     };
 
-    static const TUInt32 kFileNotOpen = 0x01001004;
-    static const TUInt32 kOpenFailed = 0x02001004;
+    static const TUInt32 kFileNotOpen = FM_REGISTERED_ERROR_CODE(GFile, kFileNotOpen);
+    static const TUInt32 kOpenFailed = FM_REGISTERED_ERROR_CODE(GFile, kOpenFailed);
 
     // A closed file over the data (GStdFileImpl).
     GFile();

@@ -14,13 +14,16 @@
 // an existing item gives kFileOrDirectoryAlreadyExists. Moves and renames
 // are atomic no-replace renames (copy then delete across file systems).
 //
-// Sources: the portable operations in GFileSystem.cpp; path texts, queries,
-// walks, create/delete/move/rename in GFileSystem_Linux.cpp; special folders,
+// Sources: the portable operations in GFileSystem.cpp; queries, walks,
+// create/delete/move/rename in GFileSystem_Linux.cpp; special folders,
 // permissions, Finder information and copies in their own _Linux sources.
+// The path-text rules belong to the path value and live beside it
+// (GPathText_Linux.cpp); the path-text operations here answer with them.
 
 #include <string>
 #include <vector>
 
+#include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
 #include "GTypes.h"
 
@@ -42,18 +45,21 @@ public:
 class GFileSystem
 {
 public:
-    static const TUInt32 kFileNotFound = 0x01001005;
-    static const TUInt32 kDirectoryNotFound = 0x02001005;
-    static const TUInt32 kCouldNotDecodeInput = 0x03001005;
-    static const TUInt32 kFileOrDirectoryAlreadyExists = 0x04001005;
-    static const TUInt32 kInvalidPath = 0x05001005;
-    static const TUInt32 kDirectoryNotEmpty = 0x06001005;
-    static const TUInt32 kEnumFolderContentsCanceled = 0x07001005;
-    static const TUInt32 kDirectoryFull = 0x08001005;
-    static const TUInt32 kDiskFull = 0x09001005;
-    static const TUInt32 kFileIsLocked = 0x0a001005;
-    static const TUInt32 kMoveFailed = 0x0b001005;
-    static const TUInt32 kInvalidCharacterForFileSystemRepresentation = 0x0c001005;
+    static const TUInt32 kFileNotFound = FM_REGISTERED_ERROR_CODE(GFileSystem, kFileNotFound);
+    static const TUInt32 kDirectoryNotFound = FM_REGISTERED_ERROR_CODE(GFileSystem, kDirectoryNotFound);
+    static const TUInt32 kCouldNotDecodeInput = FM_REGISTERED_ERROR_CODE(GFileSystem, kCouldNotDecodeInput);
+    static const TUInt32 kFileOrDirectoryAlreadyExists =
+        FM_REGISTERED_ERROR_CODE(GFileSystem, kFileOrDirectoryAlreadyExists);
+    static const TUInt32 kInvalidPath = FM_REGISTERED_ERROR_CODE(GFileSystem, kInvalidPath);
+    static const TUInt32 kDirectoryNotEmpty = FM_REGISTERED_ERROR_CODE(GFileSystem, kDirectoryNotEmpty);
+    static const TUInt32 kEnumFolderContentsCanceled =
+        FM_REGISTERED_ERROR_CODE(GFileSystem, kEnumFolderContentsCanceled);
+    static const TUInt32 kDirectoryFull = FM_REGISTERED_ERROR_CODE(GFileSystem, kDirectoryFull);
+    static const TUInt32 kDiskFull = FM_REGISTERED_ERROR_CODE(GFileSystem, kDiskFull);
+    static const TUInt32 kFileIsLocked = FM_REGISTERED_ERROR_CODE(GFileSystem, kFileIsLocked);
+    static const TUInt32 kMoveFailed = FM_REGISTERED_ERROR_CODE(GFileSystem, kMoveFailed);
+    static const TUInt32 kInvalidCharacterForFileSystemRepresentation =
+        FM_REGISTERED_ERROR_CODE(GFileSystem, kInvalidCharacterForFileSystemRepresentation);
 
     // Bytes of Finder information (OSGetFinderInfo, OSSetFinderInfo).
     static const size_t kFinderInfoSize = 16;

@@ -3,22 +3,27 @@
 // GFileVault: a folder tree under one root in which the place of a file
 // follows from a description of it. GFileVault<T> maps a description of type
 // T to a folder below the root; GKVFileVault (GKVFileVault.h) is the form
-// over key/value trees. Computing a path never touches the disk.
+// over key/value trees. Computing a path never touches the disk. A vault is
+// not changed after construction, so its const calls may run on several
+// threads at once.
 //
 // The error codes of the vault family live in GFileVaultBase so that every
 // vault class carries them (GKVFileVault::kVaultNotInitialized and so on).
 
 #include <boost/noncopyable.hpp>
 
+#include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
 #include "GTypes.h"
 
 class GFileVaultBase : private boost::noncopyable
 {
 public:
-    static constexpr TUInt32 kVaultNotInitialized = 0x01001016;
-    static constexpr TUInt32 kVersionConflict = 0x02001016;
-    static constexpr TUInt32 kIllFormattedPathData = 0x03001016;
+    static constexpr TUInt32 kVaultNotInitialized =
+        FM_REGISTERED_ERROR_CODE(GFileVault, kVaultNotInitialized);
+    static constexpr TUInt32 kVersionConflict = FM_REGISTERED_ERROR_CODE(GFileVault, kVersionConflict);
+    static constexpr TUInt32 kIllFormattedPathData =
+        FM_REGISTERED_ERROR_CODE(GFileVault, kIllFormattedPathData);
 
     virtual ~GFileVaultBase() = default;
 };

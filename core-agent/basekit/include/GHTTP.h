@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
 #include "GTypes.h"
 
@@ -33,7 +34,7 @@ typedef std::map<std::string, std::string> THTTPHeaders;
 class GHTTP
 {
 public:
-    static constexpr TUInt32 kFailedToConnectToHost = 0x0100101C;
+    static constexpr TUInt32 kFailedToConnectToHost = FM_REGISTERED_ERROR_CODE(GHTTP, kFailedToConnectToHost);
 
     // Transport settings shared by every request of the process.
     struct SSettings

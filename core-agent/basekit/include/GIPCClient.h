@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "GCondition.h"
+#include "GErrorCodeTable.h"
 #include "GIPCReceiver.h"
 #include "GIPCSender.h"
 #include "GMutex.h"
@@ -42,9 +43,9 @@
 class GIPCClient
 {
 public:
-    static constexpr TUInt32 kReplyTimeout = 0x0200100E;
-    static constexpr TUInt32 kServiceUnavailable = 0x0300100E;
-    static constexpr TUInt32 kMissingHost = 0x0400100E;
+    static constexpr TUInt32 kReplyTimeout = FM_REGISTERED_ERROR_CODE(GIPCClient, kReplyTimeout);
+    static constexpr TUInt32 kServiceUnavailable = FM_REGISTERED_ERROR_CODE(GIPCClient, kServiceUnavailable);
+    static constexpr TUInt32 kMissingHost = FM_REGISTERED_ERROR_CODE(GIPCClient, kMissingHost);
 
     // How long the start waits for the receiver to accept connections.
     static constexpr TUInt32 kTimeout = 5000;

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "GCondition.h"
+#include "GErrorCodeTable.h"
 #include "GMutex.h"
 #include "GTypes.h"
 
@@ -43,10 +44,10 @@ public:
 class GIPCReceiver
 {
 public:
-    static constexpr TUInt32 kInvalidName = 0x01001009;
-    static constexpr TUInt32 kCreateFailed = 0x02001009;
-    static constexpr TUInt32 kMessageTooLarge = 0x03001009;
-    static constexpr TUInt32 kNotWaiting = 0x04001009;
+    static constexpr TUInt32 kInvalidName = FM_REGISTERED_ERROR_CODE(GIPCReceiver, kInvalidName);
+    static constexpr TUInt32 kCreateFailed = FM_REGISTERED_ERROR_CODE(GIPCReceiver, kCreateFailed);
+    static constexpr TUInt32 kMessageTooLarge = FM_REGISTERED_ERROR_CODE(GIPCReceiver, kMessageTooLarge);
+    static constexpr TUInt32 kNotWaiting = FM_REGISTERED_ERROR_CODE(GIPCReceiver, kNotWaiting);
 
     static constexpr unsigned char kOSAckByte = 0xFF;
     // The OS data of a receiver without a socket.

@@ -21,17 +21,20 @@
 #include <string>
 #include <vector>
 
+#include "GErrorCodeTable.h"
 #include "GMutex.h"
 #include "GTypes.h"
 
 class GIPCSender
 {
 public:
-    static constexpr TUInt32 kInvalidName = 0x0100100A;
-    static constexpr TUInt32 kConnectFailed = 0x0200100A;
-    static constexpr TUInt32 kReceiverNotAvailable = 0x0300100A;
-    static constexpr TUInt32 kSendDataFailed = 0x0400100A;
-    static constexpr TUInt32 kReceiverDisconnected = 0x0500100A;
+    static constexpr TUInt32 kInvalidName = FM_REGISTERED_ERROR_CODE(GIPCSender, kInvalidName);
+    static constexpr TUInt32 kConnectFailed = FM_REGISTERED_ERROR_CODE(GIPCSender, kConnectFailed);
+    static constexpr TUInt32 kReceiverNotAvailable =
+        FM_REGISTERED_ERROR_CODE(GIPCSender, kReceiverNotAvailable);
+    static constexpr TUInt32 kSendDataFailed = FM_REGISTERED_ERROR_CODE(GIPCSender, kSendDataFailed);
+    static constexpr TUInt32 kReceiverDisconnected =
+        FM_REGISTERED_ERROR_CODE(GIPCSender, kReceiverDisconnected);
 
     // The OS data of an unconnected sender.
     static void* const kOSInvalidSendPort;

@@ -10,7 +10,9 @@
 // object, adders append to an array; a node of the wrong kind gives
 // CoreErrorCodes::kInvalidParam and a failed allocation kOutOfMemory. The JSON
 // text itself is never logged (it may carry session secrets), only its length.
-// Checks are logged under "Miscellaneous".
+// Checks are logged under "Miscellaneous". The functions keep no state, so
+// any thread may call them; a parsed document belongs to one thread at a
+// time (RestfulMapperJson.h).
 
 #include <cstdint>
 #include <limits>

@@ -35,6 +35,12 @@ public:
 
     const std::vector<std::string>& GetKeys() const { return mKeys; }
 
+protected:
+    // GetFolderPath for values already in hand, one per configured key and
+    // in the keys' order, for subclasses whose callers pass them typed:
+    // kInvalidParam (outFolder the root) when the count differs.
+    TUInt32 GetFolderPathForValues(const std::vector<std::string>& values, GFileSystemSpec& outFolder) const;
+
 private:
     std::vector<std::string> mKeys;
 };

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "GErrorCodeTable.h"
 #include "GLibXMLSerializable.h"
 #include "GTypes.h"
 #include "GValue.h"
@@ -32,7 +33,7 @@
 class GKVTree : public GLibXMLSerializable
 {
 public:
-    static const TUInt32 kMisformedFormatString = 0x0100101B;
+    static const TUInt32 kMisformedFormatString = FM_REGISTERED_ERROR_CODE(GKVTree, kMisformedFormatString);
 
     static const std::string kXMLElementName_kvtree;
     static const std::string kXMLElementName_kv;

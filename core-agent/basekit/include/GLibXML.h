@@ -23,6 +23,7 @@
 
 #include <boost/noncopyable.hpp>
 
+#include "GErrorCodeTable.h"
 #include "GTypes.h"
 
 class GFileSystemSpec;
@@ -33,7 +34,7 @@ struct _xmlNode;
 class GLibXML : private boost::noncopyable
 {
 public:
-    static const TUInt32 kParseFailed = 0x0100100F;
+    static const TUInt32 kParseFailed = FM_REGISTERED_ERROR_CODE(GLibXML, kParseFailed);
 
     // Larger input is refused before libxml2 sees it; matches the largest
     // IPC frame a receiver accepts, far above any message or stored file.
@@ -64,7 +65,7 @@ private:
 class GLibXMLDoc : private boost::noncopyable
 {
 public:
-    static const TUInt32 kNullObject = 0x01001010;
+    static const TUInt32 kNullObject = FM_REGISTERED_ERROR_CODE(GLibXMLDoc, kNullObject);
 
     GLibXMLDoc();
     // Adopts document (an xmlDocPtr, or null).
@@ -91,9 +92,9 @@ private:
 class GLibXMLNode
 {
 public:
-    static const TUInt32 kNullObject = 0x01001011;
-    static const TUInt32 kWrongNodeType = 0x02001011;
-    static const TUInt32 kUnexpectedNodes = 0x03001011;
+    static const TUInt32 kNullObject = FM_REGISTERED_ERROR_CODE(GLibXMLNode, kNullObject);
+    static const TUInt32 kWrongNodeType = FM_REGISTERED_ERROR_CODE(GLibXMLNode, kWrongNodeType);
+    static const TUInt32 kUnexpectedNodes = FM_REGISTERED_ERROR_CODE(GLibXMLNode, kUnexpectedNodes);
 
     // libxml2's node type numbers, returned unchanged by GetNodeType.
     static const int kNodeType_ELEMENT = 1;

@@ -14,17 +14,15 @@
 // logger never logs through itself.
 //
 // Text from outside goes in as an argument ("%s"), never as the format.
+//
+// The rolling file appender lives with the files layer (GFileLogAppender.h).
+// The logger's state sits behind a pointer, so that this header, which every
+// check (GCheck.h) includes, needs no lock or container headers.
 #include <cstdarg>
-#include <fstream>
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include <boost/noncopyable.hpp>
 
-#include "GFileSystemSpec.h"
-#include "GMutex.h"
 #include "GTypes.h"
 
 class GKVTree;
@@ -43,38 +41,6 @@ class GStdOutLogAppender : public GLogAppender
 {
 public:
     void Log(const std::string& line) override;
-};
-
-// Appends lines to a file that rolls over by size: when a line would take the
-// file past maxBytes, the file becomes backup 1 (debug.log -> debug1.log),
-// older backups move up one number and the oldest beyond numBackups goes.
-// The file is opened on the first line; an existing file is continued and
-// counted against the limit. Failures lose the line and are retried with the
-// next one.
-class GFileLogAppender : public GLogAppender
-{
-public:
-    GFileLogAppender(const GFileSystemSpec& logFileSpec, TUInt64 maxBytes, TUInt32 numBackups);
-    ~GFileLogAppender() override;
-
-    void Log(const std::string& logMessage) override;
-
-    // Opens the file if needed and rolls over when byteCount more bytes
-    // would pass the limit. Returns 0 or the open failure's code.
-    TUInt32 PrepareForBytes(TUInt64 byteCount);
-    // Opens the file for appending. Returns 0, CoreErrorCodes::kNullPointer
-    // or CoreErrorCodes::kError (then no file is kept).
-    TUInt32 OSInitLogFile();
-
-    // The file's name with k inserted before its last '.' (or at the end).
-    static GFileSystemSpec GetNumberedFileSpec(const GFileSystemSpec& fileSpec, TUInt32 k);
-
-private:
-    GFileSystemSpec mLogFileSpec;
-    TUInt64 mMaxBytes;
-    TUInt32 mNumBackups;
-    std::unique_ptr<std::ofstream> mLogFile;
-    TUInt64 mBytesWritten;
 };
 
 class GLogger : private boost::noncopyable
@@ -156,10 +122,9 @@ private:
     void WriteLine(const std::string& prefix, const char* format, va_list arguments)
         __attribute__((format(printf, 3, 0)));
 
-    GMutex mAppenderLock;
-    std::map<std::string, GLogAppender*> mAppenders;
-    GMutex mLevelLock;
-    std::map<std::string, LoggingLevel> mLevels;
+    struct SState;
+
     const std::string mDefaultLoggingIdentifier;
-    std::vector<char> mBuffer;
+    // Owned; made by the constructor, deleted by the destructor.
+    SState* const mState;
 };

@@ -18,6 +18,8 @@
 //
 // Byte strings are std::string (any bytes, zeros included). Every function
 // is static and returns 0 or an error code, logged under "Miscellaneous".
+// No state is kept, so any thread may call; two threads writing the same
+// file are not coordinated.
 #include <string>
 #include <vector>
 

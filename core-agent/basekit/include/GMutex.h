@@ -11,13 +11,14 @@
 
 #include <boost/noncopyable.hpp>
 
+#include "GErrorCodeTable.h"
 #include "GTypes.h"
 
 class GLockable : private boost::noncopyable
 {
 public:
     // The lock is held by another thread (also: a timed wait ran out).
-    static constexpr TUInt32 kLockBusyErr = 0x0100100C;
+    static constexpr TUInt32 kLockBusyErr = FM_REGISTERED_ERROR_CODE(GLockable, kLockBusyErr);
 
     // Passed as a timeout: wait without limit.
     static constexpr unsigned int kInfiniteTimeout = 0xFFFFFFFF;
@@ -39,9 +40,9 @@ class GMutex : public GLockable
 public:
     // The calling thread already holds this (non-recursive) lock, or it
     // releases a lock that it does not hold.
-    static constexpr TUInt32 kMutexDeadlockErr = 0x0100100B;
+    static constexpr TUInt32 kMutexDeadlockErr = FM_REGISTERED_ERROR_CODE(GMutex, kMutexDeadlockErr);
     // The OS reported an invalid object.
-    static constexpr TUInt32 kMutexInvalidErr = 0x0200100B;
+    static constexpr TUInt32 kMutexInvalidErr = FM_REGISTERED_ERROR_CODE(GMutex, kMutexInvalidErr);
 
     GMutex();
     ~GMutex() override;

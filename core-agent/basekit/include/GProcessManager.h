@@ -20,18 +20,21 @@
 #include <string>
 #include <vector>
 
+#include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
 #include "GTypes.h"
 
 class GProcessManager
 {
 public:
-    static const TUInt32 kProcessAlreadyLaunched = 0x01001015;
-    static const TUInt32 kProcessMustBeLaunched = 0x02001015;
-    static const TUInt32 kNotExecutableFile = 0x03001015;
-    static const TUInt32 kFailedToLaunch = 0x04001015;
-    static const TUInt32 kStillRunning = 0x05001015;
-    static const TUInt32 kAlreadyExited = 0x06001015;
+    static const TUInt32 kProcessAlreadyLaunched =
+        FM_REGISTERED_ERROR_CODE(GProcessManager, kProcessAlreadyLaunched);
+    static const TUInt32 kProcessMustBeLaunched =
+        FM_REGISTERED_ERROR_CODE(GProcessManager, kProcessMustBeLaunched);
+    static const TUInt32 kNotExecutableFile = FM_REGISTERED_ERROR_CODE(GProcessManager, kNotExecutableFile);
+    static const TUInt32 kFailedToLaunch = FM_REGISTERED_ERROR_CODE(GProcessManager, kFailedToLaunch);
+    static const TUInt32 kStillRunning = FM_REGISTERED_ERROR_CODE(GProcessManager, kStillRunning);
+    static const TUInt32 kAlreadyExited = FM_REGISTERED_ERROR_CODE(GProcessManager, kAlreadyExited);
 
     GProcessManager();
     virtual ~GProcessManager();

@@ -8,7 +8,8 @@
 // Getters return 0 and fill their out parameter only on success; a missing
 // key gives CoreErrorCodes::kNotFound, a value of another type the strict
 // read's code. Failing reads are logged under "Miscellaneous". Other keys are
-// kept but ignored by getters and comparisons. No locks are taken.
+// kept but ignored by getters and comparisons. No locks are taken: a record
+// belongs to one thread at a time, and threads exchange copies.
 
 #include <string>
 

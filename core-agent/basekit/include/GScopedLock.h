@@ -12,6 +12,7 @@
 
 #include <boost/noncopyable.hpp>
 
+#include "GErrorCodeTable.h"
 #include "GMutex.h"
 #include "GTypes.h"
 
@@ -53,7 +54,8 @@ class GScopedLock : private boost::noncopyable
 {
 public:
     // What callers report (through CHK_LOCK) when IsLocked is false.
-    static constexpr TUInt32 kFailedToAcquireLock = 0x0100101D;
+    static constexpr TUInt32 kFailedToAcquireLock =
+        FM_REGISTERED_ERROR_CODE(GScopedLock, kFailedToAcquireLock);
 
     // Takes ownership of strategy; null means a GBlockingLockStrategy. With
     // lockAtOnce the lock is taken here (see IsLocked for the outcome).

@@ -4,6 +4,9 @@
 // constructor on first use and never destroyed, so that code running in
 // exit handlers may still use it. T's constructor runs under the singleton's
 // own lock: it may use other singletons but must not ask for its own.
+// Any thread may ask for the instance: the first request creates it under
+// the lock, later ones read one atomic pointer. What the instance allows
+// from several threads is T's own rule.
 #include <atomic>
 
 #include "GMutex.h"

@@ -2,7 +2,8 @@
 
 // GSqliteCompoundOperator: joins any number of condition nodes with AND or
 // OR. Two or more operands are written " ( A AND B ) "; one operand is
-// written as it stands; none as a single blank.
+// written as it stands; none as a single blank. Add changes the node: add
+// every operand before the node is shared (GSqliteQueryOperator.h).
 
 #include <sstream>
 #include <string>

@@ -32,6 +32,7 @@
 #include <boost/noncopyable.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "GErrorCodeTable.h"
 #include "GSqliteTypes.h"
 #include "GTypes.h"
 
@@ -101,28 +102,41 @@ class GSqliteDatabase : private boost::noncopyable
 {
 public:
     // Error codes (component 1, class 18).
-    static constexpr TUInt32 kDatabaseNotAttached = 0x01001012;
-    static constexpr TUInt32 kTransactionNotPending = 0x02001012;
-    static constexpr TUInt32 kTransactionAlreadyPending = 0x03001012;
-    static constexpr TUInt32 kSchemaDefNotAttached = 0x04001012;
-    static constexpr TUInt32 kDatabaseLocked = 0x05001012;
-    static constexpr TUInt32 kPermissionDenied = 0x06001012;
-    static constexpr TUInt32 kCallbackAborted = 0x07001012;
-    static constexpr TUInt32 kDatabaseReadonly = 0x08001012;
-    static constexpr TUInt32 kOperationInterrupted = 0x09001012;
-    static constexpr TUInt32 kDatabaseIOError = 0x0a001012;
-    static constexpr TUInt32 kDatabaseCorrupted = 0x0b001012;
-    static constexpr TUInt32 kDatabaseFull = 0x0c001012;
-    static constexpr TUInt32 kDatabaseOpenFailed = 0x0d001012;
-    static constexpr TUInt32 kLockProtocolError = 0x0e001012;
-    static constexpr TUInt32 kDatabaseEmpty = 0x0f001012;
-    static constexpr TUInt32 kDatabaseSchemaChanged = 0x10001012;
-    static constexpr TUInt32 kConstraintViolation = 0x11001012;
-    static constexpr TUInt32 kTypeMismatch = 0x12001012;
-    static constexpr TUInt32 kSqliteMisuse = 0x13001012;
-    static constexpr TUInt32 kAuthorizationDenied = 0x14001012;
-    static constexpr TUInt32 kInvalidDatabaseFile = 0x15001012;
-    static constexpr TUInt32 kCannotEndTransactionOutOfOrder = 0x16001012;
+    static constexpr TUInt32 kDatabaseNotAttached =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseNotAttached);
+    static constexpr TUInt32 kTransactionNotPending =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kTransactionNotPending);
+    static constexpr TUInt32 kTransactionAlreadyPending =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kTransactionAlreadyPending);
+    static constexpr TUInt32 kSchemaDefNotAttached =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kSchemaDefNotAttached);
+    static constexpr TUInt32 kDatabaseLocked = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseLocked);
+    static constexpr TUInt32 kPermissionDenied = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kPermissionDenied);
+    static constexpr TUInt32 kCallbackAborted = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kCallbackAborted);
+    static constexpr TUInt32 kDatabaseReadonly = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseReadonly);
+    static constexpr TUInt32 kOperationInterrupted =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kOperationInterrupted);
+    static constexpr TUInt32 kDatabaseIOError = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseIOError);
+    static constexpr TUInt32 kDatabaseCorrupted =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseCorrupted);
+    static constexpr TUInt32 kDatabaseFull = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseFull);
+    static constexpr TUInt32 kDatabaseOpenFailed =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseOpenFailed);
+    static constexpr TUInt32 kLockProtocolError =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kLockProtocolError);
+    static constexpr TUInt32 kDatabaseEmpty = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseEmpty);
+    static constexpr TUInt32 kDatabaseSchemaChanged =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kDatabaseSchemaChanged);
+    static constexpr TUInt32 kConstraintViolation =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kConstraintViolation);
+    static constexpr TUInt32 kTypeMismatch = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kTypeMismatch);
+    static constexpr TUInt32 kSqliteMisuse = FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kSqliteMisuse);
+    static constexpr TUInt32 kAuthorizationDenied =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kAuthorizationDenied);
+    static constexpr TUInt32 kInvalidDatabaseFile =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kInvalidDatabaseFile);
+    static constexpr TUInt32 kCannotEndTransactionOutOfOrder =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kCannotEndTransactionOutOfOrder);
 
     // Budget of the busy retry, in milliseconds of sleep.
     static constexpr TUInt32 kDatabaseLockTimeout = 300000;

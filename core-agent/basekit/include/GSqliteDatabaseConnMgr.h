@@ -20,6 +20,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
 #include "GMutex.h"
 #include "GTypes.h"
@@ -30,9 +31,12 @@ class GSqliteSchemaDef;
 class GSqliteDatabaseConnMgr
 {
 public:
-    static constexpr TUInt32 kDatabaseNotSet = 0x01001013;
-    static constexpr TUInt32 kSchemaVersionMismatch = 0x02001013;
-    static constexpr TUInt32 kCantUseInMemoryDBFromMultipleThreads = 0x03001013;
+    static constexpr TUInt32 kDatabaseNotSet =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabaseConnMgr, kDatabaseNotSet);
+    static constexpr TUInt32 kSchemaVersionMismatch =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabaseConnMgr, kSchemaVersionMismatch);
+    static constexpr TUInt32 kCantUseInMemoryDBFromMultipleThreads =
+        FM_REGISTERED_ERROR_CODE(GSqliteDatabaseConnMgr, kCantUseInMemoryDBFromMultipleThreads);
 
     GSqliteDatabaseConnMgr();
     virtual ~GSqliteDatabaseConnMgr();

@@ -16,7 +16,8 @@
 //
 // A query is used by one thread at a time. Writing it changes nothing, so it
 // can be written any number of times. Writing an ORDER BY term on a plain
-// column looks the column's collation up in the schema of the calling
+// column looks the column's collation up in a schema: the one given with
+// SetSchemaDef, which needs no database, or else the schema of the calling
 // thread's font-database connection (GSqliteDatabaseConnMgr).
 
 #include <sstream>
@@ -25,17 +26,20 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "GErrorCodeTable.h"
 #include "GSqliteQueryOperator.h"
 #include "GTypes.h"
 
 class GUuid;
 class GSqliteColumnDef;
+class GSqliteSchemaDef;
 
 class GSqliteQuery
 {
 public:
-    static const TUInt32 kNoColumnsAdded = 0x01001019;
-    static const TUInt32 kColumnNotFoundInSchemaDef = 0x02001019;
+    static const TUInt32 kNoColumnsAdded = FM_REGISTERED_ERROR_CODE(GSqliteQuery, kNoColumnsAdded);
+    static const TUInt32 kColumnNotFoundInSchemaDef =
+        FM_REGISTERED_ERROR_CODE(GSqliteQuery, kColumnNotFoundInSchemaDef);
 
     enum ESortOption : TSInt32
     {
@@ -113,7 +117,11 @@ public:
     TUInt32 SetRootOperator(const boost::shared_ptr<GSqliteQueryOperator>& spRootOperator);
     // 0 means none for either.
     void SetPagingOptions(TUInt32 uiOffset, TUInt32 uiPageSize);
-    // Empties everything except DISTINCT.
+    // The schema that gives ORDER BY terms their collations; null (the
+    // default) asks the calling thread's connection for its schema. The query
+    // shares the schema, which must not change while the query is written.
+    void SetSchemaDef(const boost::shared_ptr<const GSqliteSchemaDef>& spSchemaDef);
+    // Empties everything except DISTINCT and the schema.
     virtual void Clear();
 
     const std::vector<SDataColumnSpec>& GetColumnSpecs() const { return m_vColumnSpecs; }
@@ -135,12 +143,20 @@ public:
     TUInt32 GetGroupByClause(std::string& strClause) const;
     TUInt32 GetOrderByClause(std::string& strClause) const;
     TUInt32 GetLimitClause(std::string& strClause) const;
+    // The ORDER BY clause of the specs; collations come from the calling
+    // thread's connection, or from schema in the second form.
     static TUInt32 GetOrderByClause(const std::vector<SDataColumnSpec>& specs,
+                                    std::string& strClause);
+    static TUInt32 GetOrderByClause(const std::vector<SDataColumnSpec>& specs, const GSqliteSchemaDef& schema,
                                     std::string& strClause);
 
     // The column's definition in the schema of the calling thread's
-    // connection; kColumnNotFoundInSchemaDef when the schema lacks it.
+    // connection, or in schema in the second form; kColumnNotFoundInSchemaDef
+    // when the schema lacks it.
     static TUInt32 GetColumnDef(const std::string& strTableName, const std::string& strColumnName,
+                                boost::shared_ptr<GSqliteColumnDef>& spColumnDef);
+    static TUInt32 GetColumnDef(const GSqliteSchemaDef& schema, const std::string& strTableName,
+                                const std::string& strColumnName,
                                 boost::shared_ptr<GSqliteColumnDef>& spColumnDef);
 
     // Note the order: column first. "<table>__<column>".
@@ -179,7 +195,9 @@ public:
                                         const std::string& strRightColumn, EJoinType eJoinType);
 
 private:
-    static bool IsPlainColumnIdPart(const std::string& strName, bool bAllowSchemaPrefix);
+    // pSchema null: the calling thread's connection.
+    static TUInt32 WriteOrderByClause(const std::vector<SDataColumnSpec>& specs, const GSqliteSchemaDef* pSchema,
+                                      std::string& strClause);
 
     TUInt32 m_uiPagingOffset;
     TUInt32 m_uiPagingSize;
@@ -190,6 +208,7 @@ private:
     bool m_bDistinct;
     std::vector<SDataColumnSpec> m_vOrderBySpecs;
     boost::shared_ptr<GSqliteQueryOperator> m_spRootOperator;
+    boost::shared_ptr<const GSqliteSchemaDef> m_spSchemaDef;
 };
 
 // --- IN lists ------------------------------------------------------------

@@ -4,7 +4,9 @@
 // conditions on one column (GSqliteSimpleOperator); inner nodes join
 // operands with AND or OR (GSqliteCompoundOperator). Nodes are held by
 // shared pointers and may be shared between trees; a tree must be free of
-// cycles. Writing a tree only reads it.
+// cycles. Writing a tree only reads it, so threads may write trees that
+// share a finished node at the same time; building a node (Init, Add) needs
+// it to itself.
 
 #include <string>
 

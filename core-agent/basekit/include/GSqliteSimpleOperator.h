@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "GErrorCodeTable.h"
 #include "GSqliteQueryOperator.h"
 #include "GTypes.h"
 
@@ -28,7 +29,7 @@ class GSqliteSimpleOperator : public GSqliteQueryOperator
 {
 public:
     // Registered for the registry; no operation returns it.
-    static const TUInt32 kMissingOperand = 0x01001017;
+    static const TUInt32 kMissingOperand = FM_REGISTERED_ERROR_CODE(GSqliteSimpleOperator, kMissingOperand);
 
     enum EOperator
     {

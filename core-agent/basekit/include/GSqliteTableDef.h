@@ -159,6 +159,11 @@ public:
     ~GSqlitePrimaryKeyTableDef() override;
 
     static const std::string& GetPKColumnName();  // "id"
+    // The name of a column that refers to strColumnName of strTableName:
+    // "<table>_<column>" ("FontSet_id"). The one naming rule of foreign-key
+    // and link-table columns.
+    static std::string GetFKColumnName(const std::string& strTableName,
+                                       const std::string& strColumnName = GetPKColumnName());
 };
 
 // A link table between two tables: columns "<left>_<leftcol>" and

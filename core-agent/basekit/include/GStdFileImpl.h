@@ -2,6 +2,7 @@
 
 // GStdFileImpl: the data of a file through a C stream, always opened in
 // binary mode. The OS... hooks are the platform half (GStdFileImpl_Linux).
+// One object is used by one thread at a time, as GFile says.
 
 #include <cstdio>
 #include <string>

@@ -11,12 +11,13 @@
 
 #include <string>
 
+#include "GErrorCodeTable.h"
 #include "GTypes.h"
 
 class GUuid
 {
 public:
-    static const TUInt32 kInvalidUUIDFormat = 0x0100101E;
+    static const TUInt32 kInvalidUUIDFormat = FM_REGISTERED_ERROR_CODE(GUuid, kInvalidUUIDFormat);
 
     // The empty identifier; read-only after static initialisation.
     static const GUuid kEmptyUuid;

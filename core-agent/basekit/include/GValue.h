@@ -28,6 +28,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "GErrorCodeTable.h"
 #include "GLibXMLSerializable.h"
 #include "GTypes.h"
 
@@ -52,11 +53,11 @@ public:
         kValueType_NULL = 10
     };
 
-    static const TUInt32 kValueTypeError = 0x01001007;
-    static const TUInt32 kArrayIndexError = 0x02001007;
-    static const TUInt32 kEmptyValueBytes = 0x03001007;
-    static const TUInt32 kValueSizeMismatch = 0x04001007;
-    static const TUInt32 kValueConversionError = 0x05001007;
+    static const TUInt32 kValueTypeError = FM_REGISTERED_ERROR_CODE(GValue, kValueTypeError);
+    static const TUInt32 kArrayIndexError = FM_REGISTERED_ERROR_CODE(GValue, kArrayIndexError);
+    static const TUInt32 kEmptyValueBytes = FM_REGISTERED_ERROR_CODE(GValue, kEmptyValueBytes);
+    static const TUInt32 kValueSizeMismatch = FM_REGISTERED_ERROR_CODE(GValue, kValueSizeMismatch);
+    static const TUInt32 kValueConversionError = FM_REGISTERED_ERROR_CODE(GValue, kValueConversionError);
 
     static const std::string kStrTypeName_bool;
     static const std::string kStrTypeName_byte;

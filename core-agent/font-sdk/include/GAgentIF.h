@@ -44,6 +44,7 @@
 
 #include "GAgentIFMessageHandlerThread.h"
 #include "GCondition.h"
+#include "GErrorCodeTable.h"
 #include "GIPCClient.h"
 #include "GKVMessage.h"
 #include "GOrchidraAgentLink.h"
@@ -69,9 +70,9 @@ public:
 class GAgentIF
 {
 public:
-    static constexpr TUInt32 kUninitialized = 0x0100200D;
-    static constexpr TUInt32 kShutdown = 0x0200200D;
-    static constexpr TUInt32 kAgentIFDestroyed = 0x0300200D;
+    static constexpr TUInt32 kUninitialized = FM_REGISTERED_ERROR_CODE(GAgentIF, kUninitialized);
+    static constexpr TUInt32 kShutdown = FM_REGISTERED_ERROR_CODE(GAgentIF, kShutdown);
+    static constexpr TUInt32 kAgentIFDestroyed = FM_REGISTERED_ERROR_CODE(GAgentIF, kAgentIFDestroyed);
 
     // Ten minutes: the default wait for a reply and for the agent's shutdown.
     static constexpr TUInt32 kDefaultReplyTimeoutMS = 600000;
@@ -147,6 +148,3 @@ private:
     GCondition mShutdownCondition;
     std::atomic<bool> mShutdown;
 };
-
-static_assert(GAgentIF::kShutdown == GOrchidraAgentLink::kAgentShutdown,
-              "the configuration reads the link's shutdown code");

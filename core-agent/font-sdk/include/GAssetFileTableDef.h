@@ -1,10 +1,16 @@
 #pragma once
 
-// "AssetFile" (one row per font file) and "FamilyGroup" (the unit by which
-// faces of one family, foundry and format are gathered, per server).
+// "AssetFile": one row per font file. "FamilyGroup" has its own header,
+// included here for the sources that take both from this one.
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 
+#include "GFamilyGroupTableDef.h"
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
@@ -30,17 +36,4 @@ public:
     static const std::string& GetFuidColumnID();               // "AssetFile__fuid"
     static const std::string& GetMimeTypeColumnID();           // "AssetFile__mime_type"
     static const std::string& GetFontIdentifierColumnID();     // "AssetFile__font_identifier"
-};
-
-class GFamilyGroupTableDef : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
-{
-public:
-    GFamilyGroupTableDef();
-    ~GFamilyGroupTableDef() override;
-
-    static const std::string& GetTableName();              // "FamilyGroup"
-    static const std::string& GetFoundryFKColumnName();    // "foundry_id"
-    static const std::string& GetFamilyFKColumnName();     // "family_id"
-    static const std::string& GetScannedNameColumnName();  // "scanned_name"
-    static const std::string& GetFontTypeColumnName();     // "font_type"
 };

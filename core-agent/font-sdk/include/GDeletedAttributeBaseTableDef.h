@@ -1,5 +1,9 @@
 #pragma once
 
+// Threads: the column groups here keep no state. Their name getters make
+// their texts once (thread-safe) and any thread may call them; the Add
+// operations run on the thread that builds the table definition.
+
 #include <string>
 
 class GSqliteTableDef;

@@ -3,6 +3,11 @@
 // Per-face attributes whose changes clients learn of: favourites per user
 // ("Favorite") and the classification assigned to a face
 // ("FontFaceClassification").
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 

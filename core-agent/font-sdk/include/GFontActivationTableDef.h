@@ -11,6 +11,11 @@
 // of the five temporary modes with a non-zero id. A set's counters are the
 // numbers of such rows over the faces it holds (every user's row counts).
 // The table records no changes.
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 

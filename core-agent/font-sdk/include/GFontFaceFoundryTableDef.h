@@ -1,5 +1,10 @@
 #pragma once
 
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
+
 #include <string>
 
 #include "GSqliteTableDef.h"

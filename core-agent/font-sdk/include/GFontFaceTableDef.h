@@ -5,6 +5,11 @@
 // owns the location and platform enumerations with their text forms. Its
 // change transformation reports an update only when the family group, the
 // local-file flag or the display name changed.
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 

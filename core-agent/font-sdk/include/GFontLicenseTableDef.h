@@ -1,10 +1,17 @@
 #pragma once
 
-// Font licences: the licence records, the licences assigned to faces, the
-// licence agreements of a licence and the terms of use a licence grants.
+// Font licences: the licence records, the licence agreements of a licence
+// and the terms of use a licence grants. The licences assigned to faces have
+// their own header, included here for the sources that take all from this one.
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 
+#include "GFontFaceLicenseTableDef.h"
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
@@ -19,17 +26,6 @@ public:
     static const std::string& GetSeatsColumnName();            // "seats"
     static const std::string& GetEnforcementModeColumnName();  // "enforcement_mode"
     static const std::string& GetVendorColumnName();           // "vendor"
-};
-
-class GFontFaceLicenseTableDef : public GSqliteLookupTableDef
-{
-public:
-    GFontFaceLicenseTableDef();
-    ~GFontFaceLicenseTableDef() override;
-
-    static const std::string& GetTableName();             // "FontFaceLicense"
-    static const std::string& GetFontFaceFKColumnName();  // "FontFace_id"
-    static const std::string& GetLicenseFKColumnName();   // "FontLicense_id"
 };
 
 class GFontLicenseEULATableDef : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef

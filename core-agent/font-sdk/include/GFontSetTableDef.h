@@ -4,6 +4,11 @@
 // three stored counters), saved smart sets ("FontSmartSet") and the link of
 // faces to sets ("FontFaceSet"), whose triggers keep the counters of a set in
 // step when a face joins or leaves it.
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 
@@ -12,11 +17,17 @@
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
-// The column admits 0 to 6; only the first two have names.
+// The column admits 0 to 6; only the first two have text forms. Types 2 to 6
+// are the system-font sets, one per system font location.
 enum ESetType
 {
     kSetType_Private = 0,
-    kSetType_Shared = 1
+    kSetType_Shared = 1,
+    kSetType_SystemUnknown = 2,
+    kSetType_SystemUser = 3,
+    kSetType_SystemLocal = 4,
+    kSetType_SystemNetwork = 5,
+    kSetType_System = 6
 };
 
 class GFontSetTableDef : public GSqlitePrimaryKeyTableDef,

@@ -4,6 +4,11 @@
 // servers known to this installation, and the one login session. Rules that
 // constraints cannot state are triggers that abort the insert with
 // INSERT ON TABLE "<table>" VIOLATES <rule> CONSTRAINT .
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 
@@ -12,7 +17,7 @@
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
-// Stored as decimal text; 5 has no name.
+// Stored as decimal text.
 enum EWorkgroupType
 {
     kWorkgroupType_Unknown = -1,
@@ -21,6 +26,8 @@ enum EWorkgroupType
     kWorkgroupType_Personal = 2,
     kWorkgroupType_LocalPersonal = 3,
     kWorkgroupType_System = 4,
+    // The retired web-font service's master library; the agent removes it.
+    kWorkgroupType_MasterNimbra = 5,
     kWorkgroupType_QuillchestDeprecated = 6,
     kWorkgroupType_WorkgroupAdmin = 7,
     kWorkgroupType_MasterGoogle = 8,
@@ -65,6 +72,9 @@ public:
 class GServerUserTableDef : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
 {
 public:
+    // The user id that stands for no user (nobody logged in).
+    static const TUInt32 kNoUserId = 0;
+
     GServerUserTableDef();
     ~GServerUserTableDef() override;
 
@@ -106,9 +116,21 @@ public:
     static const std::string& GetIsFontLicensingEnabledColumnName();
 };
 
+// "online_state" of the session: 1 online; 2 and 3 are the two states that
+// are not online, which the SQL operations treat alike.
 enum EOnlineState
 {
-    kOnlineState_online = 1
+    kOnlineState_online = 1,
+    kOnlineState_offline = 2,
+    kOnlineState_offlineByUser = 3
+};
+
+// "type" of a server: a font server of the client/server editions, or the
+// cloud service of the standalone edition.
+enum EServerType
+{
+    kServerType_FontServer = 1,
+    kServerType_CloudService = 3
 };
 
 // "ServerSession": at most one row; changes are not recorded.

@@ -5,6 +5,11 @@
 // activated, the allowed system fonts of a server, and the temporary table
 // of aggregated set activation states (not part of the schema). None of
 // them records changes.
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 

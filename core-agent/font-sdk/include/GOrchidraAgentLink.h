@@ -5,11 +5,17 @@
 // the data of its reply. The SDK's agent link plugs in through
 // GOrchidraConfig::SetAgentLinkFactory; until one is installed, asking the
 // agent fails with CoreErrorCodes::kNotSupported.
+//
+// Threads: every thread that asks the agent calls the installed factory,
+// outside any lock, so the factory may run on several threads at once. Each
+// link it makes is used by the thread that asked for it, one request at a
+// time, and then dropped.
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "GErrorCodeTable.h"
 #include "GKVTree.h"
 #include "GTypes.h"
 
@@ -18,7 +24,7 @@ class GOrchidraAgentLink
 public:
     // The code with which a link reports that the agent has shut down
     // (GAgentIF::kShutdown); such an agent counts as not running.
-    static const TUInt32 kAgentShutdown = 0x0200200D;
+    static const TUInt32 kAgentShutdown = FM_REGISTERED_ERROR_CODE(GAgentIF, kShutdown);
 
     virtual ~GOrchidraAgentLink() = default;
 

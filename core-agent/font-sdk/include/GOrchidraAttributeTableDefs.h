@@ -4,6 +4,11 @@
 // classification, style or keyword, per server; and the keyword tombstones.
 // Family, foundry, classification and style report a rename in their change
 // records ("keys_changed" holds the name key); other updates are dropped.
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
 #include "GOrchidraAgentLink.h"
 #include "GTypes.h"
@@ -51,9 +52,11 @@ public:
         eThinClient = 5
     };
 
-    static const TUInt32 kLoginSessionRequired = 0x01002005;
-    static const TUInt32 kAgentNotFound = 0x02002005;
-    static const TUInt32 kAgentRunningInWrongMode = 0x03002005;
+    static const TUInt32 kLoginSessionRequired =
+        FM_REGISTERED_ERROR_CODE(GOrchidraConfig, kLoginSessionRequired);
+    static const TUInt32 kAgentNotFound = FM_REGISTERED_ERROR_CODE(GOrchidraConfig, kAgentNotFound);
+    static const TUInt32 kAgentRunningInWrongMode =
+        FM_REGISTERED_ERROR_CODE(GOrchidraConfig, kAgentRunningInWrongMode);
 
     GOrchidraConfig() = delete;
 

@@ -5,6 +5,10 @@
 // static operation that appends the group's columns, and for some groups its
 // indexes, to a table definition. Table classes list the groups they use
 // among their bases so the getters can be named through the table class.
+//
+// Threads: the column groups here keep no state. Their name getters make
+// their texts once (thread-safe) and any thread may call them; the Add
+// operations run on the thread that builds the table definition.
 
 #include <string>
 

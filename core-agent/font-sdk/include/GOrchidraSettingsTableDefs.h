@@ -2,6 +2,11 @@
 
 // Settings of the database and of each user, the ETags the font-server
 // client remembers per URL, and the cached cloud login session.
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 

@@ -18,11 +18,35 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "GDateTime.h"
+#include "GFontActivationTableDef.h"
+#include "GFontFaceTableDef.h"
+#include "GFontSetTableDef.h"
+#include "GFontWorkgroupTableDef.h"
+#include "GOrchidraActivationTypes.h"
+#include "GOrchidraAttributeType.h"
+#include "GOrchidraFontMetaData.h"
+#include "GSqliteQuery.h"
 #include "GTypes.h"
+#include "GUuid.h"
+#include "SFontAddedInfo.h"
 
+class GFileSystemSpec;
 class GSqliteDatabase;
+class GSqliteResultset;
+class GSqliteSimpleOperator;
+class GScopedSqliteTempTable;
+
+// Id lists of the SQL operations: in order with repeats, and ascending
+// without repeats.
+typedef std::vector<TUInt32> TUInt32Vector;
+typedef std::set<TUInt32> TUInt32Set;
 
 class GOrchidraSql
 {
@@ -33,16 +57,956 @@ public:
     static const char* BoolToSqlString(bool bValue);
 
     // ---- Fonts and faces (GOrchidraSqlFonts.cpp) ----
+    //
+    // Faces (FontFace) with their family groups, asset files and links, the
+    // metadata record of a face and the font identifier that names a face on
+    // every machine and on the font server. Writes of several statements
+    // hold one GScopedSqliteTransaction in kChangeRecordingMode_InheritOrDontRecord:
+    // a savepoint inside the caller's transaction, recording exactly when it
+    // does; alone they record nothing. A read that expects one row fails
+    // with kNotFound for none and kFatalError for more, unless noted.
+    // Sources: GOrchidraSqlFonts.cpp (faces, family groups, metadata),
+    // GOrchidraSqlFontIdentifiers.cpp (identifiers, server metadata query).
+
+    // -- Reading font metadata --
+
+    // The identifying part of each face's metadata (id, PostScript name,
+    // GlyphSeal checksum, version, type, location, scanned foundry and
+    // classification, family), one record per face found, ascending by id;
+    // every other field keeps its default. Unknown ids are skipped.
+    // kInvalidParam for an empty list; kNotFound (logged at Info, records
+    // untouched) when no face is found; a value that cannot be read stops
+    // there, the records before it kept.
+    static TUInt32 GetFontMetaDataFromIDs(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                          std::vector<SFontMetaData>& vMetaData);
+
+    // -- Asset files (GOrchidraSqlAssets.cpp) --
+    //
+    // A file inside the vault folder is stored by its path relative to that
+    // folder (no leading "/"), any other file by its absolute path; local_dir
+    // is the stored path less its last component. A relative stored path
+    // with a ".." component is refused (GFileSystem::kInvalidPath) on the way
+    // in and before it is joined to the vault. Paths compare byte for byte.
+
+    // The path less its last component; a trailing "/" is ignored. "a/b/c"
+    // and "a/b/c/" give "a/b", "/a/b" gives "/a"; "name" and "name/" come
+    // back unchanged; "/name", "/name/" and "/" give "".
+    static std::string RemoveLastPathComponent(const std::string& strPath);
+    // Stores a file row or reuses the row of the same file: for a vault file
+    // the row of its folder with the same main-file flag, otherwise the row
+    // of its path. A reused row gets the size, flag, server data and font
+    // identifier and loses its deleted mark; bAlreadyExists tells which.
+    // kError (nothing changed) when the path is stored with the other flag.
+    static TUInt32 InsertAssetFileRow(TDatabasePtr& db, const std::string& strStoredPath,
+                                      bool bIsDizovariFile, bool bIsVault, TUInt64 nFileSize,
+                                      const std::string& strMimeType, const GUuid& uuidServer,
+                                      TUInt32 nServerVersion, const GUuid& fuid,
+                                      const std::string& strFontIdentifier, TUInt32& nAssetID,
+                                      bool& bAlreadyExists);
+    // The same without server data, MIME type or font identifier.
+    static TUInt32 InsertAssetFileRow(TDatabasePtr& db, const std::string& strStoredPath,
+                                      bool bIsDizovariFile, bool bIsVault, TUInt64 nFileSize,
+                                      TUInt32& nAssetID, bool& bAlreadyExists);
+    // Links a face to a file; an existing link is kept. A face or file that
+    // does not exist is GSqliteDatabase::kConstraintViolation.
+    static TUInt32 InsertAssetFileLookupRow(TDatabasePtr& db, TSInt64 nFontID, TSInt64 nAssetID);
+    // Whether a face with that PostScript name is stored from that file (for
+    // a vault file: from a file of that folder with the same flag). On a
+    // match bExists, the face id and the matching file's stored path are
+    // set; several matches are kFatalError. Empty path or name: kInvalidParam
+    // before the outputs are touched.
+    static TUInt32 DoesAssetFileAndFontFaceExist(TDatabasePtr& db, const std::string& strFilePath,
+                                                 const std::string& strPostScriptName,
+                                                 bool bIsVault, bool bIsDizovariFile,
+                                                 std::string& strStoredPath, bool& bExists,
+                                                 TUInt32& nFontID);
+    // The row of a stored path; a relative main-file path finds the main
+    // file of its folder whatever its name (kInvalidParam for a relative
+    // path without a folder). kNotFound is logged at Debug; the output
+    // changes only on success.
+    static TUInt32 GetAssetIDForFileLocalPath(TDatabasePtr& db, const std::string& strStoredPath,
+                                              bool bIsDizovariFile, TUInt32& nAssetID);
+    // The file's absolute path: an absolute stored path as it is, a relative
+    // one after the vault folder and "/" (an empty one gives the vault folder
+    // and "/"). Cleared first.
+    static TUInt32 GetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID, std::string& strPath);
+    // Moves a row to a new path: an absolute path inside the vault is stored
+    // relative to it, any other path as given. Another row holding the path
+    // is GSqliteDatabase::kConstraintViolation.
+    static TUInt32 SetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID,
+                                         const std::string& strPath);
+    // Marks the file for deletion; the row stays until DeleteAssetFile.
+    static TUInt32 MarkAssetFileDeleted(TDatabasePtr& db, TUInt32 nAssetID);
+    // bDeleted is false first.
+    static TUInt32 IsAssetFileDeleted(TDatabasePtr& db, TUInt32 nAssetID, bool& bDeleted);
+    // An id without a row deletes nothing and succeeds; a file that a face
+    // still links is GSqliteDatabase::kConstraintViolation.
+    static TUInt32 DeleteAssetFile(TDatabasePtr& db, TUInt32 nAssetID);
+
+    // -- Asset availability and font locality (GOrchidraSqlAssets.cpp) --
+    //
+    // After every write here each face linked to the changed file has
+    // fontIsLocal 1 exactly when all of its files are ready.
+
+    // Sets the file's readiness and the local flag of its faces (faces whose
+    // flag does not change are not written). kNotFound for an unknown file.
+    static TUInt32 SetAssetFileAvailability(TDatabasePtr& db, TUInt32 nAssetID, bool bIsReady);
+    // bReady is false first.
+    static TUInt32 IsAssetFileReady(TDatabasePtr& db, TUInt32 nAssetID, bool& bReady);
+    // Whether the face belongs to a local personal library; false first.
+    static TUInt32 IsFontFaceInLocalPersonalWorkgroup(TDatabasePtr& db, TUInt32 nFontID,
+                                                      bool& bInLocalPersonal);
+    // Whether a face that uses the file belongs to a local personal library.
+    static TUInt32 IsAssetFileInLocalPersonalWorkgroup(TDatabasePtr& db, TUInt32 nAssetID,
+                                                       bool& bInLocalPersonal);
+    // Whether activations (with a non-zero activation id, status other than
+    // inactive-user-permanent) or preview activations hold the file, and
+    // whether only previews do. Both false first.
+    static TUInt32 IsAssetFileIDInUse(TDatabasePtr& db, TUInt32 nAssetID, bool& bIsInUse,
+                                      bool& bIsPreviewOnlyUsage);
+    // The platform of a face linked to the file (the first the database
+    // returns). kNotFound, logged at Info, for a file without faces; the
+    // output changes only on success.
+    static TUInt32 GetPlatformTypeFromAssetID(TDatabasePtr& db, TUInt32 nAssetID,
+                                              EPlatformType& ePlatformType);
+
+    // -- Font identifiers and the server metadata query --
+
+    // The font identifier: PostScript name, foundry, version, type number,
+    // platform number and GlyphSeal checksum joined by ":CRV:". Texts go in
+    // unchanged, so a text holding ":CRV:" makes an identifier that cannot
+    // be taken apart. kInvalidParam (output empty) for type 0 or -1.
+    static TUInt32 GetFontIdentifier(const std::string& strPostScriptName,
+                                     const std::string& strFoundry,
+                                     const std::string& strVersion, EFontType eFontType,
+                                     EPlatformType ePlatformType, TUInt32 nGlyphSeal,
+                                     std::string& strFontIdentifier);
+    // The six parts of an identifier; kInvalidParam, outputs untouched,
+    // unless there are exactly six. Number fields that hold no number read 0;
+    // type and platform are read as signed numbers and not checked.
+    static TUInt32 DecomposeFontIdentifier(const std::string& strFontIdentifier,
+                                           std::string& strPostScriptName,
+                                           std::string& strFoundry, std::string& strVersion,
+                                           EFontType& eFontType, EPlatformType& ePlatformType,
+                                           TUInt32& nGlyphSeal);
+    // The identifier of one row of a result set whose columns carry the
+    // query column ids of the metadata query (GetQueryForMetadata).
+    // kIndexOutOfRange for a row past the end; a NULL cell is kNullPointer.
+    static TUInt32 GetFontIdentifierFromResultset(const GSqliteResultset& rs, TUInt32 nRow,
+                                                  std::string& strFontIdentifier);
+    // Through the metadata query, so a face in no library, or lacking its
+    // scanned foundry, classification or family row, has none: kNotFound,
+    // not logged, output left as it was.
+    static TUInt32 GetFontIdentifierFromFontID(TDatabasePtr& db, TUInt32 nFontID,
+                                               std::string& strFontIdentifier);
+    // The vault face (location 1) that the identifier names; nFontID is 0
+    // first. kNotFound, not logged, when there is none; the first match when
+    // several are.
+    static TUInt32 GetFontIDFromFontIdentifier(TDatabasePtr& db,
+                                               const std::string& strFontIdentifier,
+                                               TUInt32& nFontID);
+    // Server UUIDs of the faces, in database order, one per face found (not
+    // aligned with the ids). kInvalidParam for an empty list; no face found
+    // leaves vUuids as the caller passed it.
+    static TUInt32 GetFontFaceUuids(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                    std::vector<GUuid>& vUuids);
+    // kInvalidParam for the empty UUID; kNotFound (logged at Debug) when no
+    // face has it; the first face otherwise.
+    static TUInt32 GetFontFaceIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& nFontID);
+    // Ids of the faces holding any of the UUIDs, in database order; none
+    // found (or no UUID given) is success with an empty list.
+    static TUInt32 GetFontFaceIDsFromUuids(TDatabasePtr& db, const std::vector<GUuid>& vUuids,
+                                           std::vector<TUInt32>& vFontIds);
+    // kFatalError unless exactly one face has the id (a missing face too).
+    // The location is written only when all three reads succeed.
+    static TUInt32 GetFontFaceIdentifyingInformation(TDatabasePtr& db, TUInt32 nFontID,
+                                                     std::string& strPostScriptName,
+                                                     TUInt32& nGlyphSeal,
+                                                     EFontLocationType& eLocation);
+    // Columns "id" and "serverAssignedVersion" of the faces, ascending by id.
+    // kInvalidParam for an empty list.
+    static TUInt32 GetFontFaceVersions(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                       GSqliteResultset& rs);
+    // Whether any library is shared through a server (font-server or
+    // Cohortia type); false first.
+    static TUInt32 AreAnySharedLibraries(TDatabasePtr& db, bool& bShared);
+    // Clears the query (keeping DISTINCT) and fills it with what the font
+    // server needs of each face: fifteen columns named by their query column
+    // ids, the scanned foundry, classification, family and library joins
+    // (inner, so faces in no library are left out), the ids as an IN filter
+    // and a grouping by face. Only builds; the caller runs it.
+    static TUInt32 GetQueryForMetadata(const std::set<TUInt32>& setFontIds, GSqliteQuery& query);
+
+    // -- Family-group list (GOrchidraSqlFamilyList.cpp) --
+    //
+    // One row per family group for the family list: a per-face value is
+    // shown where all faces of the group agree and kBlankValueString
+    // otherwise, the group's activation state is counted from its faces'
+    // activation rows (in the client modes the logged-in user's only).
+    // Column ids from callers are accepted only when the schema defines
+    // them or they are one of the computed ids (FamilyGroup__activationState,
+    // Favorite__isFavorite, AssetFile__local_pathSubbingVault); any other is
+    // kInvalidParam before SQL is built.
+
+    // What a per-face column shows when the faces of a group disagree: "--".
+    static const char* const kBlankValueString;
+
+    // One row per requested family group found, one column per written
+    // column, named by its alias or column id (the activation state by
+    // FamilyGroup__activationState). Needs a FamilyGroup column other than
+    // the activation state among the specs (FamilyGroup__id first, as the
+    // agent passes it): only that brings in the join the WHERE rests on.
+    static TUInt32 GetFamilyGroupDataByIDs(TDatabasePtr& db,
+                                           const std::vector<TUInt32>& vFamilyGroupIDs,
+                                           const std::vector<GSqliteQuery::SDataColumnSpec>& vColumnSpecs,
+                                           GSqliteResultset& rs);
+    // The distinct family groups of the faces; none is success with an
+    // empty list. The output keeps its rows when there is no connection.
+    static TUInt32 GetFamilyGroupIDsContainingFonts(TDatabasePtr& db,
+                                                    const std::vector<TUInt32>& vFontIDs,
+                                                    std::vector<TUInt32>& vFamilyGroupIDs);
+    // The activation-state column (an EActivationState): 0 none active, 1
+    // all missing, 2 all permanently active, 3 all temporarily active, 4
+    // anything else; with bAppendName followed by " AS FamilyGroup__activationState".
+    static std::string GetFamilyGroupActivationStateCaseSql(bool bAppendName);
+    // The SQL of one family-level column, empty for FontFace__id (which
+    // contributes nothing); with bAppendName followed by its name. On
+    // failure strCountSql is left as it was.
+    static TUInt32 CreateFamilyGroupCount(const GSqliteQuery::SDataColumnSpec& spec,
+                                          std::string& strCountSql, bool bAppendName);
+    // The join clauses the column needs, in order; cleared first and left
+    // empty on failure.
+    static TUInt32 CreateFamilyGroupJoin(const GSqliteQuery::SDataColumnSpec& spec,
+                                         std::vector<std::string>& vJoinSql);
+    // " (CASE WHEN t.c IS NULL THEN 0 ELSE 1 END) " appended to ss: 1 where the
+    // face has a row in the joined table. kInvalidParam, nothing written, for
+    // an empty name.
+    static TUInt32 CreateNullCaseColumn(const std::string& tableName, const std::string& columnName,
+                                        std::stringstream& ss);
+    // " ( COALESCE(t.c , '<default>' ) ) " appended to ss, the default quoted.
+    static TUInt32 CreateCoalesceColumn(const std::string& tableName, const std::string& columnName,
+                                        const std::string& defaultValue, std::stringstream& ss);
+    // The left outer join of tableName on rightTable.rightColumn =
+    // tableName.tableJoinColumn; limited to the logged-in user's rows (the
+    // no-user id 0 without a session) when limitToLoggedInUser. On failure
+    // (logged under "DataFacade") strJoinClause is left as it was.
+    static TUInt32 CreateUserLimitedJoinClause(const std::string& tableName,
+                                               const std::string& tableJoinColumn,
+                                               const std::string& tableUserColumn,
+                                               const std::string& rightTableName,
+                                               const std::string& rightTableColumn,
+                                               bool limitToLoggedInUser, std::string& strJoinClause);
+    // The face's family group; kNotFound or kFatalError (logged at Info)
+    // unless exactly one face has the id, the output left as it was.
+    static TUInt32 GetScannedFamilyGroup(TDatabasePtr& db, TUInt32 nFontID, TUInt32& nFamilyGroupID);
+    // The family group's scanned name, under the same rule.
+    static TUInt32 GetFamilyGroupScannedName(TDatabasePtr& db, TUInt32 nFamilyGroupID,
+                                             std::string& strFamilyGroupName);
 
     // ---- Activation (GOrchidraSqlActivation.cpp) ----
+    // Activation state of faces per user, preview activations per process,
+    // the files and paths behind activations, system fonts and allowed
+    // system font files, duplicates and candidate lists. The implicit user
+    // of an operation is the logged-in user in the client modes (no user,
+    // 0, without a session) and always no user in standalone mode; every
+    // operation that works for the implicit user writes and reads rows of
+    // that one user. Writes of several statements run in one scoped
+    // transaction (a savepoint inside the caller's).
+
+    // The value GetActiveFontIDs callers pass to leave server-permanent
+    // activations out.
+    static constexpr bool kExcludeServerPermActiveFonts = false;
+
+    // State records (GOrchidraSqlActivation.cpp).
+    // Replaces the face's record for the user as a whole: its file links go,
+    // the row is inserted or updated (keeping its id) and linked to every
+    // current file of the face; kActivationMode_inactive with id 0 removes
+    // it. kInvalidParam for kActivationMode_invalid, kNotFound for a face
+    // that does not exist; nothing remains of a failed call.
+    static TUInt32 SetActivationState(TDatabasePtr& db, TUInt32 faceID, EActivationMode mode,
+                                      unsigned long long activationID = 0);
+    static TUInt32 SetActivationState(TDatabasePtr& db, TUInt32 userID, TUInt32 faceID,
+                                      EActivationMode mode, unsigned long long activationID);
+    // The faces' rows with their links: every user's, or the implicit user's.
+    static TUInt32 DeleteFontActivationRows(TDatabasePtr& db, const std::vector<TUInt32>& faceIDs,
+                                            bool bFilterByUser = false);
+    // The examined faces the implicit user holds active (system activations
+    // of any user and server-permanent ones only when asked); one entry per
+    // matching row, emptied first.
+    static TUInt32 GetActiveFontIDs(TDatabasePtr& db, const std::vector<TUInt32>& faceIDs,
+                                    std::vector<TUInt32>& activeIDs, bool bIncludeSystemFonts,
+                                    bool bIncludeServerPermActiveFonts);
+    // One entry per examined face that exists: active for the implicit user,
+    // or preview-activated by the process.
+    static TUInt32 GetFontIsActivated(TDatabasePtr& db, TUInt32 processID,
+                                      const std::vector<TUInt32>& faceIDs,
+                                      std::map<TUInt32, bool>& activated);
+    // Faces with a design-mode row of any user (emptied first).
+    static TUInt32 GetAllDesignActivatedFontIDs(TDatabasePtr& db, std::vector<TUInt32>& faceIDs);
+    // Whether the user holds a permanent activation linked to the file.
+    static TUInt32 IsAssetPermActiveForUser(TDatabasePtr& db, TUInt32 assetFileID, TUInt32 userID,
+                                            bool& bPermActive);
+    // One row per active vault face (any user) and dizovari file, columns
+    // named by their query column ids.
+    static TUInt32 GetActiveFontsInVault(TDatabasePtr& db, GSqliteResultset& rs);
+    // Faces at the temporary left-in-place location (emptied first).
+    static TUInt32 GetAllTemporaryFonts(TDatabasePtr& db, std::vector<TUInt32>& faceIDs);
+    // Appends each face that a library of the logged-in user (other than the
+    // all-server-fonts and administration libraries) lets the user activate.
+    // kNotFound without a session.
+    static TUInt32 GetFontsCurrentUserCanActivate(TDatabasePtr& db,
+                                                  const std::vector<TUInt32>& faceIDs,
+                                                  std::vector<TUInt32>& allowedIDs);
+
+    // Preview activations (GOrchidraSqlPreviewActivation.cpp). A process
+    // changes only rows of its own process id; the file group of a face in
+    // a process is its rows linked to the face's first asset file.
+    // One more reference of the process on the face. A new row starts at 1,
+    // pending, with its links to every file of the face (kNotFound for a
+    // face without files: no row stays). The outputs are the stored count,
+    // sub-token and pending flag after the call.
+    static TUInt32 AddPreviewActivationReference(TDatabasePtr& db, TUInt32 faceID,
+                                                 TUInt32 processID, TUInt32& refCount,
+                                                 TActivationToken& subToken, bool& bPending);
+    // Links the preview row to every file of the face; kNotFound (Debug)
+    // for a face without files.
+    static TUInt32 InsertFontPreviewActivationFile(TDatabasePtr& db, TUInt32 faceID,
+                                                   TUInt32 previewActivationID);
+    // Records the OS handles and clears pending; a face of the activated file
+    // without a row of the process gets a sibling row (count 0).
+    static TUInt32 UpdatePreviewActivation(TDatabasePtr& db, TUInt32 faceID, TUInt32 processID,
+                                           TActivationToken activationToken,
+                                           TActivationToken subToken);
+    // Drops one reference of the face, or, for a group count below 2, the
+    // whole file group with its links. kFatalError when the face does not
+    // have exactly one row, or its count is 0, where one is to be dropped.
+    static TUInt32 RemovePreviewActivationReference(TDatabasePtr& db, TUInt32 faceID,
+                                                    TUInt32 processID, TUInt32 groupRefCount);
+    // The file group's reference count and the face's own token (0 and 0
+    // when the process does not preview it).
+    static TUInt32 GetPreviewActivationRefCount(TDatabasePtr& db, TUInt32 faceID,
+                                                TUInt32 processID, TUInt32& groupRefCount,
+                                                TActivationToken& activationToken);
+    // Face ids and tokens of the process's rows, pairwise (emptied first).
+    static TUInt32 GetAllPreviewsForProcess(TDatabasePtr& db, TUInt32 processID,
+                                            std::vector<TUInt32>& faceIDs,
+                                            std::vector<TActivationToken>& tokens);
+    // kNotFound (Debug) when no process holds a preview.
+    static TUInt32 GetAllPreviewActivationProcessIDs(TDatabasePtr& db,
+                                                     std::set<TUInt32>& processIDs);
+    // Whether a process outside the set holds a preview linked to the file.
+    static TUInt32 IsAssetPreviewedActivatedInOtherProcesses(
+        TDatabasePtr& db, TUInt32 assetFileID, const std::set<TUInt32>& excludedProcessIDs,
+        bool& bPreviewed);
+    // Every preview linked to the file (any process), with all its links.
+    static TUInt32 DeletePreviewActivationsForAssetID(TDatabasePtr& db, TUInt32 assetFileID);
+    // Every preview of the processes, with its links; an empty list deletes nothing.
+    static TUInt32 DeletePreviewActivationsForProcessIDs(TDatabasePtr& db,
+                                                         const std::vector<TUInt32>& processIDs);
+
+    // Activation files and paths (GOrchidraSqlActivationFiles.cpp).
+    // The calling process's folder for design copies: the design-fonts
+    // folder of the vault root and the process id. kInvalidParam for an
+    // empty root; nothing is created.
+    static TUInt32 GetProcessFontPath(const std::string& vaultRoot, std::string& basePath);
+    // Every face stored in the file (looked up by its path below the vault
+    // folder, or its full path outside it) with its PostScript name and the
+    // implicit user's activation token and mode (0 and 0 without a row);
+    // the four lists are parallel and emptied first. kNotFound (Debug) when
+    // the file holds no face.
+    static TUInt32 GetFacesForActivationFile(TDatabasePtr db, const GFileSystemSpec& file,
+                                             std::vector<std::string>& postscriptNames,
+                                             std::vector<TActivationToken>& tokens,
+                                             std::vector<TUInt32>& faceIDs,
+                                             std::vector<TUInt32>& modes);
+    // The faces with a file below the folder, compared as stored paths from
+    // their start and byte for byte (quotes, "%" and "_" match themselves).
+    // kInvalidParam for an empty path; kNotFound, the set untouched, for none.
+    static TUInt32 FontFacesWithAssetsInDir(TDatabasePtr& db, const std::string& strDirPath,
+                                            std::set<TUInt32>& faceIDs);
+    // The type of the face stored in the file at this full path; kNotFound
+    // (Debug) when there is none.
+    static TUInt32 GetFontTypeFromPath(TDatabasePtr& db, const GFileSystemSpec& file,
+                                       EFontType& fontType);
+    // The font records of the files at the paths (exactly as passed), one
+    // row per file, face and activation row, columns named by their query
+    // column ids; files without a face, faces without a scanned foundry
+    // give no row. An empty list leaves rs as it was.
+    static TUInt32 GetGFontActivationManagerResultSetFromPaths(TDatabasePtr& db,
+                                                               const std::vector<std::string>& paths,
+                                                               GSqliteResultset& rs);
+
+    // System fonts (GOrchidraSqlSystemFonts.cpp). One statement each, in the
+    // caller's transaction; file names are kept upper-cased (ASCII).
+    static TUInt32 SetSystemFontKind(TDatabasePtr& db, TUInt32 faceID, ESystemFontKind kind);
+    // Whether the face lies at a system location (4 to 8); false for no face.
+    static TUInt32 IsSystemFont(TDatabasePtr& db, const TUInt32& faceID, bool& bSystemFont);
+    // How many of the listed faces (each counted once) lie at system locations.
+    static TUInt32 GetSystemFontCount(TDatabasePtr& db, const std::vector<TUInt32>& faceIDs,
+                                      TUInt32& count);
+    // The allowed file names of one server (emptied first).
+    static TUInt32 GetAllowedSystemFontFileNames(TDatabasePtr& db, TUInt32 serverID,
+                                                 std::set<std::string>& fileNames);
+    // A name the server's list holds already keeps its UUID and version.
+    static TUInt32 InsertAllowedSystemFontFileName(TDatabasePtr& db, TUInt32 serverID,
+                                                   const std::string& fileName, const GUuid& uuid,
+                                                   TUInt32 nServerVersion);
+    static TUInt32 DeleteAllowedSystemFontFileName(TDatabasePtr& db, TUInt32 serverID,
+                                                   const std::string& fileName);
+    // Every entry of the UUID, whatever its server (the empty UUID: every
+    // entry made locally).
+    static TUInt32 DeleteAllowedSystemFontFileName(TDatabasePtr& db, const GUuid& uuid);
+
+    // Duplicates and candidate lists (GOrchidraSqlFontLists.cpp). Read only.
+    // The SELECT (without ";") of every face sharing its PostScript name or
+    // GlyphSeal checksum (the two column ids accepted) with another face, in
+    // the library or, for 0, anywhere; kNotFound (Debug) for a library that
+    // does not exist. The text is left as it was on failure.
+    static TUInt32 GetFindDuplicatesSql(TDatabasePtr& db, const std::string& strColumnID,
+                                        TUInt32 workgroupID, std::string& strSql);
+    // Faces of the libraries sharing the source face's assigned
+    // classification and/or one of its assigned styles (emptied first).
+    // kInvalidParam for source 0 or no library.
+    static TUInt32 GetFontIDsFromWorkgroupsMatchingClassificationAndStyles(
+        TDatabasePtr& db, TUInt32 sourceFaceID, const std::vector<TUInt32>& workgroupIDs,
+        bool bMatchClassification, bool bMatchStyles, std::set<TUInt32>& faceIDs);
+    // The faces the similar-font index renders: not of the other platform;
+    // in client modes only those of the user's libraries (the system-fonts
+    // library without a session); in standalone mode no web faces unless a
+    // user is logged in.
+    static TUInt32 GetIndexableFontsForKinseeker(TDatabasePtr& db, std::set<TUInt32>& faceIDs);
+    static TUInt32 GetAllFontIDs(TDatabasePtr& db, std::vector<TUInt32>& faceIDs);
 
     // ---- Attributes (GOrchidraSqlAttributes.cpp) ----
+    // Value rows of keywords, foundries, classifications, families, styles
+    // and licences, their lookups, their links to faces, their removal,
+    // usage counts and relationships. Table and column names passed in are
+    // refused with kInvalidParam unless the schema defines them. Blank
+    // values (nothing left once whitespace is stripped) are refused with
+    // kInvalidParam where a comment says "validated"; values are stored as
+    // given. Writes of several statements run in one scoped transaction
+    // (a savepoint inside the caller's, following its change recording).
+
+    // Value rows (GOrchidraSqlAttributes.cpp).
+    // Inserts the row unless (value, server) exists; a non-empty UUID also
+    // goes to the logged-in server's row of that value. Not validated.
+    static TUInt32 InsertUniqueAttributeValue(TDatabasePtr& db, const std::string& strTable,
+                                              const std::string& strValueColumn,
+                                              const std::string& value, const GUuid& uuid,
+                                              TUInt32 nServerVersion);
+    // As InsertUniqueAttributeValue, then sets the locked flag of the rows of
+    // that value and UUID (after the insert has committed).
+    static TUInt32 InsertUniqueLockedValue(TDatabasePtr& db, const std::string& strTable,
+                                           const std::string& strValueColumn,
+                                           const std::string& strLockedColumn,
+                                           const std::string& value, const GUuid& uuid,
+                                           TUInt32 nServerVersion, bool bLocked);
+    // UpsertAttribute, not uploaded, whatever date the row holds. Validated.
+    static TUInt32 InsertAttribute(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn, bool bWriteLockedColumn,
+                                   const GUuid& uuid, const std::string& value,
+                                   const GDateTime& dateUpdated, bool bLocked);
+    // With a UUID: InsertAttribute dated now (the version is not stored).
+    // Value alone: the built-in row (local, locked, dated at the epoch),
+    // left unchanged when it exists.
+    static TUInt32 InsertClassification(TDatabasePtr& db, const std::string& value,
+                                        const GUuid& uuid, TUInt32 nServerVersion, bool bLocked);
+    static TUInt32 InsertClassification(TDatabasePtr& db, const std::string& value);
+    static TUInt32 InsertFontFoundry(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                                     TUInt32 nServerVersion, bool bLocked);
+    static TUInt32 InsertFontFoundry(TDatabasePtr& db, const std::string& value);
+    // InsertUniqueAttributeValue on FontFamily (the version is stored).
+    static TUInt32 InsertFontFamily(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                                    TUInt32 nServerVersion);
+    static TUInt32 InsertFontFamily(TDatabasePtr& db, const std::string& value);
+    static TUInt32 InsertKeyword(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                                 TUInt32 nServerVersion);
+    // Value alone: local, not locked, dated at the epoch. A field: its UUID
+    // and value, dated now, locked unless told otherwise.
+    static TUInt32 InsertStyle(TDatabasePtr& db, const std::string& value);
+    static TUInt32 InsertStyle(TDatabasePtr& db, const SServerMetaDataField& field);
+    static TUInt32 InsertStyle(TDatabasePtr& db, const SServerMetaDataField& field, bool bLocked);
+    static TUInt32 InsertStyle(TDatabasePtr& db, const std::string& value, const GUuid& uuid,
+                               TUInt32 nServerVersion, bool bLocked);
+    // Renames by id (validated; a missing id succeeds; a value the server's
+    // rows hold already fails with the database's code).
+    static TUInt32 UpdateKeyword(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateFoundry(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateClassification(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateStyle(TDatabasePtr& db, TUInt32 id, const std::string& value);
+    static TUInt32 UpdateDisplayName(TDatabasePtr& db, TUInt32 faceID, const std::string& value);
+    // Renames by server UUID: value and version, only where the stored
+    // version differs (not validated).
+    static TUInt32 UpdateKeyword(TDatabasePtr& db, const GUuid& uuid, TUInt32 nServerVersion,
+                                 const std::string& value);
+    static TUInt32 UpdateFoundry(TDatabasePtr& db, const GUuid& uuid, TUInt32 nServerVersion,
+                                 const std::string& value);
+    static TUInt32 UpdateClassification(TDatabasePtr& db, const GUuid& uuid,
+                                        TUInt32 nServerVersion, const std::string& value);
+    static TUInt32 UpdateStyle(TDatabasePtr& db, const GUuid& uuid, TUInt32 nServerVersion,
+                               const std::string& value);
+
+    // Lookups (GOrchidraSqlAttributeLookups.cpp). Read only; single results
+    // are written only on success, lists are emptied first.
+    // One id per matching row (a value held for two servers gives both).
+    static TUInt32 GetIDsForValues(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn,
+                                   const std::string& strIdColumn,
+                                   const std::vector<std::string>& values,
+                                   std::vector<TUInt32>& ids);
+    static TUInt32 GetIDsForValues(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn,
+                                   const std::string& strIdColumn, const std::vector<GUuid>& values,
+                                   std::vector<TUInt32>& ids);
+    static TUInt32 GetIDsForValues(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn,
+                                   const std::string& strIdColumn, const std::set<GUuid>& values,
+                                   std::vector<TUInt32>& ids);
+    // The non-empty server UUIDs of the logged-in server's rows (the local
+    // rows when nobody is logged in).
+    static TUInt32 GetClassificationUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetFoundryUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetFamilyUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetStyleUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetKeywordUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    static TUInt32 GetLicenseUuidsForCurrentUser(TDatabasePtr& db, std::vector<GUuid>& uuids);
+    // kNotFound (Info) when no row has the id.
+    static TUInt32 GetFoundryValueByID(TDatabasePtr& db, std::string& value, TUInt32 id);
+    static TUInt32 GetFamilyValueByID(TDatabasePtr& db, std::string& value, TUInt32 id);
+    static TUInt32 GetStyleValueFromID(TDatabasePtr& db, TUInt32 id, std::string& value);
+    // The first row holding the value, whatever its server; the flag does
+    // not narrow the lookup. kNotFound (Info) for none.
+    static TUInt32 GetKeywordID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                                bool bAreAttributesLocal);
+    static TUInt32 GetFoundryID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                                bool bAreAttributesLocal);
+    static TUInt32 GetFamilyID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                               bool bAreAttributesLocal);
+    static TUInt32 GetClassificationID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                                       bool bAreAttributesLocal);
+    static TUInt32 GetStyleID(TDatabasePtr& db, const std::string& value, TUInt32& id,
+                              bool bAreAttributesLocal);
+    // The one row of the server UUID: kNotFound for none, kFatalError for several.
+    static TUInt32 GetKeywordIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetLicenseIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetFoundryIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetFamilyIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetClassificationIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    static TUInt32 GetStyleIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& id);
+    // kNotFound (Info) for a missing id, the flag untouched.
+    static TUInt32 GetIsFoundryLocked(TDatabasePtr& db, TUInt32 id, bool& bLocked);
+    static TUInt32 GetIsClassificationLocked(TDatabasePtr& db, TUInt32 id, bool& bLocked);
+    static TUInt32 GetIsStyleLocked(TDatabasePtr& db, TUInt32 id, bool& bLocked);
+    // Whether any listed row is locked; an empty list gives false.
+    static TUInt32 AreAnyFoundriesLocked(TDatabasePtr& db, const std::vector<TUInt32>& ids,
+                                         bool& bAnyLocked);
+    static TUInt32 AreAnyClassificationsLocked(TDatabasePtr& db, const std::vector<TUInt32>& ids,
+                                               bool& bAnyLocked);
+    static TUInt32 AreAnyStylesLocked(TDatabasePtr& db, const std::vector<TUInt32>& ids,
+                                      bool& bAnyLocked);
+    // The value and server version of the one row of the UUID.
+    static TUInt32 GetAttributeValueAndVersionFromUuid(TDatabasePtr& db, const std::string& strTable,
+                                                       const std::string& strValueColumn,
+                                                       const GUuid& uuid, std::string& value,
+                                                       TUInt32& nServerVersion);
+
+    // Deleting (GOrchidraSqlAttributeDeletion.cpp). Each is all or nothing.
+    // Faces assigned one of the foundries (locked or not) fall back to
+    // their scanned foundry; then the unlocked foundries go. A foundry that
+    // is some face's scanned foundry makes the call fail with
+    // GSqliteDatabase::kConstraintViolation. Callers refuse locked ones first.
+    static TUInt32 DeleteCustomFoundries(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    static TUInt32 DeleteCustomClassifications(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    // The unlocked styles among the ids with all their face links.
+    static TUInt32 DeleteCustomStyles(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    // The keywords with all their face links; no tombstones.
+    static TUInt32 DeleteKeywords(TDatabasePtr& db, const std::vector<TUInt32>& ids);
+    // Rows by server UUID (an empty list is kInvalidParam); the first three
+    // take neither locks nor face rows into account.
+    static TUInt32 RemoveClassificationsByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveFoundriesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveFamiliesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    // The links naming the attributes of the UUIDs, then the attributes.
+    static TUInt32 RemoveAttributesAndReferencesByUuid(TDatabasePtr& db,
+                                                       const std::string& strAttributeTable,
+                                                       const std::string& strAttributeKeyColumn,
+                                                       const std::string& strUuidColumn,
+                                                       const std::string& strLinkTable,
+                                                       const std::string& strLinkColumn,
+                                                       const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveStylesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveKeywordsByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 RemoveLicensesByUuid(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    // Families that no face and no family group names.
+    static TUInt32 DeleteUnreferencedFontFamilyRows(TDatabasePtr& db);
+
+    // Keywords and licences on faces (GOrchidraSqlAttributeLinks.cpp).
+    // The empty date means the time of the call, one instant for every row.
+    // Links every keyword to every face (existing links stay as they are),
+    // then clears the faces' keyword tombstones of these keywords. The links
+    // commit before the tombstones are cleared; callers wanting both atomic
+    // hold a transaction. kInvalidParam for an empty list, kNotFound when a
+    // face or keyword does not exist (nothing linked).
+    static TUInt32 AddKeywordsToFont(TDatabasePtr& db, const std::vector<TUInt32>& vKeywordIDs,
+                                     TUInt32 nFontID,
+                                     const GDateTime& dateUpdated = GDateTime::kEmptyDateTime);
+    static TUInt32 AddKeywordsToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vKeywordIDs,
+                                      const std::vector<TUInt32>& vFontIDs,
+                                      const GDateTime& dateUpdated);
+    // The shared link insert: every (face, attribute) pair in one statement,
+    // not uploaded, dated (where the link table has upload columns).
+    static TUInt32 AddAttributesToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vAttributeIDs,
+                                        const std::vector<TUInt32>& vFontIDs,
+                                        const std::string& strTableName,
+                                        const std::string& strFontFKColumnName,
+                                        const std::string& strAttributeFKColumnName,
+                                        const GDateTime& dateUpdated);
+    static TUInt32 AddAttributesToFont(TDatabasePtr& db, const std::vector<TUInt32>& vAttributeIDs,
+                                       TUInt32 nFontID, const std::string& strTableName,
+                                       const std::string& strFontFKColumnName,
+                                       const std::string& strAttributeFKColumnName);
+    // Makes the face's links those of the attributes with the UUIDs (an
+    // empty list removes every link); no tombstones. UUIDs that match no
+    // attribute drop out; when none matches, kInvalidParam and no change.
+    static TUInt32 UpdateKeywordsAssignedToFont(TDatabasePtr& db,
+                                                const std::vector<GUuid>& vAttributeUuids,
+                                                TUInt32 nFontID);
+    static TUInt32 UpdateLicensesAssignedToFont(TDatabasePtr& db,
+                                                const std::vector<GUuid>& vAttributeUuids,
+                                                TUInt32 nFontID);
+    static TUInt32 UpdateAttributesAssignedToFont(TDatabasePtr& db,
+                                                  const std::vector<GUuid>& vAttributeUuids,
+                                                  TUInt32 nFontID,
+                                                  const std::string& strLookUpTableName,
+                                                  const std::string& strFontFKColumnName,
+                                                  const std::string& strAttributeFKColumnName,
+                                                  const std::string& strAttributeTableName,
+                                                  const std::string& strAttributePKName,
+                                                  const std::string& strServerUuidName);
+    // Tombstones (vault faces, keywords with a UUID), then the links.
+    static TUInt32 RemoveKeywordsFromFont(TDatabasePtr& db, const std::vector<TUInt32>& vKeywordIDs,
+                                          TUInt32 nFontID, const GDateTime& dateUpdated);
+    // kNotImplemented; nothing is touched.
+    static TUInt32 AddLicensesToFont(TDatabasePtr& db, const std::vector<TUInt32>& vLicenseIDs,
+                                     TUInt32 nFontID);
+    static TUInt32 AddLicensesToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vLicenseIDs,
+                                      const std::vector<TUInt32>& vFontIDs);
+    // The links only; licence links have no tombstones (the date is unused).
+    static TUInt32 RemoveLicensesFromFont(TDatabasePtr& db, const std::vector<TUInt32>& vLicenseIDs,
+                                          TUInt32 nFontID, const GDateTime& dateUpdated);
+
+    // Foundry and classification assignment (GOrchidraSqlAttributeAssignment.cpp).
+    // Makes the value the assigned one of every face, in one transaction: a
+    // face whose relation is dated later than the call keeps it; otherwise
+    // the replaced relation of a vault face leaves a tombstone and the new
+    // one's tombstone is cleared. The empty date means the time of the call.
+    // kNotFound for a value id without a row (no face changed).
+    static TUInt32 AssignFoundryToFonts(TDatabasePtr& db, TUInt32 foundryID,
+                                        const std::vector<TUInt32>& vFontIDs, bool isUploaded,
+                                        const GDateTime& dateUpdated);
+    static TUInt32 AssignClassificationToFonts(TDatabasePtr& db, TUInt32 classificationID,
+                                               const std::vector<TUInt32>& vFontIDs,
+                                               bool isUploaded, const GDateTime& dateUpdated);
+    // The listed faces grouped by their scanned value (cleared first).
+    static TUInt32 GetScannedFoundriesForFonts(TDatabasePtr& db, const std::vector<TUInt32>& vFontIDs,
+                                               std::map<TUInt32, std::vector<TUInt32>>& groups);
+    static TUInt32 GetScannedClassificationsForFonts(
+        TDatabasePtr& db, const std::vector<TUInt32>& vFontIDs,
+        std::map<TUInt32, std::vector<TUInt32>>& groups);
+    // Whether the assigned value differs from the scanned one; kNotFound
+    // for a face without its relation row.
+    static TUInt32 GetFontHasAssignedFoundry(TDatabasePtr& db, TUInt32 nFontID, bool& bAssigned);
+    static TUInt32 GetFontHasAssignedClassification(TDatabasePtr& db, TUInt32 nFontID,
+                                                    bool& bAssigned);
+
+    // Styles on faces (GOrchidraSqlAttributeStyles.cpp). A face holds a
+    // scanned set and an assigned set of styles.
+    // Writes (or rewrites) the styles into one set of the face, not
+    // uploaded, one date, and clears the face's tombstones of them; one
+    // transaction. kNotFound when the face or a style does not exist.
+    static TUInt32 AddStylesToFont(TDatabasePtr& db, const std::vector<TUInt32>& vStyleIDs,
+                                   TUInt32 nFontID, const GDateTime& dateUpdated, bool isScanned);
+    // AddStylesToFont face by face; faces before a failing one keep their rows.
+    static TUInt32 AddStylesToFonts(TDatabasePtr& db, const std::vector<TUInt32>& vStyleIDs,
+                                    const std::vector<TUInt32>& vFontIDs,
+                                    const GDateTime& dateUpdated, bool isScanned);
+    // Assigned rows only, with tombstones (vault faces, styles with a UUID).
+    static TUInt32 RemoveStylesFromFont(TDatabasePtr& db, const std::vector<TUInt32>& vStyleIDs,
+                                        TUInt32 nFontID, const GDateTime& dateUpdated);
+    // Makes the assigned set the styles with the UUIDs (empty: none), no
+    // tombstones; when no UUID matches, kInvalidParam and no change.
+    static TUInt32 UpdateStylesAssignedToFont(TDatabasePtr& db, const std::vector<GUuid>& vStyleUuids,
+                                              TUInt32 nFontID);
+    // Each face's assigned set becomes a copy of its scanned set.
+    static TUInt32 RevertToScannedStyles(TDatabasePtr& db, const std::vector<TUInt32>& vFontIDs);
+    // The ids or names of one set; kNotFound (Debug) for an empty set (the
+    // id form then leaves the vector as it was, the name form empty).
+    static TUInt32 GetScannedOrAssignedStyles(TDatabasePtr& db, TUInt32 nFontID, bool isScanned,
+                                              std::vector<TUInt32>& vStyleIDs);
+    static TUInt32 GetScannedOrAssignedStyles(TDatabasePtr& db, TUInt32 nFontID, bool isScanned,
+                                              std::vector<std::string>& vStyleNames);
+    static TUInt32 GetScannedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                    std::vector<TUInt32>& vStyleIDs);
+    static TUInt32 GetScannedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                    std::vector<std::string>& vStyleNames);
+    static TUInt32 GetAssignedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                     std::vector<TUInt32>& vStyleIDs);
+    static TUInt32 GetAssignedStyles(TDatabasePtr& db, TUInt32 nFontID,
+                                     std::vector<std::string>& vStyleNames);
+    // Whether the assigned set equals the scanned set (both empty counts).
+    static TUInt32 AreScannedStylesAssigned(TDatabasePtr& db, TUInt32 nFontID, bool& bAssigned);
+    // Whether the face has an assigned style; kNotFound for no such face.
+    static TUInt32 GetFontHasAssignedStyle(TDatabasePtr& db, TUInt32 nFontID, bool& bAssigned);
+
+    // Usage counts and relationships (GOrchidraSqlAttributeCounts.cpp).
+    // Each count is 0 first; read only, no user filter.
+    static TUInt32 GetCountOfKeywordsAssignedToFonts(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomClassifications(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomFoundries(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomStyles(TDatabasePtr& db, TUInt32& count);
+    static TUInt32 GetCountOfFontsWithCustomTags(TDatabasePtr& db, TUInt32& count);
+    // One row per listed attribute that exists, ascending by id: its id
+    // ("attrState_attributeID") and its EAttributeRelationshipState over
+    // the faces ("attributeStateAlias"); only assigned styles count. A face
+    // listed twice counts twice. kInvalidParam for an empty list or a type
+    // above kAttributeType_License.
+    static TUInt32 GetFontAttributeRelationships(TDatabasePtr& db,
+                                                 const std::vector<TUInt32>& vFontIDs,
+                                                 const std::vector<TUInt32>& vAttributeIDs,
+                                                 EAttributeType attributeType,
+                                                 GSqliteResultset& rs);
 
     // ---- Sets, smart sets and smart lists (GOrchidraSqlSets.cpp) ----
 
     // ---- Libraries and users (GOrchidraSqlLibraries.cpp) ----
 
+    // -- The login session and the logged-in user and server
+    //    (GOrchidraSqlSessions.cpp) --
+    // A user is logged in exactly while "ServerSession" holds its one row,
+    // whatever its online state. Nothing caches the session: every answer
+    // reads the row as it is when the statement runs. With nobody logged in
+    // the fallbacks are GServerUserTableDef::kNoUserId and
+    // GOrchidraServerBaseTableDef::kStandaloneServerFKValue (both 0).
+
+    // Sub-query texts for embedding in other statements; they cannot fail.
+    // "SELECT user_id FROM ServerSession": bare (the caller brackets it);
+    // yields NULL when nobody is logged in.
+    static std::string GetLoggedInUserIdQuery();
+    // "SELECT server_id FROM ServerSession", bare, NULL when nobody is logged in.
+    static std::string GetLoggedInServerIdQuery();
+    // A bracketed scalar sub-query: the logged-in user's id, or 0.
+    static std::string GetLoggedInUserIdOrNoUserIdQuery();
+    // A complete SELECT without brackets: the logged-in server's id, or 0.
+    static std::string GetLoggedInServerFKSubQuery();
+
+    // The session's user id. kNotFound (never logged) when nobody is logged
+    // in, kNotSupported for more than one session row; userID is written
+    // only on success.
+    static TUInt32 GetLoggedInUserID(TDatabasePtr& db, unsigned int& userID);
+    // The session's server id, 0 (success) when nobody is logged in; serverID
+    // is set to 0 before anything else.
+    static TUInt32 GetLoggedInServerID(TDatabasePtr& db, unsigned int& serverID);
+    // True while a session row exists (online or not). The flag is untouched
+    // for a missing connection and false on every other failure.
+    static TUInt32 GetIsLoggedIn(TDatabasePtr& db, bool& bLoggedIn);
+    // "isServerAdmin" of the logged-in user; kNotFound (never logged) when
+    // nobody is logged in or the user has no row, kNotSupported for more rows.
+    static TUInt32 GetIsLoggedInUserServerAdmin(TDatabasePtr& db, bool& bIsServerAdmin);
+
+    // Records the session; the schema refuses a second row, a missing user or
+    // server and a state outside 1 to 3 (kConstraintViolation). last_offline
+    // starts at the creation time.
+    static TUInt32 CreateSession(TDatabasePtr& db, unsigned int nServerId, unsigned int nUserId,
+                                 const GUuid& uuidSession, EOnlineState eOnlineState,
+                                 unsigned int& nSessionId);
+    // Ends the session; no session is success.
+    static TUInt32 DeleteSession(TDatabasePtr& db);
+    // Sets the state; last_offline is stamped with the current time exactly
+    // when the session leaves the online state.
+    static TUInt32 SetSessionOnlineState(TDatabasePtr& db, EOnlineState eOnlineState);
+    // kNotFound (logged at Debug) without a session; kFatalError for more rows.
+    static TUInt32 GetSessionOnlineState(TDatabasePtr& db, EOnlineState& eOnlineState);
+    // kNotFound (never logged) without a session; kFatalError for more rows.
+    static TUInt32 GetSessionLastOfflineTime(TDatabasePtr& db, GDateTime& lastOfflineTime);
+    // The session with its user and server. The first three outputs are
+    // emptied first; the stored password hash is handed out as stored and
+    // never logged. kNotFound (never logged) without a session.
+    static TUInt32 GetSessionInfo(TDatabasePtr& db, GUuid& uuidSession, std::string& strUserId,
+                                  std::string& strHashedPassword, std::string& strServerAddress,
+                                  TUInt16& nPortNumber, EServerType& eServerType);
+    static TUInt32 GetIsLoggedIntoServer(TDatabasePtr& db, unsigned int nServerId,
+                                         bool& bLoggedIn);
+    // The given columns of the logged-in server's "Server" row: one row with
+    // a session, none without (success). An empty list is kInvalidParam.
+    static TUInt32 GetLoggedInServerInfo(TDatabasePtr& db,
+                                         const std::vector<GSqliteQuery::SDataColumnSpec>& vColumnSpecs,
+                                         GSqliteResultset& rs);
+    // One column of it; kNotFound (Debug, "ServerFacade") without a session.
+    static TUInt32 GetLoggedInServerColumnValue(TDatabasePtr db, const std::string& strColumnId,
+                                                GSqliteResultset& rs);
+    static TUInt32 GetLoggedInServerType(TDatabasePtr& db, EServerType& eServerType);
+    // The server's "address".
+    static TUInt32 GetLoggedInServerName(TDatabasePtr& db, std::string& serverName);
+    static TUInt32 GetLoggedInServerUuid(TDatabasePtr& db, GUuid& serverUuid);
+    // kNotFound (Debug) without a session, kNotSupported for more rows.
+    static TUInt32 GetLoggedInUserName(TDatabasePtr& db, std::string& userName);
+    // Whether any library membership of the logged-in user carries
+    // "isWorkgroupAdmin"; false with nobody logged in.
+    static TUInt32 GetIsLoggedInUserWorkgroupAdmin(TDatabasePtr& db, bool& bIsWorkgroupAdmin);
+    // Stamp the logged-in user's row with the current time; kNotFound when
+    // nobody is logged in, nothing written.
+    static TUInt32 SetUserLastLoggedInDate(TDatabasePtr& db);
+    static TUInt32 SetUserLastReplicatedDate(TDatabasePtr& db);
+    // The empty date (success) when never set; kNotFound (Debug) without a
+    // session.
+    static TUInt32 GetUserLastReplicatedDate(TDatabasePtr& db, GDateTime& dateUserLastSynced);
+    // Whether exactly one "User" row carries the server UUID; kFatalError
+    // (output untouched) for more than one.
+    static TUInt32 GetUserHasLoggedIn(TDatabasePtr& db, const GUuid& uuidUser, bool& bHasLoggedIn);
+
+    // -- Library rows and types --
+    // Libraries are "FontWorkgroup" rows; none of these opens a transaction.
+
+    // Inserts a library (plain INSERT); an empty name is kInvalidParam. The
+    // type goes in as its decimal text, which the schema limits to 0..11.
+    static TUInt32 InsertWorkgroupRow(TDatabasePtr& db, const std::string& strName,
+                                      EWorkgroupType eType, const std::string& strCreatedBy,
+                                      const GDateTime& creationDate, const std::string& strModifiedBy,
+                                      const GDateTime& modificationDate, const GUuid& serverUuid,
+                                      unsigned int serverVersion, unsigned int& workgroupID);
+    // Finds the library of the type (GetWorkgroupID) or creates it with "--"
+    // as creator and modifier. bCreated is written only on success; a failed
+    // lookup other than kNotFound is returned.
+    static TUInt32 CreateDefaultLibrary(TDatabasePtr& db, const std::string& strName,
+                                        EWorkgroupType eType, bool& bCreated,
+                                        unsigned int& workgroupID);
+    static TUInt32 RenameWorkgroup(TDatabasePtr& db, unsigned int workgroupID,
+                                   const std::string& strName);
+    static TUInt32 SetWorkgroupType(TDatabasePtr& db, unsigned int workgroupID, EWorkgroupType eType);
+    static TUInt32 UpdateWorkgroupModifiedByAndDate(TDatabasePtr& db, const std::string& strModifiedBy,
+                                                    const GDateTime& modificationDate,
+                                                    unsigned int workgroupID);
+    // Stamps any table with the created/modified columns. The table and id
+    // column names must be the schema's (kInvalidParam otherwise).
+    static TUInt32 UpdateModifiedByAndDate(TDatabasePtr& db, const std::string& strTableName,
+                                           const std::string& strIdColumnName,
+                                           const std::string& strModifiedBy,
+                                           const GDateTime& modificationDate, unsigned int rowID);
+    // kNotFound (output untouched) when no library has the id.
+    static TUInt32 GetWorkgroupType(TDatabasePtr& db, unsigned int workgroupID, EWorkgroupType& eType);
+    // The distinct types of the libraries; kNotFound when none exists,
+    // kFatalError unless every listed id names one library. The output is
+    // touched only by the final read (the set form clears it first).
+    static TUInt32 GetWorkgroupsTypes(TDatabasePtr& db, const TUInt32Vector& vWorkgroupIDs,
+                                      std::set<unsigned int>& types);
+    static TUInt32 GetWorkgroupsTypes(TDatabasePtr& db, const TUInt32Set& workgroupIDs,
+                                      std::set<unsigned int>& types);
+    // One library of the type (the first the database returns); in the client
+    // modes a personal type means a personal library of the logged-in user.
+    // kNotFound (Debug) with the id 0 when there is none.
+    static TUInt32 GetWorkgroupID(TDatabasePtr& db, EWorkgroupType eType, unsigned int& workgroupID);
+    static TUInt32 GetWorkgroupIDsForType(TDatabasePtr& db, EWorkgroupType eType,
+                                          TUInt32Vector& vWorkgroupIDs);
+    // An empty set of types is kInvalidParam (output untouched).
+    static TUInt32 GetWorkgroupIDsByTypes(TDatabasePtr& db, const std::set<EWorkgroupType>& types,
+                                          TUInt32Vector& vWorkgroupIDs);
+
+    // -- Library lookups used across subjects --
+    // The one library of type 4; the id is 0 before anything else. kNotFound
+    // (Debug) when there is none, kFatalError for more.
+    static TUInt32 GetSystemFontsWorkgroupId(TDatabasePtr& db, unsigned int& workgroupID);
+    // Whether exactly one library has the id; untouched when the query fails.
+    static TUInt32 DoesWorkgroupExist(TDatabasePtr& db, TUInt32 workgroupID, bool& bExists);
+    // The libraries of the logged-in user (none without a session), the
+    // system-fonts library only when bIncludeSystemFonts; emptied first.
+    static TUInt32 GetAllWorkgroupsForCurrentUser(TDatabasePtr& db, bool bIncludeSystemFonts,
+                                                  TUInt32Vector& vWorkgroupIDs);
+    // The permissions row of a membership; kNotFound (Debug) when the user is
+    // no member, kFatalError for more rows; output written only on success.
+    static TUInt32 GetWorkgroupUserPermissionsID(TDatabasePtr& db, unsigned int userID,
+                                                 unsigned int workgroupID,
+                                                 unsigned int& permissionsID);
+    // A user's login name; emptied first. kNotFound (Error) without the row.
+    static TUInt32 GetUserName(TDatabasePtr& db, unsigned int userID, std::string& strUserName);
+
+    // -- Fonts in libraries ("FontFaceWorkgroup") --
+    // Adds every face with its web-font UUID (INSERT OR IGNORE), in one
+    // transaction; an empty list is kInvalidParam.
+    static TUInt32 AddFontsToWorkgroup(TDatabasePtr& db, const std::vector<SFontAddedInfo>& vFonts,
+                                       unsigned int workgroupID);
+    // Puts every face of the source libraries into the library, each with
+    // the smallest of its web-font UUIDs. All or nothing: a face already in
+    // the target fails the whole call with kConstraintViolation.
+    static TUInt32 AddFontsToWorkgroupFromWorkgroups(TDatabasePtr& db, unsigned int workgroupID,
+                                                     TUInt32Vector vFromWorkgroups);
+    static TUInt32 IsFontInWorkgroups(TDatabasePtr& db, unsigned int fontID,
+                                      const TUInt32Vector& workgroupIDs, bool& bIsFontInWorkgroup);
+    // The libraries of a face for display (never types 0 and 7), ordered by
+    // type text and then name, case-insensitively; in the client modes only
+    // those of the logged-in user (or of user 0 with nobody logged in).
+    static TUInt32 GetFontWorkgroupMembershipInfo(TDatabasePtr& db, unsigned int fontID,
+                                                  GSqliteResultset& rs);
+    // The libraries of type 7; kError with nobody logged in. Emptied first.
+    static TUInt32 GetAllWorkgroupAdminWorkgroupIDs(TDatabasePtr& db, TUInt32Vector& vWorkgroupIDs);
+    // The faces that, among the libraries of the user, lie only in libraries
+    // of type 7; kError with nobody logged in. Emptied first.
+    static TUInt32 GetFontsToRemoveFromWorkgroupAdminWorkgroup(TDatabasePtr& db, unsigned int userID,
+                                                               TUInt32Vector& vFontsToRemove);
+
+    // -- Users and permissions of libraries --
+    // Makes every user a member; a new member gets a fresh permissions row
+    // (activation only). All or nothing; an empty list is kInvalidParam.
+    static TUInt32 AddUsersToWorkgroup(TDatabasePtr& db, const TUInt32Vector& vUserIds,
+                                       unsigned int workgroupID);
+    // Overwrites the member's nineteen flags; no membership is success and
+    // writes nothing.
+    static TUInt32 SetWorkgroupUserPermissions(
+        TDatabasePtr& db, unsigned int userID, unsigned int workgroupID, bool canAddFonts,
+        bool canActivateFonts, bool canDeleteFonts, bool canExportFonts, bool canCreateSharedSets,
+        bool canModifyAnySharedSet, bool canCreateServerPermActiveSets, bool canRenameFamily,
+        bool canRegroupFamily, bool canApplyKeywords, bool canApplyStyles,
+        bool canApplyClassifications, bool canApplyFoundries, bool canApplyLicenses,
+        bool canModStylesList, bool canModClassificationsList, bool canModKeywordsList,
+        bool canModFoundryList, bool isWorkgroupAdmin);
+
+    // -- Deleting libraries and web users --
+    // Deletes the libraries with their font links, sets (and the sets' font
+    // links), user links and the permission rows no link needs any more; one
+    // transaction. Fonts stay.
+    static TUInt32 DeleteWorkgroups(TDatabasePtr& db, const TUInt32Vector& vWorkgroupIDs);
+    // Standalone only (kNotSupported in the client modes): forgets every
+    // server user, server, setting of users and the session; libraries stay.
+    static TUInt32 DeleteWebUsersServers(TDatabasePtr& db);
+
+    // -- The all-server-fonts library --
+    // With bForLoggedInUser the library of the type linked to the logged-in
+    // user; without, the type-0 library linked to any user of the logged-in
+    // server. kError with nobody logged in or for several libraries,
+    // kNotFound (Debug) for none; the id is written only on success.
+    static TUInt32 GetAllServerFontsWorkgroupID(TDatabasePtr& db, bool bForLoggedInUser,
+                                                EWorkgroupType eType, unsigned int& workgroupID);
+    // Finds or creates the logged-in user's library for the fonts brought to
+    // the server (type 0 for an administrator, 7 otherwise), links the user
+    // and writes the user's fixed flags; one transaction.
+    static TUInt32 CreateAllServerFontsWorkgroup(TDatabasePtr& db, const GUuid& serverUuid,
+                                                 unsigned int& workgroupID);
+
     // ---- Server synchronisation (GOrchidraSqlSync.cpp) ----
+
+    // The server UUID of the table's row with the id: kNotFound (Info) for
+    // none, kFatalError for several; written only on success.
+    static TUInt32 GetUuidFromID(TDatabasePtr& db, const std::string& strTable, TUInt32 id,
+                                 GUuid& uuid);
+    // Inserts or updates one attribute value row in one transaction: the row
+    // of the UUID (only when its date is not later, unless
+    // bIgnoreStoredDate), else the given row id or the one row of the
+    // value (taking a non-empty UUID), else a new row. Several rows of the
+    // value give kFatalError. Validated; the empty date is kInvalidParam.
+    static TUInt32 UpsertAttribute(TDatabasePtr& db, const std::string& strTable,
+                                   const std::string& strValueColumn, bool bIncludeLockedColumn,
+                                   const GUuid& uuid, const std::string& value,
+                                   const GDateTime& dateUpdated, bool bLocked, bool bUploaded,
+                                   bool bIgnoreStoredDate, TUInt32 attributeID = 0);
 
 private:
     GOrchidraSql() = delete;

@@ -2,6 +2,11 @@
 
 // Tombstones: what replication needs to delete the server's copy of an
 // attribute, a face-attribute relation or a smart set deleted here.
+//
+// Threads: like every table definition (GSqliteTableDef.h), the ones here
+// are filled by their constructors and read-only afterwards, so the
+// connections of every thread share them; the name getters make their texts
+// once (thread-safe) and any thread may call them.
 
 #include <string>
 

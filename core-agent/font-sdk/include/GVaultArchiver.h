@@ -40,6 +40,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "GErrorCodeTable.h"
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GTaskProxy.h"
@@ -51,11 +52,13 @@ class GSqliteDatabase;
 class GVaultArchiver
 {
 public:
-    static constexpr TUInt32 kRunningOutOfDiskSpace = 0x01002016;
-    static constexpr TUInt32 kPermissionsIssue = 0x02002016;
-    static constexpr TUInt32 kInvalidArchive = 0x03002016;
-    static constexpr TUInt32 kInvalidDatabase = 0x04002016;
-    static constexpr TUInt32 kIncompatibleDatabase = 0x05002016;
+    static constexpr TUInt32 kRunningOutOfDiskSpace =
+        FM_REGISTERED_ERROR_CODE(GVaultArchiver, kRunningOutOfDiskSpace);
+    static constexpr TUInt32 kPermissionsIssue = FM_REGISTERED_ERROR_CODE(GVaultArchiver, kPermissionsIssue);
+    static constexpr TUInt32 kInvalidArchive = FM_REGISTERED_ERROR_CODE(GVaultArchiver, kInvalidArchive);
+    static constexpr TUInt32 kInvalidDatabase = FM_REGISTERED_ERROR_CODE(GVaultArchiver, kInvalidDatabase);
+    static constexpr TUInt32 kIncompatibleDatabase =
+        FM_REGISTERED_ERROR_CODE(GVaultArchiver, kIncompatibleDatabase);
 
     // The oldest schema version the database upgrade chain starts from.
     static constexpr TUInt32 kOldestUpgradableSchemaVersion = 57;

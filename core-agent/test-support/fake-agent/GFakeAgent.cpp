@@ -260,18 +260,23 @@ bool GFakeAgent::WaitForHeld(const std::string& action, size_t count, TUInt32 ti
     });
 }
 
-bool GFakeAgent::TakeHeld(const std::string& action, GKVMessage& request)
+bool GFakeAgent::TakeHeldWhere(const std::function<bool(const GKVMessage&)>& matches, GKVMessage& request)
 {
     std::lock_guard<std::mutex> guard(mLock);
     for (auto held = mHeld.begin(); held != mHeld.end(); ++held)
     {
-        if (held->GetMessageAction() != action)
+        if (!matches(*held))
             continue;
         request = *held;
         mHeld.erase(held);
         return true;
     }
     return false;
+}
+
+bool GFakeAgent::TakeHeld(const std::string& action, GKVMessage& request)
+{
+    return TakeHeldWhere([&](const GKVMessage& held) { return held.GetMessageAction() == action; }, request);
 }
 
 std::set<std::string> GFakeAgent::GetSubscriptions(const std::string& client)
@@ -443,20 +448,7 @@ void GFakeAgent::HandleStopTask(const GKVMessage& request)
         return;
     }
     GKVMessage task;
-    bool found = false;
-    {
-        std::lock_guard<std::mutex> guard(mLock);
-        for (auto held = mHeld.begin(); held != mHeld.end(); ++held)
-        {
-            if (held->GetMessageID() != taskID)
-                continue;
-            task = *held;
-            mHeld.erase(held);
-            found = true;
-            break;
-        }
-    }
-    if (!found)
+    if (!TakeHeldWhere([&](const GKVMessage& held) { return held.GetMessageID() == taskID; }, task))
     {
         (void)SendReply(GKVReplyMessage(request, GAgentConstants::kStrFault_notFound));
         return;

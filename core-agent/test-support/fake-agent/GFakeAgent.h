@@ -125,6 +125,7 @@ private:
     void HandleSubscription(const GKVMessage& request, bool subscribe);
     void HandleStopTask(const GKVMessage& request);
     void HandleShutdown(const GKVMessage& request);
+    bool TakeHeldWhere(const std::function<bool(const GKVMessage&)>& matches, GKVMessage& request);
     void EndThreads();
 
     const std::string mReceiverName;

@@ -4,30 +4,14 @@
 #include <map>
 
 #include "CoreErrorCodes.h"
+#include "GErrorCodeTable.h"
 #include "GMutex.h"
 #include "GScopedLock.h"
 
 namespace
 {
-struct SErrorCodeEntry
-{
-    TUInt32 code;
-    const char* name;
-};
-
-constexpr TUInt32 MakeErrorCode(TUInt32 ordinal, TUInt32 component, TUInt32 classNumber)
-{
-    return (ordinal << 24) | (component << 12) | classNumber;
-}
-
-constexpr SErrorCodeEntry kErrorCodeTable[] = {
-#define FM_ERROR_CODE(ordinal, component, classNumber, ClassName, kConstant) \
-    {MakeErrorCode(ordinal, component, classNumber), #ClassName "::" #kConstant},
-#define FM_ERROR_CODE_AT(code, ClassName, kConstant) {code, #ClassName "::" #kConstant},
-#include "GErrorCodeTable.def"
-#undef FM_ERROR_CODE
-#undef FM_ERROR_CODE_AT
-};
+typedef GErrorCodeTable::SEntry SErrorCodeEntry;
+const auto& kErrorCodeTable = GErrorCodeTable::kEntries;
 
 static_assert(sizeof(kErrorCodeTable) / sizeof(kErrorCodeTable[0]) == 317,
               "the registry holds 317 codes");

@@ -141,13 +141,13 @@ TUInt32 GKVTree::CheckNonElementChild(const GLibXMLNode& node)
     case GLibXMLNode::kNodeType_COMMENT:
         return CoreErrorCodes::kSuccess;
     case GLibXMLNode::kNodeType_ATTRIBUTE:
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, kInvalidAttribute);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, kInvalidAttribute);
         break;
     case GLibXMLNode::kNodeType_CDATA_SECTION:
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, kInvalidCDATASection);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, kInvalidCDATASection);
         break;
     default:
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, kInvalidChildNode);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, kInvalidChildNode);
         break;
     }
     return CoreErrorCodes::kSuccess;

@@ -11,8 +11,6 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
-#include "GFile.h"
-#include "GFileSystemSpec.h"
 #include "GLogger.h"
 #include "GMutex.h"
 #include "GScopedLock.h"
@@ -126,15 +124,7 @@ std::string ToString(const xmlChar* text)
 
 // ---- GLibXML ----
 
-TUInt32 GLibXML::ParseFile(const GFileSystemSpec& inFileSpec, GLibXMLDoc& outDoc)
-{
-    GFile file;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Open(inFileSpec, GFile::eRead));
-    std::string strFileXml;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Read(strFileXml));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GLibXML::ParseString(strFileXml, outDoc));
-    return CoreErrorCodes::kSuccess;
-}
+// ParseFile reads through GFile and so lives with the files layer (GLibXMLFile.cpp).
 
 TUInt32 GLibXML::ParseString(const std::string& text, GLibXMLDoc& outDoc)
 {

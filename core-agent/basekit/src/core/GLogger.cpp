@@ -1,8 +1,11 @@
 #include "GLogger.h"
 
-#include "GCheck.h"
+#include <map>
+#include <vector>
+
 #include "GDateTime.h"
 #include "GKVTree.h"
+#include "GMutex.h"
 #include "GScopedLock.h"
 #include "GSingleton.h"
 #include "GStringUtils.h"
@@ -32,14 +35,25 @@ bool SameWordNoCase(const std::string& text, const char* word)
 
 } // namespace
 
-GLogger::GLogger() : mDefaultLoggingIdentifier(kDefaultIdentifier), mBuffer(kBufferStep, 0)
+struct GLogger::SState
 {
-    mLevels[mDefaultLoggingIdentifier] = kLoggingLevel_Warning;
+    GMutex appenderLock;
+    std::map<std::string, GLogAppender*> appenders;
+    // Formatting buffer of WriteLine, guarded by the appender lock.
+    std::vector<char> buffer = std::vector<char>(kBufferStep, 0);
+    GMutex levelLock;
+    std::map<std::string, LoggingLevel> levels;
+};
+
+GLogger::GLogger() : mDefaultLoggingIdentifier(kDefaultIdentifier), mState(new SState())
+{
+    mState->levels[mDefaultLoggingIdentifier] = kLoggingLevel_Warning;
 }
 
 GLogger::~GLogger()
 {
     RemoveAllAppenders();
+    delete mState;
 }
 
 GLogger& GLogger::GetSharedInstance()
@@ -163,23 +177,23 @@ void GLogger::WriteLine(const std::string& prefix, const char* format, va_list a
     {
         return;
     }
-    GScopedLock lock(mAppenderLock, true, nullptr);
+    GScopedLock lock(mState->appenderLock, true, nullptr);
     if (!lock.IsLocked())
     {
         return;
     }
     SWritingLineMark mark;
-    if (!mAppenders.empty())
+    if (!mState->appenders.empty())
     {
         va_list copy;
         va_copy(copy, arguments);
-        int length = GStringUtils::OSvsnprintf(mBuffer.data(), mBuffer.size(), format, copy);
+        int length = GStringUtils::OSvsnprintf(mState->buffer.data(), mState->buffer.size(), format, copy);
         va_end(copy);
-        if (length >= 0 && static_cast<size_t>(length) >= mBuffer.size())
+        if (length >= 0 && static_cast<size_t>(length) >= mState->buffer.size())
         {
-            mBuffer.resize((static_cast<size_t>(length) + 1 + kBufferStep) / kBufferStep * kBufferStep);
+            mState->buffer.resize((static_cast<size_t>(length) + 1 + kBufferStep) / kBufferStep * kBufferStep);
             va_copy(copy, arguments);
-            length = GStringUtils::OSvsnprintf(mBuffer.data(), mBuffer.size(), format, copy);
+            length = GStringUtils::OSvsnprintf(mState->buffer.data(), mState->buffer.size(), format, copy);
             va_end(copy);
         }
         std::string line;
@@ -187,10 +201,10 @@ void GLogger::WriteLine(const std::string& prefix, const char* format, va_list a
         line.append("[").append(GDateTime().GetAsISO8601String(true)).append("]\t").append(prefix);
         if (length > 0)
         {
-            line.append(mBuffer.data(), static_cast<size_t>(length));
+            line.append(mState->buffer.data(), static_cast<size_t>(length));
         }
         line.append("\n");
-        for (const auto& entry : mAppenders)
+        for (const auto& entry : mState->appenders)
         {
             entry.second->Log(line);
         }
@@ -215,26 +229,26 @@ GLogger::LoggingLevel GLogger::GetDefaultLoggingLevel()
 void GLogger::SetLoggingLevelForIdentifier(const std::string& identifier, LoggingLevel level)
 {
     const std::string key = GStringUtils::OSToLowerCase(identifier);
-    GScopedLock lock(mLevelLock, true, nullptr);
+    GScopedLock lock(mState->levelLock, true, nullptr);
     if (lock.IsLocked())
     {
-        mLevels[key] = level;
+        mState->levels[key] = level;
     }
 }
 
 GLogger::LoggingLevel GLogger::GetLoggingLevelForIdentifier(const std::string& identifier)
 {
     const std::string key = GStringUtils::OSToLowerCase(identifier);
-    GScopedLock lock(mLevelLock, true, nullptr);
+    GScopedLock lock(mState->levelLock, true, nullptr);
     if (!lock.IsLocked())
     {
         return kLoggingLevel_Invalid;
     }
-    std::map<std::string, LoggingLevel>::const_iterator found = mLevels.find(key);
-    if (found == mLevels.end())
+    std::map<std::string, LoggingLevel>::const_iterator found = mState->levels.find(key);
+    if (found == mState->levels.end())
     {
-        found = mLevels.find(mDefaultLoggingIdentifier);
-        if (found == mLevels.end())
+        found = mState->levels.find(mDefaultLoggingIdentifier);
+        if (found == mState->levels.end())
         {
             return kLoggingLevel_Invalid;
         }
@@ -268,11 +282,11 @@ void GLogger::SetLoggingLevelsFromKVTree(const GKVTree& tree)
 
 void GLogger::ResetAllLoggingLevels()
 {
-    GScopedLock lock(mLevelLock, true, nullptr);
+    GScopedLock lock(mState->levelLock, true, nullptr);
     if (lock.IsLocked())
     {
-        mLevels.clear();
-        mLevels[mDefaultLoggingIdentifier] = kLoggingLevel_Warning;
+        mState->levels.clear();
+        mState->levels[mDefaultLoggingIdentifier] = kLoggingLevel_Warning;
     }
 }
 
@@ -283,13 +297,13 @@ std::string GLogger::GetDefaultAppenderIdentifier()
 
 void GLogger::SetAppender(const std::string& appenderIdentifier, GLogAppender* appender)
 {
-    GScopedLock lock(mAppenderLock, true, nullptr);
+    GScopedLock lock(mState->appenderLock, true, nullptr);
     if (!lock.IsLocked())
     {
         return;
     }
-    std::map<std::string, GLogAppender*>::iterator found = mAppenders.find(appenderIdentifier);
-    if (found != mAppenders.end())
+    std::map<std::string, GLogAppender*>::iterator found = mState->appenders.find(appenderIdentifier);
+    if (found != mState->appenders.end())
     {
         if (found->second == appender)
         {
@@ -302,36 +316,36 @@ void GLogger::SetAppender(const std::string& appenderIdentifier, GLogAppender* a
         }
         else
         {
-            mAppenders.erase(found);
+            mState->appenders.erase(found);
         }
     }
     else if (appender != nullptr)
     {
-        mAppenders[appenderIdentifier] = appender;
+        mState->appenders[appenderIdentifier] = appender;
     }
 }
 
 GLogAppender* GLogger::GetAppender(const std::string& appenderIdentifier)
 {
-    GScopedLock lock(mAppenderLock, true, nullptr);
+    GScopedLock lock(mState->appenderLock, true, nullptr);
     if (!lock.IsLocked())
     {
         return nullptr;
     }
-    std::map<std::string, GLogAppender*>::const_iterator found = mAppenders.find(appenderIdentifier);
-    return found == mAppenders.end() ? nullptr : found->second;
+    std::map<std::string, GLogAppender*>::const_iterator found = mState->appenders.find(appenderIdentifier);
+    return found == mState->appenders.end() ? nullptr : found->second;
 }
 
 void GLogger::RemoveAllAppenders()
 {
-    GScopedLock lock(mAppenderLock, true, nullptr);
+    GScopedLock lock(mState->appenderLock, true, nullptr);
     if (!lock.IsLocked())
     {
         return;
     }
-    for (auto& entry : mAppenders)
+    for (auto& entry : mState->appenders)
     {
         delete entry.second;
     }
-    mAppenders.clear();
+    mState->appenders.clear();
 }

@@ -1,9 +1,10 @@
 #include "GMutex.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "CoreErrorCodes.h"
-#include "GSystem.h"
 #include "GWaitSupport.h"
 
 namespace
@@ -42,7 +43,7 @@ TUInt32 GLockable::TryLockWithTimeout(unsigned int ms)
             return result;
         }
         const unsigned int step = remaining < kPollStepMilliseconds ? remaining : kPollStepMilliseconds;
-        GSystem::OSSleep(step);
+        std::this_thread::sleep_for(std::chrono::milliseconds(step));
         remaining -= step;
         if (remaining == 0)
         {

@@ -225,12 +225,12 @@ TUInt32 StoreEntries(const GFileSystemSpec& item, const std::vector<GAppleDouble
     if (::fchmod(fd.Get(), 0600) != 0 || !PWriteAll(fd.Get(), image.data(), image.size(), 0)) {
         const TUInt32 err = MapErrno(errno);
         ::unlink(tmpl.c_str());
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, err);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, err);
     }
     if (::rename(tmpl.c_str(), sidecar.GetFullPath().c_str()) != 0) {
         const TUInt32 err = MapErrno(errno);
         ::unlink(tmpl.c_str());
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, err);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, err);
     }
     return 0;
 }
@@ -313,7 +313,7 @@ TUInt32 CopyFileExclusive(const std::string& from, const std::string& to)
         if (got < 0 || !PWriteAll(out.Get(), buf.data(), size_t(got), off)) {
             const TUInt32 err = MapErrno(errno);
             ::unlink(to.c_str());
-            CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, err);
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, err);
         }
         off += TUInt64(got);
     }
@@ -391,7 +391,7 @@ TUInt32 GAppleDoubleStore::ReadResourceFork(const GFileSystemSpec& item, TUInt64
     vBytes.resize(size_t(n));
     if (n > 0 && !PReadAll(fd.Get(), vBytes.data(), vBytes.size(), pFork->nOffset + nOffset)) {
         vBytes.clear();
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, CoreErrorCodes::kError);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
     }
     return 0;
 }
@@ -486,7 +486,7 @@ TUInt32 GAppleDoubleStore::DeleteSidecar(const GFileSystemSpec& item)
     if (sidecar.GetFullPath().empty())
         return 0;
     if (::unlink(sidecar.GetFullPath().c_str()) != 0 && errno != ENOENT)
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, MapErrno(errno));
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, MapErrno(errno));
     return 0;
 }
 
@@ -506,7 +506,7 @@ TUInt32 GAppleDoubleStore::MoveSidecar(const GFileSystemSpec& src, const GFileSy
         CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ::unlink(from.c_str()) != 0, MapErrno(errno));
         return 0;
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, MapErrno(err));
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, MapErrno(err));
     return 0;
 }
 

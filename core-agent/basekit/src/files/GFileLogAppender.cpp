@@ -1,6 +1,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFileSystem.h"
+#include "GFileLogAppender.h"
 #include "GLogger.h"
 
 namespace

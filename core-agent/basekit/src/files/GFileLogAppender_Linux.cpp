@@ -4,6 +4,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFileLogAppender.h"
 #include "GLogger.h"
 
 namespace

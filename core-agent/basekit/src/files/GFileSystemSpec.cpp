@@ -2,8 +2,8 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
-#include "GFileSystem.h"
 #include "GLogger.h"
+#include "GPathText.h"
 #include "GStringUtils.h"
 
 namespace {
@@ -12,7 +12,7 @@ const char* const kLogID = "FileSystem";
 
 std::string StripSeparators(const std::string& strText, bool bTrailing, bool bLeading)
 {
-    const std::string sep = GFileSystem::OSGetPathSeparator();
+    const std::string sep = GPathText::kSeparatorText;
     std::string s = strText;
     if (bTrailing)
         s = GStringUtils::StripTrailingString(s, sep);
@@ -26,7 +26,7 @@ std::string StripSeparators(const std::string& strText, bool bTrailing, bool bLe
 std::vector<std::string> NormalisedComponents(const std::string& strPath)
 {
     std::vector<std::string> out;
-    const char sep = GFileSystem::OSGetPathSeparator()[0];
+    const char sep = GPathText::kSeparator;
     size_t start = 0;
     while (start <= strPath.size()) {
         size_t end = strPath.find(sep, start);
@@ -57,9 +57,10 @@ GFileSystemSpec::GFileSystemSpec(const std::string& strPath)
     // A path pasted with quotes around it is accepted.
     std::string text = GStringUtils::StripTrailingString(strPath, "\"");
     text = GStringUtils::StripPrecedingString(text, "\"");
-    (void)GFileSystem::OSExpandPath(text);
-    if (GFileSystem::OSIsPartialPath(text)) {
-        GFileSystemSpec cwd = GFileSystem::OSGetCWD();
+    (void)GPathText::ExpandPath(text);
+    if (GPathText::IsPartialPath(text)) {
+        GFileSystemSpec cwd;
+        (void)cwd.SetFullPath(GPathText::GetCWD());
         cwd.AppendPathComponent(text);
         text = cwd.GetFullPath();
     }
@@ -112,9 +113,9 @@ bool GFileSystemSpec::operator<(const GFileSystemSpec& other) const
 TUInt32 GFileSystemSpec::SetFullPath(const std::string& strPath)
 {
     std::string strCopy = strPath;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSExpandPath(strCopy));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GPathText::ExpandPath(strCopy));
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID,
-             strCopy.empty() || GFileSystem::OSIsValidFullPath(strCopy), CoreErrorCodes::kInvalidParam);
+             strCopy.empty() || GPathText::MakeValidFullPath(strCopy), CoreErrorCodes::kInvalidParam);
     mFullPath = strCopy;
     return 0;
 }
@@ -125,18 +126,18 @@ GFileSystemSpec& GFileSystemSpec::AppendPathComponent(const std::string& strComp
     if (component.empty())
         return *this;
     const std::string base = StripSeparators(mFullPath, true, false);
-    (void)SetFullPath(base + GFileSystem::OSGetPathSeparator() + component);
+    (void)SetFullPath(base + GPathText::kSeparatorText + component);
     return *this;
 }
 
 GFileSystemSpec& GFileSystemSpec::RemoveLastPathComponent()
 {
-    const char sep = GFileSystem::OSGetPathSeparator()[0];
+    const char sep = GPathText::kSeparator;
     size_t pos = mFullPath.rfind(sep);
     if (pos != std::string::npos && pos != 0 && pos == mFullPath.size() - 1)
         pos = mFullPath.rfind(sep, pos - 1);
     if (pos == 0 && mFullPath.size() > 1)
-        (void)SetFullPath(GFileSystem::OSGetPathSeparator());
+        (void)SetFullPath(GPathText::kSeparatorText);
     else if (pos == std::string::npos || (pos == 0 && mFullPath.size() <= 1))
         mFullPath.clear();
     else
@@ -166,7 +167,7 @@ std::string GFileSystemSpec::GetLastPathComponent() const
 
 std::string GFileSystemSpec::GetLastPathComponent(const std::string& strPath)
 {
-    const char sep = GFileSystem::OSGetPathSeparator()[0];
+    const char sep = GPathText::kSeparator;
     size_t pos = strPath.rfind(sep);
     if (pos != std::string::npos && pos != 0 && pos == strPath.size() - 1)
         pos = strPath.rfind(sep, pos - 1);
@@ -186,7 +187,7 @@ std::string GFileSystemSpec::GetPathExtension() const
 std::vector<std::string> GFileSystemSpec::GetPathComponents() const
 {
     std::vector<std::string> out;
-    const char sep = GFileSystem::OSGetPathSeparator()[0];
+    const char sep = GPathText::kSeparator;
     size_t start = 0;
     while (start < mFullPath.size()) {
         size_t end = mFullPath.find(sep, start);
@@ -213,7 +214,7 @@ TUInt32 GFileSystemSpec::GetSubPathFromSpec(const GFileSystemSpec& subFileSpec, 
     for (size_t i = 0; i < folder.size(); ++i)
         CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, candidate[i] != folder[i], CoreErrorCodes::kNotFound);
 
-    const std::string sep = GFileSystem::OSGetPathSeparator();
+    const std::string sep = GPathText::kSeparatorText;
     for (size_t i = folder.size(); i < candidate.size(); ++i) {
         if (i > folder.size())
             strSubPath += sep;

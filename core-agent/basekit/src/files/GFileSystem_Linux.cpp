@@ -1,5 +1,5 @@
-// Linux half of GFileSystem: path texts, queries, the folder walk, and
-// creating, deleting, moving and renaming.
+// Linux half of GFileSystem: queries, the folder walk, and creating,
+// deleting, moving and renaming (path texts come from GPathText).
 
 #include "GFileSystem.h"
 
@@ -10,8 +10,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <iconv.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,49 +17,13 @@
 #include "GAppleDoubleStore.h"
 #include "GCheck.h"
 #include "GLogger.h"
+#include "GPathText.h"
 #include "GStringUtils.h"
-#include "GUnicodeCodec.h"
 
 namespace {
 
 const char* const kLogID = "FileSystem";
 const size_t kCopyChunk = 256 * 1024;
-
-bool MacRomanToUTF8(const std::string& in, std::string& out)
-{
-    iconv_t cd = ::iconv_open("UTF-8", "MACINTOSH");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    std::string result(in.size() * 4 + 4, '\0');
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char* dst = result.data();
-    size_t dstLeft = result.size();
-    const size_t rc = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    ::iconv_close(cd);
-    if (rc == static_cast<size_t>(-1) || srcLeft != 0)
-        return false;
-    result.resize(result.size() - dstLeft);
-    out.swap(result);
-    return true;
-}
-
-std::string HomeOf(const std::string& user)
-{
-    if (user.empty()) {
-        const char* home = std::getenv("HOME");
-        if (home != nullptr && *home != '\0')
-            return home;
-    }
-    std::vector<char> buf(16384);
-    struct passwd pw;
-    struct passwd* found = nullptr;
-    const int rc = user.empty() ? ::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found)
-                                : ::getpwnam_r(user.c_str(), &pw, buf.data(), buf.size(), &found);
-    if (rc != 0 || found == nullptr || found->pw_dir == nullptr)
-        return std::string();
-    return found->pw_dir;
-}
 
 // One status read tells file from folder; existence follows a final link.
 enum EKind
@@ -394,57 +356,28 @@ TUInt32 MoveCommon(const GFileSystemSpec& src, const GFileSystemSpec& dstFolder)
 
 std::string GFileSystem::OSGetPathSeparator()
 {
-    return "/";
+    return GPathText::kSeparatorText;
 }
 
 bool GFileSystem::OSIsPartialPath(const std::string& strPath)
 {
-    return strPath.empty() || strPath[0] != '/';
+    return GPathText::IsPartialPath(strPath);
 }
 
 bool GFileSystem::OSIsValidFullPath(std::string& strPath)
 {
-    if (strPath.empty() || strPath[0] != '/')
-        return false;
-    if (strPath == "/")
-        return true;
-    const size_t last = strPath.find_last_not_of('/');
-    strPath = (last == std::string::npos) ? std::string("/") : strPath.substr(0, last + 1);
-    return true;
+    return GPathText::MakeValidFullPath(strPath);
 }
 
 TUInt32 GFileSystem::OSExpandPath(std::string& strPath)
 {
-    if (strPath.empty())
-        return 0;
-    std::string text = strPath;
-    if (!GUnicodeCodec::IsValidUTF8(text.data(), text.size())) {
-        GLogger::GetSharedInstance().LogWarning(kLogID, "GFileSystem::OSExpandPath(), called with invalid UTF8 Path. "
-                                                        "Attempting convserion with other encodings.");
-        const bool err = !MacRomanToUTF8(strPath, text);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, err, GFileSystem::kInvalidCharacterForFileSystemRepresentation);
-    }
-    if (text[0] == '~') {
-        const size_t slash = text.find('/');
-        const std::string user = text.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
-        const std::string home = HomeOf(user);
-        // An unknown user leaves the text as it is, like the shell.
-        if (!home.empty())
-            text = home + (slash == std::string::npos ? std::string() : text.substr(slash));
-    }
-    strPath = text;
-    return 0;
+    return GPathText::ExpandPath(strPath);
 }
 
 GFileSystemSpec GFileSystem::OSGetCWD()
 {
-    std::string curPath(PATH_MAX, '\0');
-    if (NULL == getcwd(&curPath[0], PATH_MAX)) {
-        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, true, CoreErrorCodes::kError);
-        return GFileSystemSpec();
-    }
     GFileSystemSpec cwd;
-    (void)cwd.SetFullPath(curPath.c_str());
+    (void)cwd.SetFullPath(GPathText::GetCWD());
     return cwd;
 }
 
@@ -580,7 +513,7 @@ TUInt32 GFileSystem::OSDeleteFile(const GFileSystemSpec& fileSpec)
     if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
         if (path.empty() || errno == ENOENT || errno == ENOTDIR)
             return GFileSystem::kFileNotFound;
-        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, true, CoreErrorCodes::kError);
+        CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogID, CoreErrorCodes::kError);
     }
     const int rc = S_ISDIR(st.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, rc != 0, CoreErrorCodes::kError);
@@ -622,7 +555,7 @@ TUInt32 GFileSystem::OSDeleteDirectory(const GFileSystemSpec& dirSpec, bool bRec
         // What is left are sidecars without their items.
         for (const GFileSystemSpec& sidecar : sidecars)
             if (::unlink(sidecar.GetFullPath().c_str()) != 0 && errno != ENOENT)
-                CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, true, CoreErrorCodes::kError);
+                CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogID, CoreErrorCodes::kError);
     }
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, rmdir(dirSpec.GetFullPath().c_str()) == -1, CoreErrorCodes::kError);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GAppleDoubleStore::DeleteSidecar(dirSpec));

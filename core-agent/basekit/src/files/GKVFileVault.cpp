@@ -8,6 +8,12 @@
 namespace {
 const char* const kLogID = "File Vault";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
+
+// Each value is exactly one component: a separator in it cannot add a level.
+void AppendValueComponent(GFileSystemSpec& folder, const std::string& value)
+{
+    folder.AppendPathComponent(GFileSystem::ReplaceIllegalFilenameChars(value));
+}
 } // namespace
 
 GKVFileVault::GKVFileVault(const GFileSystemSpec& root, const std::vector<std::string>& keys)
@@ -31,7 +37,18 @@ TUInt32 GKVFileVault::GetFolderPath(const GKVTree& tree, GFileSystemSpec& outFol
         CHK_NULL(kLevel, kLogID, GVPathComponent, CoreErrorCodes::kNullPointer);
         std::string pathComponent;
         CHK_ERR(kLevel, kLogID, GVPathComponent->GetValueAsUTF8String( pathComponent ));
-        outFolder.AppendPathComponent(GFileSystem::ReplaceIllegalFilenameChars(pathComponent));
+        AppendValueComponent(outFolder, pathComponent);
     }
+    return 0;
+}
+
+TUInt32 GKVFileVault::GetFolderPathForValues(const std::vector<std::string>& values,
+                                             GFileSystemSpec& outFolder) const
+{
+    outFolder = mRoot;
+    CHK_COND(kLevel, kLogID, !mbVaultInitialized, kVaultNotInitialized);
+    CHK_TRUE(kLevel, kLogID, values.size() == mKeys.size(), CoreErrorCodes::kInvalidParam);
+    for (const std::string& value : values)
+        AppendValueComponent(outFolder, value);
     return 0;
 }

@@ -235,7 +235,7 @@ TUInt32 GResourceMap::GetResource(TUInt32 nType, TSInt16 nID, SResource& outReso
             }
         }
     }
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, true, CoreErrorCodes::kNotFound);
+    CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogID, CoreErrorCodes::kNotFound);
     return CoreErrorCodes::kNotFound;
 }
 

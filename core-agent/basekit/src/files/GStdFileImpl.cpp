@@ -136,7 +136,7 @@ TUInt32 GStdFileImpl::Write(const char* arrBytes, TUInt64 nArraySize)
     if (nWritten == nArraySize)
         return 0;
     CHK_COND(GLogger::kLoggingLevel_Error, kLogID, errno == ENOSPC, GFileSystem::kDirectoryFull);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, CoreErrorCodes::kError);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
     return 0;
 }
 

@@ -318,13 +318,13 @@ TUInt32 GZipDirectory::OSUnPackAppleDouble(const GFileSystemSpec& outputFile, co
         case EFAULT:
         case EBUSY:
         case EROFS:
-            CHK_COND(kLevel, kFileSystemLogID, true, GFileSystem::kFileIsLocked);
+            CHK_FAIL(kLevel, kFileSystemLogID, GFileSystem::kFileIsLocked);
             break;
         case ENOMEM:
-            CHK_COND(kLevel, kFileSystemLogID, true, CoreErrorCodes::kOutOfMemory);
+            CHK_FAIL(kLevel, kFileSystemLogID, CoreErrorCodes::kOutOfMemory);
             break;
         default:
-            CHK_COND(kLevel, kLogID, true, CoreErrorCodes::kError);
+            CHK_FAIL(kLevel, kLogID, CoreErrorCodes::kError);
             break;
         }
     }

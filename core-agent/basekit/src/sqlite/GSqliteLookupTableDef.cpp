@@ -19,8 +19,8 @@ GSqliteLookupTableDef::GSqliteLookupTableDef(const std::string& strTableName,
       m_strRightTable(strRightTable),
       m_strLeftColumn(strLeftColumn),
       m_strRightColumn(strRightColumn),
-      m_strLeftLookupColumn(strLeftTable + "_" + strLeftColumn),
-      m_strRightLookupColumn(strRightTable + "_" + strRightColumn)
+      m_strLeftLookupColumn(GSqlitePrimaryKeyTableDef::GetFKColumnName(strLeftTable, strLeftColumn)),
+      m_strRightLookupColumn(GSqlitePrimaryKeyTableDef::GetFKColumnName(strRightTable, strRightColumn))
 {
     boost::shared_ptr<GSqliteColumnDef> spLeft(new GSqliteForeignKeyColumnDef(
         m_strLeftLookupColumn, strTableName, strLeftTable, strLeftColumn, GSqliteColumnDef::eNotNull,

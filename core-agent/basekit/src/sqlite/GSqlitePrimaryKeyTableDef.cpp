@@ -34,3 +34,9 @@ const std::string& GSqlitePrimaryKeyTableDef::GetPKColumnName()
     static const std::string sName("id");
     return sName;
 }
+
+std::string GSqlitePrimaryKeyTableDef::GetFKColumnName(const std::string& strTableName,
+                                                      const std::string& strColumnName)
+{
+    return strTableName + "_" + strColumnName;
+}

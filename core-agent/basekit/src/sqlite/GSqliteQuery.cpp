@@ -6,6 +6,7 @@
 #include "GSqliteColumnDef.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
+#include "GSqliteIdentifiers.h"
 #include "GSqliteSchemaDef.h"
 #include "GSqliteTableDef.h"
 #include "GStringUtils.h"
@@ -40,6 +41,11 @@ GSqliteQuery::GSqliteQuery(bool bDistinct)
 
 GSqliteQuery::~GSqliteQuery() {}
 
+void GSqliteQuery::SetSchemaDef(const boost::shared_ptr<const GSqliteSchemaDef>& spSchemaDef)
+{
+    m_spSchemaDef = spSchemaDef;
+}
+
 void GSqliteQuery::Clear()
 {
     m_uiPagingOffset = 0;
@@ -72,15 +78,6 @@ TUInt32 GSqliteQuery::SplitColumnID(const std::string& strColumnID, std::string&
     return CoreErrorCodes::kSuccess;
 }
 
-bool GSqliteQuery::IsPlainColumnIdPart(const std::string& strName, bool bAllowSchemaPrefix)
-{
-    const std::string::size_type dot = strName.find('.');
-    if (dot == std::string::npos || !bAllowSchemaPrefix)
-        return GSqliteDatabase::IsPlainIdentifier(strName);
-    return GSqliteDatabase::IsPlainIdentifier(strName.substr(0, dot)) &&
-           GSqliteDatabase::IsPlainIdentifier(strName.substr(dot + 1));
-}
-
 // --- Adding columns -------------------------------------------------------------
 
 TUInt32 GSqliteQuery::AddColumn(const std::string& strColumnID, ESortOption eSort, bool bGroupBy,
@@ -99,7 +96,7 @@ TUInt32 GSqliteQuery::AddAliasColumn(const std::string& strColumnID, const std::
     // Table and column are written into the statement as they stand; the
     // alias too, so all must be plain identifiers.
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId,
-             IsPlainColumnIdPart(strTableName, true) && IsPlainColumnIdPart(strColumnName, false) &&
+             GSqliteIsPlainColumnIdParts(strTableName, strColumnName) &&
                  (strAlias.empty() || GSqliteDatabase::IsPlainIdentifier(strAlias)),
              CoreErrorCodes::kInvalidParam);
 
@@ -335,11 +332,23 @@ TUInt32 GSqliteQuery::GetOrderByClause(std::string& strClause) const
 {
     std::vector<SDataColumnSpec> specs(m_vOrderBySpecs);
     specs.insert(specs.end(), m_vColumnSpecs.begin(), m_vColumnSpecs.end());
-    return GetOrderByClause(specs, strClause);
+    return WriteOrderByClause(specs, m_spSchemaDef.get(), strClause);
 }
 
 TUInt32 GSqliteQuery::GetOrderByClause(const std::vector<SDataColumnSpec>& specs,
                                        std::string& strClause)
+{
+    return WriteOrderByClause(specs, nullptr, strClause);
+}
+
+TUInt32 GSqliteQuery::GetOrderByClause(const std::vector<SDataColumnSpec>& specs, const GSqliteSchemaDef& schema,
+                                       std::string& strClause)
+{
+    return WriteOrderByClause(specs, &schema, strClause);
+}
+
+TUInt32 GSqliteQuery::WriteOrderByClause(const std::vector<SDataColumnSpec>& specs, const GSqliteSchemaDef* pSchema,
+                                         std::string& strClause)
 {
     std::vector<const SDataColumnSpec*> vKept;
     for (std::vector<SDataColumnSpec>::const_iterator it = specs.begin(); it != specs.end(); ++it)
@@ -368,7 +377,7 @@ TUInt32 GSqliteQuery::GetOrderByClause(const std::vector<SDataColumnSpec>& specs
         // A plain term is written as it stands, so it must be a column id of
         // plain identifiers.
         if (!spec.bIsVirtualColumn && CHK_ERR_VAR == CoreErrorCodes::kSuccess &&
-            !(IsPlainColumnIdPart(strTableName, true) && IsPlainColumnIdPart(strColumnName, false)))
+            !GSqliteIsPlainColumnIdParts(strTableName, strColumnName))
             CHK_ERR_VAR = CoreErrorCodes::kInvalidParam;
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
                  !spec.bIsVirtualColumn && (CHK_ERR_VAR != CoreErrorCodes::kSuccess), CHK_ERR_VAR);
@@ -376,7 +385,8 @@ TUInt32 GSqliteQuery::GetOrderByClause(const std::vector<SDataColumnSpec>& specs
         if (!spec.bIgnoreColumnCollationSequence && CHK_ERR_VAR == CoreErrorCodes::kSuccess)
         {
             boost::shared_ptr<GSqliteColumnDef> spColumnDef;
-            CHK_ERR_VAR = GetColumnDef(strTableName, strColumnName, spColumnDef);
+            CHK_ERR_VAR = pSchema ? GetColumnDef(*pSchema, strTableName, strColumnName, spColumnDef)
+                                  : GetColumnDef(strTableName, strColumnName, spColumnDef);
             CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
                      !spec.bIsVirtualColumn && (CHK_ERR_VAR != CoreErrorCodes::kSuccess), CHK_ERR_VAR);
             if (CHK_ERR_VAR == CoreErrorCodes::kSuccess && spColumnDef &&
@@ -418,9 +428,16 @@ TUInt32 GSqliteQuery::GetColumnDef(const std::string& strTableName,
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, spDb, CoreErrorCodes::kNullPointer);
     boost::shared_ptr<GSqliteSchemaDef> spSchemaDef = spDb->GetSchemaDef();
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, spSchemaDef, CoreErrorCodes::kNullPointer);
+    // Not checked again: the lookup logs its own failures.
+    return GetColumnDef(*spSchemaDef, strTableName, strColumnName, spColumnDef);
+}
 
+TUInt32 GSqliteQuery::GetColumnDef(const GSqliteSchemaDef& schema, const std::string& strTableName,
+                                   const std::string& strColumnName,
+                                   boost::shared_ptr<GSqliteColumnDef>& spColumnDef)
+{
     boost::shared_ptr<GSqliteTableDef> spTableDef;
-    if (spSchemaDef->GetTableDefByName(strTableName, spTableDef) != CoreErrorCodes::kSuccess)
+    if (schema.GetTableDefByName(strTableName, spTableDef) != CoreErrorCodes::kSuccess)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, kColumnNotFoundInSchemaDef);
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, spTableDef, CoreErrorCodes::kNullPointer);
     if (spTableDef->GetColumnDefByName(strColumnName, spColumnDef) != CoreErrorCodes::kSuccess)

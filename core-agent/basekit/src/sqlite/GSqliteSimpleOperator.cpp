@@ -1,11 +1,10 @@
 #include "GSqliteSimpleOperator.h"
 
-#include <sqlite3.h>
-
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogger.h"
 #include "GSqliteDatabase.h"
+#include "GSqliteIdentifiers.h"
 #include "GSqliteQuery.h"
 #include "GUuid.h"
 
@@ -29,26 +28,6 @@ bool IsLikeFamily(GSqliteSimpleOperator::EOperator eOperator)
     default:
         return false;
     }
-}
-
-// A table may be qualified by its database ("aux.FontFace").
-bool IsPlainTableName(const std::string& strName)
-{
-    const std::string::size_type dot = strName.find('.');
-    if (dot == std::string::npos)
-        return GSqliteDatabase::IsPlainIdentifier(strName);
-    return GSqliteDatabase::IsPlainIdentifier(strName.substr(0, dot)) &&
-           GSqliteDatabase::IsPlainIdentifier(strName.substr(dot + 1));
-}
-
-std::string QuoteLiteral(const std::string& strValue)
-{
-    char* z = sqlite3_mprintf("%Q", strValue.c_str());
-    if (!z)
-        return std::string();
-    std::string strResult(z);
-    sqlite3_free(z);
-    return strResult;
 }
 }  // namespace
 
@@ -78,7 +57,7 @@ TUInt32 GSqliteSimpleOperator::Init(EOperator eOperator, const std::string& strT
     // Names are written into the statement as they stand.
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, GSqliteDatabase::IsPlainIdentifier(strColumnName),
              CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, strTableName.empty() || IsPlainTableName(strTableName),
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, strTableName.empty() || GSqliteIsPlainTableName(strTableName),
              CoreErrorCodes::kInvalidParam);
 
     m_eOperator = eOperator;
@@ -243,7 +222,7 @@ std::string GSqliteSimpleOperator::EscapeOperand(EOperator eOperator, const std:
         }
     }
 
-    std::string strResult = bQuote ? QuoteLiteral(strOperand) : strOperand;
+    std::string strResult = bQuote ? GSqliteDatabase::EscapeString(strOperand) : strOperand;
     if (!strPattern.empty())
         strResult += " ESCAPE('^') ";
     return strResult;

@@ -209,7 +209,7 @@ TUInt32 GProcessManager::OSLaunch()
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, kFailedToLaunch);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, kFailedToLaunch);
     }
     mProcessIdentifier = task;
     return CoreErrorCodes::kSuccess;

@@ -4,6 +4,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFileLogAppender.h"
 #include "GFileSystemSpec.h"
 #include "GScopedLock.h"
 #include "GSingleton.h"

@@ -6,6 +6,8 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogCapture.h"
+#include "GMutex.h"
+#include "GScopedLock.h"
 
 namespace
 {
@@ -63,6 +65,23 @@ TUInt32 ExitForm(int which, bool& cleanedUp)
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kID, CHK_ERR_VAR = (which == 3 ? Fails() : Succeeds()));
 CHK_EXIT:
     cleanedUp = true;
+    return CHK_ERR_VAR;
+}
+
+// The three outcome forms of failing here; stage counts how far each got.
+TUInt32 FailForms(int form, int& stage)
+{
+    TUInt32 CHK_ERR_VAR = CoreErrorCodes::kSuccess;
+    stage = 0;
+    if (form == 0)
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kID, CoreErrorCodes::kNotSupported);
+    if (form == 1)
+        CHK_FAIL_EXIT(GLogger::kLoggingLevel_Error, kID, kParsingError);
+    if (form == 2)
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Warning, kID, CoreErrorCodes::kStopped);
+    stage = 1;
+CHK_EXIT:
+    stage += 10;
     return CHK_ERR_VAR;
 }
 
@@ -209,4 +228,32 @@ TEST(GCheckTest, LogOnlyCheckInConstructorContinues)
     const auto lines = capture.Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("Expression='(text) == NULL'  Code='83886080'"), std::string::npos);
+}
+
+TEST(GCheckTest, FailFormsWriteTheirLineWithExpressionTrue)
+{
+    GSharedLogCapture capture;
+    struct SCase
+    {
+        int form;
+        TUInt32 result;
+        int stage;
+        const char* line;
+    } const cases[] = {
+        {0, CoreErrorCodes::kNotSupported, 0, "[Error]\tError='CoreErrorCodes::kNotSupported'"},
+        {1, kParsingError, 10, "[Error]\tError='GDateTime::kParsingError'"},
+        {2, 0u, 11, "[Warning]\tError='CoreErrorCodes::kStopped'"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.form);
+        const size_t before = capture.Lines().size();
+        int stage = -1;
+        EXPECT_EQ(FailForms(c.form, stage), c.result);
+        EXPECT_EQ(stage, c.stage);
+        const auto lines = capture.Lines();
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_NE(lines.back().find(c.line), std::string::npos) << lines.back();
+        EXPECT_NE(lines.back().find("  Expression='true'  Code="), std::string::npos) << lines.back();
+    }
 }

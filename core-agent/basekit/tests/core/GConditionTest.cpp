@@ -7,27 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "FmTestWait.h"
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-long long MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-// Polls until the predicate holds or about two seconds have passed.
-template <typename Predicate>
-bool EventuallyTrue(Predicate predicate)
-{
-    for (int i = 0; i < 2000; ++i)
-    {
-        if (predicate())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return predicate();
-}
 }  // namespace
 
 TEST(GConditionTest, FreshConditionTimedWaitOfZeroTimesOutAtOnce)
@@ -40,7 +24,7 @@ TEST(GConditionTest, FreshConditionTimedWaitOfZeroTimesOutAtOnce)
     {
         const auto start = Clock::now();
         EXPECT_EQ(GTimedWaitable::kWaitTimedOutErr, condition.TimedWait(0));
-        const long long elapsed = MillisecondsSince(start);
+        const long long elapsed = MsSince(start);
         if (fastest < 0 || elapsed < fastest)
             fastest = elapsed;
     }
@@ -52,7 +36,7 @@ TEST(GConditionTest, TimedWaitWaitsForTheWholeLimit)
     GCondition condition;
     const auto start = Clock::now();
     EXPECT_EQ(GTimedWaitable::kWaitTimedOutErr, condition.TimedWait(100));
-    const long long elapsed = MillisecondsSince(start);
+    const long long elapsed = MsSince(start);
     EXPECT_GE(elapsed, 100);
     EXPECT_LT(elapsed, 1000);
 }
@@ -76,7 +60,7 @@ TEST(GConditionTest, SignalArrivingBeforeTheDeadlineEndsTimedWait)
     });
     const auto start = Clock::now();
     EXPECT_EQ(0u, condition.TimedWait(5000));
-    EXPECT_LT(MillisecondsSince(start), 2000);
+    EXPECT_LT(MsSince(start), 2000);
     signaller.join();
     // The waiter that woke consumed the signal.
     EXPECT_EQ(GTimedWaitable::kWaitTimedOutErr, condition.TimedWait(0));

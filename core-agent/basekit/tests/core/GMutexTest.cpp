@@ -6,18 +6,13 @@
 #include <vector>
 
 #include "CoreErrorCodes.h"
+#include "FmTestWait.h"
 #include "GErrorCodeRegistry.h"
 #include "GMutex.h"
 
 namespace
 {
 typedef std::chrono::steady_clock TClock;
-
-long ElapsedMs(TClock::time_point start)
-{
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count());
-}
 
 TUInt32 TryLockFromOtherThread(GLockable& lock)
 {
@@ -39,7 +34,7 @@ public:
     TUInt32 Lock() override { return mAnswer; }
     TUInt32 TryLock() override
     {
-        mTries.push_back(ElapsedMs(mStart));
+        mTries.push_back(MsSince(mStart));
         return mAnswer;
     }
     TUInt32 Unlock() override { return 0; }
@@ -103,7 +98,7 @@ TEST(GMutexTest, TimedLockGetsLockReleasedDuringTheWait)
     std::thread waiter([&]() {
         const TClock::time_point start = TClock::now();
         result = mutex.TryLockWithTimeout(500);
-        tookMs = ElapsedMs(start);
+        tookMs = MsSince(start);
         if (result == 0)
             mutex.Unlock();
     });
@@ -124,7 +119,7 @@ TEST(GMutexTest, TimedLockGivesBusyWhenHeldThroughout)
     std::thread waiter([&]() {
         const TClock::time_point start = TClock::now();
         result = mutex.TryLockWithTimeout(300);
-        tookMs = ElapsedMs(start);
+        tookMs = MsSince(start);
     });
     waiter.join();
     EXPECT_EQ(result, GLockable::kLockBusyErr);
@@ -211,7 +206,7 @@ TEST(GMutexTest, DefaultTimedLockPollsInFiftyMillisecondSteps)
     GStubLockable busy(GLockable::kLockBusyErr);
     const TClock::time_point start = TClock::now();
     EXPECT_EQ(busy.GLockable::TryLockWithTimeout(120), GLockable::kLockBusyErr);
-    const long took = ElapsedMs(start);
+    const long took = MsSince(start);
     ASSERT_EQ(busy.mTries.size(), 3u);
     EXPECT_LT(busy.mTries[0], 20);
     EXPECT_GE(busy.mTries[1], 45);

@@ -8,14 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "FmTestWait.h"
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-long long MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
 }  // namespace
 
 TEST(GSemaphoreTest, EmptySemaphoreTimesOutAfterTheLimit)
@@ -23,7 +20,7 @@ TEST(GSemaphoreTest, EmptySemaphoreTimesOutAfterTheLimit)
     GSemaphore semaphore(0);
     const auto start = Clock::now();
     EXPECT_EQ(GTimedWaitable::kWaitTimedOutErr, semaphore.TimedWait(100));
-    const long long elapsed = MillisecondsSince(start);
+    const long long elapsed = MsSince(start);
     EXPECT_GE(elapsed, 100);
     EXPECT_LT(elapsed, 1000);
 }
@@ -36,7 +33,7 @@ TEST(GSemaphoreTest, EachPostLetsExactlyOneWaitPass)
     const auto start = Clock::now();
     EXPECT_EQ(0u, semaphore.Wait());
     EXPECT_EQ(0u, semaphore.TimedWait(1000));
-    EXPECT_LT(MillisecondsSince(start), 50);
+    EXPECT_LT(MsSince(start), 50);
     EXPECT_EQ(GTimedWaitable::kWaitTimedOutErr, semaphore.TimedWait(30));
 }
 
@@ -59,7 +56,7 @@ TEST(GSemaphoreTest, PostFromAnotherThreadWakesBlockedWaiter)
     });
     const auto start = Clock::now();
     EXPECT_EQ(0u, semaphore.TimedWait(5000));
-    EXPECT_LT(MillisecondsSince(start), 2000);
+    EXPECT_LT(MsSince(start), 2000);
     poster.join();
 }
 
@@ -77,7 +74,7 @@ TEST(GSemaphoreTest, EveryUnitIsTakenExactlyOnceUnderContention)
     for (int i = 0; i < 4; ++i)
         threads.emplace_back([&, i] {
             const auto start = Clock::now();
-            while (taken.load() < kUnits && MillisecondsSince(start) < 20000)
+            while (taken.load() < kUnits && MsSince(start) < 20000)
             {
                 const TUInt32 result = (i % 2 == 0) ? semaphore.TimedWait(1) : semaphore.TimedWait(20);
                 if (result == 0)

@@ -11,21 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "FmTestWait.h"
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-template <typename Predicate>
-bool EventuallyTrue(Predicate predicate)
-{
-    for (int i = 0; i < 2000; ++i)
-    {
-        if (predicate())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return predicate();
-}
 
 std::string OSThreadName()
 {
@@ -107,7 +97,7 @@ TEST(GThreadTest, EntryRunsOnItsOwnNamedThreadAndSeesItsObject)
     // Starting a running thread neither waits nor runs the entry again.
     const auto start = Clock::now();
     worker.StartThread();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 500);
+    EXPECT_LT(MsSince(start), 500);
 
     seen.release.Broadcast();
     worker.StopThread(true);

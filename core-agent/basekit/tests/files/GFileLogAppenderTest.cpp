@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "FmTestSandbox.h"
+#include "GFileLogAppender.h"
 #include "GFileSystemSpec.h"
 #include "GLogger.h"
 

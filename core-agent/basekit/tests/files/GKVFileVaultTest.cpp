@@ -17,6 +17,14 @@ GKVTree MakeTree()
     return tree;
 }
 
+// Opens the typed form that subclasses use.
+class GTypedVault : public GKVFileVault
+{
+public:
+    using GKVFileVault::GKVFileVault;
+    using GKVFileVault::GetFolderPathForValues;
+};
+
 } // namespace
 
 TEST(GKVFileVaultTest, ConstructorCreatesMissingRootWithParents)
@@ -95,4 +103,22 @@ TEST(GKVFileVaultTest, MissingOrUnconvertibleValueFailsWithPartialPath)
     treeFamily.SetValueForKey(GValue(MakeTree()), "family");
     EXPECT_EQ(GValue::kValueConversionError, vault.GetFolderPath(treeFamily, out));
     EXPECT_EQ(root, out);
+}
+
+TEST(GKVFileVaultTest, ValuesInKeyOrderGiveTheFolderOfTheTree)
+{
+    const GFileSystemSpec root(FmTestMakeTempFolder("vault"));
+    GTypedVault vault(root, {"family", "style"});
+    GFileSystemSpec fromTree;
+    ASSERT_EQ(0u, vault.GetFolderPath(MakeTree(), fromTree));
+    GFileSystemSpec fromValues;
+    ASSERT_EQ(0u, vault.GetFolderPathForValues({"Serif", "Bold"}, fromValues));
+    EXPECT_EQ(fromTree, fromValues);
+    ASSERT_EQ(0u, vault.GetFolderPathForValues({"a/b", ".."}, fromValues));
+    EXPECT_EQ(root.GetFullPath() + "/a_b/__", fromValues.GetFullPath());
+
+    // One value per key, no more and no fewer.
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, vault.GetFolderPathForValues({"Serif"}, fromValues));
+    EXPECT_EQ(root, fromValues);
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, vault.GetFolderPathForValues({"Serif", "Bold", "x"}, fromValues));
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CoreErrorCodes.h"
+#include "FmTestWait.h"
 #include "GIPCClient.h"
 #include "GIPCSender.h"
 #include "GFileSystemSpec.h"
@@ -23,11 +24,6 @@
 namespace {
 
 typedef std::chrono::steady_clock TClock;
-
-long long MsSince(TClock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
-}
 
 std::string Text(const std::vector<char>& v)
 {

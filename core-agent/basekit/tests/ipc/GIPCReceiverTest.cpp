@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
+#include "FmTestWait.h"
 #include "GIPCReceiver.h"
 #include "GLogCapture.h"
 #include "GNameServer.h"
@@ -15,11 +16,6 @@
 namespace {
 
 typedef std::chrono::steady_clock TClock;
-
-long long MsSince(TClock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
-}
 
 TEST(GIPCReceiverTest, CreateChecksItsArguments)
 {

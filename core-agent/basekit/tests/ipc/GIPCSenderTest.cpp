@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
+#include "FmTestWait.h"
 #include "GIPCReceiver.h"
 #include "GIPCSender.h"
 #include "GLogCapture.h"
@@ -19,11 +20,6 @@
 namespace {
 
 typedef std::chrono::steady_clock TClock;
-
-long long MsSince(TClock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
-}
 
 TEST(GIPCSenderTest, DeliversMessagesOfEverySizeOnOneConnection)
 {

@@ -223,3 +223,39 @@ TEST(GSqliteSchemaDefTest, DatabaseConnectionCreatesSchemaAndQueryOrdersByCollat
     db.reset();
     mgr.ClearDatabaseConnections();
 }
+
+TEST(GSqliteSchemaDefTest, QueryGivenItsSchemaWritesCollationsWithoutAConnection)
+{
+    // No database is set: only the given schema can supply the collation.
+    GSqliteDatabaseConnMgr::GetSharedInstance().ClearDatabaseConnections();
+    const boost::shared_ptr<GSqliteSchemaDef> schema = MakeShopSchema();
+    GSqliteQuery query;
+    ASSERT_EQ(0u, query.AddColumn(GSqliteQuery::CreateColumnID("name", "Owner"), GSqliteQuery::eDescending));
+    query.AddTableToFromClause("Owner");
+    query.SetSchemaDef(schema);
+    std::string sql;
+    ASSERT_EQ(0u, query.GetSqlString(sql));
+    EXPECT_EQ("SELECT Owner.name AS Owner__name  FROM Owner    ORDER BY Owner__name  COLLATE StringNoCase  DESC   ; ",
+              sql);
+    // Clear keeps the schema, as it keeps DISTINCT.
+    query.Clear();
+    ASSERT_EQ(0u, query.AddColumn(GSqliteQuery::CreateColumnID("kind", "Item"), GSqliteQuery::eAscending));
+    ASSERT_EQ(0u, query.GetSqlString(sql, false));
+    EXPECT_NE(std::string::npos, sql.find("ORDER BY Item__kind  ASC"));
+
+    std::string clause;
+    EXPECT_EQ(GSqliteQuery::kColumnNotFoundInSchemaDef,
+              GSqliteQuery::GetOrderByClause({GSqliteQuery::SDataColumnSpec("Nowhere__x", "", GSqliteQuery::eAscending,
+                                                                            false, false)},
+                                             *schema, clause));
+    ASSERT_EQ(0u, GSqliteQuery::GetOrderByClause({GSqliteQuery::SDataColumnSpec("Owner__name", "",
+                                                                                GSqliteQuery::eAscending, false,
+                                                                                false)},
+                                                 *schema, clause));
+    EXPECT_EQ(" ORDER BY Owner__name  COLLATE StringNoCase  ASC ", clause);
+
+    // Without a schema and without a connection the same query cannot be written.
+    GSqliteQuery unbound;
+    ASSERT_EQ(0u, unbound.AddColumn(GSqliteQuery::CreateColumnID("name", "Owner"), GSqliteQuery::eDescending));
+    EXPECT_NE(0u, unbound.GetSqlString(sql));
+}

@@ -2,6 +2,7 @@
 
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
+#include "FmTestWait.h"
 #include "GErrorCodeRegistry.h"
 #include "GFileSystem.h"
 
@@ -26,17 +27,6 @@ std::string ReadText(const std::string& path)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-bool WaitForFile(const std::string& path, int ms)
-{
-    for (int waited = 0; waited < ms; waited += 20)
-    {
-        if (access(path.c_str(), F_OK) == 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
 }
 
 GFileSystemSpec Spec(const std::string& path)
@@ -241,5 +231,5 @@ TEST(GProcessManager, DestroyingTheLauncherLeavesTheChildRunning)
         launcher.SetArguments({"-c", "sleep 0.3; echo done > \"$0\"", marker});
         ASSERT_EQ(launcher.Launch(), 0u);
     }
-    EXPECT_TRUE(WaitForFile(marker, 10000));
+    EXPECT_TRUE(EventuallyTrue([&] { return access(marker.c_str(), F_OK) == 0; }, 10000));
 }

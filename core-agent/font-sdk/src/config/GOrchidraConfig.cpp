@@ -193,7 +193,7 @@ TUInt32 GOrchidraConfig::GetIsClient(bool& isClient)
     default:
         break;
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, true, CoreErrorCodes::kError);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
     return CoreErrorCodes::kError;
 }
 
@@ -330,7 +330,7 @@ TUInt32 GOrchidraConfig::GetVaultPathExtensionForProductMode(EProductMode produc
     default:
         break;
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, true, CoreErrorCodes::kError);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
     return CoreErrorCodes::kError;
 }
 
@@ -359,7 +359,7 @@ TUInt32 GOrchidraConfig::GetProcessNameForProductMode(EProductMode productMode, 
     default:
         break;
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, true, CoreErrorCodes::kNotSupported);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNotSupported);
     return CoreErrorCodes::kNotSupported;
 }
 

@@ -227,7 +227,7 @@ TUInt32 GOrchidraConfig::GetIsAgentRunningByProductMode(EProductMode productMode
             }
             else
             {
-                CHK_COND(GLogger::kLoggingLevel_Info, kLogId, true, kAgentRunningInWrongMode);
+                CHK_FAIL(GLogger::kLoggingLevel_Info, kLogId, kAgentRunningInWrongMode);
             }
         }
     }
@@ -329,7 +329,7 @@ bool GOrchidraConfig::GetAgentShouldAttemptAutoLogin()
         return GetConfigFileSetting("test.should-attempt-autologin", value) == 0 && value;
     }
     case eUnknown:
-        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, true, CoreErrorCodes::kError);
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
         return false;
     default:
         return false;

@@ -6,7 +6,6 @@
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraConfigInternal.h"
-#include "GOrchidraFileVault.h"
 #include "GOrchidraPreferences.h"
 #include "GProcessInfo.h"
 #include "GStringUtils.h"
@@ -64,7 +63,7 @@ TUInt32 GOrchidraConfig::GetVaultDirectory(GFileSystemSpec& vaultDir)
     default:
         break;
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, true, CoreErrorCodes::kNotSupported);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNotSupported);
     return CoreErrorCodes::kNotSupported;
 }
 
@@ -132,18 +131,6 @@ TUInt32 GOrchidraConfig::GetLocalVaultDirectory(GFileSystemSpec& vaultDir)
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetAgentDataDirectory(folder));
     folder.AppendPathComponent(OSGetDefaultVaultFolderName());
     vaultDir = folder;
-    return CoreErrorCodes::kSuccess;
-}
-
-TUInt32 GOrchidraConfig::GetDesignFontsDirectory(const std::string& vaultRoot, std::string& designFontsDir)
-{
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !vaultRoot.empty(), CoreErrorCodes::kInvalidParam);
-    GFileSystemSpec root;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, root.SetFullPath(vaultRoot));
-    // Computed without making a vault object, whose constructor would create
-    // the root: a vault on a disk that is not mounted must not reappear empty.
-    root.AppendPathComponent(GOrchidraFileVault::GetDesignFontsDirectoryName());
-    designFontsDir = root.GetFullPath();
     return CoreErrorCodes::kSuccess;
 }
 

@@ -33,24 +33,12 @@ SConfigSettings& gConfigFileSettings()
 
 const char* const kLoggingLevelPrefix = "diagnostics.logging-level.";
 
-std::string Trimmed(const std::string& text)
-{
-    std::string::size_type begin = 0;
-    std::string::size_type end = text.size();
-    auto blank = [](unsigned char c) { return c < 0x80 && !std::isgraph(c); };
-    while (begin < end && blank(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && blank(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 // A decimal number at the start of the trimmed text (reading stops at the
 // first character that cannot continue it). False for a text that does not
 // start with a digit or whose number exceeds maxValue.
 bool ParseLeadingNumber(const std::string& text, TUInt64 maxValue, TUInt64& number)
 {
-    const std::string trimmed = Trimmed(text);
+    const std::string trimmed = GStringUtils::StripWhitespace(text);
     if (trimmed.empty() || !std::isdigit(static_cast<unsigned char>(trimmed[0])))
         return false;
     TUInt64 value = 0;
@@ -80,7 +68,7 @@ TUInt32 GetNumberSetting(const std::string& key, T& value)
         GLogger::GetSharedInstance().LogWarning(
             kLogId, "Configuration value ('%s') of key ('%s') is not a number; using the default",
             text.c_str(), key.c_str());
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, true, CoreErrorCodes::kInvalidParam);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
     }
     value = static_cast<T>(number);
     return CoreErrorCodes::kSuccess;
@@ -165,7 +153,7 @@ TUInt32 GOrchidraConfig::GetConfigFileSetting(const std::string& key, std::strin
             return CoreErrorCodes::kSuccess;
         }
     }
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, true, CoreErrorCodes::kNotFound);
+    CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kNotFound);
     return CoreErrorCodes::kNotFound;
 }
 

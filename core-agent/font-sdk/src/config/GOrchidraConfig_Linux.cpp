@@ -127,7 +127,7 @@ TUInt32 GOrchidraConfigInternal::OSWriteUserFile(const GFileSystemSpec& file,
     if (::chmod(tempPath.c_str(), 0600) != 0 || ::rename(tempPath.c_str(), file.GetFullPath().c_str()) != 0)
     {
         (void)::unlink(tempPath.c_str());
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, true, CoreErrorCodes::kError);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
     }
     return CoreErrorCodes::kSuccess;
 }
@@ -284,7 +284,7 @@ TUInt32 GOrchidraConfig::OSGetPathToInstalledAgent(EProductMode productMode, GFi
             return CoreErrorCodes::kSuccess;
         }
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, true, kAgentNotFound);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kAgentNotFound);
     return kAgentNotFound;
 }
 

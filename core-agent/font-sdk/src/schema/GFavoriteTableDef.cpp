@@ -26,7 +26,7 @@ const std::string& GetOldAssignedClassificationColKey()
 ORCHIDRA_NAME_GETTER(GFavoriteTableDef, GetTableName, "Favorite")
 ORCHIDRA_NAME_GETTER(GFavoriteTableDef, GetFontFaceFKColumnName, GOrchidraColumnID::GetFontFaceFKColumnName())
 ORCHIDRA_NAME_GETTER(GFavoriteTableDef, GetUserIdFKColumnName,
-                     GServerUserTableDef::GetTableName() + "_" + GSqlitePrimaryKeyTableDef::GetPKColumnName())
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GServerUserTableDef::GetTableName()))
 ORCHIDRA_NAME_GETTER(GFavoriteTableDef, GetIsFavoriteColumnName, "is_favorite")
 ORCHIDRA_NAME_GETTER(GFavoriteTableDef, GetUploadedColumnName, "uploaded")
 ORCHIDRA_NAME_GETTER(GFavoriteTableDef, GetDateUpdatedColumnName, "date_updated")
@@ -68,7 +68,7 @@ ORCHIDRA_NAME_GETTER(GFontFaceClassificationTableDef, GetTableName, "FontFaceCla
 ORCHIDRA_NAME_GETTER(GFontFaceClassificationTableDef, GetFontFaceFKColumnName,
                      GOrchidraColumnID::GetFontFaceFKColumnName())
 ORCHIDRA_NAME_GETTER(GFontFaceClassificationTableDef, GetFontClassificationFKColumnName,
-                     GFontClassificationTableDef::GetTableName() + "_" + GSqlitePrimaryKeyTableDef::GetPKColumnName())
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GFontClassificationTableDef::GetTableName()))
 
 GFontFaceClassificationTableDef::GFontFaceClassificationTableDef() : GSqliteTableDef(GetTableName())
 {

@@ -18,10 +18,6 @@ namespace
 {
 const char* const kLogId = "Database";
 
-std::string LinkColumn(const std::string& table)
-{
-    return table + "_" + GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
 
 const std::string& GetOldFoundryIdKey()
 {
@@ -33,7 +29,8 @@ const std::string& GetOldFoundryIdKey()
 // ---- FontFaceFile ----
 ORCHIDRA_NAME_GETTER(GFontFaceFileTableDef, GetTableName, "FontFaceFile")
 ORCHIDRA_NAME_GETTER(GFontFaceFileTableDef, GetFontFaceFKColumnName, GOrchidraColumnID::GetFontFaceFKColumnName())
-ORCHIDRA_NAME_GETTER(GFontFaceFileTableDef, GetAssetFileFKColumnName, LinkColumn("AssetFile"))
+ORCHIDRA_NAME_GETTER(GFontFaceFileTableDef, GetAssetFileFKColumnName,
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName("AssetFile"))
 
 GFontFaceFileTableDef::GFontFaceFileTableDef()
     : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(), "AssetFile",
@@ -47,7 +44,8 @@ GFontFaceFileTableDef::~GFontFaceFileTableDef() {}
 // ---- FontFaceKeyword ----
 ORCHIDRA_NAME_GETTER(GFontFaceKeywordTableDef, GetTableName, "FontFaceKeyword")
 ORCHIDRA_NAME_GETTER(GFontFaceKeywordTableDef, GetFontFaceFKColumnName, GOrchidraColumnID::GetFontFaceFKColumnName())
-ORCHIDRA_NAME_GETTER(GFontFaceKeywordTableDef, GetKeywordFKColumnName, LinkColumn("FontKeyword"))
+ORCHIDRA_NAME_GETTER(GFontFaceKeywordTableDef, GetKeywordFKColumnName,
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName("FontKeyword"))
 
 GFontFaceKeywordTableDef::GFontFaceKeywordTableDef()
     : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(), "FontKeyword",
@@ -62,7 +60,8 @@ GFontFaceKeywordTableDef::~GFontFaceKeywordTableDef() {}
 ORCHIDRA_NAME_GETTER(GFontFaceStyleTableDef, GetTableName, "FontFaceStyle")
 ORCHIDRA_NAME_GETTER(GFontFaceStyleTableDef, GetIsScannedColumnName, "IsScanned")
 ORCHIDRA_NAME_GETTER(GFontFaceStyleTableDef, GetFontFaceFKColumnName, GOrchidraColumnID::GetFontFaceFKColumnName())
-ORCHIDRA_NAME_GETTER(GFontFaceStyleTableDef, GetStyleFKColumnName, LinkColumn("FontStyle"))
+ORCHIDRA_NAME_GETTER(GFontFaceStyleTableDef, GetStyleFKColumnName,
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName("FontStyle"))
 
 GFontFaceStyleTableDef::GFontFaceStyleTableDef()
     : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(), "FontStyle",
@@ -83,7 +82,8 @@ ORCHIDRA_NAME_GETTER(GFontFaceWorkgroupTableDef, GetTableName, "FontFaceWorkgrou
 ORCHIDRA_NAME_GETTER(GFontFaceWorkgroupTableDef, GetWebFontUUIDColumnName, "webFontUUID")
 ORCHIDRA_NAME_GETTER(GFontFaceWorkgroupTableDef, GetUploadedColumnName, "uploaded")
 ORCHIDRA_NAME_GETTER(GFontFaceWorkgroupTableDef, GetFontFaceFKColumnName, GOrchidraColumnID::GetFontFaceFKColumnName())
-ORCHIDRA_NAME_GETTER(GFontFaceWorkgroupTableDef, GetWorkgroupFKColumnName, LinkColumn("FontWorkgroup"))
+ORCHIDRA_NAME_GETTER(GFontFaceWorkgroupTableDef, GetWorkgroupFKColumnName,
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName("FontWorkgroup"))
 
 GFontFaceWorkgroupTableDef::GFontFaceWorkgroupTableDef()
     : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(), "FontWorkgroup",
@@ -106,7 +106,8 @@ std::string GFontFaceWorkgroupTableDef::GetCreateTriggerSql() const
 // ---- FontFaceFoundry ----
 ORCHIDRA_NAME_GETTER(GFontFaceFoundryTableDef, GetTableName, "FontFaceFoundry")
 ORCHIDRA_NAME_GETTER(GFontFaceFoundryTableDef, GetFontFaceFKColumnName, GOrchidraColumnID::GetFontFaceFKColumnName())
-ORCHIDRA_NAME_GETTER(GFontFaceFoundryTableDef, GetFontFoundryFKColumnName, LinkColumn("FontFoundry"))
+ORCHIDRA_NAME_GETTER(GFontFaceFoundryTableDef, GetFontFoundryFKColumnName,
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName("FontFoundry"))
 
 GFontFaceFoundryTableDef::GFontFaceFoundryTableDef() : GSqliteTableDef(GetTableName())
 {

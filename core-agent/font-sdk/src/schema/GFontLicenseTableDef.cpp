@@ -10,10 +10,6 @@ namespace
 const GSqliteColumnDef::ENullCriteria kNotNull = GSqliteColumnDef::eNotNull;
 const GSqliteColumnDef::EUniqueCriteria kNotUnique = GSqliteColumnDef::eNotUnique;
 
-std::string LinkColumn(const std::string& table)
-{
-    return table + "_" + GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
 }  // namespace
 
 // ---- FontLicense ----
@@ -38,7 +34,8 @@ GFontLicenseTableDef::~GFontLicenseTableDef() {}
 // ---- FontFaceLicense ----
 ORCHIDRA_NAME_GETTER(GFontFaceLicenseTableDef, GetTableName, "FontFaceLicense")
 ORCHIDRA_NAME_GETTER(GFontFaceLicenseTableDef, GetFontFaceFKColumnName, GOrchidraColumnID::GetFontFaceFKColumnName())
-ORCHIDRA_NAME_GETTER(GFontFaceLicenseTableDef, GetLicenseFKColumnName, LinkColumn(GFontLicenseTableDef::GetTableName()))
+ORCHIDRA_NAME_GETTER(GFontFaceLicenseTableDef, GetLicenseFKColumnName,
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GFontLicenseTableDef::GetTableName()))
 
 GFontFaceLicenseTableDef::GFontFaceLicenseTableDef()
     : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(),
@@ -71,8 +68,10 @@ GFontLicenseEULATableDef::~GFontLicenseEULATableDef() {}
 
 // ---- FontLicenseTermsOfUse ----
 ORCHIDRA_NAME_GETTER(GFontLicenseTermsOfUseTableDef, GetTableName, "FontLicenseTermsOfUse")
-ORCHIDRA_NAME_GETTER(GFontLicenseTermsOfUseTableDef, GetFontLicenseFKColumnName, LinkColumn(GFontLicenseTableDef::GetTableName()))
-ORCHIDRA_NAME_GETTER(GFontLicenseTermsOfUseTableDef, GetTermsOfUseFKColumnName, LinkColumn(GTermsOfUseTableDef::GetTableName()))
+ORCHIDRA_NAME_GETTER(GFontLicenseTermsOfUseTableDef, GetFontLicenseFKColumnName,
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GFontLicenseTableDef::GetTableName()))
+ORCHIDRA_NAME_GETTER(GFontLicenseTermsOfUseTableDef, GetTermsOfUseFKColumnName,
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GTermsOfUseTableDef::GetTableName()))
 
 GFontLicenseTermsOfUseTableDef::GFontLicenseTermsOfUseTableDef()
     : GSqliteLookupTableDef(GetTableName(), GFontLicenseTableDef::GetTableName(),

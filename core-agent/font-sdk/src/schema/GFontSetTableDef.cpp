@@ -87,7 +87,7 @@ ESetType GFontSetTableDef::StringToSetTypeEnum(const std::string& strType)
     if (GStringUtils::CompareStringsNoCase(strType, GetSharedSetTypeString()) == 0)
         return kSetType_Shared;
     // No third result exists: an unknown text is logged and read as private.
-    CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, true, CoreErrorCodes::kNotSupported);
+    CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNotSupported);
     return kSetType_Private;
 }
 
@@ -125,7 +125,7 @@ ORCHIDRA_NAME_GETTER(GFontFaceSetTableDef, GetTableName, "FontFaceSet")
 ORCHIDRA_NAME_GETTER(GFontFaceSetTableDef, GetUploadedColumnName, "uploaded")
 ORCHIDRA_NAME_GETTER(GFontFaceSetTableDef, GetFontFaceFKColumnName, GOrchidraColumnID::GetFontFaceFKColumnName())
 ORCHIDRA_NAME_GETTER(GFontFaceSetTableDef, GetSetFKColumnName,
-                     GFontSetTableDef::GetTableName() + "_" + GSqlitePrimaryKeyTableDef::GetPKColumnName())
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GFontSetTableDef::GetTableName()))
 
 GFontFaceSetTableDef::GFontFaceSetTableDef()
     : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(),

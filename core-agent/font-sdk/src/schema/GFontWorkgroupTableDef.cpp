@@ -73,9 +73,9 @@ ORCHIDRA_NAME_GETTER(GFontWorkgroupUserTableDef, GetTableName, "FontWorkgroupUse
 ORCHIDRA_NAME_GETTER(GFontWorkgroupUserTableDef, GetFontWorkgroupUserPermissionsFKColumnName,
                      "workgroup_user_permissions_fk")
 ORCHIDRA_NAME_GETTER(GFontWorkgroupUserTableDef, GetWorkgroupFKColumnName,
-                     GFontWorkgroupTableDef::GetTableName() + "_" + GSqlitePrimaryKeyTableDef::GetPKColumnName())
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GFontWorkgroupTableDef::GetTableName()))
 ORCHIDRA_NAME_GETTER(GFontWorkgroupUserTableDef, GetUserFKColumnName,
-                     GServerUserTableDef::GetTableName() + "_" + GSqlitePrimaryKeyTableDef::GetPKColumnName())
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GServerUserTableDef::GetTableName()))
 
 GFontWorkgroupUserTableDef::GFontWorkgroupUserTableDef()
     : GSqliteLookupTableDef(GetTableName(), GFontWorkgroupTableDef::GetTableName(),

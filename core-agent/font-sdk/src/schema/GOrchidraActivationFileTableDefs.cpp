@@ -11,10 +11,6 @@ namespace
 const GSqliteColumnDef::ENullCriteria kNotNull = GSqliteColumnDef::eNotNull;
 const GSqliteColumnDef::EUniqueCriteria kNotUnique = GSqliteColumnDef::eNotUnique;
 
-std::string LinkColumn(const std::string& table)
-{
-    return table + "_" + GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
 }  // namespace
 
 // ---- FontPreviewActivation ----
@@ -37,6 +33,10 @@ GFontPreviewActivationTableDef::GFontPreviewActivationTableDef()
     AddColumnDef(new GSqliteBoolColumnDef(GetPendingColumnName(), true, kNotNull));
     AddColumnDef(new GSqliteIntColumnDef(GetRefCountColumnName(), 0, GSqliteColumnDef::eNull,
                                          kNotUnique));
+    // Activation reads join every listed face to its previews.
+    AddIndexDef(new GSqliteIndexDef(GetTableName(), GetFontFaceIDColumnName(),
+                                    GSqliteIndexDef::eSortAscending, GSqliteIndexDef::eNonUniqueIndex,
+                                    GSqliteIndexDef::kUseDefaultIndexName));
     ClearAllRecordingTriggers();
 }
 GFontPreviewActivationTableDef::~GFontPreviewActivationTableDef() {}
@@ -44,9 +44,9 @@ GFontPreviewActivationTableDef::~GFontPreviewActivationTableDef() {}
 // ---- FontPreviewActivationFile ----
 ORCHIDRA_NAME_GETTER(GFontPreviewActivationFileTableDef, GetTableName, "FontPreviewActivationFile")
 ORCHIDRA_NAME_GETTER(GFontPreviewActivationFileTableDef, GetFontPreviewActivationFKColumnName,
-                     LinkColumn(GFontPreviewActivationTableDef::GetTableName()))
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GFontPreviewActivationTableDef::GetTableName()))
 ORCHIDRA_NAME_GETTER(GFontPreviewActivationFileTableDef, GetAssetFileFKColumnName,
-                     LinkColumn(GAssetFileTableDef::GetTableName()))
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GAssetFileTableDef::GetTableName()))
 
 GFontPreviewActivationFileTableDef::GFontPreviewActivationFileTableDef()
     : GSqliteLookupTableDef(GetTableName(), GFontPreviewActivationTableDef::GetTableName(),
@@ -61,9 +61,9 @@ GFontPreviewActivationFileTableDef::~GFontPreviewActivationFileTableDef() {}
 // ---- FontActivationFile ----
 ORCHIDRA_NAME_GETTER(GFontActivationFileTableDef, GetTableName, "FontActivationFile")
 ORCHIDRA_NAME_GETTER(GFontActivationFileTableDef, GetFontActivationFKColumnName,
-                     LinkColumn(GFontActivationTableDef::GetTableName()))
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GFontActivationTableDef::GetTableName()))
 ORCHIDRA_NAME_GETTER(GFontActivationFileTableDef, GetAssetFileFKColumnName,
-                     LinkColumn(GAssetFileTableDef::GetTableName()))
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GAssetFileTableDef::GetTableName()))
 
 GFontActivationFileTableDef::GFontActivationFileTableDef()
     : GSqliteLookupTableDef(GetTableName(), GFontActivationTableDef::GetTableName(),

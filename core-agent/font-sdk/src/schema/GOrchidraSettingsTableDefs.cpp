@@ -29,7 +29,7 @@ GSettingsTableDef::~GSettingsTableDef() {}
 // ---- UserSettings ----
 ORCHIDRA_NAME_GETTER(GUserSettingsTableDef, GetTableName, "UserSettings")
 ORCHIDRA_NAME_GETTER(GUserSettingsTableDef, GetUserFKColumnName,
-                     GUserSettingsTableDef::GetTableName() + "_" + GSqlitePrimaryKeyTableDef::GetPKColumnName())
+                     GSqlitePrimaryKeyTableDef::GetFKColumnName(GUserSettingsTableDef::GetTableName()))
 ORCHIDRA_NAME_GETTER(GUserSettingsTableDef, GetKeyColumnName, "key")
 ORCHIDRA_NAME_GETTER(GUserSettingsTableDef, GetValueColumnName, "value")
 

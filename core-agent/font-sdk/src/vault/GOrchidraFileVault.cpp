@@ -7,15 +7,15 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFileSystem.h"
-#include "GKVTree.h"
 #include "GLogger.h"
 #include "GStringUtils.h"
-#include "GValue.h"
 
 namespace
 {
 const char* const kLogId = "File Vault";
 
+// The keys of a font file's folder levels, for GetFolderPath on a tree;
+// GetFolderSpec passes its values in this order.
 std::vector<std::string> VaultPathKeys()
 {
     return {"type", "foundry", "postscript_name", "font_version", "glyphseal"};
@@ -160,13 +160,10 @@ TUInt32 GOrchidraFileVault::GetFolderSpec(EFontType fontType, const std::string&
                                           const std::string& postscriptName, const std::string& fontVersion,
                                           unsigned int glyphSealChecksum, GFileSystemSpec& folder) const
 {
-    GKVTree tree;
-    tree.SetValueForKey(GValue(GetFontTypeFolderName(fontType)), "type");
-    tree.SetValueForKey(GValue(foundry), "foundry");
-    tree.SetValueForKey(GValue(postscriptName), "postscript_name");
-    tree.SetValueForKey(GValue(fontVersion), "font_version");
-    tree.SetValueForKey(GValue(GStringUtils::AsciiStringFromUnsignedNumber(glyphSealChecksum)), "glyphseal");
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetFolderPath(tree, folder));
+    // In the order of VaultPathKeys().
+    const std::vector<std::string> values = {GetFontTypeFolderName(fontType), foundry, postscriptName, fontVersion,
+                                             GStringUtils::AsciiStringFromUnsignedNumber(glyphSealChecksum)};
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetFolderPathForValues(values, folder));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -10,6 +10,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GErrorCodeTable.h"
 #include "GErrorCodeRegistry.h"
 #include "GErrorInfo.h"
 #include "GKVTree.h"
@@ -26,8 +27,8 @@ namespace
 const char* const kThreadName = "Vault Archiver";
 
 // Agent codes that mean it is already going down or cannot be reached.
-const TUInt32 kAgentIFShutdown = 0x0200200D;
-const TUInt32 kIPCClientServiceUnavailable = 0x0300100E;
+const TUInt32 kAgentIFShutdown = FM_REGISTERED_ERROR_CODE(GAgentIF, kShutdown);
+const TUInt32 kIPCClientServiceUnavailable = FM_REGISTERED_ERROR_CODE(GIPCClient, kServiceUnavailable);
 
 // How long StartCore waits for the agent's process to appear.
 const time_t kAgentStartTimeoutSeconds = 60;
@@ -241,7 +242,7 @@ TUInt32 GVaultArchiver::StartCore()
         {
             GLogger::GetSharedInstance().LogWarning(GVaultArchiverLogId(),
                                                     "Timed out waiting for the agent to start back up");
-            CHK_COND(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), true, CoreErrorCodes::kError);
+            CHK_FAIL(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), CoreErrorCodes::kError);
         }
     }
 }

@@ -6,12 +6,11 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFontWorkgroupTableDef.h"
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFileVault.h"
 #include "GOrchidraSettingsTableDefs.h"
-#include "GServerSessionTableDef.h"
-#include "GServerUserTableDef.h"
 #include "GSqliteDatabase.h"
 #include "GUuid.h"
 #include "GVaultArchiverInternal.h"

@@ -322,7 +322,7 @@ TUInt32 GVaultArchiver::CheckDatabaseSchemaObjects(boost::shared_ptr<GSqliteData
         GLogger::GetSharedInstance().LogError(GVaultArchiverLogId(),
                                               "No schema description for database version %u in this build",
                                               schemaVersion);
-        CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), true, kIncompatibleDatabase);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), kIncompatibleDatabase);
     }
 
     GSqliteDatabase expected(boost::shared_ptr<GSqliteSchemaDef>(new GOrchidraSchemaDef()));
@@ -354,7 +354,7 @@ TUInt32 GVaultArchiver::CheckDatabaseSchemaObjects(boost::shared_ptr<GSqliteData
                 break;
             }
         }
-        CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), true, kInvalidDatabase);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), kInvalidDatabase);
     }
     return CoreErrorCodes::kSuccess;
 }
@@ -457,7 +457,7 @@ TUInt32 GVaultArchiver::CheckRestoredAssetPaths()
         GLogger::GetSharedInstance().LogError(GVaultArchiverLogId(),
                                               "Archived asset file %s points outside the restored vault",
                                               CellText(rs, row, 0).c_str());
-        CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), true, kInvalidDatabase);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), kInvalidDatabase);
     }
     return CoreErrorCodes::kSuccess;
 }

@@ -17,6 +17,7 @@
 
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
+#include "FmTestWait.h"
 #include "GFileSystem.h"
 #include "GOrchidraConfig.h"
 #include "GProcessInfo.h"
@@ -113,18 +114,6 @@ void InstallStandInAgent()
     {
         ASSERT_EQ(EEXIST, errno);
     }
-}
-
-template <typename Predicate>
-bool WaitFor(Predicate predicate)
-{
-    for (int i = 0; i < 200; ++i)
-    {
-        if (predicate())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
 }
 
 std::string ReadWholeFile(const std::string& path)
@@ -241,10 +230,10 @@ TEST(GOrchidraConfigAgentTest, StartsAndStopsTheAgent)
     ASSERT_FALSE(running);
 
     ASSERT_EQ(0u, C::LaunchCoreAgentProcess(std::vector<std::string>()));
-    ASSERT_TRUE(WaitFor([] {
+    ASSERT_TRUE(EventuallyTrue([] {
         bool isRunning = false;
         return C::GetIsCoreAgentProcessRunning(isRunning) == 0 && isRunning;
-    }));
+    }, 10000));
     TUInt32 pid = 0;
     ASSERT_EQ(0u, C::OSGetRunningAgentProcessID("Typewarden", pid));
     EXPECT_NE(static_cast<TUInt32>(::getpid()), pid);
@@ -270,10 +259,10 @@ TEST(GOrchidraConfigAgentTest, StartsAndStopsTheAgent)
     EXPECT_FALSE(isWrong);
 
     ASSERT_EQ(0, ::kill(static_cast<pid_t>(pid), SIGTERM));
-    ASSERT_TRUE(WaitFor([] {
+    ASSERT_TRUE(EventuallyTrue([] {
         bool stillRunning = true;
         return C::GetIsCoreAgentProcessRunning(stillRunning) == 0 && !stillRunning;
-    }));
+    }, 10000));
     TUInt32 none = 0;
     EXPECT_EQ(CoreErrorCodes::kNotFound, C::OSGetRunningAgentProcessID("Typewarden", none));
 }
@@ -286,10 +275,10 @@ TEST(GOrchidraConfigAgentTest, NeverLaunchesBesideAnAgentOfAnotherMode)
     InstallFakeLink("clientserver");
     ASSERT_EQ(0u, C::SetProductMode(C::eClientServer, true));
     ASSERT_EQ(0u, C::LaunchCoreAgentProcess(std::vector<std::string>()));
-    ASSERT_TRUE(WaitFor([] {
+    ASSERT_TRUE(EventuallyTrue([] {
         bool isRunning = false;
         return C::GetIsCoreAgentProcessRunning(isRunning) == 0 && isRunning;
-    }));
+    }, 10000));
     TUInt32 pid = 0;
     ASSERT_EQ(0u, C::OSGetRunningAgentProcessID("Typewarden", pid));
 
@@ -306,10 +295,10 @@ TEST(GOrchidraConfigAgentTest, NeverLaunchesBesideAnAgentOfAnotherMode)
     EXPECT_EQ(C::eClientServer, resolved);
 
     ASSERT_EQ(0, ::kill(static_cast<pid_t>(pid), SIGTERM));
-    ASSERT_TRUE(WaitFor([] {
+    ASSERT_TRUE(EventuallyTrue([] {
         TUInt32 none = 0;
         return C::OSGetRunningAgentProcessID("Typewarden", none) != 0;
-    }));
+    }, 10000));
     C::SetProductMode(C::eStandalone, true);
 }
 

@@ -6,14 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <thread>
 
 #include "GAgentConstants.h"
 #include "GAgentIF.h"
 #include "GFakeAgent.h"
+#include "FmTestWait.h"
 #include "GIPCSettings.h"
 
 class AgentLinkTest : public ::testing::Test
@@ -49,16 +47,3 @@ protected:
 private:
     SIPCSettings mSavedSettings;
 };
-
-// True once the predicate holds, polling for up to timeoutMS.
-inline bool WaitUntil(const std::function<bool()>& predicate, int timeoutMS = 10000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMS);
-    while (!predicate())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}

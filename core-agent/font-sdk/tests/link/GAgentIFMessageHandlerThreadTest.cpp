@@ -95,7 +95,7 @@ TEST_F(AgentLinkTest, NotificationsAreSubscribedAndMatchedLowerCased)
     const GKVTree second = Value("2");
     EXPECT_EQ(1u, mAgent.PostNotification("notification.DATA-changed", &first));
     EXPECT_EQ(1u, mAgent.PostNotification("notification.data-changed", &second));
-    ASSERT_TRUE(WaitUntil([&] { return log.Get().size() == 2; }));
+    ASSERT_TRUE(EventuallyTrue([&] { return log.Get().size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"h:1", "h:2"}), log.Get());
 }
 
@@ -112,14 +112,14 @@ TEST_F(AgentLinkTest, AHandlerReturningTrueStopsTheLaterOnes)
     ASSERT_EQ(0u, link->RegisterNotificationHandler(later));
     const GKVTree data = Value("x");
     EXPECT_EQ(1u, mAgent.PostNotification("n.stop", &data));
-    ASSERT_TRUE(WaitUntil([&] { return capture.CountContaining("stopped subsquent handlers") == 1; }));
+    ASSERT_TRUE(EventuallyTrue([&] { return capture.CountContaining("stopped subsquent handlers") == 1; }));
     EXPECT_EQ(std::vector<std::string>{"first:x"}, log.Get());
 
     // A shutdown handler that stops dispatch keeps the link up.
     const THandlerPtr keepAlive(new GLoggingHandler("notification.shutdown", "shutdown", log, true));
     ASSERT_EQ(0u, link->RegisterNotificationHandler(keepAlive));
     EXPECT_EQ(1u, mAgent.PostNotification("notification.shutdown", nullptr));
-    ASSERT_TRUE(WaitUntil([&] { return log.Get().size() == 2; }));
+    ASSERT_TRUE(EventuallyTrue([&] { return log.Get().size() == 2; }));
     EXPECT_FALSE(link->IsShutdown());
     GKVMessage handshake;
     handshake.SetMessageAction("handshake");
@@ -141,7 +141,7 @@ TEST_F(AgentLinkTest, TheAgentHearsOfTheFirstAndLastHandlerOfAName)
     ASSERT_EQ(0u, link->RegisterNotificationHandler(b));
     EXPECT_EQ(3u, CountNames(mAgent, "registerForNotifications", "n.shared"));
     EXPECT_EQ(1u, mAgent.PostNotification("n.shared", nullptr));
-    ASSERT_TRUE(WaitUntil([&] { return log.Get().size() == 2; }));
+    ASSERT_TRUE(EventuallyTrue([&] { return log.Get().size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"a", "b"}), log.Get());
 
     // Removing one of two sends nothing; removing the last unsubscribes.
@@ -203,7 +203,7 @@ TEST_F(AgentLinkTest, HandlersMayUnregisterDuringTheirOwnDispatch)
         otherCode = raw->UnregisterNotificationHandler(second);
     };
     EXPECT_EQ(1u, mAgent.PostNotification("n.walk", nullptr));
-    ASSERT_TRUE(WaitUntil([&] { return log.Get().size() == 2; }));
+    ASSERT_TRUE(EventuallyTrue([&] { return log.Get().size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"first", "third"}), log.Get());
     EXPECT_EQ(0u, selfCode.load());
     EXPECT_EQ(0u, otherCode.load());
@@ -215,7 +215,7 @@ TEST_F(AgentLinkTest, HandlersMayUnregisterDuringTheirOwnDispatch)
     const THandlerPtr added(new GLoggingHandler("n.added", "added", log));
     third->mDuringCall = [&, raw] { registerCode = raw->RegisterNotificationHandler(added); };
     EXPECT_EQ(1u, mAgent.PostNotification("n.walk", nullptr));
-    ASSERT_TRUE(WaitUntil([&] { return log.Get().size() == 3; }));
+    ASSERT_TRUE(EventuallyTrue([&] { return log.Get().size() == 3; }));
     EXPECT_EQ(CoreErrorCodes::kError, registerCode.load());
     third->mDuringCall = nullptr;
     EXPECT_EQ(0u, link->UnregisterNotificationHandler(added));
@@ -232,7 +232,7 @@ TEST_F(AgentLinkTest, MessagesNobodyWaitsForAreLoggedAndDropped)
     stray.SetMessageID("NOBODY-WAITS");
     ASSERT_EQ(0u, mAgent.SendToClient(link->GetIPCImpl()->GetIdentifier(), stray));
     ASSERT_EQ(0u, mAgent.SendBytesToClient(link->GetIPCImpl()->GetIdentifier(), "<not a kvtree"));
-    ASSERT_TRUE(WaitUntil([&] { return capture.CountContaining("Failed to convert incoming data to KVMessage") == 1; }));
+    ASSERT_TRUE(EventuallyTrue([&] { return capture.CountContaining("Failed to convert incoming data to KVMessage") == 1; }));
     EXPECT_EQ(1u, capture.CountContaining("Received message not handled by reply handler for msgID=NOBODY-WAITS"));
     EXPECT_EQ(1u, capture.CountContaining(
                       "No handlers for notification 'success.ok' received from Core for msgid=NOBODY-WAITS"));

@@ -56,7 +56,7 @@ public:
     }
     bool WaitFinished()
     {
-        return WaitUntil([this] {
+        return EventuallyTrue([this] {
             const std::vector<std::string> events = Events();
             return !events.empty() && events.back().rfind("finished:", 0) == 0;
         });
@@ -86,6 +86,19 @@ GKVMessage Request(const std::string& action)
 std::string ProgressName(const std::string& taskID)
 {
     return GStringUtils::OSToLowerCase(GAgentIFTaskProxy::GetNotificationNameForTaskID(taskID));
+}
+
+// Sends a "replicate" task that the agent holds unanswered.
+::testing::AssertionResult StartHeldTask(GFakeAgent& agent, GAgentIF& link, const TRecordingPtr& client,
+                                         GKVMessage& request)
+{
+    agent.Hold("replicate");
+    request = Request("replicate");
+    if (link.SendTaskMessage(request, client) != 0)
+        return ::testing::AssertionFailure() << "task not sent";
+    if (!agent.WaitForHeld("replicate", 1, 5000))
+        return ::testing::AssertionFailure() << "task not received";
+    return ::testing::AssertionSuccess();
 }
 
 class GOtherHandler : public GAgentIFNotificationHandler
@@ -141,7 +154,7 @@ TEST_F(AgentLinkTest, TaskProgressAndResultTravelTheChainInOrder)
     EXPECT_EQ(3u, added);
 
     // The progress name is given back; later items reach nobody.
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(EventuallyTrue([&] {
         return mAgent.GetSubscriptions(link->GetIPCImpl()->GetIdentifier()).count(ProgressName(clientTaskID)) == 0;
     }));
     EXPECT_EQ(0u, mAgent.PostTaskProgress(clientTaskID, "started", nullptr));
@@ -178,11 +191,9 @@ TEST_F(AgentLinkTest, StoppingATaskSendsStopTaskOnce)
 {
     std::unique_ptr<GAgentIF> link = MakeLink();
     ASSERT_TRUE(link);
-    mAgent.Hold("replicate");
     const TRecordingPtr client = boost::make_shared<GRecordingProxy>();
-    GKVMessage request = Request("replicate");
-    ASSERT_EQ(0u, link->SendTaskMessage(request, client));
-    ASSERT_TRUE(mAgent.WaitForHeld("replicate", 1, 5000));
+    GKVMessage request;
+    ASSERT_TRUE(StartHeldTask(mAgent, *link, client, request));
 
     // The stop travels from the client's proxy to the link's.
     EXPECT_EQ(0u, client->StopTask());
@@ -262,11 +273,9 @@ TEST_F(AgentLinkTest, TasksEndWhenTheAgentOrTheLinkGoes)
         SCOPED_TRACE(c.what);
         std::unique_ptr<GAgentIF> link = MakeLink();
         ASSERT_TRUE(link);
-        mAgent.Hold("replicate");
         const TRecordingPtr client = boost::make_shared<GRecordingProxy>();
-        GKVMessage request = Request("replicate");
-        ASSERT_EQ(0u, link->SendTaskMessage(request, client));
-        ASSERT_TRUE(mAgent.WaitForHeld("replicate", 1, 5000));
+        GKVMessage request;
+        ASSERT_TRUE(StartHeldTask(mAgent, *link, client, request));
         if (c.agentShutsDown)
             EXPECT_EQ(1u, mAgent.PostNotification("notification.shutdown", nullptr));
         else

@@ -19,11 +19,6 @@ namespace
 {
 typedef std::chrono::steady_clock TClock;
 
-double SecondsSince(TClock::time_point start)
-{
-    return std::chrono::duration<double>(TClock::now() - start).count();
-}
-
 GKVMessage Request(const std::string& action)
 {
     GKVMessage request;
@@ -223,7 +218,7 @@ TEST_F(AgentLinkTest, HandlersCannotWaitForRepliesButMaySendAsynchronously)
     const boost::shared_ptr<GSendingHandler> handler(new GSendingHandler(*link));
     ASSERT_EQ(0u, link->RegisterNotificationHandler(handler));
     EXPECT_EQ(1u, mAgent.PostNotification("notification.test", nullptr));
-    ASSERT_TRUE(WaitUntil([&] { return handler->mDone.load(); }));
+    ASSERT_TRUE(EventuallyTrue([&] { return handler->mDone.load(); }));
     EXPECT_EQ(CoreErrorCodes::kError, handler->mSyncCode.load());
     EXPECT_EQ(0u, handler->mAsyncCode.load());
     EXPECT_TRUE(mAgent.WaitForAction("handshake", 1, 5000));
@@ -264,8 +259,8 @@ TEST_F(AgentLinkTest, LateRepliesAfterATimeOutReachNobody)
     for (unsigned int i = 0; i < 60; ++i)
     {
         GKVMessage racing = Request("racing");
-        racing.SetMessageDataValue("delay", GValue(2000u + (i % 6) * 1000u));
-        const TUInt32 err = link->SendMessage(racing, reply, 4);
+        racing.SetMessageDataValue("delay", GValue((i % 8) * 700u));
+        const TUInt32 err = link->SendMessage(racing, reply, 3);
         if (err == 0)
         {
             ++answered;
@@ -277,6 +272,8 @@ TEST_F(AgentLinkTest, LateRepliesAfterATimeOutReachNobody)
             EXPECT_EQ(GIPCClient::kReplyTimeout, err);
             EXPECT_EQ(reply.begin(), reply.end());
         }
+        // Late replies land now while idle, now during the next wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(i % 5));
     }
     EXPECT_EQ(60, answered + timedOut);
     GKVMessage last = Request("echo");
@@ -332,7 +329,7 @@ TEST_F(AgentLinkTest, ShutdownNotificationReleasesWaitersAndEndsTheLink)
     EXPECT_EQ(CoreErrorCodes::kNotFound, link->UnregisterNotificationHandler(dropped));
     // The receive thread goes on delivering to the handlers it has.
     EXPECT_EQ(1u, mAgent.PostNotification("notification.later", nullptr));
-    EXPECT_TRUE(WaitUntil([&] { return later->mCalls.load() == 1; }));
+    EXPECT_TRUE(EventuallyTrue([&] { return later->mCalls.load() == 1; }));
     EXPECT_EQ(0, dropped->mCalls.load());
 
     // A shut-down link leaves without unsubscribing.
@@ -373,7 +370,7 @@ TEST_F(AgentLinkTest, DeadAgentReleasesEveryWaiter)
             waiter.join();
         // Well before four empty waits of 5 s and a ping: at once after a
         // crash, within one ping's look for the name after a clean exit.
-        EXPECT_LT(SecondsSince(start), crash ? 3.0 : 8.0);
+        EXPECT_LT(MsSince(start), crash ? 3000 : 8000);
         for (TUInt32 code : codes)
             EXPECT_EQ(GAgentIF::kShutdown, code);
         EXPECT_TRUE(link->IsShutdown());
@@ -395,7 +392,7 @@ TEST_F(AgentLinkTest, DestroyingTheLinkAnswersPendingRequestsAtOnce)
 
     const TClock::time_point start = TClock::now();
     link.reset();
-    EXPECT_LT(SecondsSince(start), 2.0);
+    EXPECT_LT(MsSince(start), 2000);
     EXPECT_EQ(std::vector<std::string>{"fault.error.GAgentIF::kAgentIFDestroyed"}, handler->Actions());
     ASSERT_TRUE(mAgent.WaitForAction("unregisterForNotifications", 1, 5000));
     std::vector<std::string> names;
@@ -409,7 +406,7 @@ TEST_F(AgentLinkTest, DestroyingTheLinkAnswersPendingRequestsAtOnce)
     {
         GAgentIF unused;
     }
-    EXPECT_LT(SecondsSince(fresh), 1.0);
+    EXPECT_LT(MsSince(fresh), 1000);
     EXPECT_TRUE(mAgent.GetReceived().empty());
 }
 
@@ -430,7 +427,7 @@ TEST_F(AgentLinkTest, ASecondRequestUnderAnIdTakesItsReply)
     GKVMessage held;
     ASSERT_TRUE(mAgent.TakeHeld("slow", held));
     ASSERT_EQ(0u, mAgent.SendReply(GKVReplyMessage(held, "success.ok")));
-    ASSERT_TRUE(WaitUntil([&] { return second->Actions().size() == 1; }));
+    ASSERT_TRUE(EventuallyTrue([&] { return second->Actions().size() == 1; }));
     // One registration, one reply: the same id answered again reaches nobody.
     ASSERT_TRUE(mAgent.TakeHeld("slow", held));
     ASSERT_EQ(0u, mAgent.SendReply(GKVReplyMessage(held, "success.ok")));

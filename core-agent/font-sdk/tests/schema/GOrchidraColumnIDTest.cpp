@@ -98,9 +98,15 @@ TEST(GFontManagerConstantsTest, FontTypeTexts)
                                           "PostScript - MM", "OCF",        "CID",
                                           "TrueType Collection"};
     for (int t = 0; t <= 9; ++t)
+    {
         EXPECT_EQ(kTexts[t], GFontManagerConstants::GetStringForFontType(static_cast<EFontType>(t)));
+        EXPECT_EQ(t, GFontManagerConstants::GetFontTypeForString(kTexts[t]));
+    }
     EXPECT_EQ("Invalid", GFontManagerConstants::GetStringForFontType(kFontType_Invalid));
     EXPECT_EQ("Invalid", GFontManagerConstants::GetStringForFontType(static_cast<EFontType>(10)));
+    // Words are matched exactly.
+    for (const char* other : {"Invalid", "truetype", "OpenType-TT", " CID", ""})
+        EXPECT_EQ(kFontType_Invalid, GFontManagerConstants::GetFontTypeForString(other)) << other;
 }
 
 TEST(GFontFaceTableDefTest, LocationAndPlatformTextsRoundTrip)

@@ -9,6 +9,8 @@
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
 #include "GFileSystem.h"
+#include "GKVTree.h"
+#include "GValue.h"
 
 namespace
 {
@@ -64,6 +66,23 @@ TEST(GOrchidraFileVaultTest, CreatesRootAndComputesTheLayout)
     EXPECT_EQ(root + "/OTPS/Sample-Bold/5.00/1234", folder.GetFullPath());
     ASSERT_EQ(0u, vault.GetFolderSpec(static_cast<EFontType>(42), "F", "P", "1", 1, folder));
     EXPECT_EQ(root + "/Invalid/F/P/1/1", folder.GetFullPath());
+}
+
+TEST(GOrchidraFileVaultTest, FontFolderMatchesTheFolderOfItsKeyValueTree)
+{
+    GOrchidraFileVault vault(Spec(FmTestMakeTempFolder("v") + "/vault"));
+    GKVTree tree;
+    tree.SetValueForKey(GValue(std::string("OTTT")), "type");
+    tree.SetValueForKey(GValue(std::string("Foundry:One")), "foundry");
+    tree.SetValueForKey(GValue(std::string("Sample-Italic")), "postscript_name");
+    tree.SetValueForKey(GValue(std::string("2.5")), "font_version");
+    tree.SetValueForKey(GValue(std::string("77")), "glyphseal");
+    GFileSystemSpec fromTree;
+    ASSERT_EQ(0u, vault.GetFolderPath(tree, fromTree));
+    GFileSystemSpec typed;
+    ASSERT_EQ(0u, vault.GetFolderSpec(kFontType_OpenTypeTrueType, "Foundry:One", "Sample-Italic", "2.5", 77, typed));
+    EXPECT_EQ(fromTree, typed);
+    EXPECT_EQ(vault.GetRoot().GetFullPath() + "/OTTT/Foundry_One/Sample-Italic/2.5/77", typed.GetFullPath());
 }
 
 TEST(GOrchidraFileVaultTest, CopiesAndMovesFilesIn)

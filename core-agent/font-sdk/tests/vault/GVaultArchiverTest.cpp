@@ -15,6 +15,7 @@
 
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
+#include "FmTestWait.h"
 #include "GErrorInfo.h"
 #include "GFileSystem.h"
 #include "GOrchidraConfig.h"
@@ -551,9 +552,7 @@ TEST_F(GVaultArchiverTest, AsynchronousArchiveReportsItsOutcomeThroughTheProxy)
     boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
     archiver.SetTaskProxy(proxy);
     EXPECT_EQ(0u, archiver.ArchiveVault(true));
-    for (int i = 0; i < 1000 && !proxy->mFinished; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(proxy->mFinished);
+    ASSERT_TRUE(EventuallyTrue([&] { return proxy->mFinished.load(); }, 10000));
     EXPECT_EQ("finished success.ok", proxy->mEvents.back());
     EXPECT_EQ(0, archiver.mStarts);
     EXPECT_TRUE(GFileSystem::OSDoesFileExist(mZip));

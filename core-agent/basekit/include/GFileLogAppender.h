@@ -1,0 +1,46 @@
+#pragma once
+
+// GFileLogAppender: the log appender that writes a rolling file. It belongs
+// to the files layer; the logger (GLogger.h) knows it only as a GLogAppender.
+// Log runs under the logger's appender lock, so one appender sees one line
+// at a time whichever thread logs; the other calls belong to the owner's
+// thread, before it installs the appender.
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "GFileSystemSpec.h"
+#include "GLogger.h"
+#include "GTypes.h"
+
+// Appends lines to a file that rolls over by size: when a line would take the
+// file past maxBytes, the file becomes backup 1 (debug.log -> debug1.log),
+// older backups move up one number and the oldest beyond numBackups goes.
+// The file is opened on the first line; an existing file is continued and
+// counted against the limit. Failures lose the line and are retried with the
+// next one.
+class GFileLogAppender : public GLogAppender
+{
+public:
+    GFileLogAppender(const GFileSystemSpec& logFileSpec, TUInt64 maxBytes, TUInt32 numBackups);
+    ~GFileLogAppender() override;
+
+    void Log(const std::string& logMessage) override;
+
+    // Opens the file if needed and rolls over when byteCount more bytes
+    // would pass the limit. Returns 0 or the open failure's code.
+    TUInt32 PrepareForBytes(TUInt64 byteCount);
+    // Opens the file for appending. Returns 0, CoreErrorCodes::kNullPointer
+    // or CoreErrorCodes::kError (then no file is kept).
+    TUInt32 OSInitLogFile();
+
+    // The file's name with k inserted before its last '.' (or at the end).
+    static GFileSystemSpec GetNumberedFileSpec(const GFileSystemSpec& fileSpec, TUInt32 k);
+
+private:
+    GFileSystemSpec mLogFileSpec;
+    TUInt64 mMaxBytes;
+    TUInt32 mNumBackups;
+    std::unique_ptr<std::ofstream> mLogFile;
+    TUInt64 mBytesWritten;
+};

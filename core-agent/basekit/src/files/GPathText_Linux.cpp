@@ -1,0 +1,111 @@
+// Linux path texts: "/" separated, "~" from $HOME or the password database,
+// names outside UTF-8 read as Mac OS Roman.
+
+#include "GPathText.h"
+
+#include <climits>
+#include <cstdlib>
+#include <iconv.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GErrorCodeTable.h"
+#include "GUnicodeCodec.h"
+
+namespace {
+
+const char* const kLogID = "FileSystem";
+// GFileSystem's code, by its registered name: this unit does not depend on GFileSystem.
+constexpr TUInt32 kInvalidCharacter =
+    FM_REGISTERED_ERROR_CODE(GFileSystem, kInvalidCharacterForFileSystemRepresentation);
+
+bool MacRomanToUTF8(const std::string& in, std::string& out)
+{
+    iconv_t cd = ::iconv_open("UTF-8", "MACINTOSH");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::string result(in.size() * 4 + 4, '\0');
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = result.data();
+    size_t dstLeft = result.size();
+    const size_t rc = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    ::iconv_close(cd);
+    if (rc == static_cast<size_t>(-1) || srcLeft != 0)
+        return false;
+    result.resize(result.size() - dstLeft);
+    out.swap(result);
+    return true;
+}
+
+std::string HomeOf(const std::string& user)
+{
+    if (user.empty()) {
+        const char* home = std::getenv("HOME");
+        if (home != nullptr && *home != '\0')
+            return home;
+    }
+    std::vector<char> buf(16384);
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    const int rc = user.empty() ? ::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found)
+                                : ::getpwnam_r(user.c_str(), &pw, buf.data(), buf.size(), &found);
+    if (rc != 0 || found == nullptr || found->pw_dir == nullptr)
+        return std::string();
+    return found->pw_dir;
+}
+
+} // namespace
+
+bool GPathText::IsPartialPath(const std::string& strPath)
+{
+    return strPath.empty() || strPath[0] != '/';
+}
+
+bool GPathText::MakeValidFullPath(std::string& strPath)
+{
+    if (strPath.empty() || strPath[0] != '/')
+        return false;
+    if (strPath == "/")
+        return true;
+    const size_t last = strPath.find_last_not_of('/');
+    strPath = (last == std::string::npos) ? std::string("/") : strPath.substr(0, last + 1);
+    return true;
+}
+
+TUInt32 GPathText::ExpandPath(std::string& strPath)
+{
+    if (strPath.empty())
+        return 0;
+    std::string text = strPath;
+    if (!GUnicodeCodec::IsValidUTF8(text.data(), text.size())) {
+        GLogger::GetSharedInstance().LogWarning(kLogID, "GFileSystem::OSExpandPath(), called with invalid UTF8 Path. "
+                                                        "Attempting convserion with other encodings.");
+        const bool err = !MacRomanToUTF8(strPath, text);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, err, kInvalidCharacter);
+    }
+    if (text[0] == '~') {
+        const size_t slash = text.find('/');
+        const std::string user = text.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+        const std::string home = HomeOf(user);
+        // An unknown user leaves the text as it is, like the shell.
+        if (!home.empty())
+            text = home + (slash == std::string::npos ? std::string() : text.substr(slash));
+    }
+    strPath = text;
+    return 0;
+}
+
+std::string GPathText::GetCWD()
+{
+    std::string curPath(PATH_MAX, '\0');
+    if (NULL == getcwd(&curPath[0], PATH_MAX)) {
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+        return std::string();
+    }
+    return curPath.c_str();
+}

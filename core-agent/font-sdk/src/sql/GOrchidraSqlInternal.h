@@ -1,0 +1,166 @@
+#pragma once
+
+// What the source files of GOrchidraSql share: the log identifier, the
+// connection check, the one-row rule, the check of caller-given table and
+// column names against the schema, date texts, and the helpers that
+// operations of several subjects call (attribute values, lookups, relation
+// tombstones). Private to the sql layer.
+//
+// Statement texts are built from schema names only; values go in bound
+// ("?1", "?2", ...) or as quoted literals (GSqliteDatabase::EscapeString,
+// SequenceToInOperatorSql with quoting); ids are written as decimals.
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GDateTime.h"
+#include "GLogger.h"
+#include "GOrchidraSql.h"
+#include "GScopedSqliteTransaction.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteTableDef.h"
+#include "GUuid.h"
+
+class GSqliteResultset;
+
+namespace OrchidraSql
+{
+typedef GOrchidraSql::TDatabasePtr TDatabasePtr;
+
+// Every failure of the SQL operations is logged under this identifier.
+extern const char* const kLogId;  // "Database"
+inline constexpr GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
+inline constexpr GLogger::LoggingLevel kInfo = GLogger::kLoggingLevel_Info;
+inline constexpr GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
+inline constexpr GLogger::LoggingLevel kQuiet = GLogger::kLoggingLevel_None;
+inline constexpr GScopedSqliteTransaction::EChangeRecordingMode kInheritOrDontRecord =
+    GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord;
+
+// "id", the primary key of every primary-key table.
+inline const std::string& PK()
+{
+    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
+}
+
+// "<table>.<column>".
+inline std::string Qualified(const std::string& strTableName, const std::string& strColumnName)
+{
+    return GSqliteDatabase::GenerateFullColumnName(std::string(), strTableName, strColumnName);
+}
+
+// The decimal text of an enumeration value (a library or set type).
+inline std::string EnumText(int value)
+{
+    return std::to_string(value);
+}
+
+// kInvalidParam (logged) unless the current schema defines the table and
+// each of the columns. Names that callers pass in go through this before
+// they reach a statement text.
+TUInt32 CheckSchemaNames(const std::string& strTable, std::initializer_list<std::string> columns);
+// The same question without a log line.
+bool SchemaHasColumns(const std::string& strTable, std::initializer_list<std::string> columns);
+
+// ISO 8601 with time and milliseconds, the form every date column holds.
+std::string DateText(const GDateTime& date);
+// The given date, or `now` when it is the empty date.
+const GDateTime& DateOrNow(const GDateTime& date, const GDateTime& now);
+
+// Decimal IN lists of ids and of enumeration values, and quoted IN lists
+// of UUID texts.
+std::string IdInList(const std::vector<TUInt32>& ids);
+std::string IntInList(const std::vector<int>& values);
+std::string UuidInList(const std::vector<GUuid>& uuids);
+
+// ---- Activation (GOrchidraSqlActivation.cpp) ----
+
+// The user whose activation rows an operation for the caller reads and
+// writes: the logged-in user in the client modes (no user without a
+// session), no user in standalone mode, whatever session a cloud account
+// keeps there.
+TUInt32 GetActivationUserID(TDatabasePtr& db, TUInt32& userID);
+
+// ---- Attribute values (GOrchidraSqlAttributes.cpp) ----
+
+// kInvalidParam (logged) for a value that is blank once whitespace is
+// stripped; the value itself is stored unchanged by the callers.
+TUInt32 ValidateAttributeName(const std::string& value);
+
+// The plain INSERT OR IGNORE of one value row; a row of the same value and
+// server stays as it is.
+TUInt32 SetAttribute(TDatabasePtr& db, const std::string& strTable, const std::string& strValueColumn,
+                     const GUuid& uuid, const std::string& value, bool bWriteLockedColumn,
+                     bool bLocked, bool bUploaded, const GDateTime& date);
+
+// ---- Attribute lookups (GOrchidraSqlAttributeLookups.cpp) ----
+
+// The id of the one row whose column holds the text: kNotFound (Debug) for
+// none, kFatalError for several; the id is written only for one row.
+TUInt32 GetIDFromUniqueValue(TDatabasePtr& db, const std::string& strTable,
+                             const std::string& strColumn, const std::string& strIdColumn,
+                             const std::string& text, TUInt32& id);
+// The id of the first row whose column holds the value, whatever its
+// server: kNotFound (Info) for none.
+TUInt32 GetAttributeIDForCurrentUser(TDatabasePtr& db, const std::string& strTable,
+                                     const std::string& strColumn, const std::string& strIdColumn,
+                                     const std::string& value, TUInt32& id);
+// The ids of the rows whose value column is in the IN list (SQL text of our
+// own making); the vector form empties the output first.
+TUInt32 GetIDsForValues(TDatabasePtr& db, const std::string& strTable,
+                        const std::string& strValueColumn, const std::string& strIdColumn,
+                        const std::string& strInList, std::vector<TUInt32>& ids);
+TUInt32 GetIDsForValues(TDatabasePtr& db, const std::string& strTable,
+                        const std::string& strValueColumn, const std::string& strIdColumn,
+                        const std::string& strInList, GSqliteResultset& rs);
+
+// ---- Relation tombstones (GOrchidraSqlAttributeLinks.cpp, GOrchidraSqlSync.cpp) ----
+
+// Deletes the tombstones of one font identifier for the listed attribute
+// UUIDs; an empty list deletes nothing.
+TUInt32 RemoveDeletedAttributeRelations(TDatabasePtr& db, const std::string& fontIdentifier,
+                                        const std::vector<GUuid>& uuids,
+                                        const std::string& strTable,
+                                        const std::string& strFontIdentifierColumn,
+                                        const std::string& strUuidColumn);
+
+// Clears the tombstones of the faces' relations to the attributes of the
+// UUIDs (the faces without a font identifier have none).
+TUInt32 RemoveTombstonesOfFaces(TDatabasePtr& db, const std::vector<TUInt32>& faceIDs,
+                                const std::vector<GUuid>& uuids, const std::string& strTable);
+
+// Records tombstones of the relations between a vault face and the listed
+// attributes that the server knows; any other face records nothing. The
+// face's font identifier is left in fontIdentifier when it has one.
+TUInt32 InsertDeletedAttributeRelations(TDatabasePtr& db, TUInt32 fontID,
+                                        const std::vector<TUInt32>& attributeIDs,
+                                        const GDateTime& date, const std::string& strTombstoneTable,
+                                        const std::string& strAttributeTable,
+                                        const std::string& strFontIdentifierColumn,
+                                        const std::string& strUuidColumn,
+                                        const std::string& strDateColumn,
+                                        std::string& fontIdentifier);
+}  // namespace OrchidraSql
+
+// A missing connection: kInvalidParam, logged, before anything else runs.
+#define CHK_SQL_DB(db)                                                                  \
+    CHK_NULL(GLogger::kLoggingLevel_Error, OrchidraSql::kLogId, (db).get(),             \
+             CoreErrorCodes::kInvalidParam)
+
+// The one-row rule: no row is kNotFound, logged at noRowLevel (None for an
+// absence the caller expects); more than one row is manyCode.
+#define CHK_SQL_ONE_ROW(rs, noRowLevel, manyCode)                                       \
+    do                                                                                  \
+    {                                                                                   \
+        CHK_COND((noRowLevel), OrchidraSql::kLogId, (rs).GetRowCount() == 0,            \
+                 CoreErrorCodes::kNotFound);                                            \
+        CHK_COND(GLogger::kLoggingLevel_Error, OrchidraSql::kLogId, (rs).GetRowCount() > 1, \
+                 (manyCode));                                                           \
+    } while (0)
+
+// A call checked at level Error under the SQL log identifier.
+#define CHK_SQL(call) CHK_ERR(GLogger::kLoggingLevel_Error, OrchidraSql::kLogId, call)
