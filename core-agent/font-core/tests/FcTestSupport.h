@@ -1,8 +1,8 @@
 #pragma once
 
-// Test helpers of the agent shell: waiting for a condition, a gate that
-// holds task bodies, a task whose body the test gives, and a recorder of
-// task notifications.
+// Test helpers of the agent shell: a gate that holds task bodies, a task
+// whose body the test gives, a recorder of task notifications, a small task
+// pool and fast IPC settings.
 
 #include <atomic>
 #include <chrono>
@@ -14,23 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "FmTestWait.h"
 #include "GIPCSettings.h"
 #include "GKVTree.h"
 #include "GTaskHandler.h"
 #include "GTaskManager.h"
-
-// Polls the predicate every 5 ms for at most timeoutMs.
-inline bool EventuallyTrue(const std::function<bool()>& predicate, int timeoutMs = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!predicate())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // Closed until Open; Wait blocks while closed.
 class FcGate

@@ -8,6 +8,7 @@
 #include "GAgentNotificationManager.h"
 #include "GCheck.h"
 #include "GFileSystem.h"
+#include "GFileLogAppender.h"
 #include "GLogger.h"
 #include "GProcessInfo.h"
 #include "GScopedLock.h"
