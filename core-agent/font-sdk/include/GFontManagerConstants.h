@@ -62,4 +62,11 @@ public:
     // included); kFontType_Invalid, logged as an invalid parameter, for any
     // other text.
     static EFontType GetFontTypeForString(const std::string& strType);
+
+    // The request that makes a face's asset files local: "acquireFontFaceAssets"
+    // with the face id under "fontFaceID" and the EAcquireAssetHint under
+    // "hint", both unsigned 32-bit.
+    static std::string GetMessageActionString_acquireFontFaceAssets();
+    static std::string GetMessageDataKeyString_acquireFontFaceAssets_fontFaceID();
+    static std::string GetMessageDataKeyString_acquireFontFaceAssets_hint();
 };

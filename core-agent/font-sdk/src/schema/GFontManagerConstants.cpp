@@ -110,3 +110,18 @@ std::string GFontManagerConstants::GetStringForActivationState(EActivationState 
     CHK_NULL_LOG(GLogger::kLoggingLevel_Error, "Database", word, CoreErrorCodes::kNotFound);
     return word ? word : "";
 }
+
+std::string GFontManagerConstants::GetMessageActionString_acquireFontFaceAssets()
+{
+    return "acquireFontFaceAssets";
+}
+
+std::string GFontManagerConstants::GetMessageDataKeyString_acquireFontFaceAssets_fontFaceID()
+{
+    return "fontFaceID";
+}
+
+std::string GFontManagerConstants::GetMessageDataKeyString_acquireFontFaceAssets_hint()
+{
+    return "hint";
+}
