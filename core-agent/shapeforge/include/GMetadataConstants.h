@@ -15,13 +15,9 @@ class GMetadataConstants
 public:
     GMetadataConstants() = delete;
 
-#define FM_METADATA_STYLE(getter, text) static const std::string& getter();
-#define FM_METADATA_FOUNDRY(getter, text) static const std::string& getter();
-#define FM_METADATA_CLASSIFICATION(getter, text) static const std::string& getter();
+#define FM_METADATA_NAME(kind, getter, text) static const std::string& getter();
 #include "GMetadataConstants.def"
-#undef FM_METADATA_STYLE
-#undef FM_METADATA_FOUNDRY
-#undef FM_METADATA_CLASSIFICATION
+#undef FM_METADATA_NAME
 
     static std::vector<std::string> GetStyles();
     static std::vector<std::string> GetFoundries();

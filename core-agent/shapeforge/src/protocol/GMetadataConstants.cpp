@@ -1,59 +1,48 @@
 #include "GMetadataConstants.h"
 
-#define FM_METADATA_NAME_(getter, text)              \
+#define FM_METADATA_NAME(kind, getter, text)         \
     const std::string& GMetadataConstants::getter()  \
     {                                                \
         static const std::string kText(text);        \
         return kText;                                \
     }
-#define FM_METADATA_STYLE(getter, text) FM_METADATA_NAME_(getter, text)
-#define FM_METADATA_FOUNDRY(getter, text) FM_METADATA_NAME_(getter, text)
-#define FM_METADATA_CLASSIFICATION(getter, text) FM_METADATA_NAME_(getter, text)
 #include "GMetadataConstants.def"
-#undef FM_METADATA_STYLE
-#undef FM_METADATA_FOUNDRY
-#undef FM_METADATA_CLASSIFICATION
+#undef FM_METADATA_NAME
 
-#define FM_METADATA_IGNORE_(getter, text)
-#define FM_METADATA_APPEND_(getter, text) names.push_back(getter());
+namespace
+{
+enum EKind
+{
+    kStyle,
+    kFoundry,
+    kClassification
+};
+
+std::vector<std::string> NamesOfKind(EKind wanted)
+{
+    std::vector<std::string> names;
+#define FM_METADATA_NAME(kind, getter, text) \
+    if (kind == wanted)                      \
+        names.push_back(GMetadataConstants::getter());
+#include "GMetadataConstants.def"
+#undef FM_METADATA_NAME
+    return names;
+}
+}  // namespace
 
 std::vector<std::string> GMetadataConstants::GetStyles()
 {
-    std::vector<std::string> names;
-#define FM_METADATA_STYLE FM_METADATA_APPEND_
-#define FM_METADATA_FOUNDRY FM_METADATA_IGNORE_
-#define FM_METADATA_CLASSIFICATION FM_METADATA_IGNORE_
-#include "GMetadataConstants.def"
-#undef FM_METADATA_STYLE
-#undef FM_METADATA_FOUNDRY
-#undef FM_METADATA_CLASSIFICATION
-    return names;
+    return NamesOfKind(kStyle);
 }
 
 std::vector<std::string> GMetadataConstants::GetFoundries()
 {
-    std::vector<std::string> names;
-#define FM_METADATA_STYLE FM_METADATA_IGNORE_
-#define FM_METADATA_FOUNDRY FM_METADATA_APPEND_
-#define FM_METADATA_CLASSIFICATION FM_METADATA_IGNORE_
-#include "GMetadataConstants.def"
-#undef FM_METADATA_STYLE
-#undef FM_METADATA_FOUNDRY
-#undef FM_METADATA_CLASSIFICATION
-    return names;
+    return NamesOfKind(kFoundry);
 }
 
 std::vector<std::string> GMetadataConstants::GetClassifications()
 {
-    std::vector<std::string> names;
-#define FM_METADATA_STYLE FM_METADATA_IGNORE_
-#define FM_METADATA_FOUNDRY FM_METADATA_IGNORE_
-#define FM_METADATA_CLASSIFICATION FM_METADATA_APPEND_
-#include "GMetadataConstants.def"
-#undef FM_METADATA_STYLE
-#undef FM_METADATA_FOUNDRY
-#undef FM_METADATA_CLASSIFICATION
-    return names;
+    return NamesOfKind(kClassification);
 }
 
 const std::string& GMetadataConstants::GetTrueTypeFileExtension()
