@@ -7,6 +7,7 @@
 #include "GAgentIPCManager.h"
 #include "GAgentNotificationManager.h"
 #include "GCheck.h"
+#include "GFileLogAppender.h"
 #include "GFileSystem.h"
 #include "GFileLogAppender.h"
 #include "GLogger.h"

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "../../../basekit/tests/GLogCapture.h"
+#include "GLogCapture.h"
 #include "CoreErrorCodes.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
