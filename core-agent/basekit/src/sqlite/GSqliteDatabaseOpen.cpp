@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFileSystem.h"
@@ -59,6 +64,18 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
 
     const bool bIsNew = databasePath == kInMemoryDatabaseName ||
                         !GFileSystem::OSDoesFileExist(GFileSystemSpec(databasePath));
+
+    // Databases hold the user's library, sessions and settings: a new file is
+    // made owner-only before SQLite opens it (its -wal and -shm files take
+    // the database file's mode). Another connection may have made it first.
+    if (bIsNew && databasePath != kInMemoryDatabaseName)
+    {
+        const int fd = ::open(databasePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, fd >= 0 || errno == EEXIST,
+                 kDatabaseOpenFailed);
+        if (fd >= 0)
+            ::close(fd);
+    }
 
     // No busy handler: waiting for locks is the statement retry's job.
     const int rc = sqlite3_open_v2(databasePath.c_str(), &m_pSqliteDb,

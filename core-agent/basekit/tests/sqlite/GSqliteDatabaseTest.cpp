@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -103,6 +105,32 @@ TEST(GSqliteDatabaseTest, OpensFilesCreatesFoldersAndKeepsData)
     // An empty path leaves the open connection alone.
     EXPECT_EQ(CoreErrorCodes::kInvalidParam, again.Open(GFileSystemSpec(), true));
     EXPECT_FALSE(again.IsClosed());
+}
+
+TEST(GSqliteDatabaseTest, NewDatabaseFilesAreOwnerOnlyWhateverTheUmask)
+{
+    const std::string folder = FmTestMakeTempFolder("db");
+    const GFileSystemSpec spec = DbPath(folder, "library.db");
+    const mode_t previous = ::umask(0022);
+    GSqliteDatabase db;
+    const TUInt32 rc = db.Open(spec, false);
+    ::umask(previous);
+    ASSERT_EQ(0u, rc);
+    ASSERT_EQ(0u, db.ExecNonQuery("PRAGMA journal_mode=WAL; CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1);"));
+    for (const std::string suffix : {"", "-wal", "-shm"})
+    {
+        SCOPED_TRACE(suffix);
+        struct stat st;
+        ASSERT_EQ(0, ::stat((spec.GetFullPath() + suffix).c_str(), &st));
+        EXPECT_EQ(0600u, st.st_mode & 0777u);
+    }
+    db.Close();
+    // A file that already exists keeps the mode its owner gave it.
+    ASSERT_EQ(0, ::chmod(spec.GetFullPath().c_str(), 0640));
+    ASSERT_EQ(0u, db.Open(spec, false));
+    struct stat st;
+    ASSERT_EQ(0, ::stat(spec.GetFullPath().c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 0777u);
 }
 
 TEST(GSqliteDatabaseTest, ClosedConnectionRefusesStatements)
