@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "FmBenchSupport.h"
 #include "FmTestSandbox.h"
 #include "GAgentConstants.h"
 #include "GAgentIF.h"
@@ -42,14 +42,6 @@ GKVMessage SmallRequest()
     request.SetMessageDataValue("fontFaceID", GValue(12u));
     request.SetMessageDataValue("hint", GValue(3u));
     return request;
-}
-
-double Percentile(std::vector<double> values, size_t percent)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, values.size() * percent / 100)];
 }
 
 // Answers every message with the same bytes, to the client's receiver.
@@ -181,17 +173,17 @@ void BM_LinkAgainstBareIPC(benchmark::State& state)
             break;
         }
     }
-    const double bareP50 = Percentile(bareUS, 50);
+    const double bareP50 = FmBenchPercentile(bareUS, 50);
     state.counters["bare_p50_us"] = bareP50;
-    state.counters["bare_p99_us"] = Percentile(bareUS, 99);
-    state.counters["link_p50_us"] = Percentile(linkUS, 50);
-    state.counters["link_p99_us"] = Percentile(linkUS, 99);
-    state.counters["link_worker_p50_us"] = Percentile(workerUS, 50);
-    state.counters["link_worker_p99_us"] = Percentile(workerUS, 99);
+    state.counters["bare_p99_us"] = FmBenchPercentile(bareUS, 99);
+    state.counters["link_p50_us"] = FmBenchPercentile(linkUS, 50);
+    state.counters["link_p99_us"] = FmBenchPercentile(linkUS, 99);
+    state.counters["link_worker_p50_us"] = FmBenchPercentile(workerUS, 50);
+    state.counters["link_worker_p99_us"] = FmBenchPercentile(workerUS, 99);
     if (bareP50 > 0)
     {
-        state.counters["ratio_p50"] = Percentile(linkUS, 50) / bareP50;
-        state.counters["ratio_worker_p50"] = Percentile(workerUS, 50) / bareP50;
+        state.counters["ratio_p50"] = FmBenchPercentile(linkUS, 50) / bareP50;
+        state.counters["ratio_worker_p50"] = FmBenchPercentile(workerUS, 50) / bareP50;
     }
 }
 BENCHMARK(BM_LinkAgainstBareIPC)->Iterations(10000)->Unit(benchmark::kMicrosecond);
@@ -215,8 +207,8 @@ void RunAlone(benchmark::State& state, TEcho& echo)
             break;
         }
     }
-    state.counters["p50_us"] = Percentile(latencies, 50);
-    state.counters["p99_us"] = Percentile(latencies, 99);
+    state.counters["p50_us"] = FmBenchPercentile(latencies, 50);
+    state.counters["p99_us"] = FmBenchPercentile(latencies, 99);
 }
 
 void BM_BareIPCAlone(benchmark::State& state)
