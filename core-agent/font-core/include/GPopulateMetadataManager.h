@@ -1,0 +1,24 @@
+#pragma once
+
+// GPopulateMetadataManager: stores the built-in style, foundry and
+// classification names (GMetadataConstants) in a standalone library's
+// database, so they are offered as attribute values from the first start.
+// Each list is one transaction: after a call it is wholly stored or, on any
+// failure, unchanged. A repeated call adds nothing (the SQL operations update
+// or skip names already stored).
+//
+// Runs at start-up on the connection's own thread. Failures log under
+// "PopulateMetadataManager".
+
+#include "GOrchidraSql.h"
+#include "GTypes.h"
+
+class GPopulateMetadataManager
+{
+public:
+    GPopulateMetadataManager() = delete;
+
+    static TUInt32 InsertStyles(GOrchidraSql::TDatabasePtr db);
+    static TUInt32 InsertFoundries(GOrchidraSql::TDatabasePtr db);
+    static TUInt32 InsertClassifications(GOrchidraSql::TDatabasePtr db);
+};
