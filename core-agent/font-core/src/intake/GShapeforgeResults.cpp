@@ -105,23 +105,16 @@ GShapeforgeResults::~GShapeforgeResults()
 
 void GShapeforgeResults::RemoveVaultCopies(SFontMetaData& font, bool logEach)
 {
-    GLogger& log = GLogger::GetSharedInstance();
-    if (font.bDizovariFontInVault)
-    {
+    const auto remove = [&](bool& copied, const std::string& path, const char* line) {
+        if (!copied)
+            return;
         if (logEach)
-            log.LogInfo(kLogID, "Dizovari copied to vault but not added to the DB: %s",
-                        font.vaultDizovariFontPath.c_str());
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogID, mVault->RemoveFile(font.vaultDizovariFontPath));
-        font.bDizovariFontInVault = false;
-    }
-    if (font.bPrinterFileInVault)
-    {
-        if (logEach)
-            log.LogInfo(kLogID, "PrinterFile copied to vault but not added to the DB: %s",
-                        font.vaultPrinterFile.c_str());
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogID, mVault->RemoveFile(font.vaultPrinterFile));
-        font.bPrinterFileInVault = false;
-    }
+            GLogger::GetSharedInstance().LogInfo(kLogID, line, path.c_str());
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogID, mVault->RemoveFile(path));
+        copied = false;
+    };
+    remove(font.bDizovariFontInVault, font.vaultDizovariFontPath, "Dizovari copied to vault but not added to the DB: %s");
+    remove(font.bPrinterFileInVault, font.vaultPrinterFile, "PrinterFile copied to vault but not added to the DB: %s");
 }
 
 TUInt32 GShapeforgeResults::FontCount(const GKVTree& reply)

@@ -10,7 +10,10 @@
 #include "GFileSystem.h"
 #include "GKVMessageHandler_FontAdder.h"
 #include "GLogCapture.h"
+#include "GOrchidraConfig.h"
 #include "GOrchidraExclusionList.h"
+
+#include <tuple>
 
 typedef GKVMessageHandler_FontAdder A;
 
@@ -90,4 +93,39 @@ TEST(OrchidraExclusionList, PackagesFilesAndMissingPaths)
     EXPECT_EQ(log.CountContaining("Tool.app"), 0u);
     EXPECT_EQ(log.CountContaining("kExcluded"), 0u);
     EXPECT_EQ(list.OSCheckPath(GFileSystemSpec(root + "/gone")), GFileSystem::kFileNotFound);
+}
+
+TEST(FontAdderClassifiers, LocationsTypekitAndSetNames)
+{
+    GFileSystemSpec typekit;
+    ASSERT_EQ(GOrchidraConfig::OSGetTypekitFontsFolderSpec(typekit), 0u);
+    const std::string typekitFile = typekit.GetFullPath() + "/12345.otf";
+    EXPECT_TRUE(A::IsTypekitFont(typekitFile));
+    EXPECT_FALSE(A::IsTypekitFont(typekit.GetFullPath()));
+    EXPECT_FALSE(A::IsTypekitFont("/opt/f.otf"));
+
+    const std::vector<std::tuple<EAddFontLocation, std::string, EFontLocationType>> cases = {
+        {kAddFontLocation_InPlace, "/opt/f.otf", kLocationType_LeftInPlace},
+        {kAddFontLocation_InPlaceTemp, "/opt/f.otf", kLocationType_LeftInPlaceTemporary},
+        {kAddFontLocation_Vault, "/opt/f.otf", kLocationType_Vault},
+        {kAddFontLocation_Google, "/opt/f.otf", kLocationType_Google},
+        {kAddFontLocation_Typekit, "/opt/f.otf", kLocationType_Typekit},
+        {kAddFontLocation_InPlaceCorrupt, "/opt/f.otf", kLocationType_LeftInPlaceCorrupt},
+        {kAddFontLocation_System, "/opt/f.otf", kLocationType_SystemUnknown},
+        {kAddFontLocation_System, typekitFile, kLocationType_Typekit},
+        {kAddFontLocation_System, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", kLocationType_System},
+        {static_cast<EAddFontLocation>(42), "/opt/f.otf", kLocationType_Invalid},
+    };
+    for (const auto& c : cases)
+    {
+        EFontLocationType location = kLocationType_Cloud;
+        ASSERT_EQ(A::GetFontLocation(std::get<0>(c), std::get<1>(c), location), 0u);
+        EXPECT_EQ(location, std::get<2>(c)) << std::get<1>(c);
+    }
+
+    std::string name;
+    ASSERT_EQ(A::GetSetNameFromPath("/home/u/Dropped Fonts", name), 0u);
+    EXPECT_EQ(name, "Dropped Fonts");
+    GSharedLogCapture log(GLogger::kLoggingLevel_None);
+    EXPECT_NE(A::GetSetNameFromPath("", name), 0u);
 }
