@@ -7,7 +7,8 @@
 // A file is moved only when it already lies in the vault (the helper's
 // separated copies in the work area); anything else, the user's printer
 // files included, is copied. Copies whose records never reach the database
-// (bAddedToDatabase still false) are deleted again by the destructor.
+// (bAddedToDatabase still false) are deleted again by the destructor, so
+// the vault must outlive the results.
 //
 // Complete when constructed; afterwards only read, so no lock is needed.
 // Log lines go to "FontAdderHandler".
