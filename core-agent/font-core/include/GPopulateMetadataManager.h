@@ -7,8 +7,8 @@
 // failure, unchanged. A repeated call adds nothing (the SQL operations update
 // or skip names already stored).
 //
-// Runs at start-up on the connection's own thread. Failures log under
-// "PopulateMetadataManager".
+// Runs at start-up on the calling thread's connection of the shared
+// connection manager. Failures log under "PopulateMetadataManager".
 
 #include "GOrchidraSql.h"
 #include "GTypes.h"
@@ -18,7 +18,11 @@ class GPopulateMetadataManager
 public:
     GPopulateMetadataManager() = delete;
 
-    static TUInt32 InsertStyles(GOrchidraSql::TDatabasePtr db);
-    static TUInt32 InsertFoundries(GOrchidraSql::TDatabasePtr db);
-    static TUInt32 InsertClassifications(GOrchidraSql::TDatabasePtr db);
+    // The calling thread's connection, schema version checked, without
+    // write-ahead logging.
+    static TUInt32 GetDatabase(GOrchidraSql::TDatabasePtr& spDb);
+
+    static TUInt32 InsertStyles();
+    static TUInt32 InsertFoundries();
+    static TUInt32 InsertClassifications();
 };

@@ -3,6 +3,7 @@
 #include "GCheck.h"
 #include "GMetadataConstants.h"
 #include "GScopedSqliteTransaction.h"
+#include "GSqliteDatabaseConnMgr.h"
 
 namespace
 {
@@ -12,9 +13,11 @@ typedef TUInt32 (*TInsertName)(GOrchidraSql::TDatabasePtr&, const std::string&);
 
 // Every name in list order inside one transaction, which rolls back by
 // itself when an insert fails.
-TUInt32 InsertAll(GOrchidraSql::TDatabasePtr db, const std::vector<std::string>& names, TInsertName insert)
+TUInt32 InsertAll(const std::vector<std::string>& names, TInsertName insert)
 {
     GScopedSqliteTransaction transaction;
+    GOrchidraSql::TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GPopulateMetadataManager::GetDatabase(db));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
             transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
     for (const std::string& name : names)
@@ -24,17 +27,24 @@ TUInt32 InsertAll(GOrchidraSql::TDatabasePtr db, const std::vector<std::string>&
 }
 }  // namespace
 
-TUInt32 GPopulateMetadataManager::InsertStyles(GOrchidraSql::TDatabasePtr db)
+TUInt32 GPopulateMetadataManager::GetDatabase(GOrchidraSql::TDatabasePtr& spDb)
 {
-    return InsertAll(db, GMetadataConstants::GetStyles(), &GOrchidraSql::InsertStyle);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(spDb, true, false));
+    return 0;
 }
 
-TUInt32 GPopulateMetadataManager::InsertFoundries(GOrchidraSql::TDatabasePtr db)
+TUInt32 GPopulateMetadataManager::InsertStyles()
 {
-    return InsertAll(db, GMetadataConstants::GetFoundries(), &GOrchidraSql::InsertFontFoundry);
+    return InsertAll(GMetadataConstants::GetStyles(), &GOrchidraSql::InsertStyle);
 }
 
-TUInt32 GPopulateMetadataManager::InsertClassifications(GOrchidraSql::TDatabasePtr db)
+TUInt32 GPopulateMetadataManager::InsertFoundries()
 {
-    return InsertAll(db, GMetadataConstants::GetClassifications(), &GOrchidraSql::InsertClassification);
+    return InsertAll(GMetadataConstants::GetFoundries(), &GOrchidraSql::InsertFontFoundry);
+}
+
+TUInt32 GPopulateMetadataManager::InsertClassifications()
+{
+    return InsertAll(GMetadataConstants::GetClassifications(), &GOrchidraSql::InsertClassification);
 }

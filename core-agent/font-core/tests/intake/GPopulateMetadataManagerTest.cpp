@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include "FmTestSandbox.h"
 #include "GFileSystemSpec.h"
 #include "GLogCapture.h"
@@ -10,6 +12,7 @@
 #include "GOrchidraSchemaDef.h"
 #include "GPopulateMetadataManager.h"
 #include "GSqliteDatabase.h"
+#include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteResultset.h"
 
 namespace
@@ -21,10 +24,12 @@ class PopulateMetadataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mSchema.reset(new GOrchidraSchemaDef());
-        mDb.reset(new GSqliteDatabase(mSchema));
-        ASSERT_EQ(0u, mDb->Open(GFileSystemSpec(FmTestMakeTempFolder("db") + "/fonts.db"), true));
+        GSqliteDatabaseConnMgr& connMgr = GSqliteDatabaseConnMgr::GetSharedInstance();
+        ASSERT_EQ(0u, connMgr.SetDatabase(GFileSystemSpec(FmTestMakeTempFolder("db") + "/fonts.db"),
+                                          boost::make_shared<GOrchidraSchemaDef>()));
+        ASSERT_EQ(0u, P::GetDatabase(mDb));
     }
+    void TearDown() override { mDb.reset(); }
     long long Count(const std::string& table)
     {
         GSqliteResultset rs;
@@ -41,7 +46,6 @@ protected:
         rs.GetRawValue(0, 0, raw);
         return raw ? raw : "";
     }
-    boost::shared_ptr<GSqliteSchemaDef> mSchema;
     GOrchidraSql::TDatabasePtr mDb;
 };
 }  // namespace
@@ -52,9 +56,9 @@ TEST_F(PopulateMetadataTest, BuiltInNamesOnceEach)
                     classes = Count("FontClassification");
     for (int run = 0; run < 2; ++run)
     {
-        ASSERT_EQ(0u, P::InsertStyles(mDb));
-        ASSERT_EQ(0u, P::InsertClassifications(mDb));
-        ASSERT_EQ(0u, P::InsertFoundries(mDb));
+        ASSERT_EQ(0u, P::InsertStyles());
+        ASSERT_EQ(0u, P::InsertClassifications());
+        ASSERT_EQ(0u, P::InsertFoundries());
         EXPECT_EQ(Count("FontStyle"), styles + 112) << run;
         EXPECT_EQ(Count("FontFoundry"), foundries + 98) << run;
         EXPECT_EQ(Count("FontClassification"), classes + 15) << run;
@@ -72,8 +76,8 @@ TEST_F(PopulateMetadataTest, AFailingNameLeavesItsListUnchanged)
     ASSERT_EQ(0u, mDb->ExecNonQuery("CREATE TEMP TRIGGER refuse BEFORE INSERT ON FontFoundry WHEN NEW.value = '" +
                                     fifth + "' BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     const long long before = Count("FontFoundry");
-    ASSERT_EQ(0u, P::InsertStyles(mDb));
-    EXPECT_NE(0u, P::InsertFoundries(mDb));
+    ASSERT_EQ(0u, P::InsertStyles());
+    EXPECT_NE(0u, P::InsertFoundries());
     EXPECT_EQ(Count("FontFoundry"), before);
     EXPECT_GE(Count("FontStyle"), 112);
 }
