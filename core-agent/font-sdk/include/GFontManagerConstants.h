@@ -69,4 +69,10 @@ public:
     static std::string GetMessageActionString_acquireFontFaceAssets();
     static std::string GetMessageDataKeyString_acquireFontFaceAssets_fontFaceID();
     static std::string GetMessageDataKeyString_acquireFontFaceAssets_hint();
+
+    // Progress and error texts of the font operations (process-wide
+    // constants, GFontManagerProgressTexts.def).
+#define FM_PROGRESS_TEXT(getter, text) static const std::string& getter();
+#include "GFontManagerProgressTexts.def"
+#undef FM_PROGRESS_TEXT
 };

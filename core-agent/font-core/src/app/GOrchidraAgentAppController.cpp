@@ -5,6 +5,7 @@
 #include "CoreErrorCodes.h"
 #include "GAgentSdkStartup.h"
 #include "GCheck.h"
+#include "GPopulateMetadataManager.h"
 #include "GStringUtils.h"
 
 namespace
@@ -131,6 +132,14 @@ TUInt32 GOrchidraAgentAppController::Initialize()
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetProductMode(productMode));
+    // A standalone library offers the built-in attribute names from the first
+    // start; a server library gets its names from the server.
+    if (productMode == GOrchidraConfig::eStandalone)
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GPopulateMetadataManager::InsertStyles());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GPopulateMetadataManager::InsertClassifications());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GPopulateMetadataManager::InsertFoundries());
+    }
     // The configuration has been read: its log file name, size and levels apply.
     SetupLogging();
     return CoreErrorCodes::kSuccess;

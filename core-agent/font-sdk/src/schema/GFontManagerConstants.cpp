@@ -125,3 +125,12 @@ std::string GFontManagerConstants::GetMessageDataKeyString_acquireFontFaceAssets
 {
     return "hint";
 }
+
+#define FM_PROGRESS_TEXT(getter, text)               \
+    const std::string& GFontManagerConstants::getter() \
+    {                                                \
+        static const std::string kText(text);        \
+        return kText;                                \
+    }
+#include "GFontManagerProgressTexts.def"
+#undef FM_PROGRESS_TEXT

@@ -1,0 +1,10 @@
+#include "GOrchidraExclusionList.h"
+
+GOrchidraExclusionList::GOrchidraExclusionList(const GFileSystemSpec& defaultList, const GFileSystemSpec& extraList)
+    : GExclusionList(defaultList, extraList)
+{
+}
+
+GOrchidraExclusionList::~GOrchidraExclusionList()
+{
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// Where the files of fonts being added will live; carried by the add-fonts
+// request and kept with each file's analysis results.
+enum EAddFontLocation
+{
+    kAddFontLocation_InPlace = 0,
+    kAddFontLocation_InPlaceTemp = 1,
+    kAddFontLocation_Vault = 2,
+    kAddFontLocation_System = 3,
+    kAddFontLocation_Google = 4,
+    kAddFontLocation_Typekit = 5,
+    kAddFontLocation_InPlaceCorrupt = 6
+};
