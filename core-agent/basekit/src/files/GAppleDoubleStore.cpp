@@ -12,6 +12,7 @@
 #include "GCheck.h"
 #include "GFileSystem.h"
 #include "GLogger.h"
+#include "GScopedFd.h"
 
 namespace {
 
@@ -68,35 +69,6 @@ TUInt32 MapErrno(int err)
         return CoreErrorCodes::kError;
     }
 }
-
-class GScopedFd
-{
-public:
-    explicit GScopedFd(int fd = -1) : mFd(fd) {}
-    ~GScopedFd()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    GScopedFd(const GScopedFd&) = delete;
-    GScopedFd& operator=(const GScopedFd&) = delete;
-    int Get() const { return mFd; }
-    void Reset(int fd)
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-        mFd = fd;
-    }
-    int Release()
-    {
-        int fd = mFd;
-        mFd = -1;
-        return fd;
-    }
-
-private:
-    int mFd;
-};
 
 bool ItemExists(const GFileSystemSpec& item)
 {

@@ -30,6 +30,7 @@
 #include "GCheck.h"
 #include "GFileSystem.h"
 #include "GLogger.h"
+#include "GScopedFd.h"
 
 namespace {
 
@@ -49,29 +50,6 @@ GFileSystemSpec MakeSpec(const std::string& strPath)
     (void)spec.SetFullPath(strPath);
     return spec;
 }
-
-class GScopedFd
-{
-public:
-    explicit GScopedFd(int fd = -1) : mFd(fd) {}
-    GScopedFd(const GScopedFd&) = delete;
-    GScopedFd& operator=(const GScopedFd&) = delete;
-    ~GScopedFd() { Reset(); }
-    int Get() const { return mFd; }
-    // Closes now and reports the close's own error (0 or an errno).
-    int Close()
-    {
-        int err = 0;
-        if (mFd >= 0 && ::close(mFd) != 0)
-            err = errno;
-        mFd = -1;
-        return err;
-    }
-    void Reset() { (void)Close(); }
-
-private:
-    int mFd;
-};
 
 // Copies extended attributes from one item to another; attributes the
 // target cannot hold (unsupported, or a namespace we may not write) are

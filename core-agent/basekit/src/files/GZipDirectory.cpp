@@ -135,7 +135,7 @@ TUInt32 GZipDirectory::AddFileToZip(const GFileSystemSpec& baseFolder, const GFi
     // The entry's bytes: none for a folder, the AppleDouble image (small)
     // for a fork, the data fork streamed from an open file otherwise.
     std::vector<TByte> fileBytes;
-    GZipDirectoryInternal::GScopedFd source;
+    GScopedFd source;
     TUInt64 nSourceSize = 0;
     if (bResourceFork && !bIsFolder)
     {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GFileSystemSpec.h"
+#include "GScopedFd.h"
 #include "GTypes.h"
 
 namespace GZipDirectoryInternal {
@@ -16,33 +17,6 @@ const size_t kStreamChunkSize = 256 * 1024;
 // An entry this large gets zip64 sizes in its local header. Below the 32-bit
 // limit because deflate can grow incompressible data a little.
 const TUInt64 kZip64EntryThreshold = 0xF0000000ULL;
-
-class GScopedFd
-{
-public:
-    GScopedFd() = default;
-    explicit GScopedFd(int fd) : mFd(fd) {}
-    GScopedFd(const GScopedFd&) = delete;
-    GScopedFd& operator=(const GScopedFd&) = delete;
-    ~GScopedFd() { Reset(-1); }
-
-    int Get() const { return mFd; }
-    void Reset(int fd)
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-        mFd = fd;
-    }
-    int Release()
-    {
-        const int fd = mFd;
-        mFd = -1;
-        return fd;
-    }
-
-private:
-    int mFd = -1;
-};
 
 // Creates the empty file, 0600, failing when anything (a link too) is there.
 TUInt32 CreateExclusiveFile(const GFileSystemSpec& fileSpec);

@@ -15,8 +15,6 @@
 #include "GFileSystem.h"
 #include "GZipDirectoryInternal.h"
 
-using GZipDirectoryInternal::GScopedFd;
-
 namespace {
 const char* const kLogID = "Miscellaneous";
 const char* const kFileSystemLogID = "FileSystem";
