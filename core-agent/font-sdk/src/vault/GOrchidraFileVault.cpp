@@ -29,19 +29,7 @@ std::string ResolvePath(const GFileSystemSpec& path)
     const std::string text = path.GetFullPath();
     if (text.empty() || text[0] != '/')
         return std::string();
-    std::vector<std::string> components;
-    for (const std::string& component : GStringUtils::Split(text, "/"))
-    {
-        if (component.empty() || component == ".")
-            continue;
-        if (component == "..")
-        {
-            if (!components.empty())
-                components.pop_back();
-            continue;
-        }
-        components.push_back(component);
-    }
+    const std::vector<std::string> components = GFileSystemSpec::GetNormalizedComponents(text);
     // Resolve the longest prefix that exists.
     for (size_t existing = components.size() + 1; existing-- > 0;)
     {
