@@ -9,9 +9,9 @@
 // LD_PRELOAD): write, pwrite, pwrite64, writev, pwritev, copy_file_range,
 // the stdio writers fwrite, fputs, fflush and fclose (a failing fclose still
 // closes), fsync, fdatasync, rename, renameat and renameat2. A call matches
-// when the file (or, for a rename, either name) lies below the folder given
-// to FmFaultArm. Unarmed, the shim only forwards. Any thread may call; one
-// plan is armed at a time for the whole process.
+// when the file (or, for a rename, either name) is the folder given to
+// FmFaultArm or lies below it. Unarmed, the shim only forwards. Any thread
+// may call; one plan is armed at a time for the whole process.
 
 #include <string>
 

@@ -76,9 +76,10 @@ std::string PathAt(int dirFd, const char* szPath)
     return base + "/" + szPath;
 }
 
+// The folder itself counts too (its sync).
 bool IsBelow(const SPlan& plan, const std::string& path)
 {
-    return !path.empty() && path.compare(0, plan.folder.size(), plan.folder) == 0;
+    return !path.empty() && (path + "/").compare(0, plan.folder.size(), plan.folder) == 0;
 }
 
 // True when this call is the one to fail: errno is then set.
