@@ -17,6 +17,10 @@
 // Create removes those of the same target name first, and the owner of a
 // folder removes all of them with RemoveStaleTemporaries when it starts.
 //
+// The target may be missing, a file or a link (the link is replaced, never
+// followed); a folder there gives kFileOrDirectoryAlreadyExists and anything
+// else (a device, a pipe, a socket) kInvalidPath, before anything is written.
+//
 // Codes: GFileSystem::kDirectoryFull (no space, quota), kFileIsLocked (no
 // permission, read-only file system), kDirectoryNotFound (no such folder),
 // kFileOrDirectoryAlreadyExists (kNoReplace and the name is taken),

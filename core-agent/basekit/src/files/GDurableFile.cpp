@@ -223,6 +223,19 @@ TUInt32 GDurableFile::CreateAt(int nFolderFd, const std::string& strName)
 
 TUInt32 GDurableFile::CreateInFolder(const std::string& strName)
 {
+    // Only a file (or a link, which is replaced, never followed) gives way
+    // to the new one: never a folder, a device, a pipe or a socket.
+    struct stat existing;
+    if (::fstatat(mFolderFd, strName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+    {
+        GLogger::GetSharedInstance().LogError(kLogID, "'%s' is not a file that can be replaced", strName.c_str());
+        const TUInt32 err =
+            S_ISDIR(existing.st_mode) ? GFileSystem::kFileOrDirectoryAlreadyExists : GFileSystem::kInvalidPath;
+        ::close(mFolderFd);
+        mFolderFd = -1;
+        CHK_ERR(kLevel, kLogID, err);
+    }
     // A partial file of an earlier writer of this name never lingers.
     RemoveStale(mFolderFd, TempPrefixFor(strName));
     int lastErr = EEXIST;

@@ -57,6 +57,23 @@ TEST(GDurableFileTest, ReplacesTheTargetWholeAndLeavesNothingElse)
               GDurableFile::WriteFile(GFileSystemSpec(folder + "/missing/x"), std::string("x")));
     EXPECT_EQ(std::vector<std::string>{"settings.conf"}, Names(folder));
 
+    // Only files and links give way; a link is replaced, not followed.
+    ASSERT_EQ(0, ::mkfifo((folder + "/pipe").c_str(), 0600));
+    ASSERT_EQ(0, ::mkdir((folder + "/sub").c_str(), 0700));
+    std::ofstream(folder + "/elsewhere") << "pointed at";
+    ASSERT_EQ(0, ::symlink("elsewhere", (folder + "/link").c_str()));
+    EXPECT_EQ(GFileSystem::kInvalidPath, GDurableFile::WriteFile(GFileSystemSpec(folder + "/pipe"), std::string("x")));
+    EXPECT_EQ(GFileSystem::kFileOrDirectoryAlreadyExists,
+              GDurableFile::WriteFile(GFileSystemSpec(folder + "/sub"), std::string("x")));
+    ASSERT_EQ(0u, GDurableFile::WriteFile(GFileSystemSpec(folder + "/link"), std::string("new")));
+    EXPECT_EQ("pointed at", ReadAll(folder + "/elsewhere"));
+    EXPECT_EQ("new", ReadAll(folder + "/link"));
+    struct stat pipe;
+    ASSERT_EQ(0, ::lstat((folder + "/pipe").c_str(), &pipe));
+    EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+    for (const char* name : {"pipe", "sub", "elsewhere", "link"})
+        ASSERT_EQ(0, ::remove((folder + "/" + name).c_str()));
+
     // A discarded file leaves the target and the folder as they were.
     {
         GDurableFile file;

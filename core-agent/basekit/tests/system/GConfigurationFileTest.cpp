@@ -1,12 +1,15 @@
 #include "GConfigurationFile.h"
 
 #include "CoreErrorCodes.h"
+#include "FmFaultInjection.h"
 #include "FmTestSandbox.h"
 #include "GFile.h"
 #include "GFileSystem.h"
 #include "GLogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -109,6 +112,87 @@ TEST(GConfigurationFile, WriterRefusesLineBreaksAndNulAndLeavesTheFileAlone)
         EXPECT_EQ(GConfigurationFile::WriteFile(GFileSystemSpec(path), map),
                   CoreErrorCodes::kInvalidParam);
         EXPECT_EQ(ReadBytes(path), "agent.path=/good\r\n");
+    }
+}
+
+TEST(GConfigurationFile, RoundTripsExactlyOrRefuses)
+{
+    const std::string path = FmTestMakeTempFolder("cf") + "/agent.pid";
+    struct Case
+    {
+        TMap map;
+        bool written;
+    };
+    const Case cases[] = {
+        {{{"typewarden.path", "/opt/My #1 Fonts/Typewarden"}}, false}, // "#" would cut the value
+        {{{"color", "#ff0000"}}, false},
+        {{{"a=b", "1"}}, false}, // would read as key "a"
+        {{{"k#1", "1"}}, false},
+        {{{"Vault.Location", "/v"}}, false}, // would read as "vault.location"
+        {{{"", "orphan"}}, false},
+        {{{" key", "1"}}, false},
+        {{{"key", "value "}}, false},
+        {{{"key", "\tvalue"}}, false},
+        {{{"a", "b=c"}, {"empty", ""}, {"utf8", "caf\xC3\xA9 \xE2\x80\x94 ok"}}, true},
+        {{{"args", "--mode user -v"}}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.map.begin()->first + " = " + c.map.begin()->second);
+        WriteBytes(path, "old=1\r\n");
+        const TUInt32 err = GConfigurationFile::WriteFile(GFileSystemSpec(path), c.map);
+        TMap read;
+        ASSERT_EQ(0u, GConfigurationFile::ParseFile(GFileSystemSpec(path), read));
+        if (c.written)
+        {
+            EXPECT_EQ(0u, err);
+            EXPECT_EQ(c.map, read);
+        }
+        else
+        {
+            EXPECT_EQ(CoreErrorCodes::kInvalidParam, err);
+            EXPECT_EQ(ReadBytes(path), "old=1\r\n");
+        }
+    }
+}
+
+TEST(GConfigurationFile, FailedWritesAreReportedAndKeepThePreviousFile)
+{
+    // A device is never replaced, and the write cannot succeed on it.
+    EXPECT_NE(0u, GConfigurationFile::WriteFile(GFileSystemSpec("/dev/full"), {{"a", "1"}}));
+    struct stat st;
+    ASSERT_EQ(0, ::lstat("/dev/full", &st));
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    const std::string folder = FmTestMakeTempFolder("cf-faults");
+    const GFileSystemSpec file(folder + "/launch.conf");
+    const TMap before = {{"typewarden.path", "/old"}};
+    const TMap after = {{"typewarden.path", "/new"}, {"typewarden.args", "--standalone"}};
+    for (const unsigned op : {kFmFaultWrite, kFmFaultSync, kFmFaultRename})
+    {
+        for (const int error : {EIO, ENOSPC})
+        {
+            ASSERT_EQ(0u, GConfigurationFile::WriteFile(file, before));
+            FmFaultArm(op, 0, error, folder);
+            ASSERT_EQ(0u, GConfigurationFile::WriteFile(file, after));
+            const unsigned long calls = FmFaultDisarm();
+            for (unsigned long n = 1; n <= calls; ++n)
+            {
+                SCOPED_TRACE("op " + std::to_string(op) + " errno " + std::to_string(error) + " call " +
+                             std::to_string(n));
+                ASSERT_EQ(0u, GConfigurationFile::WriteFile(file, before));
+                TUInt32 err = 0;
+                {
+                    FmScopedFault fault(op, n, error, folder);
+                    err = GConfigurationFile::WriteFile(file, after);
+                }
+                EXPECT_NE(0u, err);
+                TMap read;
+                ASSERT_EQ(0u, GConfigurationFile::ParseFile(file, read));
+                // Only the folder's sync comes after the rename.
+                EXPECT_TRUE(read == before || (op == kFmFaultSync && read == after));
+            }
+        }
     }
 }
 
