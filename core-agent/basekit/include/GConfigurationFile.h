@@ -14,7 +14,7 @@
 // upon). The new file replaces the old one whole (GDurableFile), so a
 // failure or a crash leaves the previous file.
 //
-// Values of keys that name a password, token or secret never reach the log.
+// Values of keys that name a secret (GSecretNames) never reach the log.
 // Static only, no state: any thread may call; nothing coordinates two writers
 // of one file. Failures are logged under "Miscellaneous".
 

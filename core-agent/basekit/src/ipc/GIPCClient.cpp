@@ -10,6 +10,7 @@
 #include "GLogger.h"
 #include "GScopedLock.h"
 #include "GScopedManagedMemory.h"
+#include "GSecretNames.h"
 #include "GSystem.h"
 
 namespace {
@@ -27,18 +28,6 @@ TUInt32 RemainingMs(TClock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
     return left.count() <= 0 ? 0 : static_cast<TUInt32>(left.count());
-}
-
-bool NamesSecret(std::string strKey)
-{
-    std::transform(strKey.begin(), strKey.end(), strKey.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    static const char* const kSecretWords[] = {"password", "passwd", "secret", "token", "credential",
-                                               "apikey", "api_key", "privatekey", "private_key", "sessionkey"};
-    for (const char* szWord : kSecretWords)
-        if (strKey.find(szWord) != std::string::npos)
-            return true;
-    return false;
 }
 
 // The trace text of a message: in the XML of a key/value message the value
@@ -63,7 +52,7 @@ std::string RedactSecrets(const char* pBytes, size_t nLength)
         const size_t valueStart = keyEnd + 2;
         out.append(text, pos, valueStart - pos);
         pos = valueStart;
-        if (!NamesSecret(text.substr(keyStart, keyEnd - keyStart)))
+        if (!GSecretNames::IsSecretName(text.substr(keyStart, keyEnd - keyStart)))
             continue;
         // The matching end tag, counting entries nested in the value.
         size_t scan = valueStart;

@@ -3,6 +3,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GDurableFile.h"
+#include "GSecretNames.h"
 #include "GFile.h"
 #include "GStringUtils.h"
 
@@ -41,23 +42,6 @@ bool RoundTrips(const std::string& key, const std::string& value)
 }
 } // namespace
 
-namespace
-{
-// Keys naming a password, token or secret: their values are shown as
-// "<redacted>" in log lines.
-bool IsSecretKey(const std::string& strKey)
-{
-    const std::string key = GStringUtils::OSToLowerCase(strKey);
-    static const char* const kSecretWords[] = {"password", "passwd", "token", "secret"};
-    for (const char* word : kSecretWords)
-    {
-        if (key.find(word) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-} // namespace
-
 TUInt32 GConfigurationFile::ParseString(const std::string& strConfig, TConfigurationMap& mConfig)
 {
     mConfig.clear();
@@ -77,7 +61,7 @@ TUInt32 GConfigurationFile::ParseString(const std::string& strConfig, TConfigura
         std::string key;
         if (delimiter != std::string::npos)
             key = GStringUtils::OSToLowerCase(GStringUtils::StripWhitespace(content.substr(0, delimiter)));
-        const bool secret = !key.empty() && IsSecretKey(key);
+        const bool secret = !key.empty() && GSecretNames::IsSecretName(key);
 
         // The raw line would show a secret value; such lines are shown by key.
         if (secret)

@@ -238,3 +238,28 @@ TEST(GConfigurationFile, NeverLogsSecretValues)
     EXPECT_NE(all.find("plain-value"), std::string::npos) << all;
     EXPECT_NE(all.find("server.password"), std::string::npos) << all;
 }
+
+TEST(GConfigurationFile, NeverLogsValuesOfAnyKeyNamingASecret)
+{
+    const struct
+    {
+        const char* key;
+        const char* value;
+    } rows[] = {
+        {"service.api_key", "value-of-api-key"},   {"crypto.privatekey", "value-of-private-key"},
+        {"license.key", "value-of-license-key"},   {"sync.session", "value-of-session"},
+        {"http.authorization", "value-of-auth"},   {"browser.cookie", "value-of-cookie"},
+        {"user.credentials", "value-of-credential"},
+    };
+    std::string text;
+    for (const auto& row : rows)
+        text += std::string(row.key) + " = " + row.value + "\n";
+    GSharedLogCapture capture(GLogger::kLoggingLevel_Debug);
+    const TMap map = Parse(text);
+    const std::string all = capture.All();
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(map.at(row.key), row.value);
+        EXPECT_EQ(all.find(row.value), std::string::npos) << row.key << "\n" << all;
+    }
+}

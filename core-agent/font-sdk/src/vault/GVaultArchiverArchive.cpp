@@ -12,7 +12,9 @@
 #include "GOrchidraSettingsTableDefs.h"
 #include "GServerSessionTableDef.h"
 #include "GServerUserTableDef.h"
+#include "GSecretNames.h"
 #include "GSqliteDatabase.h"
+#include "GSqliteResultset.h"
 #include "GUuid.h"
 #include "GVaultArchiverInternal.h"
 #include "GZipDirectory.h"
@@ -25,11 +27,6 @@ const char* const kMsgCopyingVault = "GVaultArchiver_CopyingVault";
 const char* const kMsgCollectingInPlace = "GVaultArchiver_CollectingInPlace";
 const char* const kMsgCompressing = "GVaultArchiver_Compressing";
 const char* const kMsgRemovingTempDir = "GVaultArchiver_RemovingTempDir";
-
-// User settings whose key holds one of these words carry secrets (tokens of
-// cloud and server logins) and never leave the machine in an archive.
-const char* const kSecretSettingWords[] = {"token", "password", "passwd", "secret",
-                                           "session", "auth", "credential", "cookie"};
 
 class GPermissionsUpdateCallback : public GEnumFolderContentsCallback
 {
@@ -57,6 +54,28 @@ public:
 private:
     bool mMakeWritable;
 };
+
+// Deletes the user settings whose keys name secrets (tokens of cloud and
+// server logins, GSecretNames): they never leave the machine in an archive.
+TUInt32 RemoveSecretSettings(GSqliteDatabase& database)
+{
+    const std::string table = "\"" + GUserSettingsTableDef::GetTableName() + "\"";
+    const std::string keyColumn = "\"" + GUserSettingsTableDef::GetKeyColumnName() + "\"";
+    GSqliteResultset keys;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            database.ExecQuery(&keys, "SELECT DISTINCT " + keyColumn + " FROM " + table + ";"));
+    for (unsigned int row = 0; row < keys.GetRowCount(); ++row)
+    {
+        char* key = nullptr;
+        keys.GetRawValue(row, 0, key);
+        if (key == nullptr || !GSecretNames::IsSecretName(key))
+            continue;
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+                database.ExecNonQuery("DELETE FROM " + table + " WHERE " + keyColumn + " = ?1;",
+                                      GSqliteBindValues{GSqliteBindValue(std::string(key))}));
+    }
+    return CoreErrorCodes::kSuccess;
+}
 
 // Deletes a folder and everything in it, repairing permissions first so a
 // read-only file inside cannot keep it.
@@ -216,17 +235,17 @@ TUInt32 GVaultArchiver::RemoveNimbraSession(const GFileSystemSpec& folder)
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->ExecNonQuery("PRAGMA journal_mode=DELETE;"));
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->ExecNonQuery("PRAGMA secure_delete=ON;"));
 
-    std::string sql = "BEGIN IMMEDIATE;";
-    sql += " DELETE FROM \"" + GServerSessionTableDef::GetTableName() + "\";";
+    std::string sql = "DELETE FROM \"" + GServerSessionTableDef::GetTableName() + "\";";
     sql += " DELETE FROM \"" + GTressoryServerSessionTableDef::GetTableName() + "\";";
     sql += " UPDATE \"" + GServerUserTableDef::GetTableName() + "\" SET \"" +
            GServerUserTableDef::GetPasswordColumnName() + "\" = '' WHERE \"" +
            GServerUserTableDef::GetPasswordColumnName() + "\" IS NOT NULL;";
-    sql += " DELETE FROM \"" + GUserSettingsTableDef::GetTableName() + "\" WHERE 0";
-    for (const char* word : kSecretSettingWords)
-        sql += " OR lower(\"" + GUserSettingsTableDef::GetKeyColumnName() + "\") LIKE '%" + word + "%'";
-    sql += "; COMMIT;";
-    const TUInt32 err = database->ExecNonQuery(sql);
+    sql += " COMMIT;";
+    TUInt32 err = database->ExecNonQuery("BEGIN IMMEDIATE;");
+    if (err == CoreErrorCodes::kSuccess)
+        err = RemoveSecretSettings(*database);
+    if (err == CoreErrorCodes::kSuccess)
+        err = database->ExecNonQuery(sql);
     if (err != CoreErrorCodes::kSuccess)
     {
         CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), database->ExecNonQuery("ROLLBACK;"));

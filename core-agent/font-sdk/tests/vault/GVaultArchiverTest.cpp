@@ -28,7 +28,7 @@
 namespace
 {
 const char* const kSecrets[] = {"hunter2-SECRET-PASSWORD", "SESSION-UUID-SECRET", "SINFO-SECRET-TEXT",
-                                "TOKEN-SECRET-VALUE"};
+                                "TOKEN-SECRET-VALUE", "APIKEY-SECRET-VALUE", "LICENSE-KEY-SECRET"};
 
 GFileSystemSpec Join(const GFileSystemSpec& folder, const std::string& component)
 {
@@ -213,7 +213,8 @@ protected:
                "  VALUES (1, 1, 'SESSION-UUID-SECRET', 1, '');"
                "INSERT INTO TressoryServerSession (sinfo) VALUES ('SINFO-SECRET-TEXT');"
                "INSERT INTO UserSettings (UserSettings_id, key, value) VALUES (1, 'cloud.accessToken', "
-               "'TOKEN-SECRET-VALUE'), (1, 'view.mode', 'KEEP-ME');";
+               "'TOKEN-SECRET-VALUE'), (1, 'view.mode', 'KEEP-ME'), (1, 'service.apikey', 'APIKEY-SECRET-VALUE'), "
+               "(1, 'license.key', 'LICENSE-KEY-SECRET');";
         ASSERT_EQ(0u, db.ExecNonQuery(sql));
     }
 
