@@ -147,3 +147,33 @@ TEST(GOrchidraFileVaultTest, RemovesOnlyInsideAndPrunesEmptyFolders)
     EXPECT_TRUE(Exists(root));
     EXPECT_NE(0u, vault.RemoveFile(Spec(root + "/missing.ttf")));
 }
+
+// The kernel resolves "link/.." through the link: with vault/link pointing
+// to outside/deep, vault/link/../font.ttf is outside/font.ttf.
+TEST(GOrchidraFileVaultTest, LinksAndParentStepsNeverCarryAFileOutOfTheVault)
+{
+    const std::string base = FmTestMakeTempFolder("v");
+    const std::string root = base + "/vault";
+    const std::string outside = base + "/outside";
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(Spec(outside + "/deep"), true));
+    GOrchidraFileVault vault(Spec(root));
+    ASSERT_EQ(0, ::symlink((outside + "/deep").c_str(), (root + "/link").c_str()));
+    const std::string escaping = root + "/link/../font.ttf";
+
+    EXPECT_FALSE(vault.IsPathSpecInVault(Spec(escaping)));
+    const std::string src = MakeFile(base, "font.ttf");
+    EXPECT_EQ(GFileSystem::kInvalidPath, vault.CopyFile(Spec(src), Spec(escaping)));
+    EXPECT_EQ(GFileSystem::kInvalidPath, vault.MoveFile(Spec(src), Spec(escaping)));
+    EXPECT_FALSE(Exists(outside + "/font.ttf"));
+    EXPECT_TRUE(Exists(src));
+
+    const std::string victim = MakeFile(outside, "victim.ttf");
+    EXPECT_EQ(GFileSystem::kInvalidPath, vault.RemoveFile(Spec(root + "/link/../victim.ttf")));
+    EXPECT_TRUE(Exists(victim));
+
+    // A link that stays inside the vault is followed to where it leads.
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(Spec(root + "/SA/l"), true));
+    ASSERT_EQ(0, ::symlink((root + "/SA").c_str(), (root + "/alias").c_str()));
+    ASSERT_EQ(0u, vault.CopyFile(Spec(src), Spec(root + "/alias/l/../l/font.ttf")));
+    EXPECT_TRUE(Exists(root + "/SA/l/font.ttf"));
+}
