@@ -12,6 +12,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GScopedManagedMemory.h"
+#include "GHTTPRedirects.h"
 #include "GStringUtils.h"
 
 namespace {
@@ -38,6 +39,44 @@ struct CurlDeleter
     void operator()(CURLU* u) const { curl_url_cleanup(u); }
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
+
+} // namespace
+
+namespace GHTTPRedirects
+{
+bool ParseHttpUrl(const std::string& url, SEndpoint& out)
+{
+    std::unique_ptr<CURLU, CurlDeleter> u(curl_url());
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return false;
+    auto part = [&](CURLUPart which, std::string& to, unsigned flags) {
+        char* text = nullptr;
+        if (curl_url_get(u.get(), which, &text, flags) != CURLUE_OK)
+            return false;
+        to = text;
+        curl_free(text);
+        return true;
+    };
+    if (!part(CURLUPART_SCHEME, out.scheme, 0) || !part(CURLUPART_HOST, out.host, 0) ||
+        !part(CURLUPART_PORT, out.port, CURLU_DEFAULT_PORT))
+        return false;
+    out.scheme = GStringUtils::OSToLowerCase(out.scheme);
+    out.host = GStringUtils::OSToLowerCase(out.host);
+    return out.scheme == "http" || out.scheme == "https";
+}
+
+bool MayFollow(const SEndpoint& origin, const SEndpoint& target, bool bHasHeaders, bool bHasBody)
+{
+    if (origin.scheme == "https" && target.scheme == "http")
+        return false;
+    return target == origin || (!bHasHeaders && !bHasBody);
+}
+} // namespace GHTTPRedirects
+
+namespace {
+
+using GHTTPRedirects::ParseHttpUrl;
+using GHTTPRedirects::SEndpoint;
 
 // Where a response body goes: memory, or a file being streamed to.
 struct SBodySink
@@ -100,32 +139,13 @@ size_t CollectHeader(char* buffer, size_t size, size_t nitems, void* userdata)
     return n;
 }
 
-struct SEndpoint
+// A header field that would end its line (and start another header, or the
+// body) or cut the text: CR, LF and NUL in a name or a value.
+bool IsHeaderFieldSafe(const std::pair<const std::string, std::string>& field)
 {
-    std::string scheme, host, port;
-    bool operator==(const SEndpoint& o) const { return scheme == o.scheme && host == o.host && port == o.port; }
-};
-
-// Parses an http or https URL; false for anything else.
-bool ParseHttpUrl(const std::string& url, SEndpoint& out)
-{
-    std::unique_ptr<CURLU, CurlDeleter> u(curl_url());
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return false;
-    auto part = [&](CURLUPart which, std::string& to, unsigned flags) {
-        char* text = nullptr;
-        if (curl_url_get(u.get(), which, &text, flags) != CURLUE_OK)
-            return false;
-        to = text;
-        curl_free(text);
-        return true;
-    };
-    if (!part(CURLUPART_SCHEME, out.scheme, 0) || !part(CURLUPART_HOST, out.host, 0) ||
-        !part(CURLUPART_PORT, out.port, CURLU_DEFAULT_PORT))
-        return false;
-    out.scheme = GStringUtils::OSToLowerCase(out.scheme);
-    out.host = GStringUtils::OSToLowerCase(out.host);
-    return out.scheme == "http" || out.scheme == "https";
+    static const std::string kBreaking("\r\n\0", 3);
+    return field.first.find_first_of(kBreaking) == std::string::npos &&
+           field.second.find_first_of(kBreaking) == std::string::npos;
 }
 
 bool IsAuthenticationChallenge(TUInt32 status, const THTTPHeaders& headers)
@@ -149,6 +169,11 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
     SEndpoint origin;
     const bool validUrl = ParseHttpUrl(url, origin);
     CHK_TRUE(kLevel, kLogID, validUrl, CoreErrorCodes::kInvalidParam);
+    for (const auto& field : requestHeaders)
+    {
+        // Neither name nor value is shown: the value may be a session token.
+        CHK_TRUE(kLevel, kLogID, IsHeaderFieldSafe(field), CoreErrorCodes::kInvalidParam);
+    }
 
     InitCurlOnce();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -210,7 +235,8 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
         curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
         SEndpoint target;
         const bool redirect = status >= 300 && status < 400 && location != nullptr && hop < settings.maxRedirects &&
-                              ParseHttpUrl(location, target) && (requestHeaders.empty() || target == origin);
+                              ParseHttpUrl(location, target) &&
+                              GHTTPRedirects::MayFollow(origin, target, !requestHeaders.empty(), !body.empty());
         if (!redirect)
             break;
         currentUrl = location;
