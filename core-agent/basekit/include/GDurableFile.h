@@ -14,8 +14,10 @@
 // unless the rename already happened (then only the folder sync failed).
 //
 // A temporary whose lock nobody holds belongs to a writer that died:
-// Create removes those of the same target name first, and the owner of a
-// folder removes all of them with RemoveStaleTemporaries when it starts.
+// Create removes those of the same target name first (a look through the
+// folder, which CreateAt, for writers of many files in one folder, leaves
+// out), and the owner of a folder removes all of them with
+// RemoveStaleTemporaries when it starts.
 //
 // The target may be missing, a file or a link (the link is replaced, never
 // followed); a folder there gives kFileOrDirectoryAlreadyExists and anything
@@ -42,6 +44,14 @@ public:
         kNoReplace // an existing target is never replaced
     };
 
+    enum ESync
+    {
+        kSyncAlways,       // the file and its folder are synced
+        kSyncWhenReplacing // only when a file is replaced: for bulk writers
+                           // (extraction) whose new files lose nothing on a
+                           // crash, as their source is still there
+    };
+
     GDurableFile();
     GDurableFile(const GDurableFile&) = delete;
     GDurableFile& operator=(const GDurableFile&) = delete;
@@ -52,8 +62,9 @@ public:
     // before and not committed is discarded first.
     TUInt32 Create(const GFileSystemSpec& target);
     // The same for the name strName inside the folder open as nFolderFd (for
-    // writers that reach their folder without following links); the
-    // descriptor is duplicated, the caller keeps its own.
+    // writers that reach their folder without following links), without the
+    // look for stale temporaries; the descriptor is duplicated, the caller
+    // keeps its own.
     TUInt32 CreateAt(int nFolderFd, const std::string& strName);
 
     // The temporary's descriptor, open for writing (and reading), or -1.
@@ -62,7 +73,7 @@ public:
     TUInt32 Write(const void* pBytes, size_t nCount);
     // Syncs, puts the file in place and syncs the folder (see above). The
     // object is then empty again.
-    TUInt32 Commit(EPlacement ePlacement = kReplace);
+    TUInt32 Commit(EPlacement ePlacement = kReplace, ESync eSync = kSyncAlways);
     // Removes the temporary; the target is left as it was.
     void Discard();
 

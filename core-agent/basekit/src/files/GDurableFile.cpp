@@ -201,6 +201,8 @@ TUInt32 GDurableFile::Create(const GFileSystemSpec& target)
         const TUInt32 err = Failed("Opening the folder", folder.GetFullPath(), errno);
         CHK_ERR(kLevel, kLogID, err);
     }
+    // A partial file of an earlier writer of this name never lingers.
+    RemoveStale(mFolderFd, TempPrefixFor(name));
     CHK_ERR(kLevel, kLogID, CreateInFolder(name));
     return 0;
 }
@@ -236,8 +238,6 @@ TUInt32 GDurableFile::CreateInFolder(const std::string& strName)
         mFolderFd = -1;
         CHK_ERR(kLevel, kLogID, err);
     }
-    // A partial file of an earlier writer of this name never lingers.
-    RemoveStale(mFolderFd, TempPrefixFor(strName));
     int lastErr = EEXIST;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt)
     {
@@ -282,10 +282,13 @@ TUInt32 GDurableFile::Write(const void* pBytes, size_t nCount)
     return 0;
 }
 
-TUInt32 GDurableFile::Commit(EPlacement ePlacement)
+TUInt32 GDurableFile::Commit(EPlacement ePlacement, ESync eSync)
 {
     CHK_COND(kLevel, kLogID, mFd < 0, CoreErrorCodes::kInvalidParam);
-    int err = SyncFile(mFd);
+    struct stat existing;
+    const bool bSync = eSync == kSyncAlways ||
+                       ::fstatat(mFolderFd, mTargetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    int err = bSync ? SyncFile(mFd) : 0;
     const char* step = "Syncing";
     if (err == 0)
     {
@@ -304,7 +307,7 @@ TUInt32 GDurableFile::Commit(EPlacement ePlacement)
     // In place now: the temporary's name is gone, only the folder entry and
     // the descriptor are left to settle.
     mTempName.clear();
-    err = SyncFile(mFolderFd);
+    err = bSync ? SyncFile(mFolderFd) : 0;
     step = "Syncing the folder";
     const int closeErr = ::close(mFd) == 0 ? 0 : errno;
     mFd = -1;

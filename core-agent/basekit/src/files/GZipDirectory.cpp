@@ -313,7 +313,7 @@ TUInt32 GZipDirectory::ExtractFile(const GFileSystemSpec& destFolder, void*& uf)
     unz_file_info64 file_info;
     SEntryName name;
     CHK_ERR(kLevel, kLogID, ReadEntry(uf, file_info, name));
-    if (name.text.find(kDSStoreFileName) != std::string::npos || name.components.empty())
+    if (name.components.empty() || name.components.back() == kDSStoreFileName)
         return 0;
 
     GFileSystemSpec outputFile = destFolder;

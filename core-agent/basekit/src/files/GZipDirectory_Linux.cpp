@@ -11,6 +11,7 @@
 #include "CoreErrorCodes.h"
 #include "GAppleDoubleStore.h"
 #include "GCheck.h"
+#include "GDurableFile.h"
 #include "GFile.h"
 #include "GFileSystem.h"
 #include "GZipDirectoryInternal.h"
@@ -44,20 +45,6 @@ TUInt32 OpenFolder(const GFileSystemSpec& folder, GScopedFd& fd)
     return 0;
 }
 
-TUInt32 WriteAll(int fd, const TByte* pBytes, size_t nCount)
-{
-    while (nCount > 0)
-    {
-        const ssize_t n = ::write(fd, pBytes, nCount);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return ReportErrno(n < 0 ? errno : EIO, "write");
-        pBytes += n;
-        nCount -= static_cast<size_t>(n);
-    }
-    return 0;
-}
 } // namespace
 
 namespace GZipDirectoryInternal {
@@ -380,24 +367,23 @@ TUInt32 GZipDirectory::OSWriteEntryData(const GFileSystemSpec& destFolder,
     int rawFd = -1;
     CHK_ERR(kLevel, kLogID, OSOpenConfinedFolder(destFolder, vComponents, vComponents.size() - 1, true, rawFd));
     GScopedFd parent(rawFd);
-    const char* name = vComponents.back().c_str();
 
-    // An existing file is replaced; a link there is removed, never followed.
-    struct stat st;
-    if (::fstatat(parent.Get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-    {
-        CHK_COND(kLevel, kLogID, S_ISDIR(st.st_mode), GFileSystem::kFileOrDirectoryAlreadyExists);
-        if (::unlinkat(parent.Get(), name, 0) != 0)
-            return ReportErrno(errno, "unlink");
-    }
-    GScopedFd file(::openat(parent.Get(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.Get() < 0)
-        return ReportErrno(errno, "create");
+    unz_file_info64 fileInfo;
+    std::memset(&fileInfo, 0, sizeof(fileInfo));
+    int error = unzGetCurrentFileInfo64(uf, &fileInfo, nullptr, 0, nullptr, 0, nullptr, 0);
+    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
 
-    int error = unzOpenCurrentFilePassword(uf, nullptr);
+    // The entry goes to a temporary beside its place and replaces what is
+    // there (a file, or a link, which is never followed) only once it is
+    // complete and its size and checksum are right: a damaged entry leaves
+    // the user's file as it was.
+    GDurableFile file;
+    CHK_ERR(kLevel, kLogID, file.CreateAt(parent.Get(), vComponents.back()));
+    error = unzOpenCurrentFilePassword(uf, nullptr);
     CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
 
     TUInt32 CHK_ERR_VAR = 0;
+    TUInt64 nWritten = 0;
     std::vector<TByte> chunk(GZipDirectoryInternal::kStreamChunkSize);
     for (;;)
     {
@@ -409,15 +395,14 @@ TUInt32 GZipDirectory::OSWriteEntryData(const GFileSystemSpec& destFolder,
         const bool bOverSizeCap = static_cast<TUInt64>(error) > mnMaxExtractedBytes - mnExtractedBytes;
         CHK_COND_EXIT(kLevel, kLogID, bOverSizeCap, CoreErrorCodes::kError);
         mnExtractedBytes += static_cast<TUInt64>(error);
-        CHK_ERR_EXIT(kLevel, kLogID, WriteAll(file.Get(), chunk.data(), static_cast<size_t>(error)));
+        nWritten += static_cast<TUInt64>(error);
+        CHK_ERR_EXIT(kLevel, kLogID, file.Write(chunk.data(), static_cast<size_t>(error)));
     }
-    if (::close(file.Release()) != 0)
-    {
-        CHK_ERR_VAR = ReportErrno(errno, "close");
-        goto CHK_EXIT;
-    }
+    // minizip checks the checksum only when the declared size was reached.
+    CHK_COND_EXIT(kLevel, kLogID, nWritten != fileInfo.uncompressed_size, CoreErrorCodes::kError);
     error = unzCloseCurrentFile(uf);
     CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    CHK_ERR(kLevel, kLogID, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncWhenReplacing));
     return 0;
 
 CHK_EXIT:
