@@ -7,6 +7,7 @@
 #include "GBigEndian.h"
 #include "GAppleDoubleStore.h"
 #include "GCheck.h"
+#include "GDurableFile.h"
 #include "GFile.h"
 #include "GFileSystem.h"
 #include "GResFile.h"
@@ -174,10 +175,7 @@ TUInt32 GMIMEEncoding::Base64Decode(const GFileSystemSpec& fsEncodedFile, const 
 {
     std::string strDecoded;
     CHK_ERR(kLevel, kLogID, Base64Decode(fsEncodedFile, strDecoded));
-    GFile file;
-    CHK_ERR(kLevel, kLogID, file.Open(fsDecodedFile, GFile::eWrite | GFile::eTruncate | GFile::eBinary));
-    CHK_ERR(kLevel, kLogID, file.Write(strDecoded.data(), strDecoded.size()));
-    CHK_ERR(kLevel, kLogID, file.Close());
+    CHK_ERR(kLevel, kLogID, GDurableFile::WriteFile(fsDecodedFile, strDecoded));
     return 0;
 }
 
@@ -262,11 +260,14 @@ TUInt32 GMIMEEncoding::AppleSingleDecode(const std::string& packed, const GFileS
         return 0;
     SAppleFile file;
     CHK_ERR(kLevel, kLogID, Unpack(packed, file));
-    GFile targetFile;
-    CHK_ERR(kLevel, kLogID, targetFile.Open(fsDestPath, GFile::eWrite | GFile::eTruncate | GFile::eBinary));
+    // Everything is checked before the destination is touched; the data
+    // fork replaces it whole, then fork and Finder information follow.
+    CHK_COND(kLevel, kLogID,
+             !file.finderInfo.empty() && file.finderInfo.size() != kCorvantaFinderInfoSize &&
+                 file.finderInfo.size() != kAppleFinderInfoSize,
+             CoreErrorCodes::kError);
+    CHK_ERR(kLevel, kLogID, GDurableFile::WriteFile(fsDestPath, file.dataFork));
     CHK_ERR(kLevel, kLogID, OSFinderInfoDecode(file.finderInfo, fsDestPath));
-    CHK_ERR(kLevel, kLogID, targetFile.Write(file.dataFork));
-    CHK_ERR(kLevel, kLogID, targetFile.Close());
     if (file.hasResourceFork)
         CHK_ERR(kLevel, kLogID, GAppleDoubleStore::WriteResourceFork(fsDestPath, file.resourceFork));
     return 0;

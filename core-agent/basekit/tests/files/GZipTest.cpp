@@ -99,15 +99,14 @@ TEST(GZip, RefusesZlibFramingAndCorruptTrailers)
         gz[gz.size() - 6] ^= 0x55; // inside the CRC
         GZip zip;
         ASSERT_EQ(zip.Initialize(GFileSystemSpec(folder + "/crc")), 0u);
+        std::ofstream(folder + "/crc") << "previous";
         EXPECT_EQ(Feed(zip, gz, 1 << 20), CoreErrorCodes::kError);
-        // What was inflated before the failing step stays: a prefix of the payload.
-        const std::string kept = ReadAll(folder + "/crc");
-        EXPECT_GT(kept.size(), 0u);
-        EXPECT_TRUE(payload.compare(0, kept.size(), kept) == 0);
+        // Nothing of a damaged stream reaches the destination.
+        EXPECT_EQ(ReadAll(folder + "/crc"), "previous");
     }
 }
 
-TEST(GZip, SecondInitializeTruncatesTheNewDestination)
+TEST(GZip, SecondInitializeDropsTheFirstOutputAndReplacesTheSecondWhenDone)
 {
     const std::string folder = FmTestMakeTempFolder("gz");
     std::ofstream(folder + "/second") << "old content";
@@ -115,7 +114,8 @@ TEST(GZip, SecondInitializeTruncatesTheNewDestination)
     ASSERT_EQ(zip.Initialize(GFileSystemSpec(folder + "/first")), 0u);
     ASSERT_EQ(Feed(zip, Deflate("abc").substr(0, 5), 100), 0u);
     ASSERT_EQ(zip.Initialize(GFileSystemSpec(folder + "/second")), 0u);
-    EXPECT_EQ(ReadAll(folder + "/second"), "");
+    EXPECT_EQ(ReadAll(folder + "/second"), "old content");
     ASSERT_EQ(Feed(zip, Deflate("xyz"), 100), 0u);
     EXPECT_EQ(ReadAll(folder + "/second"), "xyz");
+    EXPECT_FALSE(std::ifstream(folder + "/first").good());
 }
