@@ -33,11 +33,11 @@ const char* const kstrSqlBeginTrans = "BEGIN IMMEDIATE TRANSACTION;";
 const char* const kstrSqlBeginExclusiveTrans = "BEGIN EXCLUSIVE TRANSACTION;";
 const char* const kstrSqlCommitTrans = "COMMIT TRANSACTION;";
 const char* const kstrSqlRollbackTrans = "ROLLBACK TRANSACTION;";
-const char* const kstrSqlSavepointStmt = "SAVEPOINT 'sp_%llx';";
-const char* const kStrSqlRollbackSavepointStmt = "ROLLBACK TO SAVEPOINT 'sp_%llx';";
-const char* const kStrSqlReleaseSavepointStmt = "RELEASE SAVEPOINT 'sp_%llx';";
-const char* const kstrSqlAttachStmt = "ATTACH DATABASE ?1 AS \"%w\" ;";
-const char* const kstrSqlDetachStmt = "DETACH DATABASE \"%w\";";
+constexpr const char* kstrSqlSavepointStmt = "SAVEPOINT 'sp_%llx';";
+constexpr const char* kStrSqlRollbackSavepointStmt = "ROLLBACK TO SAVEPOINT 'sp_%llx';";
+constexpr const char* kStrSqlReleaseSavepointStmt = "RELEASE SAVEPOINT 'sp_%llx';";
+constexpr const char* kstrSqlAttachStmt = "ATTACH DATABASE ?1 AS \"%w\" ;";
+constexpr const char* kstrSqlDetachStmt = "DETACH DATABASE \"%w\";";
 const char* const kNameSeparator = ".";
 
 const std::string kInsertHookName("SqliteDatabaseFunc_Insert");
@@ -637,7 +637,7 @@ TUInt32 GSqliteDatabase::EndOuterTransaction(bool commit)
 // ---------------------------------------------------------------------------
 // Statement execution
 
-std::string GSqliteDatabase::FormatSql(const char* szFormat, ...)
+std::string GSqliteDatabase::FormatSqlChecked(const char* szFormat, ...)
 {
     if (!szFormat)
         return std::string();

@@ -114,7 +114,7 @@ TUInt32 GSqliteQuery::AddAliasColumn(const std::string& strColumnID, const std::
     }
     m_vColumnSpecs.push_back(SDataColumnSpec(strColumnID, strAlias, eSort, false, bIgnoreCollation));
     if (bGroupBy)
-        AddGroupByColumn(strColumnID);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddGroupByColumn(strColumnID));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -174,9 +174,16 @@ TUInt32 GSqliteQuery::AddColumnSpecsToQuery(GSqliteQuery& query,
     return CoreErrorCodes::kSuccess;
 }
 
-void GSqliteQuery::AddGroupByColumn(const std::string& strColumnID)
+TUInt32 GSqliteQuery::AddGroupByColumn(const std::string& strColumnID)
 {
+    // Written into the statement as it stands, like a result column.
+    std::string strTableName;
+    std::string strColumnName;
+    const bool bPlain = SplitColumnID(strColumnID, strTableName, strColumnName) == CoreErrorCodes::kSuccess &&
+                        IsPlainColumnIdPart(strTableName, true) && IsPlainColumnIdPart(strColumnName, false);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, bPlain, CoreErrorCodes::kInvalidParam);
     AppendUnlessPresent(m_vGroupByColumns, strColumnID);
+    return CoreErrorCodes::kSuccess;
 }
 
 void GSqliteQuery::AddOrderByColumn(const SDataColumnSpec& spec)
@@ -193,9 +200,13 @@ void GSqliteQuery::AddOrderByColumn(const SDataColumnSpec& spec)
     m_vOrderBySpecs.push_back(spec);
 }
 
-void GSqliteQuery::AddTableToFromClause(const std::string& strTableName)
+TUInt32 GSqliteQuery::AddTableToFromClause(const std::string& strTableName)
 {
+    // Written into the statement as it stands: a table, maybe of an attached database.
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsPlainColumnIdPart(strTableName, true),
+             CoreErrorCodes::kInvalidParam);
     AppendUnlessPresent(m_vFromTables, strTableName);
+    return CoreErrorCodes::kSuccess;
 }
 
 void GSqliteQuery::AddJoinClause(const std::string& strJoinClause)
