@@ -12,6 +12,7 @@
 #include "GAppleFileFormat.h"
 #include "GBigEndian.h"
 #include "GCheck.h"
+#include "GDurableFile.h"
 #include "GFileSystem.h"
 #include "GLogger.h"
 #include "GScopedFd.h"
@@ -154,28 +155,13 @@ TUInt32 LoadEntries(const GFileSystemSpec& item, std::vector<GAppleDoubleStore::
 }
 
 // Replaces the sidecar with the canonical image of the entries, through a
-// temporary file in the same folder so that no reader sees a partial file.
+// temporary file in the same folder (GDurableFile: its sidecar-like name
+// keeps it out of walks) so that no reader sees a partial file.
 TUInt32 StoreEntries(const GFileSystemSpec& item, const std::vector<GAppleDoubleStore::SEntry>& vEntries)
 {
-    const GFileSystemSpec sidecar = GAppleDoubleStore::GetSidecarSpec(item);
-    GFileSystemSpec folder = sidecar;
-    folder.RemoveLastPathComponent();
-    // The temporary name is itself a sidecar name, so walks never show it.
-    std::string tmpl = folder.GetFullPath() + "/._adtmp-XXXXXX";
-    int raw = ::mkstemp(tmpl.data());
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, raw < 0, MapErrno(errno));
-    GScopedFd fd(raw);
     const std::vector<TByte> image = GAppleDoubleStore::BuildImage(vEntries, GAppleDoubleStore::kMagic);
-    if (::fchmod(fd.Get(), 0600) != 0 || !PWriteAll(fd.Get(), image.data(), image.size(), 0)) {
-        const TUInt32 err = MapErrno(errno);
-        ::unlink(tmpl.c_str());
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, err);
-    }
-    if (::rename(tmpl.c_str(), sidecar.GetFullPath().c_str()) != 0) {
-        const TUInt32 err = MapErrno(errno);
-        ::unlink(tmpl.c_str());
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, true, err);
-    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            GDurableFile::WriteFile(GAppleDoubleStore::GetSidecarSpec(item), image));
     return 0;
 }
 
