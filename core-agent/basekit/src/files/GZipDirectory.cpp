@@ -6,6 +6,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GDurableFile.h"
 #include "GFileSystem.h"
 #include "GStringUtils.h"
 #include "GThread.h"
@@ -43,6 +44,12 @@ GZipDirectory::GZipDirectory()
 {
 }
 
+struct GZipDirectory::SArchiveOutput
+{
+    GDurableFile file;
+    GZipDirectoryInternal::SArchiveStream stream;
+};
+
 GZipDirectory::~GZipDirectory() = default;
 
 void GZipDirectory::SetExtractionLimits(TUInt64 nMaxExtractedBytes, TUInt64 nMaxEntryCount)
@@ -55,12 +62,24 @@ void GZipDirectory::SetExtractionLimits(TUInt64 nMaxExtractedBytes, TUInt64 nMax
 
 TUInt32 GZipDirectory::Compress(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile)
 {
+    return CompressInto(sourceDirectory, destFile, false);
+}
+
+TUInt32 GZipDirectory::CompressReplacing(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile)
+{
+    return CompressInto(sourceDirectory, destFile, true);
+}
+
+TUInt32 GZipDirectory::CompressInto(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile,
+                                    bool bReplace)
+{
     GThread* thread = GThread::GetCurrentThreadObject();
     CHK_COND(kLevel, kLogID, !GFileSystem::OSDoesDirectoryExist(sourceDirectory), GFileSystem::kDirectoryNotFound);
     GFileSystemSpec destDirectory = destFile;
     destDirectory.RemoveLastPathComponent();
     CHK_COND(kLevel, kLogID, !GFileSystem::OSDoesDirectoryExist(destDirectory), GFileSystem::kDirectoryNotFound);
-    CHK_COND(kLevel, kLogID, GFileSystem::OSDoesFileExist(destFile), GFileSystem::kFileOrDirectoryAlreadyExists);
+    CHK_COND(kLevel, kLogID, !bReplace && GFileSystem::OSDoesFileExist(destFile),
+             GFileSystem::kFileOrDirectoryAlreadyExists);
     CHK_NULL(kLevel, kLogID, thread, CoreErrorCodes::kNullPointer);
 
     std::vector<GFileSystemSpec> fileSpecs;
@@ -87,25 +106,34 @@ TUInt32 GZipDirectory::Compress(const GFileSystemSpec& sourceDirectory, const GF
     }
 
 CHK_EXIT:
-    CHK_ERR_LOG(kLevel, kLogID, CloseZipFile(zf));
-    if (CHK_ERR_VAR == 0 && zf == nullptr)
-        CHK_ERR_VAR = GZipDirectoryInternal::AddZip64EndRecords(destFile, nEntries);
-    if (CHK_ERR_VAR == 0 && zf != nullptr)
-        CHK_ERR_VAR = CoreErrorCodes::kOutOfMemory;
-    if (CHK_ERR_VAR != 0 && GFileSystem::OSDoesFileExist(destFile))
-        CHK_ERR_LOG(kLevel, kLogID, GFileSystem::OSDeleteFile(destFile));
+    {
+        const TUInt32 closeErr = CloseZipFile(zf);
+        CHK_ERR_LOG(kLevel, kLogID, closeErr);
+        if (CHK_ERR_VAR == 0)
+            CHK_ERR_VAR = zf == nullptr ? closeErr : CoreErrorCodes::kOutOfMemory;
+    }
+    const int fd = mpOutput ? mpOutput->file.GetDescriptor() : -1;
+    if (CHK_ERR_VAR == 0)
+        CHK_ERR_VAR = GZipDirectoryInternal::AddZip64EndRecords(fd, nEntries);
+    if (CHK_ERR_VAR == 0)
+        CHK_ERR_VAR = GZipDirectoryInternal::VerifyArchive(fd, nEntries);
+    if (CHK_ERR_VAR == 0)
+        CHK_ERR_VAR = mpOutput->file.Commit(bReplace ? GDurableFile::kReplace : GDurableFile::kNoReplace);
+    // A failed archive leaves nothing: its temporary goes with the output.
+    mpOutput.reset();
     return CHK_ERR_VAR;
 }
 
 TUInt32 GZipDirectory::OpenZipFile(const GFileSystemSpec& destFile, void*& zf)
 {
-    // Claim the name first: minizip's own open would follow a link planted
-    // there and truncate whatever it points to.
-    CHK_ERR(kLevel, kLogID, GZipDirectoryInternal::CreateExclusiveFile(destFile));
-    zf = zipOpen64(destFile.GetFullPath().c_str(), APPEND_STATUS_CREATE);
-    if (zf == nullptr)
-        ::unlink(destFile.GetFullPath().c_str());
+    // A new temporary of our own, never whatever (a link too) is at the name.
+    std::unique_ptr<SArchiveOutput> output(new SArchiveOutput);
+    CHK_ERR(kLevel, kLogID, output->file.Create(destFile));
+    output->stream.fd = output->file.GetDescriptor();
+    zlib_filefunc64_def functions = GZipDirectoryInternal::ArchiveStreamFunctions();
+    zf = zipOpen2_64(&output->stream, APPEND_STATUS_CREATE, nullptr, &functions);
     CHK_NULL(kLevel, kLogID, zf, CoreErrorCodes::kNullPointer);
+    mpOutput = std::move(output);
     return 0;
 }
 
@@ -183,6 +211,9 @@ TUInt32 GZipDirectory::CloseZipFile(void*& zf)
     const int error = zipClose(zf, nullptr);
     CHK_COND(kLevel, kLogID, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
     zf = nullptr;
+    // minizip's codes miss a write that failed before: ask the stream.
+    const int writeError = mpOutput ? mpOutput->stream.error : 0;
+    CHK_COND(kLevel, kLogID, writeError != 0, GZipDirectoryInternal::MapErrno(writeError));
     return 0;
 }
 

@@ -64,15 +64,6 @@ TUInt32 MapErrno(int error)
     }
 }
 
-TUInt32 CreateExclusiveFile(const GFileSystemSpec& fileSpec)
-{
-    const int fd = ::open(fileSpec.GetFullPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno == EEXIST ? GFileSystem::kFileOrDirectoryAlreadyExists : ReportErrno(errno, "create archive");
-    ::close(fd);
-    return 0;
-}
-
 TUInt32 OpenForReading(const GFileSystemSpec& fileSpec, GScopedFd& fd, TUInt64& nSize)
 {
     fd.Reset(::open(fileSpec.GetFullPath().c_str(), O_RDONLY | O_CLOEXEC));
@@ -127,22 +118,19 @@ void PutLE(std::vector<TByte>& out, TUInt64 value, size_t n)
 }
 } // namespace
 
-TUInt32 AddZip64EndRecords(const GFileSystemSpec& fileSpec, TUInt64 nEntries)
+TUInt32 AddZip64EndRecords(int fd, TUInt64 nEntries)
 {
     if (nEntries < 0xFFFF)
         return 0;
-    GScopedFd fd(::open(fileSpec.GetFullPath().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.Get() < 0)
-        return ReportErrno(errno, "open archive");
     struct stat st;
-    if (::fstat(fd.Get(), &st) != 0)
+    if (::fstat(fd, &st) != 0)
         return ReportErrno(errno, "fstat");
     const TUInt64 nSize = static_cast<TUInt64>(st.st_size);
     CHK_COND(kLevel, kLogID, nSize < kEndRecordSize + kZip64LocatorSize, CoreErrorCodes::kError);
 
     // The archive was written without a comment, so its end record is last.
     TByte tail[kZip64LocatorSize + kEndRecordSize];
-    CHK_COND(kLevel, kLogID, ::pread(fd.Get(), tail, sizeof(tail), static_cast<off_t>(nSize - sizeof(tail))) !=
+    CHK_COND(kLevel, kLogID, ::pread(fd, tail, sizeof(tail), static_cast<off_t>(nSize - sizeof(tail))) !=
                                  static_cast<ssize_t>(sizeof(tail)),
              CoreErrorCodes::kError);
     const TByte* end = tail + kZip64LocatorSize;
@@ -177,10 +165,155 @@ TUInt32 AddZip64EndRecords(const GFileSystemSpec& fileSpec, TUInt64 nEntries)
     records[records.size() - kEndRecordSize + 10] = 0xFF;
     records[records.size() - kEndRecordSize + 11] = 0xFF;
 
-    CHK_COND(kLevel, kLogID, ::pwrite(fd.Get(), records.data(), records.size(), static_cast<off_t>(nEndOffset)) !=
+    CHK_COND(kLevel, kLogID, ::pwrite(fd, records.data(), records.size(), static_cast<off_t>(nEndOffset)) !=
                                  static_cast<ssize_t>(records.size()),
              CoreErrorCodes::kError);
     return 0;
+}
+
+namespace {
+voidpf OpenArchiveStream(voidpf, const void* stream, int)
+{
+    return const_cast<void*>(stream);
+}
+
+SArchiveStream& StreamOf(voidpf stream)
+{
+    return *static_cast<SArchiveStream*>(stream);
+}
+
+uLong ReadArchiveStream(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    SArchiveStream& s = StreamOf(stream);
+    ssize_t n;
+    do
+        n = ::pread(s.fd, buffer, size, static_cast<off_t>(s.position));
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+    {
+        s.error = s.error != 0 ? s.error : errno;
+        return 0;
+    }
+    s.position += static_cast<TUInt64>(n);
+    return static_cast<uLong>(n);
+}
+
+uLong WriteArchiveStream(voidpf, voidpf stream, const void* buffer, uLong size)
+{
+    SArchiveStream& s = StreamOf(stream);
+    const TByte* p = static_cast<const TByte*>(buffer);
+    uLong done = 0;
+    while (done < size)
+    {
+        const ssize_t n = ::pwrite(s.fd, p + done, size - done, static_cast<off_t>(s.position));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            s.error = s.error != 0 ? s.error : (n < 0 ? errno : EIO);
+            break;
+        }
+        done += static_cast<uLong>(n);
+        s.position += static_cast<TUInt64>(n);
+    }
+    return done;
+}
+
+ZPOS64_T TellArchiveStream(voidpf, voidpf stream)
+{
+    return StreamOf(stream).position;
+}
+
+long SeekArchiveStream(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    SArchiveStream& s = StreamOf(stream);
+    switch (origin)
+    {
+    case ZLIB_FILEFUNC_SEEK_SET:
+        s.position = offset;
+        return 0;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        s.position += offset;
+        return 0;
+    case ZLIB_FILEFUNC_SEEK_END:
+    {
+        struct stat st;
+        if (::fstat(s.fd, &st) != 0)
+        {
+            s.error = s.error != 0 ? s.error : errno;
+            return -1;
+        }
+        s.position = static_cast<TUInt64>(st.st_size) + offset;
+        return 0;
+    }
+    default:
+        return -1;
+    }
+}
+
+// The descriptor belongs to whoever opened the stream, not to minizip.
+int CloseArchiveStream(voidpf, voidpf)
+{
+    return 0;
+}
+
+int ArchiveStreamError(voidpf, voidpf stream)
+{
+    return StreamOf(stream).error;
+}
+} // namespace
+
+zlib_filefunc64_def ArchiveStreamFunctions()
+{
+    zlib_filefunc64_def functions;
+    functions.zopen64_file = OpenArchiveStream;
+    functions.zread_file = ReadArchiveStream;
+    functions.zwrite_file = WriteArchiveStream;
+    functions.ztell64_file = TellArchiveStream;
+    functions.zseek64_file = SeekArchiveStream;
+    functions.zclose_file = CloseArchiveStream;
+    functions.zerror_file = ArchiveStreamError;
+    functions.opaque = nullptr;
+    return functions;
+}
+
+TUInt32 VerifyArchive(int fd, TUInt64 nEntries)
+{
+    SArchiveStream stream;
+    stream.fd = fd;
+    zlib_filefunc64_def functions = ArchiveStreamFunctions();
+    unzFile uf = unzOpen2_64(&stream, &functions);
+    if (uf == nullptr)
+    {
+        // minizip cannot open an archive without entries; such an archive is
+        // its end record alone.
+        struct stat st;
+        TByte record[22];
+        static const TByte kSignature[4] = {'P', 'K', 5, 6};
+        const bool bEmpty = nEntries == 0 && ::fstat(fd, &st) == 0 && st.st_size == 22 &&
+                            ::pread(fd, record, sizeof(record), 0) == 22 &&
+                            std::memcmp(record, kSignature, sizeof(kSignature)) == 0;
+        CHK_TRUE(kLevel, kLogID, bEmpty, CoreErrorCodes::kError);
+        return 0;
+    }
+    TUInt32 CHK_ERR_VAR = 0;
+    unz_global_info64 gi;
+    std::memset(&gi, 0, sizeof(gi));
+    int error = unzGetGlobalInfo64(uf, &gi);
+    CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK || gi.number_entry != nEntries, CoreErrorCodes::kError);
+    for (ZPOS64_T i = 0; i < gi.number_entry; ++i)
+    {
+        error = i == 0 ? unzGoToFirstFile(uf) : unzGoToNextFile(uf);
+        CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+        unz_file_info64 info;
+        error = unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+        CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    }
+    CHK_COND_EXIT(kLevel, kLogID, stream.error != 0, CoreErrorCodes::kError);
+
+CHK_EXIT:
+    unzClose(uf);
+    return CHK_ERR_VAR;
 }
 
 TUInt32 ReadChunk(int fd, std::vector<TByte>& chunk, ssize_t& nRead)

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "CoreErrorCodes.h"
+#include "FmFaultInjection.h"
 #include "FmTestSandbox.h"
 #include "GAppleDoubleStore.h"
 #include "GFile.h"
@@ -232,6 +233,85 @@ TEST_F(GZipDirectoryTest, CompressRefusesMissingFoldersAndExistingArchive)
     bool bHas = true;
     EXPECT_EQ(0u, zip.HasFolder(GFileSystemSpec(mRoot + "/empty.zip"), "in-place", bHas));
     EXPECT_FALSE(bHas);
+}
+
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        while (struct dirent* e = ::readdir(dir))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(GZipDirectoryTest, EveryFailedWriteSyncOrRenameFailsTheArchiveAndLeavesNoneBehind)
+{
+    ::mkdir((mSource + "/sub").c_str(), 0700);
+    WriteText(mSource + "/sub/font.ttf", std::string(200000, 'f'));
+    WriteText(mSource + "/a.txt", "a");
+    ASSERT_EQ(0u, GAppleDoubleStore::WriteResourceFork(GFileSystemSpec(mSource + "/a.txt"), Bytes("fork")));
+    const std::string folder = mRoot + "/archives";
+    ::mkdir(folder.c_str(), 0700);
+    const GFileSystemSpec archive(folder + "/Backup.zip");
+    const std::string kOld = "the previous archive";
+
+    for (const bool replacing : {false, true})
+    {
+        for (const unsigned op : {kFmFaultWrite, kFmFaultSync, kFmFaultRename})
+        {
+            for (const int error : {EIO, ENOSPC})
+            {
+                ::unlink(archive.GetFullPath().c_str());
+                if (replacing)
+                    WriteText(archive.GetFullPath(), kOld);
+                GZipDirectory zip;
+                const auto compress = [&] {
+                    return replacing ? zip.CompressReplacing(GFileSystemSpec(mSource), archive)
+                                     : zip.Compress(GFileSystemSpec(mSource), archive);
+                };
+                FmFaultArm(op, 0, error, folder);
+                ASSERT_EQ(0u, compress());
+                const unsigned long calls = FmFaultDisarm();
+                ASSERT_GT(calls, 0u);
+                for (unsigned long n = 1; n <= calls; ++n)
+                {
+                    SCOPED_TRACE("replacing " + std::to_string(replacing) + " op " + std::to_string(op) + " errno " +
+                                 std::to_string(error) + " call " + std::to_string(n));
+                    ::unlink(archive.GetFullPath().c_str());
+                    if (replacing)
+                        WriteText(archive.GetFullPath(), kOld);
+                    TUInt32 err = 0;
+                    {
+                        FmScopedFault fault(op, n, error, folder);
+                        err = compress();
+                    }
+                    EXPECT_NE(0u, err);
+                    const std::vector<std::string> names = FolderNames(folder);
+                    // Only the folder's sync comes after the rename; then the
+                    // new archive is whole.
+                    if (op == kFmFaultSync && Exists(archive.GetFullPath()) &&
+                        ReadText(archive.GetFullPath()) != kOld)
+                    {
+                        EXPECT_EQ(4u, ListEntries(archive.GetFullPath()).size());
+                    }
+                    else if (replacing)
+                    {
+                        EXPECT_EQ(kOld, ReadText(archive.GetFullPath()));
+                    }
+                    else
+                    {
+                        EXPECT_TRUE(names.empty());
+                    }
+                    EXPECT_LE(names.size(), 1u); // never a temporary left
+                }
+            }
+        }
+    }
 }
 
 TEST_F(GZipDirectoryTest, StopRequestEndsCompressionAndExtraction)
