@@ -202,9 +202,20 @@ TUInt32 GOrchidraFileVault::CopyOrMoveFile(const GFileSystemSpec& srcFile, const
              CoreErrorCodes::kError);
 
     if (copy)
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCopyFile(srcFile, destFolder));
-    else
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSMoveFile(srcFile, destFolder));
+    {
+        // Straight to its name through a temporary beside it: a crash or a
+        // kill never leaves a torn font there, and the temporary of a killed
+        // copy is taken away by the next copy to that name.
+        if (!GFileSystem::OSDoesDirectoryExist(destFolder))
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(destFolder, true));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCopyFileTo(srcFile, destFile));
+        const TUInt32 err = GFileSystem::OSMakeFileWritable(destFile);
+        if (err != CoreErrorCodes::kSuccess)
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GFileSystem::OSDeleteFile(destFile));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+        return CoreErrorCodes::kSuccess;
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSMoveFile(srcFile, destFolder));
 
     TUInt32 err = CoreErrorCodes::kSuccess;
     const bool rename = destFile.GetLastPathComponent() != srcFile.GetLastPathComponent();
@@ -220,18 +231,11 @@ TUInt32 GOrchidraFileVault::CopyOrMoveFile(const GFileSystemSpec& srcFile, const
     }
     if (err != CoreErrorCodes::kSuccess)
     {
-        // Leave nothing of ours behind: drop the copy, or put the moved file back.
+        // Leave nothing of ours behind: put the moved file back.
         const GFileSystemSpec placed = rename ? tempDestFile : destFile;
-        if (copy)
-        {
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GFileSystem::OSDeleteFile(placed));
-        }
-        else
-        {
-            GFileSystemSpec srcFolder(srcFile);
-            srcFolder.RemoveLastPathComponent();
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GFileSystem::OSMoveFile(placed, srcFolder));
-        }
+        GFileSystemSpec srcFolder(srcFile);
+        srcFolder.RemoveLastPathComponent();
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GFileSystem::OSMoveFile(placed, srcFolder));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     }
     return CoreErrorCodes::kSuccess;
