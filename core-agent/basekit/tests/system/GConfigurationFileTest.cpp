@@ -2,6 +2,7 @@
 
 #include "CoreErrorCodes.h"
 #include "FmFaultInjection.h"
+#include "FmKillChild.h"
 #include "FmTestSandbox.h"
 #include "GFile.h"
 #include "GFileSystem.h"
@@ -9,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace
@@ -263,3 +267,73 @@ TEST(GConfigurationFile, NeverLogsValuesOfAnyKeyNamingASecret)
         EXPECT_EQ(all.find(row.value), std::string::npos) << row.key << "\n" << all;
     }
 }
+
+namespace
+{
+// One generation of a launch-info-like file: every entry names the
+// generation, so a file mixing two generations or missing lines shows.
+TMap Generation(unsigned n)
+{
+    TMap map;
+    for (int i = 0; i < 40; ++i)
+        map["entry." + std::to_string(i)] = "generation " + std::to_string(n) + " " + std::string(60, 'x');
+    map["generation"] = std::to_string(n);
+    return map;
+}
+
+bool IsWholeGeneration(const TMap& map)
+{
+    const auto found = map.find("generation");
+    return found != map.end() && map == Generation(static_cast<unsigned>(std::stoul(found->second)));
+}
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        while (struct dirent* e = ::readdir(dir))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+} // namespace
+
+// The child half of AKilledWriterLeavesTheOldOrTheNewFileWhole.
+TEST(GConfigurationFile, DISABLED_WritesGenerationsUntilKilled)
+{
+    const char* target = std::getenv("FM_KILL_TARGET");
+    ASSERT_NE(target, nullptr);
+    FmChildReady();
+    for (unsigned n = 1; n < 100000; ++n)
+        ASSERT_EQ(0u, GConfigurationFile::WriteFile(GFileSystemSpec(std::string(target)), Generation(n)));
+}
+
+TEST(GConfigurationFile, AKilledWriterLeavesTheOldOrTheNewFileWhole)
+{
+    const std::string folder = FmTestMakeTempFolder("cf-kill");
+    const GFileSystemSpec file(folder + "/com.corvanta.Typewarden-LaunchInfo.conf");
+    ASSERT_EQ(0u, GConfigurationFile::WriteFile(file, Generation(0)));
+    std::mt19937 rng(20261219);
+    const unsigned rounds = FmKillRounds(100);
+    unsigned killedWhileWriting = 0;
+    for (unsigned round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const FmChildOutcome outcome = FmRunChildAndKill("GConfigurationFile.DISABLED_WritesGenerationsUntilKilled",
+                                                         {"FM_KILL_TARGET=" + file.GetFullPath()}, 4000, rng);
+        ASSERT_TRUE(outcome.bReady);
+        killedWhileWriting += outcome.bKilled ? 1 : 0;
+        TMap read;
+        ASSERT_EQ(0u, GConfigurationFile::ParseFile(file, read));
+        ASSERT_TRUE(IsWholeGeneration(read));
+        // The next write (the owner's next start) takes the killed writer's
+        // temporary away.
+        ASSERT_EQ(0u, GConfigurationFile::WriteFile(file, read));
+        ASSERT_EQ(std::vector<std::string>{file.GetLastPathComponent()}, Names(folder));
+    }
+    EXPECT_EQ(rounds, killedWhileWriting);
+}
+
