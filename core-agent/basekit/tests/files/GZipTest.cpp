@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "CoreErrorCodes.h"
+#include "FmFaultInjection.h"
 #include "FmTestSandbox.h"
 
 namespace {
@@ -119,3 +120,44 @@ TEST(GZip, SecondInitializeDropsTheFirstOutputAndReplacesTheSecondWhenDone)
     EXPECT_EQ(ReadAll(folder + "/second"), "xyz");
     EXPECT_FALSE(std::ifstream(folder + "/first").good());
 }
+
+TEST(GZip, EveryFailedWriteSyncOrRenameIsReportedAndKeepsTheDestination)
+{
+    const std::string folder = FmTestMakeTempFolder("gz-faults");
+    const std::string dest = folder + "/font.ttf";
+    const std::string payload = Payload(5 * GZip::kBufferSize + 123);
+    const std::string gz = Deflate(payload);
+    for (const unsigned op : {kFmFaultWrite, kFmFaultSync, kFmFaultRename})
+    {
+        for (const int error : {EIO, ENOSPC})
+        {
+            std::ofstream(dest) << "old";
+            FmFaultArm(op, 0, error, folder);
+            {
+                GZip zip;
+                ASSERT_EQ(zip.Initialize(GFileSystemSpec(dest)), 0u);
+                ASSERT_EQ(Feed(zip, gz, 4096), 0u);
+            }
+            const unsigned long calls = FmFaultDisarm();
+            ASSERT_GT(calls, 0u);
+            for (unsigned long n = 1; n <= calls; ++n)
+            {
+                SCOPED_TRACE("op " + std::to_string(op) + " errno " + std::to_string(error) + " call " +
+                             std::to_string(n));
+                std::ofstream(dest) << "old";
+                TUInt32 err = 0;
+                {
+                    FmScopedFault fault(op, n, error, folder);
+                    GZip zip;
+                    err = zip.Initialize(GFileSystemSpec(dest));
+                    if (err == 0)
+                        err = Feed(zip, gz, 4096);
+                }
+                EXPECT_NE(err, 0u);
+                const std::string now = ReadAll(dest);
+                EXPECT_TRUE(now == "old" || (op == kFmFaultSync && now == payload));
+            }
+        }
+    }
+}
+
