@@ -169,6 +169,9 @@ protected:
     // Every asset path of the restored database lies inside the new vault
     // or the restore folder; kInvalidDatabase otherwise.
     TUInt32 CheckRestoredAssetPaths();
+    // Removes what killed runs left: their vault copies (no lock held) and the
+    // temporaries beside the archive. Every run does this first.
+    void RemoveLeftovers();
     // The database consists of exactly the schema objects of its version.
     static TUInt32 CheckDatabaseSchemaObjects(boost::shared_ptr<GSqliteDatabase>& database,
                                               TUInt32 schemaVersion);
@@ -200,9 +203,6 @@ private:
     static TUInt32 OSLockFolder(const GFileSystemSpec& folder, int& outLockFd);
     // Removes the copy folders inside folder whose runs are gone (unlocked).
     static void OSRemoveAbandonedCopies(const GFileSystemSpec& folder);
-    // What is left of killed runs: their vault copies and the archive's
-    // temporaries.
-    void RemoveLeftovers();
 
     unsigned int mLastProgressValue;
     bool mRangeSent;

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <dirent.h>
+#include <random>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -14,7 +17,10 @@
 #include <sstream>
 
 #include "CoreErrorCodes.h"
+#include "FmFaultInjection.h"
+#include "FmKillChild.h"
 #include "FmTestSandbox.h"
+#include "GDurableFile.h"
 #include "GErrorInfo.h"
 #include "GFileSystem.h"
 #include "GOrchidraConfig.h"
@@ -80,6 +86,7 @@ class GTestArchiver : public GVaultArchiver
 public:
     using GVaultArchiver::GVaultArchiver;
     using GVaultArchiver::mTempDir;
+    using GVaultArchiver::RemoveLeftovers;
     TUInt32 ShutdownCore() override
     {
         ++mShutdowns;
@@ -94,6 +101,14 @@ public:
     {
         return mCollectResult != 0 ? mCollectResult : GVaultArchiver::CollectInPlaceFonts();
     }
+    TUInt32 GetVaultSpec(GFileSystemSpec& vaultSpec) override
+    {
+        if (mVault.GetFullPath().empty())
+            return GVaultArchiver::GetVaultSpec(vaultSpec);
+        vaultSpec = mVault;
+        return 0;
+    }
+    GFileSystemSpec mVault; // the vault to archive instead of the configured one
     int mShutdowns = 0;
     int mStarts = 0;
     TUInt32 mShutdownResult = 0;
@@ -688,3 +703,127 @@ TEST_F(GVaultArchiverTest, ShutdownCoreAsksTheHandlerOnlyForARunningAgent)
     GVaultArchiver::SetAgentShutdownHandler(GVaultArchiver::TAgentShutdownHandler());
 }
 }  // namespace
+
+namespace
+{
+std::vector<std::string> FolderNames(const GFileSystemSpec& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.GetFullPath().c_str()))
+    {
+        while (struct dirent* e = ::readdir(dir))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+// An archive that unpacks whole and holds the vault's database.
+bool IsCompleteArchive(const GFileSystemSpec& zip)
+{
+    const GFileSystemSpec out(FmTestMakeTempFolder("check"));
+    GZipDirectory zipper;
+    const bool complete =
+        zipper.Extract(zip, out) == 0 &&
+        GFileSystem::OSDoesFileExist(
+            Join(Join(out, GOrchidraConfig::GetStandaloneVaultName()), GOrchidraConfig::GetStandaloneDatabaseName()));
+    (void)GFileSystem::OSDeleteDirectory(out, true);
+    return complete;
+}
+
+GFileSystemSpec PrivateCopiesFolder()
+{
+    return GFileSystemSpec(std::string(std::getenv("TMPDIR")) + "/corvanta-vault-archive-" +
+                           std::to_string(::geteuid()));
+}
+
+class GVaultArchiverKillTest : public GVaultArchiverTest
+{
+protected:
+    // Runs a child archiver on this vault into mZip rounds times, killing it
+    // at random moments; after each kill the archive must be the one before
+    // (expected unchanged) or a complete new one, and the next run's start
+    // must leave nothing of the killed one.
+    void KillArchiveRuns(bool replacing)
+    {
+        // One run here tells how long a run takes.
+        const auto start = std::chrono::steady_clock::now();
+        {
+            GTestArchiver archiver(mZip);
+            ASSERT_EQ(0u, Archive(archiver));
+        }
+        const auto runMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count();
+        const unsigned maxRun = static_cast<unsigned>(runMicroseconds * 3 / 2);
+        GFileSystemSpec archiveFolder(mZip);
+        archiveFolder.RemoveLastPathComponent();
+        std::mt19937 rng(replacing ? 7111 : 7108);
+        // A run syncs a few dozen times: CTest keeps to a short series here,
+        // FM_KILL_ROUNDS asks for a long one.
+        const unsigned rounds = FmKillRounds(30);
+        for (unsigned round = 0; round < rounds; ++round)
+        {
+            SCOPED_TRACE("round " + std::to_string(round));
+            if (!replacing && GFileSystem::OSDoesFileExist(mZip))
+            {
+                ASSERT_EQ(0u, GFileSystem::OSDeleteFile(mZip));
+            }
+            const std::string before = replacing ? ReadFile(mZip) : std::string();
+            const FmChildOutcome outcome = FmRunChildAndKill(
+                "GVaultArchiverKillChild.DISABLED_ArchivesOnceUntilKilled",
+                {"FM_KILL_VAULT=" + mVault.GetFullPath(), "FM_KILL_TARGET=" + mZip.GetFullPath(),
+                 "FM_KILL_TMPDIR=" + std::string(std::getenv("TMPDIR"))},
+                maxRun, rng);
+            ASSERT_TRUE(outcome.bReady);
+            if (GFileSystem::OSDoesFileExist(mZip) && (!replacing || ReadFile(mZip) != before))
+            {
+                ASSERT_TRUE(IsCompleteArchive(mZip));
+            }
+            else
+            {
+                ASSERT_EQ(replacing, GFileSystem::OSDoesFileExist(mZip));
+            }
+            // What the next run does first.
+            GTestArchiver next(mZip);
+            next.RemoveLeftovers();
+            for (const std::string& name : FolderNames(archiveFolder))
+            {
+                ASSERT_FALSE(GDurableFile::IsTemporaryName(name)) << name;
+            }
+            ASSERT_TRUE(FolderNames(PrivateCopiesFolder()).empty());
+        }
+    }
+};
+}  // namespace
+
+// The child half of the archive kill tests: one archive run of the parent's
+// vault into the parent's archive path, through the parent's temporary
+// folder, then waiting to be killed.
+TEST(GVaultArchiverKillChild, DISABLED_ArchivesOnceUntilKilled)
+{
+    const char* vault = std::getenv("FM_KILL_VAULT");
+    const char* target = std::getenv("FM_KILL_TARGET");
+    const char* tmp = std::getenv("FM_KILL_TMPDIR");
+    ASSERT_TRUE(vault != nullptr && target != nullptr && tmp != nullptr);
+    ASSERT_EQ(0, ::setenv("TMPDIR", tmp, 1));
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+    GTestArchiver archiver{GFileSystemSpec(std::string(target))};
+    archiver.mVault = GFileSystemSpec(std::string(vault));
+    archiver.SetSynchronous(true);
+    FmChildReady();
+    EXPECT_EQ(0u, archiver.ArchiveVault(false));
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+}
+
+TEST_F(GVaultArchiverKillTest, AKilledFirstArchiveRunLeavesNoArchiveOrAWholeOne)
+{
+    KillArchiveRuns(false);
+}
+
+TEST_F(GVaultArchiverKillTest, AKilledReplacingRunLeavesTheOldArchiveOrAWholeNewOne)
+{
+    KillArchiveRuns(true);
+}
+
