@@ -112,6 +112,9 @@ CHK_EXIT:
         if (CHK_ERR_VAR == 0)
             CHK_ERR_VAR = zf == nullptr ? closeErr : CoreErrorCodes::kOutOfMemory;
     }
+    // A failed write is the cause, whatever minizip made of it.
+    if (mpOutput && mpOutput->stream.error != 0)
+        CHK_ERR_VAR = GZipDirectoryInternal::MapErrno(mpOutput->stream.error);
     const int fd = mpOutput ? mpOutput->file.GetDescriptor() : -1;
     if (CHK_ERR_VAR == 0)
         CHK_ERR_VAR = GZipDirectoryInternal::AddZip64EndRecords(fd, nEntries);

@@ -793,6 +793,11 @@ protected:
                 ASSERT_FALSE(GDurableFile::IsTemporaryName(name)) << name;
             }
             ASSERT_TRUE(FolderNames(PrivateCopiesFolder()).empty());
+            // Nor anywhere else in the temporary folder.
+            for (const std::string& name : FolderNames(GFileSystemSpec(std::string(std::getenv("TMPDIR")))))
+            {
+                ASSERT_TRUE(name.rfind("archiver-", 0) == 0 || name.rfind("corvanta-vault-archive-", 0) == 0) << name;
+            }
         }
     }
 };
@@ -825,5 +830,64 @@ TEST_F(GVaultArchiverKillTest, AKilledFirstArchiveRunLeavesNoArchiveOrAWholeOne)
 TEST_F(GVaultArchiverKillTest, AKilledReplacingRunLeavesTheOldArchiveOrAWholeNewOne)
 {
     KillArchiveRuns(true);
+}
+
+TEST_F(GVaultArchiverTest, EveryFailedArchiveWriteIsReportedAndKeepsThePreviousArchive)
+{
+    const GFileSystemSpec archives = Join(mWork, "archives");
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(archives, false));
+    const GFileSystemSpec zip = Join(archives, "Backup.zip");
+    const std::string kOld = "OLD ARCHIVE";
+
+    // A whole run that meets a failing disk at the archive reports it.
+    WriteFile(zip, kOld);
+    {
+        FmScopedFault fault(kFmFaultWrite, 1, ENOSPC, archives.GetFullPath());
+        GTestArchiver archiver(zip);
+        EXPECT_EQ(GVaultArchiver::kRunningOutOfDiskSpace, Archive(archiver));
+    }
+    EXPECT_EQ(kOld, ReadFile(zip));
+
+    // Every call of the archive step itself, on one prepared copy.
+    GTestArchiver archiver(zip);
+    ASSERT_EQ(0u, archiver.CreateTempDirectory());
+    ASSERT_EQ(0u, archiver.CopyVault());
+    for (const unsigned op : {kFmFaultWrite, kFmFaultSync, kFmFaultRename})
+    {
+        for (const int error : {EIO, ENOSPC})
+        {
+            WriteFile(zip, kOld);
+            FmFaultArm(op, 0, error, archives.GetFullPath());
+            ASSERT_EQ(0u, archiver.ZipArchive());
+            const unsigned long calls = FmFaultDisarm();
+            ASSERT_GT(calls, 0u);
+            for (unsigned long n = 1; n <= calls; ++n)
+            {
+                SCOPED_TRACE("op " + std::to_string(op) + " errno " + std::to_string(error) + " call " +
+                             std::to_string(n));
+                WriteFile(zip, kOld);
+                TUInt32 err = 0;
+                {
+                    FmScopedFault fault(op, n, error, archives.GetFullPath());
+                    err = archiver.ZipArchive();
+                }
+                EXPECT_NE(0u, err);
+                if (error == ENOSPC && op == kFmFaultWrite)
+                {
+                    EXPECT_EQ(GVaultArchiver::kRunningOutOfDiskSpace, err);
+                }
+                // Only the folder's sync comes after the rename: then the new
+                // archive is whole.
+                if (ReadFile(zip) != kOld)
+                {
+                    EXPECT_EQ(op, kFmFaultSync);
+                    bool hasInPlace = false;
+                    EXPECT_EQ(0u, GVaultArchiver::ArchiveHasInPlaceFonts(zip, hasInPlace));
+                }
+                EXPECT_EQ(std::vector<std::string>{"Backup.zip"}, FolderNames(archives));
+            }
+        }
+    }
+    EXPECT_EQ(0u, archiver.CleanupTempDirectory());
 }
 
