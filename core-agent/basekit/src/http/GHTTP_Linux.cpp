@@ -12,6 +12,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GScopedManagedMemory.h"
+#include "GDurableFile.h"
 #include "GHTTPRedirects.h"
 #include "GStringUtils.h"
 
@@ -82,20 +83,15 @@ using GHTTPRedirects::SEndpoint;
 struct SBodySink
 {
     TByteVector* memory = nullptr;
-    FILE* file = nullptr;
+    GDurableFile* file = nullptr;
     bool failed = false;
 
     void Reset()
     {
         if (memory)
             memory->clear();
-        if (file)
-        {
-            std::fflush(file);
-            if (ftruncate(fileno(file), 0) != 0)
-                failed = true;
-            std::rewind(file);
-        }
+        if (file && (ftruncate(file->GetDescriptor(), 0) != 0 || lseek(file->GetDescriptor(), 0, SEEK_SET) != 0))
+            failed = true;
     }
 };
 
@@ -105,7 +101,7 @@ size_t WriteBody(char* ptr, size_t size, size_t nmemb, void* userdata)
     const size_t n = size * nmemb;
     if (sink->memory)
         sink->memory->insert(sink->memory->end(), ptr, ptr + n);
-    else if (sink->file && std::fwrite(ptr, 1, n, sink->file) != n)
+    else if (sink->file && sink->file->Write(ptr, n) != 0)
     {
         sink->failed = true;
         return 0; // aborts the transfer
@@ -292,37 +288,21 @@ TUInt32 GHTTP::OSGet(const std::string& strUrl, const THTTPHeaders& requestHeade
     GScopedManagedMemory pool;
     responseHeaders.clear();
     // The body streams into a private file beside the destination, which it
-    // replaces only once complete and accepted.
-    GFileSystemSpec fsFolder = fsDestFileSpec;
-    fsFolder.RemoveLastPathComponent();
-    std::string tempPath = fsFolder.GetFullPath() + "/." + fsDestFileSpec.GetLastPathComponent() + ".download-XXXXXX";
-    const int fd = mkostemp(tempPath.data(), O_CLOEXEC);
-    CHK_COND(kLevel, kLogID, fd < 0, CoreErrorCodes::kError);
-    FILE* file = fdopen(fd, "w+b");
-    if (file == nullptr)
-    {
-        close(fd);
-        unlink(tempPath.c_str());
-        CHK_ERR(kLevel, kLogID, CoreErrorCodes::kError);
-    }
+    // replaces only once complete, accepted and synced.
+    GDurableFile file;
+    CHK_ERR(kLevel, kLogID, file.Create(fsDestFileSpec));
 
     SBodySink sink;
-    sink.file = file;
+    sink.file = &file;
     bool bHasData = false;
     TUInt32 err = SendSynchronousRequest(kGetVerb, strUrl, requestHeaders, TByteVector(), nStatusCode, sink, bHasData,
                                          responseHeaders);
     if (err == 0 && !bHasData)
         err = kFailedToConnectToHost;
-    if (err == 0 && nStatusCode >= 400)
+    if (err == 0 && (nStatusCode >= 400 || sink.failed))
         err = CoreErrorCodes::kError;
-    const bool written = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    std::fclose(file);
-    if (err == 0 && !written)
-        err = CoreErrorCodes::kError;
-    if (err == 0 && nStatusCode >= 200 && nStatusCode < 300 &&
-        std::rename(tempPath.c_str(), fsDestFileSpec.GetFullPath().c_str()) != 0)
-        err = CoreErrorCodes::kError;
-    unlink(tempPath.c_str()); // gone already after a rename
+    if (err == 0 && nStatusCode >= 200 && nStatusCode < 300)
+        err = file.Commit();
     CHK_ERR(kLevel, kLogID, err);
     return 0;
 }
