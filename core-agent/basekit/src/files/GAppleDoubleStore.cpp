@@ -12,6 +12,7 @@
 #include "GAppleFileFormat.h"
 #include "GBigEndian.h"
 #include "GCheck.h"
+#include "GFileErrno.h"
 #include "GDurableFile.h"
 #include "GFileSystem.h"
 #include "GLogger.h"
@@ -40,21 +41,7 @@ struct SLayout
 
 TUInt32 MapErrno(int err)
 {
-    switch (err) {
-    case ENOENT:
-        return GFileSystem::kFileNotFound;
-    case ENOSPC:
-    case EDQUOT:
-        return GFileSystem::kDirectoryFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return GFileSystem::kFileIsLocked;
-    case EEXIST:
-        return GFileSystem::kFileOrDirectoryAlreadyExists;
-    default:
-        return CoreErrorCodes::kError;
-    }
+    return GetFileSystemCodeForErrno(err);
 }
 
 bool ItemExists(const GFileSystemSpec& item)

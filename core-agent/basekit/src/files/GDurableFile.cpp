@@ -15,6 +15,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFileErrno.h"
 #include "GFileSystem.h"
 #include "GLogger.h"
 #include "GScopedFd.h"
@@ -34,25 +35,11 @@ const size_t kSuffixSize = 17;
 // clash with a stale-file sweep that took the new file.
 const int kCreateAttempts = 8;
 
+// A missing name while the folder is being opened or written to means the
+// folder is gone.
 TUInt32 MapErrno(int err)
 {
-    switch (err)
-    {
-    case ENOSPC:
-    case EDQUOT:
-        return GFileSystem::kDirectoryFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return GFileSystem::kFileIsLocked;
-    case ENOENT:
-    case ENOTDIR:
-        return GFileSystem::kDirectoryNotFound;
-    case EEXIST:
-        return GFileSystem::kFileOrDirectoryAlreadyExists;
-    default:
-        return CoreErrorCodes::kError;
-    }
+    return err == ENOENT || err == ENOTDIR ? GFileSystem::kDirectoryNotFound : GetFileSystemCodeForErrno(err);
 }
 
 // Logs the failed step with its OS error and gives its code.

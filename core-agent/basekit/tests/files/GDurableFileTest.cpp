@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,19 +22,6 @@ std::string ReadAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str()))
-    {
-        while (struct dirent* e = ::readdir(dir))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 } // namespace
 
 TEST(GDurableFileTest, ReplacesTheTargetWholeAndLeavesNothingElse)
@@ -48,14 +34,14 @@ TEST(GDurableFileTest, ReplacesTheTargetWholeAndLeavesNothingElse)
     struct stat st;
     ASSERT_EQ(0, ::stat(target.GetFullPath().c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 07777);
-    EXPECT_EQ(std::vector<std::string>{"settings.conf"}, Names(folder));
+    EXPECT_EQ(std::vector<std::string>{"settings.conf"}, FmTestFolderNames(folder));
 
     EXPECT_EQ(GFileSystem::kFileOrDirectoryAlreadyExists,
               GDurableFile::WriteFile(target, std::string("third"), GDurableFile::kNoReplace));
     EXPECT_EQ("second, longer", ReadAll(target.GetFullPath()));
     EXPECT_EQ(GFileSystem::kDirectoryNotFound,
               GDurableFile::WriteFile(GFileSystemSpec(folder + "/missing/x"), std::string("x")));
-    EXPECT_EQ(std::vector<std::string>{"settings.conf"}, Names(folder));
+    EXPECT_EQ(std::vector<std::string>{"settings.conf"}, FmTestFolderNames(folder));
 
     // Only files and links give way; a link is replaced, not followed.
     ASSERT_EQ(0, ::mkfifo((folder + "/pipe").c_str(), 0600));
@@ -81,7 +67,7 @@ TEST(GDurableFileTest, ReplacesTheTargetWholeAndLeavesNothingElse)
         ASSERT_EQ(0u, file.Write("partial", 7));
     }
     EXPECT_EQ("second, longer", ReadAll(target.GetFullPath()));
-    EXPECT_EQ(std::vector<std::string>{"settings.conf"}, Names(folder));
+    EXPECT_EQ(std::vector<std::string>{"settings.conf"}, FmTestFolderNames(folder));
 }
 
 TEST(GDurableFileTest, EveryInjectedFaultFailsTheWriteAndKeepsTheOldContent)
@@ -114,7 +100,7 @@ TEST(GDurableFileTest, EveryInjectedFaultFailsTheWriteAndKeepsTheOldContent)
                 // Only the sync of the folder comes after the rename.
                 const std::string now = ReadAll(target.GetFullPath());
                 EXPECT_TRUE(now == "old" || (op == kFmFaultSync && now == big));
-                EXPECT_EQ(std::vector<std::string>{"launch.conf"}, Names(folder));
+                EXPECT_EQ(std::vector<std::string>{"launch.conf"}, FmTestFolderNames(folder));
                 if (error == ENOSPC && op == kFmFaultWrite)
                 {
                     EXPECT_EQ(GFileSystem::kDirectoryFull, err);
@@ -141,17 +127,17 @@ TEST(GDurableFileTest, StaleTemporariesGoAndLiveOnesStay)
 
     GDurableFile live;
     ASSERT_EQ(0u, live.Create(target)); // takes the stale one of its own name
-    ASSERT_EQ(3u, Names(folder).size());
+    ASSERT_EQ(3u, FmTestFolderNames(folder).size());
     EXPECT_EQ(0, ::access((folder + "/" + otherStale).c_str(), F_OK));
     EXPECT_NE(0, ::access((folder + "/" + stale).c_str(), F_OK));
 
     ASSERT_EQ(0u, GDurableFile::RemoveStaleTemporaries(GFileSystemSpec(folder)));
-    const std::vector<std::string> left = Names(folder);
+    const std::vector<std::string> left = FmTestFolderNames(folder);
     ASSERT_EQ(2u, left.size()); // the live temporary and the user's file
     EXPECT_TRUE(GDurableFile::IsTemporaryName(left[1]) || GDurableFile::IsTemporaryName(left[0]));
 
     ASSERT_EQ(0u, live.Write("done", 4));
     ASSERT_EQ(0u, live.Commit());
-    EXPECT_EQ((std::vector<std::string>{"._cvtmp-not-ours", "Font.ttf"}), Names(folder));
+    EXPECT_EQ((std::vector<std::string>{"._cvtmp-not-ours", "Font.ttf"}), FmTestFolderNames(folder));
     EXPECT_EQ(0u, GDurableFile::RemoveStaleTemporaries(GFileSystemSpec(folder + "/missing")));
 }

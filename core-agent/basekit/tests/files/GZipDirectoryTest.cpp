@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -235,19 +234,6 @@ TEST_F(GZipDirectoryTest, CompressRefusesMissingFoldersAndExistingArchive)
     EXPECT_FALSE(bHas);
 }
 
-std::vector<std::string> FolderNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str()))
-    {
-        while (struct dirent* e = ::readdir(dir))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST_F(GZipDirectoryTest, EveryFailedWriteSyncOrRenameFailsTheArchiveAndLeavesNoneBehind)
 {
@@ -291,7 +277,7 @@ TEST_F(GZipDirectoryTest, EveryFailedWriteSyncOrRenameFailsTheArchiveAndLeavesNo
                         err = compress();
                     }
                     EXPECT_NE(0u, err);
-                    const std::vector<std::string> names = FolderNames(folder);
+                    const std::vector<std::string> names = FmTestFolderNames(folder);
                     // Only the folder's sync comes after the rename; then the
                     // new archive is whole.
                     if (op == kFmFaultSync && Exists(archive.GetFullPath()) &&
@@ -476,14 +462,7 @@ TEST_F(GZipDirectoryTest, DamagedEntryLeavesTheFileItWouldReplace)
         EXPECT_NE(0u, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
         EXPECT_EQ("the user's font", ReadText(mDest + "/fonts/a.ttf"));
         // No temporary is left (walks would not show one: read the folder).
-        DIR* dir = ::opendir((mDest + "/fonts").c_str());
-        ASSERT_NE(nullptr, dir);
-        std::vector<std::string> names;
-        while (struct dirent* e = ::readdir(dir))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(dir);
-        EXPECT_EQ(std::vector<std::string>{"a.ttf"}, names);
+        EXPECT_EQ(std::vector<std::string>{"a.ttf"}, FmTestFolderNames(mDest + "/fonts"));
     }
 
     // The same entry with the truth in its record replaces the file.

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -287,18 +286,6 @@ bool IsWholeGeneration(const TMap& map)
     return found != map.end() && map == Generation(static_cast<unsigned>(std::stoul(found->second)));
 }
 
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str()))
-    {
-        while (struct dirent* e = ::readdir(dir))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(dir);
-    }
-    return names;
-}
 } // namespace
 
 // The child half of AKilledWriterLeavesTheOldOrTheNewFileWhole.
@@ -332,7 +319,7 @@ TEST(GConfigurationFile, AKilledWriterLeavesTheOldOrTheNewFileWhole)
         // The next write (the owner's next start) takes the killed writer's
         // temporary away.
         ASSERT_EQ(0u, GConfigurationFile::WriteFile(file, read));
-        ASSERT_EQ(std::vector<std::string>{file.GetLastPathComponent()}, Names(folder));
+        ASSERT_EQ(std::vector<std::string>{file.GetLastPathComponent()}, FmTestFolderNames(folder));
     }
     EXPECT_EQ(rounds, killedWhileWriting);
 }

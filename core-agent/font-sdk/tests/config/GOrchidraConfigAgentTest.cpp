@@ -8,7 +8,6 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -337,18 +336,6 @@ TEST(GOrchidraConfigAgentTest, ModeChecksWithoutARunningAgent)
 
 namespace
 {
-std::vector<std::string> FolderNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str()))
-    {
-        while (struct dirent* e = ::readdir(dir))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(dir);
-    }
-    return names;
-}
 
 // A launch-info file as a reader takes it: the path of a generation and the
 // standalone arguments.
@@ -397,7 +384,7 @@ TEST(GOrchidraConfigAgentTest, AKilledAgentLeavesItsLaunchInfoWhole)
         ASSERT_EQ(0u,
                   C::WriteAgentLaunchConfigFile(GFileSystemSpec("/opt/generation-0/Typewarden"), C::eStandalone));
         ASSERT_EQ(std::vector<std::string>{"com.corvanta.Typewarden-LaunchInfo.conf"},
-                  FolderNames(folder.GetFullPath()));
+                  FmTestFolderNames(folder.GetFullPath()));
     }
 }
 
@@ -435,7 +422,7 @@ TEST(GOrchidraConfigAgentTest, FailedLaunchInfoWritesAreReportedAndKeepThePrevio
                 // Only the folder's sync comes after the rename.
                 EXPECT_TRUE(agentPath == before || (op == kFmFaultSync && agentPath == after));
                 EXPECT_EQ(std::vector<std::string>{"com.corvanta.Typewarden-LaunchInfo.conf"},
-                          FolderNames(folder.GetFullPath()));
+                          FmTestFolderNames(folder.GetFullPath()));
             }
         }
     }

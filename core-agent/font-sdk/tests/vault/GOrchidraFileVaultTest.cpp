@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -191,18 +190,6 @@ std::string ReadAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> FolderNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str()))
-    {
-        while (struct dirent* e = ::readdir(dir))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(dir);
-    }
-    return names;
-}
 
 const char* const kKilledCopyPlace = "/SA/l/TT/Foundry/Font-Regular/1.0/7";
 }  // namespace
@@ -250,7 +237,7 @@ TEST(GOrchidraFileVaultTest, AKilledCopyNeverLeavesATornFontOrBlocksItsName)
         // The name is free again, whatever the killed copy left.
         ASSERT_EQ(0u, vault.CopyFile(Spec(src), Spec(dest)));
         EXPECT_EQ(font, ReadAll(dest));
-        ASSERT_EQ(std::vector<std::string>{"Font-Regular.ttf"}, FolderNames(root + kKilledCopyPlace));
+        ASSERT_EQ(std::vector<std::string>{"Font-Regular.ttf"}, FmTestFolderNames(root + kKilledCopyPlace));
         ASSERT_EQ(0u, vault.RemoveFile(Spec(dest)));
     }
 }

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <dirent.h>
 #include <random>
 #include <chrono>
 #include <fstream>
@@ -708,15 +707,7 @@ namespace
 {
 std::vector<std::string> FolderNames(const GFileSystemSpec& folder)
 {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.GetFullPath().c_str()))
-    {
-        while (struct dirent* e = ::readdir(dir))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(dir);
-    }
-    return names;
+    return FmTestFolderNames(folder.GetFullPath());
 }
 
 // An archive that unpacks whole and holds the vault's database.
