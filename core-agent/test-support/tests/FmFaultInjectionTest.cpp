@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -79,5 +80,16 @@ TEST(FmKillChildTest, KillsAChildAtARandomMoment)
     const FmChildOutcome outcome = FmRunChildAndKill("FmKillChildTest.DISABLED_WaitsToBeKilled", {}, 2000, rng);
     EXPECT_TRUE(outcome.bReady);
     EXPECT_TRUE(outcome.bKilled);
+}
+
+TEST(FmKillChildTest, RoundsComeFromTheEnvironmentWhenSet)
+{
+    const char* saved = std::getenv("FM_KILL_ROUNDS");
+    const std::string kept = saved != nullptr ? saved : "";
+    ASSERT_EQ(0, ::setenv("FM_KILL_ROUNDS", "250", 1));
+    EXPECT_EQ(250u, FmKillRounds(3));
+    ASSERT_EQ(0, ::unsetenv("FM_KILL_ROUNDS"));
     EXPECT_EQ(3u, FmKillRounds(3));
+    if (saved != nullptr)
+        ::setenv("FM_KILL_ROUNDS", kept.c_str(), 1);
 }
