@@ -38,7 +38,7 @@ function(fm_add_tests lib testname)
     set(_timeout 900)
   endif()
   gtest_discover_tests(${testname} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT ${_timeout} ENVIRONMENT "${FM_TEST_ENVIRONMENT}")
+                       PROPERTIES TIMEOUT ${_timeout} ${FM_TEST_PROPERTIES})
 endfunction()
 
 # Benchmarks: each bench/*.cpp is a program of its own, never run by CTest.
