@@ -31,14 +31,14 @@ function(fm_add_tests lib testname)
   fm_layer_dirs(_private ${CMAKE_CURRENT_SOURCE_DIR}/src)
   fm_layer_dirs(_testdirs ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_include_directories(${testname} PRIVATE ${_private} ${_testdirs})
-  target_link_libraries(${testname} PRIVATE ${lib} fm_test_support ${ARGN})
+  target_link_libraries(${testname} PRIVATE ${lib} fm_test_support fm_fault_shim ${ARGN})
   # Sanitizer builds run several times slower.
   set(_timeout 120)
   if(FM_SANITIZE)
     set(_timeout 900)
   endif()
   gtest_discover_tests(${testname} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT ${_timeout})
+                       PROPERTIES TIMEOUT ${_timeout} ${FM_TEST_PROPERTIES})
 endfunction()
 
 # Benchmarks: each bench/*.cpp is a program of its own, never run by CTest.

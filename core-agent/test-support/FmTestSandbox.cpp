@@ -1,6 +1,8 @@
 #include "FmTestSandbox.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -67,4 +69,18 @@ std::string FmTestMakeTempFolder(const std::string& prefix)
 {
     FmTestSandboxInstall();
     return MakeFolder(Root() + "/tmp", prefix);
+}
+
+std::vector<std::string> FmTestFolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        while (struct dirent* e = ::readdir(dir))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -6,11 +6,15 @@
 // Reading accepts CR, LF or CR LF line ends, blanks around key and value, and
 // "#" anywhere as the start of a comment; keys are lower-cased (ASCII only),
 // the last duplicate wins, and illegal lines are logged and skipped. Writing
-// puts one "key=value" CR LF line per entry in key order, with no quoting, and
-// refuses (before touching the file) keys or values holding CR, LF or NUL,
-// which would inject further lines into a file that is later acted upon.
+// puts one "key=value" CR LF line per entry in key order, with no quoting,
+// and refuses (before touching the file) every entry that would not read
+// back as written: a key that is empty, not lower case, or holds "=" or "#",
+// a value that holds "#", either with surrounding blanks, a CR, LF or NUL
+// (which would also inject further lines into a file that is later acted
+// upon). The new file replaces the old one whole (GDurableFile), so a
+// failure or a crash leaves the previous file.
 //
-// Values of keys that name a password, token or secret never reach the log.
+// Values of keys that name a secret (GSecretNames) never reach the log.
 // Static only, no state: any thread may call; nothing coordinates two writers
 // of one file. Failures are logged under "Miscellaneous".
 
@@ -25,10 +29,12 @@ class GConfigurationFile
 public:
     typedef std::map<std::string, std::string> TConfigurationMap;
 
-    // Creates or empties the file and writes every entry. CoreErrorCodes::
-    // kInvalidParam (nothing written, file untouched) when a key or value holds
-    // CR, LF or NUL; otherwise the file layer's code of the failing open or
-    // write (the file keeps the lines written before it).
+    // Writes the file with every entry, replacing any file there in one
+    // rename. CoreErrorCodes::kInvalidParam (nothing written, file untouched)
+    // for an entry the file cannot carry (above); GFile::kOpenFailed when the
+    // new file cannot be created; otherwise the code of the failing write,
+    // sync or rename (GFileSystem::kDirectoryFull when the disk is full), the
+    // old file then still in place.
     static TUInt32 WriteFile(const GFileSystemSpec& confFileSpec, const TConfigurationMap& mConfig);
 
     // Reads the whole file (up to its first NUL byte) and parses it into

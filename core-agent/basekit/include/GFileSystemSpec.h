@@ -72,6 +72,10 @@ public:
     std::string GetPathExtension() const;
     // The non-empty components, first to last.
     std::vector<std::string> GetPathComponents() const;
+    // The components of a path text after lexical normalisation: empty and
+    // "." components dropped, ".." removing the one before it (and stopping
+    // at the root). Nothing on disk is asked, so links are not resolved.
+    static std::vector<std::string> GetNormalizedComponents(const std::string& strPath);
 
     // This value is a folder. When the candidate lies strictly below it,
     // returns 0 and sets strSubPath to the candidate's components below the

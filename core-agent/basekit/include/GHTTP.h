@@ -12,9 +12,12 @@
 // Transport (libcurl): http and https only, certificates always verified,
 // connect and total time-outs from GHTTP::SetSettings. Redirects are followed
 // within the same scheme, host and port; when the caller sets request
-// headers (session tokens travel there) a redirect elsewhere is not followed
-// and its 3xx response is returned as it came, so no header reaches another
-// host. A server that answers with an authentication challenge (401 with
+// headers (session tokens travel there) or sends a body, a redirect elsewhere
+// is not followed and its 3xx response is returned as it came, so neither
+// reaches another host; a redirect from https to http is never followed.
+// Header names and values holding CR, LF or NUL (which would add header
+// lines of their own) are refused with CoreErrorCodes::kInvalidParam before
+// anything is sent. A server that answers with an authentication challenge (401 with
 // WWW-Authenticate) is reported as status 401 without a body, since this
 // layer never supplies credentials.
 //

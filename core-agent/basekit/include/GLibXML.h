@@ -118,11 +118,13 @@ public:
     // GetName succeeds and equals name byte for byte.
     bool VerifyName(const std::string& name) const;
 
-    // The value of the first attribute of that name (case-sensitive), with
-    // entity references already replaced; a missing or empty attribute gives
-    // "" and 0.
+    // The whole value of the first attribute of that name (case-sensitive),
+    // character references and the predefined entities replaced; a missing
+    // or empty attribute gives "" and 0. A value that refers to any other
+    // entity (the parser expands none) gives kUnexpectedNodes and "".
     TUInt32 GetAttributeValue(const std::string& name, std::string& outValue) const;
-    // Every attribute, name to value (empty when it has no value text).
+    // Every attribute, name to value (empty when it has no value text);
+    // kUnexpectedNodes, with the map emptied, as above.
     TUInt32 GetAttributeMap(std::map<std::string, std::string>& outAttributes) const;
     // The node's own content: text, CDATA, comment and processing
     // instruction nodes have one, elements and the document node yield "".

@@ -53,15 +53,18 @@ public:
     static TUInt32 Base64Decode(const std::string& in, std::string& out);
     static TUInt32 Base64Decode(const std::string& in, std::vector<TByte>& out);
     static TUInt32 Base64Decode(const GFileSystemSpec& fsFilePath, std::string& out);
-    // Writes the decoded bytes of the first file to the second; an invalid
-    // source leaves the destination untouched.
+    // Writes the decoded bytes of the first file to the second, which is
+    // replaced whole (GDurableFile); an invalid source or a failed write
+    // leaves the destination untouched.
     static TUInt32 Base64Decode(const GFileSystemSpec& fsEncodedFile, const GFileSystemSpec& fsDecodedFile);
 
     // out becomes the AppleSingle form of the file; unchanged on failure.
     static TUInt32 AppleSingleEncode(const GFileSystemSpec& fsFilePath, std::string& out);
-    // Unpacks AppleSingle data onto the destination file (created or
-    // emptied): data fork, resource fork and Finder information. An empty
-    // input touches nothing and succeeds.
+    // Unpacks AppleSingle data onto the destination file: the data fork
+    // replaces it whole (GDurableFile), then its resource fork and Finder
+    // information are set. Damaged data, or a failed write of the data,
+    // leaves the destination as it was. An empty input touches nothing and
+    // succeeds.
     static TUInt32 AppleSingleDecode(const GFileSystemSpec& fsFilePath, const GFileSystemSpec& fsDestPath);
     static TUInt32 AppleSingleDecode(const std::string& packed, const GFileSystemSpec& fsDestPath);
     // Unpacks AppleSingle bytes into the two forks' bytes (both cleared first).

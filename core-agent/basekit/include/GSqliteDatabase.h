@@ -28,10 +28,12 @@
 //
 // All operations returning TUInt32 return 0 for success or an error code.
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -105,6 +107,82 @@ private:
 };
 
 typedef std::vector<GSqliteBindValue> GSqliteBindValues;
+
+// The format of GSqliteDatabase::FormatSql, checked when the program is
+// built: it must be a constant (a literal, or a constexpr text), use only
+// SQLite's conversions "%Q", "%q", "%w", "%s" (text), "%d", "%u" (32-bit
+// integers), "%lld", "%llu", "%llx" (64-bit integers) and "%%", and match
+// the arguments in number and kind. Text from outside can thus never become
+// a format. A format that breaks a rule fails to compile at the call.
+namespace GSqlFormatting
+{
+enum class EArgKind
+{
+    kText,
+    kInt32,
+    kInt64,
+    kOther
+};
+
+template <typename T>
+constexpr EArgKind KindOf()
+{
+    typedef std::remove_cv_t<T> U;
+    if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*>)
+        return EArgKind::kText;
+    else if constexpr (std::is_integral_v<U> && !std::is_same_v<U, bool> && sizeof(U) <= 4)
+        return EArgKind::kInt32;
+    else if constexpr (std::is_integral_v<U> && sizeof(U) == 8)
+        return EArgKind::kInt64;
+    else
+        return EArgKind::kOther;
+}
+
+// Never defined and not constexpr: reached while checking a format, it
+// makes the call fail to compile.
+void FormatDoesNotMatchItsArguments();
+} // namespace GSqlFormatting
+
+template <typename... TArgs>
+class GSqlFormat
+{
+public:
+    consteval GSqlFormat(const char* szFormat) : mFormat(szFormat)
+    {
+        using GSqlFormatting::EArgKind;
+        constexpr EArgKind kinds[] = {GSqlFormatting::KindOf<TArgs>()..., EArgKind::kOther};
+        size_t n = 0;
+        for (size_t i = 0; szFormat[i] != '\0'; ++i)
+        {
+            if (szFormat[i] != '%')
+                continue;
+            const char c = szFormat[++i];
+            if (c == '%')
+                continue;
+            EArgKind kind = EArgKind::kOther;
+            if (c == 'Q' || c == 'q' || c == 'w' || c == 's')
+                kind = EArgKind::kText;
+            else if (c == 'd' || c == 'u')
+                kind = EArgKind::kInt32;
+            else if (c == 'l' && szFormat[i + 1] == 'l' &&
+                     (szFormat[i + 2] == 'd' || szFormat[i + 2] == 'u' || szFormat[i + 2] == 'x'))
+            {
+                kind = EArgKind::kInt64;
+                i += 2;
+            }
+            if (kind == EArgKind::kOther || n >= sizeof...(TArgs) || kinds[n] != kind)
+                GSqlFormatting::FormatDoesNotMatchItsArguments();
+            ++n;
+        }
+        if (n != sizeof...(TArgs))
+            GSqlFormatting::FormatDoesNotMatchItsArguments();
+    }
+
+    const char* GetText() const { return mFormat; }
+
+private:
+    const char* mFormat;
+};
 
 class GSqliteDatabase : private boost::noncopyable
 {
@@ -207,10 +285,14 @@ public:
                       const GSqliteBindValues& params);
 
     // Builds a statement text from a constant format with SQLite's printf
-    // conversions ("%Q", "%q", "%w", "%s", "%d", "%u", "%lld", "%llx", "%%").
-    // Never pass text from outside as the format: quote it with %Q instead.
-    // Returns the empty string when SQLite runs out of memory.
-    static std::string FormatSql(const char* szFormat, ...);
+    // conversions (GSqlFormat: checked when built, so text from outside can
+    // never be the format; it goes in quoted with %Q instead). Returns the
+    // empty string when SQLite runs out of memory.
+    template <typename... TArgs>
+    static std::string FormatSql(GSqlFormat<std::type_identity_t<TArgs>...> format, TArgs... args)
+    {
+        return FormatSqlChecked(format.GetText(), args...);
+    }
 
     // Attaches the existing file at dbSpec under dbName, which must be a plain
     // SQL identifier (letters, digits, '_', not starting with a digit).
@@ -269,6 +351,9 @@ public:
     TSInt32 GetChangesAtLastCommit() const { return m_nChangesAtLastCommit; }
 
 private:
+    // FormatSql once its format has been checked.
+    static std::string FormatSqlChecked(const char* szFormat, ...);
+
     TUInt32 OpenInternal(const std::string& databasePath, EOpenMode eMode);
     TUInt32 ApplySchema();
     // Whether the database is still blank: no schema object, version 0.

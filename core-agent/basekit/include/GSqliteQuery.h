@@ -107,10 +107,13 @@ public:
     static TUInt32 AddColumnSpecsToQuery(GSqliteQuery& query,
                                          const std::vector<SDataColumnSpec>& specs);
 
-    void AddGroupByColumn(const std::string& strColumnID);
+    // Both are written into the statement as they stand, so both refuse
+    // (CoreErrorCodes::kInvalidParam, nothing added) what is not a plain
+    // column identifier "table__column" or table name ("aux.Table" allowed).
+    TUInt32 AddGroupByColumn(const std::string& strColumnID);
     // Ordering terms written ahead of the result columns' own.
     void AddOrderByColumn(const SDataColumnSpec& spec);
-    void AddTableToFromClause(const std::string& strTableName);
+    TUInt32 AddTableToFromClause(const std::string& strTableName);
     void AddJoinClause(const std::string& strJoinClause);
     void AddJoinClauses(const std::vector<std::string>& vJoinClauses);
     // Shares the tree; null removes the WHERE clause. Always 0.

@@ -19,17 +19,23 @@
 // device, pipe or socket, more entries than the entry cap, or more declared
 // bytes than the size cap refuse the whole archive with CoreErrorCodes::kError.
 // Files are then created inside the destination only, through folders opened
-// without following links, with O_EXCL|O_NOFOLLOW and mode 0600 (folders
-// 0700); an existing file at an entry's path is replaced, a link there is
-// removed, never followed. Data is streamed in chunks and the bytes actually
+// without following links, as temporaries (O_EXCL|O_NOFOLLOW, mode 0600;
+// folders 0700) renamed into place once complete with the declared size and
+// checksum; an existing file at an entry's path is replaced only then, a
+// link there is replaced, never followed. Data is streamed in chunks and the bytes actually
 // inflated are counted against the size cap too. Of an AppleDouble entry only
 // the resource fork and the Finder information are applied: permissions and
 // access-control lists from an archive are never applied.
 //
+// Compress writes the archive to a temporary beside destFile (GDurableFile),
+// checks every write of minizip's and the final close itself, reads the
+// finished central directory back, and only then syncs it and renames it
+// into place: a failed, stopped or killed Compress leaves no archive (and
+// CompressReplacing leaves the old one) under the name.
+//
 // Compress and Extract need a thread object (GThread::GetCurrentThreadObject)
 // and check GThread::ShouldContinueRunning before each item; a stop ends them
-// with CoreErrorCodes::kStopped, keeping what was already extracted (a
-// stopped or failed Compress deletes its partial archive). One object serves
+// with CoreErrorCodes::kStopped, keeping what was already extracted. One object serves
 // one call at a time; separate objects may work on separate threads. Logs go
 // to "Miscellaneous" (OS error numbers mapped to file-system codes to
 // "FileSystem").
@@ -37,6 +43,7 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +73,9 @@ public:
     // must be a folder and destFile's folder must exist (kDirectoryNotFound);
     // an existing destFile is never replaced (kFileOrDirectoryAlreadyExists).
     TUInt32 Compress(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile);
+    // The same, but an existing destFile (a file) is replaced in one rename
+    // once the new archive is complete; until then it stays as it was.
+    TUInt32 CompressReplacing(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile);
 
     // Unpacks the archive into the existing folder destFolder, restoring
     // resource forks, Finder information and entry times; the staging folder
@@ -84,11 +94,14 @@ public:
 
     // ---- Steps of the operations above ----------------------------------------
     // zf and uf are minizip's writing and reading handles; null when not open.
+    // OpenZipFile starts the new archive's temporary beside destFile; the
+    // archive is put in place by Compress once closed and checked.
     TUInt32 OpenZipFile(const GFileSystemSpec& destFile, void*& zf);
     // Adds the item's entry, or with bResourceFork its AppleDouble entry.
     TUInt32 AddFileToZip(const GFileSystemSpec& baseFolder, const GFileSystemSpec& fileSpec,
                          bool bResourceFork, void*& zf);
-    // A null handle is success; on success the handle becomes null.
+    // A null handle is success; on success the handle becomes null. Any
+    // write that failed since OpenZipFile fails the close.
     TUInt32 CloseZipFile(void*& zf);
     // Extracts the reader's current entry into destFolder (checked as above).
     TUInt32 ExtractFile(const GFileSystemSpec& destFolder, void*& uf);
@@ -108,6 +121,10 @@ public:
 
 private:
     struct SEntryName;
+    // The archive being written: its temporary file and minizip's stream.
+    struct SArchiveOutput;
+
+    TUInt32 CompressInto(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile, bool bReplace);
 
     // Reads the current entry's record and checked name.
     TUInt32 ReadEntry(void* uf, unz_file_info64& fileInfo, SEntryName& name);
@@ -132,6 +149,7 @@ private:
     // The buffer that entry data passes through, one for all entries.
     std::vector<TByte>& StreamBuffer();
 
+    std::unique_ptr<SArchiveOutput> mpOutput;
     TUInt64 mnMaxExtractedBytes;
     TUInt64 mnMaxEntryCount;
     TUInt64 mnExtractedBytes;

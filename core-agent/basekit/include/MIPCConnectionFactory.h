@@ -59,10 +59,14 @@ public:
     void cleanupResources();
 
     // The owner uid of the socket at the other end of the connected TCP
-    // socket fd (both ends on this host). kError when the kernel does not
-    // know it.
+    // socket fd (both ends on this host), taken only from the kernel's
+    // answer for exactly that address pair and a connection that stands
+    // (ESTABLISHED or CLOSE_WAIT). kError otherwise: a peer that already
+    // closed has a time-wait socket whose uid reads as 0.
     static TUInt32 OSGetPeerSocketUid(int fd, uid_t& uid);
-    // True only when the peer socket of fd is known to belong to our uid.
+    // True only when the peer socket of fd is known to belong to our uid and
+    // is still open in a process (non-zero inode); asked right after accept,
+    // before anything is read.
     static bool OSIsPeerOfCurrentUser(int fd);
 
 private:

@@ -11,8 +11,12 @@
 //
 // Whether a path lies in the vault is decided on resolved paths (symbolic
 // links and "..") component by component, so nothing outside the vault is
-// ever written or removed through it. A copy or move that fails leaves no
-// file of its own behind: a copy is removed again, a moved file is put back.
+// ever written or removed through it. A copy goes straight to its name
+// through a temporary beside it (GFileSystem::OSCopyFileTo), so a crash or a
+// kill leaves the name free or the whole copy there, never a torn file, and
+// the next copy to that name takes away a killed copy's temporary. A copy or
+// move that fails leaves no file of its own behind: a copy is removed again,
+// a moved file is put back.
 //
 // No mutable state after construction: one instance may serve several
 // threads. Failures log under "File Vault".

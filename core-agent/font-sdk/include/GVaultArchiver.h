@@ -12,12 +12,21 @@
 // replace it.
 //
 // Archive run: stops the agent, copies the vault into a fresh 0700 mkdtemp
-// folder, removes login sessions, stored passwords, session texts and token
-// settings from the copied database and vacuums it with secure_delete, adds
-// the left-in-place fonts, zips the folder and removes it, then starts the
-// agent again. An archive that already exists is replaced only by an atomic
-// rename of the complete new one; a failed or cancelled run leaves it as it
-// was. A cancelled copy never touches the live vault's permissions.
+// folder, removes login sessions, stored passwords, session texts and
+// settings whose keys name secrets (GSecretNames) from the copied database
+// and vacuums it with secure_delete, adds the left-in-place fonts, zips the
+// folder and removes it, then starts the agent again. The archive is written
+// beside its name and put there by one rename once complete and synced
+// (GZipDirectory), so a failed, cancelled or killed run leaves the previous
+// archive, or none, never a partial one. A cancelled copy never touches the
+// live vault's permissions.
+//
+// Vault copies (which may still hold credentials until they are cleaned) are
+// made only inside a private folder of the user's temporary folder
+// ("corvanta-vault-archive-<uid>", 0700, owned by the user); each run locks
+// its own copy's folder while it lives and removes it on every way out. A
+// run removes, before it starts, the copies of runs that were killed (no
+// lock held) and the archive temporaries left beside its archive.
 //
 // Restore: the archive is untrusted input. Its entries are confined to a new
 // folder beside the vault (GZipDirectory refuses the whole archive on any
@@ -163,6 +172,9 @@ protected:
     // Every asset path of the restored database lies inside the new vault
     // or the restore folder; kInvalidDatabase otherwise.
     TUInt32 CheckRestoredAssetPaths();
+    // Removes what killed runs left: their vault copies (no lock held) and the
+    // temporaries beside the archive. Every run does this first.
+    void RemoveLeftovers();
     // The database consists of exactly the schema objects of its version.
     static TUInt32 CheckDatabaseSchemaObjects(boost::shared_ptr<GSqliteDatabase>& database,
                                               TUInt32 schemaVersion);
@@ -187,9 +199,17 @@ private:
     // mkdtemp below parent: a new 0700 folder with an unguessable name.
     static TUInt32 OSMakePrivateTempDirectory(const GFileSystemSpec& parent, const std::string& prefix,
                                               GFileSystemSpec& folder);
-    // rename(2) of source over target in the same folder, replacing it.
-    static TUInt32 OSReplaceFile(const GFileSystemSpec& source, const GFileSystemSpec& target);
+    // The private folder that holds the vault copies: made 0700 when missing;
+    // an existing one must be a folder of the user's (not a link).
+    static TUInt32 OSGetPrivateCopiesFolder(GFileSystemSpec& folder);
+    // Locks a run's copy folder for as long as outLockFd stays open.
+    static TUInt32 OSLockFolder(const GFileSystemSpec& folder, int& outLockFd);
+    // Removes the copy folders inside folder whose runs are gone (unlocked).
+    static void OSRemoveAbandonedCopies(const GFileSystemSpec& folder);
 
     unsigned int mLastProgressValue;
     bool mRangeSent;
+    // Held open while mTempDir exists: the lock tells a later run that this
+    // copy is in use.
+    int mTempDirLockFd;
 };

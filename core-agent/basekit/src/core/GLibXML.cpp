@@ -237,11 +237,21 @@ bool GLibXMLNode::VerifyName(const std::string& name) const
 
 namespace
 {
-std::string AttributeText(xmlAttrPtr attribute)
+// The whole text of an attribute: the parser has put character references
+// and the five predefined entities into its text nodes; a reference to any
+// other entity stays a node of its own, which the readers do not expand, so
+// such an attribute is refused (false) rather than cut at the reference.
+bool AttributeText(xmlAttrPtr attribute, std::string& outText)
 {
-    if (attribute->children != nullptr && attribute->children->content != nullptr)
-        return ToString(attribute->children->content);
-    return std::string();
+    std::string text;
+    for (xmlNodePtr child = attribute->children; child != nullptr; child = child->next)
+    {
+        if (child->type != XML_TEXT_NODE)
+            return false;
+        text += ToString(child->content);
+    }
+    outText.swap(text);
+    return true;
 }
 } // namespace
 
@@ -256,7 +266,7 @@ TUInt32 GLibXMLNode::GetAttributeValue(const std::string& name, std::string& out
     {
         if (attribute->name != nullptr && name == reinterpret_cast<const char*>(attribute->name))
         {
-            outValue = AttributeText(attribute);
+            CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, AttributeText(attribute, outValue), kUnexpectedNodes);
             break;
         }
     }
@@ -270,8 +280,14 @@ TUInt32 GLibXMLNode::GetAttributeMap(std::map<std::string, std::string>& outAttr
     outAttributes.clear();
     if (mNode->type != XML_ELEMENT_NODE)
         return CoreErrorCodes::kSuccess;
+    std::map<std::string, std::string> attributes;
     for (xmlAttrPtr attribute = mNode->properties; attribute != nullptr; attribute = attribute->next)
-        outAttributes[ToString(attribute->name)] = AttributeText(attribute);
+    {
+        std::string text;
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, AttributeText(attribute, text), kUnexpectedNodes);
+        attributes[ToString(attribute->name)] = text;
+    }
+    outAttributes.swap(attributes);
     return CoreErrorCodes::kSuccess;
 }
 

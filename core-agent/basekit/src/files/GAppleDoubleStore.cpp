@@ -9,27 +9,29 @@
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
+#include "GAppleFileFormat.h"
+#include "GBigEndian.h"
 #include "GCheck.h"
+#include "GFileErrno.h"
+#include "GDurableFile.h"
 #include "GFileSystem.h"
 #include "GLogger.h"
+#include "GScopedFd.h"
 
 namespace {
 
 const char* const kLogID = "FileSystem";
-const size_t kHeaderSize = 26;
-const size_t kEntryDescSize = 12;
+using GAppleFileFormat::kEntryDescSize;
+using GAppleFileFormat::kHeaderSize;
+using SEntryDesc = GAppleFileFormat::SEntryDesc;
+static_assert(GAppleDoubleStore::kMagic == GAppleFileFormat::kAppleDoubleMagic &&
+                  GAppleDoubleStore::kVersion == GAppleFileFormat::kVersion &&
+                  GAppleDoubleStore::kMaxEntries == GAppleFileFormat::kMaxEntries,
+              "the store speaks the one AppleDouble format");
 // Sidecars are read whole only when they must be rewritten; a resource fork
 // is at most 16 MiB in the classic format, so this leaves ample room.
 const TUInt64 kMaxImageSize = 256ull * 1024 * 1024;
 const size_t kCopyChunk = 64 * 1024;
-
-struct SEntryDesc
-{
-    TUInt32 nID;
-    TUInt64 nOffset;
-    TUInt64 nLength;
-    size_t nTableIndex;
-};
 
 struct SLayout
 {
@@ -37,66 +39,10 @@ struct SLayout
     std::vector<SEntryDesc> entries;
 };
 
-TUInt32 ReadBE32(const TByte* p)
-{
-    return (TUInt32(p[0]) << 24) | (TUInt32(p[1]) << 16) | (TUInt32(p[2]) << 8) | TUInt32(p[3]);
-}
-
-void PutBE32(std::vector<TByte>& v, size_t at, TUInt32 n)
-{
-    v[at] = TByte(n >> 24);
-    v[at + 1] = TByte(n >> 16);
-    v[at + 2] = TByte(n >> 8);
-    v[at + 3] = TByte(n);
-}
-
 TUInt32 MapErrno(int err)
 {
-    switch (err) {
-    case ENOENT:
-        return GFileSystem::kFileNotFound;
-    case ENOSPC:
-    case EDQUOT:
-        return GFileSystem::kDirectoryFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return GFileSystem::kFileIsLocked;
-    case EEXIST:
-        return GFileSystem::kFileOrDirectoryAlreadyExists;
-    default:
-        return CoreErrorCodes::kError;
-    }
+    return GetFileSystemCodeForErrno(err);
 }
-
-class GScopedFd
-{
-public:
-    explicit GScopedFd(int fd = -1) : mFd(fd) {}
-    ~GScopedFd()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    GScopedFd(const GScopedFd&) = delete;
-    GScopedFd& operator=(const GScopedFd&) = delete;
-    int Get() const { return mFd; }
-    void Reset(int fd)
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-        mFd = fd;
-    }
-    int Release()
-    {
-        int fd = mFd;
-        mFd = -1;
-        return fd;
-    }
-
-private:
-    int mFd;
-};
 
 bool ItemExists(const GFileSystemSpec& item)
 {
@@ -140,26 +86,12 @@ TUInt32 ReadLayout(int fd, SLayout& layout)
     struct stat st;
     CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ::fstat(fd, &st) != 0, MapErrno(errno));
     layout.nFileSize = TUInt64(st.st_size);
-    layout.entries.clear();
-    TByte header[kHeaderSize];
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
-             layout.nFileSize < kHeaderSize || !PReadAll(fd, header, kHeaderSize, 0), CoreErrorCodes::kError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ReadBE32(header) != GAppleDoubleStore::kMagic,
-             CoreErrorCodes::kError);
-    const TUInt32 nCount = (TUInt32(header[24]) << 8) | header[25];
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nCount > GAppleDoubleStore::kMaxEntries, CoreErrorCodes::kError);
-    const TUInt64 tableEnd = kHeaderSize + TUInt64(nCount) * kEntryDescSize;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, tableEnd > layout.nFileSize, CoreErrorCodes::kError);
-    std::vector<TByte> table(nCount * kEntryDescSize);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
-             nCount > 0 && !PReadAll(fd, table.data(), table.size(), kHeaderSize), CoreErrorCodes::kError);
-    for (TUInt32 i = 0; i < nCount; ++i) {
-        const TByte* p = &table[i * kEntryDescSize];
-        SEntryDesc d{ReadBE32(p), ReadBE32(p + 4), ReadBE32(p + 8), i};
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
-                 d.nOffset < tableEnd || d.nOffset + d.nLength > layout.nFileSize, CoreErrorCodes::kError);
-        layout.entries.push_back(d);
-    }
+    const GAppleFileFormat::TReadAt fromFile = [fd](TByte* p, size_t n, TUInt64 nOffset) {
+        return PReadAll(fd, p, n, nOffset);
+    };
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            GAppleFileFormat::ReadEntryTable(fromFile, layout.nFileSize, GAppleDoubleStore::kMagic,
+                                             GAppleDoubleStore::kMagic, layout.entries));
     return 0;
 }
 
@@ -210,28 +142,13 @@ TUInt32 LoadEntries(const GFileSystemSpec& item, std::vector<GAppleDoubleStore::
 }
 
 // Replaces the sidecar with the canonical image of the entries, through a
-// temporary file in the same folder so that no reader sees a partial file.
+// temporary file in the same folder (GDurableFile: its sidecar-like name
+// keeps it out of walks) so that no reader sees a partial file.
 TUInt32 StoreEntries(const GFileSystemSpec& item, const std::vector<GAppleDoubleStore::SEntry>& vEntries)
 {
-    const GFileSystemSpec sidecar = GAppleDoubleStore::GetSidecarSpec(item);
-    GFileSystemSpec folder = sidecar;
-    folder.RemoveLastPathComponent();
-    // The temporary name is itself a sidecar name, so walks never show it.
-    std::string tmpl = folder.GetFullPath() + "/._adtmp-XXXXXX";
-    int raw = ::mkstemp(tmpl.data());
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, raw < 0, MapErrno(errno));
-    GScopedFd fd(raw);
     const std::vector<TByte> image = GAppleDoubleStore::BuildImage(vEntries, GAppleDoubleStore::kMagic);
-    if (::fchmod(fd.Get(), 0600) != 0 || !PWriteAll(fd.Get(), image.data(), image.size(), 0)) {
-        const TUInt32 err = MapErrno(errno);
-        ::unlink(tmpl.c_str());
-        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, err);
-    }
-    if (::rename(tmpl.c_str(), sidecar.GetFullPath().c_str()) != 0) {
-        const TUInt32 err = MapErrno(errno);
-        ::unlink(tmpl.c_str());
-        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, err);
-    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            GDurableFile::WriteFile(GAppleDoubleStore::GetSidecarSpec(item), image));
     return 0;
 }
 
@@ -287,10 +204,10 @@ TUInt32 UpdateForkLength(int fd, const SEntryDesc& fork, TUInt64 nNewLength)
     // The AppleDouble length field is 32 bits wide.
     CHK_COND(GLogger::kLoggingLevel_Error, kLogID, fork.nOffset + nNewLength > 0xFFFFFFFFull,
              CoreErrorCodes::kInvalidParam);
-    std::vector<TByte> field(4);
-    PutBE32(field, 0, TUInt32(nNewLength));
+    TByte field[4];
+    GBigEndian::Write32(field, TUInt32(nNewLength));
     CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
-             !PWriteAll(fd, field.data(), 4, kHeaderSize + fork.nTableIndex * kEntryDescSize + 8), MapErrno(errno));
+             !PWriteAll(fd, field, 4, kHeaderSize + fork.nTableIndex * kEntryDescSize + 8), MapErrno(errno));
     return 0;
 }
 
@@ -526,22 +443,12 @@ TUInt32 GAppleDoubleStore::ParseImage(const std::vector<TByte>& vImage, TUInt32 
                                       std::vector<SEntry>& vEntries)
 {
     vEntries.clear();
-    const TUInt64 size = vImage.size();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, size < kHeaderSize, CoreErrorCodes::kError);
-    const TByte* p = vImage.data();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ReadBE32(p) != nExpectedMagic, CoreErrorCodes::kError);
-    const TUInt32 nCount = (TUInt32(p[24]) << 8) | p[25];
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nCount > kMaxEntries, CoreErrorCodes::kError);
-    const TUInt64 tableEnd = kHeaderSize + TUInt64(nCount) * kEntryDescSize;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, tableEnd > size, CoreErrorCodes::kError);
+    std::vector<SEntryDesc> descs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            GAppleFileFormat::ReadEntryTable(vImage.data(), vImage.size(), nExpectedMagic, nExpectedMagic, descs));
     std::vector<SEntry> out;
-    for (TUInt32 i = 0; i < nCount; ++i) {
-        const TByte* d = p + kHeaderSize + i * kEntryDescSize;
-        const TUInt64 off = ReadBE32(d + 4);
-        const TUInt64 len = ReadBE32(d + 8);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, off + len > size, CoreErrorCodes::kError);
-        out.push_back({ReadBE32(d), std::vector<TByte>(p + off, p + off + len)});
-    }
+    for (const SEntryDesc& d : descs)
+        out.push_back({d.nID, std::vector<TByte>(vImage.begin() + d.nOffset, vImage.begin() + d.nOffset + d.nLength)});
     vEntries.swap(out);
     return 0;
 }
@@ -564,23 +471,8 @@ std::vector<TByte> GAppleDoubleStore::BuildImage(const std::vector<SEntry>& vEnt
     if (pFork)
         order.push_back(pFork);
 
-    const size_t tableEnd = kHeaderSize + order.size() * kEntryDescSize;
-    size_t total = tableEnd;
+    std::vector<GAppleFileFormat::SEntryData> data;
     for (const SEntry* e : order)
-        total += e->vData.size();
-    std::vector<TByte> image(total, 0);
-    PutBE32(image, 0, nMagic);
-    PutBE32(image, 4, kVersion);
-    image[24] = TByte(order.size() >> 8);
-    image[25] = TByte(order.size());
-    size_t at = tableEnd;
-    for (size_t i = 0; i < order.size(); ++i) {
-        const size_t desc = kHeaderSize + i * kEntryDescSize;
-        PutBE32(image, desc, order[i]->nID);
-        PutBE32(image, desc + 4, TUInt32(at));
-        PutBE32(image, desc + 8, TUInt32(order[i]->vData.size()));
-        std::copy(order[i]->vData.begin(), order[i]->vData.end(), image.begin() + at);
-        at += order[i]->vData.size();
-    }
-    return image;
+        data.push_back({e->nID, e->vData.data(), e->vData.size()});
+    return GAppleFileFormat::WriteImage(nMagic, data);
 }

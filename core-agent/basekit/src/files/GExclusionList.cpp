@@ -16,28 +16,6 @@ const char* const kLogID = "Miscellaneous";
 const char* const kPathsKey = "exclusion.paths";
 const char* const kExtensionsKey = "exclusion.extensions";
 
-// Components after lexical normalisation ("." dropped, ".." removes the
-// component before it, empty components dropped).
-std::vector<std::string> NormalisedComponents(const std::string& strPath)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= strPath.size()) {
-        size_t end = strPath.find('/', start);
-        if (end == std::string::npos)
-            end = strPath.size();
-        const std::string part = strPath.substr(start, end - start);
-        if (part == "..") {
-            if (!out.empty())
-                out.pop_back();
-        } else if (!part.empty() && part != ".") {
-            out.push_back(part);
-        }
-        start = end + 1;
-    }
-    return out;
-}
-
 // Whether the path is the prefix folder itself or lies below it, compared
 // component by component, case included.
 bool IsAtOrBelow(const std::vector<std::string>& prefix, const std::vector<std::string>& path)
@@ -130,9 +108,9 @@ TUInt32 GExclusionList::CheckPath(const GFileSystemSpec& fsPath, bool bCheckExte
                  !GFileSystem::OSDoesFileExist(fsPathCorrected),
              GFileSystem::kFileNotFound);
 
-    const std::vector<std::string> components = NormalisedComponents(fsPathCorrected.GetFullPath());
+    const std::vector<std::string> components = GFileSystemSpec::GetNormalizedComponents(fsPathCorrected.GetFullPath());
     for (const std::string& prefix : mExcludedPaths) {
-        const bool bInside = IsAtOrBelow(NormalisedComponents(prefix), components);
+        const bool bInside = IsAtOrBelow(GFileSystemSpec::GetNormalizedComponents(prefix), components);
         CHK_COND(GLogger::kLoggingLevel_None, kLogID, bInside, GExclusionList::kExcluded);
     }
 

@@ -10,7 +10,9 @@
 // on, and the first of them is the result, so a partial copy never reports
 // success. The stop callback is asked before every item and between the
 // pieces of a large file. A file whose copy fails or stops half way is
-// removed; everything completed before stays.
+// removed; everything completed before stays. A single file copied on its
+// own goes through a temporary beside its place (GDurableFile), so its name
+// never holds a torn copy.
 
 #include <algorithm>
 #include <cerrno>
@@ -28,8 +30,10 @@
 #include "CoreErrorCodes.h"
 #include "GAppleDoubleStore.h"
 #include "GCheck.h"
+#include "GDurableFile.h"
 #include "GFileSystem.h"
 #include "GLogger.h"
+#include "GScopedFd.h"
 
 namespace {
 
@@ -49,29 +53,6 @@ GFileSystemSpec MakeSpec(const std::string& strPath)
     (void)spec.SetFullPath(strPath);
     return spec;
 }
-
-class GScopedFd
-{
-public:
-    explicit GScopedFd(int fd = -1) : mFd(fd) {}
-    GScopedFd(const GScopedFd&) = delete;
-    GScopedFd& operator=(const GScopedFd&) = delete;
-    ~GScopedFd() { Reset(); }
-    int Get() const { return mFd; }
-    // Closes now and reports the close's own error (0 or an errno).
-    int Close()
-    {
-        int err = 0;
-        if (mFd >= 0 && ::close(mFd) != 0)
-            err = errno;
-        mFd = -1;
-        return err;
-    }
-    void Reset() { (void)Close(); }
-
-private:
-    int mFd;
-};
 
 // Copies extended attributes from one item to another; attributes the
 // target cannot hold (unsupported, or a namespace we may not write) are
@@ -117,25 +98,11 @@ int CopyXattrs(const std::string& strSrc, const std::string& strDst)
 // Asked between the pieces of a file; true stops the copy.
 typedef bool (*TStopCheck)(void* pContext);
 
-// Copies one regular file to a new path (never replacing anything) with its
-// attributes, mode and times. Returns 0 or an errno (ECANCELED when
-// stopped); on failure the new file is removed.
-int CopyFileData(const std::string& strSrc, const std::string& strDst, TStopCheck pfnStop,
-                 void* pContext)
+// Copies the data of the open regular file in (its status st) into the open
+// file out, then its attributes, mode and times. Returns 0 or an errno
+// (ECANCELED when stopped).
+int CopyOpenFile(int in, const struct stat& st, int out, TStopCheck pfnStop, void* pContext)
 {
-    GScopedFd in(::open(strSrc.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (in.Get() < 0)
-        return errno;
-    struct stat st;
-    if (::fstat(in.Get(), &st) != 0)
-        return errno;
-    if (!S_ISREG(st.st_mode))
-        return ENOTSUP;
-
-    GScopedFd out(::open(strDst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.Get() < 0)
-        return errno;
-
     int err = 0;
     bool bKernelCopy = true;
     std::vector<char> buffer;
@@ -149,7 +116,7 @@ int CopyFileData(const std::string& strSrc, const std::string& strDst, TStopChec
         }
         ssize_t nDone = -1;
         if (bKernelCopy) {
-            nDone = ::copy_file_range(in.Get(), nullptr, out.Get(), nullptr, kCopyChunkSize, 0);
+            nDone = ::copy_file_range(in, nullptr, out, nullptr, kCopyChunkSize, 0);
             if (nDone < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
                               errno == EOPNOTSUPP || errno == EBADF)) {
                 bKernelCopy = false;
@@ -157,9 +124,9 @@ int CopyFileData(const std::string& strSrc, const std::string& strDst, TStopChec
                 continue;
             }
         } else {
-            nDone = ::read(in.Get(), buffer.data(), buffer.size());
+            nDone = ::read(in, buffer.data(), buffer.size());
             for (ssize_t nWritten = 0; nDone > 0 && nWritten < nDone;) {
-                const ssize_t n = ::write(out.Get(), buffer.data() + nWritten, nDone - nWritten);
+                const ssize_t n = ::write(out, buffer.data() + nWritten, nDone - nWritten);
                 if (n < 0) {
                     if (errno == EINTR)
                         continue;
@@ -182,14 +149,43 @@ int CopyFileData(const std::string& strSrc, const std::string& strDst, TStopChec
 
     // Attributes before the mode: a read-only mode would refuse them.
     if (err == 0)
-        err = CopyXattrs(in.Get(), out.Get());
-    if (err == 0 && ::fchmod(out.Get(), st.st_mode & 0777) != 0)
+        err = CopyXattrs(in, out);
+    if (err == 0 && ::fchmod(out, st.st_mode & 0777) != 0)
         err = errno;
     if (err == 0) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        if (::futimens(out.Get(), times) != 0)
+        if (::futimens(out, times) != 0)
             err = errno;
     }
+    return err;
+}
+
+// Opens the source of a copy: a regular file (ENOTSUP for anything else).
+int OpenCopySource(const std::string& strSrc, GScopedFd& in, struct stat& st)
+{
+    in.Reset(::open(strSrc.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (in.Get() < 0)
+        return errno;
+    if (::fstat(in.Get(), &st) != 0)
+        return errno;
+    return S_ISREG(st.st_mode) ? 0 : ENOTSUP;
+}
+
+// Copies one regular file to a new path (never replacing anything) with its
+// attributes, mode and times. Returns 0 or an errno (ECANCELED when
+// stopped); on failure the new file is removed.
+int CopyFileData(const std::string& strSrc, const std::string& strDst, TStopCheck pfnStop,
+                 void* pContext)
+{
+    GScopedFd in;
+    struct stat st;
+    int err = OpenCopySource(strSrc, in, st);
+    if (err != 0)
+        return err;
+    GScopedFd out(::open(strDst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.Get() < 0)
+        return errno;
+    err = CopyOpenFile(in.Get(), st, out.Get(), pfnStop, pContext);
     const int closeErr = out.Close();
     if (err == 0)
         err = closeErr;
@@ -492,14 +488,25 @@ TUInt32 GFileSystem::OSCopyFile(const GFileSystemSpec& src, const GFileSystemSpe
         CHK_COND(GLogger::kLoggingLevel_Info, kLogID, bDstExists,
                  GFileSystem::kFileOrDirectoryAlreadyExists);
     }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSCopyFileTo(src, target));
+    return 0;
+}
 
+TUInt32 GFileSystem::OSCopyFileTo(const GFileSystemSpec& src, const GFileSystemSpec& dstFile)
+{
+    GScopedFd in;
+    struct stat st;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, MapFileCopyErrno(OpenCopySource(src.GetFullPath(), in, st)));
+    GDurableFile out;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, out.Create(dstFile));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            MapFileCopyErrno(CopyFileData(src.GetFullPath(), target.GetFullPath(), nullptr, nullptr)));
+            MapFileCopyErrno(CopyOpenFile(in.Get(), st, out.GetDescriptor(), nullptr, nullptr)));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, out.Commit(GDurableFile::kNoReplace));
 
     // A copy without its fork would be a damaged font: take it back.
-    const TUInt32 sidecarErr = GAppleDoubleStore::CopySidecar(src, target);
+    const TUInt32 sidecarErr = GAppleDoubleStore::CopySidecar(src, dstFile);
     if (sidecarErr != 0)
-        (void)OSDeleteFile(target);
+        (void)OSDeleteFile(dstFile);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sidecarErr);
     return 0;
 }

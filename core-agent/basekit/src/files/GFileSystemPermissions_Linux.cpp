@@ -20,28 +20,11 @@
 #include "GFileSystem.h"
 #include "GFileSystem_Mac.h"
 #include "GLogger.h"
+#include "GScopedFd.h"
 
 namespace {
 
 const char* const kLogID = "FileSystem";
-
-// Owns a descriptor for the lifetime of one mode change.
-class GScopedFd
-{
-public:
-    explicit GScopedFd(int fd) : mFd(fd) {}
-    GScopedFd(const GScopedFd&) = delete;
-    GScopedFd& operator=(const GScopedFd&) = delete;
-    ~GScopedFd()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    int Get() const { return mFd; }
-
-private:
-    int mFd;
-};
 
 // Applies newMode(current mode) to the item at the path, refusing links.
 TUInt32 ChangeModeNoFollow(const GFileSystemSpec& fSpec,

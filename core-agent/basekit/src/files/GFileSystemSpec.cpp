@@ -21,29 +21,6 @@ std::string StripSeparators(const std::string& strText, bool bTrailing, bool bLe
     return s;
 }
 
-// Components after lexical normalisation: empty and "." components dropped,
-// ".." removes the one before it (and stops at the root).
-std::vector<std::string> NormalisedComponents(const std::string& strPath)
-{
-    std::vector<std::string> out;
-    const char sep = GPathText::kSeparator;
-    size_t start = 0;
-    while (start <= strPath.size()) {
-        size_t end = strPath.find(sep, start);
-        if (end == std::string::npos)
-            end = strPath.size();
-        std::string part = strPath.substr(start, end - start);
-        if (part == "..") {
-            if (!out.empty())
-                out.pop_back();
-        } else if (!part.empty() && part != ".") {
-            out.push_back(part);
-        }
-        start = end + 1;
-    }
-    return out;
-}
-
 } // namespace
 
 GFileSystemSpec::GFileSystemSpec() = default;
@@ -184,6 +161,27 @@ std::string GFileSystemSpec::GetPathExtension() const
     return last.substr(dot + 1);
 }
 
+std::vector<std::string> GFileSystemSpec::GetNormalizedComponents(const std::string& strPath)
+{
+    std::vector<std::string> out;
+    const char sep = GPathText::kSeparator;
+    size_t start = 0;
+    while (start <= strPath.size()) {
+        size_t end = strPath.find(sep, start);
+        if (end == std::string::npos)
+            end = strPath.size();
+        std::string part = strPath.substr(start, end - start);
+        if (part == "..") {
+            if (!out.empty())
+                out.pop_back();
+        } else if (!part.empty() && part != ".") {
+            out.push_back(std::move(part));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
 std::vector<std::string> GFileSystemSpec::GetPathComponents() const
 {
     std::vector<std::string> out;
@@ -207,8 +205,8 @@ TUInt32 GFileSystemSpec::GetSubPathFromSpec(const GFileSystemSpec& subFileSpec, 
 
     // Compared component by component after lexical normalisation, so that
     // "/a/../etc" is not taken to lie inside "/a" and "/ab" not inside "/a".
-    const std::vector<std::string> folder = NormalisedComponents(mFullPath);
-    const std::vector<std::string> candidate = NormalisedComponents(subFileSpec.mFullPath);
+    const std::vector<std::string> folder = GetNormalizedComponents(mFullPath);
+    const std::vector<std::string> candidate = GetNormalizedComponents(subFileSpec.mFullPath);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogID,
              subFileSpec.mFullPath.empty() || candidate.size() <= folder.size(), CoreErrorCodes::kNotFound);
     for (size_t i = 0; i < folder.size(); ++i)

@@ -3,8 +3,11 @@
 #include <ctime>
 
 #include "CoreErrorCodes.h"
+#include "GAppleFileFormat.h"
+#include "GBigEndian.h"
 #include "GAppleDoubleStore.h"
 #include "GCheck.h"
+#include "GDurableFile.h"
 #include "GFile.h"
 #include "GFileSystem.h"
 #include "GResFile.h"
@@ -15,12 +18,6 @@ const char* const kLogID = "Miscellaneous";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 
 const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-const TUInt32 kAppleSingleMagic = 0x00051600;
-const TUInt32 kAppleDoubleMagic = 0x00051607;
-const TUInt32 kAppleFileVersion = 0x00020000;
-const size_t kHeaderSize = 26;
-const size_t kDescriptorSize = 12;
 
 enum EEntryID
 {
@@ -34,20 +31,6 @@ enum EEntryID
 // Seconds between 1970-01-01 and 2000-01-01, the AppleSingle epoch.
 const TSInt64 kAppleEpochOffset = 946684800;
 const TUInt32 kUnknownDate = 0x80000000;
-
-void PutUInt32(std::string& out, TUInt32 v)
-{
-    out.push_back(static_cast<char>(v >> 24));
-    out.push_back(static_cast<char>(v >> 16));
-    out.push_back(static_cast<char>(v >> 8));
-    out.push_back(static_cast<char>(v));
-}
-
-TUInt32 GetUInt32(const std::string& in, size_t at)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(in.data()) + at;
-    return (TUInt32(p[0]) << 24) | (TUInt32(p[1]) << 16) | (TUInt32(p[2]) << 8) | TUInt32(p[3]);
-}
 
 // -1 for a character outside the alphabet, -2 for one that is skipped.
 int Base64Value(unsigned char c)
@@ -192,10 +175,7 @@ TUInt32 GMIMEEncoding::Base64Decode(const GFileSystemSpec& fsEncodedFile, const 
 {
     std::string strDecoded;
     CHK_ERR(kLevel, kLogID, Base64Decode(fsEncodedFile, strDecoded));
-    GFile file;
-    CHK_ERR(kLevel, kLogID, file.Open(fsDecodedFile, GFile::eWrite | GFile::eTruncate | GFile::eBinary));
-    CHK_ERR(kLevel, kLogID, file.Write(strDecoded.data(), strDecoded.size()));
-    CHK_ERR(kLevel, kLogID, file.Close());
+    CHK_ERR(kLevel, kLogID, GDurableFile::WriteFile(fsDecodedFile, strDecoded));
     return 0;
 }
 
@@ -203,61 +183,37 @@ TUInt32 GMIMEEncoding::Base64Decode(const GFileSystemSpec& fsEncodedFile, const 
 
 std::string GMIMEEncoding::Pack(const SAppleFile& file, TSInt32 appleTimeNow)
 {
-    std::string dates;
-    PutUInt32(dates, static_cast<TUInt32>(appleTimeNow)); // creation
-    PutUInt32(dates, static_cast<TUInt32>(appleTimeNow)); // modification
-    PutUInt32(dates, kUnknownDate);                       // backup
-    PutUInt32(dates, static_cast<TUInt32>(appleTimeNow)); // access
+    std::vector<TByte> dates;
+    GBigEndian::Append32(dates, static_cast<TUInt32>(appleTimeNow)); // creation
+    GBigEndian::Append32(dates, static_cast<TUInt32>(appleTimeNow)); // modification
+    GBigEndian::Append32(dates, kUnknownDate);                       // backup
+    GBigEndian::Append32(dates, static_cast<TUInt32>(appleTimeNow)); // access
 
-    std::vector<std::pair<TUInt32, std::string>> entries;
-    entries.emplace_back(kEntryRealName, file.fileName);
+    const auto bytes = [](const auto& v) { return reinterpret_cast<const TByte*>(v.data()); };
+    std::vector<GAppleFileFormat::SEntryData> entries;
+    entries.push_back({kEntryRealName, bytes(file.fileName), file.fileName.size()});
     if (!file.finderInfo.empty())
-        entries.emplace_back(kEntryFinderInfo, ToString(file.finderInfo));
-    entries.emplace_back(kEntryFileDates, dates);
+        entries.push_back({kEntryFinderInfo, file.finderInfo.data(), file.finderInfo.size()});
+    entries.push_back({kEntryFileDates, dates.data(), dates.size()});
     if (file.hasResourceFork && !file.resourceFork.empty())
-        entries.emplace_back(kEntryResourceFork, ToString(file.resourceFork));
+        entries.push_back({kEntryResourceFork, file.resourceFork.data(), file.resourceFork.size()});
     if (file.hasDataFork && !file.dataFork.empty())
-        entries.emplace_back(kEntryDataFork, ToString(file.dataFork));
-
-    std::string out;
-    PutUInt32(out, kAppleSingleMagic);
-    PutUInt32(out, kAppleFileVersion);
-    out.append(16, '\0');
-    out.push_back(static_cast<char>(entries.size() >> 8));
-    out.push_back(static_cast<char>(entries.size()));
-    TUInt32 offset = static_cast<TUInt32>(kHeaderSize + entries.size() * kDescriptorSize);
-    for (const auto& [id, data] : entries)
-    {
-        PutUInt32(out, id);
-        PutUInt32(out, offset);
-        PutUInt32(out, static_cast<TUInt32>(data.size()));
-        offset += static_cast<TUInt32>(data.size());
-    }
-    for (const auto& entry : entries)
-        out += entry.second;
-    return out;
+        entries.push_back({kEntryDataFork, file.dataFork.data(), file.dataFork.size()});
+    return ToString(GAppleFileFormat::WriteImage(GAppleFileFormat::kAppleSingleMagic, entries));
 }
 
 TUInt32 GMIMEEncoding::Unpack(const std::string& packed, SAppleFile& outFile)
 {
+    std::vector<GAppleFileFormat::SEntryDesc> descs;
+    CHK_ERR(kLevel, kLogID,
+            GAppleFileFormat::ReadEntryTable(reinterpret_cast<const TByte*>(packed.data()), packed.size(),
+                                             GAppleFileFormat::kAppleSingleMagic,
+                                             GAppleFileFormat::kAppleDoubleMagic, descs));
     SAppleFile file;
-    CHK_COND(kLevel, kLogID, packed.size() < kHeaderSize, CoreErrorCodes::kError);
-    const TUInt32 magic = GetUInt32(packed, 0);
-    CHK_COND(kLevel, kLogID, magic != kAppleSingleMagic && magic != kAppleDoubleMagic, CoreErrorCodes::kError);
-    CHK_COND(kLevel, kLogID, GetUInt32(packed, 4) != kAppleFileVersion, CoreErrorCodes::kError);
-    const size_t count = (size_t(TByte(packed[24])) << 8) | TByte(packed[25]);
-    const size_t tableEnd = kHeaderSize + count * kDescriptorSize;
-    CHK_COND(kLevel, kLogID, tableEnd > packed.size(), CoreErrorCodes::kError);
-    for (size_t i = 0; i < count; ++i)
+    for (const GAppleFileFormat::SEntryDesc& d : descs)
     {
-        const size_t at = kHeaderSize + i * kDescriptorSize;
-        const TUInt32 id = GetUInt32(packed, at);
-        const size_t offset = GetUInt32(packed, at + 4);
-        const size_t length = GetUInt32(packed, at + 8);
-        CHK_COND(kLevel, kLogID, offset < tableEnd || offset > packed.size() || length > packed.size() - offset,
-                 CoreErrorCodes::kError);
-        const std::string data = packed.substr(offset, length);
-        switch (id)
+        const std::string data = packed.substr(size_t(d.nOffset), size_t(d.nLength));
+        switch (d.nID)
         {
         case kEntryDataFork:
             file.dataFork = ToBytes(data);
@@ -304,11 +260,14 @@ TUInt32 GMIMEEncoding::AppleSingleDecode(const std::string& packed, const GFileS
         return 0;
     SAppleFile file;
     CHK_ERR(kLevel, kLogID, Unpack(packed, file));
-    GFile targetFile;
-    CHK_ERR(kLevel, kLogID, targetFile.Open(fsDestPath, GFile::eWrite | GFile::eTruncate | GFile::eBinary));
+    // Everything is checked before the destination is touched; the data
+    // fork replaces it whole, then fork and Finder information follow.
+    CHK_COND(kLevel, kLogID,
+             !file.finderInfo.empty() && file.finderInfo.size() != kCorvantaFinderInfoSize &&
+                 file.finderInfo.size() != kAppleFinderInfoSize,
+             CoreErrorCodes::kError);
+    CHK_ERR(kLevel, kLogID, GDurableFile::WriteFile(fsDestPath, file.dataFork));
     CHK_ERR(kLevel, kLogID, OSFinderInfoDecode(file.finderInfo, fsDestPath));
-    CHK_ERR(kLevel, kLogID, targetFile.Write(file.dataFork));
-    CHK_ERR(kLevel, kLogID, targetFile.Close());
     if (file.hasResourceFork)
         CHK_ERR(kLevel, kLogID, GAppleDoubleStore::WriteResourceFork(fsDestPath, file.resourceFork));
     return 0;

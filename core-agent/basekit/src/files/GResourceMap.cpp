@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CoreErrorCodes.h"
+#include "GBigEndian.h"
 #include "GCheck.h"
 #include "GLogger.h"
 #include "GResFile.h"
@@ -46,8 +47,7 @@ public:
     {
         if (!Has(nOffset, 2))
             return false;
-        const TByte* p = &mBytes[mBegin + nOffset];
-        out = static_cast<TUInt16>((p[0] << 8) | p[1]);
+        out = GBigEndian::Read16(&mBytes[mBegin + nOffset]);
         return true;
     }
 
@@ -55,8 +55,7 @@ public:
     {
         if (!Has(nOffset, 3))
             return false;
-        const TByte* p = &mBytes[mBegin + nOffset];
-        out = (static_cast<TUInt32>(p[0]) << 16) | (static_cast<TUInt32>(p[1]) << 8) | p[2];
+        out = GBigEndian::Read24(&mBytes[mBegin + nOffset]);
         return true;
     }
 
@@ -64,9 +63,7 @@ public:
     {
         if (!Has(nOffset, 4))
             return false;
-        const TByte* p = &mBytes[mBegin + nOffset];
-        out = (static_cast<TUInt32>(p[0]) << 24) | (static_cast<TUInt32>(p[1]) << 16) |
-              (static_cast<TUInt32>(p[2]) << 8) | p[3];
+        out = GBigEndian::Read32(&mBytes[mBegin + nOffset]);
         return true;
     }
 
@@ -254,7 +251,5 @@ TUInt32 GResourceMap::MakeType(const char* szFourChars)
 {
     if (szFourChars == nullptr || std::strlen(szFourChars) != 4)
         return 0;
-    const auto* p = reinterpret_cast<const TByte*>(szFourChars);
-    return (static_cast<TUInt32>(p[0]) << 24) | (static_cast<TUInt32>(p[1]) << 16) |
-           (static_cast<TUInt32>(p[2]) << 8) | p[3];
+    return GBigEndian::Read32(reinterpret_cast<const TByte*>(szFourChars));
 }

@@ -36,14 +36,11 @@ void GZip::InitializeStream()
 
 TUInt32 GZip::Initialize(const GFileSystemSpec& destFileSpec)
 {
-    if (mDestFile.IsOpen())
-    {
-        if (mStreamActive)
-            inflateEnd(&mStream);
-        mStreamActive = false;
-        CHK_ERR(kLevel, kLogID, mDestFile.Close());
-    }
-    CHK_ERR(kLevel, kLogID, mDestFile.Open(destFileSpec, GFile::eReadWrite | GFile::eTruncate));
+    if (mStreamActive)
+        inflateEnd(&mStream);
+    mStreamActive = false;
+    mDestFile.Discard();
+    CHK_ERR(kLevel, kLogID, mDestFile.Create(destFileSpec));
 
     InitializeStream();
     const int zlibError = inflateInit2(&mStream, kGzipWindowBits);
@@ -96,22 +93,27 @@ TUInt32 GZip::Inflate(const TByte* data, TUInt32 size)
 
     if (inflateResult != Z_STREAM_END && result == 0)
         return 0;
-    Finish(inflateResult);
-    return result;
+    return Finish(inflateResult, result);
 }
 
 TUInt32 GZip::WriteInflated(const TByte* inflatedBuffer, TUInt32 bytesInflated)
 {
-    CHK_ERR(kLevel, kLogID, mDestFile.Write(reinterpret_cast<const char*>(inflatedBuffer), bytesInflated));
+    CHK_ERR(kLevel, kLogID, mDestFile.Write(inflatedBuffer, bytesInflated));
     return 0;
 }
 
-void GZip::Finish(int lastInflateResult)
+TUInt32 GZip::Finish(int lastInflateResult, TUInt32 result)
 {
     CHK_COND_LOG(GLogger::kLoggingLevel_Info, kLogID, inflateEnd(&mStream) != Z_OK,
                  CoreErrorCodes::kError);
     mStreamActive = false;
-    CHK_ERR_LOG(kLevel, kLogID, mDestFile.Close());
-    if (lastInflateResult != Z_STREAM_END)
-        GLogger::GetSharedInstance().LogError(kLogID, "GZip error code = %d", lastInflateResult);
+    if (result != 0)
+    {
+        if (lastInflateResult != Z_STREAM_END)
+            GLogger::GetSharedInstance().LogError(kLogID, "GZip error code = %d", lastInflateResult);
+        mDestFile.Discard();
+        return result;
+    }
+    CHK_ERR(kLevel, kLogID, mDestFile.Commit());
+    return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GDurableFile.h"
 #include "GFileSystem.h"
 #include "GStringUtils.h"
 #include "GThread.h"
@@ -45,6 +46,12 @@ GZipDirectory::GZipDirectory()
 {
 }
 
+struct GZipDirectory::SArchiveOutput
+{
+    GDurableFile file;
+    GZipDirectoryInternal::SArchiveStream stream;
+};
+
 GZipDirectory::~GZipDirectory() = default;
 
 std::vector<TByte>& GZipDirectory::StreamBuffer()
@@ -64,12 +71,24 @@ void GZipDirectory::SetExtractionLimits(TUInt64 nMaxExtractedBytes, TUInt64 nMax
 
 TUInt32 GZipDirectory::Compress(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile)
 {
+    return CompressInto(sourceDirectory, destFile, false);
+}
+
+TUInt32 GZipDirectory::CompressReplacing(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile)
+{
+    return CompressInto(sourceDirectory, destFile, true);
+}
+
+TUInt32 GZipDirectory::CompressInto(const GFileSystemSpec& sourceDirectory, const GFileSystemSpec& destFile,
+                                    bool bReplace)
+{
     GThread* thread = GThread::GetCurrentThreadObject();
     CHK_COND(kLevel, kLogID, !GFileSystem::OSDoesDirectoryExist(sourceDirectory), GFileSystem::kDirectoryNotFound);
     GFileSystemSpec destDirectory = destFile;
     destDirectory.RemoveLastPathComponent();
     CHK_COND(kLevel, kLogID, !GFileSystem::OSDoesDirectoryExist(destDirectory), GFileSystem::kDirectoryNotFound);
-    CHK_COND(kLevel, kLogID, GFileSystem::OSDoesFileExist(destFile), GFileSystem::kFileOrDirectoryAlreadyExists);
+    CHK_COND(kLevel, kLogID, !bReplace && GFileSystem::OSDoesFileExist(destFile),
+             GFileSystem::kFileOrDirectoryAlreadyExists);
     CHK_NULL(kLevel, kLogID, thread, CoreErrorCodes::kNullPointer);
 
     std::vector<GFileSystemSpec> fileSpecs;
@@ -108,25 +127,37 @@ TUInt32 GZipDirectory::Compress(const GFileSystemSpec& sourceDirectory, const GF
     }
 
 CHK_EXIT:
-    CHK_ERR_LOG(kLevel, kLogID, CloseZipFile(zf));
-    if (CHK_ERR_VAR == 0 && zf == nullptr)
-        CHK_ERR_VAR = GZipDirectoryInternal::AddZip64EndRecords(destFile, nEntries);
-    if (CHK_ERR_VAR == 0 && zf != nullptr)
-        CHK_ERR_VAR = CoreErrorCodes::kOutOfMemory;
-    if (CHK_ERR_VAR != 0 && GFileSystem::OSDoesFileExist(destFile))
-        CHK_ERR_LOG(kLevel, kLogID, GFileSystem::OSDeleteFile(destFile));
+    {
+        const TUInt32 closeErr = CloseZipFile(zf);
+        CHK_ERR_LOG(kLevel, kLogID, closeErr);
+        if (CHK_ERR_VAR == 0)
+            CHK_ERR_VAR = zf == nullptr ? closeErr : CoreErrorCodes::kOutOfMemory;
+    }
+    // A failed write is the cause, whatever minizip made of it.
+    if (mpOutput && mpOutput->stream.error != 0)
+        CHK_ERR_VAR = GZipDirectoryInternal::MapErrno(mpOutput->stream.error);
+    const int fd = mpOutput ? mpOutput->file.GetDescriptor() : -1;
+    if (CHK_ERR_VAR == 0)
+        CHK_ERR_VAR = GZipDirectoryInternal::AddZip64EndRecords(fd, nEntries);
+    if (CHK_ERR_VAR == 0)
+        CHK_ERR_VAR = GZipDirectoryInternal::VerifyArchive(fd, nEntries);
+    if (CHK_ERR_VAR == 0)
+        CHK_ERR_VAR = mpOutput->file.Commit(bReplace ? GDurableFile::kReplace : GDurableFile::kNoReplace);
+    // A failed archive leaves nothing: its temporary goes with the output.
+    mpOutput.reset();
     return CHK_ERR_VAR;
 }
 
 TUInt32 GZipDirectory::OpenZipFile(const GFileSystemSpec& destFile, void*& zf)
 {
-    // Claim the name first: minizip's own open would follow a link planted
-    // there and truncate whatever it points to.
-    CHK_ERR(kLevel, kLogID, GZipDirectoryInternal::CreateExclusiveFile(destFile));
-    zf = zipOpen64(destFile.GetFullPath().c_str(), APPEND_STATUS_CREATE);
-    if (zf == nullptr)
-        ::unlink(destFile.GetFullPath().c_str());
+    // A new temporary of our own, never whatever (a link too) is at the name.
+    std::unique_ptr<SArchiveOutput> output(new SArchiveOutput);
+    CHK_ERR(kLevel, kLogID, output->file.Create(destFile));
+    output->stream.fd = output->file.GetDescriptor();
+    zlib_filefunc64_def functions = GZipDirectoryInternal::ArchiveStreamFunctions();
+    zf = zipOpen2_64(&output->stream, APPEND_STATUS_CREATE, nullptr, &functions);
     CHK_NULL(kLevel, kLogID, zf, CoreErrorCodes::kNullPointer);
+    mpOutput = std::move(output);
     return 0;
 }
 
@@ -156,7 +187,7 @@ TUInt32 GZipDirectory::AddFileToZip(const GFileSystemSpec& baseFolder, const GFi
     // The entry's bytes: none for a folder, the AppleDouble image (small)
     // for a fork, the data fork streamed from an open file otherwise.
     std::vector<TByte> fileBytes;
-    GZipDirectoryInternal::GScopedFd source;
+    GScopedFd source;
     TUInt64 nSourceSize = 0;
     if (bResourceFork && !bIsFolder)
     {
@@ -204,6 +235,9 @@ TUInt32 GZipDirectory::CloseZipFile(void*& zf)
     const int error = zipClose(zf, nullptr);
     CHK_COND(kLevel, kLogID, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
     zf = nullptr;
+    // minizip's codes miss a write that failed before: ask the stream.
+    const int writeError = mpOutput ? mpOutput->stream.error : 0;
+    CHK_COND(kLevel, kLogID, writeError != 0, GZipDirectoryInternal::MapErrno(writeError));
     return 0;
 }
 
@@ -334,7 +368,7 @@ TUInt32 GZipDirectory::ExtractFile(const GFileSystemSpec& destFolder, void*& uf)
     unz_file_info64 file_info;
     SEntryName name;
     CHK_ERR(kLevel, kLogID, ReadEntry(uf, file_info, name));
-    if (name.text.find(kDSStoreFileName) != std::string::npos || name.components.empty())
+    if (name.components.empty() || name.components.back() == kDSStoreFileName)
         return 0;
 
     GFileSystemSpec outputFile = destFolder;

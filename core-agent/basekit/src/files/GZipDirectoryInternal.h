@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <minizip/ioapi.h>
+
 #include "GFileSystemSpec.h"
+#include "GScopedFd.h"
 #include "GTypes.h"
 
 namespace GZipDirectoryInternal {
@@ -19,35 +22,6 @@ const size_t kStreamChunkSize = 256 * 1024;
 // limit because deflate can grow incompressible data a little.
 const TUInt64 kZip64EntryThreshold = 0xF0000000ULL;
 
-class GScopedFd
-{
-public:
-    GScopedFd() = default;
-    explicit GScopedFd(int fd) : mFd(fd) {}
-    GScopedFd(const GScopedFd&) = delete;
-    GScopedFd& operator=(const GScopedFd&) = delete;
-    ~GScopedFd() { Reset(-1); }
-
-    int Get() const { return mFd; }
-    void Reset(int fd)
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-        mFd = fd;
-    }
-    int Release()
-    {
-        const int fd = mFd;
-        mFd = -1;
-        return fd;
-    }
-
-private:
-    int mFd = -1;
-};
-
-// Creates the empty file, 0600, failing when anything (a link too) is there.
-TUInt32 CreateExclusiveFile(const GFileSystemSpec& fileSpec);
 // Opens a file for reading and tells its size.
 TUInt32 OpenForReading(const GFileSystemSpec& fileSpec, GScopedFd& fd, TUInt64& nSize);
 // Reads up to chunk.size() bytes; nRead 0 at the end.
@@ -61,9 +35,26 @@ bool IsEmptyZipArchive(const GFileSystemSpec& fileSpec);
 // minizip 1.1 writes zip64 end records only once the central directory lies
 // past 4 GiB; with more than 65,535 entries below that it saturates the
 // classic count at 0xFFFF, and readers see 65,535 entries. This adds the
-// zip64 end record and its locator to a closed archive of nEntries entries
-// when it needs them and has none.
-TUInt32 AddZip64EndRecords(const GFileSystemSpec& fileSpec, TUInt64 nEntries);
+// zip64 end record and its locator to the closed archive of nEntries entries
+// open as fd when it needs them and has none.
+TUInt32 AddZip64EndRecords(int fd, TUInt64 nEntries);
+
+// An archive file minizip reads or writes through a descriptor of ours: every
+// write is checked here, because minizip 1.1 does not carry a failed write
+// to its later return codes.
+struct SArchiveStream
+{
+    int fd = -1;
+    TUInt64 position = 0;
+    int error = 0; // the errno of the first failed write, seek or read
+};
+// minizip's file functions over an SArchiveStream, given to zipOpen2_64 or
+// unzOpen2_64 as the "path".
+zlib_filefunc64_def ArchiveStreamFunctions();
+
+// Reads the finished archive's central directory back through fd: it must
+// open and list exactly nEntries entries. CoreErrorCodes::kError otherwise.
+TUInt32 VerifyArchive(int fd, TUInt64 nEntries);
 // The file-system code for an OS error number.
 TUInt32 MapErrno(int error);
 

@@ -12,11 +12,10 @@
 #include "CoreErrorCodes.h"
 #include "GAppleDoubleStore.h"
 #include "GCheck.h"
+#include "GDurableFile.h"
 #include "GFile.h"
 #include "GFileSystem.h"
 #include "GZipDirectoryInternal.h"
-
-using GZipDirectoryInternal::GScopedFd;
 
 namespace {
 const char* const kLogID = "Miscellaneous";
@@ -47,20 +46,6 @@ TUInt32 OpenFolder(const GFileSystemSpec& folder, GScopedFd& fd)
     return 0;
 }
 
-TUInt32 WriteAll(int fd, const TByte* pBytes, size_t nCount)
-{
-    while (nCount > 0)
-    {
-        const ssize_t n = ::write(fd, pBytes, nCount);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return ReportErrno(n < 0 ? errno : EIO, "write");
-        pBytes += n;
-        nCount -= static_cast<size_t>(n);
-    }
-    return 0;
-}
 } // namespace
 
 namespace GZipDirectoryInternal {
@@ -78,15 +63,6 @@ TUInt32 MapErrno(int error)
     default:
         return CoreErrorCodes::kError;
     }
-}
-
-TUInt32 CreateExclusiveFile(const GFileSystemSpec& fileSpec)
-{
-    const int fd = ::open(fileSpec.GetFullPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno == EEXIST ? GFileSystem::kFileOrDirectoryAlreadyExists : ReportErrno(errno, "create archive");
-    ::close(fd);
-    return 0;
 }
 
 TUInt32 OpenForReading(const GFileSystemSpec& fileSpec, GScopedFd& fd, TUInt64& nSize)
@@ -143,22 +119,19 @@ void PutLE(std::vector<TByte>& out, TUInt64 value, size_t n)
 }
 } // namespace
 
-TUInt32 AddZip64EndRecords(const GFileSystemSpec& fileSpec, TUInt64 nEntries)
+TUInt32 AddZip64EndRecords(int fd, TUInt64 nEntries)
 {
     if (nEntries < 0xFFFF)
         return 0;
-    GScopedFd fd(::open(fileSpec.GetFullPath().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.Get() < 0)
-        return ReportErrno(errno, "open archive");
     struct stat st;
-    if (::fstat(fd.Get(), &st) != 0)
+    if (::fstat(fd, &st) != 0)
         return ReportErrno(errno, "fstat");
     const TUInt64 nSize = static_cast<TUInt64>(st.st_size);
     CHK_COND(kLevel, kLogID, nSize < kEndRecordSize + kZip64LocatorSize, CoreErrorCodes::kError);
 
     // The archive was written without a comment, so its end record is last.
     TByte tail[kZip64LocatorSize + kEndRecordSize];
-    CHK_COND(kLevel, kLogID, ::pread(fd.Get(), tail, sizeof(tail), static_cast<off_t>(nSize - sizeof(tail))) !=
+    CHK_COND(kLevel, kLogID, ::pread(fd, tail, sizeof(tail), static_cast<off_t>(nSize - sizeof(tail))) !=
                                  static_cast<ssize_t>(sizeof(tail)),
              CoreErrorCodes::kError);
     const TByte* end = tail + kZip64LocatorSize;
@@ -193,7 +166,7 @@ TUInt32 AddZip64EndRecords(const GFileSystemSpec& fileSpec, TUInt64 nEntries)
     records[records.size() - kEndRecordSize + 10] = 0xFF;
     records[records.size() - kEndRecordSize + 11] = 0xFF;
 
-    CHK_COND(kLevel, kLogID, ::pwrite(fd.Get(), records.data(), records.size(), static_cast<off_t>(nEndOffset)) !=
+    CHK_COND(kLevel, kLogID, ::pwrite(fd, records.data(), records.size(), static_cast<off_t>(nEndOffset)) !=
                                  static_cast<ssize_t>(records.size()),
              CoreErrorCodes::kError);
     return 0;
@@ -209,6 +182,151 @@ std::set<std::string> ListSidecarNames(const std::string& folderPath)
         ::closedir(dir);
     }
     return names;
+}
+
+namespace {
+voidpf OpenArchiveStream(voidpf, const void* stream, int)
+{
+    return const_cast<void*>(stream);
+}
+
+SArchiveStream& StreamOf(voidpf stream)
+{
+    return *static_cast<SArchiveStream*>(stream);
+}
+
+uLong ReadArchiveStream(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    SArchiveStream& s = StreamOf(stream);
+    ssize_t n;
+    do
+        n = ::pread(s.fd, buffer, size, static_cast<off_t>(s.position));
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+    {
+        s.error = s.error != 0 ? s.error : errno;
+        return 0;
+    }
+    s.position += static_cast<TUInt64>(n);
+    return static_cast<uLong>(n);
+}
+
+uLong WriteArchiveStream(voidpf, voidpf stream, const void* buffer, uLong size)
+{
+    SArchiveStream& s = StreamOf(stream);
+    const TByte* p = static_cast<const TByte*>(buffer);
+    uLong done = 0;
+    while (done < size)
+    {
+        const ssize_t n = ::pwrite(s.fd, p + done, size - done, static_cast<off_t>(s.position));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            s.error = s.error != 0 ? s.error : (n < 0 ? errno : EIO);
+            break;
+        }
+        done += static_cast<uLong>(n);
+        s.position += static_cast<TUInt64>(n);
+    }
+    return done;
+}
+
+ZPOS64_T TellArchiveStream(voidpf, voidpf stream)
+{
+    return StreamOf(stream).position;
+}
+
+long SeekArchiveStream(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    SArchiveStream& s = StreamOf(stream);
+    switch (origin)
+    {
+    case ZLIB_FILEFUNC_SEEK_SET:
+        s.position = offset;
+        return 0;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        s.position += offset;
+        return 0;
+    case ZLIB_FILEFUNC_SEEK_END:
+    {
+        struct stat st;
+        if (::fstat(s.fd, &st) != 0)
+        {
+            s.error = s.error != 0 ? s.error : errno;
+            return -1;
+        }
+        s.position = static_cast<TUInt64>(st.st_size) + offset;
+        return 0;
+    }
+    default:
+        return -1;
+    }
+}
+
+// The descriptor belongs to whoever opened the stream, not to minizip.
+int CloseArchiveStream(voidpf, voidpf)
+{
+    return 0;
+}
+
+int ArchiveStreamError(voidpf, voidpf stream)
+{
+    return StreamOf(stream).error;
+}
+} // namespace
+
+zlib_filefunc64_def ArchiveStreamFunctions()
+{
+    zlib_filefunc64_def functions;
+    functions.zopen64_file = OpenArchiveStream;
+    functions.zread_file = ReadArchiveStream;
+    functions.zwrite_file = WriteArchiveStream;
+    functions.ztell64_file = TellArchiveStream;
+    functions.zseek64_file = SeekArchiveStream;
+    functions.zclose_file = CloseArchiveStream;
+    functions.zerror_file = ArchiveStreamError;
+    functions.opaque = nullptr;
+    return functions;
+}
+
+TUInt32 VerifyArchive(int fd, TUInt64 nEntries)
+{
+    SArchiveStream stream;
+    stream.fd = fd;
+    zlib_filefunc64_def functions = ArchiveStreamFunctions();
+    unzFile uf = unzOpen2_64(&stream, &functions);
+    if (uf == nullptr)
+    {
+        // minizip cannot open an archive without entries; such an archive is
+        // its end record alone.
+        struct stat st;
+        TByte record[22];
+        static const TByte kSignature[4] = {'P', 'K', 5, 6};
+        const bool bEmpty = nEntries == 0 && ::fstat(fd, &st) == 0 && st.st_size == 22 &&
+                            ::pread(fd, record, sizeof(record), 0) == 22 &&
+                            std::memcmp(record, kSignature, sizeof(kSignature)) == 0;
+        CHK_TRUE(kLevel, kLogID, bEmpty, CoreErrorCodes::kError);
+        return 0;
+    }
+    TUInt32 CHK_ERR_VAR = 0;
+    unz_global_info64 gi;
+    std::memset(&gi, 0, sizeof(gi));
+    int error = unzGetGlobalInfo64(uf, &gi);
+    CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK || gi.number_entry != nEntries, CoreErrorCodes::kError);
+    for (ZPOS64_T i = 0; i < gi.number_entry; ++i)
+    {
+        error = i == 0 ? unzGoToFirstFile(uf) : unzGoToNextFile(uf);
+        CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+        unz_file_info64 info;
+        error = unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+        CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    }
+    CHK_COND_EXIT(kLevel, kLogID, stream.error != 0, CoreErrorCodes::kError);
+
+CHK_EXIT:
+    unzClose(uf);
+    return CHK_ERR_VAR;
 }
 
 TUInt32 ReadChunk(int fd, std::vector<TByte>& chunk, ssize_t& nRead)
@@ -395,24 +513,23 @@ TUInt32 GZipDirectory::OSWriteEntryData(const GFileSystemSpec& destFolder,
     int rawFd = -1;
     CHK_ERR(kLevel, kLogID, OSOpenConfinedFolder(destFolder, vComponents, vComponents.size() - 1, true, rawFd));
     GScopedFd parent(rawFd);
-    const char* name = vComponents.back().c_str();
 
-    // An existing file is replaced; a link there is removed, never followed.
-    struct stat st;
-    if (::fstatat(parent.Get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-    {
-        CHK_COND(kLevel, kLogID, S_ISDIR(st.st_mode), GFileSystem::kFileOrDirectoryAlreadyExists);
-        if (::unlinkat(parent.Get(), name, 0) != 0)
-            return ReportErrno(errno, "unlink");
-    }
-    GScopedFd file(::openat(parent.Get(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.Get() < 0)
-        return ReportErrno(errno, "create");
+    unz_file_info64 fileInfo;
+    std::memset(&fileInfo, 0, sizeof(fileInfo));
+    int error = unzGetCurrentFileInfo64(uf, &fileInfo, nullptr, 0, nullptr, 0, nullptr, 0);
+    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
 
-    int error = unzOpenCurrentFilePassword(uf, nullptr);
+    // The entry goes to a temporary beside its place and replaces what is
+    // there (a file, or a link, which is never followed) only once it is
+    // complete and its size and checksum are right: a damaged entry leaves
+    // the user's file as it was.
+    GDurableFile file;
+    CHK_ERR(kLevel, kLogID, file.CreateAt(parent.Get(), vComponents.back()));
+    error = unzOpenCurrentFilePassword(uf, nullptr);
     CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
 
     TUInt32 CHK_ERR_VAR = 0;
+    TUInt64 nWritten = 0;
     std::vector<TByte>& chunk = StreamBuffer();
     for (;;)
     {
@@ -424,15 +541,14 @@ TUInt32 GZipDirectory::OSWriteEntryData(const GFileSystemSpec& destFolder,
         const bool bOverSizeCap = static_cast<TUInt64>(error) > mnMaxExtractedBytes - mnExtractedBytes;
         CHK_COND_EXIT(kLevel, kLogID, bOverSizeCap, CoreErrorCodes::kError);
         mnExtractedBytes += static_cast<TUInt64>(error);
-        CHK_ERR_EXIT(kLevel, kLogID, WriteAll(file.Get(), chunk.data(), static_cast<size_t>(error)));
+        nWritten += static_cast<TUInt64>(error);
+        CHK_ERR_EXIT(kLevel, kLogID, file.Write(chunk.data(), static_cast<size_t>(error)));
     }
-    if (::close(file.Release()) != 0)
-    {
-        CHK_ERR_VAR = ReportErrno(errno, "close");
-        goto CHK_EXIT;
-    }
+    // minizip checks the checksum only when the declared size was reached.
+    CHK_COND_EXIT(kLevel, kLogID, nWritten != fileInfo.uncompressed_size, CoreErrorCodes::kError);
     error = unzCloseCurrentFile(uf);
     CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    CHK_ERR(kLevel, kLogID, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncWhenReplacing));
     return 0;
 
 CHK_EXIT:

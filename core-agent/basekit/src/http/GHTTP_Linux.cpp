@@ -12,6 +12,8 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GScopedManagedMemory.h"
+#include "GDurableFile.h"
+#include "GHTTPRedirects.h"
 #include "GStringUtils.h"
 
 namespace {
@@ -39,24 +41,57 @@ struct CurlDeleter
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+} // namespace
+
+namespace GHTTPRedirects
+{
+bool ParseHttpUrl(const std::string& url, SEndpoint& out)
+{
+    std::unique_ptr<CURLU, CurlDeleter> u(curl_url());
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return false;
+    auto part = [&](CURLUPart which, std::string& to, unsigned flags) {
+        char* text = nullptr;
+        if (curl_url_get(u.get(), which, &text, flags) != CURLUE_OK)
+            return false;
+        to = text;
+        curl_free(text);
+        return true;
+    };
+    if (!part(CURLUPART_SCHEME, out.scheme, 0) || !part(CURLUPART_HOST, out.host, 0) ||
+        !part(CURLUPART_PORT, out.port, CURLU_DEFAULT_PORT))
+        return false;
+    out.scheme = GStringUtils::OSToLowerCase(out.scheme);
+    out.host = GStringUtils::OSToLowerCase(out.host);
+    return out.scheme == "http" || out.scheme == "https";
+}
+
+bool MayFollow(const SEndpoint& origin, const SEndpoint& target, bool bHasHeaders, bool bHasBody)
+{
+    if (origin.scheme == "https" && target.scheme == "http")
+        return false;
+    return target == origin || (!bHasHeaders && !bHasBody);
+}
+} // namespace GHTTPRedirects
+
+namespace {
+
+using GHTTPRedirects::ParseHttpUrl;
+using GHTTPRedirects::SEndpoint;
+
 // Where a response body goes: memory, or a file being streamed to.
 struct SBodySink
 {
     TByteVector* memory = nullptr;
-    FILE* file = nullptr;
+    GDurableFile* file = nullptr;
     bool failed = false;
 
     void Reset()
     {
         if (memory)
             memory->clear();
-        if (file)
-        {
-            std::fflush(file);
-            if (ftruncate(fileno(file), 0) != 0)
-                failed = true;
-            std::rewind(file);
-        }
+        if (file && (ftruncate(file->GetDescriptor(), 0) != 0 || lseek(file->GetDescriptor(), 0, SEEK_SET) != 0))
+            failed = true;
     }
 };
 
@@ -66,7 +101,7 @@ size_t WriteBody(char* ptr, size_t size, size_t nmemb, void* userdata)
     const size_t n = size * nmemb;
     if (sink->memory)
         sink->memory->insert(sink->memory->end(), ptr, ptr + n);
-    else if (sink->file && std::fwrite(ptr, 1, n, sink->file) != n)
+    else if (sink->file && sink->file->Write(ptr, n) != 0)
     {
         sink->failed = true;
         return 0; // aborts the transfer
@@ -100,32 +135,13 @@ size_t CollectHeader(char* buffer, size_t size, size_t nitems, void* userdata)
     return n;
 }
 
-struct SEndpoint
+// A header field that would end its line (and start another header, or the
+// body) or cut the text: CR, LF and NUL in a name or a value.
+bool IsHeaderFieldSafe(const std::pair<const std::string, std::string>& field)
 {
-    std::string scheme, host, port;
-    bool operator==(const SEndpoint& o) const { return scheme == o.scheme && host == o.host && port == o.port; }
-};
-
-// Parses an http or https URL; false for anything else.
-bool ParseHttpUrl(const std::string& url, SEndpoint& out)
-{
-    std::unique_ptr<CURLU, CurlDeleter> u(curl_url());
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return false;
-    auto part = [&](CURLUPart which, std::string& to, unsigned flags) {
-        char* text = nullptr;
-        if (curl_url_get(u.get(), which, &text, flags) != CURLUE_OK)
-            return false;
-        to = text;
-        curl_free(text);
-        return true;
-    };
-    if (!part(CURLUPART_SCHEME, out.scheme, 0) || !part(CURLUPART_HOST, out.host, 0) ||
-        !part(CURLUPART_PORT, out.port, CURLU_DEFAULT_PORT))
-        return false;
-    out.scheme = GStringUtils::OSToLowerCase(out.scheme);
-    out.host = GStringUtils::OSToLowerCase(out.host);
-    return out.scheme == "http" || out.scheme == "https";
+    static const std::string kBreaking("\r\n\0", 3);
+    return field.first.find_first_of(kBreaking) == std::string::npos &&
+           field.second.find_first_of(kBreaking) == std::string::npos;
 }
 
 bool IsAuthenticationChallenge(TUInt32 status, const THTTPHeaders& headers)
@@ -149,6 +165,11 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
     SEndpoint origin;
     const bool validUrl = ParseHttpUrl(url, origin);
     CHK_TRUE(kLevel, kLogID, validUrl, CoreErrorCodes::kInvalidParam);
+    for (const auto& field : requestHeaders)
+    {
+        // Neither name nor value is shown: the value may be a session token.
+        CHK_TRUE(kLevel, kLogID, IsHeaderFieldSafe(field), CoreErrorCodes::kInvalidParam);
+    }
 
     InitCurlOnce();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -210,7 +231,8 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
         curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
         SEndpoint target;
         const bool redirect = status >= 300 && status < 400 && location != nullptr && hop < settings.maxRedirects &&
-                              ParseHttpUrl(location, target) && (requestHeaders.empty() || target == origin);
+                              ParseHttpUrl(location, target) &&
+                              GHTTPRedirects::MayFollow(origin, target, !requestHeaders.empty(), !body.empty());
         if (!redirect)
             break;
         currentUrl = location;
@@ -266,37 +288,21 @@ TUInt32 GHTTP::OSGet(const std::string& strUrl, const THTTPHeaders& requestHeade
     GScopedManagedMemory pool;
     responseHeaders.clear();
     // The body streams into a private file beside the destination, which it
-    // replaces only once complete and accepted.
-    GFileSystemSpec fsFolder = fsDestFileSpec;
-    fsFolder.RemoveLastPathComponent();
-    std::string tempPath = fsFolder.GetFullPath() + "/." + fsDestFileSpec.GetLastPathComponent() + ".download-XXXXXX";
-    const int fd = mkostemp(tempPath.data(), O_CLOEXEC);
-    CHK_COND(kLevel, kLogID, fd < 0, CoreErrorCodes::kError);
-    FILE* file = fdopen(fd, "w+b");
-    if (file == nullptr)
-    {
-        close(fd);
-        unlink(tempPath.c_str());
-        CHK_ERR(kLevel, kLogID, CoreErrorCodes::kError);
-    }
+    // replaces only once complete, accepted and synced.
+    GDurableFile file;
+    CHK_ERR(kLevel, kLogID, file.Create(fsDestFileSpec));
 
     SBodySink sink;
-    sink.file = file;
+    sink.file = &file;
     bool bHasData = false;
     TUInt32 err = SendSynchronousRequest(kGetVerb, strUrl, requestHeaders, TByteVector(), nStatusCode, sink, bHasData,
                                          responseHeaders);
     if (err == 0 && !bHasData)
         err = kFailedToConnectToHost;
-    if (err == 0 && nStatusCode >= 400)
+    if (err == 0 && (nStatusCode >= 400 || sink.failed))
         err = CoreErrorCodes::kError;
-    const bool written = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    std::fclose(file);
-    if (err == 0 && !written)
-        err = CoreErrorCodes::kError;
-    if (err == 0 && nStatusCode >= 200 && nStatusCode < 300 &&
-        std::rename(tempPath.c_str(), fsDestFileSpec.GetFullPath().c_str()) != 0)
-        err = CoreErrorCodes::kError;
-    unlink(tempPath.c_str()); // gone already after a rename
+    if (err == 0 && nStatusCode >= 200 && nStatusCode < 300)
+        err = file.Commit();
     CHK_ERR(kLevel, kLogID, err);
     return 0;
 }

@@ -11,23 +11,12 @@
 #include "GLogger.h"
 #include "GScopedLock.h"
 #include "GScopedManagedMemory.h"
+#include "GSecretNames.h"
 #include "GSystem.h"
 
 namespace {
 
 const char* const kLogID = "IPC";
-
-bool NamesSecret(std::string strKey)
-{
-    std::transform(strKey.begin(), strKey.end(), strKey.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    static const char* const kSecretWords[] = {"password", "passwd", "secret", "token", "credential",
-                                               "apikey", "api_key", "privatekey", "private_key", "sessionkey"};
-    for (const char* szWord : kSecretWords)
-        if (strKey.find(szWord) != std::string::npos)
-            return true;
-    return false;
-}
 
 // The trace text of a message: in the XML of a key/value message the value
 // of every entry whose key names a secret is replaced, nested entries
@@ -51,7 +40,7 @@ std::string RedactSecrets(const char* pBytes, size_t nLength)
         const size_t valueStart = keyEnd + 2;
         out.append(text, pos, valueStart - pos);
         pos = valueStart;
-        if (!NamesSecret(text.substr(keyStart, keyEnd - keyStart)))
+        if (!GSecretNames::IsSecretName(text.substr(keyStart, keyEnd - keyStart)))
             continue;
         // The matching end tag, counting entries nested in the value.
         size_t scan = valueStart;

@@ -35,6 +35,9 @@ const int kListenBacklog = 64;
 // The kernel answers a diagnostics request at once; this only bounds a
 // wait that should never happen.
 const int kSockDiagTimeoutMs = 1000;
+// How long a peer socket may show as a request socket before it is refused.
+const int kSynRecvRetries = 100;
+const useconds_t kSynRecvRetryMicroseconds = 1000;
 
 // The four address bytes of an IPv4 address in network byte order.
 void AddressBytes(const in_addr& addr, int bytes[4])
@@ -54,10 +57,19 @@ sockaddr_in LoopbackAddress(TUInt16 portHostOrder)
     return addr;
 }
 
-// Asks the kernel for the owner of the TCP socket whose local end is src
-// and remote end is dst; on the lookup's miss the listening socket of src
-// answers, which has the same owner as the connections it accepts.
-TUInt32 QueryTcpSocketUid(const sockaddr_in& src, const sockaddr_in& dst, uid_t& uid)
+// What the kernel's socket diagnostics tell of one TCP socket.
+struct STcpSocketInfo
+{
+    unsigned state = 0;
+    uid_t uid = 0;
+    unsigned inode = 0;
+};
+
+// Asks the kernel for the TCP socket whose local end is src and remote end
+// is dst. Only an answer for exactly that address pair counts: the kernel
+// may answer with another socket (the listener of src) or with a time-wait
+// socket, whose uid and inode it reports as 0.
+TUInt32 QueryTcpSocket(const sockaddr_in& src, const sockaddr_in& dst, STcpSocketInfo& info)
 {
     const int nl = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nl == -1, CoreErrorCodes::kError);
@@ -110,8 +122,11 @@ TUInt32 QueryTcpSocketUid(const sockaddr_in& src, const sockaddr_in& dst, uid_t&
                     break; // NLMSG_ERROR: the kernel knows no such socket
                 const inet_diag_msg* msg = static_cast<const inet_diag_msg*>(NLMSG_DATA(nlh));
                 if (msg->idiag_family == AF_INET && msg->id.idiag_sport == src.sin_port &&
-                    msg->id.idiag_src[0] == src.sin_addr.s_addr) {
-                    uid = msg->idiag_uid;
+                    msg->id.idiag_dport == dst.sin_port && msg->id.idiag_src[0] == src.sin_addr.s_addr &&
+                    msg->id.idiag_dst[0] == dst.sin_addr.s_addr) {
+                    info.state = msg->idiag_state;
+                    info.uid = msg->idiag_uid;
+                    info.inode = msg->idiag_inode;
                     result = 0;
                 }
                 break;
@@ -120,6 +135,41 @@ TUInt32 QueryTcpSocketUid(const sockaddr_in& src, const sockaddr_in& dst, uid_t&
     }
     ::close(nl);
     return result;
+}
+
+// The peer's socket of the connected socket fd (its ends swapped), when it
+// is a connection that still stands: established, or closed by our side
+// only. With bOpenByProcess its inode must be set too: the socket still
+// belongs to a process and was not left behind by one that closed it.
+TUInt32 QueryLivePeerSocket(int fd, bool bOpenByProcess, STcpSocketInfo& info)
+{
+    sockaddr_in local;
+    sockaddr_in remote;
+    socklen_t localLen = sizeof(local);
+    socklen_t remoteLen = sizeof(remote);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0,
+             CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             ::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLen) != 0,
+             CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             local.sin_family != AF_INET || remote.sin_family != AF_INET, CoreErrorCodes::kNotSupported);
+    // A connection the listening side has only half taken yet shows as a
+    // request socket for a moment; it settles within the handshake.
+    for (int attempt = 0;; ++attempt) {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, QueryTcpSocket(remote, local, info));
+        if (info.state != TCP_SYN_RECV || attempt >= kSynRecvRetries)
+            break;
+        ::usleep(kSynRecvRetryMicroseconds);
+    }
+    const bool bLive = (info.state == TCP_ESTABLISHED || info.state == TCP_CLOSE_WAIT) &&
+                       (!bOpenByProcess || info.inode != 0);
+    if (!bLive)
+        GLogger::GetSharedInstance().LogDebug(kLogID, "Peer socket of fd %d is not live: state %u, inode %u", fd,
+                                              info.state, info.inode);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !bLive, CoreErrorCodes::kError);
+    return 0;
 }
 
 } // namespace
@@ -357,25 +407,16 @@ void MIPCConnectionFactory::RemoveOwnRegistrations()
 
 TUInt32 MIPCConnectionFactory::OSGetPeerSocketUid(int fd, uid_t& uid)
 {
-    sockaddr_in local;
-    sockaddr_in remote;
-    socklen_t localLen = sizeof(local);
-    socklen_t remoteLen = sizeof(remote);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
-             ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0,
-             CoreErrorCodes::kError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
-             ::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLen) != 0,
-             CoreErrorCodes::kError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
-             local.sin_family != AF_INET || remote.sin_family != AF_INET, CoreErrorCodes::kNotSupported);
-    // The peer's socket has the remote address as its own end.
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, QueryTcpSocketUid(remote, local, uid));
+    STcpSocketInfo info;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, QueryLivePeerSocket(fd, false, info));
+    uid = info.uid;
     return 0;
 }
 
 bool MIPCConnectionFactory::OSIsPeerOfCurrentUser(int fd)
 {
-    uid_t uid = 0;
-    return OSGetPeerSocketUid(fd, uid) == 0 && uid == ::geteuid();
+    // Decided before anything is read: a peer whose socket is gone, or that
+    // is no process's any more, is nobody's.
+    STcpSocketInfo info;
+    return QueryLivePeerSocket(fd, true, info) == 0 && info.uid == ::geteuid();
 }

@@ -16,8 +16,8 @@ using GSqliteDatabaseInternal::IsBusy;
 
 namespace
 {
-const char* const kstrSqlAttachStmt = "ATTACH DATABASE ?1 AS \"%w\" ;";
-const char* const kstrSqlDetachStmt = "DETACH DATABASE \"%w\";";
+constexpr const char* kstrSqlAttachStmt = "ATTACH DATABASE ?1 AS \"%w\" ;";
+constexpr const char* kstrSqlDetachStmt = "DETACH DATABASE \"%w\";";
 const char* const kNameSeparator = ".";
 
 // Collects the stale master journals of one database in its folder.

@@ -85,7 +85,7 @@ TUInt32 BindParameters(sqlite3_stmt* stmt, const GSqliteBindValues& params, int&
 }
 }  // namespace
 
-std::string GSqliteDatabase::FormatSql(const char* szFormat, ...)
+std::string GSqliteDatabase::FormatSqlChecked(const char* szFormat, ...)
 {
     if (!szFormat)
         return std::string();

@@ -20,9 +20,9 @@ const char* const kstrSqlBeginTrans = "BEGIN IMMEDIATE TRANSACTION;";
 const char* const kstrSqlBeginExclusiveTrans = "BEGIN EXCLUSIVE TRANSACTION;";
 const char* const kstrSqlCommitTrans = "COMMIT TRANSACTION;";
 const char* const kstrSqlRollbackTrans = "ROLLBACK TRANSACTION;";
-const char* const kstrSqlSavepointStmt = "SAVEPOINT 'sp_%llx';";
-const char* const kStrSqlRollbackSavepointStmt = "ROLLBACK TO SAVEPOINT 'sp_%llx';";
-const char* const kStrSqlReleaseSavepointStmt = "RELEASE SAVEPOINT 'sp_%llx';";
+constexpr const char* kstrSqlSavepointStmt = "SAVEPOINT 'sp_%llx';";
+constexpr const char* kStrSqlRollbackSavepointStmt = "ROLLBACK TO SAVEPOINT 'sp_%llx';";
+constexpr const char* kStrSqlReleaseSavepointStmt = "RELEASE SAVEPOINT 'sp_%llx';";
 }  // namespace
 
 TUInt32 GSqliteDatabase::BeginOuterTransaction(ESqliteTransactionType transactionType)

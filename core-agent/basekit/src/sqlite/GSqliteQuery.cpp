@@ -111,7 +111,7 @@ TUInt32 GSqliteQuery::AddAliasColumn(const std::string& strColumnID, const std::
     }
     m_vColumnSpecs.push_back(SDataColumnSpec(strColumnID, strAlias, eSort, false, bIgnoreCollation));
     if (bGroupBy)
-        AddGroupByColumn(strColumnID);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddGroupByColumn(strColumnID));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -171,9 +171,16 @@ TUInt32 GSqliteQuery::AddColumnSpecsToQuery(GSqliteQuery& query,
     return CoreErrorCodes::kSuccess;
 }
 
-void GSqliteQuery::AddGroupByColumn(const std::string& strColumnID)
+TUInt32 GSqliteQuery::AddGroupByColumn(const std::string& strColumnID)
 {
+    // Written into the statement as it stands, like a result column.
+    std::string strTableName;
+    std::string strColumnName;
+    const bool bPlain = SplitColumnID(strColumnID, strTableName, strColumnName) == CoreErrorCodes::kSuccess &&
+                        GSqliteIsPlainColumnIdParts(strTableName, strColumnName);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, bPlain, CoreErrorCodes::kInvalidParam);
     AppendUnlessPresent(m_vGroupByColumns, strColumnID);
+    return CoreErrorCodes::kSuccess;
 }
 
 void GSqliteQuery::AddOrderByColumn(const SDataColumnSpec& spec)
@@ -190,9 +197,13 @@ void GSqliteQuery::AddOrderByColumn(const SDataColumnSpec& spec)
     m_vOrderBySpecs.push_back(spec);
 }
 
-void GSqliteQuery::AddTableToFromClause(const std::string& strTableName)
+TUInt32 GSqliteQuery::AddTableToFromClause(const std::string& strTableName)
 {
+    // Written into the statement as it stands: a table, maybe of an attached database.
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, GSqliteIsPlainTableName(strTableName),
+             CoreErrorCodes::kInvalidParam);
     AppendUnlessPresent(m_vFromTables, strTableName);
+    return CoreErrorCodes::kSuccess;
 }
 
 void GSqliteQuery::AddJoinClause(const std::string& strJoinClause)

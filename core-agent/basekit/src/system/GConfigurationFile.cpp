@@ -1,9 +1,9 @@
 #include "GConfigurationFile.h"
 
-#include <sstream>
-
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GDurableFile.h"
+#include "GSecretNames.h"
 #include "GFile.h"
 #include "GStringUtils.h"
 
@@ -28,22 +28,17 @@ bool HasLineBreakOrNul(const std::string& text)
 {
     return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
-} // namespace
 
-namespace
+// Whether the reader gives back exactly this entry: a key that is lower case
+// and free of the delimiter, the comment marker and surrounding blanks, a
+// value free of the comment marker and surrounding blanks, neither holding a
+// line break or NUL. Asked with the reader's own strip and case rules.
+bool RoundTrips(const std::string& key, const std::string& value)
 {
-// Keys naming a password, token or secret: their values are shown as
-// "<redacted>" in log lines.
-bool IsSecretKey(const std::string& strKey)
-{
-    const std::string key = GStringUtils::OSToLowerCase(strKey);
-    static const char* const kSecretWords[] = {"password", "passwd", "token", "secret"};
-    for (const char* word : kSecretWords)
-    {
-        if (key.find(word) != std::string::npos)
-            return true;
-    }
-    return false;
+    return !key.empty() && !HasLineBreakOrNul(key) && !HasLineBreakOrNul(value) &&
+           key.find_first_of("=#") == std::string::npos && value.find('#') == std::string::npos &&
+           GStringUtils::OSToLowerCase(key) == key && GStringUtils::StripWhitespace(key) == key &&
+           GStringUtils::StripWhitespace(value) == value;
 }
 } // namespace
 
@@ -66,7 +61,7 @@ TUInt32 GConfigurationFile::ParseString(const std::string& strConfig, TConfigura
         std::string key;
         if (delimiter != std::string::npos)
             key = GStringUtils::OSToLowerCase(GStringUtils::StripWhitespace(content.substr(0, delimiter)));
-        const bool secret = !key.empty() && IsSecretKey(key);
+        const bool secret = !key.empty() && GSecretNames::IsSecretName(key);
 
         // The raw line would show a secret value; such lines are shown by key.
         if (secret)
@@ -104,20 +99,22 @@ TUInt32 GConfigurationFile::ParseFile(const GFileSystemSpec& confFileSpec, TConf
 TUInt32 GConfigurationFile::WriteFile(const GFileSystemSpec& confFileSpec,
                                       const TConfigurationMap& mConfig)
 {
+    std::string text;
     for (const auto& entry : mConfig)
     {
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
-                 HasLineBreakOrNul(entry.first) || HasLineBreakOrNul(entry.second),
-                 CoreErrorCodes::kInvalidParam);
+        const bool bCarried = RoundTrips(entry.first, entry.second);
+        // The value is not shown: it may be a secret.
+        if (!bCarried)
+            GLogger::GetSharedInstance().LogError(kLogID, "Refusing to write the entry '%s': the file cannot carry it",
+                                                  entry.first.c_str());
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !bCarried, CoreErrorCodes::kInvalidParam);
+        text += entry.first + GetKeyValueDelimiter() + entry.second + GetLineEnd();
     }
-    GFile confFile;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            confFile.Open(confFileSpec, GFile::eWrite|GFile::eBinary|GFile::eTruncate));
-    for (const auto& entry : mConfig)
-    {
-        std::stringstream ss;
-        ss << entry.first << GetKeyValueDelimiter() << entry.second << GetLineEnd();
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, confFile.Write(ss.str()));
-    }
+    // Written beside the file and renamed over it: readers and a crash see
+    // the old file or the whole new one.
+    GDurableFile confFile;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, confFile.Create(confFileSpec) != 0, GFile::kOpenFailed);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, confFile.Write(text.data(), text.size()));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, confFile.Commit());
     return CoreErrorCodes::kSuccess;
 }

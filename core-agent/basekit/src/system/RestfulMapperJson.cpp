@@ -1,12 +1,13 @@
 #include "RestfulMapperJson.h"
 
 #include <yajl/yajl_gen.h>
-#include <yajl/yajl_tree.h>
+#include <yajl/yajl_parse.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace restful_mapper
@@ -46,50 +47,116 @@ std::unique_ptr<Value> MakeValue(Value::EKind kind)
     return v;
 }
 
-std::unique_ptr<Value> FromYajl(yajl_val node)
+// Containers nested deeper than this are refused: real documents (session
+// replies, the web-font catalogue, panel messages) nest a handful of levels,
+// and the writer and the destructor of a tree recurse once per level.
+const size_t kMaxNestingDepth = 512;
+
+// Builds the document from yajl's events, one container open per level.
+struct SBuilder
 {
-    if (node == nullptr)
-        return MakeValue(Value::kNull);
-    switch (node->type)
+    std::unique_ptr<Value> root;
+    std::vector<Value*> open;
+    std::string key;
+    bool tooDeep = false;
+
+    Value* Add(std::unique_ptr<Value> value)
     {
-    case yajl_t_string:
+        Value* raw = value.get();
+        if (open.empty())
+            root = std::move(value);
+        else if (open.back()->kind == Value::kObject)
+            open.back()->members.emplace_back(std::move(key), std::move(value));
+        else
+            open.back()->elements.push_back(std::move(value));
+        return raw;
+    }
+
+    int Open(Value::EKind kind)
     {
-        auto v = MakeValue(Value::kString);
-        v->text = node->u.string ? node->u.string : "";
-        return v;
+        if (open.size() >= kMaxNestingDepth)
+        {
+            tooDeep = true;
+            return 0; // ends the parse
+        }
+        open.push_back(Add(MakeValue(kind)));
+        return 1;
     }
-    case yajl_t_number:
-    {
-        auto v = MakeValue(Value::kNumber);
-        v->text = node->u.number.r ? node->u.number.r : "";
-        v->intValid = (node->u.number.flags & YAJL_NUMBER_INT_VALID) != 0;
-        v->intValue = v->intValid ? static_cast<std::int64_t>(node->u.number.i) : 0;
-        v->doubleValid = (node->u.number.flags & YAJL_NUMBER_DOUBLE_VALID) != 0;
-        v->doubleValue = v->doubleValid ? node->u.number.d : 0.0;
-        return v;
-    }
-    case yajl_t_object:
-    {
-        auto v = MakeValue(Value::kObject);
-        for (size_t i = 0; i < node->u.object.len; ++i)
-            v->members.emplace_back(node->u.object.keys[i], FromYajl(node->u.object.values[i]));
-        return v;
-    }
-    case yajl_t_array:
-    {
-        auto v = MakeValue(Value::kArray);
-        for (size_t i = 0; i < node->u.array.len; ++i)
-            v->elements.push_back(FromYajl(node->u.array.values[i]));
-        return v;
-    }
-    case yajl_t_true:
-        return MakeValue(Value::kTrue);
-    case yajl_t_false:
-        return MakeValue(Value::kFalse);
-    default:
-        return MakeValue(Value::kNull);
-    }
+
+    static SBuilder& Of(void* ctx) { return *static_cast<SBuilder*>(ctx); }
+};
+
+// A number's two readings, as yajl's own tree gives them: an integer when
+// the whole text is one within 64 bits, a double when the whole text
+// converts.
+std::unique_ptr<Value> MakeNumberFromText(const char* text, size_t length)
+{
+    auto v = MakeValue(Value::kNumber);
+    v->text.assign(text, length);
+    const char* begin = v->text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long integer = std::strtoll(begin, &end, 10);
+    v->intValid = errno == 0 && end != begin && *end == '\0';
+    v->intValue = v->intValid ? static_cast<std::int64_t>(integer) : 0;
+    errno = 0;
+    const double real = std::strtod(begin, &end);
+    v->doubleValid = errno == 0 && end != begin && *end == '\0';
+    v->doubleValue = v->doubleValid ? real : 0.0;
+    return v;
 }
+
+int OnNull(void* ctx)
+{
+    SBuilder::Of(ctx).Add(MakeValue(Value::kNull));
+    return 1;
+}
+
+int OnBoolean(void* ctx, int value)
+{
+    SBuilder::Of(ctx).Add(MakeValue(value ? Value::kTrue : Value::kFalse));
+    return 1;
+}
+
+int OnNumber(void* ctx, const char* text, size_t length)
+{
+    SBuilder::Of(ctx).Add(MakeNumberFromText(text, length));
+    return 1;
+}
+
+int OnString(void* ctx, const unsigned char* text, size_t length)
+{
+    auto v = MakeValue(Value::kString);
+    v->text.assign(reinterpret_cast<const char*>(text), length);
+    SBuilder::Of(ctx).Add(std::move(v));
+    return 1;
+}
+
+int OnStartMap(void* ctx)
+{
+    return SBuilder::Of(ctx).Open(Value::kObject);
+}
+
+int OnMapKey(void* ctx, const unsigned char* text, size_t length)
+{
+    SBuilder::Of(ctx).key.assign(reinterpret_cast<const char*>(text), length);
+    return 1;
+}
+
+int OnStartArray(void* ctx)
+{
+    return SBuilder::Of(ctx).Open(Value::kArray);
+}
+
+int OnEnd(void* ctx)
+{
+    SBuilder::Of(ctx).open.pop_back();
+    return 1;
+}
+
+// Integers and doubles come as number text (OnNumber).
+const yajl_callbacks kBuilderCallbacks = {OnNull,     OnBoolean, nullptr, nullptr,      OnNumber, OnString,
+                                          OnStartMap, OnMapKey,  OnEnd,   OnStartArray, OnEnd};
 
 void Generate(yajl_gen gen, const Value& v)
 {
@@ -392,29 +459,32 @@ Parser::~Parser() = default;
 void Parser::load(const std::string& text)
 {
     m_root.reset();
-    char errorBuffer[256] = {0};
+    SBuilder builder;
+    yajl_handle handle = yajl_alloc(&kBuilderCallbacks, nullptr, &builder);
+    if (handle == nullptr)
+        throw ParserError("out of memory");
+    yajl_config(handle, yajl_allow_comments, 1);
     // c_str() ends the text at its first NUL byte, as documented.
-    yajl_val tree = yajl_tree_parse(text.c_str(), errorBuffer, sizeof(errorBuffer));
-    if (tree == nullptr)
+    const char* data = text.c_str();
+    yajl_status status = yajl_parse(handle, reinterpret_cast<const unsigned char*>(data), std::strlen(data));
+    if (status == yajl_status_ok)
+        status = yajl_complete_parse(handle);
+    std::string message;
+    if (status != yajl_status_ok && !builder.tooDeep)
     {
-        // yajl's message quotes the text after its first line; the text may
-        // hold secrets, so only the first line is kept.
-        std::string message(errorBuffer);
+        // Not verbose: the verbose message quotes the text, which may hold
+        // secrets. Only its first line is kept.
+        unsigned char* error = yajl_get_error(handle, 0, nullptr, 0);
+        message = error != nullptr ? reinterpret_cast<const char*>(error) : "";
+        yajl_free_error(handle, error);
         message = message.substr(0, message.find('\n'));
+    }
+    yajl_free(handle);
+    if (builder.tooDeep)
+        throw ParserError("JSON nested deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+    if (status != yajl_status_ok || !builder.root)
         throw ParserError(message.empty() ? "invalid JSON text" : message);
-    }
-    std::unique_ptr<Value> root;
-    try
-    {
-        root = FromYajl(tree);
-    }
-    catch (...)
-    {
-        yajl_tree_free(tree);
-        throw;
-    }
-    yajl_tree_free(tree);
-    m_root = std::move(root);
+    m_root = std::move(builder.root);
 }
 
 Node Parser::root() const

@@ -252,6 +252,62 @@ TEST(GKVTreeXMLTest, TextXMLCannotCarryIsRefusedNotWrittenRaw)
     }
 }
 
+TEST(GKVTreeXMLTest, TextThatIsNotUTF8IsRefusedOnWriting)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool writable;
+    } rows[] = {
+        {"cut sequence", "caf\xC3", false},
+        {"bad second byte", "\xC3\x28", false},
+        {"lone continuation", "\x80", false},
+        {"invalid byte", "\xFF\xFE", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"U+FFFE", "\xEF\xBF\xBE", false},
+        {"accented", "caf\xC3\xA9", true},
+        {"emoji", "\xF0\x9F\x98\x80", true},
+        {"U+FFFD", "\xEF\xBF\xBD", true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        for (const bool inKey : {false, true})
+        {
+            GKVTree tree;
+            tree.SetValueForKey(GValue(inKey ? std::string("v") : row.bytes), inKey ? "k" + row.bytes : "k");
+            std::ostringstream stream;
+            tree.WriteToXMLStream(stream, "", false, 0);
+            EXPECT_EQ(!row.writable, stream.fail());
+            if (row.writable)
+            {
+                // What is written reads back whole.
+                GKVTree back;
+                ASSERT_EQ(0u, Read(stream.str(), back)) << stream.str();
+                EXPECT_EQ(Write(tree), Write(back));
+            }
+        }
+    }
+}
+
+TEST(GKVTreeXMLTest, AnAttributeWithAnEntityIsRefusedNotCut)
+{
+    const std::string value = "<value type=\"string\" size=\"1\"><str>v</str></value>";
+    GKVTree tree;
+    const std::string internal =
+        "<!DOCTYPE kvtree [<!ENTITY e \"x\">]><kvtree><kv key=\"a&e;b\">" + value + "</kv></kvtree>";
+    EXPECT_NE(0u, Read(internal, tree));
+    EXPECT_EQ(nullptr, tree.GetValuePtrForKey("a"));
+
+    // Character references and the predefined entities are part of the text.
+    const std::string plain = "<kvtree><kv key=\"a&amp;&#66;&lt;c\">" + value + "</kv></kvtree>";
+    ASSERT_EQ(0u, Read(plain, tree));
+    EXPECT_NE(nullptr, tree.GetValuePtrForKey("a&B<c"));
+}
+
 TEST(GKVTreeXMLTest, ReaderRefusesMalformedInputWithItsCode)
 {
     struct Case

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CoreErrorCodes.h"
+#include "FmFaultInjection.h"
 #include "FmTestSandbox.h"
 #include "GAppleDoubleStore.h"
 #include "GResFile.h"
@@ -305,3 +306,57 @@ TEST_F(GFileSystemCopyTest, FailuresInsideTheTreeAreReported)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(AccessDeniedAsUnprivilegedUser()), PassedOrCouldNotDropRoot, "");
 }
+
+TEST_F(GFileSystemCopyTest, EveryFailedWriteFailsTheCopyAndTheSourceStays)
+{
+    const std::string big(3 << 20, 'z'); // more than one piece of the copy
+    WriteText(mSrc + "/sub/big.otf", big);
+    const std::string into = mRoot + "/into";
+    ::mkdir(into.c_str(), 0700);
+    for (const int error : {EIO, ENOSPC})
+    {
+        const std::string tree = into + "/tree";
+        FmFaultArm(kFmFaultWrite, 0, error, into);
+        ASSERT_EQ(0u, GFileSystem::OSCopyDirectory(GFileSystemSpec(mSrc), GFileSystemSpec(tree), nullptr, nullptr));
+        const unsigned long calls = FmFaultDisarm();
+        ASSERT_GT(calls, 0u);
+        std::filesystem::remove_all(tree);
+        for (unsigned long n = 1; n <= calls; ++n)
+        {
+            SCOPED_TRACE("errno " + std::to_string(error) + " call " + std::to_string(n));
+            TUInt32 err = 0;
+            {
+                FmScopedFault fault(kFmFaultWrite, n, error, into);
+                err = GFileSystem::OSCopyDirectory(GFileSystemSpec(mSrc), GFileSystemSpec(tree), nullptr, nullptr);
+            }
+            EXPECT_NE(0u, err);
+            std::filesystem::remove_all(tree);
+        }
+        // A single file copied into a folder: reported, and no torn file left.
+        FmFaultArm(kFmFaultAll, 0, error, into);
+        ASSERT_EQ(0u, GFileSystem::OSCopyFile(GFileSystemSpec(mSrc + "/sub/big.otf"), GFileSystemSpec(into)));
+        const unsigned long fileCalls = FmFaultDisarm();
+        ::unlink((into + "/big.otf").c_str());
+        for (unsigned long n = 1; n <= fileCalls; ++n)
+        {
+            SCOPED_TRACE("file copy, errno " + std::to_string(error) + " call " + std::to_string(n));
+            TUInt32 err = 0;
+            {
+                FmScopedFault fault(kFmFaultAll, n, error, into);
+                err = GFileSystem::OSCopyFile(GFileSystemSpec(mSrc + "/sub/big.otf"), GFileSystemSpec(into));
+            }
+            EXPECT_NE(0u, err);
+            // Only the folder's sync comes after the rename: then it is whole.
+            if (std::filesystem::exists(into + "/big.otf"))
+            {
+                EXPECT_EQ(big, ReadText(into + "/big.otf"));
+            }
+            ::unlink((into + "/big.otf").c_str());
+            EXPECT_TRUE(std::filesystem::is_empty(into));
+        }
+    }
+    EXPECT_EQ(big, ReadText(mSrc + "/sub/big.otf"));
+    EXPECT_EQ("font a", ReadText(mSrc + "/a.otf"));
+    EXPECT_EQ("fork of a", ReadFork(mSrc + "/a.otf"));
+}
+

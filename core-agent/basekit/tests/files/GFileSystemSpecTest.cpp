@@ -169,6 +169,28 @@ TEST(GFileSystemSpecTest, PathComponentsDropEmptyParts)
     EXPECT_TRUE(GFileSystemSpec("/").GetPathComponents().empty());
 }
 
+TEST(GFileSystemSpecTest, NormalizedComponentsResolveDotsLexically)
+{
+    typedef std::vector<std::string> V;
+    const struct
+    {
+        const char* path;
+        V components;
+    } rows[] = {
+        {"/a/./b//c/", V{"a", "b", "c"}},
+        {"/a/b/../c", V{"a", "c"}},
+        {"/../../a", V{"a"}},
+        {"/a/..", V{}},
+        {"", V{}},
+        {"a/b/..", V{"a"}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(row.components, GFileSystemSpec::GetNormalizedComponents(row.path));
+    }
+}
+
 TEST(GFileSystemSpecTest, ComparisonIsByteExact)
 {
     EXPECT_NE(GFileSystemSpec("/A"), GFileSystemSpec("/a"));

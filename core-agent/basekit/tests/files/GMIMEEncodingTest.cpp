@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "CoreErrorCodes.h"
+#include "FmFaultInjection.h"
 #include "FmTestSandbox.h"
 #include "GAppleDoubleStore.h"
 #include "GFileSystem.h"
@@ -188,3 +190,56 @@ TEST(GMIMEEncoding, FinderInfoEntriesOf16BytesAreTakenOthersRefused)
     EXPECT_EQ(GMIMEEncoding::AppleSingleDecode(std::string(), GFileSystemSpec(dir + "/kept")), 0u);
     EXPECT_EQ(ReadAll(dir + "/kept"), "old");
 }
+
+TEST(GMIMEEncoding, DecodersLeaveTheDestinationAsItWasOnBadInputOrFailedWrites)
+{
+    const std::string dir = FmTestMakeTempFolder("decode");
+    const GFileSystemSpec dest(dir + "/font.ttf");
+    const std::string kOld = "the user's font";
+
+    // Packed data the reader takes but whose Finder information cannot be set.
+    GMIMEEncoding::SAppleFile file;
+    file.fileName = "font.ttf";
+    file.hasDataFork = true;
+    file.dataFork = std::vector<TByte>(5000, 'd');
+    file.finderInfo = std::vector<TByte>(20, 7);
+    std::ofstream(dest.GetFullPath()) << kOld;
+    EXPECT_EQ(CoreErrorCodes::kError, GMIMEEncoding::AppleSingleDecode(GMIMEEncoding::Pack(file, 0), dest));
+    EXPECT_EQ(kOld, ReadAll(dest.GetFullPath()));
+
+    // Every failing write, sync or rename of a good decode.
+    file.finderInfo.clear();
+    const std::string packed = GMIMEEncoding::Pack(file, 0);
+    std::string base64;
+    ASSERT_EQ(0u, GMIMEEncoding::Base64Encode(std::string(4000, 'b'), base64));
+    std::ofstream(dir + "/encoded.b64") << base64;
+    const GFileSystemSpec encoded(dir + "/encoded.b64");
+    const std::function<TUInt32()> decoders[] = {
+        [&] { return GMIMEEncoding::AppleSingleDecode(packed, dest); },
+        [&] { return GMIMEEncoding::Base64Decode(encoded, dest); },
+    };
+    for (const auto& decode : decoders)
+    {
+        for (const unsigned op : {kFmFaultWrite, kFmFaultRename})
+        {
+            std::ofstream(dest.GetFullPath()) << kOld;
+            FmFaultArm(op, 0, ENOSPC, dir);
+            ASSERT_EQ(0u, decode());
+            const unsigned long calls = FmFaultDisarm();
+            ASSERT_GT(calls, 0u);
+            for (unsigned long n = 1; n <= calls; ++n)
+            {
+                SCOPED_TRACE("op " + std::to_string(op) + " call " + std::to_string(n));
+                std::ofstream(dest.GetFullPath()) << kOld;
+                TUInt32 err = 0;
+                {
+                    FmScopedFault fault(op, n, ENOSPC, dir);
+                    err = decode();
+                }
+                EXPECT_NE(0u, err);
+                EXPECT_EQ(kOld, ReadAll(dest.GetFullPath()));
+            }
+        }
+    }
+}
+

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "CoreErrorCodes.h"
+#include "FmFaultInjection.h"
 #include "FmTestSandbox.h"
 #include "GAppleDoubleStore.h"
 #include "GFile.h"
@@ -93,6 +94,22 @@ void WriteCraftedZip(const std::string& path, const std::vector<SCraftedEntry>& 
         }
         ASSERT_EQ(ZIP_OK, zipCloseFileInZip(zf));
     }
+    ASSERT_EQ(ZIP_OK, zipClose(zf, nullptr));
+}
+
+// A stored entry whose directory record claims the given size and checksum
+// for its bytes: a damaged or lying archive.
+void WriteLyingZip(const std::string& path, const std::string& name, const std::string& data, uLong claimedSize,
+                   uLong claimedCrc)
+{
+    zipFile zf = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(nullptr, zf);
+    zip_fileinfo zi{};
+    zi.tmz_date.tm_year = 2021;
+    zi.tmz_date.tm_mday = 1;
+    ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip2_64(zf, name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1, 0));
+    ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(zf, data.data(), static_cast<unsigned>(data.size())));
+    ASSERT_EQ(ZIP_OK, zipCloseFileInZipRaw64(zf, claimedSize, claimedCrc));
     ASSERT_EQ(ZIP_OK, zipClose(zf, nullptr));
 }
 
@@ -215,6 +232,72 @@ TEST_F(GZipDirectoryTest, CompressRefusesMissingFoldersAndExistingArchive)
     bool bHas = true;
     EXPECT_EQ(0u, zip.HasFolder(GFileSystemSpec(mRoot + "/empty.zip"), "in-place", bHas));
     EXPECT_FALSE(bHas);
+}
+
+
+TEST_F(GZipDirectoryTest, EveryFailedWriteSyncOrRenameFailsTheArchiveAndLeavesNoneBehind)
+{
+    ::mkdir((mSource + "/sub").c_str(), 0700);
+    WriteText(mSource + "/sub/font.ttf", std::string(200000, 'f'));
+    WriteText(mSource + "/a.txt", "a");
+    ASSERT_EQ(0u, GAppleDoubleStore::WriteResourceFork(GFileSystemSpec(mSource + "/a.txt"), Bytes("fork")));
+    const std::string folder = mRoot + "/archives";
+    ::mkdir(folder.c_str(), 0700);
+    const GFileSystemSpec archive(folder + "/Backup.zip");
+    const std::string kOld = "the previous archive";
+
+    for (const bool replacing : {false, true})
+    {
+        for (const unsigned op : {kFmFaultWrite, kFmFaultSync, kFmFaultRename})
+        {
+            for (const int error : {EIO, ENOSPC})
+            {
+                ::unlink(archive.GetFullPath().c_str());
+                if (replacing)
+                    WriteText(archive.GetFullPath(), kOld);
+                GZipDirectory zip;
+                const auto compress = [&] {
+                    return replacing ? zip.CompressReplacing(GFileSystemSpec(mSource), archive)
+                                     : zip.Compress(GFileSystemSpec(mSource), archive);
+                };
+                FmFaultArm(op, 0, error, folder);
+                ASSERT_EQ(0u, compress());
+                const unsigned long calls = FmFaultDisarm();
+                ASSERT_GT(calls, 0u);
+                for (unsigned long n = 1; n <= calls; ++n)
+                {
+                    SCOPED_TRACE("replacing " + std::to_string(replacing) + " op " + std::to_string(op) + " errno " +
+                                 std::to_string(error) + " call " + std::to_string(n));
+                    ::unlink(archive.GetFullPath().c_str());
+                    if (replacing)
+                        WriteText(archive.GetFullPath(), kOld);
+                    TUInt32 err = 0;
+                    {
+                        FmScopedFault fault(op, n, error, folder);
+                        err = compress();
+                    }
+                    EXPECT_NE(0u, err);
+                    const std::vector<std::string> names = FmTestFolderNames(folder);
+                    // Only the folder's sync comes after the rename; then the
+                    // new archive is whole.
+                    if (op == kFmFaultSync && Exists(archive.GetFullPath()) &&
+                        ReadText(archive.GetFullPath()) != kOld)
+                    {
+                        EXPECT_EQ(4u, ListEntries(archive.GetFullPath()).size());
+                    }
+                    else if (replacing)
+                    {
+                        EXPECT_EQ(kOld, ReadText(archive.GetFullPath()));
+                    }
+                    else
+                    {
+                        EXPECT_TRUE(names.empty());
+                    }
+                    EXPECT_LE(names.size(), 1u); // never a temporary left
+                }
+            }
+        }
+    }
 }
 
 TEST_F(GZipDirectoryTest, StopRequestEndsCompressionAndExtraction)
@@ -348,9 +431,59 @@ TEST_F(GZipDirectoryTest, SkipsDSStoreReplacesFilesAndStopsAtForkEntryWithoutPre
     EXPECT_EQ(CoreErrorCodes::kError, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
     EXPECT_EQ("new", ReadText(mDest + "/old.txt"));
     EXPECT_FALSE(Exists(mDest + "/x/.DS_Store"));
-    EXPECT_FALSE(Exists(mDest + "/x/my.DS_Store.bak"));
+    // Only that exact name is skipped: a file whose name merely holds it is data.
+    EXPECT_TRUE(Exists(mDest + "/x/my.DS_Store.bak"));
     EXPECT_TRUE(Exists(mDest + "/__MACOSX/noprefix"));
     EXPECT_FALSE(Exists(mDest + "/after.txt"));
+}
+
+TEST_F(GZipDirectoryTest, DamagedEntryLeavesTheFileItWouldReplace)
+{
+    const std::string data = "new font bytes";
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+    const struct
+    {
+        const char* what;
+        uLong size;
+        uLong crc;
+    } rows[] = {
+        {"wrong checksum", data.size(), crc ^ 0x5A5A5A5A},
+        {"size larger than the data", data.size() + 100, crc},
+    };
+    ::mkdir((mDest + "/fonts").c_str(), 0700);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        WriteText(mDest + "/fonts/a.ttf", "the user's font");
+        const std::string archive = mRoot + "/damaged.zip";
+        ::unlink(archive.c_str());
+        WriteLyingZip(archive, "fonts/a.ttf", data, row.size, row.crc);
+        GZipDirectory zip;
+        EXPECT_NE(0u, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
+        EXPECT_EQ("the user's font", ReadText(mDest + "/fonts/a.ttf"));
+        // No temporary is left (walks would not show one: read the folder).
+        EXPECT_EQ(std::vector<std::string>{"a.ttf"}, FmTestFolderNames(mDest + "/fonts"));
+    }
+
+    // The same entry with the truth in its record replaces the file.
+    const std::string good = mRoot + "/good.zip";
+    WriteLyingZip(good, "fonts/a.ttf", data, data.size(), crc);
+    GZipDirectory zip;
+    EXPECT_EQ(0u, zip.Extract(GFileSystemSpec(good), GFileSystemSpec(mDest)));
+    EXPECT_EQ(data, ReadText(mDest + "/fonts/a.ttf"));
+}
+
+TEST_F(GZipDirectoryTest, OnlyTheExactNameDSStoreIsSkipped)
+{
+    const std::string archive = mRoot + "/fonts.zip";
+    WriteCraftedZip(archive, {{"fonts/.DS_Store", "finder junk"},
+                              {"fonts/.DS_Store_not_really.ttf", "a font"},
+                              {"fonts/x.DS_Store", "another font"}});
+    GZipDirectory zip;
+    ASSERT_EQ(0u, zip.Extract(GFileSystemSpec(archive), GFileSystemSpec(mDest)));
+    EXPECT_FALSE(Exists(mDest + "/fonts/.DS_Store"));
+    EXPECT_EQ("a font", ReadText(mDest + "/fonts/.DS_Store_not_really.ttf"));
+    EXPECT_EQ("another font", ReadText(mDest + "/fonts/x.DS_Store"));
 }
 
 TEST_F(GZipDirectoryTest, HasFolderMatchesFolderEntriesOnly)

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "CoreErrorCodes.h"
+#include "FmFaultInjection.h"
 #include "FmTestSandbox.h"
 
 namespace {
@@ -99,15 +100,14 @@ TEST(GZip, RefusesZlibFramingAndCorruptTrailers)
         gz[gz.size() - 6] ^= 0x55; // inside the CRC
         GZip zip;
         ASSERT_EQ(zip.Initialize(GFileSystemSpec(folder + "/crc")), 0u);
+        std::ofstream(folder + "/crc") << "previous";
         EXPECT_EQ(Feed(zip, gz, 1 << 20), CoreErrorCodes::kError);
-        // What was inflated before the failing step stays: a prefix of the payload.
-        const std::string kept = ReadAll(folder + "/crc");
-        EXPECT_GT(kept.size(), 0u);
-        EXPECT_TRUE(payload.compare(0, kept.size(), kept) == 0);
+        // Nothing of a damaged stream reaches the destination.
+        EXPECT_EQ(ReadAll(folder + "/crc"), "previous");
     }
 }
 
-TEST(GZip, SecondInitializeTruncatesTheNewDestination)
+TEST(GZip, SecondInitializeDropsTheFirstOutputAndReplacesTheSecondWhenDone)
 {
     const std::string folder = FmTestMakeTempFolder("gz");
     std::ofstream(folder + "/second") << "old content";
@@ -115,7 +115,49 @@ TEST(GZip, SecondInitializeTruncatesTheNewDestination)
     ASSERT_EQ(zip.Initialize(GFileSystemSpec(folder + "/first")), 0u);
     ASSERT_EQ(Feed(zip, Deflate("abc").substr(0, 5), 100), 0u);
     ASSERT_EQ(zip.Initialize(GFileSystemSpec(folder + "/second")), 0u);
-    EXPECT_EQ(ReadAll(folder + "/second"), "");
+    EXPECT_EQ(ReadAll(folder + "/second"), "old content");
     ASSERT_EQ(Feed(zip, Deflate("xyz"), 100), 0u);
     EXPECT_EQ(ReadAll(folder + "/second"), "xyz");
+    EXPECT_FALSE(std::ifstream(folder + "/first").good());
 }
+
+TEST(GZip, EveryFailedWriteSyncOrRenameIsReportedAndKeepsTheDestination)
+{
+    const std::string folder = FmTestMakeTempFolder("gz-faults");
+    const std::string dest = folder + "/font.ttf";
+    const std::string payload = Payload(5 * GZip::kBufferSize + 123);
+    const std::string gz = Deflate(payload);
+    for (const unsigned op : {kFmFaultWrite, kFmFaultSync, kFmFaultRename})
+    {
+        for (const int error : {EIO, ENOSPC})
+        {
+            std::ofstream(dest) << "old";
+            FmFaultArm(op, 0, error, folder);
+            {
+                GZip zip;
+                ASSERT_EQ(zip.Initialize(GFileSystemSpec(dest)), 0u);
+                ASSERT_EQ(Feed(zip, gz, 4096), 0u);
+            }
+            const unsigned long calls = FmFaultDisarm();
+            ASSERT_GT(calls, 0u);
+            for (unsigned long n = 1; n <= calls; ++n)
+            {
+                SCOPED_TRACE("op " + std::to_string(op) + " errno " + std::to_string(error) + " call " +
+                             std::to_string(n));
+                std::ofstream(dest) << "old";
+                TUInt32 err = 0;
+                {
+                    FmScopedFault fault(op, n, error, folder);
+                    GZip zip;
+                    err = zip.Initialize(GFileSystemSpec(dest));
+                    if (err == 0)
+                        err = Feed(zip, gz, 4096);
+                }
+                EXPECT_NE(err, 0u);
+                const std::string now = ReadAll(dest);
+                EXPECT_TRUE(now == "old" || (op == kFmFaultSync && now == payload));
+            }
+        }
+    }
+}
+

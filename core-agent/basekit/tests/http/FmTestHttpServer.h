@@ -20,6 +20,7 @@
 
 struct FmTestHttpRequest
 {
+    std::string raw; // the request line and header lines as they came
     std::string method, target;
     std::map<std::string, std::string> headers; // names lower-cased
     std::string body;
@@ -112,6 +113,7 @@ private:
         }
         FmTestHttpRequest request;
         const std::string head = data.substr(0, headerEnd);
+        request.raw = head;
         size_t lineEnd = head.find("\r\n");
         const std::string requestLine = head.substr(0, lineEnd);
         const size_t sp1 = requestLine.find(' '), sp2 = requestLine.rfind(' ');

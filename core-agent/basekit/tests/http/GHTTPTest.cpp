@@ -9,6 +9,7 @@
 #include "FmTestHttpServer.h"
 #include "FmTestSandbox.h"
 #include "GFileSystem.h"
+#include "GHTTPRedirects.h"
 
 namespace {
 
@@ -249,3 +250,84 @@ TEST(GHTTPRedirect, FollowsOnlyWithinTheSameHostWhenHeadersAreSet)
     ASSERT_EQ(GHTTP::Get(origin.Url("/to-file"), body, status, headers), 0u);
     EXPECT_EQ(status, 302u);
 }
+
+TEST_F(GHTTPTest, RefusesHeaderFieldsThatWouldAddLines)
+{
+    const THTTPHeaders refused[] = {
+        {{"X-Note", "abc\r\nX-Injected: yes"}},
+        {{"X-Note", "abc\nX-Injected: yes"}},
+        {{"X-Note", "abc\rX-Injected: yes"}},
+        {{"X-Note\r\nX-Injected", "yes"}},
+        {{"X-Note", std::string("abc\0X-Injected: yes", 19)}},
+    };
+    TByteVector body;
+    TUInt32 status = 0;
+    THTTPHeaders headers;
+    for (const THTTPHeaders& fields : refused)
+    {
+        SCOPED_TRACE(fields.begin()->first + ": " + fields.begin()->second);
+        EXPECT_EQ(GHTTP::Get(mServer.Url("/ok"), body, status, headers, fields), CoreErrorCodes::kInvalidParam);
+        EXPECT_EQ(GHTTP::Post(mServer.Url("/echo"), Bytes("b"), body, status, fields), CoreErrorCodes::kInvalidParam);
+    }
+    EXPECT_TRUE(mServer.Requests().empty());
+
+    ASSERT_EQ(GHTTP::Get(mServer.Url("/ok"), body, status, headers, {{"X-Note", "abc: def"}}), 0u);
+    const std::vector<FmTestHttpRequest> requests = mServer.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].raw.find("\r\nX-Note: abc: def"), std::string::npos) << requests[0].raw;
+    EXPECT_EQ(requests[0].raw.find("X-Injected"), std::string::npos) << requests[0].raw;
+}
+
+TEST(GHTTPRedirect, RequestWithABodyIsNeverSentElsewhere)
+{
+    FmTestHttpServer elsewhere([](const FmTestHttpRequest&) { return FmTestHttpResponse(); }, "127.0.0.2");
+    FmTestHttpServer origin([&](const FmTestHttpRequest& r) {
+        FmTestHttpResponse out;
+        if (r.target == "/here")
+            out.body = r.method + ":" + r.body;
+        else if (r.target == "/to-here")
+            out = {307, {{"Location", "/here"}}, "", 0};
+        else
+            out = {308, {{"Location", elsewhere.Url("/x")}}, "", 0};
+        return out;
+    });
+    TByteVector response;
+    TUInt32 status = 0;
+    ASSERT_EQ(GHTTP::Post(origin.Url("/to-elsewhere"), Bytes("private upload"), response, status, THTTPHeaders()), 0u);
+    EXPECT_EQ(status, 308u);
+    EXPECT_TRUE(elsewhere.Requests().empty());
+
+    // Within the same host the body goes along.
+    ASSERT_EQ(GHTTP::Post(origin.Url("/to-here"), Bytes("private upload"), response, status, THTTPHeaders()), 0u);
+    EXPECT_EQ(status, 200u);
+    EXPECT_EQ(Text(response), "POST:private upload");
+}
+
+TEST(GHTTPRedirect, FollowsElsewhereOnlyBareRequestsAndNeverDownToHttp)
+{
+    using GHTTPRedirects::SEndpoint;
+    const SEndpoint https{"https", "fonts.example", "443"};
+    const SEndpoint httpSameHost{"http", "fonts.example", "80"};
+    const SEndpoint other{"https", "cdn.example", "443"};
+    const SEndpoint otherPort{"https", "fonts.example", "8443"};
+    const struct
+    {
+        SEndpoint origin, target;
+        bool headers, body, follow;
+    } rows[] = {
+        {https, https, true, true, true},           {https, other, false, false, true},
+        {https, other, true, false, false},         {https, other, false, true, false},
+        {https, otherPort, false, true, false},     {https, httpSameHost, false, false, false},
+        {httpSameHost, https, false, false, true},  {httpSameHost, https, false, true, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.follow, GHTTPRedirects::MayFollow(row.origin, row.target, row.headers, row.body))
+            << row.origin.scheme << "://" << row.origin.host << ":" << row.origin.port << " -> " << row.target.scheme
+            << "://" << row.target.host << ":" << row.target.port << " headers " << row.headers << " body "
+            << row.body;
+    SEndpoint parsed;
+    EXPECT_FALSE(GHTTPRedirects::ParseHttpUrl("file:///etc/passwd", parsed));
+    ASSERT_TRUE(GHTTPRedirects::ParseHttpUrl("HTTPS://Fonts.Example/a", parsed));
+    EXPECT_EQ(https, parsed);
+}
+

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -91,7 +93,14 @@ TEST(MIPCConnectionFactoryTest, ReportsTheOwnerOfTheSocketAtTheOtherEnd)
     uid_t uid = 12345;
     ASSERT_EQ(MIPCConnectionFactory::OSGetPeerSocketUid(fd, uid), 0u);
     EXPECT_EQ(uid, ::geteuid());
+    // A peer socket counts as a process's once that process holds it: the
+    // listening side has taken the connection.
+    EXPECT_FALSE(MIPCConnectionFactory::OSIsPeerOfCurrentUser(fd));
+    const int accepted = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(accepted, 0);
     EXPECT_TRUE(MIPCConnectionFactory::OSIsPeerOfCurrentUser(fd));
+    EXPECT_TRUE(MIPCConnectionFactory::OSIsPeerOfCurrentUser(accepted));
+    ::close(accepted);
     ::close(fd);
     Factory().publishedServiceDied(name);
     Factory().cleanupResources();
@@ -145,6 +154,75 @@ TEST(MIPCConnectionFactoryTest, RefusesAListenerOfAnotherUser)
     ::pclose(peer);
     EXPECT_EQ(NameServer().DeletePortByKey(name), 0u);
     Factory().cleanupResources();
+}
+
+// Once the kernel has turned the socket of a peer that closed into a
+// time-wait socket, which it does within about a fifth of a second here.
+const int kPeerSettleMs = 700;
+
+// A peer of another user that connects, sends and closes at once leaves a
+// socket in FIN-WAIT or TIME-WAIT, whose diagnostics answer shows uid 0:
+// never a peer of root's.
+TEST(MIPCConnectionFactoryTest, APeerThatAlreadyClosedIsNeverOurs)
+{
+    if (!RunningAsRoot())
+        GTEST_SKIP() << "needs root to run the peer under another uid (setpriv)";
+    const int listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr;
+    std::memset(&addr, 0, sizeof(addr));
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(::listen(listenFd, 8), 0);
+    socklen_t len = sizeof(addr);
+    ASSERT_EQ(::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const std::string script =
+        "\"import socket,sys\n"
+        "s=socket.create_connection(('127.0.0.1',int(sys.argv[1])))\n"
+        "s.sendall(b'\\x00\\x00\\x00\\x05hello')\n"
+        "s.close()\n"
+        "print('DONE')\" ";
+    EXPECT_EQ(RunCommand(AsOtherUser() + script + std::to_string(ntohs(addr.sin_port))), "DONE\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPeerSettleMs));
+    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    uid_t uid = 12345;
+    EXPECT_FALSE(MIPCConnectionFactory::OSIsPeerOfCurrentUser(fd));
+    EXPECT_NE(MIPCConnectionFactory::OSGetPeerSocketUid(fd, uid), 0u) << "uid " << uid;
+    ::close(fd);
+    ::close(listenFd);
+}
+
+// The same through a receiver: frames of such peers, queued before the
+// receiver takes them, reach the handler not once.
+TEST(MIPCConnectionFactoryTest, QuickConnectionsOfAnotherUserNeverReachTheHandler)
+{
+    if (!RunningAsRoot())
+        GTEST_SKIP() << "needs root to run the peer under another uid (setpriv)";
+    GScopedFastIPCSettings fast;
+    GCollectingHandler handler;
+    GIPCReceiver receiver(UniqueIPCName("hostile"), &handler);
+    ASSERT_EQ(receiver.Create(), 0u);
+    TUInt16 port = 0;
+    ASSERT_EQ(NameServer().GetPortByKey(receiver.GetName(), port), 0u);
+    const std::string script =
+        "\"import socket,sys\n"
+        "for i in range(20):\n"
+        " s=socket.create_connection(('127.0.0.1',int(sys.argv[1])))\n"
+        " s.sendall(b'\\x00\\x00\\x00\\x05hello')\n"
+        " s.close()\n"
+        "print('DONE')\" ";
+    EXPECT_EQ(RunCommand(AsOtherUser() + script + std::to_string(port)), "DONE\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPeerSettleMs));
+
+    TUInt32 loopResult = 0;
+    std::thread loop([&] { loopResult = receiver.OSWaitForData(); });
+    EXPECT_EQ(receiver.BlockUntilWaitingForData(5000), 0u);
+    EXPECT_FALSE(handler.WaitForCount(1, 500)) << handler.Messages().size() << " frames of another user were handled";
+    (void)receiver.OSStopWaitingForData();
+    loop.join();
+    EXPECT_EQ(loopResult, 0u);
+    (void)receiver.Destroy();
 }
 
 } // namespace

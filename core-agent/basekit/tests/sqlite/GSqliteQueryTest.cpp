@@ -426,3 +426,34 @@ TEST(GSqliteQueryTest, InLists)
     EXPECT_EQ(" IN ( '1', '2', '3' ) ", SequenceToInOperatorSql(numbers.begin(), numbers.end(), true));
     EXPECT_EQ(" IN ( 4294967295 ) ", SequenceToInOperatorSql(big.begin(), big.end(), false));
 }
+
+TEST(GSqliteQueryTest, GroupByAndFromRefuseWhatIsNoIdentifier)
+{
+    const char* const hostile[] = {
+        "FontFace__id; DROP TABLE FontFace",
+        "FontFace__id--",
+        "FontFace__(SELECT 1)",
+        "Font Face__id",
+        "\"FontFace\"__id",
+        "x.y.z__id",
+        "",
+    };
+    GSqliteQuery query;
+    query.AddTableToFromClause("FontFace");
+    ASSERT_EQ(0u, query.AddGroupByColumn("FontFace__id"));
+    ASSERT_EQ(0u, query.AddGroupByColumn("aux.FontFace__type"));
+    for (const char* text : hostile)
+    {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(CoreErrorCodes::kInvalidParam, query.AddGroupByColumn(text));
+        EXPECT_EQ(CoreErrorCodes::kInvalidParam, query.AddTableToFromClause(text));
+    }
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, query.AddTableToFromClause("FontFace WHERE 1=1"));
+    EXPECT_EQ(0u, query.AddTableToFromClause("aux.FontFace"));
+
+    std::string clause;
+    query.GetGroupByClause(clause);
+    EXPECT_EQ(" GROUP BY FontFace__id, aux.FontFace__type", clause);
+    query.GetFromClause(clause);
+    EXPECT_EQ(" FROM FontFace ,  aux.FontFace ", clause);
+}

@@ -1,6 +1,8 @@
 #include "GConfigurationFile.h"
 
 #include "CoreErrorCodes.h"
+#include "FmFaultInjection.h"
+#include "FmKillChild.h"
 #include "FmTestSandbox.h"
 #include "GFile.h"
 #include "GFileSystem.h"
@@ -8,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace
@@ -112,6 +118,87 @@ TEST(GConfigurationFile, WriterRefusesLineBreaksAndNulAndLeavesTheFileAlone)
     }
 }
 
+TEST(GConfigurationFile, RoundTripsExactlyOrRefuses)
+{
+    const std::string path = FmTestMakeTempFolder("cf") + "/agent.pid";
+    struct Case
+    {
+        TMap map;
+        bool written;
+    };
+    const Case cases[] = {
+        {{{"typewarden.path", "/opt/My #1 Fonts/Typewarden"}}, false}, // "#" would cut the value
+        {{{"color", "#ff0000"}}, false},
+        {{{"a=b", "1"}}, false}, // would read as key "a"
+        {{{"k#1", "1"}}, false},
+        {{{"Vault.Location", "/v"}}, false}, // would read as "vault.location"
+        {{{"", "orphan"}}, false},
+        {{{" key", "1"}}, false},
+        {{{"key", "value "}}, false},
+        {{{"key", "\tvalue"}}, false},
+        {{{"a", "b=c"}, {"empty", ""}, {"utf8", "caf\xC3\xA9 \xE2\x80\x94 ok"}}, true},
+        {{{"args", "--mode user -v"}}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.map.begin()->first + " = " + c.map.begin()->second);
+        WriteBytes(path, "old=1\r\n");
+        const TUInt32 err = GConfigurationFile::WriteFile(GFileSystemSpec(path), c.map);
+        TMap read;
+        ASSERT_EQ(0u, GConfigurationFile::ParseFile(GFileSystemSpec(path), read));
+        if (c.written)
+        {
+            EXPECT_EQ(0u, err);
+            EXPECT_EQ(c.map, read);
+        }
+        else
+        {
+            EXPECT_EQ(CoreErrorCodes::kInvalidParam, err);
+            EXPECT_EQ(ReadBytes(path), "old=1\r\n");
+        }
+    }
+}
+
+TEST(GConfigurationFile, FailedWritesAreReportedAndKeepThePreviousFile)
+{
+    // A device is never replaced, and the write cannot succeed on it.
+    EXPECT_NE(0u, GConfigurationFile::WriteFile(GFileSystemSpec("/dev/full"), {{"a", "1"}}));
+    struct stat st;
+    ASSERT_EQ(0, ::lstat("/dev/full", &st));
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    const std::string folder = FmTestMakeTempFolder("cf-faults");
+    const GFileSystemSpec file(folder + "/launch.conf");
+    const TMap before = {{"typewarden.path", "/old"}};
+    const TMap after = {{"typewarden.path", "/new"}, {"typewarden.args", "--standalone"}};
+    for (const unsigned op : {kFmFaultWrite, kFmFaultSync, kFmFaultRename})
+    {
+        for (const int error : {EIO, ENOSPC})
+        {
+            ASSERT_EQ(0u, GConfigurationFile::WriteFile(file, before));
+            FmFaultArm(op, 0, error, folder);
+            ASSERT_EQ(0u, GConfigurationFile::WriteFile(file, after));
+            const unsigned long calls = FmFaultDisarm();
+            for (unsigned long n = 1; n <= calls; ++n)
+            {
+                SCOPED_TRACE("op " + std::to_string(op) + " errno " + std::to_string(error) + " call " +
+                             std::to_string(n));
+                ASSERT_EQ(0u, GConfigurationFile::WriteFile(file, before));
+                TUInt32 err = 0;
+                {
+                    FmScopedFault fault(op, n, error, folder);
+                    err = GConfigurationFile::WriteFile(file, after);
+                }
+                EXPECT_NE(0u, err);
+                TMap read;
+                ASSERT_EQ(0u, GConfigurationFile::ParseFile(file, read));
+                // Only the folder's sync comes after the rename.
+                EXPECT_TRUE(read == before || (op == kFmFaultSync && read == after));
+            }
+        }
+    }
+}
+
 TEST(GConfigurationFile, MissingFileIsNotFoundAndKeepsTheMap)
 {
     TMap map = {{"keep", "me"}};
@@ -154,3 +241,86 @@ TEST(GConfigurationFile, NeverLogsSecretValues)
     EXPECT_NE(all.find("plain-value"), std::string::npos) << all;
     EXPECT_NE(all.find("server.password"), std::string::npos) << all;
 }
+
+TEST(GConfigurationFile, NeverLogsValuesOfAnyKeyNamingASecret)
+{
+    const struct
+    {
+        const char* key;
+        const char* value;
+    } rows[] = {
+        {"service.api_key", "value-of-api-key"},   {"crypto.privatekey", "value-of-private-key"},
+        {"license.key", "value-of-license-key"},   {"sync.session", "value-of-session"},
+        {"http.authorization", "value-of-auth"},   {"browser.cookie", "value-of-cookie"},
+        {"user.credentials", "value-of-credential"},
+    };
+    std::string text;
+    for (const auto& row : rows)
+        text += std::string(row.key) + " = " + row.value + "\n";
+    GSharedLogCapture capture(GLogger::kLoggingLevel_Debug);
+    const TMap map = Parse(text);
+    const std::string all = capture.All();
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(map.at(row.key), row.value);
+        EXPECT_EQ(all.find(row.value), std::string::npos) << row.key << "\n" << all;
+    }
+}
+
+namespace
+{
+// One generation of a launch-info-like file: every entry names the
+// generation, so a file mixing two generations or missing lines shows.
+TMap Generation(unsigned n)
+{
+    TMap map;
+    for (int i = 0; i < 40; ++i)
+        map["entry." + std::to_string(i)] = "generation " + std::to_string(n) + " " + std::string(60, 'x');
+    map["generation"] = std::to_string(n);
+    return map;
+}
+
+bool IsWholeGeneration(const TMap& map)
+{
+    const auto found = map.find("generation");
+    return found != map.end() && map == Generation(static_cast<unsigned>(std::stoul(found->second)));
+}
+
+} // namespace
+
+// The child half of AKilledWriterLeavesTheOldOrTheNewFileWhole.
+TEST(GConfigurationFile, DISABLED_WritesGenerationsUntilKilled)
+{
+    const char* target = std::getenv("FM_KILL_TARGET");
+    ASSERT_NE(target, nullptr);
+    FmChildReady();
+    for (unsigned n = 1; n < 100000; ++n)
+        ASSERT_EQ(0u, GConfigurationFile::WriteFile(GFileSystemSpec(std::string(target)), Generation(n)));
+}
+
+TEST(GConfigurationFile, AKilledWriterLeavesTheOldOrTheNewFileWhole)
+{
+    const std::string folder = FmTestMakeTempFolder("cf-kill");
+    const GFileSystemSpec file(folder + "/com.corvanta.Typewarden-LaunchInfo.conf");
+    ASSERT_EQ(0u, GConfigurationFile::WriteFile(file, Generation(0)));
+    std::mt19937 rng(20261219);
+    const unsigned rounds = FmKillRounds(100);
+    unsigned killedWhileWriting = 0;
+    for (unsigned round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const FmChildOutcome outcome = FmRunChildAndKill("GConfigurationFile.DISABLED_WritesGenerationsUntilKilled",
+                                                         {"FM_KILL_TARGET=" + file.GetFullPath()}, 4000, rng);
+        ASSERT_TRUE(outcome.bReady);
+        killedWhileWriting += outcome.bKilled ? 1 : 0;
+        TMap read;
+        ASSERT_EQ(0u, GConfigurationFile::ParseFile(file, read));
+        ASSERT_TRUE(IsWholeGeneration(read));
+        // The next write (the owner's next start) takes the killed writer's
+        // temporary away.
+        ASSERT_EQ(0u, GConfigurationFile::WriteFile(file, read));
+        ASSERT_EQ(std::vector<std::string>{file.GetLastPathComponent()}, FmTestFolderNames(folder));
+    }
+    EXPECT_EQ(rounds, killedWhileWriting);
+}
+

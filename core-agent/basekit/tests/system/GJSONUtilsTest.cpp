@@ -39,6 +39,33 @@ TEST(GJSONUtils, ParsesCommentsAndRejectsInvalidText)
     }
 }
 
+TEST(GJSONUtils, DeepNestingIsRefusedAndNeverCrashes)
+{
+    const size_t kDeep = 100000;
+    const std::string arrays = std::string(kDeep, '[') + std::string(kDeep, ']');
+    std::string objects;
+    for (size_t i = 0; i < kDeep; ++i)
+        objects += "{\"a\":";
+    objects += "1" + std::string(kDeep, '}');
+    for (const std::string& text : {arrays, objects})
+    {
+        Parser parser;
+        Node out;
+        EXPECT_EQ(GJSONUtils::Parse(parser, text, out), CoreErrorCodes::kInvalidParam);
+        EXPECT_FALSE(out.is_valid());
+        EXPECT_EQ(GJSONUtils::Parse(parser, text.substr(0, kDeep / 2), out), CoreErrorCodes::kInvalidParam);
+    }
+
+    // The limit itself: 512 levels are read, 513 are not.
+    for (const size_t depth : {size_t(512), size_t(513)})
+    {
+        Parser parser;
+        Node out;
+        const std::string text = std::string(depth, '[') + std::string(depth, ']');
+        EXPECT_EQ(GJSONUtils::Parse(parser, text, out), depth <= 512 ? 0u : CoreErrorCodes::kInvalidParam) << depth;
+    }
+}
+
 TEST(GJSONUtils, ParseNeverLogsTheText)
 {
     GSharedLogCapture capture(GLogger::kLoggingLevel_Debug);

@@ -19,9 +19,9 @@ std::string OSGetCompanyFolderName();
 // GFileSystem::kFileNotFound when it is missing.
 TUInt32 OSCheckTrustedUserFile(const GFileSystemSpec& file);
 
-// Writes the settings through the configuration writer (which refuses line
-// breaks) into a new 0600 file beside file and renames it over file, so
-// readers never see half a file.
+// Writes the settings through the configuration writer, which refuses what
+// would not read back as written and replaces file with a new 0600 file in
+// one rename, so readers (and a crash) never see half a file.
 TUInt32 OSWriteUserFile(const GFileSystemSpec& file, const GConfigurationFile::TConfigurationMap& settings);
 
 // Starts the agent through its systemd user unit when the unit is installed

@@ -24,7 +24,6 @@
 #include "GProcessManager.h"
 #include "GStringUtils.h"
 #include "GSystem.h"
-#include "GUuid.h"
 
 namespace
 {
@@ -114,21 +113,8 @@ TUInt32 GOrchidraConfigInternal::OSCheckTrustedUserFile(const GFileSystemSpec& f
 TUInt32 GOrchidraConfigInternal::OSWriteUserFile(const GFileSystemSpec& file,
                                                  const GConfigurationFile::TConfigurationMap& settings)
 {
-    // A new name per write, so that two writers never share a temporary file.
-    const std::string tempPath = file.GetFullPath() + "." + GUuid().GetString() + ".tmp";
-    const GFileSystemSpec tempFile(tempPath);
-    (void)::unlink(tempPath.c_str());
-    const TUInt32 err = GConfigurationFile::WriteFile(tempFile, settings);
-    if (err != 0)
-    {
-        (void)::unlink(tempPath.c_str());
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
-    }
-    if (::chmod(tempPath.c_str(), 0600) != 0 || ::rename(tempPath.c_str(), file.GetFullPath().c_str()) != 0)
-    {
-        (void)::unlink(tempPath.c_str());
-        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
-    }
+    // The writer puts a new 0600 file in place in one rename, after syncing it.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GConfigurationFile::WriteFile(file, settings));
     return CoreErrorCodes::kSuccess;
 }
 

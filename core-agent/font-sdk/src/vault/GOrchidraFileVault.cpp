@@ -21,28 +21,17 @@ std::vector<std::string> VaultPathKeys()
     return {"type", "foundry", "postscript_name", "font_version", "glyphseal"};
 }
 
-// The path with "." and ".." taken out and every symbolic link of the part
-// that exists resolved; the part that does not exist yet is appended as it
-// is. Empty for an empty or relative path.
+// The path as the kernel would resolve it: the longest part that exists is
+// resolved with realpath, links and ".." in the order they stand (so
+// "link/.." is the folder above the link's target, not the folder of the
+// link); the part that does not exist yet holds no link and is appended with
+// its "." and ".." taken as text. Empty for an empty or relative path.
 std::string ResolvePath(const GFileSystemSpec& path)
 {
     const std::string text = path.GetFullPath();
     if (text.empty() || text[0] != '/')
         return std::string();
-    std::vector<std::string> components;
-    for (const std::string& component : GStringUtils::Split(text, "/"))
-    {
-        if (component.empty() || component == ".")
-            continue;
-        if (component == "..")
-        {
-            if (!components.empty())
-                components.pop_back();
-            continue;
-        }
-        components.push_back(component);
-    }
-    // Resolve the longest prefix that exists.
+    const std::vector<std::string> components = path.GetPathComponents();
     for (size_t existing = components.size() + 1; existing-- > 0;)
     {
         std::string prefix;
@@ -53,16 +42,23 @@ std::string ResolvePath(const GFileSystemSpec& path)
         char resolved[PATH_MAX];
         if (::realpath(prefix.c_str(), resolved) == nullptr)
             continue;
-        std::string result = resolved;
+        std::string joined = resolved;
         for (size_t i = existing; i < components.size(); ++i)
-        {
-            if (result != "/")
-                result += "/";
-            result += components[i];
-        }
-        return result;
+            joined += "/" + components[i];
+        std::string result;
+        for (const std::string& component : GFileSystemSpec::GetNormalizedComponents(joined))
+            result += "/" + component;
+        return result.empty() ? std::string("/") : result;
     }
     return std::string();
+}
+
+// The path value of a resolved path text, taken as it stands.
+GFileSystemSpec SpecOf(const std::string& resolved)
+{
+    GFileSystemSpec spec;
+    (void)spec.SetFullPath(resolved);
+    return spec;
 }
 
 // True when child lies strictly below parent, both resolved, compared
@@ -182,11 +178,16 @@ TUInt32 GOrchidraFileVault::MoveFile(const GFileSystemSpec& srcFile, const GFile
     return CopyOrMoveFile(srcFile, destFile, false);
 }
 
-TUInt32 GOrchidraFileVault::CopyOrMoveFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile,
+TUInt32 GOrchidraFileVault::CopyOrMoveFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& requestedDest,
                                            bool copy)
 {
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, mbVaultInitialized, kVaultNotInitialized);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsPathSpecInVault(destFile), GFileSystem::kInvalidPath);
+    // Decided once on the resolved path, and everything below acts on that
+    // path: a link inside the vault can never carry the file out of it.
+    const std::string resolvedDest = ResolvePath(requestedDest);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsBelow(ResolvePath(mRoot), resolvedDest),
+             GFileSystem::kInvalidPath);
+    const GFileSystemSpec destFile = SpecOf(resolvedDest);
     if (GFileSystem::OSDoesFileExist(destFile))
         return GFileSystem::kFileOrDirectoryAlreadyExists;
 
@@ -198,9 +199,20 @@ TUInt32 GOrchidraFileVault::CopyOrMoveFile(const GFileSystemSpec& srcFile, const
              CoreErrorCodes::kError);
 
     if (copy)
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCopyFile(srcFile, destFolder));
-    else
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSMoveFile(srcFile, destFolder));
+    {
+        // Straight to its name through a temporary beside it: a crash or a
+        // kill never leaves a torn font there, and the temporary of a killed
+        // copy is taken away by the next copy to that name.
+        if (!GFileSystem::OSDoesDirectoryExist(destFolder))
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(destFolder, true));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCopyFileTo(srcFile, destFile));
+        const TUInt32 err = GFileSystem::OSMakeFileWritable(destFile);
+        if (err != CoreErrorCodes::kSuccess)
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GFileSystem::OSDeleteFile(destFile));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+        return CoreErrorCodes::kSuccess;
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSMoveFile(srcFile, destFolder));
 
     TUInt32 err = CoreErrorCodes::kSuccess;
     const bool rename = destFile.GetLastPathComponent() != srcFile.GetLastPathComponent();
@@ -216,18 +228,11 @@ TUInt32 GOrchidraFileVault::CopyOrMoveFile(const GFileSystemSpec& srcFile, const
     }
     if (err != CoreErrorCodes::kSuccess)
     {
-        // Leave nothing of ours behind: drop the copy, or put the moved file back.
+        // Leave nothing of ours behind: put the moved file back.
         const GFileSystemSpec placed = rename ? tempDestFile : destFile;
-        if (copy)
-        {
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GFileSystem::OSDeleteFile(placed));
-        }
-        else
-        {
-            GFileSystemSpec srcFolder(srcFile);
-            srcFolder.RemoveLastPathComponent();
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GFileSystem::OSMoveFile(placed, srcFolder));
-        }
+        GFileSystemSpec srcFolder(srcFile);
+        srcFolder.RemoveLastPathComponent();
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GFileSystem::OSMoveFile(placed, srcFolder));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     }
     return CoreErrorCodes::kSuccess;
@@ -242,9 +247,9 @@ TUInt32 GOrchidraFileVault::RemoveFile(const GFileSystemSpec& file)
     const std::string resolvedFile = ResolvePath(file);
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsBelow(root, resolvedFile), GFileSystem::kInvalidPath);
 
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GFileSystem::OSDeleteFile(GFileSystemSpec(resolvedFile)));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GFileSystem::OSDeleteFile(SpecOf(resolvedFile)));
 
-    GFileSystemSpec folder(resolvedFile);
+    GFileSystemSpec folder = SpecOf(resolvedFile);
     folder.RemoveLastPathComponent();
     while (folder.GetFullPath() != root)
     {

@@ -6,6 +6,7 @@
 #include "GVaultArchiver.h"
 
 #include <ctime>
+#include <unistd.h>
 #include <mutex>
 
 #include "CoreErrorCodes.h"
@@ -66,7 +67,8 @@ GVaultArchiver::GVaultArchiver(const GFileSystemSpec& zipFileSpec)
       mCreatedNewVaultParentFolder(false),
       mVaultPrefChanged(false),
       mLastProgressValue(0),
-      mRangeSent(false)
+      mRangeSent(false),
+      mTempDirLockFd(-1)
 {
 }
 
@@ -75,6 +77,8 @@ GVaultArchiver::~GVaultArchiver()
     mTaskProxy.reset();
     // Releasing the thread object stops a run still going on and waits for it.
     mThread.reset();
+    if (mTempDirLockFd >= 0)
+        ::close(mTempDirLockFd);
 }
 
 void GVaultArchiver::SetSynchronous(bool synchronous)

@@ -4,14 +4,19 @@
 
 #include "GVaultArchiver.h"
 
+#include <unistd.h>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFontWorkgroupTableDef.h"
+#include "GDurableFile.h"
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFileVault.h"
 #include "GOrchidraSettingsTableDefs.h"
+#include "GSecretNames.h"
 #include "GSqliteDatabase.h"
+#include "GSqliteResultset.h"
 #include "GUuid.h"
 #include "GVaultArchiverInternal.h"
 #include "GZipDirectory.h"
@@ -24,11 +29,6 @@ const char* const kMsgCopyingVault = "GVaultArchiver_CopyingVault";
 const char* const kMsgCollectingInPlace = "GVaultArchiver_CollectingInPlace";
 const char* const kMsgCompressing = "GVaultArchiver_Compressing";
 const char* const kMsgRemovingTempDir = "GVaultArchiver_RemovingTempDir";
-
-// User settings whose key holds one of these words carry secrets (tokens of
-// cloud and server logins) and never leave the machine in an archive.
-const char* const kSecretSettingWords[] = {"token", "password", "passwd", "secret",
-                                           "session", "auth", "credential", "cookie"};
 
 class GPermissionsUpdateCallback : public GEnumFolderContentsCallback
 {
@@ -57,6 +57,28 @@ private:
     bool mMakeWritable;
 };
 
+// Deletes the user settings whose keys name secrets (tokens of cloud and
+// server logins, GSecretNames): they never leave the machine in an archive.
+TUInt32 RemoveSecretSettings(GSqliteDatabase& database)
+{
+    const std::string table = "\"" + GUserSettingsTableDef::GetTableName() + "\"";
+    const std::string keyColumn = "\"" + GUserSettingsTableDef::GetKeyColumnName() + "\"";
+    GSqliteResultset keys;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            database.ExecQuery(&keys, "SELECT DISTINCT " + keyColumn + " FROM " + table + ";"));
+    for (unsigned int row = 0; row < keys.GetRowCount(); ++row)
+    {
+        char* key = nullptr;
+        keys.GetRawValue(row, 0, key);
+        if (key == nullptr || !GSecretNames::IsSecretName(key))
+            continue;
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+                database.ExecNonQuery("DELETE FROM " + table + " WHERE " + keyColumn + " = ?1;",
+                                      GSqliteBindValues{GSqliteBindValue(std::string(key))}));
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
 // Deletes a folder and everything in it, repairing permissions first so a
 // read-only file inside cannot keep it.
 TUInt32 DeleteTree(const GFileSystemSpec& folder)
@@ -74,6 +96,7 @@ TUInt32 GVaultArchiver::ArchiveVaultInternal()
     TUInt32 result = CoreErrorCodes::kSuccess;
     mLastProgressValue = 0;
     mRangeSent = false;
+    RemoveLeftovers();
 
     if (IsCancelled())
     {
@@ -135,14 +158,26 @@ TUInt32 GVaultArchiver::ArchiveVaultInternal()
     return result;
 }
 
+void GVaultArchiver::RemoveLeftovers()
+{
+    GFileSystemSpec copies;
+    if (OSGetPrivateCopiesFolder(copies) == CoreErrorCodes::kSuccess)
+        OSRemoveAbandonedCopies(copies);
+    GFileSystemSpec archiveFolder(mZipFileSpec);
+    archiveFolder.RemoveLastPathComponent();
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(),
+                GDurableFile::RemoveStaleTemporaries(archiveFolder));
+}
+
 TUInt32 GVaultArchiver::CreateTempDirectory()
 {
-    GFileSystemSpec tempRoot;
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSGetTempDirectory(tempRoot));
+    GFileSystemSpec copies;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), OSGetPrivateCopiesFolder(copies));
     GFileSystemSpec folder;
-    const TUInt32 err = OSMakePrivateTempDirectory(tempRoot, GUuid().GetString() + ".", folder);
+    const TUInt32 err = OSMakePrivateTempDirectory(copies, GUuid().GetString() + ".", folder);
     CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err != CoreErrorCodes::kSuccess, kPermissionsIssue);
     mTempDir = folder;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), OSLockFolder(folder, mTempDirLockFd));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -215,17 +250,17 @@ TUInt32 GVaultArchiver::RemoveNimbraSession(const GFileSystemSpec& folder)
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->ExecNonQuery("PRAGMA journal_mode=DELETE;"));
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->ExecNonQuery("PRAGMA secure_delete=ON;"));
 
-    std::string sql = "BEGIN IMMEDIATE;";
-    sql += " DELETE FROM \"" + GServerSessionTableDef::GetTableName() + "\";";
+    std::string sql = "DELETE FROM \"" + GServerSessionTableDef::GetTableName() + "\";";
     sql += " DELETE FROM \"" + GTressoryServerSessionTableDef::GetTableName() + "\";";
     sql += " UPDATE \"" + GServerUserTableDef::GetTableName() + "\" SET \"" +
            GServerUserTableDef::GetPasswordColumnName() + "\" = '' WHERE \"" +
            GServerUserTableDef::GetPasswordColumnName() + "\" IS NOT NULL;";
-    sql += " DELETE FROM \"" + GUserSettingsTableDef::GetTableName() + "\" WHERE 0";
-    for (const char* word : kSecretSettingWords)
-        sql += " OR lower(\"" + GUserSettingsTableDef::GetKeyColumnName() + "\") LIKE '%" + word + "%'";
-    sql += "; COMMIT;";
-    const TUInt32 err = database->ExecNonQuery(sql);
+    sql += " COMMIT;";
+    TUInt32 err = database->ExecNonQuery("BEGIN IMMEDIATE;");
+    if (err == CoreErrorCodes::kSuccess)
+        err = RemoveSecretSettings(*database);
+    if (err == CoreErrorCodes::kSuccess)
+        err = database->ExecNonQuery(sql);
     if (err != CoreErrorCodes::kSuccess)
     {
         CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), database->ExecNonQuery("ROLLBACK;"));
@@ -242,64 +277,27 @@ TUInt32 GVaultArchiver::ZipArchive()
     CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
              !mTempDir.GetFullPath().empty() && GFileSystem::OSDoesDirectoryExist(mTempDir), CoreErrorCodes::kError);
 
-    GFileSystemSpec target(mZipFileSpec);
-    const bool replacing = GFileSystem::OSDoesFileExist(mZipFileSpec);
-    if (replacing)
-    {
-        GFileSystemSpec base(mZipFileSpec);
-        base.RemovePathExtension();
-        const std::string name = base.GetLastPathComponent();
-        base.RemoveLastPathComponent();
-        for (unsigned int n = 0;; ++n)
-        {
-            GFileSystemSpec candidate(base);
-            candidate.AppendPathComponent(n == 0 ? name : name + " " + std::to_string(n));
-            candidate.AppendPathExtension("tmp");
-            if (!GFileSystem::OSDoesFileExist(candidate) && !GFileSystem::OSDoesDirectoryExist(candidate))
-            {
-                target = candidate;
-                break;
-            }
-        }
-    }
-
+    // The new archive takes the name only once complete and synced, in one
+    // rename over an archive that may be there: at no moment is there a
+    // partial archive under the name, nor neither the old nor the new one.
     GZipDirectory zipper;
-    TUInt32 err = zipper.Compress(mTempDir, target);
+    TUInt32 err = GFileSystem::OSDoesFileExist(mZipFileSpec) ? zipper.CompressReplacing(mTempDir, mZipFileSpec)
+                                                              : zipper.Compress(mTempDir, mZipFileSpec);
     if (err == CoreErrorCodes::kSuccess)
-    {
-        if (!replacing)
-            return CoreErrorCodes::kSuccess;
-        // The old archive is replaced by one rename: at no moment is there
-        // neither the old nor the complete new archive.
-        err = OSReplaceFile(target, mZipFileSpec);
-        if (err != CoreErrorCodes::kSuccess)
-        {
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteFile(target));
-            CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
-        }
         return CoreErrorCodes::kSuccess;
-    }
 
     switch (err)
     {
         case GFileSystem::kDirectoryFull:
         case CoreErrorCodes::kOutOfMemory:
-            if (GFileSystem::OSDoesFileExist(target))
-                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteFile(target));
+        case CoreErrorCodes::kNullPointer:
+            // The zip layer creates its temporary before minizip opens it, so
+            // a folder we may not write has already failed as kFileIsLocked;
+            // what is left is a lack of memory or space.
             err = kRunningOutOfDiskSpace;
             break;
         case GFileSystem::kFileIsLocked:
-            if (GFileSystem::OSDoesFileExist(target))
-                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteFile(target));
             err = kPermissionsIssue;
-            break;
-        case CoreErrorCodes::kNullPointer:
-            // The zip layer claims the file exclusively before minizip opens
-            // it, so a folder we may not write has already failed as
-            // kFileIsLocked; what is left is a lack of memory or space. No
-            // probe file is opened: a name in a shared folder may by now be
-            // a link planted by someone else.
-            err = kRunningOutOfDiskSpace;
             break;
         default:
             break;
@@ -310,9 +308,16 @@ TUInt32 GVaultArchiver::ZipArchive()
 
 TUInt32 GVaultArchiver::CleanupTempDirectory()
 {
-    if (mTempDir.GetFullPath().empty() || !GFileSystem::OSDoesDirectoryExist(mTempDir))
-        return CoreErrorCodes::kSuccess;
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), FixPermissions(mTempDir, true));
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteDirectory(mTempDir, true));
+    if (!mTempDir.GetFullPath().empty() && GFileSystem::OSDoesDirectoryExist(mTempDir))
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), FixPermissions(mTempDir, true));
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteDirectory(mTempDir, true));
+    }
+    // A copy that could not be removed is left unlocked: the next run takes it.
+    if (mTempDirLockFd >= 0)
+    {
+        ::close(mTempDirLockFd);
+        mTempDirLockFd = -1;
+    }
     return CoreErrorCodes::kSuccess;
 }

@@ -1,11 +1,18 @@
-// Operating-system half of the archiver: private temporary folders and the
-// atomic replacement of an archive file.
+// Operating-system half of the archiver: private temporary folders, the
+// private folder of the vault copies and their locks.
 
 #include "GVaultArchiver.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "CoreErrorCodes.h"
@@ -52,13 +59,75 @@ TUInt32 GVaultArchiver::OSMakePrivateTempDirectory(const GFileSystemSpec& parent
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GVaultArchiver::OSReplaceFile(const GFileSystemSpec& source, const GFileSystemSpec& target)
+TUInt32 GVaultArchiver::OSGetPrivateCopiesFolder(GFileSystemSpec& folder)
 {
-    // One rename(2): readers see the old archive or the new one, never none.
-    if (rename(source.GetFullPath().c_str(), target.GetFullPath().c_str()) != 0)
+    GFileSystemSpec tempRoot;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSGetTempDirectory(tempRoot));
+    GFileSystemSpec candidate(tempRoot);
+    candidate.AppendPathComponent("corvanta-vault-archive-" + std::to_string(::geteuid()));
+    const std::string path = candidate.GetFullPath();
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
     {
         const TUInt32 code = ErrnoToCode(errno);
         CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), code);
     }
+    // The temporary folder may be shared: a folder of that name made by
+    // someone else, or a link, is never used.
+    struct stat st;
+    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+             ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid(),
+             kPermissionsIssue);
+    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+             (st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0, kPermissionsIssue);
+    folder = candidate;
     return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::OSLockFolder(const GFileSystemSpec& folder, int& outLockFd)
+{
+    outLockFd = -1;
+    const int fd = ::open(folder.GetFullPath().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), fd < 0, kPermissionsIssue);
+    // A sweep of another run may have taken the folder in the moment before.
+    struct stat st;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+    if (!locked)
+        ::close(fd);
+    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), !locked, kPermissionsIssue);
+    outLockFd = fd;
+    return CoreErrorCodes::kSuccess;
+}
+
+void GVaultArchiver::OSRemoveAbandonedCopies(const GFileSystemSpec& folder)
+{
+    std::vector<GFileSystemSpec> copies;
+    if (DIR* dir = ::opendir(folder.GetFullPath().c_str()))
+    {
+        while (struct dirent* entry = ::readdir(dir))
+        {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            GFileSystemSpec copy(folder);
+            copy.AppendPathComponent(name);
+            copies.push_back(copy);
+        }
+        ::closedir(dir);
+    }
+    for (const GFileSystemSpec& copy : copies)
+    {
+        const int fd = ::open(copy.GetFullPath().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Removed under its lock, so no run can start using it meanwhile.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        {
+            GLogger::GetSharedInstance().LogInfo(GVaultArchiverLogId(), "Removing the abandoned vault copy '%s'",
+                                                 copy.GetFullPath().c_str());
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), FixPermissions(copy, true));
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(),
+                        GFileSystem::OSDeleteDirectory(copy, true));
+        }
+        ::close(fd);
+    }
 }

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
+#include "FmFaultInjection.h"
+#include "FmKillChild.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "GFileSystem.h"
@@ -319,3 +322,98 @@ TEST(GOrchidraConfigAgentTest, ModeChecksWithoutARunningAgent)
     EXPECT_FALSE(isWrong);
     C::SetProductMode(C::eStandalone, true);
 }
+
+namespace
+{
+
+// A launch-info file as a reader takes it: the path of a generation and the
+// standalone arguments.
+bool IsWholeLaunchInfo()
+{
+    GFileSystemSpec agentPath;
+    std::string args;
+    return C::ReadAgentLaunchConfigFile(agentPath, args) == 0 && args == C::GetStandaloneModeCmdLineOption() &&
+           std::regex_match(agentPath.GetFullPath(), std::regex("/opt/generation-\\d+/Typewarden"));
+}
+}  // namespace
+
+// The child half of AKilledAgentLeavesItsLaunchInfoWhole: an agent that
+// writes its launch-info file again and again, into the parent's data folder.
+TEST(GOrchidraConfigAgentTest, DISABLED_WritesLaunchInfoUntilKilled)
+{
+    const char* dataHome = std::getenv("FM_KILL_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    ASSERT_EQ(0, ::setenv("XDG_DATA_HOME", dataHome, 1));
+    ASSERT_EQ(0u, C::SetProductMode(C::eStandalone, true));
+    FmChildReady();
+    for (unsigned n = 1; n < 100000; ++n)
+        ASSERT_EQ(0u, C::WriteAgentLaunchConfigFile(
+                          GFileSystemSpec("/opt/generation-" + std::to_string(n) + "/Typewarden"), C::eStandalone));
+}
+
+TEST(GOrchidraConfigAgentTest, AKilledAgentLeavesItsLaunchInfoWhole)
+{
+    ASSERT_EQ(0u, C::SetProductMode(C::eStandalone, true));
+    const std::string path = LaunchInfoPath();
+    GFileSystemSpec folder(path);
+    folder.RemoveLastPathComponent();
+    ASSERT_EQ(0u, C::WriteAgentLaunchConfigFile(GFileSystemSpec("/opt/generation-0/Typewarden"), C::eStandalone));
+    std::mt19937 rng(7104);
+    const unsigned rounds = FmKillRounds(100);
+    for (unsigned round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const FmChildOutcome outcome =
+            FmRunChildAndKill("GOrchidraConfigAgentTest.DISABLED_WritesLaunchInfoUntilKilled",
+                              {"FM_KILL_DATA_HOME=" + std::string(std::getenv("XDG_DATA_HOME"))}, 4000, rng);
+        ASSERT_TRUE(outcome.bReady);
+        ASSERT_TRUE(IsWholeLaunchInfo()) << ReadWholeFile(path);
+        // The agent's next start writes it again and takes away the killed
+        // writer's temporary.
+        ASSERT_EQ(0u,
+                  C::WriteAgentLaunchConfigFile(GFileSystemSpec("/opt/generation-0/Typewarden"), C::eStandalone));
+        ASSERT_EQ(std::vector<std::string>{"com.corvanta.Typewarden-LaunchInfo.conf"},
+                  FmTestFolderNames(folder.GetFullPath()));
+    }
+}
+
+TEST(GOrchidraConfigAgentTest, FailedLaunchInfoWritesAreReportedAndKeepThePreviousFile)
+{
+    ASSERT_EQ(0u, C::SetProductMode(C::eStandalone, true));
+    const std::string path = LaunchInfoPath();
+    GFileSystemSpec folder(path);
+    folder.RemoveLastPathComponent();
+    const GFileSystemSpec before("/opt/generation-1/Typewarden");
+    const GFileSystemSpec after("/opt/generation-2/Typewarden");
+    for (const unsigned op : {kFmFaultWrite, kFmFaultSync, kFmFaultRename})
+    {
+        for (const int error : {EIO, ENOSPC})
+        {
+            ASSERT_EQ(0u, C::WriteAgentLaunchConfigFile(before, C::eStandalone));
+            FmFaultArm(op, 0, error, folder.GetFullPath());
+            ASSERT_EQ(0u, C::WriteAgentLaunchConfigFile(after, C::eStandalone));
+            const unsigned long calls = FmFaultDisarm();
+            ASSERT_GT(calls, 0u);
+            for (unsigned long n = 1; n <= calls; ++n)
+            {
+                SCOPED_TRACE("op " + std::to_string(op) + " errno " + std::to_string(error) + " call " +
+                             std::to_string(n));
+                ASSERT_EQ(0u, C::WriteAgentLaunchConfigFile(before, C::eStandalone));
+                TUInt32 err = 0;
+                {
+                    FmScopedFault fault(op, n, error, folder.GetFullPath());
+                    err = C::WriteAgentLaunchConfigFile(after, C::eStandalone);
+                }
+                EXPECT_NE(0u, err);
+                GFileSystemSpec agentPath;
+                std::string args;
+                ASSERT_EQ(0u, C::ReadAgentLaunchConfigFile(agentPath, args));
+                // Only the folder's sync comes after the rename.
+                EXPECT_TRUE(agentPath == before || (op == kFmFaultSync && agentPath == after));
+                EXPECT_EQ(std::vector<std::string>{"com.corvanta.Typewarden-LaunchInfo.conf"},
+                          FmTestFolderNames(folder.GetFullPath()));
+            }
+        }
+    }
+}
+

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
+#include "FmKillChild.h"
 #include "FmTestSandbox.h"
 #include "GFileSystem.h"
 #include "GKVTree.h"
@@ -166,3 +170,94 @@ TEST(GOrchidraFileVaultTest, RemovesOnlyInsideAndPrunesEmptyFolders)
     EXPECT_TRUE(Exists(root));
     EXPECT_NE(0u, vault.RemoveFile(Spec(root + "/missing.ttf")));
 }
+
+// The kernel resolves "link/.." through the link: with vault/link pointing
+// to outside/deep, vault/link/../font.ttf is outside/font.ttf.
+TEST(GOrchidraFileVaultTest, LinksAndParentStepsNeverCarryAFileOutOfTheVault)
+{
+    const std::string base = FmTestMakeTempFolder("v");
+    const std::string root = base + "/vault";
+    const std::string outside = base + "/outside";
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(Spec(outside + "/deep"), true));
+    GOrchidraFileVault vault(Spec(root));
+    ASSERT_EQ(0, ::symlink((outside + "/deep").c_str(), (root + "/link").c_str()));
+    const std::string escaping = root + "/link/../font.ttf";
+
+    EXPECT_FALSE(vault.IsPathSpecInVault(Spec(escaping)));
+    const std::string src = MakeFile(base, "font.ttf");
+    EXPECT_EQ(GFileSystem::kInvalidPath, vault.CopyFile(Spec(src), Spec(escaping)));
+    EXPECT_EQ(GFileSystem::kInvalidPath, vault.MoveFile(Spec(src), Spec(escaping)));
+    EXPECT_FALSE(Exists(outside + "/font.ttf"));
+    EXPECT_TRUE(Exists(src));
+
+    const std::string victim = MakeFile(outside, "victim.ttf");
+    EXPECT_EQ(GFileSystem::kInvalidPath, vault.RemoveFile(Spec(root + "/link/../victim.ttf")));
+    EXPECT_TRUE(Exists(victim));
+
+    // A link that stays inside the vault is followed to where it leads.
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(Spec(root + "/SA/l"), true));
+    ASSERT_EQ(0, ::symlink((root + "/SA").c_str(), (root + "/alias").c_str()));
+    ASSERT_EQ(0u, vault.CopyFile(Spec(src), Spec(root + "/alias/l/../l/font.ttf")));
+    EXPECT_TRUE(Exists(root + "/SA/l/font.ttf"));
+}
+
+namespace
+{
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+
+const char* const kKilledCopyPlace = "/SA/l/TT/Foundry/Font-Regular/1.0/7";
+}  // namespace
+
+// The child half of AKilledCopyNeverLeavesATornFontOrBlocksItsName: copies
+// a font into the vault, removes it, copies it again, until killed.
+TEST(GOrchidraFileVaultTest, DISABLED_CopiesIntoTheVaultUntilKilled)
+{
+    const char* root = std::getenv("FM_KILL_VAULT");
+    const char* src = std::getenv("FM_KILL_SOURCE");
+    ASSERT_TRUE(root != nullptr && src != nullptr);
+    GOrchidraFileVault vault(Spec(root));
+    const GFileSystemSpec dest(std::string(root) + kKilledCopyPlace + "/Font-Regular.ttf");
+    FmChildReady();
+    for (;;)
+    {
+        ASSERT_EQ(0u, vault.CopyFile(Spec(src), dest));
+        ASSERT_EQ(0u, vault.RemoveFile(dest));
+    }
+}
+
+TEST(GOrchidraFileVaultTest, AKilledCopyNeverLeavesATornFontOrBlocksItsName)
+{
+    const std::string base = FmTestMakeTempFolder("vault-kill");
+    const std::string root = base + "/vault";
+    GOrchidraFileVault vault(Spec(root));
+    std::string font;
+    for (int i = 0; font.size() < (256 << 10); ++i)
+        font += "glyph " + std::to_string(i) + "\n";
+    const std::string src = MakeFile(base, "Font-Regular.ttf", font);
+    const std::string dest = root + kKilledCopyPlace + "/Font-Regular.ttf";
+    std::mt19937 rng(7105);
+    const unsigned rounds = FmKillRounds(100);
+    for (unsigned round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const FmChildOutcome outcome = FmRunChildAndKill("GOrchidraFileVaultTest.DISABLED_CopiesIntoTheVaultUntilKilled",
+                                                         {"FM_KILL_VAULT=" + root, "FM_KILL_SOURCE=" + src}, 4000, rng);
+        ASSERT_TRUE(outcome.bReady);
+        if (Exists(dest))
+        {
+            ASSERT_EQ(font, ReadAll(dest));
+            ASSERT_EQ(0u, vault.RemoveFile(Spec(dest)));
+        }
+        // The name is free again, whatever the killed copy left.
+        ASSERT_EQ(0u, vault.CopyFile(Spec(src), Spec(dest)));
+        EXPECT_EQ(font, ReadAll(dest));
+        ASSERT_EQ(std::vector<std::string>{"Font-Regular.ttf"}, FmTestFolderNames(root + kKilledCopyPlace));
+        ASSERT_EQ(0u, vault.RemoveFile(Spec(dest)));
+    }
+}
+

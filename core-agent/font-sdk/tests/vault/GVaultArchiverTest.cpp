@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <random>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -14,8 +16,11 @@
 #include <sstream>
 
 #include "CoreErrorCodes.h"
+#include "FmFaultInjection.h"
+#include "FmKillChild.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
+#include "GDurableFile.h"
 #include "GErrorInfo.h"
 #include "GFileSystem.h"
 #include "GOrchidraConfig.h"
@@ -29,7 +34,7 @@
 namespace
 {
 const char* const kSecrets[] = {"hunter2-SECRET-PASSWORD", "SESSION-UUID-SECRET", "SINFO-SECRET-TEXT",
-                                "TOKEN-SECRET-VALUE"};
+                                "TOKEN-SECRET-VALUE", "APIKEY-SECRET-VALUE", "LICENSE-KEY-SECRET"};
 
 GFileSystemSpec Join(const GFileSystemSpec& folder, const std::string& component)
 {
@@ -81,6 +86,7 @@ class GTestArchiver : public GVaultArchiver
 public:
     using GVaultArchiver::GVaultArchiver;
     using GVaultArchiver::mTempDir;
+    using GVaultArchiver::RemoveLeftovers;
     TUInt32 ShutdownCore() override
     {
         ++mShutdowns;
@@ -95,6 +101,14 @@ public:
     {
         return mCollectResult != 0 ? mCollectResult : GVaultArchiver::CollectInPlaceFonts();
     }
+    TUInt32 GetVaultSpec(GFileSystemSpec& vaultSpec) override
+    {
+        if (mVault.GetFullPath().empty())
+            return GVaultArchiver::GetVaultSpec(vaultSpec);
+        vaultSpec = mVault;
+        return 0;
+    }
+    GFileSystemSpec mVault; // the vault to archive instead of the configured one
     int mShutdowns = 0;
     int mStarts = 0;
     TUInt32 mShutdownResult = 0;
@@ -214,7 +228,8 @@ protected:
                "  VALUES (1, 1, 'SESSION-UUID-SECRET', 1, '');"
                "INSERT INTO TressoryServerSession (sinfo) VALUES ('SINFO-SECRET-TEXT');"
                "INSERT INTO UserSettings (UserSettings_id, key, value) VALUES (1, 'cloud.accessToken', "
-               "'TOKEN-SECRET-VALUE'), (1, 'view.mode', 'KEEP-ME');";
+               "'TOKEN-SECRET-VALUE'), (1, 'view.mode', 'KEEP-ME'), (1, 'service.apikey', 'APIKEY-SECRET-VALUE'), "
+               "(1, 'license.key', 'LICENSE-KEY-SECRET');";
         ASSERT_EQ(0u, db.ExecNonQuery(sql));
     }
 
@@ -686,3 +701,183 @@ TEST_F(GVaultArchiverTest, ShutdownCoreAsksTheHandlerOnlyForARunningAgent)
     GVaultArchiver::SetAgentShutdownHandler(GVaultArchiver::TAgentShutdownHandler());
 }
 }  // namespace
+
+namespace
+{
+std::vector<std::string> FolderNames(const GFileSystemSpec& folder)
+{
+    return FmTestFolderNames(folder.GetFullPath());
+}
+
+// An archive that unpacks whole and holds the vault's database.
+bool IsCompleteArchive(const GFileSystemSpec& zip)
+{
+    const GFileSystemSpec out(FmTestMakeTempFolder("check"));
+    GZipDirectory zipper;
+    const bool complete =
+        zipper.Extract(zip, out) == 0 &&
+        GFileSystem::OSDoesFileExist(
+            Join(Join(out, GOrchidraConfig::GetStandaloneVaultName()), GOrchidraConfig::GetStandaloneDatabaseName()));
+    (void)GFileSystem::OSDeleteDirectory(out, true);
+    return complete;
+}
+
+GFileSystemSpec PrivateCopiesFolder()
+{
+    return GFileSystemSpec(std::string(std::getenv("TMPDIR")) + "/corvanta-vault-archive-" +
+                           std::to_string(::geteuid()));
+}
+
+class GVaultArchiverKillTest : public GVaultArchiverTest
+{
+protected:
+    // Runs a child archiver on this vault into mZip rounds times, killing it
+    // at random moments; after each kill the archive must be the one before
+    // (expected unchanged) or a complete new one, and the next run's start
+    // must leave nothing of the killed one.
+    void KillArchiveRuns(bool replacing)
+    {
+        // One run here tells how long a run takes.
+        const auto start = std::chrono::steady_clock::now();
+        {
+            GTestArchiver archiver(mZip);
+            ASSERT_EQ(0u, Archive(archiver));
+        }
+        const auto runMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count();
+        const unsigned maxRun = static_cast<unsigned>(runMicroseconds * 3 / 2);
+        GFileSystemSpec archiveFolder(mZip);
+        archiveFolder.RemoveLastPathComponent();
+        std::mt19937 rng(replacing ? 7111 : 7108);
+        // A run syncs a few dozen times: CTest keeps to a short series here,
+        // FM_KILL_ROUNDS asks for a long one.
+        const unsigned rounds = FmKillRounds(30);
+        for (unsigned round = 0; round < rounds; ++round)
+        {
+            SCOPED_TRACE("round " + std::to_string(round));
+            if (!replacing && GFileSystem::OSDoesFileExist(mZip))
+            {
+                ASSERT_EQ(0u, GFileSystem::OSDeleteFile(mZip));
+            }
+            const std::string before = replacing ? ReadFile(mZip) : std::string();
+            const FmChildOutcome outcome = FmRunChildAndKill(
+                "GVaultArchiverKillChild.DISABLED_ArchivesOnceUntilKilled",
+                {"FM_KILL_VAULT=" + mVault.GetFullPath(), "FM_KILL_TARGET=" + mZip.GetFullPath(),
+                 "FM_KILL_TMPDIR=" + std::string(std::getenv("TMPDIR"))},
+                maxRun, rng);
+            ASSERT_TRUE(outcome.bReady);
+            if (GFileSystem::OSDoesFileExist(mZip) && (!replacing || ReadFile(mZip) != before))
+            {
+                ASSERT_TRUE(IsCompleteArchive(mZip));
+            }
+            else
+            {
+                ASSERT_EQ(replacing, GFileSystem::OSDoesFileExist(mZip));
+            }
+            // What the next run does first.
+            GTestArchiver next(mZip);
+            next.RemoveLeftovers();
+            for (const std::string& name : FolderNames(archiveFolder))
+            {
+                ASSERT_FALSE(GDurableFile::IsTemporaryName(name)) << name;
+            }
+            ASSERT_TRUE(FolderNames(PrivateCopiesFolder()).empty());
+            // Nor anywhere else in the temporary folder.
+            for (const std::string& name : FolderNames(GFileSystemSpec(std::string(std::getenv("TMPDIR")))))
+            {
+                ASSERT_TRUE(name.rfind("archiver-", 0) == 0 || name.rfind("corvanta-vault-archive-", 0) == 0) << name;
+            }
+        }
+    }
+};
+}  // namespace
+
+// The child half of the archive kill tests: one archive run of the parent's
+// vault into the parent's archive path, through the parent's temporary
+// folder, then waiting to be killed.
+TEST(GVaultArchiverKillChild, DISABLED_ArchivesOnceUntilKilled)
+{
+    const char* vault = std::getenv("FM_KILL_VAULT");
+    const char* target = std::getenv("FM_KILL_TARGET");
+    const char* tmp = std::getenv("FM_KILL_TMPDIR");
+    ASSERT_TRUE(vault != nullptr && target != nullptr && tmp != nullptr);
+    ASSERT_EQ(0, ::setenv("TMPDIR", tmp, 1));
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+    GTestArchiver archiver{GFileSystemSpec(std::string(target))};
+    archiver.mVault = GFileSystemSpec(std::string(vault));
+    archiver.SetSynchronous(true);
+    FmChildReady();
+    EXPECT_EQ(0u, archiver.ArchiveVault(false));
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+}
+
+TEST_F(GVaultArchiverKillTest, AKilledFirstArchiveRunLeavesNoArchiveOrAWholeOne)
+{
+    KillArchiveRuns(false);
+}
+
+TEST_F(GVaultArchiverKillTest, AKilledReplacingRunLeavesTheOldArchiveOrAWholeNewOne)
+{
+    KillArchiveRuns(true);
+}
+
+TEST_F(GVaultArchiverTest, EveryFailedArchiveWriteIsReportedAndKeepsThePreviousArchive)
+{
+    const GFileSystemSpec archives = Join(mWork, "archives");
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(archives, false));
+    const GFileSystemSpec zip = Join(archives, "Backup.zip");
+    const std::string kOld = "OLD ARCHIVE";
+
+    // A whole run that meets a failing disk at the archive reports it.
+    WriteFile(zip, kOld);
+    {
+        FmScopedFault fault(kFmFaultWrite, 1, ENOSPC, archives.GetFullPath());
+        GTestArchiver archiver(zip);
+        EXPECT_EQ(GVaultArchiver::kRunningOutOfDiskSpace, Archive(archiver));
+    }
+    EXPECT_EQ(kOld, ReadFile(zip));
+
+    // Every call of the archive step itself, on one prepared copy.
+    GTestArchiver archiver(zip);
+    ASSERT_EQ(0u, archiver.CreateTempDirectory());
+    ASSERT_EQ(0u, archiver.CopyVault());
+    for (const unsigned op : {kFmFaultWrite, kFmFaultSync, kFmFaultRename})
+    {
+        for (const int error : {EIO, ENOSPC})
+        {
+            WriteFile(zip, kOld);
+            FmFaultArm(op, 0, error, archives.GetFullPath());
+            ASSERT_EQ(0u, archiver.ZipArchive());
+            const unsigned long calls = FmFaultDisarm();
+            ASSERT_GT(calls, 0u);
+            for (unsigned long n = 1; n <= calls; ++n)
+            {
+                SCOPED_TRACE("op " + std::to_string(op) + " errno " + std::to_string(error) + " call " +
+                             std::to_string(n));
+                WriteFile(zip, kOld);
+                TUInt32 err = 0;
+                {
+                    FmScopedFault fault(op, n, error, archives.GetFullPath());
+                    err = archiver.ZipArchive();
+                }
+                EXPECT_NE(0u, err);
+                if (error == ENOSPC && op == kFmFaultWrite)
+                {
+                    EXPECT_EQ(GVaultArchiver::kRunningOutOfDiskSpace, err);
+                }
+                // Only the folder's sync comes after the rename: then the new
+                // archive is whole.
+                if (ReadFile(zip) != kOld)
+                {
+                    EXPECT_EQ(op, kFmFaultSync);
+                    bool hasInPlace = false;
+                    EXPECT_EQ(0u, GVaultArchiver::ArchiveHasInPlaceFonts(zip, hasInPlace));
+                }
+                EXPECT_EQ(std::vector<std::string>{"Backup.zip"}, FolderNames(archives));
+            }
+        }
+    }
+    EXPECT_EQ(0u, archiver.CleanupTempDirectory());
+}
+
