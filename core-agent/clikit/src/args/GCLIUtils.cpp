@@ -1,5 +1,62 @@
 #include "GCLIUtils.h"
 
+#include "GCLIArgumentMap.h"
+#include "GCheck.h"
+#include "GFile.h"
+#include "GFileSystemSpec.h"
+
+namespace
+{
+const char* const kLogID = "Miscellaneous";
+}
+
+bool GCLIUtils::GetFileSpecArg(const GCLIArgumentMap& args, GFileSystemSpec& outSpec, const std::string& name)
+{
+    if (!args.DoesArgExist(name))
+        return false;
+    const std::string value = args.GetArgAsString(name);
+    if (value.empty())
+        return false;
+    outSpec = GFileSystemSpec(value);
+    return !outSpec.GetFullPath().empty();
+}
+
+bool GCLIUtils::GetXMLArg(const GCLIArgumentMap& args, std::string& outXML, const std::string& name)
+{
+    if (!args.DoesArgExist(name))
+        return false;
+    outXML = args.GetArgAsString(name);
+    return outXML.size() > 3;
+}
+
+bool GCLIUtils::GetXMLTextFromFileOrXMLArg(const GCLIArgumentMap& args, std::string& outXML,
+                                           const std::string& fileArg, const std::string& xmlArg)
+{
+    GFileSystemSpec fileSpec;
+    if (!GetFileSpecArg(args, fileSpec, fileArg))
+        return GetXMLArg(args, outXML, xmlArg);
+    GFile file;
+    TUInt32 err = file.Open(fileSpec, GFile::eRead);
+    if (err != 0)
+    {
+        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__,
+                            "file.Open(fileSpec, GFile::eRead)");
+        return false;
+    }
+    err = file.Read(outXML);
+    if (err != 0)
+    {
+        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__, "file.Read(strOutXML)");
+        return false;
+    }
+    return true;
+}
+
+bool GCLIUtils::GetVerboseArg(const GCLIArgumentMap& args)
+{
+    return args.DoesArgExist("verbose") && args.GetArgAsBool("verbose");
+}
+
 void GCLIUtils::ArgsToUTF8StringVector(int argc, const char* const* argv, std::vector<std::string>& out,
                                        bool skipFirst)
 {
