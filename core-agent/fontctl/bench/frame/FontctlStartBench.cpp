@@ -1,5 +1,6 @@
 // fontctl -version from start to exit, beside fc-list spawned the same way,
 // in one program so the ratio comes from one run. Goal: median under 20 ms.
+// Wall time: the children's work is not this process's CPU time.
 #include <benchmark/benchmark.h>
 
 #include "FmBenchSupport.h"
@@ -15,7 +16,7 @@ void BM_FontctlVersion(benchmark::State& state)
             state.SkipWithError("fontctl -version failed");
     }
 }
-BENCHMARK(BM_FontctlVersion)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FontctlVersion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_FontctlVersion_AnchorFcList(benchmark::State& state)
 {
@@ -33,7 +34,8 @@ void BM_FontctlVersion_AnchorFcList(benchmark::State& state)
 }
 BENCHMARK(BM_FontctlVersion_AnchorFcList)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)
+    ->UseRealTime()
+    ->MinTime(1.0)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 } // namespace
