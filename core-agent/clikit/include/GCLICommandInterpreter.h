@@ -1,0 +1,57 @@
+#pragma once
+
+// Parses one command line into requests, validates every one, and only then
+// runs them in order, all output to one stream.
+#include <iosfwd>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GCLIRawCommandRequest.h"
+
+class GCLICommandInterpreter
+{
+public:
+    GCLICommandInterpreter();
+    GCLICommandInterpreter(const GCLICommandInterpreter&) = delete;
+    GCLICommandInterpreter& operator=(const GCLICommandInterpreter&) = delete;
+    virtual ~GCLICommandInterpreter();
+
+    void InterpretCommands(const std::vector<std::string>& tokens, std::ostream& out);
+    void InterpretCommands(const std::vector<std::string>& tokens, std::string& output);
+    void InterpretCommands(const std::string& commandLine, std::string& output);
+
+    bool ParseCommands(const std::vector<std::string>& tokens);
+    bool ValidateCommands();
+    void RunAllCommands();
+    void DestroyCommands();
+
+    void SetDidLastCommandSucceed(bool succeeded) { m_succeeded = succeeded; }
+    bool DidLastCommandSucceed() const { return m_succeeded; }
+
+    // How the last line ended, for a program's exit status.
+    enum ELineOutcome
+    {
+        kLineSucceeded,
+        kLineRejected,     // a parse or validation error, or no command
+        kLineCommandFailed // a command reported failure
+    };
+    ELineOutcome GetLastLineOutcome() const { return m_outcome; }
+    // Commands report their failures here; the line's outcome says so.
+    void ReportCommandFailure() { m_anyCommandFailed = true; }
+
+    virtual std::ostream& PrintHelpMessage(std::ostream& out);
+    virtual std::string GetAppName();
+
+    std::ostream& GetCurrentOutputStream() { return *m_out; }
+
+private:
+    void InterpretOnCurrentStream(const std::vector<std::string>& tokens);
+
+    bool m_succeeded = true;
+    bool m_anyCommandFailed = false;
+    ELineOutcome m_outcome = kLineSucceeded;
+    std::vector<GCLIRawCommandRequest> m_requests;
+    std::ostringstream m_buffer;
+    std::ostream* m_out;
+};

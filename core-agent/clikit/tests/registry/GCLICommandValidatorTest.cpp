@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "GCLIArgumentMap.h"
+#include "GCLICommandValidator.h"
+#include "GCLIRawCommandRequest.h"
+
+namespace
+{
+using V = GCLICommandValidator;
+
+TEST(GCLICommandValidatorTest, ValuesAgainstTypes)
+{
+    struct
+    {
+        V::ECLIArgType type;
+        const char* value;
+        const char* message; // "" when the value passes
+    } const cases[] = {
+        {V::kPositiveNumber, "0", ""},
+        {V::kPositiveNumber, "-1", "The parameter 'x' must be a positive integer."},
+        {V::kPositiveNumber, "abc", "The parameter 'x' must be a positive integer."},
+        {V::kPositiveNumber, "99999999999", "The parameter 'x' must be a positive integer."},
+        {V::kNonZeroNumber, "0", "The parameter 'x' must be a non-zero integer."},
+        {V::kNonZeroNumber, "-3", ""},
+        {V::kYesOrNo, "TRUE", ""},
+        {V::kYesOrNo, "no", ""},
+        {V::kYesOrNo, "1", "The parameter 'x' must be Yes or No."},
+        {V::kNumber, "12", ""},
+        {V::kNumber, "+5", ""},
+        {V::kNumber, "007", ""},
+        {V::kNumber, "-0", ""},
+        {V::kNumber, " 12", ""},
+        {V::kNumber, "0x10", ""},
+        {V::kNumber, "12a", "The parameter 'x' must be an integer."},
+        {V::kNumber, "1 ", "The parameter 'x' must be an integer."},
+        {V::kNumber, "abc", "The parameter 'x' must be an integer."},
+        {V::kNumber, "2147483648", "The parameter 'x' must be an integer."},
+        {V::kString, "anything", ""},
+    };
+    for (const auto& c : cases)
+    {
+        V validator;
+        validator.AddClause("X", c.type, V::kRequired);
+        GCLIArgumentMap args;
+        args.SetArg("x", c.value);
+        GCLIRawCommandRequest::SetParseError("");
+        EXPECT_EQ(c.message[0] == '\0', validator.Validate(args)) << c.value;
+        EXPECT_EQ(c.message, GCLIRawCommandRequest::GetParseError()) << c.value;
+    }
+    GCLIRawCommandRequest::SetParseError("");
+}
+
+TEST(GCLICommandValidatorTest, OrderOfFaultsAndUsage)
+{
+    V validator;
+    validator.AddClause("setIds", V::kString, V::kRequired);
+    validator.AddClause("name", V::kString, V::kRequired);
+    validator.AddClause("Path", V::kNumber, V::kOptional);
+    validator.AddClause("path", V::kString, V::kRequired); // the first clause stays
+    EXPECT_EQ("name=string setids=string [path=integer] ", validator.GetUsageString());
+
+    struct
+    {
+        std::vector<std::pair<const char*, const char*>> args;
+        const char* message;
+    } const cases[] = {
+        {{{"setids", "1"}, {"extra", "2"}}, "The parameter 'extra' was not expected for this command."},
+        {{}, "The parameter 'name' is required for this command."},
+        {{{"name", "a"}}, "The parameter 'setids' is required for this command."},
+        {{{"xmllog", "a"}, {"name", "a"}, {"setids", "1"}}, "The parameter 'xmllog' was not expected for this command."},
+        {{{"path", "z"}, {"name", "a"}}, "The parameter 'path' must be an integer."},
+        {{{"name", "a"}, {"setids", "1"}}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        GCLIArgumentMap args;
+        for (const auto& [name, value] : c.args)
+            args.SetArg(name, value);
+        GCLIRawCommandRequest::SetParseError("");
+        EXPECT_EQ(c.message[0] == '\0', validator.Validate(args)) << c.message;
+        EXPECT_EQ(c.message, GCLIRawCommandRequest::GetParseError());
+    }
+    GCLIRawCommandRequest::SetParseError("");
+    EXPECT_EQ("", V().GetUsageString());
+}
+
+TEST(GCLICommandValidatorTest, Clauses)
+{
+    const TUInt32 clause = V::MakeParameterClause(V::kYesOrNo, V::kOptional);
+    EXPECT_EQ(0x210u, clause);
+    EXPECT_EQ(V::kYesOrNo, V::GetTypeFromParamClause(clause));
+    EXPECT_EQ(V::kOptional, V::GetRequirementFromParamClause(clause));
+    EXPECT_EQ("non-zero-integer", V::ParamTypeToString(V::kNonZeroNumber));
+    EXPECT_EQ("", V::ParamTypeToString(3));
+    EXPECT_DEATH(V::GetTypeFromParamClause(0x103), "kString == nType");
+    EXPECT_DEATH(V::GetRequirementFromParamClause(0x001), "kRequired == nPolicy");
+}
+} // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+// Prints a task's events as plain text lines with the caller's started,
+// finished and error texts. It owns the condition its finished event
+// signals, so a late signal never touches a caller's stack.
+#include <iosfwd>
+#include <string>
+
+#include "GCondition.h"
+#include "GTaskProxy.h"
+
+class GGenericQuilloTaskProxy : public GTaskProxy
+{
+public:
+    GGenericQuilloTaskProxy(const std::string& startedText, const std::string& finishedText,
+                            const std::string& errorText, std::ostream& out);
+
+    void HandleTaskStarted() override;
+    void HandleTaskFinished(const GErrorInfo& errorInfo) override;
+    void HandleProgressNotification(const GProgressInfo& progressInfo) override;
+    void HandleError(const GErrorInfo& errorInfo) override;
+
+    void OutputErrorInfo(const GErrorInfo& errorInfo);
+    // Blocks until the finished event has been printed.
+    TUInt32 WaitUntilFinished() { return mFinished.Wait(); }
+
+    // Read after the wait, which orders it.
+    bool mErrorOccurred = false;
+
+private:
+    std::string mStartedText;
+    std::string mFinishedText;
+    std::string mErrorText;
+    std::ostream& mOut;
+    GCondition mFinished;
+};

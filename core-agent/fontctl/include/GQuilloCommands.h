@@ -1,0 +1,28 @@
+#pragma once
+
+// The commands of fontctl and their one registration call, made by main
+// before any command line is read.
+#include "GCLICommand.h"
+#include "GCLICommandInterpreter.h"
+
+// The tool's version text.
+constexpr const char* kQuilloVersion = "4.2.1.500";
+
+// The tool's interpreter, one per process.
+class GQuilloCommandInterpreter : public GCLICommandInterpreter
+{
+public:
+    std::ostream& PrintHelpMessage(std::ostream& out) override;
+    std::string GetAppName() override;
+};
+
+// The kit's commands first, so the tool's "about" replaces the kit's.
+void RegisterQuilloCommands();
+
+void RegisterQuilloCommand_about();
+void RegisterQuilloCommand_handshake();
+void RegisterQuilloCommand_setLoggingLevel();
+void RegisterQuilloCommand_shutdown();
+void RegisterQuilloCommand_sql();
+void RegisterQuilloCommand_top();
+void RegisterQuilloCommand_version();

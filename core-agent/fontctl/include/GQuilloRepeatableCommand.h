@@ -1,0 +1,29 @@
+#pragma once
+
+// The base of the commands that work in-process: per-run options, an optional
+// start-up and clean-up, the work repeated as the environment asks, and one
+// failure report when the work fails.
+#include <iosfwd>
+
+#include "GCLICommand.h"
+
+class GQuilloRepeatableCommand : public GCLICommand
+{
+public:
+    explicit GQuilloRepeatableCommand(GCLIArgumentMap args);
+
+    void Execute(GCLICommandInterpreter& interpreter, std::ostream& out) override;
+    GCLICommandValidator* CreateValidator() override;
+
+    virtual TUInt32 Startup(std::ostream& out);
+    virtual void Cleanup(std::ostream& out);
+    virtual TUInt32 Execute(std::ostream& out) = 0;
+
+    void SetCustomLogProfileHandling(bool custom) { m_customProfile = custom; }
+
+    // The block both command bases print for a failed command.
+    static void WriteFailureReport(std::ostream& out, const std::string& identifier, TUInt32 code);
+
+private:
+    bool m_customProfile = false;
+};

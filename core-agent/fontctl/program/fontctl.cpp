@@ -1,0 +1,93 @@
+// fontctl: reads the product-mode word, prepares the process and runs the
+// command line through the tool's interpreter.
+//
+// Exit status: 0 every command succeeded; 1 a command failed; 2 a parse or
+// validation error, or no command; 255 the run could not start.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "GOrchidraConfig.h"
+#include "GQuilloCommands.h"
+#include "GScopedManagedMemory.h"
+#include "GSingleton.h"
+#include "GSystem.h"
+
+namespace
+{
+constexpr int kExitCommandFailed = 1;
+constexpr int kExitRejected = 2;
+constexpr int kExitStartFailed = 255;
+
+struct SModeWord
+{
+    const char* word;
+    GOrchidraConfig::EProductMode mode;
+};
+const SModeWord kModeWords[] = {
+    {"-standalone", GOrchidraConfig::eStandalone},
+    {"-clientserver", GOrchidraConfig::eClientServer},
+    {"-thinclient", GOrchidraConfig::eThinClient},
+};
+} // namespace
+
+int QuilloMain(const std::vector<std::string>& tokens)
+{
+    GQuilloCommandInterpreter& interpreter = GSingleton<GQuilloCommandInterpreter>::GetSharedInstance();
+    interpreter.InterpretCommands(tokens, std::cout);
+    switch (interpreter.GetLastLineOutcome())
+    {
+    case GCLICommandInterpreter::kLineSucceeded:
+        return 0;
+    case GCLICommandInterpreter::kLineCommandFailed:
+        return kExitCommandFailed;
+    case GCLICommandInterpreter::kLineRejected:
+        break;
+    }
+    return kExitRejected;
+}
+
+int main(int argc, char** argv)
+{
+    GScopedManagedMemory managedMemory;
+    RegisterQuilloCommands();
+
+    const std::string first = argc > 1 ? argv[1] : "";
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eStandalone;
+    int firstToken = 1;
+    if (first == "-veridane")
+    {
+        std::cout << "First argument must be either -standalone or -clientserver or -thinclient" << std::endl;
+        return kExitStartFailed;
+    }
+    for (const SModeWord& entry : kModeWords)
+    {
+        if (first == entry.word)
+        {
+            mode = entry.mode;
+            firstToken = 2;
+        }
+    }
+
+    const TUInt32 err = GOrchidraConfig::SetProductMode(mode, true);
+    if (err == GOrchidraConfig::kAgentRunningInWrongMode)
+    {
+        std::cout << "Error Agent is not running in mode: " << first << std::endl;
+        return kExitStartFailed;
+    }
+    if (err != 0)
+    {
+        std::cout << "Error initializing agent error: " << err << std::endl;
+        return kExitStartFailed;
+    }
+
+    GSystem::OSInitializeRuntime();
+    GSystem::InitializeSockets();
+    std::vector<std::string> tokens;
+    for (int i = firstToken; i < argc; ++i)
+        tokens.emplace_back(argv[i]);
+    const int status = QuilloMain(tokens);
+    GSystem::UninitializeSockets();
+    GSystem::OSShutdownRuntime();
+    return status;
+}

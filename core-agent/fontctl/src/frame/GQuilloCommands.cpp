@@ -1,0 +1,23 @@
+#include "GQuilloCommands.h"
+
+std::ostream& GQuilloCommandInterpreter::PrintHelpMessage(std::ostream& out)
+{
+    return GCLICommandInterpreter::PrintHelpMessage(out);
+}
+
+std::string GQuilloCommandInterpreter::GetAppName()
+{
+    return "quillo";
+}
+
+void RegisterQuilloCommands()
+{
+    GCommand_About::RegisterKitCommands();
+    RegisterQuilloCommand_about();
+    RegisterQuilloCommand_handshake();
+    RegisterQuilloCommand_setLoggingLevel();
+    RegisterQuilloCommand_shutdown();
+    RegisterQuilloCommand_sql();
+    RegisterQuilloCommand_top();
+    RegisterQuilloCommand_version();
+}

@@ -1,0 +1,70 @@
+#include "GQuilloRepeatableCommand.h"
+
+#include <ostream>
+
+#include "GCheck.h"
+#include "GCLICommandInterpreter.h"
+#include "GErrorCodeRegistry.h"
+#include "GQuilloEnvironment.h"
+#include "GScopedManagedMemory.h"
+#include "GSystem.h"
+
+namespace
+{
+const char* const kLogID = "Quillo";
+}
+
+GQuilloRepeatableCommand::GQuilloRepeatableCommand(GCLIArgumentMap args) : GCLICommand(std::move(args)) {}
+
+GCLICommandValidator* GQuilloRepeatableCommand::CreateValidator()
+{
+    return new GCLICommandValidator;
+}
+
+TUInt32 GQuilloRepeatableCommand::Startup(std::ostream&)
+{
+    return 0;
+}
+
+void GQuilloRepeatableCommand::Cleanup(std::ostream&) {}
+
+void GQuilloRepeatableCommand::WriteFailureReport(std::ostream& out, const std::string& identifier, TUInt32 code)
+{
+    out << "An error occurred executing command: " << identifier << std::endl
+        << std::endl
+        << "Error code: '" << GetNameForErrorCode(code) << "' (" << code << ")" << std::endl;
+}
+
+void GQuilloRepeatableCommand::Execute(GCLICommandInterpreter& interpreter, std::ostream& outStream)
+{
+    GQuilloEnvironment& environment = GQuilloEnvironment::Get();
+    environment.PreProcessArgs(m_args);
+    TUInt32 err = Startup(outStream);
+    if (err != 0)
+    {
+        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__, "Startup(outStream)");
+    }
+    else
+    {
+        for (TSInt32 n = environment.GetRepeatCount(); n >= 1; --n)
+        {
+            GScopedManagedMemory iterationMemory;
+            const double t0 = GSystem::OSTimeStamp();
+            err = Execute(outStream);
+            if (err != 0)
+            {
+                GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__,
+                                    "Execute(outStream)");
+                break;
+            }
+            if (!m_customProfile)
+                environment.LogProfileMessage(m_identifier + " invocation", t0);
+        }
+    }
+    Cleanup(outStream);
+    if (err != 0)
+    {
+        WriteFailureReport(outStream, m_identifier, err);
+        interpreter.ReportCommandFailure();
+    }
+}

@@ -1,0 +1,62 @@
+#include "GGenericQuilloTaskProxy.h"
+
+#include <ostream>
+
+#include "GErrorInfo.h"
+#include "GKVTree.h"
+#include "GProgressInfo.h"
+
+GGenericQuilloTaskProxy::GGenericQuilloTaskProxy(const std::string& startedText, const std::string& finishedText,
+                                                 const std::string& errorText, std::ostream& out)
+    : mStartedText(startedText), mFinishedText(finishedText), mErrorText(errorText), mOut(out)
+{
+}
+
+void GGenericQuilloTaskProxy::HandleTaskStarted()
+{
+    mOut << mStartedText << std::endl;
+}
+
+void GGenericQuilloTaskProxy::HandleProgressNotification(const GProgressInfo& progressInfo)
+{
+    // Missing texts print empty and missing numbers 0.
+    std::string title;
+    std::string message;
+    unsigned int value = 0;
+    unsigned int maximum = 0;
+    (void)progressInfo.GetTitle(title);
+    (void)progressInfo.GetMessage(message);
+    (void)progressInfo.GetValue(value);
+    (void)progressInfo.GetMaximum(maximum);
+    mOut << title << " - " << message << " - " << value << " of " << maximum << std::endl;
+}
+
+void GGenericQuilloTaskProxy::HandleError(const GErrorInfo& errorInfo)
+{
+    mErrorOccurred = true;
+    mOut << mErrorText << std::endl;
+    OutputErrorInfo(errorInfo);
+}
+
+void GGenericQuilloTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)
+{
+    mOut << mFinishedText << std::endl;
+    OutputErrorInfo(errorInfo);
+    mFinished.Signal();
+}
+
+void GGenericQuilloTaskProxy::OutputErrorInfo(const GErrorInfo& errorInfo)
+{
+    std::string code;
+    std::string description;
+    GKVTree data;
+    (void)errorInfo.GetErrorCode(code);
+    (void)errorInfo.GetErrorDescription(description);
+    (void)errorInfo.GetErrorData(data);
+    mOut << "Error code = " << code << std::endl << "Error description = " << description << std::endl;
+    mOut << "Error data = " << std::endl;
+    // An empty tree prints nothing, leaving an empty line.
+    if (data.begin() != data.end())
+        data.WriteToXMLStream(mOut, "", true, 0);
+    mOut << std::endl;
+}

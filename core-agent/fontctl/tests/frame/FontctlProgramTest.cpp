@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "FcAgentProcess.h"
+#include "FmTestSandbox.h"
+#include "GCLICommand.h"
+#include "GQuilloCommands.h"
+
+namespace
+{
+struct SRun
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the real program in the test's sandbox; stdout and stderr apart.
+SRun RunFontctl(const std::vector<std::string>& words)
+{
+    const std::string folder = FmTestMakeTempFolder("run");
+    const std::string outPath = folder + "/out";
+    const std::string errPath = folder + "/err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> args{FM_FONTCTL_PATH};
+    args.insert(args.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    SRun run;
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, FM_FONTCTL_PATH, &actions, nullptr, argv.data(), environ) == 0)
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = Slurp(outPath);
+    run.err = Slurp(errPath);
+    return run;
+}
+
+const char* const kNoCommands = "ERROR: Didn't find any commands to execute. \n\n";
+
+TEST(FontctlProgramTest, LinesAndStatuses)
+{
+    struct
+    {
+        std::vector<std::string> words;
+        std::string out;
+        int status;
+    } const cases[] = {
+        {{}, kNoCommands, 2},
+        {{"-standalone"}, kNoCommands, 2},
+        {{"-veridane", "-version"}, "First argument must be either -standalone or -clientserver or -thinclient\n", 255},
+        {{"-Standalone"}, std::string("ERROR: 'Standalone' is not a valid command\n") + kNoCommands, 2},
+        {{"-thinclient", "-VERSION"}, "app: fontctl\nversion: 4.2.1.500\n", 0},
+        {{"-about", "-version"},
+         "Tool to interact with the Typewarden. \nRun this tool with the -help command for more information. \n"
+         "Copyright Corvanta. All rights reserved.\napp: fontctl\nversion: 4.2.1.500\n",
+         0},
+        {{"-version", "bogus", "-about"},
+         std::string("ERROR: Incorrect format (in 'bogus') while parsing command '-version'. All arguments must be "
+                     "in the format 'Argument=Value'\n") +
+             kNoCommands,
+         2},
+        {{"-about", "-setLoggingLevel", "level=Debug", "repeat=3"},
+         "ERROR : The parameter 'repeat' was not expected for this command.\n"
+         "Usage : -setLoggingLevel level=string [logid=string] \n",
+         2},
+        {{"-sql", "query=1", "sql=select 1"},
+         "ERROR : The parameter 'query' must be Yes or No.\nUsage : -sql query=true-or-false [db=string] "
+         "[file=string] [sql=string] \n",
+         2},
+        {{"-setLoggingLevel", "level=verbose"}, "The log level argument is invalid.\n", 1},
+    };
+    for (const auto& c : cases)
+    {
+        const SRun run = RunFontctl(c.words);
+        EXPECT_EQ(c.out, run.out) << c.out;
+        EXPECT_EQ(c.status, run.status) << c.out;
+    }
+}
+
+TEST(FontctlProgramTest, SqlOnADatabaseFile)
+{
+    const std::string db = FmTestMakeTempFolder("db") + "/lib.db";
+    {
+        std::ofstream create(db); // an empty file is an empty SQLite database
+    }
+    SRun run = RunFontctl({"-sql", "query=no", "db=" + db,
+                           "sql=create table t(a text); insert into t values('50%'); insert into t values('x');"});
+    EXPECT_EQ("Sql transaction succeeded\n", run.out);
+    EXPECT_EQ(0, run.status);
+
+    run = RunFontctl({"-sql", "query=yes", "db=" + db, "sql=select a from t where a like '5%'"});
+    EXPECT_NE(std::string::npos, run.out.find("50%")) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find(">x<")) << run.out;
+    EXPECT_EQ(0, run.status);
+
+    // A failing statement rolls the whole text back.
+    run = RunFontctl({"-sql", "query=no", "db=" + db, "sql=insert into t values('y'); insert into nowhere values(1)"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.out.find("An error occurred executing command: sql\n\nError code: '"));
+    run = RunFontctl({"-sql", "query=yes", "db=" + db, "sql=select count(*) as n from t"});
+    EXPECT_NE(std::string::npos, run.out.find("2")) << run.out;
+
+    run = RunFontctl({"-sql", "query=yes"});
+    EXPECT_EQ("'file' or 'sql' must be supplied\nAn error occurred executing command: sql\n\n"
+              "Error code: 'CoreErrorCodes::kInvalidParam' (67108864)\n",
+              run.out);
+    EXPECT_EQ(1, run.status);
+
+    const std::string missing = FmTestMakeTempFolder("db") + "/missing.db";
+    run = RunFontctl({"-sql", "query=yes", "db=" + missing, "sql=select 1"});
+    EXPECT_NE(std::string::npos, run.out.find("GFileSystem::kFileNotFound")) << run.out;
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(0, ::access(missing.c_str(), F_OK));
+}
+
+TEST(FontctlProgramTest, AgentCommandsWithoutAndWithTheAgent)
+{
+    SRun run = RunFontctl({"-handshake", "-top"});
+    EXPECT_EQ("An error occurred executing command: handshake\n\nError code: 'GIPCClient::kServiceUnavailable' "
+              "(50335758)\nAn error occurred executing command: top\n\nError code: "
+              "'GIPCClient::kServiceUnavailable' (50335758)\n",
+              run.out);
+    EXPECT_NE(std::string::npos, run.err.find("systemctl --user start typewarden.service"));
+    EXPECT_EQ(1, run.status);
+
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    run = RunFontctl({"-handshake"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("<kvtree")) << run.out;
+    EXPECT_EQ("", run.err);
+    run = RunFontctl({"-shutdown"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0, agent.WaitForExit());
+}
+
+TEST(FontctlRegistryTest, EveryCommandIsRegistered)
+{
+    RegisterQuilloCommands();
+    const char* const words[] = {"about", "handshake", "setLoggingLevel", "shutdown", "sql", "top", "version"};
+    const GCLICommandRegistry& registry = GCLICommandRegistry::Get();
+    for (const char* word : words)
+        EXPECT_NE(nullptr, registry.Find(word)) << word;
+    EXPECT_NE(&GCommand_About::CreateInstance, registry.Find("about"));
+    EXPECT_EQ(nullptr, registry.Find("help"));
+    EXPECT_EQ(nullptr, registry.Find("commands"));
+    EXPECT_EQ(std::size(words), registry.GetCommands().size());
+}
+} // namespace
