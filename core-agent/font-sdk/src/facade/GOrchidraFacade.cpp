@@ -13,6 +13,7 @@
 #include "GKVMessage.h"
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraFacadeConstants.h"
+#include "GOrchidraFacadeRequest.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSchemaDef.h"
 #include "GOrchidraSdk.h"
@@ -235,13 +236,10 @@ void GOrchidraFacade::GetSDKDatabaseSchemaVersion(TUInt32& version)
 
 TUInt32 GOrchidraFacade::GetAgentDatabaseSchemaVersion(TUInt32& version)
 {
-    GKVMessage request;
-    request.SetMessageAction(GOrchidraFacadeConstants::GetMessageActionString_getDatabaseSchemaVersion());
-    GKVMessage reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SendAgentMessage(request, reply));
     unsigned int value = 0;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            reply.GetMessageDataValue(GOrchidraFacadeConstants::GetOptionsKeyString_databaseSchemaVersion(), value));
+            AskAgentForValue(*this, GOrchidraFacadeConstants::GetMessageActionString_getDatabaseSchemaVersion(),
+                             GOrchidraFacadeConstants::GetOptionsKeyString_databaseSchemaVersion(), value, kLogId));
     version = value;
     return CoreErrorCodes::kSuccess;
 }

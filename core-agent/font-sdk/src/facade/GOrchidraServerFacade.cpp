@@ -4,6 +4,7 @@
 #include "GCheck.h"
 #include "GKVMessage.h"
 #include "GOrchidraFacadeConstants.h"
+#include "GOrchidraFacadeRequest.h"
 #include "GOrchidraSql.h"
 #include "GSqliteDatabaseConnMgr.h"
 
@@ -29,24 +30,18 @@ TUInt32 GOrchidraServerFacade::GetIsLoggedIn(bool& isLoggedIn)
 
 TUInt32 GOrchidraServerFacade::GetIsReplicationRunning(bool& isRunning)
 {
-    GKVMessage request;
-    request.SetMessageAction(S::GetMessageActionString_getIsReplicationRunning());
-    GKVMessage reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SendAgentMessage(request, reply));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            reply.GetMessageDataValue(S::GetOptionsKeyString_isReplicationRunning(), isRunning));
+            AskAgentForValue(*this, S::GetMessageActionString_getIsReplicationRunning(),
+                             S::GetOptionsKeyString_isReplicationRunning(), isRunning, kLogId));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraServerFacade::GetCurrentReplicationMode(EReplicationMode& mode)
 {
-    GKVMessage request;
-    request.SetMessageAction(S::GetMessageActionString_getCurrentReplicationMode());
-    GKVMessage reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SendAgentMessage(request, reply));
     unsigned int value = 0;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            reply.GetMessageDataValue(S::GetOptionsKeyString_replicationMode(), value));
+            AskAgentForValue(*this, S::GetMessageActionString_getCurrentReplicationMode(),
+                             S::GetOptionsKeyString_replicationMode(), value, kLogId));
     mode = static_cast<EReplicationMode>(value);
     return CoreErrorCodes::kSuccess;
 }

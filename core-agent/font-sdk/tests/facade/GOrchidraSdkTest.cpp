@@ -74,6 +74,18 @@ TUInt32 ConnectionResult()
     return GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, true);
 }
 
+// The administrator's override file beside the preferences, whose folder is made.
+GFileSystemSpec OverrideFile(GFileSystemSpec& prefsFolder)
+{
+    GFileSystemSpec prefsFile;
+    EXPECT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetKeyValueDatabaseFileSpec(prefsFile));
+    prefsFolder = prefsFile;
+    prefsFolder.RemoveLastPathComponent();
+    (void)GFileSystem::OSCreateDirectory(prefsFolder, true);
+    GFileSystemSpec overrideFile(prefsFolder);
+    return overrideFile.AppendPathComponent("com.corvanta.TressoryLumera.lumeravaultpath.txt");
+}
+
 const char* const kServerConfig = "server.address = fonts.example.com\nserver.port = 8443\n";
 
 struct SModeCase
@@ -164,13 +176,8 @@ TEST(GOrchidraSdkTest, ThinClientWithoutPortFailsBeforeRegistering)
 TEST(GOrchidraSdkTest, OverrideFileRelocatesTheVaultOnce)
 {
     ASSERT_EQ(0u, C::SetProductMode(C::eStandalone, true));
-    GFileSystemSpec prefsFile;
-    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetKeyValueDatabaseFileSpec(prefsFile));
-    GFileSystemSpec overrideFile(prefsFile);
-    overrideFile.RemoveLastPathComponent().AppendPathComponent("com.corvanta.TressoryLumera.lumeravaultpath.txt");
-    GFileSystemSpec prefsFolder(prefsFile);
-    prefsFolder.RemoveLastPathComponent();
-    (void)GFileSystem::OSCreateDirectory(prefsFolder, true);
+    GFileSystemSpec prefsFolder;
+    const GFileSystemSpec overrideFile = OverrideFile(prefsFolder);
 
     GFileSystemSpec team(prefsFolder);
     team.AppendPathComponent("Vaults/Team");
@@ -190,13 +197,8 @@ TEST(GOrchidraSdkTest, BadOverrideFileIsDroppedAndTheOldVaultServes)
     ASSERT_EQ(0u, Initialize(C::eStandalone));
     ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
     const GFileSystemSpec oldVault = VaultFolder();
-    GFileSystemSpec prefsFile;
-    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetKeyValueDatabaseFileSpec(prefsFile));
-    GFileSystemSpec overrideFile(prefsFile);
-    overrideFile.RemoveLastPathComponent().AppendPathComponent("com.corvanta.TressoryLumera.lumeravaultpath.txt");
-    GFileSystemSpec prefsFolder(prefsFile);
-    prefsFolder.RemoveLastPathComponent();
-    (void)GFileSystem::OSCreateDirectory(prefsFolder, true);
+    GFileSystemSpec prefsFolder;
+    const GFileSystemSpec overrideFile = OverrideFile(prefsFolder);
 
     for (const char* text : {" \n\t", "relative/vault"})
     {
