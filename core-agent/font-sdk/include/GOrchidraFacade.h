@@ -26,6 +26,7 @@ class GFileSystemSpec;
 class GFontManagerFacade;
 class GKVMessage;
 class GOrchidraDataFacade;
+class GOrchidraNotificationHandler;
 class GOrchidraServerFacade;
 class GTressoryServerFacade;
 
@@ -63,6 +64,14 @@ public:
     TUInt32 GetFontManagerFacade(boost::shared_ptr<GFontManagerFacade>& facade);
     TUInt32 GetServerFacade(boost::shared_ptr<GOrchidraServerFacade>& facade);
     TUInt32 GetTressoryServerFacade(boost::shared_ptr<GTressoryServerFacade>& facade);
+
+    // A handler is registered through one facade at most once; the facade
+    // keeps it alive while registered. A shut-down link counts as
+    // unregistered.
+    TUInt32 RegisterForNotifications(const boost::shared_ptr<GOrchidraNotificationHandler>& handler);
+    TUInt32 UnregisterForNotifications(const boost::shared_ptr<GOrchidraNotificationHandler>& handler);
+    // Tells every registered handler, on the caller's thread.
+    TUInt32 NotifyDesignActivationFailedComplianceCheck(TUInt32 fontID);
 
     // The version stored in the open database, the one this library was
     // built for, and the one the running agent was built for.
@@ -108,4 +117,6 @@ private:
     boost::shared_ptr<GTressoryServerFacade> m_spTressoryServerFacade;
     boost::shared_ptr<GAgentIF> m_agentIF;
     GMutex mAgentIFLock;
+    GMutex mNotificationHandlersLock;
+    std::vector<boost::shared_ptr<GOrchidraNotificationHandler>> m_notificationHandlers;
 };

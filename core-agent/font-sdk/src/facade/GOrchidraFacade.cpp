@@ -14,6 +14,7 @@
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraFacadeConstants.h"
 #include "GOrchidraFacadeRequest.h"
+#include "GOrchidraNotificationHandler.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSchemaDef.h"
 #include "GOrchidraSdk.h"
@@ -204,6 +205,47 @@ TUInt32 GOrchidraFacade::ShutdownAgent(bool changingVault, bool deathWatch)
             CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, CoreErrorCodes::kError);
         }
     }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraFacade::RegisterForNotifications(const boost::shared_ptr<GOrchidraNotificationHandler>& handler)
+{
+    GScopedLock lock(mNotificationHandlersLock, true, nullptr);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, lock.IsLocked(), GScopedLock::kFailedToAcquireLock);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, handler.get(), CoreErrorCodes::kInvalidParam);
+    boost::shared_ptr<GAgentIF> agentIF;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetAgentIF(agentIF, kPingTimeoutMS));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
+             std::find(m_notificationHandlers.begin(), m_notificationHandlers.end(), handler) !=
+                 m_notificationHandlers.end(),
+             CoreErrorCodes::kItemAlreadyExists);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, handler->Register(agentIF, handler));
+    m_notificationHandlers.push_back(handler);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraFacade::UnregisterForNotifications(const boost::shared_ptr<GOrchidraNotificationHandler>& handler)
+{
+    GScopedLock lock(mNotificationHandlersLock, true, nullptr);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, lock.IsLocked(), GScopedLock::kFailedToAcquireLock);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, handler.get(), CoreErrorCodes::kInvalidParam);
+    auto it = std::find(m_notificationHandlers.begin(), m_notificationHandlers.end(), handler);
+    CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogId, it != m_notificationHandlers.end(), CoreErrorCodes::kNotFound);
+    const TUInt32 err = handler->Unregister();
+    if (err != GAgentIF::kShutdown)
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    }
+    m_notificationHandlers.erase(it);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraFacade::NotifyDesignActivationFailedComplianceCheck(TUInt32 fontID)
+{
+    GScopedLock lock(mNotificationHandlersLock, true, nullptr);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, lock.IsLocked(), GScopedLock::kFailedToAcquireLock);
+    for (const boost::shared_ptr<GOrchidraNotificationHandler>& handler : m_notificationHandlers)
+        handler->HandleDesignActivationFailedComplianceCheck(fontID);
     return CoreErrorCodes::kSuccess;
 }
 
