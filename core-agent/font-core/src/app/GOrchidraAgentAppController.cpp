@@ -3,8 +3,8 @@
 #include <cassert>
 
 #include "CoreErrorCodes.h"
-#include "GAgentSdkStartup.h"
 #include "GCheck.h"
+#include "GOrchidraSdk.h"
 #include "GPopulateMetadataManager.h"
 #include "GStringUtils.h"
 
@@ -117,15 +117,16 @@ TUInt32 GOrchidraAgentAppController::Initialize()
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GAgentAppController::Initialize());
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::WriteAgentLaunchConfigFile());
 
-    const GAgentSdkStartup::EDatabaseUpgrade upgrade = productMode == GOrchidraConfig::eStandalone
-                                                           ? GAgentSdkStartup::kDatabaseUpgrade_None
-                                                           : GAgentSdkStartup::kDatabaseUpgrade_Upgrade;
-    const TUInt32 err = GAgentSdkStartup::Initialize(productMode, upgrade, kSkipAgentAvailableCheck);
+    const GOrchidraSdk::EDatabaseUpgrade upgrade = productMode == GOrchidraConfig::eStandalone
+                                                       ? GOrchidraSdk::kDatabaseUpgrade_None
+                                                       : GOrchidraSdk::kDatabaseUpgrade_Upgrade;
+    const TUInt32 err = GOrchidraSdk::Initialize(productMode, upgrade, kSkipAgentAvailableCheck,
+                                                 GOrchidraSdk::kSDKHostType_Generic, 0);
     if (err != CoreErrorCodes::kSuccess)
     {
         // A thin client without a server: the user completes the set-up in
         // the application.
-        if (err == GAgentSdkStartup::kConfigFileInfoMissing)
+        if (err == GOrchidraSdk::kConfigFileInfoMissing)
         {
             CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, LaunchUI());
         }
@@ -153,7 +154,7 @@ void GOrchidraAgentAppController::SetupLogging()
 
 void GOrchidraAgentAppController::Finalize()
 {
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GAgentSdkStartup::ReleaseDatabase());
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSdk::ReleaseDatabase());
     GAgentAppController::Finalize();
 }
 

@@ -1,0 +1,321 @@
+#include "GOrchidraSdk.h"
+
+#include <atomic>
+
+#include <boost/make_shared.hpp>
+
+#include "CoreErrorCodes.h"
+#include "GAgentIF.h"
+#include "GCheck.h"
+#include "GErrorCodeRegistry.h"
+#include "GFile.h"
+#include "GFileLogAppender.h"
+#include "GFileSystem.h"
+#include "GIPCClient.h"
+#include "GMutex.h"
+#include "GNameServer.h"
+#include "GOrchidraFacade.h"
+#include "GOrchidraPreferences.h"
+#include "GOrchidraSchemaDef.h"
+#include "GOrchidraSql.h"
+#include "GProcessInfo.h"
+#include "GScopedLock.h"
+#include "GScopedManagedMemory.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "GStringUtils.h"
+#include "GSystem.h"
+
+const char* const GOrchidraSdk::kSdkAppFileLogAppenderID = "SdkAppFileLogging";
+
+namespace
+{
+const char* const kLogId = "OrchidraSDK";
+const char* const kFacadeLogId = "OrchidraFacade";
+const char* const kOverrideFileName = "com.corvanta.TressoryLumera.lumeravaultpath.txt";
+const TUInt32 kAgentIFAttempts = 10;
+const unsigned int kAgentIFRetryDelayMs = 100;
+const TUInt32 kLogFileBackups = 5;
+
+std::atomic<bool> gInitialized{false};
+std::atomic<GOrchidraSdk::ESDKHostType> gHostType{GOrchidraSdk::kSDKHostType_Generic};
+std::atomic<TUInt32> gHostMajorVersion{0};
+
+GMutex& StartupLock()
+{
+    static GMutex* lock = new GMutex();  // kept until the process ends
+    return *lock;
+}
+
+// The folder named by the administrator's one-shot override file becomes the
+// vault (made when missing) and the user's vault preference.
+TUInt32 RelocateVaultFromOverrideFile(const GFileSystemSpec& overrideFile)
+{
+    std::string text;
+    {
+        GFile file;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Open(overrideFile, GFile::eRead));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Read(text));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Close());
+    }
+    std::string path = GStringUtils::StripPrecedingWhitespace(GStringUtils::StripTrailingWhitespace(text));
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !path.empty(), CoreErrorCodes::kError);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSIsValidFullPath(path), CoreErrorCodes::kError);
+    GFileSystemSpec newVault(path);
+    const std::string extension = GOrchidraFacade::GetFontVaultPathExtension();
+    if (newVault.GetPathExtension() != extension)
+        newVault = GFileSystemSpec(newVault.GetFullPath() + "." + extension);
+
+    if (GFileSystem::OSDoesDirectoryExist(newVault))
+    {
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, GOrchidraFacade::IsValidFontVaultAtPath(newVault, false),
+                 GOrchidraSdk::kInvalidVault);
+    }
+    else
+    {
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDoesFileExist(newVault),
+                 GFileSystem::kFileOrDirectoryAlreadyExists);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraFacade::CreateFontVault(newVault));
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GOrchidraPreferences::GetSharedInstance().SetVaultPath(newVault.GetFullPath()));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 HandleOverrideFontVaultLocation()
+{
+    GFileSystemSpec overrideFile;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GOrchidraPreferences::GetSharedInstance().GetKeyValueDatabaseFileSpec(overrideFile));
+    overrideFile.RemoveLastPathComponent().AppendPathComponent(kOverrideFileName);
+    if (!GFileSystem::OSDoesFileExist(overrideFile))
+        return CoreErrorCodes::kSuccess;
+    const TUInt32 err = RelocateVaultFromOverrideFile(overrideFile);
+    // One shot, whether the relocation worked or not.
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GFileSystem::OSDeleteFile(overrideFile));
+    return err;
+}
+
+// The standalone vault: relocated when the administrator asks, created when
+// nothing is there yet, refused when it holds something else.
+TUInt32 GetStandaloneDatabaseSpec(bool skipSchemaVersionCheck, GFileSystemSpec& fsDatabase)
+{
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, HandleOverrideFontVaultLocation());
+    GFileSystemSpec vault;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraFacade::GetFontVaultPath(vault));
+    if (!GFileSystem::OSDoesDirectoryExist(vault) && !GFileSystem::OSDoesFileExist(vault))
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraFacade::CreateFontVault(vault));
+    }
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, GOrchidraFacade::IsValidFontVaultAtPath(vault, true),
+             GOrchidraSdk::kInvalidVault);
+    fsDatabase = vault;
+    fsDatabase.AppendPathComponent(GOrchidraConfig::GetDatabaseFileName());
+    if (skipSchemaVersionCheck)
+        return CoreErrorCodes::kSuccess;
+
+    // Refuse another schema before the connection manager hears of the file.
+    GSqliteDatabase database;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kFacadeLogId, database.Open(fsDatabase, false));
+    TUInt32 version = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kFacadeLogId, database.GetSchemaVersion(version));
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kFacadeLogId, version == GOrchidraSchemaDef().GetSchemaVersion(),
+             GSqliteDatabaseConnMgr::kSchemaVersionMismatch);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GetDatabaseSpec(GOrchidraConfig::EProductMode mode, bool skipSchemaVersionCheck, GFileSystemSpec& fsDatabase)
+{
+    switch (mode)
+    {
+    case GOrchidraConfig::eClientServer:
+    case GOrchidraConfig::eTest:
+    case GOrchidraConfig::eThinClient:
+    {
+        GFileSystemSpec vault;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetVaultDirectory(vault));
+        fsDatabase = vault;
+        fsDatabase.AppendPathComponent(GOrchidraConfig::GetDatabaseFileName());
+        return CoreErrorCodes::kSuccess;
+    }
+    case GOrchidraConfig::eStandalone:
+    {
+        const TUInt32 err = GetStandaloneDatabaseSpec(skipSchemaVersionCheck, fsDatabase);
+        // The vault lookup opened this thread's preferences connection.
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId,
+                    GOrchidraPreferences::GetSharedInstance().RemoveKeyValueDatabaseConnection());
+        return err;
+    }
+    default:
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
+        return CoreErrorCodes::kInvalidParam;
+    }
+}
+
+// Processes find each other through the name-server file in the runtime
+// folder, whatever their TMPDIR.
+TUInt32 SetNameServerFile()
+{
+    GFileSystemSpec file;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::OSGetNameServerDatabaseFileSpec(file));
+    GNameServer& nameServer = GNameServer::GetSharedInstance();
+    GFileSystemSpec current;
+    if (nameServer.OSGetKeyValueDatabaseFileSpec(current) != CoreErrorCodes::kSuccess || current != file)
+        nameServer.SetNameServerFileSpec(file);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 RunInitialize(GOrchidraConfig::EProductMode desiredProductMode, GOrchidraSdk::EDatabaseUpgrade upgrade,
+                      bool skipAgentAvailableCheck)
+{
+    GSqliteDatabaseConnMgr& connMgr = GSqliteDatabaseConnMgr::GetSharedInstance();
+    boost::shared_ptr<GOrchidraSchemaDef> schemaDef = boost::make_shared<GOrchidraSchemaDef>();
+    const bool bUpgrade = upgrade == GOrchidraSdk::kDatabaseUpgrade_Upgrade;
+
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SetNameServerFile());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GOrchidraConfig::SetProductMode(desiredProductMode, skipAgentAvailableCheck));
+    // Without a readable configuration the built-in defaults apply.
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::ReadConfigFile());
+    GOrchidraConfig::ApplyConfiguredLoggingLevels();
+
+    GOrchidraConfig::EProductMode mode = desiredProductMode;
+    if (desiredProductMode == GOrchidraConfig::eVeridane)
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetProductMode(mode));
+    }
+    GFileSystemSpec fsDatabase;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseSpec(mode, bUpgrade, fsDatabase));
+    if (mode == GOrchidraConfig::eThinClient)
+    {
+        std::string address;
+        TUInt16 port = 0;
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
+                 GOrchidraConfig::GetConfiguredServerSetting(address, port) != CoreErrorCodes::kSuccess,
+                 GOrchidraSdk::kConfigFileInfoMissing);
+    }
+
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, connMgr.SetDatabase(fsDatabase, schemaDef));
+    // No schema upgrade exists yet beyond the current version: a database of
+    // another version fails the connection's version check below.
+    boost::shared_ptr<GSqliteDatabase> db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, connMgr.GetDatabaseConnection(db, true, true));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->CheckIntegrity());
+
+    std::string userUuid;
+    const TUInt32 err = GOrchidraSql::GetCachedUser(db, userUuid);
+    if (err == CoreErrorCodes::kNotFound)
+    {
+        GLogger::GetSharedInstance().LogString("Opening vault database - no userUUID set");
+    }
+    else
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+        GLogger::GetSharedInstance().LogString("Opening vault database for user UUID: %s", userUuid.c_str());
+    }
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace
+
+TUInt32 GOrchidraSdk::Initialize(GOrchidraConfig::EProductMode desiredProductMode, EDatabaseUpgrade upgrade,
+                                 bool skipAgentAvailableCheck, ESDKHostType hostType, TUInt32 hostMajorVersion)
+{
+    GMutex& startupLock = StartupLock();
+    GScopedManagedMemory managedMemory;
+    if (gInitialized.load())
+        return CoreErrorCodes::kSuccess;
+    GScopedLock lock(startupLock, true, nullptr);
+    if (!lock.IsLocked())
+        return CoreErrorCodes::kError;
+    if (gInitialized.load())
+        return CoreErrorCodes::kSuccess;
+
+    gHostType.store(hostType);
+    gHostMajorVersion.store(hostMajorVersion);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RunInitialize(desiredProductMode, upgrade, skipAgentAvailableCheck));
+    gInitialized.store(true);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSdk::ReleaseDatabase()
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GSqliteDatabaseConnMgr::GetSharedInstance().ClearDatabaseConnections());
+    // The next Initialize registers and opens the database again.
+    gInitialized.store(false);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSdk::InitializeDebugLog(GOrchidraConfig::EProductMode productMode, const std::string& logFileSubpath,
+                                         TUInt32 maxFileSize, const std::string& version)
+{
+    std::string subpath = logFileSubpath;
+    if (subpath.empty())
+    {
+        std::string processName;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::OSGetCurrentProcessName(processName));
+        subpath = processName + "_SDK.log";
+    }
+    GFileSystemSpec logFile;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::OSGetLogDirectory(productMode, logFile));
+    logFile.AppendPathComponent(subpath);
+    GFileSystemSpec logFolder(logFile);
+    logFolder.RemoveLastPathComponent();
+    const TUInt32 err = GFileSystem::OSCreateDirectory(logFolder, true);
+    if (err != GFileSystem::kFileOrDirectoryAlreadyExists)
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    }
+    GLogger& logger = GLogger::GetSharedInstance();
+    logger.SetAppender(kSdkAppFileLogAppenderID, new GFileLogAppender(logFile, maxFileSize, kLogFileBackups));
+
+    std::string processName;
+    (void)GProcessInfo::OSGetCurrentProcessName(processName);
+    std::string versionText = version;
+    if (versionText.empty())
+        (void)GProcessInfo::OSGetCurrentProcessVersionString(versionText);
+    logger.LogString("Starting %s...", (processName + " version " + versionText).c_str());
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSdk::CreateAgentIF(boost::shared_ptr<GAgentIF>& agentIF, TUInt32 nPingTimeout)
+{
+    TUInt32 err = CoreErrorCodes::kError;
+    for (TUInt32 attempt = 0; attempt < kAgentIFAttempts; ++attempt)
+    {
+        boost::shared_ptr<GAgentIF> link = boost::make_shared<GAgentIF>();
+        err = link->Initialize(GOrchidraConfig::GetClientIPCIdentifier(), GOrchidraConfig::GetAgentIPCReceiverBaseName(),
+                               nPingTimeout);
+        if (err == CoreErrorCodes::kSuccess)
+        {
+            agentIF = link;
+            return CoreErrorCodes::kSuccess;
+        }
+        // No agent to wait for.
+        if (err == GIPCClient::kServiceUnavailable || err == GIPCClient::kMissingHost)
+            break;
+        if (attempt == 0)
+        {
+            GLogger::GetSharedInstance().LogError(kLogId, "Unable to initialize connection to Core: %s. Retrying.",
+                                                  GetNameForErrorCode(err).c_str());
+        }
+        GSystem::OSSleep(kAgentIFRetryDelayMs);
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    return err;
+}
+
+GOrchidraSdk::ESDKHostType GOrchidraSdk::GetSDKHostType()
+{
+    return gHostType.load();
+}
+
+TUInt32 GOrchidraSdk::GetHostMajorVersion()
+{
+    return gHostMajorVersion.load();
+}
+
+TUInt32 GOrchidraSdk::GetIsRunningWrongAgent(bool& isWrongAgent, GFileSystemSpec& runningAgent)
+{
+    return GOrchidraConfig::GetIsRunningWrongAgent(isWrongAgent, runningAgent);
+}

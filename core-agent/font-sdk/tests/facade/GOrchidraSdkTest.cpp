@@ -1,0 +1,215 @@
+#include "GOrchidraSdk.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <boost/make_shared.hpp>
+
+#include "CoreErrorCodes.h"
+#include "GFileSystem.h"
+#include "GOrchidraFacade.h"
+#include "GOrchidraPreferences.h"
+#include "GOrchidraSchemaDef.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteDatabaseConnMgr.h"
+
+// Every test runs in a process of its own with its own home, so each starts
+// with an uninitialised library and no vault.
+namespace
+{
+typedef GOrchidraConfig C;
+
+void WriteConfig(C::EProductMode mode, const std::string& text)
+{
+    ASSERT_EQ(0u, C::SetProductMode(mode, true));
+    GFileSystemSpec file;
+    ASSERT_EQ(0u, C::GetConfigFileSpec(file));
+    GFileSystemSpec folder(file);
+    folder.RemoveLastPathComponent();
+    (void)GFileSystem::OSCreateDirectory(folder, true);
+    std::ofstream out(file.GetFullPath(), std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+GFileSystemSpec VaultFolder()
+{
+    GFileSystemSpec vault;
+    EXPECT_EQ(0u, GOrchidraFacade::GetFontVaultPath(vault));
+    return vault;
+}
+
+GFileSystemSpec DatabaseFile()
+{
+    GFileSystemSpec database = VaultFolder();
+    database.AppendPathComponent(C::GetDatabaseFileName());
+    return database;
+}
+
+TUInt32 SchemaVersionOf(const GFileSystemSpec& file)
+{
+    GSqliteDatabase database;
+    EXPECT_EQ(0u, database.Open(file, false));
+    TUInt32 version = 0;
+    EXPECT_EQ(0u, database.GetSchemaVersion(version));
+    return version;
+}
+
+void SetSchemaVersionOf(const GFileSystemSpec& file, TUInt32 version)
+{
+    GSqliteDatabase database;
+    ASSERT_EQ(0u, database.Open(file, false));
+    ASSERT_EQ(0u, database.SetSchemaVersion(version));
+}
+
+TUInt32 Initialize(C::EProductMode mode, GOrchidraSdk::EDatabaseUpgrade upgrade = GOrchidraSdk::kDatabaseUpgrade_None,
+                   GOrchidraSdk::ESDKHostType host = GOrchidraSdk::kSDKHostType_Generic, TUInt32 hostVersion = 0)
+{
+    return GOrchidraSdk::Initialize(mode, upgrade, true, host, hostVersion);
+}
+
+TUInt32 ConnectionResult()
+{
+    boost::shared_ptr<GSqliteDatabase> db;
+    return GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, true);
+}
+
+// The administrator's override file beside the preferences, whose folder is made.
+GFileSystemSpec OverrideFile(GFileSystemSpec& prefsFolder)
+{
+    GFileSystemSpec prefsFile;
+    EXPECT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetKeyValueDatabaseFileSpec(prefsFile));
+    prefsFolder = prefsFile;
+    prefsFolder.RemoveLastPathComponent();
+    (void)GFileSystem::OSCreateDirectory(prefsFolder, true);
+    GFileSystemSpec overrideFile(prefsFolder);
+    return overrideFile.AppendPathComponent("com.corvanta.TressoryLumera.lumeravaultpath.txt");
+}
+
+const char* const kServerConfig = "server.address = fonts.example.com\nserver.port = 8443\n";
+
+struct SModeCase
+{
+    C::EProductMode mode;
+    const char* config;
+};
+}  // namespace
+
+TEST(GOrchidraSdkTest, EachModeOpensItsDatabaseAtTheCurrentSchema)
+{
+    const SModeCase cases[] = {
+        {C::eStandalone, ""}, {C::eClientServer, ""}, {C::eTest, ""}, {C::eThinClient, kServerConfig}};
+    for (const SModeCase& c : cases)
+    {
+        SCOPED_TRACE(C::ProductModeToString(c.mode));
+        WriteConfig(c.mode, c.config);
+        ASSERT_EQ(0u, Initialize(c.mode));
+        EXPECT_TRUE(GFileSystem::OSDoesFileExist(DatabaseFile()));
+        EXPECT_EQ(1011u, SchemaVersionOf(DatabaseFile()));
+        EXPECT_EQ(0u, ConnectionResult());
+        EXPECT_TRUE(GOrchidraFacade::IsValidFontVaultAtPath(VaultFolder()));
+        ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
+        EXPECT_EQ(GSqliteDatabaseConnMgr::kDatabaseNotSet, ConnectionResult());
+    }
+}
+
+TEST(GOrchidraSdkTest, SecondInitializeKeepsModeAndHostUntilReleased)
+{
+    ASSERT_EQ(0u, Initialize(C::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, GOrchidraSdk::kSDKHostType_Quillo, 3));
+    EXPECT_EQ(0u, Initialize(C::eClientServer, GOrchidraSdk::kDatabaseUpgrade_None,
+                             GOrchidraSdk::kSDKHostType_InDesign, 9));
+    C::EProductMode mode = C::eUnknown;
+    ASSERT_EQ(0u, C::GetProductMode(mode));
+    EXPECT_EQ(C::eStandalone, mode);
+    EXPECT_EQ(GOrchidraSdk::kSDKHostType_Quillo, GOrchidraSdk::GetSDKHostType());
+    EXPECT_EQ(3u, GOrchidraSdk::GetHostMajorVersion());
+
+    // Released, the database is registered and opened again.
+    ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
+    EXPECT_EQ(GSqliteDatabaseConnMgr::kDatabaseNotSet, ConnectionResult());
+    ASSERT_EQ(0u, Initialize(C::eStandalone));
+    EXPECT_EQ(0u, ConnectionResult());
+}
+
+TEST(GOrchidraSdkTest, StandaloneRefusesAnotherSchemaBeforeRegistering)
+{
+    ASSERT_EQ(0u, Initialize(C::eStandalone));
+    ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
+    SetSchemaVersionOf(DatabaseFile(), 1008);
+
+    EXPECT_EQ(GSqliteDatabaseConnMgr::kSchemaVersionMismatch, Initialize(C::eStandalone));
+    EXPECT_EQ(GSqliteDatabaseConnMgr::kDatabaseNotSet, ConnectionResult());
+}
+
+TEST(GOrchidraSdkTest, OtherModesRefuseAnotherSchemaAtTheConnection)
+{
+    ASSERT_EQ(0u, Initialize(C::eClientServer));
+    ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
+    SetSchemaVersionOf(DatabaseFile(), 1008);
+    EXPECT_EQ(GSqliteDatabaseConnMgr::kSchemaVersionMismatch, Initialize(C::eClientServer));
+}
+
+TEST(GOrchidraSdkTest, StandaloneRefusesWhatIsNotAVault)
+{
+    WriteConfig(C::eStandalone, "");
+    GFileSystemSpec vault;
+    ASSERT_EQ(0u, C::GetDefaultVaultDirectory(vault));
+    GFileSystemSpec parent(vault);
+    parent.RemoveLastPathComponent();
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(parent, true));
+    {
+        std::ofstream out(vault.GetFullPath());
+        out << "not a vault";
+    }
+    EXPECT_EQ(GOrchidraSdk::kInvalidVault, Initialize(C::eStandalone));
+    EXPECT_TRUE(GFileSystem::OSDoesFileExist(vault));
+}
+
+TEST(GOrchidraSdkTest, ThinClientWithoutPortFailsBeforeRegistering)
+{
+    WriteConfig(C::eThinClient, "server.address = fonts.example.com\n");
+    EXPECT_EQ(GOrchidraSdk::kConfigFileInfoMissing, Initialize(C::eThinClient));
+    EXPECT_EQ(GSqliteDatabaseConnMgr::kDatabaseNotSet, ConnectionResult());
+    EXPECT_FALSE(GFileSystem::OSDoesFileExist(DatabaseFile()));
+}
+
+TEST(GOrchidraSdkTest, OverrideFileRelocatesTheVaultOnce)
+{
+    ASSERT_EQ(0u, C::SetProductMode(C::eStandalone, true));
+    GFileSystemSpec prefsFolder;
+    const GFileSystemSpec overrideFile = OverrideFile(prefsFolder);
+
+    GFileSystemSpec team(prefsFolder);
+    team.AppendPathComponent("Vaults/Team");
+    {
+        std::ofstream out(overrideFile.GetFullPath());
+        out << "  " << team.GetFullPath() << "/  \n";
+    }
+    ASSERT_EQ(0u, Initialize(C::eStandalone));
+    const GFileSystemSpec expected(team.GetFullPath() + ".lumeravault");
+    EXPECT_FALSE(GFileSystem::OSDoesFileExist(overrideFile));
+    EXPECT_EQ(expected, VaultFolder());
+    EXPECT_TRUE(GOrchidraFacade::IsValidFontVaultAtPath(expected));
+}
+
+TEST(GOrchidraSdkTest, BadOverrideFileIsDroppedAndTheOldVaultServes)
+{
+    ASSERT_EQ(0u, Initialize(C::eStandalone));
+    ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
+    const GFileSystemSpec oldVault = VaultFolder();
+    GFileSystemSpec prefsFolder;
+    const GFileSystemSpec overrideFile = OverrideFile(prefsFolder);
+
+    for (const char* text : {" \n\t", "relative/vault"})
+    {
+        SCOPED_TRACE(text);
+        {
+            std::ofstream out(overrideFile.GetFullPath());
+            out << text;
+        }
+        ASSERT_EQ(0u, Initialize(C::eStandalone));
+        EXPECT_FALSE(GFileSystem::OSDoesFileExist(overrideFile));
+        EXPECT_EQ(oldVault, VaultFolder());
+        ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
+    }
+}
