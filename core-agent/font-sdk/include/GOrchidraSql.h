@@ -32,6 +32,9 @@
 #include "GOrchidraActivationTypes.h"
 #include "GOrchidraAttributeType.h"
 #include "GOrchidraFontMetaData.h"
+#include "GOrchidraServerBaseTableDef.h"
+#include "GFontWorkgroupTableDef.h"
+#include "SFontAddedInfo.h"
 #include "GSqliteQuery.h"
 #include "GTypes.h"
 #include "GUuid.h"
@@ -65,8 +68,139 @@ public:
     // a savepoint inside the caller's transaction, recording exactly when it
     // does; alone they record nothing. A read that expects one row fails
     // with kNotFound for none and kFatalError for more, unless noted.
-    // Sources: GOrchidraSqlFonts.cpp (faces, family groups, metadata),
-    // GOrchidraSqlFontIdentifiers.cpp (identifiers, server metadata query).
+    // Sources: GOrchidraSqlFonts.cpp (faces, family groups, metadata), and
+    // the files the sub-sections below name.
+
+    // -- Storing faces and family groups --
+    //
+    // Every successful InsertFontFace makes a new FontFace row (whether the
+    // face exists already is the caller's question, DoesAssetFileAndFontFaceExist);
+    // attribute values, families and family groups are shared and reused.
+    // A row with a server UUID needs a login session: without one it is
+    // refused with kError (logged at Debug). All or nothing: a failure rolls
+    // back everything the call wrote.
+
+    // The face of a metadata record (its scanned family group, assigned and
+    // scanned values, names, checksums, styles and keywords) in the given
+    // libraries; nFontID is valid only on success.
+    static TUInt32 InsertFontFace(TDatabasePtr& db, TUInt32& nFontID, const SFontMetaData& metaData,
+                                  const std::vector<TUInt32>& vWorkgroupIds,
+                                  EFontLocationType eFontLocationType,
+                                  ESystemFontKind eSystemFontKind);
+    // The same with every value given on its own. Each value is found or
+    // created (scanned ones locked, assigned ones unlocked); an assigned
+    // value equal to the scanned one takes the scanned value's UUID, and on
+    // a face from a server (the scanned classification has a UUID) an
+    // assigned style without one takes that of the scanned style of the same
+    // value. A face without a server family group joins the group of its
+    // family, scanned foundry and type, named after the family.
+    static TUInt32 InsertFontFace(
+        TDatabasePtr& db, TUInt32& nFontID, const SServerFamilyGroupData& scannedFamilyGroup,
+        const std::string& strAssignedClassification, const GUuid& uuidAssignedClassification,
+        TUInt32 nAssignedClassificationVersion, const std::string& strScannedClassification,
+        const GUuid& uuidScannedClassification, TUInt32 nScannedClassificationVersion,
+        const std::string& strDisplayName, const std::string& strFamily, const GUuid& uuidFamily,
+        TUInt32 nFamilyVersion, const std::string& strAssignedFoundry,
+        const GUuid& uuidAssignedFoundry, TUInt32 nAssignedFoundryVersion,
+        const std::string& strScannedFoundry, const GUuid& uuidScannedFoundry,
+        TUInt32 nScannedFoundryVersion, const std::string& strVersion, TUInt32 nLegacyGlyphSeal,
+        TUInt32 nGlyphSeal, const std::string& strFullName, const std::string& strWindowsFullName,
+        TUInt32 nKerningChecksum, const std::string& strPostScriptName, EFontType eFontType,
+        EPlatformType ePlatformType, const std::vector<SServerMetaDataField>& vAssignedStyles,
+        const std::vector<SServerMetaDataField>& vScannedStyles,
+        const std::vector<TUInt32>& vWorkgroupIds, const std::string& strAddedBy,
+        const GDateTime& addedDate, const GUuid& uuidServerAssigned, TUInt32 nServerAssignedVersion,
+        const std::vector<SServerMetaDataField>& vKeywords, EFontLocationType eFontLocationType,
+        ESystemFontKind eSystemFontKind);
+    // The same with styles and keywords as plain names (local values).
+    static TUInt32 InsertFontFace(
+        TDatabasePtr& db, TUInt32& nFontID, const SServerFamilyGroupData& scannedFamilyGroup,
+        const std::string& strAssignedClassification, const GUuid& uuidAssignedClassification,
+        TUInt32 nAssignedClassificationVersion, const std::string& strScannedClassification,
+        const GUuid& uuidScannedClassification, TUInt32 nScannedClassificationVersion,
+        const std::string& strDisplayName, const std::string& strFamily, const GUuid& uuidFamily,
+        TUInt32 nFamilyVersion, const std::string& strAssignedFoundry,
+        const GUuid& uuidAssignedFoundry, TUInt32 nAssignedFoundryVersion,
+        const std::string& strScannedFoundry, const GUuid& uuidScannedFoundry,
+        TUInt32 nScannedFoundryVersion, const std::string& strVersion, TUInt32 nLegacyGlyphSeal,
+        TUInt32 nGlyphSeal, const std::string& strFullName, const std::string& strWindowsFullName,
+        TUInt32 nKerningChecksum, const std::string& strPostScriptName, EFontType eFontType,
+        EPlatformType ePlatformType, const std::vector<std::string>& vAssignedStyles,
+        const std::vector<std::string>& vScannedStyles, const std::vector<TUInt32>& vWorkgroupIds,
+        const std::string& strAddedBy, const GDateTime& addedDate, const GUuid& uuidServerAssigned,
+        TUInt32 nServerAssignedVersion, const std::vector<std::string>& vKeywords,
+        EFontLocationType eFontLocationType, ESystemFontKind eSystemFontKind);
+    // The face row from row ids, with its classification and foundry
+    // assignments (an assigned value equal to the scanned one is recorded
+    // as uploaded and dated at the epoch), styles, keywords and library
+    // memberships. fontIsLocal starts as 1 only for the system locations
+    // (4 to 8). vLicenseIDs must be empty (kNotImplemented otherwise).
+    static TUInt32 InsertFontFace(
+        TDatabasePtr& db, TUInt32& nFontID, TUInt32 nScannedFamilyGroupID,
+        TUInt32 nAssignedClassificationID, TUInt32 nScannedClassificationID,
+        const std::string& strDisplayName, TUInt32 nFamilyID, TUInt32 nAssignedFoundryID,
+        TUInt32 nScannedFoundryID, const std::string& strVersion, TUInt32 nLegacyGlyphSeal,
+        TUInt32 nGlyphSeal, const std::string& strFullName, const std::string& strWindowsFullName,
+        TUInt32 nKerningChecksum, const std::string& strPostScriptName, EFontType eFontType,
+        EPlatformType ePlatformType, const std::vector<TUInt32>& vAssignedStyleIDs,
+        const std::vector<TUInt32>& vScannedStyleIDs, const std::vector<TUInt32>& vWorkgroupIds,
+        const std::string& strAddedBy, const GDateTime& addedDate, const GUuid& uuidServerAssigned,
+        TUInt32 nServerAssignedVersion, const std::vector<TUInt32>& vKeywordIDs,
+        const std::vector<TUInt32>& vLicenseIDs, EFontLocationType eFontLocationType,
+        ESystemFontKind eSystemFontKind);
+    // The same from server UUIDs, each resolved to its row first (outside
+    // the insert's transaction); an empty UUID is kInvalidParam, an unknown
+    // one kNotFound.
+    static TUInt32 InsertFontFace(
+        TDatabasePtr& db, TUInt32& nFontID, const GUuid& uuidScannedFamilyGroup,
+        const GUuid& uuidAssignedClassification, const GUuid& uuidScannedClassification,
+        const std::string& strDisplayName, const GUuid& uuidFamily, const GUuid& uuidAssignedFoundry,
+        const GUuid& uuidScannedFoundry, const std::string& strVersion, TUInt32 nLegacyGlyphSeal,
+        TUInt32 nGlyphSeal, const std::string& strFullName, const std::string& strWindowsFullName,
+        TUInt32 nKerningChecksum, const std::string& strPostScriptName, EFontType eFontType,
+        EPlatformType ePlatformType, const std::vector<GUuid>& vAssignedStyleUuids,
+        const std::vector<GUuid>& vScannedStyleUuids, const std::vector<TUInt32>& vWorkgroupIds,
+        const std::string& strAddedBy, const GDateTime& addedDate, const GUuid& uuidServerAssigned,
+        TUInt32 nServerAssignedVersion, const std::vector<GUuid>& vKeywordUuids,
+        EFontLocationType eFontLocationType, ESystemFontKind eSystemFontKind);
+    // The group of the family, foundry, type and server (the logged-in
+    // server when a UUID is given), created when missing; an existing group
+    // takes the given UUID (an empty one clears it) and keeps its name and
+    // version. kFatalError when the row is refused and not found again
+    // (a type word the schema does not admit).
+    static TUInt32 InsertFamilyGroup(TDatabasePtr& db, const std::string& strScannedName,
+                                     EFontType eFontType, TUInt32 nFamilyID, TUInt32 nFoundryID,
+                                     TUInt32& nFamilyGroupID,
+                                     const GUuid& uuidServerAssigned = GUuid::kEmptyUuid,
+                                     TUInt32 nServerVersion = static_cast<TUInt32>(
+                                         GOrchidraServerBaseTableDef::kDefaultServerVersion));
+    // A family group as the server describes it: its foundry (locked) and
+    // family values first, then the group.
+    static TUInt32 InsertFamilyGroup(TDatabasePtr& db, const SServerFamilyGroupData& familyGroup,
+                                     TUInt32& nFamilyGroupID);
+    // kNotFound (logged at Debug) when no group has the UUID, kFatalError
+    // for several; the empty UUID matches the groups without one.
+    static TUInt32 GetFamilyGroupIDForUUID(TDatabasePtr& db, const GUuid& uuid,
+                                           TUInt32& nFamilyGroupID);
+
+    // -- Family-group values, locations and corrupt marks --
+
+    // One group's stored values; kFatalError unless exactly one row has the
+    // id. A failing read leaves the outputs read before it set.
+    static TUInt32 GetFamilyGroupValuesByID(TDatabasePtr& db, TUInt32 nFamilyGroupID,
+                                            std::string& strScannedName, EFontType& eFontType,
+                                            TUInt32& nFamilyID, TUInt32& nFoundryID,
+                                            TUInt32& nVersion);
+    // The server's record of the group with the UUID, with the names,
+    // UUIDs and versions of its family and foundry. kNotFound (record
+    // untouched) when no group has the UUID.
+    static TUInt32 GetFamilyGroupEverythingForUUID(TDatabasePtr& db, const GUuid& familyGroupUuid,
+                                                   SServerFamilyGroupData& familyGroupData);
+    // Sets the face's location (a missing face changes nothing); face id 0
+    // and kLocationType_Invalid are kInvalidParam. fontIsLocal is untouched.
+    static TUInt32 UpdateLocation(TDatabasePtr& db, TUInt32 nFontID, EFontLocationType eLocation);
+    // Marks the face corrupt: location kLocationType_LeftInPlaceCorrupt.
+    static TUInt32 SetFontCorrupt(TDatabasePtr& db, TUInt32 nFontID);
 
     // -- Reading font metadata --
 
@@ -170,7 +304,95 @@ public:
     static TUInt32 GetPlatformTypeFromAssetID(TDatabasePtr& db, TUInt32 nAssetID,
                                               EPlatformType& ePlatformType);
 
-    // -- Font identifiers and the server metadata query --
+    // -- Asset queries: users, downloads and missing files (GOrchidraSqlAssets.cpp) --
+    //
+    // List reads empty their output first (GetFontFaceIDsFromAssetID
+    // excepted) and succeed with an empty list when nothing matches; a read
+    // that fails part-way is a failure. The current user is the user of the
+    // ServerSession row (the no-user id 0 without one).
+
+    // The faces linked to the file; kNotFound (logged at Info, list left as
+    // it was) when there are none.
+    static TUInt32 GetFontFaceIDsFromAssetID(TDatabasePtr& db, TUInt32 nAssetID,
+                                             std::vector<TUInt32>& vFontIDs);
+    // The face's main file and printer file, 0 where it has none (both 0
+    // first); kNotFound (Debug) when the face has no file at all.
+    static TUInt32 GetAssetFileIDsFromFontID(TDatabasePtr& db, const TUInt32& nFontID,
+                                             TUInt32& nDizovariFileID, TUInt32& nPrinterFileID);
+    // Faces of the library (0: of every library) with a missing activation
+    // row of any user, once per such row and library link.
+    static TUInt32 GetAllMissingFontIDsForWorkgroup(TDatabasePtr& db, TUInt32 nWorkgroupID,
+                                                    std::vector<TUInt32>& vFontIDs);
+    // Files with those flags none of whose faces lies in a library (with a
+    // member row) that is the system-fonts library or has the current user
+    // as a member.
+    static TUInt32 GetAssetsNotForCurrentUser(TDatabasePtr& db, bool bIsReady, bool bDeleted,
+                                              std::vector<TUInt32>& vAssetIDs);
+    // Files with those flags of faces in the current user's libraries (the
+    // system-fonts library not counted); none without a session.
+    static TUInt32 GetAssetsForCurrentUser(TDatabasePtr& db, bool bIsReady, bool bDeleted,
+                                           std::vector<TUInt32>& vAssetIDs);
+    // Whether a face of the file lies in a library the current user is a
+    // member of; false first.
+    static TUInt32 DoesAssetBelongToCurrentUser(TDatabasePtr& db, TUInt32 nAssetID,
+                                                bool& bBelongs);
+    // Every file marked for deletion.
+    static TUInt32 GetAssetsMarkedForDelete(TDatabasePtr& db, std::vector<TUInt32>& vAssetIDs);
+    // The library's files that are not ready, leaving out files only of
+    // faces made for a platform this system cannot activate; the deleted
+    // mark is not looked at.
+    static TUInt32 GetAssetsNotDownloaded(TDatabasePtr& db, TUInt32 nWorkgroupID,
+                                          std::vector<TUInt32>& vAssetIDs);
+
+    // -- Deleting faces (GOrchidraSqlFontRemoval.cpp) --
+    //
+    // Rows only: font files belong to the asset store. Lists of ids go into
+    // one statement per table. Outputs are emptied first.
+
+    // The distinct given faces held by at least one local personal or
+    // font-server library; an empty list succeeds at once.
+    static TUInt32 GetFontsCanBeDeleted(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                        std::vector<TUInt32>& vDeletableFontIDs);
+    // The rows of one link table that name the faces; no transaction, an
+    // empty list deletes nothing.
+    static TUInt32 DeleteFontFaceFileRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceStyleRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceKeywordRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceLicenseRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceClassificationRows(TDatabasePtr& db,
+                                                    const std::vector<TUInt32>& vFontIds);
+    static TUInt32 DeleteFontFaceFoundryRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    // Every face in no library, with every row that names it (activation
+    // files first), all or nothing. Files and family groups stay.
+    static TUInt32 DeleteOrphanedFonts(TDatabasePtr& db);
+    // The faces with their attribute, favourite and file links, all or
+    // nothing; the faces must be in no library or set and have no
+    // activation rows any more (GSqliteDatabase::kConstraintViolation
+    // otherwise). An empty list is kInvalidParam.
+    static TUInt32 DeleteFontFaceRows(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds);
+    // The asset files linked to any of the faces; kNotFound (Debug) when
+    // there is none. The list form gives them in ascending order.
+    static TUInt32 GetFontFaceAssetIDs(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                       std::set<TUInt32>& setAssetIds);
+    static TUInt32 GetFontFaceAssetIDs(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                       std::vector<TUInt32>& vAssetIds);
+    // Every asset file no face links to.
+    static TUInt32 GetUnReferencedAssetFileIDs(TDatabasePtr& db,
+                                               std::vector<TUInt32>& vUnReferencedAssetIds);
+    // Deletes every family group no face belongs to.
+    static TUInt32 DeleteUnreferencedFamilyGroups(TDatabasePtr& db);
+
+    // -- Moving faces between containers (GOrchidraSqlFontRemoval.cpp) --
+
+    // Moves the faces from the source sets or libraries to the destination
+    // set or library as the kind of move says, all or nothing. Leaving a
+    // library also leaves its sets; entering a set also enters its library.
+    // A kind outside ETypeMoveFont is kError.
+    static TUInt32 MoveFonts(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                             const std::vector<TUInt32>& vSrcContainerIDs, TUInt32 nDestContainerID,
+                             ETypeMoveFont eMoveType);
+
+    // -- Font identifiers and the server metadata query (GOrchidraSqlFontIdentifiers.cpp) --
 
     // The font identifier: PostScript name, foundry, version, type number,
     // platform number and GlyphSeal checksum joined by ":CRV:". Texts go in
@@ -777,6 +999,287 @@ public:
                                                  GSqliteResultset& rs);
 
     // ---- Sets, smart sets and smart lists (GOrchidraSqlSets.cpp) ----
+    // Static sets form a forest inside each library. Every "FontSet" row
+    // carries its lineage: "/" and the ids of its ancestors from the top down,
+    // each followed by "/" ("/" for a top-level set, "/5/9/" for a child of 9
+    // under 5), so set D lies below set A exactly when D's lineage holds
+    // "/A/". A set tree shares one library, type and server-permanent flag.
+    // Owners are the logged-in user, or kNoUserId with nobody logged in.
+
+    // -- The set tree (GOrchidraSqlSets.cpp) --
+    // Creates a top-level set of the library (lineage "/"); the application
+    // identifier is stored upper-cased. Empty name or library 0: kInvalidParam.
+    static TUInt32 InsertTopLevelSetRow(TDatabasePtr& db, unsigned int workgroupID,
+                                        const std::string& strName, ESetType eType,
+                                        bool bIsServerPermActive, const std::string& strCreatedBy,
+                                        const GDateTime& creationDate, unsigned int& nSetID,
+                                        const std::string& appIdentifier,
+                                        const GUuid& serverAssignedUUID,
+                                        unsigned int serverAssignedVersion);
+    // Creates a child with the parent's library, type and flag (never its
+    // application identifier); kNotFound for a missing parent.
+    static TUInt32 InsertChildSetRow(TDatabasePtr& db, unsigned int nParentSetId,
+                                     const std::string& strName, const std::string& strCreatedBy,
+                                     const GDateTime& creationDate, unsigned int& nSetID,
+                                     const GUuid& serverAssignedUUID,
+                                     unsigned int serverAssignedVersion);
+    static TUInt32 RenameSet(TDatabasePtr& db, unsigned int nSetID, const std::string& strName);
+    // The condition "lineage holds /<id>/": true for the set's descendants.
+    static boost::shared_ptr<GSqliteSimpleOperator> GetLineageLikeOperator(unsigned int nSetId);
+    // Clears the query and makes it select from "FontSet" the descendants of
+    // the set; the caller adds the columns.
+    static TUInt32 GetQueryForDescendantSets(unsigned int nSetId, GSqliteQuery& query);
+    // Whether nSetId lies anywhere below nParentSetId (false for a missing
+    // set); equal ids are kInvalidParam.
+    static TUInt32 IsDescendantSet(TDatabasePtr& db, unsigned int nParentSetId, unsigned int nSetId,
+                                   bool& result);
+    static TUInt32 IsTopLevelSet(TDatabasePtr& db, unsigned int nSetId, bool& result);
+    // Direct children, or with bRecursive every descendant; emptied first.
+    static TUInt32 GetChildSetIDs(TDatabasePtr& db, unsigned int nSetId, bool bRecursive,
+                                  TUInt32Vector& childSetIDs);
+    // The distinct parents of the sets (top-level sets have none).
+    static TUInt32 GetUniqueParentSetIDs(TDatabasePtr& db, const TUInt32Vector& vChildSets,
+                                         TUInt32Vector& vParentSetIDs);
+    // Every ancestor of the sets, one query per tree level.
+    static TUInt32 GetUniqueParentSetIDsRecursively(TDatabasePtr& db, const TUInt32Vector& vChildSets,
+                                                    TUInt32Set& vUniqueParentSetIDs);
+    // false first; false also when the query fails.
+    static TUInt32 DoesSetExist(TDatabasePtr& db, unsigned int nSetId, bool& result);
+    static TUInt32 GetSetType(TDatabasePtr& db, unsigned int nSetId, ESetType& eType);
+    static TUInt32 GetSetWorkgroupType(TDatabasePtr& db, unsigned int nSetId, EWorkgroupType& eType);
+    // The distinct libraries of the sets; kNotFound (Debug) when none of
+    // them exists.
+    static TUInt32 GetWorkgroupIDsForSets(TDatabasePtr& db, const TUInt32Vector& vSetIDs,
+                                          TUInt32Vector& vWorkgroupIDs);
+    static TUInt32 GetWorkgroupIDFromSetID(TDatabasePtr& db, unsigned int nSetId,
+                                           unsigned int& workgroupID);
+    // Every set of the libraries; emptied first.
+    static TUInt32 GetSetIdsByWorkgroupIds(TDatabasePtr& db, const TUInt32Vector& vWorkgroupIDs,
+                                           TUInt32Vector& vSetIds);
+    // The sets whose server UUID is one of these, in the database's order.
+    static TUInt32 GetSetIDsFromUuids(TDatabasePtr& db, const std::vector<GUuid>& uuids,
+                                      TUInt32Vector& vSetIds);
+    static TUInt32 GetSetIDsFromUuids(TDatabasePtr& db, const std::set<GUuid>& uuids,
+                                      TUInt32Vector& vSetIds);
+
+    // -- Fonts in sets ("FontFaceSet") --
+    // Refuses a face that the set's library does not hold (kInvalidParam).
+    static TUInt32 AddFontToSet(TDatabasePtr& db, unsigned int fontID, unsigned int setID);
+    // Adds the faces to the sets' one library (kNotSupported for sets of
+    // several) and to every set, in one transaction; empty lists do nothing.
+    static TUInt32 AddFontsToSets(TDatabasePtr& db, const std::vector<SFontAddedInfo>& vFonts,
+                                  const TUInt32Vector& vSetIds);
+    // Empty lists are kInvalidParam. Library memberships stay.
+    static TUInt32 RemoveFontsFromSets(TDatabasePtr& db, const TUInt32Vector& vFontIds,
+                                       const TUInt32Vector& vSetIds);
+    static TUInt32 RemoveFontsFromSetsInWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIds,
+                                                   const TUInt32Vector& vWorkgroupIds);
+    static TUInt32 GetFontSetMembership(TDatabasePtr& db, unsigned int fontID,
+                                        unsigned int workgroupID, TUInt32Vector& vSetIDs);
+    static TUInt32 IsFontInAnySets(TDatabasePtr& db, unsigned int fontID, bool& inAnySet);
+    static TUInt32 IsFontInSets(TDatabasePtr& db, unsigned int fontID, const TUInt32Vector& setIDs,
+                                bool& inSets);
+    // True when every listed face is in the set (a face listed twice makes
+    // it false); false for an empty list.
+    static TUInt32 AreAllFontsInSet(TDatabasePtr& db, const TUInt32Vector& fontIDs,
+                                    unsigned int setID, bool& allInSet);
+    static TUInt32 GetStaticSetIdsContainingFonts(TDatabasePtr& db, const TUInt32Vector& fontIDs,
+                                                  TUInt32Vector& vStaticSetIDs);
+    // Among the roots and their descendants, the sets that hold one of the
+    // faces, each once, ascending.
+    static TUInt32 GetSetsForFontsInSetAncestry(TDatabasePtr& db, const TUInt32Vector& vFontIds,
+                                                const TUInt32Vector& vRootSetIds,
+                                                TUInt32Vector& vSetIds);
+    // Gives the destination the source's own members (one plain INSERT: a
+    // shared member fails it whole with kConstraintViolation).
+    static TUInt32 CopyFontsFromSetToSet(TDatabasePtr& db, unsigned int nSrcSetId,
+                                         unsigned int nDestSetId);
+
+    // -- Deleting, moving and copying set trees (GOrchidraSqlSetTrees.cpp) --
+    // Each runs in one transaction (a savepoint inside the caller's).
+    // Deletes the sets with their descendants and their font links.
+    static TUInt32 DeleteSets(TDatabasePtr& db, const TUInt32Vector& vSetIds);
+    // Hangs the set with its subtree under the destination, which gives the
+    // whole subtree its library, type, flag and new lineages; refuses a
+    // missing destination (kNotFound) and one inside the subtree
+    // (kInvalidParam).
+    static TUInt32 MoveSetToSet(TDatabasePtr& db, unsigned int nSrcSetId, unsigned int nDestSetId);
+    // Makes the set a top-level set of the library (a library id that names
+    // no library is refused by the schema); its children follow.
+    static TUInt32 MoveSetToWorkgroup(TDatabasePtr& db, unsigned int nSrcSetId,
+                                      unsigned int nDestWorkgroupId);
+    // Copies the set tree under the destination set; with bAddFonts the
+    // copies get their sources' fonts, which join the destination library.
+    static TUInt32 CopySetToSet(TDatabasePtr& db, unsigned int nSrcSetId, unsigned int nDestSetId,
+                                unsigned int& nNewSetId, bool bAddFonts = true);
+    // Copies the set tree as a new top-level set of the library (private and
+    // not server-permanent in a local personal library); kNotFound for a
+    // missing source.
+    static TUInt32 CopySetToWorkgroup(TDatabasePtr& db, unsigned int nSrcSetId,
+                                      unsigned int nDestWorkgroupId, unsigned int& nNewSetId,
+                                      bool bAddFonts = true);
+
+    // -- Set data and visibility (GOrchidraSqlSetKinds.cpp) --
+    // One row per existing set: "FontSet__id" and the requested columns, of
+    // "FontSet" (kInvalidParam for any other) or the two computed ones,
+    // "FontSet__immediateChildSetCount" (never sorted: kNotSupported) and
+    // "FontSetActivationState__activationState" over the set's whole tree.
+    // The result set is released first.
+    static TUInt32 GetSetDataByIDs(TDatabasePtr& db, const TUInt32Vector& vSetIDs,
+                                   const std::vector<GSqliteQuery::SDataColumnSpec>& vColumnSpecs,
+                                   GSqliteResultset& rs);
+    // Joins the number of direct children of each set; cannot fail.
+    static TUInt32 AddImmediateChildSetCountJoinToQuery(GSqliteQuery& query,
+                                                        const TUInt32Vector& vSetIDs);
+    // Fills the scratch table of tree activation states and joins it. The
+    // caller keeps activationStateTempTable until the rows are read.
+    static TUInt32 AddRecursiveSetActivationStateJoinToQuery(
+        GSqliteQuery& query, const TUInt32Vector& vSetIDs, TDatabasePtr& db,
+        boost::shared_ptr<GScopedSqliteTempTable>& activationStateTempTable);
+    // The sets of the libraries the logged-in user may see: all, or with
+    // !appSets || topLevelOnly the top-level sets that belong to an
+    // application (appSets) or to none. Emptied first.
+    static TUInt32 GetWorkgroupSetIDs(TDatabasePtr& db, const TUInt32Vector& vWorkgroupIDs,
+                                      bool appSets, bool topLevelOnly, TUInt32Vector& vSetIDs);
+    // Whether the set exists and the logged-in user of a client mode may see
+    // it; false first.
+    static TUInt32 IsCurrentClientUserSet(TDatabasePtr& db, unsigned int setID, bool& bResult);
+    // The server UUIDs of the library's sets; with filterByUser only the
+    // shared ones and the logged-in user's private ones (kNotFound with
+    // nobody logged in). Emptied first.
+    static TUInt32 GetWorkgroupSetUuidsFilterByUser(TDatabasePtr& db, unsigned int workgroupID,
+                                                    bool filterByUser, std::set<GUuid>& uuids);
+
+    // -- Set kinds (GOrchidraSqlSetKinds.cpp) --
+    // The type and owner (the logged-in user, or 0) of the set and its
+    // descendants.
+    static TUInt32 SetTopLevelSetType(TDatabasePtr& db, unsigned int setID, ESetType eType);
+    // The server-permanent flag of the set and its descendants.
+    static TUInt32 SetIsServerPermActiveSet(TDatabasePtr& db, unsigned int setID,
+                                            bool bIsServerPermActive);
+    // The fonts of the flagged sets the logged-in user sees (a member of the
+    // library; shared, or private and own). kNotFound (Debug) with nobody
+    // logged in. Emptied first.
+    static TUInt32 GetFontIdsFromServerPermActiveSets(TDatabasePtr& db, TUInt32Vector& vFontIds);
+    static TUInt32 ContainsAtLeastOneServerPermActiveSets(TDatabasePtr& db,
+                                                          const TUInt32Vector& vSetIDs,
+                                                          bool& bContains);
+    static TUInt32 GetSPASFromSets(TDatabasePtr& db, const TUInt32Vector& vSetIDs,
+                                   TUInt32Vector& vServerPermActiveSetIDs);
+    // The fonts that lie in a flagged set other than the excluded ones.
+    static TUInt32 GetSPASedFonts(TDatabasePtr& db, const TUInt32Set& fontIDs,
+                                  const TUInt32Set& excludedSetIDs, TUInt32Set& spasedFontIDs);
+    // The fonts that lie in no flagged set; input and output may be one set.
+    static TUInt32 GetNonSPASedFonts(TDatabasePtr& db, const TUInt32Set& fontIDs,
+                                     TUInt32Set& nonSpasedFontIDs);
+    // An empty list is kInvalidParam; the flag is written only on success.
+    static TUInt32 AreAnySetsInWorkgroup(TDatabasePtr& db, const TUInt32Vector& vSetIDs,
+                                         const unsigned int& workgroupID, bool& bAny);
+    // Stores the identifier upper-cased on this one set; empty makes it an
+    // ordinary set again.
+    static TUInt32 SetAppSetIdentifier(TDatabasePtr& db, unsigned int setID,
+                                       const std::string& appIdentifier);
+    static TUInt32 GetIsAppSet(TDatabasePtr& db, unsigned int setID, bool& bIsAppSet);
+    // The fonts of every set of the application (matched without regard to
+    // ASCII case) and of their descendants, in every library.
+    static TUInt32 GetFontIdsFromAppIdentifier(TDatabasePtr& db, const std::string& appIdentifier,
+                                               TUInt32Vector& vFontIds);
+    static TUInt32 SetDisableStartupSetsSetting(TDatabasePtr& db, unsigned int userID, bool bDisable);
+    // kNotFound (Debug) for a user without a row.
+    static TUInt32 GetDisableStartupSetsSetting(TDatabasePtr& db, unsigned int userID,
+                                                bool& bDisable);
+    // The system-font set of the location in the system-fonts library, by
+    // name; kNotFound (Info) when there is none.
+    static TUInt32 GetSystemFontsSetIDByLocation(TDatabasePtr& db, EFontLocationType eLocation,
+                                                 unsigned int& setID);
+    // The same, created when missing, in one transaction; kInvalidParam for
+    // a location without a system-font set.
+    static TUInt32 InsertSystemFontsSet(TDatabasePtr& db, EFontLocationType eLocation,
+                                        unsigned int& setID);
+
+    // -- Smart sets (GOrchidraSqlSmartSets.cpp) --
+    // Saved font searches: a name and the query as XML. Local changes pass
+    // the current time, server changes the server's date; a change applies
+    // only when its date is not earlier than the stored one, and marks the
+    // row as not uploaded. Deletions of sets the server knows leave
+    // tombstones for the next synchronisation.
+    static TUInt32 RenameSmartSet(TDatabasePtr& db, unsigned int smartSetID,
+                                  const std::string& strName,
+                                  const GDateTime& dateUpdated = GDateTime());
+    // Never changes a locked (built-in) smart set.
+    static TUInt32 SetSmartSetQuery(TDatabasePtr& db, unsigned int smartSetID,
+                                    const std::string& strQueryXml,
+                                    const GDateTime& dateUpdated = GDateTime());
+    static TUInt32 GetSmartSetQuery(TDatabasePtr& db, unsigned int smartSetID,
+                                    std::string& strQueryXml);
+    // Outputs read before a failure keep their new values; a NULL owner is
+    // kNoUserId.
+    static TUInt32 GetSmartSetInfo(TDatabasePtr& db, unsigned int smartSetID, std::string& strName,
+                                   std::string& strQueryXml, bool& bIsLocked, unsigned int& userID,
+                                   bool& bIsUploaded, GDateTime& dateUpdated);
+    static TUInt32 GetSmartSetUser(TDatabasePtr& db, unsigned int smartSetID, unsigned int& userID);
+    static TUInt32 DoesSmartSetExist(TDatabasePtr& db, unsigned int smartSetID, bool& bExists);
+    static TUInt32 GetLockedSmartSets(TDatabasePtr& db, TUInt32Vector& vSmartSetIDs);
+    // kNotFound with nobody logged in; emptied first.
+    static TUInt32 GetWorkgroupSmartSetUuidsForCurrentUser(TDatabasePtr& db, std::set<GUuid>& uuids);
+    static TUInt32 GetSmartSetIDsFromUuids(TDatabasePtr& db, const std::vector<GUuid>& uuids,
+                                           TUInt32Vector& vSmartSetIDs);
+    // One transaction; with bTombstone the server UUIDs of the deleted rows
+    // are kept in "DeletedSmartSets".
+    static TUInt32 DeleteSmartSets(TDatabasePtr& db, const TUInt32Vector& vSmartSetIDs,
+                                   bool bTombstone = true);
+    // By server UUID, with tombstones; the empty UUID matches nothing.
+    static TUInt32 DeleteSmartSets(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 ClearDeletedSmartSet(TDatabasePtr& db, const GUuid& uuid);
+
+    // -- Smart lists (GOrchidraSqlSmartSets.cpp) --
+    // Named search scopes kept as opaque XML. A list made in a client mode
+    // while a user is logged in belongs to that user; all others to nobody
+    // (NULL owner).
+    // The id is 0 before anything else.
+    static TUInt32 InsertSmartList(TDatabasePtr& db, const std::string& strName,
+                                   const std::string& strQueryXml, unsigned int& smartListID,
+                                   const GUuid& serverUuid, unsigned int serverVersion);
+    // Both outputs emptied first; kNotFound for an id without a row.
+    static TUInt32 GetSmartList(TDatabasePtr& db, unsigned int smartListID, std::string& strName,
+                                std::string& strQueryXml);
+    static TUInt32 RenameSmartList(TDatabasePtr& db, unsigned int smartListID,
+                                   const std::string& strName);
+    static TUInt32 SetSmartListQuery(TDatabasePtr& db, unsigned int smartListID,
+                                     const std::string& strQueryXml);
+    static TUInt32 DeleteSmartLists(TDatabasePtr& db, const TUInt32Vector& vSmartListIDs);
+    // The empty UUID matches nothing.
+    static TUInt32 DeleteSmartLists(TDatabasePtr& db, const std::vector<GUuid>& uuids);
+    static TUInt32 DeleteSmartList(TDatabasePtr& db, unsigned int smartListID);
+    static TUInt32 DeleteSmartList(TDatabasePtr& db, const GUuid& uuid);
+    // kNotFound with nobody logged in; emptied first.
+    static TUInt32 GetSmartListUuidsForCurrentUser(TDatabasePtr& db, std::set<GUuid>& uuids);
+    static TUInt32 GetSmartListIDsFromUuids(TDatabasePtr& db, const std::vector<GUuid>& uuids,
+                                            TUInt32Vector& vSmartListIDs);
+
+    // -- Favourites (GOrchidraSqlFavorites.cpp) --
+    // One "Favorite" row per face and user; unmarking keeps the row (flag 0,
+    // not uploaded) so that the change reaches the server. The rows of this
+    // family belong to userID, by default kNoUserId, which the callers and
+    // the server merge use; reads take the same user.
+    // Marks or unmarks the faces now, not uploaded, in one transaction.
+    static TUInt32 SetFavoriteFonts(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                    bool bIsFavorite,
+                                    unsigned int userID = GServerUserTableDef::kNoUserId);
+    // Merges the server's state: inserted when absent, else taken over only
+    // when its date is later than the stored one. The empty date is
+    // kInvalidParam.
+    static TUInt32 UpsertFavoriteFont(TDatabasePtr& db, unsigned int fontID, bool bIsFavorite,
+                                      bool bUploaded, const GDateTime& dateUpdated);
+    // false first.
+    static TUInt32 GetFontIsFavorite(TDatabasePtr& db, unsigned int fontID, bool& bIsFavorite,
+                                     unsigned int userID = GServerUserTableDef::kNoUserId);
+    // Every column of the no-user rows of the faces, either flag.
+    static TUInt32 GetFavoritesRowsForFonts(TDatabasePtr& db, const TUInt32Set& fontIDs,
+                                            GSqliteResultset& rs);
+    static TUInt32 GetNumberOfFavoriteFonts(TDatabasePtr& db, unsigned int& count);
+    // The rows of every user of the faces, in one transaction.
+    static TUInt32 DeleteAllFavoritesForFonts(TDatabasePtr& db, const TUInt32Vector& vFontIDs);
 
     // ---- Libraries and users (GOrchidraSqlLibraries.cpp) ----
 
@@ -934,6 +1437,10 @@ public:
     // transaction; an empty list is kInvalidParam.
     static TUInt32 AddFontsToWorkgroup(TDatabasePtr& db, const std::vector<SFontAddedInfo>& vFonts,
                                        unsigned int workgroupID);
+    // Every link of a listed face to a listed library goes, in one statement;
+    // an empty list is kInvalidParam.
+    static TUInt32 RemoveFontsFromWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIds,
+                                             const TUInt32Vector& vWorkgroupIds);
     // Puts every face of the source libraries into the library, each with
     // the smallest of its web-font UUIDs. All or nothing: a face already in
     // the target fails the whole call with kConstraintViolation.
@@ -997,6 +1504,10 @@ public:
     // none, kFatalError for several; written only on success.
     static TUInt32 GetUuidFromID(TDatabasePtr& db, const std::string& strTable, TUInt32 id,
                                  GUuid& uuid);
+    // The server UUID and version of the table's row with the id: kNotFound
+    // (Debug) for none, kFatalError for several; written only on success.
+    static TUInt32 QueryForServerColumnValues(TDatabasePtr& db, const std::string& strTable,
+                                              TUInt32 id, GUuid& uuid, TUInt32& nVersion);
     // Inserts or updates one attribute value row in one transaction: the row
     // of the UUID (only when its date is not later, unless
     // bIgnoreStoredDate), else the given row id or the one row of the

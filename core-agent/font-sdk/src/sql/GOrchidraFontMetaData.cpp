@@ -48,18 +48,15 @@ SFontMetaData::SFontMetaData()
 {
 }
 
-SFontMetaData::SFontMetaData(const std::string& sourceDizovariPath,
-                             const std::string& vaultDizovariPath,
-                             const std::string& sourcePrinterPath,
-                             const std::string& vaultPrinterPath,
-                             const std::string& classification, const std::string& displayName,
-                             const std::string& family, const std::string& foundry,
-                             const std::string& version, TUInt32 legacyGlyphSeal,
-                             TUInt32 glyphSeal, const std::string& fullName,
-                             const std::string& windowsFullName, TUInt32 kerningChecksum,
-                             const std::string& postScriptName, EFontType fontType,
-                             EPlatformType platformType, const std::string& analysisStatus,
-                             const std::vector<SServerMetaDataField>& styles)
+SFontMetaData::SFontMetaData(
+    const std::string& sourceDizovariPath, const std::string& vaultDizovariPath,
+    const std::string& sourcePrinterPath, const std::string& vaultPrinterPath,
+    const std::string& classification, const std::string& displayName, const std::string& family,
+    const std::string& foundry, const std::string& version, TUInt32 legacyGlyphSeal,
+    TUInt32 glyphSeal, const std::string& fullName, const std::string& windowsFullName,
+    TUInt32 kerningChecksum, const std::string& postScriptName, EFontType fontType,
+    EPlatformType platformType, const std::string& analysisStatus,
+    const std::vector<SServerMetaDataField>& styles)
     : SFontMetaData()
 {
     sourceDizovariFontPath = sourceDizovariPath;

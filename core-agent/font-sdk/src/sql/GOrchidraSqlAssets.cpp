@@ -13,12 +13,12 @@
 #include "GFontFaceWorkgroupTableDef.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraActivationFileTableDefs.h"
+#include "GOrchidraCollationSequences.h"
 #include "GOrchidraConfig.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
 #include "GStringUtils.h"
-
 
 using namespace OrchidraSql;
 
@@ -33,7 +33,8 @@ typedef GFontFaceTableDef FF;
 // A relative stored path that climbs out of the vault folder.
 bool HasParentComponent(const std::string& strPath)
 {
-    for (const std::string& component : GStringUtils::Split(strPath, GFileSystem::OSGetPathSeparator()))
+    for (const std::string& component :
+         GStringUtils::Split(strPath, GFileSystem::OSGetPathSeparator()))
     {
         if (component == "..")
             return true;
@@ -46,23 +47,12 @@ bool HasParentComponent(const std::string& strPath)
 TUInt32 ConvertLocalPath(const std::string& strPath, std::string& strStoredPath,
                          std::string& strDir)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
-             GFileSystem::OSIsPartialPath(strPath) && HasParentComponent(strPath),
+    CHK_COND(kErr, kLogId, GFileSystem::OSIsPartialPath(strPath) && HasParentComponent(strPath),
              GFileSystem::kInvalidPath);
     strStoredPath = strPath;
     strDir = GOrchidraSql::RemoveLastPathComponent(strPath);
     return CoreErrorCodes::kSuccess;
 }
-
-// One row expected: kNotFound for none (at the given level), kFatalError
-// for more.
-#define CHK_ONE_ROW(notFoundLevel, rs)                                                      \
-    do                                                                                      \
-    {                                                                                       \
-        CHK_COND(notFoundLevel, kLogId, (rs).GetRowCount() == 0, CoreErrorCodes::kNotFound);  \
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, (rs).GetRowCount() != 1,              \
-                 CoreErrorCodes::kFatalError);                                              \
-    } while (0)
 
 // The one value of a single-row, single-column read of AssetFile by id.
 TUInt32 SelectAssetColumn(GOrchidraSql::TDatabasePtr& db, const std::string& column,
@@ -70,9 +60,20 @@ TUInt32 SelectAssetColumn(GOrchidraSql::TDatabasePtr& db, const std::string& col
 {
     const std::string sql =
         "SELECT " + column + " FROM " + AF::GetTableName() + " WHERE " + PK() + " = ?1 ;";
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecQuery(&rs, sql, GSqliteBindValues{GSqliteBindValue(nAssetID)}));
-    CHK_ONE_ROW(GLogger::kLoggingLevel_Error, rs);
+    CHK_SQL(db->ExecQuery(&rs, sql, {nAssetID}));
+    CHK_SQL_ONE_ROW(rs, kErr, CoreErrorCodes::kFatalError);
+    return CoreErrorCodes::kSuccess;
+}
+
+// One flag of the asset row; false first.
+TUInt32 ReadAssetFlag(GOrchidraSql::TDatabasePtr& db, const std::string& column, TUInt32 nAssetID,
+                      bool& bFlag)
+{
+    bFlag = false;
+    CHK_SQL_DB(db);
+    GSqliteResultset rs;
+    CHK_SQL(SelectAssetColumn(db, column, nAssetID, rs));
+    CHK_SQL(rs.GetValue(0, 0u, bFlag));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -81,24 +82,23 @@ TUInt32 SelectAssetColumn(GOrchidraSql::TDatabasePtr& db, const std::string& col
 // written, so they produce no row change.
 TUInt32 UpdateFontIsLocal(GOrchidraSql::TDatabasePtr& db, TUInt32 nAssetID)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     GScopedSqliteTransaction tx;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            tx.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
+    CHK_SQL(tx.Begin(db, kInheritOrDontRecord));
 
-    const std::string faces =
-        "SELECT " + Qualified(FF::GetTableName(), PK()) + " FROM " + FF::GetTableName() + " JOIN " +
-        FFF::GetTableName() + " ON " + Qualified(FFF::GetTableName(), FFF::GetFontFaceFKColumnName()) +
-        " = " + Qualified(FF::GetTableName(), PK()) + " WHERE " +
-        Qualified(FFF::GetTableName(), FFF::GetAssetFileFKColumnName()) + " = ?1 ;";
+    const std::string faces = "SELECT " + Qualified(FF::GetTableName(), PK()) + " FROM " +
+                              FF::GetTableName() + " JOIN " + FFF::GetTableName() + " ON " +
+                              Qualified(FFF::GetTableName(), FFF::GetFontFaceFKColumnName()) +
+                              " = " + Qualified(FF::GetTableName(), PK()) + " WHERE " +
+                              Qualified(FFF::GetTableName(), FFF::GetAssetFileFKColumnName()) +
+                              " = ?1 ;";
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecQuery(&rs, faces, GSqliteBindValues{GSqliteBindValue(nAssetID)}));
+    CHK_SQL(db->ExecQuery(&rs, faces, {nAssetID}));
     if (rs.GetRowCount() == 0)
     {
         GLogger::GetSharedInstance().LogDebug(
             kLogId, "Asset file id does not have a font face record: asset ID = %u", nAssetID);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, tx.Commit());
+        CHK_SQL(tx.Commit());
         return CoreErrorCodes::kSuccess;
     }
 
@@ -115,20 +115,16 @@ TUInt32 UpdateFontIsLocal(GOrchidraSql::TDatabasePtr& db, TUInt32 nAssetID)
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
     {
         TUInt32 nFontID = 0;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(row, PK(), nFontID));
+        CHK_SQL(rs.GetValue(row, PK(), nFontID));
         GSqliteResultset rsReady;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                db->ExecQuery(&rsReady, allReady, GSqliteBindValues{GSqliteBindValue(nFontID)}));
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rsReady.GetRowCount() == 0, CoreErrorCodes::kError);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rsReady.GetRowCount() > 1,
-                 CoreErrorCodes::kFatalError);
+        CHK_SQL(db->ExecQuery(&rsReady, allReady, {nFontID}));
+        CHK_COND(kErr, kLogId, rsReady.GetRowCount() == 0, CoreErrorCodes::kError);
+        CHK_COND(kErr, kLogId, rsReady.GetRowCount() > 1, CoreErrorCodes::kFatalError);
         TUInt32 nLocal = 0;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rsReady.GetValue(0, 0u, nLocal));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                db->ExecNonQuery(update, GSqliteBindValues{GSqliteBindValue(nLocal),
-                                                           GSqliteBindValue(nFontID)}));
+        CHK_SQL(rsReady.GetValue(0, 0u, nLocal));
+        CHK_SQL(db->ExecNonQuery(update, {nLocal, nFontID}));
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, tx.Commit());
+    CHK_SQL(tx.Commit());
     return CoreErrorCodes::kSuccess;
 }
 
@@ -136,8 +132,7 @@ TUInt32 UpdateFontIsLocal(GOrchidraSql::TDatabasePtr& db, TUInt32 nAssetID)
 TUInt32 HasRow(GOrchidraSql::TDatabasePtr& db, const std::string& sql, TUInt32 nID, bool& bHasRow)
 {
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecQuery(&rs, sql, GSqliteBindValues{GSqliteBindValue(nID)}));
+    CHK_SQL(db->ExecQuery(&rs, sql, {nID}));
     bHasRow = rs.GetRowCount() > 0;
     return CoreErrorCodes::kSuccess;
 }
@@ -153,7 +148,9 @@ std::string LibraryFacesJoin()
 
 std::string LocalPersonalCondition()
 {
-    return "(" + Qualified(GFontWorkgroupTableDef::GetTableName(), GFontWorkgroupTableDef::GetTypeColumnName()) +
+    return "(" +
+           Qualified(GFontWorkgroupTableDef::GetTableName(),
+                     GFontWorkgroupTableDef::GetTypeColumnName()) +
            " = " + std::to_string(kWorkgroupType_LocalPersonal) + ")";
 }
 }  // namespace
@@ -186,14 +183,13 @@ TUInt32 GOrchidraSql::InsertAssetFileRow(TDatabasePtr& db, const std::string& st
                                          const std::string& strFontIdentifier, TUInt32& nAssetID,
                                          bool& bAlreadyExists)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     GScopedSqliteTransaction transaction;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
+    CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
     bAlreadyExists = false;
     std::string strPath;
     std::string strDir;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ConvertLocalPath(strStoredPath, strPath, strDir));
+    CHK_SQL(ConvertLocalPath(strStoredPath, strPath, strDir));
 
     const std::string& table = AF::GetTableName();
     const std::string& dizovari = AF::GetIsDizovariFileColumnName();
@@ -205,55 +201,46 @@ TUInt32 GOrchidraSql::InsertAssetFileRow(TDatabasePtr& db, const std::string& st
         GSqliteResultset rs;
         const std::string sql = "SELECT " + PK() + " FROM " + table + " WHERE " +
                                 AF::GetDirColumnName() + " = ?1 AND " + dizovari + " = ?2 ;";
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                db->ExecQuery(&rs, sql, GSqliteBindValues{GSqliteBindValue(strDir),
-                                                          GSqliteBindValue(bIsDizovariFile)}));
+        CHK_SQL(db->ExecQuery(&rs, sql, {strDir, bIsDizovariFile}));
         if (rs.GetRowCount() > 0)
         {
             bAlreadyExists = true;
-            CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rs.GetRowCount() > 1,
-                     CoreErrorCodes::kFatalError);
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, PK(), nAssetID));
+            CHK_COND(kErr, kLogId, rs.GetRowCount() > 1, CoreErrorCodes::kFatalError);
+            CHK_SQL(rs.GetValue(0, PK(), nAssetID));
             bReuse = true;
         }
     }
     if (!bReuse)
     {
-        const std::string sql =
-            "INSERT INTO " + table + " ( " + AF::GetFilePathColumnName() + ", " +
-            AF::GetFileSizeColumnName() + ", " + dizovari + ", " + AF::GetMimeTypeColumnName() + ", " +
-            GOrchidraServerBaseTableDef::GetServerUuidColumnName() + ", " +
-            GOrchidraServerBaseTableDef::GetServerVersionColumnName() + ", " + AF::GetFUIDColumnName() +
-            ", " + AF::GetDirColumnName() + ", " + AF::GetFontIdentifierColumnName() +
-            " ) VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9 ) ;";
+        const std::string sql = "INSERT INTO " + table + " ( " + AF::GetFilePathColumnName() +
+                                ", " + AF::GetFileSizeColumnName() + ", " + dizovari + ", " +
+                                AF::GetMimeTypeColumnName() + ", " +
+                                GOrchidraServerBaseTableDef::GetServerUuidColumnName() + ", " +
+                                GOrchidraServerBaseTableDef::GetServerVersionColumnName() + ", " +
+                                AF::GetFUIDColumnName() + ", " + AF::GetDirColumnName() + ", " +
+                                AF::GetFontIdentifierColumnName() +
+                                " ) VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9 ) ;";
         const TUInt32 err = db->ExecNonQuery(
-            sql, GSqliteBindValues{GSqliteBindValue(strPath), GSqliteBindValue(nFileSize),
-                                   GSqliteBindValue(bIsDizovariFile), GSqliteBindValue(strMimeType),
-                                   GSqliteBindValue(uuidServer.GetString()),
-                                   GSqliteBindValue(nServerVersion), GSqliteBindValue(fuid.GetString()),
-                                   GSqliteBindValue(strDir), GSqliteBindValue(strFontIdentifier)});
+            sql, {strPath, nFileSize, bIsDizovariFile, strMimeType, uuidServer.GetString(),
+                  nServerVersion, fuid.GetString(), strDir, strFontIdentifier});
         if (err == CoreErrorCodes::kSuccess)
         {
             nAssetID = static_cast<TUInt32>(db->GetLastInsertRowID());
         }
         else
         {
-            CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
-                     err != GSqliteDatabase::kConstraintViolation, err);
+            CHK_COND(kErr, kLogId, err != GSqliteDatabase::kConstraintViolation, err);
             // The path is stored already: reuse that row.
             bAlreadyExists = true;
             GSqliteResultset rs;
             const std::string select = "SELECT " + PK() + ", " + dizovari + " FROM " + table +
                                        " WHERE " + AF::GetFilePathColumnName() + " = ?1 ;";
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                    db->ExecQuery(&rs, select, GSqliteBindValues{GSqliteBindValue(strPath)}));
-            CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rs.GetRowCount() != 1,
-                     CoreErrorCodes::kFatalError);
+            CHK_SQL(db->ExecQuery(&rs, select, {strPath}));
+            CHK_COND(kErr, kLogId, rs.GetRowCount() != 1, CoreErrorCodes::kFatalError);
             bool bDizovari = false;
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, PK(), nAssetID));
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, dizovari, bDizovari));
-            CHK_COND(GLogger::kLoggingLevel_Error, kLogId, bDizovari != bIsDizovariFile,
-                     CoreErrorCodes::kError);
+            CHK_SQL(rs.GetValue(0, PK(), nAssetID));
+            CHK_SQL(rs.GetValue(0, dizovari, bDizovari));
+            CHK_COND(kErr, kLogId, bDizovari != bIsDizovariFile, CoreErrorCodes::kError);
             bReuse = true;
         }
     }
@@ -261,18 +248,13 @@ TUInt32 GOrchidraSql::InsertAssetFileRow(TDatabasePtr& db, const std::string& st
     {
         const std::string sql =
             "UPDATE " + table + " SET " + AF::GetFileSizeColumnName() + " = ?1, " + dizovari +
-            " = ?2, " + AF::GetDeletedColumnName() + " = 0, " + AF::GetFUIDColumnName() + " = ?3, " +
-            GOrchidraServerBaseTableDef::GetServerUuidColumnName() + " = ?4, " +
+            " = ?2, " + AF::GetDeletedColumnName() + " = 0, " + AF::GetFUIDColumnName() +
+            " = ?3, " + GOrchidraServerBaseTableDef::GetServerUuidColumnName() + " = ?4, " +
             AF::GetFontIdentifierColumnName() + " = ?5 WHERE " + PK() + " = ?6 ;";
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                db->ExecNonQuery(sql, GSqliteBindValues{GSqliteBindValue(nFileSize),
-                                                        GSqliteBindValue(bIsDizovariFile),
-                                                        GSqliteBindValue(fuid.GetString()),
-                                                        GSqliteBindValue(uuidServer.GetString()),
-                                                        GSqliteBindValue(strFontIdentifier),
-                                                        GSqliteBindValue(nAssetID)}));
+        CHK_SQL(db->ExecNonQuery(sql, {nFileSize, bIsDizovariFile, fuid.GetString(),
+                                       uuidServer.GetString(), strFontIdentifier, nAssetID}));
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+    CHK_SQL(transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }
 
@@ -280,36 +262,33 @@ TUInt32 GOrchidraSql::InsertAssetFileRow(TDatabasePtr& db, const std::string& st
                                          bool bIsDizovariFile, bool bIsVault, TUInt64 nFileSize,
                                          TUInt32& nAssetID, bool& bAlreadyExists)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            InsertAssetFileRow(db, strStoredPath, bIsDizovariFile, bIsVault, nFileSize,
-                               std::string(), GUuid::kEmptyUuid,
-                               static_cast<TUInt32>(GOrchidraServerBaseTableDef::kDefaultServerVersion),
-                               GUuid::kEmptyUuid, std::string(), nAssetID, bAlreadyExists));
+    CHK_SQL(InsertAssetFileRow(
+        db, strStoredPath, bIsDizovariFile, bIsVault, nFileSize, std::string(), GUuid::kEmptyUuid,
+        static_cast<TUInt32>(GOrchidraServerBaseTableDef::kDefaultServerVersion), GUuid::kEmptyUuid,
+        std::string(), nAssetID, bAlreadyExists));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraSql::InsertAssetFileLookupRow(TDatabasePtr& db, TSInt64 nFontID, TSInt64 nAssetID)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     const std::string sql = "INSERT OR IGNORE INTO " + FFF::GetTableName() + " ( " +
-                            FFF::GetFontFaceFKColumnName() + ", " + FFF::GetAssetFileFKColumnName() +
-                            " ) VALUES ( ?1, ?2 ) ;";
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecNonQuery(sql, GSqliteBindValues{GSqliteBindValue(nFontID),
-                                                    GSqliteBindValue(nAssetID)}));
+                            FFF::GetFontFaceFKColumnName() + ", " +
+                            FFF::GetAssetFileFKColumnName() + " ) VALUES ( ?1, ?2 ) ;";
+    CHK_SQL(db->ExecNonQuery(sql, {nFontID, nAssetID}));
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraSql::DoesAssetFileAndFontFaceExist(TDatabasePtr& db, const std::string& strFilePath,
+TUInt32 GOrchidraSql::DoesAssetFileAndFontFaceExist(TDatabasePtr& db,
+                                                    const std::string& strFilePath,
                                                     const std::string& strPostScriptName,
                                                     bool bIsVault, bool bIsDizovariFile,
                                                     std::string& strStoredPath, bool& bExists,
                                                     TUInt32& nFontID)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !strFilePath.empty(), CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !strPostScriptName.empty(),
-             CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
+    CHK_TRUE(kErr, kLogId, !strFilePath.empty(), CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(kErr, kLogId, !strPostScriptName.empty(), CoreErrorCodes::kInvalidParam);
     const std::string strSearch = bIsVault ? RemoveLastPathComponent(strFilePath) : strFilePath;
     bExists = false;
     nFontID = 0;
@@ -322,60 +301,56 @@ TUInt32 GOrchidraSql::DoesAssetFileAndFontFaceExist(TDatabasePtr& db, const std:
         "SELECT " + Qualified(ff, PK()) + ", " + Qualified(af, AF::GetFilePathColumnName()) +
         " FROM " + af + " JOIN " + fff + " ON " + Qualified(fff, FFF::GetAssetFileFKColumnName()) +
         " = " + Qualified(af, PK()) + " AND " +
-        Qualified(af, bIsVault ? AF::GetDirColumnName() : AF::GetFilePathColumnName()) + " = ?1 AND " +
-        Qualified(af, AF::GetIsDizovariFileColumnName()) + " = ?2 JOIN " + ff + " ON " +
-        Qualified(ff, PK()) + " = " + Qualified(fff, FFF::GetFontFaceFKColumnName()) + " WHERE " +
-        Qualified(ff, FF::GetPostscriptNameColumnName()) + " = ?3 ;";
+        Qualified(af, bIsVault ? AF::GetDirColumnName() : AF::GetFilePathColumnName()) +
+        " = ?1 AND " + Qualified(af, AF::GetIsDizovariFileColumnName()) + " = ?2 JOIN " + ff +
+        " ON " + Qualified(ff, PK()) + " = " + Qualified(fff, FFF::GetFontFaceFKColumnName()) +
+        " WHERE " + Qualified(ff, FF::GetPostscriptNameColumnName()) + " = ?3 ;";
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecQuery(&rs, sql, GSqliteBindValues{GSqliteBindValue(strSearch),
-                                                      GSqliteBindValue(bIsDizovariFile),
-                                                      GSqliteBindValue(strPostScriptName)}));
+    CHK_SQL(db->ExecQuery(&rs, sql, {strSearch, bIsDizovariFile, strPostScriptName}));
     if (rs.GetRowCount() == 0)
         return CoreErrorCodes::kSuccess;
     bExists = true;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rs.GetRowCount() > 1, CoreErrorCodes::kFatalError);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0u, nFontID));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 1u, strStoredPath));
+    CHK_COND(kErr, kLogId, rs.GetRowCount() > 1, CoreErrorCodes::kFatalError);
+    CHK_SQL(rs.GetValue(0, 0u, nFontID));
+    CHK_SQL(rs.GetValue(0, 1u, strStoredPath));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraSql::GetAssetIDForFileLocalPath(TDatabasePtr& db, const std::string& strStoredPath,
                                                  bool bIsDizovariFile, TUInt32& nAssetID)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     const std::string& table = AF::GetTableName();
     std::string sql;
     std::string strSearch = strStoredPath;
     if (bIsDizovariFile && GFileSystem::OSIsPartialPath(strStoredPath))
     {
         strSearch = RemoveLastPathComponent(strStoredPath);
-        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, strSearch != strStoredPath,
-                 CoreErrorCodes::kInvalidParam);
-        sql = "SELECT " + PK() + " FROM " + table + " WHERE " + AF::GetDirColumnName() + " = ?1 AND " +
-              AF::GetIsDizovariFileColumnName() + " = 1 ;";
+        CHK_TRUE(kErr, kLogId, strSearch != strStoredPath, CoreErrorCodes::kInvalidParam);
+        sql = "SELECT " + PK() + " FROM " + table + " WHERE " + AF::GetDirColumnName() +
+              " = ?1 AND " + AF::GetIsDizovariFileColumnName() + " = 1 ;";
     }
     else
     {
-        sql = "SELECT " + PK() + " FROM " + table + " WHERE " + AF::GetFilePathColumnName() + " = ?1 ;";
+        sql = "SELECT " + PK() + " FROM " + table + " WHERE " + AF::GetFilePathColumnName() +
+              " = ?1 ;";
     }
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecQuery(&rs, sql, GSqliteBindValues{GSqliteBindValue(strSearch)}));
-    CHK_ONE_ROW(GLogger::kLoggingLevel_Debug, rs);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, PK(), nAssetID));
+    CHK_SQL(db->ExecQuery(&rs, sql, {strSearch}));
+    CHK_SQL_ONE_ROW(rs, kDebug, CoreErrorCodes::kFatalError);
+    CHK_SQL(rs.GetValue(0, PK(), nAssetID));
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraSql::GetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID, std::string& strPath)
+TUInt32 GOrchidraSql::GetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID,
+                                            std::string& strPath)
 {
     strPath.clear();
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            SelectAssetColumn(db, AF::GetFilePathColumnName(), nAssetID, rs));
+    CHK_SQL(SelectAssetColumn(db, AF::GetFilePathColumnName(), nAssetID, rs));
     std::string strStored;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0u, strStored));
+    CHK_SQL(rs.GetValue(0, 0u, strStored));
     if (!GFileSystem::OSIsPartialPath(strStored))
     {
         strPath = strStored;
@@ -383,10 +358,9 @@ TUInt32 GOrchidraSql::GetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID, 
     }
     // A stored path from a damaged or foreign database must not reach
     // outside the vault.
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, HasParentComponent(strStored),
-             GFileSystem::kInvalidPath);
+    CHK_COND(kErr, kLogId, HasParentComponent(strStored), GFileSystem::kInvalidPath);
     std::string strVault;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetVaultDirectory(strVault));
+    CHK_SQL(GOrchidraConfig::GetVaultDirectory(strVault));
     strPath = strVault + GFileSystem::OSGetPathSeparator() + strStored;
     return CoreErrorCodes::kSuccess;
 }
@@ -394,58 +368,47 @@ TUInt32 GOrchidraSql::GetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID, 
 TUInt32 GOrchidraSql::SetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID,
                                             const std::string& strPath)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     std::string strVault;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetVaultDirectory(strVault));
+    CHK_SQL(GOrchidraConfig::GetVaultDirectory(strVault));
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            SelectAssetColumn(db, AF::GetFilePathColumnName(), nAssetID, rs));
+    CHK_SQL(SelectAssetColumn(db, AF::GetFilePathColumnName(), nAssetID, rs));
 
     const std::string strPrefix = strVault + GFileSystem::OSGetPathSeparator();
-    const std::string strRelative =
-        strPath.compare(0, strPrefix.size(), strPrefix) == 0 ? strPath.substr(strPrefix.size()) : strPath;
+    const std::string strRelative = strPath.compare(0, strPrefix.size(), strPrefix) == 0
+                                        ? strPath.substr(strPrefix.size())
+                                        : strPath;
     std::string convertedLocalPath;
     std::string localDir;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            ConvertLocalPath(strRelative, convertedLocalPath, localDir));
+    CHK_SQL(ConvertLocalPath(strRelative, convertedLocalPath, localDir));
     const std::string sql = "UPDATE " + AF::GetTableName() + " SET " + AF::GetFilePathColumnName() +
                             " = ?1, " + AF::GetDirColumnName() + " = ?2 WHERE " + PK() + " = ?3 ;";
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecNonQuery(sql, GSqliteBindValues{GSqliteBindValue(convertedLocalPath),
-                                                    GSqliteBindValue(localDir),
-                                                    GSqliteBindValue(nAssetID)}));
+    CHK_SQL(db->ExecNonQuery(sql, {convertedLocalPath, localDir, nAssetID}));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraSql::MarkAssetFileDeleted(TDatabasePtr& db, TUInt32 nAssetID)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SelectAssetColumn(db, PK(), nAssetID, rs));
+    CHK_SQL(SelectAssetColumn(db, PK(), nAssetID, rs));
     const std::string sql = "UPDATE " + AF::GetTableName() + " SET " + AF::GetDeletedColumnName() +
                             " = 1 WHERE " + PK() + " = ?1 ;";
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecNonQuery(sql, GSqliteBindValues{GSqliteBindValue(nAssetID)}));
+    CHK_SQL(db->ExecNonQuery(sql, {nAssetID}));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraSql::IsAssetFileDeleted(TDatabasePtr& db, TUInt32 nAssetID, bool& bDeleted)
 {
-    bDeleted = false;
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
-    GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            SelectAssetColumn(db, AF::GetDeletedColumnName(), nAssetID, rs));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0u, bDeleted));
+    CHK_SQL(ReadAssetFlag(db, AF::GetDeletedColumnName(), nAssetID, bDeleted));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraSql::DeleteAssetFile(TDatabasePtr& db, TUInt32 nAssetID)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     const std::string sql = "DELETE FROM " + AF::GetTableName() + " WHERE " + PK() + " = ?1 ;";
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecNonQuery(sql, GSqliteBindValues{GSqliteBindValue(nAssetID)}));
+    CHK_SQL(db->ExecNonQuery(sql, {nAssetID}));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -453,30 +416,22 @@ TUInt32 GOrchidraSql::DeleteAssetFile(TDatabasePtr& db, TUInt32 nAssetID)
 
 TUInt32 GOrchidraSql::SetAssetFileAvailability(TDatabasePtr& db, TUInt32 nAssetID, bool bIsReady)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     GScopedSqliteTransaction tx;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            tx.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
+    CHK_SQL(tx.Begin(db, kInheritOrDontRecord));
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SelectAssetColumn(db, PK(), nAssetID, rs));
+    CHK_SQL(SelectAssetColumn(db, PK(), nAssetID, rs));
     const std::string sql = "UPDATE " + AF::GetTableName() + " SET " +
                             AF::GetIsReadyForUseColumnName() + " = ?1 WHERE " + PK() + " = ?2 ;";
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecNonQuery(sql, GSqliteBindValues{GSqliteBindValue(bIsReady),
-                                                    GSqliteBindValue(nAssetID)}));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, UpdateFontIsLocal(db, nAssetID));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, tx.Commit());
+    CHK_SQL(db->ExecNonQuery(sql, {bIsReady, nAssetID}));
+    CHK_SQL(UpdateFontIsLocal(db, nAssetID));
+    CHK_SQL(tx.Commit());
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraSql::IsAssetFileReady(TDatabasePtr& db, TUInt32 nAssetID, bool& bReady)
 {
-    bReady = false;
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
-    GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            SelectAssetColumn(db, AF::GetIsReadyForUseColumnName(), nAssetID, rs));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0u, bReady));
+    CHK_SQL(ReadAssetFlag(db, AF::GetIsReadyForUseColumnName(), nAssetID, bReady));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -484,13 +439,13 @@ TUInt32 GOrchidraSql::IsFontFaceInLocalPersonalWorkgroup(TDatabasePtr& db, TUInt
                                                          bool& bInLocalPersonal)
 {
     bInLocalPersonal = false;
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
-    const std::string sql =
-        "SELECT 1 FROM " + LibraryFacesJoin() + " WHERE " + LocalPersonalCondition() + " AND (" +
-        Qualified(GFontFaceWorkgroupTableDef::GetTableName(),
-                  GFontFaceWorkgroupTableDef::GetFontFaceFKColumnName()) +
-        " = ?1) ;";
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, HasRow(db, sql, nFontID, bInLocalPersonal));
+    CHK_SQL_DB(db);
+    const std::string sql = "SELECT 1 FROM " + LibraryFacesJoin() + " WHERE " +
+                            LocalPersonalCondition() + " AND (" +
+                            Qualified(GFontFaceWorkgroupTableDef::GetTableName(),
+                                      GFontFaceWorkgroupTableDef::GetFontFaceFKColumnName()) +
+                            " = ?1) ;";
+    CHK_SQL(HasRow(db, sql, nFontID, bInLocalPersonal));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -498,7 +453,7 @@ TUInt32 GOrchidraSql::IsAssetFileInLocalPersonalWorkgroup(TDatabasePtr& db, TUIn
                                                           bool& bInLocalPersonal)
 {
     bInLocalPersonal = false;
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     const std::string& fwg = GFontFaceWorkgroupTableDef::GetTableName();
     const std::string& ff = FF::GetTableName();
     const std::string& fff = FFF::GetTableName();
@@ -510,7 +465,7 @@ TUInt32 GOrchidraSql::IsAssetFileInLocalPersonalWorkgroup(TDatabasePtr& db, TUIn
         Qualified(fff, FFF::GetFontFaceFKColumnName()) + " JOIN " + af + " ON " +
         Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " + Qualified(af, PK()) + " WHERE " +
         LocalPersonalCondition() + " AND (" + Qualified(af, PK()) + " = ?1) ;";
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, HasRow(db, sql, nAssetID, bInLocalPersonal));
+    CHK_SQL(HasRow(db, sql, nAssetID, bInLocalPersonal));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -519,27 +474,25 @@ TUInt32 GOrchidraSql::IsAssetFileIDInUse(TDatabasePtr& db, TUInt32 nAssetID, boo
 {
     bIsInUse = false;
     bIsPreviewOnlyUsage = false;
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     typedef GFontPreviewActivationFileTableDef PAF;
     typedef GFontActivationFileTableDef FAF;
     typedef GFontActivationTableDef FA;
     const std::string previews = "SELECT " + PAF::GetAssetFileFKColumnName() + " FROM " +
-                                 PAF::GetTableName() + " WHERE ?1 = " +
-                                 PAF::GetAssetFileFKColumnName() + " ;";
+                                 PAF::GetTableName() +
+                                 " WHERE ?1 = " + PAF::GetAssetFileFKColumnName() + " ;";
     const std::string activations =
         "SELECT " + FAF::GetAssetFileFKColumnName() + " FROM " + FAF::GetTableName() + " JOIN " +
         FA::GetTableName() + " ON " + Qualified(FA::GetTableName(), PK()) + " = " +
-        Qualified(FAF::GetTableName(), FAF::GetFontActivationFKColumnName()) + " WHERE ?1 = " +
-        FAF::GetAssetFileFKColumnName() + " AND " +
+        Qualified(FAF::GetTableName(), FAF::GetFontActivationFKColumnName()) +
+        " WHERE ?1 = " + FAF::GetAssetFileFKColumnName() + " AND " +
         Qualified(FA::GetTableName(), FA::GetActivationIdColumnName()) + " != 0 AND " +
-        Qualified(FA::GetTableName(), FA::GetStatusColumnName()) + " != " +
-        std::to_string(kActivationMode_inactiveUserPermanent) + " ;";
+        Qualified(FA::GetTableName(), FA::GetStatusColumnName()) +
+        " != " + std::to_string(kActivationMode_inactiveUserPermanent) + " ;";
     GSqliteResultset rsPreviews;
     GSqliteResultset rsActivations;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecQuery(&rsPreviews, previews, GSqliteBindValues{GSqliteBindValue(nAssetID)}));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecQuery(&rsActivations, activations, GSqliteBindValues{GSqliteBindValue(nAssetID)}));
+    CHK_SQL(db->ExecQuery(&rsPreviews, previews, {nAssetID}));
+    CHK_SQL(db->ExecQuery(&rsActivations, activations, {nAssetID}));
     const bool bPreviews = rsPreviews.GetRowCount() > 0;
     const bool bActivations = rsActivations.GetRowCount() > 0;
     bIsInUse = bPreviews || bActivations;
@@ -550,7 +503,7 @@ TUInt32 GOrchidraSql::IsAssetFileIDInUse(TDatabasePtr& db, TUInt32 nAssetID, boo
 TUInt32 GOrchidraSql::GetPlatformTypeFromAssetID(TDatabasePtr& db, TUInt32 nAssetID,
                                                  EPlatformType& ePlatformType)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     const std::string& ff = FF::GetTableName();
     const std::string& fff = FFF::GetTableName();
     const std::string sql = "SELECT " + FF::GetPlatformTypeColumnName() + " FROM " + ff + " JOIN " +
@@ -558,12 +511,217 @@ TUInt32 GOrchidraSql::GetPlatformTypeFromAssetID(TDatabasePtr& db, TUInt32 nAsse
                             Qualified(fff, FFF::GetFontFaceFKColumnName()) + " WHERE " +
                             Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = ?1 ;";
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecQuery(&rs, sql, GSqliteBindValues{GSqliteBindValue(nAssetID)}));
-    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    CHK_SQL(db->ExecQuery(&rs, sql, {nAssetID}));
+    CHK_COND(kInfo, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
     EPlatformType ePlatform = kPlatform_None;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GSqliteResultset::GetEnumValue(rs, 0, FF::GetPlatformTypeColumnName(), ePlatform));
+    CHK_SQL(GSqliteResultset::GetEnumValue(rs, 0, FF::GetPlatformTypeColumnName(), ePlatform));
     ePlatformType = ePlatform;
+    return CoreErrorCodes::kSuccess;
+}
+
+// ---- Asset queries ----
+
+namespace
+{
+// Reads the first column of every row as ids into the list.
+TUInt32 IdsOfQuery(GOrchidraSql::TDatabasePtr& db, const std::string& sql,
+                   const GSqliteBindValues& params, std::vector<TUInt32>& vIDs)
+{
+    GSqliteResultset rs;
+    CHK_SQL(db->ExecQuery(&rs, sql, params));
+    if (rs.GetRowCount() > 0)
+        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, vIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+// "AssetFile JOIN FontFaceFile ... JOIN FontFaceWorkgroup ...": each file
+// with the library links of the faces it carries.
+std::string FilesWithLibraryLinks()
+{
+    typedef GFontFaceWorkgroupTableDef FWG;
+    const std::string& af = AF::GetTableName();
+    const std::string& fff = FFF::GetTableName();
+    return af + " JOIN " + fff + " ON " + Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " +
+           Qualified(af, PK()) + " JOIN " + FWG::GetTableName() + " ON " +
+           Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) + " = " +
+           Qualified(fff, FFF::GetFontFaceFKColumnName());
+}
+
+// The platforms whose faces this system cannot activate, as an IN list.
+std::string ForeignPlatformsInList()
+{
+    std::vector<TUInt32> foreign;
+    for (EPlatformType ePlatform : {kPlatform_Mac, kPlatform_Win, kPlatform_CrossPlatform})
+    {
+        if (!GPlatformTypeCollationSequence::IsPlatformCompatible(ePlatform))
+            foreign.push_back(static_cast<TUInt32>(ePlatform));
+    }
+    return IdInList(foreign);
+}
+}  // namespace
+
+TUInt32 GOrchidraSql::GetFontFaceIDsFromAssetID(TDatabasePtr& db, TUInt32 nAssetID,
+                                                std::vector<TUInt32>& vFontIDs)
+{
+    CHK_SQL_DB(db);
+    const std::string& ff = FF::GetTableName();
+    const std::string& fff = FFF::GetTableName();
+    const std::string& af = AF::GetTableName();
+    const std::string sql = "SELECT " + Qualified(ff, PK()) + " FROM " + ff + " JOIN " + fff +
+                            " ON " + Qualified(fff, FFF::GetFontFaceFKColumnName()) + " = " +
+                            Qualified(ff, PK()) + " JOIN " + af + " ON " +
+                            Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = " +
+                            Qualified(af, PK()) + " WHERE " + Qualified(af, PK()) + " = ?1 ;";
+    GSqliteResultset rs;
+    CHK_SQL(db->ExecQuery(&rs, sql, {nAssetID}));
+    CHK_COND(kInfo, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    CHK_SQL(rs.GetColumnAsTUInt32Vector(PK(), vFontIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetAssetFileIDsFromFontID(TDatabasePtr& db, const TUInt32& nFontID,
+                                                TUInt32& nDizovariFileID, TUInt32& nPrinterFileID)
+{
+    CHK_SQL_DB(db);
+    nDizovariFileID = 0;
+    nPrinterFileID = 0;
+    const std::string& af = AF::GetTableName();
+    const std::string& fff = FFF::GetTableName();
+    const std::string sql = "SELECT " + PK() + " , " + AF::GetIsDizovariFileColumnName() +
+                            " FROM " + af + " JOIN " + fff + " ON " + Qualified(af, PK()) + " = " +
+                            Qualified(fff, FFF::GetAssetFileFKColumnName()) + " WHERE " +
+                            Qualified(fff, FFF::GetFontFaceFKColumnName()) + " = ?1 ;";
+    GSqliteResultset rs;
+    CHK_SQL(db->ExecQuery(&rs, sql, {nFontID}));
+    CHK_COND(kDebug, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        bool bDizovari = false;
+        TUInt32 nAssetID = 0;
+        CHK_SQL(rs.GetValue(row, AF::GetIsDizovariFileColumnName(), bDizovari));
+        CHK_SQL(rs.GetValue(row, PK(), nAssetID));
+        (bDizovari ? nDizovariFileID : nPrinterFileID) = nAssetID;
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetAllMissingFontIDsForWorkgroup(TDatabasePtr& db, TUInt32 nWorkgroupID,
+                                                       std::vector<TUInt32>& vFontIDs)
+{
+    CHK_SQL_DB(db);
+    vFontIDs.clear();
+    typedef GFontActivationTableDef FA;
+    typedef GFontFaceWorkgroupTableDef FWG;
+    std::string sql = "SELECT " + FA::GetFaceIdFKColumnName() + " FROM " + FA::GetTableName() +
+                      " JOIN " + FWG::GetTableName() + " ON " +
+                      Qualified(FA::GetTableName(), FA::GetFaceIdFKColumnName()) + " = " +
+                      Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) + " WHERE ";
+    GSqliteBindValues params;
+    if (nWorkgroupID != 0)
+    {
+        sql += Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + " = ?1 AND ";
+        params.push_back(nWorkgroupID);
+    }
+    sql += Qualified(FA::GetTableName(), FA::GetStatusColumnName()) + " = " +
+           std::to_string(kActivationMode_missing) + " ;";
+    CHK_SQL(IdsOfQuery(db, sql, params, vFontIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetAssetsNotForCurrentUser(TDatabasePtr& db, bool bIsReady, bool bDeleted,
+                                                 std::vector<TUInt32>& vAssetIDs)
+{
+    CHK_SQL_DB(db);
+    vAssetIDs.clear();
+    typedef GFontFaceWorkgroupTableDef FWG;
+    typedef GFontWorkgroupTableDef WG;
+    typedef GFontWorkgroupUserTableDef WGU;
+    const std::string& af = AF::GetTableName();
+    // Inner joins throughout: a library counts only through its member rows.
+    const std::string sql =
+        "SELECT " + PK() + " FROM " + af + " WHERE " + Qualified(af, AF::GetDeletedColumnName()) +
+        " = ?1 AND " + Qualified(af, AF::GetIsReadyForUseColumnName()) + " = ?2 AND " + PK() +
+        " NOT IN ( SELECT " + Qualified(af, PK()) + " FROM " + FilesWithLibraryLinks() + " JOIN " +
+        WG::GetTableName() + " ON " + Qualified(WG::GetTableName(), PK()) + " = " +
+        Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + " JOIN " +
+        WGU::GetTableName() + " ON " +
+        Qualified(WGU::GetTableName(), WGU::GetWorkgroupFKColumnName()) + " = " +
+        Qualified(WG::GetTableName(), PK()) + " WHERE " +
+        Qualified(WG::GetTableName(), WG::GetTypeColumnName()) + " = " +
+        std::to_string(kWorkgroupType_System) + " OR " +
+        Qualified(WGU::GetTableName(), WGU::GetUserFKColumnName()) + " = " +
+        GetLoggedInUserIdOrNoUserIdQuery() + " ) ;";
+    CHK_SQL(IdsOfQuery(db, sql, {bDeleted, bIsReady}, vAssetIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetAssetsForCurrentUser(TDatabasePtr& db, bool bIsReady, bool bDeleted,
+                                              std::vector<TUInt32>& vAssetIDs)
+{
+    CHK_SQL_DB(db);
+    vAssetIDs.clear();
+    std::vector<TUInt32> vWorkgroupIDs;
+    CHK_SQL(GetAllWorkgroupsForCurrentUser(db, false, vWorkgroupIDs));
+    if (vWorkgroupIDs.empty())
+        return CoreErrorCodes::kSuccess;
+    typedef GFontFaceWorkgroupTableDef FWG;
+    const std::string& af = AF::GetTableName();
+    const std::string sql =
+        "SELECT DISTINCT " + Qualified(af, PK()) + " FROM " + FilesWithLibraryLinks() + " WHERE " +
+        Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + IdInList(vWorkgroupIDs) +
+        " AND " + Qualified(af, AF::GetDeletedColumnName()) + " = ?1 AND " +
+        Qualified(af, AF::GetIsReadyForUseColumnName()) + " = ?2 ;";
+    CHK_SQL(IdsOfQuery(db, sql, {bDeleted, bIsReady}, vAssetIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::DoesAssetBelongToCurrentUser(TDatabasePtr& db, TUInt32 nAssetID,
+                                                   bool& bBelongs)
+{
+    bBelongs = false;
+    CHK_SQL_DB(db);
+    typedef GFontFaceWorkgroupTableDef FWG;
+    typedef GFontWorkgroupUserTableDef WGU;
+    const std::string& fff = FFF::GetTableName();
+    const std::string sql =
+        "SELECT " + Qualified(fff, FFF::GetAssetFileFKColumnName()) + " FROM " + fff + " JOIN " +
+        FWG::GetTableName() + " ON " +
+        Qualified(FWG::GetTableName(), FWG::GetFontFaceFKColumnName()) + " = " +
+        Qualified(fff, FFF::GetFontFaceFKColumnName()) + " JOIN " + WGU::GetTableName() + " ON " +
+        Qualified(WGU::GetTableName(), WGU::GetWorkgroupFKColumnName()) + " = " +
+        Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + " WHERE " +
+        Qualified(fff, FFF::GetAssetFileFKColumnName()) + " = ?1 AND " +
+        Qualified(WGU::GetTableName(), WGU::GetUserFKColumnName()) + " = ( " +
+        GetLoggedInUserIdOrNoUserIdQuery() + " ) ;";
+    CHK_SQL(HasRow(db, sql, nAssetID, bBelongs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetAssetsMarkedForDelete(TDatabasePtr& db, std::vector<TUInt32>& vAssetIDs)
+{
+    CHK_SQL_DB(db);
+    vAssetIDs.clear();
+    const std::string sql = "SELECT " + PK() + " FROM " + AF::GetTableName() + " WHERE " +
+                            AF::GetDeletedColumnName() + " = 1 ;";
+    CHK_SQL(IdsOfQuery(db, sql, {}, vAssetIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetAssetsNotDownloaded(TDatabasePtr& db, TUInt32 nWorkgroupID,
+                                             std::vector<TUInt32>& vAssetIDs)
+{
+    CHK_SQL_DB(db);
+    vAssetIDs.clear();
+    typedef GFontFaceWorkgroupTableDef FWG;
+    const std::string& af = AF::GetTableName();
+    const std::string& ff = FF::GetTableName();
+    const std::string sql =
+        "SELECT DISTINCT " + Qualified(af, PK()) + " FROM " + FilesWithLibraryLinks() + " JOIN " +
+        ff + " ON " + Qualified(FFF::GetTableName(), FFF::GetFontFaceFKColumnName()) + " = " +
+        Qualified(ff, PK()) + " WHERE " +
+        Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + " = ?1 AND " +
+        Qualified(af, AF::GetIsReadyForUseColumnName()) + " = 0 AND " +
+        Qualified(ff, FF::GetPlatformTypeColumnName()) + " NOT" + ForeignPlatformsInList() + ";";
+    CHK_SQL(IdsOfQuery(db, sql, {nWorkgroupID}, vAssetIDs));
     return CoreErrorCodes::kSuccess;
 }

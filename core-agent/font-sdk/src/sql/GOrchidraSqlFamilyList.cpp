@@ -58,7 +58,7 @@ TUInt32 SplitAcceptedColumnId(const std::string& strColumnId, std::string& strTa
 {
     std::string table;
     std::string column;
-    CHK_ERR(kErr, kLogId, GSqliteQuery::SplitColumnID(strColumnId, table, column));
+    CHK_SQL(GSqliteQuery::SplitColumnID(strColumnId, table, column));
     CHK_TRUE(kErr, kLogId, IsComputedColumnId(strColumnId) || SchemaHasColumns(table, {column}),
              CoreErrorCodes::kInvalidParam);
     strTable = table;
@@ -70,7 +70,8 @@ TUInt32 SplitAcceptedColumnId(const std::string& strColumnId, std::string& strTa
 std::string CountActivationRows(const std::string& strTest)
 {
     return " COUNT(CASE WHEN " +
-           Qualified(GFontActivationTableDef::GetTableName(), GFontActivationTableDef::GetStatusColumnName()) +
+           Qualified(GFontActivationTableDef::GetTableName(),
+                     GFontActivationTableDef::GetStatusColumnName()) +
            strTest + " THEN 1 ELSE NULL END) ";
 }
 
@@ -86,7 +87,7 @@ std::string ModeInList(std::initializer_list<EActivationMode> modes)
 // limited to the logged-in user.
 TUInt32 IsClientMode(bool& bClient)
 {
-    CHK_ERR(kErr, kLogId, GOrchidraConfig::GetIsClient(bClient));
+    CHK_SQL(GOrchidraConfig::GetIsClient(bClient));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -112,11 +113,11 @@ const GFontFaceWorkgroupTableDef& FaceWorkgroupTableDef()
 std::string GOrchidraSql::GetFamilyGroupActivationStateCaseSql(bool bAppendName)
 {
     const std::string permanent = CountActivationRows(
-        ModeInList({kActivationMode_userPermanent, kActivationMode_serverPermanent, kActivationMode_system,
-                    kActivationMode_designUserPermanent}));
-    const std::string temporary = CountActivationRows(
-        ModeInList({kActivationMode_pluginAuto, kActivationMode_globalAuto, kActivationMode_userTemporary,
-                    kActivationMode_designPluginAuto, kActivationMode_designUserTemporary}));
+        ModeInList({kActivationMode_userPermanent, kActivationMode_serverPermanent,
+                    kActivationMode_system, kActivationMode_designUserPermanent}));
+    const std::string temporary = CountActivationRows(ModeInList(
+        {kActivationMode_pluginAuto, kActivationMode_globalAuto, kActivationMode_userTemporary,
+         kActivationMode_designPluginAuto, kActivationMode_designUserTemporary}));
     const std::string missing =
         CountActivationRows(" = " + std::to_string(kActivationMode_missing));
     const std::string faceRows = "COUNT( " + Qualified(FF::GetTableName(), PK()) + ")";
@@ -129,7 +130,8 @@ std::string GOrchidraSql::GetFamilyGroupActivationStateCaseSql(bool bAppendName)
         {&missing, kActivationState_AllMissing},
     };
     for (const auto& branch : branches)
-        sql += " WHEN (" + faceRows + " = " + *branch.first + ") THEN " + std::to_string(branch.second);
+        sql += " WHEN (" + faceRows + " = " + *branch.first + ") THEN " +
+               std::to_string(branch.second);
     sql += " ELSE " + std::to_string(kActivationState_MixedActive) + " END ";
     if (bAppendName)
         sql += " AS " + GOrchidraColumnID::GetFamilyGroupActivationStateColumnName();
@@ -162,7 +164,7 @@ TUInt32 GOrchidraSql::CreateFamilyGroupCount(const GSqliteQuery::SDataColumnSpec
     const std::string& columnId = EffectiveColumnId(spec);
     std::string table;
     std::string column;
-    CHK_ERR(kErr, kLogId, SplitAcceptedColumnId(columnId, table, column));
+    CHK_SQL(SplitAcceptedColumnId(columnId, table, column));
 
     std::string counted;
     std::string value = Qualified(table, column);
@@ -183,16 +185,14 @@ TUInt32 GOrchidraSql::CreateFamilyGroupCount(const GSqliteQuery::SDataColumnSpec
     else if (table == GFontFaceLicenseTableDef::GetTableName())
     {
         std::stringstream ss;
-        CHK_ERR(kErr, kLogId,
-                CreateNullCaseColumn(GFontFaceLicenseTableDef::GetTableName(),
+        CHK_SQL(CreateNullCaseColumn(GFontFaceLicenseTableDef::GetTableName(),
                                      GFontFaceLicenseTableDef::GetFontFaceFKColumnName(), ss));
         counted = value = ss.str();
     }
     else if (table == GFavoriteTableDef::GetTableName())
     {
         std::stringstream ss;
-        CHK_ERR(kErr, kLogId,
-                CreateCoalesceColumn(GFavoriteTableDef::GetTableName(),
+        CHK_SQL(CreateCoalesceColumn(GFavoriteTableDef::GetTableName(),
                                      GFavoriteTableDef::GetIsFavoriteColumnName(),
                                      BoolToSqlString(false), ss));
         counted = value = ss.str();
@@ -202,8 +202,9 @@ TUInt32 GOrchidraSql::CreateFamilyGroupCount(const GSqliteQuery::SDataColumnSpec
         // Whatever file column is asked for, a family shows the vault marker
         // where all its faces are in the vault, their one path where they
         // share it, and the blank value otherwise.
-        counted = value = " (CASE WHEN " + Qualified(FF::GetTableName(), FF::GetFontLocationColumnName()) +
-                          " = " + std::to_string(kLocationType_Vault) + " THEN " +
+        counted = value = " (CASE WHEN " +
+                          Qualified(FF::GetTableName(), FF::GetFontLocationColumnName()) + " = " +
+                          std::to_string(kLocationType_Vault) + " THEN " +
                           GSqliteDatabase::EscapeString(kVaultLocationMarker) + " ELSE " +
                           Qualified(GAssetFileTableDef::GetTableName(),
                                     GAssetFileTableDef::GetFilePathColumnName()) +
@@ -230,13 +231,10 @@ TUInt32 GOrchidraSql::CreateFamilyGroupCount(const GSqliteQuery::SDataColumnSpec
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraSql::CreateUserLimitedJoinClause(const std::string& tableName,
-                                                  const std::string& tableJoinColumn,
-                                                  const std::string& tableUserColumn,
-                                                  const std::string& rightTableName,
-                                                  const std::string& rightTableColumn,
-                                                  bool limitToLoggedInUser,
-                                                  std::string& strJoinClause)
+TUInt32 GOrchidraSql::CreateUserLimitedJoinClause(
+    const std::string& tableName, const std::string& tableJoinColumn,
+    const std::string& tableUserColumn, const std::string& rightTableName,
+    const std::string& rightTableColumn, bool limitToLoggedInUser, std::string& strJoinClause)
 {
     boost::shared_ptr<GSqliteSimpleOperator> spUser;
     if (limitToLoggedInUser)
@@ -247,10 +245,11 @@ TUInt32 GOrchidraSql::CreateUserLimitedJoinClause(const std::string& tableName,
                              GetLoggedInUserIdOrNoUserIdQuery(), false));
     }
     std::string clause;
-    CHK_ERR(kErr, kDataFacadeLogId,
-            GSqliteQuery::CreateJoinClause(rightTableName, rightTableColumn, tableName, tableJoinColumn,
-                                           GSqliteQuery::eLeftOuterJoin,
-                                           boost::shared_ptr<GSqliteQueryOperator>(spUser), clause));
+    CHK_ERR(
+        kErr, kDataFacadeLogId,
+        GSqliteQuery::CreateJoinClause(rightTableName, rightTableColumn, tableName, tableJoinColumn,
+                                       GSqliteQuery::eLeftOuterJoin,
+                                       boost::shared_ptr<GSqliteQueryOperator>(spUser), clause));
     strJoinClause = clause;
     return CoreErrorCodes::kSuccess;
 }
@@ -261,7 +260,7 @@ TUInt32 GOrchidraSql::CreateFamilyGroupJoin(const GSqliteQuery::SDataColumnSpec&
     vJoinSql.clear();
     std::string table;
     std::string column;
-    CHK_ERR(kErr, kLogId, SplitAcceptedColumnId(EffectiveColumnId(spec), table, column));
+    CHK_SQL(SplitAcceptedColumnId(EffectiveColumnId(spec), table, column));
 
     const std::string& face = FF::GetTableName();
     std::vector<std::string> joins;
@@ -278,7 +277,7 @@ TUInt32 GOrchidraSql::CreateFamilyGroupJoin(const GSqliteQuery::SDataColumnSpec&
     else if (table == GFontFamilyTableDef::GetTableName())
     {
         boost::shared_ptr<GSqliteColumnDef> spColumn;
-        CHK_ERR(kErr, kLogId, FaceTableDef().GetColumnDefByName(FF::GetFamilyFKColumnName(), spColumn));
+        CHK_SQL(FaceTableDef().GetColumnDefByName(FF::GetFamilyFKColumnName(), spColumn));
         const boost::shared_ptr<GSqliteForeignKeyColumnDef> spForeignKey =
             boost::dynamic_pointer_cast<GSqliteForeignKeyColumnDef>(spColumn);
         CHK_NULL(kErr, kLogId, spForeignKey.get(), CoreErrorCodes::kNullPointer);
@@ -287,9 +286,9 @@ TUInt32 GOrchidraSql::CreateFamilyGroupJoin(const GSqliteQuery::SDataColumnSpec&
     else if (table == GFontFoundryTableDef::GetTableName())
     {
         const std::string& link = GFontFaceFoundryTableDef::GetTableName();
-        joins.push_back(GSqliteQuery::CreateJoinClause(face, PK(), link,
-                                                       GFontFaceFoundryTableDef::GetFontFaceFKColumnName(),
-                                                       GSqliteQuery::eLeftOuterJoin));
+        joins.push_back(GSqliteQuery::CreateJoinClause(
+            face, PK(), link, GFontFaceFoundryTableDef::GetFontFaceFKColumnName(),
+            GSqliteQuery::eLeftOuterJoin));
         joins.push_back(GSqliteQuery::CreateJoinClause(
             link, GFontFaceFoundryTableDef::GetFontFoundryFKColumnName(), table, PK(),
             GSqliteQuery::eLeftOuterJoin));
@@ -299,22 +298,22 @@ TUInt32 GOrchidraSql::CreateFamilyGroupJoin(const GSqliteQuery::SDataColumnSpec&
               column == GOrchidraColumnID::GetFamilyGroupActivationStateVirtualColumnName()))
     {
         bool bClient = false;
-        CHK_ERR(kErr, kLogId, IsClientMode(bClient));
+        CHK_SQL(IsClientMode(bClient));
         const bool bFavorite = table == GFavoriteTableDef::GetTableName();
         std::string clause;
-        CHK_ERR(kErr, kLogId,
-                CreateUserLimitedJoinClause(
-                    bFavorite ? GFavoriteTableDef::GetTableName() : GFontActivationTableDef::GetTableName(),
-                    bFavorite ? GFavoriteTableDef::GetFontFaceFKColumnName()
-                              : GFontActivationTableDef::GetFaceIdFKColumnName(),
-                    bFavorite ? GFavoriteTableDef::GetUserIdFKColumnName()
-                              : GFontActivationTableDef::GetUserIdFKColumnName(),
-                    face, PK(), bClient, clause));
+        CHK_SQL(CreateUserLimitedJoinClause(
+            bFavorite ? GFavoriteTableDef::GetTableName() : GFontActivationTableDef::GetTableName(),
+            bFavorite ? GFavoriteTableDef::GetFontFaceFKColumnName()
+                      : GFontActivationTableDef::GetFaceIdFKColumnName(),
+            bFavorite ? GFavoriteTableDef::GetUserIdFKColumnName()
+                      : GFontActivationTableDef::GetUserIdFKColumnName(),
+            face, PK(), bClient, clause));
         joins.push_back(clause);
     }
     else if (table == FG::GetTableName())
     {
-        joins.push_back(GSqliteQuery::CreateJoinClause(face, FF::GetScannedFamilyGroupFKColumnName(),
+        joins.push_back(GSqliteQuery::CreateJoinClause(face,
+                                                       FF::GetScannedFamilyGroupFKColumnName(),
                                                        table, PK(), GSqliteQuery::eLeftOuterJoin));
     }
     else if (table == GAssetFileTableDef::GetTableName())
@@ -328,18 +327,17 @@ TUInt32 GOrchidraSql::CreateFamilyGroupJoin(const GSqliteQuery::SDataColumnSpec&
     }
     else if (table == GFontFaceLicenseTableDef::GetTableName())
     {
-        joins.push_back(GSqliteQuery::CreateJoinClause(face, PK(), table,
-                                                       GFontFaceLicenseTableDef::GetFontFaceFKColumnName(),
-                                                       GSqliteQuery::eLeftOuterJoin));
+        joins.push_back(GSqliteQuery::CreateJoinClause(
+            face, PK(), table, GFontFaceLicenseTableDef::GetFontFaceFKColumnName(),
+            GSqliteQuery::eLeftOuterJoin));
     }
     vJoinSql.swap(joins);
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraSql::GetFamilyGroupDataByIDs(TDatabasePtr& db,
-                                              const std::vector<TUInt32>& vFamilyGroupIDs,
-                                              const std::vector<GSqliteQuery::SDataColumnSpec>& vColumnSpecs,
-                                              GSqliteResultset& rs)
+TUInt32 GOrchidraSql::GetFamilyGroupDataByIDs(
+    TDatabasePtr& db, const std::vector<TUInt32>& vFamilyGroupIDs,
+    const std::vector<GSqliteQuery::SDataColumnSpec>& vColumnSpecs, GSqliteResultset& rs)
 {
     CHK_SQL_DB(db);
     // Every id reaches the statement as a name, also through the ordering.
@@ -347,17 +345,19 @@ TUInt32 GOrchidraSql::GetFamilyGroupDataByIDs(TDatabasePtr& db,
     {
         std::string table;
         std::string column;
-        CHK_ERR(kErr, kLogId, SplitAcceptedColumnId(spec.strColumnId, table, column));
+        CHK_SQL(SplitAcceptedColumnId(spec.strColumnId, table, column));
         if (!spec.strAlias.empty())
-            CHK_ERR(kErr, kLogId, SplitAcceptedColumnId(spec.strAlias, table, column));
+            CHK_SQL(SplitAcceptedColumnId(spec.strAlias, table, column));
     }
     std::string orderBy;
-    CHK_ERR(kErr, kLogId, GSqliteQuery::GetOrderByClause(vColumnSpecs, orderBy));
+    CHK_SQL(GSqliteQuery::GetOrderByClause(vColumnSpecs, orderBy));
 
-    const std::string& activationStateId = GOrchidraColumnID::GetFamilyGroupActivationStateColumnName();
+    const std::string& activationStateId =
+        GOrchidraColumnID::GetFamilyGroupActivationStateColumnName();
     std::string sql = "SELECT DISTINCT ";
     bool bFirstColumn = true;
-    auto appendColumn = [&](const std::string& text) {
+    auto appendColumn = [&](const std::string& text)
+    {
         if (!bFirstColumn)
             sql += ", ";
         sql += text;
@@ -374,7 +374,7 @@ TUInt32 GOrchidraSql::GetFamilyGroupDataByIDs(TDatabasePtr& db,
         {
             std::string table;
             std::string column;
-            CHK_ERR(kErr, kLogId, SplitAcceptedColumnId(spec.strColumnId, table, column));
+            CHK_SQL(SplitAcceptedColumnId(spec.strColumnId, table, column));
             if (table == GFontWorkgroupTableDef::GetTableName() || table == FG::GetTableName())
             {
                 appendColumn(Qualified(table, column) + " AS " + spec.strColumnId);
@@ -382,7 +382,7 @@ TUInt32 GOrchidraSql::GetFamilyGroupDataByIDs(TDatabasePtr& db,
             }
         }
         std::string count;
-        CHK_ERR(kErr, kLogId, CreateFamilyGroupCount(spec, count, true));
+        CHK_SQL(CreateFamilyGroupCount(spec, count, true));
         if (!count.empty())
             appendColumn(count);
     }
@@ -391,7 +391,7 @@ TUInt32 GOrchidraSql::GetFamilyGroupDataByIDs(TDatabasePtr& db,
     for (const GSqliteQuery::SDataColumnSpec& spec : vColumnSpecs)
     {
         std::vector<std::string> joins;
-        CHK_ERR(kErr, kLogId, CreateFamilyGroupJoin(spec, joins));
+        CHK_SQL(CreateFamilyGroupJoin(spec, joins));
         // A join that several columns need is written once.
         for (const std::string& join : joins)
         {
@@ -400,9 +400,9 @@ TUInt32 GOrchidraSql::GetFamilyGroupDataByIDs(TDatabasePtr& db,
         }
     }
     const std::string groupId = Qualified(FG::GetTableName(), PK());
-    sql += " WHERE " + groupId + IdInList(vFamilyGroupIDs) + " GROUP BY " + groupId + " " + orderBy +
-           " ; ";
-    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql));
+    sql += " WHERE " + groupId + IdInList(vFamilyGroupIDs) + " GROUP BY " + groupId + " " +
+           orderBy + " ; ";
+    CHK_SQL(db->ExecQuery(&rs, sql));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -416,35 +416,48 @@ TUInt32 GOrchidraSql::GetFamilyGroupIDsContainingFonts(TDatabasePtr& db,
     const std::string sql = "SELECT DISTINCT " + groupColumn + " FROM " + FF::GetTableName() +
                             " WHERE " + PK() + IdInList(vFontIDs) + ";";
     GSqliteResultset rs;
-    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql));
+    CHK_SQL(db->ExecQuery(&rs, sql));
     if (rs.GetRowCount() > 0)
-        CHK_ERR(kErr, kLogId, rs.GetColumnAsTUInt32Vector(groupColumn, vFamilyGroupIDs));
+        CHK_SQL(rs.GetColumnAsTUInt32Vector(groupColumn, vFamilyGroupIDs));
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraSql::GetScannedFamilyGroup(TDatabasePtr& db, TUInt32 nFontID, TUInt32& nFamilyGroupID)
+namespace
+{
+// The one column of the one row the statement gives for the id; kNotFound
+// and kFatalError (logged at Info) otherwise, the output left as it was.
+template <typename T>
+TUInt32 ReadOneValueForId(GOrchidraSql::TDatabasePtr& db, const std::string& sql, TUInt32 id,
+                          T& value)
 {
     CHK_SQL_DB(db);
-    const std::string sql = "SELECT " + FF::GetScannedFamilyGroupFKColumnName() + " FROM " +
-                            FF::GetTableName() + " WHERE " + PK() + " = ?1 ; ";
     GSqliteResultset rs;
-    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql, GSqliteBindValues{GSqliteBindValue(nFontID)}));
+    CHK_SQL(db->ExecQuery(&rs, sql, {id}));
     CHK_COND(kInfo, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
     CHK_COND(kInfo, kLogId, rs.GetRowCount() > 1, CoreErrorCodes::kFatalError);
-    CHK_ERR(kErr, kLogId, rs.GetValue(0, 0u, nFamilyGroupID));
+    T read = T();
+    CHK_SQL(rs.GetValue(0, 0u, read));
+    value = read;
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace
+
+TUInt32 GOrchidraSql::GetScannedFamilyGroup(TDatabasePtr& db, TUInt32 nFontID,
+                                            TUInt32& nFamilyGroupID)
+{
+    CHK_SQL(ReadOneValueForId(db,
+                              "SELECT " + FF::GetScannedFamilyGroupFKColumnName() + " FROM " +
+                                  FF::GetTableName() + " WHERE " + PK() + " = ?1 ; ",
+                              nFontID, nFamilyGroupID));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraSql::GetFamilyGroupScannedName(TDatabasePtr& db, TUInt32 nFamilyGroupID,
                                                 std::string& strFamilyGroupName)
 {
-    CHK_SQL_DB(db);
-    const std::string sql = "SELECT " + FG::GetScannedNameColumnName() + " FROM " + FG::GetTableName() +
-                            " WHERE " + PK() + " = ?1 ; ";
-    GSqliteResultset rs;
-    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql, GSqliteBindValues{GSqliteBindValue(nFamilyGroupID)}));
-    CHK_COND(kInfo, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
-    CHK_COND(kInfo, kLogId, rs.GetRowCount() > 1, CoreErrorCodes::kFatalError);
-    CHK_ERR(kErr, kLogId, rs.GetValue(0, 0u, strFamilyGroupName));
+    CHK_SQL(ReadOneValueForId(db,
+                              "SELECT " + FG::GetScannedNameColumnName() + " FROM " +
+                                  FG::GetTableName() + " WHERE " + PK() + " = ?1 ; ",
+                              nFamilyGroupID, strFamilyGroupName));
     return CoreErrorCodes::kSuccess;
 }

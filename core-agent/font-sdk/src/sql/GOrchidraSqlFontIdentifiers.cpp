@@ -39,8 +39,7 @@ TUInt32 GOrchidraSql::GetFontIdentifier(const std::string& strPostScriptName,
                                         std::string& strFontIdentifier)
 {
     strFontIdentifier.clear();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
-             eFontType == kFontType_Invalid || eFontType == kFontType_Unknown,
+    CHK_COND(kErr, kLogId, eFontType == kFontType_Invalid || eFontType == kFontType_Unknown,
              CoreErrorCodes::kInvalidParam);
     const std::string sep(kFontIdentifierSeparator);
     strFontIdentifier = strPostScriptName + sep + strFoundry + sep + strVersion + sep +
@@ -58,7 +57,7 @@ TUInt32 GOrchidraSql::DecomposeFontIdentifier(const std::string& strFontIdentifi
 {
     const std::vector<std::string> parts =
         GStringUtils::Split(strFontIdentifier, kFontIdentifierSeparator);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, parts.size() != kFontIdentifierFieldCount,
+    CHK_COND(kErr, kLogId, parts.size() != kFontIdentifierFieldCount,
              CoreErrorCodes::kInvalidParam);
     strPostScriptName = parts[0];
     strFoundry = parts[1];
@@ -74,29 +73,21 @@ TUInt32 GOrchidraSql::DecomposeFontIdentifier(const std::string& strFontIdentifi
 TUInt32 GOrchidraSql::GetFontIdentifierFromResultset(const GSqliteResultset& rs, TUInt32 nRow,
                                                      std::string& strFontIdentifier)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nRow >= rs.GetRowCount(),
-             CoreErrorCodes::kIndexOutOfRange);
+    CHK_COND(kErr, kLogId, nRow >= rs.GetRowCount(), CoreErrorCodes::kIndexOutOfRange);
     std::string strPostScriptName;
     std::string strFoundry;
     std::string strVersion;
     std::string strType;
     TUInt32 nGlyphSeal = 0;
     EPlatformType ePlatform = kPlatform_None;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            rs.GetValue(nRow, GOrchidraColumnID::GetPostscriptNameColumnName(), strPostScriptName));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            rs.GetValue(nRow, GOrchidraColumnID::GetFoundryColumnName(), strFoundry));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            rs.GetValue(nRow, GOrchidraColumnID::GetGlyphsealChecksumColumnName(), nGlyphSeal));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            rs.GetValue(nRow, GOrchidraColumnID::GetFontVersionColumnName(), strVersion));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            rs.GetValue(nRow, GOrchidraColumnID::GetFontTypeColumnName(), strType));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GSqliteResultset::GetEnumValue(rs, nRow, GOrchidraColumnID::GetPlatformTypeColumnName(),
+    CHK_SQL(rs.GetValue(nRow, GOrchidraColumnID::GetPostscriptNameColumnName(), strPostScriptName));
+    CHK_SQL(rs.GetValue(nRow, GOrchidraColumnID::GetFoundryColumnName(), strFoundry));
+    CHK_SQL(rs.GetValue(nRow, GOrchidraColumnID::GetGlyphsealChecksumColumnName(), nGlyphSeal));
+    CHK_SQL(rs.GetValue(nRow, GOrchidraColumnID::GetFontVersionColumnName(), strVersion));
+    CHK_SQL(rs.GetValue(nRow, GOrchidraColumnID::GetFontTypeColumnName(), strType));
+    CHK_SQL(GSqliteResultset::GetEnumValue(rs, nRow, GOrchidraColumnID::GetPlatformTypeColumnName(),
                                            ePlatform));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GetFontIdentifier(strPostScriptName, strFoundry, strVersion,
+    CHK_SQL(GetFontIdentifier(strPostScriptName, strFoundry, strVersion,
                               GFontManagerConstants::GetFontTypeForString(strType), ePlatform,
                               nGlyphSeal, strFontIdentifier));
     return CoreErrorCodes::kSuccess;
@@ -106,16 +97,14 @@ TUInt32 GOrchidraSql::GetFontIdentifierFromFontID(TDatabasePtr& db, TUInt32 nFon
                                                   std::string& strFontIdentifier)
 {
     GSqliteQuery query(false);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GetQueryForMetadata(std::set<TUInt32>{nFontID}, query));
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL(GetQueryForMetadata(std::set<TUInt32>{nFontID}, query));
+    CHK_SQL_DB(db);
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(query, rs));
+    CHK_SQL(db->ExecQuery(query, rs));
     // A face without an identifier is an answer the callers expect.
     if (rs.GetRowCount() == 0)
         return CoreErrorCodes::kNotFound;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GetFontIdentifierFromResultset(rs, 0, strFontIdentifier));
+    CHK_SQL(GetFontIdentifierFromResultset(rs, 0, strFontIdentifier));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -124,29 +113,28 @@ TUInt32 GOrchidraSql::GetFontIDFromFontIdentifier(TDatabasePtr& db,
                                                   TUInt32& nFontID)
 {
     nFontID = 0;
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     std::string strPostScriptName;
     std::string strFoundry;
     std::string strVersion;
     EFontType eType = kFontType_Invalid;
     EPlatformType ePlatform = kPlatform_None;
     TUInt32 nGlyphSeal = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            DecomposeFontIdentifier(strFontIdentifier, strPostScriptName, strFoundry, strVersion,
+    CHK_SQL(DecomposeFontIdentifier(strFontIdentifier, strPostScriptName, strFoundry, strVersion,
                                     eType, ePlatform, nGlyphSeal));
 
     const std::string& foundry = GFontFoundryTableDef::GetTableName();
     const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
-    const std::string sql =
-        "SELECT " + FaceColumn(pk) + " FROM " + FF::GetTableName() + " JOIN " + foundry + " ON " +
-        FaceColumn(FF::GetScannedFoundryFKColumnName()) + " = " + foundry + "." + pk +
-        " WHERE " + FaceColumn(FF::GetPostscriptNameColumnName()) + " = ?1 AND " + foundry + "." +
-        GFontFoundryTableDef::GetValueColumnName() + " = ?2 AND " +
-        FaceColumn(FF::GetFontVersionColumnName()) + " = ?3 AND " +
-        FaceColumn(FF::GetTypeColumnName()) + " = ?4 AND " +
-        FaceColumn(FF::GetPlatformTypeColumnName()) + " = ?5 AND " +
-        FaceColumn(FF::GetGlyphSealChecksumColumnName()) + " = ?6 AND " +
-        FaceColumn(FF::GetFontLocationColumnName()) + " = ?7 ;";
+    const std::string sql = "SELECT " + FaceColumn(pk) + " FROM " + FF::GetTableName() + " JOIN " +
+                            foundry + " ON " + FaceColumn(FF::GetScannedFoundryFKColumnName()) +
+                            " = " + foundry + "." + pk + " WHERE " +
+                            FaceColumn(FF::GetPostscriptNameColumnName()) + " = ?1 AND " + foundry +
+                            "." + GFontFoundryTableDef::GetValueColumnName() + " = ?2 AND " +
+                            FaceColumn(FF::GetFontVersionColumnName()) + " = ?3 AND " +
+                            FaceColumn(FF::GetTypeColumnName()) + " = ?4 AND " +
+                            FaceColumn(FF::GetPlatformTypeColumnName()) + " = ?5 AND " +
+                            FaceColumn(FF::GetGlyphSealChecksumColumnName()) + " = ?6 AND " +
+                            FaceColumn(FF::GetFontLocationColumnName()) + " = ?7 ;";
     GSqliteBindValues params;
     params.push_back(strPostScriptName);
     params.push_back(strFoundry);
@@ -156,51 +144,48 @@ TUInt32 GOrchidraSql::GetFontIDFromFontIdentifier(TDatabasePtr& db,
     params.push_back(nGlyphSeal);
     params.push_back(static_cast<TSInt32>(kLocationType_Vault));
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(&rs, sql, params));
+    CHK_SQL(db->ExecQuery(&rs, sql, params));
     if (rs.GetRowCount() == 0)
         return CoreErrorCodes::kNotFound;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0u, nFontID));
+    CHK_SQL(rs.GetValue(0, 0u, nFontID));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraSql::GetFontFaceUuids(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
                                        std::vector<GUuid>& vUuids)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vFontIds.empty(), CoreErrorCodes::kInvalidParam);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(kErr, kLogId, vFontIds.empty(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     const std::string& uuidColumn = GOrchidraServerBaseTableDef::GetServerUuidColumnName();
     const std::string sql = "SELECT " + uuidColumn + " FROM " + FF::GetTableName() + " WHERE " +
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName() +
-                            IdInList(vFontIds) + ";";
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName() + IdInList(vFontIds) + ";";
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(&rs, sql));
+    CHK_SQL(db->ExecQuery(&rs, sql));
     if (rs.GetRowCount() == 0)
         return CoreErrorCodes::kSuccess;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetColumnAsGUuidVector(uuidColumn, vUuids));
+    CHK_SQL(rs.GetColumnAsGUuidVector(uuidColumn, vUuids));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraSql::GetFontFaceIDForUUID(TDatabasePtr& db, const GUuid& uuid, TUInt32& nFontID)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, uuid == GUuid::kEmptyUuid,
-             CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
+    CHK_COND(kErr, kLogId, uuid == GUuid::kEmptyUuid, CoreErrorCodes::kInvalidParam);
     const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
     const std::string sql = "SELECT " + pk + " FROM " + FF::GetTableName() + " WHERE " +
                             GOrchidraServerBaseTableDef::GetServerUuidColumnName() + " = ?1 ;";
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecQuery(&rs, sql, GSqliteBindValues{GSqliteBindValue(uuid.GetString())}));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, pk, nFontID));
+    CHK_SQL(db->ExecQuery(&rs, sql, {uuid.GetString()}));
+    CHK_COND(kDebug, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    CHK_SQL(rs.GetValue(0, pk, nFontID));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraSql::GetFontFaceIDsFromUuids(TDatabasePtr& db, const std::vector<GUuid>& vUuids,
                                               std::vector<TUInt32>& vFontIds)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GetIDsForValues(db, FF::GetTableName(), GOrchidraServerBaseTableDef::GetServerUuidColumnName(),
+    CHK_SQL(GetIDsForValues(db, FF::GetTableName(),
+                            GOrchidraServerBaseTableDef::GetServerUuidColumnName(),
                             GSqlitePrimaryKeyTableDef::GetPKColumnName(), vUuids, vFontIds));
     return CoreErrorCodes::kSuccess;
 }
@@ -210,24 +195,19 @@ TUInt32 GOrchidraSql::GetFontFaceIdentifyingInformation(TDatabasePtr& db, TUInt3
                                                         TUInt32& nGlyphSeal,
                                                         EFontLocationType& eLocation)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     const std::string sql = "SELECT " + FF::GetPostscriptNameColumnName() + ", " +
                             FF::GetGlyphSealChecksumColumnName() + ", " +
                             FF::GetFontLocationColumnName() + " FROM " + FF::GetTableName() +
                             " WHERE " + FaceColumn(GSqlitePrimaryKeyTableDef::GetPKColumnName()) +
                             " = ?1 ;";
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecQuery(&rs, sql, GSqliteBindValues{GSqliteBindValue(nFontID)}));
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rs.GetRowCount() != 1,
-             CoreErrorCodes::kFatalError);
+    CHK_SQL(db->ExecQuery(&rs, sql, {nFontID}));
+    CHK_COND(kErr, kLogId, rs.GetRowCount() != 1, CoreErrorCodes::kFatalError);
     EFontLocationType eRead = kLocationType_Invalid;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            rs.GetValue(0, FF::GetPostscriptNameColumnName(), strPostScriptName));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            rs.GetValue(0, FF::GetGlyphSealChecksumColumnName(), nGlyphSeal));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            GSqliteResultset::GetEnumValue(rs, 0, FF::GetFontLocationColumnName(), eRead));
+    CHK_SQL(rs.GetValue(0, FF::GetPostscriptNameColumnName(), strPostScriptName));
+    CHK_SQL(rs.GetValue(0, FF::GetGlyphSealChecksumColumnName(), nGlyphSeal));
+    CHK_SQL(GSqliteResultset::GetEnumValue(rs, 0, FF::GetFontLocationColumnName(), eRead));
     eLocation = eRead;
     return CoreErrorCodes::kSuccess;
 }
@@ -235,31 +215,29 @@ TUInt32 GOrchidraSql::GetFontFaceIdentifyingInformation(TDatabasePtr& db, TUInt3
 TUInt32 GOrchidraSql::GetFontFaceVersions(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
                                           GSqliteResultset& rs)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vFontIds.empty(), CoreErrorCodes::kInvalidParam);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(kErr, kLogId, vFontIds.empty(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
     const std::string sql = "SELECT " + pk + ", " +
                             GOrchidraServerBaseTableDef::GetServerVersionColumnName() + " FROM " +
-                            FF::GetTableName() + " WHERE " + pk +
-                            IdInList(vFontIds) +
+                            FF::GetTableName() + " WHERE " + pk + IdInList(vFontIds) +
                             " ORDER BY " + pk + " ASC ;";
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(&rs, sql));
+    CHK_SQL(db->ExecQuery(&rs, sql));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraSql::AreAnySharedLibraries(TDatabasePtr& db, bool& bShared)
 {
     bShared = false;
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_SQL_DB(db);
     const std::string typeColumn =
         GFontWorkgroupTableDef::GetTableName() + "." + GFontWorkgroupTableDef::GetTypeColumnName();
     const std::string sql = "SELECT 1 FROM " + GFontWorkgroupTableDef::GetTableName() + " WHERE " +
                             typeColumn + " = ?1 OR " + typeColumn + " = ?2 LIMIT 1 ;";
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecQuery(&rs, sql,
-                          GSqliteBindValues{GSqliteBindValue(static_cast<TSInt32>(kWorkgroupType_FontServer)),
-                                            GSqliteBindValue(static_cast<TSInt32>(kWorkgroupType_Cohortia))}));
+    CHK_SQL(db->ExecQuery(&rs, sql,
+                          {static_cast<TSInt32>(kWorkgroupType_FontServer),
+                           static_cast<TSInt32>(kWorkgroupType_Cohortia)}));
     bShared = rs.GetRowCount() > 0;
     return CoreErrorCodes::kSuccess;
 }
@@ -285,8 +263,7 @@ TUInt32 GOrchidraSql::GetQueryForMetadata(const std::set<TUInt32>& setFontIds, G
         &GOrchidraColumnID::GetFamilyColumnName(),
     };
     for (const std::string* column : columns)
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                query.AddColumn(*column, GSqliteQuery::eNoSorting, false, false));
+        CHK_SQL(query.AddColumn(*column, GSqliteQuery::eNoSorting, false, false));
 
     const std::string& face = FF::GetTableName();
     const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
@@ -295,8 +272,8 @@ TUInt32 GOrchidraSql::GetQueryForMetadata(const std::set<TUInt32>& setFontIds, G
                                                        GFontFoundryTableDef::GetTableName(), pk,
                                                        GSqliteQuery::eInnerJoin));
     query.AddJoinClause(GSqliteQuery::CreateJoinClause(
-        face, FF::GetScannedClassificationFKColumnName(), GFontClassificationTableDef::GetTableName(),
-        pk, GSqliteQuery::eInnerJoin));
+        face, FF::GetScannedClassificationFKColumnName(),
+        GFontClassificationTableDef::GetTableName(), pk, GSqliteQuery::eInnerJoin));
     query.AddJoinClause(GSqliteQuery::CreateJoinClause(face, FF::GetFamilyFKColumnName(),
                                                        GFontFamilyTableDef::GetTableName(), pk,
                                                        GSqliteQuery::eInnerJoin));
@@ -305,8 +282,7 @@ TUInt32 GOrchidraSql::GetQueryForMetadata(const std::set<TUInt32>& setFontIds, G
         GFontFaceWorkgroupTableDef::GetFontFaceFKColumnName(), GSqliteQuery::eInnerJoin));
 
     boost::shared_ptr<GSqliteSimpleOperator> spIds(new GSqliteSimpleOperator());
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            spIds->Init(GSqliteSimpleOperator::kOperator_In, face, pk, setFontIds));
+    CHK_SQL(spIds->Init(GSqliteSimpleOperator::kOperator_In, face, pk, setFontIds));
     query.SetRootOperator(spIds);
     query.AddGroupByColumn(GOrchidraColumnID::GetFontFaceIdColumnName());
     return CoreErrorCodes::kSuccess;

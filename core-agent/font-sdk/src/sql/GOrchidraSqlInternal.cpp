@@ -1,9 +1,12 @@
 #include "GOrchidraSqlInternal.h"
 
+#include <algorithm>
+
 #include <boost/shared_ptr.hpp>
 
 #include "GOrchidraSchemaDef.h"
 #include "GSqliteQuery.h"
+#include "GSqliteResultset.h"
 #include "GSqliteTableDef.h"
 
 namespace OrchidraSql
@@ -63,5 +66,42 @@ std::string IntInList(const std::vector<int>& values)
 std::string UuidInList(const std::vector<GUuid>& uuids)
 {
     return SequenceToInOperatorSql(uuids.begin(), uuids.end(), true);
+}
+
+TUInt32 QueryIds(TDatabasePtr& db, const std::string& strSql, const GSqliteBindValues& params,
+                 std::vector<TUInt32>& ids)
+{
+    ids.clear();
+    CHK_SQL_DB(db);
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, strSql, params));
+    if (rs.GetRowCount() > 0)
+        CHK_ERR(kErr, kLogId, rs.GetColumnAsTUInt32Vector(0u, ids));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 InsertRows(TDatabasePtr& db, const std::string& strHead,
+                   const std::vector<GSqliteBindValues>& rows)
+{
+    CHK_SQL_DB(db);
+    // Each statement is prepared anew, so many rows a statement save most of
+    // the cost; 500 rows keep well below SQLite's limit on parameters.
+    const size_t kRowsPerStatement = 500;
+    for (size_t first = 0; first < rows.size(); first += kRowsPerStatement)
+    {
+        const size_t last = std::min(rows.size(), first + kRowsPerStatement);
+        std::string sql = strHead;
+        GSqliteBindValues params;
+        for (size_t row = first; row < last; ++row)
+        {
+            sql += row == first ? " (" : ", (";
+            for (size_t value = 0; value < rows[row].size(); ++value)
+                sql += value == 0 ? " ?" : ", ?";
+            sql += " )";
+            params.insert(params.end(), rows[row].begin(), rows[row].end());
+        }
+        CHK_ERR(kErr, kLogId, db->ExecNonQuery(sql + " ;", params));
+    }
+    return CoreErrorCodes::kSuccess;
 }
 }  // namespace OrchidraSql

@@ -77,6 +77,25 @@ std::string IdInList(const std::vector<TUInt32>& ids);
 std::string IntInList(const std::vector<int>& values);
 std::string UuidInList(const std::vector<GUuid>& uuids);
 
+// Runs a query of one id column into ids, which is emptied first; no row
+// leaves it empty (success).
+TUInt32 QueryIds(TDatabasePtr& db, const std::string& strSql, const GSqliteBindValues& params,
+                 std::vector<TUInt32>& ids);
+
+// Runs "<head> (?, ...), (?, ...) ..." over the rows, many rows a
+// statement: one row is one VALUES tuple of the row's values, in order.
+// Each row is inserted as its own would be (OR IGNORE and triggers act per
+// row); the first failing statement's code is returned. Run it inside a
+// transaction so that a failure leaves none of the rows.
+TUInt32 InsertRows(TDatabasePtr& db, const std::string& strHead,
+                   const std::vector<GSqliteBindValues>& rows);
+
+// ---- The logged-in user (GOrchidraSqlSessions.cpp) ----
+
+// The logged-in user's id, or GServerUserTableDef::kNoUserId (success) when
+// nobody is logged in; any other failure of the lookup is returned.
+TUInt32 GetLoggedInUserOrNoUser(TDatabasePtr& db, TUInt32& userID);
+
 // ---- Activation (GOrchidraSqlActivation.cpp) ----
 
 // The user whose activation rows an operation for the caller reads and

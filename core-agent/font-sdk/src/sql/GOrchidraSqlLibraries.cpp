@@ -212,14 +212,10 @@ TUInt32 GOrchidraSql::GetWorkgroupIDsForType(TDatabasePtr& db, EWorkgroupType eT
                                              TUInt32Vector& vWorkgroupIDs)
 {
     CHK_SQL_DB(db);
-    vWorkgroupIDs.clear();
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs,
-                          "SELECT " + PK() + " FROM " + TWorkgroup::GetTableName() + " WHERE " +
-                              TWorkgroup::GetTypeColumnName() + " = ?1 ;",
-                          {EnumText(eType)}));
-    if (rs.GetRowCount() > 0)
-        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, vWorkgroupIDs));
+    CHK_SQL(OrchidraSql::QueryIds(db,
+                                  "SELECT " + PK() + " FROM " + TWorkgroup::GetTableName() + " WHERE " +
+                                      TWorkgroup::GetTypeColumnName() + " = ?1 ;",
+                                  {EnumText(eType)}, vWorkgroupIDs));
     return 0;
 }
 
@@ -229,17 +225,15 @@ TUInt32 GOrchidraSql::GetWorkgroupIDsByTypes(TDatabasePtr& db,
 {
     CHK_SQL_DB(db);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, types.empty(), CoreErrorCodes::kInvalidParam);
-    vWorkgroupIDs.clear();
     std::vector<std::string> typeTexts;
     for (EWorkgroupType eType : types)
         typeTexts.push_back(EnumText(eType));
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, "SELECT DISTINCT " + PK() + " FROM " + TWorkgroup::GetTableName() +
-                                   " WHERE " + TWorkgroup::GetTypeColumnName() +
-                                   SequenceToInOperatorSql(typeTexts.begin(), typeTexts.end(), true) +
-                                   ";"));
-    if (rs.GetRowCount() > 0)
-        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, vWorkgroupIDs));
+    CHK_SQL(OrchidraSql::QueryIds(db,
+                                  "SELECT DISTINCT " + PK() + " FROM " + TWorkgroup::GetTableName() +
+                                      " WHERE " + TWorkgroup::GetTypeColumnName() +
+                                      SequenceToInOperatorSql(typeTexts.begin(), typeTexts.end(), true) +
+                                      ";",
+                                  {}, vWorkgroupIDs));
     return 0;
 }
 
@@ -302,13 +296,31 @@ TUInt32 GOrchidraSql::AddFontsToWorkgroup(TDatabasePtr& db, const std::vector<SF
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vFonts.empty(), CoreErrorCodes::kInvalidParam);
     GScopedSqliteTransaction transaction;
     CHK_SQL(transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
-    const std::string sql = "INSERT OR IGNORE INTO " + TFaceWorkgroup::GetTableName() + " ( " +
-                            TFaceWorkgroup::GetFontFaceFKColumnName() + ", " +
-                            TFaceWorkgroup::GetWorkgroupFKColumnName() + ", " +
-                            TFaceWorkgroup::GetWebFontUUIDColumnName() + " ) VALUES ( ?, ?, ? ) ; ";
+    // A face already in the library is skipped, row by row.
+    std::vector<GSqliteBindValues> rows;
+    rows.reserve(vFonts.size());
     for (const SFontAddedInfo& font : vFonts)
-        CHK_SQL(db->ExecNonQuery(sql, {font.nFontID, workgroupID, font.webFontUUID.GetString()}));
+        rows.push_back({font.nFontID, workgroupID, font.webFontUUID.GetString()});
+    CHK_SQL(OrchidraSql::InsertRows(db,
+                                    "INSERT OR IGNORE INTO " + TFaceWorkgroup::GetTableName() + " ( " +
+                                        TFaceWorkgroup::GetFontFaceFKColumnName() + ", " +
+                                        TFaceWorkgroup::GetWorkgroupFKColumnName() + ", " +
+                                        TFaceWorkgroup::GetWebFontUUIDColumnName() + " ) VALUES",
+                                    rows));
     CHK_SQL(transaction.Commit());
+    return 0;
+}
+
+TUInt32 GOrchidraSql::RemoveFontsFromWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIds,
+                                                const TUInt32Vector& vWorkgroupIds)
+{
+    CHK_SQL_DB(db);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vFontIds.empty() || vWorkgroupIds.empty(),
+             CoreErrorCodes::kInvalidParam);
+    CHK_SQL(db->ExecNonQuery("DELETE FROM " + TFaceWorkgroup::GetTableName() + " WHERE " +
+                             TFaceWorkgroup::GetFontFaceFKColumnName() + IdInList(vFontIds) + " AND " +
+                             TFaceWorkgroup::GetWorkgroupFKColumnName() + IdInList(vWorkgroupIds) +
+                             ";"));
     return 0;
 }
 

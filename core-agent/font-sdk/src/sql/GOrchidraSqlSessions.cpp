@@ -75,6 +75,16 @@ std::string GOrchidraSql::GetLoggedInServerFKSubQuery()
 
 // ---- The logged-in user and server ----
 
+TUInt32 OrchidraSql::GetLoggedInUserOrNoUser(TDatabasePtr& db, TUInt32& userID)
+{
+    userID = GServerUserTableDef::kNoUserId;
+    const TUInt32 err = GOrchidraSql::GetLoggedInUserID(db, userID);
+    if (err == CoreErrorCodes::kNotFound)
+        return 0;
+    CHK_SQL(err);
+    return 0;
+}
+
 TUInt32 GOrchidraSql::GetLoggedInUserID(TDatabasePtr& db, unsigned int& userID)
 {
     CHK_SQL_DB(db);

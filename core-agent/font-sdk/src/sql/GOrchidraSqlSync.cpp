@@ -47,6 +47,30 @@ TUInt32 GOrchidraSql::GetUuidFromID(TDatabasePtr& db, const std::string& strTabl
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GOrchidraSql::QueryForServerColumnValues(TDatabasePtr& db, const std::string& strTable,
+                                                 TUInt32 id, GUuid& uuid, TUInt32& nVersion)
+{
+    CHK_SQL_DB(db);
+    const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
+    CHK_ERR(kErr, kLogId,
+            CheckSchemaNames(strTable, {ServerCols::GetServerUuidColumnName(),
+                                        ServerCols::GetServerVersionColumnName(), pk}));
+    const std::string sql = "SELECT " + ServerCols::GetServerUuidColumnName() + ", " +
+                            ServerCols::GetServerVersionColumnName() + ", " + pk + " FROM " +
+                            strTable + " WHERE " + pk + " = ?1 ;";
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql, {id}));
+    CHK_COND(kDebug, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    CHK_COND(kErr, kLogId, rs.GetRowCount() > 1, CoreErrorCodes::kFatalError);
+    GUuid value(GUuid::kEmptyUuid);
+    TUInt32 version = 0;
+    CHK_ERR(kErr, kLogId, rs.GetValue(0, ServerCols::GetServerUuidColumnName(), value));
+    CHK_ERR(kErr, kLogId, rs.GetValue(0, ServerCols::GetServerVersionColumnName(), version));
+    uuid = value;
+    nVersion = version;
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GOrchidraSql::UpsertAttribute(TDatabasePtr& db, const std::string& strTable,
                                       const std::string& strValueColumn, bool bIncludeLockedColumn,
                                       const GUuid& uuid, const std::string& value,

@@ -18,15 +18,10 @@
 
 typedef std::vector<std::vector<std::string> > TestRows;
 
-// NULL reads as "{null}".
-inline TestRows QueryRows(GSqliteDatabase& db, const std::string& sql)
+// The rows of a result set as texts; NULL reads as "{null}".
+inline TestRows ResultsetRows(const GSqliteResultset& rs)
 {
-    GSqliteResultset rs;
     TestRows rows;
-    const TUInt32 err = db.ExecQuery(&rs, sql);
-    EXPECT_EQ(0u, err) << sql;
-    if (err != 0)
-        return rows;
     for (unsigned int r = 0; r < rs.GetRowCount(); ++r)
     {
         std::vector<std::string> row;
@@ -39,6 +34,14 @@ inline TestRows QueryRows(GSqliteDatabase& db, const std::string& sql)
         rows.push_back(row);
     }
     return rows;
+}
+
+inline TestRows QueryRows(GSqliteDatabase& db, const std::string& sql)
+{
+    GSqliteResultset rs;
+    const TUInt32 err = db.ExecQuery(&rs, sql);
+    EXPECT_EQ(0u, err) << sql;
+    return err == 0 ? ResultsetRows(rs) : TestRows();
 }
 
 inline std::string QueryText(GSqliteDatabase& db, const std::string& sql)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CoreErrorCodes.h"
 #include "GFileSystem.h"
 #include "GOrchidraConfig.h"
@@ -387,4 +389,145 @@ TEST_F(GOrchidraSqlAssetsTest, UseLibraryAndPlatformOfFiles)
         EXPECT_EQ(c.inUse, bInUse);
         EXPECT_EQ(c.previewOnly, bPreviewOnly);
     }
+}
+
+// ---- Asset queries ----
+
+TEST_F(GOrchidraSqlAssetsTest, FacesOfFilesAndFilesOfFaces)
+{
+    for (int face = 1; face <= 3; ++face)
+        AddFaceRow(face, "Face" + std::to_string(face), kLocationType_Vault);
+    const TUInt32 screen = NewFile("F/1/a.ffil");
+    const TUInt32 printer = NewFile("F/1/a.pfb", false);
+    const TUInt32 collection = NewFile("F/2/c.ttc");
+    ASSERT_EQ(0u, S::InsertAssetFileLookupRow(m_db, 1, screen));
+    ASSERT_EQ(0u, S::InsertAssetFileLookupRow(m_db, 1, printer));
+    ASSERT_EQ(0u, S::InsertAssetFileLookupRow(m_db, 2, collection));
+    ASSERT_EQ(0u, S::InsertAssetFileLookupRow(m_db, 3, collection));
+
+    std::vector<TUInt32> faces(1, 99);
+    ASSERT_EQ(0u, S::GetFontFaceIDsFromAssetID(m_db, collection, faces));
+    std::sort(faces.begin(), faces.end());
+    EXPECT_EQ((std::vector<TUInt32>{2, 3}), faces);
+    faces.assign(1, 99);
+    EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetFontFaceIDsFromAssetID(m_db, NewFile("F/9/x.otf"), faces));
+    EXPECT_EQ(std::vector<TUInt32>{99}, faces);
+
+    TUInt32 main = 7, second = 7;
+    ASSERT_EQ(0u, S::GetAssetFileIDsFromFontID(m_db, 1, main, second));
+    EXPECT_EQ(screen, main);
+    EXPECT_EQ(printer, second);
+    ASSERT_EQ(0u, S::GetAssetFileIDsFromFontID(m_db, 2, main, second));
+    EXPECT_EQ(collection, main);
+    EXPECT_EQ(0u, second);
+    Exec("DELETE FROM FontFaceFile WHERE AssetFile_id = " + std::to_string(screen));
+    ASSERT_EQ(0u, S::GetAssetFileIDsFromFontID(m_db, 1, main, second));
+    EXPECT_EQ(0u, main);
+    EXPECT_EQ(printer, second);
+    EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetAssetFileIDsFromFontID(m_db, 404, main, second));
+    EXPECT_EQ(0u, main);
+    EXPECT_EQ(0u, second);
+}
+
+TEST_F(GOrchidraSqlAssetsTest, FilesOfTheCurrentUserOthersDownloadsAndDeletions)
+{
+    // Library 3 is user 1's, 4 the system fonts (with a member row of user
+    // 2), 5 user 2's; face 4 is in no library.
+    AddServer(1);
+    AddUser(1, 1);
+    AddUser(2, 1);
+    Login(1, 1);
+    AddLibrary(3, kWorkgroupType_Personal);
+    AddLibrary(4, kWorkgroupType_System);
+    AddLibrary(5, kWorkgroupType_Personal);
+    AddMember(3, 1);
+    AddMember(4, 2);
+    AddMember(5, 2);
+    const int platforms[] = {0, kPlatform_Mac, kPlatform_Win, kPlatform_CrossPlatform, kPlatform_Mac};
+    std::vector<TUInt32> files;
+    for (int face = 1; face <= 4; ++face)
+    {
+        AddFaceRow(face, "Face" + std::to_string(face), kLocationType_Vault, platforms[face]);
+        files.push_back(NewFile("F/" + std::to_string(face) + "/f.otf"));
+        ASSERT_EQ(0u, S::InsertAssetFileLookupRow(m_db, face, files.back()));
+    }
+    AddToLibrary(1, 3);
+    AddToLibrary(2, 4);
+    AddToLibrary(3, 5);
+    AddToLibrary(2, 5);
+    const TUInt32 mine = files[0], system = files[1], others = files[2], orphan = files[3];
+    for (TUInt32 f : {mine, system, others, orphan})
+        ASSERT_EQ(0u, S::SetAssetFileAvailability(m_db, f, true));
+
+    std::vector<TUInt32> ids(1, 99);
+    ASSERT_EQ(0u, S::GetAssetsNotForCurrentUser(m_db, true, false, ids));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ((std::vector<TUInt32>{others, orphan}), ids);
+    ASSERT_EQ(0u, S::GetAssetsNotForCurrentUser(m_db, false, false, ids));
+    EXPECT_TRUE(ids.empty());
+
+    ASSERT_EQ(0u, S::GetAssetsForCurrentUser(m_db, true, false, ids));
+    EXPECT_EQ(std::vector<TUInt32>{mine}, ids);  // the system fonts do not count
+    ASSERT_EQ(0u, S::GetAssetsForCurrentUser(m_db, false, false, ids));
+    EXPECT_TRUE(ids.empty());
+
+    bool belongs = false;
+    ASSERT_EQ(0u, S::DoesAssetBelongToCurrentUser(m_db, mine, belongs));
+    EXPECT_TRUE(belongs);
+    for (TUInt32 f : {system, others, orphan})
+    {
+        ASSERT_EQ(0u, S::DoesAssetBelongToCurrentUser(m_db, f, belongs));
+        EXPECT_FALSE(belongs) << f;
+    }
+    // Nobody logged in: the no-user id 0, a member of nothing here.
+    Logout();
+    ASSERT_EQ(0u, S::DoesAssetBelongToCurrentUser(m_db, mine, belongs));
+    EXPECT_FALSE(belongs);
+    ids.assign(1, 99);
+    ASSERT_EQ(0u, S::GetAssetsForCurrentUser(m_db, true, false, ids));
+    EXPECT_TRUE(ids.empty());
+    ASSERT_EQ(0u, S::GetAssetsNotForCurrentUser(m_db, true, false, ids));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ((std::vector<TUInt32>{mine, others, orphan}), ids);
+
+    // Downloads: not ready files of a library, without faces this system
+    // cannot activate (the Mac face 1 here), marked deleted or not.
+    for (TUInt32 f : {mine, system, others})
+        ASSERT_EQ(0u, S::SetAssetFileAvailability(m_db, f, false));
+    ASSERT_EQ(0u, S::MarkAssetFileDeleted(m_db, others));
+    ASSERT_EQ(0u, S::GetAssetsNotDownloaded(m_db, 5, ids));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ((std::vector<TUInt32>{system, others}), ids);  // a Windows and a cross-platform face
+    ASSERT_EQ(0u, S::GetAssetsNotDownloaded(m_db, 3, ids));
+    EXPECT_TRUE(ids.empty());  // face 1 is a Mac face
+    Exec("UPDATE FontFace SET platform = '1' WHERE id = 1;");
+    ASSERT_EQ(0u, S::GetAssetsNotDownloaded(m_db, 3, ids));
+    EXPECT_EQ(std::vector<TUInt32>{mine}, ids);
+
+    ASSERT_EQ(0u, S::MarkAssetFileDeleted(m_db, orphan));
+    ASSERT_EQ(0u, S::GetAssetsMarkedForDelete(m_db, ids));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ((std::vector<TUInt32>{others, orphan}), ids);
+}
+
+TEST_F(GOrchidraSqlAssetsTest, MissingFontsOfALibrary)
+{
+    AddLibrary(3, kWorkgroupType_LocalPersonal);
+    AddLibrary(4, kWorkgroupType_Personal);
+    for (int face = 1; face <= 3; ++face)
+        AddFaceRow(face, "Face" + std::to_string(face), kLocationType_Vault);
+    AddToLibrary(1, 3);
+    AddToLibrary(1, 4);
+    AddToLibrary(2, 3);
+    AddToLibrary(3, 4);
+    Exec("INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES "
+         "(1, 0, '7', 0), (1, 5, '7', 0), (2, 0, '4', 1), (3, 0, '7', 0);");
+    std::vector<TUInt32> ids(1, 99);
+    ASSERT_EQ(0u, S::GetAllMissingFontIDsForWorkgroup(m_db, 3, ids));
+    EXPECT_EQ((std::vector<TUInt32>{1, 1}), ids);  // missing for two users
+    ASSERT_EQ(0u, S::GetAllMissingFontIDsForWorkgroup(m_db, 0, ids));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ((std::vector<TUInt32>{1, 1, 1, 1, 3}), ids);  // two users times two libraries
+    ASSERT_EQ(0u, S::GetAllMissingFontIDsForWorkgroup(m_db, 404, ids));
+    EXPECT_TRUE(ids.empty());
 }

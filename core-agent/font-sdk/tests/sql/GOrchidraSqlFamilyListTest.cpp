@@ -20,23 +20,6 @@ Spec Column(const std::string& id, GSqliteQuery::ESortOption sort = GSqliteQuery
     return Spec(id, alias, sort, false, false);
 }
 
-// The result set as rows of texts, NULL as "{null}".
-TestRows ResultRows(const GSqliteResultset& rs)
-{
-    TestRows rows;
-    for (unsigned int r = 0; r < rs.GetRowCount(); ++r)
-    {
-        std::vector<std::string> row;
-        for (unsigned int c = 0; c < rs.GetColumnCount(); ++c)
-        {
-            char* raw = nullptr;
-            rs.GetRawValue(r, c, raw);
-            row.push_back(raw ? raw : "{null}");
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
 }  // namespace
 
 // A small library: group 1 "Sample" (faces 1, 2 in the vault), group 2
@@ -88,7 +71,7 @@ protected:
     {
         GSqliteResultset rs;
         EXPECT_EQ(0u, S::GetFamilyGroupDataByIDs(m_db, groups, specs, rs));
-        return ResultRows(rs);
+        return ResultsetRows(rs);
     }
 
     void SetActivations(TUInt32 face, std::vector<std::pair<int, int> > statusAndUser)
@@ -134,7 +117,7 @@ TEST_F(GOrchidraSqlFamilyListTest, FamilyListOfASmallLibrary)
         {"1", "Sample", "Acme", "Sans", "Sample", "--", "1", "|Vault", "2", "1", "Library 1"},
         {"3", "Third", "Acme", "Sans", "Third", "0", "--", "--", "0", "1", "Library 1"},
     };
-    EXPECT_EQ(expected, ResultRows(rs));
+    EXPECT_EQ(expected, ResultsetRows(rs));
 
     // No ids: no rows, and no failure.
     EXPECT_TRUE(Data({}, specs).empty());

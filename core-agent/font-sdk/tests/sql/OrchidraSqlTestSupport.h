@@ -102,6 +102,28 @@ protected:
              std::to_string(libraryId) + ", " + std::to_string(userId) + ", last_insert_rowid());");
     }
 
+    // A set row with its lineage worked out from its parent's (0: top level).
+    void AddSet(int id, int libraryId, int parentId = 0, int type = 1, bool serverPermActive = false,
+                const std::string& appIdentifier = "", int userId = 0)
+    {
+        const std::string parent = std::to_string(parentId);
+        const std::string lineage =
+            parentId == 0 ? "'/'"
+                          : "(SELECT lineage FROM FontSet WHERE id = " + parent + ") || '" + parent + "/'";
+        Exec("INSERT INTO FontSet (id, workgroup_id, parentSet_id, name, lineage, type, "
+             "isServerPermActive, appIdentifier, user_id) VALUES (" +
+             std::to_string(id) + ", " + std::to_string(libraryId) + ", " +
+             (parentId == 0 ? "NULL" : parent) + ", 'Set " + std::to_string(id) + "', " + lineage +
+             ", " + std::to_string(type) + ", " + (serverPermActive ? "1" : "0") + ", " +
+             Quoted(appIdentifier) + ", " + std::to_string(userId) + ");");
+    }
+
+    void AddToSet(int faceId, int setId)
+    {
+        Exec("INSERT INTO FontFaceSet (FontFace_id, FontSet_id) VALUES (" + std::to_string(faceId) +
+             ", " + std::to_string(setId) + ");");
+    }
+
     // Faces first..last, with the parents they need.
     void AddFaces(int first, int last)
     {
