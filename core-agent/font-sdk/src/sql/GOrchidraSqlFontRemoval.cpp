@@ -26,11 +26,6 @@ namespace
 typedef GFontFaceTableDef FF;
 typedef GFontFaceWorkgroupTableDef FWG;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
-
 // The rows of a table whose face column names one of the faces.
 TUInt32 DeleteRowsOfFaces(GOrchidraSql::TDatabasePtr& db, const std::string& strTable,
                           const std::string& strFaceColumn, const std::vector<TUInt32>& vFontIds)

@@ -22,11 +22,6 @@ typedef GFontFaceTableDef FF;
 typedef GFamilyGroupTableDef FG;
 typedef GOrchidraServerBaseTableDef ServerCols;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
-
 // The server a row with this server UUID belongs to: none (0) for a local
 // row, else the logged-in server. A server row without a login session
 // cannot be stored: kError, which callers expect and which is logged at

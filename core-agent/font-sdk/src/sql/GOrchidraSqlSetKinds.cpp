@@ -26,11 +26,6 @@ typedef GFontWorkgroupUserTableDef TMembers;
 const char* const kDataFacadeLogId = "DataFacade";
 const char* const kParentSetJoinAlias = "parentSetJoinAlias";
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
-
 std::string SetColumn(const std::string& column)
 {
     return Qualified(TSet::GetTableName(), column);

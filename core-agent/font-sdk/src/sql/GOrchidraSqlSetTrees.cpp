@@ -18,11 +18,6 @@ namespace
 typedef GFontSetTableDef TSet;
 typedef GFontFaceSetTableDef TFaceSet;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
-
 // "( SELECT <column> FROM FontSet WHERE id = <id> )".
 std::string ColumnOfSet(const std::string& column, unsigned int nSetId)
 {

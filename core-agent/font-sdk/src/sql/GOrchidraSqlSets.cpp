@@ -18,11 +18,6 @@ namespace
 typedef GFontSetTableDef TSet;
 typedef GFontFaceSetTableDef TFaceSet;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
-
 // "/<id>/": the lineage segment of a set, held by exactly its descendants.
 std::string LineageSegment(unsigned int nSetId)
 {

@@ -20,11 +20,6 @@ namespace
 typedef GFontSmartSetTableDef TSmartSet;
 typedef GFontSmartListTableDef TSmartList;
 
-const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
-
 // Reads one smart set's row with the given columns (query builder, one-row
 // rule).
 TUInt32 ReadSmartSet(GOrchidraSql::TDatabasePtr& db, unsigned int smartSetID,
