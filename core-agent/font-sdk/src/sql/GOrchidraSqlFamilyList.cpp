@@ -42,15 +42,6 @@ const std::string& EffectiveColumnId(const GSqliteQuery::SDataColumnSpec& spec)
     return spec.strAlias.empty() ? spec.strColumnId : spec.strAlias;
 }
 
-// Column ids of our own that name computed values rather than schema
-// columns; every other id must name a column of the schema.
-bool IsComputedColumnId(const std::string& strColumnId)
-{
-    return strColumnId == GOrchidraColumnID::GetFamilyGroupActivationStateColumnName() ||
-           strColumnId == GOrchidraColumnID::GetFontIsFavoriteColumnName() ||
-           strColumnId == GOrchidraColumnID::GetLocalPathSubbingVaultColumnName();
-}
-
 // Splits a column id that comes from a caller; it reaches the statement as
 // names, so only ids of the schema or our own computed ones are accepted.
 TUInt32 SplitAcceptedColumnId(const std::string& strColumnId, std::string& strTable,
@@ -59,8 +50,7 @@ TUInt32 SplitAcceptedColumnId(const std::string& strColumnId, std::string& strTa
     std::string table;
     std::string column;
     CHK_SQL(GSqliteQuery::SplitColumnID(strColumnId, table, column));
-    CHK_TRUE(kErr, kLogId, IsComputedColumnId(strColumnId) || SchemaHasColumns(table, {column}),
-             CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(kErr, kLogId, IsAcceptedColumnId(strColumnId), CoreErrorCodes::kInvalidParam);
     strTable = table;
     strColumn = column;
     return CoreErrorCodes::kSuccess;
@@ -91,23 +81,6 @@ TUInt32 IsClientMode(bool& bClient)
     return CoreErrorCodes::kSuccess;
 }
 
-// The table definitions whose link and key columns the joins are made from;
-// built once, read only afterwards.
-const GFontFaceTableDef& FaceTableDef()
-{
-    static const GFontFaceTableDef def;
-    return def;
-}
-const GFontFaceFileTableDef& FaceFileTableDef()
-{
-    static const GFontFaceFileTableDef def;
-    return def;
-}
-const GFontFaceWorkgroupTableDef& FaceWorkgroupTableDef()
-{
-    static const GFontFaceWorkgroupTableDef def;
-    return def;
-}
 }  // namespace
 
 std::string GOrchidraSql::GetFamilyGroupActivationStateCaseSql(bool bAppendName)
@@ -276,12 +249,9 @@ TUInt32 GOrchidraSql::CreateFamilyGroupJoin(const GSqliteQuery::SDataColumnSpec&
     }
     else if (table == GFontFamilyTableDef::GetTableName())
     {
-        boost::shared_ptr<GSqliteColumnDef> spColumn;
-        CHK_SQL(FaceTableDef().GetColumnDefByName(FF::GetFamilyFKColumnName(), spColumn));
-        const boost::shared_ptr<GSqliteForeignKeyColumnDef> spForeignKey =
-            boost::dynamic_pointer_cast<GSqliteForeignKeyColumnDef>(spColumn);
-        CHK_NULL(kErr, kLogId, spForeignKey.get(), CoreErrorCodes::kNullPointer);
-        joins.push_back(spForeignKey->CreateJoinClause(GSqliteQuery::eInnerJoin));
+        std::string join;
+        CHK_SQL(CreateFaceForeignKeyJoin(FF::GetFamilyFKColumnName(), GSqliteQuery::eInnerJoin, join));
+        joins.push_back(join);
     }
     else if (table == GFontFoundryTableDef::GetTableName())
     {
