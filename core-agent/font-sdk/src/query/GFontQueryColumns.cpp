@@ -23,17 +23,9 @@ namespace
 {
 typedef GFontFaceTableDef FF;
 
-// The three texts of a computed CASE column, made once.
-struct SCaseTexts
+const SCaseColumnTexts& ActivationStateTexts()
 {
-    std::string kWhenCondition;
-    std::string kWhenOutcome;
-    std::string kElseOutcome;
-};
-
-const SCaseTexts& ActivationStateTexts()
-{
-    static const SCaseTexts texts = {
+    static const SCaseColumnTexts texts = {
         Qualified(GFontActivationTableDef::GetTableName(), GFontActivationTableDef::GetStatusColumnName()) +
             " IS NULL ",
         GSqliteDatabase::EscapeString(std::to_string(kActivationMode_inactive)),
@@ -41,9 +33,9 @@ const SCaseTexts& ActivationStateTexts()
     return texts;
 }
 
-const SCaseTexts& WorkgroupNameTexts()
+const SCaseColumnTexts& WorkgroupNameTexts()
 {
-    static const SCaseTexts texts = {
+    static const SCaseColumnTexts texts = {
         "COUNT(" +
             Qualified(GFontWorkgroupTableDef::GetTableName(), GFontWorkgroupTableDef::GetNameColumnName()) +
             ")" + " = 1 ",
@@ -193,13 +185,13 @@ TUInt32 GFontQuery::AddColumn(const std::string& strColumnID, ESortOption eSort,
     }
     else if (columnId == GOrchidraColumnID::GetActivationStateColumnName())
     {
-        const SCaseTexts& texts = ActivationStateTexts();
+        const SCaseColumnTexts& texts = ActivationStateTexts();
         CHK_SQL(AddCaseColumn(texts.kWhenCondition, texts.kWhenOutcome, texts.kElseOutcome, columnId,
                               eSort, bIgnoreCollation));
     }
     else if (columnId == GOrchidraColumnID::GetWorkgroupNameColumnName())
     {
-        const SCaseTexts& texts = WorkgroupNameTexts();
+        const SCaseColumnTexts& texts = WorkgroupNameTexts();
         CHK_SQL(AddCaseColumn(texts.kWhenCondition, texts.kWhenOutcome, texts.kElseOutcome, columnId,
                               eSort, bIgnoreCollation));
         AddGroupByColumn(FaceIdGroupBy());

@@ -24,6 +24,14 @@ using OrchidraSql::kLogId;
 using OrchidraSql::PK;
 using OrchidraSql::Qualified;
 
+// The three texts of a computed CASE column, made once by its user.
+struct SCaseColumnTexts
+{
+    std::string kWhenCondition;
+    std::string kWhenOutcome;
+    std::string kElseOutcome;
+};
+
 // FontFace to its assigned classifications and to its assigned foundries:
 // the two left outer joins through the link table, texts made once.
 const std::vector<std::string>& ClassificationJoinClauses();
