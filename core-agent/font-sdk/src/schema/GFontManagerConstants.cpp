@@ -75,11 +75,6 @@ std::string (*const kSystemSetNames[])() = {
     &GFontManagerConstants::GetSystemSetOtherStr, &GFontManagerConstants::GetSystemSetUserStr,
     &GFontManagerConstants::GetSystemSetLocalStr, &GFontManagerConstants::GetSystemSetNetworkStr,
     &GFontManagerConstants::GetSystemSetSystemStr};
-
-bool IsSystemLocation(EFontLocationType eLocation)
-{
-    return eLocation >= kLocationType_SystemUnknown && eLocation <= kLocationType_System;
-}
 }  // namespace
 
 std::string GFontManagerConstants::GetStringForActivationMode(EActivationMode eMode)
@@ -143,14 +138,14 @@ std::string GFontManagerConstants::GetShortFontTypeString(const std::string& str
 
 std::string GFontManagerConstants::GetStringSetNameForFontLocation(EFontLocationType eLocation)
 {
-    if (!IsSystemLocation(eLocation))
+    if (!GFontFaceTableDef::IsSystemFontLocation(eLocation))
         return GetSystemSetNameString_Invalid();
     return kSystemSetNames[eLocation - kLocationType_SystemUnknown]();
 }
 
 ESetType GFontManagerConstants::GetSetTypeForFontLocation(EFontLocationType eLocation)
 {
-    if (!IsSystemLocation(eLocation))
+    if (!GFontFaceTableDef::IsSystemFontLocation(eLocation))
     {
         LogUnknown(kDatabaseLogId, CoreErrorCodes::kInvalidParam,
                    "\"Unsupported font location type\"", __LINE__);

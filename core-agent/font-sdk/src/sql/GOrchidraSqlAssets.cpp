@@ -30,18 +30,6 @@ typedef GFontFaceFileTableDef FFF;
 typedef GFontFaceTableDef FF;
 
 
-// A relative stored path that climbs out of the vault folder.
-bool HasParentComponent(const std::string& strPath)
-{
-    for (const std::string& component :
-         GStringUtils::Split(strPath, GFileSystem::OSGetPathSeparator()))
-    {
-        if (component == "..")
-            return true;
-    }
-    return false;
-}
-
 // What local_path and local_dir hold for a stored path. A relative path
 // that leaves the vault is refused.
 TUInt32 ConvertLocalPath(const std::string& strPath, std::string& strStoredPath,

@@ -5,12 +5,14 @@
 #include <boost/pointer_cast.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "GFileSystem.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraSchemaDef.h"
 #include "GSqliteQuery.h"
 #include "GSqliteColumnDef.h"
 #include "GSqliteResultset.h"
 #include "GSqliteTableDef.h"
+#include "GStringUtils.h"
 
 namespace OrchidraSql
 {
@@ -38,6 +40,17 @@ bool SchemaHasColumns(const std::string& strTable, std::initializer_list<std::st
             return false;
     }
     return true;
+}
+
+bool HasParentComponent(const std::string& strPath)
+{
+    for (const std::string& component :
+         GStringUtils::Split(strPath, GFileSystem::OSGetPathSeparator()))
+    {
+        if (component == "..")
+            return true;
+    }
+    return false;
 }
 
 const GFontFaceTableDef& FaceTableDef()

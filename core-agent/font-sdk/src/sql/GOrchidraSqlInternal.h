@@ -102,6 +102,10 @@ TUInt32 QueryIds(TDatabasePtr& db, const std::string& strSql, const GSqliteBindV
 TUInt32 InsertRows(TDatabasePtr& db, const std::string& strHead,
                    const std::vector<GSqliteBindValues>& rows);
 
+// Whether a path has a ".." component: a relative stored path with one
+// climbs out of the vault folder, so it is refused before it is joined to it.
+bool HasParentComponent(const std::string& strPath);
+
 // ---- Table definitions and joins shared with the query layer ----
 
 // Definitions whose join clauses and foreign keys statements are made from;
