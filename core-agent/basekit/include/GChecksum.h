@@ -3,7 +3,8 @@
 // Message digests. GChecksum is a small value that holds a digest with its
 // algorithm; it is generated from a file, an open file object, a buffer or a
 // string and used only by comparison. CMD5Checksum is the incremental MD5
-// context behind it, GChecksumUtils the MD5 and SHA-256 of byte vectors.
+// context behind it, GChecksumUtils the MD5 and SHA-256 of byte vectors
+// and the SHA-256 of files.
 // All three compute through OpenSSL's EVP interface; lengths are 64-bit, so
 // files of any size digest correctly (they are read in pieces, never whole).
 // The generators keep no state, so any thread may call them; a GChecksum is
@@ -85,4 +86,9 @@ public:
     // untouched when the digest cannot be computed (CoreErrorCodes::kInvalidParam).
     static TUInt32 GetMD5(const std::vector<TByte>& data, std::vector<TByte>& outHash);
     static TUInt32 GetSHA256(const std::vector<TByte>& data, std::vector<TByte>& outHash);
+    // The SHA-256 of a file's whole content, read in pieces (memory stays
+    // flat): kFileNotFound for a missing file, GFileSystem::kFileIsLocked
+    // when it cannot be opened for reading, kInvalidParam when libcrypto
+    // refuses; outHash is left untouched on failure.
+    static TUInt32 GetSHA256(const GFileSystemSpec& fileSpec, std::vector<TByte>& outHash);
 };

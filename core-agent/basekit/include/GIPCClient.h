@@ -25,8 +25,10 @@
 // in progress. Log lines go to "IPC".
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,7 +38,6 @@
 #include "GIPCReceiver.h"
 #include "GIPCSender.h"
 #include "GMutex.h"
-#include "GSemaphore.h"
 #include "GThread.h"
 #include "GTypes.h"
 
@@ -77,9 +78,16 @@ public:
 
     private:
         GCondition mPingCondition;
-        GSemaphore mQueueSemaphore;
+        // The queue and its count of messages not yet waited for (a wait
+        // that does not take its message leaves it queued); a waiter is woken
+        // after the lock is released, so it never blocks on it straight away.
+        std::mutex mQueueLock;
+        std::condition_variable mQueueChanged;
         std::deque<std::vector<char> > mQueue;
-        GMutex mQueueMutex;
+        size_t mCount = 0;
+        // The queue's length, readable without the lock: the common empty
+        // queue costs DiscardQueuedData no lock.
+        std::atomic<size_t> mQueued{0};
     };
 
     // Builds everything; opens no socket and starts no thread.
@@ -137,4 +145,8 @@ private:
     GIPCReceiver mReceiver;
     GThread mReceiverThread;
     std::atomic<std::ostream*> mLogStream;
+    // Set once the receiver took connections and the sender connected: later
+    // requests then skip the start's locks and waits while the receiver
+    // thread runs and the sender stays connected.
+    std::atomic<bool> mbStarted{false};
 };

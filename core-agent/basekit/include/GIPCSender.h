@@ -84,5 +84,8 @@ private:
     // The connected descriptor, -1 when unconnected; read by other threads
     // through OSIsConnected.
     std::atomic<int> mSocket;
+    // The wait limit set on the connection (the acknowledgement timeout it
+    // was set from); set again when the setting changes.
+    std::atomic<TUInt32> mAppliedWaitMs;
     GMutex mSendLock;
 };

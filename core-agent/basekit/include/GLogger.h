@@ -84,7 +84,8 @@ public:
         __attribute__((format(printf, 4, 0)));
 
     // Whether a message of that level under that identifier would be written;
-    // false for None and Invalid.
+    // false for None and Invalid. Without a lock when no identifier is set
+    // that high (the common case of a Debug line at the default levels).
     bool ShouldLog(const std::string& identifier, LoggingLevel level);
 
     // One line without identifier and level, whatever the levels are.

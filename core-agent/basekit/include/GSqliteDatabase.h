@@ -17,6 +17,10 @@
 //   a random 1..20 ms sleep, until the sleeps add up to kDatabaseLockTimeout;
 //   the statements of a multi-statement text that already ran are never run
 //   again.
+// - A text that holds one statement is kept prepared under its text (a
+//   small cache per connection), so running it again parses nothing; kept
+//   statements are reset after each run and dropped when the schema changes
+//   and when the connection closes.
 // - Logged statement texts (trace and error lines) show the statement shape:
 //   bound values never appear and quoted literals are masked as '?'.
 // - Databases from outside (restored archives) can be opened with
@@ -24,9 +28,11 @@
 //
 // All operations returning TUInt32 return 0 for success or an error code.
 
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/noncopyable.hpp>
@@ -46,6 +52,7 @@ class GSqliteCollationSequence;
 class GSqliteQuery;
 class GSqliteResultset;
 class GScopedSqliteTransaction;
+class GSqliteStatementCache;
 
 // One value bound to a statement parameter.
 class GSqliteBindValue
@@ -72,6 +79,7 @@ public:
     GSqliteBindValue(bool v) : mType(kType_Integer), mInteger(v ? 1 : 0), mReal(0) {}
     GSqliteBindValue(double v) : mType(kType_Real), mInteger(0), mReal(v) {}
     GSqliteBindValue(const std::string& v) : mType(kType_Text), mInteger(0), mReal(0), mText(v) {}
+    GSqliteBindValue(std::string&& v) : mType(kType_Text), mInteger(0), mReal(0), mText(std::move(v)) {}
     // A null pointer binds SQL NULL.
     GSqliteBindValue(const char* v)
         : mType(v ? kType_Text : kType_Null), mInteger(0), mReal(0), mText(v ? v : "") {}
@@ -287,6 +295,8 @@ private:
     sqlite3* m_pSqliteDb;
     TSInt32 m_nChangesAtLastCommit;
     std::vector<GScopedSqliteTransaction*> m_transactionStack;
+    // Statements kept prepared by their text; finalized before the handle closes.
+    std::unique_ptr<GSqliteStatementCache> m_spStatements;
 
     friend class GScopedSqliteTransaction;
 };

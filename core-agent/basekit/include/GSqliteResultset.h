@@ -1,8 +1,10 @@
 #pragma once
 
-// GSqliteResultset: the whole result of one query as a table of UTF-8 texts
-// (row-major, the first row holding the column names, SQL NULL as a null
-// pointer), read cell by cell as typed values.
+// GSqliteResultset: the whole result of one query, read cell by cell as
+// typed values. Seen as a table of UTF-8 texts (row-major, the first row
+// holding the column names, SQL NULL as a null pointer); a result from the
+// statement executor keeps each cell in its SQLite type, and every reading
+// gives what reading the cell's text would give.
 //
 // Contract:
 // - Reads never crash on bad indexes or NULL cells: they return a code and
@@ -15,6 +17,7 @@
 //   result set.
 // - A result set belongs to the thread that filled it; no locks.
 
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -29,6 +32,7 @@ class GFileSystemSpec;
 class GDateTime;
 class GLibXMLNode;
 class GSqliteResultset;
+class GSqliteResultTable;
 
 class GSqliteRow
 {
@@ -175,18 +179,28 @@ private:
 
     static void LogEnumFailure(TUInt32 err);
 
-    // Takes a table that the statement executor built (cells in `arena`,
-    // `cells` pointing into it); same layout as a sqlite3_get_table table.
-    void InitializeOwned(std::vector<char>& arena, std::vector<char*>& cells,
-                         unsigned int uiRows, unsigned int uiCols);
+    // Takes over a table that the statement executor built, its cells in
+    // their SQLite types.
+    void InitializeOwned(std::unique_ptr<GSqliteResultTable> spTable);
     void FreeTable();
+    bool HasTable() const { return m_pSqliteTable != nullptr || m_spTable != nullptr; }
+    // The text of a cell by table row (0 holds the column names) and column,
+    // both in range; stays valid until Release.
+    char* CellText(unsigned int tableRow, unsigned int column) const;
+    // The same text for a conversion, but an integer cell is only formatted
+    // into `scratch`, not kept in the table.
+    char* ConversionText(unsigned int tableRow, unsigned int column, char (&scratch)[24]) const;
+    // For a table built by the executor and a data cell in range: true, with
+    // the cell's number when it holds an integer (bInteger), else its text
+    // (null for NULL).
+    bool GetOwnedCell(unsigned int row, unsigned int column, bool& bInteger, TSInt64& n, char*& text) const;
+    // The first column of that name, without a log line.
+    bool FindColumn(const std::string& name, unsigned int& column) const;
 
+    // A table from sqlite3_get_table (all texts), or null.
     char** m_pSqliteTable;
+    // A table built by the executor, or null.
+    std::unique_ptr<GSqliteResultTable> m_spTable;
     unsigned int m_uiRows;
     unsigned int m_uiCols;
-    // Storage of a table built by the executor (m_pSqliteTable points into
-    // m_ownedCells then); empty for a sqlite3_get_table table.
-    bool m_bOwnsStorage;
-    std::vector<char> m_ownedArena;
-    std::vector<char*> m_ownedCells;
 };

@@ -129,7 +129,11 @@ private:
     // Deletes destFolder's "__MACOSX" folder when it is a real folder.
     static TUInt32 OSDeleteStagingFolder(const GFileSystemSpec& destFolder);
 
+    // The buffer that entry data passes through, one for all entries.
+    std::vector<TByte>& StreamBuffer();
+
     TUInt64 mnMaxExtractedBytes;
     TUInt64 mnMaxEntryCount;
     TUInt64 mnExtractedBytes;
+    std::vector<TByte> mvStreamBuffer;
 };

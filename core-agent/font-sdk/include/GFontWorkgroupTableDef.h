@@ -78,6 +78,30 @@ public:
     // bound to no library is a global smart set.
     static const TUInt32 kGlobalSmartSetWorkgroupId = 0;
 
+    // "vaultCacheMode": what the vault keeps of the files of the user's
+    // libraries.
+    enum EVaultCacheMode
+    {
+        eVaultCache_KeepAvailable = 0,  // fetch files not yet local
+        eVaultCache_KeepCached = 1,     // keep what is cached
+        eVaultCache_Recycle = 2
+    };
+    // "personalWorkgroupSetting": 1 keeps a local personal library.
+    enum EPersonalWorkgroupSetting
+    {
+        ePersonalWorkgroup_None = 0,
+        ePersonalWorkgroup_Keep = 1,
+        ePersonalWorkgroup_Remove = 2
+    };
+    // "systemFontManagementSetting": what becomes of the system fonts the
+    // server does not allow.
+    enum ESystemFontManagementSetting
+    {
+        eLeaveAlone = 0,
+        eMoveToDesktop = 1,
+        eDelete = 2
+    };
+
     GServerUserTableDef();
     ~GServerUserTableDef() override;
 

@@ -1367,6 +1367,114 @@ public:
     // (output untouched) for more than one.
     static TUInt32 GetUserHasLoggedIn(TDatabasePtr& db, const GUuid& uuidUser, bool& bHasLoggedIn);
 
+    // -- Servers and users (GOrchidraSqlUsers.cpp) --
+    // The hashed password and the session texts are credentials: they are
+    // bound into their statements, handed back as stored, and no log line
+    // carries them.
+    // One row per server UUID; a second call refreshes address, type and the
+    // remembered flag (the port stays). The id is 0 before anything else.
+    static TUInt32 InsertUniqueServer(TDatabasePtr& db, const std::string& strAddress,
+                                      TUInt16 nPort, const GUuid& serverUuid,
+                                      EServerType eServerType, bool bRemembered,
+                                      unsigned int& serverID);
+    static TUInt32 ClearCachedServers(TDatabasePtr& db);
+    // The schema refuses a server that users or the session still name.
+    static TUInt32 DeleteCachedServer(TDatabasePtr& db, unsigned int serverID);
+    static TUInt32 GetServerAddress(TDatabasePtr& db, unsigned int serverID, std::string& strAddress,
+                                    TUInt16& nPort, EServerType& eServerType);
+    static TUInt32 SetIsFontLicensingEnabled(TDatabasePtr& db, const GUuid& serverUuid, bool bEnabled);
+    // For the logged-in server; kNotFound (Debug) with nobody logged in.
+    static TUInt32 GetIsFontLicensingEnabled(TDatabasePtr& db, bool& bEnabled);
+    // One row per user UUID and server: a known user of that server gets the
+    // new name, password and version. Users of other servers are never
+    // matched, and a user without a server UUID is matched only by the same
+    // login name. kNotFound for an unknown server; the id is 0 first.
+    static TUInt32 InsertUniqueUser(TDatabasePtr& db, const std::string& strUserName,
+                                    const std::string& strHashedPassword, unsigned int serverID,
+                                    const GUuid& userUuid, unsigned int serverVersion,
+                                    unsigned int& userID);
+    // The logged-in user's password; kNotFound with nobody logged in.
+    static TUInt32 UpdatePassword(TDatabasePtr& db, const std::string& strHashedPassword);
+    // Marking one user unmarks all others; unmarking touches that user only.
+    static TUInt32 MarkUserAutoLogin(TDatabasePtr& db, unsigned int userID, bool bAutoLogin);
+    static TUInt32 MarkPrimaryUser(TDatabasePtr& db, unsigned int userID);
+    // The one user marked for the automatic login with its server;
+    // kNotFound (never logged) for none, kFatalError for several.
+    static TUInt32 GetAutoLoginInfo(TDatabasePtr& db, std::string& strUserName,
+                                    std::string& strHashedPassword, unsigned int& userID,
+                                    std::string& strServerAddress, TUInt16& nPort,
+                                    EServerType& eServerType, unsigned int& serverID);
+    // The server of the login name's most recent login (exact name).
+    static TUInt32 GetLastLoggedInServerForUserName(TDatabasePtr& db, const std::string& strUserName,
+                                                    unsigned int& serverID);
+    // The other users of the logged-in server; emptied first.
+    static TUInt32 GetFromCurrentServerAllUsersNotCurrentlyLoggedIn(TDatabasePtr& db,
+                                                                    TUInt32Vector& vUserIDs);
+
+    // -- Per-user settings in "User" (GOrchidraSqlUsers.cpp) --
+    // The generic pair takes only the nine setting columns of "User"
+    // (kInvalidParam for any other name). Reads: kNotFound (Error) for a user
+    // without a row. Writes to a missing user change nothing.
+    static TUInt32 GetUserSetting(const std::string& strColumnName, TDatabasePtr& db,
+                                  unsigned int userID, unsigned int& value);
+    static TUInt32 SetUserSetting(const std::string& strColumnName, TDatabasePtr& db,
+                                  unsigned int userID, unsigned int value);
+    static TUInt32 GetVaultCacheSetting(TDatabasePtr& db, unsigned int userID,
+                                        GServerUserTableDef::EVaultCacheMode& eMode);
+    static TUInt32 SetVaultCacheSetting(TDatabasePtr& db, unsigned int userID,
+                                        GServerUserTableDef::EVaultCacheMode eMode);
+    // The distinct modes of all users, or of all but the logged-in one.
+    static TUInt32 GetVaultCacheSettingForAllUsers(TDatabasePtr& db, bool bExcludeLoggedInUser,
+                                                   TUInt32Vector& vModes);
+    static TUInt32 GetUserWorkgroupSetting(TDatabasePtr& db, unsigned int userID,
+                                           GServerUserTableDef::EPersonalWorkgroupSetting& eSetting);
+    static TUInt32 SetPersonalWorkgroupSetting(TDatabasePtr& db, unsigned int userID,
+                                               GServerUserTableDef::EPersonalWorkgroupSetting eSetting);
+    static TUInt32 GetSystemFontManagementSetting(
+        TDatabasePtr& db, unsigned int userID,
+        GServerUserTableDef::ESystemFontManagementSetting& eSetting);
+    static TUInt32 SetSystemFontManagementSetting(
+        TDatabasePtr& db, unsigned int userID,
+        GServerUserTableDef::ESystemFontManagementSetting eSetting);
+    static TUInt32 GetServerReplicationIntervalSetting(TDatabasePtr& db, unsigned int userID,
+                                                       unsigned int& interval);
+    static TUInt32 SetServerReplicationIntervalSetting(TDatabasePtr& db, unsigned int userID,
+                                                       unsigned int interval);
+    static TUInt32 SetUserPermissions(TDatabasePtr& db, unsigned int userID, bool bIsServerAdmin,
+                                      bool bCanChangePassword, bool bCanViewAllServerFontsWorkgroup,
+                                      bool bCanActivateAcrossWorkgroups, bool bCanAccessGoogleFonts);
+
+    // -- Settings stores and the cloud session (GOrchidraSqlUsers.cpp) --
+    // Empty keys are kInvalidParam. The per-user store works on the logged-in
+    // user (kNotFound with nobody logged in).
+    static TUInt32 SetSettingsValue(TDatabasePtr& db, const std::string& strKey,
+                                    const std::string& strValue);
+    // kNotFound (Debug) for a missing key.
+    static TUInt32 GetSettingsValue(TDatabasePtr& db, const std::string& strKey, std::string& strValue);
+    static TUInt32 DeleteSettingsValue(TDatabasePtr& db, const std::string& strKey);
+    // The UUID text of the cached cloud user ("UserUUID"); emptied first.
+    static TUInt32 GetCachedUser(TDatabasePtr& db, std::string& strUserUuid);
+    // The one row of column "value"; kNotFound (Debug) for a missing key.
+    static TUInt32 GetUserSettingValue(TDatabasePtr& db, const std::string& strKey,
+                                       GSqliteResultset& rs);
+    static TUInt32 SetUserSettingValue(TDatabasePtr& db, const std::string& strKey,
+                                       const std::string& strValue);
+    // Without it a text literal would choose the boolean overload.
+    static TUInt32 SetUserSettingValue(TDatabasePtr& db, const std::string& strKey,
+                                       const char* szValue);
+    static TUInt32 SetUserSettingValue(TDatabasePtr& db, const std::string& strKey,
+                                       unsigned int value);
+    static TUInt32 SetUserSettingValue(TDatabasePtr& db, const std::string& strKey, int value);
+    static TUInt32 SetUserSettingValue(TDatabasePtr& db, const std::string& strKey, bool value);
+    static TUInt32 DeleteUserSetting(TDatabasePtr& db, const std::string& strKey);
+    static TUInt32 DeleteUserSettingsForCurrentUser(TDatabasePtr& db);
+    // The cached cloud session text (a credential); kNotFound (Debug) when
+    // none is stored.
+    static TUInt32 GetTressoryServerSessionInfo(TDatabasePtr& db, std::string& strSessionInfo);
+    // Replaces the stored text in one transaction: a failure keeps the old one.
+    static TUInt32 SetTressoryServerSessionInfo(TDatabasePtr& db, const std::string& strSessionInfo);
+    static TUInt32 DeleteTressoryServerSessionInfo(TDatabasePtr& db);
+
     // -- Library rows and types --
     // Libraries are "FontWorkgroup" rows; none of these opens a transaction.
 
@@ -1418,12 +1526,6 @@ public:
     // The one library of type 4; the id is 0 before anything else. kNotFound
     // (Debug) when there is none, kFatalError for more.
     static TUInt32 GetSystemFontsWorkgroupId(TDatabasePtr& db, unsigned int& workgroupID);
-    // Whether exactly one library has the id; untouched when the query fails.
-    static TUInt32 DoesWorkgroupExist(TDatabasePtr& db, TUInt32 workgroupID, bool& bExists);
-    // The libraries of the logged-in user (none without a session), the
-    // system-fonts library only when bIncludeSystemFonts; emptied first.
-    static TUInt32 GetAllWorkgroupsForCurrentUser(TDatabasePtr& db, bool bIncludeSystemFonts,
-                                                  TUInt32Vector& vWorkgroupIDs);
     // The permissions row of a membership; kNotFound (Debug) when the user is
     // no member, kFatalError for more rows; output written only on success.
     static TUInt32 GetWorkgroupUserPermissionsID(TDatabasePtr& db, unsigned int userID,
@@ -1437,10 +1539,6 @@ public:
     // transaction; an empty list is kInvalidParam.
     static TUInt32 AddFontsToWorkgroup(TDatabasePtr& db, const std::vector<SFontAddedInfo>& vFonts,
                                        unsigned int workgroupID);
-    // Every link of a listed face to a listed library goes, in one statement;
-    // an empty list is kInvalidParam.
-    static TUInt32 RemoveFontsFromWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIds,
-                                             const TUInt32Vector& vWorkgroupIds);
     // Puts every face of the source libraries into the library, each with
     // the smallest of its web-font UUIDs. All or nothing: a face already in
     // the target fails the whole call with kConstraintViolation.
@@ -1498,16 +1596,330 @@ public:
     static TUInt32 CreateAllServerFontsWorkgroup(TDatabasePtr& db, const GUuid& serverUuid,
                                                  unsigned int& workgroupID);
 
-    // ---- Server synchronisation (GOrchidraSqlSync.cpp) ----
+    // -- Members of libraries (GOrchidraSqlLibraryMembers.cpp) --
+    // "The logged-in user's" means the user of the session row: with nobody
+    // logged in such a listing is empty. Listings answer no row with success
+    // and an empty output.
+    // Whether exactly one library has the id; untouched when the query fails.
+    static TUInt32 DoesWorkgroupExist(TDatabasePtr& db, TUInt32 workgroupID, bool& bExists);
+    // The logged-in user's libraries, the system-fonts library only with
+    // bIncludeSystemFonts; emptied first.
+    static TUInt32 GetAllWorkgroupsForCurrentUser(TDatabasePtr& db, bool bIncludeSystemFonts,
+                                                  TUInt32Vector& vWorkgroupIDs);
+    // The logged-in user's global and personal libraries; emptied first.
+    static TUInt32 GetServerWorkgroupsForCurrentUser(TDatabasePtr& db, TUInt32Vector& vWorkgroupIDs);
+    // Every library of types 1, 2, 0 and 7, members or not; emptied first.
+    static TUInt32 GetAllServerWorkgroupIDs(TDatabasePtr& db, TUInt32Vector& vWorkgroupIDs);
+    static TUInt32 GetWorkgroupIDsForUser(TDatabasePtr& db, unsigned int userID,
+                                          TUInt32Vector& vWorkgroupIDs);
+    // An empty id list is kInvalidParam (output untouched).
+    static TUInt32 GetWorkgroupUuids(TDatabasePtr& db, const TUInt32Vector& vWorkgroupIDs,
+                                     std::vector<GUuid>& uuids);
+    static TUInt32 GetWorkgroupUuidsForUser(TDatabasePtr& db, unsigned int userID,
+                                            std::vector<GUuid>& uuids);
+    // The UUIDs of the libraries of the users of a server.
+    static TUInt32 GetWorkgroupUuidsForServer(TDatabasePtr& db, unsigned int serverID,
+                                              std::set<GUuid>& uuids);
+    // The library of a server UUID; a library of type 0 or 7 only when the
+    // logged-in user is a member. kNotFound (Debug), kFatalError for two.
+    static TUInt32 GetWorkgroupFromUuid(TDatabasePtr& db, const GUuid& uuid,
+                                        unsigned int& workgroupID);
+    // kNotFound (Error) for a library that does not exist.
+    static TUInt32 GetUsersInWorkgroup(TDatabasePtr& db, unsigned int workgroupID,
+                                       TUInt32Vector& vUserIDs);
+    static TUInt32 IsUserInWorkgroup(TDatabasePtr& db, unsigned int userID, unsigned int workgroupID,
+                                     bool& bIsMember);
+    // The memberships go, their permission rows stay; an empty list is
+    // kInvalidParam.
+    static TUInt32 RemoveUsersFromWorkgroup(TDatabasePtr& db, const TUInt32Vector& vUserIDs,
+                                            unsigned int workgroupID);
+    // Finds or creates, in one transaction, the local personal library: the
+    // logged-in user's in the client modes, the one without members in
+    // standalone mode.
+    static TUInt32 CreateLocalPersonalWorkgroup(TDatabasePtr& db, unsigned int& workgroupID);
+    // True when every listed set that exists lies in one library.
+    static TUInt32 SetsInSameWorkgroup(TDatabasePtr& db, const TUInt32Vector& vSetIDs, bool& bSame);
+    static TUInt32 SetInWorkgroup(TDatabasePtr& db, unsigned int setID, unsigned int workgroupID,
+                                  bool& bInWorkgroup);
 
+    // -- Fonts of libraries and export (GOrchidraSqlLibraryMembers.cpp) --
+    // Boolean and list outputs are reset first (the two named below after
+    // the connection check).
+    // Empty lists are kInvalidParam.
+    static TUInt32 RemoveFontsFromWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                             const TUInt32Vector& vWorkgroupIDs);
+    static TUInt32 RemoveAllFontsFromWorkgroups(TDatabasePtr& db, const TUInt32Vector& vWorkgroupIDs);
+    // Reset after the connection check.
+    static TUInt32 IsFontInAnyWorkgroups(TDatabasePtr& db, unsigned int fontID, bool& bInAny);
+    // Whether every listed font lies in one of the libraries (a font listed
+    // twice makes it false); an empty font list is kInvalidParam.
+    static TUInt32 AreFontsInWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                        const TUInt32Vector& vWorkgroupIDs, bool& bAllIn);
+    static TUInt32 AreFontsInWorkgroups(TDatabasePtr& db, const TUInt32Set& fontIDs,
+                                        const TUInt32Set& workgroupIDs, bool& bAllIn);
+    static TUInt32 AreFontsInWorkgroup(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                       unsigned int workgroupID, bool& bAllIn);
+    // The server UUIDs of the listed fonts that lie in some library but in
+    // none of the listed ones; empty lists are kInvalidParam.
+    static TUInt32 GetFontsNotInWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                           const TUInt32Vector& vWorkgroupIDs,
+                                           std::vector<GUuid>& uuids);
+    static TUInt32 GetFontsNotInWorkgroup(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                          unsigned int workgroupID, std::vector<GUuid>& uuids);
+    // Reset after the connection check.
+    static TUInt32 GetWorkgroupIDsContainingFonts(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                                  TUInt32Vector& vWorkgroupIDs);
+    // True when some listed font has no library outside the list.
+    static TUInt32 AreAnyFontsOnlyInWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                               const TUInt32Vector& vWorkgroupIDs, bool& bAny);
+    // The listed fonts that lie in a library outside the list.
+    static TUInt32 FilterOutFontsOnlyInWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                                  const TUInt32Vector& vWorkgroupIDs,
+                                                  TUInt32Vector& vFontsOutside);
+    // "canExportFonts" of the user's membership; kNotFound for no member.
+    static TUInt32 GetExportFontsPermission(TDatabasePtr& db, unsigned int userID,
+                                            unsigned int workgroupID, bool& bCanExport);
+    // Whether every listed font lies in a library where the user may export.
+    static TUInt32 AreAllFontsInWorkgroupsWithExportPermissions(TDatabasePtr& db, unsigned int userID,
+                                                                const TUInt32Vector& vFontIDs,
+                                                                bool& bAllExportable);
+    // Standalone only (kNotSupported, Debug, in the client modes): the fonts
+    // in a library of type 3, 4, 8, 10 or 11.
+    static TUInt32 GetAllFontsInExportableWorkgroups(TDatabasePtr& db, const TUInt32Set& fontIDs,
+                                                     TUInt32Set& exportableFontIDs);
+
+    // ---- Server synchronisation (GOrchidraSqlSync.cpp) ----
+    // Replicated rows carry the server's UUID ("serverAssignedUuid", the
+    // empty text for none; written upper-case, compared exactly) and version
+    // ("serverAssignedVersion", written signed, read as unsigned). Table and
+    // column names that callers pass must be the schema's (kInvalidParam).
+
+    // -- Server identity columns (GOrchidraSqlSync.cpp) --
+    struct SServerValues
+    {
+        SServerValues() : uuid(GUuid::kEmptyUuid), version(0), Id(0) {}
+        GUuid uuid;
+        TUInt32 version;
+        TUInt32 Id;
+    };
     // The server UUID of the table's row with the id: kNotFound (Info) for
     // none, kFatalError for several; written only on success.
     static TUInt32 GetUuidFromID(TDatabasePtr& db, const std::string& strTable, TUInt32 id,
                                  GUuid& uuid);
+    // The server identity of the rows with the ids (emptied first; each row
+    // once); kNotFound (Debug) when none exists. A row that cannot be read
+    // ends the read, the records before it kept.
+    static TUInt32 QueryForServerColumnValues(TDatabasePtr& db, const std::string& strTable,
+                                              const TUInt32Vector& vIDs,
+                                              std::vector<SServerValues>& values);
     // The server UUID and version of the table's row with the id: kNotFound
     // (Debug) for none, kFatalError for several; written only on success.
     static TUInt32 QueryForServerColumnValues(TDatabasePtr& db, const std::string& strTable,
                                               TUInt32 id, GUuid& uuid, TUInt32& nVersion);
+    static TUInt32 SetServerVersionValue(TDatabasePtr& db, const std::string& strTable, TUInt32 id,
+                                         TSInt32 nVersion);
+    // The empty UUID clears the row's server identity.
+    static TUInt32 SetServerUUID(TDatabasePtr& db, TUInt32 id, const std::string& strTable,
+                                 const GUuid& uuid);
+    // Every row whose column holds exactly the value takes the UUID.
+    static TUInt32 SetAttributeUUID(TDatabasePtr& db, const std::string& strTable,
+                                    const std::string& strColumn, const std::string& value,
+                                    const GUuid& uuid);
+    // The id of the row with exactly this UUID text (0 first); an empty text
+    // is kInvalidParam, several rows kError.
+    static TUInt32 ConvertServerIdToId(TDatabasePtr& db, const std::string& strTable,
+                                       const std::string& serverID, TUInt32& outID);
+    // The stored UUID text of the row, unchanged (emptied first).
+    static TUInt32 ConvertIdToServerId(TDatabasePtr& db, const std::string& strTable, TUInt32 id,
+                                       std::string& serverID);
+    // The users (of any server) with those UUIDs; emptied first.
+    static TUInt32 GetUsersFromUuids(TDatabasePtr& db, const std::vector<GUuid>& uuids,
+                                     TUInt32Set& userIDs);
+#define ORCHIDRA_SERVER_LIST_yes(Name)                                                      \
+    static TUInt32 Get##Name##ServerColumnValues(TDatabasePtr& db, const TUInt32Vector& vIDs, \
+                                                 std::vector<SServerValues>& values);
+#define ORCHIDRA_SERVER_LIST_no(Name)
+#define ORCHIDRA_SERVER_READER(Name, TableDef, ListForm)                                    \
+    static TUInt32 Get##Name##ServerColumnValues(TDatabasePtr& db, TUInt32 id, GUuid& uuid,   \
+                                                 TUInt32& nVersion);                          \
+    ORCHIDRA_SERVER_LIST_##ListForm(Name)
+#define ORCHIDRA_SERVER_VERSION_SETTER(Setter, TableDef, VersionType)                       \
+    static TUInt32 Setter(TDatabasePtr& db, TUInt32 id, VersionType nVersion);
+#include "GOrchidraSqlServerColumns.def"
+#undef ORCHIDRA_SERVER_READER
+#undef ORCHIDRA_SERVER_VERSION_SETTER
+#undef ORCHIDRA_SERVER_LIST_yes
+#undef ORCHIDRA_SERVER_LIST_no
+
+    // -- Replication state and ETags (GOrchidraSqlReplication.cpp) --
+    // The logged-in user's datastore and change number: kNotFound with
+    // nobody logged in. The getters reset their output first.
+    static TUInt32 SetServerDatastoreID(TDatabasePtr& db, const GUuid& datastoreID);
+    static TUInt32 GetServerDatastoreID(TDatabasePtr& db, GUuid& datastoreID);
+    // The datastores of every user of the logged-in server; kNotFound (Error)
+    // for none. Emptied first.
+    static TUInt32 GetServerDatastoreIDs(TDatabasePtr& db, std::set<GUuid>& datastoreIDs);
+    static TUInt32 SetServerGlobalChangeNumber(TDatabasePtr& db, TUInt32 changeNumber);
+    static TUInt32 GetServerGlobalChangeNumber(TDatabasePtr& db, TUInt32& changeNumber);
+    // Every user of every server back to a new row's state.
+    static TUInt32 ClearAllServerReplicationStates(TDatabasePtr& db);
+    // Lowers the change numbers above the ceiling of the logged-in server's
+    // users to it.
+    static TUInt32 RewindServerGlobalChangeNumbers(TDatabasePtr& db, TUInt32 changeNumber);
+    // Clears the server UUIDs of locked foundries, classifications and
+    // styles, in one transaction.
+    static TUInt32 ClearAllLockedAttributeServerUUIDs(TDatabasePtr& db);
+    // The ETag key of a URL: its path without scheme and host ("a/b/c").
+    static std::string GetETagKey(const std::string& strURL);
+    // The stored ETag of the URL's key; the empty text (success) for none.
+    static TUInt32 GetETagForURL(TDatabasePtr& db, const std::string& strURL, std::string& eTag);
+    static TUInt32 SetETagForURL(TDatabasePtr& db, const std::string& strURL,
+                                 const std::string& eTag);
+    static TUInt32 DeleteAllETags(TDatabasePtr& db);
+    // The ETags of the prefix's key and of every key below it (matched
+    // exactly, at a "/" boundary); an empty prefix is kInvalidParam, a prefix
+    // whose key is empty (a bare host) takes every ETag.
+    static TUInt32 DeleteAllETagsWithPrefix(TDatabasePtr& db, const std::string& prefixURL);
+
+    // -- Pending uploads (GOrchidraSqlReplication.cpp) --
+    // Upload flags are 1 once the server has the row. The Mark operations
+    // have forms that take the change stamps ("date_updated") read with the
+    // pending rows, by row id: they mark only rows whose stamp is still the
+    // one read, so a change made meanwhile stays pending.
+    typedef std::map<TUInt32, std::string> TChangeStamps;
+    // Sets the flag of the key's rows whose id column is in the list (an
+    // empty list does nothing), or of all the key's rows.
+    static TUInt32 SetUploadedColumnForTable(TDatabasePtr& db, const std::string& strTable,
+                                             const std::string& strKeyColumn, TUInt32 keyID,
+                                             const std::string& strIdColumn,
+                                             const TUInt32Vector& vIDs,
+                                             const std::string& strFlagColumn, bool bUploaded);
+    static TUInt32 SetUploadedColumnForTable(TDatabasePtr& db, const std::string& strTable,
+                                             const std::string& strKeyColumn, TUInt32 keyID,
+                                             const std::string& strFlagColumn, bool bUploaded);
+    static TUInt32 SetUploadedColumnForWorkgroupFonts(TDatabasePtr& db, TUInt32 workgroupID,
+                                                      const TUInt32Vector& fontIDs, bool uploaded);
+    static TUInt32 SetUploadedColumnForWorkgroup(TDatabasePtr& db, TUInt32 workgroupID, bool uploaded);
+    static TUInt32 SetFontUploadedColumnForSetFonts(TDatabasePtr& db, TUInt32 setID,
+                                                    const TUInt32Vector& fontIDs, bool uploaded);
+    static TUInt32 SetFontUploadedColumnForSet(TDatabasePtr& db, TUInt32 setID, bool uploaded);
+    // The fonts of the library or set whose link flag is bUploaded.
+    static TUInt32 GetUploadedFontsForWorkgroup(TDatabasePtr& db, TUInt32 workgroupID, bool bUploaded,
+                                                TUInt32Set& fontIDs);
+    static TUInt32 GetUploadedFontsForSet(TDatabasePtr& db, TUInt32 setID, bool bUploaded,
+                                          TUInt32Set& fontIDs);
+    static TUInt32 GetWorkgroupsWithUnuploadedFonts(TDatabasePtr& db, TUInt32Vector& vWorkgroupIDs);
+    static TUInt32 GetSetsWithUnuploadedFonts(TDatabasePtr& db, TUInt32Vector& vSetIDs);
+    // Sets of font-server and team libraries that have no server UUID yet.
+    static TUInt32 GetUnuploadedSets(TDatabasePtr& db, TUInt32Vector& vSetIDs);
+    // Unlocked smart sets the server knows that changed since sent.
+    static TUInt32 GetUnuploadedSmartSets(TDatabasePtr& db, TUInt32Vector& vSmartSetIDs);
+    static TUInt32 SetSmartSetIsUploaded(TDatabasePtr& db, TUInt32 smartSetID, bool isUploaded);
+    // Marks the smart set sent only while its "date_updated" is the text read.
+    static TUInt32 SetSmartSetIsUploaded(TDatabasePtr& db, TUInt32 smartSetID,
+                                         const std::string& strDateRead);
+    // The unsent favourites of no user, every column.
+    static TUInt32 GetAllFavoriteFontsPendingUpload(TDatabasePtr& db, GSqliteResultset& rs);
+    static TUInt32 MarkFavoriteFontsAsUploaded(TDatabasePtr& db, const TUInt32Set& fontIDs);
+    // By face id.
+    static TUInt32 MarkFavoriteFontsAsUploaded(TDatabasePtr& db, const TChangeStamps& stamps);
+    static TUInt32 GetAttributesPendingUpload(TDatabasePtr& db, const std::string& strTable,
+                                              GSqliteResultset& rs);
+    static TUInt32 MarkAttributesAsUploaded(TDatabasePtr& db, const TUInt32Set& attributeIDs,
+                                            const std::string& strTable);
+    // By attribute id.
+    static TUInt32 MarkAttributesAsUploaded(TDatabasePtr& db, const TChangeStamps& stamps,
+                                            const std::string& strTable);
+    // The unsent relations of vault faces in font-server or team libraries
+    // to attributes the server knows (assigned styles only), one row each:
+    // rowid, the attribute's UUID, date_updated and what the face's font
+    // identifier needs.
+    static TUInt32 GetAllAttributeRelationsPendingUpload(TDatabasePtr& db,
+                                                         const std::string& strRelationTable,
+                                                         const std::string& strAttributeKeyColumn,
+                                                         const std::string& strAttributeTable,
+                                                         bool hasIsScannedColumn,
+                                                         GSqliteResultset& rs);
+    static TUInt32 MarkAttributeRelationsAsUploaded(TDatabasePtr& db, const TUInt32Set& rowIDs,
+                                                    const std::string& strRelationTable);
+    // By rowid.
+    static TUInt32 MarkAttributeRelationsAsUploaded(TDatabasePtr& db, const TChangeStamps& stamps,
+                                                    const std::string& strRelationTable);
+
+    // -- Deletion records (GOrchidraSqlServerAttributes.cpp) --
+    // Records of deleted attribute values and relations that the server
+    // still has to hear of, kept in the tombstone tables of each kind.
+    // One record per UUID (a recorded UUID keeps its first date); lists of
+    // different lengths are kInvalidParam.
+    static TUInt32 AddDeletedAttributes(TDatabasePtr& db, const std::string& tableName,
+                                        const std::vector<GUuid>& uuids,
+                                        const std::vector<std::string>& deletedDates);
+    // Both lists are emptied first, then hold one entry per record.
+    static TUInt32 GetAttributesPendingDeletion(TDatabasePtr& db, const std::string& tableName,
+                                                std::vector<GUuid>& uuids,
+                                                std::vector<std::string>& deletedDates);
+    static TUInt32 ClearAttributesPendingDeletion(TDatabasePtr& db, const std::string& tableName,
+                                                  const std::vector<GUuid>& uuids);
+    // The four lists are emptied first; entry i of each is one record.
+    static TUInt32 GetRelationsPendingDeletion(TDatabasePtr& db, const std::string& tableName,
+                                               TUInt32Vector& rowIDs,
+                                               std::vector<std::string>& fontIdentifiers,
+                                               std::vector<GUuid>& uuids,
+                                               std::vector<GDateTime>& deletedDates);
+    // By the row ids read: records added since stay.
+    static TUInt32 ClearRelationsPendingDeletion(TDatabasePtr& db, const std::string& tableName,
+                                                 const TUInt32Vector& rowIDs);
+
+    // -- Server attributes and relations (GOrchidraSqlServerAttributes.cpp) --
+    // The id of the first row holding the value; kNotFound (Info) for none.
+    static TUInt32 GetAttributeIDFromValue(TDatabasePtr& db, const std::string& tableName,
+                                           const std::string& valueColumnName,
+                                           const std::string& value, TUInt32& attributeID);
+    // Adds every row's UUID and id to the map (entries already there stay
+    // unless a row overwrites them; rows sharing a UUID leave one entry).
+    static TUInt32 GetIDsByUUIDs(TDatabasePtr& db, const std::string& tableName,
+                                 std::map<GUuid, TUInt32>& attributeIDsByUUID);
+    // The face's assigned classification and foundry (one each: kNotFound
+    // for none, kError for several) with their dates, and its assigned
+    // styles, keywords and licences. Outputs reset first except the dates.
+    static TUInt32 GetFontFaceAssignedAttributeIDs(TDatabasePtr& db, TUInt32 fontID,
+                                                   TUInt32& assignedClassification,
+                                                   GDateTime& assignedClassificationDate,
+                                                   TUInt32& assignedFoundry,
+                                                   GDateTime& assignedFoundryDate,
+                                                   TUInt32Vector& assignedStyles,
+                                                   TUInt32Vector& keywords, TUInt32Vector& licenses);
+    // The same as the attributes' server UUIDs.
+    static TUInt32 GetFontFaceAssignedAttributeUuids(TDatabasePtr& db, TUInt32 fontID,
+                                                     GUuid& assignedClassification,
+                                                     GUuid& assignedFoundry,
+                                                     std::vector<GUuid>& assignedStyles,
+                                                     std::vector<GUuid>& keywords,
+                                                     std::vector<GUuid>& licenses);
+    // Writes the fonts the server lists for one attribute (uploaded, with
+    // their dates); relations of shared fonts the list lacks are removed
+    // with removeMissing, or fall back to the face's scanned value where a
+    // scanned column is named. Only shared fonts (vault faces of font-server
+    // and team libraries) lose relations. Lists of different sizes are
+    // kInvalidParam.
+    static TUInt32 UpsertRelations(TDatabasePtr& db, const std::string& lookupTableName,
+                                   const std::string& attributeFKName,
+                                   const std::string& scannedColumnName, TUInt32 attributeID,
+                                   const TUInt32Vector& fontIDs,
+                                   const std::vector<GDateTime>& datesUpdated,
+                                   bool hasIsScannedColumn, bool removeMissing);
+    // Removes (or resets to the scanned value) the shared fonts' relations to
+    // attributes not in the list; an empty list takes them all.
+    static TUInt32 TrimRelations(TDatabasePtr& db, const std::string& lookupTableName,
+                                 const std::string& attributeFKName,
+                                 const std::string& scannedColumnName,
+                                 const TUInt32Vector& attributeIDs, bool hasIsScannedColumn);
+    // Of the given fonts and libraries, those in global or personal
+    // libraries; empty lists are kInvalidParam.
+    static TUInt32 ExtractServerFontsAndWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                                   const TUInt32Vector& vWorkgroupIDs,
+                                                   TUInt32Vector& serverFontIDs,
+                                                   TUInt32Vector& serverWorkgroupIDs);
     // Inserts or updates one attribute value row in one transaction: the row
     // of the UUID (only when its date is not later, unless
     // bIgnoreStoredDate), else the given row id or the one row of the

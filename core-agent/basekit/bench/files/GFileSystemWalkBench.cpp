@@ -1,5 +1,7 @@
 // Recursive walk of a tree of 100,000 small files (100 folders of 1,000),
-// with a sidecar beside every tenth file, as a font library might hold.
+// with a sidecar beside every tenth file, as a font library might hold;
+// anchor: `find <root> -type f` as a child process in the same run, its
+// output read through a pipe (it lists the sidecars too).
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FmBenchSupport.h"
 #include "FmTestSandbox.h"
 #include "GFileSystem.h"
 
@@ -81,5 +84,23 @@ void BM_RecursiveWalk100kFiles(benchmark::State& state)
 }
 
 BENCHMARK(BM_RecursiveWalk100kFiles)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_RecursiveWalk100kFiles_AnchorFind(benchmark::State& state)
+{
+    const std::string root = Tree();
+    if (!FmBenchHasTool("find")) {
+        state.SkipWithError("find is not installed");
+        return;
+    }
+    SFmChildRun run;
+    for (auto _ : state) {
+        if (!FmBenchRunChild({"find", root, "-type", "f"}, run, false) || run.exitCode != 0)
+            state.SkipWithError("find failed");
+    }
+    state.counters["files"] = double(run.outputLines);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(run.outputLines));
+}
+
+BENCHMARK(BM_RecursiveWalk100kFiles_AnchorFind)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace

@@ -1,9 +1,17 @@
 // 100k rows written in one transaction, and a 100k-row result set read back
-// cell by cell. Peak resident memory of the process is reported as a counter.
+// cell by cell, each through GSqliteDatabase and, as the anchor, through the
+// plain SQLite C interface (statement prepared once, typed column reads) on
+// the same schema in the same run. The read also reports the heap the result
+// set holds once built and at the peak of building it, against the bytes of
+// the data it carries (C++ heap, counted by this program's operator new).
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
+#include <sqlite3.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "FmTestSandbox.h"
@@ -15,22 +23,32 @@
 namespace
 {
 const int kRows = 100000;
+const char* const kCreateTable =
+    "CREATE TABLE FontFace (id INTEGER PRIMARY KEY, name TEXT NOT NULL, weight INTEGER, path TEXT)";
+const char* const kInsert = "INSERT INTO FontFace (name, weight, path) VALUES (?1, ?2, ?3)";
+const char* const kSelect = "SELECT id, name, weight, path FROM FontFace ORDER BY id";
 
-double PeakRssMiB()
+std::string FreshPath(const std::string& name)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    FmTestSandboxInstall();
+    return FmTestMakeTempFolder("bench") + "/" + name;
+}
+
+std::atomic<size_t> gHeapLive(0);
+std::atomic<size_t> gHeapPeak(0);
+
+void CountAllocation(void* p)
+{
+    const size_t live = gHeapLive.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
+    size_t peak = gHeapPeak.load();
+    while (live > peak && !gHeapPeak.compare_exchange_weak(peak, live)) {
+    }
 }
 
 boost::shared_ptr<GSqliteDatabase> OpenFresh(const std::string& name)
 {
-    FmTestSandboxInstall();
     boost::shared_ptr<GSqliteDatabase> db(new GSqliteDatabase());
-    const std::string path = FmTestMakeTempFolder("bench") + "/" + name;
-    if (db->Open(GFileSystemSpec(path), false) != 0 ||
-        db->ExecNonQuery("CREATE TABLE FontFace (id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-                         "weight INTEGER, path TEXT)") != 0)
+    if (db->Open(GFileSystemSpec(FreshPath(name)), false) != 0 || db->ExecNonQuery(kCreateTable) != 0)
         db.reset();
     return db;
 }
@@ -40,7 +58,7 @@ bool InsertRows(boost::shared_ptr<GSqliteDatabase>& db)
     GScopedSqliteTransaction tx;
     if (tx.Begin(db) != 0)
         return false;
-    const std::string sql = "INSERT INTO FontFace (name, weight, path) VALUES (?1, ?2, ?3)";
+    const std::string sql = kInsert;
     GSqliteBindValues params(3);
     for (int i = 0; i < kRows; ++i)
     {
@@ -52,7 +70,71 @@ bool InsertRows(boost::shared_ptr<GSqliteDatabase>& db)
     }
     return tx.Commit() == 0;
 }
+
+// The anchor's connection: the same file settings as an ordinary open.
+sqlite3* OpenPlain(const std::string& name)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(FreshPath(name).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+bool InsertRowsPlain(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, kInsert, -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    bool bOk = true;
+    for (int i = 0; i < kRows && bOk; ++i)
+    {
+        const std::string name = "Face " + std::to_string(i);
+        const std::string path = "/fonts/family" + std::to_string(i % 97) + "/face.otf";
+        sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(stmt, 2, i % 1000);
+        sqlite3_bind_text(stmt, 3, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
+        bOk = sqlite3_step(stmt) == SQLITE_DONE;
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    return sqlite3_exec(db, bOk ? "COMMIT TRANSACTION" : "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr) ==
+               SQLITE_OK &&
+           bOk;
+}
 }  // namespace
+
+// The replacements pair malloc with free by themselves; GCC cannot see that
+// across the inlined calls.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(size_t n)
+{
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    CountAllocation(p);
+    return p;
+}
+
+void operator delete(void* p) noexcept
+{
+    if (p == nullptr)
+        return;
+    gHeapLive.fetch_sub(malloc_usable_size(p));
+    std::free(p);
+}
+
+void operator delete(void* p, size_t) noexcept
+{
+    operator delete(p);
+}
 
 static void BM_Insert100kRowsInOneTransaction(benchmark::State& state)
 {
@@ -68,9 +150,29 @@ static void BM_Insert100kRowsInOneTransaction(benchmark::State& state)
         }
     }
     state.counters["rows"] = kRows;
-    state.counters["peak_rss_MiB"] = PeakRssMiB();
 }
-BENCHMARK(BM_Insert100kRowsInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Insert100kRowsInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+static void BM_Insert100kRowsInOneTransaction_AnchorPlainC(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        sqlite3* db = OpenPlain("insert-plain.db");
+        state.ResumeTiming();
+        const bool bOk = db != nullptr && InsertRowsPlain(db);
+        state.PauseTiming();
+        sqlite3_close(db);
+        state.ResumeTiming();
+        if (!bOk)
+        {
+            state.SkipWithError("insert failed");
+            break;
+        }
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_Insert100kRowsInOneTransaction_AnchorPlainC)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_Read100kRowResultset(benchmark::State& state)
 {
@@ -81,14 +183,26 @@ static void BM_Read100kRowResultset(benchmark::State& state)
         return;
     }
     unsigned long long checksum = 0;
+    double heldBytes = 0;
+    double peakBytes = 0;
+    bool bFirst = true;
     for (auto _ : state)
     {
+        const size_t heapBefore = gHeapLive.load();
+        gHeapPeak.store(heapBefore);
         GSqliteResultset rs;
-        if (db->ExecQuery("SELECT id, name, weight, path FROM FontFace ORDER BY id", &rs) != 0 ||
-            rs.GetRowCount() != static_cast<unsigned int>(kRows))
+        if (db->ExecQuery(kSelect, &rs) != 0 || rs.GetRowCount() != static_cast<unsigned int>(kRows))
         {
             state.SkipWithError("query failed");
             break;
+        }
+        // Measured on the first query: later ones reuse the storage blocks
+        // the first one left behind.
+        if (bFirst)
+        {
+            heldBytes = static_cast<double>(gHeapLive.load() - heapBefore);
+            peakBytes = static_cast<double>(gHeapPeak.load() - heapBefore);
+            bFirst = false;
         }
         const std::string nameCol("name");
         const std::string weightCol("weight");
@@ -107,6 +221,49 @@ static void BM_Read100kRowResultset(benchmark::State& state)
     }
     benchmark::DoNotOptimize(checksum);
     state.counters["rows"] = kRows;
-    state.counters["peak_rss_MiB"] = PeakRssMiB();
+    state.counters["held_MiB"] = heldBytes / (1024.0 * 1024.0);
+    state.counters["peak_MiB"] = peakBytes / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_Read100kRowResultset)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Read100kRowResultset)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+static void BM_Read100kRowResultset_AnchorPlainC(benchmark::State& state)
+{
+    sqlite3* db = OpenPlain("read-plain.db");
+    if (db == nullptr || !InsertRowsPlain(db))
+    {
+        sqlite3_close(db);
+        state.SkipWithError("setup failed");
+        return;
+    }
+    unsigned long long checksum = 0;
+    double dataBytes = 0;
+    for (auto _ : state)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr) != SQLITE_OK)
+        {
+            state.SkipWithError("query failed");
+            break;
+        }
+        size_t bytes = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+        {
+            const unsigned int id = static_cast<unsigned int>(sqlite3_column_int64(stmt, 0));
+            const std::string name(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                                   static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
+            const unsigned int weight = static_cast<unsigned int>(sqlite3_column_int64(stmt, 2));
+            const std::string path(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)),
+                                   static_cast<size_t>(sqlite3_column_bytes(stmt, 3)));
+            checksum += id + weight + name.size() + path.size();
+            bytes += 2 * sizeof(sqlite3_int64) + name.size() + path.size();
+        }
+        sqlite3_finalize(stmt);
+        dataBytes = static_cast<double>(bytes);
+    }
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(checksum);
+    state.counters["rows"] = kRows;
+    // What a result set must hold at least: the integers and the text bytes.
+    state.counters["data_MiB"] = dataBytes / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_Read100kRowResultset_AnchorPlainC)->Unit(benchmark::kMillisecond)->Iterations(10);

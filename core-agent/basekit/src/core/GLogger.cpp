@@ -1,8 +1,11 @@
 #include "GLogger.h"
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <vector>
 
+#include "GCheck.h"
 #include "GDateTime.h"
 #include "GKVTree.h"
 #include "GMutex.h"
@@ -43,6 +46,20 @@ struct GLogger::SState
     std::vector<char> buffer = std::vector<char>(kBufferStep, 0);
     GMutex levelLock;
     std::map<std::string, LoggingLevel> levels;
+    // The highest level stored for any identifier, kept with levels: a
+    // message above it is dropped without the lock or the lower-casing.
+    std::atomic<TSInt32> highestLevel{kLoggingLevel_Warning};
+
+    // Recomputes highestLevel; the level lock is held.
+    void UpdateHighestLevel()
+    {
+        TSInt32 highest = kLoggingLevel_Invalid;
+        for (const auto& entry : levels)
+        {
+            highest = std::max<TSInt32>(highest, entry.second);
+        }
+        highestLevel.store(highest, std::memory_order_relaxed);
+    }
 };
 
 GLogger::GLogger() : mDefaultLoggingIdentifier(kDefaultIdentifier), mState(new SState())
@@ -150,7 +167,7 @@ void GLogger::Logv(const std::string& identifier, LoggingLevel level, const char
 
 bool GLogger::ShouldLog(const std::string& identifier, LoggingLevel level)
 {
-    if (level <= kLoggingLevel_None)
+    if (level <= kLoggingLevel_None || level > mState->highestLevel.load(std::memory_order_relaxed))
     {
         return false;
     }
@@ -233,6 +250,7 @@ void GLogger::SetLoggingLevelForIdentifier(const std::string& identifier, Loggin
     if (lock.IsLocked())
     {
         mState->levels[key] = level;
+        mState->UpdateHighestLevel();
     }
 }
 
@@ -287,6 +305,7 @@ void GLogger::ResetAllLoggingLevels()
     {
         mState->levels.clear();
         mState->levels[mDefaultLoggingIdentifier] = kLoggingLevel_Warning;
+        mState->UpdateHighestLevel();
     }
 }
 

@@ -39,6 +39,30 @@ bool Digest(const EVP_MD* md, const std::vector<TByte>& data, std::vector<TByte>
     return true;
 }
 
+// The one way a file reaches a digest: from the file's position to its end,
+// in pieces of kFileReadChunk read into one buffer, each handed to `update`.
+// Memory stays flat however large the file is.
+template <typename FUpdate>
+TUInt32 StreamFile(GFile& file, FUpdate update)
+{
+    TUInt64 nFileSize = 0;
+    TUInt64 nPosition = 0;
+    CHK_ERR(kLevel, kLogID, file.GetFileSize(nFileSize));
+    CHK_ERR(kLevel, kLogID, file.GetFilePosition(nPosition));
+    TUInt64 nRemaining = nFileSize > nPosition ? nFileSize - nPosition : 0;
+    std::vector<TByte> bytes;
+    bytes.reserve(static_cast<size_t>(std::min(nRemaining, kFileReadChunk)));
+    while (nRemaining > 0)
+    {
+        CHK_ERR(kLevel, kLogID, file.Read(std::min(nRemaining, kFileReadChunk), bytes));
+        if (bytes.empty())
+            break;
+        CHK_ERR(kLevel, kLogID, update(bytes.data(), bytes.size()));
+        nRemaining -= std::min<TUInt64>(bytes.size(), nRemaining);
+    }
+    return 0;
+}
+
 } // namespace
 
 // ---- CMD5Checksum ----
@@ -135,20 +159,10 @@ TUInt32 GChecksum::Generate(EAlgorithm algorithm, GFile& file, GChecksum& outRes
     CHK_COND(kLevel, kLogID, !file.IsOpen(), CoreErrorCodes::kNotInitialized);
 
     CMD5Checksum md5;
-    TUInt64 nFileSize = 0;
-    TUInt64 nPosition = 0;
-    CHK_ERR(kLevel, kLogID, file.GetFileSize(nFileSize));
-    CHK_ERR(kLevel, kLogID, file.GetFilePosition(nPosition));
-    TUInt64 nRemaining = nFileSize > nPosition ? nFileSize - nPosition : 0;
-    std::vector<TByte> bytes;
-    while (nRemaining > 0)
-    {
-        CHK_ERR(kLevel, kLogID, file.Read(std::min(nRemaining, kFileReadChunk), bytes));
-        if (bytes.empty())
-            break;
-        md5.Update(bytes.data(), bytes.size());
-        nRemaining -= std::min<TUInt64>(bytes.size(), nRemaining);
-    }
+    CHK_ERR(kLevel, kLogID, StreamFile(file, [&md5](const TByte* p, size_t n) -> TUInt32 {
+                md5.Update(p, n);
+                return 0;
+            }));
     outResult = GChecksum(kMd5, md5.Final().data());
     return 0;
 }
@@ -204,5 +218,25 @@ TUInt32 GChecksumUtils::GetSHA256(const std::vector<TByte>& data, std::vector<TB
     std::vector<TByte> hash;
     CHK_COND(kLevel, kMiscLogID, !Digest(EVP_sha256(), data, hash), CoreErrorCodes::kInvalidParam);
     outHash = std::move(hash);
+    return 0;
+}
+
+TUInt32 GChecksumUtils::GetSHA256(const GFileSystemSpec& fileSpec, std::vector<TByte>& outHash)
+{
+    CHK_COND(kLevel, kMiscLogID, !GFileSystem::OSDoesFileExist(fileSpec), GFileSystem::kFileNotFound);
+    GFile file;
+    CHK_COND(kLevel, kMiscLogID, file.Open(fileSpec, GFile::eRead), GFileSystem::kFileIsLocked);
+    EvpContextPtr ctx(EVP_MD_CTX_new());
+    CHK_COND(kLevel, kMiscLogID, !ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1,
+             CoreErrorCodes::kInvalidParam);
+    CHK_ERR(kLevel, kMiscLogID, StreamFile(file, [&ctx](const TByte* p, size_t n) -> TUInt32 {
+                CHK_COND(kLevel, kMiscLogID, EVP_DigestUpdate(ctx.get(), p, n) != 1, CoreErrorCodes::kInvalidParam);
+                return 0;
+            }));
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int hashLength = 0;
+    CHK_COND(kLevel, kMiscLogID, EVP_DigestFinal_ex(ctx.get(), hash, &hashLength) != 1,
+             CoreErrorCodes::kInvalidParam);
+    outHash.assign(hash, hash + hashLength);
     return 0;
 }

@@ -49,16 +49,24 @@ bool IsSymlink(const std::string& path)
 
 // The folder's entries but "." and "..", in directory order. Sidecars
 // (regular files named "._...") are left out unless bWithSidecars is set.
+// With pTypes, each entry's d_type too (DT_UNKNOWN where the file system
+// does not tell).
 TUInt32 GetDirectoryContents(const GFileSystemSpec& sourceDir, std::vector<GFileSystemSpec>& dirContents,
-                             bool bWithSidecars)
+                             bool bWithSidecars, std::vector<unsigned char>* pTypes = nullptr)
 {
     dirContents.clear();
+    if (pTypes)
+        pTypes->clear();
     CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !GFileSystem::OSDoesDirectoryExist(sourceDir),
              GFileSystem::kDirectoryNotFound);
     DIR* dir = ::opendir(sourceDir.GetFullPath().c_str());
     if (dir == nullptr)
         return 0;
     const int dfd = ::dirfd(dir);
+    // An entry's path is the folder's and its name: a name from the folder
+    // holds no separator, so only the joined path is checked.
+    const std::string folderPath = sourceDir.GetFullPath();
+    const std::string base = folderPath == "/" ? std::string() : folderPath;
     while (struct dirent* ent = ::readdir(dir)) {
         const char* name = ent->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
@@ -72,9 +80,10 @@ TUInt32 GetDirectoryContents(const GFileSystemSpec& sourceDir, std::vector<GFile
             if (bRegular)
                 continue;
         }
-        GFileSystemSpec entry = sourceDir;
-        entry.AppendPathComponent(name);
-        dirContents.push_back(entry);
+        dirContents.push_back(sourceDir);
+        (void)dirContents.back().SetFullPath(base + "/" + name);
+        if (pTypes)
+            pTypes->push_back(ent->d_type);
     }
     CHK_COND_LOG(GLogger::kLoggingLevel_Warning, kLogID, ::closedir(dir) == -1, CoreErrorCodes::kError);
     return 0;
@@ -409,16 +418,21 @@ TUInt32 GFileSystem::OSEnumFolderContents(const GFileSystemSpec& fsStartFolder, 
     if (bSkip)
         return 0;
     std::vector<GFileSystemSpec> dirContents;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetDirectoryContents(fsStartFolder, dirContents, false));
-    for (const GFileSystemSpec& fsCurrent : dirContents) {
+    std::vector<unsigned char> types;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetDirectoryContents(fsStartFolder, dirContents, false, &types));
+    for (size_t i = 0; i < dirContents.size(); ++i) {
+        const GFileSystemSpec& fsCurrent = dirContents[i];
         const std::string path = fsCurrent.GetFullPath();
-        const EKind kind = KindOf(path);
+        // The folder listing already tells files and folders apart; only a
+        // link (to follow) or an entry of unknown type needs a status read.
+        const bool bPlainFolder = types[i] == DT_DIR;
+        const EKind kind = types[i] == DT_REG ? eKindFile : bPlainFolder ? eKindFolder : KindOf(path);
         if (kind == eKindFile) {
             CHK_COND(GLogger::kLoggingLevel_None, kLogID, !callback.OnFileFound(fsCurrent),
                      GFileSystem::kEnumFolderContentsCanceled);
         } else if (kind == eKindFolder) {
             struct stat st;
-            if (bRecursive && ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+            if (bRecursive && (bPlainFolder || (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)))) {
                 CHK_ERR(GLogger::kLoggingLevel_None, kLogID, OSEnumFolderContents(fsCurrent, callback, true));
             } else {
                 bSkip = false;

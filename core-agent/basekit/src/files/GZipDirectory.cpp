@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -45,6 +47,13 @@ GZipDirectory::GZipDirectory()
 
 GZipDirectory::~GZipDirectory() = default;
 
+std::vector<TByte>& GZipDirectory::StreamBuffer()
+{
+    if (mvStreamBuffer.size() != GZipDirectoryInternal::kStreamChunkSize)
+        mvStreamBuffer.resize(GZipDirectoryInternal::kStreamChunkSize);
+    return mvStreamBuffer;
+}
+
 void GZipDirectory::SetExtractionLimits(TUInt64 nMaxExtractedBytes, TUInt64 nMaxEntryCount)
 {
     mnMaxExtractedBytes = nMaxExtractedBytes;
@@ -71,6 +80,9 @@ TUInt32 GZipDirectory::Compress(const GFileSystemSpec& sourceDirectory, const GF
 
     TUInt32 CHK_ERR_VAR = 0;
     TUInt64 nEntries = 0;
+    // The sidecar names of each folder, listed once: an item whose folder
+    // holds no sidecar for it has no fork to look up.
+    std::map<std::string, std::set<std::string>> sidecarsByFolder;
     for (auto iter = fileSpecs.begin(); iter != fileSpecs.end(); ++iter)
     {
         CHK_ERR_EXIT(GLogger::kLoggingLevel_Debug, kLogID, CheckContinue(thread));
@@ -78,8 +90,17 @@ TUInt32 GZipDirectory::Compress(const GFileSystemSpec& sourceDirectory, const GF
             continue;
         CHK_ERR_EXIT(kLevel, kLogID, AddFileToZip(sourceDirectory, *iter, false, zf));
         ++nEntries;
+        GFileSystemSpec folder = *iter;
+        folder.RemoveLastPathComponent();
+        auto sidecars = sidecarsByFolder.find(folder.GetFullPath());
+        if (sidecars == sidecarsByFolder.end())
+            sidecars = sidecarsByFolder
+                           .emplace(folder.GetFullPath(), GZipDirectoryInternal::ListSidecarNames(folder.GetFullPath()))
+                           .first;
+        const bool bMayHaveFork =
+            sidecars->second.count(kMacResourceFileNamePreAppender + iter->GetLastPathComponent()) != 0;
         // Forks of folders are not archived: a folder entry carries no data.
-        if (!GFileSystem::OSDoesDirectoryExist(*iter) && GFileSystem::OSHasResourceFork(*iter))
+        if (bMayHaveFork && !GFileSystem::OSDoesDirectoryExist(*iter) && GFileSystem::OSHasResourceFork(*iter))
         {
             CHK_ERR_EXIT(kLevel, kLogID, AddFileToZip(sourceDirectory, *iter, true, zf));
             ++nEntries;
@@ -160,7 +181,7 @@ TUInt32 GZipDirectory::AddFileToZip(const GFileSystemSpec& baseFolder, const GFi
     }
     else if (source.Get() >= 0)
     {
-        std::vector<TByte> chunk(GZipDirectoryInternal::kStreamChunkSize);
+        std::vector<TByte>& chunk = StreamBuffer();
         for (;;)
         {
             ssize_t nRead = 0;

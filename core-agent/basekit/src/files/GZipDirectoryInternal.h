@@ -4,6 +4,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "GFileSystemSpec.h"
@@ -50,6 +52,9 @@ TUInt32 CreateExclusiveFile(const GFileSystemSpec& fileSpec);
 TUInt32 OpenForReading(const GFileSystemSpec& fileSpec, GScopedFd& fd, TUInt64& nSize);
 // Reads up to chunk.size() bytes; nRead 0 at the end.
 TUInt32 ReadChunk(int fd, std::vector<TByte>& chunk, ssize_t& nRead);
+// The names in the folder that are sidecar names ("._..."), from one listing;
+// empty when the folder cannot be listed.
+std::set<std::string> ListSidecarNames(const std::string& folderPath);
 // Whether the file is a zip archive without entries (only the end record).
 // minizip's reader cannot open those: it misses an end record at offset 0.
 bool IsEmptyZipArchive(const GFileSystemSpec& fileSpec);

@@ -1,5 +1,6 @@
 #include "GZipDirectory.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,6 +197,18 @@ TUInt32 AddZip64EndRecords(const GFileSystemSpec& fileSpec, TUInt64 nEntries)
                                  static_cast<ssize_t>(records.size()),
              CoreErrorCodes::kError);
     return 0;
+}
+
+std::set<std::string> ListSidecarNames(const std::string& folderPath)
+{
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folderPath.c_str())) {
+        while (const struct dirent* ent = ::readdir(dir))
+            if (GAppleDoubleStore::IsSidecarName(ent->d_name))
+                names.insert(ent->d_name);
+        ::closedir(dir);
+    }
+    return names;
 }
 
 TUInt32 ReadChunk(int fd, std::vector<TByte>& chunk, ssize_t& nRead)
@@ -400,7 +413,7 @@ TUInt32 GZipDirectory::OSWriteEntryData(const GFileSystemSpec& destFolder,
     CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
 
     TUInt32 CHK_ERR_VAR = 0;
-    std::vector<TByte> chunk(GZipDirectoryInternal::kStreamChunkSize);
+    std::vector<TByte>& chunk = StreamBuffer();
     for (;;)
     {
         error = unzReadCurrentFile(uf, chunk.data(), static_cast<unsigned>(chunk.size()));

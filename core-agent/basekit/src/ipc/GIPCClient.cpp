@@ -7,6 +7,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GDeadline.h"
 #include "GLogger.h"
 #include "GScopedLock.h"
 #include "GScopedManagedMemory.h"
@@ -15,19 +16,6 @@
 namespace {
 
 const char* const kLogID = "IPC";
-
-typedef std::chrono::steady_clock TClock;
-
-TClock::time_point Deadline(TUInt32 milliseconds)
-{
-    return TClock::now() + std::chrono::milliseconds(milliseconds);
-}
-
-TUInt32 RemainingMs(TClock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
-    return left.count() <= 0 ? 0 : static_cast<TUInt32>(left.count());
-}
 
 bool NamesSecret(std::string strKey)
 {
@@ -99,7 +87,7 @@ const char* const GIPCClient::kPingReturn = GIPCReceiver::kPingReturn;
 
 // ---- Accumulator ----------------------------------------------------------
 
-GIPCClient::GIPCMTDataAccumulator::GIPCMTDataAccumulator() : mQueueSemaphore(0)
+GIPCClient::GIPCMTDataAccumulator::GIPCMTDataAccumulator()
 {
 }
 
@@ -109,56 +97,52 @@ GIPCClient::GIPCMTDataAccumulator::~GIPCMTDataAccumulator()
 
 void GIPCClient::GIPCMTDataAccumulator::HandleData(const void* pData, unsigned long nLength)
 {
-    GScopedLock lock(mQueueMutex, true, nullptr);
-    if (!lock.IsLocked())
-        return;
     const size_t nReturnLength = std::strlen(kPingReturn);
     const char* pBytes = static_cast<const char*>(pData);
     if (pBytes != nullptr && nLength >= nReturnLength && std::memcmp(pBytes, kPingReturn, nReturnLength) == 0) {
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, mPingCondition.Signal());
         return;
     }
-    mQueue.emplace_back(pBytes, pBytes + (pBytes != nullptr ? nLength : 0));
-    // Posted after the queue lock is released, so the woken waiter does not
-    // block on it straight away.
-    lock.Unlock();
-    (void)mQueueSemaphore.Post();
+    {
+        std::lock_guard<std::mutex> guard(mQueueLock);
+        mQueue.emplace_back(pBytes, pBytes + (pBytes != nullptr ? nLength : 0));
+        ++mCount;
+        mQueued.store(mQueue.size());
+    }
+    mQueueChanged.notify_one();
 }
 
 TUInt32 GIPCClient::GIPCMTDataAccumulator::WaitForData(TUInt32 nTimeout, std::vector<char>& vOut, bool bTake)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Info, kLogID, mQueueSemaphore.TimedWait(nTimeout));
+    std::unique_lock<std::mutex> guard(mQueueLock);
+    if (!mQueueChanged.wait_for(guard, std::chrono::milliseconds(nTimeout), [this] { return mCount > 0; })) {
+        guard.unlock();
+        CHK_ERR(GLogger::kLoggingLevel_Info, kLogID, GTimedWaitable::kWaitTimedOutErr);
+    }
+    --mCount;
     vOut.clear();
-    if (bTake) {
-        GScopedLock lock(mQueueMutex, true, nullptr);
-        if (lock.IsLocked() && !mQueue.empty()) {
-            vOut.swap(mQueue.front());
-            mQueue.pop_front();
-        }
+    if (bTake && !mQueue.empty()) {
+        vOut.swap(mQueue.front());
+        mQueue.pop_front();
+        mQueued.store(mQueue.size());
     }
     return 0;
 }
 
 TUInt32 GIPCClient::GIPCMTDataAccumulator::DiscardQueuedData()
 {
+    // The common case, an empty queue, takes no lock.
+    if (mQueued.load() == 0)
+        return 0;
     // Each message is taken with its count, as a waiter would take it.
     TUInt32 nDropped = 0;
-    for (;;) {
-        {
-            // The common case, an empty queue, leaves the semaphore alone: a
-            // zero-time wait on it costs a system call.
-            GScopedLock lock(mQueueMutex, true, nullptr);
-            if (!lock.IsLocked() || mQueue.empty())
-                break;
-        }
-        if (mQueueSemaphore.TimedWait(0) != 0)
-            break;
-        GScopedLock lock(mQueueMutex, true, nullptr);
-        if (lock.IsLocked() && !mQueue.empty()) {
-            mQueue.pop_front();
-            ++nDropped;
-        }
+    std::lock_guard<std::mutex> guard(mQueueLock);
+    while (!mQueue.empty() && mCount > 0) {
+        mQueue.pop_front();
+        --mCount;
+        ++nDropped;
     }
+    mQueued.store(mQueue.size());
     return nDropped;
 }
 
@@ -209,6 +193,9 @@ std::string GIPCClient::GetServiceIdentifier() const
 
 TUInt32 GIPCClient::EnsureInitialized()
 {
+    if (mbStarted.load() && mSender.OSIsConnected() &&
+        mReceiverThread.GetThreadState() == kThreadState_Running)
+        return 0;
     GScopedLock lock(mInitMutex, true, nullptr);
     CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, mReceiver.GetDataHandlerPtr(), CoreErrorCodes::kNullPointer);
@@ -217,22 +204,22 @@ TUInt32 GIPCClient::EnsureInitialized()
         mReceiverThread.RunThread();
     // Waits in slices so that a thread that has ended (now or earlier) is
     // reported with its own code at once instead of after kTimeout.
-    const TClock::time_point deadline = Deadline(kTimeout);
+    const GDeadlineClock::time_point deadline = GDeadlineIn(kTimeout);
     for (;;) {
         if (mReceiverThread.GetThreadState() == kThreadState_Finished) {
             const TUInt32 nThreadResult = mReceiverThread.GetResult();
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
                     nThreadResult != 0 ? nThreadResult : GIPCClient::kServiceUnavailable);
         }
-        const TUInt32 nWaited = mReceiver.BlockUntilWaitingForData(std::min<TUInt32>(20, RemainingMs(deadline)));
+        const TUInt32 nWaited = mReceiver.BlockUntilWaitingForData(std::min<TUInt32>(20, GRemainingMs(deadline)));
         if (nWaited == 0)
             break;
-        if (RemainingMs(deadline) == 0)
+        if (GRemainingMs(deadline) == 0)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, nWaited);
     }
-    if (mSender.OSIsConnected())
-        return 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mSender.OSConnect());
+    if (!mSender.OSIsConnected())
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mSender.OSConnect());
+    mbStarted.store(true);
     return 0;
 }
 
@@ -310,10 +297,10 @@ TUInt32 GIPCClient::SendRequestSync(const void* pBytes, TUInt32 nLength, TUInt32
 
         if (bDebug)
             logger.LogDebug(kLogID, "GIPCClient::SendRequestSync: Waiting for reply");
-        const TClock::time_point deadline = Deadline(nTimeout);
+        const GDeadlineClock::time_point deadline = GDeadlineIn(nTimeout);
         for (;;) {
             std::vector<char> vMessage;
-            const TUInt32 nWaited = m_dataAccumulator.WaitForData(RemainingMs(deadline), vMessage, true);
+            const TUInt32 nWaited = m_dataAccumulator.WaitForData(GRemainingMs(deadline), vMessage, true);
             CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogID, nWaited != 0, GIPCClient::kReplyTimeout);
             if (!isReply || isReply(vMessage)) {
                 LogReceivedData(vMessage.data(), static_cast<TUInt32>(vMessage.size()));
@@ -335,32 +322,32 @@ TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
     GLogger& logger = GLogger::GetSharedInstance();
     logger.LogDebug(kLogID, "GIPCClient::PingService entered");
     const std::string strPingData = std::string(kPingIdentifier) + ":" + GetIdentifier();
-    const TClock::time_point start = TClock::now();
+    const GDeadlineClock::time_point start = GDeadlineClock::now();
     TUInt32 CHK_ERR_VAR = 0;
     CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogID, nTimeout > kPingReplyTimeout, CoreErrorCodes::kInvalidParam);
 
     (void)m_dataAccumulator.GetPingCondition().Reset();
     {
-        const TClock::time_point availableBy = start + std::chrono::milliseconds(nTimeout - kPingReplyTimeout);
+        const GDeadlineClock::time_point availableBy = start + std::chrono::milliseconds(nTimeout - kPingReplyTimeout);
         for (;;) {
-            const bool bAvailable = TClock::now() < availableBy;
+            const bool bAvailable = GDeadlineClock::now() < availableBy;
             CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogID, bAvailable, GIPCClient::kServiceUnavailable);
             if (mSender.OSIsConnectionAvailable())
                 break;
-            GSystem::OSSleep(std::min<TUInt32>(100, std::max<TUInt32>(1, RemainingMs(availableBy))));
+            GSystem::OSSleep(std::min<TUInt32>(100, std::max<TUInt32>(1, GRemainingMs(availableBy))));
         }
     }
     {
-        const TClock::time_point repliedBy = Deadline(nTimeout);
+        const GDeadlineClock::time_point repliedBy = GDeadlineIn(nTimeout);
         GScopedLock lock(mRequestMutex, true, nullptr);
         CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogID, lock);
         logger.LogDebug(kLogID, "GIPCClient::PingService: Sending ping");
         CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogID,
                      SendRequestAsync(strPingData.c_str(), static_cast<TUInt32>(strPingData.length())));
         bool bReady = false;
-        while (!bReady && TClock::now() < repliedBy) {
+        while (!bReady && GDeadlineClock::now() < repliedBy) {
             logger.LogDebug(kLogID, "GIPCClient::PingService: Waiting for reply");
-            const TUInt32 nSlice = std::min<TUInt32>(kPingReplyTimeout, RemainingMs(repliedBy));
+            const TUInt32 nSlice = std::min<TUInt32>(kPingReplyTimeout, GRemainingMs(repliedBy));
             bReady = m_dataAccumulator.GetPingCondition().TimedWait(nSlice) == 0;
         }
         CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogID, bReady, GIPCClient::kServiceUnavailable);

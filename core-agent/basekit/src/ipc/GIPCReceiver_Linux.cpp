@@ -22,6 +22,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GIPCFrameCodec.h"
 #include "GIPCSettings.h"
 #include "GLogger.h"
 #include "GScopedLock.h"
@@ -34,12 +35,12 @@ const char* const kLogID = "IPC";
 // The wait loop notices a stop request within this time.
 const int kAcceptPollMs = 100;
 // Readers are also woken directly by a stop request; this only bounds an
-// idle poll.
+// idle read (the receive timeout of an accepted socket).
 const int kReaderPollMs = 2000;
-const size_t kMaxReadChunk = 4096;
-// The message buffer grows with the bytes that really arrive, so a peer that
-// announces a large frame and sends little costs little.
-const size_t kInitialReserve = 64 * 1024;
+// What one read takes at most into the reader's buffer. The wire is a byte
+// stream: a read takes what has arrived, several small frames or the start of
+// a large one, whose rest is then read straight into its payload.
+const size_t kReadBufferBytes = 64 * 1024;
 
 // The live-reader count of one wait loop, shared by its readers.
 struct SReaderCount
@@ -62,7 +63,7 @@ public:
 
     void handleDataFromSocket(GIPCReceiver* pReceiver);
 
-    // Ends the reader within one poll: the shutdown wakes it with an end of
+    // Ends the reader at once: the shutdown wakes its read with an end of
     // stream. The descriptor lock keeps the shutdown off a number that the
     // reader has already closed and the process reused.
     void stopListening()
@@ -88,6 +89,19 @@ public:
     }
 
 private:
+    struct SInput;
+    enum EReadOutcome
+    {
+        kRead_Message,   // a whole payload is in the decoder
+        kRead_NoMessage, // an empty frame, a stop or the peer's end: nothing to acknowledge
+        kRead_End,       // the connection must go (a refused frame)
+        kRead_Failed     // a read error: the reader ends at once
+    };
+
+    // Reads until the decoder holds a whole message or the connection says otherwise.
+    EReadOutcome ReadFrame(GIPCFrameDecoder& decoder, SInput& input, const std::string& strName, int nMsg,
+                           bool bDebug);
+    void Dispatch(GIPCReceiver* pReceiver, const char* pPayload, size_t nLength, int nMsg, bool bDebug);
     void Finish(int nMsg);
     bool WriteAck(int fd, int nMsg);
 
@@ -102,7 +116,7 @@ private:
 
 bool IPCDataHandler::WriteAck(int fd, int nMsg)
 {
-    const unsigned char ack = GIPCReceiver::kOSAckByte;
+    const unsigned char ack = GIPCFrame::kAckByte;
     ssize_t written;
     do {
         written = ::send(fd, &ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -133,6 +147,133 @@ bool IPCDataHandler::WriteAck(int fd, int nMsg)
     return false;
 }
 
+// Bytes read from the connection and not yet decoded: the start of the next
+// frame when a read brought more than the current one lacked.
+struct IPCDataHandler::SInput
+{
+    char bytes[kReadBufferBytes];
+    size_t start = 0;
+    size_t end = 0;
+};
+
+IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder, SInput& input,
+                                                       const std::string& strName, int nMsg, bool bDebug)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    const int fd = m_acceptedSocket;
+    for (;;) {
+        if (input.start == input.end) {
+            if (!isListening()) {
+                decoder.NextFrame();
+                return kRead_NoMessage;
+            }
+            if (bDebug)
+                logger.LogDebug(kLogID, "RECV: Going to read from fd %d, msg #%d", fd, nMsg);
+            // A payload that still lacks a buffer's worth is read straight
+            // into place, as much as its buffer has room for.
+            char* target = input.bytes;
+            size_t nWanted = sizeof(input.bytes);
+            const bool bDirect = decoder.IsReadingPayload() &&
+                                 decoder.GetAnnouncedLength() - decoder.GetPayloadSize() >= sizeof(input.bytes);
+            if (bDirect) {
+                target = decoder.GetPayloadSpace(
+                    std::max(decoder.GetCapacity() - decoder.GetPayloadSize(), sizeof(input.bytes)), nWanted);
+                if (target == nullptr) {
+                    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kOutOfMemory);
+                    decoder.NextFrame();
+                    return kRead_End;
+                }
+            }
+            // Blocks until bytes come, the peer ends, a stop shuts the socket
+            // down, or the receive timeout lets the listening flag be checked.
+            const ssize_t got = ::recv(fd, target, nWanted, 0);
+            if (got == -1 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue;
+            if (bDebug)
+                logger.LogDebug(kLogID, "RECV: Readsize on %s was %d from fd %d, msg #%d", strName.c_str(),
+                                static_cast<int>(got), fd, nMsg);
+            if (got == -1) {
+                logger.LogError(kLogID, "RECV: Got a read error (%s) [errno=%d] in receiver %s on fd %d, throwing away msg #%d",
+                                std::strerror(errno), errno, strName.c_str(), fd, nMsg);
+                decoder.NextFrame();
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+                return kRead_Failed;
+            }
+            if (got == 0) {
+                if (bDebug)
+                    logger.LogDebug(kLogID, "RECV: Readsize was 0, so client closed socket %d, msg #%d", fd, nMsg);
+                m_shouldContinueListening.store(false);
+                decoder.NextFrame();
+                return kRead_NoMessage;
+            }
+            if (bDirect) {
+                const GIPCFrameDecoder::EResult result = decoder.CommitPayload(static_cast<size_t>(got));
+                if (bDebug)
+                    logger.LogDebug(kLogID, "RECV: Read %d bytes (total: %d) from fd %d, msg #%d", static_cast<int>(got),
+                                    static_cast<int>(decoder.GetPayloadSize()), fd, nMsg);
+                if (result == GIPCFrameDecoder::kResult_Message) {
+                    if (bDebug)
+                        logger.LogDebug(kLogID, "RECV: Got full message, on fd %d msg #%d", fd, nMsg);
+                    return kRead_Message;
+                }
+                continue;
+            }
+            input.start = 0;
+            input.end = static_cast<size_t>(got);
+        }
+
+        const size_t nSizeBefore = decoder.GetPayloadSize();
+        size_t nUsed = 0;
+        const GIPCFrameDecoder::EResult result =
+            decoder.Feed(input.bytes + input.start, input.end - input.start, nUsed);
+        input.start += nUsed;
+        switch (result) {
+        case GIPCFrameDecoder::kResult_EmptyFrame:
+            // Not a message: nothing to acknowledge or hand on.
+            return kRead_NoMessage;
+        case GIPCFrameDecoder::kResult_TooLarge:
+            logger.LogError(kLogID, "RECV: Refusing msg #%d of %u bytes on fd %d in receiver %s (limit %llu)", nMsg,
+                            decoder.GetAnnouncedLength(), fd, strName.c_str(),
+                            static_cast<unsigned long long>(decoder.GetMaxPayload()));
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, GIPCReceiver::kMessageTooLarge);
+            decoder.NextFrame();
+            return kRead_End;
+        case GIPCFrameDecoder::kResult_OutOfMemory:
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kOutOfMemory);
+            decoder.NextFrame();
+            return kRead_End;
+        default:
+            break;
+        }
+        if (bDebug && decoder.GetPayloadSize() != nSizeBefore)
+            logger.LogDebug(kLogID, "RECV: Read %d bytes (total: %d) from fd %d, msg #%d",
+                            static_cast<int>(decoder.GetPayloadSize() - nSizeBefore),
+                            static_cast<int>(decoder.GetPayloadSize()), fd, nMsg);
+        if (result == GIPCFrameDecoder::kResult_Message) {
+            if (bDebug)
+                logger.LogDebug(kLogID, "RECV: Got full message, on fd %d msg #%d", fd, nMsg);
+            return kRead_Message;
+        }
+    }
+}
+
+void IPCDataHandler::Dispatch(GIPCReceiver* pReceiver, const char* pPayload, size_t nLength, int nMsg, bool bDebug)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    const size_t nTagLength = std::strlen(GIPCReceiver::kPingIdentifier);
+    if (nLength >= nTagLength && std::memcmp(pPayload, GIPCReceiver::kPingIdentifier, nTagLength) == 0) {
+        if (bDebug)
+            logger.LogDebug(kLogID, "RECV: Handling ping from fd %d, msg #%d", m_acceptedSocket, nMsg);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, pReceiver->HandlePing(pPayload, nLength));
+        return;
+    }
+    if (bDebug)
+        logger.LogDebug(kLogID, "RECV: Handling data from fd %d, msg #%d", m_acceptedSocket, nMsg);
+    GIPCDataHandler* pHandler = pReceiver->GetDataHandlerPtr();
+    if (pHandler != nullptr)
+        pHandler->HandleData(pPayload, nLength);
+}
+
 void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
 {
     GLogger& logger = GLogger::GetSharedInstance();
@@ -145,136 +286,30 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
     }
     const std::string strName = pReceiver->GetName();
     GThread::SetCurrentThreadName("IPCDataHandler for rcvr: " + strName);
-    const TUInt64 nMaxFrame = GIPCSettings::Get().maxFrameBytes;
-    const size_t nTagLength = std::strlen(GIPCReceiver::kPingIdentifier);
-
-    // The current frame: its length field as far as read, then its payload.
-    unsigned char header[4];
-    size_t nHeaderBytes = 0;
-    TUInt32 nAnnounced = 0;
-    std::vector<char> vMessage;
-
-    // Bytes read but not yet used: the start of the next frame when a read
-    // brought more than the current one lacked.
-    char buffer[kMaxReadChunk];
-    size_t nBufferStart = 0;
-    size_t nBufferEnd = 0;
+    GIPCFrameDecoder decoder(GIPCSettings::Get().maxFrameBytes);
+    std::unique_ptr<SInput> spInput(new SInput);
 
     bool bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
     while (isListening()) {
-        // Read once per message: the level check takes the logger's lock.
+        // Read once per message, not per log line.
         bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
         if (bDebug)
             logger.LogDebug(kLogID, "RECV: Waiting on select fd %d, msg #%d", fd, nMsg);
-        bool bEnd = false; // leave the reader after this message
-        for (;;) {
-            if (nBufferStart == nBufferEnd) {
-                if (!isListening()) {
-                    vMessage.clear();
-                    nHeaderBytes = 0;
-                    break;
-                }
-                if (bDebug)
-                    logger.LogDebug(kLogID, "RECV: Going to read from fd %d, msg #%d", fd, nMsg);
-                const ssize_t got = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-                if (got == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                    pollfd pfd = {fd, POLLIN, 0};
-                    if (::poll(&pfd, 1, kReaderPollMs) == -1 && errno != EINTR) {
-                        if (bDebug)
-                            logger.LogDebug(kLogID, "RECV: Got a select error on fd %d, msg #%d", fd, nMsg);
-                        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
-                        Finish(nMsg);
-                        return;
-                    }
-                    continue;
-                }
-                if (got == -1 && errno == EINTR)
-                    continue;
-                if (bDebug)
-                    logger.LogDebug(kLogID, "RECV: Readsize on %s was %d from fd %d, msg #%d", strName.c_str(),
-                                        static_cast<int>(got), fd, nMsg);
-                if (got == -1) {
-                    logger.LogError(kLogID, "RECV: Got a read error (%s) [errno=%d] in receiver %s on fd %d, throwing away msg #%d",
-                                    std::strerror(errno), errno, strName.c_str(), fd, nMsg);
-                    vMessage.clear();
-                    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
-                    Finish(nMsg);
-                    return;
-                }
-                if (got == 0) {
-                    if (bDebug)
-                        logger.LogDebug(kLogID, "RECV: Readsize was 0, so client closed socket %d, msg #%d", fd, nMsg);
-                    m_shouldContinueListening.store(false);
-                    vMessage.clear();
-                    nHeaderBytes = 0;
-                    break;
-                }
-                nBufferStart = 0;
-                nBufferEnd = static_cast<size_t>(got);
-            }
-
-            const size_t nAvailable = nBufferEnd - nBufferStart;
-            if (nHeaderBytes < 4) {
-                const size_t nTake = std::min(nAvailable, 4 - nHeaderBytes);
-                std::memcpy(header + nHeaderBytes, buffer + nBufferStart, nTake);
-                nBufferStart += nTake;
-                nHeaderBytes += nTake;
-                if (nHeaderBytes < 4)
-                    continue;
-                nAnnounced = (static_cast<TUInt32>(header[0]) << 24) | (static_cast<TUInt32>(header[1]) << 16) |
-                             (static_cast<TUInt32>(header[2]) << 8) | static_cast<TUInt32>(header[3]);
-                if (nAnnounced == 0) {
-                    // Not a message: nothing to acknowledge or hand on.
-                    nHeaderBytes = 0;
-                    break;
-                }
-                if (nAnnounced > nMaxFrame) {
-                    logger.LogError(kLogID, "RECV: Refusing msg #%d of %u bytes on fd %d in receiver %s (limit %llu)",
-                                    nMsg, nAnnounced, fd, strName.c_str(),
-                                    static_cast<unsigned long long>(nMaxFrame));
-                    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, GIPCReceiver::kMessageTooLarge);
-                    bEnd = true;
-                    nHeaderBytes = 0;
-                    break;
-                }
-                vMessage.reserve(std::min<size_t>(nAnnounced, kInitialReserve));
-                continue;
-            }
-            // Never more than the current message still lacks.
-            const size_t nTake = std::min(nAvailable, static_cast<size_t>(nAnnounced) - vMessage.size());
-            vMessage.insert(vMessage.end(), buffer + nBufferStart, buffer + nBufferStart + nTake);
-            nBufferStart += nTake;
-            if (bDebug)
-                logger.LogDebug(kLogID, "RECV: Read %d bytes (total: %d) from fd %d, msg #%d", static_cast<int>(nTake),
-                                static_cast<int>(vMessage.size()), fd, nMsg);
-            if (vMessage.size() == nAnnounced) {
-                if (bDebug)
-                    logger.LogDebug(kLogID, "RECV: Got full message, on fd %d msg #%d", fd, nMsg);
-                break;
-            }
+        const EReadOutcome outcome = ReadFrame(decoder, *spInput, strName, nMsg, bDebug);
+        if (outcome == kRead_Failed) {
+            Finish(nMsg);
+            return;
         }
         if (bDebug)
             logger.LogDebug(kLogID, "RECV: Done reading from fd %d, msg #%d", fd, nMsg);
-        if (bEnd)
+        if (outcome == kRead_End)
             break;
-        if (vMessage.empty() || vMessage.size() != nAnnounced)
+        if (outcome != kRead_Message)
             continue;
 
         (void)WriteAck(fd, nMsg);
-        if (vMessage.size() >= nTagLength && std::memcmp(vMessage.data(), GIPCReceiver::kPingIdentifier, nTagLength) == 0) {
-            if (bDebug)
-                logger.LogDebug(kLogID, "RECV: Handling ping from fd %d, msg #%d", fd, nMsg);
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, pReceiver->HandlePing(vMessage.data(), vMessage.size()));
-        } else {
-            if (bDebug)
-                logger.LogDebug(kLogID, "RECV: Handling data from fd %d, msg #%d", fd, nMsg);
-            GIPCDataHandler* pHandler = pReceiver->GetDataHandlerPtr();
-            if (pHandler != nullptr)
-                pHandler->HandleData(vMessage.data(), vMessage.size());
-        }
-        vMessage.clear();
-        nHeaderBytes = 0;
-        nAnnounced = 0;
+        Dispatch(pReceiver, decoder.GetPayload(), decoder.GetPayloadSize(), nMsg, bDebug);
+        decoder.NextFrame();
         ++nMsg;
     }
     if (bDebug)
@@ -439,6 +474,8 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd)
                 timeout.tv_sec = 0;
                 timeout.tv_usec = factory.socketTimeoutMicroseconds();
                 (void)::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+                const timeval idle = {kReaderPollMs / 1000, (kReaderPollMs % 1000) * 1000};
+                (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof(idle));
                 const int one = 1;
                 (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
                 try {

@@ -9,7 +9,8 @@ const char* const kLogID = "IPC";
 
 void* const GIPCSender::kOSInvalidSendPort = nullptr;
 
-GIPCSender::GIPCSender(const std::string& receiverName) : mReceiverName(receiverName), mSocket(-1)
+GIPCSender::GIPCSender(const std::string& receiverName)
+    : mReceiverName(receiverName), mSocket(-1), mAppliedWaitMs(0)
 {
 }
 

@@ -1,20 +1,26 @@
-// The sending half of the IPC on Linux: a non-blocking TCP socket, poll()
-// with deadlines for writes and for the acknowledgement, MSG_NOSIGNAL.
+// The sending half of the IPC on Linux: a TCP socket whose reads and writes
+// block for at most the acknowledgement timeout, one sendmsg per frame
+// (length field and payload in place), the acknowledgement awaited in its
+// read, MSG_NOSIGNAL.
 
 #include "GIPCSender.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GDeadline.h"
 #include "GIPCClient.h"
-#include "GIPCReceiver.h"
+#include "GIPCFrameCodec.h"
 #include "GIPCSettings.h"
 #include "GLogger.h"
 #include "GScopedLock.h"
@@ -24,29 +30,29 @@
 namespace {
 
 const char* const kLogID = "IPC";
-// Largest piece handed to one write.
-const size_t kMaxWriteChunk = 4096;
 
 // Labels messages in debug lines; shared by every sender of the process.
 std::atomic<TUInt32> sMsgID(1);
 
-typedef std::chrono::steady_clock TClock;
-
-int RemainingMs(TClock::time_point deadline)
+// The connection blocks in its reads and writes for at most this long, so
+// the acknowledgement is awaited in the read itself, without a poll first.
+void ApplyWaitLimit(int fd, TUInt32 milliseconds)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
-    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+    const TUInt32 ms = milliseconds == 0 ? 1 : milliseconds;
+    const timeval limit = {static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+    (void)::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
 }
 
 // 1 ready, 0 deadline passed, -1 poll failed (errno set).
-int WaitFor(int fd, short events, TClock::time_point deadline)
+int WaitFor(int fd, short events, GDeadlineClock::time_point deadline)
 {
     for (;;) {
         pollfd pfd = {fd, events, 0};
-        const int rc = ::poll(&pfd, 1, RemainingMs(deadline));
+        const int rc = ::poll(&pfd, 1, static_cast<int>(std::min<TUInt32>(GRemainingMs(deadline), INT_MAX)));
         if (rc == -1 && errno == EINTR)
             continue;
-        if (rc == 0 && RemainingMs(deadline) > 0)
+        if (rc == 0 && GRemainingMs(deadline) > 0)
             continue;
         return rc > 0 ? 1 : rc;
     }
@@ -75,11 +81,18 @@ TUInt32 GIPCSender::OSConnect()
     }
     factory.cleanupResources();
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, fd == -1, GIPCSender::kReceiverNotAvailable);
+    // Blocking, with the acknowledgement timeout as the limit of every wait.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1 && (flags & O_NONBLOCK) != 0)
+        (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    ApplyWaitLimit(fd, settings.ackTimeoutMs);
     // Two threads that found the sender unconnected at once keep one
     // connection; the other is closed rather than leaked.
     int expected = -1;
     if (!mSocket.compare_exchange_strong(expected, fd))
         ::close(fd);
+    else
+        mAppliedWaitMs.store(settings.ackTimeoutMs);
     return 0;
 }
 
@@ -129,12 +142,12 @@ void GIPCSender::DisconnectAfterFailure(TUInt32 nMsgID)
 TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, TUInt32 nMsgID)
 {
     GLogger& logger = GLogger::GetSharedInstance();
-    // Once per message: the level check takes the logger's lock.
+    // Once per message, not per log line.
     const bool bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pData, CoreErrorCodes::kInvalidParam);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nLength == 0, CoreErrorCodes::kInvalidParam);
     // The length field has 32 bits.
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nLength > 0xFFFFFFFFul, CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nLength > GIPCFrame::kMaxPayloadBytes, CoreErrorCodes::kInvalidParam);
 
     if (!OSIsConnected()) {
         logger.LogError(kLogID, "SEND: Invalid Port - Attempting to reconnect in OSSendData()");
@@ -144,33 +157,38 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
     const int fd = mSocket.load();
     const int nMsg = static_cast<int>(nMsgID);
     const TUInt32 ackTimeoutMs = GIPCSettings::Get().ackTimeoutMs;
+    if (mAppliedWaitMs.exchange(ackTimeoutMs) != ackTimeoutMs)
+        ApplyWaitLimit(fd, ackTimeoutMs);
 
-    std::vector<char> frame(4 + nLength);
-    const TUInt32 nLength32 = static_cast<TUInt32>(nLength);
-    frame[0] = static_cast<char>((nLength32 >> 24) & 0xFF);
-    frame[1] = static_cast<char>((nLength32 >> 16) & 0xFF);
-    frame[2] = static_cast<char>((nLength32 >> 8) & 0xFF);
-    frame[3] = static_cast<char>(nLength32 & 0xFF);
-    std::memcpy(frame.data() + 4, pData, nLength);
-
-    size_t offset = 0;
-    while (offset < frame.size()) {
-        const size_t chunk = std::min(kMaxWriteChunk, frame.size() - offset);
-        const ssize_t written = ::send(fd, frame.data() + offset, chunk, MSG_NOSIGNAL);
+    // The length field and the payload go out together, from where they are;
+    // the kernel takes what fits and the rest follows where it stopped.
+    unsigned char field[GIPCFrame::kLengthFieldBytes];
+    GIPCFrame::EncodeLength(static_cast<TUInt32>(nLength), field);
+    iovec pieces[2] = {{field, sizeof(field)}, {const_cast<void*>(pData), nLength}};
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = 2;
+    while (message.msg_iovlen > 0) {
+        const ssize_t written = ::sendmsg(fd, &message, MSG_NOSIGNAL);
         if (written > 0) {
-            offset += static_cast<size_t>(written);
+            size_t n = static_cast<size_t>(written);
+            while (message.msg_iovlen > 0 && n >= message.msg_iov[0].iov_len) {
+                n -= message.msg_iov[0].iov_len;
+                ++message.msg_iov;
+                --message.msg_iovlen;
+            }
+            if (message.msg_iovlen > 0) {
+                message.msg_iov[0].iov_base = static_cast<char*>(message.msg_iov[0].iov_base) + n;
+                message.msg_iov[0].iov_len -= n;
+            }
             continue;
         }
         if (written == -1 && errno == EINTR)
             continue;
-        if (written == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // A receiver that takes nothing for this long is as good as gone.
-            const int ready = WaitFor(fd, POLLOUT, TClock::now() + std::chrono::milliseconds(ackTimeoutMs));
-            if (ready == 1)
-                continue;
-            if (ready == 0)
-                errno = ETIMEDOUT;
-        }
+        // The wait limit passed without a byte taken: a receiver that takes
+        // nothing for this long is as good as gone.
+        if (written == -1 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            errno = ETIMEDOUT;
         if (bDebug)
             logger.LogDebug(kLogID, "SEND: write failed on filedes %d: %s", fd, std::strerror(errno));
         CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, GIPCSender::kSendDataFailed);
@@ -180,21 +198,27 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
 
     if (bDebug)
         logger.LogDebug(kLogID, "SEND: Waiting for ack byte on fd %d for msg #%d", fd, nMsg);
-    const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(ackTimeoutMs);
+    const GDeadlineClock::time_point deadline = GDeadlineIn(ackTimeoutMs);
     for (;;) {
-        const int ready = WaitFor(fd, POLLIN, deadline);
-        if (ready == 0) {
-            if (bDebug)
-                logger.LogDebug(kLogID, "SEND: IPC READ ERROR - on fd %d (msg #%d): %s", fd, nMsg,
-                                std::strerror(ETIMEDOUT));
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, GTimedWaitable::kWaitTimedOutErr);
-            DisconnectAfterFailure(nMsgID);
-            return GTimedWaitable::kWaitTimedOutErr;
-        }
         char ackByte = 0;
-        const ssize_t got = ready == 1 ? ::recv(fd, &ackByte, 1, 0) : -1;
+        // Waits in the read, up to the wait limit.
+        const ssize_t got = ::recv(fd, &ackByte, 1, 0);
+        if (got == -1 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            // Woken early (a signal): the rest of the time in a poll.
+            const int ready = GRemainingMs(deadline) > 0 ? WaitFor(fd, POLLIN, deadline) : 0;
+            if (ready == 0) {
+                if (bDebug)
+                    logger.LogDebug(kLogID, "SEND: IPC READ ERROR - on fd %d (msg #%d): %s", fd, nMsg,
+                                    std::strerror(ETIMEDOUT));
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, GTimedWaitable::kWaitTimedOutErr);
+                DisconnectAfterFailure(nMsgID);
+                return GTimedWaitable::kWaitTimedOutErr;
+            }
+            if (ready == 1)
+                continue;
+        }
         if (got == 1) {
-            if (static_cast<unsigned char>(ackByte) == GIPCReceiver::kOSAckByte) {
+            if (static_cast<unsigned char>(ackByte) == GIPCFrame::kAckByte) {
                 if (bDebug)
                     logger.LogDebug(kLogID, "SEND: Got ackByte == %c from fd %d", ackByte, fd);
                 return 0;
@@ -213,8 +237,6 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
             DisconnectAfterFailure(nMsgID);
             return GIPCSender::kReceiverDisconnected;
         }
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-            continue;
         if (bDebug)
             logger.LogDebug(kLogID, "SEND: IPC READ ERROR - on fd %d (msg #%d): %s", fd, nMsg, std::strerror(errno));
         CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, GIPCSender::kReceiverDisconnected);

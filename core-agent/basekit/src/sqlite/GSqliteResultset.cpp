@@ -12,6 +12,7 @@
 #include "GLibXML.h"
 #include "GLogger.h"
 #include "GStringUtils.h"
+#include "GSqliteResultTable.h"
 #include "GUuid.h"
 
 namespace
@@ -65,7 +66,7 @@ TUInt32 GSqliteRow::GetRawValueByIndex(const unsigned int& column, char*& value)
              CoreErrorCodes::kInvalidParam);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_idxRowOffset > m_pResultset->m_uiRows,
              CoreErrorCodes::kError);
-    value = m_pResultset->m_pSqliteTable[m_idxRowOffset * m_pResultset->m_uiCols + column];
+    value = m_pResultset->CellText(m_idxRowOffset, column);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -109,7 +110,7 @@ TUInt32 GSqliteColumn::GetRawValueByIndex(const unsigned int& row, char*& value)
              CoreErrorCodes::kIndexOutOfRange);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_idxColumnOffset >= m_pResultset->m_uiCols,
              CoreErrorCodes::kError);
-    value = m_pResultset->m_pSqliteTable[(row + 1) * m_pResultset->m_uiCols + m_idxColumnOffset];
+    value = m_pResultset->CellText(row + 1, m_idxColumnOffset);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -118,10 +119,12 @@ TUInt32 GSqliteColumn::Extract(TContainer& values, TConvert convert) const
 {
     values.clear();
     CHK_NULL(GLogger::kLoggingLevel_Debug, kLogId, m_pResultset, CoreErrorCodes::kNullPointer);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_idxColumnOffset >= m_pResultset->m_uiCols,
+             CoreErrorCodes::kError);
     for (unsigned int row = 0; row < m_pResultset->m_uiRows; ++row)
     {
-        char* raw = nullptr;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetRawValueByIndex(row, raw));
+        char scratch[GSqliteResultTable::kIntegerTextSize];
+        char* raw = m_pResultset->ConversionText(row + 1, m_idxColumnOffset, scratch);
         if (!raw)
             return CoreErrorCodes::kNullPointer;
         typename TContainer::value_type value{};
@@ -183,8 +186,7 @@ TUInt32 GSqliteColumn::GetValuesAsTUTF8StringSet(std::set<std::string>& values) 
 // ---------------------------------------------------------------------------
 // GSqliteResultset: table
 
-GSqliteResultset::GSqliteResultset()
-    : m_pSqliteTable(nullptr), m_uiRows(0), m_uiCols(0), m_bOwnsStorage(false)
+GSqliteResultset::GSqliteResultset() : m_pSqliteTable(nullptr), m_uiRows(0), m_uiCols(0)
 {
 }
 
@@ -195,14 +197,12 @@ GSqliteResultset::~GSqliteResultset()
 
 void GSqliteResultset::FreeTable()
 {
-    if (m_pSqliteTable && !m_bOwnsStorage)
+    if (m_pSqliteTable)
         sqlite3_free_table(m_pSqliteTable);
     m_pSqliteTable = nullptr;
+    m_spTable.reset();
     m_uiRows = 0;
     m_uiCols = 0;
-    m_bOwnsStorage = false;
-    std::vector<char>().swap(m_ownedArena);
-    std::vector<char*>().swap(m_ownedCells);
 }
 
 TUInt32 GSqliteResultset::Initialize(char** ppTable, unsigned int uiRows, unsigned int uiCols)
@@ -215,53 +215,95 @@ TUInt32 GSqliteResultset::Initialize(char** ppTable, unsigned int uiRows, unsign
     return CoreErrorCodes::kSuccess;
 }
 
-void GSqliteResultset::InitializeOwned(std::vector<char>& arena, std::vector<char*>& cells,
-                                       unsigned int uiRows, unsigned int uiCols)
+void GSqliteResultset::InitializeOwned(std::unique_ptr<GSqliteResultTable> spTable)
 {
     FreeTable();
-    m_ownedArena.swap(arena);
-    m_ownedCells.swap(cells);
-    // A query without rows still gets a (empty) table, as sqlite3_get_table gives.
-    if (m_ownedCells.empty())
-        m_ownedCells.push_back(nullptr);
-    m_pSqliteTable = m_ownedCells.data();
-    m_uiRows = uiRows;
-    m_uiCols = uiCols;
-    m_bOwnsStorage = true;
+    m_uiRows = spTable->GetRows();
+    m_uiCols = spTable->GetCols();
+    m_spTable = std::move(spTable);
+}
+
+char* GSqliteResultset::CellText(unsigned int tableRow, unsigned int column) const
+{
+    if (m_pSqliteTable)
+        return m_pSqliteTable[static_cast<size_t>(tableRow) * m_uiCols + column];
+    if (tableRow == 0)
+        return m_spTable->GetColumnName(column);
+    return m_spTable->GetText(static_cast<size_t>(tableRow - 1) * m_uiCols + column);
+}
+
+char* GSqliteResultset::ConversionText(unsigned int tableRow, unsigned int column,
+                                       char (&scratch)[GSqliteResultTable::kIntegerTextSize]) const
+{
+    bool bInteger = false;
+    TSInt64 n = 0;
+    char* text = nullptr;
+    if (tableRow == 0 || !GetOwnedCell(tableRow - 1, column, bInteger, n, text))
+        return CellText(tableRow, column);
+    if (!bInteger)
+        return text;
+    GSqliteResultTable::FormatInteger(n, scratch);
+    return scratch;
+}
+
+bool GSqliteResultset::GetOwnedCell(unsigned int row, unsigned int column, bool& bInteger, TSInt64& n,
+                                    char*& text) const
+{
+    if (!m_spTable || row >= m_uiRows || column >= m_uiCols)
+        return false;
+    const GSqliteResultTable::ECellType type =
+        m_spTable->GetCell(static_cast<size_t>(row) * m_uiCols + column, n, text);
+    bInteger = type == GSqliteResultTable::kCell_Integer;
+    if (type != GSqliteResultTable::kCell_Text)
+        text = nullptr;
+    return true;
+}
+
+bool GSqliteResultset::FindColumn(const std::string& name, unsigned int& column) const
+{
+    if (m_spTable)
+        return m_spTable->FindColumn(name, column);
+    if (!m_pSqliteTable)
+        return false;
+    for (unsigned int i = 0; i < m_uiCols; ++i)
+    {
+        if (m_pSqliteTable[i] && name == m_pSqliteTable[i])
+        {
+            column = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 void GSqliteResultset::Release()
 {
-    if (m_pSqliteTable)
+    if (HasTable())
         FreeTable();
 }
 
 std::vector<std::string> GSqliteResultset::GetColumnNames() const
 {
     std::vector<std::string> names;
-    if (!m_pSqliteTable)
+    if (!HasTable())
     {
-        CHK_NULL_LOG(GLogger::kLoggingLevel_Debug, kLogId, m_pSqliteTable,
-                     CoreErrorCodes::kNullPointer);
+        CHK_TRUE_LOG(GLogger::kLoggingLevel_Debug, kLogId, HasTable(), CoreErrorCodes::kNullPointer);
         return names;
     }
     for (unsigned int i = 0; i < m_uiCols; ++i)
-        names.push_back(m_pSqliteTable[i] ? m_pSqliteTable[i] : "");
+    {
+        const char* name = CellText(0, i);
+        names.push_back(name ? name : "");
+    }
     return names;
 }
 
 TUInt32 GSqliteResultset::GetColumnIndex(const std::string& name, unsigned int& index) const
 {
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !name.empty(), CoreErrorCodes::kInvalidParam);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_pSqliteTable, CoreErrorCodes::kNullPointer);
-    for (unsigned int i = 0; i < m_uiCols; ++i)
-    {
-        if (m_pSqliteTable[i] && name == m_pSqliteTable[i])
-        {
-            index = i;
-            return CoreErrorCodes::kSuccess;
-        }
-    }
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, HasTable(), CoreErrorCodes::kNullPointer);
+    if (FindColumn(name, index))
+        return CoreErrorCodes::kSuccess;
     const bool bColumnNotFound = true;
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, bColumnNotFound, CoreErrorCodes::kNotFound);
     return CoreErrorCodes::kNotFound;
@@ -360,51 +402,76 @@ TUInt32 GSqliteResultset::RawValueToUTF8String(char* const& raw, std::string& va
 // ---------------------------------------------------------------------------
 // Typed reads
 
-#define GSQLITE_RESULTSET_GETVALUE(TYPE, CONVERT)                                                \
+namespace
+{
+TUInt32 RawValueToULongLong(char* const& raw, unsigned long long& value)
+{
+    TUInt64 v = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GSqliteResultset::RawValueToTUInt64(raw, v));
+    value = v;
+    return CoreErrorCodes::kSuccess;
+}
+
+void AssignDecimal(std::string& value, TSInt64 n)
+{
+    char digits[GSqliteResultTable::kIntegerTextSize];
+    GSqliteResultTable::FormatInteger(n, digits);
+    value = digits;
+}
+}  // namespace
+
+// Each read takes an integer cell straight from its number, with exactly the
+// result that converting its decimal text would give (FROM_INTEGER, false
+// where that conversion fails), and any other cell through its text. A bad
+// row, column or name goes the checked way, with its log lines.
+#define GSQLITE_RESULTSET_GETVALUE(TYPE, CONVERT, FROM_INTEGER)                                  \
     TUInt32 GSqliteResultset::GetValue(unsigned int row, unsigned int column, TYPE& value) const \
     {                                                                                            \
+        bool bInteger = false;                                                                   \
+        TSInt64 n = 0;                                                                           \
         char* raw = nullptr;                                                                     \
-        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetRawValue(row, column, raw));            \
+        char scratch[GSqliteResultTable::kIntegerTextSize];                                      \
+        if (GetOwnedCell(row, column, bInteger, n, raw))                                         \
+        {                                                                                        \
+            if (bInteger && (FROM_INTEGER))                                                      \
+                return CoreErrorCodes::kSuccess;                                                 \
+            if (bInteger)                                                                        \
+            {                                                                                    \
+                GSqliteResultTable::FormatInteger(n, scratch);                                   \
+                raw = scratch;                                                                   \
+            }                                                                                    \
+        }                                                                                        \
+        else if (row < m_uiRows && column < m_uiCols)                                            \
+            raw = CellText(row + 1, column);                                                     \
+        else                                                                                     \
+            CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetRawValue(row, column, raw));        \
         CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CONVERT(raw, value));                      \
         return CoreErrorCodes::kSuccess;                                                         \
     }                                                                                            \
     TUInt32 GSqliteResultset::GetValue(unsigned int row, const std::string& column,             \
                                        TYPE& value) const                                        \
     {                                                                                            \
+        unsigned int index = 0;                                                                  \
+        if (row < m_uiRows && FindColumn(column, index))                                         \
+            return GetValue(row, index, value);                                                  \
         char* raw = nullptr;                                                                     \
         CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetRawValue(row, column, raw));            \
         CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CONVERT(raw, value));                      \
         return CoreErrorCodes::kSuccess;                                                         \
     }
 
-GSQLITE_RESULTSET_GETVALUE(unsigned int, RawValueToTUInt32)
-GSQLITE_RESULTSET_GETVALUE(unsigned short, RawValueToTUInt16)
-GSQLITE_RESULTSET_GETVALUE(int, RawValueToSInt32)
-GSQLITE_RESULTSET_GETVALUE(bool, RawValueToBool)
-GSQLITE_RESULTSET_GETVALUE(std::string, RawValueToUTF8String)
+GSQLITE_RESULTSET_GETVALUE(unsigned int, RawValueToTUInt32,
+                           (value = static_cast<unsigned int>(static_cast<TUInt64>(n)), true))
+GSQLITE_RESULTSET_GETVALUE(unsigned short, RawValueToTUInt16,
+                           (value = static_cast<unsigned short>(static_cast<TUInt64>(n)), true))
+GSQLITE_RESULTSET_GETVALUE(int, RawValueToSInt32,
+                           (value = static_cast<int>(static_cast<TUInt32>(static_cast<TUInt64>(n))), true))
+GSQLITE_RESULTSET_GETVALUE(unsigned long long, RawValueToULongLong,
+                           (value = static_cast<unsigned long long>(n), true))
+// Only a one-digit text reads as a bool.
+GSQLITE_RESULTSET_GETVALUE(bool, RawValueToBool, (n >= 0 && n <= 9 && ((value = n != 0), true)))
+GSQLITE_RESULTSET_GETVALUE(std::string, RawValueToUTF8String, (AssignDecimal(value, n), true))
 #undef GSQLITE_RESULTSET_GETVALUE
-
-TUInt32 GSqliteResultset::GetValue(unsigned int row, unsigned int column,
-                                   unsigned long long& value) const
-{
-    char* raw = nullptr;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetRawValue(row, column, raw));
-    TUInt64 v = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, RawValueToTUInt64(raw, v));
-    value = v;
-    return CoreErrorCodes::kSuccess;
-}
-
-TUInt32 GSqliteResultset::GetValue(unsigned int row, const std::string& column,
-                                   unsigned long long& value) const
-{
-    char* raw = nullptr;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetRawValue(row, column, raw));
-    TUInt64 v = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, RawValueToTUInt64(raw, v));
-    value = v;
-    return CoreErrorCodes::kSuccess;
-}
 
 TUInt32 GSqliteResultset::GetValue(unsigned int row, unsigned int column, GUuid& value) const
 {
@@ -600,15 +667,10 @@ std::ostream& GSqliteResultset::WriteToXMLStream(std::ostream& stream, std::stri
         endLine();
         for (unsigned int col = 0; col < m_uiCols; ++col)
         {
-            char* raw = nullptr;
-            const TUInt32 err = GetRawValue(row, col, raw);
-            if (err != CoreErrorCodes::kSuccess)
-            {
-                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
-                return stream;
-            }
+            char scratch[GSqliteResultTable::kIntegerTextSize];
+            const char* raw = ConversionText(row + 1, col, scratch);
             // Column names come from the query (aliases, expressions): escaped like texts.
-            const char* name = m_pSqliteTable[col] ? m_pSqliteTable[col] : "";
+            const char* name = CellText(0, col) ? CellText(0, col) : "";
             stream << indent << "\t\t<" << safePrefix << "column name=\""
                    << GStringUtils::EscapeRequiredXMLEntities(name) << "\">"
                    << (raw ? GStringUtils::EscapeRequiredXMLEntities(raw) : std::string(kNullCellText))

@@ -119,6 +119,29 @@ TEST(GLoggerTest, DefaultNoneSilencesAllButOwnLevels)
     EXPECT_EQ(f.logger.GetLoggingLevelForIdentifier("Own"), GLogger::kLoggingLevel_Warning);
 }
 
+// The level check skips its lock while no identifier is set high enough;
+// it must follow every change, down as well as up.
+TEST(GLoggerTest, LevelChecksFollowRaisedAndLoweredLevels)
+{
+    SLoggerFixture f;
+    EXPECT_FALSE(f.logger.ShouldLog("IPC", GLogger::kLoggingLevel_Debug));
+    f.logger.SetLoggingLevelForIdentifier("ipc", GLogger::kLoggingLevel_Debug);
+    EXPECT_TRUE(f.logger.ShouldLog("IPC", GLogger::kLoggingLevel_Debug));
+    EXPECT_FALSE(f.logger.ShouldLog("Database", GLogger::kLoggingLevel_Debug));
+    f.logger.SetLoggingLevelForIdentifier("IPC", GLogger::kLoggingLevel_Error);
+    EXPECT_FALSE(f.logger.ShouldLog("IPC", GLogger::kLoggingLevel_Debug));
+    EXPECT_FALSE(f.logger.ShouldLog("IPC", GLogger::kLoggingLevel_Warning));
+    EXPECT_TRUE(f.logger.ShouldLog("Other", GLogger::kLoggingLevel_Warning));
+
+    GKVTree tree;
+    tree.SetValueForKey(GValue(std::string("Info")), "Database");
+    f.logger.SetLoggingLevelsFromKVTree(tree);
+    EXPECT_TRUE(f.logger.ShouldLog("database", GLogger::kLoggingLevel_Info));
+    f.logger.ResetAllLoggingLevels();
+    EXPECT_FALSE(f.logger.ShouldLog("Database", GLogger::kLoggingLevel_Info));
+    EXPECT_TRUE(f.logger.ShouldLog("Database", GLogger::kLoggingLevel_Warning));
+}
+
 TEST(GLoggerTest, LevelWordsAndNames)
 {
     struct SCase

@@ -74,8 +74,39 @@ TEST(GChecksum, MatchesPublishedDigestVectors)
         {
             ASSERT_EQ(GChecksumUtils::GetSHA256(Bytes(v.input), hash), 0u);
             EXPECT_EQ(hash, FromHex(v.sha256));
+            std::vector<TByte> fileHash;
+            ASSERT_EQ(GChecksumUtils::GetSHA256(WriteFile("s", v.input), fileHash), 0u);
+            EXPECT_EQ(fileHash, hash);
         }
     }
+}
+
+// Files are read in pieces of 1 MiB: around the piece size, a file's digest
+// is the digest of all its bytes; a missing file leaves the output as it was.
+TEST(GChecksum, FileDigestsCoverEveryPiece)
+{
+    const size_t kPiece = 1024 * 1024;
+    for (size_t size : {kPiece - 1, kPiece, kPiece + 1, 3 * kPiece + 17})
+    {
+        SCOPED_TRACE(size);
+        std::string content(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            content[i] = static_cast<char>((i * 7 + i / kPiece) & 0xFF);
+        std::vector<TByte> expected;
+        ASSERT_EQ(GChecksumUtils::GetSHA256(Bytes(content), expected), 0u);
+        std::vector<TByte> hash;
+        ASSERT_EQ(GChecksumUtils::GetSHA256(WriteFile("big", content), hash), 0u);
+        EXPECT_EQ(hash, expected);
+        std::vector<TByte> md5;
+        ASSERT_EQ(GChecksumUtils::GetMD5(Bytes(content), md5), 0u);
+        GChecksum sum;
+        ASSERT_EQ(GChecksum::GenerateFromFileAt(GChecksum::kMd5, WriteFile("big5", content), sum), 0u);
+        EXPECT_EQ(sum, GChecksum(GChecksum::kMd5, md5.data()));
+    }
+    std::vector<TByte> untouched(3, 7);
+    EXPECT_EQ(GChecksumUtils::GetSHA256(GFileSystemSpec(FmTestMakeTempFolder("sum") + "/missing"), untouched),
+              GFileSystem::kFileNotFound);
+    EXPECT_EQ(untouched, std::vector<TByte>(3, 7));
 }
 
 TEST(GChecksum, SplitUpdatesGiveTheSameDigest)

@@ -188,6 +188,22 @@ TEST_F(GFileSystemTest, WalkReportsLinkedFoldersButNeverEntersThem)
     EXPECT_EQ((std::vector<std::string>{"D .", "D link", "D loop"}), cb.mEvents);
 }
 
+// Listed types decide most entries without a status read; a link still has
+// to be followed to know what it names.
+TEST_F(GFileSystemTest, WalkFollowsLinksToFilesAndSkipsDanglingOnes)
+{
+    MakeDir("w");
+    MakeDir("w/sub");
+    WriteText(P("w/sub/plain"), "x");
+    WriteText(P("target"), "x");
+    ASSERT_EQ(0, ::symlink(P("target").c_str(), P("w/sub/tofile").c_str()));
+    ASSERT_EQ(0, ::symlink(P("nothing-here").c_str(), P("w/sub/dangling").c_str()));
+    GRecordingCallback cb(P("w"));
+    ASSERT_EQ(0u, GFileSystem::OSEnumFolderContents(S("w"), cb, true));
+    std::sort(cb.mEvents.begin(), cb.mEvents.end());
+    EXPECT_EQ((std::vector<std::string>{"D .", "D sub", "F sub/plain", "F sub/tofile"}), cb.mEvents);
+}
+
 TEST_F(GFileSystemTest, GetFolderContentsExcludesTheStartFolder)
 {
     MakeDir("s");

@@ -31,8 +31,9 @@ TEST(GIPCSenderTest, DeliversMessagesOfEverySizeOnOneConnection)
 
     GIPCSender sender(name);
     EXPECT_EQ(sender.GetReceiverName(), name);
-    // Around the 4096-byte write and read pieces, and 10 MB.
-    const size_t sizes[] = {1, 300, 4092, 4096, 4097, 10 * 1024 * 1024};
+    // Around 4096 bytes, around the reader's 64 KiB buffer, 10 MB (read
+    // straight into place), and a smaller one into the buffer it leaves.
+    const size_t sizes[] = {1, 300, 4092, 4096, 4097, 65532, 65536, 65537, 10 * 1024 * 1024, 70000};
     std::vector<std::string> sent;
     void* connection = nullptr;
     for (size_t size : sizes) {
@@ -119,6 +120,16 @@ public:
         });
     }
 
+    // Accepts one connection and runs the answer without reading anything.
+    void AnswerOnceWithoutReading(std::function<void(int fd)> answer)
+    {
+        mThread = std::thread([this, answer] {
+            const int fd = ::accept(mListenFd, nullptr, nullptr);
+            answer(fd);
+            ::close(fd);
+        });
+    }
+
 private:
     std::string mName;
     int mListenFd = -1;
@@ -151,6 +162,37 @@ TEST(GIPCSenderTest, SilentReceiverTimesOutInsteadOfHanging)
     EXPECT_EQ(sender.SendData(std::string("hello")), GTimedWaitable::kWaitTimedOutErr);
     EXPECT_LT(MsSince(start), 900);
     EXPECT_FALSE(sender.OSIsConnected());
+}
+
+// The connection's waits follow the setting of the moment, also for a
+// connection made under another one; a receiver that takes no bytes of a
+// frame fails the send like one that never acknowledges.
+TEST(GIPCSenderTest, WaitsFollowTheCurrentTimeoutInWritesAndReads)
+{
+    GScopedFastIPCSettings fast(10000);
+    {
+        const std::string name = UniqueIPCName("slowset");
+        GFakeReceiver fake(name);
+        fake.AnswerOnce([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
+        GIPCSender sender(name);
+        ASSERT_EQ(sender.OSConnect(), 0u);
+        fast.Change([](SIPCSettings& s) { s.ackTimeoutMs = 200; });
+        const TClock::time_point start = TClock::now();
+        EXPECT_EQ(sender.SendData(std::string("hello")), GTimedWaitable::kWaitTimedOutErr);
+        EXPECT_LT(MsSince(start), 1200);
+    }
+    {
+        const std::string name = UniqueIPCName("noread");
+        GFakeReceiver fake(name);
+        // Accepts, then reads nothing until the sender has given up.
+        fake.AnswerOnceWithoutReading([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(2000)); });
+        GIPCSender sender(name);
+        const std::string big(64 * 1024 * 1024, 'b');
+        const TClock::time_point start = TClock::now();
+        EXPECT_EQ(sender.SendData(big), GIPCSender::kSendDataFailed);
+        EXPECT_LT(MsSince(start), 1800);
+        EXPECT_FALSE(sender.OSIsConnected());
+    }
 }
 
 TEST(GIPCSenderTest, DeadReceiverIsDetectedAndTheNextSendReconnects)

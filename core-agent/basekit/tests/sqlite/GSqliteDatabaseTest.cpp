@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -103,6 +105,32 @@ TEST(GSqliteDatabaseTest, OpensFilesCreatesFoldersAndKeepsData)
     // An empty path leaves the open connection alone.
     EXPECT_EQ(CoreErrorCodes::kInvalidParam, again.Open(GFileSystemSpec(), true));
     EXPECT_FALSE(again.IsClosed());
+}
+
+TEST(GSqliteDatabaseTest, NewDatabaseFilesAreOwnerOnlyWhateverTheUmask)
+{
+    const std::string folder = FmTestMakeTempFolder("db");
+    const GFileSystemSpec spec = DbPath(folder, "library.db");
+    const mode_t previous = ::umask(0022);
+    GSqliteDatabase db;
+    const TUInt32 rc = db.Open(spec, false);
+    ::umask(previous);
+    ASSERT_EQ(0u, rc);
+    ASSERT_EQ(0u, db.ExecNonQuery("PRAGMA journal_mode=WAL; CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1);"));
+    for (const std::string suffix : {"", "-wal", "-shm"})
+    {
+        SCOPED_TRACE(suffix);
+        struct stat st;
+        ASSERT_EQ(0, ::stat((spec.GetFullPath() + suffix).c_str(), &st));
+        EXPECT_EQ(0600u, st.st_mode & 0777u);
+    }
+    db.Close();
+    // A file that already exists keeps the mode its owner gave it.
+    ASSERT_EQ(0, ::chmod(spec.GetFullPath().c_str(), 0640));
+    ASSERT_EQ(0u, db.Open(spec, false));
+    struct stat st;
+    ASSERT_EQ(0, ::stat(spec.GetFullPath().c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 0777u);
 }
 
 TEST(GSqliteDatabaseTest, ClosedConnectionRefusesStatements)
@@ -413,4 +441,58 @@ TEST(GSqliteDatabaseTest, LogsNeverCarryBoundOrQuotedValues)
     }
     EXPECT_TRUE(sawTrace);
     EXPECT_TRUE(sawStatementLine);
+}
+
+// Statements kept prepared by their text must behave as freshly prepared
+// ones: no values left from the run before, no lock held between runs, the
+// schema of now, and the same results when the text runs inside itself.
+TEST(GSqliteDatabaseTest, KeptStatementsBehaveAsFreshOnes)
+{
+    const std::string folder = FmTestMakeTempFolder("kept");
+    const GFileSystemSpec spec = DbPath(folder, "kept.db");
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.Open(spec, false));
+    ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE t (k INTEGER, v TEXT)"));
+
+    const std::string insert = "INSERT INTO t VALUES (?1, ?2)";
+    for (int i = 0; i < 3; ++i)
+    {
+        // The bound text dies with the call; the kept statement must not keep it.
+        std::string value = "value " + std::to_string(i);
+        ASSERT_EQ(0u, db.ExecNonQuery(insert, GSqliteBindValues{GSqliteBindValue(i), GSqliteBindValue(value)}));
+    }
+    // Run without values: parameters are unbound (NULL), as in a new statement.
+    ASSERT_EQ(0u, db.ExecNonQuery(insert));
+    EXPECT_EQ(1u, QueryCount(db, "SELECT count(*) FROM t WHERE k IS NULL AND v IS NULL"));
+    EXPECT_EQ("value 2", QueryText(db, "SELECT v FROM t WHERE k = 2"));
+    // A wrong number of values is still refused.
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, db.ExecNonQuery(insert, GSqliteBindValues(1, GSqliteBindValue(9))));
+
+    // A query that ran holds no read lock: another connection can take the
+    // exclusive lock right after it.
+    const std::string select = "SELECT k, v FROM t ORDER BY k";
+    GSqliteResultset rs;
+    ASSERT_EQ(0u, db.ExecQuery(&rs, select));
+    ASSERT_EQ(0u, db.ExecQuery(&rs, select));
+    {
+        GSqliteDatabase other;
+        ASSERT_EQ(0u, other.Open(spec, false));
+        ASSERT_EQ(0u, other.ExecNonQuery("BEGIN EXCLUSIVE TRANSACTION; COMMIT TRANSACTION;"));
+    }
+
+    // After the schema changes the same text sees the new columns.
+    ASSERT_EQ(0u, db.ExecNonQuery("DROP TABLE t; CREATE TABLE t (k INTEGER, v TEXT, extra TEXT DEFAULT 'x');"
+                                  "INSERT INTO t (k, v) VALUES (7, 'seven');"));
+    ASSERT_EQ(0u, db.ExecQuery(&rs, "SELECT * FROM t"));
+    ASSERT_EQ(3u, rs.GetColumnCount());
+    ASSERT_EQ(0u, db.ExecQuery(&rs, select));
+    ASSERT_EQ(1u, rs.GetRowCount());
+    std::string v;
+    EXPECT_EQ(0u, rs.GetValue(0, std::string("v"), v));
+    EXPECT_EQ("seven", v);
+
+    // Closing with statements kept really closes: the file can go at once.
+    db.Close();
+    EXPECT_TRUE(db.IsClosed());
+    ASSERT_EQ(0u, GFileSystem::OSDeleteFile(spec));
 }

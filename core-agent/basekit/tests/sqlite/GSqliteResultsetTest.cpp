@@ -223,3 +223,125 @@ TEST_F(GSqliteResultsetTest, TakesOverSqliteTables)
     EXPECT_EQ("two", b);
     sqlite3_close(raw);
 }
+
+// Cells keep their SQLite type; every reading of an integer cell must give
+// what reading its decimal text gives, error codes included.
+TEST_F(GSqliteResultsetTest, IntegerCellsReadAsTheirDecimalText)
+{
+    const long long numbers[] = {0,           1,          9,          10,         -1,
+                                 -5,          65536 + 3,  2147483647, 2147483648, 4294967296 + 7,
+                                 -2147483648, (-9223372036854775807 - 1), 9223372036854775807};
+    for (long long n : numbers)
+    {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(0u, mDb.ExecQuery(&mRs, "SELECT ?1 AS i, CAST(?1 AS TEXT) AS t",
+                                    GSqliteBindValues(1, GSqliteBindValue(n))));
+        unsigned int u32[2] = {1, 1};
+        int s32[2] = {1, 1};
+        unsigned long long u64[2] = {1, 1};
+        unsigned short u16[2] = {1, 1};
+        bool flag[2] = {true, true};
+        std::string text[2];
+        TUInt32 flagErr[2] = {0, 0};
+        for (unsigned int col = 0; col < 2; ++col)
+        {
+            EXPECT_EQ(0u, mRs.GetValue(0, col, u32[col]));
+            EXPECT_EQ(0u, mRs.GetValue(0, col, s32[col]));
+            EXPECT_EQ(0u, mRs.GetValue(0, col, u64[col]));
+            EXPECT_EQ(0u, mRs.GetValue(0, col, u16[col]));
+            EXPECT_EQ(0u, mRs.GetValue(0, col, text[col]));
+            flagErr[col] = mRs.GetValue(0, col, flag[col]);
+        }
+        EXPECT_EQ(u32[1], u32[0]);
+        EXPECT_EQ(s32[1], s32[0]);
+        EXPECT_EQ(u64[1], u64[0]);
+        EXPECT_EQ(u16[1], u16[0]);
+        EXPECT_EQ(text[1], text[0]);
+        EXPECT_EQ(std::to_string(n), text[0]);
+        EXPECT_EQ(flagErr[1], flagErr[0]);
+        EXPECT_EQ(flag[1], flag[0]);
+
+        // By name, as a column of values and as a raw text pointer too.
+        unsigned int byName = 0;
+        EXPECT_EQ(0u, mRs.GetValue(0, std::string("i"), byName));
+        EXPECT_EQ(u32[1], byName);
+        std::vector<TUInt64> wide;
+        EXPECT_EQ(0u, mRs.GetColumnAsTUInt64Vector("i", wide));
+        EXPECT_EQ(std::vector<TUInt64>{u64[1]}, wide);
+        char* raw = nullptr;
+        ASSERT_EQ(0u, mRs.GetRawValue(0, 0u, raw));
+        ASSERT_NE(nullptr, raw);
+        EXPECT_STREQ(text[1].c_str(), raw);
+        // The text stays where it is for later reads.
+        char* again = nullptr;
+        ASSERT_EQ(0u, mRs.GetRawValue(0, std::string("i"), again));
+        EXPECT_EQ(raw, again);
+        EXPECT_EQ(0u, mRs.GetValue(0, 0u, s32[0]));
+        EXPECT_EQ(s32[1], s32[0]);
+    }
+}
+
+TEST_F(GSqliteResultsetTest, RealsAndBlobsReadAsSqliteRendersThem)
+{
+    ASSERT_EQ(0u, mDb.ExecQuery("SELECT 2.5 AS r, -0.75 AS n, 1e20 AS big, X'41420043' AS b", &mRs));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &raw));
+    char** table = nullptr;
+    int rows = 0;
+    int cols = 0;
+    ASSERT_EQ(SQLITE_OK, sqlite3_get_table(raw, "SELECT 2.5 AS r, -0.75 AS n, 1e20 AS big, X'41420043' AS b",
+                                           &table, &rows, &cols, nullptr));
+    GSqliteResultset plain;
+    ASSERT_EQ(0u, plain.Initialize(table, rows, cols));
+    for (unsigned int col = 0; col < 4; ++col)
+    {
+        SCOPED_TRACE(col);
+        std::string ours;
+        std::string theirs;
+        EXPECT_EQ(0u, mRs.GetValue(0, col, ours));
+        EXPECT_EQ(0u, plain.GetValue(0, col, theirs));
+        EXPECT_EQ(theirs, ours);
+        unsigned int u = 7;
+        unsigned int v = 8;
+        EXPECT_EQ(0u, mRs.GetValue(0, col, u));
+        EXPECT_EQ(0u, plain.GetValue(0, col, v));
+        EXPECT_EQ(v, u);
+    }
+    sqlite3_close(raw);
+}
+
+namespace
+{
+// Short texts, and now and then one larger than a storage block.
+size_t TextSize(int row)
+{
+    return row % 997 == 0 ? 100000 + static_cast<size_t>(row) : static_cast<size_t>(row % 50);
+}
+}  // namespace
+
+TEST_F(GSqliteResultsetTest, LargeResultsKeepEveryCellAndText)
+{
+    // Past several storage blocks, with texts of every size up to 100 KiB.
+    ASSERT_EQ(0u, mDb.ExecNonQuery("CREATE TABLE big (n INTEGER, s TEXT)"));
+    const int kRowsToWrite = 20000;
+    ASSERT_EQ(0u, mDb.ExecNonQuery("BEGIN"));
+    for (int i = 0; i < kRowsToWrite; ++i)
+    {
+        GSqliteBindValues params;
+        params.push_back(GSqliteBindValue(i));
+        params.push_back(GSqliteBindValue(std::string(TextSize(i), static_cast<char>('a' + i % 26))));
+        ASSERT_EQ(0u, mDb.ExecNonQuery("INSERT INTO big VALUES (?1, ?2)", params));
+    }
+    ASSERT_EQ(0u, mDb.ExecNonQuery("COMMIT"));
+    ASSERT_EQ(0u, mDb.ExecQuery("SELECT n, s FROM big ORDER BY n", &mRs));
+    ASSERT_EQ(static_cast<unsigned int>(kRowsToWrite), mRs.GetRowCount());
+    for (unsigned int row = 0; row < mRs.GetRowCount(); ++row)
+    {
+        unsigned int n = 0;
+        std::string s;
+        ASSERT_EQ(0u, mRs.GetValue(row, 0u, n));
+        ASSERT_EQ(0u, mRs.GetValue(row, std::string("s"), s));
+        ASSERT_EQ(row, n);
+        ASSERT_EQ(std::string(TextSize(static_cast<int>(row)), static_cast<char>('a' + row % 26)), s) << row;
+    }
+}

@@ -511,17 +511,6 @@ TUInt32 GOrchidraSql::GetPlatformTypeFromAssetID(TDatabasePtr& db, TUInt32 nAsse
 
 namespace
 {
-// Reads the first column of every row as ids into the list.
-TUInt32 IdsOfQuery(GOrchidraSql::TDatabasePtr& db, const std::string& sql,
-                   const GSqliteBindValues& params, std::vector<TUInt32>& vIDs)
-{
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, sql, params));
-    if (rs.GetRowCount() > 0)
-        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, vIDs));
-    return CoreErrorCodes::kSuccess;
-}
-
 // "AssetFile JOIN FontFaceFile ... JOIN FontFaceWorkgroup ...": each file
 // with the library links of the faces it carries.
 std::string FilesWithLibraryLinks()
@@ -538,13 +527,13 @@ std::string FilesWithLibraryLinks()
 // The platforms whose faces this system cannot activate, as an IN list.
 std::string ForeignPlatformsInList()
 {
-    std::vector<TUInt32> foreign;
+    std::vector<int> foreign;
     for (EPlatformType ePlatform : {kPlatform_Mac, kPlatform_Win, kPlatform_CrossPlatform})
     {
         if (!GPlatformTypeCollationSequence::IsPlatformCompatible(ePlatform))
-            foreign.push_back(static_cast<TUInt32>(ePlatform));
+            foreign.push_back(ePlatform);
     }
-    return IdInList(foreign);
+    return IntInList(foreign);
 }
 }  // namespace
 
@@ -612,7 +601,7 @@ TUInt32 GOrchidraSql::GetAllMissingFontIDsForWorkgroup(TDatabasePtr& db, TUInt32
     }
     sql += Qualified(FA::GetTableName(), FA::GetStatusColumnName()) + " = " +
            std::to_string(kActivationMode_missing) + " ;";
-    CHK_SQL(IdsOfQuery(db, sql, params, vFontIDs));
+    CHK_SQL(QueryIds(db, sql, params, vFontIDs));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -639,7 +628,7 @@ TUInt32 GOrchidraSql::GetAssetsNotForCurrentUser(TDatabasePtr& db, bool bIsReady
         std::to_string(kWorkgroupType_System) + " OR " +
         Qualified(WGU::GetTableName(), WGU::GetUserFKColumnName()) + " = " +
         GetLoggedInUserIdOrNoUserIdQuery() + " ) ;";
-    CHK_SQL(IdsOfQuery(db, sql, {bDeleted, bIsReady}, vAssetIDs));
+    CHK_SQL(QueryIds(db, sql, {bDeleted, bIsReady}, vAssetIDs));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -659,7 +648,7 @@ TUInt32 GOrchidraSql::GetAssetsForCurrentUser(TDatabasePtr& db, bool bIsReady, b
         Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + IdInList(vWorkgroupIDs) +
         " AND " + Qualified(af, AF::GetDeletedColumnName()) + " = ?1 AND " +
         Qualified(af, AF::GetIsReadyForUseColumnName()) + " = ?2 ;";
-    CHK_SQL(IdsOfQuery(db, sql, {bDeleted, bIsReady}, vAssetIDs));
+    CHK_SQL(QueryIds(db, sql, {bDeleted, bIsReady}, vAssetIDs));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -691,7 +680,7 @@ TUInt32 GOrchidraSql::GetAssetsMarkedForDelete(TDatabasePtr& db, std::vector<TUI
     vAssetIDs.clear();
     const std::string sql = "SELECT " + PK() + " FROM " + AF::GetTableName() + " WHERE " +
                             AF::GetDeletedColumnName() + " = 1 ;";
-    CHK_SQL(IdsOfQuery(db, sql, {}, vAssetIDs));
+    CHK_SQL(QueryIds(db, sql, {}, vAssetIDs));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -710,6 +699,6 @@ TUInt32 GOrchidraSql::GetAssetsNotDownloaded(TDatabasePtr& db, TUInt32 nWorkgrou
         Qualified(FWG::GetTableName(), FWG::GetWorkgroupFKColumnName()) + " = ?1 AND " +
         Qualified(af, AF::GetIsReadyForUseColumnName()) + " = 0 AND " +
         Qualified(ff, FF::GetPlatformTypeColumnName()) + " NOT" + ForeignPlatformsInList() + ";";
-    CHK_SQL(IdsOfQuery(db, sql, {nWorkgroupID}, vAssetIDs));
+    CHK_SQL(QueryIds(db, sql, {nWorkgroupID}, vAssetIDs));
     return CoreErrorCodes::kSuccess;
 }

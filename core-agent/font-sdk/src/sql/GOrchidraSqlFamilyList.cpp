@@ -67,10 +67,7 @@ std::string CountActivationRows(const std::string& strTest)
 
 std::string ModeInList(std::initializer_list<EActivationMode> modes)
 {
-    std::vector<TUInt32> values;
-    for (EActivationMode mode : modes)
-        values.push_back(static_cast<TUInt32>(mode));
-    return IdInList(values);
+    return IntInList(std::vector<int>(modes.begin(), modes.end()));
 }
 
 // Whether the product runs as a client of a server, where per-user joins are

@@ -122,6 +122,22 @@ const GFontFaceLicenseTableDef& FaceLicenseTableDef();
 TUInt32 CreateFaceForeignKeyJoin(const std::string& strColumnName,
                                  GSqliteQuery::EJoinType eJoinType, std::string& strJoin);
 
+// ---- Libraries (GOrchidraSqlLibraries.cpp) ----
+
+// "FontWorkgroup JOIN FontWorkgroupUser ON FontWorkgroupUser.FontWorkgroup_id
+// = FontWorkgroup.id": a library with its members.
+std::string LibraryMembersJoin();
+
+// ---- User rows (GOrchidraSqlUsers.cpp) ----
+
+// One column of one "User" row, under the one-row rule (a missing row is
+// kNotFound, logged at Error).
+TUInt32 ReadUserColumn(TDatabasePtr& db, TUInt32 userID, const std::string& strColumn,
+                       GSqliteResultset& rs);
+// Sets one column of one "User" row; a missing row changes nothing.
+TUInt32 UpdateUserColumn(TDatabasePtr& db, TUInt32 userID, const std::string& strColumn,
+                         const GSqliteBindValue& value);
+
 // ---- The logged-in user (GOrchidraSqlSessions.cpp) ----
 
 // The logged-in user's id, or GServerUserTableDef::kNoUserId (success) when

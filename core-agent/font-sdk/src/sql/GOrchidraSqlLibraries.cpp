@@ -20,6 +20,7 @@
 using OrchidraSql::DateText;
 using OrchidraSql::EnumText;
 using OrchidraSql::IdInList;
+using OrchidraSql::LibraryMembersJoin;
 using OrchidraSql::kLogId;
 using OrchidraSql::PK;
 using OrchidraSql::Qualified;
@@ -33,15 +34,14 @@ typedef GFontFaceWorkgroupTableDef TFaceWorkgroup;
 typedef GServerUserTableDef TUser;
 
 
-// "FontWorkgroup JOIN FontWorkgroupUser ON FontWorkgroupUser.FontWorkgroup_id
-// = FontWorkgroup.id": a library with its members.
-std::string LibraryMembersJoin()
+}  // namespace
+
+std::string OrchidraSql::LibraryMembersJoin()
 {
     return TWorkgroup::GetTableName() + " JOIN " + TMembers::GetTableName() + " ON " +
            Qualified(TMembers::GetTableName(), TMembers::GetWorkgroupFKColumnName()) + " = " +
            Qualified(TWorkgroup::GetTableName(), PK());
 }
-}  // namespace
 
 // ---- Library rows and types ----
 
@@ -308,19 +308,6 @@ TUInt32 GOrchidraSql::AddFontsToWorkgroup(TDatabasePtr& db, const std::vector<SF
                                         TFaceWorkgroup::GetWebFontUUIDColumnName() + " ) VALUES",
                                     rows));
     CHK_SQL(transaction.Commit());
-    return 0;
-}
-
-TUInt32 GOrchidraSql::RemoveFontsFromWorkgroups(TDatabasePtr& db, const TUInt32Vector& vFontIds,
-                                                const TUInt32Vector& vWorkgroupIds)
-{
-    CHK_SQL_DB(db);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vFontIds.empty() || vWorkgroupIds.empty(),
-             CoreErrorCodes::kInvalidParam);
-    CHK_SQL(db->ExecNonQuery("DELETE FROM " + TFaceWorkgroup::GetTableName() + " WHERE " +
-                             TFaceWorkgroup::GetFontFaceFKColumnName() + IdInList(vFontIds) + " AND " +
-                             TFaceWorkgroup::GetWorkgroupFKColumnName() + IdInList(vWorkgroupIds) +
-                             ";"));
     return 0;
 }
 
@@ -649,38 +636,5 @@ TUInt32 GOrchidraSql::CreateAllServerFontsWorkgroup(TDatabasePtr& db, const GUui
                                         false, false, admin, admin, admin, admin, admin, admin, admin,
                                         admin, admin, admin, admin, false));
     CHK_SQL(transaction.Commit());
-    return 0;
-}
-
-// ---- Library lookups of the activation SQL ----
-
-TUInt32 GOrchidraSql::DoesWorkgroupExist(TDatabasePtr& db, TUInt32 workgroupID, bool& bExists)
-{
-    CHK_SQL_DB(db);
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs,
-                          "SELECT " + TWorkgroup::GetNameColumnName() + " FROM " +
-                              TWorkgroup::GetTableName() + " WHERE " + PK() + " = ?1 ;",
-                          {workgroupID}));
-    bExists = rs.GetRowCount() == 1;
-    return 0;
-}
-
-TUInt32 GOrchidraSql::GetAllWorkgroupsForCurrentUser(TDatabasePtr& db, bool bIncludeSystemFonts,
-                                                     TUInt32Vector& vWorkgroupIDs)
-{
-    vWorkgroupIDs.clear();
-    CHK_SQL_DB(db);
-    std::string sql = "SELECT " + Qualified(TMembers::GetTableName(), TMembers::GetWorkgroupFKColumnName()) +
-                      " FROM " + LibraryMembersJoin() + " WHERE " +
-                      Qualified(TMembers::GetTableName(), TMembers::GetUserFKColumnName()) + " = ( " +
-                      GetLoggedInUserIdQuery() + " )";
-    if (!bIncludeSystemFonts)
-        sql += " AND " + Qualified(TWorkgroup::GetTableName(), TWorkgroup::GetTypeColumnName()) +
-               " != '" + EnumText(kWorkgroupType_System) + "'";
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, sql + " ;"));
-    if (rs.GetRowCount() > 0)
-        CHK_SQL(rs.GetColumnAsTUInt32Vector(0u, vWorkgroupIDs));
     return 0;
 }

@@ -41,9 +41,7 @@ TUInt32 StampLoggedInUser(GOrchidraSql::TDatabasePtr& db, const std::string& col
     CHK_SQL_DB(db);
     unsigned int userID = GServerUserTableDef::kNoUserId;
     CHK_SQL(GOrchidraSql::GetLoggedInUserID(db, userID));
-    CHK_SQL(db->ExecNonQuery("UPDATE " + TUser::GetTableName() + " SET " + column + " = ?1 WHERE " +
-                                 GSqlitePrimaryKeyTableDef::GetPKColumnName() + " = ?2 ;",
-                             {now, userID}));
+    CHK_SQL(OrchidraSql::UpdateUserColumn(db, userID, column, now));
     return 0;
 }
 }  // namespace

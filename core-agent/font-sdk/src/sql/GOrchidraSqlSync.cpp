@@ -1,9 +1,14 @@
-// Server synchronisation bookkeeping: server UUIDs of rows, the attribute
-// upsert with its date guard, and relation tombstones.
+// Server synchronisation bookkeeping: the server identity of replicated
+// rows, the attribute upsert with its date guard, and relation tombstones.
 #include "GOrchidraSqlInternal.h"
 
+#include "GAssetFileTableDef.h"
 #include "GFontFaceTableDef.h"
+#include "GFontLicenseTableDef.h"
+#include "GFontSetTableDef.h"
+#include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraServerBaseTableDef.h"
+#include "GOrchidraSettingsTableDefs.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteResultset.h"
 #include "GSqliteTableDef.h"
@@ -48,28 +53,158 @@ TUInt32 GOrchidraSql::GetUuidFromID(TDatabasePtr& db, const std::string& strTabl
 }
 
 TUInt32 GOrchidraSql::QueryForServerColumnValues(TDatabasePtr& db, const std::string& strTable,
+                                                 const TUInt32Vector& vIDs,
+                                                 std::vector<SServerValues>& values)
+{
+    CHK_SQL_DB(db);
+    values.clear();
+    const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
+    const std::string& uuidColumn = ServerCols::GetServerUuidColumnName();
+    const std::string& versionColumn = ServerCols::GetServerVersionColumnName();
+    CHK_ERR(kErr, kLogId, CheckSchemaNames(strTable, {uuidColumn, versionColumn, pk}));
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId,
+            db->ExecQuery(&rs, "SELECT " + uuidColumn + ", " + versionColumn + ", " + pk + " FROM " +
+                                   strTable + " WHERE " + pk + IdInList(vIDs) + ";"));
+    CHK_COND(kDebug, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        SServerValues record;
+        CHK_ERR(kErr, kLogId, rs.GetValue(row, uuidColumn, record.uuid));
+        CHK_ERR(kErr, kLogId, rs.GetValue(row, versionColumn, record.version));
+        CHK_ERR(kErr, kLogId, rs.GetValue(row, pk, record.Id));
+        values.push_back(record);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::QueryForServerColumnValues(TDatabasePtr& db, const std::string& strTable,
                                                  TUInt32 id, GUuid& uuid, TUInt32& nVersion)
+{
+    std::vector<SServerValues> values;
+    CHK_ERR(kDebug, kLogId, QueryForServerColumnValues(db, strTable, TUInt32Vector(1, id), values));
+    CHK_COND(kDebug, kLogId, values.empty(), CoreErrorCodes::kNotFound);
+    CHK_COND(kErr, kLogId, values.size() > 1, CoreErrorCodes::kFatalError);
+    uuid = values.front().uuid;
+    nVersion = values.front().version;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::SetServerVersionValue(TDatabasePtr& db, const std::string& strTable, TUInt32 id,
+                                            TSInt32 nVersion)
 {
     CHK_SQL_DB(db);
     const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
+    CHK_ERR(kErr, kLogId, CheckSchemaNames(strTable, {ServerCols::GetServerVersionColumnName(), pk}));
     CHK_ERR(kErr, kLogId,
-            CheckSchemaNames(strTable, {ServerCols::GetServerUuidColumnName(),
-                                        ServerCols::GetServerVersionColumnName(), pk}));
-    const std::string sql = "SELECT " + ServerCols::GetServerUuidColumnName() + ", " +
-                            ServerCols::GetServerVersionColumnName() + ", " + pk + " FROM " +
-                            strTable + " WHERE " + pk + " = ?1 ;";
-    GSqliteResultset rs;
-    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql, {id}));
-    CHK_COND(kDebug, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
-    CHK_COND(kErr, kLogId, rs.GetRowCount() > 1, CoreErrorCodes::kFatalError);
-    GUuid value(GUuid::kEmptyUuid);
-    TUInt32 version = 0;
-    CHK_ERR(kErr, kLogId, rs.GetValue(0, ServerCols::GetServerUuidColumnName(), value));
-    CHK_ERR(kErr, kLogId, rs.GetValue(0, ServerCols::GetServerVersionColumnName(), version));
-    uuid = value;
-    nVersion = version;
+            db->ExecNonQuery("UPDATE " + strTable + " SET " + ServerCols::GetServerVersionColumnName() +
+                                 " = ?1 WHERE " + pk + " = ?2 ;",
+                             {nVersion, id}));
     return CoreErrorCodes::kSuccess;
 }
+
+TUInt32 GOrchidraSql::SetServerUUID(TDatabasePtr& db, TUInt32 id, const std::string& strTable,
+                                    const GUuid& uuid)
+{
+    CHK_SQL_DB(db);
+    const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
+    CHK_ERR(kErr, kLogId, CheckSchemaNames(strTable, {ServerCols::GetServerUuidColumnName(), pk}));
+    CHK_ERR(kErr, kLogId,
+            db->ExecNonQuery("UPDATE " + strTable + " SET " + ServerCols::GetServerUuidColumnName() +
+                                 " = ?1 WHERE " + pk + " = ?2 ;",
+                             {uuid.GetString(), id}));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::SetAttributeUUID(TDatabasePtr& db, const std::string& strTable,
+                                       const std::string& strColumn, const std::string& value,
+                                       const GUuid& uuid)
+{
+    CHK_SQL_DB(db);
+    CHK_ERR(kErr, kLogId, CheckSchemaNames(strTable, {ServerCols::GetServerUuidColumnName(), strColumn}));
+    CHK_ERR(kErr, kLogId,
+            db->ExecNonQuery("UPDATE " + strTable + " SET " + ServerCols::GetServerUuidColumnName() +
+                                 " = ?1 WHERE " + strColumn + " = ?2 ;",
+                             {uuid.GetString(), value}));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::ConvertServerIdToId(TDatabasePtr& db, const std::string& strTable,
+                                          const std::string& serverID, TUInt32& outID)
+{
+    outID = 0;
+    CHK_SQL_DB(db);
+    CHK_COND(kErr, kLogId, serverID.empty(), CoreErrorCodes::kInvalidParam);
+    const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
+    CHK_ERR(kErr, kLogId, CheckSchemaNames(strTable, {ServerCols::GetServerUuidColumnName(), pk}));
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId,
+            db->ExecQuery(&rs, "SELECT " + pk + " FROM " + strTable + " WHERE " +
+                                   ServerCols::GetServerUuidColumnName() + " = ?1 ;",
+                          {serverID}));
+    CHK_SQL_ONE_ROW(rs, kDebug, CoreErrorCodes::kError);
+    CHK_ERR(kErr, kLogId, rs.GetValue(0, 0u, outID));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::ConvertIdToServerId(TDatabasePtr& db, const std::string& strTable, TUInt32 id,
+                                          std::string& serverID)
+{
+    serverID.clear();
+    CHK_SQL_DB(db);
+    const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
+    CHK_ERR(kErr, kLogId, CheckSchemaNames(strTable, {ServerCols::GetServerUuidColumnName(), pk}));
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId,
+            db->ExecQuery(&rs, "SELECT " + ServerCols::GetServerUuidColumnName() + " FROM " + strTable +
+                                   " WHERE " + pk + " = ?1 ;",
+                          {id}));
+    CHK_SQL_ONE_ROW(rs, kDebug, CoreErrorCodes::kError);
+    CHK_ERR(kErr, kLogId, rs.GetValue(0, 0u, serverID));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetUsersFromUuids(TDatabasePtr& db, const std::vector<GUuid>& uuids,
+                                        TUInt32Set& userIDs)
+{
+    const std::string inList = UuidInList(uuids);
+    userIDs.clear();
+    const std::string& pk = GSqlitePrimaryKeyTableDef::GetPKColumnName();
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId,
+            OrchidraSql::GetIDsForValues(db, GServerUserTableDef::GetTableName(),
+                            ServerCols::GetServerUuidColumnName(), pk, inList, rs));
+    if (rs.GetRowCount() > 0)
+        CHK_ERR(kErr, kLogId, rs.GetColumnAsTUInt32Set(pk, userIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+// The per-table forms are the generic ones on their tables.
+#define ORCHIDRA_SERVER_LIST_yes(Name, TableDef)                                               \
+    TUInt32 GOrchidraSql::Get##Name##ServerColumnValues(TDatabasePtr& db, const TUInt32Vector& vIDs, \
+                                                        std::vector<SServerValues>& values)      \
+    {                                                                                          \
+        return QueryForServerColumnValues(db, TableDef::GetTableName(), vIDs, values);         \
+    }
+#define ORCHIDRA_SERVER_LIST_no(Name, TableDef)
+#define ORCHIDRA_SERVER_READER(Name, TableDef, ListForm)                                       \
+    TUInt32 GOrchidraSql::Get##Name##ServerColumnValues(TDatabasePtr& db, TUInt32 id, GUuid& uuid, \
+                                                        TUInt32& nVersion)                       \
+    {                                                                                          \
+        return QueryForServerColumnValues(db, TableDef::GetTableName(), id, uuid, nVersion);   \
+    }                                                                                          \
+    ORCHIDRA_SERVER_LIST_##ListForm(Name, TableDef)
+#define ORCHIDRA_SERVER_VERSION_SETTER(Setter, TableDef, VersionType)                          \
+    TUInt32 GOrchidraSql::Setter(TDatabasePtr& db, TUInt32 id, VersionType nVersion)             \
+    {                                                                                          \
+        return SetServerVersionValue(db, TableDef::GetTableName(), id,                          \
+                                     static_cast<TSInt32>(nVersion));                          \
+    }
+#include "GOrchidraSqlServerColumns.def"
+#undef ORCHIDRA_SERVER_READER
+#undef ORCHIDRA_SERVER_VERSION_SETTER
+#undef ORCHIDRA_SERVER_LIST_yes
+#undef ORCHIDRA_SERVER_LIST_no
 
 TUInt32 GOrchidraSql::UpsertAttribute(TDatabasePtr& db, const std::string& strTable,
                                       const std::string& strValueColumn, bool bIncludeLockedColumn,

@@ -1,0 +1,24 @@
+#pragma once
+
+// Pieces shared by the source files of GSqliteDatabase, one file per section
+// of the class (opening, execution, attach and backup, transactions, change
+// recording).
+
+#include <sqlite3.h>
+
+#include "GTypes.h"
+
+namespace GSqliteDatabaseInternal
+{
+inline constexpr const char* kLogId = "Database";
+
+inline bool IsBusy(int rc)
+{
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
+// Sleeps a random 1..20 ms before a busy statement is tried again and adds the
+// sleep to totalSleepMs; false (logged, nothing slept past the budget) once
+// the sleeps reach GSqliteDatabase::kDatabaseLockTimeout.
+bool SleepBeforeRetry(TUInt32& totalSleepMs);
+}  // namespace GSqliteDatabaseInternal

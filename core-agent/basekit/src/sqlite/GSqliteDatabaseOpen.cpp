@@ -1,0 +1,300 @@
+#include "GSqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFileSystem.h"
+#include "GFileSystemSpec.h"
+#include "GLogger.h"
+#include "GSqliteColumnDef.h"
+#include "GSqliteDatabaseInternal.h"
+#include "GSqliteResultset.h"
+#include "GSqliteSchemaDef.h"
+
+// Opening, open modes, schema creation, pragmas, collations and the trace.
+
+using GSqliteDatabaseInternal::kLogId;
+
+namespace
+{
+const std::string kInMemoryDatabaseName(":memory:");
+const std::string kIntegrityCheckPassedResult("ok");
+}  // namespace
+
+bool GSqliteDatabase::IsInMemoryDatabase() const
+{
+    return m_strDatabasePath == kInMemoryDatabaseName;
+}
+
+TUInt32 GSqliteDatabase::Open(const GFileSystemSpec& spec, bool bCreateFolder, EOpenMode eMode)
+{
+    const std::string databasePath = spec.GetFullPath();
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !databasePath.empty(),
+             CoreErrorCodes::kInvalidParam);
+    CloseHandle();
+    if (bCreateFolder)
+    {
+        GFileSystemSpec folder(spec);
+        folder.RemoveLastPathComponent();
+        if (!folder.GetFullPath().empty() && !GFileSystem::OSDoesDirectoryExist(folder))
+        {
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(folder, true));
+        }
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OpenInternal(databasePath, eMode));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteDatabase::OpenInMemoryDatabase()
+{
+    return OpenInternal(kInMemoryDatabaseName, kOpenMode_Normal);
+}
+
+TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode eMode)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !databasePath.empty(),
+             CoreErrorCodes::kInvalidParam);
+    CloseHandle();
+
+    const bool bIsNew = databasePath == kInMemoryDatabaseName ||
+                        !GFileSystem::OSDoesFileExist(GFileSystemSpec(databasePath));
+
+    // Databases hold the user's library, sessions and settings: a new file is
+    // made owner-only before SQLite opens it (its -wal and -shm files take
+    // the database file's mode). Another connection may have made it first.
+    if (bIsNew && databasePath != kInMemoryDatabaseName)
+    {
+        const int fd = ::open(databasePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, fd >= 0 || errno == EEXIST,
+                 kDatabaseOpenFailed);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // No busy handler: waiting for locks is the statement retry's job.
+    const int rc = sqlite3_open_v2(databasePath.c_str(), &m_pSqliteDb,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK)
+        return CheckSqliteResult(rc, "sqlite3_open(databasePath.c_str(), &m_pSqliteDb)", __LINE__);
+
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ApplyOpenMode(eMode));
+
+    if (bIsNew)
+        GLogger::GetSharedInstance().LogInfo(kLogId, "Created db file: %s", databasePath.c_str());
+
+    sqlite3_trace_v2(m_pSqliteDb, SQLITE_TRACE_STMT, &GSqliteDatabase::OnTraceV2, this);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, RegisterFunctions());
+
+    m_strDatabasePath = databasePath;
+    m_nChangesAtLastCommit = 0;
+
+    if (m_spSchemaDef)
+    {
+        const std::vector<boost::shared_ptr<GSqliteCollationSequence> > handlers =
+            m_spSchemaDef->GetCollationHandlers();
+        for (size_t i = 0; i < handlers.size(); ++i)
+        {
+            const boost::shared_ptr<GSqliteCollationSequence>& spHandler = handlers[i];
+            if (!spHandler)
+                continue;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RegisterCollationSequence(spHandler));
+        }
+    }
+    // Whether the schema is still to be made is decided by the file's
+    // content, not by whether the file existed: another connection may have
+    // created the file a moment ago and be making the schema right now.
+    if (m_spSchemaDef)
+    {
+        bool bEmpty = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, IsDatabaseEmpty(bEmpty));
+        if (bEmpty)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ApplySchema());
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ApplyPragmas());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateRecordingTriggers());
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteDatabase::ApplyOpenMode(EOpenMode eMode)
+{
+    if (eMode != kOpenMode_Defensive)
+        return CoreErrorCodes::kSuccess;
+    int nSet = 0;
+    int rc = sqlite3_db_config(m_pSqliteDb, SQLITE_DBCONFIG_DEFENSIVE, 1, &nSet);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            CheckSqliteResult(rc, "sqlite3_db_config(SQLITE_DBCONFIG_DEFENSIVE)", __LINE__));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nSet != 1, CoreErrorCodes::kNotSupported);
+    rc = sqlite3_db_config(m_pSqliteDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &nSet);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            CheckSqliteResult(rc, "sqlite3_db_config(SQLITE_DBCONFIG_TRUSTED_SCHEMA)", __LINE__));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nSet != 0, CoreErrorCodes::kNotSupported);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteDatabase::RegisterFunctions()
+{
+    const std::string* names[] = {&GetInsertHookName(), &GetDeleteHookName(),
+                                  &GetUpdateHookName()};
+    void (*funcs[])(sqlite3_context*, int, sqlite3_value**) = {
+        &GSqliteDatabase::SqliteDatabaseFunc_Insert, &GSqliteDatabase::SqliteDatabaseFunc_Delete,
+        &GSqliteDatabase::SqliteDatabaseFunc_Update};
+    for (int i = 0; i < 3; ++i)
+    {
+        // SQLITE_DIRECTONLY: schema text of a foreign file cannot call them.
+        const int rc = sqlite3_create_function(m_pSqliteDb, names[i]->c_str(), -1,
+                                               SQLITE_UTF8 | SQLITE_DIRECTONLY, this, funcs[i],
+                                               nullptr, nullptr);
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, rc != SQLITE_OK, CoreErrorCodes::kError);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteDatabase::IsDatabaseEmpty(bool& bEmpty)
+{
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ExecQuery("SELECT count(*) FROM sqlite_master;", &rs));
+    unsigned int nObjects = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0u, nObjects));
+    TUInt32 nVersion = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetSchemaVersion(nVersion));
+    bEmpty = nObjects == 0 && nVersion == 0;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteDatabase::ApplySchema()
+{
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, IsTransactionPending(),
+             kTransactionAlreadyPending);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, BeginOuterTransaction(kTransactionType_Exclusive));
+    TUInt32 err = CoreErrorCodes::kSuccess;
+    if (!m_spSchemaDef)
+    {
+        CHK_COND_LOG(GLogger::kLoggingLevel_Debug, kLogId, !m_spSchemaDef, kSchemaDefNotAttached);
+        err = kSchemaDefNotAttached;
+    }
+    else
+    {
+        // Checked again under the exclusive lock: a connection that opened
+        // the new file at the same time may have made the schema first.
+        bool bEmpty = false;
+        err = IsDatabaseEmpty(bEmpty);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+        if (err == CoreErrorCodes::kSuccess && bEmpty)
+        {
+            err = ExecNonQuery(m_spSchemaDef->GetSchemaSql().c_str());
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+        }
+    }
+    TUInt32 endErr = EndOuterTransaction(err == CoreErrorCodes::kSuccess);
+    if (endErr != CoreErrorCodes::kSuccess)
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, endErr);
+        err = endErr;
+        if (sqlite3_get_autocommit(m_pSqliteDb) == 0)
+        {
+            endErr = EndOuterTransaction(false);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, endErr);
+            if (endErr != CoreErrorCodes::kSuccess)
+                err = endErr;
+        }
+    }
+    return err;
+}
+
+TUInt32 GSqliteDatabase::ApplyPragmas()
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecNonQuery("PRAGMA temp_store = MEMORY ; "));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSApplyPragmas());
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteDatabase::RegisterCollationSequence(
+    const boost::shared_ptr<GSqliteCollationSequence>& spCollate)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, spCollate, CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !m_pSqliteDb, kDatabaseNotAttached);
+    const int rc = sqlite3_create_collation(m_pSqliteDb, spCollate->GetName().c_str(), SQLITE_UTF8,
+                                            spCollate.get(), &GSqliteDatabase::CollationHandler);
+    return CheckSqliteResult(rc, "sqlite3_create_collation", __LINE__);
+}
+
+int GSqliteDatabase::CollationHandler(void* pContext, int nLen1, const void* pStr1, int nLen2,
+                                      const void* pStr2)
+{
+    const GSqliteCollationSequence* pCollate = static_cast<const GSqliteCollationSequence*>(pContext);
+    char* const s1 = const_cast<char*>(static_cast<const char*>(pStr1));
+    char* const s2 = const_cast<char*>(static_cast<const char*>(pStr2));
+    return pCollate->Compare(s1, static_cast<unsigned int>(nLen1), s2,
+                             static_cast<unsigned int>(nLen2));
+}
+
+void GSqliteDatabase::OnTraceSql(void* /*pContext*/, const char* strSql)
+{
+    if (!strSql)
+    {
+        CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogId, strSql, CoreErrorCodes::kInvalidParam);
+        return;
+    }
+    GLogger::GetSharedInstance().LogDebug(kLogId, "[SQL Trace] '%s'",
+                                          GetStatementShape(strSql).c_str());
+}
+
+int GSqliteDatabase::OnTraceV2(unsigned int uType, void* pContext, void* /*p*/, void* x)
+{
+    // The unexpanded statement text: bound values never reach the log.
+    if (uType == SQLITE_TRACE_STMT &&
+        GLogger::GetSharedInstance().ShouldLog(kLogId, GLogger::kLoggingLevel_Debug))
+        OnTraceSql(pContext, static_cast<const char*>(x));
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Schema version, integrity, journal
+
+TUInt32 GSqliteDatabase::GetSchemaVersion(TUInt32& schemaVersion)
+{
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecQuery("PRAGMA user_version;", &rs));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0, schemaVersion));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteDatabase::SetSchemaVersion(TUInt32 schemaVersion)
+{
+    return ExecNonQuery(FormatSql("PRAGMA user_version=%u;", schemaVersion));
+}
+
+TUInt32 GSqliteDatabase::CheckIntegrity()
+{
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecQuery("PRAGMA integrity_check;", &rs));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rs.GetRowCount() != 1, kDatabaseCorrupted);
+    std::string result;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0, result));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, result != kIntegrityCheckPassedResult,
+             kDatabaseCorrupted);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteDatabase::EnableWriteAheadLogging()
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecNonQuery("PRAGMA journal_mode = WAL ;      "));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteDatabase::IsWriteAheadLoggingEnabled(bool& bEnabled)
+{
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecQuery("PRAGMA journal_mode;", &rs));
+    std::string mode;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0, mode));
+    bEnabled = sqlite3_stricmp(mode.c_str(), "wal") == 0;
+    return CoreErrorCodes::kSuccess;
+}

@@ -1,0 +1,159 @@
+#include "GSqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GLogger.h"
+#include "GScopedSqliteTransaction.h"
+#include "GSqliteDatabaseInternal.h"
+
+// Outer transactions and the stack of scoped transactions (savepoints).
+
+using GSqliteDatabaseInternal::kLogId;
+
+namespace
+{
+const char* const kstrSqlBeginTrans = "BEGIN IMMEDIATE TRANSACTION;";
+const char* const kstrSqlBeginExclusiveTrans = "BEGIN EXCLUSIVE TRANSACTION;";
+const char* const kstrSqlCommitTrans = "COMMIT TRANSACTION;";
+const char* const kstrSqlRollbackTrans = "ROLLBACK TRANSACTION;";
+const char* const kstrSqlSavepointStmt = "SAVEPOINT 'sp_%llx';";
+const char* const kStrSqlRollbackSavepointStmt = "ROLLBACK TO SAVEPOINT 'sp_%llx';";
+const char* const kStrSqlReleaseSavepointStmt = "RELEASE SAVEPOINT 'sp_%llx';";
+}  // namespace
+
+TUInt32 GSqliteDatabase::BeginOuterTransaction(ESqliteTransactionType transactionType)
+{
+    if (transactionType == kTransactionType_Exclusive)
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecNonQuery(kstrSqlBeginExclusiveTrans));
+    }
+    else if (transactionType == kTransactionType_Immediate)
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecNonQuery(kstrSqlBeginTrans));
+    }
+    else
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteDatabase::EndOuterTransaction(bool commit)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ExecNonQuery(commit ? kstrSqlCommitTrans : kstrSqlRollbackTrans));
+    return CoreErrorCodes::kSuccess;
+}
+
+// ---------------------------------------------------------------------------
+// Scoped transactions
+
+TUInt32 GSqliteDatabase::BeginTransaction(ESqliteTransactionType transactionType,
+                                          GScopedSqliteTransaction* transaction)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, transaction != nullptr,
+             CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !m_pSqliteDb, kDatabaseNotAttached);
+    if (m_transactionStack.empty())
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, BeginOuterTransaction(transactionType));
+    }
+    else
+    {
+        if (transactionType != kTransactionType_Immediate &&
+            transactionType != kTransactionType_Exclusive)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                ExecNonQuery(FormatSql(kstrSqlSavepointStmt,
+                                       static_cast<unsigned long long>(
+                                           reinterpret_cast<uintptr_t>(transaction)))));
+    }
+    m_transactionStack.push_back(transaction);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteDatabase::EndTransaction(bool bCommit)
+{
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !m_pSqliteDb, kDatabaseNotAttached);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !IsTransactionPending(), kTransactionNotPending);
+    GScopedSqliteTransaction* transaction = m_transactionStack.back();
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, transaction, CoreErrorCodes::kNullPointer);
+    const unsigned long long savepoint =
+        static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(transaction));
+
+    if (m_transactionStack.size() == 1)
+    {
+        const TUInt32 err = EndOuterTransaction(bCommit);
+        if (err != CoreErrorCodes::kSuccess)
+        {
+            // A rollback that finds no open transaction (SQLite already rolled
+            // it back after an error) has nothing left to undo: the entry goes.
+            if (bCommit || sqlite3_get_autocommit(m_pSqliteDb) == 0)
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+        }
+    }
+    else if (!bCommit)
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                ExecNonQuery(FormatSql(kStrSqlRollbackSavepointStmt, savepoint)));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                ExecNonQuery(FormatSql(kStrSqlReleaseSavepointStmt, savepoint)));
+    }
+    else
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                ExecNonQuery(FormatSql(kStrSqlReleaseSavepointStmt, savepoint)));
+    }
+
+    if (!bCommit)
+    {
+        m_transactionStack.pop_back();
+        return CoreErrorCodes::kSuccess;
+    }
+
+    const TSInt32 totalChanges = sqlite3_total_changes(m_pSqliteDb);
+    if (totalChanges > m_nChangesAtLastCommit)
+        GLogger::GetSharedInstance().LogInfo(kLogId, "Total rows changed by last commit: %d",
+                                             totalChanges - m_nChangesAtLastCommit);
+    m_nChangesAtLastCommit = totalChanges;
+    m_transactionStack.pop_back();
+
+    if (m_transactionStack.empty())
+    {
+        // The data is committed: a failure to process the changes is logged
+        // but does not turn the commit into a failure.
+        if (transaction->IsRecordingChanges())
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, transaction->ProcessDatabaseChanges());
+        return CoreErrorCodes::kSuccess;
+    }
+    GScopedSqliteTransaction* newTopTransaction = m_transactionStack.back();
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, newTopTransaction, CoreErrorCodes::kNullPointer);
+    newTopTransaction->AppendChangesFromTransaction(*transaction);
+    return CoreErrorCodes::kSuccess;
+}
+
+GScopedSqliteTransaction* GSqliteDatabase::GetCurrentTransaction() const
+{
+    return m_transactionStack.empty() ? nullptr : m_transactionStack.back();
+}
+
+void GSqliteDatabase::ForgetTransaction(GScopedSqliteTransaction* transaction)
+{
+    for (std::vector<GScopedSqliteTransaction*>::iterator it = m_transactionStack.begin();
+         it != m_transactionStack.end(); ++it)
+    {
+        if (*it == transaction)
+        {
+            m_transactionStack.erase(it);
+            break;
+        }
+    }
+    // With no scoped transaction left, nothing may stay open in SQLite either.
+    if (m_transactionStack.empty() && m_pSqliteDb && sqlite3_get_autocommit(m_pSqliteDb) == 0)
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, EndOuterTransaction(false));
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// The prepared statements of one connection, kept by their SQL text so that
+// a text run again is parsed once. A statement taken from the cache is the
+// caller's until it is handed back; handing back always resets it and clears
+// its bindings, so a kept statement holds no read lock and no pointer to a
+// caller's values. The least recently used statement is finalized when more
+// than the capacity would be kept. Belongs to its connection's thread.
+
+#include <sqlite3.h>
+
+#include <list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class GSqliteStatementCache
+{
+public:
+    // Enough for the statements a subsystem runs in its loops; each costs a
+    // few KiB.
+    static constexpr size_t kDefaultCapacity = 64;
+
+    explicit GSqliteStatementCache(size_t nCapacity = kDefaultCapacity);
+    // Finalizes every kept statement.
+    ~GSqliteStatementCache();
+    GSqliteStatementCache(const GSqliteStatementCache&) = delete;
+    GSqliteStatementCache& operator=(const GSqliteStatementCache&) = delete;
+
+    // The kept statement for exactly this text, now in use; null when there
+    // is none or it is in use already (a nested run prepares its own).
+    sqlite3_stmt* Acquire(const std::string& sql);
+    // Hands back a statement of this text (from Acquire, or freshly
+    // prepared); it is kept when bKeep and no other statement is kept for the
+    // text, else finalized.
+    void Release(const std::string& sql, sqlite3_stmt* stmt, bool bKeep);
+    // Finalizes the kept statements that are not in use (after a schema
+    // change, and before the connection closes).
+    void Clear();
+
+    size_t GetSize() const { return mEntries.size(); }
+
+private:
+    struct SEntry
+    {
+        std::string sql;
+        sqlite3_stmt* stmt;
+        bool bInUse;
+    };
+    typedef std::list<SEntry> TEntries;
+
+    void Evict();
+
+    const size_t mCapacity;
+    // Most recently used first; the index points into the list's stable nodes.
+    TEntries mEntries;
+    std::unordered_map<std::string_view, TEntries::iterator> mIndex;
+};

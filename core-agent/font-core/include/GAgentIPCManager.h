@@ -1,0 +1,97 @@
+#pragma once
+
+// GAgentIPCManager: the agent's one point of contact with the loopback IPC.
+// It owns the agent's named receiver, "corvanta.agent" (the base name the
+// application gives), a dot and the user's session identifier, together
+// with the message intake that the receiver hands every payload to; runs
+// the receive loop on the thread the application gives it; and sends every
+// outgoing message (replies, notifications) to a client's named receiver,
+// keeping one open connection per recipient in a sender cache that closes
+// connections idle for more than 10 seconds.
+//
+// A message goes out as the XML text of its tree (tab-indented lines), with
+// "msg.sender" set to the agent's receiver name. A failed send is not
+// retried: the recipient's cached connection is dropped so that the next
+// send connects again. A client that has gone (kReceiverNotAvailable,
+// kSendDataFailed, kReceiverDisconnected) is logged at Debug only.
+//
+// Threads: WaitForMessages runs once, on the IPC receiver thread; payloads
+// are handled on the receiver's connection threads; any thread may send.
+// The manager holds no lock of its own: the cache's mutex guards the map,
+// each sender serialises its own sends. One instance per process. Log lines
+// go to "AgentKernelIPC".
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/noncopyable.hpp>
+
+#include "GCondition.h"
+#include "GIPCReceiver.h"
+#include "GIPCSender.h"
+#include "GKVMessage.h"
+#include "GKVMessageDataHandler.h"
+#include "GKVReplyMessage.h"
+#include "GTypes.h"
+
+// The cache of open connections to recipients.
+class GAgentIPCSenderManagerImpl : private boost::noncopyable
+{
+public:
+    virtual ~GAgentIPCSenderManagerImpl() = default;
+    // The recipient's cached sender, connected first when there is none.
+    virtual TUInt32 GetRecipientIPCSender(const std::string& recipient, std::shared_ptr<GIPCSender>& sender) = 0;
+    virtual TUInt32 ReleaseRecipientIPCSender(const std::string& recipient) = 0;
+};
+
+class GAgentIPCManager : private boost::noncopyable
+{
+public:
+    static GAgentIPCManager& GetSharedInstance();
+
+    GAgentIPCManager();
+    ~GAgentIPCManager();
+
+    // base name, "." and the user's session identifier.
+    static std::string MakeReceiverName(const std::string& baseName);
+
+    // Opens the receiver and runs its loop until StopWaitingForMessages,
+    // then waits for SignalExitWaitForMessages; 0 or the failing step's code.
+    TUInt32 WaitForMessages(const std::string& baseName);
+    // Makes the receiver stop taking connections, also when it has not
+    // started yet.
+    TUInt32 StopWaitingForMessages();
+    // Lets WaitForMessages return, also when given before it waits.
+    TUInt32 SignalExitWaitForMessages();
+
+    // Sets "msg.sender" and sends the message to the recipient.
+    TUInt32 SendMessageToRecipient(GKVMessage& msg, const std::string& recipient);
+    // Appends the message's wire text.
+    TUInt32 SerializeMessage(const GKVMessage& msg, std::vector<char>& bytes);
+    // To the reply's recipient, its request's sender.
+    TUInt32 SendReplyMessage(GKVReplyMessage& reply);
+    // "success.ok"; a failure is logged at Debug.
+    TUInt32 SendOKReply(const GKVMessage& request);
+    // "fault.invalid.message" with the text.
+    TUInt32 SendInvalidMsgReply(const GKVMessage& request, const std::string& text);
+
+    // The receiver's name; empty until WaitForMessages has opened it.
+    std::string GetReceiverName() const;
+    GAgentMessageDataHandler& GetMessageDataHandler() { return m_handler; }
+
+    // Whether a failed send means the client has gone.
+    static bool IsClientGone(TUInt32 sendError);
+
+private:
+    void OSCreateSenderManagerImpl();
+
+    GAgentMessageDataHandler m_handler;
+    GIPCReceiver m_receiver;
+    GCondition m_condStopWaiting;
+    std::shared_ptr<GAgentIPCSenderManagerImpl> mSenderManagerImpl;
+    // Set before the receiver is told to stop, so that a stop that comes
+    // before the receiver is open is not lost.
+    std::atomic<bool> mStopRequested;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+// The agent's own reply classes: each is a GKVReplyMessage (the request's
+// "msg.id", delivered to the request's sender) with a fixed action and, for
+// some, a fault text. The texts are what clients read; change none of them.
+// The shutting-down reply, GKVReplyMessage_ShuttingDown, comes with the SDK.
+
+#include <string>
+
+#include "GKVReplyMessage.h"
+
+// "success.ok".
+class GKVReplyMessage_Success : public GKVReplyMessage
+{
+public:
+    explicit GKVReplyMessage_Success(const GKVMessage& request);
+};
+
+// "fault.unknownMessage": no handler serves the action.
+class GKVReplyMessage_FaultUnknownMessage : public GKVReplyMessage
+{
+public:
+    static constexpr const char* kAction = "fault.unknownMessage";
+    static constexpr const char* kFault = "Unknown message received";
+    explicit GKVReplyMessage_FaultUnknownMessage(const GKVMessage& request);
+};
+
+// "fault.internalError".
+class GKVReplyMessage_InternalError : public GKVReplyMessage
+{
+public:
+    static constexpr const char* kFault =
+        "An internal error occurred in the Core while processing the request. See the Core's debug log for details";
+    explicit GKVReplyMessage_InternalError(const GKVMessage& request);
+};
+
+// "fault.invalid.message" with a text that says why.
+class GKVReplyMessage_FaultInvalidMessage : public GKVReplyMessage
+{
+public:
+    static constexpr const char* kAction = "fault.invalid.message";
+    GKVReplyMessage_FaultInvalidMessage(const GKVMessage& request, const std::string& fault);
+};
+
+// "fault.invalidData" with a text that says which data is wrong.
+class GKVReplyMessage_InvalidData : public GKVReplyMessage
+{
+public:
+    GKVReplyMessage_InvalidData(const GKVMessage& request, const std::string& fault);
+};
+
+// "fault.taskStopped" with "TModuleErrorCode" CoreErrorCodes::kStopped: the
+// request's task was stopped.
+class GKVReplyMessage_TaskStopped : public GKVReplyMessage
+{
+public:
+    static constexpr const char* kFault = "Task has been stopped";
+    explicit GKVReplyMessage_TaskStopped(const GKVMessage& request);
+
+private:
+    static GKVTree StoppedData();
+};

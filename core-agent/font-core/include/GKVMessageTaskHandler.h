@@ -1,0 +1,39 @@
+#pragma once
+
+// GKVMessageTaskHandler: one received message run as a task of the task
+// manager. Its task id is the message's "msg.id"; it owns the message. On a
+// task thread it renames the thread after the action while it works, clones
+// the handler registered for the action and runs it (the handler sends the
+// reply), or answers "fault.unknownMessage" when no handler serves the
+// action. A task stopped before it ran answers "fault.taskStopped" in place
+// of the reply its handler would have sent. Log lines go to
+// "KVMessageTaskHandler".
+
+#include <memory>
+#include <string>
+
+#include "GKVMessage.h"
+#include "GTaskHandler.h"
+#include "GTypes.h"
+
+class GKVMessageTaskHandler : public GTaskHandler
+{
+public:
+    // The message's task; empty for no message or an empty "msg.id" (the
+    // message is then released).
+    static TTaskHandlerPtr NewTaskHandlerForKVMessage(std::unique_ptr<GKVMessage> msg);
+
+    GKVMessageTaskHandler(const std::string& taskID, std::unique_ptr<GKVMessage> msg);
+    ~GKVMessageTaskHandler() override;
+
+    TUInt32 HandleTask() override;
+    void HandleStoppedBeforeRun() override;
+    // Answers a message whose action has no handler.
+    virtual void ProcessUnhandledMessage();
+
+    // The message the task carries; valid for the task's life.
+    const GKVMessage* GetMessage() const { return mMessage.get(); }
+
+private:
+    std::unique_ptr<GKVMessage> mMessage;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+// GOrchidraAgentAppController: the agent application of the font manager,
+// the one concrete GAgentAppController. It reads the product-mode word
+// ("-standalone", "-clientserver" or "-thinclient") and, in the client
+// modes, one optional launch word from the command text, registers the
+// agent's standing tasks, and hands the rest of the text to the base class,
+// which runs the service when nothing is left. It supplies what depends on
+// the product mode: the log file and its size limit, the runtime folder,
+// the receiver's base name, and the start-up of the font-management library.
+//
+// The program's exit status comes from ExitStatusForResult: error codes
+// carry their number in the high bytes, so the code itself would mostly
+// exit as 0. Main-thread only, except ShutDownApplication (any thread).
+
+#include <string>
+
+#include "GAgentAppController.h"
+#include "GOrchidraConfig.h"
+#include "GTypes.h"
+
+class GOrchidraAgentAppController : public GAgentAppController
+{
+public:
+    // Exit statuses of the program.
+    static constexpr int kExitStatus_Success = 0;
+    static constexpr int kExitStatus_Failure = 1;
+    static constexpr int kExitStatus_TestCommandsFailed = 4;
+    // Another agent of the user runs; the service manager does not restart
+    // the agent for it.
+    static constexpr int kExitStatus_AlreadyRunning = FM_TYPEWARDEN_EXIT_ALREADY_RUNNING;
+
+    static GOrchidraAgentAppController& GetSharedInstance();
+    static int ExitStatusForResult(TUInt32 result);
+
+    ~GOrchidraAgentAppController() override;
+
+    TUInt32 RunApplication(const std::string& commandText) override;
+    TUInt32 GetDebugLogFilePath(GFileSystemSpec& path) override;
+    TUInt32 GetMaxDebugLogFileSize() override;
+    TUInt32 GetRuntimeDataFolder(GFileSystemSpec& folder) override;
+    std::string GetAgentIPCReceiverBaseName() override;
+
+    GOrchidraConfig::EProductMode GetAgentProductMode() const { return mAgentProductMode; }
+    bool IsRunningUnitTests() const;
+    bool GetNoLoginAtLaunch() const { return mNoLoginAtLaunch; }
+    bool GetLaunchUIIfNoLogin() const { return mLaunchUIIfNoLogin; }
+    void SetNoLoginAtLaunch(bool value) { mNoLoginAtLaunch = value; }
+    void SetLaunchUIIfNoLogin(bool value) { mLaunchUIIfNoLogin = value; }
+    static TUInt32 LaunchUI();
+
+protected:
+    GOrchidraAgentAppController();
+
+    TUInt32 Initialize() override;
+    void SetupLogging() override;
+    void Finalize() override;
+    // Registers the standing tasks before the task manager starts.
+    virtual TUInt32 InstallTasks();
+
+private:
+    bool mInitialized;
+    GOrchidraConfig::EProductMode mAgentProductMode;
+    bool mNoLoginAtLaunch;
+    bool mLaunchUIIfNoLogin;
+};

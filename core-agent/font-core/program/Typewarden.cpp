@@ -1,0 +1,31 @@
+// Typewarden: the font manager's agent, one per user. Started with a mode
+// word ("-standalone", "-clientserver" or "-thinclient"), by the user's
+// service manager or by a client.
+
+#include <string>
+
+#include "GAgentAppController.h"
+#include "GAgentMessageHandlerTable.h"
+#include "GOrchidraAgentAppController.h"
+#include "GScopedManagedMemory.h"
+#include "GStringUtils.h"
+
+int main(int argc, char** argv)
+{
+    // Before any thread exists, so that every thread inherits the mask and
+    // only the event loop's signalfd sees the stop signals.
+    (void)GAgentAppController::OSBlockShutdownSignals();
+    GScopedManagedMemory managedMemory;
+
+    std::string commandText;
+    for (int i = 1; i < argc; ++i)
+    {
+        commandText += argv[i];
+        commandText += ' ';
+    }
+    commandText = GStringUtils::StripTrailingWhitespace(commandText);
+
+    GOrchidraAgentAppController& controller = GOrchidraAgentAppController::GetSharedInstance();
+    RegisterAgentMessageHandlers();
+    return GOrchidraAgentAppController::ExitStatusForResult(controller.RunApplication(commandText));
+}

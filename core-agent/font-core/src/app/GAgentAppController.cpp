@@ -1,0 +1,279 @@
+#include "GAgentAppController.h"
+
+#include <cassert>
+
+#include "CoreErrorCodes.h"
+#include "GAgentConstants.h"
+#include "GAgentIPCManager.h"
+#include "GAgentNotificationManager.h"
+#include "GCheck.h"
+#include "GFileLogAppender.h"
+#include "GFileSystem.h"
+#include "GFileLogAppender.h"
+#include "GLogger.h"
+#include "GProcessInfo.h"
+#include "GScopedLock.h"
+#include "GStringUtils.h"
+#include "GSystem.h"
+#include "GTaskManager.h"
+
+namespace
+{
+const char* const kLogId = "AgentAppController";
+const char* const kFileAppenderName = "AgentAppFileLogging";
+const TUInt32 kLogBackups = 5;
+const TUInt32 kDefaultMaxLogFileSize = 10485760;
+
+std::atomic<GAgentAppController*> gSharedController{nullptr};
+
+// The shutdown belongs to the process, not to an instance.
+std::atomic<bool> gShutdownStarted{false};
+GMutex& ShutdownMutex()
+{
+    static GMutex sMutex;
+    return sMutex;
+}
+}  // namespace
+
+GAgentAppController& GAgentAppController::GetSharedInstance()
+{
+    // Made on the main thread before any other thread exists.
+    GAgentAppController* controller = gSharedController.load();
+    if (controller == nullptr)
+    {
+        controller = new GAgentAppController();
+        SetSharedInstance(controller);
+    }
+    return *controller;
+}
+
+void GAgentAppController::SetSharedInstance(GAgentAppController* controller)
+{
+    GAgentAppController* expected = nullptr;
+    const bool first = gSharedController.compare_exchange_strong(expected, controller);
+    assert(first && "a second agent controller");
+    (void)first;
+}
+
+const char* GAgentAppController::GetShutdownReasonText(TUInt32 reason)
+{
+    switch (reason)
+    {
+    case kShutdownReason_NotShuttingDown:
+        return "not shutting down";
+    case kShutdownReason_MachineShutdown:
+        return "machine shutdown";
+    case kShutdownReason_MachineRestart:
+        return "machine restart";
+    case kShutdownReason_MachineLogout:
+        return "machine logout";
+    case kShutdownReason_ChangingVault:
+        return "changing vault";
+    case kShutdownReason_Other:
+        return "other";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+GAgentAppController::GAgentAppController()
+    : mShutdownReason(kShutdownReason_NotShuttingDown), mRunningTestCommands(false)
+{
+}
+
+GAgentAppController::~GAgentAppController() = default;
+
+TUInt32 GAgentAppController::MakeLogFilePath(const GFileSystemSpec& folder, const std::string& fileName,
+                                             GFileSystemSpec& path)
+{
+    const TUInt32 err = GFileSystem::OSCreateDirectory(folder, true);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, err != 0 && err != GFileSystem::kFileOrDirectoryAlreadyExists,
+             CoreErrorCodes::kError);
+    GFileSystemSpec file(folder);
+    file.AppendPathComponent(fileName);
+    path = file;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentAppController::GetDebugLogFilePath(GFileSystemSpec& path)
+{
+    GFileSystemSpec fsLogFilePath;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSGetUsersLogDirectory(fsLogFilePath));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MakeLogFilePath(fsLogFilePath, "Agent.log", path));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentAppController::GetMaxDebugLogFileSize()
+{
+    return kDefaultMaxLogFileSize;
+}
+
+TUInt32 GAgentAppController::GetRuntimeDataFolder(GFileSystemSpec& folder)
+{
+    GFileSystemSpec folderSpec;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDebugLogFilePath(folderSpec));
+    folderSpec.RemoveLastPathComponent();
+    folder = folderSpec;
+    return CoreErrorCodes::kSuccess;
+}
+
+std::string GAgentAppController::GetAgentIPCReceiverBaseName()
+{
+    return GAgentConstants::GetAgentIPCReceiverNameStem();
+}
+
+TUInt32 GAgentAppController::GetVersionString(std::string& version)
+{
+    version.clear();
+    return OSGetVersionString(version);
+}
+
+TUInt32 GAgentAppController::GetAppIdentifierString(std::string& identifier)
+{
+    std::string processName;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::OSGetCurrentProcessName(processName));
+    std::string version;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetVersionString(version));
+    identifier = processName + " version " + version;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentAppController::Initialize()
+{
+    GSystem::OSInitializeRuntime();
+    GSystem::InitializeSockets();
+    SetupLogging();
+    std::string identifier;
+    (void)GetAppIdentifierString(identifier);
+    GLogger::GetSharedInstance().LogString("Starting %s...", identifier.c_str());
+    return CoreErrorCodes::kSuccess;
+}
+
+void GAgentAppController::SetupLogging()
+{
+    GFileSystemSpec logFile;
+    if (GetDebugLogFilePath(logFile) != CoreErrorCodes::kSuccess)
+        return;
+    GLogger::GetSharedInstance().SetAppender(kFileAppenderName,
+                                             new GFileLogAppender(logFile, GetMaxDebugLogFileSize(), kLogBackups));
+}
+
+// ---- Life cycle ----------------------------------------------------------------
+
+TUInt32 GAgentAppController::RunApplication(const std::string& commandText)
+{
+    if (!commandText.empty())
+    {
+        mRunningTestCommands = true;
+        return RunTestCommands(commandText);
+    }
+    const TUInt32 instanceErr = OSDetectInstanceAlreadyRunning();
+    if (instanceErr != CoreErrorCodes::kSuccess)
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, instanceErr);
+        Finalize();
+        return instanceErr;
+    }
+    const TUInt32 initErr = Initialize();
+    if (initErr != CoreErrorCodes::kSuccess)
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, initErr);
+        Finalize();
+        return initErr;
+    }
+    (void)Run();
+    Finalize();
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentAppController::RunTestCommands(const std::string& commandText)
+{
+    // The test-command interpreter is not part of this build. The text is
+    // refused before anything is initialised, so a service agent running
+    // beside this process keeps its files. Only the word count is logged:
+    // the text may carry credentials.
+    const size_t words = GStringUtils::TokenizeString(commandText, " ").size();
+    GLogger::GetSharedInstance().LogError(kLogId, "Test commands are not available in this build (%u words given)",
+                                          static_cast<unsigned int>(words));
+    return CoreErrorCodes::kNotSupported;
+}
+
+TUInt32 GAgentAppController::Run()
+{
+    GTaskManager& taskManager = GTaskManager::GetSharedInstance();
+    GAgentNotificationManager::GetSharedInstance().InstallAsTaskNotificationPoster(taskManager);
+    (void)taskManager.Start();
+    OSRegisterForShutdownNotification();
+    const TUInt32 runErr = OSRun();
+    // A shutdown run on a task thread (the "shutdown" request) leaves that
+    // thread to finish its request, and a receiver that failed to start
+    // leaves every thread running: they all end here, before the process
+    // exits under them.
+    taskManager.Stop();
+    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, runErr);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentAppController::ShutDownApplication(TUInt32 reason, const GKVMessage* request)
+{
+    if (gShutdownStarted.load())
+        return CoreErrorCodes::kSuccess;
+    const char* reasonText = GetShutdownReasonText(reason);
+    {
+        GScopedLock lock(ShutdownMutex(), true, nullptr);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+        if (gShutdownStarted.load())
+            return CoreErrorCodes::kSuccess;
+        mShutdownReason.store(static_cast<ShutdownReason>(reason));
+        gShutdownStarted.store(true);
+    }
+    GLogger::GetSharedInstance().LogString("Shutdown initiated (reason = %s)", reasonText);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Shutdown(request));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentAppController::Shutdown(const GKVMessage* request)
+{
+    GAgentIPCManager& ipcMgr = GAgentIPCManager::GetSharedInstance();
+    GAgentNotificationManager& notificationMgr = GAgentNotificationManager::GetSharedInstance();
+    GKVTree notificationData;
+
+    // Whatever started the shutdown, later requests get the shutting-down
+    // fault rather than a place in a stopping task manager.
+    ipcMgr.GetMessageDataHandler().HandleShutdownMessage();
+    GTaskManager::GetSharedInstance().Stop();
+    if (request != nullptr)
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SendOKReply(*request));
+    }
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.StopWaitingForMessages());
+    notificationData.SetValueForKey(GValue(GetShutdownReason() == kShutdownReason_ChangingVault),
+                                    GAgentConstants::kStrNotificationDataKey_ChangingVault);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                notificationMgr.PostNotification(GAgentConstants::kStrNotification_shutdown, &notificationData));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SignalExitWaitForMessages());
+    return CoreErrorCodes::kSuccess;
+}
+
+void GAgentAppController::Finalize()
+{
+    std::string identifier;
+    (void)GetAppIdentifierString(identifier);
+    GLogger::GetSharedInstance().LogString("Stopping %s...", identifier.c_str());
+    (void)GSystem::UninitializeSockets();
+    OSFinalize();
+    GSystem::OSShutdownRuntime();
+}
+
+unsigned int GAgentAppController::IPCReceiverThreadFunc(GThread* thread)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    logger.LogDebug(kLogId, "Entered IPCReceiverThreadFunc");
+    GAgentAppController* controller = static_cast<GAgentAppController*>(thread->GetArgumentPtr());
+    const TUInt32 err =
+        GAgentIPCManager::GetSharedInstance().WaitForMessages(controller->GetAgentIPCReceiverBaseName());
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, err);
+    logger.LogDebug(kLogId, "Exiting IPCReceiverThreadFunc");
+    OSStopApplicationEventLoop();
+    return err;
+}

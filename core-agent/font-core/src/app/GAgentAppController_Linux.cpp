@@ -1,0 +1,195 @@
+#include "GAgentAppController.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFileSystem.h"
+#include "GNameServer.h"
+#include "GOrchidraConfig.h"
+#include "GProcessInfo.h"
+
+namespace
+{
+const char* const kLogId = "AgentAppController";
+const char* const kAgentVersion = "4.2.1.500";
+// The event loop looks at its descriptors in slices of this length.
+const int kEventLoopSliceMs = 250;
+
+// The signals that stop the agent, read from a signalfd by the event loop.
+std::atomic<int> gSignalFd{-1};
+// Written once by the IPC receiver thread when it ends.
+std::atomic<int> gEventLoopWakeFd{-1};
+// The flock of the single-instance lock file, held until the process ends.
+std::atomic<int> gInstanceLockFd{-1};
+
+sigset_t ShutdownSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
+    return signals;
+}
+
+// Reads what a non-blocking descriptor holds; false when it held nothing.
+template <class T>
+bool ReadRecord(int fd, T& record)
+{
+    ssize_t got;
+    do
+    {
+        got = ::read(fd, &record, sizeof(record));
+    } while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(sizeof(record));
+}
+}  // namespace
+
+TUInt32 GAgentAppController::OSBlockShutdownSignals()
+{
+    const sigset_t signals = ShutdownSignals();
+    const int err = ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, err != 0, CoreErrorCodes::kError);
+    return CoreErrorCodes::kSuccess;
+}
+
+void GAgentAppController::OSRegisterForShutdownNotification()
+{
+    if (gSignalFd.load() >= 0)
+        return;
+    const sigset_t signals = ShutdownSignals();
+    const int fd = ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, fd < 0, CoreErrorCodes::kError);
+    gSignalFd.store(fd);
+}
+
+void GAgentAppController::OSStopApplicationEventLoop()
+{
+    const int fd = gEventLoopWakeFd.load();
+    if (fd < 0)
+        return;
+    const uint64_t one = 1;
+    ssize_t written;
+    do
+    {
+        written = ::write(fd, &one, sizeof(one));
+    } while (written < 0 && errno == EINTR);
+}
+
+TUInt32 GAgentAppController::OSRun()
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mOSThread != nullptr, CoreErrorCodes::kAlreadyInitialized);
+    const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, wakeFd < 0, CoreErrorCodes::kError);
+    gEventLoopWakeFd.store(wakeFd);
+
+    GLogger& logger = GLogger::GetSharedInstance();
+    mOSThread = std::make_unique<GThread>(&GAgentAppController::IPCReceiverThreadFunc, this);
+    mOSThread->RunThread();
+
+    bool stopEventLoop = false;
+    while (!stopEventLoop)
+    {
+        const int signalFd = gSignalFd.load();
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
+        const int ready = ::poll(fds, signalFd >= 0 ? 2 : 1, kEventLoopSliceMs);
+        if (ready < 0)
+        {
+            CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, errno != EINTR, CoreErrorCodes::kError);
+            continue;
+        }
+        signalfd_siginfo signalInfo;
+        if (signalFd >= 0 && (fds[1].revents & POLLIN) != 0 && ReadRecord(signalFd, signalInfo))
+        {
+            // On the main thread, not in a signal handler: the shutdown
+            // takes locks and waits for threads.
+            logger.LogDebug(kLogId, "signal handler called, signum = %d", static_cast<int>(signalInfo.ssi_signo));
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ShutDownApplication(kShutdownReason_Other, nullptr));
+        }
+        uint64_t count = 0;
+        if ((fds[0].revents & POLLIN) != 0 && ReadRecord(wakeFd, count))
+        {
+            logger.LogDebug(kLogId, "stopApplicationEventLoop: fired");
+            stopEventLoop = true;
+        }
+    }
+
+    mOSThread->StopThread(true);
+    mOSThread.reset();
+    gEventLoopWakeFd.store(-1);
+    ::close(wakeFd);
+    logger.LogDebug(kLogId, "Exiting OSRun()");
+    return CoreErrorCodes::kSuccess;
+}
+
+bool GAgentAppController::OSHoldsInstanceLock()
+{
+    return gInstanceLockFd.load() >= 0;
+}
+
+TUInt32 GAgentAppController::OSDetectInstanceAlreadyRunning()
+{
+    if (OSHoldsInstanceLock())
+        return CoreErrorCodes::kSuccess;
+    std::string processName;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::OSGetCurrentProcessName(processName));
+    GFileSystemSpec lockPath;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetRuntimeDataFolder(lockPath));
+    lockPath.AppendPathComponent(processName + "_" + "agent");
+
+    // The kernel drops the lock when the process ends, however it ends: a
+    // stale lock cannot outlive its agent.
+    const int fd = ::open(lockPath.GetFullPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fd < 0, CoreErrorCodes::kError);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        const TUInt32 err = errno == EWOULDBLOCK ? kInstanceAlreadyRunning : CoreErrorCodes::kError;
+        ::close(fd);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    }
+    gInstanceLockFd.store(fd);
+
+    const TUInt32 pidErr = GOrchidraConfig::OSWriteAgentPidFile();
+    if (pidErr != CoreErrorCodes::kSuccess)
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, pidErr);
+        gInstanceLockFd.store(-1);
+        ::close(fd);
+        return pidErr;
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+void GAgentAppController::OSFinalize()
+{
+    // A process that found another agent running, or ran test commands,
+    // leaves that agent's name server and pid file alone.
+    if (!OSHoldsInstanceLock())
+        return;
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::OSRemoveAgentPidFile());
+    GFileSystemSpec dbSpec;
+    if (GNameServer::GetSharedInstance().OSGetKeyValueDatabaseFileSpec(dbSpec) != CoreErrorCodes::kSuccess)
+        return;
+    if (GFileSystem::OSDoesFileExist(dbSpec))
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDeleteFile(dbSpec));
+    }
+}
+
+TUInt32 GAgentAppController::OSGetVersionString(std::string& version)
+{
+    version = kAgentVersion;
+    return CoreErrorCodes::kSuccess;
+}

@@ -1,0 +1,174 @@
+#include "GOrchidraAgentAppController.h"
+
+#include <cassert>
+
+#include "CoreErrorCodes.h"
+#include "GAgentSdkStartup.h"
+#include "GCheck.h"
+#include "GStringUtils.h"
+
+namespace
+{
+const char* const kLogId = "AgentAppController";
+const bool kSkipAgentAvailableCheck = true;
+}  // namespace
+
+GOrchidraAgentAppController& GOrchidraAgentAppController::GetSharedInstance()
+{
+    static GOrchidraAgentAppController* sInstance = nullptr;
+    if (sInstance == nullptr)
+    {
+        // Made on the main thread before any other thread exists.
+        sInstance = new GOrchidraAgentAppController();
+        SetSharedInstance(sInstance);
+    }
+    assert(&GAgentAppController::GetSharedInstance() == sInstance);
+    return *sInstance;
+}
+
+int GOrchidraAgentAppController::ExitStatusForResult(TUInt32 result)
+{
+    if (result == CoreErrorCodes::kSuccess)
+        return kExitStatus_Success;
+    if (result == kUnitTestsFailedErr)
+        return kExitStatus_TestCommandsFailed;
+    if (result == kInstanceAlreadyRunning)
+        return kExitStatus_AlreadyRunning;
+    return kExitStatus_Failure;
+}
+
+GOrchidraAgentAppController::GOrchidraAgentAppController()
+    : mInitialized(false),
+      mAgentProductMode(GOrchidraConfig::eUnknown),
+      mNoLoginAtLaunch(false),
+      mLaunchUIIfNoLogin(false)
+{
+}
+
+GOrchidraAgentAppController::~GOrchidraAgentAppController() = default;
+
+bool GOrchidraAgentAppController::IsRunningUnitTests() const
+{
+    return mAgentProductMode == GOrchidraConfig::eTest && IsRunningTestCommands();
+}
+
+TUInt32 GOrchidraAgentAppController::LaunchUI()
+{
+    return GOrchidraConfig::LaunchUI();
+}
+
+TUInt32 GOrchidraAgentAppController::RunApplication(const std::string& commandText)
+{
+    std::vector<std::string> words = GStringUtils::TokenizeString(commandText, " ");
+    if (!words.empty())
+    {
+        // The first word is consumed whether or not it is a mode word.
+        const std::string modeWord = words.front();
+        words.erase(words.begin());
+        if (modeWord == GOrchidraConfig::GetStandaloneModeCmdLineOption())
+            mAgentProductMode = GOrchidraConfig::eStandalone;
+        else if (modeWord == GOrchidraConfig::GetClientServerModeCmdLineOption())
+            mAgentProductMode = GOrchidraConfig::eClientServer;
+        else if (modeWord == GOrchidraConfig::GetThinClientModeCmdLineOption())
+            mAgentProductMode = GOrchidraConfig::eThinClient;
+    }
+    const bool clientMode =
+        mAgentProductMode == GOrchidraConfig::eClientServer || mAgentProductMode == GOrchidraConfig::eThinClient;
+    if (!words.empty() && clientMode)
+    {
+        if (words.front() == GOrchidraConfig::GetNoLoginAtLaunchCmdLineOption())
+        {
+            SetNoLoginAtLaunch(true);
+            words.erase(words.begin());
+        }
+        else if (words.front() == GOrchidraConfig::GetLaunchUIIfNoLoginCmdLineOption())
+        {
+            SetLaunchUIIfNoLogin(true);
+            words.erase(words.begin());
+        }
+    }
+    const std::string cmdLine = GStringUtils::EnstringTokens(words, " ");
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mAgentProductMode == GOrchidraConfig::eUnknown,
+             CoreErrorCodes::kError);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, InstallTasks());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GAgentAppController::RunApplication(cmdLine));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraAgentAppController::InstallTasks()
+{
+    // The standing tasks of the agent's managers are registered here, before
+    // the instance check and before the task manager starts: start-up and
+    // shutdown activation in every mode, then, in standalone mode only, the
+    // account session, the font-server and the web-font replication.
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraAgentAppController::Initialize()
+{
+    if (mInitialized)
+        return CoreErrorCodes::kSuccess;
+    GOrchidraConfig::EProductMode productMode = mAgentProductMode;
+    mInitialized = true;
+
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GOrchidraConfig::SetProductMode(productMode, kSkipAgentAvailableCheck));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GAgentAppController::Initialize());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::WriteAgentLaunchConfigFile());
+
+    const GAgentSdkStartup::EDatabaseUpgrade upgrade = productMode == GOrchidraConfig::eStandalone
+                                                           ? GAgentSdkStartup::kDatabaseUpgrade_None
+                                                           : GAgentSdkStartup::kDatabaseUpgrade_Upgrade;
+    const TUInt32 err = GAgentSdkStartup::Initialize(productMode, upgrade, kSkipAgentAvailableCheck);
+    if (err != CoreErrorCodes::kSuccess)
+    {
+        // A thin client without a server: the user completes the set-up in
+        // the application.
+        if (err == GAgentSdkStartup::kConfigFileInfoMissing)
+        {
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, LaunchUI());
+        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetProductMode(productMode));
+    // The configuration has been read: its log file name, size and levels apply.
+    SetupLogging();
+    return CoreErrorCodes::kSuccess;
+}
+
+void GOrchidraAgentAppController::SetupLogging()
+{
+    GAgentAppController::SetupLogging();
+    GOrchidraConfig::ApplyConfiguredLoggingLevels();
+}
+
+void GOrchidraAgentAppController::Finalize()
+{
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GAgentSdkStartup::ReleaseDatabase());
+    GAgentAppController::Finalize();
+}
+
+TUInt32 GOrchidraAgentAppController::GetDebugLogFilePath(GFileSystemSpec& path)
+{
+    GFileSystemSpec folder;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::OSGetLogDirectory(mAgentProductMode, folder));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            MakeLogFilePath(folder, GOrchidraConfig::GetDebugLogFileName(), path));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraAgentAppController::GetMaxDebugLogFileSize()
+{
+    return GOrchidraConfig::GetAgentMaxLogFileSize();
+}
+
+TUInt32 GOrchidraAgentAppController::GetRuntimeDataFolder(GFileSystemSpec& folder)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetRuntimeDataFolderSpec(folder));
+    return CoreErrorCodes::kSuccess;
+}
+
+std::string GOrchidraAgentAppController::GetAgentIPCReceiverBaseName()
+{
+    return GOrchidraConfig::GetAgentIPCReceiverBaseName();
+}

@@ -1,0 +1,157 @@
+#include "GAgentMessageHandlerTable.h"
+
+#include "GAgentShellHandlers.h"
+#include "GKVMessageHandlerFactory.h"
+
+namespace
+{
+template <class THandler>
+GKVMessageHandler* Build()
+{
+    return new THandler();
+}
+
+// One row per action; a handler lands by giving its row a builder.
+const SAgentMessageAction kAgentMessageActions[] = {
+    // The agent shell: control, notifications, stopping a task.
+    {"handshake", "GKVMessageHandler_Handshake", &Build<GKVMessageHandler_Handshake>},
+    {"set-logging-level", "GKVMessageHandler_SetLogLevel", &Build<GKVMessageHandler_SetLogLevel>},
+    {"shutdown", "GKVMessageHandler_Shutdown", &Build<GKVMessageHandler_Shutdown>},
+    {"TressoryIsOnline", "GKVMessageHandler_IsOnline", &Build<GKVMessageHandler_IsOnline>},
+    {"postNotification", "GKVMessageHandler_PostNotification", &Build<GKVMessageHandler_PostNotification>},
+    {"registerForNotifications", "GKVMessageHandler_RegisterForNotifications", &Build<GKVMessageHandler_RegisterForNotifications>},
+    {"unregisterForNotifications", "GKVMessageHandler_UnregisterForNotifications", &Build<GKVMessageHandler_UnregisterForNotifications>},
+    {"stopTask", "GKVMessageHandler_StopTask", &Build<GKVMessageHandler_StopTask>},
+
+    // Vault move.
+    {"moveInPlaceFontsIntoVault", "GKVMessageHandler_moveInPlaceFontsIntoVault", nullptr},
+
+    // Sets.
+    {"addFontsToSets", "GKVMessageHandler_addFontsToSets", nullptr},
+    {"copySetToSet", "GKVMessageHandler_copySetToSet", nullptr},
+    {"copySetToWorkgroup", "GKVMessageHandler_copySetToWorkgroup", nullptr},
+    {"createChildSet", "GKVMessageHandler_createChildSet", nullptr},
+    {"createTopLevelSet", "GKVMessageHandler_createTopLevelSet", nullptr},
+    {"deleteSets", "GKVMessageHandler_deleteSets", nullptr},
+    {"moveSetToSet", "GKVMessageHandler_moveSetToSet", nullptr},
+    {"moveSetToWorkgroup", "GKVMessageHandler_moveSetToWorkgroup", nullptr},
+    {"removeFontsFromSetAncestries", "GKVMessageHandler_removeFontsFromSetAncestries", nullptr},
+    {"removeFontsFromSets", "GKVMessageHandler_removeFontsFromSets", nullptr},
+    {"renameSet", "GKVMessageHandler_renameSet", nullptr},
+    {"setTopLevelSetType", "GKVMessageHandler_setTopLevelSetType", nullptr},
+
+    // Smart sets.
+    {"createSmartSet", "GKVMessageHandler_createSmartSet", nullptr},
+    {"deleteSmartSets", "GKVMessageHandler_deleteSmartSets", nullptr},
+    {"renameSmartSet", "GKVMessageHandler_renameSmartSet", nullptr},
+    {"setSmartSetQuery", "GKVMessageHandler_setSmartSetQuery", nullptr},
+
+    // Libraries.
+    {"addFontsToWorkgroup", "GKVMessageHandler_AddFontsToWorkgroup", nullptr},
+    {"createWorkgroup", "GKVMessageHandler_createWorkgroup", nullptr},
+    {"deleteFontsFromWorkgroup", "GKVMessageHandler_deleteFontsFromWorkgroup", nullptr},
+    {"deleteWorkgroup", "GKVMessageHandler_deleteWorkgroup", nullptr},
+    {"renameWorkgroup", "GKVMessageHandler_renameWorkgroup", nullptr},
+
+    // Fonts.
+    {"getDatabaseSchemaVersion", "GKVMessageHandler_getDatabaseSchemaVersion", nullptr},
+    {"getFontConflicts", "GKVMessageHandler_getFontConflicts", nullptr},
+    {"moveFonts", "GKVMessageHandler_moveFonts", nullptr},
+    {"setFavoriteFonts", "GKVMessageHandler_setFontsFavorite", nullptr},
+    {"trackFontPanelClick", "GKVMessageHandler_trackFontPanelClick", nullptr},
+
+    // Smart lists.
+    {"createSmartList", "GKVMessageHandler_createSmartList", nullptr},
+    {"deleteSmartList", "GKVMessageHandler_deleteSmartList", nullptr},
+    {"renameSmartList", "GKVMessageHandler_renameSmartList", nullptr},
+    {"setSmartListQuery", "GKVMessageHandler_setSmartListQuery", nullptr},
+
+    // Keywords.
+    {"addKeyword", "GKVMessageHandler_addKeyword", nullptr},
+    {"addKeywordsToFont", "GKVMessageHandler_addKeywordsToFont", nullptr},
+    {"deleteKeywords", "GKVMessageHandler_deleteKeywords", nullptr},
+    {"editKeyword", "GKVMessageHandler_editKeyword", nullptr},
+    {"removeKeywordsFromFont", "GKVMessageHandler_removeKeywordsFromFont", nullptr},
+
+    // Foundries and classifications.
+    {"addCustomClassification", "GKVMessageHandler_addCustomClassification", nullptr},
+    {"addCustomFoundry", "GKVMessageHandler_addCustomFoundry", nullptr},
+    {"assignClassificationToFont", "GKVMessageHandler_assignClassificationToFont", nullptr},
+    {"assignFoundryToFont", "GKVMessageHandler_assignFoundryToFont", nullptr},
+    {"deleteCustomClassifications", "GKVMessageHandler_deleteCustomClassifications", nullptr},
+    {"deleteCustomFoundries", "GKVMessageHandler_deleteCustomFoundries", nullptr},
+    {"editCustomClassification", "GKVMessageHandler_EditCustomClassification", nullptr},
+    {"editCustomFoundry", "GKVMessageHandler_EditCustomFoundry", nullptr},
+    {"revertToScannedClassification", "GKVMessageHandler_revertToScannedClassification", nullptr},
+    {"revertToScannedFoundry", "GKVMessageHandler_revertToScannedFoundry", nullptr},
+
+    // Styles.
+    {"addCustomStyle", "GKVMessageHandler_addCustomStyle", nullptr},
+    {"addStylesToFont", "GKVMessageHandler_addStylesToFont", nullptr},
+    {"deleteCustomStyles", "GKVMessageHandler_deleteCustomStyles", nullptr},
+    {"editCustomStyle", "GKVMessageHandler_editCustomStyle", nullptr},
+    {"removeStylesFromFont", "GKVMessageHandler_removeStylesFromFont", nullptr},
+    {"revertToScannedStyles", "GKVMessageHandler_revertToScannedStyles", nullptr},
+
+    // Server sessions and sharing.
+    {"GetLibraryPermissions", "GKVMessageHandler_GetLibraryPermissions", nullptr},
+    {"setIsServerPermActiveSet", "GKVMessageHandler_SetIsServerPermActiveSet", nullptr},
+    {"ShareLibrary", "GKVMessageHandler_shareLibrary", nullptr},
+    {"TressoryForceLogout", "GKVMessageHandler_ForceLogoutTressory", nullptr},
+    {"TressoryGetLoggedInUsername", "GKVMessageHandler_GetLoggedInUsernameTressory", nullptr},
+    {"TressoryLogin", "GKVMessageHandler_loginTressory", nullptr},
+    {"TressoryLogout", "GKVMessageHandler_LogoutTressory", nullptr},
+    {"UnshareLibrary", "GKVMessageHandler_unshareLibrary", nullptr},
+
+    // Replication.
+    {"enableGoogleWebFonts", "GKVMessageHandler_enableGoogleWebFonts", nullptr},
+    {"getCurrentReplicationMode", "GKVMessageHandler_GetCurrentReplicationMode", nullptr},
+    {"getIsReplicationRunning", "GKVMessageHandler_GetIsReplicationRunning", nullptr},
+    {"replicateFontsFromTressoryServer", "GKVMessageHandler_replicateFontsFromTressoryServer", nullptr},
+    {"replicateWebFontData", "GKVMessageHandler_ReplicateWebFontData", nullptr},
+
+    // Maintenance.
+    {"broadcastMissingFontIDs", "GKVMessageHandler_broadcastMissingFontIDs", nullptr},
+    {"deleteAllTemporaryFonts", "GKVMessageHandler_deleteAllTemporaryFonts", nullptr},
+    {"getCorruptFontsByIDs", "GKVMessageHandler_getCorruptFontsFromIDs", nullptr},
+    {"getFontNameFromPath", "GKVMessageHandler_getFontNameFromPath", nullptr},
+    {"getProductMode", "GKVMessageHandler_GetProductMode", nullptr},
+    {"manageSystemFonts", "GKVMessageHandler_manageSystemFonts", nullptr},
+    {"recycleAssets", "GKVMessageHandler_recycleAssets", nullptr},
+    {"repairAllMissingFonts", "GKVMessageHandler_repairAllMissingFonts", nullptr},
+    {"repairMissingFonts", "GKVMessageHandler_repairMissingFonts", nullptr},
+    {"top", "GKVMessageHandler_Top", nullptr},
+
+    // Activation.
+    {"activateFonts", "GKVMessageHandler_ActivateFonts", nullptr},
+    {"deactivateFonts", "GKVMessageHandler_DeactivateFonts", nullptr},
+    {"refreshActivatedFonts", "GKVMessageHandler_RefreshActivatedFonts", nullptr},
+
+    // Intake.
+    {"addFontsMessage", "GKVMessageHandler_FontAdder", nullptr},
+
+    // Assets and export.
+    {"acquireFontFaceAssets", "GKVMessageHandler_acquireFontFaceAssets", nullptr},
+    {"exportFonts", "GKVMessageHandler_ExportFonts", nullptr},
+};
+
+static_assert(sizeof(kAgentMessageActions) / sizeof(kAgentMessageActions[0]) == 89, "the agent serves 89 actions");
+}  // namespace
+
+const SAgentMessageAction* GetAgentMessageActions(size_t& count)
+{
+    count = sizeof(kAgentMessageActions) / sizeof(kAgentMessageActions[0]);
+    return kAgentMessageActions;
+}
+
+size_t RegisterAgentMessageHandlers()
+{
+    GKVMessageHandlerFactory& factory = GKVMessageHandlerFactory::GetSharedInstance();
+    size_t registered = 0;
+    for (const SAgentMessageAction& entry : kAgentMessageActions)
+    {
+        if (entry.buildPrototype != nullptr && factory.RegisterMessageHandler(entry.action, entry.buildPrototype()))
+            ++registered;
+    }
+    return registered;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// The handlers of the agent shell's own actions: control of the agent
+// ("handshake", "set-logging-level", "shutdown", "TressoryIsOnline"), the
+// notification subscriptions ("registerForNotifications",
+// "unregisterForNotifications", "postNotification") and "stopTask". Each is
+// registered under its action by the agent's table of actions and cloned
+// per message; log lines go to "KVMessageHandler".
+
+#include <string>
+#include <vector>
+
+#include "GKVMessageHandler.h"
+#include "GLogger.h"
+
+class GKVMessageHandler_Handshake : public GKVMessageHandlerImpl<GKVMessageHandler_Handshake>
+{
+public:
+    TUInt32 HandleMessage(const GKVMessage& msg) override;
+};
+
+class GKVMessageHandler_SetLogLevel : public GKVMessageHandlerImpl<GKVMessageHandler_SetLogLevel>
+{
+public:
+    TUInt32 HandleMessage(const GKVMessage& msg) override;
+    // The fault text for a request that cannot be carried out, empty for
+    // one that can (then level and identifier are set).
+    static std::string CheckRequest(const GKVMessage& msg, GLogger::LoggingLevel& level, std::string& identifier);
+};
+
+class GKVMessageHandler_Shutdown : public GKVMessageHandlerImpl<GKVMessageHandler_Shutdown>
+{
+public:
+    TUInt32 HandleMessage(const GKVMessage& msg) override;
+};
+
+class GKVMessageHandler_IsOnline : public GKVMessageHandlerImpl<GKVMessageHandler_IsOnline>
+{
+public:
+    TUInt32 HandleMessage(const GKVMessage& msg) override;
+};
+
+class GKVMessageHandler_RegisterForNotifications
+    : public GKVMessageHandlerImpl<GKVMessageHandler_RegisterForNotifications>
+{
+public:
+    TUInt32 HandleMessage(const GKVMessage& msg) override;
+};
+
+class GKVMessageHandler_UnregisterForNotifications
+    : public GKVMessageHandlerImpl<GKVMessageHandler_UnregisterForNotifications>
+{
+public:
+    TUInt32 HandleMessage(const GKVMessage& msg) override;
+};
+
+class GKVMessageHandler_PostNotification : public GKVMessageHandlerImpl<GKVMessageHandler_PostNotification>
+{
+public:
+    TUInt32 HandleMessage(const GKVMessage& msg) override;
+};
+
+class GKVMessageHandler_StopTask : public GKVMessageHandlerImpl<GKVMessageHandler_StopTask>
+{
+public:
+    TUInt32 HandleMessage(const GKVMessage& msg) override;
+};
+
+// The names of a subscription request ("notification.names", a list of
+// texts; one text counts as a list of one): 0, or the code of the first
+// failed read after answering the request "fault.invalidData".
+TUInt32 ReadSubscriptionNames(const GKVMessage& msg, std::vector<std::string>& names);
+// Logs err, answers the request "fault.internalError" and returns err.
+TUInt32 ReplyInternalError(const GKVMessage& msg, TUInt32 err);

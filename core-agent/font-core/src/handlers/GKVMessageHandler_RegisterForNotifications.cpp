@@ -1,0 +1,64 @@
+#include "CoreErrorCodes.h"
+#include "GAgentConstants.h"
+#include "GAgentIPCManager.h"
+#include "GAgentNotificationManager.h"
+#include "GAgentShellHandlers.h"
+#include "GCheck.h"
+#include "GKVAgentReplies.h"
+
+namespace
+{
+const char* const kLogId = "KVMessageHandler";
+const char* const kNoNamesFault = "No valid notification names were given.";
+}  // namespace
+
+namespace
+{
+TUInt32 ReadNotificationNames(const GKVMessage& msg, std::vector<std::string>& names)
+{
+    const GKVTree* msgData = msg.GetMessageData();
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, msgData, CoreErrorCodes::kNullPointer);
+    const GValue* nameValue = msgData->GetValuePtrForKey(GAgentConstants::kStrMsgData_notificationNamesKey);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, nameValue, CoreErrorCodes::kNullPointer);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, nameValue->GetUTF8StringVectorValue(names));
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace
+
+TUInt32 ReadSubscriptionNames(const GKVMessage& msg, std::vector<std::string>& names)
+{
+    const TUInt32 err = ReadNotificationNames(msg, names);
+    if (err != CoreErrorCodes::kSuccess)
+    {
+        GKVReplyMessage_InvalidData faultReply(msg, kNoNamesFault);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                    GAgentIPCManager::GetSharedInstance().SendReplyMessage(faultReply));
+    }
+    return err;
+}
+
+TUInt32 ReplyInternalError(const GKVMessage& msg, TUInt32 err)
+{
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+    GKVReplyMessage_InternalError faultReply(msg);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GAgentIPCManager::GetSharedInstance().SendReplyMessage(faultReply));
+    return err;
+}
+
+TUInt32 GKVMessageHandler_RegisterForNotifications::HandleMessage(const GKVMessage& msg)
+{
+    GAgentIPCManager& ipcMgr = GAgentIPCManager::GetSharedInstance();
+    const std::string client = msg.GetMessageSender();
+    std::vector<std::string> names;
+    const TUInt32 readErr = ReadSubscriptionNames(msg, names);
+    if (readErr != CoreErrorCodes::kSuccess)
+        return readErr;
+    for (const std::string& name : names)
+    {
+        const TUInt32 err = GAgentNotificationManager::GetSharedInstance().RegisterClientForNotification(client, name);
+        if (err != CoreErrorCodes::kSuccess)
+            return ReplyInternalError(msg, err);
+    }
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SendOKReply(msg));
+    return CoreErrorCodes::kSuccess;
+}

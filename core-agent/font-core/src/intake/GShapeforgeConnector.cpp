@@ -1,0 +1,168 @@
+#include "GShapeforgeConnector.h"
+
+#include <sstream>
+
+#include "CoreErrorCodes.h"
+#include "GAgentAppController.h"
+#include "GCheck.h"
+#include "GLogger.h"
+#include "GOrchidraConfig.h"
+#include "GProcessInfo.h"
+#include "GShapeforgeKeys.h"
+#include "GSystem.h"
+#include "GUuid.h"
+
+namespace
+{
+const char* const kLogID = "FontAdderHandler";
+typedef GShapeforgeKeys K;
+
+std::string NewReceiverName()
+{
+    return "font." + GUuid::OSGenerateUuid();
+}
+
+std::string ToXML(const GKVTree& tree)
+{
+    std::ostringstream xml;
+    tree.WriteToXMLStream(xml, "", true, 0);
+    return xml.str();
+}
+}  // namespace
+
+GShapeforgeConnector::GShapeforgeConnector() : mHelperFolderGiven(false) {}
+
+GShapeforgeConnector::GShapeforgeConnector(const GFileSystemSpec& helperFolder)
+    : mHelperFolder(helperFolder), mHelperFolderGiven(true)
+{
+}
+
+GShapeforgeConnector::~GShapeforgeConnector()
+{
+    if (m_FontProcess && m_FontProcess->IsRunning())
+    {
+        if (QuitShapeforge() == 0)
+        {
+            TUInt32 nPolls = 0;
+            while (m_FontProcess->IsRunning() && nPolls++ < kQuitPolls)
+                GSystem::OSSleep(kQuitPollMs);
+            if (m_FontProcess->IsRunning())
+                m_FontProcess->Terminate();
+        }
+        else
+        {
+            m_FontProcess->Terminate();
+        }
+    }
+    m_IPC.reset();
+    m_FontProcess.reset();
+}
+
+TUInt32 GShapeforgeConnector::LaunchIfNeeded()
+{
+    if (m_IPC && m_FontProcess && m_FontProcess->IsRunning())
+        return 0;
+    // Whatever failed is in the check line; callers see one code.
+    return Launch() == 0 ? 0 : kShapeforgeFailedToLaunch;
+}
+
+TUInt32 GShapeforgeConnector::Launch()
+{
+    const std::string agentName = NewReceiverName();
+    const std::string helperName = NewReceiverName();
+    m_IPC.reset(new (std::nothrow) GIPCClient(agentName, helperName));
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_IPC.get(), CoreErrorCodes::kNullPointer);
+    m_FontProcess.reset(new (std::nothrow) GProcessManager());
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_FontProcess.get(), CoreErrorCodes::kNullPointer);
+
+    GFileSystemSpec logPath;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GAgentAppController::GetSharedInstance().GetDebugLogFilePath(logPath));
+    logPath.RemoveLastPathComponent().AppendPathComponent(K::GetLogFileName());
+    GFileSystemSpec executable = mHelperFolder;
+    if (!mHelperFolderGiven)
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GProcessInfo::OSGetCurrentProcessPath(executable));
+        executable.RemoveLastPathComponent();
+    }
+    executable.AppendPathComponent(K::OSGetShapeforgeName());
+
+    // The name-server file is passed on Linux too: the helper must find the
+    // agent's registry even where its own default would differ.
+    GFileSystemSpec nameServer;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GOrchidraConfig::OSGetNameServerDatabaseFileSpec(nameServer));
+    mLastArguments = {K::GetListenOnPort(),       helperName,
+                      K::GetSendOnPort(),         agentName,
+                      K::GetLogFileParameter(),   "\"" + logPath.GetFullPath() + "\"",
+                      K::GetNameserverPath(),     nameServer.GetFullPath()};
+
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_FontProcess->SetExecutablePath(executable));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_FontProcess->SetArguments(mLastArguments));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_FontProcess->Launch());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_IPC->PingService(kPingWaitTime));
+    GLogger::GetSharedInstance().LogInfo(kLogID, "Shapeforge Launched");
+    return 0;
+}
+
+void GShapeforgeConnector::EndFailedAttempt()
+{
+    m_IPC.reset();
+    if (m_FontProcess && m_FontProcess->IsRunning())
+        m_FontProcess->Terminate();
+}
+
+TUInt32 GShapeforgeConnector::ProcessFile(const GKVTree& request, GKVTree& reply)
+{
+    const std::string data = ToXML(request);
+    for (int nAttempt = 0; nAttempt < 2; ++nAttempt)
+    {
+        reply.Clear();
+        std::vector<char> answer;
+        if (LaunchIfNeeded() == 0 && m_IPC &&
+            m_IPC->SendRequestSync(data.c_str(), static_cast<TUInt32>(data.length()), kReplyWaitTime, answer) == 0 &&
+            !answer.empty() && reply.SetFromXMLBuffer(answer.data(), static_cast<unsigned long>(answer.size())) == 0)
+            return 0;
+        EndFailedAttempt();
+    }
+    reply.Clear();
+    return kShapeforgeCrashed;
+}
+
+TUInt32 GShapeforgeConnector::ValidateShapeforge()
+{
+    GKVTree fontTree, reply;
+    fontTree.SetValueForKey(GValue(K::kProtocolMajorVersion), K::GetMajorVersion());
+    fontTree.SetValueForKey(GValue(K::kProtocolMinorVersion), K::GetMinorVersion());
+    GKVTree* fontResultsGKVTree = &reply;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ProcessFile(fontTree, *fontResultsGKVTree));
+
+    if (const GValue* value = reply.GetValuePtrForKey(K::GetVersionsMatchResult()))
+    {
+        std::string result;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetUTF8StringValue(result, 0));
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, result != GShapeforgeKeys::GetVersionsMatchResult(),
+                 CoreErrorCodes::kFatalError);
+        return 0;
+    }
+    const GValue* value = reply.GetValuePtrForKey(K::GetError());
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, value, CoreErrorCodes::kNullPointer);
+    std::string error;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetUTF8StringValue(error, 0));
+    if (error == K::GetInvalidShapeforgeVersion())
+        return kInvalidShapeforgeVersion;
+    if (error == K::GetInvalidGlyphSealVersion())
+        return FM_REGISTERED_ERROR_CODE(GShapeforgeResults, kInvalidGlyphSealVersion);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kFatalError);
+}
+
+TUInt32 GShapeforgeConnector::QuitShapeforge()
+{
+    if (!m_FontProcess || !m_FontProcess->IsRunning())
+        return 0;
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_IPC.get(), CoreErrorCodes::kNullPointer);
+    GKVTree quit;
+    quit.SetValueForKey(GValue(K::GetQuiting()), K::GetQuiting());
+    const std::string data = ToXML(quit);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            m_IPC->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.length())));
+    return 0;
+}

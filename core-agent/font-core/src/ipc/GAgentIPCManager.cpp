@@ -1,0 +1,143 @@
+#include "GAgentIPCManager.h"
+
+#include <sstream>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GKVAgentReplies.h"
+#include "GKVMessageLogText.h"
+#include "GSingleton.h"
+#include "GSystem.h"
+#include "GThread.h"
+
+namespace
+{
+const char* const kLogId = "AgentKernelIPC";
+}
+
+GAgentIPCManager& GAgentIPCManager::GetSharedInstance()
+{
+    return GSingleton<GAgentIPCManager>::GetSharedInstance();
+}
+
+GAgentIPCManager::GAgentIPCManager() : mStopRequested(false)
+{
+    OSCreateSenderManagerImpl();
+}
+
+GAgentIPCManager::~GAgentIPCManager() = default;
+
+std::string GAgentIPCManager::MakeReceiverName(const std::string& baseName)
+{
+    return baseName + "." + GSystem::OSGetUserSessionIdentifier();
+}
+
+bool GAgentIPCManager::IsClientGone(TUInt32 sendError)
+{
+    return sendError == GIPCSender::kReceiverNotAvailable || sendError == GIPCSender::kSendDataFailed ||
+           sendError == GIPCSender::kReceiverDisconnected;
+}
+
+TUInt32 GAgentIPCManager::WaitForMessages(const std::string& baseName)
+{
+    GLogger::GetSharedInstance().LogDebug(kLogId, "Waiting for messages with base receiver name = %s",
+                                          baseName.c_str());
+    const std::string receiverName = MakeReceiverName(baseName);
+    GThread::SetCurrentThreadName("IPC receiver: " + receiverName);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_receiver.Create(receiverName, &m_handler));
+    // A stop that came before the receiver was open would otherwise be lost.
+    if (!mStopRequested.load())
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_receiver.OSWaitForData());
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_receiver.Destroy());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_condStopWaiting.Wait());
+    GIPCReceiver::OSCleanupResources();
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIPCManager::StopWaitingForMessages()
+{
+    mStopRequested.store(true);
+    const TUInt32 err = m_receiver.OSStopWaitingForData();
+    // Before the loop has started there is nothing to stop: it will not start.
+    if (err == GTimedWaitable::kWaitTimedOutErr)
+        return CoreErrorCodes::kSuccess;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIPCManager::SignalExitWaitForMessages()
+{
+    return m_condStopWaiting.Broadcast();
+}
+
+std::string GAgentIPCManager::GetReceiverName() const
+{
+    return m_receiver.GetName();
+}
+
+TUInt32 GAgentIPCManager::SerializeMessage(const GKVMessage& msg, std::vector<char>& bytes)
+{
+    std::ostringstream stream;
+    msg.WriteToXMLStream(stream, "", true, 0);
+    const std::string strXml = stream.str();
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, strXml.empty(), CoreErrorCodes::kInvalidParam);
+    bytes.insert(bytes.end(), strXml.begin(), strXml.end());
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIPCManager::SendMessageToRecipient(GKVMessage& msg, const std::string& recipient)
+{
+    TUInt32 CHK_ERR_VAR = CoreErrorCodes::kSuccess;
+    std::vector<char> msgBytes;
+    std::shared_ptr<GIPCSender> sender;
+    GLogger& logger = GLogger::GetSharedInstance();
+
+    CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, recipient.empty(), CoreErrorCodes::kInvalidParam);
+    CHK_NULL_EXIT(GLogger::kLoggingLevel_Error, kLogId, mSenderManagerImpl, CoreErrorCodes::kNullPointer);
+    msg.SetMessageSender(m_receiver.GetName());
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, SerializeMessage(msg, msgBytes));
+    if (logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug))
+    {
+        // The same text that goes out, with secrets masked.
+        logger.LogDebug(kLogId, "Core sending message:\n%s", GKVMessageLogText(msg).c_str());
+    }
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Debug, kLogId, mSenderManagerImpl->GetRecipientIPCSender(recipient, sender));
+    CHK_ERR_VAR = sender->SendData(msgBytes);
+    if (CHK_ERR_VAR != CoreErrorCodes::kSuccess)
+    {
+        const GLogger::LoggingLevel level = CHK_ERR_VAR == GIPCSender::kSendDataFailed ||
+                                                    CHK_ERR_VAR == GIPCSender::kReceiverDisconnected
+                                                ? GLogger::kLoggingLevel_Debug
+                                                : GLogger::kLoggingLevel_Error;
+        CHK_ERR_EXIT(level, kLogId, CHK_ERR_VAR);
+    }
+    return CoreErrorCodes::kSuccess;
+
+CHK_EXIT:
+    if (mSenderManagerImpl)
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, mSenderManagerImpl->ReleaseRecipientIPCSender(recipient));
+    }
+    return CHK_ERR_VAR;
+}
+
+TUInt32 GAgentIPCManager::SendReplyMessage(GKVReplyMessage& reply)
+{
+    return SendMessageToRecipient(reply, reply.GetMessageRecipient());
+}
+
+TUInt32 GAgentIPCManager::SendOKReply(const GKVMessage& request)
+{
+    GKVReplyMessage_Success msgOK(request);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, SendReplyMessage(msgOK));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIPCManager::SendInvalidMsgReply(const GKVMessage& request, const std::string& text)
+{
+    GKVReplyMessage_FaultInvalidMessage msgReply(request, text);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SendReplyMessage(msgReply));
+    return CoreErrorCodes::kSuccess;
+}

@@ -1,0 +1,175 @@
+#include "GAgentNotificationManager.h"
+
+#include "CoreErrorCodes.h"
+#include "GAgentIPCManager.h"
+#include "GCheck.h"
+#include "GScopedLock.h"
+#include "GSingleton.h"
+#include "GStringUtils.h"
+#include "GUuid.h"
+
+namespace
+{
+const char* const kLogId = "AgentNotifications";
+}
+
+GAgentNotificationManager& GAgentNotificationManager::GetSharedInstance()
+{
+    return GSingleton<GAgentNotificationManager>::GetSharedInstance();
+}
+
+GAgentNotificationManager::GAgentNotificationManager() = default;
+
+GAgentNotificationManager::~GAgentNotificationManager() = default;
+
+GAgentNotificationManager::TReceiverMap::iterator GAgentNotificationManager::FindNotificationClientPair(
+    const std::string& name, const std::string& client)
+{
+    auto range = mNotificationReceivers.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        if (it->second == client)
+            return it;
+    }
+    return mNotificationReceivers.end();
+}
+
+TUInt32 GAgentNotificationManager::PostNotification(const std::string& name, const GKVTree* data)
+{
+    const std::string lowerName = GStringUtils::OSToLowerCase(name);
+    GScopedLock lock(mLock, true, nullptr);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+    GLogger::GetSharedInstance().LogDebug(kLogId, "Posting notification '%s'", lowerName.c_str());
+    DebugDumpNotificationReceivers();
+    auto range = mNotificationReceivers.equal_range(lowerName);
+    if (range.first == range.second)
+        return CoreErrorCodes::kSuccess;
+
+    GKVMessage notification;
+    notification.SetMessageAction(lowerName);
+    if (data != nullptr)
+        notification.SetMessageData(*data);
+    // Copied first: a dead client is removed only after the walk.
+    std::vector<std::string> clients;
+    for (auto it = range.first; it != range.second; ++it)
+        clients.push_back(it->second);
+    std::vector<std::string> deadClients;
+    for (const std::string& client : clients)
+    {
+        if (PostNotificationToClient(notification, client) != CoreErrorCodes::kSuccess)
+            deadClients.push_back(client);
+    }
+    RemoveDeadClientNotifications(deadClients);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentNotificationManager::PostNotificationToClient(const GKVMessage& notification, const std::string& client)
+{
+    GKVMessage copy(notification);
+    copy.SetMessageID(GUuid().GetString());
+    GLogger::GetSharedInstance().LogDebug(kLogId, "Posting notification '%s' to client '%s'",
+                                          copy.GetMessageAction().c_str(), client.c_str());
+    const TUInt32 err = GAgentIPCManager::GetSharedInstance().SendMessageToRecipient(copy, client);
+    if (err != CoreErrorCodes::kSuccess)
+    {
+        const GLogger::LoggingLevel level =
+            err == GIPCSender::kReceiverNotAvailable ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Error;
+        CHK_ERR(level, kLogId, err);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+void GAgentNotificationManager::RemoveDeadClientNotifications(const std::vector<std::string>& deadClients)
+{
+    if (deadClients.empty())
+        return;
+    GScopedLock lock(mLock, true, nullptr);
+    CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
+    if (!lock.IsLocked())
+        return;
+    for (auto it = mNotificationReceivers.begin(); it != mNotificationReceivers.end();)
+    {
+        bool dead = false;
+        for (const std::string& client : deadClients)
+            dead = dead || it->second == client;
+        if (!dead)
+        {
+            ++it;
+            continue;
+        }
+        GLogger::GetSharedInstance().LogDebug(kLogId, "Removing notification '%s' for dead client '%s'",
+                                              it->first.c_str(), it->second.c_str());
+        it = mNotificationReceivers.erase(it);
+    }
+    DebugDumpNotificationReceivers();
+}
+
+TUInt32 GAgentNotificationManager::RegisterClientForNotification(const std::string& client, const std::string& name)
+{
+    const std::string lowerName = GStringUtils::OSToLowerCase(name);
+    GScopedLock lock(mLock, true, nullptr);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+    GLogger& logger = GLogger::GetSharedInstance();
+    if (FindNotificationClientPair(lowerName, client) != mNotificationReceivers.end())
+    {
+        logger.LogDebug(kLogId, "Notification '%s' for client '%s' is already registered", lowerName.c_str(),
+                        client.c_str());
+    }
+    else
+    {
+        logger.LogDebug(kLogId, "Registering notification '%s' for client '%s'", lowerName.c_str(), client.c_str());
+        mNotificationReceivers.emplace(lowerName, client);
+    }
+    DebugDumpNotificationReceivers();
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentNotificationManager::UnregisterClientForNotification(const std::string& client,
+                                                                   const std::string& name)
+{
+    const std::string lowerName = GStringUtils::OSToLowerCase(name);
+    GScopedLock lock(mLock, true, nullptr);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+    auto it = FindNotificationClientPair(lowerName, client);
+    CHK_COND(GLogger::kLoggingLevel_Warning, kLogId, it == mNotificationReceivers.end(), CoreErrorCodes::kNotFound);
+    GLogger::GetSharedInstance().LogDebug(kLogId, "Removing notification '%s' for client '%s'", lowerName.c_str(),
+                                          client.c_str());
+    mNotificationReceivers.erase(it);
+    DebugDumpNotificationReceivers();
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentNotificationManager::HasReceiverForNotificationName(const std::string& name, bool& hasReceiver)
+{
+    hasReceiver = true;
+    const std::string lowerName = GStringUtils::OSToLowerCase(name);
+    GScopedLock lock(mLock, true, nullptr);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+    hasReceiver = mNotificationReceivers.count(lowerName) != 0;
+    return CoreErrorCodes::kSuccess;
+}
+
+void GAgentNotificationManager::DebugDumpNotificationReceivers()
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    if (!logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug))
+        return;
+    GScopedLock lock(mLock, true, nullptr);
+    CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
+    if (!lock.IsLocked())
+        return;
+    if (mNotificationReceivers.empty())
+    {
+        logger.LogDebug(kLogId, "Notification receiver map is empty.");
+        return;
+    }
+    logger.LogDebug(kLogId, "Notification receiver map contains:");
+    for (const auto& entry : mNotificationReceivers)
+        logger.LogDebug(kLogId, "  %s\t%s", entry.first.c_str(), entry.second.c_str());
+}
+
+void GAgentNotificationManager::InstallAsTaskNotificationPoster(GTaskManager& taskManager)
+{
+    taskManager.SetNotificationPoster(
+        [this](const std::string& name, const GKVTree& data) { return PostNotification(name, &data); });
+}

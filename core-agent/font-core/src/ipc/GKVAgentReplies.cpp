@@ -1,0 +1,42 @@
+#include "GKVAgentReplies.h"
+
+#include "CoreErrorCodes.h"
+#include "GAgentConstants.h"
+
+GKVReplyMessage_Success::GKVReplyMessage_Success(const GKVMessage& request)
+    : GKVReplyMessage(request, GAgentConstants::kStrFault_successOK)
+{
+}
+
+GKVReplyMessage_FaultUnknownMessage::GKVReplyMessage_FaultUnknownMessage(const GKVMessage& request)
+    : GKVReplyMessage(request, kAction, std::string(kFault))
+{
+}
+
+GKVReplyMessage_InternalError::GKVReplyMessage_InternalError(const GKVMessage& request)
+    : GKVReplyMessage(request, GAgentConstants::kStrFault_internalError, std::string(kFault))
+{
+}
+
+GKVReplyMessage_FaultInvalidMessage::GKVReplyMessage_FaultInvalidMessage(const GKVMessage& request,
+                                                                         const std::string& fault)
+    : GKVReplyMessage(request, kAction, fault)
+{
+}
+
+GKVReplyMessage_InvalidData::GKVReplyMessage_InvalidData(const GKVMessage& request, const std::string& fault)
+    : GKVReplyMessage(request, GAgentConstants::kStrFault_invalidData, fault)
+{
+}
+
+GKVReplyMessage_TaskStopped::GKVReplyMessage_TaskStopped(const GKVMessage& request)
+    : GKVReplyMessage(request, GAgentConstants::kStrFault_taskStopped, std::string(kFault), StoppedData())
+{
+}
+
+GKVTree GKVReplyMessage_TaskStopped::StoppedData()
+{
+    GKVTree data;
+    data.SetValueForKey(GValue(CoreErrorCodes::kStopped), GAgentConstants::kStrMsgData_TModuleErrorCode);
+    return data;
+}

@@ -1,0 +1,340 @@
+// The real agent, started in the test's sandboxed home, through the SDK's
+// agent link: what every client of the agent relies on.
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <mutex>
+
+#include "FcAgentProcess.h"
+#include "GAgentIF.h"
+#include "GKVControlMessages.h"
+#include "GOrchidraConfig.h"
+#include "GSystem.h"
+#include "GTaskProxy.h"
+
+namespace
+{
+// Keeps the notifications of one name.
+class FcNotificationSink : public GAgentIFNotificationHandler
+{
+public:
+    explicit FcNotificationSink(const std::string& name) : GAgentIFNotificationHandler(name) {}
+    bool HandleNotification(const GKVMessage& notification) override
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mReceived.push_back(notification);
+        return false;
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mReceived.size();
+    }
+    GKVMessage At(size_t i)
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mReceived.at(i);
+    }
+
+private:
+    std::mutex mLock;
+    std::vector<GKVMessage> mReceived;
+};
+
+// The back of a task's proxy chain: records what the task reports.
+class FcRecordingProxy : public GTaskProxy
+{
+public:
+    void HandleTaskStarted() override { Add("started"); }
+    void HandleProgressNotification(const GProgressInfo&) override { Add("progress"); }
+    void HandleError(const GErrorInfo&) override { Add("error"); }
+    void HandleTaskFinished(const GErrorInfo& result) override
+    {
+        std::string code;
+        (void)result.GetErrorCode(code);
+        Add("finished:" + code);
+    }
+    std::vector<std::string> Events()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mEvents;
+    }
+
+private:
+    void Add(const std::string& event)
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mEvents.push_back(event);
+    }
+    std::mutex mLock;
+    std::vector<std::string> mEvents;
+};
+
+class FcReplyCatcher : public GAgentIFMessageReplyHandler
+{
+public:
+    void HandleReplyMessage(const GKVMessage& reply) override
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mReply = reply;
+        mArrived = true;
+    }
+    bool Arrived()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mArrived;
+    }
+    std::string Action()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mReply.GetMessageAction();
+    }
+
+private:
+    std::mutex mLock;
+    GKVMessage mReply;
+    bool mArrived = false;
+};
+
+class TypewardenLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(mAgent.StartService()) << "the agent did not start"; }
+
+    std::unique_ptr<GAgentIF> NewLink()
+    {
+        auto link = std::make_unique<GAgentIF>();
+        EXPECT_EQ(0u, link->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                       GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+        return link;
+    }
+    // A sink registered with the link for the name.
+    static boost::shared_ptr<FcNotificationSink> Subscribe(GAgentIF& link, const std::string& name)
+    {
+        auto sink = boost::make_shared<FcNotificationSink>(name);
+        EXPECT_EQ(0u, link.RegisterNotificationHandler(sink)) << name;
+        return sink;
+    }
+    static GKVMessage Request(const std::string& action)
+    {
+        GKVMessage msg;
+        msg.SetMessageAction(action);
+        return msg;
+    }
+    static std::string Text(const GKVMessage& msg, const std::string& key)
+    {
+        std::string text;
+        (void)msg.GetMessageDataValue(key, text);
+        return text;
+    }
+    static bool Flag(const GKVMessage& msg, const std::string& key)
+    {
+        bool flag = false;
+        EXPECT_EQ(0u, msg.GetMessageDataValue(key, flag)) << key;
+        return flag;
+    }
+    // Both files the agent keeps while it runs, and its name.
+    static void ExpectAgentFilesGone()
+    {
+        EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
+        EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("NameServer.db"));
+        EXPECT_FALSE(MIPCConnectionFactory::sharedInstance().serviceIsRegistered(FcAgentProcess::AgentReceiverName()));
+        MIPCConnectionFactory::sharedInstance().cleanupResources();
+    }
+
+    FcAgentProcess mAgent;
+};
+}  // namespace
+
+TEST_F(TypewardenLinkTest, HandshakeNamesTheAgentAndItsVersion)
+{
+    auto link = NewLink();
+    GKVMessage_Handshake handshake;
+    GKVMessage reply;
+    ASSERT_EQ(0u, link->SendMessage(handshake, reply, 10000));
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
+    EXPECT_EQ(handshake.GetMessageID(), reply.GetMessageID());
+    EXPECT_EQ("Typewarden", Text(reply, "app-name"));
+    EXPECT_EQ("4.2.1.500", Text(reply, "app-version"));
+    EXPECT_EQ("corvanta.agent." + GSystem::OSGetUserSessionIdentifier(), reply.GetMessageSender());
+    EXPECT_TRUE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
+}
+
+TEST_F(TypewardenLinkTest, SetLoggingLevelAnswersEachFaultWithItsText)
+{
+    struct SCase
+    {
+        const char* level;  // null: key absent
+        const char* id;     // null: key absent
+        bool data;
+        const char* action;
+        const char* fault;
+    } cases[] = {
+        {nullptr, nullptr, false, "fault.invalid.message", "The message data is missing or empty"},
+        {nullptr, "default", true, "fault.invalid.message", "The data key 'logging-level' is missing "},
+        {"verbose", "default", true, "fault.invalid.message", "The value 'verbose' is an invalid log level"},
+        {"warn", nullptr, true, "fault.invalid.message", "No logging identifier given"},
+        {"warn", "default", true, "success.ok", ""},
+        {"DEBUG", "AgentKernelIPC", true, "success.ok", ""},
+    };
+    auto link = NewLink();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.fault);
+        GKVMessage msg = Request("set-logging-level");
+        if (c.data)
+            msg.SetMessageData(GKVTree());
+        if (c.level != nullptr)
+            msg.SetMessageDataValue("logging-level", GValue(c.level));
+        if (c.id != nullptr)
+            msg.SetMessageDataValue("logging-id", GValue(c.id));
+        GKVMessage reply;
+        ASSERT_EQ(0u, link->SendMessage(msg, reply, 10000));
+        EXPECT_EQ(c.action, reply.GetMessageAction());
+        EXPECT_EQ(c.fault, reply.GetMessageFault());
+    }
+    GKVMessage numberLevel = Request("set-logging-level");
+    numberLevel.SetMessageDataValue("logging-level", GValue(3u));
+    numberLevel.SetMessageDataValue("logging-id", GValue("default"));
+    GKVMessage reply;
+    ASSERT_EQ(0u, link->SendMessage(numberLevel, reply, 10000));
+    EXPECT_EQ("The data key 'logging-level' is invalid", reply.GetMessageFault());
+    // The link's own request: a level name and an identifier.
+    GKVMessage_SetLoggingLevel viaClass(GLogger::kLoggingLevel_Info, "TaskManager");
+    ASSERT_EQ(0u, link->SendMessage(viaClass, reply, 10000));
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
+}
+
+TEST_F(TypewardenLinkTest, NotificationsReachEveryClientAfterOneQuits)
+{
+    auto staying = NewLink();
+    auto leaving = NewLink();
+    auto stayingSink = Subscribe(*staying, "Library.Changed");
+    auto leavingSink = Subscribe(*leaving, "library.changed");
+
+    GKVTree data;
+    data.SetValueForKey(GValue(7u), "count");
+    GKVMessage_PostNotification post("LIBRARY.changed", &data);
+    GKVMessage reply;
+    ASSERT_EQ(0u, staying->SendMessage(post, reply, 10000));
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
+    ASSERT_TRUE(EventuallyTrue([&] { return stayingSink->Count() == 1 && leavingSink->Count() == 1; }));
+    GKVMessage note = stayingSink->At(0);
+    EXPECT_EQ("library.changed", note.GetMessageAction());
+    unsigned int count = 0;
+    EXPECT_EQ(0u, note.GetMessageDataValue("count", count));
+    EXPECT_EQ(7u, count);
+    EXPECT_NE(note.GetMessageID(), leavingSink->At(0).GetMessageID());
+
+    leaving.reset();
+    GKVMessage_PostNotification again("library.changed", nullptr);
+    ASSERT_EQ(0u, staying->SendMessage(again, reply, 10000));
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
+    ASSERT_TRUE(EventuallyTrue([&] { return stayingSink->Count() == 2; }));
+    EXPECT_EQ(nullptr, stayingSink->At(1).GetMessageData());
+    EXPECT_EQ(1u, leavingSink->Count());
+}
+
+TEST_F(TypewardenLinkTest, TaskReportsStartedBeforeItsReply)
+{
+    auto link = NewLink();
+    auto proxy = boost::make_shared<FcRecordingProxy>();
+    GKVMessage_Handshake handshake;
+    ASSERT_EQ(0u, link->SendTaskMessage(handshake, proxy));
+    ASSERT_TRUE(EventuallyTrue([&] { return proxy->Events().size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{"started", "finished:success.ok"}), proxy->Events());
+}
+
+TEST_F(TypewardenLinkTest, StopTaskFindsRunningTasksOnly)
+{
+    auto link = NewLink();
+    GKVMessage reply;
+    GKVMessage_StopTask unknown("no-such-task");
+    ASSERT_EQ(0u, link->SendMessage(unknown, reply, 10000));
+    EXPECT_EQ("fault.notFound", reply.GetMessageAction());
+
+    // The stop request itself runs while it is handled: found, in any case.
+    GKVMessage self = Request("stopTask");
+    self.SetMessageID("Stopper-1");
+    self.SetMessageDataValue("task.id", GValue("STOPPER-1"));
+    ASSERT_EQ(0u, link->SendMessage(self, reply, 10000));
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
+
+    GKVMessage number = Request("stopTask");
+    number.SetMessageDataValue("task.id", GValue(12u));
+    ASSERT_EQ(0u, link->SendMessage(number, reply, 10000));
+    EXPECT_EQ("fault.invalidData", reply.GetMessageAction());
+    GKVMessage noData = Request("stopTask");
+    ASSERT_EQ(0u, link->SendMessage(noData, reply, 10000));
+    EXPECT_EQ("fault.invalidData", reply.GetMessageAction());
+}
+
+TEST_F(TypewardenLinkTest, ShutdownChangingVaultTellsEveryClientAndEndsTheAgent)
+{
+    auto requester = NewLink();
+    auto watcher = NewLink();
+    auto requesterSink = Subscribe(*requester, "notification.shutdown");
+    auto watcherSink = Subscribe(*watcher, "notification.shutdown");
+
+    // Without a usable flag the agent says why and keeps running.
+    GKVMessage unusable = Request("shutdown");
+    unusable.SetMessageDataValue("changingVault", GValue("yes"));
+    GKVMessage reply;
+    ASSERT_EQ(0u, requester->SendMessage(unusable, reply, 10000));
+    EXPECT_EQ("fault.error.GValue::kValueTypeError", reply.GetMessageAction());
+
+    GKVMessage_Shutdown shutdown;
+    shutdown.SetMessageDataValue("changingVault", GValue(true));
+    auto shutdownReply = boost::make_shared<FcReplyCatcher>();
+    ASSERT_EQ(0u, requester->SendMessageAsync(shutdown, shutdownReply));
+    // Sent after it on the same connection: the agent is shutting down.
+    GKVMessage_Handshake late;
+    GKVMessage lateReply;
+    EXPECT_EQ(GAgentIF::kShutdown, requester->SendMessage(late, lateReply, 10000));
+    EXPECT_EQ("fault.shutdown", lateReply.GetMessageAction());
+    EXPECT_EQ("Core is shutting down", lateReply.GetMessageFault());
+
+    ASSERT_TRUE(EventuallyTrue([&] { return shutdownReply->Arrived(); }, 10000));
+    EXPECT_EQ("success.ok", shutdownReply->Action());
+    ASSERT_TRUE(EventuallyTrue([&] { return requesterSink->Count() == 1 && watcherSink->Count() == 1; }, 10000));
+    EXPECT_TRUE(Flag(requesterSink->At(0), "changingVault"));
+    EXPECT_TRUE(Flag(watcherSink->At(0), "changingVault"));
+    EXPECT_EQ(0, mAgent.WaitForExit());
+    ExpectAgentFilesGone();
+    EXPECT_TRUE(EventuallyTrue([&] { return watcher->IsShutdown(); }));
+}
+
+TEST_F(TypewardenLinkTest, TerminateSignalShutsDownWithoutChangingVault)
+{
+    auto watcher = NewLink();
+    auto sink = Subscribe(*watcher, "notification.shutdown");
+    mAgent.Signal(SIGTERM);
+    ASSERT_TRUE(EventuallyTrue([&] { return sink->Count() == 1; }, 10000));
+    EXPECT_FALSE(Flag(sink->At(0), "changingVault"));
+    EXPECT_EQ(0, mAgent.WaitForExit());
+    ExpectAgentFilesGone();
+}
+
+TEST_F(TypewardenLinkTest, LinkShutdownOfTheAgentSucceeds)
+{
+    auto link = NewLink();
+    GKVMessage reply;
+    EXPECT_EQ(0u, link->ShutdownAgent(false, reply, 20000));
+    EXPECT_EQ(0, mAgent.WaitForExit());
+    ExpectAgentFilesGone();
+}
+
+TEST_F(TypewardenLinkTest, SecondAgentExitsAlreadyRunningAndLeavesTheFirstServing)
+{
+    FcAgentProcess second;
+    ASSERT_TRUE(second.Start({"-standalone"}));
+    EXPECT_EQ(FM_TYPEWARDEN_EXIT_ALREADY_RUNNING, second.WaitForExit());
+    EXPECT_TRUE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
+    EXPECT_TRUE(FcAgentProcess::RuntimeFileExists("NameServer.db"));
+    auto link = NewLink();
+    GKVMessage_Handshake handshake;
+    GKVMessage reply;
+    ASSERT_EQ(0u, link->SendMessage(handshake, reply, 10000));
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
+}

@@ -1,0 +1,127 @@
+// The real agent in the test's sandboxed home, spoken to at the level of
+// bytes and bare messages: what no well-behaved client sends.
+
+#include <gtest/gtest.h>
+
+#include "FcAgentProcess.h"
+#include "FcTestClient.h"
+#include "GAgentConstants.h"
+#include "GFile.h"
+#include "GFileSystem.h"
+#include "GKVControlMessages.h"
+#include "GStringUtils.h"
+#include "GSystem.h"
+
+namespace
+{
+class TypewardenProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(mAgent.StartService()) << "the agent did not start"; }
+
+    GKVMessage Request(const std::string& action)
+    {
+        GKVMessage msg;
+        msg.SetMessageAction(action);
+        return msg;
+    }
+
+    FcAgentProcess mAgent;
+};
+
+}  // namespace
+
+TEST_F(TypewardenProcessTest, UnknownActionsAndUnreadableRequestsLeaveTheAgentServing)
+{
+    FcTestClient client;
+    GKVMessage reply;
+    for (const std::string action : {"noSuchAction", "HANDSHAKE", "addFontsToSets"})
+    {
+        GKVMessage msg = Request(action);
+        ASSERT_TRUE(client.Request(msg, reply)) << action;
+        EXPECT_EQ("fault.unknownMessage", reply.GetMessageAction()) << action;
+        EXPECT_EQ("Unknown message received", reply.GetMessageFault());
+    }
+    // Garbage and a message without id get nothing; the connection goes on.
+    EXPECT_EQ(0u, client.SendBytes("not a key/value tree"));
+    EXPECT_EQ(0u, client.SendBytes("<kvtree><kv key=\"msg.action\"><value type=\"string\" size=\"1\"><str>handshake"
+                                   "</str></value></kv></kvtree>"));
+    GKVMessage_Handshake handshake;
+    ASSERT_TRUE(client.Request(handshake, reply));
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
+    EXPECT_EQ(0u, client.Received().size());
+}
+
+TEST_F(TypewardenProcessTest, ClientThatVanishedLosesItsRegistrationsAndOthersStillHearThem)
+{
+    FcTestClient poster;
+    auto leaver = std::make_unique<FcTestClient>();
+    GKVMessage reply;
+    for (FcTestClient* client : {&poster, leaver.get()})
+    {
+        GKVMessage_RegisterForNotifications subscribe(std::string("Test.Changed"));
+        ASSERT_TRUE(client->Request(subscribe, reply));
+        EXPECT_EQ("success.ok", reply.GetMessageAction());
+    }
+    GKVTree data;
+    data.SetValueForKey(GValue(7u), "count");
+    GKVMessage_PostNotification post("test.CHANGED", &data);
+    ASSERT_TRUE(poster.Request(post, reply));
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
+    GKVMessage first;
+    GKVMessage second;
+    ASSERT_TRUE(poster.WaitForAction("test.changed", first));
+    ASSERT_TRUE(leaver->WaitForAction("test.changed", second));
+    unsigned int count = 0;
+    EXPECT_EQ(0u, first.GetMessageDataValue("count", count));
+    EXPECT_EQ(7u, count);
+    EXPECT_NE(first.GetMessageID(), second.GetMessageID());
+
+    leaver->Quit();
+    GKVMessage_PostNotification again("test.changed", nullptr);
+    ASSERT_TRUE(poster.Request(again, reply, 20000));
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
+    GKVMessage note;
+    ASSERT_TRUE(poster.WaitForAction("test.changed", note));
+    EXPECT_EQ(nullptr, note.GetMessageData());
+}
+
+TEST(TypewardenCommandLineTest, WordsThatRunNoServiceEndTheProgramWithoutTouchingFiles)
+{
+    // No mode word, a first word that is none, and text after the mode
+    // word (test commands, not part of this build).
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"-bogus", "-standalone"}, {"-standalone", "-nologinatlaunch"}, {"-thinclient", "-launch-ui-if-no-login", "x"}};
+    for (const auto& words : cases)
+    {
+        // Leftovers of agents killed by earlier tests of this process.
+        ::unlink(FcAgentProcess::RuntimeFile("Typewarden.pid").c_str());
+        ::unlink(FcAgentProcess::RuntimeFile("Typewarden_agent").c_str());
+        FcAgentProcess agent;
+        ASSERT_TRUE(agent.Start(words));
+        EXPECT_EQ(1, agent.WaitForExit());
+        EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
+        EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden_agent"));
+    }
+}
+
+TEST(TypewardenStartupTest, VaultFolderHoldingSomethingElseStopsTheStartAndLeavesNoAgentFiles)
+{
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+    GFileSystemSpec vault;
+    ASSERT_EQ(0u, GOrchidraConfig::GetDefaultVaultDirectory(vault));
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(vault, true));
+    GFileSystemSpec stranger(vault);
+    stranger.AppendPathComponent("notes.txt");
+    GFile file;
+    ASSERT_EQ(0u, file.Open(stranger, GFile::eWrite | GFile::eTruncate));
+    ASSERT_EQ(0u, file.Write(std::string("not a vault")));
+    ASSERT_EQ(0u, file.Close());
+
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.Start({"-standalone"}));
+    EXPECT_EQ(1, agent.WaitForExit());
+    EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
+    EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("NameServer.db"));
+    EXPECT_TRUE(GFileSystem::OSDoesFileExist(stranger));
+}

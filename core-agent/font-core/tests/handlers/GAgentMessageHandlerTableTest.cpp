@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "GAgentMessageHandlerTable.h"
+#include "GKVMessageHandlerFactory.h"
+
+namespace
+{
+class GCountedHandler : public GKVMessageHandlerImpl<GCountedHandler>
+{
+public:
+    GCountedHandler() { ++sAlive; }
+    ~GCountedHandler() override { --sAlive; }
+    TUInt32 HandleMessage(const GKVMessage&) override { return 0; }
+    static int sAlive;
+};
+int GCountedHandler::sAlive = 0;
+}  // namespace
+
+TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLandedHandlers)
+{
+    size_t count = 0;
+    const SAgentMessageAction* actions = GetAgentMessageActions(count);
+    ASSERT_EQ(89u, count);
+    std::set<std::string> names;
+    std::set<std::string> withBuilder;
+    for (size_t i = 0; i < count; ++i)
+    {
+        names.insert(actions[i].action);
+        EXPECT_EQ(0u, std::string(actions[i].handlerClass).rfind("GKVMessageHandler_", 0)) << actions[i].action;
+        if (actions[i].buildPrototype != nullptr)
+            withBuilder.insert(actions[i].action);
+    }
+    EXPECT_EQ(89u, names.size());
+    const std::set<std::string> shell = {"handshake", "set-logging-level", "shutdown", "TressoryIsOnline",
+                                         "postNotification", "registerForNotifications",
+                                         "unregisterForNotifications", "stopTask"};
+    EXPECT_EQ(shell, withBuilder);
+
+    GKVMessageHandlerFactory& factory = GKVMessageHandlerFactory::GetSharedInstance();
+    factory.UnregisterAll();
+    EXPECT_EQ(shell.size(), RegisterAgentMessageHandlers());
+    const std::vector<std::string> registered = factory.GetAllMessageHandlerIdentifiers();
+    EXPECT_EQ(shell.size(), registered.size());
+    EXPECT_TRUE(std::is_sorted(registered.begin(), registered.end()));
+    for (const std::string& action : registered)
+        EXPECT_EQ(1u, names.count(action)) << action << " is not in the table";
+    // Byte order: capitals come before small letters.
+    EXPECT_EQ("TressoryIsOnline", registered.front());
+}
+
+TEST(GAgentMessageHandlerTableTest, FactoryReplacesPrototypesAndClonesPerMessage)
+{
+    GKVMessageHandlerFactory factory;
+    EXPECT_FALSE(factory.RegisterMessageHandler("", new GCountedHandler()));
+    EXPECT_FALSE(factory.RegisterMessageHandler("x", nullptr));
+    EXPECT_EQ(0, GCountedHandler::sAlive);
+    EXPECT_TRUE(factory.RegisterMessageHandler("act", new GCountedHandler()));
+    EXPECT_TRUE(factory.RegisterMessageHandler("act", new GCountedHandler()));
+    EXPECT_EQ(1, GCountedHandler::sAlive);
+    EXPECT_TRUE(factory.IsMessageHandlerRegistered("act"));
+    EXPECT_FALSE(factory.IsMessageHandlerRegistered("ACT"));
+    EXPECT_EQ(nullptr, factory.CloneMessageHandler("Act"));
+    {
+        std::unique_ptr<GKVMessageHandler> copy(factory.CloneMessageHandler("act"));
+        ASSERT_NE(nullptr, copy);
+        EXPECT_EQ(2, GCountedHandler::sAlive);
+    }
+    EXPECT_TRUE(factory.DoesActionReply("act"));
+    EXPECT_TRUE(factory.DoesActionReply("unknown"));
+    factory.UnregisterAll();
+    EXPECT_EQ(0, GCountedHandler::sAlive);
+    EXPECT_TRUE(factory.GetAllMessageHandlerIdentifiers().empty());
+}

@@ -1,0 +1,110 @@
+// The connector against the real helper program.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "FmTestSandbox.h"
+#include "GShapeforgeConnector.h"
+#include "GShapeforgeKeys.h"
+
+namespace
+{
+typedef GShapeforgeKeys K;
+
+GKVTree Request(const std::string& path)
+{
+    GKVTree t;
+    t.SetValueForKey(GValue(path), K::GetFontFileToAdd());
+    t.SetValueForKey(GValue(false), K::GetCorruptionCheck());
+    t.SetValueForKey(GValue(false), K::GetRepair());
+    return t;
+}
+
+size_t FileCount(const GKVTree& reply)
+{
+    const GValue* v = reply.GetValuePtrForKey(K::GetResultsKVTreeVector());
+    size_t n = 0;
+    GValue::TreePtr p;
+    while (v && v->GetKVTreeValuePtr(p, static_cast<unsigned int>(n)) == 0)
+        ++n;
+    return n;
+}
+
+pid_t PidOfListenName(const std::vector<std::string>& args)
+{
+    // The helper's pid is not exposed; find it by its unique receiving name.
+    const std::string command = "pgrep -f -- '" + args.at(1) + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    int pid = -1;
+    if (pipe)
+    {
+        if (::fscanf(pipe, "%d", &pid) != 1)
+            pid = -1;
+        ::pclose(pipe);
+    }
+    return pid;
+}
+}  // namespace
+
+TEST(GShapeforgeConnectorTest, StartsOnFirstUseValidatesAndReusesTheHelper)
+{
+    GShapeforgeConnector connector{GFileSystemSpec(FM_SHAPEFORGE_FOLDER)};
+    EXPECT_EQ(0u, connector.QuitShapeforge());  // never started: nothing to send
+    EXPECT_TRUE(connector.GetLastArguments().empty());
+    ASSERT_EQ(0u, connector.ValidateShapeforge());
+
+    const std::vector<std::string> args = connector.GetLastArguments();
+    ASSERT_EQ(8u, args.size());
+    EXPECT_EQ("-listenOnPort", args[0]);
+    EXPECT_EQ(0u, args[1].rfind("font.", 0));
+    EXPECT_EQ(0u, args[3].rfind("font.", 0));
+    EXPECT_NE(args[1], args[3]);
+    EXPECT_EQ('"', args[5].front());
+    EXPECT_EQ('"', args[5].back());
+    EXPECT_EQ("-nameserverPath", args[6]);
+
+    GKVTree reply;
+    ASSERT_EQ(0u, connector.ProcessFile(Request("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), reply));
+    EXPECT_EQ(1u, FileCount(reply));
+    // Same helper, same names.
+    EXPECT_EQ(args, connector.GetLastArguments());
+}
+
+TEST(GShapeforgeConnectorTest, HelperThatDiedIsStartedAgainUnderNewNames)
+{
+    GShapeforgeConnector connector{GFileSystemSpec(FM_SHAPEFORGE_FOLDER)};
+    ASSERT_EQ(0u, connector.ValidateShapeforge());
+    const std::vector<std::string> first = connector.GetLastArguments();
+    const pid_t pid = PidOfListenName(first);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(0, ::kill(pid, SIGKILL));
+
+    GKVTree reply;
+    ASSERT_EQ(0u, connector.ProcessFile(Request("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"), reply));
+    EXPECT_EQ(1u, FileCount(reply));
+    EXPECT_NE(first[1], connector.GetLastArguments()[1]);
+    EXPECT_NE(first[3], connector.GetLastArguments()[3]);
+}
+
+TEST(GShapeforgeConnectorTest, MissingHelperFailsLaunchAndRequests)
+{
+    GShapeforgeConnector connector{GFileSystemSpec(FmTestMakeTempFolder("nohelper"))};
+    EXPECT_EQ(GShapeforgeConnector::kShapeforgeFailedToLaunch, connector.LaunchIfNeeded());
+    GKVTree reply;
+    EXPECT_EQ(GShapeforgeConnector::kShapeforgeCrashed, connector.ProcessFile(Request("/nonexistent"), reply));
+    EXPECT_EQ(GShapeforgeConnector::kShapeforgeCrashed, connector.ValidateShapeforge());
+}
+
+TEST(GShapeforgeConnectorTest, DestructionMakesTheHelperExit)
+{
+    pid_t pid = -1;
+    {
+        GShapeforgeConnector connector{GFileSystemSpec(FM_SHAPEFORGE_FOLDER)};
+        ASSERT_EQ(0u, connector.ValidateShapeforge());
+        pid = PidOfListenName(connector.GetLastArguments());
+        ASSERT_GT(pid, 0);
+    }
+    // The process object reaped it: no such process remains.
+    EXPECT_NE(0, ::kill(pid, 0));
+}

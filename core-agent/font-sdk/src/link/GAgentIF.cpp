@@ -1,0 +1,337 @@
+#include "GAgentIF.h"
+
+#include <atomic>
+#include <sstream>
+
+#include <boost/make_shared.hpp>
+
+#include "CoreErrorCodes.h"
+#include "GAgentConstants.h"
+#include "GAgentIFInternal.h"
+#include "GAgentIFMessageDump.h"
+#include "GAgentIFTaskProxy.h"
+#include "GCheck.h"
+#include "GKVControlMessages.h"
+#include "GLibXMLSerializable.h"
+#include "GScopedLock.h"
+#include "GSystem.h"
+#include "GUuid.h"
+
+using GAgentIFInternal::kLogID;
+
+namespace
+{
+// What a waiting SendMessage and its reply handler share. The handler may
+// run after the caller has given up (its reply was taken out of the registry
+// just before the caller's wait ended), so nothing of the caller's frame is
+// handed to it: both hold this record, and the caller marks it abandoned
+// under its lock before it returns.
+struct SSyncReplyWait
+{
+    GMutex mutex;
+    GCondition arrived;
+    GKVMessage reply;
+    bool delivered = false;
+    bool abandoned = false;
+};
+
+class GAgentIFSyncMessageReplyHandler : public GAgentIFMessageReplyHandler
+{
+public:
+    explicit GAgentIFSyncMessageReplyHandler(const boost::shared_ptr<SSyncReplyWait>& wait) : mWait(wait) {}
+
+    void HandleReplyMessage(const GKVMessage& reply) override
+    {
+        {
+            GScopedLock lock(mWait->mutex, true, nullptr);
+            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+            // A late reply finds the wait abandoned and is dropped.
+            if (!lock.IsLocked() || mWait->abandoned || mWait->delivered)
+                return;
+            mWait->reply.Assign(reply);
+            mWait->delivered = true;
+        }
+        // Outside the lock, which the woken caller takes at once.
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, mWait->arrived.Signal());
+    }
+
+private:
+    boost::shared_ptr<SSyncReplyWait> mWait;
+};
+}  // namespace
+
+bool GAgentIFInternal::IsConnectionFailure(TUInt32 code)
+{
+    switch (code)
+    {
+    case GIPCClient::kServiceUnavailable:
+    case GIPCClient::kMissingHost:
+    case GIPCSender::kConnectFailed:
+    case GIPCSender::kReceiverNotAvailable:
+    case GIPCSender::kSendDataFailed:
+    case GIPCSender::kReceiverDisconnected:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- IPC client --------------------------------------------------------------
+
+GAgentIF_IPC_Impl::GAgentIF_IPC_Impl(const std::string& clientIdentifier, const std::string& agentIdentifier)
+    : GIPCClient(clientIdentifier, agentIdentifier)
+{
+}
+
+GAgentIF_IPC_Impl::~GAgentIF_IPC_Impl()
+{
+}
+
+std::string GAgentIF_IPC_Impl::SynthesizeClientIPCIdentifier(const std::string& clientStem)
+{
+    // Links made at the same moment on two threads differ in the thread
+    // field already; the counter tells apart the links of one thread.
+    static std::atomic<TUInt32> counter(0);
+    std::ostringstream identifier;
+    identifier << clientStem << "." << GSystem::OSGetUserSessionIdentifier() << "."
+               << static_cast<TUInt32>(GSystem::OSGetProcessIdentifier()) << "."
+               << GThread::OSGetCurrentThreadIdentifier() << "." << counter.fetch_add(1);
+    return identifier.str();
+}
+
+std::string GAgentIF_IPC_Impl::SynthesizeAgentIPCIdentifier(const std::string& agentStem)
+{
+    return agentStem + "." + GSystem::OSGetUserSessionIdentifier();
+}
+
+// ---- Link ----------------------------------------------------------------------
+
+GAgentIF::GAgentIF() : mMessageHandlerThread(*this), mShutdown(false)
+{
+}
+
+GAgentIF::~GAgentIF()
+{
+    mMessageHandlerThread.Teardown(m_pIPC && !IsShutdown());
+}
+
+void GAgentIF::RaiseShutdownSignal()
+{
+    // Set first: whoever the broadcast releases sees the link shut down.
+    mShutdown.store(true);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, mShutdownCondition.Broadcast());
+}
+
+bool GAgentIF::IsReceiveThreadRunning() const
+{
+    return mMessageHandlerThread.GetThreadState() == kThreadState_Running;
+}
+
+TUInt32 GAgentIF::Initialize(const std::string& clientStem, const std::string& agentStem, TUInt32 nPingTimeout)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_pIPC != nullptr, CoreErrorCodes::kAlreadyInitialized);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             mMessageHandlerThread.GetThreadState() != kThreadState_NotYetStarted,
+             CoreErrorCodes::kAlreadyInitialized);
+
+    const std::string clientIdentifier = GAgentIF_IPC_Impl::SynthesizeClientIPCIdentifier(clientStem);
+    const std::string agentIdentifier = GAgentIF_IPC_Impl::SynthesizeAgentIPCIdentifier(agentStem);
+    m_pIPC.reset(new GAgentIF_IPC_Impl(clientIdentifier, agentIdentifier));
+
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_pIPC->PingService(nPingTimeout));
+    mMessageHandlerThread.RunThread();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mMessageHandlerThread.RegisterInternalShutdownNotificationHandler());
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIF::SendMessageAsync(GKVMessage& ioMessage, const TReplyHandlerPtr& replyHandler)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, IsShutdown(), kShutdown);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_pIPC.get(), kUninitialized);
+    const EThreadState threadState = mMessageHandlerThread.GetThreadState();
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID,
+             threadState == kThreadState_RequestingStop || threadState == kThreadState_Finished,
+             CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, threadState != kThreadState_Running, CoreErrorCodes::kError);
+
+    ioMessage.SetMessageSender(m_pIPC->GetIdentifier());
+    if (ioMessage.GetMessageID().empty())
+        ioMessage.SetMessageID(GUuid().GetString());
+    const std::string messageID = ioMessage.GetMessageID();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mMessageHandlerThread.RegisterReplyHandler(messageID, replyHandler));
+
+    std::ostringstream xml;
+    ioMessage.WriteToXMLStream(xml, "", true, 0);
+    TUInt32 err = xml ? CoreErrorCodes::kSuccess : GLibXMLSerializable::kInvalidTextContent;
+    if (err == 0)
+    {
+        GLogger& logger = GLogger::GetSharedInstance();
+        if (logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug))
+            logger.LogDebug(kLogID, "Sending message:\n%s", GAgentIFMessageDumpText(ioMessage).c_str());
+        const std::string text = xml.str();
+        err = m_pIPC->SendRequestAsync(text.data(), static_cast<TUInt32>(text.size()));
+        // A lost connection may mean a dead agent; the receive thread pings
+        // it now rather than after its next silent stretch.
+        if (GAgentIFInternal::IsConnectionFailure(err))
+            mMessageHandlerThread.RequestAgentCheck();
+    }
+    if (err != 0)
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, err);
+        if (replyHandler)
+            mMessageHandlerThread.UnregisterReplyHandler(messageID);
+        return err;
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIF::SendMessageAsync(GKVMessage& ioMessage, GAgentIFMessageReplyHandler* replyHandler)
+{
+    return SendMessageAsync(ioMessage, TReplyHandlerPtr(replyHandler));
+}
+
+TUInt32 GAgentIF::SendMessage(GKVMessage& ioMessage, GKVMessage& outReply, TUInt32 nTimeout)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, IsShutdown(), kShutdown);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_pIPC.get(), kUninitialized);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, IsReceiveThreadRunning(), CoreErrorCodes::kError);
+    // The thread that delivers replies cannot wait for one.
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             GThread::AreThreadsEqual(mMessageHandlerThread.GetOSData(), GThread::GetCurrentThread()),
+             CoreErrorCodes::kError);
+
+    outReply.Clear();
+    GLogger::GetSharedInstance().LogDebug(kLogID, "Sending message synchronously");
+    const boost::shared_ptr<SSyncReplyWait> wait = boost::make_shared<SSyncReplyWait>();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            SendMessageAsync(ioMessage, TReplyHandlerPtr(new GAgentIFSyncMessageReplyHandler(wait))));
+
+    const TUInt32 waited = wait->arrived.TimedWait(nTimeout);
+    bool answered = false;
+    {
+        GScopedLock lock(wait->mutex, true, nullptr);
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        if (waited == 0 && wait->delivered)
+        {
+            outReply.Assign(wait->reply);
+            answered = true;
+        }
+        else
+        {
+            wait->abandoned = true;
+        }
+    }
+    CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogID, answered, GIPCClient::kReplyTimeout);
+    if (!answered)
+    {
+        mMessageHandlerThread.UnregisterReplyHandler(ioMessage.GetMessageID());
+        return GIPCClient::kReplyTimeout;
+    }
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+             outReply.GetMessageAction() == GAgentConstants::kStrFault_shuttingDown, kShutdown);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIF::SendTaskMessage(GKVMessage& ioMessage, const GTaskProxy::TProxyPtr& taskProxy)
+{
+    if (!taskProxy)
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, SendMessageAsync(ioMessage, TReplyHandlerPtr()));
+        return CoreErrorCodes::kSuccess;
+    }
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, taskProxy->GetPreviousProxy(), CoreErrorCodes::kInvalidParam);
+    const boost::shared_ptr<GAgentIFTaskProxy> linkProxy = CreateNewTaskProxy();
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, linkProxy.get(), CoreErrorCodes::kNullPointer);
+
+    // Declared first so that it is released last: its destructor cleans the
+    // proxy up when the task never got under way.
+    TReplyHandlerPtr replyHandler;
+    TUInt32 err = GTaskProxy::InsertBeforeProxy(linkProxy, taskProxy);
+    if (err == 0)
+    {
+        std::string taskID;
+        linkProxy->GetTaskID(taskID);
+        ioMessage.SetMessageID(taskID);
+        // Subscribed before the request leaves, so no progress item is missed.
+        const TNotificationHandlerPtr progressHandler =
+            boost::make_shared<GAgentIFTaskProgressNotificationHandler>(linkProxy, taskID);
+        err = linkProxy->Initialize(this, progressHandler);
+        if (err == 0)
+        {
+            replyHandler = boost::make_shared<GAgentIFTaskReplyHandler>(linkProxy);
+            err = SendMessageAsync(ioMessage, replyHandler);
+        }
+    }
+    if (err != 0)
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, err);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, GTaskProxy::RemoveProxy(linkProxy));
+        return err;
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIF::SendRawMessage(const std::string& strUnparsedXML, GKVMessage& outReply)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_pIPC.get(), kUninitialized);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, IsReceiveThreadRunning(), CoreErrorCodes::kError);
+    std::vector<char> answer;
+    // The receive thread's wake-up marks are empty; no answer is.
+    const GIPCClient::FReplyMatcher isAnswer = [](const std::vector<char>& message) { return !message.empty(); };
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            m_pIPC->SendRequestSync(strUnparsedXML.data(), static_cast<TUInt32>(strUnparsedXML.size()),
+                                    kDefaultReplyTimeoutMS, answer, isAnswer));
+    outReply.Clear();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, outReply.SetFromXMLBuffer(answer.data(), answer.size()));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIF::ShutdownAgent(bool changingVault, GKVMessage& reply, TUInt32 nTimeout)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, IsShutdown(), kShutdown);
+    GKVMessage_Shutdown request;
+    request.SetMessageDataValue(GAgentConstants::kStrNotificationDataKey_ChangingVault, GValue(changingVault));
+    // When the agent's shutdown notification overtakes its reply, the
+    // request ends with the synthesised "fault.shutdown": the agent is
+    // shutting down all the same, and the wait below tells.
+    const TUInt32 sent = SendMessage(request, reply, nTimeout);
+    if (sent != kShutdown)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sent);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mShutdownCondition.TimedWait(nTimeout));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIF::RegisterNotificationHandler(const TNotificationHandlerPtr& handler)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mMessageHandlerThread.RegisterNotificationHandler(handler));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIF::RegisterNotificationHandler(GAgentIFNotificationHandler* handler)
+{
+    return RegisterNotificationHandler(TNotificationHandlerPtr(handler));
+}
+
+TUInt32 GAgentIF::UnregisterNotificationHandler(const TNotificationHandlerPtr& handler)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, mMessageHandlerThread.UnregisterNotificationHandler(handler));
+    return CoreErrorCodes::kSuccess;
+}
+
+void GAgentIF::UnregisterAllNotificationsWithAgent()
+{
+    mMessageHandlerThread.UnregisterAllNotificationsWithAgent();
+}
+
+boost::shared_ptr<GAgentIFTaskProxy> GAgentIF::CreateNewTaskProxy()
+{
+    return boost::make_shared<GAgentIFTaskProxy>();
+}
+
+TUInt32 GAgentIF::SetIPCLogStream(std::ostream* pLogStream)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pLogStream, CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_pIPC.get(), CoreErrorCodes::kNotInitialized);
+    m_pIPC->SetLogStream(pLogStream);
+    return CoreErrorCodes::kSuccess;
+}

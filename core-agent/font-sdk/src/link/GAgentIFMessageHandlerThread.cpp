@@ -1,0 +1,459 @@
+#include "GAgentIFMessageHandlerThread.h"
+
+#include <boost/make_shared.hpp>
+
+#include "CoreErrorCodes.h"
+#include "GAgentConstants.h"
+#include "GAgentIF.h"
+#include "GAgentIFInternal.h"
+#include "GAgentIFMessageDump.h"
+#include "GCheck.h"
+#include "GKVControlMessages.h"
+#include "GKVReplyMessage.h"
+#include "GScopedLock.h"
+#include "GStringUtils.h"
+
+using GAgentIFInternal::kLogID;
+
+namespace
+{
+// Keeps every link subscribed to the agent's shutdown notification; the
+// handling itself is built into the dispatch.
+class GAgentIFShutdownNotificationHandler : public GAgentIFNotificationHandler
+{
+public:
+    GAgentIFShutdownNotificationHandler() : GAgentIFNotificationHandler(GAgentConstants::kStrNotification_shutdown) {}
+    bool HandleNotification(const GKVMessage&) override { return false; }
+};
+
+// An empty buffer: the receiver never hands one over (it skips empty frames),
+// so the link queues one to wake its own receive thread.
+const char kWakeUpMark[] = "";
+}  // namespace
+
+// ---- Handler bases -------------------------------------------------------------
+
+GAgentIFNotificationHandler::GAgentIFNotificationHandler(const std::string& notificationName)
+    : mNotificationName(GStringUtils::OSToLowerCase(notificationName))
+{
+}
+
+GAgentIFNotificationHandler::~GAgentIFNotificationHandler()
+{
+}
+
+// ---- Thread --------------------------------------------------------------------
+
+GAgentIFMessageHandlerThread::GAgentIFMessageHandlerThread(GAgentIF& agentIF)
+    : GThread(&GAgentIFMessageHandlerThread::AgentIFMessageHandlerThreadFunc, nullptr),
+      mAgentIF(agentIF),
+      mAgentCheckRequested(false),
+      mSleepingLong(false),
+      mTearingDown(false)
+{
+    SetName("Agent IF Message Handler");
+}
+
+GAgentIFMessageHandlerThread::~GAgentIFMessageHandlerThread()
+{
+}
+
+unsigned int GAgentIFMessageHandlerThread::AgentIFMessageHandlerThreadFunc(GThread* thread)
+{
+    GAgentIFMessageHandlerThread* self = dynamic_cast<GAgentIFMessageHandlerThread*>(thread);
+    CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogID, self, CoreErrorCodes::kNullPointer);
+    return self != nullptr ? self->RunMessageHandlerThread() : 0;
+}
+
+unsigned int GAgentIFMessageHandlerThread::RunMessageHandlerThread()
+{
+    GAgentIF_IPC_Impl* ipc = mAgentIF.GetIPCImpl();
+    if (ipc == nullptr)
+    {
+        CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogID, ipc, CoreErrorCodes::kNullPointer);
+        return 0;
+    }
+    GIPCClient::GIPCMTDataAccumulator& accumulator = ipc->GetDataAccumulator();
+
+    TUInt32 silentMS = 0;
+    bool pingFailed = false;
+    while (ShouldContinueRunning())
+    {
+        // Short slices while someone waits for a reply or messages came
+        // lately: then a dead agent must be noticed soon. An idle link sleeps
+        // long, and the next request wakes it (RegisterReplyHandler).
+        const bool watching = HasReplyHandlers();
+        const bool idle = !watching && silentMS >= kWaitSliceMS;
+        const TUInt32 slice = idle ? kWaitSliceMS : kWatchSliceMS;
+        mSleepingLong.store(idle);
+        // A request filed meanwhile did not see the flag; look again.
+        if (idle && HasReplyHandlers())
+        {
+            mSleepingLong.store(false);
+            continue;
+        }
+        std::vector<char> data;
+        const TUInt32 waited = accumulator.WaitForData(slice, data, true);
+        mSleepingLong.store(false);
+        if (waited == 0 && !data.empty())
+        {
+            silentMS = 0;
+            ProcessReceivedData(data);
+            continue;
+        }
+        if (waited != 0)
+            silentMS += slice;
+
+        bool pingNow = silentMS >= kEmptyWaitsBeforePing * kWaitSliceMS;
+        if (mAgentCheckRequested.exchange(false))
+            pingNow = true;
+        else if (watching && OSIsAgentConnectionClosed(*ipc))
+            pingNow = true;
+        if (!pingNow || mTearingDown.load() || !ShouldContinueRunning())
+            continue;
+        silentMS = 0;
+        if (!PingAgent(*ipc))
+        {
+            pingFailed = true;
+            break;
+        }
+    }
+
+    if (pingFailed)
+    {
+        GLogger::GetSharedInstance().LogInfo(
+            kLogID, "Failed to ping the Core. The Core no longer appears to be responding or is shutting down");
+        mAgentIF.RaiseShutdownSignal();
+        SynthesizeMessageToAllReplyHandlers(kSynthesizedMessageType_ShuttingDown);
+    }
+    else if (HasReplyHandlers())
+    {
+        GLogger::GetSharedInstance().LogDebug(kLogID,
+                                              "AgentIF message handler thread exiting with reply handlers still registered");
+        SynthesizeMessageToAllReplyHandlers(kSynthesizedMessageType_AgentIFDestroyed);
+    }
+    return 0;
+}
+
+bool GAgentIFMessageHandlerThread::PingAgent(GAgentIF_IPC_Impl& ipc)
+{
+    // A connection that broke is made anew by the next send, so a ping that
+    // failed on the old one is tried once more before the agent counts as gone.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const TUInt32 err = ipc.PingService(kPingTimeoutMS);
+        if (err == GIPCClient::kServiceUnavailable)
+            return false;
+        if (!GAgentIFInternal::IsConnectionFailure(err))
+            return true;
+    }
+    return false;
+}
+
+void GAgentIFMessageHandlerThread::ProcessReceivedData(const std::vector<char>& data)
+{
+    GKVMessage message;
+    const TUInt32 err = message.SetFromXMLBuffer(data.data(), static_cast<unsigned long>(data.size()));
+    GLogger& logger = GLogger::GetSharedInstance();
+    if (err != 0)
+    {
+        logger.LogError(kLogID, "Failed to convert incoming data to KVMessage, CHK_ERR_VAR=%d", static_cast<int>(err));
+        return;
+    }
+    if (logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug))
+        logger.LogDebug(kLogID, "Processing message:\n%s", GAgentIFMessageDumpText(message).c_str());
+    if (!HandleReplyMessage(message))
+        HandleNotificationMessage(message);
+}
+
+bool GAgentIFMessageHandlerThread::HasReplyHandlers()
+{
+    GScopedLock lock(mReplyHandlersMutex, true, nullptr);
+    return lock.IsLocked() && !mReplyHandlers.empty();
+}
+
+void GAgentIFMessageHandlerThread::WakeUp()
+{
+    GAgentIF_IPC_Impl* ipc = mAgentIF.GetIPCImpl();
+    if (ipc != nullptr)
+        ipc->GetDataAccumulator().HandleData(kWakeUpMark, 0);
+}
+
+void GAgentIFMessageHandlerThread::RequestAgentCheck()
+{
+    if (mTearingDown.load())
+        return;
+    mAgentCheckRequested.store(true);
+    WakeUp();
+}
+
+void GAgentIFMessageHandlerThread::Teardown(bool unsubscribe)
+{
+    mTearingDown.store(true);
+    if (unsubscribe)
+        UnregisterAllNotificationsWithAgent();
+    if (GetThreadState() == kThreadState_NotYetStarted)
+        return;
+    StopThread(false);
+    WakeUp();
+    StopThread(true);
+}
+
+// ---- Dispatch ------------------------------------------------------------------
+
+bool GAgentIFMessageHandlerThread::HandleReplyMessage(const GKVMessage& message)
+{
+    const std::string messageID = message.GetMessageID();
+    TReplyHandlerPtr handler;
+    {
+        GScopedLock lock(mReplyHandlersMutex, true, nullptr);
+        if (!lock.IsLocked())
+        {
+            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+            return false;
+        }
+        const auto found = mReplyHandlers.find(messageID);
+        if (found != mReplyHandlers.end())
+        {
+            handler = found->second;
+            mReplyHandlers.erase(found);
+        }
+    }
+    GLogger& logger = GLogger::GetSharedInstance();
+    if (!handler)
+    {
+        logger.LogInfo(kLogID, "Received message not handled by reply handler for msgID=%s", messageID.c_str());
+        return false;
+    }
+    logger.LogDebug(kLogID, "Handling reply message for msgID=%s", messageID.c_str());
+    handler->HandleReplyMessage(message);
+    return true;
+}
+
+void GAgentIFMessageHandlerThread::HandleNotificationMessage(const GKVMessage& message)
+{
+    GScopedLock lock(mNotificationHandlersMutex, true, nullptr);
+    if (!lock.IsLocked())
+    {
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        return;
+    }
+    GLogger& logger = GLogger::GetSharedInstance();
+    const std::string action = message.GetMessageAction();
+    // A copy: a handler may unregister itself or others while the walk runs.
+    std::vector<TNotificationHandlerPtr> handlers;
+    const auto range = mNotificationHandlers.equal_range(action);
+    for (auto entry = range.first; entry != range.second; ++entry)
+        handlers.push_back(entry->second);
+
+    if (handlers.empty())
+        logger.LogInfo(kLogID, "No handlers for notification '%s' received from Core for msgid=%s", action.c_str(),
+                       message.GetMessageID().c_str());
+    for (const TNotificationHandlerPtr& handler : handlers)
+    {
+        // Unregistered by an earlier handler of this dispatch.
+        if (FindNotificationHandler(handler) == mNotificationHandlers.end())
+            continue;
+        logger.LogDebug(kLogID, "Calling handler for notification '%s'", handler->GetNotificationName().c_str());
+        if (handler->HandleNotification(message))
+        {
+            logger.LogDebug(kLogID, "A notification handler for notification '%s' stopped subsquent handlers",
+                            handler->GetNotificationName().c_str());
+            return;
+        }
+    }
+    if (action == GAgentConstants::kStrNotification_shutdown)
+    {
+        logger.LogDebug(kLogID, "Handling shutdown notification internally");
+        InternalHandleShutdownNotification();
+    }
+}
+
+void GAgentIFMessageHandlerThread::InternalHandleShutdownNotification()
+{
+    mAgentIF.RaiseShutdownSignal();
+    SynthesizeMessageToAllReplyHandlers(kSynthesizedMessageType_ShuttingDown);
+}
+
+void GAgentIFMessageHandlerThread::SynthesizeMessageToAllReplyHandlers(ESynthesizedMessageType type)
+{
+    GScopedLock lock(mReplyHandlersMutex, true, nullptr);
+    if (!lock.IsLocked())
+    {
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        return;
+    }
+    const bool known = type == kSynthesizedMessageType_ShuttingDown || type == kSynthesizedMessageType_AgentIFDestroyed;
+    CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogID, known, CoreErrorCodes::kNotSupported);
+    if (!known)
+        return;
+    GLogger& logger = GLogger::GetSharedInstance();
+    for (const auto& entry : mReplyHandlers)
+    {
+        GKVMessage request;
+        request.SetMessageID(entry.first);
+        logger.LogDebug(kLogID, "Replying with synthesized reply for message ID '%s'", entry.first.c_str());
+        if (type == kSynthesizedMessageType_ShuttingDown)
+            entry.second->HandleReplyMessage(GKVReplyMessage_ShuttingDown(request));
+        else
+            entry.second->HandleReplyMessage(GKVReplyMessage(request, GAgentIF::kAgentIFDestroyed));
+    }
+    mReplyHandlers.clear();
+}
+
+// ---- Reply registry ----------------------------------------------------------
+
+TUInt32 GAgentIFMessageHandlerThread::RegisterReplyHandler(const std::string& messageID,
+                                                          const TReplyHandlerPtr& handler)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, mAgentIF.IsShutdown(), GAgentIF::kShutdown);
+    if (!handler)
+        return CoreErrorCodes::kSuccess;
+    GScopedLock lock(mReplyHandlersMutex, true, nullptr);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    // Tested again under the lock: the synthesiser empties the registry under
+    // it, and nothing may be filed after that.
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, mAgentIF.IsShutdown(), GAgentIF::kShutdown);
+    mReplyHandlers[messageID] = handler;
+    GLogger::GetSharedInstance().LogDebug(kLogID, "Registered reply handler for msgID=%s", messageID.c_str());
+    lock.Unlock();
+    // A loop in a long slice would notice a dead agent only after it.
+    if (mSleepingLong.exchange(false))
+        WakeUp();
+    return CoreErrorCodes::kSuccess;
+}
+
+void GAgentIFMessageHandlerThread::UnregisterReplyHandler(const std::string& messageID)
+{
+    GScopedLock lock(mReplyHandlersMutex, true, nullptr);
+    if (!lock.IsLocked())
+    {
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        return;
+    }
+    GLogger& logger = GLogger::GetSharedInstance();
+    const auto found = mReplyHandlers.find(messageID);
+    if (found == mReplyHandlers.end())
+    {
+        logger.LogWarning(kLogID, "Reply handler msgID=%s could not be unregistered", messageID.c_str());
+        return;
+    }
+    mReplyHandlers.erase(found);
+    logger.LogDebug(kLogID, "Unregistered reply handler for msgID=%s", messageID.c_str());
+}
+
+// ---- Notification registry -----------------------------------------------------
+
+GAgentIFMessageHandlerThread::TNotificationHandlers::iterator GAgentIFMessageHandlerThread::FindNotificationHandler(
+    const TNotificationHandlerPtr& handler)
+{
+    GScopedLock lock(mNotificationHandlersMutex, true, nullptr);
+    if (!lock.IsLocked())
+    {
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        return mNotificationHandlers.end();
+    }
+    if (!handler)
+        return mNotificationHandlers.end();
+    const auto range = mNotificationHandlers.equal_range(handler->GetNotificationName());
+    for (auto entry = range.first; entry != range.second; ++entry)
+        if (entry->second == handler)
+            return entry;
+    return mNotificationHandlers.end();
+}
+
+TUInt32 GAgentIFMessageHandlerThread::RegisterNotificationHandler(const TNotificationHandlerPtr& handler)
+{
+    std::string name;
+    {
+        GScopedLock lock(mNotificationHandlersMutex, true, nullptr);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, mAgentIF.IsShutdown(), GAgentIF::kShutdown);
+        CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, handler.get(), CoreErrorCodes::kInvalidParam);
+        name = handler->GetNotificationName();
+        GLogger& logger = GLogger::GetSharedInstance();
+        if (FindNotificationHandler(handler) != mNotificationHandlers.end())
+        {
+            logger.LogDebug(kLogID, "Notification handler for notification '%s' already registered", name.c_str());
+        }
+        else
+        {
+            mNotificationHandlers.insert(std::make_pair(name, handler));
+            logger.LogDebug(kLogID, "Registered notification handler for notification '%s'", name.c_str());
+        }
+    }
+    // Outside the lock: the subscription waits for the agent's reply.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, RegisterNotificationWithAgent(name));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIFMessageHandlerThread::UnregisterNotificationHandler(const TNotificationHandlerPtr& handler)
+{
+    std::string name;
+    {
+        GScopedLock lock(mNotificationHandlersMutex, true, nullptr);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+        CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, handler.get(), CoreErrorCodes::kInvalidParam);
+        const auto found = FindNotificationHandler(handler);
+        CHK_COND(GLogger::kLoggingLevel_Warning, kLogID, found == mNotificationHandlers.end(),
+                 CoreErrorCodes::kNotFound);
+        name = handler->GetNotificationName();
+        // Also on a shut-down link the entry goes: it holds the handler and,
+        // for a task, the client's whole proxy chain, which would otherwise
+        // live as long as the link. Only the agent is not told.
+        mNotificationHandlers.erase(found);
+        GLogger::GetSharedInstance().LogDebug(kLogID, "Notification handler for notification '%s' has been unregistered",
+                                              name.c_str());
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, mAgentIF.IsShutdown(), GAgentIF::kShutdown);
+        // The agent keeps one subscription per client and name.
+        if (mNotificationHandlers.count(name) != 0)
+            return CoreErrorCodes::kSuccess;
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, UnregisterNotificationWithAgent(name));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIFMessageHandlerThread::RegisterNotificationWithAgent(const std::string& name)
+{
+    GKVMessage_RegisterForNotifications request(name);
+    GKVMessage reply;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mAgentIF.SendMessage(request, reply, GAgentIF::kDefaultReplyTimeoutMS));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentIFMessageHandlerThread::UnregisterNotificationWithAgent(const std::string& name)
+{
+    GKVMessage_UnregisterForNotifications request(name);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, mAgentIF.SendMessageAsync(request, TReplyHandlerPtr()));
+    return CoreErrorCodes::kSuccess;
+}
+
+void GAgentIFMessageHandlerThread::UnregisterAllNotificationsWithAgent()
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    logger.LogDebug(kLogID, "Attempting to remove all of this client's notification registrations with the Core. "
+                            "May present failures on either Core or client side.");
+    GScopedLock lock(mNotificationHandlersMutex, true, nullptr);
+    if (!lock.IsLocked())
+    {
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        return;
+    }
+    const std::string* previous = nullptr;
+    for (const auto& entry : mNotificationHandlers)
+    {
+        if (previous != nullptr && *previous == entry.first)
+            continue;
+        previous = &entry.first;
+        logger.LogDebug(kLogID, "Unregistering notification '%s'.", entry.first.c_str());
+        const TUInt32 err = UnregisterNotificationWithAgent(entry.first);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, err);
+        if (err == GIPCSender::kSendDataFailed)
+            break;
+    }
+}
+
+TUInt32 GAgentIFMessageHandlerThread::RegisterInternalShutdownNotificationHandler()
+{
+    return RegisterNotificationHandler(boost::make_shared<GAgentIFShutdownNotificationHandler>());
+}

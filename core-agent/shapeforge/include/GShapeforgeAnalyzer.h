@@ -1,0 +1,38 @@
+#pragma once
+
+// GShapeforgeAnalyzer: the helper's answer to one analysis request. It reads
+// the file named by "fontToAdd" with our sfnt readers and builds the reply
+// tree: "resultsVector" with one font tree per file it examined or wrote,
+// each with "fontFile", a status in "error" when the file is bad, and one
+// face tree per usable face under "metaData" (keys of GShapeforgeKeys).
+//
+// What it writes: only inside the request's "-workDirectory". With a work
+// folder, a collection is split there into one single-face file per face,
+// and with "repair" a face whose only fault is wrong table checksums is
+// written there afresh; the file analysed is never changed. Without a work
+// folder a collection is reported as one file of "TrueType Collection"
+// faces.
+//
+// Checks: with "corruptionCheck" every table checksum is verified and every
+// glyph is loaded through FreeType; without it a good face reports
+// "font_not_checked". Files larger than kMaxFontFileBytes, and bytes that are
+// no sfnt, are "Not a Font File"; a damaged sfnt is "corrupt_cannot_repair".
+// Stateless; any thread.
+
+#include <string>
+
+#include "GKVTree.h"
+#include "GTypes.h"
+
+class GShapeforgeAnalyzer
+{
+public:
+    GShapeforgeAnalyzer() = delete;
+
+    // Larger files are not taken for fonts (the largest CJK fonts are ~60 MB).
+    static constexpr TUInt64 kMaxFontFileBytes = 256ull * 1024 * 1024;
+
+    // Fills reply (cleared first) for the analysis request. 0, or
+    // kInvalidParam when the request names no file.
+    static TUInt32 Analyze(const GKVTree& request, GKVTree& reply);
+};

@@ -1,0 +1,235 @@
+#include "GShapeforgeAnalyzer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "CoreErrorCodes.h"
+#include "GFaceDescription.h"
+#include "GFreeTypeCheck.h"
+#include "GGlyphSeal.h"
+#include "GSfntFont.h"
+#include "GShapeforgeKeys.h"
+
+namespace
+{
+typedef GShapeforgeKeys K;
+
+// The whole file, or false when it cannot be read or is too large to be a font.
+bool ReadWholeFile(const std::string& path, std::vector<TByte>& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st = {};
+    bool bOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+               static_cast<TUInt64>(st.st_size) <= GShapeforgeAnalyzer::kMaxFontFileBytes;
+    if (bOk)
+    {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t nDone = 0;
+        while (bOk && nDone < bytes.size())
+        {
+            const ssize_t n = ::read(fd, bytes.data() + nDone, bytes.size() - nDone);
+            bOk = n > 0;
+            if (bOk)
+                nDone += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+    return bOk;
+}
+
+// Writes a new file in the work folder, never over an existing one.
+bool WriteNewFile(const std::string& path, const std::vector<TByte>& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    size_t nDone = 0;
+    bool bOk = true;
+    while (bOk && nDone < bytes.size())
+    {
+        const ssize_t n = ::write(fd, bytes.data() + nDone, bytes.size() - nDone);
+        bOk = n > 0;
+        if (bOk)
+            nDone += static_cast<size_t>(n);
+    }
+    bOk = ::close(fd) == 0 && bOk;
+    if (!bOk)
+        ::unlink(path.c_str());
+    return bOk;
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t nSlash = path.rfind('/');
+    std::string name = nSlash == std::string::npos ? path : path.substr(nSlash + 1);
+    const size_t nDot = name.rfind('.');
+    return nDot == std::string::npos || nDot == 0 ? name : name.substr(0, nDot);
+}
+
+std::string TypeName(const SSfntFace& face, bool bUnsplitCollection)
+{
+    if (bUnsplitCollection)
+        return "TrueType Collection";
+    if (face.bHasCff)
+        return "OpenType - PS";
+    return face.bHasOpenTypeLayout ? "OpenType - TT" : "TrueType";
+}
+
+GKVTree FaceTree(const SSfntFace& face, bool bUnsplitCollection, const std::string& status)
+{
+    GKVTree t;
+    const std::string& family = face.strTypographicFamily.empty() ? face.strFamily : face.strTypographicFamily;
+    const std::string postscript = face.strPostScriptName.empty() ? face.strCffFontName : face.strPostScriptName;
+    t.SetValueForKey(GValue(TypeName(face, bUnsplitCollection)), K::GetFontType());
+    t.SetValueForKey(GValue(postscript), K::GetPostscriptName());
+    t.SetValueForKey(GValue("crossplatform"), K::GetPlatformName());
+    t.SetValueForKey(GValue(GFaceDescription::Classification(face)), K::GetClassificationName());
+    t.SetValueForKey(GValue(face.strFullName), K::GetDisplayName());
+    t.SetValueForKey(GValue(family), K::GetFamilyName());
+    t.SetValueForKey(GValue(GFaceDescription::Foundry(face)), K::GetFoundry());
+    t.SetValueForKey(GValue(face.strVersion), K::GetFontVersion());
+    t.SetValueForKey(GValue(GGlyphSeal::LegacyGlyphSeal(face)), K::GetLegacyGlyphSealChecksum());
+    t.SetValueForKey(GValue(GGlyphSeal::GlyphSeal(face)), K::GetGlyphSealChecksum());
+    t.SetValueForKey(GValue(face.strMacFullName.empty() ? face.strFullName : face.strMacFullName), K::GetFullName());
+    t.SetValueForKey(GValue(face.strWindowsFullName.empty() ? face.strFullName : face.strWindowsFullName),
+                     K::GetWindowsFullName());
+    t.SetValueForKey(GValue(GGlyphSeal::KerningChecksum(face)), K::GetKerningChecksum());
+    const std::vector<std::string> styles = GFaceDescription::Styles(face);
+    if (!styles.empty())
+        t.SetValueForKey(GValue(styles), K::GetStyles());
+    if (status != K::GetFontGood())
+        t.SetValueForKey(GValue(status), K::GetError());
+    return t;
+}
+
+GKVTree FileTree(const std::string& path, const std::vector<GKVTree>& faces, const std::string& fileStatus)
+{
+    GKVTree t;
+    t.SetValueForKey(GValue(path), K::GetFontFileName());
+    if (!fileStatus.empty())
+        t.SetValueForKey(GValue(fileStatus), K::GetError());
+    if (!faces.empty())
+    {
+        std::vector<GValue::TreePtr> v;
+        for (const GKVTree& f : faces)
+            v.push_back(GValue::TreePtr(new GKVTree(f)));
+        t.SetValueForKey(GValue(v), K::GetMetaDataName());
+    }
+    return t;
+}
+
+struct SRequest
+{
+    std::string path;
+    std::string workFolder;
+    bool bCheck = false;
+    bool bRepair = false;
+};
+
+// The status of one face, and whether a repaired copy is to be written.
+std::string CheckFace(const SRequest& req, const std::vector<TByte>& bytes, const SSfntFace& face, TUInt32 nIndex,
+                      bool& bWriteRepaired)
+{
+    bWriteRepaired = false;
+    if (!req.bCheck)
+        return K::GetFontNotChecked();
+    if (!GFreeTypeCheck::AllGlyphsLoad(bytes.data(), bytes.size(), nIndex))
+        return K::GetCorruptCantRepair();
+    if (face.bDamagedOptionalTables)
+        return K::GetCorrupt();
+    if (!GSfntReader::TableChecksumsMatch(bytes.data(), bytes.size(), face))
+    {
+        // Only a copy in the work folder can be repaired; the user's file stays.
+        if (!req.bRepair)
+            return K::GetCorrupt();
+        if (req.workFolder.empty())
+            return K::GetRepairFailed();
+        bWriteRepaired = true;
+    }
+    return K::GetFontGood();
+}
+}  // namespace
+
+TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
+{
+    reply.Clear();
+    SRequest req;
+    const GValue* pPath = request.GetValuePtrForKey(K::GetFontFileToAdd());
+    if (!pPath || pPath->GetUTF8StringValue(req.path, 0) != 0 || req.path.empty())
+        return CoreErrorCodes::kInvalidParam;
+    if (const GValue* v = request.GetValuePtrForKey(K::GetCorruptionCheck()))
+        v->GetBooleanValue(req.bCheck, 0);
+    if (const GValue* v = request.GetValuePtrForKey(K::GetRepair()))
+        v->GetBooleanValue(req.bRepair, 0);
+    if (const GValue* v = request.GetValuePtrForKey(K::GetWorkDirectory()))
+        v->GetUTF8StringValue(req.workFolder, 0);
+
+    std::vector<GKVTree> fileTrees;
+    std::vector<TByte> bytes;
+    std::vector<TUInt32> offsets;
+    bool bCollection = false;
+    if (!ReadWholeFile(req.path, bytes) ||
+        GSfntReader::GetFaceOffsets(bytes.data(), bytes.size(), offsets, bCollection) == CoreErrorCodes::kNotSupported)
+    {
+        fileTrees.push_back(FileTree(req.path, {}, K::GetNotAFontFile()));
+    }
+    else if (offsets.empty())
+    {
+        fileTrees.push_back(FileTree(req.path, {}, K::GetCorruptCantRepair()));
+    }
+    else
+    {
+        const bool bSplit = bCollection && !req.workFolder.empty();
+        std::vector<GKVTree> faces;
+        std::string fileStatus;
+        for (TUInt32 i = 0; i < offsets.size(); ++i)
+        {
+            SSfntFace face;
+            if (GSfntReader::ReadFace(bytes.data(), bytes.size(), offsets[i], face) != 0)
+            {
+                if (bSplit)
+                    continue;  // the other faces of the collection still come in
+                fileStatus = K::GetCorruptCantRepair();
+                faces.clear();
+                break;
+            }
+            bool bWriteRepaired = false;
+            std::string status = CheckFace(req, bytes, face, i, bWriteRepaired);
+            if (!bSplit && !bWriteRepaired)
+            {
+                faces.push_back(FaceTree(face, bCollection, status));
+                continue;
+            }
+            // A face of its own in the work folder: split out, or repaired.
+            std::vector<TByte> single;
+            const std::string ext = face.bHasCff || face.bHasOpenTypeLayout ? ".otf" : ".ttf";
+            const std::string name = BaseName(req.path) + (bCollection ? "-" + std::to_string(i) : "") + ext;
+            const std::string out = req.workFolder + "/" + name;
+            if (GSfntReader::WriteFace(bytes.data(), bytes.size(), face, single) != 0 || !WriteNewFile(out, single))
+            {
+                status = bWriteRepaired ? K::GetRepairFailed() : K::GetCorruptCantRepair();
+                faces.push_back(FaceTree(face, false, status));
+                continue;
+            }
+            fileTrees.push_back(FileTree(out, {FaceTree(face, false, status)}, ""));
+        }
+        // The analysed file itself, unless every face went to the work folder.
+        if (!faces.empty() || fileTrees.empty())
+        {
+            if (fileStatus.empty() && faces.empty())
+                fileStatus = K::GetCorruptCantRepair();
+            fileTrees.push_back(FileTree(req.path, faces, fileStatus));
+        }
+    }
+
+    std::vector<GValue::TreePtr> v;
+    for (const GKVTree& f : fileTrees)
+        v.push_back(GValue::TreePtr(new GKVTree(f)));
+    reply.SetValueForKey(GValue(v), K::GetResultsKVTreeVector());
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// The per-table readers behind GSfntReader; each reads one table's view into
+// the face record and returns false when the table is damaged.
+
+#include "GFontDataCursor.h"
+#include "GSfntFont.h"
+
+class GSfntTables
+{
+public:
+    GSfntTables() = delete;
+
+    static bool ReadName(const GFontDataCursor& table, SSfntFace& face);
+    static bool ReadHead(const GFontDataCursor& table, SSfntFace& face);
+    static bool ReadMaxp(const GFontDataCursor& table, SSfntFace& face);
+    // Needs nNumGlyphs.
+    static bool ReadMetrics(const GFontDataCursor& hhea, const GFontDataCursor& hmtx, SSfntFace& face);
+    static bool ReadOS2(const GFontDataCursor& table, SSfntFace& face);
+    static bool ReadPost(const GFontDataCursor& table, SSfntFace& face);
+    static bool ReadCmap(const GFontDataCursor& table, SSfntFace& face);
+    static bool ReadCffTopDict(const GFontDataCursor& table, SSfntFace& face);
+    static bool ReadKern(const GFontDataCursor& table, SSfntFace& face);
+    static bool ReadGposPairs(const GFontDataCursor& table, SSfntFace& face);
+};

@@ -1,0 +1,140 @@
+#include "GShapeforgeServer.h"
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <sstream>
+#include <vector>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFileLogAppender.h"
+#include "GGlyphSeal.h"
+#include "GIPCClient.h"
+#include "GLogger.h"
+#include "GNameServer.h"
+#include "GShapeforgeAnalyzer.h"
+#include "GShapeforgeKeys.h"
+#include "GWaitable.h"
+
+namespace
+{
+typedef GShapeforgeKeys K;
+const char* const kLogID = "Shapeforge";
+// Log file size before it rolls over, and the old files kept.
+const TUInt64 kLogFileBytes = 1024 * 1024;
+const TUInt32 kLogBackups = 1;
+
+std::string StripQuotes(const std::string& text)
+{
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+void HandleHandshake(const GKVTree& request, GKVTree& reply)
+{
+    TUInt32 nMajor = 0, nMinor = 0;
+    const GValue* pMajor = request.GetValuePtrForKey(K::GetMajorVersion());
+    const GValue* pMinor = request.GetValuePtrForKey(K::GetMinorVersion());
+    const bool bRead = pMajor && pMinor && pMajor->GetULongValue(nMajor, 0) == 0 && pMinor->GetULongValue(nMinor, 0) == 0;
+    if (!bRead || nMajor != K::kProtocolMajorVersion || nMinor != K::kProtocolMinorVersion)
+        reply.SetValueForKey(GValue(K::GetInvalidShapeforgeVersion()), K::GetError());
+    else
+        reply.SetValueForKey(GValue(K::GetVersionsMatchResult()), K::GetVersionsMatchResult());
+}
+}  // namespace
+
+TUInt32 GShapeforgeServer::ParseArguments(int argc, const char* const* argv, SShapeforgeOptions& out)
+{
+    out = SShapeforgeOptions();
+    for (int i = 1; i < argc; i += 2)
+    {
+        const std::string option = argv[i];
+        if (i + 1 >= argc)
+            return CoreErrorCodes::kInvalidParam;
+        const std::string value = argv[i + 1];
+        if (option == K::GetListenOnPort())
+            out.listenName = value;
+        else if (option == K::GetSendOnPort())
+            out.sendName = value;
+        else if (option == K::GetLogFileParameter())
+            out.logFile = StripQuotes(value);
+        else if (option == K::GetNameserverPath())
+            out.nameServerPath = value;
+        else
+            return CoreErrorCodes::kInvalidParam;
+    }
+    return out.listenName.empty() || out.sendName.empty() ? CoreErrorCodes::kInvalidParam : 0;
+}
+
+void GShapeforgeServer::HandleRequest(const GKVTree& request, GKVTree& reply, bool& bQuit)
+{
+    reply.Clear();
+    bQuit = false;
+    std::string text;
+    const GValue* pQuit = request.GetValuePtrForKey(K::GetQuiting());
+    if (pQuit && pQuit->GetUTF8StringValue(text, 0) == 0 && text == K::GetQuiting())
+    {
+        bQuit = true;
+        return;
+    }
+    if (request.GetValuePtrForKey(K::GetMajorVersion()))
+    {
+        HandleHandshake(request, reply);
+        return;
+    }
+    if (GShapeforgeAnalyzer::Analyze(request, reply) != 0)
+        reply.SetValueForKey(GValue("error"), K::GetError());
+}
+
+int GShapeforgeServer::Run(const SShapeforgeOptions& options)
+{
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const struct rlimit limit = {kAddressSpaceLimit, kAddressSpaceLimit};
+    ::setrlimit(RLIMIT_AS, &limit);
+#endif
+
+    GLogger& logger = GLogger::GetSharedInstance();
+    if (!options.logFile.empty())
+        logger.SetAppender(GLogger::GetDefaultAppenderIdentifier(),
+                           new GFileLogAppender(GFileSystemSpec(options.logFile), kLogFileBytes, kLogBackups));
+    if (!options.nameServerPath.empty())
+        GNameServer::GetSharedInstance().SetNameServerFileSpec(GFileSystemSpec(options.nameServerPath));
+
+    GIPCClient client(options.listenName, options.sendName);
+    // The receiver runs once this returns; the agent may still be starting
+    // its own, so a failed connect is tried again with the first answer.
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogID, client.EnsureInitialized());
+
+    std::vector<char> message;
+    for (;;)
+    {
+        if (::getppid() != parent)
+            return 0;
+        const TUInt32 nWait = client.GetDataAccumulator().WaitForData(kParentCheckMs, message, true);
+        if (nWait == GTimedWaitable::kWaitTimedOutErr)
+            continue;
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, nWait);
+        if (nWait != 0)
+            return 1;
+
+        GKVTree request, reply;
+        bool bQuit = false;
+        if (request.SetFromXMLBuffer(message.data(), static_cast<unsigned long>(message.size())) != 0)
+            reply.SetValueForKey(GValue("error"), K::GetError());
+        else
+            HandleRequest(request, reply, bQuit);
+        if (bQuit)
+            return 0;
+        std::ostringstream xml;
+        reply.WriteToXMLStream(xml, "", true, 0);
+        const std::string data = xml.str();
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID,
+                    client.SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.length())));
+    }
+}

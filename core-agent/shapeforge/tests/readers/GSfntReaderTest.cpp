@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include "CoreErrorCodes.h"
+#include "GGlyphSeal.h"
+#include "GSfntFont.h"
+#include "SfTestFonts.h"
+
+namespace
+{
+TUInt32 ReadFirstFace(const std::vector<TByte>& bytes, SSfntFace& face)
+{
+    std::vector<TUInt32> offsets;
+    bool bCollection = false;
+    const TUInt32 err = GSfntReader::GetFaceOffsets(bytes.data(), bytes.size(), offsets, bCollection);
+    if (err != 0)
+        return err;
+    return GSfntReader::ReadFace(bytes.data(), bytes.size(), offsets[0], face);
+}
+
+std::vector<std::string> DejaVuFiles()
+{
+    std::vector<std::string> files;
+    if (DIR* d = ::opendir(SfDejaVuFolder().c_str()))
+    {
+        while (dirent* e = ::readdir(d))
+        {
+            const std::string name = e->d_name;
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".ttf")
+                files.push_back(SfDejaVuFolder() + name);
+        }
+        ::closedir(d);
+    }
+    return files;
+}
+}  // namespace
+
+TEST(GSfntReaderTest, NamesMatchWhatFontconfigReportsForEveryDejaVuFace)
+{
+    const std::vector<std::string> files = DejaVuFiles();
+    ASSERT_FALSE(files.empty());
+    for (const std::string& path : files)
+    {
+        SCOPED_TRACE(path);
+        SSfntFace face;
+        ASSERT_EQ(0u, ReadFirstFace(SfReadFile(path), face));
+        const std::string family = face.strTypographicFamily.empty() ? face.strFamily : face.strTypographicFamily;
+        EXPECT_EQ(SfFcQuery(path, "%{family[0]}"), family);
+        EXPECT_EQ(SfFcQuery(path, "%{fullname[0]}"), face.strFullName);
+        EXPECT_EQ(SfFcQuery(path, "%{postscriptname}"), face.strPostScriptName);
+        EXPECT_EQ(SfFcQuery(path, "%{weight}").empty(), false);
+        EXPECT_GT(face.nNumGlyphs, 0);
+        EXPECT_EQ(face.nNumGlyphs, face.vAdvances.size());
+        EXPECT_TRUE(GSfntReader::TableChecksumsMatch(SfReadFile(path).data(), SfReadFile(path).size(), face));
+    }
+}
+
+// The checksums name vault folders: these values must never change.
+TEST(GSfntReaderTest, GlyphSealsOfDejaVuSansAreFixed)
+{
+    SSfntFace face;
+    ASSERT_EQ(0u, ReadFirstFace(SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"), face));
+    EXPECT_EQ(2048, face.nUnitsPerEm);
+    EXPECT_EQ(0x7cf4ef2cu, GGlyphSeal::GlyphSeal(face));
+    EXPECT_EQ(0x6f096d4eu, GGlyphSeal::LegacyGlyphSeal(face));
+    EXPECT_EQ(0xf89c48ecu, GGlyphSeal::KerningChecksum(face));
+    EXPECT_FALSE(face.vKerning.empty());
+
+    SSfntFace bold;
+    ASSERT_EQ(0u, ReadFirstFace(SfReadFile(SfDejaVuFolder() + "DejaVuSans-Bold.ttf"), bold));
+    EXPECT_NE(GGlyphSeal::GlyphSeal(face), GGlyphSeal::GlyphSeal(bold));
+}
+
+TEST(GSfntReaderTest, CollectionFacesReadAndSplitIntoValidSingleFaces)
+{
+    const std::vector<TByte> sans = SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf");
+    const std::vector<TByte> serif = SfReadFile(SfDejaVuFolder() + "DejaVuSerif.ttf");
+    const std::vector<TByte> ttc = SfMakeCollection({sans, serif});
+    std::vector<TUInt32> offsets;
+    bool bCollection = false;
+    ASSERT_EQ(0u, GSfntReader::GetFaceOffsets(ttc.data(), ttc.size(), offsets, bCollection));
+    ASSERT_TRUE(bCollection);
+    ASSERT_EQ(2u, offsets.size());
+
+    SSfntFace original;
+    ASSERT_EQ(0u, ReadFirstFace(serif, original));
+    SSfntFace inCollection;
+    ASSERT_EQ(0u, GSfntReader::ReadFace(ttc.data(), ttc.size(), offsets[1], inCollection));
+    EXPECT_EQ("DejaVuSerif", inCollection.strPostScriptName);
+
+    std::vector<TByte> single;
+    ASSERT_EQ(0u, GSfntReader::WriteFace(ttc.data(), ttc.size(), inCollection, single));
+    SSfntFace split;
+    ASSERT_EQ(0u, ReadFirstFace(single, split));
+    EXPECT_TRUE(GSfntReader::TableChecksumsMatch(single.data(), single.size(), split));
+    EXPECT_EQ(GGlyphSeal::GlyphSeal(original), GGlyphSeal::GlyphSeal(split));
+    EXPECT_EQ(GGlyphSeal::KerningChecksum(original), GGlyphSeal::KerningChecksum(split));
+    // The whole-file checksum is right too: the file sums to the magic value.
+    EXPECT_EQ(0xB1B0AFBAu, GSfntReader::CalcTableChecksum(single.data(), single.size()));
+}
+
+// Hostile bytes: each gives an error, never a crash or a huge allocation.
+TEST(GSfntReaderTest, DamagedOrForeignBytesAreRefused)
+{
+    const std::vector<TByte> good = SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf");
+    auto with = [&good](size_t at, std::vector<TByte> patch) {
+        std::vector<TByte> v = good;
+        std::copy(patch.begin(), patch.end(), v.begin() + at);
+        return v;
+    };
+    struct SCase
+    {
+        const char* name;
+        std::vector<TByte> bytes;
+        TUInt32 expected;
+    };
+    std::vector<TByte> noise(4096);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<TByte>((i * 2654435761u) >> 13);
+    const std::vector<SCase> cases = {
+        {"empty", {}, CoreErrorCodes::kNotSupported},
+        {"noise", noise, CoreErrorCodes::kNotSupported},
+        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'f', 'o', 'n', 't'}, CoreErrorCodes::kNotSupported},
+        {"header only", std::vector<TByte>(good.begin(), good.begin() + 12), CoreErrorCodes::kError},
+        {"truncated half", std::vector<TByte>(good.begin(), good.begin() + good.size() / 2), CoreErrorCodes::kError},
+        {"table count huge", with(4, {0xFF, 0xFF}), CoreErrorCodes::kError},
+        {"table count zero", with(4, {0x00, 0x00}), CoreErrorCodes::kError},
+        {"first table offset past end", with(12 + 8, {0xFF, 0xFF, 0xFF, 0x00}), CoreErrorCodes::kError},
+        {"first table length wraps", with(12 + 12, {0xFF, 0xFF, 0xFF, 0xFF}), CoreErrorCodes::kError},
+        {"collection count huge", {'t', 't', 'c', 'f', 0, 1, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, CoreErrorCodes::kError},
+        {"collection offset past end", {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 1, 0x7F, 0, 0, 0},
+         CoreErrorCodes::kError},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SSfntFace face;
+        EXPECT_EQ(c.expected, ReadFirstFace(c.bytes, face));
+    }
+}
+
+TEST(GSfntReaderTest, WrongTableChecksumIsSeenAndWrittenRight)
+{
+    std::vector<TByte> bytes = SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf");
+    bytes[12 + 4] ^= 0x5A;  // the first table's stored checksum
+    SSfntFace face;
+    ASSERT_EQ(0u, ReadFirstFace(bytes, face));
+    EXPECT_FALSE(GSfntReader::TableChecksumsMatch(bytes.data(), bytes.size(), face));
+    std::vector<TByte> fixed;
+    ASSERT_EQ(0u, GSfntReader::WriteFace(bytes.data(), bytes.size(), face, fixed));
+    SSfntFace again;
+    ASSERT_EQ(0u, ReadFirstFace(fixed, again));
+    EXPECT_TRUE(GSfntReader::TableChecksumsMatch(fixed.data(), fixed.size(), again));
+}
