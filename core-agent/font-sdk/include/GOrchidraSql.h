@@ -45,6 +45,7 @@ class GSqliteDatabase;
 class GSqliteResultset;
 class GSqliteSimpleOperator;
 class GScopedSqliteTempTable;
+class GSmartSetQuery;
 
 // Id lists of the SQL operations: in order with repeats, and ascending
 // without repeats.
@@ -1203,6 +1204,15 @@ public:
     // only when its date is not earlier than the stored one, and marks the
     // row as not uploaded. Deletions of sets the server knows leave
     // tombstones for the next synchronisation.
+    // A new row for the query's compact XML, owned by the logged-in user (or
+    // kNoUserId), not uploaded, dated dateUpdated. Empty name or XML is
+    // kInvalidParam; smartSetID is written only on success.
+    static TUInt32 InsertSmartSetRow(TDatabasePtr& db, const GSmartSetQuery& query,
+                                     const std::string& strName, bool bIsLocked,
+                                     unsigned int& smartSetID,
+                                     const GUuid& serverAssignedUUID = GUuid::kEmptyUuid,
+                                     unsigned int serverAssignedVersion = 0,
+                                     const GDateTime& dateUpdated = GDateTime());
     static TUInt32 RenameSmartSet(TDatabasePtr& db, unsigned int smartSetID,
                                   const std::string& strName,
                                   const GDateTime& dateUpdated = GDateTime());
