@@ -16,6 +16,7 @@
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraColumnID.h"
+#include "GFontQuery.h"
 #include "GOrchidraConfig.h"
 #include "GSqliteColumnDef.h"
 #include "GSqliteResultset.h"
@@ -31,9 +32,6 @@ typedef GFontFaceTableDef FF;
 typedef GFamilyGroupTableDef FG;
 
 const char* const kDataFacadeLogId = "DataFacade";
-// What a family shows in a file column when all its faces lie in the vault;
-// font queries show the same marker for vault files.
-const char* const kVaultLocationMarker = "|Vault";
 
 
 // The id a spec's SQL is built from: its alias when it has one.
@@ -175,7 +173,7 @@ TUInt32 GOrchidraSql::CreateFamilyGroupCount(const GSqliteQuery::SDataColumnSpec
         counted = value = " (CASE WHEN " +
                           Qualified(FF::GetTableName(), FF::GetFontLocationColumnName()) + " = " +
                           std::to_string(kLocationType_Vault) + " THEN " +
-                          GSqliteDatabase::EscapeString(kVaultLocationMarker) + " ELSE " +
+                          GSqliteDatabase::EscapeString(GFontQuery::GetVaultLocationString()) + " ELSE " +
                           Qualified(GAssetFileTableDef::GetTableName(),
                                     GAssetFileTableDef::GetFilePathColumnName()) +
                           " END) ";
@@ -386,6 +384,32 @@ TUInt32 GOrchidraSql::GetFamilyGroupIDsContainingFonts(TDatabasePtr& db,
     CHK_SQL(db->ExecQuery(&rs, sql));
     if (rs.GetRowCount() > 0)
         CHK_SQL(rs.GetColumnAsTUInt32Vector(groupColumn, vFamilyGroupIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetFamilyGroupIDsFromFontQuery(TDatabasePtr& db, GFontQuery& query,
+                                                     std::vector<TUInt32>& vFamilyGroupIDs)
+{
+    CHK_SQL_DB(db);
+    // The query's own clauses, never a cut of its statement text: a search
+    // text may hold any word.
+    std::string statement;
+    CHK_SQL(query.GetSqlString(statement, false));
+    std::string from;
+    std::string joins;
+    std::string where;
+    CHK_SQL(query.GetFromClause(from));
+    CHK_SQL(query.GetJoinClauses(joins));
+    CHK_SQL(query.GetWhereClause(where));
+    const std::string& faceId = GOrchidraColumnID::GetFontFaceIdColumnName();
+    GSqliteResultset rs;
+    CHK_SQL(db->ExecQuery(&rs, std::string(query.IsDistinct() ? "SELECT DISTINCT " : "SELECT ") +
+                                   Qualified(FF::GetTableName(), PK()) + " AS " + faceId + " " +
+                                   from + joins + where + " ; "));
+    std::vector<TUInt32> vFontIDs;
+    if (rs.GetRowCount() > 0)
+        CHK_SQL(rs.GetColumnAsTUInt32Vector(faceId, vFontIDs));
+    CHK_SQL(GetFamilyGroupIDsContainingFonts(db, vFontIDs, vFamilyGroupIDs));
     return CoreErrorCodes::kSuccess;
 }
 
