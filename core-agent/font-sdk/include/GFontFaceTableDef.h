@@ -86,6 +86,8 @@ public:
     static const std::string& GetDateAddedColumnName();                // "date_added"
     static const std::string& GetAddedByColumnName();                  // "addedBy"
 
+    // True for the system font-folder locations, 4 to 8.
+    static bool IsSystemFontLocation(EFontLocationType eLocation);
     // Values outside 1..12 give "Invalid".
     static std::string FontLocationTypeEnumToString(EFontLocationType eLocation);
     // Case-insensitive; kLocationType_Invalid for a text that names no location.

@@ -1,9 +1,18 @@
 #pragma once
 
-// Constants of the font-manager facade.
+// GFontManagerConstants: the vocabulary that clients and the agent share for
+// activation, export, repair and their notifications, and the default names
+// the system writes into the database; with the conversions between words
+// and enumerations. Sender and receiver take every word from here, so they
+// spell it identically; the words live in GFontManagerConstants.def.
+//
+// Never instantiated, no state: any thread may call anything at any time.
+// Conversions never fail: an unknown input is logged (check-macro line, level
+// Error) and yields the fallback value each comment names.
 
 #include <string>
 
+#include "GFontActivationTableDef.h"
 #include "GFontFaceTableDef.h"
 #include "GFontSetTableDef.h"
 #include "GTypes.h"
@@ -37,42 +46,50 @@ enum EFontType
 class GFontManagerConstants
 {
 public:
-    // The stored word of a font type ("--", "TrueType", ...); "Invalid" for
-    // -1 and, logged as an invalid parameter, for any unknown value.
-    static std::string GetStringForFontType(EFontType eType);
+    // The longest font file path, in bytes of UTF-8, the font adder accepts
+    // on Windows; not consulted elsewhere.
+    static const TUInt32 kMaxActivationPath_Win = 255;
 
-    // Names of the libraries the system creates itself.
-    static const std::string& GetAllServerFontsWorkgroupNameStr();  // "All Server Fonts (LOCALIZE ME)"
-    static const std::string& GetMyFontsWorkgroupNameStr();         // "My Fonts (LOCALIZE ME)"
-    static const std::string& GetLocalPersonalWorkgroupNameStr();   // "Local Workgroup (LOCALIZE ME)"
+#define FM_CONSTANT(getter, text) static std::string getter();
+#include "GFontManagerConstants.def"
+#undef FM_CONSTANT
 
-    // The system-font set of a location: its name ("Other", "User", "Local",
-    // "Network", "System"; "Invalid" for a location without one) and its
-    // type (the location minus 2; other locations log kInvalidParam and give
-    // kSetType_SystemUnknown).
-    static std::string GetStringSetNameForFontLocation(EFontLocationType eLocation);
-    static const std::string& GetSystemSetNameString_Invalid();  // "Invalid"
-    static ESetType GetSetTypeForFontLocation(EFontLocationType eLocation);
+    // "invalid", "inactive", "plugin-auto", ... "system" for -1 to 6; any
+    // other mode (missing, the design modes) gives "" and logs kNotFound
+    // under "OrchidraFacade".
+    static std::string GetStringForActivationMode(EActivationMode eMode);
+    // The mode of a word, compared after lower-casing; "invalid" gives -1,
+    // and so does any unknown word, which also logs kNotFound.
+    static EActivationMode GetActivationModeForString(const std::string& strMode);
 
     // "none-active", "all-perm-active", "all-temp-active", "mixed-active";
-    // any other value logs kNotFound and gives the empty text.
+    // any other value gives "" and logs kNotFound under "OrchidraFacade".
     static std::string GetStringForActivationState(EActivationState eState);
 
+    // The stored word of a font type ("--", "TrueType", ...); "Invalid" for
+    // -1 and, logged as kInvalidParam under "Database", for any unknown value.
+    static std::string GetStringForFontType(EFontType eType);
     // The font type of a stored word, compared exactly (case and spaces
-    // included); kFontType_Invalid, logged as an invalid parameter, for any
-    // other text.
+    // included); kFontType_Invalid, logged as kInvalidParam, for any other
+    // text ("Invalid" included).
     static EFontType GetFontTypeForString(const std::string& strType);
+    // The short form of a display name ("TT", "PS", "OTTT", "OTPS", "MM",
+    // "TTC"); any other text comes back unchanged.
+    static std::string GetShortFontTypeString(const std::string& strType);
 
-    // The request that makes a face's asset files local: "acquireFontFaceAssets"
-    // with the face id under "fontFaceID" and the EAcquireAssetHint under
-    // "hint", both unsigned 32-bit.
-    static std::string GetMessageActionString_acquireFontFaceAssets();
-    static std::string GetMessageDataKeyString_acquireFontFaceAssets_fontFaceID();
-    static std::string GetMessageDataKeyString_acquireFontFaceAssets_hint();
+    // The system-font set of a location: its name ("Other", "User", "Local",
+    // "Network", "System"; "Invalid", silently, for a location without one)
+    // and its type (the location minus 2; other locations log kInvalidParam
+    // and give kSetType_SystemUnknown).
+    static std::string GetStringSetNameForFontLocation(EFontLocationType eLocation);
+    static ESetType GetSetTypeForFontLocation(EFontLocationType eLocation);
 
     // Progress and error texts of the font operations (process-wide
     // constants, GFontManagerProgressTexts.def).
 #define FM_PROGRESS_TEXT(getter, text) static const std::string& getter();
 #include "GFontManagerProgressTexts.def"
 #undef FM_PROGRESS_TEXT
+
+private:
+    GFontManagerConstants() = delete;
 };

@@ -74,6 +74,9 @@ class GServerUserTableDef : public GSqlitePrimaryKeyTableDef, public GOrchidraSe
 public:
     // The user id that stands for no user (nobody logged in).
     static const TUInt32 kNoUserId = 0;
+    // The library id that stands for no particular library: a smart set
+    // bound to no library is a global smart set.
+    static const TUInt32 kGlobalSmartSetWorkgroupId = 0;
 
     // "vaultCacheMode": what the vault keeps of the files of the user's
     // libraries.

@@ -45,6 +45,8 @@ class GSqliteDatabase;
 class GSqliteResultset;
 class GSqliteSimpleOperator;
 class GScopedSqliteTempTable;
+class GFontQuery;
+class GSmartSetQuery;
 
 // Id lists of the SQL operations: in order with repeats, and ascending
 // without repeats.
@@ -343,6 +345,15 @@ public:
     // mark is not looked at.
     static TUInt32 GetAssetsNotDownloaded(TDatabasePtr& db, TUInt32 nWorkgroupID,
                                           std::vector<TUInt32>& vAssetIDs);
+    // Marks the faces of a file found missing on disk as missing (for the
+    // user whose activation rows the caller's writes concern), with the
+    // faces whose files are gone from the file's folder too, or, when the
+    // folder itself is gone, every face with a file below the highest
+    // folder that is gone. The ids marked, ascending; when the file's faces
+    // are missing already, its face ids and nothing changed. No transaction
+    // of its own: callers hold one. Uses the font query (query layer).
+    static TUInt32 SetAssetFileAsMissing(TDatabasePtr& db, TUInt32 nAssetID,
+                                         std::vector<TUInt32>& vFontIDs);
 
     // -- Deleting faces (GOrchidraSqlFontRemoval.cpp) --
     //
@@ -487,6 +498,13 @@ public:
     static TUInt32 GetFamilyGroupIDsContainingFonts(TDatabasePtr& db,
                                                     const std::vector<TUInt32>& vFontIDs,
                                                     std::vector<TUInt32>& vFamilyGroupIDs);
+    // The distinct family groups of the faces the font query finds: its
+    // FROM, join and WHERE clauses with the face id as the one column (its
+    // grouping, ordering and paging dropped). The query needs a column
+    // (kNoColumnsAdded otherwise); its statement is built, which changes it
+    // as GFontQuery::GetSqlString does.
+    static TUInt32 GetFamilyGroupIDsFromFontQuery(TDatabasePtr& db, GFontQuery& query,
+                                                  std::vector<TUInt32>& vFamilyGroupIDs);
     // The activation-state column (an EActivationState): 0 none active, 1
     // all missing, 2 all permanently active, 3 all temporarily active, 4
     // anything else; with bAppendName followed by " AS FamilyGroup__activationState".
@@ -631,6 +649,19 @@ public:
     // folder of the vault root and the process id. kInvalidParam for an
     // empty root; nothing is created.
     static TUInt32 GetProcessFontPath(const std::string& vaultRoot, std::string& basePath);
+    // The face's file paths through the font query (so in the client modes
+    // only a face of the logged-in user's libraries): vault, web and Google
+    // files below the vault root (below the process's design folder with
+    // designFont), any other file at its stored path; with dizovariFileOnly
+    // the main file alone. Both emptied first; kNotFound (Info) for no row,
+    // kNotSupported (Info) for more than two files; a vault path climbing
+    // out of the root is GFileSystem::kInvalidPath.
+    static TUInt32 GetFontFilePaths(TDatabasePtr& db, const std::string& vaultRoot, TUInt32 faceID,
+                                    bool dizovariFileOnly, bool designFont,
+                                    std::string& dizovariPath, std::string& printerPath);
+    // The main file's path; kFatalError for a face without one.
+    static TUInt32 GetActivationPathForFont(TDatabasePtr& db, const std::string& vaultRoot,
+                                            TUInt32 faceID, std::string& activationPath);
     // Every face stored in the file (looked up by its path below the vault
     // folder, or its full path outside it) with its PostScript name and the
     // implicit user's activation token and mode (0 and 0 without a row);
@@ -1203,6 +1234,15 @@ public:
     // only when its date is not earlier than the stored one, and marks the
     // row as not uploaded. Deletions of sets the server knows leave
     // tombstones for the next synchronisation.
+    // A new row for the query's compact XML, owned by the logged-in user (or
+    // kNoUserId), not uploaded, dated dateUpdated. Empty name or XML is
+    // kInvalidParam; smartSetID is written only on success.
+    static TUInt32 InsertSmartSetRow(TDatabasePtr& db, const GSmartSetQuery& query,
+                                     const std::string& strName, bool bIsLocked,
+                                     unsigned int& smartSetID,
+                                     const GUuid& serverAssignedUUID = GUuid::kEmptyUuid,
+                                     unsigned int serverAssignedVersion = 0,
+                                     const GDateTime& dateUpdated = GDateTime());
     static TUInt32 RenameSmartSet(TDatabasePtr& db, unsigned int smartSetID,
                                   const std::string& strName,
                                   const GDateTime& dateUpdated = GDateTime());

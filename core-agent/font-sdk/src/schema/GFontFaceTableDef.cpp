@@ -169,6 +169,11 @@ TUInt32 GFontFaceTableDef::TransformSqliteChange(const SqliteChange& rawChange,
     return CoreErrorCodes::kSuccess;
 }
 
+bool GFontFaceTableDef::IsSystemFontLocation(EFontLocationType eLocation)
+{
+    return eLocation >= kLocationType_SystemUnknown && eLocation <= kLocationType_System;
+}
+
 std::string GFontFaceTableDef::FontLocationTypeEnumToString(EFontLocationType eLocation)
 {
     if (eLocation < kLocationType_Vault || eLocation > kLocationType_LeftInPlaceCorrupt)

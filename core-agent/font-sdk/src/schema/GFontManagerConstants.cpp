@@ -2,128 +2,157 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GStringUtils.h"
+
+#define FM_CONSTANT(getter, text)              \
+    std::string GFontManagerConstants::getter() \
+    {                                           \
+        return text;                            \
+    }
+#include "GFontManagerConstants.def"
+#undef FM_CONSTANT
 
 namespace
 {
+const char* const kFacadeLogId = "OrchidraFacade";
+const char* const kDatabaseLogId = "Database";
+const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
+
+// The conversions never fail; they log the unknown input with a fixed text.
+void LogUnknown(const char* logId, TUInt32 code, const char* expression, int line)
+{
+    GCheckReportFailure(kErr, logId, code, __FILE__, line, expression);
+}
+
 // The stored words of the font types 0 to 9, in type order.
 const char* const kFontTypeNames[] = {"--",           "TrueType",      "PostScript",
                                       "Outline",      "OpenType - TT", "OpenType - PS",
                                       "PostScript - MM", "OCF",        "CID",
                                       "TrueType Collection"};
 const int kFontTypeNameCount = sizeof(kFontTypeNames) / sizeof(kFontTypeNames[0]);
+
+// The display names that have a short form.
+const struct
+{
+    EFontType eType;
+    const char* shortName;
+} kShortFontTypeNames[] = {{kFontType_TrueType, "TT"},
+                           {kFontType_Postscript, "PS"},
+                           {kFontType_OpenTypeTrueType, "OTTT"},
+                           {kFontType_OpenTypePostscript, "OTPS"},
+                           {kFontType_PostscriptMultipleMaster, "MM"},
+                           {kFontType_TrueTypeCollection, "TTC"}};
+
+// The activation modes that have a word, invalid first.
+const struct
+{
+    EActivationMode eMode;
+    std::string (*word)();
+} kModeWords[] = {{kActivationMode_invalid, &GFontManagerConstants::GetActivationModeString_invalid},
+                  {kActivationMode_inactive, &GFontManagerConstants::GetActivationModeString_inactive},
+                  {kActivationMode_pluginAuto, &GFontManagerConstants::GetActivationModeString_pluginAuto},
+                  {kActivationMode_globalAuto, &GFontManagerConstants::GetActivationModeString_globalAuto},
+                  {kActivationMode_userTemporary,
+                   &GFontManagerConstants::GetActivationModeString_userTemporary},
+                  {kActivationMode_userPermanent,
+                   &GFontManagerConstants::GetActivationModeString_userPermanent},
+                  {kActivationMode_serverPermanent,
+                   &GFontManagerConstants::GetActivationModeString_serverPermanent},
+                  {kActivationMode_system, &GFontManagerConstants::GetActivationModeString_system}};
+
+const struct
+{
+    EActivationState eState;
+    std::string (*word)();
+} kStateWords[] = {
+    {kActivationState_NoneActive, &GFontManagerConstants::GetActivationStateString_noneActive},
+    {kActivationState_AllPermActive, &GFontManagerConstants::GetActivationStateString_allPermActive},
+    {kActivationState_AllTempActive, &GFontManagerConstants::GetActivationStateString_allTempActive},
+    {kActivationState_MixedActive, &GFontManagerConstants::GetActivationStateString_mixedActive}};
+
+// The system-set names of the locations 4 to 8, in location order.
+std::string (*const kSystemSetNames[])() = {
+    &GFontManagerConstants::GetSystemSetOtherStr, &GFontManagerConstants::GetSystemSetUserStr,
+    &GFontManagerConstants::GetSystemSetLocalStr, &GFontManagerConstants::GetSystemSetNetworkStr,
+    &GFontManagerConstants::GetSystemSetSystemStr};
 }  // namespace
 
-std::string GFontManagerConstants::GetStringForFontType(EFontType eType)
+std::string GFontManagerConstants::GetStringForActivationMode(EActivationMode eMode)
 {
-    if (eType == kFontType_Invalid)
-        return "Invalid";
-    if (eType < kFontType_Unknown || eType > kFontType_TrueTypeCollection)
-    {
-        CHK_COND_LOG(GLogger::kLoggingLevel_Error, "Database",
-                     eType < kFontType_Unknown || eType > kFontType_TrueTypeCollection,
-                     CoreErrorCodes::kInvalidParam);
-        return "Invalid";
-    }
-    return kFontTypeNames[eType];
+    for (const auto& entry : kModeWords)
+        if (entry.eMode == eMode)
+            return entry.word();
+    LogUnknown(kFacadeLogId, CoreErrorCodes::kNotFound, "CoreErrorCodes::kNotFound", __LINE__);
+    return std::string();
 }
 
-EFontType GFontManagerConstants::GetFontTypeForString(const std::string& strType)
+EActivationMode GFontManagerConstants::GetActivationModeForString(const std::string& strMode)
 {
-    EFontType eType = kFontType_Invalid;
-    for (int i = 0; i < kFontTypeNameCount && eType == kFontType_Invalid; ++i)
-    {
-        if (strType == kFontTypeNames[i])
-            eType = static_cast<EFontType>(i);
-    }
-    CHK_COND_LOG(GLogger::kLoggingLevel_Error, "Database", eType == kFontType_Invalid,
-                 CoreErrorCodes::kInvalidParam);
-    return eType;
-}
-
-namespace
-{
-// The system-font locations, in order from kLocationType_SystemUnknown.
-const char* const kSystemSetNames[] = {"Other", "User", "Local", "Network", "System"};
-
-bool IsSystemLocation(EFontLocationType eLocation)
-{
-    return eLocation >= kLocationType_SystemUnknown && eLocation <= kLocationType_System;
-}
-}  // namespace
-
-const std::string& GFontManagerConstants::GetAllServerFontsWorkgroupNameStr()
-{
-    static const std::string kName("All Server Fonts (LOCALIZE ME)");
-    return kName;
-}
-
-const std::string& GFontManagerConstants::GetMyFontsWorkgroupNameStr()
-{
-    static const std::string kName("My Fonts (LOCALIZE ME)");
-    return kName;
-}
-
-const std::string& GFontManagerConstants::GetLocalPersonalWorkgroupNameStr()
-{
-    static const std::string kName("Local Workgroup (LOCALIZE ME)");
-    return kName;
-}
-
-std::string GFontManagerConstants::GetStringSetNameForFontLocation(EFontLocationType eLocation)
-{
-    if (!IsSystemLocation(eLocation))
-        return GetSystemSetNameString_Invalid();
-    return kSystemSetNames[eLocation - kLocationType_SystemUnknown];
-}
-
-const std::string& GFontManagerConstants::GetSystemSetNameString_Invalid()
-{
-    static const std::string kName("Invalid");
-    return kName;
-}
-
-ESetType GFontManagerConstants::GetSetTypeForFontLocation(EFontLocationType eLocation)
-{
-    const bool bSystem = IsSystemLocation(eLocation);
-    CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, "Database", bSystem, CoreErrorCodes::kInvalidParam);
-    if (!bSystem)
-        return kSetType_SystemUnknown;
-    // The system set types follow the locations' order, two lower.
-    return static_cast<ESetType>(static_cast<int>(kSetType_SystemUnknown) +
-                                 (eLocation - kLocationType_SystemUnknown));
+    const std::string lower = GStringUtils::OSToLowerCase(strMode);
+    // Invalid is the table's first entry: a real mode is tried first, and
+    // "invalid" itself gives -1 without a log line.
+    for (const auto& entry : kModeWords)
+        if (entry.eMode != kActivationMode_invalid && lower == entry.word())
+            return entry.eMode;
+    if (lower != GetActivationModeString_invalid())
+        LogUnknown(kFacadeLogId, CoreErrorCodes::kNotFound, "CoreErrorCodes::kNotFound", __LINE__);
+    return kActivationMode_invalid;
 }
 
 std::string GFontManagerConstants::GetStringForActivationState(EActivationState eState)
 {
-    static const struct
-    {
-        EActivationState eState;
-        const char* word;
-    } kWords[] = {{kActivationState_NoneActive, "none-active"},
-                  {kActivationState_AllPermActive, "all-perm-active"},
-                  {kActivationState_AllTempActive, "all-temp-active"},
-                  {kActivationState_MixedActive, "mixed-active"}};
-    const char* word = nullptr;
-    for (const auto& entry : kWords)
+    for (const auto& entry : kStateWords)
         if (entry.eState == eState)
-            word = entry.word;
-    CHK_NULL_LOG(GLogger::kLoggingLevel_Error, "Database", word, CoreErrorCodes::kNotFound);
-    return word ? word : "";
+            return entry.word();
+    LogUnknown(kFacadeLogId, CoreErrorCodes::kNotFound, "CoreErrorCodes::kNotFound", __LINE__);
+    return std::string();
 }
 
-std::string GFontManagerConstants::GetMessageActionString_acquireFontFaceAssets()
+std::string GFontManagerConstants::GetStringForFontType(EFontType eType)
 {
-    return "acquireFontFaceAssets";
+    if (eType >= kFontType_Unknown && eType <= kFontType_TrueTypeCollection)
+        return kFontTypeNames[eType];
+    if (eType != kFontType_Invalid)
+        LogUnknown(kDatabaseLogId, CoreErrorCodes::kInvalidParam, "\"Unsupported font type\"",
+                   __LINE__);
+    return "Invalid";
 }
 
-std::string GFontManagerConstants::GetMessageDataKeyString_acquireFontFaceAssets_fontFaceID()
+EFontType GFontManagerConstants::GetFontTypeForString(const std::string& strType)
 {
-    return "fontFaceID";
+    for (int i = 0; i < kFontTypeNameCount; ++i)
+        if (strType == kFontTypeNames[i])
+            return static_cast<EFontType>(i);
+    LogUnknown(kDatabaseLogId, CoreErrorCodes::kInvalidParam, "\"Unsupported font type\"",
+               __LINE__);
+    return kFontType_Invalid;
 }
 
-std::string GFontManagerConstants::GetMessageDataKeyString_acquireFontFaceAssets_hint()
+std::string GFontManagerConstants::GetShortFontTypeString(const std::string& strType)
 {
-    return "hint";
+    for (const auto& entry : kShortFontTypeNames)
+        if (strType == kFontTypeNames[entry.eType])
+            return entry.shortName;
+    return strType;
+}
+
+std::string GFontManagerConstants::GetStringSetNameForFontLocation(EFontLocationType eLocation)
+{
+    if (!GFontFaceTableDef::IsSystemFontLocation(eLocation))
+        return GetSystemSetNameString_Invalid();
+    return kSystemSetNames[eLocation - kLocationType_SystemUnknown]();
+}
+
+ESetType GFontManagerConstants::GetSetTypeForFontLocation(EFontLocationType eLocation)
+{
+    if (!GFontFaceTableDef::IsSystemFontLocation(eLocation))
+    {
+        LogUnknown(kDatabaseLogId, CoreErrorCodes::kInvalidParam,
+                   "\"Unsupported font location type\"", __LINE__);
+        return kSetType_SystemUnknown;
+    }
+    // The system set types follow the locations' order, two lower.
+    return static_cast<ESetType>(static_cast<int>(eLocation) - 2);
 }
 
 #define FM_PROGRESS_TEXT(getter, text)               \

@@ -2,11 +2,14 @@
 // to the faces stored there.
 #include "GOrchidraSqlInternal.h"
 
+#include "GFontQuery.h"
+
 #include "GAssetFileTableDef.h"
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GFontFaceFileTableDef.h"
 #include "GFontFaceTableDef.h"
+#include "GFontQuery.h"
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraConfig.h"
@@ -42,6 +45,78 @@ TUInt32 GOrchidraSql::GetProcessFontPath(const std::string& vaultRoot, std::stri
     const int processID = GSystem::OSGetProcessIdentifier();
     CHK_SQL(GOrchidraConfig::GetDesignFontsDirectory(vaultRoot, basePath));
     basePath += GFileSystem::OSGetPathSeparator() + GStringUtils::AsciiStringFromNumber(processID);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetFontFilePaths(TDatabasePtr& db, const std::string& vaultRoot,
+                                       TUInt32 faceID, bool dizovariFileOnly, bool designFont,
+                                       std::string& dizovariPath, std::string& printerPath)
+{
+    std::string basePath = vaultRoot;
+    dizovariPath.clear();
+    printerPath.clear();
+    CHK_SQL_DB(db);
+    if (designFont)
+        CHK_SQL(GetProcessFontPath(vaultRoot, basePath));
+    basePath += GFileSystem::OSGetPathSeparator();
+
+    GFontQuery query(db);
+    CHK_SQL(query.FontsByIds(std::vector<TUInt32>{faceID}));
+    const std::string& pathColumn = GOrchidraColumnID::GetLocalPathColumnName();
+    const std::string& flagColumn = GOrchidraColumnID::GetIsDizovariFileColumnName();
+    const std::string& locationColumn = GOrchidraColumnID::GetFontLocationColumnName();
+    CHK_SQL(query.AddColumn(pathColumn));
+    CHK_SQL(query.AddColumn(flagColumn));
+    CHK_SQL(query.AddColumn(locationColumn));
+    GSqliteResultset rs;
+    CHK_SQL(db->ExecQuery(query, rs));
+    CHK_COND(kInfo, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    CHK_COND(kInfo, kLogId, rs.GetRowCount() > 2, CoreErrorCodes::kNotSupported);
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        // A face without files has one row without a file.
+        bool bDizovari = false;
+        const TUInt32 flagErr = rs.GetValue(row, flagColumn, bDizovari);
+        if (flagErr == CoreErrorCodes::kNullPointer)
+            continue;
+        CHK_SQL(flagErr);
+        if (!bDizovari && dizovariFileOnly)
+            continue;
+        std::string localPath;
+        EFontLocationType eLocation = kLocationType_Invalid;
+        CHK_SQL(rs.GetValue(row, pathColumn, localPath));
+        CHK_SQL(GSqliteResultset::GetEnumValue(rs, row, locationColumn, eLocation));
+        if (eLocation == kLocationType_Vault || eLocation == kLocationType_Cloud ||
+            eLocation == kLocationType_Google)
+        {
+            // Stored relative to the vault; never a path that climbs out of it.
+            CHK_COND(kErr, kLogId, HasParentComponent(localPath), GFileSystem::kInvalidPath);
+            localPath = basePath + localPath;
+        }
+        if (bDizovari)
+        {
+            dizovariPath = localPath;
+            if (dizovariFileOnly)
+                break;
+        }
+        else
+        {
+            printerPath = localPath;
+        }
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetActivationPathForFont(TDatabasePtr& db, const std::string& vaultRoot,
+                                               TUInt32 faceID, std::string& activationPath)
+{
+    activationPath.clear();
+    std::string dizovariPath;
+    std::string printerPath;
+    CHK_ERR(kInfo, kLogId,
+            GetFontFilePaths(db, vaultRoot, faceID, true, false, dizovariPath, printerPath));
+    CHK_COND(kErr, kLogId, dizovariPath.empty(), CoreErrorCodes::kFatalError);
+    activationPath = dizovariPath;
     return CoreErrorCodes::kSuccess;
 }
 

@@ -4,6 +4,7 @@
 
 #include "GOrchidraSqlInternal.h"
 
+
 #include "CoreErrorCodes.h"
 #include "GAssetFileTableDef.h"
 #include "GCheck.h"
@@ -11,9 +12,11 @@
 #include "GFontActivationTableDef.h"
 #include "GFontFaceFileTableDef.h"
 #include "GFontFaceWorkgroupTableDef.h"
+#include "GFontQuery.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraActivationFileTableDefs.h"
 #include "GOrchidraCollationSequences.h"
+#include "GOrchidraColumnID.h"
 #include "GOrchidraConfig.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteDatabase.h"
@@ -29,18 +32,6 @@ typedef GAssetFileTableDef AF;
 typedef GFontFaceFileTableDef FFF;
 typedef GFontFaceTableDef FF;
 
-
-// A relative stored path that climbs out of the vault folder.
-bool HasParentComponent(const std::string& strPath)
-{
-    for (const std::string& component :
-         GStringUtils::Split(strPath, GFileSystem::OSGetPathSeparator()))
-    {
-        if (component == "..")
-            return true;
-    }
-    return false;
-}
 
 // What local_path and local_dir hold for a stored path. A relative path
 // that leaves the vault is refused.
@@ -712,5 +703,91 @@ TUInt32 GOrchidraSql::GetAssetsNotDownloaded(TDatabasePtr& db, TUInt32 nWorkgrou
         Qualified(af, AF::GetIsReadyForUseColumnName()) + " = 0 AND " +
         Qualified(ff, FF::GetPlatformTypeColumnName()) + " NOT" + ForeignPlatformsInList() + ";";
     CHK_SQL(QueryIds(db, sql, {nWorkgroupID}, vAssetIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::SetAssetFileAsMissing(TDatabasePtr& db, TUInt32 nAssetID,
+                                           std::vector<TUInt32>& vFontIDs)
+{
+    vFontIDs.clear();
+    std::vector<TUInt32> fileFaces;
+    CHK_SQL(GetFontFaceIDsFromAssetID(db, nAssetID, fileFaces));
+
+    // The file's faces missing already: nothing to do.
+    GFontQuery query(db);
+    CHK_SQL(query.FontsByIds(fileFaces));
+    const std::string& modeColumn = GOrchidraColumnID::GetActivationModeColumnName();
+    CHK_SQL(query.AddColumn(modeColumn));
+    GSqliteResultset rs;
+    CHK_SQL(db->ExecQuery(query, rs));
+    CHK_COND(kErr, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    EActivationMode eMode = kActivationMode_invalid;
+    CHK_SQL(GSqliteResultset::GetEnumValue(rs, 0, modeColumn, eMode));
+    if (eMode == kActivationMode_missing)
+    {
+        vFontIDs = fileFaces;
+        return CoreErrorCodes::kSuccess;
+    }
+
+    std::string filePath;
+    CHK_SQL(GetAssetFileLocalPath(db, nAssetID, filePath));
+    GFileSystemSpec folder;
+    CHK_SQL(folder.SetFullPath(filePath));
+    folder.RemoveLastPathComponent();
+
+    std::set<TUInt32> missing;
+    std::set<TUInt32> folderFaces;
+    auto facesBelow = [&db](const std::string& strFolder, std::set<TUInt32>& faces)
+    {
+        const TUInt32 err = FontFacesWithAssetsInDir(db, strFolder, faces);
+        return err == CoreErrorCodes::kNotFound ? CoreErrorCodes::kSuccess : err;
+    };
+    auto fileIsGone = [&db](TUInt32 assetID, bool& bGone)
+    {
+        std::string path;
+        CHK_SQL(GetAssetFileLocalPath(db, assetID, path));
+        bGone = !GFileSystem::OSDoesFileExist(GFileSystemSpec(path));
+        return CoreErrorCodes::kSuccess;
+    };
+    if (GFileSystem::OSDoesDirectoryExist(folder))
+    {
+        // The folder is there: only the faces whose files are gone.
+        CHK_SQL(facesBelow(folder.GetFullPath(), folderFaces));
+        for (TUInt32 faceID : folderFaces)
+        {
+            TUInt32 mainID = 0;
+            TUInt32 printerID = 0;
+            CHK_SQL(GetAssetFileIDsFromFontID(db, faceID, mainID, printerID));
+            bool bGone = false;
+            if (mainID != 0)
+                CHK_SQL(fileIsGone(mainID, bGone));
+            if (!bGone && printerID != 0)
+                CHK_SQL(fileIsGone(printerID, bGone));
+            if (bGone)
+                missing.insert(faceID);
+        }
+    }
+    else
+    {
+        // The folder is gone (a volume that went away): every face below the
+        // highest folder that is gone.
+        std::string highestGone;
+        for (GFileSystemSpec up = folder; !up.GetFullPath().empty() && !GFileSystem::OSDoesDirectoryExist(up);
+             up.RemoveLastPathComponent())
+            highestGone = up.GetFullPath();
+        if (!highestGone.empty())
+        {
+            CHK_SQL(facesBelow(highestGone, folderFaces));
+            missing.insert(folderFaces.begin(), folderFaces.end());
+        }
+    }
+    missing.insert(fileFaces.begin(), fileFaces.end());
+
+    for (TUInt32 faceID : missing)
+    {
+        CHK_SQL(SetActivationState(db, faceID, kActivationMode_inactive, 0));
+        CHK_SQL(SetActivationState(db, faceID, kActivationMode_missing, 0));
+    }
+    vFontIDs.assign(missing.begin(), missing.end());
     return CoreErrorCodes::kSuccess;
 }

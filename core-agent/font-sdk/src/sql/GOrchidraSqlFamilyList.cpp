@@ -16,6 +16,7 @@
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraColumnID.h"
+#include "GFontQuery.h"
 #include "GOrchidraConfig.h"
 #include "GSqliteColumnDef.h"
 #include "GSqliteResultset.h"
@@ -31,24 +32,12 @@ typedef GFontFaceTableDef FF;
 typedef GFamilyGroupTableDef FG;
 
 const char* const kDataFacadeLogId = "DataFacade";
-// What a family shows in a file column when all its faces lie in the vault;
-// font queries show the same marker for vault files.
-const char* const kVaultLocationMarker = "|Vault";
 
 
 // The id a spec's SQL is built from: its alias when it has one.
 const std::string& EffectiveColumnId(const GSqliteQuery::SDataColumnSpec& spec)
 {
     return spec.strAlias.empty() ? spec.strColumnId : spec.strAlias;
-}
-
-// Column ids of our own that name computed values rather than schema
-// columns; every other id must name a column of the schema.
-bool IsComputedColumnId(const std::string& strColumnId)
-{
-    return strColumnId == GOrchidraColumnID::GetFamilyGroupActivationStateColumnName() ||
-           strColumnId == GOrchidraColumnID::GetFontIsFavoriteColumnName() ||
-           strColumnId == GOrchidraColumnID::GetLocalPathSubbingVaultColumnName();
 }
 
 // Splits a column id that comes from a caller; it reaches the statement as
@@ -59,8 +48,7 @@ TUInt32 SplitAcceptedColumnId(const std::string& strColumnId, std::string& strTa
     std::string table;
     std::string column;
     CHK_SQL(GSqliteQuery::SplitColumnID(strColumnId, table, column));
-    CHK_TRUE(kErr, kLogId, IsComputedColumnId(strColumnId) || SchemaHasColumns(table, {column}),
-             CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(kErr, kLogId, IsAcceptedColumnId(strColumnId), CoreErrorCodes::kInvalidParam);
     strTable = table;
     strColumn = column;
     return CoreErrorCodes::kSuccess;
@@ -88,23 +76,6 @@ TUInt32 IsClientMode(bool& bClient)
     return CoreErrorCodes::kSuccess;
 }
 
-// The table definitions whose link and key columns the joins are made from;
-// built once, read only afterwards.
-const GFontFaceTableDef& FaceTableDef()
-{
-    static const GFontFaceTableDef def;
-    return def;
-}
-const GFontFaceFileTableDef& FaceFileTableDef()
-{
-    static const GFontFaceFileTableDef def;
-    return def;
-}
-const GFontFaceWorkgroupTableDef& FaceWorkgroupTableDef()
-{
-    static const GFontFaceWorkgroupTableDef def;
-    return def;
-}
 }  // namespace
 
 std::string GOrchidraSql::GetFamilyGroupActivationStateCaseSql(bool bAppendName)
@@ -202,7 +173,7 @@ TUInt32 GOrchidraSql::CreateFamilyGroupCount(const GSqliteQuery::SDataColumnSpec
         counted = value = " (CASE WHEN " +
                           Qualified(FF::GetTableName(), FF::GetFontLocationColumnName()) + " = " +
                           std::to_string(kLocationType_Vault) + " THEN " +
-                          GSqliteDatabase::EscapeString(kVaultLocationMarker) + " ELSE " +
+                          GSqliteDatabase::EscapeString(GFontQuery::GetVaultLocationString()) + " ELSE " +
                           Qualified(GAssetFileTableDef::GetTableName(),
                                     GAssetFileTableDef::GetFilePathColumnName()) +
                           " END) ";
@@ -273,12 +244,9 @@ TUInt32 GOrchidraSql::CreateFamilyGroupJoin(const GSqliteQuery::SDataColumnSpec&
     }
     else if (table == GFontFamilyTableDef::GetTableName())
     {
-        boost::shared_ptr<GSqliteColumnDef> spColumn;
-        CHK_SQL(FaceTableDef().GetColumnDefByName(FF::GetFamilyFKColumnName(), spColumn));
-        const boost::shared_ptr<GSqliteForeignKeyColumnDef> spForeignKey =
-            boost::dynamic_pointer_cast<GSqliteForeignKeyColumnDef>(spColumn);
-        CHK_NULL(kErr, kLogId, spForeignKey.get(), CoreErrorCodes::kNullPointer);
-        joins.push_back(spForeignKey->CreateJoinClause(GSqliteQuery::eInnerJoin));
+        std::string join;
+        CHK_SQL(CreateFaceForeignKeyJoin(FF::GetFamilyFKColumnName(), GSqliteQuery::eInnerJoin, join));
+        joins.push_back(join);
     }
     else if (table == GFontFoundryTableDef::GetTableName())
     {
@@ -416,6 +384,32 @@ TUInt32 GOrchidraSql::GetFamilyGroupIDsContainingFonts(TDatabasePtr& db,
     CHK_SQL(db->ExecQuery(&rs, sql));
     if (rs.GetRowCount() > 0)
         CHK_SQL(rs.GetColumnAsTUInt32Vector(groupColumn, vFamilyGroupIDs));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetFamilyGroupIDsFromFontQuery(TDatabasePtr& db, GFontQuery& query,
+                                                     std::vector<TUInt32>& vFamilyGroupIDs)
+{
+    CHK_SQL_DB(db);
+    // The query's own clauses, never a cut of its statement text: a search
+    // text may hold any word.
+    std::string statement;
+    CHK_SQL(query.GetSqlString(statement, false));
+    std::string from;
+    std::string joins;
+    std::string where;
+    CHK_SQL(query.GetFromClause(from));
+    CHK_SQL(query.GetJoinClauses(joins));
+    CHK_SQL(query.GetWhereClause(where));
+    const std::string& faceId = GOrchidraColumnID::GetFontFaceIdColumnName();
+    GSqliteResultset rs;
+    CHK_SQL(db->ExecQuery(&rs, std::string(query.IsDistinct() ? "SELECT DISTINCT " : "SELECT ") +
+                                   Qualified(FF::GetTableName(), PK()) + " AS " + faceId + " " +
+                                   from + joins + where + " ; "));
+    std::vector<TUInt32> vFontIDs;
+    if (rs.GetRowCount() > 0)
+        CHK_SQL(rs.GetColumnAsTUInt32Vector(faceId, vFontIDs));
+    CHK_SQL(GetFamilyGroupIDsContainingFonts(db, vFontIDs, vFamilyGroupIDs));
     return CoreErrorCodes::kSuccess;
 }
 

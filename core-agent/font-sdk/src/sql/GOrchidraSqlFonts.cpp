@@ -38,13 +38,6 @@ TUInt32 ServerIdForUuid(GOrchidraSql::TDatabasePtr& db, const GUuid& uuid, TUInt
     return CoreErrorCodes::kSuccess;
 }
 
-// Whether a face at this location can be used without files of ours: the
-// system locations.
-bool IsSystemLocation(EFontLocationType eLocation)
-{
-    return eLocation >= kLocationType_SystemUnknown && eLocation <= kLocationType_System;
-}
-
 std::vector<SServerMetaDataField> FieldsFromNames(const std::vector<std::string>& vNames)
 {
     std::vector<SServerMetaDataField> fields;
@@ -290,7 +283,7 @@ TUInt32 GOrchidraSql::InsertFontFace(
                                    nScannedFamilyGroupID,
                                    uuidServerAssigned.GetString(),
                                    nServerAssignedVersion,
-                                   IsSystemLocation(eFontLocationType),
+                                   GFontFaceTableDef::IsSystemFontLocation(eFontLocationType),
                                    strAddedBy,
                                    strDate,
                                    nServerID}));

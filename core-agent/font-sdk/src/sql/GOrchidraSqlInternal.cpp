@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include <boost/pointer_cast.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "GFileSystem.h"
+#include "GOrchidraColumnID.h"
 #include "GOrchidraSchemaDef.h"
 #include "GSqliteQuery.h"
+#include "GSqliteColumnDef.h"
 #include "GSqliteResultset.h"
 #include "GSqliteTableDef.h"
+#include "GStringUtils.h"
 
 namespace OrchidraSql
 {
@@ -35,6 +40,72 @@ bool SchemaHasColumns(const std::string& strTable, std::initializer_list<std::st
             return false;
     }
     return true;
+}
+
+bool HasParentComponent(const std::string& strPath)
+{
+    for (const std::string& component :
+         GStringUtils::Split(strPath, GFileSystem::OSGetPathSeparator()))
+    {
+        if (component == "..")
+            return true;
+    }
+    return false;
+}
+
+const GFontFaceTableDef& FaceTableDef()
+{
+    static const GFontFaceTableDef def;
+    return def;
+}
+
+const GFontFaceWorkgroupTableDef& FaceWorkgroupTableDef()
+{
+    static const GFontFaceWorkgroupTableDef def;
+    return def;
+}
+
+const GFontFaceFileTableDef& FaceFileTableDef()
+{
+    static const GFontFaceFileTableDef def;
+    return def;
+}
+
+const GFontFaceKeywordTableDef& FaceKeywordTableDef()
+{
+    static const GFontFaceKeywordTableDef def;
+    return def;
+}
+
+const GFontFaceLicenseTableDef& FaceLicenseTableDef()
+{
+    static const GFontFaceLicenseTableDef def;
+    return def;
+}
+
+TUInt32 CreateFaceForeignKeyJoin(const std::string& strColumnName,
+                                 GSqliteQuery::EJoinType eJoinType, std::string& strJoin)
+{
+    boost::shared_ptr<GSqliteColumnDef> spColumn;
+    CHK_SQL(FaceTableDef().GetColumnDefByName(strColumnName, spColumn));
+    const boost::shared_ptr<GSqliteForeignKeyColumnDef> spFKCol =
+        boost::dynamic_pointer_cast<GSqliteForeignKeyColumnDef>(spColumn);
+    const GSqliteForeignKeyColumnDef* pFKCol = spFKCol.get();
+    CHK_NULL(kErr, kLogId, pFKCol, CoreErrorCodes::kNullPointer);
+    strJoin = pFKCol->CreateJoinClause(eJoinType);
+    return 0;
+}
+
+bool IsAcceptedColumnId(const std::string& strColumnId)
+{
+    if (strColumnId == GOrchidraColumnID::GetFamilyGroupActivationStateColumnName() ||
+        strColumnId == GOrchidraColumnID::GetFontIsFavoriteColumnName() ||
+        strColumnId == GOrchidraColumnID::GetLocalPathSubbingVaultColumnName())
+        return true;
+    std::string table;
+    std::string column;
+    return GSqliteQuery::SplitColumnID(strColumnId, table, column) == 0 &&
+           SchemaHasColumns(table, {column});
 }
 
 TUInt32 CheckSchemaNames(const std::string& strTable, std::initializer_list<std::string> columns)

@@ -19,10 +19,16 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GDateTime.h"
+#include "GFontFaceFileTableDef.h"
+#include "GFontFaceKeywordTableDef.h"
+#include "GFontFaceLicenseTableDef.h"
+#include "GFontFaceTableDef.h"
+#include "GFontFaceWorkgroupTableDef.h"
 #include "GLogger.h"
 #include "GOrchidraSql.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteDatabase.h"
+#include "GSqliteQuery.h"
 #include "GSqliteTableDef.h"
 #include "GUuid.h"
 
@@ -65,6 +71,12 @@ inline std::string EnumText(int value)
 TUInt32 CheckSchemaNames(const std::string& strTable, std::initializer_list<std::string> columns);
 // The same question without a log line.
 bool SchemaHasColumns(const std::string& strTable, std::initializer_list<std::string> columns);
+// Whether a column id that a caller names (over IPC, from XML, from a
+// command line) may reach a statement as names: a column of the current
+// schema, or one of the ids whose values the queries compute themselves
+// ("FamilyGroup__activationState", "Favorite__isFavorite",
+// "AssetFile__local_pathSubbingVault").
+bool IsAcceptedColumnId(const std::string& strColumnId);
 
 // ISO 8601 with time and milliseconds, the form every date column holds.
 std::string DateText(const GDateTime& date);
@@ -89,6 +101,26 @@ TUInt32 QueryIds(TDatabasePtr& db, const std::string& strSql, const GSqliteBindV
 // transaction so that a failure leaves none of the rows.
 TUInt32 InsertRows(TDatabasePtr& db, const std::string& strHead,
                    const std::vector<GSqliteBindValues>& rows);
+
+// Whether a path has a ".." component: a relative stored path with one
+// climbs out of the vault folder, so it is refused before it is joined to it.
+bool HasParentComponent(const std::string& strPath);
+
+// ---- Table definitions and joins shared with the query layer ----
+
+// Definitions whose join clauses and foreign keys statements are made from;
+// built once, read only afterwards (any thread).
+const GFontFaceTableDef& FaceTableDef();
+const GFontFaceWorkgroupTableDef& FaceWorkgroupTableDef();
+const GFontFaceFileTableDef& FaceFileTableDef();
+const GFontFaceKeywordTableDef& FaceKeywordTableDef();
+const GFontFaceLicenseTableDef& FaceLicenseTableDef();
+
+// The join of FontFace's foreign-key column to the table it refers to. The
+// lookup's code when FontFace has no such column, kNullPointer when it is
+// not a foreign key; strJoin is written only on success.
+TUInt32 CreateFaceForeignKeyJoin(const std::string& strColumnName,
+                                 GSqliteQuery::EJoinType eJoinType, std::string& strJoin);
 
 // ---- Libraries (GOrchidraSqlLibraries.cpp) ----
 

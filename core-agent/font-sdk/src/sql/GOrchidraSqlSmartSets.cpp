@@ -1,6 +1,7 @@
 // Smart sets ("FontSmartSet", with tombstones in "DeletedSmartSets") and
 // smart lists ("FontSmartList"). Their XML is stored and handed back as
-// given; the query layer writes and parses it.
+// given, except that a new smart set's row is written from its query
+// (GSmartSetQuery, of the query layer).
 
 #include "GOrchidraSql.h"
 
@@ -10,6 +11,7 @@
 #include "GOrchidraSettingsTableDefs.h"
 #include "GOrchidraSqlInternal.h"
 #include "GOrchidraTombstoneTableDefs.h"
+#include "GSmartSetQuery.h"
 #include "GSqliteResultset.h"
 #include "GSqliteSimpleOperator.h"
 
@@ -104,6 +106,31 @@ TUInt32 GetUuidsOfLoggedInUser(GOrchidraSql::TDatabasePtr& db, const std::string
 }  // namespace
 
 // ---- Smart sets ----
+
+TUInt32 GOrchidraSql::InsertSmartSetRow(TDatabasePtr& db, const GSmartSetQuery& query,
+                                        const std::string& strName, bool bIsLocked,
+                                        unsigned int& smartSetID, const GUuid& serverAssignedUUID,
+                                        unsigned int serverAssignedVersion,
+                                        const GDateTime& dateUpdated)
+{
+    std::ostringstream xml;
+    query.WriteToXMLStream(xml, "", false, 0);
+    CHK_SQL_DB(db);
+    CHK_COND(kErr, kLogId, strName.empty(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(kErr, kLogId, xml.str().empty(), CoreErrorCodes::kInvalidParam);
+    TUInt32 owner = GServerUserTableDef::kNoUserId;
+    CHK_SQL(GetLoggedInUserOrNoUser(db, owner));
+    CHK_SQL(db->ExecNonQuery(
+        "INSERT INTO " + TSmartSet::GetTableName() + " ( " + TSmartSet::GetNameColumnName() + ", " +
+            TSmartSet::GetQueryTermsColumnName() + ", " + TSmartSet::GetIsLockedColumnName() + ", " +
+            TSmartSet::GetUserFKColumnName() + ", " + TSmartSet::GetServerUuidColumnName() + ", " +
+            TSmartSet::GetServerVersionColumnName() + ", " + TSmartSet::GetIsUploadedColumnName() +
+            ", " + TSmartSet::GetDateUpdatedColumnName() + " ) VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, 0, ?7 ) ;",
+        {strName, xml.str(), bIsLocked, owner, serverAssignedUUID.GetString(), serverAssignedVersion,
+         DateText(dateUpdated)}));
+    smartSetID = static_cast<unsigned int>(db->GetLastInsertRowID());
+    return 0;
+}
 
 TUInt32 GOrchidraSql::RenameSmartSet(TDatabasePtr& db, unsigned int smartSetID,
                                      const std::string& strName, const GDateTime& dateUpdated)

@@ -18,11 +18,6 @@ typedef GAllowedSystemFontsTableDef Allowed;
 typedef GOrchidraServerBaseTableDef ServerCols;
 
 
-bool IsSystemLocation(int location)
-{
-    return location >= kLocationType_SystemUnknown && location <= kLocationType_System;
-}
-
 std::string SystemLocationInList()
 {
     std::vector<int> locations;
@@ -55,7 +50,7 @@ TUInt32 GOrchidraSql::IsSystemFont(TDatabasePtr& db, const TUInt32& faceID, bool
         return CoreErrorCodes::kSuccess;
     EFontLocationType location = kLocationType_Invalid;
     CHK_SQL(GSqliteResultset::GetEnumValue(rs, 0, 0u, location));
-    bSystemFont = IsSystemLocation(location);
+    bSystemFont = GFontFaceTableDef::IsSystemFontLocation(location);
     return CoreErrorCodes::kSuccess;
 }
 

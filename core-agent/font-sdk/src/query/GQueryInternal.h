@@ -1,0 +1,44 @@
+#pragma once
+
+// What the query classes share: the SQL layer's check idioms (CHK_SQL, log
+// identifier "Database"), its table definitions and foreign-key join, and
+// the pieces of their XML writers. Private to the query layer.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "GOrchidraSqlInternal.h"
+
+namespace OrchidraQuery
+{
+using OrchidraSql::CreateFaceForeignKeyJoin;
+using OrchidraSql::FaceFileTableDef;
+using OrchidraSql::FaceKeywordTableDef;
+using OrchidraSql::FaceLicenseTableDef;
+using OrchidraSql::FaceTableDef;
+using OrchidraSql::FaceWorkgroupTableDef;
+using OrchidraSql::IsAcceptedColumnId;
+using OrchidraSql::kErr;
+using OrchidraSql::kLogId;
+using OrchidraSql::PK;
+using OrchidraSql::Qualified;
+
+// The three texts of a computed CASE column, made once by its user.
+struct SCaseColumnTexts
+{
+    std::string kWhenCondition;
+    std::string kWhenOutcome;
+    std::string kElseOutcome;
+};
+
+// FontFace to its assigned classifications and to its assigned foundries:
+// the two left outer joins through the link table, texts made once.
+const std::vector<std::string>& ClassificationJoinClauses();
+const std::vector<std::string>& FoundryJoinClauses();
+
+// The XML writers' pieces: tabs for the depth with pretty printing on; a
+// line feed and a flush with it on; nothing with it off.
+std::string XmlIndentation(bool bPrettyPrint, short level);
+void XmlBreak(std::ostream& stream, bool bPrettyPrint);
+}  // namespace OrchidraQuery
