@@ -442,6 +442,7 @@ TEST(GSqliteQueryTest, GroupByAndFromRefuseWhatIsNoIdentifier)
     query.AddTableToFromClause("FontFace");
     ASSERT_EQ(0u, query.AddGroupByColumn("FontFace__id"));
     ASSERT_EQ(0u, query.AddGroupByColumn("aux.FontFace__type"));
+    ASSERT_EQ(0u, query.AddGroupByColumn("FontFace.id"));
     for (const char* text : hostile)
     {
         SCOPED_TRACE(text);
@@ -453,7 +454,7 @@ TEST(GSqliteQueryTest, GroupByAndFromRefuseWhatIsNoIdentifier)
 
     std::string clause;
     query.GetGroupByClause(clause);
-    EXPECT_EQ(" GROUP BY FontFace__id, aux.FontFace__type", clause);
+    EXPECT_EQ(" GROUP BY FontFace__id, aux.FontFace__type, FontFace.id", clause);
     query.GetFromClause(clause);
     EXPECT_EQ(" FROM FontFace ,  aux.FontFace ", clause);
 }

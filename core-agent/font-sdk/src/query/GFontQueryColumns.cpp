@@ -168,7 +168,7 @@ TUInt32 GFontQuery::AddColumn(const std::string& strColumnID, ESortOption eSort,
     }
     else
     {
-        AddTableToFromClause(table);
+        CHK_SQL(AddTableToFromClause(table));
     }
 
     if (columnId == GOrchidraColumnID::GetIsLicensedColumnName())
@@ -194,7 +194,7 @@ TUInt32 GFontQuery::AddColumn(const std::string& strColumnID, ESortOption eSort,
         const SCaseColumnTexts& texts = WorkgroupNameTexts();
         CHK_SQL(AddCaseColumn(texts.kWhenCondition, texts.kWhenOutcome, texts.kElseOutcome, columnId,
                               eSort, bIgnoreCollation));
-        AddGroupByColumn(FaceIdGroupBy());
+        CHK_SQL(AddGroupByColumn(FaceIdGroupBy()));
     }
     else if (columnId == GOrchidraColumnID::GetLocalPathSubbingVaultColumnName())
     {
