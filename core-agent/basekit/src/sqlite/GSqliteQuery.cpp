@@ -173,13 +173,13 @@ TUInt32 GSqliteQuery::AddColumnSpecsToQuery(GSqliteQuery& query,
 
 TUInt32 GSqliteQuery::AddGroupByColumn(const std::string& strColumnID)
 {
-    // Written into the statement as it stands: a column id (a result column's
-    // alias), or a column qualified by its table ("FontFace.id").
+    // Written into the statement as it stands: a result column's id
+    // ("FontFace__id") or a qualified column ("FontFace.id").
     std::string strTableName;
     std::string strColumnName;
-    const bool bPlain = (SplitColumnID(strColumnID, strTableName, strColumnName) == CoreErrorCodes::kSuccess &&
-                         GSqliteIsPlainColumnIdParts(strTableName, strColumnName)) ||
-                        GSqliteIsPlainTableName(strColumnID);
+    const bool bPlain = GSqliteIsPlainTableName(strColumnID) ||
+                        (SplitColumnID(strColumnID, strTableName, strColumnName) == CoreErrorCodes::kSuccess &&
+                         GSqliteIsPlainColumnIdParts(strTableName, strColumnName));
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, bPlain, CoreErrorCodes::kInvalidParam);
     AppendUnlessPresent(m_vGroupByColumns, strColumnID);
     return CoreErrorCodes::kSuccess;
