@@ -109,7 +109,8 @@ public:
 
     // Both are written into the statement as they stand, so both refuse
     // (CoreErrorCodes::kInvalidParam, nothing added) what is not a plain
-    // column identifier "table__column" or table name ("aux.Table" allowed).
+    // column identifier "table__column" (or, for grouping, a plain column
+    // "Table.column") or table name ("aux.Table" allowed).
     TUInt32 AddGroupByColumn(const std::string& strColumnID);
     // Ordering terms written ahead of the result columns' own.
     void AddOrderByColumn(const SDataColumnSpec& spec);

@@ -27,7 +27,7 @@ const SCaseColumnTexts& WorkgroupNameTexts()
 
 GFamilyGroupQuery::GFamilyGroupQuery()
 {
-    AddGroupByColumn(GOrchidraColumnID::GetFamilyGroupIDColumnName());
+    CHK_ERR_LOG(kErr, kLogId, AddGroupByColumn(GOrchidraColumnID::GetFamilyGroupIDColumnName()));
 }
 
 GFamilyGroupQuery::~GFamilyGroupQuery() = default;
@@ -35,12 +35,12 @@ GFamilyGroupQuery::~GFamilyGroupQuery() = default;
 void GFamilyGroupQuery::Clear()
 {
     GFontQuery::Clear();
-    AddGroupByColumn(GOrchidraColumnID::GetFamilyGroupIDColumnName());
+    CHK_ERR_LOG(kErr, kLogId, AddGroupByColumn(GOrchidraColumnID::GetFamilyGroupIDColumnName()));
 }
 
 void GFamilyGroupQuery::AddDefaultColumns()
 {
-    AddGroupByColumn(GOrchidraColumnID::GetFamilyGroupIDColumnName());
+    CHK_ERR_LOG(kErr, kLogId, AddGroupByColumn(GOrchidraColumnID::GetFamilyGroupIDColumnName()));
 }
 
 TUInt32 GFamilyGroupQuery::AddColumn(const std::string& strColumnID, ESortOption eSort,

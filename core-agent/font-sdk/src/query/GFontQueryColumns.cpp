@@ -168,7 +168,7 @@ TUInt32 GFontQuery::AddColumn(const std::string& strColumnID, ESortOption eSort,
     }
     else
     {
-        AddTableToFromClause(table);
+        CHK_SQL(AddTableToFromClause(table));
     }
 
     if (columnId == GOrchidraColumnID::GetIsLicensedColumnName())

@@ -154,7 +154,7 @@ TUInt32 GFontQuery::AddWorkgroupOperator(const TCompoundPtr& spRootOperator)
         // library-name column sees all of the face's libraries.
         GSqliteQuery libraryFaces(false);
         CHK_SQL(libraryFaces.AddColumn(WorkgroupFontFaceColumnId()));
-        libraryFaces.AddTableToFromClause(FFW::GetTableName());
+        CHK_SQL(libraryFaces.AddTableToFromClause(FFW::GetTableName()));
         boost::shared_ptr<Simple> spInLibraries(new Simple());
         CHK_SQL(spInLibraries->Init(Simple::kOperator_In, FFW::GetTableName(),
                                     FFW::GetWorkgroupFKColumnName(), mWorkgroupIds));

@@ -117,7 +117,7 @@ TUInt32 CreateHasKeywordsOperator(const std::string& strValue, TOperatorPtr& spO
     GSqliteQuery subQuery(false);
     CHK_SQL(subQuery.AddColumn(GSqliteQuery::CreateColumnID(
         GFontFaceKeywordTableDef::GetFontFaceFKColumnName(), GFontFaceKeywordTableDef::GetTableName())));
-    subQuery.AddTableToFromClause(GFontFaceKeywordTableDef::GetTableName());
+    CHK_SQL(subQuery.AddTableToFromClause(GFontFaceKeywordTableDef::GetTableName()));
     const bool bHasKeywords = GStringUtils::CompareStringsNoCase(strValue, "1") == 0;
     boost::shared_ptr<Simple> spNode(new Simple());
     CHK_SQL(spNode->Init(bHasKeywords ? Simple::kOperator_In : Simple::kOperator_NotIn,
@@ -292,7 +292,7 @@ TUInt32 GSmartSetQuery::CreateActivationStateOperator(const std::string& strValu
 
     CHK_SQL(subQuery.AddColumn(
         GSqliteQuery::CreateColumnID(Act::GetFaceIdFKColumnName(), Act::GetTableName())));
-    subQuery.AddTableToFromClause(Act::GetTableName());
+    CHK_SQL(subQuery.AddTableToFromClause(Act::GetTableName()));
 
     std::vector<std::pair<Simple::EOperator, TUInt32> > statusTests;
     statusTests.push_back({Simple::kOperator_NotEquals, kActivationMode_inactive});
