@@ -48,7 +48,7 @@ class GFontManagerConstants
 public:
     // The longest font file path, in bytes of UTF-8, the font adder accepts
     // on Windows; not consulted elsewhere.
-    static const TUInt32 kMaxActivationPath_Win = 255;
+    static constexpr TUInt32 kMaxActivationPath_Win = 255;
 
 #define FM_CONSTANT(getter, text) static std::string getter();
 #include "GFontManagerConstants.def"
