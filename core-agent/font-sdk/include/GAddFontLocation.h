@@ -1,8 +1,11 @@
 #pragma once
 
+#include "GTypes.h"
+
 // Where the files of fonts being added will live; carried by the add-fonts
-// request and kept with each file's analysis results.
-enum EAddFontLocation
+// request and kept with each file's analysis results. A fixed 32-bit type:
+// values arrive from outside and may be none of these.
+enum EAddFontLocation : TSInt32
 {
     kAddFontLocation_InPlace = 0,
     kAddFontLocation_InPlaceTemp = 1,
