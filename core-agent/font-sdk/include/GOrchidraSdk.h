@@ -61,6 +61,12 @@ public:
     static TUInt32 Initialize(GOrchidraConfig::EProductMode desiredProductMode, EDatabaseUpgrade upgrade,
                               bool skipAgentAvailableCheck, ESDKHostType hostType,
                               TUInt32 hostMajorVersion);
+    // The database's integrity check at start-up. A full check of a large
+    // library takes seconds, so by default a process skips it when the
+    // database files are unchanged since the last good check in this login
+    // session (recorded in the runtime folder); the agent, which owns the
+    // database, asks for the full check at every start.
+    static void SetFullIntegrityCheckAtStart(bool always);
     // Drops every database connection of the process; a later Initialize
     // registers and opens the database again.
     static TUInt32 ReleaseDatabase();

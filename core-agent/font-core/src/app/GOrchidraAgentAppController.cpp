@@ -120,6 +120,8 @@ TUInt32 GOrchidraAgentAppController::Initialize()
     const GOrchidraSdk::EDatabaseUpgrade upgrade = productMode == GOrchidraConfig::eStandalone
                                                        ? GOrchidraSdk::kDatabaseUpgrade_None
                                                        : GOrchidraSdk::kDatabaseUpgrade_Upgrade;
+    // The agent owns the database: it checks all of it at every start.
+    GOrchidraSdk::SetFullIntegrityCheckAtStart(true);
     const TUInt32 err = GOrchidraSdk::Initialize(productMode, upgrade, kSkipAgentAvailableCheck,
                                                  GOrchidraSdk::kSDKHostType_Generic, 0);
     if (err != CoreErrorCodes::kSuccess)

@@ -1,12 +1,18 @@
 #include "GOrchidraSdk.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 #include <boost/make_shared.hpp>
 
 #include "CoreErrorCodes.h"
 #include "GAgentIF.h"
 #include "GCheck.h"
+#include "GDurableFile.h"
 #include "GErrorCodeRegistry.h"
 #include "GFile.h"
 #include "GFileLogAppender.h"
@@ -38,6 +44,7 @@ const unsigned int kAgentIFRetryDelayMs = 100;
 const TUInt32 kLogFileBackups = 5;
 
 std::atomic<bool> gInitialized{false};
+std::atomic<bool> gFullIntegrityCheck{false};
 std::atomic<GOrchidraSdk::ESDKHostType> gHostType{GOrchidraSdk::kSDKHostType_Generic};
 std::atomic<TUInt32> gHostMajorVersion{0};
 
@@ -165,6 +172,64 @@ TUInt32 SetNameServerFile()
     return CoreErrorCodes::kSuccess;
 }
 
+// What identifies the database's content on disk: the main file and its
+// write-ahead log (an empty or missing log counts the same, since opening
+// the database makes one). A writer changes one of them.
+std::string DatabaseFilesIdentity(const std::string& path)
+{
+    std::ostringstream identity;
+    struct stat main = {};
+    if (::stat(path.c_str(), &main) != 0)
+        return std::string();
+    identity << path << '\n' << main.st_dev << ':' << main.st_ino << ':' << main.st_size << ':'
+             << main.st_mtim.tv_sec << '.' << main.st_mtim.tv_nsec;
+    struct stat wal = {};
+    if (::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0)
+        identity << ':' << wal.st_ino << ':' << wal.st_size << ':' << wal.st_mtim.tv_sec << '.' << wal.st_mtim.tv_nsec;
+    identity << '\n';
+    return identity.str();
+}
+
+// The record of the last good check of one database, in the runtime folder.
+TUInt32 IntegrityStampSpec(const std::string& databasePath, GFileSystemSpec& stamp)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetRuntimeDataFolderSpec(stamp));
+    std::ostringstream name;
+    name << "integrity-" << std::hex << std::hash<std::string>()(databasePath);
+    stamp.AppendPathComponent(name.str());
+    return CoreErrorCodes::kSuccess;
+}
+
+bool IsUnchangedSinceLastGoodCheck(const std::string& identity, const GFileSystemSpec& stamp)
+{
+    std::ifstream in(stamp.GetFullPath(), std::ios::binary);
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    return in.is_open() && !identity.empty() && recorded.str() == identity;
+}
+
+// A stamp that cannot be written only costs the next start a full check.
+void RecordGoodCheck(const std::string& identity, const GFileSystemSpec& stamp)
+{
+    GDurableFile file;
+    if (file.Create(stamp) == CoreErrorCodes::kSuccess &&
+        file.Write(identity.data(), identity.size()) == CoreErrorCodes::kSuccess)
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, file.Commit());
+}
+
+TUInt32 CheckDatabaseIntegrity(GSqliteDatabase& db, const GFileSystemSpec& fsDatabase)
+{
+    GFileSystemSpec stamp;
+    const bool haveStamp = IntegrityStampSpec(fsDatabase.GetFullPath(), stamp) == CoreErrorCodes::kSuccess;
+    const std::string identity = DatabaseFilesIdentity(fsDatabase.GetFullPath());
+    if (!gFullIntegrityCheck.load() && haveStamp && IsUnchangedSinceLastGoodCheck(identity, stamp))
+        return CoreErrorCodes::kSuccess;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db.CheckIntegrity());
+    if (haveStamp)
+        RecordGoodCheck(identity, stamp);
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 RunInitialize(GOrchidraConfig::EProductMode desiredProductMode, GOrchidraSdk::EDatabaseUpgrade upgrade,
                       bool skipAgentAvailableCheck)
 {
@@ -200,7 +265,7 @@ TUInt32 RunInitialize(GOrchidraConfig::EProductMode desiredProductMode, GOrchidr
     // another version fails the connection's version check below.
     boost::shared_ptr<GSqliteDatabase> db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, connMgr.GetDatabaseConnection(db, true, true));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->CheckIntegrity());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckDatabaseIntegrity(*db, fsDatabase));
 
     std::string userUuid;
     const TUInt32 err = GOrchidraSql::GetCachedUser(db, userUuid);
@@ -235,6 +300,11 @@ TUInt32 GOrchidraSdk::Initialize(GOrchidraConfig::EProductMode desiredProductMod
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RunInitialize(desiredProductMode, upgrade, skipAgentAvailableCheck));
     gInitialized.store(true);
     return CoreErrorCodes::kSuccess;
+}
+
+void GOrchidraSdk::SetFullIntegrityCheckAtStart(bool always)
+{
+    gFullIntegrityCheck.store(always);
 }
 
 TUInt32 GOrchidraSdk::ReleaseDatabase()

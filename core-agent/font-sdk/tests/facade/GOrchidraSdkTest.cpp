@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include <boost/make_shared.hpp>
@@ -212,4 +215,38 @@ TEST(GOrchidraSdkTest, BadOverrideFileIsDroppedAndTheOldVaultServes)
         EXPECT_EQ(oldVault, VaultFolder());
         ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
     }
+}
+
+TEST(GOrchidraSdkTest, ClientsSkipTheIntegrityCheckOnlyWhileTheDatabaseIsUnchanged)
+{
+    WriteConfig(C::eStandalone, "");
+    ASSERT_EQ(0u, Initialize(C::eStandalone));
+    ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
+    const std::string path = DatabaseFile().GetFullPath();
+
+    // Damage a page that opening the database does not read, and put the
+    // file's times back, as if nothing had written it since the good check.
+    struct stat before = {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &before));
+    const long pageSize = 4096;
+    ASSERT_GT(before.st_size, 20 * pageSize);
+    {
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(before.st_size - 2 * pageSize);
+        const std::string noise(pageSize, '\xff');
+        file.write(noise.data(), noise.size());
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
+
+    EXPECT_EQ(0u, Initialize(C::eStandalone));
+    ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
+
+    // The agent checks every time; so does a client once the file changed.
+    GOrchidraSdk::SetFullIntegrityCheckAtStart(true);
+    EXPECT_EQ(GSqliteDatabase::kDatabaseCorrupted, Initialize(C::eStandalone));
+    GOrchidraSdk::SetFullIntegrityCheckAtStart(false);
+    ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0));
+    EXPECT_EQ(GSqliteDatabase::kDatabaseCorrupted, Initialize(C::eStandalone));
 }
