@@ -428,6 +428,17 @@ TUInt32 GAgentIFMessageHandlerThread::UnregisterNotificationWithAgent(const std:
     return CoreErrorCodes::kSuccess;
 }
 
+namespace
+{
+// The send codes that say the agent's receiver is not there at all.
+bool IsAgentUnreachable(TUInt32 err)
+{
+    return err == GIPCSender::kSendDataFailed || err == GIPCSender::kReceiverNotAvailable ||
+           err == GIPCSender::kConnectFailed || err == GIPCSender::kReceiverDisconnected ||
+           err == GIPCClient::kMissingHost || err == GIPCClient::kServiceUnavailable;
+}
+}  // namespace
+
 void GAgentIFMessageHandlerThread::UnregisterAllNotificationsWithAgent()
 {
     GLogger& logger = GLogger::GetSharedInstance();
@@ -448,7 +459,10 @@ void GAgentIFMessageHandlerThread::UnregisterAllNotificationsWithAgent()
         logger.LogDebug(kLogID, "Unregistering notification '%s'.", entry.first.c_str());
         const TUInt32 err = UnregisterNotificationWithAgent(entry.first);
         CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, err);
-        if (err == GIPCSender::kSendDataFailed)
+        // An agent that cannot be reached for one name cannot be for the
+        // next: each further send would wait out the connection retries
+        // again, holding up the client's exit for a minute.
+        if (IsAgentUnreachable(err))
             break;
     }
 }
