@@ -10,6 +10,7 @@
 #include "GOrchidraDataFacadeConstants.h"
 #include "GOrchidraDataFacadeInternal.h"
 #include "GOrchidraSql.h"
+#include "GKVMessage_AddFonts.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteResultset.h"
@@ -210,6 +211,56 @@ TUInt32 GOrchidraDataFacade::CreateChildSet(TUInt32& setID, TUInt32 parentSetID,
     unsigned int id = 0;
     CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, reply.GetMessageDataValue(C::GetOptionsKeyString_setID(), id));
     setID = id;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraDataFacade::AddFontsToSets(const TIdVector& fontIDs, const TIdVector& vSetIds, const TProxyPtr& callback)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GetOrchidraFacade().get(), CoreErrorCodes::kNullPointer);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kDataFacadeLogId, !fontIDs.empty(), CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kDataFacadeLogId, !vSetIds.empty(), CoreErrorCodes::kInvalidParam);
+    TIdVector allowed(fontIDs);
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GetDatabaseConnection(db));
+    bool isClient = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GetIsClient(isClient));
+    TIdVector workgroupIDs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GOrchidraSql::GetWorkgroupIDsForSets(db, vSetIds, workgroupIDs));
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kDataFacadeLogId, workgroupIDs.size() == 1, CoreErrorCodes::kNotSupported);
+    const TUInt32 workgroupID = workgroupIDs[0];
+
+    // The library's refusals, said of sets.
+    const TUInt32 err = PreflightAllowedFontsInWorkgroup(allowed, workgroupID);
+    CHK_COND(GLogger::kLoggingLevel_Error, kDataFacadeLogId, err == kCannotAddSystemFontsToWorkgroup,
+             kCannotAddSystemFontsToSet);
+    CHK_COND(GLogger::kLoggingLevel_Error, kDataFacadeLogId, err == kCannotAddNonGoogleFontsToWorkgroup,
+             kCannotAddNonGoogleFontsToSet);
+    CHK_COND(GLogger::kLoggingLevel_Error, kDataFacadeLogId, err == kCannotAddTypekitFontsToWorkgroup,
+             kCannotAddTypekitFontsToSet);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, err);
+    // None of the ids names a font: nothing to add.
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kDataFacadeLogId, !allowed.empty(), CoreErrorCodes::kNotFound);
+
+    EWorkgroupType workgroupType = kWorkgroupType_Unknown;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, workgroupType));
+    bool firstIsLocal = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            GOrchidraSql::IsFontFaceInLocalPersonalWorkgroup(db, allowed[0], firstIsLocal));
+    // Fonts crossing between the local personal library and the server's
+    // libraries come into the sets' library first; the first font decides.
+    const bool crossing =
+        isClient && (((workgroupType == kWorkgroupType_Global || workgroupType == kWorkgroupType_Personal) && firstIsLocal) ||
+                     (workgroupType == kWorkgroupType_LocalPersonal && !firstIsLocal));
+    if (crossing)
+    {
+        GKVMessage_AddFonts message(allowed, vSetIds, workgroupID, kAddFontLocation_Vault, false, false);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentTaskMessage(message, callback));
+        return CoreErrorCodes::kSuccess;
+    }
+    GKVMessage kvMsg = MakeRequest(C::GetMessageActionString_addFontsToSets());
+    kvMsg.SetMessageDataValue(C::GetOptionsKeyString_setIDs(), GValue(vSetIds));
+    kvMsg.SetMessageDataValue(C::GetOptionsKeyString_fontIDs(), GValue(allowed));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentTaskMessage(kvMsg, callback));
     return CoreErrorCodes::kSuccess;
 }
 
