@@ -25,6 +25,25 @@ using namespace DataFacadeInternal;
 
 typedef GOrchidraDataFacadeConstants C;
 
+namespace DataFacadeInternal
+{
+TUInt32 GetLocalPersonalCrossing(TDatabasePtr& db, bool isClient, TUInt32 workgroupID, TUInt32 firstFontID,
+                                 bool& intoLocal, bool& outOfLocal)
+{
+    intoLocal = false;
+    outOfLocal = false;
+    EWorkgroupType workgroupType = kWorkgroupType_Unknown;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, workgroupType));
+    bool firstIsLocal = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            GOrchidraSql::IsFontFaceInLocalPersonalWorkgroup(db, firstFontID, firstIsLocal));
+    intoLocal = isClient && workgroupType == kWorkgroupType_LocalPersonal && !firstIsLocal;
+    outOfLocal = isClient && (workgroupType == kWorkgroupType_Global || workgroupType == kWorkgroupType_Personal) &&
+                 firstIsLocal;
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace DataFacadeInternal
+
 namespace
 {
 // One row without a table in which every requested flag is 1. The column
@@ -113,19 +132,10 @@ TUInt32 GOrchidraDataFacade::AddFontsToWorkgroup(const TIdVector& fontIDs, TUInt
     CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, PreflightAllowedFontsInWorkgroup(allowed, workgroupID));
     // None of the ids names a font: nothing to add.
     CHK_TRUE(GLogger::kLoggingLevel_Error, kDataFacadeLogId, !allowed.empty(), CoreErrorCodes::kNotFound);
-    EWorkgroupType workgroupType = kWorkgroupType_Unknown;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, workgroupType));
-    bool firstIsLocal = false;
+    bool intoLocal = false;
+    bool outOfLocal = false;
     CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
-            GOrchidraSql::IsFontFaceInLocalPersonalWorkgroup(db, allowed[0], firstIsLocal));
-
-    // Fonts crossing between the local personal library and the server's
-    // libraries must be brought into the vault first; the first font
-    // decides for the whole list.
-    const bool intoLocal = isClient && workgroupType == kWorkgroupType_LocalPersonal && !firstIsLocal;
-    const bool outOfLocal = isClient &&
-                            (workgroupType == kWorkgroupType_Global || workgroupType == kWorkgroupType_Personal) &&
-                            firstIsLocal;
+            GetLocalPersonalCrossing(db, isClient, workgroupID, allowed[0], intoLocal, outOfLocal));
     if (intoLocal || outOfLocal)
     {
         GKVMessage_AddFonts request(allowed, TIdVector(), workgroupID, kAddFontLocation_Vault, false, intoLocal);

@@ -155,11 +155,8 @@ TUInt32 GOrchidraDataFacade::CreateTopLevelSet(TUInt32& setID, TUInt32 workgroup
         CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentTaskMessage(request, callback));
         return CoreErrorCodes::kSuccess;
     }
-    GKVMessage reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentMessage(request, reply));
-    unsigned int id = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, reply.GetMessageDataValue(C::GetOptionsKeyString_setID(), id));
-    setID = id;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            SendRequestForID(*this, request, C::GetOptionsKeyString_setID(), setID));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -193,11 +190,8 @@ TUInt32 GOrchidraDataFacade::CreateTopLevelAppSet(TUInt32& setID, TUInt32 workgr
     request.SetMessageDataValue(C::GetOptionsKeyString_setIsServerPermActive(), GValue(false));
     request.SetMessageDataValue(C::GetOptionsKeyString_appIdentifier(), GValue(appIdentifier));
     request.SetMessageDataValue(C::GetOptionsKeyString_fontIDs(), GValue(TIdVector()));
-    GKVMessage reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentMessage(request, reply));
-    unsigned int id = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, reply.GetMessageDataValue(C::GetOptionsKeyString_setID(), id));
-    setID = id;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            SendRequestForID(*this, request, C::GetOptionsKeyString_setID(), setID));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -206,11 +200,8 @@ TUInt32 GOrchidraDataFacade::CreateChildSet(TUInt32& setID, TUInt32 parentSetID,
     GKVMessage request = MakeRequest(C::GetMessageActionString_createChildSet());
     request.SetMessageDataValue(C::GetOptionsKeyString_setID(), GValue(parentSetID));
     request.SetMessageDataValue(C::GetOptionsKeyString_setName(), GValue(strName));
-    GKVMessage reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentMessage(request, reply));
-    unsigned int id = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, reply.GetMessageDataValue(C::GetOptionsKeyString_setID(), id));
-    setID = id;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            SendRequestForID(*this, request, C::GetOptionsKeyString_setID(), setID));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -241,16 +232,13 @@ TUInt32 GOrchidraDataFacade::AddFontsToSets(const TIdVector& fontIDs, const TIdV
     // None of the ids names a font: nothing to add.
     CHK_TRUE(GLogger::kLoggingLevel_Error, kDataFacadeLogId, !allowed.empty(), CoreErrorCodes::kNotFound);
 
-    EWorkgroupType workgroupType = kWorkgroupType_Unknown;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, workgroupType));
-    bool firstIsLocal = false;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
-            GOrchidraSql::IsFontFaceInLocalPersonalWorkgroup(db, allowed[0], firstIsLocal));
     // Fonts crossing between the local personal library and the server's
     // libraries come into the sets' library first; the first font decides.
-    const bool crossing =
-        isClient && (((workgroupType == kWorkgroupType_Global || workgroupType == kWorkgroupType_Personal) && firstIsLocal) ||
-                     (workgroupType == kWorkgroupType_LocalPersonal && !firstIsLocal));
+    bool intoLocal = false;
+    bool outOfLocal = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            GetLocalPersonalCrossing(db, isClient, workgroupID, allowed[0], intoLocal, outOfLocal));
+    const bool crossing = intoLocal || outOfLocal;
     if (crossing)
     {
         GKVMessage_AddFonts message(allowed, vSetIds, workgroupID, kAddFontLocation_Vault, false, false);
