@@ -28,7 +28,6 @@ public:
     {
         int pid = 0;
         int parentPid = 0;
-        unsigned long long startTime = 0;
         std::string identifier;
     };
 

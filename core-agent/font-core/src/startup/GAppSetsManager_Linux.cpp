@@ -58,10 +58,9 @@ std::string DesktopFileIdentifier(const std::string& environ)
     return std::string();
 }
 
-// The parent and the start time from /proc/<pid>/stat. The command name may
-// hold spaces and parentheses: the fields follow the last ")"; the parent is
-// field 4 of the line, the start time field 22.
-bool ReadStat(int pid, int& parentPid, unsigned long long& startTime)
+// The parent from /proc/<pid>/stat. The command name may hold spaces and
+// parentheses: the fields follow the last ")"; the parent is field 4 of the line.
+bool ReadParent(int pid, int& parentPid)
 {
     const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
@@ -69,12 +68,11 @@ bool ReadStat(int pid, int& parentPid, unsigned long long& startTime)
         return false;
     std::istringstream fields(stat.substr(close + 1));
     std::vector<std::string> values;
-    for (std::string field; fields >> field && values.size() < 20;)
+    for (std::string field; fields >> field && values.size() < 2;)
         values.push_back(field);
-    if (values.size() < 20)
+    if (values.size() < 2)
         return false;
     parentPid = std::atoi(values[1].c_str());
-    startTime = std::strtoull(values[19].c_str(), nullptr, 10);
     return true;
 }
 
@@ -100,7 +98,7 @@ bool GAppSetsManager::OSReadProcess(int pid, SProcess& process)
     if (::stat(folder.c_str(), &info) != 0 || info.st_uid != ::getuid())
         return false;
     process.pid = pid;
-    if (!ReadStat(pid, process.parentPid, process.startTime))
+    if (!ReadParent(pid, process.parentPid))
         return false;
     process.identifier = DesktopFileIdentifier(ReadFile(folder + "/environ"));
     if (process.identifier.empty())
@@ -128,16 +126,14 @@ std::vector<std::string> GAppSetsManager::OSFindLaunchedApplications()
         const int pid = std::atoi(entry->d_name);
         const auto known = mKnown.find(pid);
         SProcess process;
+        // A process seen a second ago is the same one: for its id to be
+        // reused in between, the kernel would have to run through its whole
+        // range of ids (millions) within that second. New ids alone are
+        // read, so a look costs little more than the listing.
         if (known != mKnown.end())
         {
-            // A known process: its start time tells a reused id apart.
-            int parentPid = 0;
-            unsigned long long start = 0;
-            if (ReadStat(pid, parentPid, start) && start == known->second.startTime)
-            {
-                seen[pid] = known->second;
-                continue;
-            }
+            seen[pid] = known->second;
+            continue;
         }
         if (OSReadProcess(pid, process))
             seen[pid] = process;
@@ -149,8 +145,7 @@ std::vector<std::string> GAppSetsManager::OSFindLaunchedApplications()
     {
         for (const auto& entry : seen)
         {
-            const auto known = mKnown.find(entry.first);
-            if (known != mKnown.end() && known->second.startTime == entry.second.startTime)
+            if (mKnown.count(entry.first) != 0)
                 continue;
             const auto parent = seen.find(entry.second.parentPid);
             if (parent != seen.end() && parent->second.identifier == entry.second.identifier)
