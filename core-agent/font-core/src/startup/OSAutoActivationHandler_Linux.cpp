@@ -1,0 +1,196 @@
+#include "GAutoActivation.h"
+
+#include <iconv.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GOrchidraConfig.h"
+#include "GThread.h"
+#include "OSAutoActivationText.h"
+
+namespace
+{
+const char* const kLogId = "AutoActivation";
+// A request is a few names; anything larger is not one.
+const size_t kMaxRequestBytes = 64 * 1024;
+// A requester that connects and sends nothing does not hold up the others.
+const int kReceiveWaitSeconds = 1;
+
+// The Macintosh script codes whose encodings iconv knows.
+struct SScriptEncoding
+{
+    TUInt32 script;
+    const char* charset;
+};
+const SScriptEncoding kScriptEncodings[] = {
+    {0, "MACINTOSH"}, {1, "SHIFT_JIS"}, {2, "BIG5"}, {3, "EUC-KR"}, {25, "GB2312"},
+};
+
+TUInt32 SocketPath(std::string& path)
+{
+    GFileSystemSpec folder;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetRuntimeDataFolderSpec(folder));
+    folder.AppendPathComponent(OSAutoActivationHandler::kSocketName);
+    path = folder.GetFullPath();
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace
+
+bool OSDecodeMacScriptText(TUInt32 scriptCode, const std::string& bytes, std::string& text)
+{
+    const char* charset = nullptr;
+    for (const SScriptEncoding& entry : kScriptEncodings)
+    {
+        if (entry.script == scriptCode)
+            charset = entry.charset;
+    }
+    if (charset == nullptr)
+        return false;
+    iconv_t cd = ::iconv_open("UTF-8", charset);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::string in(bytes);
+    std::string out(in.size() * 4 + 4, '\0');
+    char* inPtr = in.data();
+    size_t inLeft = in.size();
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    const size_t done = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    ::iconv_close(cd);
+    if (done == static_cast<size_t>(-1) || inLeft != 0)
+        return false;
+    text.assign(out.data(), out.size() - outLeft);
+    return true;
+}
+
+OSAutoActivationHandler::OSAutoActivationHandler() : mListenSocket(-1), mStopEvent(-1)
+{
+}
+
+OSAutoActivationHandler::~OSAutoActivationHandler()
+{
+    Cleanup();
+}
+
+TUInt32 OSAutoActivationHandler::Start()
+{
+    std::string path;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SocketPath(path));
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, path.size() >= sizeof(address.sun_path),
+             CoreErrorCodes::kInvalidParam);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+    mStopEvent = ::eventfd(0, EFD_CLOEXEC);
+    mListenSocket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mStopEvent < 0 || mListenSocket < 0, CoreErrorCodes::kError);
+    // A socket left by an agent that died; the runtime folder is ours alone.
+    (void)::unlink(path.c_str());
+    const mode_t previous = ::umask(0177);
+    const int bound = ::bind(mListenSocket, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    ::umask(previous);
+    if (bound != 0 || ::listen(mListenSocket, 16) != 0)
+    {
+        GLogger::GetSharedInstance().LogError(kLogId, "Cannot listen on %s: %s", path.c_str(), std::strerror(errno));
+        Cleanup();
+        return CoreErrorCodes::kError;
+    }
+    mThread = std::thread(&OSAutoActivationHandler::BackgroundAutoActivation, this);
+    return CoreErrorCodes::kSuccess;
+}
+
+void OSAutoActivationHandler::Cleanup()
+{
+    if (mThread.joinable())
+    {
+        // The thread finishes a request it is handling, then leaves.
+        const TUInt64 one = 1;
+        (void)!::write(mStopEvent, &one, sizeof(one));
+        mThread.join();
+        std::string path;
+        if (SocketPath(path) == CoreErrorCodes::kSuccess)
+            (void)::unlink(path.c_str());
+    }
+    if (mListenSocket >= 0)
+        ::close(mListenSocket);
+    if (mStopEvent >= 0)
+        ::close(mStopEvent);
+    mListenSocket = mStopEvent = -1;
+    ResetUnfoundNames();
+}
+
+void OSAutoActivationHandler::BackgroundAutoActivation()
+{
+    GThread::SetCurrentThreadName("Background Auto Activation");
+    // The OS-wide auto-activation setting has no counterpart here.
+    for (;;)
+    {
+        pollfd fds[2] = {{mListenSocket, POLLIN, 0}, {mStopEvent, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[1].revents != 0)
+            break;
+        if ((fds[0].revents & POLLIN) == 0)
+            continue;
+        const int connection = ::accept4(mListenSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            continue;
+        OSServeOneConnection(connection);
+        ::close(connection);
+    }
+}
+
+void OSAutoActivationHandler::OSServeOneConnection(int connection)
+{
+    ucred peer = {};
+    socklen_t length = sizeof(peer);
+    if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid())
+    {
+        GLogger::GetSharedInstance().LogWarning(kLogId, "Refused an auto-activation request of another user");
+        return;
+    }
+    const timeval wait = {kReceiveWaitSeconds, 0};
+    (void)::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    std::string packet(kMaxRequestBytes, '\0');
+    const ssize_t received = ::recv(connection, packet.data(), packet.size(), MSG_TRUNC);
+    if (received <= 0 || static_cast<size_t>(received) > packet.size())
+    {
+        GLogger::GetSharedInstance().LogWarning(kLogId, "Dropped an auto-activation request of %zd bytes", received);
+        return;
+    }
+    GKVTree request;
+    if (request.SetFromXMLBuffer(packet.data(), static_cast<unsigned long>(received)) != CoreErrorCodes::kSuccess)
+    {
+        GLogger::GetSharedInstance().LogWarning(kLogId, "Dropped an auto-activation request that is not a tree");
+        return;
+    }
+    // The requester is who the kernel says it is.
+    request.SetValueForKey(GValue(static_cast<int>(peer.pid)), kClientPIDKey);
+    HandleAutoActivationMessage(request);
+}
+
+bool OSAutoActivationHandler::OSGetProcessExecutable(int pid, std::string& path)
+{
+    char target[PATH_MAX];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof(target) - 1);
+    if (length <= 0)
+        return false;
+    path.assign(target, static_cast<size_t>(length));
+    return true;
+}

@@ -1,0 +1,138 @@
+#include "GAppSetsManager.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include "FcFakeStartupActivation.h"
+#include "FmTestWait.h"
+#include "GTaskManager.h"
+
+extern char** environ;
+
+namespace
+{
+class FcAppSetsManager : public GAppSetsManager
+{
+public:
+    FcAppSetsManager() = default;
+};
+
+// A child that runs until killed, with extra environment entries.
+class FcChild
+{
+public:
+    FcChild(const char* shellCommand, const std::vector<std::string>& extraEnv)
+    {
+        std::vector<std::string> env(extraEnv);
+        for (char** e = environ; *e != nullptr; ++e)
+            env.push_back(*e);
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        const char* argv[] = {"/bin/sh", "-c", shellCommand, nullptr};
+        // A group of its own, so that its children go with it.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (::posix_spawn(&mPid, "/bin/sh", nullptr, &attributes, const_cast<char* const*>(argv), envp.data()) != 0)
+            mPid = -1;
+        posix_spawnattr_destroy(&attributes);
+    }
+    ~FcChild()
+    {
+        if (mPid > 0)
+        {
+            ::kill(-mPid, SIGKILL);
+            ::kill(mPid, SIGKILL);
+            ::waitpid(mPid, nullptr, 0);
+        }
+    }
+    pid_t mPid = -1;
+};
+
+size_t CountOf(const std::vector<std::string>& list, const std::string& item)
+{
+    return static_cast<size_t>(std::count(list.begin(), list.end(), item));
+}
+}  // namespace
+
+TEST(GAppSetsManagerTest, UnitNamesGiveTheApplicationId)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"app-gnome-org.gnome.gedit-1234.scope", "org.gnome.gedit"},
+        {"app-org.example.Writer-77.scope", "org.example.Writer"},
+        {"app-flatpak-org.gimp.GIMP@1234.service", "org.gimp.GIMP"},
+        {"app-gnome-firefox-99.scope", "firefox"},
+        {"app-org.example.foo\\x2dbar-5.scope", "org.example.foo-bar"},
+        {"session-2.scope", ""},
+        {"user@1000.service", ""},
+        {"init.scope", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, GAppSetsManager::AppIdentifierFromUnitName(c.first)) << c.first;
+}
+
+TEST(GAppSetsManagerTest, NewProcessesAreLaunchesButTheirOwnChildrenAreNot)
+{
+    FcAppSetsManager manager;
+    (void)manager.OSFindLaunchedApplications();  // learns what runs
+
+    const std::string desktop = "GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/org.example.Writer.desktop";
+    FcChild first("exec sleep 30", {desktop});
+    // A shell whose own child inherits the identifier: one launch.
+    FcChild second("sleep 30 & sleep 30; wait", {desktop});
+    FcChild other("exec sleep 30", {"GIO_LAUNCHED_DESKTOP_FILE=/x/org.example.Paint.desktop"});
+    ASSERT_GT(first.mPid, 0);
+    ASSERT_GT(second.mPid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    const std::vector<std::string> launched = manager.OSFindLaunchedApplications();
+    EXPECT_EQ(2u, CountOf(launched, "org.example.Writer"));
+    EXPECT_EQ(1u, CountOf(launched, "org.example.Paint"));
+    // Seen once only.
+    const std::vector<std::string> again = manager.OSFindLaunchedApplications();
+    EXPECT_EQ(0u, CountOf(again, "org.example.Writer"));
+}
+
+TEST(GAppSetsManagerTest, EachLaunchRunsATaskOfItsOwn)
+{
+    auto activation = std::make_shared<FcFakeStartupActivation>();
+    GStartupActivation::SetShared(activation);
+    GTaskManager& tasks = GTaskManager::GetSharedInstance();
+    ASSERT_EQ(0u, tasks.Start());
+
+    FcAppSetsManager manager;
+    EXPECT_EQ(0u, manager.HandleApplicationLaunch("org.example.Writer"));
+    EXPECT_EQ(0u, manager.HandleApplicationLaunch("org.example.Writer"));
+    EXPECT_EQ(0u, manager.HandleApplicationLaunch(""));
+    EXPECT_TRUE(EventuallyTrue([&] { return activation->Calls().size() == 2; }));
+
+    // Watching: a launch seen by the watcher reaches the engine.
+    EXPECT_EQ(0u, manager.StartAsyncProcessingAppSetNotifications());
+    EXPECT_NE(0u, manager.StartAsyncProcessingAppSetNotifications());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        FcChild launched("exec sleep 30", {"GIO_LAUNCHED_DESKTOP_FILE=/x/org.example.Viewer.desktop"});
+        EXPECT_TRUE(EventuallyTrue([&] { return CountOf(activation->Calls(), "app:org.example.Viewer") == 1; }));
+    }
+    EXPECT_EQ(0u, manager.StopProcessingAppSetNotifications());
+    EXPECT_EQ(0u, manager.StopProcessingAppSetNotifications());
+    {
+        FcChild unseen("exec sleep 30", {"GIO_LAUNCHED_DESKTOP_FILE=/x/org.example.Unseen.desktop"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    EXPECT_EQ(0u, CountOf(activation->Calls(), "app:org.example.Unseen"));
+    EXPECT_EQ(2u, CountOf(activation->Calls(), "app:org.example.Writer"));
+    tasks.Stop();
+    GStartupActivation::SetShared(nullptr);
+}

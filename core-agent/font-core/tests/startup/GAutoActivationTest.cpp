@@ -1,0 +1,202 @@
+#include "GAutoActivation.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <climits>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "CoreErrorCodes.h"
+#include "FcFakeStartupActivation.h"
+#include "FmTestWait.h"
+#include "GFileSystem.h"
+#include "GLogCapture.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraPreferences.h"
+
+namespace
+{
+const char* const kEditor = "/usr/bin/gedit";
+
+// Processes are named by a table instead of /proc.
+class FcTableHandler : public OSAutoActivationHandler
+{
+public:
+    std::map<int, std::string> executables;
+
+protected:
+    bool OSGetProcessExecutable(int pid, std::string& path) override
+    {
+        const auto found = executables.find(pid);
+        if (found == executables.end())
+            return false;
+        path = found->second;
+        return true;
+    }
+};
+
+GKVTree Request(int pid, std::initializer_list<std::pair<const char*, const char*>> names)
+{
+    GKVTree request;
+    request.SetValueForKey(GValue(pid), OSAutoActivationHandler::kClientPIDKey);
+    for (const auto& name : names)
+        request.SetValueForKey(GValue(name.second), name.first);
+    return request;
+}
+
+GValue::TreePtr NameEntry(int platform, const std::string& bytes)
+{
+    GValue::TreePtr entry(new GKVTree());
+    entry->SetValueForKey(GValue(platform), OSAutoActivationHandler::kPlatformCodeKey);
+    entry->SetValueForKey(GValue(0), OSAutoActivationHandler::kScriptCodeKey);
+    entry->SetValueForKey(GValue(std::vector<unsigned char>(bytes.begin(), bytes.end())),
+                          OSAutoActivationHandler::kNameTableBytesKey);
+    return entry;
+}
+
+class AutoActivationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+        GOrchidraPreferences& prefs = GOrchidraPreferences::GetSharedInstance();
+        ASSERT_EQ(0u, prefs.SetAutoActivationEnabled(true));
+        ASSERT_EQ(0u, prefs.SetAutoActivationWhiteList({kEditor}));
+        mActivation = std::make_shared<FcFakeStartupActivation>();
+        GStartupActivation::SetShared(mActivation);
+        mHandler.executables = {{41, kEditor}, {42, "/usr/bin/other-editor"}};
+    }
+    void TearDown() override { GStartupActivation::SetShared(nullptr); }
+
+    std::shared_ptr<FcFakeStartupActivation> mActivation;
+    FcTableHandler mHandler;
+};
+}  // namespace
+
+TEST_F(AutoActivationTest, OnlyListedApplicationsGetFontsAndTheNameKindDecides)
+{
+    struct SCase
+    {
+        const char* what;
+        GKVTree request;
+        const char* expectedCall;  // null: nothing activated
+    } cases[] = {
+        {"listed, PostScript and family: a PostScript request",
+         Request(41, {{"font PS name", "Sample-Bold"}, {"font family name", "Sample"}}), "ps:Sample-Bold"},
+        {"only the font name: a PostScript request", Request(41, {{"font name", "Sample Bold"}}), "ps:Sample Bold"},
+        {"family only", Request(41, {{"font family name", "Sample"}}), "family:Sample"},
+        {"not on the list", Request(42, {{"font PS name", "Sample-Bold"}}), nullptr},
+        {"no process", Request(0, {{"font PS name", "Sample-Bold"}}), nullptr},
+        {"a process that is gone", Request(77, {{"font PS name", "Sample-Bold"}}), nullptr},
+        {"no name at all", Request(41, {}), nullptr},
+    };
+    for (SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mActivation->ClearCalls();
+        mHandler.ResetUnfoundNames();
+        mHandler.HandleAutoActivationMessage(c.request);
+        const std::vector<std::string> expected =
+            c.expectedCall ? std::vector<std::string>{c.expectedCall} : std::vector<std::string>();
+        EXPECT_EQ(expected, mActivation->Calls());
+    }
+
+    // With the preference off nothing is activated, also for the list.
+    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetAutoActivationEnabled(false));
+    mActivation->ClearCalls();
+    mHandler.HandleAutoActivationMessage(Request(41, {{"font PS name", "Sample-Bold"}}));
+    EXPECT_TRUE(mActivation->Calls().empty());
+}
+
+TEST_F(AutoActivationTest, UnfoundNamesAreRememberedUntilResetAndFailuresAreNot)
+{
+    const GKVTree missing = Request(41, {{"font name", "Missing-Regular"}});
+    mHandler.HandleAutoActivationMessage(missing);
+    mHandler.HandleAutoActivationMessage(missing);
+    EXPECT_EQ(std::vector<std::string>{"ps:Missing-Regular"}, mActivation->Calls());
+    // The same text as a family is asked for separately.
+    mHandler.HandleAutoActivationMessage(Request(41, {{"font family name", "Missing-Regular"}}));
+    EXPECT_EQ(2u, mActivation->Calls().size());
+    EXPECT_EQ(2u, mHandler.CountUnfoundNames());
+
+    mHandler.ResetUnfoundNames();
+    mHandler.HandleAutoActivationMessage(missing);
+    EXPECT_EQ(3u, mActivation->Calls().size());
+
+    // Found fonts and failures are not remembered.
+    mActivation->Finds("ps:Sample-Bold", {7});
+    mActivation->Fails("ps:Broken", CoreErrorCodes::kError);
+    mActivation->ClearCalls();
+    for (int i = 0; i < 2; ++i)
+    {
+        mHandler.HandleAutoActivationMessage(Request(41, {{"font PS name", "Sample-Bold"}}));
+        mHandler.HandleAutoActivationMessage(Request(41, {{"font PS name", "Broken"}}));
+    }
+    EXPECT_EQ(4u, mActivation->Calls().size());
+}
+
+TEST_F(AutoActivationTest, NameTableRequestsUseTheFirstMacintoshEntry)
+{
+    GSharedLogCapture log;
+    GKVTree request = Request(41, {});
+    request.SetValueForKey(GValue(std::vector<GValue::TreePtr>{NameEntry(3, "Ignored"), NameEntry(1, "Caf\x8e-Bold"),
+                                                               NameEntry(1, "Second")}),
+                           OSAutoActivationHandler::kNameTableEntriesKey);
+    mHandler.HandleAutoActivationMessage(request);
+    EXPECT_EQ(std::vector<std::string>{"ps:Caf\xc3\xa9-Bold"}, mActivation->Calls());
+    EXPECT_EQ(1u, log.CountContaining("Unknown platformCode 3. Can't auto-activate font."));
+
+    mActivation->ClearCalls();
+    GKVTree windowsOnly = Request(41, {});
+    windowsOnly.SetValueForKey(GValue(std::vector<GValue::TreePtr>{NameEntry(3, "A"), NameEntry(0, "B")}),
+                               OSAutoActivationHandler::kNameTableEntriesKey);
+    mHandler.HandleAutoActivationMessage(windowsOnly);
+    EXPECT_TRUE(mActivation->Calls().empty());
+    EXPECT_EQ(1u, log.CountContaining("Unknown platformCode 0."));
+}
+
+TEST_F(AutoActivationTest, TheSocketServesThisUsersListedProcessesByTheirRealIdentity)
+{
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(length, 0);
+    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetAutoActivationWhiteList(
+                      {std::string(self, static_cast<size_t>(length))}));
+    ASSERT_EQ(0u, GAutoActivation::OSInstallAutoActivation());
+    ASSERT_EQ(0u, GAutoActivation::OSInstallAutoActivation());
+
+    GFileSystemSpec socketFile;
+    ASSERT_EQ(0u, GOrchidraConfig::GetRuntimeDataFolderSpec(socketFile));
+    socketFile.AppendPathComponent(OSAutoActivationHandler::kSocketName);
+    auto send = [&](const GKVTree& request) {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socketFile.GetFullPath().c_str());
+        ASSERT_EQ(0, ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)));
+        std::ostringstream xml;
+        request.WriteToXMLStream(xml, "", false, 0);
+        ASSERT_GT(::send(fd, xml.str().data(), xml.str().size(), 0), 0);
+        ::close(fd);
+    };
+    // The pid the body claims is not who asks: this process is.
+    send(Request(1, {{"font PS name", "Sample-Bold"}}));
+    EXPECT_TRUE(EventuallyTrue([&] { return mActivation->Calls().size() == 1; }));
+    EXPECT_EQ(std::vector<std::string>{"ps:Sample-Bold"}, mActivation->Calls());
+
+    // Reset reaches the installed handler; removing twice is harmless.
+    ASSERT_TRUE(GAutoActivation::GetInstalledHandler());
+    EXPECT_EQ(1u, GAutoActivation::GetInstalledHandler()->CountUnfoundNames());
+    GAutoActivation::OSResetUnfoundNames();
+    EXPECT_EQ(0u, GAutoActivation::GetInstalledHandler()->CountUnfoundNames());
+    EXPECT_EQ(0u, GAutoActivation::OSRemoveAutoActivation());
+    EXPECT_EQ(0u, GAutoActivation::OSRemoveAutoActivation());
+    GAutoActivation::OSResetUnfoundNames();
+    EXPECT_FALSE(GFileSystem::OSDoesFileExist(socketFile));
+}
