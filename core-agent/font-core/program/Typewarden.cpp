@@ -7,6 +7,7 @@
 #include "GAgentAppController.h"
 #include "GAgentMessageHandlerTable.h"
 #include "GOrchidraAgentAppController.h"
+#include "GOrchidraAgentServices.h"
 #include "GScopedManagedMemory.h"
 #include "GStringUtils.h"
 
@@ -27,5 +28,6 @@ int main(int argc, char** argv)
 
     GOrchidraAgentAppController& controller = GOrchidraAgentAppController::GetSharedInstance();
     RegisterAgentMessageHandlers();
+    InstallOrchidraAgentServices();
     return GOrchidraAgentAppController::ExitStatusForResult(controller.RunApplication(commandText));
 }

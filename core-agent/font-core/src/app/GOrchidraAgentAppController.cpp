@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "CoreErrorCodes.h"
+#include "GAgentServices.h"
 #include "GCheck.h"
 #include "GOrchidraSdk.h"
 #include "GPopulateMetadataManager.h"
@@ -99,9 +100,10 @@ TUInt32 GOrchidraAgentAppController::RunApplication(const std::string& commandTe
 TUInt32 GOrchidraAgentAppController::InstallTasks()
 {
     // The standing tasks of the agent's managers are registered here, before
-    // the instance check and before the task manager starts: start-up and
-    // shutdown activation in every mode, then, in standalone mode only, the
-    // account session, the font-server and the web-font replication.
+    // the instance check and before the task manager starts.
+    GAgentServices* services = GAgentServices::GetInstalled();
+    if (services != nullptr)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, services->InstallTasks());
     return CoreErrorCodes::kSuccess;
 }
 
@@ -145,6 +147,9 @@ TUInt32 GOrchidraAgentAppController::Initialize()
     }
     // The configuration has been read: its log file name, size and levels apply.
     SetupLogging();
+    GAgentServices* services = GAgentServices::GetInstalled();
+    if (services != nullptr)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, services->Start());
     return CoreErrorCodes::kSuccess;
 }
 
@@ -156,6 +161,9 @@ void GOrchidraAgentAppController::SetupLogging()
 
 void GOrchidraAgentAppController::Finalize()
 {
+    GAgentServices* services = GAgentServices::GetInstalled();
+    if (services != nullptr)
+        services->Stop();
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSdk::ReleaseDatabase());
     GAgentAppController::Finalize();
 }

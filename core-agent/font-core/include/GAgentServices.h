@@ -1,0 +1,27 @@
+#pragma once
+
+// GAgentServices: the agent's managers as its controller starts and stops
+// them. The controller sits low in the agent and knows none of them; the
+// program installs the one implementation, which does, before it runs the
+// controller.
+
+#include <memory>
+
+#include "GTypes.h"
+
+class GAgentServices
+{
+public:
+    virtual ~GAgentServices() = default;
+
+    // The standing tasks, registered before the task manager starts.
+    virtual TUInt32 InstallTasks() = 0;
+    // Once the database is open: the services that run beside the tasks.
+    virtual TUInt32 Start() = 0;
+    // While the agent finalises, before the database is released.
+    virtual void Stop() = 0;
+
+    // Null until the program installs its services (tests of the shell).
+    static GAgentServices* GetInstalled();
+    static void Install(std::unique_ptr<GAgentServices> services);
+};

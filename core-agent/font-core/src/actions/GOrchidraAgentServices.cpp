@@ -1,0 +1,34 @@
+#include "GOrchidraAgentServices.h"
+
+#include "CoreErrorCodes.h"
+#include "GAppSetsManager.h"
+#include "GCheck.h"
+
+namespace
+{
+const char* const kLogId = "AgentController";
+
+class GOrchidraAgentServices : public GAgentServices
+{
+public:
+    TUInt32 InstallTasks() override { return CoreErrorCodes::kSuccess; }
+
+    TUInt32 Start() override
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                    GAppSetsManager::GetSharedInstance().StartAsyncProcessingAppSetNotifications());
+        return CoreErrorCodes::kSuccess;
+    }
+
+    void Stop() override
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                    GAppSetsManager::GetSharedInstance().StopProcessingAppSetNotifications());
+    }
+};
+}  // namespace
+
+void InstallOrchidraAgentServices()
+{
+    GAgentServices::Install(std::make_unique<GOrchidraAgentServices>());
+}
