@@ -33,6 +33,8 @@ public:
     static constexpr TUInt32 kCorrupt = FM_REGISTERED_ERROR_CODE(GShapeforgeResults, kCorrupt);
     static constexpr TUInt32 kInvalidGlyphSealVersion =
         FM_REGISTERED_ERROR_CODE(GShapeforgeResults, kInvalidGlyphSealVersion);
+    static constexpr TUInt32 kFontAlreadyInDatabase =
+        FM_REGISTERED_ERROR_CODE(GShapeforgeResults, kFontAlreadyInDatabase);
 
     // Reads reply at once; what went wrong shows in the records, the two
     // flags and the log. An empty tempFolder means adding in place.
