@@ -416,7 +416,9 @@ TUInt32 GFontMetaDataManager::RunWriterThread(GThread* thread)
                 return written;
             }
             runFinished = TrackResultAndFlagIfDone(static_cast<TUInt32>(size));
-            if (!runFinished)
+            // The pause lets results gather into the next batch; with a full
+            // batch already waiting it would only hold the run up.
+            if (!runFinished && GetCountOfFontsReadyToAdd() < size)
                 GSystem::OSSleep(Setting("font-adder.sleep-time-after-adding-fonts", 50));
         }
     }
