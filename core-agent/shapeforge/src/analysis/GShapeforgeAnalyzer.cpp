@@ -12,6 +12,7 @@
 #include "GGlyphSeal.h"
 #include "GSfntFont.h"
 #include "GShapeforgeKeys.h"
+#include "GSuitcaseReader.h"
 #include "GType1Font.h"
 
 namespace
@@ -19,6 +20,7 @@ namespace
 typedef GShapeforgeKeys K;
 const char* const kCrossPlatform = "crossplatform";
 const char* const kWindows = "win";
+const char* const kMac = "mac";
 
 // The whole file, or false when it cannot be read or is too large to be a font.
 bool ReadWholeFile(const std::string& path, std::vector<TByte>& bytes)
@@ -258,6 +260,42 @@ GKVTree AnalyzePostScript(const SRequest& req, const std::vector<TByte>& bytes)
     const char* platform = program.bPfb || !printer.empty() ? kWindows : kCrossPlatform;
     return FileTree(req.path, {FaceTree(face, PostScriptTypeName(program), platform, status, printer)}, "");
 }
+// The fonts of a suitcase or .dfont: each "sfnt" resource one face, split
+// into the work folder when there is one, else reported from the file.
+void AnalyzeSuitcase(const SRequest& req, const std::vector<std::vector<TByte>>& fonts,
+                     std::vector<GKVTree>& fileTrees)
+{
+    std::vector<GKVTree> faces;
+    for (size_t i = 0; i < fonts.size(); ++i)
+    {
+        const std::vector<TByte>& data = fonts[i];
+        std::vector<TUInt32> offsets;
+        bool bCollection = false;
+        SSfntFace face;
+        if (GSfntReader::GetFaceOffsets(data.data(), data.size(), offsets, bCollection) != 0 || bCollection ||
+            offsets.size() != 1 || GSfntReader::ReadFace(data.data(), data.size(), offsets[0], face) != 0)
+            continue;  // a damaged resource; the others still come in
+        bool bWriteRepaired = false;
+        std::string status = CheckFace(req, data, face, 0, bWriteRepaired);
+        if (req.workFolder.empty())
+        {
+            faces.push_back(FaceTree(face, TypeName(face, false), kMac, status));
+            continue;
+        }
+        std::vector<TByte> single;
+        const std::string ext = face.bHasCff || face.bHasOpenTypeLayout ? ".otf" : ".ttf";
+        const std::string out = req.workFolder + "/" + BaseName(req.path) + "-" + std::to_string(i) + ext;
+        if (GSfntReader::WriteFace(data.data(), data.size(), face, single) != 0 || !WriteNewFile(out, single))
+        {
+            faces.push_back(FaceTree(face, TypeName(face, false), kMac,
+                                     bWriteRepaired ? K::GetRepairFailed() : K::GetCorruptCantRepair()));
+            continue;
+        }
+        fileTrees.push_back(FileTree(out, {FaceTree(face, TypeName(face, false), kMac, status)}, ""));
+    }
+    if (!faces.empty() || fileTrees.empty())
+        fileTrees.push_back(FileTree(req.path, faces, faces.empty() ? K::GetCorruptCantRepair() : ""));
+}
 }  // namespace
 
 TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
@@ -278,11 +316,25 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
     std::vector<TByte> bytes;
     std::vector<TUInt32> offsets;
     bool bCollection = false;
-    if (!ReadWholeFile(req.path, bytes))
+    const bool bRead = ReadWholeFile(req.path, bytes);
+    std::vector<TByte> fork;
+    std::vector<std::vector<TByte>> suitcaseFonts;
+    const bool bSfnt =
+        bRead && GSfntReader::GetFaceOffsets(bytes.data(), bytes.size(), offsets, bCollection) != CoreErrorCodes::kNotSupported;
+    if (!bSfnt && bRead && GSuitcaseReader::ReadSfntResources(bytes, suitcaseFonts) == 0)
+    {
+        AnalyzeSuitcase(req, suitcaseFonts, fileTrees);  // a .dfont
+    }
+    else if (!bSfnt && GSuitcaseReader::ReadSidecarFork(req.path, kMaxFontFileBytes, fork) == 0 &&
+             GSuitcaseReader::ReadSfntResources(fork, suitcaseFonts) == 0)
+    {
+        AnalyzeSuitcase(req, suitcaseFonts, fileTrees);  // a suitcase, its fork in the sidecar
+    }
+    else if (!bRead)
     {
         fileTrees.push_back(FileTree(req.path, {}, K::GetNotAFontFile()));
     }
-    else if (GSfntReader::GetFaceOffsets(bytes.data(), bytes.size(), offsets, bCollection) == CoreErrorCodes::kNotSupported)
+    else if (!bSfnt)
     {
         fileTrees.push_back(AnalyzePostScript(req, bytes));
     }
