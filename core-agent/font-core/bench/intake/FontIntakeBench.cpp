@@ -56,7 +56,8 @@ std::vector<std::string> FontFiles()
     for (const GFileSystemSpec& spec : contents)
     {
         const std::string ext = spec.GetPathExtension();
-        if ((ext == "ttf" || ext == "otf" || ext == "ttc") && GFileSystem::OSDoesFileExist(spec))
+        if ((ext == "ttf" || ext == "otf" || ext == "ttc" || ext == "t1" || ext == "pfb") &&
+            GFileSystem::OSDoesFileExist(spec))
             files.push_back(spec.GetFullPath());
     }
     std::sort(files.begin(), files.end());

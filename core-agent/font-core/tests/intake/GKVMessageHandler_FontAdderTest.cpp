@@ -398,3 +398,30 @@ TEST(FontMetaDataManagerTest, AHelperThatCannotStartEndsTheRunWithItsCause)
     EXPECT_TRUE(added.empty());
     intake.TearDown();
 }
+
+TEST(FontMetaDataManagerTest, LaterRunsReuseTheHelpersAndDamageIsRemembered)
+{
+    FcIntakeDatabase intake;
+    intake.SetUp();
+    GKVMessageHandler_FontAdder adder;
+    GKVMessageHandler_FontAdder::TAddedFonts added;
+    const std::string good = intake.Copy("DejaVuSans.ttf", intake.mFiles);
+    ASSERT_EQ(0u, adder.ProcessFonts(std::vector<std::string>{good}, {}, intake.mLibrary, kAddFontLocation_InPlace,
+                                     false, GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added));
+    EXPECT_EQ(1u, added.size());
+    EXPECT_FALSE(adder.FoundCorruptFonts());
+    const int helpers = intake.mServices->mConnectors.load();
+    EXPECT_EQ(static_cast<int>(GFontMetaDataManager::GetAnalysisThreadCount()), helpers);
+
+    const std::string truncated = intake.mFiles + "/Truncated.ttf";
+    const std::vector<unsigned char> bytes = FcIntakeDatabase::Read(good);
+    FcIntakeDatabase::Write(truncated, std::vector<unsigned char>(bytes.begin(), bytes.begin() + 3000));
+    ASSERT_EQ(0u, adder.ProcessFonts(std::vector<std::string>{truncated}, {}, intake.mLibrary,
+                                     kAddFontLocation_InPlace, false,
+                                     GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added));
+    EXPECT_TRUE(added.empty());
+    EXPECT_TRUE(adder.FoundCorruptFonts());
+    EXPECT_EQ(helpers, intake.mServices->mConnectors.load());
+    EXPECT_EQ(1, intake.Count("FontFace"));
+    intake.TearDown();
+}
