@@ -4,9 +4,9 @@
 // the helper's reply (GShapeforgeKeys names its keys). Unless the fonts are
 // added in place (no temporary folder), each face's files are placed in the
 // vault folder its metadata names, one transfer at a time process-wide.
-// A file is moved only when it already lies in the vault (the helper's
-// separated copies in the work area); anything else, the user's printer
-// files included, is copied. Copies whose records never reach the database
+// A file is moved only when it lies in the analysis's work folder (the
+// helper's separated copies); anything else, the user's printer files and
+// files the library already holds included, is copied. Copies whose records never reach the database
 // (bAddedToDatabase still false) are deleted again by the destructor, so
 // the vault must outlive the results.
 //
