@@ -90,6 +90,34 @@ SSetting& Setting()
     return setting;
 }
 
+// False, the run skipped, without the font packages.
+bool Ready(benchmark::State& state)
+{
+    if (Setting().ready)
+        return true;
+    state.SkipWithError("run bench/intake/setup-bench-fonts.sh first");
+    return false;
+}
+
+// Faces per run and per second.
+void FaceCounters(benchmark::State& state, long long faces)
+{
+    state.counters["faces"] = static_cast<double>(faces) / static_cast<double>(state.iterations());
+    state.counters["faces_per_s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsRate);
+}
+
+// work(i) for every font file, one thread per core taking the next file.
+template <class TWork>
+void OnEveryCore(const std::vector<std::string>& files, TWork work)
+{
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned int t = 0; t < std::thread::hardware_concurrency(); ++t)
+        workers.emplace_back([&] { work(next, files); });
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
 long long Count(GOrchidraSql::TDatabasePtr& db, const std::string& fromWhere)
 {
     GSqliteResultset rs;
@@ -145,12 +173,9 @@ long HelperRssKiB()
 
 void BM_IntakeIntoVault(benchmark::State& state)
 {
-    SSetting& setting = Setting();
-    if (!setting.ready)
-    {
-        state.SkipWithError("run bench/intake/setup-bench-fonts.sh first");
+    if (!Ready(state))
         return;
-    }
+    SSetting& setting = Setting();
     long long faces = 0;
     for (auto _ : state)
     {
@@ -167,8 +192,7 @@ void BM_IntakeIntoVault(benchmark::State& state)
         faces += Count(db, "FontFace");
     }
     state.counters["files"] = static_cast<double>(setting.files.size());
-    state.counters["faces"] = static_cast<double>(faces) / static_cast<double>(state.iterations());
-    state.counters["faces_per_s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsRate);
+    FaceCounters(state, faces);
 }
 BENCHMARK(BM_IntakeIntoVault)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -176,31 +200,23 @@ BENCHMARK(BM_IntakeIntoVault)->Unit(benchmark::kMillisecond)->Iterations(1)->Use
 // core, nothing written; where the intake's time goes.
 void BM_AnalysisOnly(benchmark::State& state)
 {
-    SSetting& setting = Setting();
-    if (!setting.ready)
-    {
-        state.SkipWithError("run bench/intake/setup-bench-fonts.sh first");
+    if (!Ready(state))
         return;
-    }
+    SSetting& setting = Setting();
     std::atomic<long long> faces{0};
     for (auto _ : state)
     {
-        std::atomic<size_t> next{0};
-        std::vector<std::thread> workers;
-        for (unsigned int t = 0; t < std::thread::hardware_concurrency(); ++t)
-            workers.emplace_back([&] {
-                GShapeforgeConnector connector{GFileSystemSpec(FM_SHAPEFORGE_FOLDER)};
-                for (size_t i = next++; i < setting.files.size(); i = next++)
-                {
-                    GKVTree request, reply;
-                    request.SetValueForKey(GValue(setting.files[i]), GShapeforgeKeys::GetFontFileToAdd());
-                    request.SetValueForKey(GValue(true), GShapeforgeKeys::GetCorruptionCheck());
-                    if (connector.ProcessFile(request, reply) == 0)
-                        faces += 1;
-                }
-            });
-        for (std::thread& worker : workers)
-            worker.join();
+        OnEveryCore(setting.files, [&](std::atomic<size_t>& next, const std::vector<std::string>& files) {
+            GShapeforgeConnector connector{GFileSystemSpec(FM_SHAPEFORGE_FOLDER)};
+            for (size_t i = next++; i < files.size(); i = next++)
+            {
+                GKVTree request, reply;
+                request.SetValueForKey(GValue(files[i]), GShapeforgeKeys::GetFontFileToAdd());
+                request.SetValueForKey(GValue(true), GShapeforgeKeys::GetCorruptionCheck());
+                if (connector.ProcessFile(request, reply) == 0)
+                    faces += 1;
+            }
+        });
     }
     state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(faces.load()), benchmark::Counter::kIsRate);
 }
@@ -208,43 +224,35 @@ BENCHMARK(BM_AnalysisOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRea
 
 void BM_FcQueryParallel(benchmark::State& state)
 {
+    if (!Ready(state))
+        return;
     SSetting& setting = Setting();
-    if (!setting.ready || !FmBenchHasTool("fc-query"))
+    if (!FmBenchHasTool("fc-query"))
     {
-        state.SkipWithError("fc-query or the font packages are missing");
+        state.SkipWithError("fc-query is missing");
         return;
     }
     std::atomic<long long> faces{0};
     for (auto _ : state)
     {
-        std::atomic<size_t> next{0};
-        std::vector<std::thread> workers;
-        for (unsigned int t = 0; t < std::thread::hardware_concurrency(); ++t)
-            workers.emplace_back([&] {
-                for (size_t i = next++; i < setting.files.size(); i = next++)
-                {
-                    SFmChildRun run;
-                    if (FmBenchRunChild({"fc-query", "-f", "%{postscriptname}\n", setting.files[i]}, run, false))
-                        faces += static_cast<long long>(run.outputLines);
-                }
-            });
-        for (std::thread& worker : workers)
-            worker.join();
+        OnEveryCore(setting.files, [&](std::atomic<size_t>& next, const std::vector<std::string>& files) {
+            for (size_t i = next++; i < files.size(); i = next++)
+            {
+                SFmChildRun run;
+                if (FmBenchRunChild({"fc-query", "-f", "%{postscriptname}\n", files[i]}, run, false))
+                    faces += static_cast<long long>(run.outputLines);
+            }
+        });
     }
-    state.counters["faces"] = static_cast<double>(faces.load()) / static_cast<double>(state.iterations());
-    state.counters["faces_per_s"] =
-        benchmark::Counter(static_cast<double>(faces.load()), benchmark::Counter::kIsRate);
+    FaceCounters(state, faces.load());
 }
 BENCHMARK(BM_FcQueryParallel)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_IntakeInPlaceTenThousandFacesMemory(benchmark::State& state)
 {
-    SSetting& setting = Setting();
-    if (!setting.ready)
-    {
-        state.SkipWithError("run bench/intake/setup-bench-fonts.sh first");
+    if (!Ready(state))
         return;
-    }
+    SSetting& setting = Setting();
     // Links in folders of their own: each copy is a new face in place.
     const size_t copies = (kFacesForMemory + setting.files.size() - 1) / setting.files.size();
     const std::string farm = FmTestMakeTempFolder("farm");
@@ -292,8 +300,7 @@ void BM_IntakeInPlaceTenThousandFacesMemory(benchmark::State& state)
         faces += Count(db, "FontFace");
         state.ResumeTiming();
     }
-    state.counters["faces"] = static_cast<double>(faces) / static_cast<double>(state.iterations());
-    state.counters["faces_per_s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsRate);
+    FaceCounters(state, faces);
     state.counters["agent_peak_MB"] = static_cast<double>(agentPeak) / 1024.0;
     state.counters["helper_peak_MB"] = static_cast<double>(helperPeak) / 1024.0;
 }
