@@ -3,11 +3,10 @@
 // GFontIntakeServices: what the font intake needs of the agent's other
 // managers (the login session, the sets and libraries manager, the asset
 // store, the font server and its replication, OS auto-activation) and of the
-// font-analysis helper's connectors. The managers that serve these live in
-// lower layers or are built later; they register their own implementation
-// with Install, and until one does the intake works with the standalone,
-// local-only answers of GFontIntakeServices itself:
-// - a local session is always logged in, and no library has a font server;
+// font-analysis helper's connectors. The login session and the font server
+// are asked through their own shared instances; for the managers built
+// later the intake works, until their implementation is installed with
+// Install, with the standalone, local-only answers of GFontIntakeServices:
 // - a folder's set is a plain private top-level set row;
 // - an asset is a row of the font database (vault files by their
 //   vault-relative path) and is ready when its file exists;
@@ -57,7 +56,7 @@ public:
     // Replaces the installed services (null puts the standalone ones back).
     static void Install(const std::shared_ptr<GFontIntakeServices>& services);
 
-    // Session: whether a valid login session exists.
+    // Session: whether a valid login session exists (the session manager).
     virtual TUInt32 GetIsLoggedIn(bool& isLoggedIn);
 
     // Sets and libraries: 1 for the library types of a client-server
@@ -68,7 +67,7 @@ public:
     // Activates the fonts of the sets that are server-permanent active.
     virtual TUInt32 HandleActivationIfAnySetIsServerPermActive(const std::vector<TUInt32>& setIDs);
 
-    // Font server.
+    // Font server (its shared proxy).
     virtual bool TestServerConnection();
     virtual TUInt32 GetLibraryIsReadOnly(TUInt32 workgroupID, bool& isReadOnly);
     virtual TUInt32 RunReplicationInNewThread();

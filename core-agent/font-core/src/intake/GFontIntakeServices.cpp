@@ -8,11 +8,13 @@
 #include "GErrorCodeTable.h"
 #include "GFileSystem.h"
 #include "GFontAdderVaultPaths.h"
+#include "GFontServerProxy.h"
 #include "GFontSetTableDef.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraServerBaseTableDef.h"
 #include "GShapeforgeConnector.h"
 #include "GSqliteDatabaseConnMgr.h"
+#include "GTressorySessionManager.h"
 
 namespace
 {
@@ -46,7 +48,8 @@ void GFontIntakeServices::Install(const std::shared_ptr<GFontIntakeServices>& se
 
 TUInt32 GFontIntakeServices::GetIsLoggedIn(bool& isLoggedIn)
 {
-    isLoggedIn = true;
+    isLoggedIn = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GTressorySessionManager::GetSharedInstance().GetIsLoggedIn(isLoggedIn));
     return 0;
 }
 
@@ -89,13 +92,17 @@ TUInt32 GFontIntakeServices::HandleActivationIfAnySetIsServerPermActive(const st
 
 bool GFontIntakeServices::TestServerConnection()
 {
-    return false;
+    return GFontServerProxy::GetSharedInstance().TestConnection();
 }
 
-TUInt32 GFontIntakeServices::GetLibraryIsReadOnly(TUInt32, bool& isReadOnly)
+TUInt32 GFontIntakeServices::GetLibraryIsReadOnly(TUInt32 workgroupID, bool& isReadOnly)
 {
     isReadOnly = true;
-    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, FM_REGISTERED_ERROR_CODE(GFontServerProxy, kFailedToConnect));
+    SWorkgroupPermissions permissions;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            GFontServerProxy::GetSharedInstance().GetLibraryPermissions(workgroupID, permissions));
+    isReadOnly = permissions.isReadOnly;
+    return 0;
 }
 
 TUInt32 GFontIntakeServices::RunReplicationInNewThread()

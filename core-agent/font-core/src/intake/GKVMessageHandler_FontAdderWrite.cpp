@@ -11,7 +11,7 @@
 #include "GKVMessageHandler_FontAdder.h"
 #include "GMutex.h"
 #include "GScopedLock.h"
-#include "GScopedSqliteTransaction.h"
+#include "GScopedOrchidraSqliteTransaction.h"
 #include "GShapeforgeKeys.h"
 #include "GShapeforgeResults.h"
 #include "GTaskThread.h"
@@ -91,7 +91,7 @@ TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TU
 
     GOrchidraSql::TDatabasePtr connection;
     CHK_ERR(kErr, kLogID, GetDatabaseConnection(connection));
-    GScopedSqliteTransaction transaction;
+    GScopedOrchidraSqliteTransaction transaction;
     CHK_ERR(kErr, kLogID, transaction.Begin(connection, kRecord));
     GOrchidraSql::TDatabasePtr db = transaction.GetDatabase();
 
@@ -254,7 +254,7 @@ TUInt32 GKVMessageHandler_FontAdder::AddMetaDataToDB(GOrchidraSql::TDatabasePtr&
                                                      const std::string& googleWebFontIdentifier, TUInt32& outFontID)
 {
     CHK_NULL(kErr, kLogID, db.get(), CoreErrorCodes::kInvalidParam);
-    GScopedSqliteTransaction transaction;
+    GScopedOrchidraSqliteTransaction transaction;
     CHK_ERR(kErr, kLogID, transaction.Begin(db, kRecord));
 
     EFontLocationType type = kLocationType_Invalid;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+
+#include <boost/make_shared.hpp>
 
 #include "FcAgentProcess.h"
 #include "FcIntakeTestSupport.h"
@@ -16,6 +19,19 @@
 
 namespace
 {
+// Counts the notifications of one name.
+class FcCountingSink : public GAgentIFNotificationHandler
+{
+public:
+    explicit FcCountingSink(const std::string& name) : GAgentIFNotificationHandler(name) {}
+    bool HandleNotification(const GKVMessage&) override
+    {
+        ++mCount;
+        return false;
+    }
+    std::atomic<int> mCount{0};
+};
+
 class TypewardenIntakeTest : public ::testing::Test
 {
 protected:
@@ -84,12 +100,16 @@ TEST_F(TypewardenIntakeTest, InstalledDejaVuInPlaceAndIntoTheVault)
     const std::vector<std::string> files = DejaVuFiles();
     ASSERT_FALSE(files.empty());
     const unsigned int library = mDb.AddLibrary("DejaVu");
+    // Clients that listen learn of the new faces.
+    auto changes = boost::make_shared<FcCountingSink>("notification.data-changed");
+    ASSERT_EQ(0u, mLink->RegisterNotificationHandler(changes));
 
     GKVMessage inPlace = Add(FcDejaVuFolder(), kAddFontLocation_InPlace, library);
     ASSERT_EQ("success.ok", inPlace.GetMessageAction()) << inPlace.GetMessageFault();
     std::vector<unsigned int> ids;
     ASSERT_EQ(0u, inPlace.GetMessageDataValue("fontIDs", ids));
     EXPECT_EQ(files.size(), ids.size());
+    EXPECT_TRUE(EventuallyTrue([&] { return changes->mCount.load() > 0; }, 10000));
     for (const std::string& file : files)
     {
         const std::string name = FcIntakeDatabase::FcQuery(file, "postscriptname");
