@@ -3,15 +3,12 @@
 // GFontIntakeServices: what the font intake needs of the agent's other
 // managers (the login session, the sets and libraries manager, the asset
 // store, the font server and its replication, OS auto-activation) and of the
-// font-analysis helper's connectors. The login session and the font server
-// are asked through their own shared instances; for the managers built
-// later the intake works, until their implementation is installed with
-// Install, with the standalone, local-only answers of GFontIntakeServices:
+// font-analysis helper's connectors. The login session, the font server and
+// the asset store are asked through their own shared instances; for the
+// managers built later the intake works, until their implementation is
+// installed with Install, with standalone, local-only answers:
 // - a folder's set is a plain private top-level set row;
-// - an asset is a row of the font database (vault files by their
-//   vault-relative path) and is ready when its file exists;
-// - the vault is the configured one, and the server vault of a type its
-//   standalone folder of that type;
+// - no set is server-permanent, and nothing is replicated;
 // - connectors look for Shapeforge beside the agent.
 //
 // Installed once at start-up (or by a test) before any add runs; every
@@ -78,11 +75,13 @@ public:
     // Asset store.
     virtual TUInt32 GetFileVault(TVaultPtr& vault);
     virtual TUInt32 GetServerVault(GOrchidraFileVault::EServerVaultType type, TVaultPtr& vault);
-    // Records the file as an asset on db; the id and whether it was recorded before.
-    virtual TUInt32 StoreAsset(GOrchidraSql::TDatabasePtr& db, GOrchidraFileVault& vault, const SAssetToStore& asset,
-                               TUInt32& assetID, bool& alreadyExists);
-    // The file of an asset of the library, made available while the add runs.
-    virtual TUInt32 RetainAssetFile(GOrchidraSql::TDatabasePtr& db, TUInt32 assetID, std::string& path);
+    // Records the file as an asset on the calling thread's connection; the
+    // id and whether it was recorded before.
+    virtual TUInt32 StoreAsset(const TVaultPtr& vault, const SAssetToStore& asset, TUInt32& assetID,
+                               bool& alreadyExists);
+    // The file of an asset of the library, made available (fetched when
+    // missing) and kept so while hold lives.
+    virtual TUInt32 RetainAssetFile(TUInt32 assetID, std::string& path, std::shared_ptr<void>& hold);
     // No asset recycling while files are added; enabled again afterwards.
     virtual void SetAssetRecyclingEnabled(bool enabled);
     virtual TUInt32 ExecuteRecycleAssetsTask();

@@ -114,7 +114,7 @@ public:
     virtual TUInt32 InsertFontFace(GOrchidraSql::TDatabasePtr& db, const std::string& originalFile,
                                    SFontMetaData& face, const std::vector<TUInt32>& libraries,
                                    EFontLocationType type, TUInt32& nFontID);
-    virtual TUInt32 StoreAssets(GOrchidraSql::TDatabasePtr& db, GOrchidraFileVault& vault,
+    virtual TUInt32 StoreAssets(GOrchidraSql::TDatabasePtr& db, const TVaultPtr& vault,
                                 const std::string& dizovariPath, const std::string& printerPath,
                                 const SFontMetaData& face, TUInt32 fontID);
     virtual TUInt32 MarkAssetReady(GOrchidraSql::TDatabasePtr& db, GOrchidraFileVault& vault,
@@ -161,9 +161,9 @@ private:
 
     // The reply the run's code selects.
     TUInt32 SendReplyForCode(const GKVMessage& msg, TUInt32 code, const TAddedFonts& addedFonts);
-    // The file of each face id's assets, retained for the run.
+    // The file of each face id's assets, retained in holds.
     TUInt32 GetPathsFromFontIds(GOrchidraSql::TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
-                                std::vector<std::string>& paths);
+                                std::vector<std::string>& paths, std::vector<std::shared_ptr<void>>& holds);
     // The server-mirrored checks of a batch before it is written.
     TUInt32 PrepareServerBatch(std::vector<TResultsPtr>& batch, TUInt32& processed, TUInt32 total);
     TUInt32 AddFaceToSets(GOrchidraSql::TDatabasePtr& db, TUInt32 fontID, EFontLocationType type,

@@ -6,11 +6,10 @@
 #include "GCheck.h"
 #include "GDateTime.h"
 #include "GErrorCodeTable.h"
-#include "GFileSystem.h"
-#include "GFontAdderVaultPaths.h"
 #include "GFontServerProxy.h"
 #include "GFontSetTableDef.h"
-#include "GOrchidraConfig.h"
+#include "GOrchidraAssetManager.h"
+#include "GOrchidraAssetRef.h"
 #include "GOrchidraServerBaseTableDef.h"
 #include "GShapeforgeConnector.h"
 #include "GSqliteDatabaseConnMgr.h"
@@ -116,48 +115,47 @@ void GFontIntakeServices::ResetUnfoundNames()
 
 TUInt32 GFontIntakeServices::GetFileVault(TVaultPtr& vault)
 {
-    GFileSystemSpec root;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GOrchidraConfig::GetVaultDirectory(root));
-    vault = std::make_shared<GOrchidraFileVault>(root);
+    vault = GOrchidraAssetManager::GetSharedInstance().GetFileVault();
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, vault.get(), CoreErrorCodes::kNullPointer);
     return 0;
 }
 
 TUInt32 GFontIntakeServices::GetServerVault(GOrchidraFileVault::EServerVaultType type, TVaultPtr& vault)
 {
-    TVaultPtr main;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetFileVault(main));
-    vault = std::make_shared<GOrchidraFileVault>(main->GetFolderSpec(GOrchidraFileVault::kStandaloneServerID, type));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GOrchidraAssetManager::GetSharedInstance().GetServerVault(type, vault));
     return 0;
 }
 
-TUInt32 GFontIntakeServices::StoreAsset(GOrchidraSql::TDatabasePtr& db, GOrchidraFileVault& vault,
-                                        const SAssetToStore& asset, TUInt32& assetID, bool& alreadyExists)
+TUInt32 GFontIntakeServices::StoreAsset(const TVaultPtr& vault, const SAssetToStore& asset, TUInt32& assetID,
+                                        bool& alreadyExists)
 {
-    const std::string stored = GFontAdderVaultPaths::StoredPath(vault, asset.path);
-    const bool inVault = stored != asset.path;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-            GOrchidraSql::InsertAssetFileRow(db, stored, asset.isDizovariFile, inVault, asset.size, asset.mimeType,
-                                             asset.serverUuid, asset.serverVersion, asset.serverFileID,
-                                             asset.fontIdentifier, assetID, alreadyExists));
-    if (GFileSystem::OSDoesFileExist(GFileSystemSpec(asset.path)))
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GOrchidraSql::SetAssetFileAvailability(db, assetID, true));
+            GOrchidraAssetManager::GetSharedInstance().StoreAsset(
+                vault, GFileSystemSpec(asset.path), asset.size, asset.isDizovariFile, asset.serverUuid,
+                asset.serverVersion, asset.mimeType, asset.serverFileID, asset.fontIdentifier, assetID, alreadyExists));
     return 0;
 }
 
-TUInt32 GFontIntakeServices::RetainAssetFile(GOrchidraSql::TDatabasePtr& db, TUInt32 assetID, std::string& path)
+TUInt32 GFontIntakeServices::RetainAssetFile(TUInt32 assetID, std::string& path, std::shared_ptr<void>& hold)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GOrchidraSql::GetAssetFileLocalPath(db, assetID, path));
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !GFileSystem::OSDoesFileExist(GFileSystemSpec(path)),
-             FM_REGISTERED_ERROR_CODE(GOrchidraAssetManager, kFontMissing));
+    std::shared_ptr<GOrchidraAssetRef> reference = std::make_shared<GOrchidraAssetRef>();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, reference->Retain(assetID, kAcquireAssetHint_AddFonts));
+    GFileSystemSpec file;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, reference->GetFileSpec(file));
+    path = file.GetFullPath();
+    hold = reference;
     return 0;
 }
 
-void GFontIntakeServices::SetAssetRecyclingEnabled(bool)
+void GFontIntakeServices::SetAssetRecyclingEnabled(bool enabled)
 {
+    GOrchidraAssetManager& assets = GOrchidraAssetManager::GetSharedInstance();
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, enabled ? assets.Enable() : assets.Disable());
 }
 
 TUInt32 GFontIntakeServices::ExecuteRecycleAssetsTask()
 {
+    CHK_ERR(GLogger::kLoggingLevel_Info, kLogID, GOrchidraAssetManager::GetSharedInstance().ExecuteRecycleAssetsTask());
     return 0;
 }
 

@@ -242,6 +242,8 @@ TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vP
         }
 
         std::vector<std::string> paths;
+        // The library's own files stay available until the add is done.
+        std::vector<std::shared_ptr<void>> holds;
         if (!vPaths.empty())
         {
             const TUInt32 err = GetFontsFromPaths(vPaths, workgroupID, paths, kDontSkipExclusionList, bAutocreateSets);
@@ -250,7 +252,7 @@ TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vP
         }
         else
         {
-            CHK_ERR(kErr, kLogID, GetPathsFromFontIds(db, vFontIds, paths));
+            CHK_ERR(kErr, kLogID, GetPathsFromFontIds(db, vFontIds, paths, holds));
         }
         const TUInt32 err = ProcessFonts(paths, vSetIDs, workgroupID, location, bAddCorruptOnly, m_FontAddServer,
                                          addedFonts);
@@ -267,7 +269,8 @@ TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vP
 
 TUInt32 GKVMessageHandler_FontAdder::GetPathsFromFontIds(GOrchidraSql::TDatabasePtr& db,
                                                          const std::vector<TUInt32>& vFontIds,
-                                                         std::vector<std::string>& paths)
+                                                         std::vector<std::string>& paths,
+                                                         std::vector<std::shared_ptr<void>>& holds)
 {
     std::vector<TUInt32> assetIDs;
     CHK_ERR(kErr, kLogID, GOrchidraSql::GetFontFaceAssetIDs(db, vFontIds, assetIDs));
@@ -276,7 +279,9 @@ TUInt32 GKVMessageHandler_FontAdder::GetPathsFromFontIds(GOrchidraSql::TDatabase
     for (TUInt32 i = 0; i < count; ++i)
     {
         std::string path;
-        CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().RetainAssetFile(db, assetIDs[i], path));
+        std::shared_ptr<void> hold;
+        CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().RetainAssetFile(assetIDs[i], path, hold));
+        holds.push_back(hold);
         CHK_ERR(kErr, kLogID,
                 NotifyProgress(i, m_ProgressTotal, T::kProgressTitle_Searching, T::kProgressMsg_SearchingForFile,
                                GFileSystemSpec::GetLastPathComponent(path), "", 0));

@@ -28,6 +28,9 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
     m_FileSetIDs.clear();
     CHK_COND(kErr, kLogID, !OSAreValidFontAdderPaths(inPaths), CoreErrorCodes::kInvalidParam);
 
+    // Files of the library found among the paths stay available until the
+    // search returns.
+    std::vector<std::shared_ptr<void>> holds;
     const TUInt32 code = [&]() -> TUInt32 {
         size_t counted = 0;
         for (const std::string& path : inPaths)
@@ -43,10 +46,12 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
                 // available while the add runs.
                 TUInt32 assetID = 0;
                 std::string retained;
+                std::shared_ptr<void> hold;
                 CHK_ERR(kErr, kLogID,
                         GOrchidraSql::GetAssetIDForFileLocalPath(db, GFontAdderVaultPaths::StoredPath(*vault, path),
                                                                  false, assetID));
-                CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().RetainAssetFile(db, assetID, retained));
+                CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().RetainAssetFile(assetID, retained, hold));
+                holds.push_back(hold);
             }
             if (GFileSystem::OSDoesFileExist(spec))
             {

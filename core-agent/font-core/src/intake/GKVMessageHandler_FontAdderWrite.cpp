@@ -364,7 +364,7 @@ TUInt32 GKVMessageHandler_FontAdder::InsertFontFace(GOrchidraSql::TDatabasePtr& 
     }
 
     CHK_ERR(kErr, kLogID, GOrchidraSql::InsertFontFace(db, nFontID, face, libraries, type, systemKind));
-    CHK_ERR(kErr, kLogID, StoreAssets(db, *vault, dizovari, printer, face, nFontID));
+    CHK_ERR(kErr, kLogID, StoreAssets(db, vault, dizovari, printer, face, nFontID));
     if (IsUserLocationType(type))
         GLogger::GetSharedInstance().LogString("Font added File: \"%s\", PostscriptName: \"%s\"", originalFile.c_str(),
                                                face.strPostScriptName.c_str());
@@ -373,7 +373,7 @@ TUInt32 GKVMessageHandler_FontAdder::InsertFontFace(GOrchidraSql::TDatabasePtr& 
     return 0;
 }
 
-TUInt32 GKVMessageHandler_FontAdder::StoreAssets(GOrchidraSql::TDatabasePtr& db, GOrchidraFileVault& vault,
+TUInt32 GKVMessageHandler_FontAdder::StoreAssets(GOrchidraSql::TDatabasePtr& db, const TVaultPtr& vault,
                                                  const std::string& dizovariPath, const std::string& printerPath,
                                                  const SFontMetaData& face, TUInt32 fontID)
 {
@@ -391,7 +391,7 @@ TUInt32 GKVMessageHandler_FontAdder::StoreAssets(GOrchidraSql::TDatabasePtr& db,
         asset.serverFileID = isDizovari ? face.fuidDizovariFile : face.fuidPrinterFile;
         asset.fontIdentifier = isDizovari ? face.fontIdentifier : std::string();
         bool alreadyExists = false;
-        CHK_ERR(kErr, kLogID, services.StoreAsset(db, vault, asset, assetID, alreadyExists));
+        CHK_ERR(kErr, kLogID, services.StoreAsset(vault, asset, assetID, alreadyExists));
         CHK_ERR(kErr, kLogID, GOrchidraSql::InsertAssetFileLookupRow(db, fontID, assetID));
         return 0;
     };
