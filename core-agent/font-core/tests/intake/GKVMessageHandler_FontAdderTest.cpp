@@ -14,6 +14,7 @@
 #include "GFontMetaDataManager.h"
 #include "GKVMessageHandler_FontAdder.h"
 #include "GProgressInfo.h"
+#include "GScopedLock.h"
 #include "GShapeforgeResults.h"
 #include "GStringUtils.h"
 #include "SfTestFonts.h"
@@ -423,5 +424,44 @@ TEST(FontMetaDataManagerTest, LaterRunsReuseTheHelpersAndDamageIsRemembered)
     EXPECT_TRUE(adder.FoundCorruptFonts());
     EXPECT_EQ(helpers, intake.mServices->mConnectors.load());
     EXPECT_EQ(1, intake.Count("FontFace"));
+    intake.TearDown();
+}
+
+// A batch that cannot be committed reports its cause and keeps nothing of
+// its faces: not in the database, not in the run's list, not in the vault.
+TEST(FontMetaDataManagerTest, ABatchThatFailsEndsTheRunAndKeepsNothing)
+{
+    class FcFailingAdder : public GKVMessageHandler_FontAdder
+    {
+    public:
+        TUInt32 TransactionalAdd(GOrchidraSql::TDatabasePtr& db, GShapeforgeResults& result) override
+        {
+            if (result.GetOriginalFile().find("Serif") != std::string::npos)
+                return GScopedLock::kFailedToAcquireLock;
+            return GKVMessageHandler_FontAdder::TransactionalAdd(db, result);
+        }
+    };
+    FcIntakeDatabase intake;
+    intake.SetUp();
+    std::vector<std::string> files;
+    for (const char* name : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"})
+        files.push_back(intake.Copy(name, intake.mFiles));
+    FcFailingAdder adder;
+    GKVMessageHandler_FontAdder::TAddedFonts added;
+    // One batch for all three: the writer waits until they are queued.
+    GOrchidraConfig::SetConfigFileSetting("font-adder.sleep-time-while-nothing-to-add", "2000");
+    EXPECT_EQ(GScopedLock::kFailedToAcquireLock,
+              adder.ProcessFonts(files, {}, intake.mLibrary, kAddFontLocation_Vault, false,
+                                 GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added));
+    GOrchidraConfig::SetConfigFileSetting("font-adder.sleep-time-while-nothing-to-add", "50");
+    EXPECT_TRUE(added.empty());
+    EXPECT_EQ(0, intake.Count("FontFace"));
+    EXPECT_EQ(0, intake.Count("AssetFile"));
+    std::vector<GFileSystemSpec> left;
+    (void)GFileSystem::GetFolderContents(GFileSystemSpec(intake.mServices->mVaultRoot), true, left);
+    left.erase(std::remove_if(left.begin(), left.end(),
+                              [](const GFileSystemSpec& s) { return !GFileSystem::OSDoesFileExist(s); }),
+               left.end());
+    EXPECT_TRUE(left.empty()) << left.front().GetFullPath();
     intake.TearDown();
 }
