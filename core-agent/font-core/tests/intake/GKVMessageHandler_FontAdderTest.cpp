@@ -346,6 +346,27 @@ TEST_F(FontAdderTest, ByFontIdsTheProgressRunsOverTwiceTheFilesAndOne)
     EXPECT_EQ((std::vector<unsigned int>{0, 1, 2, 4, 5, 6, 7}), values);
 }
 
+TEST_F(FontAdderTest, AVaultFileAmongThePathsIsAddedLikeAnyOther)
+{
+    const std::string file = mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
+    GKVMessage first = Request({file}, kAddFontLocation_Vault);
+    SAddOutcome added = Run(first);
+    ASSERT_EQ(1u, added.fontIDs.size());
+    const std::vector<std::string> stored = mIntake.Column("SELECT local_path FROM AssetFile");
+    ASSERT_EQ(1u, stored.size());
+    const std::string vaultFile = mIntake.mServices->mVaultRoot + "/" + stored[0];
+
+    const unsigned int other = mIntake.AddLibrary("Other");
+    GKVMessage again = Request({vaultFile}, kAddFontLocation_Vault);
+    again.SetMessageDataValue("targetWorkgroupID", GValue(other));
+    SAddOutcome outcome = Run(again);
+    ASSERT_EQ("success.ok", outcome.reply.GetMessageAction());
+    EXPECT_EQ(added.fontIDs, outcome.fontIDs);
+    EXPECT_EQ(1, mIntake.Count("FontFace"));
+    EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(vaultFile)));
+    EXPECT_EQ(1, mIntake.Count("FontFaceWorkgroup WHERE FontWorkgroup_id = " + std::to_string(other)));
+}
+
 TEST_F(FontAdderTest, AStoppedRunAnswersStoppedWithTheFacesAddedSoFar)
 {
     for (const char* name : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf", "DejaVuSans-Bold.ttf",
