@@ -369,10 +369,13 @@ TEST_F(FontAdderTest, AVaultFileAmongThePathsIsAddedLikeAnyOther)
 
 TEST_F(FontAdderTest, AStoppedRunAnswersStoppedWithTheFacesAddedSoFar)
 {
-    for (const char* name : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf", "DejaVuSans-Bold.ttf",
-                             "DejaVuSerif-Bold.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSans-Oblique.ttf",
-                             "DejaVuSerif-Italic.ttf", "DejaVuSansMono-Oblique.ttf", "DejaVuSansCondensed.ttf"})
-        mIntake.Copy(name, mIntake.mFiles);
+    std::vector<GFileSystemSpec> dejavu;
+    (void)GFileSystem::GetFolderContents(GFileSystemSpec(FcDejaVuFolder()), false, dejavu);
+    for (const GFileSystemSpec& file : dejavu)
+        mIntake.Copy(GFileSystemSpec::GetLastPathComponent(file.GetFullPath()), mIntake.mFiles);
+    // One file at a time, one face per batch, a pause after each: the run
+    // is still going when the stop comes.
+    GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "1");
     GOrchidraConfig::SetConfigFileSetting("font-adder.fonts-per-transaction", "1");
     GKVMessage msg = Request({mIntake.mFiles}, kAddFontLocation_InPlace);
     SAddOutcome outcome = Run(msg, [&](const std::string& id) {
@@ -381,8 +384,9 @@ TEST_F(FontAdderTest, AStoppedRunAnswersStoppedWithTheFacesAddedSoFar)
         EXPECT_EQ(0u, GTaskManager::GetSharedInstance().StopTask(id));
     });
     GOrchidraConfig::SetConfigFileSetting("font-adder.fonts-per-transaction", "25");
+    GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "2");
     EXPECT_EQ("fault.error.CoreErrorCodes::kStopped", outcome.reply.GetMessageAction());
-    EXPECT_LT(outcome.fontIDs.size(), 10u);
+    EXPECT_LT(outcome.fontIDs.size(), dejavu.size());
     EXPECT_EQ(static_cast<long long>(outcome.fontIDs.size()), mIntake.Count("FontFace"));
 }
 
