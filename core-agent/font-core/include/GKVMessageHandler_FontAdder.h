@@ -1,25 +1,139 @@
 #pragma once
 
-// GKVMessageHandler_FontAdder: the agent's intake of font files. This part
-// holds the classifiers of font files (the location a face is recorded with,
-// Typekit files, the set name of a dropped folder) and the platform's
-// knowledge of the system's font folders: which they are, in which of them a
-// file lies, and whether paths chosen for adding are acceptable.
+// GKVMessageHandler_FontAdder: the agent's intake of font files, and the
+// handler of "addFontsMessage". A request names files and folders (or faces
+// whose vault files are added again), a target library and sets and where
+// the files will live; the handler checks it, finds the font files, has the
+// metadata manager analyse them (each file in a Shapeforge process) and
+// write each batch of results back through BulkAdd, reports progress and
+// errors on its task and answers with the ids of the faces added.
 //
-// The folder table is filled once per process on first use (under a lock,
-// retried after a failure) and read without the lock afterwards, so any
-// thread may call these. Failures log under "FontAdderHandler".
+// Other parts of the agent use an object of their own without a message
+// (ProcessFonts, AddTypekitFonts, AddGoogleWebFonts) and read
+// FoundCorruptFonts afterwards.
+//
+// One object serves one run at a time on one thread; while the metadata
+// manager runs, its writer thread calls BulkAdd, NotifyProgress and
+// NotifyError while the calling thread only waits. All writing of added
+// fonts in the process is serialised by one add lock. The static
+// classifiers may be called on any thread. Log lines go to
+// "FontAdderHandler".
 
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GAddFontLocation.h"
+#include "GErrorCodeTable.h"
 #include "GFontFaceTableDef.h"
+#include "GFontIntakeServices.h"
+#include "GFontWorkgroupTableDef.h"
+#include "GKVMessageHandler.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraFileVault.h"
+#include "GOrchidraFontMetaData.h"
+#include "GOrchidraSql.h"
 #include "GTypes.h"
 
-class GKVMessageHandler_FontAdder
+class GFontMetaDataManager;
+class GShapeforgeResults;
+class GTaskThread;
+
+class GKVMessageHandler_FontAdder : public GKVMessageHandlerImpl<GKVMessageHandler_FontAdder>
 {
 public:
+    static constexpr TUInt32 kPathTooLong = FM_REGISTERED_ERROR_CODE(GKVMessageHandler_FontAdder, kPathTooLong);
+    static constexpr TUInt32 kNothingToProcess =
+        FM_REGISTERED_ERROR_CODE(GKVMessageHandler_FontAdder, kNothingToProcess);
+    static constexpr TUInt32 kDoneProcessing = FM_REGISTERED_ERROR_CODE(GKVMessageHandler_FontAdder, kDoneProcessing);
+    static constexpr TUInt32 kErrorAddingFontToServer =
+        FM_REGISTERED_ERROR_CODE(GKVMessageHandler_FontAdder, kErrorAddingFontToServer);
+
+    // Whether and to which server the run's library is mirrored.
+    enum EFontAddServer : TSInt32
+    {
+        kFontAddServer_LocalOnly = 0,
+        kFontAddServer_ClientServer = 1,
+        kFontAddServer_FontServer = 2
+    };
+
+    static constexpr bool kDontSkipExclusionList = false;
+
+    // (face id, full path of the original file), in the order of adding.
+    typedef std::vector<std::pair<TUInt32, std::string>> TAddedFonts;
+    // Font file path -> web-font identifier (empty for other fonts).
+    typedef std::map<std::string, std::string> TFontPaths;
+    typedef std::shared_ptr<GShapeforgeResults> TResultsPtr;
+    typedef GFontIntakeServices::TVaultPtr TVaultPtr;
+
+    GKVMessageHandler_FontAdder();
+    ~GKVMessageHandler_FontAdder() override;
+
+    // ---- The request ----
+    TUInt32 HandleMessage(const GKVMessage& msg) override;
+    // The request's work without the reply; bValidMessage becomes true once
+    // the request passed its parameter checks.
+    virtual TUInt32 AddFonts(const std::vector<std::string>& vPaths, const std::vector<TUInt32>& vFontIds,
+                             TUInt32 workgroupID, bool& bValidMessage, EAddFontLocation eAddLocation,
+                             bool bAutocreateSets, bool bAddCorruptOnly, const std::vector<TUInt32>& vSetIDs,
+                             TAddedFonts& addedFonts);
+
+    // ---- Adding files as they are (no search) ----
+    virtual TUInt32 ProcessFonts(const std::vector<std::string>& paths, const std::vector<TUInt32>& setIDs,
+                                 TUInt32 workgroupID, EAddFontLocation location, bool addCorruptOnly,
+                                 EFontAddServer server, TAddedFonts& addedFonts);
+    virtual TUInt32 ProcessFonts(const TFontPaths& fontPaths, const std::vector<TUInt32>& setIDs, TUInt32 workgroupID,
+                                 EAddFontLocation location, bool addCorruptOnly, EFontAddServer server,
+                                 TAddedFonts& addedFonts);
+    virtual TUInt32 AddGoogleWebFonts(const TFontPaths& fontPaths, TAddedFonts& addedFonts);
+    virtual TUInt32 AddTypekitFonts(const std::vector<std::string>& fontPaths, TAddedFonts& addedFonts);
+    // Set when any analysed file reported errors; never cleared.
+    bool FoundCorruptFonts() const { return m_FoundCorruptFonts; }
+
+    // ---- The run's task ----
+    virtual TUInt32 CanAddFonts(bool& canAddFonts) const;
+    bool RequestedStop() const;
+    void Stop();
+    TUInt32 NotifyProgress(TUInt32 current, TUInt32 total, const std::string& title, const std::string& message,
+                           const std::string& originalFont, const std::string& separatedFont, TUInt32 fontID);
+    TUInt32 NotifyError(TUInt32 code, const std::string& originalFont, const std::string& separatedFont,
+                        TUInt32 fontID, const std::string& postscriptName);
+
+    // ---- Finding font files ----
+    TUInt32 GetFontsFromPaths(const std::vector<std::string>& inPaths, TUInt32 workgroupID,
+                              std::vector<std::string>& outPaths, bool skipExclusionList, bool bAutocreateSets);
+
+    // ---- Writing faces ----
+    // One batch in one transaction; processed is the writer's running count.
+    TUInt32 BulkAdd(std::vector<TResultsPtr>& batch, TUInt32& processed, TUInt32 total);
+    virtual TUInt32 TransactionalAdd(GOrchidraSql::TDatabasePtr& db, GShapeforgeResults& result);
+    TUInt32 AddMetaDataToDB(GOrchidraSql::TDatabasePtr& db, SFontMetaData& face, const std::string& originalFile,
+                            const std::string& googleWebFontIdentifier, TUInt32& outFontID);
+    virtual TUInt32 InsertFontFace(GOrchidraSql::TDatabasePtr& db, const std::string& originalFile,
+                                   SFontMetaData& face, const std::vector<TUInt32>& libraries,
+                                   EFontLocationType type, TUInt32& nFontID);
+    virtual TUInt32 StoreAssets(GOrchidraSql::TDatabasePtr& db, const TVaultPtr& vault,
+                                const std::string& dizovariPath, const std::string& printerPath,
+                                const SFontMetaData& face, TUInt32 fontID);
+    virtual TUInt32 MarkAssetReady(GOrchidraSql::TDatabasePtr& db, GOrchidraFileVault& vault,
+                                   const std::string& path, EFontLocationType type);
+    virtual TUInt32 MarkAssetsReady(GOrchidraSql::TDatabasePtr& db, GOrchidraFileVault& vault,
+                                    const std::string& dizovariPath, const std::string& printerPath,
+                                    EFontLocationType type);
+    TUInt32 CleanUp(const GShapeforgeResults& result);
+    std::vector<TUInt32> GetTargetSets(const std::string& originalFile) const;
+
+    // ---- Accessors ----
+    virtual TUInt32 GetFileVault(TVaultPtr& vault);
+    // The vault that receives the run's files and work folders.
+    virtual TUInt32 GetServerFileVault(TVaultPtr& vault);
+    virtual TUInt32 GetDatabaseConnection(GOrchidraSql::TDatabasePtr& db);
+    virtual TUInt32 GetProductMode(GOrchidraConfig::EProductMode& mode);
+    virtual TUInt32 GetIsClient(bool& isClient);
+
+    // ---- Classifiers ----
     // The location type a face added with addLocation is recorded with; for
     // system fonts the kind of system folder that holds fontFilePath, or
     // Typekit for a Typekit file in none of them. kLocationType_Invalid (and
@@ -40,4 +154,33 @@ public:
     static TUInt32 OSGetSystemFontLocation(const std::string& path, EFontLocationType& location);
     // False when any path is the root of the file system.
     static bool OSAreValidFontAdderPaths(const std::vector<std::string>& paths);
+
+private:
+    GKVMessageHandler_FontAdder(const GKVMessageHandler_FontAdder&) = delete;
+    GKVMessageHandler_FontAdder& operator=(const GKVMessageHandler_FontAdder&) = delete;
+
+    // The reply the run's code selects.
+    TUInt32 SendReplyForCode(const GKVMessage& msg, TUInt32 code, const TAddedFonts& addedFonts);
+    // The file of each face id's assets, retained in holds.
+    TUInt32 GetPathsFromFontIds(GOrchidraSql::TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                std::vector<std::string>& paths, std::vector<std::shared_ptr<void>>& holds);
+    // The server-mirrored checks of a batch before it is written.
+    TUInt32 PrepareServerBatch(std::vector<TResultsPtr>& batch, TUInt32& processed, TUInt32 total);
+    TUInt32 AddFaceToSets(GOrchidraSql::TDatabasePtr& db, TUInt32 fontID, EFontLocationType type,
+                          const std::string& originalFile);
+
+    TUInt32 m_WorkgroupID;
+    std::vector<TUInt32> m_SetIDs;
+    std::map<std::string, std::vector<TUInt32>> m_FileSetIDs;
+    GTaskThread* m_pTaskThread;
+    EAddFontLocation m_AddLocation;
+    EFontAddServer m_FontAddServer;
+    bool m_AddCorruptOnly;
+    TAddedFonts m_AddedFonts;
+    TUInt32 m_ProgressTotal;
+    TUInt32 m_ProgressBase;
+    std::unique_ptr<GFontMetaDataManager> m_FontMetaDataManager;
+    TVaultPtr m_FileVault;
+    TVaultPtr m_ServerFileVault;
+    bool m_FoundCorruptFonts;
 };

@@ -48,9 +48,9 @@ public:
     // Starts the helper if needed and checks its protocol version: 0,
     // kInvalidShapeforgeVersion, GShapeforgeResults::kInvalidGlyphSealVersion,
     // kFatalError or kNullPointer for a malformed answer, or ProcessFile's code.
-    TUInt32 ValidateShapeforge();
+    virtual TUInt32 ValidateShapeforge();
     // Sends request and fills reply with the answer: 0 or kShapeforgeCrashed.
-    TUInt32 ProcessFile(const GKVTree& request, GKVTree& reply);
+    virtual TUInt32 ProcessFile(const GKVTree& request, GKVTree& reply);
     // 0 when the helper runs (now or already), else kShapeforgeFailedToLaunch.
     TUInt32 LaunchIfNeeded();
     // Asks a running helper to exit; 0 when none runs.

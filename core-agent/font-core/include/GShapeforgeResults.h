@@ -4,9 +4,9 @@
 // the helper's reply (GShapeforgeKeys names its keys). Unless the fonts are
 // added in place (no temporary folder), each face's files are placed in the
 // vault folder its metadata names, one transfer at a time process-wide.
-// A file is moved only when it already lies in the vault (the helper's
-// separated copies in the work area); anything else, the user's printer
-// files included, is copied. Copies whose records never reach the database
+// A file is moved only when it lies in the analysis's work folder (the
+// helper's separated copies); anything else, the user's printer files and
+// files the library already holds included, is copied. Copies whose records never reach the database
 // (bAddedToDatabase still false) are deleted again by the destructor, so
 // the vault must outlive the results.
 //
@@ -33,6 +33,8 @@ public:
     static constexpr TUInt32 kCorrupt = FM_REGISTERED_ERROR_CODE(GShapeforgeResults, kCorrupt);
     static constexpr TUInt32 kInvalidGlyphSealVersion =
         FM_REGISTERED_ERROR_CODE(GShapeforgeResults, kInvalidGlyphSealVersion);
+    static constexpr TUInt32 kFontAlreadyInDatabase =
+        FM_REGISTERED_ERROR_CODE(GShapeforgeResults, kFontAlreadyInDatabase);
 
     // Reads reply at once; what went wrong shows in the records, the two
     // flags and the log. An empty tempFolder means adding in place.

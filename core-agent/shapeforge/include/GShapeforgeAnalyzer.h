@@ -1,7 +1,12 @@
 #pragma once
 
 // GShapeforgeAnalyzer: the helper's answer to one analysis request. It reads
-// the file named by "fontToAdd" with our sfnt readers and builds the reply
+// the file named by "fontToAdd" with our sfnt readers, or, for a file that
+// is no sfnt, our PostScript readers (Type 1, Multiple Master and CID-keyed
+// programs; a Windows PFM file with its outline file, named in
+// "printer_name", beside it: "win" like a PFB) or our resource-fork readers
+// (a .dfont, or a suitcase whose fork is in its AppleDouble sidecar; "mac",
+// split into the work folder like a collection), and builds the reply
 // tree: "resultsVector" with one font tree per file it examined or wrote,
 // each with "fontFile", a status in "error" when the file is bad, and one
 // face tree per usable face under "metaData" (keys of GShapeforgeKeys).

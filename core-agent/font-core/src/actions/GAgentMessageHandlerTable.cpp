@@ -2,6 +2,7 @@
 
 #include "GAgentShellHandlers.h"
 #include "GKVMessageHandlerFactory.h"
+#include "GKVMessageHandler_FontAdder.h"
 
 namespace
 {
@@ -128,7 +129,7 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"refreshActivatedFonts", "GKVMessageHandler_RefreshActivatedFonts", nullptr},
 
     // Intake.
-    {"addFontsMessage", "GKVMessageHandler_FontAdder", nullptr},
+    {"addFontsMessage", "GKVMessageHandler_FontAdder", &Build<GKVMessageHandler_FontAdder>},
 
     // Assets and export.
     {"acquireFontFaceAssets", "GKVMessageHandler_acquireFontFaceAssets", nullptr},

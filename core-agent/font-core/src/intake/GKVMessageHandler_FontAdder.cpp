@@ -3,12 +3,79 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFileSystemSpec.h"
+#include "GFontMetaDataManager.h"
 #include "GOrchidraConfig.h"
+#include "GSqliteDatabaseConnMgr.h"
 
 namespace
 {
 const char* const kLogID = "FontAdderHandler";
+const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 }  // namespace
+
+GKVMessageHandler_FontAdder::GKVMessageHandler_FontAdder()
+    : m_WorkgroupID(0),
+      m_pTaskThread(nullptr),
+      m_AddLocation(kAddFontLocation_Vault),
+      m_FontAddServer(kFontAddServer_LocalOnly),
+      m_AddCorruptOnly(false),
+      m_ProgressTotal(0),
+      m_ProgressBase(0),
+      m_FoundCorruptFonts(false)
+{
+}
+
+GKVMessageHandler_FontAdder::~GKVMessageHandler_FontAdder()
+{
+    // The manager's threads use this object until they have ended.
+    m_FontMetaDataManager.reset();
+}
+
+TUInt32 GKVMessageHandler_FontAdder::GetFileVault(TVaultPtr& vault)
+{
+    if (!m_FileVault)
+        CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().GetFileVault(m_FileVault));
+    CHK_NULL(kErr, kLogID, m_FileVault.get(), CoreErrorCodes::kNullPointer);
+    vault = m_FileVault;
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::GetServerFileVault(TVaultPtr& vault)
+{
+    if (!m_ServerFileVault)
+    {
+        bool isClient = false;
+        CHK_ERR(kErr, kLogID, GetIsClient(isClient));
+        GOrchidraFileVault::EServerVaultType type = GOrchidraFileVault::kServerVaultType_local;
+        if (m_AddLocation == kAddFontLocation_Vault)
+            type = isClient && m_FontAddServer != kFontAddServer_ClientServer ? GOrchidraFileVault::kServerVaultType_local
+                                                                              : GOrchidraFileVault::kServerVaultType_server;
+        else if (m_AddLocation == kAddFontLocation_Google)
+            type = GOrchidraFileVault::kServerVaultType_google;
+        CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().GetServerVault(type, m_ServerFileVault));
+    }
+    CHK_NULL(kErr, kLogID, m_ServerFileVault.get(), CoreErrorCodes::kNullPointer);
+    vault = m_ServerFileVault;
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::GetDatabaseConnection(GOrchidraSql::TDatabasePtr& db)
+{
+    CHK_ERR(kErr, kLogID, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::GetProductMode(GOrchidraConfig::EProductMode& mode)
+{
+    CHK_ERR(kErr, kLogID, GOrchidraConfig::GetProductMode(mode));
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::GetIsClient(bool& isClient)
+{
+    CHK_ERR(kErr, kLogID, GOrchidraConfig::GetIsClient(isClient));
+    return 0;
+}
 
 TUInt32 GKVMessageHandler_FontAdder::GetFontLocation(EAddFontLocation addLocation, const std::string& fontFilePath,
                                                      EFontLocationType& outFontLocation)

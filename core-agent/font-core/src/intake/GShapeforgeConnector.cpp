@@ -129,6 +129,8 @@ TUInt32 GShapeforgeConnector::ProcessFile(const GKVTree& request, GKVTree& reply
 
 TUInt32 GShapeforgeConnector::ValidateShapeforge()
 {
+    // A helper that cannot start says so, not that it crashed.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, LaunchIfNeeded());
     GKVTree fontTree, reply;
     fontTree.SetValueForKey(GValue(K::kProtocolMajorVersion), K::GetMajorVersion());
     fontTree.SetValueForKey(GValue(K::kProtocolMinorVersion), K::GetMinorVersion());

@@ -62,13 +62,17 @@ std::string VaultPathFor(const GFileSystemSpec& folder, const std::string& sourc
     return path.GetFullPath();
 }
 
-// Places source at dest; moved only when source already lies in the vault
-// (a separated copy of the helper's), so a user's own file is never taken.
-// copied is set only when this call made the file.
-TUInt32 PlaceInVault(GOrchidraFileVault& vault, const std::string& source, const std::string& dest, bool& copied)
+// Places source at dest; moved only when source lies in this analysis's
+// work folder (a separated copy of the helper's), so neither a user's own
+// file nor a file the library already holds is ever taken away. copied is
+// set only when this call made the file.
+TUInt32 PlaceInVault(GOrchidraFileVault& vault, const std::string& workFolder, const std::string& source,
+                     const std::string& dest, bool& copied)
 {
     const GFileSystemSpec src(source), dst(dest);
-    const TUInt32 err = vault.IsPathSpecInVault(src) ? vault.MoveFile(src, dst) : vault.CopyFile(src, dst);
+    const bool separated = !workFolder.empty() && vault.IsPathSpecInVault(src) &&
+                           GFileSystemSpec(workFolder).IsSubpath(src);
+    const TUInt32 err = separated ? vault.MoveFile(src, dst) : vault.CopyFile(src, dst);
     if (err == GFileSystem::kFileOrDirectoryAlreadyExists)
         return 0;
     CHK_ERR(kErr, kLogID, err);
@@ -341,10 +345,11 @@ TUInt32 GShapeforgeResults::TransferFontToVault(SFontMetaData& inFont, GOrchidra
     if (good == mbAddCorruptOnly)
         return 0;
 
-    TUInt32 err = PlaceInVault(vault, inFont.sourceDizovariFontPath, inFont.vaultDizovariFontPath,
+    TUInt32 err = PlaceInVault(vault, mTempFolder, inFont.sourceDizovariFontPath, inFont.vaultDizovariFontPath,
                                inFont.bDizovariFontInVault);
     if (err == 0 && !inFont.sourcePrinterFile.empty())
-        err = PlaceInVault(vault, inFont.sourcePrinterFile, inFont.vaultPrinterFile, inFont.bPrinterFileInVault);
+        err = PlaceInVault(vault, mTempFolder, inFont.sourcePrinterFile, inFont.vaultPrinterFile,
+                           inFont.bPrinterFileInVault);
     if (err != 0)
         RemoveVaultCopies(inFont, false);
     return err;

@@ -93,7 +93,8 @@ TEST(GShapeforgeConnectorTest, MissingHelperFailsLaunchAndRequests)
     EXPECT_EQ(GShapeforgeConnector::kShapeforgeFailedToLaunch, connector.LaunchIfNeeded());
     GKVTree reply;
     EXPECT_EQ(GShapeforgeConnector::kShapeforgeCrashed, connector.ProcessFile(Request("/nonexistent"), reply));
-    EXPECT_EQ(GShapeforgeConnector::kShapeforgeCrashed, connector.ValidateShapeforge());
+    // Validation names the cause: the helper never started.
+    EXPECT_EQ(GShapeforgeConnector::kShapeforgeFailedToLaunch, connector.ValidateShapeforge());
 }
 
 TEST(GShapeforgeConnectorTest, DestructionMakesTheHelperExit)

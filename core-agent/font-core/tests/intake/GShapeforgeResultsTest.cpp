@@ -228,6 +228,17 @@ TEST_F(ShapeforgeResultsTest, CopiesUserFilesAndMovesOnlySeparatedCopies)
         EXPECT_FALSE(again.GetFontMetaDataVector()[0].bDizovariFontInVault);
     }
     EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(vaultPath)));
+
+    // A file the library holds, added again to another place: copied, never
+    // moved out from under its records.
+    {
+        R held(Reply({File(vaultPath, {Face("Moved", "OpenType - PS")})}), *mVault, vaultPath, "", mTemp, false,
+               kAddFontLocation_Vault, false);
+        ASSERT_EQ(held.GetFontMetaDataVector().size(), 1u);
+        EXPECT_TRUE(held.GetFontMetaDataVector()[0].bDizovariFontInVault);
+        held.GetFontMetaDataVector()[0].bAddedToDatabase = true;
+    }
+    EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(vaultPath)));
 }
 
 TEST_F(ShapeforgeResultsTest, UnwrittenCopiesAndFailedSplitsLeaveNothing)

@@ -4,6 +4,7 @@
 // index in a collection). Our readers decide what a face is; FreeType only
 // confirms that its outlines can be drawn.
 
+#include "GSfntFont.h"
 #include "GTypes.h"
 
 class GFreeTypeCheck
@@ -11,4 +12,8 @@ class GFreeTypeCheck
 public:
     GFreeTypeCheck() = delete;
     static bool AllGlyphsLoad(const TByte* pData, TUInt64 nSize, TUInt32 nFaceIndex);
+    // For fonts our readers do not measure (PostScript programs): the glyph
+    // count, units per em, every advance in font units and the glyphs of
+    // U+0020..U+00FF, into face. False when FreeType cannot open the bytes.
+    static bool ReadMetrics(const TByte* pData, TUInt64 nSize, SSfntFace& face);
 };

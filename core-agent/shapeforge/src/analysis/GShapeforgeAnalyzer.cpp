@@ -12,10 +12,15 @@
 #include "GGlyphSeal.h"
 #include "GSfntFont.h"
 #include "GShapeforgeKeys.h"
+#include "GSuitcaseReader.h"
+#include "GType1Font.h"
 
 namespace
 {
 typedef GShapeforgeKeys K;
+const char* const kCrossPlatform = "crossplatform";
+const char* const kWindows = "win";
+const char* const kMac = "mac";
 
 // The whole file, or false when it cannot be read or is too large to be a font.
 bool ReadWholeFile(const std::string& path, std::vector<TByte>& bytes)
@@ -80,14 +85,17 @@ std::string TypeName(const SSfntFace& face, bool bUnsplitCollection)
     return face.bHasOpenTypeLayout ? "OpenType - TT" : "TrueType";
 }
 
-GKVTree FaceTree(const SSfntFace& face, bool bUnsplitCollection, const std::string& status)
+GKVTree FaceTree(const SSfntFace& face, const std::string& typeName, const char* platform, const std::string& status,
+                 const std::string& printerFile = std::string())
 {
     GKVTree t;
     const std::string& family = face.strTypographicFamily.empty() ? face.strFamily : face.strTypographicFamily;
     const std::string postscript = face.strPostScriptName.empty() ? face.strCffFontName : face.strPostScriptName;
-    t.SetValueForKey(GValue(TypeName(face, bUnsplitCollection)), K::GetFontType());
+    t.SetValueForKey(GValue(typeName), K::GetFontType());
     t.SetValueForKey(GValue(postscript), K::GetPostscriptName());
-    t.SetValueForKey(GValue("crossplatform"), K::GetPlatformName());
+    t.SetValueForKey(GValue(platform), K::GetPlatformName());
+    if (!printerFile.empty())
+        t.SetValueForKey(GValue(printerFile), K::GetPrinterName());
     t.SetValueForKey(GValue(GFaceDescription::Classification(face)), K::GetClassificationName());
     t.SetValueForKey(GValue(face.strFullName), K::GetDisplayName());
     t.SetValueForKey(GValue(family), K::GetFamilyName());
@@ -153,6 +161,141 @@ std::string CheckFace(const SRequest& req, const std::vector<TByte>& bytes, cons
     }
     return K::GetFontGood();
 }
+// The weight class a Type 1 program's Weight word stands for.
+TUInt16 WeightClass(const std::string& weight)
+{
+    static const struct
+    {
+        const char* word;
+        TUInt16 weightClass;
+    } kWeights[] = {{"Thin", 100},     {"ExtraLight", 200}, {"UltraLight", 200}, {"Light", 300},
+                    {"Medium", 500},   {"SemiBold", 600},   {"DemiBold", 600},   {"Demi", 600},
+                    {"ExtraBold", 800}, {"UltraBold", 800},  {"Heavy", 800},      {"Black", 900},
+                    {"Bold", 700}};
+    for (const auto& w : kWeights)
+        if (weight.find(w.word) != std::string::npos)
+            return w.weightClass;
+    return 400;
+}
+
+std::string PostScriptTypeName(const SType1Face& program)
+{
+    switch (program.eKind)
+    {
+    case SType1Face::kKind_MultipleMaster: return "PostScript - MM";
+    case SType1Face::kKind_Cid: return "CID";
+    default: return "PostScript";
+    }
+}
+
+// The outline file of a Windows metrics file: the same name with ".pfb"
+// in the same folder, nothing elsewhere.
+std::string OutlineBeside(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    for (const char* ext : {".pfb", ".PFB"})
+    {
+        const std::string candidate = folder + BaseName(path) + ext;
+        struct stat st = {};
+        if (::lstat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return candidate;
+    }
+    return std::string();
+}
+
+// The face of a PostScript program, measured and checked by FreeType.
+bool ReadPostScriptFace(const SRequest& req, const std::vector<TByte>& bytes, const SType1Face& program,
+                        SSfntFace& face, std::string& status)
+{
+    face.strFamily = program.strFamilyName;
+    face.strFullName = program.strFullName;
+    face.strPostScriptName = program.strFontName;
+    face.strVersion = program.strVersion;
+    face.strManufacturer = program.strNotice;
+    face.strSubfamily = program.strWeight;
+    face.nWeightClass = WeightClass(program.strWeight);
+    face.nItalicAngle = static_cast<TSInt32>(program.dItalicAngle * 65536.0);
+    face.bFixedPitch = program.bFixedPitch;
+    if (!GFreeTypeCheck::ReadMetrics(bytes.data(), bytes.size(), face))
+        return false;
+    status = !req.bCheck ? K::GetFontNotChecked()
+                         : GFreeTypeCheck::AllGlyphsLoad(bytes.data(), bytes.size(), 0) ? K::GetFontGood()
+                                                                                       : K::GetCorruptCantRepair();
+    return true;
+}
+
+// A file that is no sfnt: a Type 1 (or MM, or CID-keyed) program, a Windows
+// metrics file with its outline file beside it, or no font.
+GKVTree AnalyzePostScript(const SRequest& req, const std::vector<TByte>& bytes)
+{
+    SType1Face program;
+    std::string printer;
+    std::vector<TByte> outline;
+    const std::vector<TByte>* programBytes = &bytes;
+    const TUInt32 err = GType1Reader::ReadFace(bytes.data(), bytes.size(), program);
+    if (err == CoreErrorCodes::kNotSupported)
+    {
+        std::string postScriptName;
+        if (GType1Reader::ReadPfmPostScriptName(bytes.data(), bytes.size(), postScriptName) != 0)
+            return FileTree(req.path, {}, K::GetNotAFontFile());
+        printer = OutlineBeside(req.path);
+        if (printer.empty() || !ReadWholeFile(printer, outline) ||
+            GType1Reader::ReadFace(outline.data(), outline.size(), program) != 0)
+        {
+            SSfntFace missing;
+            missing.strPostScriptName = missing.strFullName = missing.strFamily = postScriptName;
+            return FileTree(req.path, {FaceTree(missing, "PostScript", kWindows, K::GetPrinterFileMissing())}, "");
+        }
+        programBytes = &outline;
+    }
+    else if (err != 0)
+    {
+        return FileTree(req.path, {}, K::GetCorruptCantRepair());
+    }
+    SSfntFace face;
+    std::string status;
+    if (!ReadPostScriptFace(req, *programBytes, program, face, status))
+        return FileTree(req.path, {}, K::GetCorruptCantRepair());
+    const char* platform = program.bPfb || !printer.empty() ? kWindows : kCrossPlatform;
+    return FileTree(req.path, {FaceTree(face, PostScriptTypeName(program), platform, status, printer)}, "");
+}
+// The fonts of a suitcase or .dfont: each "sfnt" resource one face, split
+// into the work folder when there is one, else reported from the file.
+void AnalyzeSuitcase(const SRequest& req, const std::vector<std::vector<TByte>>& fonts,
+                     std::vector<GKVTree>& fileTrees)
+{
+    std::vector<GKVTree> faces;
+    for (size_t i = 0; i < fonts.size(); ++i)
+    {
+        const std::vector<TByte>& data = fonts[i];
+        std::vector<TUInt32> offsets;
+        bool bCollection = false;
+        SSfntFace face;
+        if (GSfntReader::GetFaceOffsets(data.data(), data.size(), offsets, bCollection) != 0 || bCollection ||
+            offsets.size() != 1 || GSfntReader::ReadFace(data.data(), data.size(), offsets[0], face) != 0)
+            continue;  // a damaged resource; the others still come in
+        bool bWriteRepaired = false;
+        std::string status = CheckFace(req, data, face, 0, bWriteRepaired);
+        if (req.workFolder.empty())
+        {
+            faces.push_back(FaceTree(face, TypeName(face, false), kMac, status));
+            continue;
+        }
+        std::vector<TByte> single;
+        const std::string ext = face.bHasCff || face.bHasOpenTypeLayout ? ".otf" : ".ttf";
+        const std::string out = req.workFolder + "/" + BaseName(req.path) + "-" + std::to_string(i) + ext;
+        if (GSfntReader::WriteFace(data.data(), data.size(), face, single) != 0 || !WriteNewFile(out, single))
+        {
+            faces.push_back(FaceTree(face, TypeName(face, false), kMac,
+                                     bWriteRepaired ? K::GetRepairFailed() : K::GetCorruptCantRepair()));
+            continue;
+        }
+        fileTrees.push_back(FileTree(out, {FaceTree(face, TypeName(face, false), kMac, status)}, ""));
+    }
+    if (!faces.empty() || fileTrees.empty())
+        fileTrees.push_back(FileTree(req.path, faces, faces.empty() ? K::GetCorruptCantRepair() : ""));
+}
 }  // namespace
 
 TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
@@ -173,10 +316,27 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
     std::vector<TByte> bytes;
     std::vector<TUInt32> offsets;
     bool bCollection = false;
-    if (!ReadWholeFile(req.path, bytes) ||
-        GSfntReader::GetFaceOffsets(bytes.data(), bytes.size(), offsets, bCollection) == CoreErrorCodes::kNotSupported)
+    const bool bRead = ReadWholeFile(req.path, bytes);
+    std::vector<TByte> fork;
+    std::vector<std::vector<TByte>> suitcaseFonts;
+    const bool bSfnt =
+        bRead && GSfntReader::GetFaceOffsets(bytes.data(), bytes.size(), offsets, bCollection) != CoreErrorCodes::kNotSupported;
+    if (!bSfnt && bRead && GSuitcaseReader::ReadSfntResources(bytes, suitcaseFonts) == 0)
+    {
+        AnalyzeSuitcase(req, suitcaseFonts, fileTrees);  // a .dfont
+    }
+    else if (!bSfnt && GSuitcaseReader::ReadSidecarFork(req.path, kMaxFontFileBytes, fork) == 0 &&
+             GSuitcaseReader::ReadSfntResources(fork, suitcaseFonts) == 0)
+    {
+        AnalyzeSuitcase(req, suitcaseFonts, fileTrees);  // a suitcase, its fork in the sidecar
+    }
+    else if (!bRead)
     {
         fileTrees.push_back(FileTree(req.path, {}, K::GetNotAFontFile()));
+    }
+    else if (!bSfnt)
+    {
+        fileTrees.push_back(AnalyzePostScript(req, bytes));
     }
     else if (offsets.empty())
     {
@@ -202,7 +362,7 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
             std::string status = CheckFace(req, bytes, face, i, bWriteRepaired);
             if (!bSplit && !bWriteRepaired)
             {
-                faces.push_back(FaceTree(face, bCollection, status));
+                faces.push_back(FaceTree(face, TypeName(face, bCollection), kCrossPlatform, status));
                 continue;
             }
             // A face of its own in the work folder: split out, or repaired.
@@ -213,10 +373,10 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
             if (GSfntReader::WriteFace(bytes.data(), bytes.size(), face, single) != 0 || !WriteNewFile(out, single))
             {
                 status = bWriteRepaired ? K::GetRepairFailed() : K::GetCorruptCantRepair();
-                faces.push_back(FaceTree(face, false, status));
+                faces.push_back(FaceTree(face, TypeName(face, false), kCrossPlatform, status));
                 continue;
             }
-            fileTrees.push_back(FileTree(out, {FaceTree(face, false, status)}, ""));
+            fileTrees.push_back(FileTree(out, {FaceTree(face, TypeName(face, false), kCrossPlatform, status)}, ""));
         }
         // The analysed file itself, unless every face went to the work folder.
         if (!faces.empty() || fileTrees.empty())

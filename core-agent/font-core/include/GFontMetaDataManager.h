@@ -1,0 +1,102 @@
+#pragma once
+
+// GFontMetaDataManager: the pipeline between the font files an add has
+// found and the font database. N analysis threads ("facesep", N from
+// "font-adder.face-separator-threads", at least 1) each send one file after
+// the other to a Shapeforge process of their own and queue the results; one
+// writer thread ("adder") takes the queued results in batches of at most
+// "font-adder.fonts-per-transaction" and hands each to the font adder's
+// BulkAdd. The threads and helpers are started once, when the manager is
+// built, and serve every later run of the same adder.
+//
+// A run (ProcessFonts) blocks its caller until every file is accounted for:
+// written by the writer, or dropped by an analysis thread when the helper
+// failed on it (the file is then reported "corrupt"). A failure that stops
+// the pipeline (a helper that cannot start, a batch the writer cannot
+// write, a thread that ends) ends the run with its cause; a stop request of
+// the calling task ends it with kStopped. A stopped manager does no further
+// work; the adder drops it.
+//
+// Locks: the fonts lock guards the run's files and the next position, the
+// results lock the queue, the track lock the done count and the run's
+// outcome; none is held while another is taken. Log lines go to
+// "FontAdderHandler".
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GAddFontLocation.h"
+#include "GCondition.h"
+#include "GKVMessageHandler_FontAdder.h"
+#include "GMutex.h"
+#include "GThread.h"
+#include "GTypes.h"
+
+class GFontMetaDataManager
+{
+public:
+    typedef GKVMessageHandler_FontAdder::TFontPaths TFontPaths;
+    typedef GKVMessageHandler_FontAdder::TResultsPtr TResultsPtr;
+
+    GFontMetaDataManager(GKVMessageHandler_FontAdder& fontAdder, EAddFontLocation addLocation, bool corruptionCheck,
+                         bool repair, bool addCorruptOnly);
+    virtual ~GFontMetaDataManager();
+
+    void SetConditions(EAddFontLocation addLocation, bool corruptionCheck, bool repair, bool addCorruptOnly);
+    // 0, kStopped, kError (results of an earlier run still queued), or the
+    // error that ended the run.
+    TUInt32 ProcessFonts(const TFontPaths& fonts);
+
+    TUInt32 WaitForWork(GThread* thread);
+    TUInt32 GetFontToProcess(std::string& path, std::string& identifier);
+    bool TrackResultAndFlagIfDone(TUInt32 count);
+    TUInt32 AddResults(const TResultsPtr& results);
+    size_t GetCountOfFontsReadyToAdd() const { return mResultCount.load(); }
+    TUInt32 GetFontsToAddToDB(std::vector<TResultsPtr>& batch);
+
+    void Stop() { mStop.store(true); }
+    bool RequestedStop() const { return mStop.load(); }
+    // Stops the pipeline and keeps code as the outcome of the current run.
+    void StopWithError(TUInt32 code);
+    GKVMessageHandler_FontAdder& GetFontAdder() { return mFontAdder; }
+    EAddFontLocation GetAddLocation() const { return mAddLocation; }
+    bool GetCorruptionCheck() const { return mCorruptionCheck; }
+    bool GetRepair() const { return mRepair; }
+    bool AddCorruptOnly() const { return mAddCorruptOnly; }
+    TUInt32 ProgressSize();
+    // The thread count the configuration asks for, at least 1.
+    static TUInt32 GetAnalysisThreadCount();
+
+private:
+    GFontMetaDataManager(const GFontMetaDataManager&) = delete;
+    GFontMetaDataManager& operator=(const GFontMetaDataManager&) = delete;
+
+    static unsigned int AnalysisThreadEntry(GThread* thread);
+    static unsigned int WriterThreadEntry(GThread* thread);
+    TUInt32 RunAnalysisThread(GThread* thread);
+    TUInt32 RunWriterThread(GThread* thread);
+    TUInt32 AnalyseOneFile(class GShapeforgeConnector& connector, GOrchidraFileVault& vault,
+                           const std::string& path, const std::string& identifier);
+
+    GKVMessageHandler_FontAdder& mFontAdder;
+    std::vector<std::shared_ptr<GThread>> mv_Threads;
+    std::vector<std::shared_ptr<GCondition>> mv_ThreadsWorkCondition;
+    TUInt32 mDoneCount;
+    TUInt32 mRunError;
+    std::vector<TResultsPtr> m_Results;
+    std::atomic<size_t> mResultCount;
+    TFontPaths mFonts;
+    TFontPaths::const_iterator mNextFont;
+    GMutex mFontsLock;
+    GMutex mResultsLock;
+    GMutex mTrackLock;
+    std::atomic<bool> mStop;
+    std::atomic<TUInt32> mLiveAnalysisThreads;
+    EAddFontLocation mAddLocation;
+    bool mCorruptionCheck;
+    bool mRepair;
+    bool mAddCorruptOnly;
+};

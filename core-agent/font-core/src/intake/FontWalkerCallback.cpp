@@ -1,0 +1,72 @@
+#include "FontWalkerCallback.h"
+
+#include <new>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GKVMessageHandler_FontAdder.h"
+#include "GOrchidraConfig.h"
+#include "GSystem.h"
+
+namespace
+{
+const char* const kLogID = "FontAdderHandler";
+}  // namespace
+
+FontWalkerCallback::FontWalkerCallback(const GKVMessageHandler_FontAdder& adder, bool skipExclusionList)
+    : mAdder(adder), mbSkipExclusionList(skipExclusionList)
+{
+    if (mbSkipExclusionList)
+        return;
+    GFileSystemSpec listFile;
+    const TUInt32 err = GOrchidraConfig::GetExclusionListFileSpec(listFile);
+    if (err != 0)
+    {
+        // Without the list file the walk still passes over packages.
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogID, err);
+        listFile = GFileSystemSpec();
+    }
+    m_Exclusion.reset(new (std::nothrow) GOrchidraExclusionList(listFile, GFileSystemSpec()));
+    if (!m_Exclusion)
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNullPointer);
+}
+
+FontWalkerCallback::~FontWalkerCallback()
+{
+}
+
+bool FontWalkerCallback::OnFileFound(const GFileSystemSpec& fsFile)
+{
+    if (mAdder.RequestedStop())
+        return false;
+    if (mbSkipExclusionList)
+    {
+        mFoundFiles.push_back(fsFile.GetFullPath());
+        return true;
+    }
+    if (!m_Exclusion)
+    {
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNullPointer);
+        return false;
+    }
+    if (m_Exclusion->CheckPath(fsFile, true) != GExclusionList::kExcluded)
+        mFoundFiles.push_back(fsFile.GetFullPath());
+    return true;
+}
+
+bool FontWalkerCallback::OnFolderFound(const GFileSystemSpec& fsFolder, bool& bSkip)
+{
+    bSkip = false;
+    if (mAdder.RequestedStop())
+        return false;
+    if (mbSkipExclusionList)
+        return true;
+    if (!m_Exclusion)
+    {
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNullPointer);
+        return false;
+    }
+    if (m_Exclusion->CheckPath(fsFolder, !GSystem::IsWindows()) == GExclusionList::kExcluded)
+        bSkip = true;
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// FontWalkerCallback: the folder walker of the add-fonts search. It keeps
+// the full path of every file the intake exclusion list lets through, in
+// the order found, and passes over excluded folders (packages among them)
+// with everything in them. A stop request of the adder's task cancels the
+// walk. When the configured list file cannot be found the walk goes on with
+// no extra exclusions (packages are still passed over); with the list
+// skipped nothing is excluded.
+//
+// One walker serves one search on one thread. Failures log under
+// "FontAdderHandler".
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GFileSystem.h"
+#include "GOrchidraExclusionList.h"
+
+class GKVMessageHandler_FontAdder;
+
+class FontWalkerCallback : public GEnumFolderContentsCallback
+{
+public:
+    FontWalkerCallback(const GKVMessageHandler_FontAdder& adder, bool skipExclusionList);
+    ~FontWalkerCallback() override;
+
+    bool OnFileFound(const GFileSystemSpec& fsFile) override;
+    bool OnFolderFound(const GFileSystemSpec& fsFolder, bool& bSkip) override;
+
+    std::vector<std::string> FoundFiles() const { return mFoundFiles; }
+    size_t FoundCount() const { return mFoundFiles.size(); }
+
+private:
+    const GKVMessageHandler_FontAdder& mAdder;
+    std::unique_ptr<GOrchidraExclusionList> m_Exclusion;
+    std::vector<std::string> mFoundFiles;
+    bool mbSkipExclusionList;
+};

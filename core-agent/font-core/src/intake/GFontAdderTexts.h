@@ -1,0 +1,31 @@
+#pragma once
+
+// The fixed texts of the add-fonts request: its data keys, the reply key,
+// the progress keys the clients translate and the fault texts of its
+// replies. Clients read them; change none.
+
+namespace GFontAdderTexts
+{
+// Request data.
+constexpr const char* kPaths = "paths";
+constexpr const char* kFontIds = "fontIds";
+constexpr const char* kTargetWorkgroupID = "targetWorkgroupID";
+constexpr const char* kTargetSetIDs = "targetSetIDs";
+constexpr const char* kAddLocation = "addLocation";
+constexpr const char* kAutocreateSets = "autocreateSets";
+constexpr const char* kAddCorruptOnly = "addCorruptOnly";
+// Reply data.
+constexpr const char* kFontIDs = "fontIDs";
+
+// Progress items.
+constexpr const char* kProgressTitle_Searching = "ProgressTitle_AddFontsSearching";
+constexpr const char* kProgressMsg_SearchingForFile = "ProgressMsg_AddFontsSearchingForFile";
+constexpr const char* kProgressTitle_Processing = "ProgressTitle_AddFontsProcessing";
+constexpr const char* kProgressMsg_ProcessingFile = "ProgressMsg_AddFontsProcessingFile";
+constexpr const char* kProgressTitle_Finished = "ProgressTitle_AddFontsFinished";
+constexpr const char* kProgressMsg_Finished = "ProgressMsg_AddFontsFinished";
+
+// Error item data.
+constexpr const char* kTModuleErrorCode = "TModuleErrorCode";
+constexpr const char* kErrorCodeName = "ErrorCodeName";
+}  // namespace GFontAdderTexts

@@ -1,0 +1,425 @@
+#include "GFontMetaDataManager.h"
+
+#include <algorithm>
+
+#include <boost/make_shared.hpp>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFileSystem.h"
+#include "GFontAdderVaultPaths.h"
+#include "GOrchidraConfig.h"
+#include "GScopedLock.h"
+#include "GShapeforgeConnector.h"
+#include "GShapeforgeKeys.h"
+#include "GShapeforgeResults.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "GSystem.h"
+#include "GTaskManager.h"
+
+namespace
+{
+const char* const kLogID = "FontAdderHandler";
+const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
+const unsigned int kWorkWaitMs = 250;
+typedef GShapeforgeKeys K;
+
+TUInt32 Setting(const char* key, TUInt32 defaultValue)
+{
+    return GOrchidraConfig::GetConfigFileSettingOrDefault<TUInt32>(key, defaultValue);
+}
+
+// The reply the helper would give for a file it could not analyse: the
+// file alone, marked corrupt, so that the writer reports it like any
+// damaged file and the run goes on.
+GKVTree CorruptFileReply(const std::string& path)
+{
+    GValue::TreePtr file = boost::make_shared<GKVTree>();
+    file->SetValueForKey(GValue(path), K::GetFontFileName());
+    file->SetValueForKey(GValue(K::GetCorrupt()), K::GetError());
+    std::vector<GValue::TreePtr> files{file};
+    GKVTree reply;
+    reply.SetValueForKey(GValue(files), K::GetResultsKVTreeVector());
+    return reply;
+}
+
+bool IsServerFailure(TUInt32 code)
+{
+    return code == FM_REGISTERED_ERROR_CODE(GOrchidraServerFacade, kNotLoggedIn) ||
+           code == FM_REGISTERED_ERROR_CODE(GOrchidraServerFacade, kOffline) ||
+           code == FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kServerConnectFailed) ||
+           code == FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kAuthenticationFailed) ||
+           code == FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kServerReplyTimeout);
+}
+}  // namespace
+
+GFontMetaDataManager::GFontMetaDataManager(GKVMessageHandler_FontAdder& fontAdder, EAddFontLocation addLocation,
+                                           bool corruptionCheck, bool repair, bool addCorruptOnly)
+    : mFontAdder(fontAdder),
+      mDoneCount(0),
+      mRunError(0),
+      mResultCount(0),
+      mNextFont(mFonts.end()),
+      mStop(false),
+      mLiveAnalysisThreads(0),
+      mAddLocation(addLocation),
+      mCorruptionCheck(corruptionCheck),
+      mRepair(repair),
+      mAddCorruptOnly(addCorruptOnly)
+{
+    const TUInt32 analysisThreads = GetAnalysisThreadCount();
+    for (TUInt32 i = 0; i < analysisThreads; ++i)
+    {
+        mv_Threads.push_back(std::make_shared<GThread>(&AnalysisThreadEntry, this));
+        mv_ThreadsWorkCondition.push_back(std::make_shared<GCondition>());
+    }
+    mv_Threads.push_back(std::make_shared<GThread>(&WriterThreadEntry, this));
+    mv_ThreadsWorkCondition.push_back(std::make_shared<GCondition>());
+    mLiveAnalysisThreads.store(analysisThreads);
+    for (const std::shared_ptr<GThread>& thread : mv_Threads)
+        thread->StartThread();
+}
+
+GFontMetaDataManager::~GFontMetaDataManager()
+{
+    Stop();
+    for (const std::shared_ptr<GCondition>& condition : mv_ThreadsWorkCondition)
+        (void)condition->Broadcast();
+    for (const std::shared_ptr<GThread>& thread : mv_Threads)
+        thread->StopThread(true);
+    mv_Threads.clear();
+    mv_ThreadsWorkCondition.clear();
+}
+
+TUInt32 GFontMetaDataManager::GetAnalysisThreadCount()
+{
+    // No thread would leave every run waiting for files nobody analyses.
+    return std::max<TUInt32>(1, Setting("font-adder.face-separator-threads", 2));
+}
+
+void GFontMetaDataManager::SetConditions(EAddFontLocation addLocation, bool corruptionCheck, bool repair,
+                                         bool addCorruptOnly)
+{
+    mAddLocation = addLocation;
+    mCorruptionCheck = corruptionCheck;
+    mRepair = repair;
+    mAddCorruptOnly = addCorruptOnly;
+}
+
+void GFontMetaDataManager::StopWithError(TUInt32 code)
+{
+    {
+        GScopedLock lock(mTrackLock, true, nullptr);
+        if (lock.IsLocked() && mRunError == 0)
+            mRunError = code;
+    }
+    Stop();
+}
+
+TUInt32 GFontMetaDataManager::ProcessFonts(const TFontPaths& fonts)
+{
+    GTaskManager& tasks = GTaskManager::GetSharedInstance();
+    {
+        GScopedLock lock(mResultsLock, true, nullptr);
+        CHK_LOCK(kErr, kLogID, lock);
+        CHK_COND(GLogger::kLoggingLevel_None, kLogID, !m_Results.empty(), CoreErrorCodes::kError);
+    }
+    if (fonts.empty())
+        return tasks.IsCurrentTaskThreadStopping() ? CoreErrorCodes::kStopped : 0;
+    // A manager that stopped (its helpers could not start, a thread ended)
+    // takes no run: it would never finish it.
+    if (RequestedStop())
+    {
+        GScopedLock lock(mTrackLock, true, nullptr);
+        CHK_LOCK(kErr, kLogID, lock);
+        CHK_FAIL(kErr, kLogID, mRunError != 0 ? mRunError : CoreErrorCodes::kStopped);
+    }
+    {
+        GScopedLock lock(mFontsLock, true, nullptr);
+        CHK_LOCK(kErr, kLogID, lock);
+        GScopedLock track(mTrackLock, true, nullptr);
+        CHK_LOCK(kErr, kLogID, track);
+        mFonts = fonts;
+        mNextFont = mFonts.begin();
+        mDoneCount = 0;
+        mRunError = 0;
+    }
+    for (size_t i = 0; i < mv_ThreadsWorkCondition.size(); ++i)
+    {
+        GCHK_IF_(kErr, kLogID, mv_ThreadsWorkCondition[i] == nullptr, CoreErrorCodes::kNullPointer,
+                 "(mv_ThreadsWorkCondition[i]) == NULL");
+        GCHK_IF_(kErr, kLogID, mv_ThreadsWorkCondition[i]->Signal() != 0, CoreErrorCodes::kError,
+                 "mv_ThreadsWorkCondition[i]->Signal()");
+    }
+
+    const TUInt32 total = static_cast<TUInt32>(fonts.size());
+    for (;;)
+    {
+        {
+            GScopedLock track(mTrackLock, true, nullptr);
+            if (track.IsLocked() && mDoneCount >= total)
+                break;
+        }
+        if (RequestedStop())
+            break;
+        GSystem::OSSleep(10);
+        if (tasks.IsCurrentTaskThreadStopping())
+            Stop();
+    }
+    if (tasks.IsCurrentTaskThreadStopping())
+        return CoreErrorCodes::kStopped;
+    GScopedLock track(mTrackLock, true, nullptr);
+    CHK_LOCK(kErr, kLogID, track);
+    // A pipeline that stopped on its own says why instead of success.
+    if (mRunError != 0)
+        CHK_FAIL(kErr, kLogID, mRunError);
+    if (RequestedStop() && mDoneCount < total)
+        CHK_FAIL(kErr, kLogID, CoreErrorCodes::kStopped);
+    return 0;
+}
+
+TUInt32 GFontMetaDataManager::WaitForWork(GThread* thread)
+{
+    CHK_NULL(kErr, kLogID, thread, CoreErrorCodes::kNullPointer);
+    CHK_COND(kErr, kLogID, mv_Threads.size() != mv_ThreadsWorkCondition.size(), CoreErrorCodes::kError);
+    for (size_t i = 0; i < mv_Threads.size(); ++i)
+    {
+        if (mv_Threads[i].get() != thread)
+            continue;
+        GCondition* condition = mv_ThreadsWorkCondition[i].get();
+        CHK_NULL(kErr, kLogID, condition, CoreErrorCodes::kNullPointer);
+        // A timed wait consumes the signal (a plain one would keep it and
+        // wake at once ever after); the stop flag ends the wait as well.
+        for (;;)
+        {
+            const TUInt32 err = condition->TimedWait(kWorkWaitMs);
+            if (err == 0 || RequestedStop())
+                return 0;
+            GCHK_IF_(kErr, kLogID, err != GTimedWaitable::kWaitTimedOutErr, err, "mv_ThreadsWorkCondition[i]->Wait()");
+        }
+    }
+    return 0;
+}
+
+TUInt32 GFontMetaDataManager::GetFontToProcess(std::string& path, std::string& identifier)
+{
+    GScopedLock lock(mFontsLock, true, nullptr);
+    CHK_LOCK(kErr, kLogID, lock);
+    GCHK_IF_(GLogger::kLoggingLevel_None, kLogID, RequestedStop(), CoreErrorCodes::kStopped, "RequestedStop()");
+    if (mNextFont == mFonts.end())
+        return GKVMessageHandler_FontAdder::kDoneProcessing;
+    path = mNextFont->first;
+    identifier = mNextFont->second;
+    ++mNextFont;
+    return 0;
+}
+
+bool GFontMetaDataManager::TrackResultAndFlagIfDone(TUInt32 count)
+{
+    GScopedLock lock(mTrackLock, true, nullptr);
+    if (!lock.IsLocked())
+    {
+        GCHK_FAIL_(kErr, kLogID, GScopedLock::kFailedToAcquireLock, "!(lock).IsLocked()");
+        Stop();
+        return true;
+    }
+    mDoneCount += count;
+    return mDoneCount >= mFonts.size();
+}
+
+TUInt32 GFontMetaDataManager::ProgressSize()
+{
+    GScopedLock lock(mFontsLock, true, nullptr);
+    CHK_LOCK(kErr, kLogID, lock);
+    return static_cast<TUInt32>(mFonts.size());
+}
+
+TUInt32 GFontMetaDataManager::AddResults(const TResultsPtr& results)
+{
+    GScopedLock lock(mResultsLock, true, nullptr);
+    CHK_LOCK(kErr, kLogID, lock);
+    if (RequestedStop())
+        return CoreErrorCodes::kStopped;
+    m_Results.push_back(results);
+    mResultCount.store(m_Results.size());
+    return 0;
+}
+
+TUInt32 GFontMetaDataManager::GetFontsToAddToDB(std::vector<TResultsPtr>& batch)
+{
+    GScopedLock lock(mResultsLock, true, nullptr);
+    CHK_LOCK(kErr, kLogID, lock);
+    if (RequestedStop())
+        return CoreErrorCodes::kStopped;
+    if (m_Results.empty())
+        return GKVMessageHandler_FontAdder::kNothingToProcess;
+    const size_t n = std::min<size_t>(m_Results.size(), std::max<TUInt32>(1, Setting("font-adder.fonts-per-transaction", 25)));
+    batch.assign(m_Results.begin(), m_Results.begin() + static_cast<std::ptrdiff_t>(n));
+    m_Results.erase(m_Results.begin(), m_Results.begin() + static_cast<std::ptrdiff_t>(n));
+    mResultCount.store(m_Results.size());
+    return 0;
+}
+
+unsigned int GFontMetaDataManager::AnalysisThreadEntry(GThread* thread)
+{
+    GFontMetaDataManager* manager = thread ? static_cast<GFontMetaDataManager*>(thread->GetArgumentPtr()) : nullptr;
+    CHK_NULL(kErr, kLogID, thread, CoreErrorCodes::kNullPointer);
+    CHK_NULL(kErr, kLogID, manager, CoreErrorCodes::kNullPointer);
+    const TUInt32 err = manager->RunAnalysisThread(thread);
+    // The last analysis thread to end leaves nobody to analyse the run's
+    // files: the run must end, with the cause when there was one.
+    if (--manager->mLiveAnalysisThreads == 0)
+        manager->StopWithError(err != 0 && err != CoreErrorCodes::kStopped ? err : CoreErrorCodes::kStopped);
+    else if (err != 0 && err != CoreErrorCodes::kStopped)
+        manager->StopWithError(err);
+    else
+        manager->Stop();
+    return err;
+}
+
+unsigned int GFontMetaDataManager::WriterThreadEntry(GThread* thread)
+{
+    GFontMetaDataManager* manager = thread ? static_cast<GFontMetaDataManager*>(thread->GetArgumentPtr()) : nullptr;
+    CHK_NULL(kErr, kLogID, thread, CoreErrorCodes::kNullPointer);
+    CHK_NULL(kErr, kLogID, manager, CoreErrorCodes::kNullPointer);
+    const TUInt32 err = manager->RunWriterThread(thread);
+    if (err != 0 && err != CoreErrorCodes::kStopped)
+        manager->StopWithError(err);
+    else
+        manager->Stop();
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, GSqliteDatabaseConnMgr::GetSharedInstance().RemoveConnection());
+    return err;
+}
+
+TUInt32 GFontMetaDataManager::RunAnalysisThread(GThread* thread)
+{
+    const TUInt32 queueLimit = Setting("font-adder.max-queued-face-separated-fonts", 50);
+    std::unique_ptr<GShapeforgeConnector> connector = GFontIntakeServices::Get().NewShapeforgeConnector();
+    CHK_NULL(kErr, kLogID, connector.get(), CoreErrorCodes::kNullPointer);
+
+    GKVMessageHandler_FontAdder::TVaultPtr vault;
+    CHK_ERR(kErr, kLogID, GetFontAdder().GetServerFileVault(vault));
+    CHK_NULL(kErr, kLogID, vault.get(), CoreErrorCodes::kNullPointer);
+    thread->SetName("facesep");
+    CHK_ERR(kErr, kLogID, connector->ValidateShapeforge());
+
+    for (;;)
+    {
+        CHK_ERR(kErr, kLogID, WaitForWork(thread));
+        GCHK_IF_(GLogger::kLoggingLevel_None, kLogID, RequestedStop(), CoreErrorCodes::kStopped,
+                 "fontManagerPtr->RequestedStop()");
+        for (;;)
+        {
+            if (GetCountOfFontsReadyToAdd() > queueLimit)
+            {
+                GSystem::OSSleep(Setting("font-adder.sleep-time-when-max-queued-fonts", 150));
+            }
+            else
+            {
+                std::string path, identifier;
+                const TUInt32 next = GetFontToProcess(path, identifier);
+                if (next == GKVMessageHandler_FontAdder::kDoneProcessing)
+                    break;
+                if (next != 0)
+                    return next;
+                CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, AnalyseOneFile(*connector, *vault, path, identifier));
+            }
+            GCHK_IF_(GLogger::kLoggingLevel_None, kLogID, RequestedStop(), CoreErrorCodes::kStopped,
+                     "fontManagerPtr->RequestedStop()");
+        }
+    }
+}
+
+TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GOrchidraFileVault& vault,
+                                             const std::string& path, const std::string& identifier)
+{
+    GKVTree request;
+    request.SetValueForKey(GValue(path), K::GetFontFileToAdd());
+    request.SetValueForKey(GValue(mCorruptionCheck), K::GetCorruptionCheck());
+    request.SetValueForKey(GValue(mRepair), K::GetRepair());
+    std::string tempFolder;
+    if (mAddLocation == kAddFontLocation_Vault || mAddLocation == kAddFontLocation_Google)
+    {
+        const TUInt32 err = GFontAdderVaultPaths::CreateTempFolder(vault, tempFolder);
+        GCHK_IF_(kErr, kLogID, err != 0, err, "fileVaultPtr->CreateTempFolder(tempFolder)");
+        request.SetValueForKey(GValue(tempFolder), K::GetWorkDirectory());
+    }
+
+    GKVTree reply;
+    TUInt32 err = connector.ProcessFile(request, reply);
+    if (err == GShapeforgeConnector::kShapeforgeCrashed)
+    {
+        // The helper died on this file twice: the file is damaged as far
+        // as the user can tell; it is reported and the run goes on.
+        GLogger::GetSharedInstance().LogError(kLogID, "Shapeforge crashed analysing \"%s\"", path.c_str());
+        reply = CorruptFileReply(path);
+        err = 0;
+    }
+    if (err == 0)
+    {
+        TResultsPtr results = std::make_shared<GShapeforgeResults>(reply, vault, path, identifier, tempFolder,
+                                                                  mAddCorruptOnly, mAddLocation, false);
+        const TUInt32 added = AddResults(results);
+        GCHK_IF_(added == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogID, added != 0, added,
+                 "fontManagerPtr->AddResults(results)");
+        return 0;
+    }
+
+    GCHK_FAIL_(kErr, kLogID, err, "loopError");
+    (void)TrackResultAndFlagIfDone(1);
+    if (!tempFolder.empty())
+    {
+        const TUInt32 removed = GFileSystem::OSDeleteDirectory(GFileSystemSpec(tempFolder), true);
+        GCHK_IF_(kErr, kLogID, removed != 0, removed, "GFileSystem::OSDeleteDirectory(tempFolder, true)");
+    }
+    return 0;
+}
+
+TUInt32 GFontMetaDataManager::RunWriterThread(GThread* thread)
+{
+    GOrchidraSql::TDatabasePtr db;
+    CHK_ERR(kErr, kLogID, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    CHK_NULL(kErr, kLogID, db.get(), CoreErrorCodes::kNullPointer);
+    thread->SetName("adder");
+
+    for (;;)
+    {
+        CHK_ERR(kErr, kLogID, WaitForWork(thread));
+        const TUInt32 total = ProgressSize();
+        // Progress counts the files of this run only.
+        TUInt32 progress = 0;
+        bool runFinished = false;
+        while (!runFinished)
+        {
+            GCHK_IF_(GLogger::kLoggingLevel_None, kLogID, RequestedStop(), CoreErrorCodes::kStopped,
+                     "fontManagerPtr->RequestedStop()");
+            std::vector<TResultsPtr> batch;
+            const TUInt32 next = GetFontsToAddToDB(batch);
+            if (next == GKVMessageHandler_FontAdder::kNothingToProcess)
+            {
+                GSystem::OSSleep(Setting("font-adder.sleep-time-while-nothing-to-add", 50));
+                continue;
+            }
+            if (next != 0)
+                return next;
+            const TUInt32 written = GetFontAdder().BulkAdd(batch, progress, total);
+            const size_t size = batch.size();
+            batch.clear();
+            if (written != 0)
+            {
+                // The run cannot finish without this batch: it ends with its cause.
+                if (IsServerFailure(written))
+                    GetFontAdder().Stop();
+                GCHK_FAIL_(IsServerFailure(written) || written == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug
+                                                                                           : kErr,
+                           kLogID, written, "loopError");
+                return written;
+            }
+            runFinished = TrackResultAndFlagIfDone(static_cast<TUInt32>(size));
+            // The pause lets results gather into the next batch; with a full
+            // batch already waiting it would only hold the run up.
+            if (!runFinished && GetCountOfFontsReadyToAdd() < size)
+                GSystem::OSSleep(Setting("font-adder.sleep-time-after-adding-fonts", 50));
+        }
+    }
+}

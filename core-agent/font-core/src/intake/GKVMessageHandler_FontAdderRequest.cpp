@@ -1,0 +1,461 @@
+// The add-fonts request: reading and checking it, resolving where its files
+// live, gathering them, running the analysis and answering.
+
+#include <algorithm>
+#include <type_traits>
+
+#include "CoreErrorCodes.h"
+#include "GAgentConstants.h"
+#include "GCheck.h"
+#include "GErrorCodeRegistry.h"
+#include "GErrorInfo.h"
+#include "GFileSystemSpec.h"
+#include "GFontAdderTexts.h"
+#include "GFontManagerConstants.h"
+#include "GFontMetaDataManager.h"
+#include "GKVMessageHandler_FontAdder.h"
+#include "GProgressInfo.h"
+#include "GShapeforgeKeys.h"
+#include "GShapeforgeResults.h"
+#include "GTaskManager.h"
+#include "GTaskThread.h"
+
+namespace
+{
+const char* const kLogID = "FontAdderHandler";
+const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
+namespace T = GFontAdderTexts;
+
+constexpr TUInt32 kNotLoggedIn = FM_REGISTERED_ERROR_CODE(GOrchidraServerFacade, kNotLoggedIn);
+constexpr TUInt32 kOffline = FM_REGISTERED_ERROR_CODE(GOrchidraServerFacade, kOffline);
+constexpr TUInt32 kServerConnectFailed = FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kServerConnectFailed);
+constexpr TUInt32 kAuthenticationFailed = FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kAuthenticationFailed);
+constexpr TUInt32 kServerReplyTimeout = FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kServerReplyTimeout);
+constexpr TUInt32 kRestrictedWorkgroup = FM_REGISTERED_ERROR_CODE(GOrchidraWorkgroupManager, kRestrictedWorkgroup);
+constexpr TUInt32 kFailedToConnect = FM_REGISTERED_ERROR_CODE(GFontServerProxy, kFailedToConnect);
+
+bool IsServerLibrary(EWorkgroupType type)
+{
+    return type == kWorkgroupType_FontServer || type == kWorkgroupType_Cohortia;
+}
+
+// A value of the request's data: absent leaves value as it is; present but
+// of another type is kInvalidParam.
+template <typename TValue>
+TUInt32 ReadOptional(const GKVMessage& msg, const char* key, TValue& value)
+{
+    const GKVTree* data = msg.GetMessageData();
+    const GValue* present = data != nullptr ? data->GetValuePtrForKey(key) : nullptr;
+    if (present == nullptr)
+        return 0;
+    // An empty list carries no element type on the wire.
+    if constexpr (!std::is_arithmetic_v<TValue>)
+    {
+        if (present->GetCount() == 0)
+        {
+            value = TValue();
+            return 0;
+        }
+    }
+    TValue read = value;
+    CHK_COND(kErr, kLogID, msg.GetMessageDataValue(key, read) != 0, CoreErrorCodes::kInvalidParam);
+    value = read;
+    return 0;
+}
+
+template <typename TValue>
+TUInt32 ReadRequired(const GKVMessage& msg, const char* key, TValue& value)
+{
+    const GKVTree* data = msg.GetMessageData();
+    CHK_COND(kErr, kLogID, data == nullptr || data->GetValuePtrForKey(key) == nullptr, CoreErrorCodes::kInvalidParam);
+    return ReadOptional(msg, key, value);
+}
+
+struct SAddRequest
+{
+    int addLocation = kAddFontLocation_Vault;
+    unsigned int workgroupID = 0;
+    std::vector<unsigned int> setIDs;
+    bool autocreateSets = false;
+    bool addCorruptOnly = false;
+    std::vector<std::string> paths;
+    std::vector<unsigned int> fontIds;
+};
+
+TUInt32 ReadRequest(const GKVMessage& msg, SAddRequest& request)
+{
+    CHK_ERR(kErr, kLogID, ReadOptional(msg, T::kAddLocation, request.addLocation));
+    CHK_ERR(kErr, kLogID, ReadOptional(msg, T::kTargetWorkgroupID, request.workgroupID));
+    CHK_ERR(kErr, kLogID, ReadOptional(msg, T::kTargetSetIDs, request.setIDs));
+    CHK_ERR(kErr, kLogID, ReadOptional(msg, T::kAutocreateSets, request.autocreateSets));
+    CHK_ERR(kErr, kLogID, ReadOptional(msg, T::kAddCorruptOnly, request.addCorruptOnly));
+    CHK_ERR(kErr, kLogID, ReadRequired(msg, T::kPaths, request.paths));
+    CHK_ERR(kErr, kLogID, ReadRequired(msg, T::kFontIds, request.fontIds));
+    return 0;
+}
+}  // namespace
+
+TUInt32 GKVMessageHandler_FontAdder::HandleMessage(const GKVMessage& msg)
+{
+    SAddRequest request;
+    TAddedFonts added;
+    bool valid = false;
+    // Known from the start, so that a refused request gets its items too.
+    m_pTaskThread = GTaskManager::GetSharedInstance().GetCurrentTaskThread();
+    TUInt32 code = ReadRequest(msg, request);
+    if (code == 0)
+    {
+        bool canAdd = false;
+        code = CanAddFonts(canAdd);
+        CHK_ERR_LOG(kErr, kLogID, code);
+        if (code == 0 && !canAdd)
+            code = CoreErrorCodes::kError;
+    }
+    if (code == 0)
+    {
+        code = AddFonts(request.paths, request.fontIds, request.workgroupID, valid,
+                        static_cast<EAddFontLocation>(request.addLocation), request.autocreateSets,
+                        request.addCorruptOnly, request.setIDs, added);
+        CHK_ERR_LOG(kErr, kLogID, code);
+    }
+    if (code != 0 && code != kNothingToProcess && code != CoreErrorCodes::kStopped)
+        CHK_ERR_LOG(kErr, kLogID, NotifyError(code, "", "", 0, ""));
+    CHK_ERR_LOG(kErr, kLogID,
+                NotifyProgress(m_ProgressTotal, m_ProgressTotal, T::kProgressTitle_Finished, T::kProgressMsg_Finished,
+                               "", "", 0));
+    // A request refused before its checks passed is still answered, so
+    // that its client does not wait in vain: invalid data.
+    CHK_ERR_LOG(kErr, kLogID, SendReplyForCode(msg, valid ? code : CoreErrorCodes::kInvalidParam, added));
+    return code;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::SendReplyForCode(const GKVMessage& msg, TUInt32 code,
+                                                      const TAddedFonts& addedFonts)
+{
+    std::vector<unsigned int> ids;
+    for (const std::pair<TUInt32, std::string>& added : addedFonts)
+        ids.push_back(added.first);
+    const std::string& fontIDsKey = GFontManagerConstants::GetOptionsKeyString_fontIDs();
+
+    std::unique_ptr<GKVReplyMessage> reply;
+    if (code == 0 || code == CoreErrorCodes::kStopped)
+    {
+        reply = std::make_unique<GKVReplyMessage>(msg, code);
+        reply->SetMessageDataValue(fontIDsKey, GValue(ids));
+    }
+    else if (code == kNotLoggedIn)
+        reply = std::make_unique<GKVReplyMessage>(msg, "fault.loggedout", "Not logged in");
+    else if (code == kServerConnectFailed)
+        reply = std::make_unique<GKVReplyMessage>(msg, "fault.server.connect", "Failed to connect to server.");
+    else if (code == kAuthenticationFailed)
+        reply = std::make_unique<GKVReplyMessage>(msg, "fault.server.authentication", "Server authentication failed.");
+    else if (code == kOffline)
+        reply = std::make_unique<GKVReplyMessage>(msg, "fault.offline", "Offline");
+    else if (code == kNothingToProcess)
+        reply = std::make_unique<GKVReplyMessage>(msg, GAgentConstants::kStrFault_invalidData, "Nothing to process.");
+    else if (code == kServerReplyTimeout)
+    {
+        // A fault a client can tell from success, with the text as its fault.
+        reply = std::make_unique<GKVReplyMessage>(msg, code);
+        reply->SetMessageFault("Server reply timed out");
+    }
+    else
+        reply = std::make_unique<GKVReplyMessage>(msg, GAgentConstants::kStrFault_invalidData, "Error handling request.");
+    CHK_ERR(kErr, kLogID, SendReply(*reply));
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vPaths,
+                                              const std::vector<TUInt32>& vFontIds, TUInt32 workgroupID,
+                                              bool& bValidMessage, EAddFontLocation eAddLocation,
+                                              bool bAutocreateSets, bool bAddCorruptOnly,
+                                              const std::vector<TUInt32>& vSetIDs, TAddedFonts& addedFonts)
+{
+    CHK_COND(kErr, kLogID, workgroupID == 0, CoreErrorCodes::kInvalidParam);
+    // Only the agent itself adds system, Google and Typekit fonts.
+    CHK_COND(kErr, kLogID,
+             eAddLocation < kAddFontLocation_InPlace || eAddLocation > kAddFontLocation_InPlaceCorrupt ||
+                 eAddLocation == kAddFontLocation_Typekit || eAddLocation == kAddFontLocation_Google ||
+                 eAddLocation == kAddFontLocation_System,
+             CoreErrorCodes::kInvalidParam);
+    CHK_COND(kErr, kLogID, vPaths.empty() && vFontIds.empty(), CoreErrorCodes::kInvalidParam);
+
+    bValidMessage = true;
+    addedFonts.clear();
+    m_pTaskThread = GTaskManager::GetSharedInstance().GetCurrentTaskThread();
+    m_FontAddServer = kFontAddServer_LocalOnly;
+
+    bool typeKnown = false;
+    EWorkgroupType type = kWorkgroupType_Unknown;
+    const TUInt32 code = [&]() -> TUInt32 {
+        GOrchidraSql::TDatabasePtr db;
+        GOrchidraConfig::EProductMode mode = GOrchidraConfig::eStandalone;
+        bool isClient = false;
+        CHK_ERR(kErr, kLogID, GetDatabaseConnection(db));
+        CHK_ERR(kErr, kLogID, GetProductMode(mode));
+        CHK_ERR(kErr, kLogID, GetIsClient(isClient));
+
+        bool exists = false;
+        CHK_ERR(kErr, kLogID, GOrchidraSql::DoesWorkgroupExist(db, workgroupID, exists));
+        CHK_COND(kErr, kLogID, !exists, CoreErrorCodes::kNotFound);
+        CHK_ERR(kErr, kLogID, GOrchidraSql::GetWorkgroupType(db, workgroupID, type));
+        typeKnown = true;
+        CHK_COND(kErr, kLogID,
+                 type == kWorkgroupType_System || type == kWorkgroupType_AllServerFonts ||
+                     type == kWorkgroupType_WorkgroupAdmin || type == kWorkgroupType_Typekit ||
+                     type == kWorkgroupType_MasterGoogle,
+                 CoreErrorCodes::kNotSupported);
+
+        GFontIntakeServices& services = GFontIntakeServices::Get();
+        if (type == kWorkgroupType_Cohortia)
+        {
+            bool readOnly = true;
+            CHK_ERR(kErr, kLogID, services.GetLibraryIsReadOnly(workgroupID, readOnly));
+            CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, readOnly, kRestrictedWorkgroup);
+        }
+
+        EAddFontLocation location = eAddLocation;
+        if (location == kAddFontLocation_InPlace && bAddCorruptOnly)
+            location = kAddFontLocation_InPlaceCorrupt;
+        else if (location == kAddFontLocation_InPlace && IsServerLibrary(type))
+            location = kAddFontLocation_Vault;
+        CHK_COND(kErr, kLogID,
+                 mode == GOrchidraConfig::eStandalone && bAddCorruptOnly && location == kAddFontLocation_Vault,
+                 CoreErrorCodes::kInvalidParam);
+
+        if (mode == GOrchidraConfig::eClientServer && services.GetServerTypeForWorkgroup(type) != 0)
+            m_FontAddServer = kFontAddServer_ClientServer;
+        else if (IsServerLibrary(type))
+        {
+            CHK_COND(kErr, kLogID, !services.TestServerConnection(), kFailedToConnect);
+            m_FontAddServer = kFontAddServer_FontServer;
+        }
+        m_AddLocation = location;
+
+        if (m_FontAddServer == kFontAddServer_ClientServer)
+        {
+            EOnlineState state = kOnlineState_offline;
+            const TUInt32 err = GOrchidraSql::GetSessionOnlineState(db, state);
+            CHK_COND(kErr, kLogID, err == CoreErrorCodes::kNotFound, kNotLoggedIn);
+            CHK_ERR(kErr, kLogID, err);
+            CHK_COND(kErr, kLogID, state != kOnlineState_online, kOffline);
+        }
+
+        std::vector<std::string> paths;
+        // The library's own files stay available until the add is done.
+        std::vector<std::shared_ptr<void>> holds;
+        if (!vPaths.empty())
+        {
+            const TUInt32 err = GetFontsFromPaths(vPaths, workgroupID, paths, kDontSkipExclusionList, bAutocreateSets);
+            if (err != 0)
+                return err;
+        }
+        else
+        {
+            CHK_ERR(kErr, kLogID, GetPathsFromFontIds(db, vFontIds, paths, holds));
+        }
+        const TUInt32 err = ProcessFonts(paths, vSetIDs, workgroupID, location, bAddCorruptOnly, m_FontAddServer,
+                                         addedFonts);
+        CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogID, err);
+        return 0;
+    }();
+
+    std::sort(addedFonts.begin(), addedFonts.end());
+    addedFonts.erase(std::unique(addedFonts.begin(), addedFonts.end()), addedFonts.end());
+    if (typeKnown && IsServerLibrary(type))
+        CHK_ERR_LOG(kErr, kLogID, GFontIntakeServices::Get().RunReplicationInNewThread());
+    return code;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::GetPathsFromFontIds(GOrchidraSql::TDatabasePtr& db,
+                                                         const std::vector<TUInt32>& vFontIds,
+                                                         std::vector<std::string>& paths,
+                                                         std::vector<std::shared_ptr<void>>& holds)
+{
+    std::vector<TUInt32> assetIDs;
+    CHK_ERR(kErr, kLogID, GOrchidraSql::GetFontFaceAssetIDs(db, vFontIds, assetIDs));
+    const TUInt32 count = static_cast<TUInt32>(assetIDs.size());
+    m_ProgressTotal = std::max(m_ProgressTotal, 2 * count + 1);
+    for (TUInt32 i = 0; i < count; ++i)
+    {
+        std::string path;
+        std::shared_ptr<void> hold;
+        CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().RetainAssetFile(assetIDs[i], path, hold));
+        holds.push_back(hold);
+        CHK_ERR(kErr, kLogID,
+                NotifyProgress(i, m_ProgressTotal, T::kProgressTitle_Searching, T::kProgressMsg_SearchingForFile,
+                               GFileSystemSpec::GetLastPathComponent(path), "", 0));
+        paths.push_back(path);
+    }
+    m_ProgressBase = count;
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::ProcessFonts(const std::vector<std::string>& paths,
+                                                  const std::vector<TUInt32>& setIDs, TUInt32 workgroupID,
+                                                  EAddFontLocation location, bool addCorruptOnly,
+                                                  EFontAddServer server, TAddedFonts& addedFonts)
+{
+    CHK_COND(kErr, kLogID, location == kAddFontLocation_Google, CoreErrorCodes::kInvalidParam);
+    TFontPaths fonts;
+    for (const std::string& path : paths)
+        fonts.emplace(path, std::string());
+    const TUInt32 err = ProcessFonts(fonts, setIDs, workgroupID, location, addCorruptOnly, server, addedFonts);
+    CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogID, err);
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::ProcessFonts(const TFontPaths& fontPaths, const std::vector<TUInt32>& setIDs,
+                                                  TUInt32 workgroupID, EAddFontLocation location, bool addCorruptOnly,
+                                                  EFontAddServer server, TAddedFonts& addedFonts)
+{
+    GFontIntakeServices& services = GFontIntakeServices::Get();
+    services.SetAssetRecyclingEnabled(false);
+    m_AddedFonts.clear();
+    m_FontAddServer = server;
+    m_SetIDs = setIDs;
+    m_AddLocation = location;
+    m_WorkgroupID = workgroupID;
+    m_AddCorruptOnly = addCorruptOnly;
+
+    const TUInt32 code = [&]() -> TUInt32 {
+        GOrchidraSql::TDatabasePtr db;
+        EWorkgroupType type = kWorkgroupType_Unknown;
+        TVaultPtr serverVault;
+        CHK_ERR(kErr, kLogID, GetDatabaseConnection(db));
+        CHK_ERR(kErr, kLogID, GOrchidraSql::GetWorkgroupType(db, m_WorkgroupID, type));
+        CHK_ERR(kErr, kLogID, GetServerFileVault(serverVault));
+
+        bool check = true, repair = true;
+        if (location == kAddFontLocation_Typekit)
+            check = repair = false;
+        else if (location == kAddFontLocation_System)
+        {
+            check = repair = false;
+            unsigned int systemLibrary = 0;
+            CHK_ERR(kErr, kLogID, GOrchidraSql::GetSystemFontsWorkgroupId(db, systemLibrary));
+            m_WorkgroupID = systemLibrary;
+        }
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, RequestedStop(), CoreErrorCodes::kStopped);
+
+        if (!fontPaths.empty())
+        {
+            if (m_FontMetaDataManager)
+                m_FontMetaDataManager->SetConditions(m_AddLocation, check, repair, m_AddCorruptOnly);
+            else
+                m_FontMetaDataManager =
+                    std::make_unique<GFontMetaDataManager>(*this, m_AddLocation, check, repair, m_AddCorruptOnly);
+            const TUInt32 err = m_FontMetaDataManager->ProcessFonts(fontPaths);
+            CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogID, err);
+        }
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, RequestedStop(), CoreErrorCodes::kStopped);
+        CHK_ERR(kErr, kLogID, services.HandleActivationIfAnySetIsServerPermActive(setIDs));
+        return 0;
+    }();
+
+    // A manager whose pipeline stopped does no further work: the next run
+    // of this object builds a fresh one.
+    if (m_FontMetaDataManager && (code == CoreErrorCodes::kStopped || m_FontMetaDataManager->RequestedStop()))
+        m_FontMetaDataManager.reset();
+    addedFonts = m_AddedFonts;
+    if (!addedFonts.empty())
+        services.ResetUnfoundNames();
+    services.SetAssetRecyclingEnabled(true);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogID, services.ExecuteRecycleAssetsTask());
+    return code;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::AddGoogleWebFonts(const TFontPaths& fontPaths, TAddedFonts& addedFonts)
+{
+    GOrchidraSql::TDatabasePtr db;
+    unsigned int library = 0;
+    CHK_ERR(kErr, kLogID, GetDatabaseConnection(db));
+    CHK_ERR(kErr, kLogID, GOrchidraSql::GetWorkgroupID(db, kWorkgroupType_MasterGoogle, library));
+    return ProcessFonts(fontPaths, {}, library, kAddFontLocation_Google, false, kFontAddServer_LocalOnly, addedFonts);
+}
+
+TUInt32 GKVMessageHandler_FontAdder::AddTypekitFonts(const std::vector<std::string>& fontPaths,
+                                                     TAddedFonts& addedFonts)
+{
+    GOrchidraSql::TDatabasePtr db;
+    unsigned int library = 0;
+    CHK_ERR(kErr, kLogID, GetDatabaseConnection(db));
+    CHK_ERR(kErr, kLogID, GOrchidraSql::GetWorkgroupID(db, kWorkgroupType_Typekit, library));
+    return ProcessFonts(fontPaths, {}, library, kAddFontLocation_Typekit, false, kFontAddServer_LocalOnly, addedFonts);
+}
+
+TUInt32 GKVMessageHandler_FontAdder::CanAddFonts(bool& canAddFonts) const
+{
+    canAddFonts = false;
+    CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().GetIsLoggedIn(canAddFonts));
+    return 0;
+}
+
+bool GKVMessageHandler_FontAdder::RequestedStop() const
+{
+    if (m_pTaskThread != nullptr)
+        return m_pTaskThread->IsTaskStopping();
+    return GTaskManager::GetSharedInstance().IsCurrentTaskThreadStopping();
+}
+
+void GKVMessageHandler_FontAdder::Stop()
+{
+    if (m_pTaskThread != nullptr)
+        m_pTaskThread->StopTask();
+}
+
+TUInt32 GKVMessageHandler_FontAdder::NotifyProgress(TUInt32 current, TUInt32 total, const std::string& title,
+                                                    const std::string& message, const std::string& originalFont,
+                                                    const std::string& separatedFont, TUInt32 fontID)
+{
+    if (total > m_ProgressTotal)
+        m_ProgressTotal = total;
+    if (m_pTaskThread == nullptr)
+        return 0;
+    GProgressInfo progress;
+    progress.SetIndeterminate(current == 0 && total == 0);
+    progress.SetMinimum(0);
+    progress.SetMaximum(m_ProgressTotal);
+    progress.SetValue(std::min(current + m_ProgressBase, m_ProgressTotal));
+    progress.SetTitle(title);
+    progress.SetMessage(message);
+    GKVTree data;
+    data.SetValueForKey(GValue(originalFont), GShapeforgeKeys::GetOriginalFont());
+    data.SetValueForKey(GValue(separatedFont), GShapeforgeKeys::GetSeparatedFont());
+    data.SetValueForKey(GValue(static_cast<unsigned int>(fontID)), GShapeforgeKeys::GetFontID());
+    progress.SetData(data);
+    CHK_ERR(kErr, kLogID, m_pTaskThread->ReportTaskProgress(progress));
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::NotifyError(TUInt32 code, const std::string& originalFont,
+                                                 const std::string& separatedFont, TUInt32 fontID,
+                                                 const std::string& postscriptName)
+{
+    const std::string name = GetNameForErrorCode(code);
+    if (code == GShapeforgeResults::kNotAFontFile)
+    {
+        GLogger::GetSharedInstance().LogInfo(kLogID, "%s With File: \"%s\"", name.c_str(), originalFont.c_str());
+        return 0;
+    }
+    if (m_pTaskThread != nullptr)
+    {
+        GErrorInfo error;
+        error.SetErrorCode(name);
+        GKVTree data;
+        data.SetValueForKey(GValue(originalFont), GShapeforgeKeys::GetOriginalFont());
+        data.SetValueForKey(GValue(separatedFont), GShapeforgeKeys::GetSeparatedFont());
+        data.SetValueForKey(GValue(postscriptName), GShapeforgeKeys::GetPostscriptName());
+        data.SetValueForKey(GValue(static_cast<unsigned int>(fontID)), GShapeforgeKeys::GetFontID());
+        data.SetValueForKey(GValue(static_cast<unsigned int>(code)), T::kTModuleErrorCode);
+        data.SetValueForKey(GValue(name), T::kErrorCodeName);
+        error.SetErrorData(data);
+        CHK_ERR(kErr, kLogID, m_pTaskThread->ReportTaskError(error));
+    }
+    const bool corrupt = code == GShapeforgeResults::kCorruptCantRepair || code == GShapeforgeResults::kRepairFailed;
+    GLogger::GetSharedInstance().LogError(kLogID, "%s With File: \"%s\", PostscriptName: \"%s\"",
+                                          corrupt ? GetNameForErrorCode(GShapeforgeResults::kCorrupt).c_str()
+                                                  : name.c_str(),
+                                          originalFont.c_str(), postscriptName.c_str());
+    return 0;
+}

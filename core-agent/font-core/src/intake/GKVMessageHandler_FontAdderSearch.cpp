@@ -1,0 +1,84 @@
+// The search of an add: the request's files and folders turned into the
+// flat list of font files, with a set per dropped folder when asked.
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFileSystem.h"
+#include "GFontAdderTexts.h"
+#include "GFontAdderVaultPaths.h"
+#include "FontWalkerCallback.h"
+#include "GKVMessageHandler_FontAdder.h"
+
+namespace
+{
+const char* const kLogID = "FontAdderHandler";
+const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
+namespace T = GFontAdderTexts;
+}  // namespace
+
+TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::string>& inPaths, TUInt32 workgroupID,
+                                                       std::vector<std::string>& outPaths, bool skipExclusionList,
+                                                       bool bAutocreateSets)
+{
+    FontWalkerCallback walker(*this, skipExclusionList);
+    GOrchidraSql::TDatabasePtr db;
+    TVaultPtr vault;
+    CHK_ERR(kErr, kLogID, GetDatabaseConnection(db));
+    CHK_ERR(kErr, kLogID, GetFileVault(vault));
+    m_FileSetIDs.clear();
+    CHK_COND(kErr, kLogID, !OSAreValidFontAdderPaths(inPaths), CoreErrorCodes::kInvalidParam);
+
+    // Files of the library found among the paths stay available until the
+    // search returns.
+    std::vector<std::shared_ptr<void>> holds;
+    const TUInt32 code = [&]() -> TUInt32 {
+        size_t counted = 0;
+        for (const std::string& path : inPaths)
+        {
+            if (RequestedStop())
+                break;
+            CHK_ERR(kErr, kLogID,
+                    NotifyProgress(0, 0, T::kProgressTitle_Searching, T::kProgressMsg_SearchingForFile, path, "", 0));
+            const GFileSystemSpec spec(path);
+            if (vault->IsPathSpecInVault(spec))
+            {
+                // A file of the library: its asset must be known, and it stays
+                // available while the add runs.
+                TUInt32 assetID = 0;
+                std::string retained;
+                std::shared_ptr<void> hold;
+                CHK_ERR(kErr, kLogID,
+                        GOrchidraSql::GetAssetIDForFileLocalPath(db, GFontAdderVaultPaths::StoredPath(*vault, path),
+                                                                 false, assetID));
+                CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().RetainAssetFile(assetID, retained, hold));
+                holds.push_back(hold);
+            }
+            if (GFileSystem::OSDoesFileExist(spec))
+            {
+                if (!walker.OnFileFound(spec))
+                    return CoreErrorCodes::kStopped;
+                counted = walker.FoundCount();
+            }
+            else if (GFileSystem::OSDoesDirectoryExist(spec))
+            {
+                const TUInt32 walked = GFileSystem::OSEnumFolderContents(spec, walker, true);
+                if (walked == GFileSystem::kEnumFolderContentsCanceled)
+                    return CoreErrorCodes::kStopped;
+                if (bAutocreateSets && walker.FoundCount() > 0)
+                {
+                    std::string setName;
+                    TUInt32 setID = 0;
+                    CHK_ERR(kErr, kLogID, GetSetNameFromPath(spec.GetFullPath(), setName));
+                    CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().CreateTopLevelSet(workgroupID, setName, setID));
+                    const std::vector<std::string> found = walker.FoundFiles();
+                    for (size_t i = counted; i < found.size(); ++i)
+                        m_FileSetIDs[found[i]].push_back(setID);
+                }
+                counted = walker.FoundCount();
+            }
+        }
+        return 0;
+    }();
+    outPaths = walker.FoundFiles();
+    return code;
+}

@@ -1,0 +1,448 @@
+// Writing analysed files: one transaction per batch under the process-wide
+// add lock, one savepoint per face, the duplicate rule, the face's assets,
+// library and sets.
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GErrorCodeRegistry.h"
+#include "GFileSystem.h"
+#include "GFontAdderTexts.h"
+#include "GFontAdderVaultPaths.h"
+#include "GKVMessageHandler_FontAdder.h"
+#include "GMutex.h"
+#include "GScopedLock.h"
+#include "GScopedOrchidraSqliteTransaction.h"
+#include "GShapeforgeKeys.h"
+#include "GShapeforgeResults.h"
+#include "GTaskThread.h"
+#include "GWebFontSql.h"
+#include "SFontAddedInfo.h"
+
+namespace
+{
+const char* const kLogID = "FontAdderHandler";
+const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
+namespace T = GFontAdderTexts;
+typedef GShapeforgeKeys K;
+constexpr GScopedSqliteTransaction::EChangeRecordingMode kRecord =
+    GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord;
+
+// Serialises every writing of added fonts in the process.
+GRecursiveMutex& AddLock()
+{
+    static GRecursiveMutex lock;
+    return lock;
+}
+
+// The face's status as a code: 0 for a good face and for one that was not
+// checked.
+TUInt32 StatusCode(const SFontMetaData& face)
+{
+    if (face.strError == K::GetFontNotChecked())
+        return 0;
+    return GShapeforgeResults::GetErrorCodeFromShapeforgeError(face.strError);
+}
+
+const std::string& DizovariPath(const SFontMetaData& face)
+{
+    return face.vaultDizovariFontPath.empty() ? face.sourceDizovariFontPath : face.vaultDizovariFontPath;
+}
+
+const std::string& PrinterPath(const SFontMetaData& face)
+{
+    return face.vaultPrinterFile.empty() ? face.sourcePrinterFile : face.vaultPrinterFile;
+}
+
+bool IsSystemOrTypekit(EAddFontLocation location)
+{
+    return location == kAddFontLocation_System || location == kAddFontLocation_Typekit;
+}
+
+bool IsVaultType(EFontLocationType type)
+{
+    return type == kLocationType_Vault || type == kLocationType_Google;
+}
+
+bool IsUserLocationType(EFontLocationType type)
+{
+    return type == kLocationType_Vault || type == kLocationType_LeftInPlace ||
+           type == kLocationType_LeftInPlaceTemporary || type == kLocationType_LeftInPlaceCorrupt;
+}
+
+// Whether a face of the given state is written.
+bool ShouldAdd(bool good, bool addCorruptOnly, bool hasErrors, EAddFontLocation location)
+{
+    if (good && !addCorruptOnly)
+        return true;
+    if (!good && addCorruptOnly)
+        return true;
+    if (good)
+        return hasErrors ? location != kAddFontLocation_Vault : IsSystemOrTypekit(location);
+    return IsSystemOrTypekit(location);
+}
+}  // namespace
+
+TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TUInt32& processed, TUInt32 total)
+{
+    GScopedLock lock(AddLock(), true, nullptr);
+    CHK_LOCK(kErr, kLogID, lock);
+    if (m_FontAddServer != kFontAddServer_LocalOnly)
+        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, PrepareServerBatch(batch, processed, total));
+
+    GOrchidraSql::TDatabasePtr connection;
+    CHK_ERR(kErr, kLogID, GetDatabaseConnection(connection));
+    GScopedOrchidraSqliteTransaction transaction;
+    CHK_ERR(kErr, kLogID, transaction.Begin(connection, kRecord));
+    GOrchidraSql::TDatabasePtr db = transaction.GetDatabase();
+
+    const size_t addedBefore = m_AddedFonts.size();
+    // Undoes what the batch reported as written when it is not committed.
+    const auto forgetBatch = [&]() {
+        m_AddedFonts.resize(addedBefore);
+        for (const TResultsPtr& result : batch)
+            if (result)
+                for (SFontMetaData& face : result->GetFontMetaDataVector())
+                    face.bAddedToDatabase = false;
+    };
+
+    TUInt32 failure = 0;
+    for (const TResultsPtr& result : batch)
+    {
+        if (!result)
+        {
+            forgetBatch();
+            CHK_FAIL(kErr, kLogID, CoreErrorCodes::kNullPointer);
+        }
+        const TUInt32 err = TransactionalAdd(db, *result);
+        if (err != 0)
+        {
+            CHK_ERR_LOG(kErr, kLogID, err);
+            if (failure == 0)
+                failure = err;
+        }
+        if (m_FontAddServer == kFontAddServer_LocalOnly)
+        {
+            ++processed;
+            CHK_ERR_LOG(kErr, kLogID,
+                        NotifyProgress(processed, total, T::kProgressTitle_Processing, T::kProgressMsg_ProcessingFile,
+                                       result->GetOriginalFile(), "", 0));
+        }
+        CHK_ERR_LOG(kErr, kLogID, CleanUp(*result));
+    }
+    // A batch that is not committed wrote nothing: its faces are not added
+    // and the run learns why.
+    if (failure != 0)
+    {
+        forgetBatch();
+        return failure;
+    }
+    const TUInt32 committed = transaction.Commit();
+    if (committed != 0)
+    {
+        forgetBatch();
+        CHK_FAIL(kErr, kLogID, committed);
+    }
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::PrepareServerBatch(std::vector<TResultsPtr>& batch, TUInt32& processed,
+                                                        TUInt32 total)
+{
+    const auto stopping = [this]() { return m_pTaskThread != nullptr && m_pTaskThread->IsTaskStopping(); };
+    for (const TResultsPtr& result : batch)
+    {
+        CHK_NULL(kErr, kLogID, result.get(), CoreErrorCodes::kNullPointer);
+        ++processed;
+        CHK_ERR_LOG(kErr, kLogID,
+                    NotifyProgress(processed, total, T::kProgressTitle_Processing, T::kProgressMsg_ProcessingFile,
+                                   result->GetOriginalFile(), "", 0));
+        std::vector<SFontMetaData>& faces = result->GetFontMetaDataVector();
+        for (auto it = faces.begin(); it != faces.end();)
+        {
+            if (StatusCode(*it) == GShapeforgeResults::kPrinterFileMissing)
+            {
+                CHK_ERR_LOG(kErr, kLogID,
+                            NotifyError(GShapeforgeResults::kPrinterFileMissing, result->GetOriginalFile(),
+                                        it->vaultDizovariFontPath, 0, it->strPostScriptName));
+                it = faces.erase(it);
+            }
+            else
+                ++it;
+        }
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, stopping(), CoreErrorCodes::kStopped);
+    }
+    if (m_AddCorruptOnly)
+        return 0;
+    bool anyGood = false;
+    for (const TResultsPtr& result : batch)
+        for (const SFontMetaData& face : result->GetFontMetaDataVector())
+        {
+            const TUInt32 code = StatusCode(face);
+            if (code != 0)
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, code);
+            anyGood = anyGood || code == 0;
+        }
+    if (!anyGood)
+        return 0;
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, stopping(), CoreErrorCodes::kStopped);
+    for (const TResultsPtr& result : batch)
+        for (SFontMetaData& face : result->GetFontMetaDataVector())
+        {
+            const bool lacksIdentity = m_FontAddServer == kFontAddServer_ClientServer
+                                           ? face.uuidFontFace == GUuid::kEmptyUuid
+                                           : m_AddLocation != kAddFontLocation_Vault;
+            if (!lacksIdentity || face.strError != K::GetFontGood())
+                continue;
+            GLogger::GetSharedInstance().LogError(kLogID, "Server UUid or font identifier missing, yet font is marked good.");
+            face.strError = K::GetFontInvalid();
+            CHK_ERR_LOG(kErr, kLogID,
+                        NotifyError(kErrorAddingFontToServer, face.sourceDizovariFontPath, "", 0,
+                                    face.strPostScriptName));
+        }
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, stopping(), CoreErrorCodes::kStopped);
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::TransactionalAdd(GOrchidraSql::TDatabasePtr& db, GShapeforgeResults& result)
+{
+    GScopedLock lock(AddLock(), true, nullptr);
+    CHK_LOCK(kErr, kLogID, lock);
+    const bool hasErrors = result.HasErrors();
+    if (hasErrors)
+        m_FoundCorruptFonts = true;
+    const std::string& original = result.GetOriginalFile();
+    std::vector<SFontMetaData>& faces = result.GetFontMetaDataVector();
+
+    if (hasErrors && !m_AddCorruptOnly && m_AddLocation != kAddFontLocation_Vault && !IsSystemOrTypekit(m_AddLocation))
+    {
+        // A damaged file left where it is is not taken at all.
+        for (const SFontMetaData& face : faces)
+        {
+            const TUInt32 code = StatusCode(face) == GShapeforgeResults::kPrinterFileMissing
+                                     ? GShapeforgeResults::kPrinterFileMissing
+                                     : GShapeforgeResults::kCorrupt;
+            CHK_ERR_LOG(kErr, kLogID, NotifyError(code, original, "", 0, face.strPostScriptName));
+        }
+        if (faces.empty() && !result.UnsupportedFontsDetectedAndRemoved())
+            CHK_ERR_LOG(kErr, kLogID, NotifyError(GShapeforgeResults::kCorrupt, original, "", 0, ""));
+        return 0;
+    }
+
+    for (SFontMetaData& face : faces)
+    {
+        TUInt32 fontID = 0;
+        TUInt32 code = StatusCode(face);
+        if (code == GShapeforgeResults::kPrinterFileMissing)
+        {
+            CHK_ERR_LOG(kErr, kLogID,
+                        NotifyError(code, original, face.vaultDizovariFontPath, 0, face.strPostScriptName));
+            continue;
+        }
+        if (ShouldAdd(code == 0, m_AddCorruptOnly, hasErrors, m_AddLocation) && !face.strPostScriptName.empty())
+            code = AddMetaDataToDB(db, face, original, result.GetGoogleWebFontIdentifier(), fontID);
+        if (code != 0)
+            CHK_ERR_LOG(kErr, kLogID,
+                        NotifyError(code, original, face.vaultDizovariFontPath, fontID, face.strPostScriptName));
+        else if (fontID != 0)
+            m_AddedFonts.emplace_back(fontID, original);
+    }
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::AddMetaDataToDB(GOrchidraSql::TDatabasePtr& db, SFontMetaData& face,
+                                                     const std::string& originalFile,
+                                                     const std::string& googleWebFontIdentifier, TUInt32& outFontID)
+{
+    CHK_NULL(kErr, kLogID, db.get(), CoreErrorCodes::kInvalidParam);
+    GScopedOrchidraSqliteTransaction transaction;
+    CHK_ERR(kErr, kLogID, transaction.Begin(db, kRecord));
+
+    EFontLocationType type = kLocationType_Invalid;
+    CHK_ERR(kErr, kLogID, GetFontLocation(m_AddLocation, DizovariPath(face), type));
+    bool exists = false;
+    CHK_ERR(kErr, kLogID, GOrchidraSql::DoesWorkgroupExist(db, m_WorkgroupID, exists));
+    if (!exists)
+    {
+        Stop();
+        GLogger::GetSharedInstance().LogInfo(kLogID,
+                                             "The workgroup we were adding fonts to cannot be found in local database.");
+        CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogID, CoreErrorCodes::kStopped);
+    }
+    CHK_ERR(kErr, kLogID, InsertFontFace(db, originalFile, face, {m_WorkgroupID}, type, outFontID));
+    if (m_AddLocation == kAddFontLocation_Google)
+        CHK_ERR(kErr, kLogID, GWebFontSql::SetGoogleWebFontIdentifier(db, outFontID, googleWebFontIdentifier));
+    CHK_ERR(kErr, kLogID, AddFaceToSets(db, outFontID, type, originalFile));
+
+    if (m_FontAddServer == kFontAddServer_ClientServer)
+    {
+        bool isAdmin = false;
+        unsigned int serverLibrary = 0;
+        CHK_ERR(kErr, kLogID, GOrchidraSql::GetIsLoggedInUserServerAdmin(db, isAdmin));
+        const TUInt32 err = GOrchidraSql::GetAllServerFontsWorkgroupID(
+            db, true, isAdmin ? kWorkgroupType_AllServerFonts : kWorkgroupType_WorkgroupAdmin, serverLibrary);
+        if (err != CoreErrorCodes::kNotFound)
+        {
+            CHK_ERR(kErr, kLogID, err);
+            CHK_ERR(kErr, kLogID, GOrchidraSql::AddFontsToWorkgroup(db, {SFontAddedInfo(outFontID)}, serverLibrary));
+        }
+    }
+    CHK_ERR(kErr, kLogID, transaction.Commit());
+    // Only a face whose rows are in place keeps its vault copies.
+    face.bAddedToDatabase = true;
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::AddFaceToSets(GOrchidraSql::TDatabasePtr& db, TUInt32 fontID,
+                                                   EFontLocationType type, const std::string& originalFile)
+{
+    if (m_AddLocation == kAddFontLocation_System)
+    {
+        unsigned int setID = 0;
+        CHK_ERR(kErr, kLogID, GOrchidraSql::InsertSystemFontsSet(db, type, setID));
+        CHK_ERR(kErr, kLogID, GOrchidraSql::AddFontsToSets(db, {SFontAddedInfo(fontID)}, {setID}));
+        return 0;
+    }
+    const std::vector<TUInt32> sets = GetTargetSets(originalFile);
+    if (sets.empty())
+        return 0;
+    const TUInt32 err = GOrchidraSql::AddFontsToSets(db, {SFontAddedInfo(fontID)}, sets);
+    if (err != CoreErrorCodes::kNotFound)
+    {
+        CHK_ERR(kErr, kLogID, err);
+        return 0;
+    }
+    // A target set deleted meanwhile: the face joins the sets that remain.
+    std::vector<TUInt32> remaining;
+    for (TUInt32 setID : sets)
+    {
+        bool setExists = false;
+        CHK_ERR(kErr, kLogID, GOrchidraSql::DoesSetExist(db, setID, setExists));
+        if (setExists)
+            remaining.push_back(setID);
+    }
+    if (!remaining.empty())
+        CHK_ERR(kErr, kLogID, GOrchidraSql::AddFontsToSets(db, {SFontAddedInfo(fontID)}, remaining));
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::InsertFontFace(GOrchidraSql::TDatabasePtr& db, const std::string& originalFile,
+                                                    SFontMetaData& face, const std::vector<TUInt32>& libraries,
+                                                    EFontLocationType type, TUInt32& nFontID)
+{
+    TVaultPtr vault;
+    CHK_ERR(kErr, kLogID, GetFileVault(vault));
+    nFontID = 0;
+    const std::string& dizovari = DizovariPath(face);
+    const std::string& printer = PrinterPath(face);
+    const std::string assetPath = IsVaultType(type) ? GFontAdderVaultPaths::StoredPath(*vault, dizovari) : dizovari;
+    const ESystemFontKind systemKind =
+        IsVaultType(type) ? kSystemFontKind_None
+                          : static_cast<ESystemFontKind>(GFontFaceTableDef::IsSystemFontLocation(type) ? 1 : 0);
+
+    std::string databasePath;
+    bool exists = false;
+    CHK_ERR(kErr, kLogID,
+            GOrchidraSql::DoesAssetFileAndFontFaceExist(db, assetPath, face.strPostScriptName,
+                                                        type == kLocationType_Vault, true, databasePath, exists,
+                                                        nFontID));
+    if (exists)
+    {
+        std::set<unsigned int> types;
+        CHK_ERR(kErr, kLogID, GOrchidraSql::GetWorkgroupsTypes(db, libraries, types));
+        if (types.count(kWorkgroupType_FontServer) != 0)
+            CHK_ERR(kErr, kLogID, MarkAssetsReady(db, *vault, dizovari, printer, type));
+        CHK_COND(kErr, kLogID, libraries.size() != 1, CoreErrorCodes::kInvalidParam);
+        CHK_ERR(kErr, kLogID, GOrchidraSql::AddFontsToWorkgroup(db, {SFontAddedInfo(nFontID)}, libraries[0]));
+        if (type == kLocationType_LeftInPlaceCorrupt)
+            CHK_ERR(kErr, kLogID, GOrchidraSql::SetFontCorrupt(db, nFontID));
+        if (IsUserLocationType(type))
+            GLogger::GetSharedInstance().LogError(
+                kLogID, "%s File: \"%s\", PostscriptName: \"%s\"",
+                GetNameForErrorCode(GShapeforgeResults::kFontAlreadyInDatabase).c_str(), originalFile.c_str(),
+                face.strPostScriptName.c_str());
+        return 0;
+    }
+
+    CHK_ERR(kErr, kLogID, GOrchidraSql::InsertFontFace(db, nFontID, face, libraries, type, systemKind));
+    CHK_ERR(kErr, kLogID, StoreAssets(db, vault, dizovari, printer, face, nFontID));
+    if (IsUserLocationType(type))
+        GLogger::GetSharedInstance().LogString("Font added File: \"%s\", PostscriptName: \"%s\"", originalFile.c_str(),
+                                               face.strPostScriptName.c_str());
+    if (systemKind != kSystemFontKind_None)
+        CHK_ERR(kErr, kLogID, GOrchidraSql::SetActivationState(db, nFontID, kActivationMode_system, 0));
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::StoreAssets(GOrchidraSql::TDatabasePtr& db, const TVaultPtr& vault,
+                                                 const std::string& dizovariPath, const std::string& printerPath,
+                                                 const SFontMetaData& face, TUInt32 fontID)
+{
+    GFontIntakeServices& services = GFontIntakeServices::Get();
+    const auto store = [&](const std::string& path, bool isDizovari, TUInt32& assetID) -> TUInt32 {
+        GFontIntakeServices::SAssetToStore asset;
+        asset.path = path;
+        asset.isDizovariFile = isDizovari;
+        const GFileSystemSpec file(path);
+        if (GFileSystem::OSDoesFileExist(file))
+            CHK_ERR(kErr, kLogID, GFileSystem::OSGetFileSize(file, asset.size));
+        asset.serverUuid = isDizovari ? face.uuidDizovariFile : face.uuidPrinterFile;
+        asset.serverVersion = isDizovari ? face.nDizovariFileVersion : face.nPrinterFileVersion;
+        asset.mimeType = isDizovari ? face.strDizovariMimeType : face.strPrinterFileMimeType;
+        asset.serverFileID = isDizovari ? face.fuidDizovariFile : face.fuidPrinterFile;
+        asset.fontIdentifier = isDizovari ? face.fontIdentifier : std::string();
+        bool alreadyExists = false;
+        CHK_ERR(kErr, kLogID, services.StoreAsset(vault, asset, assetID, alreadyExists));
+        CHK_ERR(kErr, kLogID, GOrchidraSql::InsertAssetFileLookupRow(db, fontID, assetID));
+        return 0;
+    };
+    if (!dizovariPath.empty())
+    {
+        TUInt32 assetID = 0;
+        CHK_ERR(kErr, kLogID, store(dizovariPath, true, assetID));
+        CHK_ERR(kErr, kLogID, GOrchidraSql::SetAssetFileAvailability(db, assetID, true));
+    }
+    if (!printerPath.empty())
+    {
+        TUInt32 assetID = 0;
+        CHK_ERR(kErr, kLogID, store(printerPath, false, assetID));
+    }
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::MarkAssetReady(GOrchidraSql::TDatabasePtr& db, GOrchidraFileVault& vault,
+                                                    const std::string& path, EFontLocationType type)
+{
+    if (path.empty())
+        return 0;
+    const std::string stored = IsVaultType(type) ? GFontAdderVaultPaths::StoredPath(vault, path) : path;
+    TUInt32 assetID = 0;
+    CHK_ERR(kErr, kLogID, GOrchidraSql::GetAssetIDForFileLocalPath(db, stored, true, assetID));
+    CHK_ERR(kErr, kLogID, GOrchidraSql::SetAssetFileAvailability(db, assetID, true));
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::MarkAssetsReady(GOrchidraSql::TDatabasePtr& db, GOrchidraFileVault& vault,
+                                                     const std::string& dizovariPath, const std::string& printerPath,
+                                                     EFontLocationType type)
+{
+    CHK_ERR(kErr, kLogID, MarkAssetReady(db, vault, dizovariPath, type));
+    CHK_ERR(kErr, kLogID, MarkAssetReady(db, vault, printerPath, type));
+    return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::CleanUp(const GShapeforgeResults& result)
+{
+    if (result.GetTempFolder().empty())
+        return 0;
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID,
+                GFileSystem::OSDeleteDirectory(GFileSystemSpec(result.GetTempFolder()), true));
+    return 0;
+}
+
+std::vector<TUInt32> GKVMessageHandler_FontAdder::GetTargetSets(const std::string& originalFile) const
+{
+    if (!m_SetIDs.empty())
+        return m_SetIDs;
+    const auto found = m_FileSetIDs.find(originalFile);
+    return found != m_FileSetIDs.end() ? found->second : std::vector<TUInt32>();
+}

@@ -1,0 +1,492 @@
+// "addFontsMessage" through the agent's message path in the test process:
+// the handler on a task thread, the built Shapeforge analysing DejaVu and
+// damaged copies of it, the faces in a fresh database and vault.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "FcAgentInProcess.h"
+#include "FcIntakeTestSupport.h"
+#include "GAgentNotificationManager.h"
+#include "GErrorInfo.h"
+#include "GFontMetaDataManager.h"
+#include "GKVMessageHandler_FontAdder.h"
+#include "GProgressInfo.h"
+#include "GScopedLock.h"
+#include "GShapeforgeResults.h"
+#include "GStringUtils.h"
+#include "SfTestFonts.h"
+
+namespace
+{
+const int kReplyWaitMs = 120000;
+
+struct SAddOutcome
+{
+    GKVMessage reply;
+    std::vector<unsigned int> fontIDs;
+    std::vector<GProgressInfo> progress;
+    // Error code names with the original file of each error item.
+    std::vector<std::pair<std::string, std::string>> errors;
+};
+
+class FontAdderTest : public FcAgentInProcessTest
+{
+protected:
+    void SetUp() override
+    {
+        FcAgentInProcessTest::SetUp();
+        mIntake.SetUp();
+    }
+    void TearDown() override
+    {
+        mIntake.TearDown();
+        FcAgentInProcessTest::TearDown();
+    }
+
+    GKVMessage Request(const std::vector<std::string>& paths, EAddFontLocation location,
+                       const std::vector<unsigned int>& fontIds = {})
+    {
+        GKVMessage msg = Message("addFontsMessage");
+        msg.SetMessageDataValue("paths", GValue(paths));
+        msg.SetMessageDataValue("fontIds", GValue(fontIds));
+        msg.SetMessageDataValue("targetWorkgroupID", GValue(mIntake.mLibrary));
+        msg.SetMessageDataValue("addLocation", GValue(static_cast<int>(location)));
+        return msg;
+    }
+
+    // Sends the request and collects its reply, progress and error items.
+    SAddOutcome Run(GKVMessage& msg, const std::function<void(const std::string&)>& whileRunning = {})
+    {
+        SAddOutcome outcome;
+        FcTestClient client;
+        msg.SetMessageID("Add-" + GUuid().GetString());
+        const std::string name = "notification.progress." + GStringUtils::OSToLowerCase(msg.GetMessageID());
+        EXPECT_EQ(0u, GAgentNotificationManager::GetSharedInstance().RegisterClientForNotification(client.GetName(),
+                                                                                                 name));
+        const std::string id = Deliver(msg, client);
+        if (whileRunning)
+            whileRunning(id);
+        EXPECT_TRUE(client.WaitForReply(id, outcome.reply, kReplyWaitMs));
+        (void)outcome.reply.GetMessageDataValue("fontIDs", outcome.fontIDs);
+        // The items were posted before the reply was sent.
+        for (const GKVMessage& note : client.Received())
+        {
+            std::string type;
+            (void)note.GetMessageDataValue("type", type);
+            GValue data;
+            if (note.GetMessageDataValue("data", data) != 0)
+                continue;
+            GValue::TreePtr tree;
+            if (data.GetKVTreeValuePtr(tree, 0) != 0 || !tree)
+                continue;
+            if (type == "progress")
+                outcome.progress.emplace_back(*tree);
+            else if (type == "error")
+            {
+                GErrorInfo error(*tree);
+                std::string code, file;
+                (void)error.GetErrorCode(code);
+                GKVTree errorData;
+                if (error.GetErrorData(errorData) == 0)
+                    if (const GValue* v = errorData.GetValuePtrForKey("OriginalFont"))
+                        (void)v->GetUTF8StringValue(file, 0);
+                outcome.errors.emplace_back(code, file);
+            }
+        }
+        return outcome;
+    }
+
+    std::vector<std::string> Names(const std::vector<unsigned int>& ids)
+    {
+        std::vector<std::string> names;
+        for (unsigned int id : ids)
+        {
+            const std::vector<std::string> name =
+                mIntake.Column("SELECT postscript_name FROM FontFace WHERE id = " + std::to_string(id));
+            names.push_back(name.empty() ? "?" : name[0]);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    FcIntakeDatabase mIntake;
+};
+
+const char* const kCorruptName = "GShapeforgeResults::kCorrupt";
+}  // namespace
+
+TEST_F(FontAdderTest, DejaVuInPlaceThenIntoTheVaultWithNamesAsFontconfigGivesThem)
+{
+    const std::string folder = mIntake.mFiles + "/dejavu";
+    std::vector<std::string> files;
+    for (const char* name : {"DejaVuSans.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSansMono-Oblique.ttf"})
+        files.push_back(mIntake.Copy(name, folder));
+
+    GKVMessage inPlace = Request({folder}, kAddFontLocation_InPlace);
+    SAddOutcome first = Run(inPlace);
+    ASSERT_EQ("success.ok", first.reply.GetMessageAction());
+    ASSERT_EQ(3u, first.fontIDs.size());
+    EXPECT_TRUE(std::is_sorted(first.fontIDs.begin(), first.fontIDs.end()));
+    std::vector<std::string> expected;
+    for (const std::string& file : files)
+    {
+        expected.push_back(FcIntakeDatabase::FcQuery(file, "postscriptname"));
+        const std::string family = FcIntakeDatabase::FcQuery(file, "family[0]");
+        EXPECT_EQ(1, mIntake.Count("FontFace f JOIN FontFamily m ON m.id = f.family_id WHERE m.value = '" + family +
+                                   "' AND f.postscript_name = '" + expected.back() + "'"))
+            << file;
+        // Left in place: the asset is the user's own file, untouched.
+        EXPECT_EQ(1, mIntake.Count("AssetFile WHERE local_path = '" + file + "'")) << file;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, Names(first.fontIDs));
+    EXPECT_EQ(3, mIntake.Count("FontFace WHERE fontLocation = 2"));
+    EXPECT_EQ(3, mIntake.Count("FontFaceWorkgroup WHERE FontWorkgroup_id = " + std::to_string(mIntake.mLibrary)));
+
+    GKVMessage vault = Request({folder}, kAddFontLocation_Vault);
+    SAddOutcome second = Run(vault);
+    ASSERT_EQ("success.ok", second.reply.GetMessageAction());
+    ASSERT_EQ(3u, second.fontIDs.size());
+    EXPECT_EQ(expected, Names(second.fontIDs));
+    EXPECT_EQ(3, mIntake.Count("FontFace WHERE fontLocation = 1"));
+    // Vault files are recorded relative to the vault and lie in it; no
+    // work folder stays behind.
+    for (const std::string& stored : mIntake.Column("SELECT local_path FROM AssetFile WHERE local_path NOT LIKE '/%'"))
+        EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(mIntake.mServices->mVaultRoot + "/" + stored)))
+            << stored;
+    EXPECT_EQ(3u, mIntake.Column("SELECT local_path FROM AssetFile WHERE local_path NOT LIKE '/%'").size());
+    std::vector<GFileSystemSpec> leftovers;
+    (void)GFileSystem::GetFolderContents(GFileSystemSpec(mIntake.mServices->mVaultRoot + "/SA/s/temp"), true,
+                                         leftovers);
+    EXPECT_TRUE(leftovers.empty());
+    for (const std::string& file : files)
+        EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(file)));
+
+    // The progress of a run by paths: one searching item per path, then
+    // one item per file written against the files found, then finished.
+    ASSERT_FALSE(second.progress.empty());
+    bool indeterminate = false;
+    EXPECT_EQ(0u, second.progress.front().GetIndeterminate(indeterminate));
+    EXPECT_TRUE(indeterminate);
+    unsigned int value = 0, maximum = 0;
+    second.progress.back().GetValue(value);
+    second.progress.back().GetMaximum(maximum);
+    EXPECT_EQ(3u, value);
+    EXPECT_EQ(3u, maximum);
+}
+
+TEST_F(FontAdderTest, DuplicatesReuseTheirFaceAndTheSameFileTwiceIsListedOnce)
+{
+    const std::string file = mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
+    GKVMessage first = Request({file}, kAddFontLocation_InPlace);
+    SAddOutcome added = Run(first);
+    ASSERT_EQ(1u, added.fontIDs.size());
+
+    GKVMessage again = Request({file, mIntake.mFiles}, kAddFontLocation_InPlace);
+    SAddOutcome repeated = Run(again);
+    EXPECT_EQ("success.ok", repeated.reply.GetMessageAction());
+    EXPECT_EQ(added.fontIDs, repeated.fontIDs);
+    EXPECT_EQ(1, mIntake.Count("FontFace"));
+    EXPECT_EQ(1, mIntake.Count("AssetFile"));
+
+    // Into a second library: the same face joins it.
+    const unsigned int other = mIntake.AddLibrary("Other");
+    GKVMessage toOther = Request({file}, kAddFontLocation_InPlace);
+    toOther.SetMessageDataValue("targetWorkgroupID", GValue(other));
+    SAddOutcome joined = Run(toOther);
+    EXPECT_EQ(added.fontIDs, joined.fontIDs);
+    EXPECT_EQ(1, mIntake.Count("FontFaceWorkgroup WHERE FontWorkgroup_id = " + std::to_string(other)));
+}
+
+TEST_F(FontAdderTest, FoldersBecomeSetsAndACollectionIsSplitIntoTheVault)
+{
+    const std::string plain = mIntake.mFiles + "/Plain";
+    mIntake.Copy("DejaVuSans.ttf", plain);
+    mIntake.Copy("DejaVuSerif.ttf", plain);
+    const std::string collection = mIntake.mFiles + "/Collection";
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(GFileSystemSpec(collection), true));
+    FcIntakeDatabase::Write(collection + "/Pair.ttc",
+                            SfMakeCollection({FcIntakeDatabase::Read(std::string(FcDejaVuFolder()) + "/DejaVuSansMono.ttf"),
+                                              FcIntakeDatabase::Read(std::string(FcDejaVuFolder()) +
+                                                                     "/DejaVuSansMono-Bold.ttf")}));
+    // A package inside a dropped folder keeps its fonts.
+    mIntake.Copy("DejaVuSans-Bold.ttf", plain + "/Viewer.app/Contents/Resources");
+
+    GKVMessage msg = Request({plain, collection}, kAddFontLocation_Vault);
+    msg.SetMessageDataValue("autocreateSets", GValue(true));
+    SAddOutcome outcome = Run(msg);
+    ASSERT_EQ("success.ok", outcome.reply.GetMessageAction());
+    ASSERT_EQ(4u, outcome.fontIDs.size());
+    EXPECT_EQ((std::vector<std::string>{"DejaVuSans", "DejaVuSansMono", "DejaVuSansMono-Bold", "DejaVuSerif"}),
+              Names(outcome.fontIDs));
+    EXPECT_EQ((std::vector<std::string>{"Collection", "Plain"}), mIntake.Column("SELECT name FROM FontSet ORDER BY name"));
+    EXPECT_EQ(2, mIntake.Count("FontFaceSet s JOIN FontSet t ON t.id = s.FontSet_id WHERE t.name = 'Collection'"));
+    EXPECT_EQ(2, mIntake.Count("FontFaceSet s JOIN FontSet t ON t.id = s.FontSet_id WHERE t.name = 'Plain'"));
+    // Each split face has a single-face file of its own in the vault.
+    const std::vector<std::string> stored = mIntake.Column("SELECT local_path FROM AssetFile ORDER BY local_path");
+    EXPECT_EQ(4u, std::set<std::string>(stored.begin(), stored.end()).size());
+    for (const std::string& path : stored)
+        EXPECT_NE(0u, path.find("SA/s/")) << path;
+}
+
+TEST_F(FontAdderTest, DamagedFilesAreReportedAndTheRestAdded)
+{
+    const std::string good = mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
+    std::vector<unsigned char> bytes = FcIntakeDatabase::Read(good);
+    const std::string truncated = mIntake.mFiles + "/Truncated.ttf";
+    FcIntakeDatabase::Write(truncated, std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4000));
+    const std::string checksums = mIntake.mFiles + "/Checksums.ttf";
+    std::vector<unsigned char> damaged = FcIntakeDatabase::Read(mIntake.Copy("DejaVuSerif.ttf", mIntake.mRoot));
+    for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i)
+        damaged[i] ^= 0x5A;
+    FcIntakeDatabase::Write(checksums, damaged);
+    const std::string noise = mIntake.mFiles + "/Noise.ttf";
+    std::vector<unsigned char> random(20000);
+    for (size_t i = 0; i < random.size(); ++i)
+        random[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+    FcIntakeDatabase::Write(noise, random);
+    const std::string crashing = mIntake.Copy("DejaVuSansMono.ttf", mIntake.mFiles);
+    mIntake.mServices->mCrashOn = crashing;
+
+    GKVMessage msg = Request({mIntake.mFiles}, kAddFontLocation_InPlace);
+    SAddOutcome outcome = Run(msg);
+    ASSERT_EQ("success.ok", outcome.reply.GetMessageAction());
+    EXPECT_EQ((std::vector<std::string>{"DejaVuSans"}), Names(outcome.fontIDs));
+    EXPECT_EQ(1, mIntake.Count("FontFace"));
+    // Noise is no font and goes unreported; the damaged files and the one
+    // the helper died on are reported as corrupt.
+    std::set<std::pair<std::string, std::string>> errors(outcome.errors.begin(), outcome.errors.end());
+    EXPECT_EQ((std::set<std::pair<std::string, std::string>>{
+                  {kCorruptName, truncated}, {kCorruptName, checksums}, {kCorruptName, crashing}}),
+              errors);
+}
+
+TEST_F(FontAdderTest, RequestsThatCannotRunAreAnsweredWithTheirFault)
+{
+    struct SCase
+    {
+        const char* what;
+        std::function<void(GKVMessage&)> change;
+        const char* action;
+        const char* fault;
+    };
+    const std::string file = mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
+    const std::vector<SCase> cases = {
+        {"no library", [](GKVMessage& m) { m.SetMessageDataValue("targetWorkgroupID", GValue(0u)); },
+         "fault.invalidData", "Error handling request."},
+        {"unknown library", [](GKVMessage& m) { m.SetMessageDataValue("targetWorkgroupID", GValue(999u)); },
+         "fault.invalidData", "Error handling request."},
+        {"system location", [](GKVMessage& m) { m.SetMessageDataValue("addLocation", GValue(3)); },
+         "fault.invalidData", "Error handling request."},
+        {"unknown location", [](GKVMessage& m) { m.SetMessageDataValue("addLocation", GValue(42)); },
+         "fault.invalidData", "Error handling request."},
+        {"no paths key",
+         [this](GKVMessage& m) {
+             m = Message("addFontsMessage");
+             m.SetMessageDataValue("fontIds", GValue(std::vector<unsigned int>{1}));
+             m.SetMessageDataValue("targetWorkgroupID", GValue(mIntake.mLibrary));
+         },
+         "fault.invalidData", "Error handling request."},
+        {"corrupt only into the vault",
+         [](GKVMessage& m) { m.SetMessageDataValue("addCorruptOnly", GValue(true)); }, "fault.invalidData",
+         "Error handling request."},
+        {"nothing to add", [](GKVMessage& m) { m.SetMessageDataValue("paths", GValue(std::vector<std::string>())); },
+         "fault.invalidData", "Error handling request."},
+        {"root folder", [](GKVMessage& m) { m.SetMessageDataValue("paths", GValue(std::vector<std::string>{"/"})); },
+         "fault.invalidData", "Error handling request."},
+    };
+    for (const SCase& c : cases)
+    {
+        GKVMessage msg = Request({file}, kAddFontLocation_Vault);
+        c.change(msg);
+        SAddOutcome outcome = Run(msg);
+        EXPECT_EQ(c.action, outcome.reply.GetMessageAction()) << c.what;
+        EXPECT_EQ(c.fault, outcome.reply.GetMessageFault()) << c.what;
+        // The finished item comes even for a refused request.
+        ASSERT_FALSE(outcome.progress.empty()) << c.what;
+        std::string title;
+        outcome.progress.back().GetTitle(title);
+        EXPECT_EQ("ProgressTitle_AddFontsFinished", title) << c.what;
+    }
+    mIntake.mServices->mLoggedIn = false;
+    GKVMessage gated = Request({file}, kAddFontLocation_Vault);
+    EXPECT_EQ("fault.invalidData", Run(gated).reply.GetMessageAction());
+    EXPECT_EQ(0, mIntake.Count("FontFace"));
+}
+
+TEST_F(FontAdderTest, ByFontIdsTheProgressRunsOverTwiceTheFilesAndOne)
+{
+    const std::string folder = mIntake.mFiles + "/three";
+    for (const char* name : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"})
+        mIntake.Copy(name, folder);
+    GKVMessage first = Request({folder}, kAddFontLocation_Vault);
+    SAddOutcome added = Run(first);
+    ASSERT_EQ(3u, added.fontIDs.size());
+
+    // The vault files of those faces, added again to another library.
+    const unsigned int other = mIntake.AddLibrary("Other");
+    GKVMessage byIds = Request({}, kAddFontLocation_Vault, added.fontIDs);
+    byIds.SetMessageDataValue("targetWorkgroupID", GValue(other));
+    SAddOutcome again = Run(byIds);
+    ASSERT_EQ("success.ok", again.reply.GetMessageAction())
+        << (again.errors.empty() ? "" : again.errors[0].first + " " + again.errors[0].second);
+    EXPECT_EQ(added.fontIDs, again.fontIDs);
+    std::vector<unsigned int> values;
+    for (const GProgressInfo& p : again.progress)
+    {
+        unsigned int value = 0, maximum = 0;
+        p.GetValue(value);
+        p.GetMaximum(maximum);
+        EXPECT_EQ(7u, maximum);
+        values.push_back(value);
+    }
+    EXPECT_EQ((std::vector<unsigned int>{0, 1, 2, 4, 5, 6, 7}), values);
+}
+
+TEST_F(FontAdderTest, AVaultFileAmongThePathsIsAddedLikeAnyOther)
+{
+    const std::string file = mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
+    GKVMessage first = Request({file}, kAddFontLocation_Vault);
+    SAddOutcome added = Run(first);
+    ASSERT_EQ(1u, added.fontIDs.size());
+    const std::vector<std::string> stored = mIntake.Column("SELECT local_path FROM AssetFile");
+    ASSERT_EQ(1u, stored.size());
+    const std::string vaultFile = mIntake.mServices->mVaultRoot + "/" + stored[0];
+
+    const unsigned int other = mIntake.AddLibrary("Other");
+    GKVMessage again = Request({vaultFile}, kAddFontLocation_Vault);
+    again.SetMessageDataValue("targetWorkgroupID", GValue(other));
+    SAddOutcome outcome = Run(again);
+    ASSERT_EQ("success.ok", outcome.reply.GetMessageAction());
+    EXPECT_EQ(added.fontIDs, outcome.fontIDs);
+    EXPECT_EQ(1, mIntake.Count("FontFace"));
+    EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(vaultFile)));
+    EXPECT_EQ(1, mIntake.Count("FontFaceWorkgroup WHERE FontWorkgroup_id = " + std::to_string(other)));
+}
+
+TEST_F(FontAdderTest, AStoppedRunAnswersStoppedWithTheFacesAddedSoFar)
+{
+    std::vector<GFileSystemSpec> dejavu;
+    (void)GFileSystem::GetFolderContents(GFileSystemSpec(FcDejaVuFolder()), false, dejavu);
+    for (const GFileSystemSpec& file : dejavu)
+        mIntake.Copy(GFileSystemSpec::GetLastPathComponent(file.GetFullPath()), mIntake.mFiles);
+    // One file at a time, one face per batch, a pause after each: the run
+    // is still going when the stop comes.
+    GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "1");
+    GOrchidraConfig::SetConfigFileSetting("font-adder.fonts-per-transaction", "1");
+    GKVMessage msg = Request({mIntake.mFiles}, kAddFontLocation_InPlace);
+    SAddOutcome outcome = Run(msg, [&](const std::string& id) {
+        // Once the first face is in, the client stops the task.
+        ASSERT_TRUE(EventuallyTrue([&] { return mIntake.Count("FontFace") > 0; }, 60000));
+        EXPECT_EQ(0u, GTaskManager::GetSharedInstance().StopTask(id));
+    });
+    GOrchidraConfig::SetConfigFileSetting("font-adder.fonts-per-transaction", "25");
+    GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "2");
+    EXPECT_EQ("fault.error.CoreErrorCodes::kStopped", outcome.reply.GetMessageAction());
+    EXPECT_LT(outcome.fontIDs.size(), dejavu.size());
+    EXPECT_EQ(static_cast<long long>(outcome.fontIDs.size()), mIntake.Count("FontFace"));
+}
+
+// The pipeline without a task: batches, the writer's progress, reuse.
+TEST(FontMetaDataManagerTest, ThreadCountIsAtLeastOne)
+{
+    GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "0");
+    EXPECT_EQ(1u, GFontMetaDataManager::GetAnalysisThreadCount());
+    GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "6");
+    EXPECT_EQ(6u, GFontMetaDataManager::GetAnalysisThreadCount());
+    GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "2");
+}
+
+TEST(FontMetaDataManagerTest, AHelperThatCannotStartEndsTheRunWithItsCause)
+{
+    FcIntakeDatabase intake;
+    intake.SetUp();
+    // A connector looking for the helper where there is none.
+    class FcMissingHelper : public FcIntakeServices
+    {
+    public:
+        using FcIntakeServices::FcIntakeServices;
+        std::unique_ptr<GShapeforgeConnector> NewShapeforgeConnector() override
+        {
+            return std::make_unique<GShapeforgeConnector>(GFileSystemSpec("/nonexistent-helper-folder"));
+        }
+    };
+    GFontIntakeServices::Install(std::make_shared<FcMissingHelper>());
+    GKVMessageHandler_FontAdder adder;
+    GKVMessageHandler_FontAdder::TAddedFonts added;
+    const std::string file = intake.Copy("DejaVuSans.ttf", intake.mFiles);
+    EXPECT_EQ(GShapeforgeConnector::kShapeforgeFailedToLaunch,
+              adder.ProcessFonts(std::vector<std::string>{file}, {}, intake.mLibrary, kAddFontLocation_InPlace, false,
+                                 GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added));
+    EXPECT_TRUE(added.empty());
+    intake.TearDown();
+}
+
+TEST(FontMetaDataManagerTest, LaterRunsReuseTheHelpersAndDamageIsRemembered)
+{
+    FcIntakeDatabase intake;
+    intake.SetUp();
+    GKVMessageHandler_FontAdder adder;
+    GKVMessageHandler_FontAdder::TAddedFonts added;
+    const std::string good = intake.Copy("DejaVuSans.ttf", intake.mFiles);
+    ASSERT_EQ(0u, adder.ProcessFonts(std::vector<std::string>{good}, {}, intake.mLibrary, kAddFontLocation_InPlace,
+                                     false, GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added));
+    EXPECT_EQ(1u, added.size());
+    EXPECT_FALSE(adder.FoundCorruptFonts());
+    const int helpers = intake.mServices->mConnectors.load();
+    EXPECT_EQ(static_cast<int>(GFontMetaDataManager::GetAnalysisThreadCount()), helpers);
+
+    const std::string truncated = intake.mFiles + "/Truncated.ttf";
+    const std::vector<unsigned char> bytes = FcIntakeDatabase::Read(good);
+    FcIntakeDatabase::Write(truncated, std::vector<unsigned char>(bytes.begin(), bytes.begin() + 3000));
+    ASSERT_EQ(0u, adder.ProcessFonts(std::vector<std::string>{truncated}, {}, intake.mLibrary,
+                                     kAddFontLocation_InPlace, false,
+                                     GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added));
+    EXPECT_TRUE(added.empty());
+    EXPECT_TRUE(adder.FoundCorruptFonts());
+    EXPECT_EQ(helpers, intake.mServices->mConnectors.load());
+    EXPECT_EQ(1, intake.Count("FontFace"));
+    intake.TearDown();
+}
+
+// A batch that cannot be committed reports its cause and keeps nothing of
+// its faces: not in the database, not in the run's list, not in the vault.
+TEST(FontMetaDataManagerTest, ABatchThatFailsEndsTheRunAndKeepsNothing)
+{
+    class FcFailingAdder : public GKVMessageHandler_FontAdder
+    {
+    public:
+        TUInt32 TransactionalAdd(GOrchidraSql::TDatabasePtr& db, GShapeforgeResults& result) override
+        {
+            if (result.GetOriginalFile().find("Serif") != std::string::npos)
+                return GScopedLock::kFailedToAcquireLock;
+            return GKVMessageHandler_FontAdder::TransactionalAdd(db, result);
+        }
+    };
+    FcIntakeDatabase intake;
+    intake.SetUp();
+    std::vector<std::string> files;
+    for (const char* name : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"})
+        files.push_back(intake.Copy(name, intake.mFiles));
+    FcFailingAdder adder;
+    GKVMessageHandler_FontAdder::TAddedFonts added;
+    // One batch for all three: the writer waits until they are queued.
+    GOrchidraConfig::SetConfigFileSetting("font-adder.sleep-time-while-nothing-to-add", "2000");
+    EXPECT_EQ(GScopedLock::kFailedToAcquireLock,
+              adder.ProcessFonts(files, {}, intake.mLibrary, kAddFontLocation_Vault, false,
+                                 GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added));
+    GOrchidraConfig::SetConfigFileSetting("font-adder.sleep-time-while-nothing-to-add", "50");
+    EXPECT_TRUE(added.empty());
+    EXPECT_EQ(0, intake.Count("FontFace"));
+    EXPECT_EQ(0, intake.Count("AssetFile"));
+    std::vector<GFileSystemSpec> left;
+    (void)GFileSystem::GetFolderContents(GFileSystemSpec(intake.mServices->mVaultRoot), true, left);
+    left.erase(std::remove_if(left.begin(), left.end(),
+                              [](const GFileSystemSpec& s) { return !GFileSystem::OSDoesFileExist(s); }),
+               left.end());
+    EXPECT_TRUE(left.empty()) << left.front().GetFullPath();
+    intake.TearDown();
+}

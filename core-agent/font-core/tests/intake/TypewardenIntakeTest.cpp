@@ -1,0 +1,152 @@
+// The real agent and its real helper: DejaVu as installed, added through the
+// SDK's agent link in place and into the vault, and the built-in attribute
+// names of a fresh library.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include <boost/make_shared.hpp>
+
+#include "FcAgentProcess.h"
+#include "FcIntakeTestSupport.h"
+#include "GAddFontLocation.h"
+#include "GAgentIF.h"
+#include "GKVControlMessages.h"
+#include "GMetadataConstants.h"
+#include "GOrchidraSdk.h"
+
+namespace
+{
+// Counts the notifications of one name.
+class FcCountingSink : public GAgentIFNotificationHandler
+{
+public:
+    explicit FcCountingSink(const std::string& name) : GAgentIFNotificationHandler(name) {}
+    bool HandleNotification(const GKVMessage&) override
+    {
+        ++mCount;
+        return false;
+    }
+    std::atomic<int> mCount{0};
+};
+
+class TypewardenIntakeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mAgent.StartService()) << "the agent did not start";
+        // The agent's own database, shared through the sandboxed home.
+        ASSERT_EQ(0u, GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
+                                               GOrchidraSdk::kSDKHostType_Generic, 0));
+        ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(mDb.mDb, true, false));
+        mLink = std::make_unique<GAgentIF>();
+        ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                        GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+    }
+    void TearDown() override
+    {
+        mLink.reset();
+        mDb.mDb.reset();
+        (void)GOrchidraSdk::ReleaseDatabase();
+    }
+
+    GKVMessage Add(const std::string& folder, EAddFontLocation location, unsigned int library)
+    {
+        GKVMessage msg;
+        msg.SetMessageAction("addFontsMessage");
+        msg.SetMessageDataValue("paths", GValue(std::vector<std::string>{folder}));
+        msg.SetMessageDataValue("fontIds", GValue(std::vector<unsigned int>()));
+        msg.SetMessageDataValue("targetWorkgroupID", GValue(library));
+        msg.SetMessageDataValue("addLocation", GValue(static_cast<int>(location)));
+        GKVMessage reply;
+        EXPECT_EQ(0u, mLink->SendMessage(msg, reply, 180000));
+        return reply;
+    }
+    static std::vector<std::string> DejaVuFiles()
+    {
+        std::vector<GFileSystemSpec> contents;
+        (void)GFileSystem::GetFolderContents(GFileSystemSpec(FcDejaVuFolder()), false, contents);
+        std::vector<std::string> files;
+        for (const GFileSystemSpec& spec : contents)
+            if (spec.GetPathExtension() == "ttf")
+                files.push_back(spec.GetFullPath());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    void ExpectBuiltInNamesOnce()
+    {
+        EXPECT_EQ(static_cast<long long>(GMetadataConstants::GetStyles().size()), mDb.Count("FontStyle"));
+        EXPECT_EQ(static_cast<long long>(GMetadataConstants::GetFoundries().size()), mDb.Count("FontFoundry"));
+        EXPECT_EQ(static_cast<long long>(GMetadataConstants::GetClassifications().size()),
+                  mDb.Count("FontClassification"));
+    }
+
+    FcAgentProcess mAgent;
+    FcIntakeDatabase mDb;
+    std::unique_ptr<GAgentIF> mLink;
+};
+}  // namespace
+
+TEST_F(TypewardenIntakeTest, InstalledDejaVuInPlaceAndIntoTheVault)
+{
+    EXPECT_EQ(112u, GMetadataConstants::GetStyles().size());
+    EXPECT_EQ(98u, GMetadataConstants::GetFoundries().size());
+    EXPECT_EQ(15u, GMetadataConstants::GetClassifications().size());
+    ExpectBuiltInNamesOnce();
+
+    const std::vector<std::string> files = DejaVuFiles();
+    ASSERT_FALSE(files.empty());
+    const unsigned int library = mDb.AddLibrary("DejaVu");
+    // Clients that listen learn of the new faces.
+    auto changes = boost::make_shared<FcCountingSink>("notification.data-changed");
+    ASSERT_EQ(0u, mLink->RegisterNotificationHandler(changes));
+
+    GKVMessage inPlace = Add(FcDejaVuFolder(), kAddFontLocation_InPlace, library);
+    ASSERT_EQ("success.ok", inPlace.GetMessageAction()) << inPlace.GetMessageFault();
+    std::vector<unsigned int> ids;
+    ASSERT_EQ(0u, inPlace.GetMessageDataValue("fontIDs", ids));
+    EXPECT_EQ(files.size(), ids.size());
+    EXPECT_TRUE(EventuallyTrue([&] { return changes->mCount.load() > 0; }, 10000));
+    for (const std::string& file : files)
+    {
+        const std::string name = FcIntakeDatabase::FcQuery(file, "postscriptname");
+        EXPECT_EQ(1, mDb.Count("FontFace f JOIN FontFaceFile l ON l.FontFace_id = f.id JOIN AssetFile a ON a.id = "
+                               "l.AssetFile_id WHERE f.fontLocation = 2 AND a.local_path = '" +
+                               file + "' AND f.postscript_name = '" + name + "'"))
+            << file;
+    }
+
+    GKVMessage vault = Add(FcDejaVuFolder(), kAddFontLocation_Vault, library);
+    ASSERT_EQ("success.ok", vault.GetMessageAction()) << vault.GetMessageFault();
+    ASSERT_EQ(0u, vault.GetMessageDataValue("fontIDs", ids));
+    EXPECT_EQ(files.size(), ids.size());
+    EXPECT_EQ(static_cast<long long>(files.size()), mDb.Count("FontFace WHERE fontLocation = 1"));
+    GFileSystemSpec vaultRoot;
+    ASSERT_EQ(0u, GOrchidraConfig::GetVaultDirectory(vaultRoot));
+    for (const std::string& stored :
+         mDb.Column("SELECT a.local_path FROM AssetFile a JOIN FontFaceFile l ON l.AssetFile_id = a.id JOIN FontFace f "
+                    "ON f.id = l.FontFace_id WHERE f.fontLocation = 1"))
+    {
+        EXPECT_NE('/', stored.front()) << stored;
+        EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(vaultRoot.GetFullPath() + "/" + stored))) << stored;
+    }
+    // Adding the same fonts again adds nothing new.
+    GKVMessage again = Add(FcDejaVuFolder(), kAddFontLocation_InPlace, library);
+    ASSERT_EQ("success.ok", again.GetMessageAction());
+    EXPECT_EQ(static_cast<long long>(2 * files.size()), mDb.Count("FontFace"));
+}
+
+TEST_F(TypewardenIntakeTest, BuiltInNamesAreStoredOnceOverRestarts)
+{
+    ExpectBuiltInNamesOnce();
+    GKVMessage_Shutdown shutdown;
+    GKVMessage reply;
+    ASSERT_EQ(0u, mLink->SendMessage(shutdown, reply, 10000));
+    ASSERT_EQ(0, mAgent.WaitForExit());
+    mLink.reset();
+    ASSERT_TRUE(mAgent.StartService());
+    ExpectBuiltInNamesOnce();
+}

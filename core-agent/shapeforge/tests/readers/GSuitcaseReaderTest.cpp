@@ -1,0 +1,125 @@
+// Fonts in classic Mac resource forks: a .dfont and a suitcase whose fork
+// lies in its sidecar, analysed whole and split into a work folder.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "CoreErrorCodes.h"
+#include "FmTestSandbox.h"
+#include "GAppleDoubleStore.h"
+#include "GShapeforgeAnalyzer.h"
+#include "GShapeforgeKeys.h"
+#include "GSuitcaseReader.h"
+#include "SfTestFonts.h"
+
+namespace
+{
+typedef GShapeforgeKeys K;
+
+void Put(std::vector<TByte>& v, size_t at, TUInt32 x, int bytes)
+{
+    for (int k = 0; k < bytes; ++k)
+        v[at + k] = static_cast<TByte>(x >> (8 * (bytes - 1 - k)));
+}
+
+// A resource fork holding the fonts as "sfnt" resources 128, 129, ...
+std::vector<TByte> MakeFork(const std::vector<std::vector<TByte>>& fonts)
+{
+    std::vector<TByte> data;
+    std::vector<TUInt32> offsets;
+    for (const std::vector<TByte>& font : fonts)
+    {
+        offsets.push_back(static_cast<TUInt32>(data.size()));
+        std::vector<TByte> length(4);
+        Put(length, 0, static_cast<TUInt32>(font.size()), 4);
+        data.insert(data.end(), length.begin(), length.end());
+        data.insert(data.end(), font.begin(), font.end());
+    }
+    const size_t typeList = 28, refList = typeList + 2 + 8;
+    std::vector<TByte> map(refList + 12 * fonts.size(), 0);
+    Put(map, 24, static_cast<TUInt32>(typeList), 2);
+    Put(map, 26, static_cast<TUInt32>(map.size()), 2);  // empty name list
+    Put(map, typeList, 0, 2);                           // one type
+    Put(map, typeList + 2, 0x73666E74, 4);              // "sfnt"
+    Put(map, typeList + 6, static_cast<TUInt32>(fonts.size() - 1), 2);
+    Put(map, typeList + 8, static_cast<TUInt32>(refList - typeList), 2);
+    for (size_t i = 0; i < fonts.size(); ++i)
+    {
+        const size_t ref = refList + 12 * i;
+        Put(map, ref, static_cast<TUInt32>(128 + i), 2);
+        Put(map, ref + 2, 0xFFFF, 2);
+        Put(map, ref + 4, offsets[i], 4);  // attributes 0, then 24-bit offset
+    }
+    std::vector<TByte> fork(256, 0);
+    Put(fork, 0, 256, 4);
+    Put(fork, 4, static_cast<TUInt32>(256 + data.size()), 4);
+    Put(fork, 8, static_cast<TUInt32>(data.size()), 4);
+    Put(fork, 12, static_cast<TUInt32>(map.size()), 4);
+    for (int i = 0; i < 16; ++i)
+        map[i] = fork[i];
+    fork.insert(fork.end(), data.begin(), data.end());
+    fork.insert(fork.end(), map.begin(), map.end());
+    return fork;
+}
+
+std::vector<std::pair<std::string, std::string>> Analyse(const std::string& path, const std::string& work)
+{
+    GKVTree request, reply;
+    request.SetValueForKey(GValue(path), K::GetFontFileToAdd());
+    request.SetValueForKey(GValue(true), K::GetCorruptionCheck());
+    if (!work.empty())
+        request.SetValueForKey(GValue(work), K::GetWorkDirectory());
+    EXPECT_EQ(0u, GShapeforgeAnalyzer::Analyze(request, reply));
+    // (file, PostScript name and platform) of every face.
+    std::vector<std::pair<std::string, std::string>> faces;
+    const GValue* files = reply.GetValuePtrForKey(K::GetResultsKVTreeVector());
+    for (unsigned int f = 0; files && f < files->GetCount(); ++f)
+    {
+        GValue::TreePtr file;
+        EXPECT_EQ(0u, files->GetKVTreeValuePtr(file, f));
+        std::string name;
+        (void)file->GetValuePtrForKey(K::GetFontFileName())->GetUTF8StringValue(name, 0);
+        const GValue* list = file->GetValuePtrForKey(K::GetMetaDataName());
+        for (unsigned int i = 0; list && i < list->GetCount(); ++i)
+        {
+            GValue::TreePtr face;
+            EXPECT_EQ(0u, list->GetKVTreeValuePtr(face, i));
+            std::string ps, platform;
+            (void)face->GetValuePtrForKey(K::GetPostscriptName())->GetUTF8StringValue(ps, 0);
+            (void)face->GetValuePtrForKey(K::GetPlatformName())->GetUTF8StringValue(platform, 0);
+            faces.emplace_back(name, ps + "@" + platform);
+        }
+    }
+    return faces;
+}
+}  // namespace
+
+TEST(GSuitcaseReaderTest, DfontAndSidecarSuitcaseWholeAndSplit)
+{
+    const std::vector<TByte> fork = MakeFork({SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
+                                              SfReadFile(SfDejaVuFolder() + "DejaVuSerif.ttf")});
+    std::vector<std::vector<TByte>> fonts;
+    ASSERT_EQ(0u, GSuitcaseReader::ReadSfntResources(fork, fonts));
+    EXPECT_EQ(2u, fonts.size());
+    std::vector<TByte> broken(fork.begin(), fork.begin() + 300);
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, GSuitcaseReader::ReadSfntResources(broken, fonts));
+
+    const std::string folder = FmTestMakeTempFolder("suitcase");
+    const std::string dfont = folder + "/Pair.dfont";
+    SfWriteFile(dfont, fork);
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{dfont, "DejaVuSans@mac"},
+                                                                 {dfont, "DejaVuSerif@mac"}}),
+              Analyse(dfont, ""));
+
+    // A suitcase: no data, the fork in the sidecar.
+    const std::string suitcase = folder + "/Pair";
+    SfWriteFile(suitcase, {});
+    ASSERT_EQ(0u, GAppleDoubleStore::WriteResourceFork(GFileSystemSpec(suitcase), fork));
+    const std::string work = FmTestMakeTempFolder("work");
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{work + "/Pair-0.otf", "DejaVuSans@mac"},
+                                                                 {work + "/Pair-1.otf", "DejaVuSerif@mac"}}),
+              Analyse(suitcase, work));
+    struct stat st = {};
+    EXPECT_EQ(0, ::stat((work + "/Pair-1.otf").c_str(), &st));
+}

@@ -1,0 +1,117 @@
+// Our PostScript readers on a Type 1 program the test makes, and the
+// analysis of it alone, as a Windows pair (PFM beside its PFB) and with
+// its outline file missing.
+
+#include <gtest/gtest.h>
+
+#include "CoreErrorCodes.h"
+#include "FmTestSandbox.h"
+#include "GShapeforgeAnalyzer.h"
+#include "GShapeforgeKeys.h"
+#include "GType1Font.h"
+#include "SfTestFonts.h"
+#include "SfType1Fonts.h"
+
+namespace
+{
+typedef GShapeforgeKeys K;
+
+std::string Text(const GKVTree& tree, const std::string& key)
+{
+    std::string text;
+    if (const GValue* v = tree.GetValuePtrForKey(key))
+        (void)v->GetUTF8StringValue(text, 0);
+    return text;
+}
+
+// The first file tree of the analysis of path, and its first face.
+void Analyse(const std::string& path, GKVTree& file, GKVTree& face)
+{
+    GKVTree request, reply;
+    request.SetValueForKey(GValue(path), K::GetFontFileToAdd());
+    request.SetValueForKey(GValue(true), K::GetCorruptionCheck());
+    ASSERT_EQ(0u, GShapeforgeAnalyzer::Analyze(request, reply));
+    GValue::TreePtr tree;
+    ASSERT_EQ(0u, reply.GetValuePtrForKey(K::GetResultsKVTreeVector())->GetKVTreeValuePtr(tree, 0));
+    file = *tree;
+    face = GKVTree();
+    if (const GValue* faces = file.GetValuePtrForKey(K::GetMetaDataName()))
+    {
+        GValue::TreePtr first;
+        ASSERT_EQ(0u, faces->GetKVTreeValuePtr(first, 0));
+        face = *first;
+    }
+}
+}  // namespace
+
+TEST(GType1ReaderTest, ClearTextNamesKindsAndRefusals)
+{
+    SSfType1Spec spec;
+    const std::vector<TByte> pfb = SfMakeType1(spec);
+    SType1Face face;
+    ASSERT_EQ(0u, GType1Reader::ReadFace(pfb.data(), pfb.size(), face));
+    EXPECT_EQ(SType1Face::kKind_Type1, face.eKind);
+    EXPECT_TRUE(face.bPfb);
+    EXPECT_EQ("TestSans-Bold", face.strFontName);
+    EXPECT_EQ("Test Sans Bold", face.strFullName);
+    EXPECT_EQ("Test Sans", face.strFamilyName);
+    EXPECT_EQ("001.000", face.strVersion);
+    EXPECT_EQ("Copyright (c) Test Foundry", face.strNotice);
+    EXPECT_EQ("Bold", face.strWeight);
+
+    spec.extra = "/BlendAxisTypes [/Weight] def\n";
+    const std::vector<TByte> mm = SfMakeType1(spec);
+    SType1Face master;
+    ASSERT_EQ(0u, GType1Reader::ReadFace(mm.data(), mm.size(), master));
+    EXPECT_EQ(SType1Face::kKind_MultipleMaster, master.eKind);
+
+    // Not a PostScript program; a segment longer than the file; no name.
+    const std::vector<TByte> dejavu = SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf");
+    SType1Face other;
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, GType1Reader::ReadFace(dejavu.data(), dejavu.size(), other));
+    std::vector<TByte> cut(pfb.begin(), pfb.begin() + 100);
+    EXPECT_EQ(CoreErrorCodes::kError, GType1Reader::ReadFace(cut.data(), cut.size(), other));
+    const std::string nameless = "%!PS-AdobeFont-1.0\n/FullName (x) def\ncurrentfile eexec\n";
+    EXPECT_EQ(CoreErrorCodes::kError,
+              GType1Reader::ReadFace(reinterpret_cast<const TByte*>(nameless.data()), nameless.size(), other));
+
+    const std::vector<TByte> pfm = SfMakePfm("TestSans-Bold");
+    std::string name;
+    EXPECT_EQ(0u, GType1Reader::ReadPfmPostScriptName(pfm.data(), pfm.size(), name));
+    EXPECT_EQ("TestSans-Bold", name);
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, GType1Reader::ReadPfmPostScriptName(pfb.data(), pfb.size(), name));
+}
+
+TEST(GType1ReaderTest, AnalysisOfAProgramAPairAndAMissingOutline)
+{
+    const std::string folder = FmTestMakeTempFolder("type1");
+    const std::string pfb = folder + "/TESTSB.pfb";
+    SfWriteFile(pfb, SfMakeType1(SSfType1Spec()));
+    GKVTree file, face;
+    Analyse(pfb, file, face);
+    EXPECT_EQ("", Text(file, K::GetError()));
+    EXPECT_EQ("PostScript", Text(face, K::GetFontType()));
+    EXPECT_EQ("TestSans-Bold", Text(face, K::GetPostscriptName()));
+    EXPECT_EQ("Test Sans", Text(face, K::GetFamilyName()));
+    EXPECT_EQ("win", Text(face, K::GetPlatformName()));
+    EXPECT_EQ("", Text(face, K::GetError()));  // good: every glyph loads
+    EXPECT_EQ("", Text(face, K::GetPrinterName()));
+    unsigned int seal = 0;
+    ASSERT_EQ(0u, face.GetValuePtrForKey(K::GetGlyphSealChecksum())->GetULongValue(seal, 0));
+    EXPECT_NE(0u, seal);
+
+    // The metrics file names its outline file beside it.
+    const std::string pfm = folder + "/TESTSB.PFM";
+    SfWriteFile(pfm, SfMakePfm("TestSans-Bold"));
+    Analyse(pfm, file, face);
+    EXPECT_EQ(pfm, Text(file, K::GetFontFileName()));
+    EXPECT_EQ("TestSans-Bold", Text(face, K::GetPostscriptName()));
+    EXPECT_EQ(pfb, Text(face, K::GetPrinterName()));
+    EXPECT_EQ("win", Text(face, K::GetPlatformName()));
+
+    const std::string lonely = FmTestMakeTempFolder("pfm") + "/TESTSB.PFM";
+    SfWriteFile(lonely, SfMakePfm("TestSans-Bold"));
+    Analyse(lonely, file, face);
+    EXPECT_EQ("printer_file_missing", Text(face, K::GetError()));
+    EXPECT_EQ("", Text(face, K::GetPrinterName()));
+}
