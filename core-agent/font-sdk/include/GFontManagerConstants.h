@@ -90,6 +90,7 @@ public:
 #define FM_PROGRESS_TEXT(getter, text) static const std::string& getter();
 #include "GFontManagerProgressTexts.def"
 #include "GLibraryProgressTexts.def"
+#include "GWorkgroupProgressTexts.def"
 #undef FM_PROGRESS_TEXT
 
 private:

@@ -163,4 +163,5 @@ ESetType GFontManagerConstants::GetSetTypeForFontLocation(EFontLocationType eLoc
     }
 #include "GFontManagerProgressTexts.def"
 #include "GLibraryProgressTexts.def"
+#include "GWorkgroupProgressTexts.def"
 #undef FM_PROGRESS_TEXT

@@ -1,0 +1,128 @@
+#pragma once
+
+// GOrchidraSetManager: the agent's owner of every change to static sets:
+// creating and renaming them, putting fonts into them and taking them out,
+// deleting set trees, and keeping server-permanent activation in line with
+// them. One stateless process-wide instance; every operation runs to its
+// end on the calling task thread with that thread's connection, re-checks
+// the caller's permissions through the permission gate, changes the
+// database inside notifying transactions, mirrors sets of server libraries
+// through the font-server interface (the server first where its refusal
+// must leave this machine untouched), and reports progress and errors to
+// the task that runs it. Failures are logged under "SetManager".
+//
+// Set types are kSetType_Private (0) and kSetType_Shared (1); any other
+// value is refused (kInvalidSetType). Collaborators are reached only
+// through the virtual operations, so tests can replace each.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GErrorCodeTable.h"
+#include "GFontServerProxy.h"
+#include "GFontSetTableDef.h"
+#include "GFontWorkgroupTableDef.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraSql.h"
+#include "GTypes.h"
+
+class GLibraryServices;
+class GOrchidraWorkgroupManager;
+
+class GOrchidraSetManager
+{
+public:
+    static constexpr TUInt32 kInvalidSetType = FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kInvalidSetType);
+    static constexpr TUInt32 kCannotAddSystemFontsToSet =
+        FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kCannotAddSystemFontsToSet);
+    static constexpr TUInt32 kIncompatibleSetType =
+        FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kIncompatibleSetType);
+    static constexpr TUInt32 kCannotCreateSharedSetsInAllFontsWorkgroup =
+        FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kCannotCreateSharedSetsInAllFontsWorkgroup);
+    static constexpr TUInt32 kCannotAddSetsToWorkgroup =
+        FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kCannotAddSetsToWorkgroup);
+    static constexpr TUInt32 kSetsMustBelongToSameWorkgroup =
+        FM_REGISTERED_ERROR_CODE(GOrchidraDataFacade, kSetsMustBelongToSameWorkgroup);
+
+    typedef GOrchidraSql::TDatabasePtr TDatabasePtr;
+
+    static GOrchidraSetManager& GetSharedInstance();
+
+    // Where an add of fonts goes besides this machine: 0 local only, 1 a
+    // library of the account's server, 2 a font-server library; 0 for
+    // values outside the enumeration.
+    static TUInt32 GetServerTypeForWorkgroup(const EWorkgroupType& type);
+
+    GOrchidraSetManager() = default;
+    virtual ~GOrchidraSetManager() = default;
+
+    // ---- Collaborators ----
+    virtual TUInt32 GetIsClient(bool& isClient) const;
+    virtual TUInt32 GetProductMode(GOrchidraConfig::EProductMode& mode) const;
+    virtual TUInt32 GetDatabase(TDatabasePtr& db);
+    virtual GFontServerProxy& GetFontServerProxy() const;
+    virtual GOrchidraWorkgroupManager& GetWorkgroupManager() const;
+    virtual GLibraryServices& GetLibraryServices() const;
+    virtual TUInt32 GetLibraryPermissions(TUInt32 workgroupID, SWorkgroupPermissions& permissions);
+    virtual TUInt32 RunReplicationInNewThread();
+
+    // ---- Server-permanent activation (client modes only) ----
+    // Fonts that left the sets, or whose sets stopped being server-
+    // permanent, lose that mode unless another such set holds them; then
+    // the server-permanent sets are applied again.
+    virtual TUInt32 ProcessFontsFromServerPermActiveSetChanges(const TUInt32Set& setsNoLongerServerPerm,
+                                                               const TUInt32Set& fontsRemoved);
+    virtual TUInt32 HandleActivationIfAnySetIsServerPermActive(const TUInt32Vector& setIDs);
+    virtual TUInt32 DemoteServerPermFonts(const TUInt32Set& fontIDs);
+    virtual TUInt32 ActivateFontsInServerPermActiveSets();
+
+    // ---- Creating and renaming ----
+    // fontIDs may be empty. The set stays created when adding its fonts
+    // fails; setID is written as soon as it exists.
+    TUInt32 CreateTopLevelSet(TUInt32 workgroupID, const std::string& name, ESetType setType,
+                              bool isServerPermActive, const std::string& appIdentifier,
+                              const TUInt32Vector& fontIDs, TUInt32& setID);
+    TUInt32 CreateChildSet(const std::string& name, TUInt32 parentSetID, TUInt32& setID);
+    TUInt32 RenameSet(TUInt32 setID, const std::string& name);
+
+    // ---- Fonts in sets ----
+    // The fonts join the sets' one library first; foundProblemFonts tells
+    // whether a corrupt font was met.
+    TUInt32 AddFontsToSets(const TUInt32Vector& fontIDs, const TUInt32Vector& setIDs, bool& foundProblemFonts);
+    virtual TUInt32 AddFontsToSet(const TUInt32Vector& fontIDs, TUInt32 setID, TUInt32 progressStep,
+                                  TUInt32 progressCount);
+    // With deepDelete the fonts also leave the sets' library on this machine.
+    TUInt32 RemoveFontsFromSets(const TUInt32Vector& fontIDs, const TUInt32Vector& setIDs, bool deepDelete);
+    TUInt32 RemoveFontsFromSets(const TUInt32Vector& fontIDs, const TUInt32Vector& setIDs,
+                                const std::string& title, const std::string& processingMessage,
+                                const std::string& completeMessage, const std::string& errorMessage,
+                                bool deepDelete);
+    // Every set of the roots' trees that holds one of the fonts.
+    TUInt32 RemoveFontsFromSetAncestries(const TUInt32Vector& fontIDs, const TUInt32Vector& rootSetIDs,
+                                         bool deepDelete);
+
+    // ---- Deleting ----
+    // Each set with its tree, one after the other; sets already gone are
+    // skipped. With deepDelete the trees' fonts leave their library too.
+    TUInt32 DeleteSets(const TUInt32Vector& setIDs, bool deepDelete);
+    TUInt32 DeepDeleteFonts(TUInt32 setID, bool isServerSet);
+    // The local rows only (for the replication); demotes fonts that lose
+    // their server-permanent sets.
+    TUInt32 DeleteSetsFromLocalDB(const TUInt32Vector& setIDs);
+
+    // ---- Set types ----
+    // Client modes only (kNotSupported standalone).
+    TUInt32 SetTopLevelSetType(const TUInt32Vector& setIDs, ESetType setType);
+
+private:
+    GOrchidraSetManager(const GOrchidraSetManager&) = delete;
+    GOrchidraSetManager& operator=(const GOrchidraSetManager&) = delete;
+
+    TUInt32 RunAddFontsToSets(const TUInt32Vector& fontIDs, const TUInt32Vector& setIDs, bool& foundProblemFonts);
+    TUInt32 RunRemoveFontsFromSets(const TUInt32Vector& fontIDs, const TUInt32Vector& setIDs,
+                                   const std::string& title, const std::string& processingMessage, bool deepDelete);
+    TUInt32 RunDeleteSets(const TUInt32Vector& setIDs, bool deepDelete, TUInt32 stepCount);
+    TUInt32 DeleteOneSet(TDatabasePtr& db, TUInt32 setID, bool deepDelete, TUInt32 step, TUInt32 stepCount);
+    TUInt32 RunSetTopLevelSetType(const TUInt32Vector& setIDs, ESetType setType, TUInt32& maximum);
+};
