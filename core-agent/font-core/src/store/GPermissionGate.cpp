@@ -126,9 +126,14 @@ TUInt32 GPermissionGate::CheckWorkgroup(EWorkgroupPermission permission, TUInt32
         return CoreErrorCodes::kSuccess;
     if (type == kWorkgroupType_Cohortia)
     {
-        SWorkgroupPermissions server;
-        CHK_ERR(kErr, kLogId, mFontServer.GetLibraryPermissions(workgroupID, server));
-        const bool allowed = permission == kWorkgroupPermission_Collect ? server.canCollect : !server.isReadOnly;
+        auto known = mServerPermissions.find(workgroupID);
+        if (known == mServerPermissions.end())
+        {
+            SWorkgroupPermissions server;
+            CHK_ERR(kErr, kLogId, mFontServer.GetLibraryPermissions(workgroupID, server));
+            known = mServerPermissions.emplace(workgroupID, std::make_pair(server.isReadOnly, server.canCollect)).first;
+        }
+        const bool allowed = permission == kWorkgroupPermission_Collect ? known->second.second : !known->second.first;
         CHK_TRUE(kDebug, kLogId, allowed, RefusalFor(permission));
         return CoreErrorCodes::kSuccess;
     }

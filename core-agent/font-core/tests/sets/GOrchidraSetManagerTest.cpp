@@ -1,0 +1,224 @@
+// The set manager: the rules of new sets, renaming, fonts in sets and the
+// deletion of set trees with its progress.
+
+#include "FcSetsTestSupport.h"
+
+#include "CoreErrorCodes.h"
+#include "GOrchidraSetManager.h"
+#include "GOrchidraWorkgroupManager.h"
+
+typedef GOrchidraSetManager S;
+
+namespace
+{
+class GOrchidraSetManagerTest : public FcManagerTest
+{
+protected:
+    S mManager;
+};
+}  // namespace
+
+TEST_F(GOrchidraSetManagerTest, ServerKindOfEachLibraryType)
+{
+    const std::pair<int, TUInt32> cases[] = {{-1, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 0}, {4, 0}, {5, 0},
+                                             {6, 0},  {7, 1}, {8, 0}, {9, 0}, {10, 2}, {11, 2}, {12, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, S::GetServerTypeForWorkgroup(static_cast<EWorkgroupType>(c.first))) << c.first;
+}
+
+TEST_F(GOrchidraSetManagerTest, TopLevelSetsFollowTheRulesOfTheirLibrary)
+{
+    FcInstalledFontServer<FcAcceptingFontServer> server;
+    server->libraryPermissions[12] = SWorkgroupPermissions{false, true};  // the team library
+    for (int type = 0; type <= 11; ++type)
+    {
+        if (type != 5)
+            AddLibrary(type + 1, type);
+    }
+    struct SCase
+    {
+        int type;
+        ESetType setType;
+        TUInt32 expected;
+        int storedType;
+    };
+    const SCase cases[] = {
+        {4, kSetType_Private, S::kCannotAddSetsToWorkgroup, 0},
+        {4, kSetType_Shared, S::kCannotAddSetsToWorkgroup, 0},
+        {8, kSetType_Private, S::kCannotAddSetsToWorkgroup, 0},
+        {9, kSetType_Shared, S::kCannotAddSetsToWorkgroup, 0},
+        {0, kSetType_Private, 0, 0},
+        {0, kSetType_Shared, S::kCannotCreateSharedSetsInAllFontsWorkgroup, 0},
+        {7, kSetType_Shared, S::kCannotCreateSharedSetsInAllFontsWorkgroup, 0},
+        {3, kSetType_Shared, S::kIncompatibleSetType, 0},
+        {2, kSetType_Shared, S::kIncompatibleSetType, 0},
+        {2, kSetType_Private, 0, 0},
+        {1, kSetType_Shared, 0, 1},
+        {10, kSetType_Private, 0, 0},
+        {11, kSetType_Private, 0, 1},  // team libraries share every set
+        {1, static_cast<ESetType>(2), S::kInvalidSetType, 0},
+        {1, static_cast<ESetType>(-1), S::kInvalidSetType, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE("library type " + std::to_string(c.type) + " set type " + std::to_string(c.setType));
+        TUInt32 id = 0;
+        EXPECT_EQ(c.expected, mManager.CreateTopLevelSet(c.type + 1, "New", c.setType, false, "", {}, id));
+        if (c.expected == 0)
+            EXPECT_EQ(1, Count("FontSet WHERE id = " + std::to_string(id) + " AND type = " +
+                               std::to_string(c.storedType) + " AND lineage = '/' AND createdBy = '--'"));
+        else
+            EXPECT_EQ(0u, id);
+    }
+    // Only the server libraries' sets went to the server.
+    EXPECT_EQ((std::vector<std::string>{"CreateSet New", "GetLibraryPermissions", "CreateSet New"}), server->calls);
+    TUInt32 id = 0;
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, mManager.CreateTopLevelSet(99, "", kSetType_Private, false, "", {}, id));
+    EXPECT_EQ(CoreErrorCodes::kNotFound, mManager.CreateTopLevelSet(99, "x", kSetType_Private, false, "", {}, id));
+}
+
+TEST_F(GOrchidraSetManagerTest, ServerSetsGoToTheServerFirstAndARefusalWritesNothing)
+{
+    FcInstalledFontServer<FcAcceptingFontServer> server;
+    server->libraryPermissions[2] = SWorkgroupPermissions{true, false};
+    AddLibrary(1, kWorkgroupType_FontServer);
+    AddLibrary(2, kWorkgroupType_Cohortia);
+    Exec("UPDATE FontWorkgroup SET serverAssignedUuid = '" + TestUuid(50).GetString() + "' WHERE id = 1;");
+    TUInt32 top = 0, child = 0;
+    ASSERT_EQ(0u, mManager.CreateTopLevelSet(1, "Top", kSetType_Private, false, "", {}, top));
+    EXPECT_EQ(TestUuid(1).GetString(), Text("SELECT serverAssignedUuid FROM FontSet WHERE id = " + std::to_string(top)));
+    ASSERT_EQ(0u, mManager.CreateChildSet("Child", top, child));
+    EXPECT_EQ(1, Count("FontSet WHERE id = " + std::to_string(child) + " AND parentSet_id = " + std::to_string(top)));
+    ASSERT_EQ(0u, mManager.RenameSet(child, "Renamed"));
+    EXPECT_EQ((std::vector<std::string>{"CreateSet Top", "CreateSet Child under " + TestUuid(1).GetString(),
+                                        "RenameSet Renamed"}),
+              server->calls);
+
+    // A read-only team library: refused before the server is asked.
+    server->calls.clear();
+    TUInt32 id = 0;
+    EXPECT_EQ(GOrchidraWorkgroupManager::kRestrictedWorkgroup, mManager.CreateTopLevelSet(2, "No", kSetType_Shared, false, "", {}, id));
+    EXPECT_EQ((std::vector<std::string>{"GetLibraryPermissions"}), server->calls);
+    // A server refusal leaves no local row.
+    server->refuse = GFontServerProxy::kFailedToConnect;
+    const long long before = Count("FontSet");
+    EXPECT_EQ(GFontServerProxy::kFailedToConnect, mManager.CreateTopLevelSet(1, "X", kSetType_Private, false, "", {}, id));
+    EXPECT_EQ(GFontServerProxy::kFailedToConnect, mManager.RenameSet(child, "Refused"));
+    EXPECT_EQ(before, Count("FontSet"));
+    EXPECT_EQ("Renamed", Text("SELECT name FROM FontSet WHERE id = " + std::to_string(child)));
+    EXPECT_EQ(CoreErrorCodes::kNotFound, mManager.RenameSet(999, "x"));
+    EXPECT_EQ(CoreErrorCodes::kNotFound, mManager.CreateChildSet("x", 999, id));
+}
+
+TEST_F(GOrchidraSetManagerTest, FontsJoinTheSetsLibraryAndLeaveWithADeepDelete)
+{
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddLibrary(2, kWorkgroupType_Global);
+    AddFaceAt(1, kLocationType_Vault);
+    AddFaceAt(2, kLocationType_Vault);
+    AddFaceAt(3, kLocationType_System);
+    AddSet(10, 1);
+    AddSet(11, 1, 10);
+    AddSet(20, 2);
+    Activate(1);
+    RunInTask("fonts", [&] {
+        bool problems = false;
+        EXPECT_EQ(S::kCannotAddSystemFontsToSet, mManager.AddFontsToSets({1, 3}, {10}, problems));
+        EXPECT_EQ(S::kSetsMustBelongToSameWorkgroup, mManager.AddFontsToSets({1}, {10, 20}, problems));
+        EXPECT_EQ(0u, mManager.AddFontsToSets({1, 2}, {10, 11}, problems));
+        EXPECT_EQ(4, Count("FontFaceSet"));
+        EXPECT_EQ(2, Count("FontFaceWorkgroup WHERE FontWorkgroup_id = 1"));
+        // Without deep delete the library keeps the fonts.
+        EXPECT_EQ(0u, mManager.RemoveFontsFromSets({2}, {10, 11}, false));
+        EXPECT_EQ(1, Count("FontFace WHERE id = 2"));
+        EXPECT_EQ(0u, mManager.RemoveFontsFromSetAncestries({1}, {10}, true));
+        EXPECT_EQ(0u, mManager.RemoveFontsFromSetAncestries({1}, {10}, true)) << "no set holds it any more";
+    });
+    EXPECT_EQ(0, Count("FontFaceSet"));
+    EXPECT_EQ(0, Count("FontFace WHERE id = 1"));
+    EXPECT_EQ((TUInt32Vector{1}), mServices->deactivated);
+    EXPECT_EQ(2u, Reports("fonts", "error").size());
+}
+
+TEST_F(GOrchidraSetManagerTest, RemovingFromServerSetsRollsBackWhenTheServerRefuses)
+{
+    FcInstalledFontServer<FcAcceptingFontServer> server;
+    AddLibrary(1, kWorkgroupType_FontServer);
+    AddFaceAt(1, kLocationType_Vault);
+    AddToLibrary(1, 1);
+    for (int set = 10; set <= 12; ++set)
+    {
+        AddSet(set, 1);
+        AddToSet(1, set);
+    }
+    server->refuseSet = 11;
+    EXPECT_EQ(CoreErrorCodes::kError, mManager.RemoveFontsFromSets({1}, {10, 11, 12}, false));
+    EXPECT_EQ(3, Count("FontFaceSet"));
+    EXPECT_EQ((std::vector<std::string>{"DeleteFontsFromSet 10", "DeleteFontsFromSet 11"}), server->calls);
+}
+
+TEST_F(GOrchidraSetManagerTest, DeletingSetsReportsEachSetAndSkipsTreesAlreadyGone)
+{
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddSet(10, 1);
+    AddSet(11, 1);
+    AddSet(12, 1);
+    RunInTask("three", [&] { EXPECT_EQ(0u, mManager.DeleteSets({10, 11, 12}, false)); });
+    EXPECT_EQ((std::vector<std::string>{"1/5", "1/5", "2/5", "3/5", "5/5"}), Reports("three", "progress"));
+    EXPECT_EQ(0, Count("FontSet"));
+
+    AddSet(20, 1);
+    AddSet(21, 1, 20);
+    AddSet(22, 1, 21);
+    RunInTask("tree", [&] { EXPECT_EQ(0u, mManager.DeleteSets({20, 22, 77}, false)); });
+    EXPECT_EQ((std::vector<std::string>{"1/5", "1/5", "5/5"}), Reports("tree", "progress"));
+    EXPECT_TRUE(Reports("tree", "error").empty());
+    EXPECT_EQ(0, Count("FontSet"));
+
+    RunInTask("empty", [&] { EXPECT_EQ(CoreErrorCodes::kInvalidParam, mManager.DeleteSets({}, false)); });
+    EXPECT_EQ((std::vector<std::string>{"2/2"}), Reports("empty", "progress"));
+    EXPECT_EQ(1u, Reports("empty", "error").size());
+}
+
+TEST_F(GOrchidraSetManagerTest, DeepDeletingASetTakesItsFontsOutOfTheWholeLibrary)
+{
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddFaceAt(1, kLocationType_Vault);
+    AddFaceAt(2, kLocationType_Vault);
+    AddToLibrary(1, 1);
+    AddToLibrary(2, 1);
+    AddSet(10, 1);
+    AddSet(11, 1, 10);
+    AddSet(30, 1);
+    AddToSet(1, 11);
+    AddToSet(1, 30);
+    AddToSet(2, 30);
+    ASSERT_EQ(0u, mManager.DeleteSets({10}, true));
+    EXPECT_EQ(0, Count("FontFace WHERE id = 1"));
+    EXPECT_EQ(1, Count("FontFaceSet WHERE FontSet_id = 30")) << "font 2 stays in set 30";
+    EXPECT_EQ(1, mServices->recycles);
+    AddSet(40, 1);
+    ASSERT_EQ(0u, mManager.DeleteSets({40}, true));
+    EXPECT_EQ(2, mServices->recycles) << "asked for even without fonts";
+}
+
+TEST_F(GOrchidraSetManagerTest, ClientUsersChangeOnlyTheSetsTheyMay)
+{
+    AddLibrary(1, kWorkgroupType_Global);
+    AddServer(1);
+    AddUser(1, 1);
+    AddMember(1, 1);
+    AddSet(10, 1, 0, kSetType_Shared, false, "", 1);
+    AddSet(11, 1, 0, kSetType_Private, false, "", 1);
+    Login(1, 1);
+    SetMode(GOrchidraConfig::eClientServer);
+    TUInt32 id = 0;
+    EXPECT_EQ(GOrchidraWorkgroupManager::kRestrictedWorkgroup, mManager.RenameSet(10, "x")) << "a shared set without canCreateSharedSets";
+    EXPECT_EQ(0u, mManager.RenameSet(11, "Mine"));
+    EXPECT_EQ(GOrchidraWorkgroupManager::kRestrictedWorkgroup, mManager.CreateTopLevelSet(1, "Shared", kSetType_Shared, false, "", {}, id));
+    EXPECT_EQ(0u, mManager.CreateTopLevelSet(1, "Private", kSetType_Private, false, "", {}, id));
+    EXPECT_EQ(GOrchidraWorkgroupManager::kRestrictedWorkgroup, mManager.DeleteSets({10}, false));
+    EXPECT_EQ(1, Count("FontSet WHERE id = 10"));
+    Logout();
+    EXPECT_EQ(GOrchidraWorkgroupManager::kRestrictedWorkgroup, mManager.RenameSet(11, "Nobody"));
+}
