@@ -2,6 +2,7 @@
 
 #include "GAgentShellHandlers.h"
 #include "GKVMessageHandlerFactory.h"
+#include "GSetLibraryHandlers.h"
 
 namespace
 {
@@ -27,18 +28,18 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"moveInPlaceFontsIntoVault", "GKVMessageHandler_moveInPlaceFontsIntoVault", nullptr},
 
     // Sets.
-    {"addFontsToSets", "GKVMessageHandler_addFontsToSets", nullptr},
+    {"addFontsToSets", "GKVMessageHandler_addFontsToSets", &Build<GKVMessageHandler_addFontsToSets>},
     {"copySetToSet", "GKVMessageHandler_copySetToSet", nullptr},
     {"copySetToWorkgroup", "GKVMessageHandler_copySetToWorkgroup", nullptr},
-    {"createChildSet", "GKVMessageHandler_createChildSet", nullptr},
-    {"createTopLevelSet", "GKVMessageHandler_createTopLevelSet", nullptr},
-    {"deleteSets", "GKVMessageHandler_deleteSets", nullptr},
+    {"createChildSet", "GKVMessageHandler_createChildSet", &Build<GKVMessageHandler_createChildSet>},
+    {"createTopLevelSet", "GKVMessageHandler_createTopLevelSet", &Build<GKVMessageHandler_createTopLevelSet>},
+    {"deleteSets", "GKVMessageHandler_deleteSets", &Build<GKVMessageHandler_deleteSets>},
     {"moveSetToSet", "GKVMessageHandler_moveSetToSet", nullptr},
     {"moveSetToWorkgroup", "GKVMessageHandler_moveSetToWorkgroup", nullptr},
-    {"removeFontsFromSetAncestries", "GKVMessageHandler_removeFontsFromSetAncestries", nullptr},
-    {"removeFontsFromSets", "GKVMessageHandler_removeFontsFromSets", nullptr},
-    {"renameSet", "GKVMessageHandler_renameSet", nullptr},
-    {"setTopLevelSetType", "GKVMessageHandler_setTopLevelSetType", nullptr},
+    {"removeFontsFromSetAncestries", "GKVMessageHandler_removeFontsFromSetAncestries", &Build<GKVMessageHandler_removeFontsFromSetAncestries>},
+    {"removeFontsFromSets", "GKVMessageHandler_removeFontsFromSets", &Build<GKVMessageHandler_removeFontsFromSets>},
+    {"renameSet", "GKVMessageHandler_renameSet", &Build<GKVMessageHandler_renameSet>},
+    {"setTopLevelSetType", "GKVMessageHandler_setTopLevelSetType", &Build<GKVMessageHandler_setTopLevelSetType>},
 
     // Smart sets.
     {"createSmartSet", "GKVMessageHandler_createSmartSet", nullptr},
@@ -47,11 +48,11 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"setSmartSetQuery", "GKVMessageHandler_setSmartSetQuery", nullptr},
 
     // Libraries.
-    {"addFontsToWorkgroup", "GKVMessageHandler_AddFontsToWorkgroup", nullptr},
-    {"createWorkgroup", "GKVMessageHandler_createWorkgroup", nullptr},
-    {"deleteFontsFromWorkgroup", "GKVMessageHandler_deleteFontsFromWorkgroup", nullptr},
+    {"addFontsToWorkgroup", "GKVMessageHandler_AddFontsToWorkgroup", &Build<GKVMessageHandler_AddFontsToWorkgroup>},
+    {"createWorkgroup", "GKVMessageHandler_createWorkgroup", &Build<GKVMessageHandler_createWorkgroup>},
+    {"deleteFontsFromWorkgroup", "GKVMessageHandler_deleteFontsFromWorkgroup", &Build<GKVMessageHandler_deleteFontsFromWorkgroup>},
     {"deleteWorkgroup", "GKVMessageHandler_deleteWorkgroup", nullptr},
-    {"renameWorkgroup", "GKVMessageHandler_renameWorkgroup", nullptr},
+    {"renameWorkgroup", "GKVMessageHandler_renameWorkgroup", &Build<GKVMessageHandler_renameWorkgroup>},
 
     // Fonts.
     {"getDatabaseSchemaVersion", "GKVMessageHandler_getDatabaseSchemaVersion", nullptr},

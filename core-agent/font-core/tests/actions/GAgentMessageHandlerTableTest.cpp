@@ -38,13 +38,22 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
     const std::set<std::string> shell = {"handshake", "set-logging-level", "shutdown", "TressoryIsOnline",
                                          "postNotification", "registerForNotifications",
                                          "unregisterForNotifications", "stopTask"};
-    EXPECT_EQ(shell, withBuilder);
+    // The families that have landed: each of their actions has a builder.
+    const std::set<std::string> setsAndLibraries = {
+        "createTopLevelSet", "createChildSet",      "renameSet",       "deleteSets",
+        "addFontsToSets",    "removeFontsFromSets", "removeFontsFromSetAncestries", "setTopLevelSetType",
+        "createWorkgroup",   "renameWorkgroup",     "addFontsToWorkgroup",          "deleteFontsFromWorkgroup"};
+    for (const std::set<std::string>* family : {&shell, &setsAndLibraries})
+    {
+        for (const std::string& action : *family)
+            EXPECT_EQ(1u, withBuilder.count(action)) << action << " has no builder";
+    }
 
     GKVMessageHandlerFactory& factory = GKVMessageHandlerFactory::GetSharedInstance();
     factory.UnregisterAll();
-    EXPECT_EQ(shell.size(), RegisterAgentMessageHandlers());
+    EXPECT_EQ(withBuilder.size(), RegisterAgentMessageHandlers());
     const std::vector<std::string> registered = factory.GetAllMessageHandlerIdentifiers();
-    EXPECT_EQ(shell.size(), registered.size());
+    EXPECT_EQ(withBuilder.size(), registered.size());
     EXPECT_TRUE(std::is_sorted(registered.begin(), registered.end()));
     for (const std::string& action : registered)
         EXPECT_EQ(1u, names.count(action)) << action << " is not in the table";

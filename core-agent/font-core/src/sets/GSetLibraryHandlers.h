@@ -1,0 +1,35 @@
+#pragma once
+
+// The agent's handlers of the set and library actions. Each reads its keys
+// from "msg.data" in a fixed order (stopping at the first that cannot be
+// read), calls one operation of the set or library manager, and sends one
+// reply made from the result ("success.ok", or "fault.error.<name>" with
+// "TModuleErrorCode" and "ErrorCodeName"). Handlers that make a set or a
+// library put its id ("SetID", "WorkgroupID") into the reply on every path,
+// 0 when none was made. They check no id themselves: the managers do.
+
+#include "GKVMessageHandler.h"
+
+#define FM_SET_LIBRARY_HANDLER(Name)                                          \
+    class Name : public GKVMessageHandlerImpl<Name>                           \
+    {                                                                         \
+    public:                                                                   \
+        TUInt32 HandleMessage(const GKVMessage& msg) override;                \
+    };
+
+// Sets.
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createTopLevelSet)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createChildSet)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_renameSet)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteSets)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_addFontsToSets)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_removeFontsFromSets)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_removeFontsFromSetAncestries)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_setTopLevelSetType)
+// Libraries.
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createWorkgroup)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_renameWorkgroup)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_AddFontsToWorkgroup)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteFontsFromWorkgroup)
+
+#undef FM_SET_LIBRARY_HANDLER
