@@ -35,7 +35,7 @@ TEST_F(TypewardenProcessTest, UnknownActionsAndUnreadableRequestsLeaveTheAgentSe
 {
     FcTestClient client;
     GKVMessage reply;
-    for (const std::string action : {"noSuchAction", "HANDSHAKE", "addFontsToSets"})
+    for (const std::string action : {"noSuchAction", "HANDSHAKE", "copySetToSet"})
     {
         GKVMessage msg = Request(action);
         ASSERT_TRUE(client.Request(msg, reply)) << action;
