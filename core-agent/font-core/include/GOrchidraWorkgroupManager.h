@@ -103,7 +103,8 @@ private:
 
     TUInt32 RunAddFontsToWorkgroup(const TUInt32Vector& fontIDs, TUInt32 workgroupID, TUInt32Vector& addedFontIDs,
                                    bool& foundProblemFonts, TUInt32& maximum);
-    TUInt32 ChooseFontsToAdd(TDatabasePtr& db, const TUInt32Vector& fontIDs, TUInt32 workgroupID, bool isServer,
+    // The server library's fonts, a vault copy for each font left in place.
+    TUInt32 ChooseFontsToAdd(TDatabasePtr& db, const TUInt32Vector& fontIDs, TUInt32 workgroupID,
                              TUInt32Set& existingFontIDs, TUInt32Vector& fontsToAdd, bool& foundProblemFonts,
                              TUInt32 progressMaximum);
     TUInt32 FindOrMakeVaultCopy(TDatabasePtr& db, TUInt32 fontID, TUInt32 workgroupID, TUInt32Set& existingFontIDs,

@@ -58,8 +58,6 @@ TUInt32 GOrchidraWorkgroupManager::RunAddFontsToWorkgroup(const TUInt32Vector& f
     TDatabasePtr db;
     CHK_ERR(kErr, kLogId, GetDatabase(db));
     CHK_COND(kErr, kLogId, fontIDs.empty(), CoreErrorCodes::kInvalidParam);
-    TUInt32Set existingFontIDs;
-    CHK_ERR(kErr, kLogId, GOrchidraSql::GetFontIDsInWorkgroup(db, workgroupID, existingFontIDs));
     EWorkgroupType type = kWorkgroupType_Unknown;
     CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, type));
     CHK_COND(kErr, kLogId, TakesNoFonts(type), kCannotAddFontsToUnsupportedWorkgroup);
@@ -86,9 +84,27 @@ TUInt32 GOrchidraWorkgroupManager::RunAddFontsToWorkgroup(const TUInt32Vector& f
         CHK_TRUE(kErr, kLogId, !libraryUuid.empty(), CoreErrorCodes::kNotSupported);
     }
     TUInt32Vector fontsToAdd;
-    CHK_ERR(kErr, kLogId,
-            ChooseFontsToAdd(db, allowed, workgroupID, isServer, existingFontIDs, fontsToAdd, foundProblemFonts,
-                             maximum));
+    if (isServer)
+    {
+        // The library's own fonts: a re-added file keeps only these and its copy.
+        TUInt32Set existingFontIDs;
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetFontIDsInWorkgroup(db, workgroupID, existingFontIDs));
+        CHK_ERR(kErr, kLogId,
+                ChooseFontsToAdd(db, allowed, workgroupID, existingFontIDs, fontsToAdd, foundProblemFonts, maximum));
+    }
+    else
+    {
+        // A local library takes the fonts as they are; one read finds the
+        // corrupt ones.
+        std::vector<std::pair<TUInt32, EFontLocationType> > locations;
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetFontLocations(db, allowed, locations));
+        for (const std::pair<TUInt32, EFontLocationType>& font : locations)
+        {
+            if (font.second == kLocationType_LeftInPlaceCorrupt)
+                foundProblemFonts = true;
+        }
+        fontsToAdd = allowed;
+    }
     if (!fontsToAdd.empty())
     {
         const std::vector<SFontAddedInfo> records(fontsToAdd.begin(), fontsToAdd.end());
@@ -111,30 +127,30 @@ TUInt32 GOrchidraWorkgroupManager::RunAddFontsToWorkgroup(const TUInt32Vector& f
 }
 
 TUInt32 GOrchidraWorkgroupManager::ChooseFontsToAdd(TDatabasePtr& db, const TUInt32Vector& fontIDs,
-                                                    TUInt32 workgroupID, bool isServer, TUInt32Set& existingFontIDs,
+                                                    TUInt32 workgroupID, TUInt32Set& existingFontIDs,
                                                     TUInt32Vector& fontsToAdd, bool& foundProblemFonts,
                                                     TUInt32 progressMaximum)
 {
     fontsToAdd.clear();
-    for (TUInt32 fontID : fontIDs)
+    for (size_t i = 0; i < fontIDs.size(); ++i)
     {
-        // Locations are read for every font, so a corrupt one is flagged
-        // wherever it goes.
+        if (GBroadcastHelpers::CheckTaskThreadStopping() == CoreErrorCodes::kStopped)
+            break;
+        const TUInt32 fontID = fontIDs[i];
         std::string postScriptName;
         TUInt32 glyphSeal = 0;
         EFontLocationType location = kLocationType_Invalid;
-        if (isServer && GBroadcastHelpers::CheckTaskThreadStopping() == CoreErrorCodes::kStopped)
-            break;
         CHK_ERR(kErr, kLogId,
                 GOrchidraSql::GetFontFaceIdentifyingInformation(db, fontID, postScriptName, glyphSeal, location));
         if (location == kLocationType_LeftInPlaceCorrupt)
             foundProblemFonts = true;
-        if (!isServer || location != kLocationType_LeftInPlace)
+        if (location != kLocationType_LeftInPlace)
         {
             fontsToAdd.push_back(fontID);
         }
         else
         {
+            // A server library takes the vault copy of a font left in place.
             TUInt32 copyID = 0;
             CHK_ERR(kErr, kLogId, FindOrMakeVaultCopy(db, fontID, workgroupID, existingFontIDs, copyID));
             if (copyID != 0 && copyID != fontID)
@@ -143,8 +159,7 @@ TUInt32 GOrchidraWorkgroupManager::ChooseFontsToAdd(TDatabasePtr& db, const TUIn
                 fontsToAdd.push_back(copyID);
             }
         }
-        if (isServer)
-            ReportAddProgress(static_cast<TUInt32>(fontsToAdd.size()) + 1, progressMaximum);
+        ReportAddProgress(static_cast<TUInt32>(i) + 2, progressMaximum);
     }
     return CoreErrorCodes::kSuccess;
 }
