@@ -88,6 +88,14 @@ public:
     // libraries and their sets; fonts left in none go with their rows.
     TUInt32 DeleteFontsFromWorkgroupsInLocalDB(const TUInt32Vector& fontIDs, const TUInt32Vector& workgroupIDs);
 
+    // ---- Deleting libraries ----
+    // Standalone only; the system, Typekit and team libraries kNotSupported.
+    // Its fonts' activation ends first where no other library holds them.
+    TUInt32 DeleteWorkgroup(TUInt32 workgroupID);
+    // The local rows only: fonts, sets, memberships, the library; the
+    // system library kNotSupported. Deactivates nothing.
+    virtual TUInt32 DeleteWorkgroupFromLocalDB(TUInt32 workgroupID);
+
     // The two lists PrepareToDeleteFonts acts on, for the fonts of a
     // deletion from these libraries; no change is made.
     struct SDeletionPlan
@@ -112,5 +120,6 @@ private:
     TUInt32 GetDeletionWorkgroups(TDatabasePtr& db, const TUInt32Vector& fontIDs, TUInt32 workgroupID,
                                   TUInt32Vector& deletionWorkgroupIDs);
     TUInt32 CheckServerReachableForFonts(TDatabasePtr& db, const TUInt32Vector& fontIDs);
+    TUInt32 RunDeleteWorkgroup(TUInt32 workgroupID);
     TUInt32 RunDeleteFontsFromWorkgroup(TDatabasePtr& db, const TUInt32Vector& fontIDs, TUInt32 workgroupID);
 };

@@ -51,7 +51,7 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"addFontsToWorkgroup", "GKVMessageHandler_AddFontsToWorkgroup", &Build<GKVMessageHandler_AddFontsToWorkgroup>},
     {"createWorkgroup", "GKVMessageHandler_createWorkgroup", &Build<GKVMessageHandler_createWorkgroup>},
     {"deleteFontsFromWorkgroup", "GKVMessageHandler_deleteFontsFromWorkgroup", &Build<GKVMessageHandler_deleteFontsFromWorkgroup>},
-    {"deleteWorkgroup", "GKVMessageHandler_deleteWorkgroup", nullptr},
+    {"deleteWorkgroup", "GKVMessageHandler_deleteWorkgroup", &Build<GKVMessageHandler_deleteWorkgroup>},
     {"renameWorkgroup", "GKVMessageHandler_renameWorkgroup", &Build<GKVMessageHandler_renameWorkgroup>},
 
     // Fonts.

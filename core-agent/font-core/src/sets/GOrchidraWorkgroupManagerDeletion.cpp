@@ -312,3 +312,69 @@ TUInt32 GOrchidraWorkgroupManager::DeleteFontsFromWorkgroupsInLocalDB(const TUIn
         CHK_ERR(kErr, kLogId, GetLibraryServices().RefreshSimilarFontIndex());
     return CoreErrorCodes::kSuccess;
 }
+
+// ---- Deleting a library ----
+
+TUInt32 GOrchidraWorkgroupManager::DeleteWorkgroup(TUInt32 workgroupID)
+{
+    const TUInt32 result = RunDeleteWorkgroup(workgroupID);
+    return FinishTask(result, TTexts::GetProgressTitle_DeleteWorkgroupString(),
+                      TTexts::GetProgressMsg_DeleteWorkgroupCompleteString(), TTexts::GetErrorMsg_GenericErrorString(),
+                      0);
+}
+
+TUInt32 GOrchidraWorkgroupManager::RunDeleteWorkgroup(TUInt32 workgroupID)
+{
+    bool isClient = false;
+    CHK_ERR(kErr, kLogId, GetIsClient(isClient));
+    CHK_COND(kErr, kLogId, isClient, kNotStandalone);
+    TDatabasePtr db;
+    CHK_ERR(kErr, kLogId, GetDatabase(db));
+    EWorkgroupType type = kWorkgroupType_Unknown;
+    CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, type));
+    CHK_COND(kErr, kLogId,
+             type == kWorkgroupType_System || type == kWorkgroupType_Typekit || type == kWorkgroupType_Cohortia,
+             CoreErrorCodes::kNotSupported);
+    GBroadcastHelpers::ReportTaskThreadProgress(TTexts::GetProgressTitle_DeleteWorkgroupString(),
+                                                TTexts::GetProgressMsg_DeleteWorkgroupProcessingString(), 0, 0);
+    TUInt32Set fonts;
+    CHK_ERR(kErr, kLogId, GOrchidraSql::GetFontIDsInWorkgroup(db, workgroupID, fonts));
+    if (!fonts.empty())
+        CHK_ERR(kErr, kLogId, PrepareToDeleteFonts(TUInt32Vector(fonts.begin(), fonts.end()), {workgroupID}));
+    if (type == kWorkgroupType_FontServer)
+    {
+        GUuid uuid(GUuid::kEmptyUuid);
+        TUInt32 version = 0;
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupServerColumnValues(db, workgroupID, uuid, version));
+        if (!uuid.empty())
+            CHK_ERR(kErr, kLogId, GetFontServerProxy().DeleteLibrary(uuid));
+    }
+    {
+        GScopedOrchidraSqliteTransaction transaction;
+        CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
+        CHK_ERR(kErr, kLogId, DeleteWorkgroupFromLocalDB(workgroupID));
+        CHK_ERR(kErr, kLogId, transaction.Commit());
+    }
+    CHK_ERR_LOG(kErr, kLogId, GetLibraryServices().ActivateFontsInServerPermActiveSets());
+    CHK_ERR_LOG(kInfo, kLogId, GetLibraryServices().ExecuteRecycleAssetsTask());
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraWorkgroupManager::DeleteWorkgroupFromLocalDB(TUInt32 workgroupID)
+{
+    TDatabasePtr db;
+    CHK_ERR(kErr, kLogId, GetDatabase(db));
+    GScopedOrchidraSqliteTransaction transaction;
+    CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
+    EWorkgroupType type = kWorkgroupType_Unknown;
+    CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, type));
+    CHK_COND(kErr, kLogId, type == kWorkgroupType_System, CoreErrorCodes::kNotSupported);
+    TUInt32Set fonts;
+    CHK_ERR(kErr, kLogId, GOrchidraSql::GetFontIDsInWorkgroup(db, workgroupID, fonts));
+    if (!fonts.empty())
+        CHK_ERR(kErr, kLogId,
+                DeleteFontsFromWorkgroupsInLocalDB(TUInt32Vector(fonts.begin(), fonts.end()), {workgroupID}));
+    CHK_ERR(kErr, kLogId, GOrchidraSql::DeleteWorkgroups(db, {workgroupID}));
+    CHK_ERR(kErr, kLogId, transaction.Commit());
+    return CoreErrorCodes::kSuccess;
+}

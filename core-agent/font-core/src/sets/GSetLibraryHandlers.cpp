@@ -224,6 +224,15 @@ TUInt32 GKVMessageHandler_renameWorkgroup::HandleMessage(const GKVMessage& msg)
     return Reply(*this, msg, result);
 }
 
+TUInt32 GKVMessageHandler_deleteWorkgroup::HandleMessage(const GKVMessage& msg)
+{
+    TUInt32 workgroupID = 0;
+    TUInt32 result = GRequestReader(msg).Read(K::GetOptionsKeyString_workgroupID(), workgroupID).Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = Called(Workgroups().DeleteWorkgroup(workgroupID));
+    return Reply(*this, msg, result);
+}
+
 TUInt32 GKVMessageHandler_AddFontsToWorkgroup::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> fontIDs;

@@ -29,6 +29,7 @@ FM_SET_LIBRARY_HANDLER(GKVMessageHandler_setTopLevelSetType)
 // Libraries.
 FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createWorkgroup)
 FM_SET_LIBRARY_HANDLER(GKVMessageHandler_renameWorkgroup)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteWorkgroup)
 FM_SET_LIBRARY_HANDLER(GKVMessageHandler_AddFontsToWorkgroup)
 FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteFontsFromWorkgroup)
 

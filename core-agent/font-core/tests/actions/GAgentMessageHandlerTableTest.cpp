@@ -42,7 +42,7 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
     const std::set<std::string> setsAndLibraries = {
         "createTopLevelSet", "createChildSet",      "renameSet",       "deleteSets",
         "addFontsToSets",    "removeFontsFromSets", "removeFontsFromSetAncestries", "setTopLevelSetType",
-        "createWorkgroup",   "renameWorkgroup",     "addFontsToWorkgroup",          "deleteFontsFromWorkgroup"};
+        "createWorkgroup",   "renameWorkgroup",     "deleteWorkgroup",     "addFontsToWorkgroup",          "deleteFontsFromWorkgroup"};
     for (const std::set<std::string>* family : {&shell, &setsAndLibraries})
     {
         for (const std::string& action : *family)

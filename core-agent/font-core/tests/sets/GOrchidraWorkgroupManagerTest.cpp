@@ -234,3 +234,38 @@ TEST_F(GOrchidraWorkgroupManagerTest, OfflineFontsHeldOnlyByServerLibrariesAreNo
     EXPECT_EQ((std::vector<std::string>{"DeleteFontsFromWorkgroup 1"}), server->calls);
     EXPECT_EQ(0, Count("FontFaceWorkgroup"));
 }
+
+TEST_F(GOrchidraWorkgroupManagerTest, DeletingALibraryEndsItsOwnFontsAndKeepsSharedOnes)
+{
+    FcInstalledFontServer<FcAcceptingFontServer> server;
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddLibrary(2, kWorkgroupType_Global);
+    AddLibrary(3, kWorkgroupType_System);
+    AddLibrary(4, kWorkgroupType_Cohortia);
+    AddLibrary(5, kWorkgroupType_FontServer);
+    AddFaceAt(1, kLocationType_Vault);
+    AddFaceAt(2, kLocationType_Vault);
+    AddToLibrary(1, 1);
+    AddToLibrary(2, 1);
+    AddToLibrary(2, 2);
+    AddSet(10, 1);
+    AddToSet(2, 10);
+    Activate(1);
+    Activate(2);
+    RunInTask("library", [&] {
+        EXPECT_EQ(CoreErrorCodes::kNotSupported, mManager.DeleteWorkgroup(3));
+        EXPECT_EQ(CoreErrorCodes::kNotSupported, mManager.DeleteWorkgroup(4));
+        EXPECT_EQ(0u, mManager.DeleteWorkgroup(1));
+        EXPECT_EQ(0u, mManager.DeleteWorkgroup(5)) << "no server UUID: local only";
+    });
+    EXPECT_EQ((TUInt32Vector{1}), mServices->deactivated);
+    EXPECT_EQ(0, Count("FontWorkgroup WHERE id IN (1, 5)"));
+    EXPECT_EQ(0, Count("FontSet"));
+    EXPECT_EQ(0, Count("FontFace WHERE id = 1"));
+    EXPECT_EQ(1, Count("FontFace WHERE id = 2"));
+    EXPECT_TRUE(server->calls.empty());
+    EXPECT_EQ(2u, Reports("library", "error").size());
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, mManager.DeleteWorkgroupFromLocalDB(3));
+    SetMode(GOrchidraConfig::eThinClient);
+    EXPECT_EQ(W::kNotStandalone, mManager.DeleteWorkgroup(2));
+}

@@ -127,6 +127,7 @@ TEST_F(GSetLibraryHandlersTest, EachActionReadsItsKeysAndAnswersWithTheManagersC
         {"renameWorkgroup", Data({{"WorkgroupID", GValue(99u)}, {"name", GValue("x")}}),
          Name(CoreErrorCodes::kNotFound), nullptr, 0},
         {"renameWorkgroup", Data({{"WorkgroupID", GValue(1u)}, {"name", GValue("Renamed")}}), "ok", nullptr, 0},
+        {"deleteWorkgroup", Data({{"WorkgroupID", GValue(99u)}}), Name(CoreErrorCodes::kNotFound), nullptr, 0},
         {"addFontsToWorkgroup", Data({{"fontIDs", GValue(none)}, {"WorkgroupID", GValue(1u)}}),
          Name(CoreErrorCodes::kInvalidParam), nullptr, 0},
         {"addFontsToWorkgroup", Data({{"fontIDs", GValue(TUInt32Vector{2})}, {"WorkgroupID", GValue(2u)}}), "ok",
