@@ -42,6 +42,8 @@ public:
         FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kCannotCreateSharedSetsInAllFontsWorkgroup);
     static constexpr TUInt32 kCannotAddSetsToWorkgroup =
         FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kCannotAddSetsToWorkgroup);
+    static constexpr TUInt32 kWorkGroupIDDoesNotExist =
+        FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kWorkGroupIDDoesNotExist);
     static constexpr TUInt32 kSetsMustBelongToSameWorkgroup =
         FM_REGISTERED_ERROR_CODE(GOrchidraDataFacade, kSetsMustBelongToSameWorkgroup);
 
@@ -111,6 +113,17 @@ public:
     // their server-permanent sets.
     TUInt32 DeleteSetsFromLocalDB(const TUInt32Vector& setIDs);
 
+    // ---- Smart sets ----
+    // workgroupID 0: a smart set of every library. The query text must be
+    // a smart-set query (kInvalidParam).
+    TUInt32 CreateSmartSet(const std::string& name, const std::string& queryTerms, TUInt32 workgroupID,
+                           TUInt32& smartSetID);
+    TUInt32 RenameSmartSet(TUInt32 smartSetID, const std::string& name);
+    // The text is stored as received; a locked smart set keeps its query.
+    TUInt32 SetSmartSetQuery(TUInt32 smartSetID, const std::string& queryTerms);
+    // Each in a transaction of its own; ids without a row are skipped.
+    TUInt32 DeleteSmartSets(const TUInt32Vector& smartSetIDs);
+
     // ---- Set types ----
     // Client modes only (kNotSupported standalone).
     TUInt32 SetTopLevelSetType(const TUInt32Vector& setIDs, ESetType setType);
@@ -124,5 +137,7 @@ private:
                                    const std::string& title, const std::string& processingMessage, bool deepDelete);
     TUInt32 RunDeleteSets(const TUInt32Vector& setIDs, bool deepDelete, TUInt32 stepCount);
     TUInt32 DeleteOneSet(TDatabasePtr& db, TUInt32 setID, bool deepDelete, TUInt32 step, TUInt32 stepCount);
+    TUInt32 RunSetSmartSetQuery(TUInt32 smartSetID, const std::string& queryTerms);
+    TUInt32 RunDeleteSmartSets(const TUInt32Vector& smartSetIDs);
     TUInt32 RunSetTopLevelSetType(const TUInt32Vector& setIDs, ESetType setType, TUInt32& maximum);
 };

@@ -42,10 +42,10 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"setTopLevelSetType", "GKVMessageHandler_setTopLevelSetType", &Build<GKVMessageHandler_setTopLevelSetType>},
 
     // Smart sets.
-    {"createSmartSet", "GKVMessageHandler_createSmartSet", nullptr},
-    {"deleteSmartSets", "GKVMessageHandler_deleteSmartSets", nullptr},
-    {"renameSmartSet", "GKVMessageHandler_renameSmartSet", nullptr},
-    {"setSmartSetQuery", "GKVMessageHandler_setSmartSetQuery", nullptr},
+    {"createSmartSet", "GKVMessageHandler_createSmartSet", &Build<GKVMessageHandler_createSmartSet>},
+    {"deleteSmartSets", "GKVMessageHandler_deleteSmartSets", &Build<GKVMessageHandler_deleteSmartSets>},
+    {"renameSmartSet", "GKVMessageHandler_renameSmartSet", &Build<GKVMessageHandler_renameSmartSet>},
+    {"setSmartSetQuery", "GKVMessageHandler_setSmartSetQuery", &Build<GKVMessageHandler_setSmartSetQuery>},
 
     // Libraries.
     {"addFontsToWorkgroup", "GKVMessageHandler_AddFontsToWorkgroup", &Build<GKVMessageHandler_AddFontsToWorkgroup>},
@@ -62,10 +62,10 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"trackFontPanelClick", "GKVMessageHandler_trackFontPanelClick", nullptr},
 
     // Smart lists.
-    {"createSmartList", "GKVMessageHandler_createSmartList", nullptr},
-    {"deleteSmartList", "GKVMessageHandler_deleteSmartList", nullptr},
-    {"renameSmartList", "GKVMessageHandler_renameSmartList", nullptr},
-    {"setSmartListQuery", "GKVMessageHandler_setSmartListQuery", nullptr},
+    {"createSmartList", "GKVMessageHandler_createSmartList", &Build<GKVMessageHandler_createSmartList>},
+    {"deleteSmartList", "GKVMessageHandler_deleteSmartList", &Build<GKVMessageHandler_deleteSmartList>},
+    {"renameSmartList", "GKVMessageHandler_renameSmartList", &Build<GKVMessageHandler_renameSmartList>},
+    {"setSmartListQuery", "GKVMessageHandler_setSmartListQuery", &Build<GKVMessageHandler_setSmartListQuery>},
 
     // Keywords.
     {"addKeyword", "GKVMessageHandler_addKeyword", nullptr},

@@ -6,6 +6,8 @@
 #include "GOrchidraDataFacadeConstants.h"
 #include "GOrchidraSetManager.h"
 #include "GOrchidraWorkgroupManager.h"
+#include "GScopedOrchidraSqliteTransaction.h"
+#include "GSmartListQuery.h"
 #include "GSqliteDatabaseConnMgr.h"
 
 namespace
@@ -178,6 +180,155 @@ TUInt32 GKVMessageHandler_setTopLevelSetType::HandleMessage(const GKVMessage& ms
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().SetTopLevelSetType(setIDs, static_cast<ESetType>(setType)));
+    return Reply(*this, msg, result);
+}
+
+// ---- Smart sets ----
+
+TUInt32 GKVMessageHandler_createSmartSet::HandleMessage(const GKVMessage& msg)
+{
+    std::string name, queryTerms;
+    TUInt32 workgroupID = 0, newID = 0;
+    TUInt32 result = GRequestReader(msg)
+                         .Read(K::GetOptionsKeyString_setName(), name)
+                         .Read(K::GetOptionsKeyString_queryTerms(), queryTerms)
+                         .Read(K::GetOptionsKeyString_workgroupID(), workgroupID)
+                         .Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = Called(Sets().CreateSmartSet(name, queryTerms, workgroupID, newID));
+    return Reply(*this, msg, result, K::GetOptionsKeyString_setID(), newID);
+}
+
+TUInt32 GKVMessageHandler_deleteSmartSets::HandleMessage(const GKVMessage& msg)
+{
+    std::vector<unsigned int> setIDs;
+    TUInt32 result = GRequestReader(msg).Read(K::GetOptionsKeyString_setIDs(), setIDs).Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = Called(Sets().DeleteSmartSets(setIDs));
+    return Reply(*this, msg, result);
+}
+
+TUInt32 GKVMessageHandler_renameSmartSet::HandleMessage(const GKVMessage& msg)
+{
+    TUInt32 setID = 0;
+    std::string name;
+    TUInt32 result =
+        GRequestReader(msg).Read(K::GetOptionsKeyString_setID(), setID).Read(K::GetOptionsKeyString_setName(), name).Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = Called(Sets().RenameSmartSet(setID, name));
+    return Reply(*this, msg, result);
+}
+
+TUInt32 GKVMessageHandler_setSmartSetQuery::HandleMessage(const GKVMessage& msg)
+{
+    TUInt32 setID = 0;
+    std::string queryTerms;
+    TUInt32 result = GRequestReader(msg)
+                         .Read(K::GetOptionsKeyString_setID(), setID)
+                         .Read(K::GetOptionsKeyString_queryTerms(), queryTerms)
+                         .Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = Called(Sets().SetSmartSetQuery(setID, queryTerms));
+    return Reply(*this, msg, result);
+}
+
+// ---- Smart lists ----
+
+namespace
+{
+// A missing or ill-typed key of a smart-list request.
+TUInt32 MissingParam(TUInt32 readResult)
+{
+    return readResult == CoreErrorCodes::kSuccess ? readResult : CoreErrorCodes::kMissingParam;
+}
+
+// The XML text of a smart list of these libraries, sets and smart sets.
+TUInt32 SmartListXML(const std::set<unsigned int>& workgroupIDs, const std::set<unsigned int>& setIDs,
+                     const std::set<unsigned int>& smartSetIDs, std::string& xml)
+{
+    GSmartListQuery query(workgroupIDs, setIDs, smartSetIDs);
+    CHK_ERR(kErr, kLogId, query.WriteToXMLString(xml));
+    return CoreErrorCodes::kSuccess;
+}
+
+// Runs one smart-list change in its own notifying transaction.
+template <typename TChange>
+TUInt32 InTransaction(TChange change)
+{
+    GOrchidraSql::TDatabasePtr db;
+    CHK_ERR(kErr, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    GScopedOrchidraSqliteTransaction transaction;
+    CHK_ERR(kErr, kLogId, transaction.Begin(db, GScopedOrchidraSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
+    CHK_ERR(kErr, kLogId, change(db));
+    CHK_ERR(kErr, kLogId, transaction.Commit());
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace
+
+TUInt32 GKVMessageHandler_createSmartList::HandleMessage(const GKVMessage& msg)
+{
+    std::string name;
+    std::set<unsigned int> workgroupIDs, setIDs, smartSetIDs;
+    TUInt32 newID = 0;
+    TUInt32 result = MissingParam(GRequestReader(msg)
+                                      .Read(K::GetOptionsKeyString_name(), name)
+                                      .Read(K::GetOptionsKeyString_workgroupIDs(), workgroupIDs)
+                                      .Read(K::GetOptionsKeyString_setIDs(), setIDs)
+                                      .Read(K::GetOptionsKeyString_smartSetIDs(), smartSetIDs)
+                                      .Result());
+    std::string xml;
+    if (result == CoreErrorCodes::kSuccess)
+        result = SmartListXML(workgroupIDs, setIDs, smartSetIDs, xml);
+    if (result == CoreErrorCodes::kSuccess)
+        result = InTransaction([&](GOrchidraSql::TDatabasePtr& db) {
+            return GOrchidraSql::InsertSmartList(db, name, xml, newID, GUuid::kEmptyUuid,
+                                                 GOrchidraServerBaseTableDef::kDefaultServerVersion);
+        });
+    if (result != CoreErrorCodes::kSuccess)
+        newID = 0;
+    return Reply(*this, msg, result, K::GetOptionsKeyString_smartListID(), newID);
+}
+
+TUInt32 GKVMessageHandler_deleteSmartList::HandleMessage(const GKVMessage& msg)
+{
+    TUInt32 smartListID = 0;
+    TUInt32 result = MissingParam(GRequestReader(msg).Read(K::GetOptionsKeyString_smartListID(), smartListID).Result());
+    if (result == CoreErrorCodes::kSuccess)
+        result = InTransaction(
+            [&](GOrchidraSql::TDatabasePtr& db) { return GOrchidraSql::DeleteSmartList(db, smartListID); });
+    return Reply(*this, msg, result);
+}
+
+TUInt32 GKVMessageHandler_renameSmartList::HandleMessage(const GKVMessage& msg)
+{
+    std::string name;
+    TUInt32 smartListID = 0;
+    TUInt32 result = MissingParam(GRequestReader(msg)
+                                      .Read(K::GetOptionsKeyString_name(), name)
+                                      .Read(K::GetOptionsKeyString_smartListID(), smartListID)
+                                      .Result());
+    if (result == CoreErrorCodes::kSuccess)
+        result = InTransaction(
+            [&](GOrchidraSql::TDatabasePtr& db) { return GOrchidraSql::RenameSmartList(db, smartListID, name); });
+    return Reply(*this, msg, result);
+}
+
+TUInt32 GKVMessageHandler_setSmartListQuery::HandleMessage(const GKVMessage& msg)
+{
+    TUInt32 smartListID = 0;
+    std::set<unsigned int> workgroupIDs, setIDs, smartSetIDs;
+    TUInt32 result = MissingParam(GRequestReader(msg)
+                                      .Read(K::GetOptionsKeyString_smartListID(), smartListID)
+                                      .Read(K::GetOptionsKeyString_workgroupIDs(), workgroupIDs)
+                                      .Read(K::GetOptionsKeyString_setIDs(), setIDs)
+                                      .Read(K::GetOptionsKeyString_smartSetIDs(), smartSetIDs)
+                                      .Result());
+    std::string xml;
+    if (result == CoreErrorCodes::kSuccess)
+        result = SmartListXML(workgroupIDs, setIDs, smartSetIDs, xml);
+    if (result == CoreErrorCodes::kSuccess)
+        result = InTransaction(
+            [&](GOrchidraSql::TDatabasePtr& db) { return GOrchidraSql::SetSmartListQuery(db, smartListID, xml); });
     return Reply(*this, msg, result);
 }
 

@@ -5,7 +5,8 @@
 // read), calls one operation of the set or library manager, and sends one
 // reply made from the result ("success.ok", or "fault.error.<name>" with
 // "TModuleErrorCode" and "ErrorCodeName"). Handlers that make a set or a
-// library put its id ("SetID", "WorkgroupID") into the reply on every path,
+// library put its id ("SetID", "WorkgroupID", "SmartListID") into the reply
+// on every path,
 // 0 when none was made. They check no id themselves: the managers do.
 
 #include "GKVMessageHandler.h"
@@ -26,6 +27,16 @@ FM_SET_LIBRARY_HANDLER(GKVMessageHandler_addFontsToSets)
 FM_SET_LIBRARY_HANDLER(GKVMessageHandler_removeFontsFromSets)
 FM_SET_LIBRARY_HANDLER(GKVMessageHandler_removeFontsFromSetAncestries)
 FM_SET_LIBRARY_HANDLER(GKVMessageHandler_setTopLevelSetType)
+// Smart sets.
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createSmartSet)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteSmartSets)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_renameSmartSet)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_setSmartSetQuery)
+// Smart lists: straight to the SQL layer in one transaction, no manager.
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createSmartList)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteSmartList)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_renameSmartList)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_setSmartListQuery)
 // Libraries.
 FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createWorkgroup)
 FM_SET_LIBRARY_HANDLER(GKVMessageHandler_renameWorkgroup)

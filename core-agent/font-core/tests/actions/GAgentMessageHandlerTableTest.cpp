@@ -42,7 +42,9 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
     const std::set<std::string> setsAndLibraries = {
         "createTopLevelSet", "createChildSet",      "renameSet",       "deleteSets",
         "addFontsToSets",    "removeFontsFromSets", "removeFontsFromSetAncestries", "setTopLevelSetType",
-        "createWorkgroup",   "renameWorkgroup",     "deleteWorkgroup",     "addFontsToWorkgroup",          "deleteFontsFromWorkgroup"};
+        "createWorkgroup",   "renameWorkgroup",     "deleteWorkgroup",     "addFontsToWorkgroup",          "deleteFontsFromWorkgroup",
+        "createSmartSet",    "deleteSmartSets",     "renameSmartSet",  "setSmartSetQuery",
+        "createSmartList",   "deleteSmartList",     "renameSmartList", "setSmartListQuery"};
     for (const std::set<std::string>* family : {&shell, &setsAndLibraries})
     {
         for (const std::string& action : *family)

@@ -119,6 +119,31 @@ TEST_F(GSetLibraryHandlersTest, EachActionReadsItsKeysAndAnswersWithTheManagersC
         {"deleteSets", Data({{"setIDs", GValue(11u)}, {"isDeepDelete", GValue(false)}}), "ok", nullptr, 0},
         {"deleteSets", Data({{"setIDs", GValue(TUInt32Vector{77})}, {"isDeepDelete", GValue(false)}}), "ok", nullptr,
          0},
+        {"createSmartSet",
+         Data({{"SetName", GValue("Favs")},
+               {"QueryTerms", GValue("<custom-find criteria=\"Any\"><query-term target=\"favorite\" "
+                                     "operator=\"Matches\" value=\"1\" /></custom-find>")},
+               {"WorkgroupID", GValue(0u)}}),
+         "ok", "SetID", 1},
+        {"createSmartSet", Data({{"SetName", GValue("Favs")}, {"QueryTerms", GValue("x")}}),
+         Name(CoreErrorCodes::kNullPointer), "SetID", 0},
+        {"renameSmartSet", Data({{"SetID", GValue(1u)}, {"SetName", GValue("Renamed")}}), "ok", nullptr, 0},
+        {"setSmartSetQuery", Data({{"SetID", GValue(1u)}, {"QueryTerms", GValue("")}}),
+         Name(CoreErrorCodes::kInvalidParam), nullptr, 0},
+        {"deleteSmartSets", Data({{"setIDs", GValue(TUInt32Vector{1})}}), "ok", nullptr, 0},
+        {"createSmartList",
+         Data({{"name", GValue("List")}, {"WorkgroupIDs", GValue(one)}, {"setIDs", GValue(TUInt32Vector{10})},
+               {"smartSetIDs", GValue(none)}}),
+         "ok", "SmartListID", 1},
+        {"createSmartList", Data({{"name", GValue("List")}, {"WorkgroupIDs", GValue("1")}}),
+         Name(CoreErrorCodes::kMissingParam), "SmartListID", 0},
+        {"renameSmartList", Data({{"name", GValue("Renamed")}, {"SmartListID", GValue(1u)}}), "ok", nullptr, 0},
+        {"setSmartListQuery",
+         Data({{"SmartListID", GValue(1u)}, {"WorkgroupIDs", GValue(none)}, {"setIDs", GValue(none)},
+               {"smartSetIDs", GValue(none)}}),
+         "ok", nullptr, 0},
+        {"deleteSmartList", Data({{"SmartListID", GValue(1u)}}), "ok", nullptr, 0},
+        {"deleteSmartList", TFill(), Name(CoreErrorCodes::kMissingParam), nullptr, 0},
         {"createWorkgroup", Data({{"name", GValue("Mine")}, {"WorkgroupType", GValue(2)}}), "ok", "WorkgroupID", 2},
         {"createWorkgroup", Data({{"name", GValue("System")}, {"WorkgroupType", GValue(4)}}),
          Name(CoreErrorCodes::kNotSupported), "WorkgroupID", 0},
@@ -162,4 +187,6 @@ TEST_F(GSetLibraryHandlersTest, EachActionReadsItsKeysAndAnswersWithTheManagersC
     EXPECT_EQ(1, Count("FontSet WHERE id = 13 AND parentSet_id = 10"));
     EXPECT_EQ("Renamed", Text("SELECT name FROM FontWorkgroup WHERE id = 1"));
     EXPECT_EQ(0, Count("FontFace WHERE id = 2"));
+    EXPECT_EQ(0, Count("FontSmartSet"));
+    EXPECT_EQ(0, Count("FontSmartList"));
 }
