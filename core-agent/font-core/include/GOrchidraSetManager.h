@@ -42,6 +42,8 @@ public:
         FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kCannotCreateSharedSetsInAllFontsWorkgroup);
     static constexpr TUInt32 kCannotAddSetsToWorkgroup =
         FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kCannotAddSetsToWorkgroup);
+    static constexpr TUInt32 kInvalidSetMove = FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kInvalidSetMove);
+    static constexpr TUInt32 kSetNotFound = FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kSetNotFound);
     static constexpr TUInt32 kWorkGroupIDDoesNotExist =
         FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kWorkGroupIDDoesNotExist);
     static constexpr TUInt32 kSetsMustBelongToSameWorkgroup =
@@ -113,6 +115,14 @@ public:
     // their server-permanent sets.
     TUInt32 DeleteSetsFromLocalDB(const TUInt32Vector& setIDs);
 
+    // ---- Moving sets ----
+    // Each source becomes a child of the destination (one library for
+    // all); sources the destination lies under, missing sets and app sets
+    // stay where they are, reported to the task.
+    TUInt32 MoveSetsToSet(TUInt32Vector srcSetIDs, TUInt32 destSetID);
+    // Each set becomes a top-level set of its library, which must be this.
+    TUInt32 MoveSetsToWorkgroup(TUInt32Vector setIDs, TUInt32 workgroupID);
+
     // ---- Smart sets ----
     // workgroupID 0: a smart set of every library. The query text must be
     // a smart-set query (kInvalidParam).
@@ -137,6 +147,12 @@ private:
                                    const std::string& title, const std::string& processingMessage, bool deepDelete);
     TUInt32 RunDeleteSets(const TUInt32Vector& setIDs, bool deepDelete, TUInt32 stepCount);
     TUInt32 DeleteOneSet(TDatabasePtr& db, TUInt32 setID, bool deepDelete, TUInt32 step, TUInt32 stepCount);
+    TUInt32 RunMoveSetsToSet(const TUInt32Vector& srcSetIDs, TUInt32 destSetID, TUInt32 stepCount);
+    TUInt32 RunMoveSetsToWorkgroup(const TUInt32Vector& setIDs, TUInt32 workgroupID, TUInt32 stepCount);
+    // The server's move of a set of a server library: 0 to move it here
+    // too, kSkipSet after a refusal reported to the task, or the code that
+    // ends the whole operation.
+    TUInt32 MoveSetOnServer(TDatabasePtr& db, TUInt32 setID, TUInt32 destSetID, const std::string& serverErrorText);
     TUInt32 RunSetSmartSetQuery(TUInt32 smartSetID, const std::string& queryTerms);
     TUInt32 RunDeleteSmartSets(const TUInt32Vector& smartSetIDs);
     TUInt32 RunSetTopLevelSetType(const TUInt32Vector& setIDs, ESetType setType, TUInt32& maximum);

@@ -129,6 +129,32 @@ TUInt32 GKVMessageHandler_deleteSets::HandleMessage(const GKVMessage& msg)
     return Reply(*this, msg, result);
 }
 
+TUInt32 GKVMessageHandler_moveSetToSet::HandleMessage(const GKVMessage& msg)
+{
+    std::vector<unsigned int> srcIDs;
+    TUInt32 destID = 0;
+    TUInt32 result = GRequestReader(msg)
+                         .Read(K::GetOptionsKeyString_srcID(), srcIDs)
+                         .Read(K::GetOptionsKeyString_destID(), destID)
+                         .Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = Called(Sets().MoveSetsToSet(srcIDs, destID));
+    return Reply(*this, msg, result);
+}
+
+TUInt32 GKVMessageHandler_moveSetToWorkgroup::HandleMessage(const GKVMessage& msg)
+{
+    std::vector<unsigned int> setIDs;
+    TUInt32 workgroupID = 0;
+    TUInt32 result = GRequestReader(msg)
+                         .Read(K::GetOptionsKeyString_setIDs(), setIDs)
+                         .Read(K::GetOptionsKeyString_workgroupID(), workgroupID)
+                         .Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = Called(Sets().MoveSetsToWorkgroup(setIDs, workgroupID));
+    return Reply(*this, msg, result);
+}
+
 TUInt32 GKVMessageHandler_addFontsToSets::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> fontIDs, setIDs;

@@ -222,3 +222,30 @@ TEST_F(GOrchidraSetManagerTest, ClientUsersChangeOnlyTheSetsTheyMay)
     Logout();
     EXPECT_EQ(GOrchidraWorkgroupManager::kRestrictedWorkgroup, mManager.RenameSet(11, "Nobody"));
 }
+
+TEST_F(GOrchidraSetManagerTest, MovesKeepTreesWholeAndReportTheSetsTheyLeave)
+{
+    FcInstalledFontServer<FcAcceptingFontServer> server;
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddLibrary(2, kWorkgroupType_Global);
+    AddSet(10, 1);
+    AddSet(11, 1);
+    AddSet(12, 1, 11);  // under 11
+    AddSet(13, 1, 0, kSetType_Private, false, "APP");
+    AddSet(20, 2);
+    RunInTask("move", [&] {
+        // 11 cannot go under its own child 12; 13 is an app set; 77 is gone.
+        EXPECT_EQ(0u, mManager.MoveSetsToSet({10, 11, 13}, 12));
+        EXPECT_EQ(S::kInvalidSetMove, mManager.MoveSetsToSet({10}, 20)) << "another library";
+        EXPECT_EQ(CoreErrorCodes::kInvalidParam, mManager.MoveSetsToSet({12}, 12));
+        EXPECT_EQ(0u, mManager.MoveSetsToWorkgroup({10}, 1));
+        EXPECT_EQ(S::kInvalidSetMove, mManager.MoveSetsToWorkgroup({10}, 2));
+    });
+    EXPECT_EQ("/", Text("SELECT lineage FROM FontSet WHERE id = 10")) << "back at the top";
+    EXPECT_EQ(1, Count("FontSet WHERE id = 11 AND parentSet_id IS NULL"));
+    EXPECT_EQ(1, Count("FontSet WHERE id = 13 AND parentSet_id IS NULL"));
+    EXPECT_EQ((std::vector<std::string>{"1/5", "2/5", "3/5", "4/5", "5/5", "3/3", "1/3", "3/3", "1/3", "2/3", "3/3", "1/3",
+                                        "3/3"}),
+              Reports("move", "progress"));
+    EXPECT_TRUE(server->calls.empty());
+}
