@@ -44,6 +44,10 @@ public:
         FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kCannotAddSetsToWorkgroup);
     static constexpr TUInt32 kInvalidSetMove = FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kInvalidSetMove);
     static constexpr TUInt32 kSetNotFound = FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kSetNotFound);
+    static constexpr TUInt32 kInvalidSetCopy = FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kInvalidSetCopy);
+    static constexpr TUInt32 kWorkgroupNotFound = FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kWorkgroupNotFound);
+    static constexpr TUInt32 kCannotAddSetsToSystemWorkgroup =
+        FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kCannotAddSetsToSystemWorkgroup);
     static constexpr TUInt32 kWorkGroupIDDoesNotExist =
         FM_REGISTERED_ERROR_CODE(GOrchidraSetManager, kWorkGroupIDDoesNotExist);
     static constexpr TUInt32 kSetsMustBelongToSameWorkgroup =
@@ -123,6 +127,17 @@ public:
     // Each set becomes a top-level set of its library, which must be this.
     TUInt32 MoveSetsToWorkgroup(TUInt32Vector setIDs, TUInt32 workgroupID);
 
+    // ---- Copying sets ----
+    // Each source tree (one library for all) is copied with its fonts into
+    // the library or under the set; missing sources are reported and
+    // skipped.
+    TUInt32 CopySetsToWorkgroup(TUInt32Vector srcSetIDs, TUInt32 workgroupID);
+    TUInt32 CopySetsToSet(TUInt32Vector srcSetIDs, TUInt32 destSetID);
+    // The copy of a local personal library's tree into a server library;
+    // not part of this build (kNotSupported): the local-only server is
+    // never reachable, so no call gets here.
+    virtual TUInt32 CopySetsLocalToServer(TUInt32& newSetID, TUInt32 srcSetID, TUInt32 destID, bool destIsSet);
+
     // ---- Smart sets ----
     // workgroupID 0: a smart set of every library. The query text must be
     // a smart-set query (kInvalidParam).
@@ -153,6 +168,7 @@ private:
     // too, kSkipSet after a refusal reported to the task, or the code that
     // ends the whole operation.
     TUInt32 MoveSetOnServer(TDatabasePtr& db, TUInt32 setID, TUInt32 destSetID, const std::string& serverErrorText);
+    TUInt32 RunCopySets(const TUInt32Vector& srcSetIDs, TUInt32 destID, bool destIsSet, TUInt32 stepCount);
     TUInt32 RunSetSmartSetQuery(TUInt32 smartSetID, const std::string& queryTerms);
     TUInt32 RunDeleteSmartSets(const TUInt32Vector& smartSetIDs);
     TUInt32 RunSetTopLevelSetType(const TUInt32Vector& setIDs, ESetType setType, TUInt32& maximum);

@@ -29,8 +29,8 @@ const SAgentMessageAction kAgentMessageActions[] = {
 
     // Sets.
     {"addFontsToSets", "GKVMessageHandler_addFontsToSets", &Build<GKVMessageHandler_addFontsToSets>},
-    {"copySetToSet", "GKVMessageHandler_copySetToSet", nullptr},
-    {"copySetToWorkgroup", "GKVMessageHandler_copySetToWorkgroup", nullptr},
+    {"copySetToSet", "GKVMessageHandler_copySetToSet", &Build<GKVMessageHandler_copySetToSet>},
+    {"copySetToWorkgroup", "GKVMessageHandler_copySetToWorkgroup", &Build<GKVMessageHandler_copySetToWorkgroup>},
     {"createChildSet", "GKVMessageHandler_createChildSet", &Build<GKVMessageHandler_createChildSet>},
     {"createTopLevelSet", "GKVMessageHandler_createTopLevelSet", &Build<GKVMessageHandler_createTopLevelSet>},
     {"deleteSets", "GKVMessageHandler_deleteSets", &Build<GKVMessageHandler_deleteSets>},

@@ -155,6 +155,33 @@ TUInt32 GKVMessageHandler_moveSetToWorkgroup::HandleMessage(const GKVMessage& ms
     return Reply(*this, msg, result);
 }
 
+TUInt32 GKVMessageHandler_copySetToSet::HandleMessage(const GKVMessage& msg)
+{
+    std::vector<unsigned int> srcIDs;
+    TUInt32 destID = 0;
+    TUInt32 result = GRequestReader(msg)
+                         .Read(K::GetOptionsKeyString_srcID(), srcIDs)
+                         .Read(K::GetOptionsKeyString_destID(), destID)
+                         .Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = Called(Sets().CopySetsToSet(srcIDs, destID));
+    return Reply(*this, msg, result);
+}
+
+// The destination is a library here, under the same key "destID".
+TUInt32 GKVMessageHandler_copySetToWorkgroup::HandleMessage(const GKVMessage& msg)
+{
+    std::vector<unsigned int> srcIDs;
+    TUInt32 destID = 0;
+    TUInt32 result = GRequestReader(msg)
+                         .Read(K::GetOptionsKeyString_srcID(), srcIDs)
+                         .Read(K::GetOptionsKeyString_destID(), destID)
+                         .Result();
+    if (result == CoreErrorCodes::kSuccess)
+        result = Called(Sets().CopySetsToWorkgroup(srcIDs, destID));
+    return Reply(*this, msg, result);
+}
+
 TUInt32 GKVMessageHandler_addFontsToSets::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> fontIDs, setIDs;

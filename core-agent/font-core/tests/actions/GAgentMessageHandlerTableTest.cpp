@@ -40,7 +40,7 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
                                          "unregisterForNotifications", "stopTask"};
     // The families that have landed: each of their actions has a builder.
     const std::set<std::string> setsAndLibraries = {
-        "createTopLevelSet", "createChildSet",      "moveSetToSet",    "moveSetToWorkgroup",
+        "createTopLevelSet", "createChildSet",      "moveSetToSet",    "moveSetToWorkgroup", "copySetToSet", "copySetToWorkgroup",
         "createTopLevelSet", "createChildSet",      "renameSet",       "deleteSets",
         "addFontsToSets",    "removeFontsFromSets", "removeFontsFromSetAncestries", "setTopLevelSetType",
         "createWorkgroup",   "renameWorkgroup",     "deleteWorkgroup",     "addFontsToWorkgroup",          "deleteFontsFromWorkgroup",

@@ -249,3 +249,60 @@ TEST_F(GOrchidraSetManagerTest, MovesKeepTreesWholeAndReportTheSetsTheyLeave)
               Reports("move", "progress"));
     EXPECT_TRUE(server->calls.empty());
 }
+
+TEST_F(GOrchidraSetManagerTest, CopiesTakeTheirTreesAndFontsAndSkipWhatCannotBeCopied)
+{
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddLibrary(2, kWorkgroupType_Global);
+    AddLibrary(3, kWorkgroupType_System);
+    AddLibrary(4, kWorkgroupType_FontServer);
+    AddFaceAt(1, kLocationType_Vault);
+    AddToLibrary(1, 1);
+    AddSet(10, 1);
+    AddSet(11, 1, 10);
+    AddToSet(1, 11);
+    AddSet(12, 1, 0, kSetType_Private, false, "APP");
+    AddSet(20, 2);
+    AddSet(30, 3);
+    struct SCase
+    {
+        bool toSet;
+        TUInt32Vector sources;
+        TUInt32 dest;
+        TUInt32 expected;
+    };
+    const SCase cases[] = {
+        {false, {}, 2, CoreErrorCodes::kInvalidParam},
+        {false, {10, 20}, 2, S::kSetsMustBelongToSameWorkgroup},
+        {false, {10}, 99, S::kWorkgroupNotFound},
+        {true, {10}, 99, S::kSetNotFound},
+        {false, {10}, 3, S::kCannotAddSetsToSystemWorkgroup},
+        {false, {30}, 2, S::kCannotAddSystemFontsToSet},
+        {false, {10}, 4, GFontServerProxy::kFailedToConnect},  // the local-only server is never reachable
+        {false, {10, 77, 12}, 2, 0},                           // 77 reported; the app set is copied too
+        {true, {20}, 20, 0},                                   // into itself: reported and skipped
+        {true, {10}, 20, 0},
+    };
+    int n = 0;
+    for (const SCase& c : cases)
+    {
+        const std::string task = "copy" + std::to_string(++n);
+        SCOPED_TRACE(task);
+        RunInTask(task, [&] {
+            EXPECT_EQ(c.expected, c.toSet ? mManager.CopySetsToSet(c.sources, c.dest)
+                                          : mManager.CopySetsToWorkgroup(c.sources, c.dest));
+        });
+        EXPECT_EQ(std::to_string(c.sources.size() + 2) + "/" + std::to_string(c.sources.size() + 2),
+                  Reports(task, "progress").back());
+    }
+    EXPECT_EQ(1u, Reports("copy8", "error").size()) << "the missing set";
+    EXPECT_EQ(1u, Reports("copy9", "error").size()) << "the copy into itself";
+    // Library 2 now holds copies of 10 (with 11 and its font) and 12, and a
+    // copy of 10 under 20.
+    EXPECT_EQ(2, Count("FontSet WHERE workgroup_id = 2 AND name = 'Set 10'"));
+    EXPECT_EQ(2, Count("FontSet WHERE workgroup_id = 2 AND name = 'Set 11'"));
+    EXPECT_EQ(1, Count("FontSet WHERE workgroup_id = 2 AND parentSet_id = 20 AND name = 'Set 10'"));
+    EXPECT_EQ(1, Count("FontSet WHERE workgroup_id = 2 AND appIdentifier = 'APP'"));
+    EXPECT_EQ(1, Count("FontFaceWorkgroup WHERE FontFace_id = 1 AND FontWorkgroup_id = 2"));
+    EXPECT_EQ(3, Count("FontFaceSet WHERE FontFace_id = 1"));
+}
