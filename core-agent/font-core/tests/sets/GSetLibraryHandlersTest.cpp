@@ -115,6 +115,16 @@ TEST_F(GSetLibraryHandlersTest, EachActionReadsItsKeysAndAnswersWithTheManagersC
          "ok", nullptr, 0},
         {"setTopLevelSetType", Data({{"setIDs", GValue(TUInt32Vector{11})}, {"SetType", GValue(1)}}),
          Name(CoreErrorCodes::kNotSupported), nullptr, 0},
+        {"moveSetToSet", Data({{"srcID", GValue(TUInt32Vector{10})}, {"destID", GValue(10u)}}),
+         Name(CoreErrorCodes::kInvalidParam), nullptr, 0},
+        {"moveSetToWorkgroup", Data({{"setIDs", GValue(TUInt32Vector{10})}, {"WorkgroupID", GValue(1u)}}), "ok",
+         nullptr, 0},
+        {"copySetToSet", Data({{"srcID", GValue(TUInt32Vector{10})}, {"destID", GValue(11u)}}), "ok", nullptr, 0},
+        // The copy to a library names it "destID"; "WorkgroupID" is not read.
+        {"copySetToWorkgroup", Data({{"srcID", GValue(TUInt32Vector{10})}, {"WorkgroupID", GValue(1u)}}),
+         Name(CoreErrorCodes::kNullPointer), nullptr, 0},
+        {"copySetToWorkgroup", Data({{"srcID", GValue(TUInt32Vector{10})}, {"destID", GValue(99u)}}),
+         Name(GOrchidraSetManager::kWorkgroupNotFound), nullptr, 0},
         // A single number where a list is expected is a list of one.
         {"deleteSets", Data({{"setIDs", GValue(11u)}, {"isDeepDelete", GValue(false)}}), "ok", nullptr, 0},
         {"deleteSets", Data({{"setIDs", GValue(TUInt32Vector{77})}, {"isDeepDelete", GValue(false)}}), "ok", nullptr,
