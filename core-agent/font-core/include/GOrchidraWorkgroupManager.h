@@ -96,6 +96,19 @@ public:
     // system library kNotSupported. Deactivates nothing.
     virtual TUInt32 DeleteWorkgroupFromLocalDB(TUInt32 workgroupID);
 
+    // ---- The Google library and the local personal library ----
+    // Turning on makes the Google library; the preference is stored and
+    // announced, and the web-font replication restarts.
+    TUInt32 SetGoogleWebFontsEnabled(bool enabled);
+    // Deletes the Google library with its fonts between the started and
+    // finished notifications; every step runs, the first failure is returned.
+    TUInt32 DeleteGoogleMasterFontLibrary();
+    // The first Google library (0 for none) and the fonts of all of them.
+    virtual TUInt32 GetMasterGoogleFontIDs(TUInt32& workgroupID, TUInt32Vector& fontIDs);
+    // Makes or removes the logged-in user's local personal library as the
+    // user's setting asks.
+    virtual TUInt32 LocalPersonalWorkgroupShuffle();
+
     // The two lists PrepareToDeleteFonts acts on, for the fonts of a
     // deletion from these libraries; no change is made.
     struct SDeletionPlan

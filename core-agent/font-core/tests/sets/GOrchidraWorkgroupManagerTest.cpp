@@ -5,6 +5,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GOrchidraWorkgroupManager.h"
+#include "GOrchidraPreferences.h"
 #include "GPermissionGate.h"
 
 typedef GOrchidraWorkgroupManager W;
@@ -268,4 +269,33 @@ TEST_F(GOrchidraWorkgroupManagerTest, DeletingALibraryEndsItsOwnFontsAndKeepsSha
     EXPECT_EQ(CoreErrorCodes::kNotSupported, mManager.DeleteWorkgroupFromLocalDB(3));
     SetMode(GOrchidraConfig::eThinClient);
     EXPECT_EQ(W::kNotStandalone, mManager.DeleteWorkgroup(2));
+}
+
+TEST_F(GOrchidraWorkgroupManagerTest, TheGoogleLibraryComesWithTheSwitchAndGoesWithItsFonts)
+{
+    ASSERT_EQ(0u, mManager.SetGoogleWebFontsEnabled(true));
+    ASSERT_EQ(0u, mManager.SetGoogleWebFontsEnabled(true)) << "made once";
+    EXPECT_EQ(1, Count("FontWorkgroup WHERE type = 8 AND name = 'Google Library (LOCALIZE ME)'"));
+    bool enabled = false;
+    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetIsGoogleWebFontsEnabled(enabled));
+    EXPECT_TRUE(enabled);
+    const int google = static_cast<int>(Number("SELECT id FROM FontWorkgroup WHERE type = 8"));
+    AddLibrary(50, kWorkgroupType_LocalPersonal);
+    AddFaceAt(1, kLocationType_Google);
+    AddFaceAt(2, kLocationType_Google);
+    AddToLibrary(1, google);
+    AddToLibrary(2, google);
+    AddToLibrary(2, 50);
+    Activate(1);
+    TUInt32 id = 0;
+    TUInt32Vector fonts;
+    ASSERT_EQ(0u, mManager.GetMasterGoogleFontIDs(id, fonts));
+    EXPECT_EQ(static_cast<TUInt32>(google), id);
+    EXPECT_EQ((TUInt32Vector{1, 2}), fonts);
+    EXPECT_EQ(0u, mManager.DeleteGoogleMasterFontLibrary());
+    EXPECT_EQ(0, Count("FontWorkgroup WHERE type = 8"));
+    EXPECT_EQ(0, Count("FontFace WHERE id = 1"));
+    EXPECT_EQ(1, Count("FontFace WHERE id = 2")) << "also in another library";
+    EXPECT_EQ((TUInt32Vector{1}), mServices->deactivated);
+    EXPECT_EQ(0u, mManager.DeleteGoogleMasterFontLibrary()) << "nothing left to delete";
 }
