@@ -152,6 +152,9 @@ public:
     // ---- Set types ----
     // Client modes only (kNotSupported standalone).
     TUInt32 SetTopLevelSetType(const TUInt32Vector& setIDs, ESetType setType);
+    // Client modes only: shared sets of global libraries, with their trees,
+    // become server-permanent active or stop being so.
+    TUInt32 SetIsServerPermActiveSet(const TUInt32Vector& setIDs, bool isServerPermActive);
 
 private:
     GOrchidraSetManager(const GOrchidraSetManager&) = delete;
@@ -171,5 +174,6 @@ private:
     TUInt32 RunCopySets(const TUInt32Vector& srcSetIDs, TUInt32 destID, bool destIsSet, TUInt32 stepCount);
     TUInt32 RunSetSmartSetQuery(TUInt32 smartSetID, const std::string& queryTerms);
     TUInt32 RunDeleteSmartSets(const TUInt32Vector& smartSetIDs);
+    TUInt32 RunSetIsServerPermActiveSet(const TUInt32Vector& setIDs, bool isServerPermActive, TUInt32& maximum);
     TUInt32 RunSetTopLevelSetType(const TUInt32Vector& setIDs, ESetType setType, TUInt32& maximum);
 };

@@ -365,3 +365,59 @@ TUInt32 GOrchidraSetManager::RunSetTopLevelSetType(const TUInt32Vector& setIDs, 
         CHK_ERR(kErr, kLogId, ProcessFontsFromServerPermActiveSetChanges(accepted, TUInt32Set()));
     return stop;
 }
+
+TUInt32 GOrchidraSetManager::SetIsServerPermActiveSet(const TUInt32Vector& setIDs, bool isServerPermActive)
+{
+    TUInt32 maximum = 2;
+    const TUInt32 result = RunSetIsServerPermActiveSet(setIDs, isServerPermActive, maximum);
+    return FinishTask(result, TTexts::GetProgressTitle_SetIsServerPermActiveSetString(),
+                      TTexts::GetProgressMsg_SetIsServerPermActiveSetCompleteString(),
+                      TTexts::GetErrorMsg_SetIsServerPermActiveSetGenericErrorString(), maximum);
+}
+
+TUInt32 GOrchidraSetManager::RunSetIsServerPermActiveSet(const TUInt32Vector& setIDs, bool isServerPermActive,
+                                                         TUInt32& maximum)
+{
+    bool isClient = false;
+    CHK_ERR(kErr, kLogId, GetIsClient(isClient));
+    TDatabasePtr db;
+    CHK_ERR(kErr, kLogId, GetDatabase(db));
+    CHK_TRUE(kErr, kLogId, isClient, CoreErrorCodes::kNotSupported);
+    maximum = static_cast<TUInt32>(setIDs.size()) + 2;
+    const std::string& title = TTexts::GetProgressTitle_SetIsServerPermActiveSetString();
+    const std::string& processing = TTexts::GetProgressMsg_SetIsServerPermActiveSetProcessingString();
+    GBroadcastHelpers::ReportTaskThreadProgress(title, processing, 1, maximum);
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+    CHK_ERR(kErr, kLogId, GetProductMode(mode));
+    GPermissionGate gate(db, mode, GetFontServerProxy());
+    TUInt32Set accepted;
+    TUInt32 stop = CoreErrorCodes::kSuccess;
+    for (size_t i = 0; i < setIDs.size(); ++i)
+    {
+        stop = GBroadcastHelpers::CheckTaskThreadStopping();
+        if (stop != CoreErrorCodes::kSuccess)
+            break;
+        EWorkgroupType workgroupType = kWorkgroupType_Unknown;
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetSetWorkgroupType(db, setIDs[i], workgroupType));
+        CHK_TRUE(kErr, kLogId, workgroupType == kWorkgroupType_Global, CoreErrorCodes::kNotSupported);
+        ESetType setType = kSetType_Private;
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetSetType(db, setIDs[i], setType));
+        CHK_TRUE(kErr, kLogId, setType == kSetType_Shared, kIncompatibleSetType);
+        CHK_ERR(kDebug, kLogId, gate.CheckSetChange({setIDs[i]}));
+        CHK_ERR(kDebug, kLogId, gate.CheckSets(kWorkgroupPermission_CreateServerPermActiveSets, {setIDs[i]}));
+        accepted.insert(setIDs[i]);
+        GBroadcastHelpers::ReportTaskThreadProgress(title, processing, static_cast<TUInt32>(i) + 2, maximum);
+    }
+    if (accepted.empty())
+        return stop;
+    {
+        GScopedOrchidraSqliteTransaction transaction;
+        CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
+        for (TUInt32 setID : accepted)
+            CHK_ERR(kErr, kLogId, GOrchidraSql::SetIsServerPermActiveSet(db, setID, isServerPermActive));
+        CHK_ERR(kErr, kLogId, transaction.Commit());
+    }
+    CHK_ERR(kErr, kLogId,
+            ProcessFontsFromServerPermActiveSetChanges(isServerPermActive ? TUInt32Set() : accepted, TUInt32Set()));
+    return stop;
+}

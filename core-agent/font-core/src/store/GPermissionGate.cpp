@@ -220,8 +220,10 @@ TUInt32 GPermissionGate::CheckSetChange(const TUInt32Vector& setIDs)
         CHK_ERR(kErr, kLogId, rs.GetValue(row, columns[2].strColumnId, ownerID));
         EWorkgroupType workgroupType = kWorkgroupType_Unknown;
         CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(mDb, workgroupID, workgroupType));
-        // Server libraries keep their own rules, checked above.
-        if (workgroupType == kWorkgroupType_FontServer || workgroupType == kWorkgroupType_Cohortia)
+        // Server libraries keep their own rules, checked above; an
+        // administrator passes as in every other check.
+        if (workgroupType == kWorkgroupType_FontServer || workgroupType == kWorkgroupType_Cohortia ||
+            (mIsServerAdmin && workgroupType != kWorkgroupType_AllServerFonts))
             continue;
         bool visible = false;
         CHK_ERR(kErr, kLogId, GOrchidraSql::IsCurrentClientUserSet(mDb, setID, visible));

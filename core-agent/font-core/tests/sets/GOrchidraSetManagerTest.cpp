@@ -306,3 +306,29 @@ TEST_F(GOrchidraSetManagerTest, CopiesTakeTheirTreesAndFontsAndSkipWhatCannotBeC
     EXPECT_EQ(1, Count("FontFaceWorkgroup WHERE FontFace_id = 1 AND FontWorkgroup_id = 2"));
     EXPECT_EQ(3, Count("FontFaceSet WHERE FontFace_id = 1"));
 }
+
+TEST_F(GOrchidraSetManagerTest, SetTypesAndServerPermanentSetsChangeOnlyInTheClientModes)
+{
+    AddLibrary(1, kWorkgroupType_Global);
+    AddLibrary(2, kWorkgroupType_Personal);
+    AddServer(1);
+    AddUser(1, 1, true);  // an administrator: every library's permissions
+    AddSet(10, 1, 0, kSetType_Shared, false, "", 1);
+    AddSet(11, 1, 10, kSetType_Shared, false, "", 1);
+    AddSet(12, 1, 0, kSetType_Private, false, "", 1);
+    AddSet(20, 2, 0, kSetType_Private, false, "", 1);
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, mManager.SetTopLevelSetType({12}, kSetType_Shared));
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, mManager.SetIsServerPermActiveSet({10}, true));
+    Login(1, 1);
+    SetMode(GOrchidraConfig::eClientServer);
+    EXPECT_EQ(S::kIncompatibleSetType, mManager.SetIsServerPermActiveSet({12}, true)) << "a private set";
+    ASSERT_EQ(0u, mManager.SetIsServerPermActiveSet({10}, true));
+    EXPECT_EQ(2, Count("FontSet WHERE isServerPermActive = 1")) << "the whole tree";
+    // Sets of a personal library, and child sets, keep their type.
+    RunInTask("types", [&] { EXPECT_EQ(0u, mManager.SetTopLevelSetType({20, 11, 12}, kSetType_Shared)); });
+    EXPECT_EQ(2u, Reports("types", "error").size());
+    EXPECT_EQ(1, Count("FontSet WHERE id = 12 AND type = 1"));
+    EXPECT_EQ(0u, mManager.SetTopLevelSetType({10}, kSetType_Private));
+    EXPECT_EQ(0, Count("FontSet WHERE isServerPermActive = 1")) << "private sets are never server-permanent";
+    EXPECT_EQ(S::kInvalidSetType, mManager.SetTopLevelSetType({10}, static_cast<ESetType>(3)));
+}
