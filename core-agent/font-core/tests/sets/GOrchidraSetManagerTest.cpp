@@ -332,3 +332,25 @@ TEST_F(GOrchidraSetManagerTest, SetTypesAndServerPermanentSetsChangeOnlyInTheCli
     EXPECT_EQ(0, Count("FontSet WHERE isServerPermActive = 1")) << "private sets are never server-permanent";
     EXPECT_EQ(S::kInvalidSetType, mManager.SetTopLevelSetType({10}, static_cast<ESetType>(3)));
 }
+
+TEST_F(GOrchidraSetManagerTest, EachChangeReachesTheListenersAsOneDataChange)
+{
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    FcDataChangeListener listener;
+    TUInt32 id = 0;
+    ASSERT_EQ(0u, mManager.CreateTopLevelSet(1, "Seen", kSetType_Private, false, "", {}, id));
+    std::vector<GKVTree> changes;
+    ASSERT_TRUE(listener.WaitForChanges(changes));
+    ASSERT_EQ(1u, changes.size());
+    EXPECT_EQ("add", RecordText(changes[0], "type"));
+    EXPECT_EQ("FontSet", RecordText(changes[0], "name"));
+    EXPECT_EQ(id, RecordNumber(changes[0], "primary"));
+    ASSERT_EQ(0u, mManager.DeleteSets({id}, false));
+    ASSERT_TRUE(listener.WaitForChanges(changes));
+    ASSERT_EQ(1u, changes.size());
+    EXPECT_EQ("delete", RecordText(changes[0], "type"));
+    EXPECT_EQ(id, RecordNumber(changes[0], "primary"));
+    // A refused change posts nothing.
+    EXPECT_NE(0u, mManager.RenameSet(id, "Gone"));
+    EXPECT_TRUE(listener.NothingArrives());
+}

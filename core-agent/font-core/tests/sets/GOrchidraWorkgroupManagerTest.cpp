@@ -299,3 +299,25 @@ TEST_F(GOrchidraWorkgroupManagerTest, TheGoogleLibraryComesWithTheSwitchAndGoesW
     EXPECT_EQ((TUInt32Vector{1}), mServices->deactivated);
     EXPECT_EQ(0u, mManager.DeleteGoogleMasterFontLibrary()) << "nothing left to delete";
 }
+
+TEST_F(GOrchidraWorkgroupManagerTest, TheLocalPersonalLibraryFollowsTheUsersSetting)
+{
+    AddServer(1);
+    AddUser(1, 1);
+    Login(1, 1);
+    SetMode(GOrchidraConfig::eClientServer);
+    ASSERT_EQ(0u, mManager.LocalPersonalWorkgroupShuffle()) << "not wanted, none made";
+    EXPECT_EQ(0, Count("FontWorkgroup"));
+    Exec("UPDATE User SET personalWorkgroupSetting = 1 WHERE id = 1;");
+    ASSERT_EQ(0u, mManager.LocalPersonalWorkgroupShuffle());
+    EXPECT_EQ(1, Count("FontWorkgroup WHERE type = 3"));
+    const std::string library = std::to_string(Number("SELECT id FROM FontWorkgroup WHERE type = 3"));
+    EXPECT_EQ(1, Count("FontWorkgroupUserPermissions WHERE canAddFonts = 1 AND canDeleteFonts = 1 AND "
+                       "isWorkgroupAdmin = 0 AND id = (SELECT workgroup_user_permissions_fk FROM FontWorkgroupUser "
+                       "WHERE User_id = 1 AND FontWorkgroup_id = " + library + ")"));
+    ASSERT_EQ(0u, mManager.LocalPersonalWorkgroupShuffle()) << "kept";
+    EXPECT_EQ(1, Count("FontWorkgroup WHERE type = 3"));
+    Exec("UPDATE User SET personalWorkgroupSetting = 2 WHERE id = 1;");
+    ASSERT_EQ(0u, mManager.LocalPersonalWorkgroupShuffle());
+    EXPECT_EQ(0, Count("FontWorkgroup WHERE type = 3"));
+}
