@@ -174,6 +174,10 @@ private:
     TUInt32 RunCopySets(const TUInt32Vector& srcSetIDs, TUInt32 destID, bool destIsSet, TUInt32 stepCount);
     TUInt32 RunSetSmartSetQuery(TUInt32 smartSetID, const std::string& queryTerms);
     TUInt32 RunDeleteSmartSets(const TUInt32Vector& smartSetIDs);
+    // The start of a task over sets that only the client modes serve: the
+    // connection, the mode and the first progress of n + 2 steps.
+    TUInt32 StartClientSetTask(const TUInt32Vector& setIDs, const std::string& title, const std::string& processing,
+                               TDatabasePtr& db, GOrchidraConfig::EProductMode& mode, TUInt32& maximum);
     TUInt32 RunSetIsServerPermActiveSet(const TUInt32Vector& setIDs, bool isServerPermActive, TUInt32& maximum);
     TUInt32 RunSetTopLevelSetType(const TUInt32Vector& setIDs, ESetType setType, TUInt32& maximum);
 };

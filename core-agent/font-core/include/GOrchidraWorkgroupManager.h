@@ -133,6 +133,8 @@ private:
     TUInt32 GetDeletionWorkgroups(TDatabasePtr& db, const TUInt32Vector& fontIDs, TUInt32 workgroupID,
                                   TUInt32Vector& deletionWorkgroupIDs);
     TUInt32 CheckServerReachableForFonts(TDatabasePtr& db, const TUInt32Vector& fontIDs);
+    // Standalone only: the connection and the library's type.
+    TUInt32 GetStandaloneWorkgroupType(TUInt32 workgroupID, TDatabasePtr& db, EWorkgroupType& type);
     TUInt32 RunDeleteWorkgroup(TUInt32 workgroupID);
     TUInt32 RunDeleteFontsFromWorkgroup(TDatabasePtr& db, const TUInt32Vector& fontIDs, TUInt32 workgroupID);
 };

@@ -288,6 +288,20 @@ TUInt32 GOrchidraSetManager::RenameSet(TUInt32 setID, const std::string& name)
 
 // ---- Set types ----
 
+TUInt32 GOrchidraSetManager::StartClientSetTask(const TUInt32Vector& setIDs, const std::string& title,
+                                                const std::string& processing, TDatabasePtr& db,
+                                                GOrchidraConfig::EProductMode& mode, TUInt32& maximum)
+{
+    bool isClient = false;
+    CHK_ERR(kErr, kLogId, GetIsClient(isClient));
+    CHK_ERR(kErr, kLogId, GetDatabase(db));
+    CHK_TRUE(kErr, kLogId, isClient, CoreErrorCodes::kNotSupported);
+    maximum = static_cast<TUInt32>(setIDs.size()) + 2;
+    GBroadcastHelpers::ReportTaskThreadProgress(title, processing, 1, maximum);
+    CHK_ERR(kErr, kLogId, GetProductMode(mode));
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GOrchidraSetManager::SetTopLevelSetType(const TUInt32Vector& setIDs, ESetType setType)
 {
     TUInt32 maximum = 2;
@@ -301,17 +315,11 @@ TUInt32 GOrchidraSetManager::RunSetTopLevelSetType(const TUInt32Vector& setIDs, 
 {
     CHK_COND(kErr, kLogId, setIDs.empty(), CoreErrorCodes::kInvalidParam);
     CHK_TRUE(kErr, kLogId, IsKnownSetType(setType), kInvalidSetType);
-    bool isClient = false;
-    CHK_ERR(kErr, kLogId, GetIsClient(isClient));
-    TDatabasePtr db;
-    CHK_ERR(kErr, kLogId, GetDatabase(db));
-    CHK_TRUE(kErr, kLogId, isClient, CoreErrorCodes::kNotSupported);
-    maximum = static_cast<TUInt32>(setIDs.size()) + 2;
     const std::string& title = TTexts::GetProgressTitle_SetTopLevelSetType();
     const std::string& processing = TTexts::GetProgressMsg_SetTopLevelSetTypeProcessingString();
-    GBroadcastHelpers::ReportTaskThreadProgress(title, processing, 1, maximum);
+    TDatabasePtr db;
     GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
-    CHK_ERR(kErr, kLogId, GetProductMode(mode));
+    CHK_ERR(kErr, kLogId, StartClientSetTask(setIDs, title, processing, db, mode, maximum));
     GPermissionGate gate(db, mode, GetFontServerProxy());
 
     TUInt32Set accepted;
@@ -378,17 +386,11 @@ TUInt32 GOrchidraSetManager::SetIsServerPermActiveSet(const TUInt32Vector& setID
 TUInt32 GOrchidraSetManager::RunSetIsServerPermActiveSet(const TUInt32Vector& setIDs, bool isServerPermActive,
                                                          TUInt32& maximum)
 {
-    bool isClient = false;
-    CHK_ERR(kErr, kLogId, GetIsClient(isClient));
-    TDatabasePtr db;
-    CHK_ERR(kErr, kLogId, GetDatabase(db));
-    CHK_TRUE(kErr, kLogId, isClient, CoreErrorCodes::kNotSupported);
-    maximum = static_cast<TUInt32>(setIDs.size()) + 2;
     const std::string& title = TTexts::GetProgressTitle_SetIsServerPermActiveSetString();
     const std::string& processing = TTexts::GetProgressMsg_SetIsServerPermActiveSetProcessingString();
-    GBroadcastHelpers::ReportTaskThreadProgress(title, processing, 1, maximum);
+    TDatabasePtr db;
     GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
-    CHK_ERR(kErr, kLogId, GetProductMode(mode));
+    CHK_ERR(kErr, kLogId, StartClientSetTask(setIDs, title, processing, db, mode, maximum));
     GPermissionGate gate(db, mode, GetFontServerProxy());
     TUInt32Set accepted;
     TUInt32 stop = CoreErrorCodes::kSuccess;

@@ -14,22 +14,6 @@ namespace
 const char* const kLogId = "SetManager";
 typedef GFontManagerConstants TTexts;
 
-// Server answers that end a copy: the server cannot be used at all.
-bool EndsTheCopy(TUInt32 code)
-{
-    static const TUInt32 kFatal[] = {FM_REGISTERED_ERROR_CODE(GOrchidraServerFacade, kNotLoggedIn),
-                                     FM_REGISTERED_ERROR_CODE(GOrchidraServerFacade, kOffline),
-                                     FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kServerConnectFailed),
-                                     FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kAuthenticationFailed),
-                                     FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kInsufficientPrivileges)};
-    for (TUInt32 fatal : kFatal)
-    {
-        if (code == fatal)
-            return true;
-    }
-    return false;
-}
-
 struct SCopyTexts
 {
     const std::string& title;
@@ -153,7 +137,7 @@ TUInt32 GOrchidraSetManager::RunCopySets(const TUInt32Vector& srcSetIDs, TUInt32
             if (srcType == kWorkgroupType_LocalPersonal && serverDest)
             {
                 const TUInt32 err = CopySetsLocalToServer(newSetID, srcID, destID, destIsSet);
-                CHK_COND(kErr, kLogId, EndsTheCopy(err), err);
+                CHK_COND(kErr, kLogId, IsServerUnusable(err), err);
                 if (err != CoreErrorCodes::kSuccess)
                     GBroadcastHelpers::NotifyTaskThreadError(err, texts.serverError, srcID,
                                                              TTexts::GetNotificationDataKey_SetID());

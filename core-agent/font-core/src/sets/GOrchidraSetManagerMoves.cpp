@@ -18,24 +18,12 @@ typedef GFontManagerConstants TTexts;
 // The set is refused by the server alone; the others go on.
 constexpr TUInt32 kSkipSet = 0xFFFFFFFF;
 
-// Server answers that end the whole operation: the server or the session
-// is gone, or the user may not move at all.
+// Server answers that end a move: besides a server that cannot be used,
+// one that cannot be reached or forbids the move.
 bool EndsTheOperation(TUInt32 code)
 {
-    static const TUInt32 kFatal[] = {
-        FM_REGISTERED_ERROR_CODE(GOrchidraServerFacade, kNotLoggedIn),
-        FM_REGISTERED_ERROR_CODE(GOrchidraServerFacade, kOffline),
-        GFontServerProxy::kFailedToConnect,
-        FM_REGISTERED_ERROR_CODE(GFontServerProxy, kForbidden),
-        FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kServerConnectFailed),
-        FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kAuthenticationFailed),
-        FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kInsufficientPrivileges)};
-    for (TUInt32 fatal : kFatal)
-    {
-        if (code == fatal)
-            return true;
-    }
-    return false;
+    return IsServerUnusable(code) || code == GFontServerProxy::kFailedToConnect ||
+           code == FM_REGISTERED_ERROR_CODE(GFontServerProxy, kForbidden);
 }
 
 TUInt32 MoveLocally(GOrchidraSql::TDatabasePtr& db, TUInt32 setID, TUInt32 destSetID, TUInt32 workgroupID)

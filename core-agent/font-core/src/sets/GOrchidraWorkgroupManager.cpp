@@ -80,6 +80,17 @@ TUInt32 GOrchidraWorkgroupManager::GetLibraryPermissions(TUInt32 workgroupID, SW
 
 // ---- Creating and renaming ----
 
+TUInt32 GOrchidraWorkgroupManager::GetStandaloneWorkgroupType(TUInt32 workgroupID, TDatabasePtr& db,
+                                                              EWorkgroupType& type)
+{
+    bool isClient = false;
+    CHK_ERR(kErr, kLogId, GetIsClient(isClient));
+    CHK_COND(kErr, kLogId, isClient, kNotStandalone);
+    CHK_ERR(kErr, kLogId, GetDatabase(db));
+    CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, type));
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GOrchidraWorkgroupManager::CreateWorkgroup(const std::string& name, EWorkgroupType workgroupType,
                                                    TUInt32& workgroupID)
 {
@@ -110,13 +121,9 @@ TUInt32 GOrchidraWorkgroupManager::CreateWorkgroup(const std::string& name, EWor
 TUInt32 GOrchidraWorkgroupManager::RenameWorkgroup(TUInt32 workgroupID, const std::string& name)
 {
     CHK_COND(kErr, kLogId, name.empty(), CoreErrorCodes::kInvalidParam);
-    bool isClient = false;
-    CHK_ERR(kErr, kLogId, GetIsClient(isClient));
-    CHK_COND(kErr, kLogId, isClient, kNotStandalone);
     TDatabasePtr db;
-    CHK_ERR(kErr, kLogId, GetDatabase(db));
     EWorkgroupType type = kWorkgroupType_Unknown;
-    CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, type));
+    CHK_ERR(kErr, kLogId, GetStandaloneWorkgroupType(workgroupID, db, type));
     CHK_COND(kErr, kLogId, IsBuiltInKind(type) || type == kWorkgroupType_Cohortia, CoreErrorCodes::kNotSupported);
     if (type == kWorkgroupType_FontServer)
     {

@@ -325,13 +325,9 @@ TUInt32 GOrchidraWorkgroupManager::DeleteWorkgroup(TUInt32 workgroupID)
 
 TUInt32 GOrchidraWorkgroupManager::RunDeleteWorkgroup(TUInt32 workgroupID)
 {
-    bool isClient = false;
-    CHK_ERR(kErr, kLogId, GetIsClient(isClient));
-    CHK_COND(kErr, kLogId, isClient, kNotStandalone);
     TDatabasePtr db;
-    CHK_ERR(kErr, kLogId, GetDatabase(db));
     EWorkgroupType type = kWorkgroupType_Unknown;
-    CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, type));
+    CHK_ERR(kErr, kLogId, GetStandaloneWorkgroupType(workgroupID, db, type));
     CHK_COND(kErr, kLogId,
              type == kWorkgroupType_System || type == kWorkgroupType_Typekit || type == kWorkgroupType_Cohortia,
              CoreErrorCodes::kNotSupported);

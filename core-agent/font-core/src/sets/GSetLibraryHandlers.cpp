@@ -58,6 +58,15 @@ TUInt32 Reply(GKVMessageHandler& handler, const GKVMessage& msg, TUInt32 result,
     return result;
 }
 
+// "srcID" (the sets) and "destID" (a set or a library), in that order.
+TUInt32 ReadSourcesAndDestination(const GKVMessage& msg, std::vector<unsigned int>& srcIDs, TUInt32& destID)
+{
+    return GRequestReader(msg)
+        .Read(K::GetOptionsKeyString_srcID(), srcIDs)
+        .Read(K::GetOptionsKeyString_destID(), destID)
+        .Result();
+}
+
 GOrchidraSetManager& Sets()
 {
     return GOrchidraSetManager::GetSharedInstance();
@@ -133,10 +142,7 @@ TUInt32 GKVMessageHandler_moveSetToSet::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> srcIDs;
     TUInt32 destID = 0;
-    TUInt32 result = GRequestReader(msg)
-                         .Read(K::GetOptionsKeyString_srcID(), srcIDs)
-                         .Read(K::GetOptionsKeyString_destID(), destID)
-                         .Result();
+    TUInt32 result = ReadSourcesAndDestination(msg, srcIDs, destID);
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().MoveSetsToSet(srcIDs, destID));
     return Reply(*this, msg, result);
@@ -159,10 +165,7 @@ TUInt32 GKVMessageHandler_copySetToSet::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> srcIDs;
     TUInt32 destID = 0;
-    TUInt32 result = GRequestReader(msg)
-                         .Read(K::GetOptionsKeyString_srcID(), srcIDs)
-                         .Read(K::GetOptionsKeyString_destID(), destID)
-                         .Result();
+    TUInt32 result = ReadSourcesAndDestination(msg, srcIDs, destID);
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CopySetsToSet(srcIDs, destID));
     return Reply(*this, msg, result);
@@ -173,10 +176,7 @@ TUInt32 GKVMessageHandler_copySetToWorkgroup::HandleMessage(const GKVMessage& ms
 {
     std::vector<unsigned int> srcIDs;
     TUInt32 destID = 0;
-    TUInt32 result = GRequestReader(msg)
-                         .Read(K::GetOptionsKeyString_srcID(), srcIDs)
-                         .Read(K::GetOptionsKeyString_destID(), destID)
-                         .Result();
+    TUInt32 result = ReadSourcesAndDestination(msg, srcIDs, destID);
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CopySetsToWorkgroup(srcIDs, destID));
     return Reply(*this, msg, result);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CoreErrorCodes.h"
+#include "GErrorCodeTable.h"
 #include "GBroadcastHelpers.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GLogger.h"
@@ -31,6 +32,23 @@ inline bool IsNamedWorkgroupType(EWorkgroupType type)
 {
     return type >= kWorkgroupType_AllServerFonts && type <= kWorkgroupType_Cohortia &&
            type != kWorkgroupType_MasterNimbra;
+}
+
+// Server answers that mean the server or the session cannot be used at
+// all: an operation over several sets ends at the first of them.
+inline bool IsServerUnusable(TUInt32 code)
+{
+    static const TUInt32 kCodes[] = {FM_REGISTERED_ERROR_CODE(GOrchidraServerFacade, kNotLoggedIn),
+                                     FM_REGISTERED_ERROR_CODE(GOrchidraServerFacade, kOffline),
+                                     FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kServerConnectFailed),
+                                     FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kAuthenticationFailed),
+                                     FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kInsufficientPrivileges)};
+    for (TUInt32 known : kCodes)
+    {
+        if (code == known)
+            return true;
+    }
+    return false;
 }
 
 // The end of every task operation: the error, unless it is 0 or a stop,
