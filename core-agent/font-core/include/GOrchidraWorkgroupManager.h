@@ -127,7 +127,7 @@ private:
     // The server library's fonts, a vault copy for each font left in place.
     TUInt32 ChooseFontsToAdd(TDatabasePtr& db, const TUInt32Vector& fontIDs, TUInt32 workgroupID,
                              TUInt32Set& existingFontIDs, TUInt32Vector& fontsToAdd, bool& foundProblemFonts,
-                             TUInt32 progressMaximum);
+                             TUInt32 progressMaximum, bool& stopped);
     TUInt32 FindOrMakeVaultCopy(TDatabasePtr& db, TUInt32 fontID, TUInt32 workgroupID, TUInt32Set& existingFontIDs,
                                 TUInt32& copyID);
     TUInt32 GetDeletionWorkgroups(TDatabasePtr& db, const TUInt32Vector& fontIDs, TUInt32 workgroupID,

@@ -240,7 +240,9 @@ TUInt32 GOrchidraSetManager::CreateChildSet(const std::string& name, TUInt32 par
         GPermissionGate gate(db, mode, GetFontServerProxy());
         CHK_ERR(kDebug, kLogId, gate.CheckSetChange(TUInt32Vector{parentSetID}));
     }
-    if (GetServerTypeForWorkgroup(workgroupType) == 2)
+    // A parent the server does not know yet would make the child a
+    // top-level set there: it stays local, like its parent.
+    if (GetServerTypeForWorkgroup(workgroupType) == 2 && !parentUuid.empty())
         CHK_ERR(kErr, kLogId, GetFontServerProxy().CreateSet(name, "", workgroupID, parentUuid, setUuid));
 
     GScopedOrchidraSqliteTransaction transaction;

@@ -84,13 +84,15 @@ TUInt32 GOrchidraWorkgroupManager::RunAddFontsToWorkgroup(const TUInt32Vector& f
         CHK_TRUE(kErr, kLogId, !libraryUuid.empty(), CoreErrorCodes::kNotSupported);
     }
     TUInt32Vector fontsToAdd;
+    bool stopped = false;
     if (isServer)
     {
         // The library's own fonts: a re-added file keeps only these and its copy.
         TUInt32Set existingFontIDs;
         CHK_ERR(kErr, kLogId, GOrchidraSql::GetFontIDsInWorkgroup(db, workgroupID, existingFontIDs));
         CHK_ERR(kErr, kLogId,
-                ChooseFontsToAdd(db, allowed, workgroupID, existingFontIDs, fontsToAdd, foundProblemFonts, maximum));
+                ChooseFontsToAdd(db, allowed, workgroupID, existingFontIDs, fontsToAdd, foundProblemFonts, maximum,
+                                 stopped));
     }
     else
     {
@@ -123,19 +125,25 @@ TUInt32 GOrchidraWorkgroupManager::RunAddFontsToWorkgroup(const TUInt32Vector& f
         CHK_ERR_LOG(kErr, "FontManager", GetFontServerProxy().UploadAllPendingFavorites());
     }
     addedFontIDs = fontsToAdd;
-    return CoreErrorCodes::kSuccess;
+    // The fonts chosen before a stop are added; the caller still learns of
+    // the stop, so that it goes no further.
+    return stopped ? CoreErrorCodes::kStopped : CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraWorkgroupManager::ChooseFontsToAdd(TDatabasePtr& db, const TUInt32Vector& fontIDs,
                                                     TUInt32 workgroupID, TUInt32Set& existingFontIDs,
                                                     TUInt32Vector& fontsToAdd, bool& foundProblemFonts,
-                                                    TUInt32 progressMaximum)
+                                                    TUInt32 progressMaximum, bool& stopped)
 {
     fontsToAdd.clear();
+    stopped = false;
     for (size_t i = 0; i < fontIDs.size(); ++i)
     {
         if (GBroadcastHelpers::CheckTaskThreadStopping() == CoreErrorCodes::kStopped)
+        {
+            stopped = true;
             break;
+        }
         const TUInt32 fontID = fontIDs[i];
         std::string postScriptName;
         TUInt32 glyphSeal = 0;

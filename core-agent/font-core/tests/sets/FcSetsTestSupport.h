@@ -57,6 +57,14 @@ public:
         calls.push_back("DeleteFontsFromWorkgroup " + std::to_string(workgroupID));
         return refuse;
     }
+    TUInt32 AddFontsToWorkgroup(const TIdSet& fonts, TUInt32 workgroupID, const GUuid&) override
+    {
+        std::string text = "AddFontsToWorkgroup " + std::to_string(workgroupID);
+        for (TUInt32 font : fonts)
+            text += " " + std::to_string(font);
+        calls.push_back(text);
+        return refuse;
+    }
     TUInt32 RenameLibrary(const std::string& name, const GUuid&) override
     {
         calls.push_back("RenameLibrary " + name);
@@ -87,12 +95,18 @@ public:
         demoted.insert(fontIDs.begin(), fontIDs.end());
         return 0;
     }
+    TUInt32 CopyFontFaceAttributes(TUInt32 fromFontID, TUInt32 toFontID) override
+    {
+        copiedAttributes.push_back(std::make_pair(fromFontID, toFontID));
+        return 0;
+    }
     TUInt32 ExecuteRecycleAssetsTask() override
     {
         ++recycles;
         return 0;
     }
 
+    std::vector<std::pair<TUInt32, TUInt32> > copiedAttributes;
     TIdVector deactivated;
     TIdSet demoted;
     int recycles = 0;

@@ -90,6 +90,11 @@ TEST_F(GOrchidraSetManagerTest, ServerSetsGoToTheServerFirstAndARefusalWritesNot
     ASSERT_EQ(0u, mManager.CreateChildSet("Child", top, child));
     EXPECT_EQ(1, Count("FontSet WHERE id = " + std::to_string(child) + " AND parentSet_id = " + std::to_string(top)));
     ASSERT_EQ(0u, mManager.RenameSet(child, "Renamed"));
+    // A child of a set the server does not know stays local.
+    TUInt32 localChild = 0;
+    AddSet(90, 1);
+    ASSERT_EQ(0u, mManager.CreateChildSet("Local child", 90, localChild));
+    EXPECT_EQ("", Text("SELECT serverAssignedUuid FROM FontSet WHERE id = " + std::to_string(localChild)));
     EXPECT_EQ((std::vector<std::string>{"CreateSet Top", "CreateSet Child under " + TestUuid(1).GetString(),
                                         "RenameSet Renamed"}),
               server->calls);

@@ -321,3 +321,36 @@ TEST_F(GOrchidraWorkgroupManagerTest, TheLocalPersonalLibraryFollowsTheUsersSett
     ASSERT_EQ(0u, mManager.LocalPersonalWorkgroupShuffle());
     EXPECT_EQ(0, Count("FontWorkgroup WHERE type = 3"));
 }
+
+TEST_F(GOrchidraWorkgroupManagerTest, AServerLibraryTakesTheVaultCopyOfAFontLeftInPlace)
+{
+    FcInstalledFontServer<FcAcceptingFontServer> server;
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddLibrary(2, kWorkgroupType_FontServer);
+    AddLibrary(3, kWorkgroupType_FontServer);
+    Exec("UPDATE FontWorkgroup SET serverAssignedUuid = '" + TestUuid(9).GetString() + "' WHERE id = 2;");
+    // Face 1 is left in place; face 2 is its copy in the vault (same name
+    // and checksum); face 3 only looks alike to a LIKE ("_" and case).
+    AddFaceAt(1, kLocationType_LeftInPlace, "Sample_Bold");
+    AddFaceAt(2, kLocationType_Vault, "Sample_Bold");
+    Exec("UPDATE FontFace SET glyphseal_chk = 1 WHERE id = 2;");
+    AddFaceAt(3, kLocationType_Vault, "samplexbold");
+    Exec("UPDATE FontFace SET glyphseal_chk = 1 WHERE id = 3;");
+    AddFaceAt(4, kLocationType_Vault);
+    for (int face = 1; face <= 4; ++face)
+        AddToLibrary(face, 1);
+    TUInt32Vector added;
+    bool problems = false;
+    ASSERT_EQ(0u, mManager.AddFontsToWorkgroup({1, 4}, 2, added, problems));
+    EXPECT_EQ((TUInt32Vector{2, 4}), added);
+    EXPECT_EQ((std::vector<std::pair<TUInt32, TUInt32> >{{1, 2}}), mServices->copiedAttributes);
+    EXPECT_EQ((std::vector<std::string>{"AddFontsToWorkgroup 2 2 4"}), server->calls);
+    EXPECT_EQ(2, Count("FontFaceWorkgroup WHERE FontWorkgroup_id = 2"));
+    // A server library the server does not know yet takes nothing.
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, mManager.AddFontsToWorkgroup({4}, 3, added, problems));
+    // The server's refusal writes no member.
+    server->refuse = GFontServerProxy::kFailedToConnect;
+    Exec("DELETE FROM FontFaceWorkgroup WHERE FontWorkgroup_id = 2;");
+    EXPECT_EQ(GFontServerProxy::kFailedToConnect, mManager.AddFontsToWorkgroup({4}, 2, added, problems));
+    EXPECT_EQ(0, Count("FontFaceWorkgroup WHERE FontWorkgroup_id = 2"));
+}
