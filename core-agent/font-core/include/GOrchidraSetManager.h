@@ -133,10 +133,12 @@ public:
     // skipped.
     TUInt32 CopySetsToWorkgroup(TUInt32Vector srcSetIDs, TUInt32 workgroupID);
     TUInt32 CopySetsToSet(TUInt32Vector srcSetIDs, TUInt32 destSetID);
-    // The copy of a local personal library's tree into a server library;
-    // not part of this build (kNotSupported): the local-only server is
-    // never reachable, so no call gets here.
+    // A tree copied set by set through the set operations, so that a
+    // server library gets each set and its fonts on the server as well;
+    // each copy takes the fonts of the source it was made from.
     virtual TUInt32 CopySetsLocalToServer(TUInt32& newSetID, TUInt32 srcSetID, TUInt32 destID, bool destIsSet);
+    // A server library's tree copied into a local library or set.
+    virtual TUInt32 CopySetsServerToLocal(TUInt32& newSetID, TUInt32 srcSetID, TUInt32 destID, bool destIsSet);
 
     // ---- Smart sets ----
     // workgroupID 0: a smart set of every library. The query text must be
@@ -172,6 +174,11 @@ private:
     // ends the whole operation.
     TUInt32 MoveSetOnServer(TDatabasePtr& db, TUInt32 setID, TUInt32 destSetID, const std::string& serverErrorText);
     TUInt32 RunCopySets(const TUInt32Vector& srcSetIDs, TUInt32 destID, bool destIsSet, TUInt32 stepCount);
+    // Pairs of (source, copy), recorded as each copy is made.
+    typedef std::vector<std::pair<TUInt32, TUInt32> > TCopyPairs;
+    TUInt32 CopyServerChildSetsRecursively(TDatabasePtr& db, TUInt32 destParentID, TUInt32 srcParentID,
+                                           TCopyPairs& pairs);
+    TUInt32 AddFontsToCopiedSets(TDatabasePtr& db, const TCopyPairs& pairs);
     TUInt32 RunSetSmartSetQuery(TUInt32 smartSetID, const std::string& queryTerms);
     TUInt32 RunDeleteSmartSets(const TUInt32Vector& smartSetIDs);
     // The start of a task over sets that only the client modes serve: the

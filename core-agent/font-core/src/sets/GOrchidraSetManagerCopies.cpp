@@ -37,12 +37,6 @@ SCopyTexts TextsFor(bool destIsSet)
 }
 }  // namespace
 
-TUInt32 GOrchidraSetManager::CopySetsLocalToServer(TUInt32& newSetID, TUInt32, TUInt32, bool)
-{
-    newSetID = 0;
-    CHK_FAIL(kErr, kLogId, CoreErrorCodes::kNotSupported);
-}
-
 TUInt32 GOrchidraSetManager::CopySetsToWorkgroup(TUInt32Vector srcSetIDs, TUInt32 workgroupID)
 {
     const TUInt32 stepCount = static_cast<TUInt32>(srcSetIDs.size()) + 2;

@@ -32,6 +32,7 @@ public:
         uuid = TestUuid(++created);
         return 0;
     }
+    bool TestConnection() override { return reachable; }
     TUInt32 RenameSet(const std::string& name, const GUuid&, const GUuid&) override
     {
         calls.push_back("RenameSet " + name);
@@ -73,6 +74,7 @@ public:
 
     TUInt32 refuse = 0;
     TUInt32 refuseSet = 0;
+    bool reachable = true;
     int created = 0;
 };
 

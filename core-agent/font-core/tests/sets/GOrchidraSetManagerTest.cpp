@@ -359,3 +359,37 @@ TEST_F(GOrchidraSetManagerTest, EachChangeReachesTheListenersAsOneDataChange)
     EXPECT_NE(0u, mManager.RenameSet(id, "Gone"));
     EXPECT_TRUE(listener.NothingArrives());
 }
+
+TEST_F(GOrchidraSetManagerTest, ALocalTreeCopiedToAServerLibraryGoesSetBySetWithEachSetsOwnFonts)
+{
+    FcInstalledFontServer<FcAcceptingFontServer> server;
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddLibrary(2, kWorkgroupType_FontServer);
+    Exec("UPDATE FontWorkgroup SET serverAssignedUuid = '" + TestUuid(60).GetString() + "' WHERE id = 2;");
+    for (int face = 1; face <= 3; ++face)
+    {
+        AddFaceAt(face, kLocationType_Vault);
+        AddToLibrary(face, 1);
+    }
+    // Children are listed by id; the names would sort the other way.
+    AddSet(10, 1);
+    Exec("UPDATE FontSet SET name = 'Top' WHERE id = 10;");
+    AddSet(12, 1, 10);
+    Exec("UPDATE FontSet SET name = 'A' WHERE id = 12;");
+    AddSet(11, 1, 10);
+    Exec("UPDATE FontSet SET name = 'B' WHERE id = 11;");
+    AddToSet(1, 10);
+    AddToSet(2, 11);
+    AddToSet(3, 12);
+    RunInTask("server-copy", [&] { EXPECT_EQ(0u, mManager.CopySetsToWorkgroup({10}, 2)); });
+    const std::string top = std::to_string(Number("SELECT id FROM FontSet WHERE workgroup_id = 2 AND name = 'Top'"));
+    EXPECT_EQ(1, Count("FontFaceSet WHERE FontFace_id = 1 AND FontSet_id = " + top));
+    EXPECT_EQ(1, Count("FontFaceSet s JOIN FontSet f ON f.id = s.FontSet_id WHERE f.name = 'B' AND "
+                       "f.workgroup_id = 2 AND s.FontFace_id = 2"));
+    EXPECT_EQ(1, Count("FontFaceSet s JOIN FontSet f ON f.id = s.FontSet_id WHERE f.name = 'A' AND "
+                       "f.workgroup_id = 2 AND s.FontFace_id = 3"));
+    EXPECT_EQ(3, Count("FontSet WHERE workgroup_id = 2 AND serverAssignedUuid != ''")) << "each set on the server";
+    EXPECT_EQ(3, Count("FontFaceWorkgroup WHERE FontWorkgroup_id = 2"));
+    server->reachable = false;
+    RunInTask("offline", [&] { EXPECT_EQ(GFontServerProxy::kFailedToConnect, mManager.CopySetsToWorkgroup({10}, 2)); });
+}

@@ -131,12 +131,23 @@ TUInt32 GOrchidraSql::GetFontIDsInSetTrees(TDatabasePtr& db, const TUInt32Vector
         CHK_SQL(GetChildSetIDs(db, setID, true, descendants));
         trees.insert(trees.end(), descendants.begin(), descendants.end());
     }
-    typedef GFontFaceSetTableDef TLink;
     TUInt32Vector ids;
+    CHK_SQL(GetFontIDsInSets(db, trees, ids));
+    fontIDs.insert(ids.begin(), ids.end());
+    return 0;
+}
+
+TUInt32 GOrchidraSql::GetFontIDsInSets(TDatabasePtr& db, const TUInt32Vector& vSetIDs, TUInt32Vector& vFontIDs)
+{
+    vFontIDs.clear();
+    CHK_SQL_DB(db);
+    if (vSetIDs.empty())
+        return 0;
+    typedef GFontFaceSetTableDef TLink;
     CHK_SQL(QueryIds(db,
                      "SELECT DISTINCT " + TLink::GetFontFaceFKColumnName() + " FROM " + TLink::GetTableName() +
-                         " WHERE " + TLink::GetSetFKColumnName() + IdInList(trees) + " ;",
-                     {}, ids));
-    fontIDs.insert(ids.begin(), ids.end());
+                         " WHERE " + TLink::GetSetFKColumnName() + IdInList(vSetIDs) + " ORDER BY " +
+                         TLink::GetFontFaceFKColumnName() + " ;",
+                     {}, vFontIDs));
     return 0;
 }
