@@ -27,6 +27,7 @@
 // A short-lived local object of one operation, on the caller's connection;
 // it remembers the mode, the user and the administrator flag it read.
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,6 +117,8 @@ private:
     bool mModeKnown;
     GOrchidraConfig::EProductMode mProductMode;
     GFontServerProxy& mFontServer;
+    // The server's answers, asked once per library.
+    std::map<TUInt32, std::pair<bool, bool> > mServerPermissions;
     // Read once, in the client modes.
     bool mUserRead;
     bool mIsClient;

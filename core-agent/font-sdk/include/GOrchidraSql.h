@@ -1986,6 +1986,17 @@ public:
     // that name no face are left out); emptied first.
     static TUInt32 GetFontLocations(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
                                     std::vector<std::pair<TUInt32, EFontLocationType> >& locations);
+    // The faces held directly by the sets, ascending, each once; emptied
+    // first.
+    static TUInt32 GetFontIDsInSets(TDatabasePtr& db, const TUInt32Vector& vSetIDs, TUInt32Vector& vFontIDs);
+    // The faces held by the sets or any set of their trees; emptied first.
+    static TUInt32 GetFontIDsInSetTrees(TDatabasePtr& db, const TUInt32Vector& vSetIDs, TUInt32Set& fontIDs);
+    // Every face the library holds; emptied first.
+    static TUInt32 GetFontIDsInWorkgroup(TDatabasePtr& db, unsigned int workgroupID, TUInt32Set& fontIDs);
+    // The faces in the vault with exactly this PostScript name (case and
+    // all) and GlyphSeal checksum, ascending; emptied first.
+    static TUInt32 GetVaultFaceIDsByIdentity(TDatabasePtr& db, const std::string& strPostScriptName,
+                                             TUInt32 nGlyphSeal, TUInt32Vector& vFontIDs);
 
 private:
     GOrchidraSql() = delete;

@@ -3,6 +3,7 @@
 #include "GAgentShellHandlers.h"
 #include "GKVMessageHandlerFactory.h"
 #include "GKVMessageHandler_FontAdder.h"
+#include "GSetLibraryHandlers.h"
 
 namespace
 {
@@ -28,31 +29,31 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"moveInPlaceFontsIntoVault", "GKVMessageHandler_moveInPlaceFontsIntoVault", nullptr},
 
     // Sets.
-    {"addFontsToSets", "GKVMessageHandler_addFontsToSets", nullptr},
-    {"copySetToSet", "GKVMessageHandler_copySetToSet", nullptr},
-    {"copySetToWorkgroup", "GKVMessageHandler_copySetToWorkgroup", nullptr},
-    {"createChildSet", "GKVMessageHandler_createChildSet", nullptr},
-    {"createTopLevelSet", "GKVMessageHandler_createTopLevelSet", nullptr},
-    {"deleteSets", "GKVMessageHandler_deleteSets", nullptr},
-    {"moveSetToSet", "GKVMessageHandler_moveSetToSet", nullptr},
-    {"moveSetToWorkgroup", "GKVMessageHandler_moveSetToWorkgroup", nullptr},
-    {"removeFontsFromSetAncestries", "GKVMessageHandler_removeFontsFromSetAncestries", nullptr},
-    {"removeFontsFromSets", "GKVMessageHandler_removeFontsFromSets", nullptr},
-    {"renameSet", "GKVMessageHandler_renameSet", nullptr},
-    {"setTopLevelSetType", "GKVMessageHandler_setTopLevelSetType", nullptr},
+    {"addFontsToSets", "GKVMessageHandler_addFontsToSets", &Build<GKVMessageHandler_addFontsToSets>},
+    {"copySetToSet", "GKVMessageHandler_copySetToSet", &Build<GKVMessageHandler_copySetToSet>},
+    {"copySetToWorkgroup", "GKVMessageHandler_copySetToWorkgroup", &Build<GKVMessageHandler_copySetToWorkgroup>},
+    {"createChildSet", "GKVMessageHandler_createChildSet", &Build<GKVMessageHandler_createChildSet>},
+    {"createTopLevelSet", "GKVMessageHandler_createTopLevelSet", &Build<GKVMessageHandler_createTopLevelSet>},
+    {"deleteSets", "GKVMessageHandler_deleteSets", &Build<GKVMessageHandler_deleteSets>},
+    {"moveSetToSet", "GKVMessageHandler_moveSetToSet", &Build<GKVMessageHandler_moveSetToSet>},
+    {"moveSetToWorkgroup", "GKVMessageHandler_moveSetToWorkgroup", &Build<GKVMessageHandler_moveSetToWorkgroup>},
+    {"removeFontsFromSetAncestries", "GKVMessageHandler_removeFontsFromSetAncestries", &Build<GKVMessageHandler_removeFontsFromSetAncestries>},
+    {"removeFontsFromSets", "GKVMessageHandler_removeFontsFromSets", &Build<GKVMessageHandler_removeFontsFromSets>},
+    {"renameSet", "GKVMessageHandler_renameSet", &Build<GKVMessageHandler_renameSet>},
+    {"setTopLevelSetType", "GKVMessageHandler_setTopLevelSetType", &Build<GKVMessageHandler_setTopLevelSetType>},
 
     // Smart sets.
-    {"createSmartSet", "GKVMessageHandler_createSmartSet", nullptr},
-    {"deleteSmartSets", "GKVMessageHandler_deleteSmartSets", nullptr},
-    {"renameSmartSet", "GKVMessageHandler_renameSmartSet", nullptr},
-    {"setSmartSetQuery", "GKVMessageHandler_setSmartSetQuery", nullptr},
+    {"createSmartSet", "GKVMessageHandler_createSmartSet", &Build<GKVMessageHandler_createSmartSet>},
+    {"deleteSmartSets", "GKVMessageHandler_deleteSmartSets", &Build<GKVMessageHandler_deleteSmartSets>},
+    {"renameSmartSet", "GKVMessageHandler_renameSmartSet", &Build<GKVMessageHandler_renameSmartSet>},
+    {"setSmartSetQuery", "GKVMessageHandler_setSmartSetQuery", &Build<GKVMessageHandler_setSmartSetQuery>},
 
     // Libraries.
-    {"addFontsToWorkgroup", "GKVMessageHandler_AddFontsToWorkgroup", nullptr},
-    {"createWorkgroup", "GKVMessageHandler_createWorkgroup", nullptr},
-    {"deleteFontsFromWorkgroup", "GKVMessageHandler_deleteFontsFromWorkgroup", nullptr},
-    {"deleteWorkgroup", "GKVMessageHandler_deleteWorkgroup", nullptr},
-    {"renameWorkgroup", "GKVMessageHandler_renameWorkgroup", nullptr},
+    {"addFontsToWorkgroup", "GKVMessageHandler_AddFontsToWorkgroup", &Build<GKVMessageHandler_AddFontsToWorkgroup>},
+    {"createWorkgroup", "GKVMessageHandler_createWorkgroup", &Build<GKVMessageHandler_createWorkgroup>},
+    {"deleteFontsFromWorkgroup", "GKVMessageHandler_deleteFontsFromWorkgroup", &Build<GKVMessageHandler_deleteFontsFromWorkgroup>},
+    {"deleteWorkgroup", "GKVMessageHandler_deleteWorkgroup", &Build<GKVMessageHandler_deleteWorkgroup>},
+    {"renameWorkgroup", "GKVMessageHandler_renameWorkgroup", &Build<GKVMessageHandler_renameWorkgroup>},
 
     // Fonts.
     {"getDatabaseSchemaVersion", "GKVMessageHandler_getDatabaseSchemaVersion", nullptr},
@@ -62,10 +63,10 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"trackFontPanelClick", "GKVMessageHandler_trackFontPanelClick", nullptr},
 
     // Smart lists.
-    {"createSmartList", "GKVMessageHandler_createSmartList", nullptr},
-    {"deleteSmartList", "GKVMessageHandler_deleteSmartList", nullptr},
-    {"renameSmartList", "GKVMessageHandler_renameSmartList", nullptr},
-    {"setSmartListQuery", "GKVMessageHandler_setSmartListQuery", nullptr},
+    {"createSmartList", "GKVMessageHandler_createSmartList", &Build<GKVMessageHandler_createSmartList>},
+    {"deleteSmartList", "GKVMessageHandler_deleteSmartList", &Build<GKVMessageHandler_deleteSmartList>},
+    {"renameSmartList", "GKVMessageHandler_renameSmartList", &Build<GKVMessageHandler_renameSmartList>},
+    {"setSmartListQuery", "GKVMessageHandler_setSmartListQuery", &Build<GKVMessageHandler_setSmartListQuery>},
 
     // Keywords.
     {"addKeyword", "GKVMessageHandler_addKeyword", nullptr},

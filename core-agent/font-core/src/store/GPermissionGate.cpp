@@ -126,9 +126,14 @@ TUInt32 GPermissionGate::CheckWorkgroup(EWorkgroupPermission permission, TUInt32
         return CoreErrorCodes::kSuccess;
     if (type == kWorkgroupType_Cohortia)
     {
-        SWorkgroupPermissions server;
-        CHK_ERR(kErr, kLogId, mFontServer.GetLibraryPermissions(workgroupID, server));
-        const bool allowed = permission == kWorkgroupPermission_Collect ? server.canCollect : !server.isReadOnly;
+        auto known = mServerPermissions.find(workgroupID);
+        if (known == mServerPermissions.end())
+        {
+            SWorkgroupPermissions server;
+            CHK_ERR(kErr, kLogId, mFontServer.GetLibraryPermissions(workgroupID, server));
+            known = mServerPermissions.emplace(workgroupID, std::make_pair(server.isReadOnly, server.canCollect)).first;
+        }
+        const bool allowed = permission == kWorkgroupPermission_Collect ? known->second.second : !known->second.first;
         CHK_TRUE(kDebug, kLogId, allowed, RefusalFor(permission));
         return CoreErrorCodes::kSuccess;
     }
@@ -215,8 +220,10 @@ TUInt32 GPermissionGate::CheckSetChange(const TUInt32Vector& setIDs)
         CHK_ERR(kErr, kLogId, rs.GetValue(row, columns[2].strColumnId, ownerID));
         EWorkgroupType workgroupType = kWorkgroupType_Unknown;
         CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(mDb, workgroupID, workgroupType));
-        // Server libraries keep their own rules, checked above.
-        if (workgroupType == kWorkgroupType_FontServer || workgroupType == kWorkgroupType_Cohortia)
+        // Server libraries keep their own rules, checked above; an
+        // administrator passes as in every other check.
+        if (workgroupType == kWorkgroupType_FontServer || workgroupType == kWorkgroupType_Cohortia ||
+            (mIsServerAdmin && workgroupType != kWorkgroupType_AllServerFonts))
             continue;
         bool visible = false;
         CHK_ERR(kErr, kLogId, GOrchidraSql::IsCurrentClientUserSet(mDb, setID, visible));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "GAgentMessageHandlerTable.h"
 #include "GKVMessageHandlerFactory.h"
@@ -38,9 +39,23 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
     const std::set<std::string> shell = {"handshake", "set-logging-level", "shutdown", "TressoryIsOnline",
                                          "postNotification", "registerForNotifications",
                                          "unregisterForNotifications", "stopTask"};
-    // The intake's handler.
-    std::set<std::string> landed = shell;
-    landed.insert("addFontsMessage");
+    // The families that have landed; together they are exactly the actions
+    // with a builder.
+    const std::vector<std::set<std::string>> landedFamilies = {
+        shell,
+        // Intake.
+        {"addFontsMessage"},
+        // Sets, libraries, smart sets and smart lists.
+        {"createTopLevelSet", "createChildSet", "moveSetToSet", "moveSetToWorkgroup", "copySetToSet",
+         "copySetToWorkgroup", "renameSet", "deleteSets", "addFontsToSets", "removeFontsFromSets",
+         "removeFontsFromSetAncestries", "setTopLevelSetType", "createWorkgroup", "renameWorkgroup",
+         "deleteWorkgroup", "addFontsToWorkgroup", "deleteFontsFromWorkgroup", "createSmartSet", "deleteSmartSets",
+         "renameSmartSet", "setSmartSetQuery", "createSmartList", "deleteSmartList", "renameSmartList",
+         "setSmartListQuery"},
+    };
+    std::set<std::string> landed;
+    for (const std::set<std::string>& family : landedFamilies)
+        landed.insert(family.begin(), family.end());
     EXPECT_EQ(landed, withBuilder);
 
     GKVMessageHandlerFactory& factory = GKVMessageHandlerFactory::GetSharedInstance();

@@ -6,6 +6,7 @@
 #include "FcAgentProcess.h"
 #include "FcTestClient.h"
 #include "GAgentConstants.h"
+#include "GAgentMessageHandlerTable.h"
 #include "GFile.h"
 #include "GFileSystem.h"
 #include "GKVControlMessages.h"
@@ -35,7 +36,16 @@ TEST_F(TypewardenProcessTest, UnknownActionsAndUnreadableRequestsLeaveTheAgentSe
 {
     FcTestClient client;
     GKVMessage reply;
-    for (const std::string action : {"noSuchAction", "HANDSHAKE", "addFontsToSets"})
+    // An action of the table whose handler has not landed yet, if any.
+    std::string unlanded = "noSuchAction";
+    size_t count = 0;
+    const SAgentMessageAction* actions = GetAgentMessageActions(count);
+    for (size_t i = count; i-- > 0;)
+    {
+        if (actions[i].buildPrototype == nullptr)
+            unlanded = actions[i].action;
+    }
+    for (const std::string& action : {std::string("noSuchAction"), std::string("HANDSHAKE"), unlanded})
     {
         GKVMessage msg = Request(action);
         ASSERT_TRUE(client.Request(msg, reply)) << action;

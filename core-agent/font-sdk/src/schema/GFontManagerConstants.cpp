@@ -162,4 +162,6 @@ ESetType GFontManagerConstants::GetSetTypeForFontLocation(EFontLocationType eLoc
         return kText;                                \
     }
 #include "GFontManagerProgressTexts.def"
+#include "GLibraryProgressTexts.def"
+#include "GWorkgroupProgressTexts.def"
 #undef FM_PROGRESS_TEXT

@@ -4,6 +4,7 @@
 #include "GOrchidraSql.h"
 
 #include "GFontFaceTableDef.h"
+#include "GFontSetTableDef.h"
 #include "GOrchidraSettingsTableDefs.h"
 #include "GOrchidraSqlInternal.h"
 #include "GSqliteResultset.h"
@@ -85,5 +86,68 @@ TUInt32 GOrchidraSql::GetFontLocations(TDatabasePtr& db, const TUInt32Vector& vF
         CHK_SQL(GSqliteResultset::GetEnumValue(rs, row, location, eLocation));
         locations.push_back(std::make_pair(id, eLocation));
     }
+    return 0;
+}
+
+TUInt32 GOrchidraSql::GetVaultFaceIDsByIdentity(TDatabasePtr& db, const std::string& strPostScriptName,
+                                                TUInt32 nGlyphSeal, TUInt32Vector& vFontIDs)
+{
+    vFontIDs.clear();
+    CHK_SQL_DB(db);
+    typedef GFontFaceTableDef TFace;
+    // A plain comparison: LIKE would let "_" and case match other faces.
+    CHK_SQL(QueryIds(db,
+                     "SELECT " + PK() + " FROM " + TFace::GetTableName() + " WHERE " +
+                         TFace::GetFontLocationColumnName() + " = ?1 AND " + TFace::GetPostscriptNameColumnName() +
+                         " = ?2 AND " + TFace::GetGlyphSealChecksumColumnName() + " = ?3 ORDER BY " + PK() + " ;",
+                     {static_cast<int>(kLocationType_Vault), strPostScriptName, nGlyphSeal}, vFontIDs));
+    return 0;
+}
+
+TUInt32 GOrchidraSql::GetFontIDsInWorkgroup(TDatabasePtr& db, unsigned int workgroupID, TUInt32Set& fontIDs)
+{
+    fontIDs.clear();
+    CHK_SQL_DB(db);
+    typedef GFontFaceWorkgroupTableDef TLink;
+    TUInt32Vector ids;
+    CHK_SQL(QueryIds(db,
+                     "SELECT " + TLink::GetFontFaceFKColumnName() + " FROM " + TLink::GetTableName() + " WHERE " +
+                         TLink::GetWorkgroupFKColumnName() + " = ?1 ;",
+                     {workgroupID}, ids));
+    fontIDs.insert(ids.begin(), ids.end());
+    return 0;
+}
+
+TUInt32 GOrchidraSql::GetFontIDsInSetTrees(TDatabasePtr& db, const TUInt32Vector& vSetIDs, TUInt32Set& fontIDs)
+{
+    fontIDs.clear();
+    CHK_SQL_DB(db);
+    if (vSetIDs.empty())
+        return 0;
+    TUInt32Vector trees(vSetIDs);
+    for (TUInt32 setID : vSetIDs)
+    {
+        TUInt32Vector descendants;
+        CHK_SQL(GetChildSetIDs(db, setID, true, descendants));
+        trees.insert(trees.end(), descendants.begin(), descendants.end());
+    }
+    TUInt32Vector ids;
+    CHK_SQL(GetFontIDsInSets(db, trees, ids));
+    fontIDs.insert(ids.begin(), ids.end());
+    return 0;
+}
+
+TUInt32 GOrchidraSql::GetFontIDsInSets(TDatabasePtr& db, const TUInt32Vector& vSetIDs, TUInt32Vector& vFontIDs)
+{
+    vFontIDs.clear();
+    CHK_SQL_DB(db);
+    if (vSetIDs.empty())
+        return 0;
+    typedef GFontFaceSetTableDef TLink;
+    CHK_SQL(QueryIds(db,
+                     "SELECT DISTINCT " + TLink::GetFontFaceFKColumnName() + " FROM " + TLink::GetTableName() +
+                         " WHERE " + TLink::GetSetFKColumnName() + IdInList(vSetIDs) + " ORDER BY " +
+                         TLink::GetFontFaceFKColumnName() + " ;",
+                     {}, vFontIDs));
     return 0;
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+// The agent's handlers of the set and library actions. Each reads its keys
+// from "msg.data" in a fixed order (stopping at the first that cannot be
+// read), calls one operation of the set or library manager, and sends one
+// reply made from the result ("success.ok", or "fault.error.<name>" with
+// "TModuleErrorCode" and "ErrorCodeName"). Handlers that make a set or a
+// library put its id ("SetID", "WorkgroupID", "SmartListID") into the reply
+// on every path,
+// 0 when none was made. They check no id themselves: the managers do.
+
+#include "GKVMessageHandler.h"
+
+#define FM_SET_LIBRARY_HANDLER(Name)                                          \
+    class Name : public GKVMessageHandlerImpl<Name>                           \
+    {                                                                         \
+    public:                                                                   \
+        TUInt32 HandleMessage(const GKVMessage& msg) override;                \
+    };
+
+// Sets.
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createTopLevelSet)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createChildSet)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_renameSet)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteSets)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_moveSetToSet)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_moveSetToWorkgroup)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_copySetToSet)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_copySetToWorkgroup)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_addFontsToSets)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_removeFontsFromSets)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_removeFontsFromSetAncestries)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_setTopLevelSetType)
+// Smart sets.
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createSmartSet)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteSmartSets)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_renameSmartSet)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_setSmartSetQuery)
+// Smart lists: straight to the SQL layer in one transaction, no manager.
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createSmartList)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteSmartList)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_renameSmartList)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_setSmartListQuery)
+// Libraries.
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createWorkgroup)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_renameWorkgroup)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteWorkgroup)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_AddFontsToWorkgroup)
+FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteFontsFromWorkgroup)
+
+#undef FM_SET_LIBRARY_HANDLER
