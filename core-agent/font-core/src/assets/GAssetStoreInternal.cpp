@@ -1,12 +1,16 @@
 #include "GAssetStoreInternal.h"
 
+#include "GBroadcastHelpers.h"
 #include "GOrchidraSql.h"
 
 using namespace GAssetStoreInternal;
 
 TUInt32 GAssetStoreInternal::BroadcastFontsMissing(const std::vector<TUInt32>& fontIDs)
 {
-    (void)fontIDs;
+    const std::vector<EActivationMode> modes(fontIDs.size(), kActivationMode_missing);
+    CHK_ERR(kError, "Font Activator", GBroadcastHelpers::BroadcastActivationChange(fontIDs, modes));
+    CHK_ERR(kError, "Font Activator", GBroadcastHelpers::BroadcastStaticSetsActivationChange(fontIDs));
+    CHK_ERR(kError, "Font Activator", GBroadcastHelpers::BroadcastFamilyGroupsActivationChange(fontIDs));
     return 0;
 }
 

@@ -9,11 +9,11 @@
 #include "GCheck.h"
 #include "GLogger.h"
 #include "GFileSystemSpec.h"
-#include "GScopedSqliteTransaction.h"
+#include "GScopedOrchidraSqliteTransaction.h"
 
-// The transaction of the store's writes. Its outermost commit is what
-// announces the row changes to the clients.
-typedef GScopedSqliteTransaction TAssetStoreTransaction;
+// The transaction of the store's writes: its outermost commit announces the
+// row changes to the clients.
+typedef GScopedOrchidraSqliteTransaction TAssetStoreTransaction;
 
 namespace GAssetStoreInternal
 {
