@@ -12,6 +12,7 @@
 #include "GKVAgentReplies.h"
 #include "GOrchidraAssetManager.h"
 #include "GOrchidraAssetRef.h"
+#include "GOrchidraConfig.h"
 #include "GOrchidraSql.h"
 #include "GProgressInfo.h"
 #include "GShapeforgeKeys.h"
@@ -31,10 +32,15 @@ bool IsExpectedRefusal(TUInt32 code)
            code == GOrchidraAssetManager::kFontPlatformIncompatibility;
 }
 
-// Whether the face lies in a library the user sees (a face of no library,
-// such as a temporary font, is the caller's own).
+// Whether the face lies in a library the user sees: in the client modes one
+// the user is a member of (a face of no library, such as a temporary font,
+// is the caller's own); standalone, every local library.
 TUInt32 CheckFaceVisible(GOrchidraSql::TDatabasePtr& db, TUInt32 fontID)
 {
+    bool bIsClient = false;
+    CHK_ERR(kError, kLog, GOrchidraConfig::GetIsClient(bIsClient));
+    if (!bIsClient)
+        return 0;
     TUInt32Vector libraries;
     CHK_ERR(kError, kLog, GOrchidraSql::GetWorkgroupIDsContainingFonts(db, TUInt32Vector{fontID}, libraries));
     if (libraries.empty())

@@ -9,6 +9,7 @@
 #include "GAssetHandlers.h"
 #include "GAssetStoreInternal.h"
 #include "GErrorCodeRegistry.h"
+#include "GFileSystem.h"
 #include "GFontManagerConstants.h"
 #include "GFontQuery.h"
 #include "GKVAgentReplies.h"
@@ -71,6 +72,8 @@ TUInt32 RunExport(const GKVMessage& msg, GOrchidraExportFonts& engine)
     if (!bFonts && !bSets && !bSmartSets)
         CHK_ERR(kError, kLog, GetWorkgroupFontIDs(engine, workgroupID, fontIDs));
     CHK_COND(kError, kLog, destination.empty(), CoreErrorCodes::kInvalidParam);
+    // A full path as the user chose it, never one completed from ours.
+    CHK_COND(kError, kLog, destination[0] != '/', GFileSystem::kInvalidPath);
     GFileSystemSpec destinationFolder;
     CHK_ERR(kError, kLog, destinationFolder.SetFullPath(destination));
     return engine.ExportFonts(fontIDs, setIDs, smartSetIDs, workgroupID, destinationFolder, bIgnoreUnavailable);

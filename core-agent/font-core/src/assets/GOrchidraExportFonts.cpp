@@ -382,9 +382,12 @@ TUInt32 GOrchidraExportFonts::VerifyWriteAccessToDestFolderForExport(const GFile
     // A folder that does not exist yet is probed in its nearest existing
     // ancestor, so the probe makes no folder (the run makes it later).
     GFileSystemSpec probeFolder = folder;
-    while (!probeFolder.GetFullPath().empty() && !GFileSystem::OSDoesDirectoryExist(probeFolder))
+    while (!probeFolder.GetFullPath().empty() && !GFileSystem::OSDoesDirectoryExist(probeFolder) &&
+           !GFileSystem::OSDoesFileExist(probeFolder) && !OSIsSymbolicLink(probeFolder))
         probeFolder.RemoveLastPathComponent();
-    CHK_COND(kError, kLog, probeFolder.GetFullPath().empty(), kCannotWriteToDestinationFolder);
+    // Something that is no folder on the way: the folder can never be made.
+    CHK_COND(kError, kLog, probeFolder.GetFullPath().empty() || !GFileSystem::OSDoesDirectoryExist(probeFolder),
+             kCannotWriteToDestinationFolder);
     CHK_COND(kError, kLog, OSProbeWritableFolder(probeFolder) != 0, kCannotWriteToDestinationFolder);
     return 0;
 }
