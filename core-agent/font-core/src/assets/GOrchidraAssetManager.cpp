@@ -101,7 +101,12 @@ GOrchidraAssetManager::TFileVaultPtr GOrchidraAssetManager::GetFileVault()
         CHK_ERR_LOG(kError, kLog, err);
         return TFileVaultPtr();
     }
-    return std::make_shared<GOrchidraFileVault>(vaultSpec);
+    // A vault object never changes after construction, so the one of the
+    // current vault folder serves every caller (making one creates its root).
+    GScopedLock lock(mSeamMutex, true, nullptr);
+    if (!mFileVault || mFileVault->GetRoot() != vaultSpec)
+        mFileVault = std::make_shared<GOrchidraFileVault>(vaultSpec);
+    return mFileVault;
 }
 
 TUInt32 GOrchidraAssetManager::GetVaultDirectory(GFileSystemSpec& vaultSpec)

@@ -85,6 +85,12 @@ TUInt32 GOrchidraAssetManager::AcquireAssetFile(TUInt32 assetID, EAcquireAssetHi
 
     if (GFileSystem::OSDoesFileExist(assetPath))
     {
+        // Marked ready already: nothing to write (and no write lock to wait
+        // for on every use of a file).
+        bool bReady = false;
+        CHK_ERR_EXIT(kError, kLog, GOrchidraSql::IsAssetFileReady(db, assetID, bReady));
+        if (bReady)
+            goto CHK_EXIT;
         TAssetStoreTransaction transaction;
         CHK_ERR_EXIT(kError, kLog,
                      transaction.Begin(db, kTransactionType_Immediate,

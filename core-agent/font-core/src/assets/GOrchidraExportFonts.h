@@ -148,6 +148,13 @@ public:
     static TUInt32 GetFamilyName(TDatabasePtr& db, TUInt32 fontID, std::string& name);
     static TUInt32 CreateFamilyNameFolder(TDatabasePtr& db, TUInt32 fontID, const GFileSystemSpec& destination,
                                           GFileSystemSpec& folder);
+    // The same for a family name already read.
+    static TUInt32 CreateFamilyNameFolder(std::string name, const GFileSystemSpec& destination,
+                                          GFileSystemSpec& folder);
+    // The family names of the fonts, in one query (a font without a row
+    // gets none).
+    static TUInt32 GetFamilyNames(TDatabasePtr& db, const std::vector<TUInt32>& fontIDs,
+                                  std::map<TUInt32, std::string>& names);
     static TUInt32 GetSetName(TDatabasePtr& db, TUInt32 setID, std::string& name);
     static TUInt32 GetSmartSetName(TDatabasePtr& db, TUInt32 smartSetID, std::string& name);
     static TUInt32 CreateSetFolder(GFileSystemSpec& folder, const std::string& setName, TNameSet& names);
@@ -184,6 +191,8 @@ private:
     bool IsStopping() const;
 
     std::map<GFileSystemSpec, std::vector<GFileSystemSpec>> m_mapRetainedFiles;
+    // The main file each retained font was found at (its activation path).
+    std::map<TUInt32, GFileSystemSpec> m_mapRetainedMainFiles;
     std::vector<std::shared_ptr<GOrchidraAssetRef>> m_vRetainedAssetRefs;
     std::set<std::string> m_setMissingFontLines;
     GFileSystemSpec m_missingFontFilePath;

@@ -118,12 +118,42 @@ TUInt32 GOrchidraExportFonts::GetFamilyName(TDatabasePtr& db, TUInt32 fontID, st
     return 0;
 }
 
+TUInt32 GOrchidraExportFonts::GetFamilyNames(TDatabasePtr& db, const std::vector<TUInt32>& fontIDs,
+                                             std::map<TUInt32, std::string>& names)
+{
+    names.clear();
+    CHK_NULL(kError, kLog, db, CoreErrorCodes::kInvalidParam);
+    GFontQuery query(db);
+    CHK_ERR(kError, kLog, query.FontsByIds(fontIDs));
+    const std::string& idColumn = GOrchidraColumnID::GetFontFaceIdColumnName();
+    const std::string& familyColumn = GOrchidraColumnID::GetFamilyColumnName();
+    CHK_ERR(kError, kLog, query.AddColumn(idColumn));
+    CHK_ERR(kError, kLog, query.AddColumn(familyColumn));
+    GSqliteResultset rs;
+    CHK_ERR(kError, kLog, db->ExecQuery(query, rs));
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        unsigned int id = 0;
+        std::string name;
+        CHK_ERR(kError, kLog, rs.GetValue(row, idColumn, id));
+        CHK_ERR(kError, kLog, rs.GetValue(row, familyColumn, name));
+        names[id] = name;
+    }
+    return 0;
+}
+
 TUInt32 GOrchidraExportFonts::CreateFamilyNameFolder(TDatabasePtr& db, TUInt32 fontID,
                                                      const GFileSystemSpec& destination, GFileSystemSpec& folder)
 {
     CHK_NULL(kError, kLog, db, CoreErrorCodes::kInvalidParam);
     std::string name;
     CHK_ERR(kError, kLog, GetFamilyName(db, fontID, name));
+    return CreateFamilyNameFolder(name, destination, folder);
+}
+
+TUInt32 GOrchidraExportFonts::CreateFamilyNameFolder(std::string name, const GFileSystemSpec& destination,
+                                                     GFileSystemSpec& folder)
+{
     if (name.empty())
         name = "--";
     name = GStringUtils::StripPrecedingString(GStringUtils::StripPrecedingString(name, "#"), ".");

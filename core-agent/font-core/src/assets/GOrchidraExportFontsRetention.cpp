@@ -106,6 +106,7 @@ TUInt32 GOrchidraExportFonts::RetainAssets(const std::set<TUInt32>& fontIDs)
         if (bLeftOut)
             continue;
         m_mapRetainedFiles.emplace(mainFile, printerFiles);
+        m_mapRetainedMainFiles[fontID] = mainFile;
         CHK_COND_EXIT(kDebug, kLog, IsStopping(), kTaskStopped);
     }
     if (bUnavailableMet)

@@ -10,6 +10,8 @@
 #include "GOrchidraSql.h"
 #include "GTaskThread.h"
 
+#include <map>
+
 using namespace GAssetStoreInternal;
 
 namespace
@@ -32,7 +34,8 @@ TUInt32 GOrchidraExportFonts::CopyFontFile(const GFileSystemSpec& file, const GF
     GFileSystemSpec target = folder;
     target.AppendPathComponent(file.GetLastPathComponent());
     CHK_COND(kError, kLog, OSIsSymbolicLink(target), GFileSystem::kFileOrDirectoryAlreadyExists);
-    const TUInt32 err = GFileSystem::OSCopyFile(file, folder);
+    // A bulk copy into the user's folder: never torn, not synced file by file.
+    const TUInt32 err = GFileSystem::OSCopyFile(file, folder, false);
     if (err == GFileSystem::kFileOrDirectoryAlreadyExists)
     {
         // What an earlier export wrote counts as written only when it is
@@ -57,6 +60,9 @@ TUInt32 GOrchidraExportFonts::ExportFontsToDestinationFolder(const std::vector<T
     std::string vaultPath;
     CHK_ERR(kError, "FontManager", GetVaultDirectory(vaultPath));
 
+    // The family of every font of the pass, read at once.
+    std::map<TUInt32, std::string> familyNames;
+    CHK_ERR(kError, kLog, GetFamilyNames(db, fontIDs, familyNames));
     std::set<std::string> handledPaths;
     TNameSet exportedPathSet;
     std::vector<TUInt32> notFound;
@@ -66,17 +72,29 @@ TUInt32 GOrchidraExportFonts::ExportFontsToDestinationFolder(const std::vector<T
         m_nCurrentFontID = fontID;
         NotifyProgress(m_nStepsDone, m_nTotalSteps, C::GetProgressTitle_ExportExportingString(),
                        C::GetProgressMsg_ExportingAssetString(), fontID);
-        std::string mainPath;
-        CHK_ERR(kError, kLog, GOrchidraSql::GetActivationPathForFont(db, vaultPath, fontID, mainPath));
+        // Where retention found the font's main file; otherwise the path the
+        // system would activate.
         GFileSystemSpec mainFile;
-        CHK_ERR(kError, kLog, mainFile.SetFullPath(mainPath));
+        const auto known = m_mapRetainedMainFiles.find(fontID);
+        if (known != m_mapRetainedMainFiles.end())
+        {
+            mainFile = known->second;
+        }
+        else
+        {
+            std::string mainPath;
+            CHK_ERR(kError, kLog, GOrchidraSql::GetActivationPathForFont(db, vaultPath, fontID, mainPath));
+            CHK_ERR(kError, kLog, mainFile.SetFullPath(mainPath));
+        }
         const auto retained = m_mapRetainedFiles.find(mainFile);
         if (retained == m_mapRetainedFiles.end())
             continue;
         if (handledPaths.insert(mainFile.GetFullPath()).second)
         {
             GFileSystemSpec familyFolder;
-            CHK_ERR(kError, kLog, CreateFamilyNameFolder(db, fontID, destinationFolder, familyFolder));
+            const auto family = familyNames.find(fontID);
+            CHK_COND(kError, kLog, family == familyNames.end(), CoreErrorCodes::kNotFound);
+            CHK_ERR(kError, kLog, CreateFamilyNameFolder(family->second, destinationFolder, familyFolder));
             const std::string fileName = mainFile.GetLastPathComponent();
             CHK_COND(kError, kLog, fileName.empty(), CoreErrorCodes::kInvalidParam);
             const GFileSystemSpec baseFolder = familyFolder;
