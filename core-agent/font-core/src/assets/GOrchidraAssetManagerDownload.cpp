@@ -169,9 +169,15 @@ TUInt32 GOrchidraAssetManager::DownloadAssetFile(const std::string& downloadURL,
                                      targetFile.GetFullPath().c_str());
     TUInt32 status = 0;
     THTTPHeaders responseHeaders;
-    CHK_ERR(kDebug, kLog, GHTTP::Get(downloadURL, targetFile, status, responseHeaders, httpHeaders));
+    const TUInt32 err = GHTTP::Get(downloadURL, targetFile, status, responseHeaders, httpHeaders);
     if (status == kHttpOK)
+    {
+        CHK_ERR(kDebug, kLog, err);
         return 0;
+    }
+    // A transport failure before any answer is the transport's.
+    if (status == 0)
+        CHK_ERR(kDebug, kLog, err);
     // A failed body may have left a file; nothing of it is used.
     GFileSystem::OSDeleteFile(targetFile);
     CHK_COND(kDebug, kLog, status == kHttpNotFound, kAssetFileCouldNotBeDownloadedToVault);
