@@ -279,11 +279,7 @@ TUInt32 GOrchidraAssetManager::DeleteAsset(TUInt32 assetID)
 {
     TDatabasePtr db;
     CHK_ERR(kError, kLog, GetDatabase(db));
-    TAssetStoreTransaction transaction;
-    CHK_ERR(kError, kLog,
-            transaction.Begin(db, kTransactionType_Immediate, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
-    CHK_ERR(kError, kLog, GOrchidraSql::MarkAssetFileDeleted(db, assetID));
-    CHK_ERR(kError, kLog, transaction.Commit());
+    CHK_ERR(kError, kLog, RunStoreWrite(db, [&] { return GOrchidraSql::MarkAssetFileDeleted(db, assetID); }));
     return 0;
 }
 

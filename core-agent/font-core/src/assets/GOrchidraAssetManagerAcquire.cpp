@@ -91,12 +91,8 @@ TUInt32 GOrchidraAssetManager::AcquireAssetFile(TUInt32 assetID, EAcquireAssetHi
         CHK_ERR_EXIT(kError, kLog, GOrchidraSql::IsAssetFileReady(db, assetID, bReady));
         if (bReady)
             goto CHK_EXIT;
-        TAssetStoreTransaction transaction;
         CHK_ERR_EXIT(kError, kLog,
-                     transaction.Begin(db, kTransactionType_Immediate,
-                                       GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
-        CHK_ERR_EXIT(kError, kLog, GOrchidraSql::SetAssetFileAvailability(db, assetID, true));
-        CHK_ERR_EXIT(kError, kLog, transaction.Commit());
+                     RunStoreWrite(db, [&] { return GOrchidraSql::SetAssetFileAvailability(db, assetID, true); }));
         goto CHK_EXIT;
     }
     {

@@ -28,14 +28,9 @@ namespace
 const char* const kLog = GOrchidraExportFonts::kLogID;
 typedef GFontManagerConstants C;
 
-GMutex& SeamMutex()
+GLockedSeam<GOrchidraExportFonts::TAnalyzerFactory>& AnalyzerFactory()
 {
-    static GMutex sMutex;
-    return sMutex;
-}
-GOrchidraExportFonts::TAnalyzerFactory& AnalyzerFactory()
-{
-    static GOrchidraExportFonts::TAnalyzerFactory sFactory;
+    static GLockedSeam<GOrchidraExportFonts::TAnalyzerFactory> sFactory;
     return sFactory;
 }
 
@@ -71,8 +66,7 @@ ELibraryRule RuleForType(EWorkgroupType type)
 
 void GOrchidraExportFonts::SetFontAnalyzerFactory(const TAnalyzerFactory& factory)
 {
-    GScopedLock lock(SeamMutex(), true, nullptr);
-    AnalyzerFactory() = factory;
+    AnalyzerFactory().Set(factory);
 }
 
 GOrchidraExportFonts::GOrchidraExportFonts()
@@ -343,11 +337,7 @@ TUInt32 GOrchidraExportFonts::GetFontMetaDataFromPath(const GFileSystemSpec& fon
     records.clear();
     if (!m_pAnalyzer)
     {
-        TAnalyzerFactory factory;
-        {
-            GScopedLock lock(SeamMutex(), true, nullptr);
-            factory = AnalyzerFactory();
-        }
+        const TAnalyzerFactory factory = AnalyzerFactory().Get();
         CHK_TRUE(kError, kLog, static_cast<bool>(factory), CoreErrorCodes::kNotSupported);
         m_pAnalyzer = factory();
         CHK_NULL(kError, kLog, m_pAnalyzer, CoreErrorCodes::kNullPointer);

@@ -189,8 +189,12 @@ private:
     TUInt32 RetainAsset(TUInt32 assetID, TUInt32 fontID, TUInt32 otherAssetID, bool bPrinterFirst,
                         GFileSystemSpec& file);
     bool IsStopping() const;
+    TUInt32 ReadActivationModes(TDatabasePtr& db, const std::set<TUInt32>& fontIDs);
 
     std::map<GFileSystemSpec, std::vector<GFileSystemSpec>> m_mapRetainedFiles;
+    // The activation modes of the retention step's fonts, read at once (a
+    // font without a row here is asked on its own).
+    std::map<TUInt32, std::pair<TUInt32, TUInt32>> m_mapActivationModes;
     // The main file each retained font was found at (its activation path).
     std::map<TUInt32, GFileSystemSpec> m_mapRetainedMainFiles;
     std::vector<std::shared_ptr<GOrchidraAssetRef>> m_vRetainedAssetRefs;

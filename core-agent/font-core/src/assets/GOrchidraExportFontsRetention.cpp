@@ -28,32 +28,22 @@ const char* const kLog = GOrchidraExportFonts::kLogID;
 typedef GFontManagerConstants C;
 typedef GOrchidraAssetManager M;
 
-GMutex& DateSourceMutex()
+GLockedSeam<GOrchidraExportFonts::TDateTimeSource>& DateSource()
 {
-    static GMutex sMutex;
-    return sMutex;
-}
-GOrchidraExportFonts::TDateTimeSource& DateSource()
-{
-    static GOrchidraExportFonts::TDateTimeSource sSource;
+    static GLockedSeam<GOrchidraExportFonts::TDateTimeSource> sSource;
     return sSource;
 }
 
 GDateTime Now()
 {
-    GOrchidraExportFonts::TDateTimeSource source;
-    {
-        GScopedLock lock(DateSourceMutex(), true, nullptr);
-        source = DateSource();
-    }
+    const GOrchidraExportFonts::TDateTimeSource source = DateSource().Get();
     return source ? source() : GDateTime::OSGetCurrentDateTime();
 }
 }  // namespace
 
 void GOrchidraExportFonts::SetDateTimeSource(const TDateTimeSource& source)
 {
-    GScopedLock lock(DateSourceMutex(), true, nullptr);
-    DateSource() = source;
+    DateSource().Set(source);
 }
 
 std::string GOrchidraExportFonts::MissingFontReportName(const GDateTime& when)
@@ -79,6 +69,7 @@ TUInt32 GOrchidraExportFonts::RetainAssets(const std::set<TUInt32>& fontIDs)
     CHK_ERR_EXIT(kError, kLog, GetDatabase(db));
     CHK_ERR_EXIT(kError, kLog, GetVaultDirectory(vaultPath));
     CHK_NULL_EXIT(kError, kLog, m_pTaskThread, CoreErrorCodes::kNullPointer);
+    CHK_ERR_EXIT(kError, kLog, ReadActivationModes(db, fontIDs));
 
     for (TUInt32 fontID : fontIDs)
     {
@@ -211,18 +202,17 @@ TUInt32 GOrchidraExportFonts::GetLocalFilePathFromFontID(TUInt32 fontID, GFileSy
     CHK_ERR(kError, kLog, GOrchidraSql::GetAssetFileIDsFromFontID(db, fontID, mainAssetID, printerAssetID));
     CHK_COND(kError, kLog, mainAssetID == 0, CoreErrorCodes::kNotFound);
 
-    GFontQuery query(db);
-    CHK_ERR(kError, kLog, query.FontsByIds(std::vector<TUInt32>{fontID}));
-    const std::string& modeColumn = GOrchidraColumnID::GetActivationModeColumnName();
-    CHK_ERR(kError, kLog, query.AddColumn(modeColumn));
-    GSqliteResultset rs;
-    CHK_ERR(kError, kLog, db->ExecQuery(query, rs));
-    CHK_COND(kError, kLog, rs.GetRowCount() != 1, CoreErrorCodes::kError);
-    unsigned int mode = 0;
-    const TUInt32 modeErr = rs.GetValue(0, modeColumn, mode);
-    if (modeErr != CoreErrorCodes::kNullPointer)
-        CHK_ERR(kError, kLog, modeErr);
-    if (modeErr == 0 && mode == kActivationMode_missing)
+    auto known = m_mapActivationModes.find(fontID);
+    if (known == m_mapActivationModes.end())
+    {
+        CHK_ERR(kError, kLog, ReadActivationModes(db, std::set<TUInt32>{fontID}));
+        known = m_mapActivationModes.find(fontID);
+    }
+    // One row per font: a font the query does not find, or finds twice, is no
+    // font to export.
+    CHK_COND(kError, kLog, known == m_mapActivationModes.end() || known->second.first != 1, CoreErrorCodes::kError);
+    const TUInt32 mode = known->second.second;
+    if (mode == kActivationMode_missing)
     {
         CHK_ERR(kError, kLog, HandleMissingAssetFile(fontID, mainAssetID));
         if (printerAssetID != 0)
@@ -312,5 +302,33 @@ TUInt32 GOrchidraExportFonts::WriteMissingFontInformation(TUInt32 fontID, TUInt3
     }
     CHK_ERR(kError, kLog, m_missingFontFile.Write(line + GSystem::OSGetLineEnding()));
     m_setMissingFontLines.insert(line);
+    return 0;
+}
+
+// The activation mode of each font (an empty value counts as not missing),
+// with the number of rows the font query gave for it.
+TUInt32 GOrchidraExportFonts::ReadActivationModes(TDatabasePtr& db, const std::set<TUInt32>& fontIDs)
+{
+    GFontQuery query(db);
+    CHK_ERR(kError, kLog, query.FontsByIds(std::vector<TUInt32>(fontIDs.begin(), fontIDs.end())));
+    const std::string& idColumn = GOrchidraColumnID::GetFontFaceIdColumnName();
+    const std::string& modeColumn = GOrchidraColumnID::GetActivationModeColumnName();
+    CHK_ERR(kError, kLog, query.AddColumn(idColumn));
+    CHK_ERR(kError, kLog, query.AddColumn(modeColumn));
+    GSqliteResultset rs;
+    CHK_ERR(kError, kLog, db->ExecQuery(query, rs));
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        unsigned int id = 0, mode = 0;
+        CHK_ERR(kError, kLog, rs.GetValue(row, idColumn, id));
+        const TUInt32 modeErr = rs.GetValue(row, modeColumn, mode);
+        if (modeErr == CoreErrorCodes::kNullPointer)
+            mode = 0;
+        else
+            CHK_ERR(kError, kLog, modeErr);
+        std::pair<TUInt32, TUInt32>& entry = m_mapActivationModes[id];
+        ++entry.first;
+        entry.second = mode;
+    }
     return 0;
 }

@@ -17,6 +17,19 @@ namespace
 {
 typedef GOrchidraExportFonts E;
 
+// 09:05:07 GMT on 9 March 2017.
+GDateTime NinthOfMarch2017()
+{
+    SDateTime when = {};
+    when.nYear = 2017;
+    when.nMonth = 3;
+    when.nDay = 9;
+    when.nHour = 9;
+    when.nMinute = 5;
+    when.nSecond = 7;
+    return GDateTime(when);
+}
+
 // An engine on a task thread of the test's own (a stop is the test's to set).
 class FcTestEngine : public GOrchidraExportFonts
 {
@@ -35,16 +48,7 @@ protected:
         mThread = std::make_unique<GTaskThread>(mTaskManager);
         ASSERT_EQ(0u, mThread->SetTaskHandler(std::make_shared<FcTestTask>("export-test")));
         mDestination = FmTestMakeTempFolder("export") + "/Fonts";
-        GOrchidraExportFonts::SetDateTimeSource([] {
-            SDateTime when = {};
-            when.nYear = 2017;
-            when.nMonth = 3;
-            when.nDay = 9;
-            when.nHour = 9;
-            when.nMinute = 5;
-            when.nSecond = 7;
-            return GDateTime(when);
-        });
+        GOrchidraExportFonts::SetDateTimeSource([] { return NinthOfMarch2017(); });
     }
     void TearDown() override
     {
@@ -125,15 +129,7 @@ TEST(GOrchidraExportFontsNamingTest, FolderNamesAreCleanedAndMadeUnique)
     EXPECT_EQ(GFileSystem::kFileOrDirectoryAlreadyExists, E::CreateFolder(GFileSystemSpec(root + "/link")));
     EXPECT_EQ(0u, E::CreateFolder(GFileSystemSpec(root + "/new/deep")));
 
-    SDateTime fields = {};
-    fields.nYear = 2017;
-    fields.nMonth = 3;
-    fields.nDay = 9;
-    fields.nHour = 9;
-    fields.nMinute = 5;
-    fields.nSecond = 7;
-    const GDateTime when(fields);
-    EXPECT_EQ("MissingFonts-2017_3_9-9_5_7.txt", E::MissingFontReportName(when));
+    EXPECT_EQ("MissingFonts-2017_3_9-9_5_7.txt", E::MissingFontReportName(NinthOfMarch2017()));
 }
 
 TEST_F(FcExportTest, FamilyFoldersHoldTheFontsAndReexportsReuseOnlyIdenticalFiles)
