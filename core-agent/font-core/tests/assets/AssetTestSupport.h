@@ -190,7 +190,7 @@ protected:
         GFileSystemSpec folder = target;
         folder.RemoveLastPathComponent();
         GFileSystem::OSCreateDirectory(folder, true);
-        EXPECT_EQ(0u, GFileSystem::OSCopyFileTo(GFileSystemSpec(source), target)) << relative;
+        EXPECT_EQ(0u, GFileSystem::OSCopyFileTo(GFileSystemSpec(source), target, false)) << relative;
         return target.GetFullPath();
     }
     // A face in the vault with one DejaVu file; returns the asset's path.

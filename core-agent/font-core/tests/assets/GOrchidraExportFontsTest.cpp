@@ -355,6 +355,7 @@ protected:
         void StartAgent() { SetUp(); }
         void StopAgent() { TearDown(); }
         using FcAgentInProcessTest::Ask;
+        using FcAgentInProcessTest::Deliver;
     } mAgent;
 
     GKVMessage ExportRequest(const std::string& destination, bool withFonts = true, bool withFlag = true)
@@ -447,10 +448,39 @@ TEST_F(FcAssetHandlersTest, AcquireRepliesWithTheFace)
     EXPECT_EQ(0u, reply.GetMessageDataValue("fontFaceID", face));
     EXPECT_EQ(2u, face);
 
+    // In a client mode only a face of a library the user is a member of.
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eClientServer, true));
+    GKVMessage_AcquireFontFaceFiles notMine(1, kAcquireAssetHint_Preview);
+    ASSERT_TRUE(mAgent.Ask(notMine, client, reply));
+    EXPECT_EQ("fault.error.CoreErrorCodes::kNotFound", reply.GetMessageAction());
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+
     GKVMessage noHint;
     noHint.SetMessageAction("acquireFontFaceAssets");
     noHint.SetMessageDataValue("fontFaceID", GValue(1u));
     ASSERT_TRUE(mAgent.Ask(noHint, client, reply));
     EXPECT_NE("success.ok", reply.GetMessageAction());
     EXPECT_NE(0u, reply.GetMessageDataValue("fontFaceID", face));
+}
+
+TEST_F(FcAssetHandlersTest, AStoppedExportIsAnsweredAsStopped)
+{
+    const int kFonts = 60;
+    for (int id = 1; id <= kFonts; ++id)
+        AddVaultFace(id, id * 10, "Face" + std::to_string(id) + ".ttf");
+    std::vector<unsigned int> fonts;
+    for (int id = 1; id <= kFonts; ++id)
+        fonts.push_back(static_cast<unsigned int>(id));
+    FcTestClient client;
+    GKVMessage request = ExportRequest(FmTestMakeTempFolder("stopped") + "/Out");
+    request.SetMessageDataValue("fontIDs", GValue(fonts));
+    const std::string taskID = mAgent.Deliver(request, client);
+    GKVMessage_StopTask stop(taskID);
+    mAgent.Deliver(stop, client);
+    GKVMessage reply;
+    ASSERT_TRUE(client.WaitForReply(taskID, reply));
+    EXPECT_EQ("fault.taskStopped", reply.GetMessageAction());
+    unsigned int code = 0;
+    EXPECT_EQ(0u, reply.GetMessageDataValue("TModuleErrorCode", code));
+    EXPECT_EQ(CoreErrorCodes::kStopped, code);
 }
