@@ -218,6 +218,8 @@ TUInt32 GOrchidraExportFonts::CanExport(TDatabasePtr& db, TUInt32 workgroupID, c
     }
     if (workgroupID == kNoWorkgroupId || !fontIDs.empty())
     {
+        if (fontIDs.empty())
+            return 0;
         TUInt32Vector libraries, restricted;
         CHK_ERR(kError, kLog, GOrchidraSql::GetWorkgroupIDsContainingFonts(db, fontIDs, libraries));
         // A font passes when any of its libraries lets the user export it.

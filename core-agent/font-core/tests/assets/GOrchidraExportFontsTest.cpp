@@ -249,6 +249,7 @@ TEST_F(FcExportTest, PermissionFollowsTheLibrariesOfTheFontsAndSets)
     EXPECT_EQ(E::kNoFontsToExport, Export({3}, {}));
     EXPECT_EQ(E::kNoFontsToExport, Export({4}, {}));
     EXPECT_EQ(CoreErrorCodes::kInvalidParam, Export({1}, {2}));
+    EXPECT_EQ(E::kNoFontsToExport, Export({}, {}));
     // In a client mode a user who is no member of the library may not.
     ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eClientServer, true));
     EXPECT_EQ(E::kNotGrantedPermissionToExportFonts, Export({1}, {}));
