@@ -146,13 +146,16 @@ public:
 
     // ---- Copying -------------------------------------------------------------
     // Copies the file into dstFolder under its own name.
-    static TUInt32 OSCopyFile(const GFileSystemSpec& src, const GFileSystemSpec& dstFolder);
+    static TUInt32 OSCopyFile(const GFileSystemSpec& src, const GFileSystemSpec& dstFolder, bool bSync = true);
     // Copies the file to the new path dstFile (its folder must exist) with its
     // attributes, mode, times and sidecar, never replacing anything
     // (kFileOrDirectoryAlreadyExists): through a temporary beside dstFile,
     // synced and renamed into place, so a crash or a kill never leaves a torn
     // file under the name. OSCopyFile copies through this.
-    static TUInt32 OSCopyFileTo(const GFileSystemSpec& src, const GFileSystemSpec& dstFile);
+    // Without bSync (bulk copies into a user's folder, such as an export)
+    // nothing is synced: the copy is still never torn, but a power loss may
+    // lose it.
+    static TUInt32 OSCopyFileTo(const GFileSystemSpec& src, const GFileSystemSpec& dstFile, bool bSync = true);
     // Copies the tree to the new folder dst; pfnStop(pContext) returning true
     // stops the copy with CoreErrorCodes::kStopped.
     static TUInt32 OSCopyDirectory(const GFileSystemSpec& src, const GFileSystemSpec& dst,

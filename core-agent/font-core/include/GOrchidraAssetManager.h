@@ -131,7 +131,8 @@ public:
     void SetTaskManager(GTaskManager* taskManager);
 
     // ---- The store (GOrchidraAssetManager.cpp) ----------------------------
-    // A new vault object on the vault folder at every call; empty on failure.
+    // The vault object of the vault folder (shared: it never changes); empty
+    // on failure.
     virtual TFileVaultPtr GetFileVault();
     virtual TUInt32 GetVaultDirectory(GFileSystemSpec& vaultSpec);
     // The vault folder with "P" appended; not created here.
@@ -294,4 +295,5 @@ private:
     std::shared_ptr<IAssetServerLink> mServerLink;
     TClock mClock;
     GTaskManager* mTaskManager;
+    TFileVaultPtr mFileVault;
 };

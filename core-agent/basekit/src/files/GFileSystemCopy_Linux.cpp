@@ -475,7 +475,7 @@ std::string Canonical(const std::string& strPath)
 
 } // namespace
 
-TUInt32 GFileSystem::OSCopyFile(const GFileSystemSpec& src, const GFileSystemSpec& dstFolder)
+TUInt32 GFileSystem::OSCopyFile(const GFileSystemSpec& src, const GFileSystemSpec& dstFolder, bool bSync)
 {
     GFileSystemSpec target = dstFolder;
     target.AppendPathComponent(src.GetLastPathComponent());
@@ -488,11 +488,11 @@ TUInt32 GFileSystem::OSCopyFile(const GFileSystemSpec& src, const GFileSystemSpe
         CHK_COND(GLogger::kLoggingLevel_Info, kLogID, bDstExists,
                  GFileSystem::kFileOrDirectoryAlreadyExists);
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSCopyFileTo(src, target));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSCopyFileTo(src, target, bSync));
     return 0;
 }
 
-TUInt32 GFileSystem::OSCopyFileTo(const GFileSystemSpec& src, const GFileSystemSpec& dstFile)
+TUInt32 GFileSystem::OSCopyFileTo(const GFileSystemSpec& src, const GFileSystemSpec& dstFile, bool bSync)
 {
     GScopedFd in;
     struct stat st;
@@ -501,7 +501,8 @@ TUInt32 GFileSystem::OSCopyFileTo(const GFileSystemSpec& src, const GFileSystemS
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, out.Create(dstFile));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
             MapFileCopyErrno(CopyOpenFile(in.Get(), st, out.GetDescriptor(), nullptr, nullptr)));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, out.Commit(GDurableFile::kNoReplace));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            out.Commit(GDurableFile::kNoReplace, bSync ? GDurableFile::kSyncAlways : GDurableFile::kSyncWhenReplacing));
 
     // A copy without its fork would be a damaged font: take it back.
     const TUInt32 sidecarErr = GAppleDoubleStore::CopySidecar(src, dstFile);

@@ -1,6 +1,7 @@
 #include "GAgentMessageHandlerTable.h"
 
 #include "GAgentShellHandlers.h"
+#include "GAssetHandlers.h"
 #include "GKVMessageHandlerFactory.h"
 #include "GKVMessageHandler_FontAdder.h"
 #include "GSetLibraryHandlers.h"
@@ -133,8 +134,8 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"addFontsMessage", "GKVMessageHandler_FontAdder", &Build<GKVMessageHandler_FontAdder>},
 
     // Assets and export.
-    {"acquireFontFaceAssets", "GKVMessageHandler_acquireFontFaceAssets", nullptr},
-    {"exportFonts", "GKVMessageHandler_ExportFonts", nullptr},
+    {"acquireFontFaceAssets", "GKVMessageHandler_acquireFontFaceAssets", &Build<GKVMessageHandler_acquireFontFaceAssets>},
+    {"exportFonts", "GKVMessageHandler_ExportFonts", &Build<GKVMessageHandler_ExportFonts>},
 };
 
 static_assert(sizeof(kAgentMessageActions) / sizeof(kAgentMessageActions[0]) == 89, "the agent serves 89 actions");

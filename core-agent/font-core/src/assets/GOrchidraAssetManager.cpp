@@ -101,7 +101,12 @@ GOrchidraAssetManager::TFileVaultPtr GOrchidraAssetManager::GetFileVault()
         CHK_ERR_LOG(kError, kLog, err);
         return TFileVaultPtr();
     }
-    return std::make_shared<GOrchidraFileVault>(vaultSpec);
+    // A vault object never changes after construction, so the one of the
+    // current vault folder serves every caller (making one creates its root).
+    GScopedLock lock(mSeamMutex, true, nullptr);
+    if (!mFileVault || mFileVault->GetRoot() != vaultSpec)
+        mFileVault = std::make_shared<GOrchidraFileVault>(vaultSpec);
+    return mFileVault;
 }
 
 TUInt32 GOrchidraAssetManager::GetVaultDirectory(GFileSystemSpec& vaultSpec)
@@ -274,11 +279,7 @@ TUInt32 GOrchidraAssetManager::DeleteAsset(TUInt32 assetID)
 {
     TDatabasePtr db;
     CHK_ERR(kError, kLog, GetDatabase(db));
-    TAssetStoreTransaction transaction;
-    CHK_ERR(kError, kLog,
-            transaction.Begin(db, kTransactionType_Immediate, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
-    CHK_ERR(kError, kLog, GOrchidraSql::MarkAssetFileDeleted(db, assetID));
-    CHK_ERR(kError, kLog, transaction.Commit());
+    CHK_ERR(kError, kLog, RunStoreWrite(db, [&] { return GOrchidraSql::MarkAssetFileDeleted(db, assetID); }));
     return 0;
 }
 

@@ -85,12 +85,14 @@ TUInt32 GOrchidraAssetManager::AcquireAssetFile(TUInt32 assetID, EAcquireAssetHi
 
     if (GFileSystem::OSDoesFileExist(assetPath))
     {
-        TAssetStoreTransaction transaction;
+        // Marked ready already: nothing to write (and no write lock to wait
+        // for on every use of a file).
+        bool bReady = false;
+        CHK_ERR_EXIT(kError, kLog, GOrchidraSql::IsAssetFileReady(db, assetID, bReady));
+        if (bReady)
+            goto CHK_EXIT;
         CHK_ERR_EXIT(kError, kLog,
-                     transaction.Begin(db, kTransactionType_Immediate,
-                                       GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
-        CHK_ERR_EXIT(kError, kLog, GOrchidraSql::SetAssetFileAvailability(db, assetID, true));
-        CHK_ERR_EXIT(kError, kLog, transaction.Commit());
+                     RunStoreWrite(db, [&] { return GOrchidraSql::SetAssetFileAvailability(db, assetID, true); }));
         goto CHK_EXIT;
     }
     {

@@ -55,14 +55,10 @@ TUInt32 GOrchidraAssetManager::GetAssetDownloadURL(TUInt32 assetID, std::string&
     CHK_ERR(kError, kLog, GetDatabase(db));
     GSqliteResultset rs;
     CHK_ERR(kError, kLog,
-            db->ExecQuery(&rs,
-                          "SELECT " + GAssetFileTableDef::GetFUIDColumnName() + ", " +
-                              GAssetFileTableDef::GetMimeTypeColumnName() + ", " +
-                              GAssetFileTableDef::GetFontIdentifierColumnName() + " FROM " +
-                              GAssetFileTableDef::GetTableName() + " WHERE id = ?",
-                          GSqliteBindValues{GSqliteBindValue(assetID)}));
-    CHK_COND(kError, kLog, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
-    CHK_COND(kError, kLog, rs.GetRowCount() > 1, CoreErrorCodes::kError);
+            ReadAssetFileRow(db,
+                             GAssetFileTableDef::GetFUIDColumnName() + ", " + GAssetFileTableDef::GetMimeTypeColumnName() +
+                                 ", " + GAssetFileTableDef::GetFontIdentifierColumnName(),
+                             assetID, rs));
     char* raw = nullptr;
     if (rs.GetRawValue(0, 1u, raw) == 0 && raw != nullptr)
         mimeType = raw;
@@ -121,13 +117,13 @@ TUInt32 GOrchidraAssetManager::DownloadAssetFile(TUInt32 assetID)
         }
         else
         {
+            // The flag's row must be the one row of the asset.
             GSqliteResultset rs;
-            CHK_ERR(kError, kLog,
-                    db->ExecQuery(&rs,
-                                  "SELECT " + GAssetFileTableDef::GetIsDizovariFileColumnName() + " FROM " +
-                                      GAssetFileTableDef::GetTableName() + " WHERE id = ?",
-                                  GSqliteBindValues{GSqliteBindValue(assetID)}));
-            CHK_COND(kError, kLog, rs.GetRowCount() != 1, CoreErrorCodes::kIndexOutOfRange);
+            const TUInt32 rowErr =
+                ReadAssetFileRow(db, GAssetFileTableDef::GetIsDizovariFileColumnName(), assetID, rs);
+            CHK_COND(kError, kLog, rowErr == CoreErrorCodes::kNotFound || rowErr == CoreErrorCodes::kError,
+                     CoreErrorCodes::kIndexOutOfRange);
+            CHK_ERR(kError, kLog, rowErr);
             bool bIsDizovari = false;
             CHK_ERR(kError, kLog, rs.GetValue(0, 0u, bIsDizovari));
             // A printer file comes with its face's main file.
@@ -154,11 +150,7 @@ TUInt32 GOrchidraAssetManager::DownloadAssetFile(TUInt32 assetID)
         CHK_TRUE(kError, kLog, GFileSystem::OSDoesFileExist(assetPath), GFileSystem::kFileNotFound);
     }
 
-    TAssetStoreTransaction transaction;
-    CHK_ERR(kError, kLog,
-            transaction.Begin(db, kTransactionType_Immediate, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
-    CHK_ERR(kError, kLog, GOrchidraSql::SetAssetFileAvailability(db, assetID, true));
-    CHK_ERR(kError, kLog, transaction.Commit());
+    CHK_ERR(kError, kLog, RunStoreWrite(db, [&] { return GOrchidraSql::SetAssetFileAvailability(db, assetID, true); }));
     return 0;
 }
 
@@ -169,9 +161,15 @@ TUInt32 GOrchidraAssetManager::DownloadAssetFile(const std::string& downloadURL,
                                      targetFile.GetFullPath().c_str());
     TUInt32 status = 0;
     THTTPHeaders responseHeaders;
-    CHK_ERR(kDebug, kLog, GHTTP::Get(downloadURL, targetFile, status, responseHeaders, httpHeaders));
+    const TUInt32 err = GHTTP::Get(downloadURL, targetFile, status, responseHeaders, httpHeaders);
     if (status == kHttpOK)
+    {
+        CHK_ERR(kDebug, kLog, err);
         return 0;
+    }
+    // A transport failure before any answer is the transport's.
+    if (status == 0)
+        CHK_ERR(kDebug, kLog, err);
     // A failed body may have left a file; nothing of it is used.
     GFileSystem::OSDeleteFile(targetFile);
     CHK_COND(kDebug, kLog, status == kHttpNotFound, kAssetFileCouldNotBeDownloadedToVault);

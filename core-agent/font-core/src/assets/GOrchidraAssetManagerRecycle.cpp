@@ -274,11 +274,7 @@ TUInt32 GOrchidraAssetManager::DeleteAssetFileRow(TUInt32 assetID)
     TDatabasePtr db;
     CHK_ERR(kError, kLog, GetDatabase(db));
     CHK_NULL(kError, kLog, db, CoreErrorCodes::kNullPointer);
-    TAssetStoreTransaction transaction;
-    CHK_ERR(kError, kLog,
-            transaction.Begin(db, kTransactionType_Immediate, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
-    CHK_ERR(kError, kLog, GOrchidraSql::DeleteAssetFile(db, assetID));
-    CHK_ERR(kError, kLog, transaction.Commit());
+    CHK_ERR(kError, kLog, RunStoreWrite(db, [&] { return GOrchidraSql::DeleteAssetFile(db, assetID); }));
     return 0;
 }
 
@@ -298,10 +294,6 @@ TUInt32 GOrchidraAssetManager::PreviewActivationCleanup()
                         std::back_inserter(ended));
     if (ended.empty())
         return 0;
-    TAssetStoreTransaction transaction;
-    CHK_ERR(kError, kLog,
-            transaction.Begin(db, kTransactionType_Immediate, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
-    CHK_ERR(kError, kLog, GOrchidraSql::DeletePreviewActivationsForProcessIDs(db, ended));
-    CHK_ERR(kError, kLog, transaction.Commit());
+    CHK_ERR(kError, kLog, RunStoreWrite(db, [&] { return GOrchidraSql::DeletePreviewActivationsForProcessIDs(db, ended); }));
     return 0;
 }

@@ -7,12 +7,24 @@
 #include "GAssetStoreInternal.h"
 #include "GOrchidraSql.h"
 
+#include <functional>
+
 using namespace GAssetStoreInternal;
 
 namespace
 {
 const char* const kLog = GOrchidraAssetManager::kLogID;
 typedef GServerUserTableDef G;
+
+// Runs a read of the SQL layer on the thread's connection, which must exist.
+TUInt32 ReadWith(GOrchidraAssetManager& manager, const std::function<TUInt32(GOrchidraAssetManager::TDatabasePtr&)>& read)
+{
+    GOrchidraAssetManager::TDatabasePtr db;
+    CHK_ERR(kError, kLog, manager.GetDatabase(db));
+    CHK_NULL(kError, kLog, db, CoreErrorCodes::kNullPointer);
+    CHK_ERR(kError, kLog, read(db));
+    return 0;
+}
 
 bool IsShutdownKeepingCache(TUInt32 reason)
 {
@@ -122,18 +134,12 @@ TUInt32 GOrchidraAssetManager::GetVaultCacheModeForUsersNotLoggedIn(G::EVaultCac
 
 TUInt32 GOrchidraAssetManager::GetVaultCacheSettingForAllUsersNotLoggedIn(std::vector<TUInt32>& modes)
 {
-    TDatabasePtr db;
-    CHK_ERR(kError, kLog, GetDatabase(db));
-    CHK_ERR(kError, kLog, GOrchidraSql::GetVaultCacheSettingForAllUsers(db, true, modes));
-    return 0;
+    return ReadWith(*this, [&](TDatabasePtr& db) { return GOrchidraSql::GetVaultCacheSettingForAllUsers(db, true, modes); });
 }
 
 TUInt32 GOrchidraAssetManager::DoesAssetBelongToCurrentUser(TUInt32 assetID, bool& bBelongs)
 {
-    TDatabasePtr db;
-    CHK_ERR(kError, kLog, GetDatabase(db));
-    CHK_ERR(kError, kLog, GOrchidraSql::DoesAssetBelongToCurrentUser(db, assetID, bBelongs));
-    return 0;
+    return ReadWith(*this, [&](TDatabasePtr& db) { return GOrchidraSql::DoesAssetBelongToCurrentUser(db, assetID, bBelongs); });
 }
 
 TUInt32 GOrchidraAssetManager::GetShutdownReason()
@@ -144,31 +150,19 @@ TUInt32 GOrchidraAssetManager::GetShutdownReason()
 TUInt32 GOrchidraAssetManager::GetAssetsForCurrentUser(bool bReady, std::vector<TUInt32>& assets)
 {
     assets.clear();
-    TDatabasePtr db;
-    CHK_ERR(kError, kLog, GetDatabase(db));
-    CHK_NULL(kError, kLog, db, CoreErrorCodes::kNullPointer);
-    CHK_ERR(kError, kLog, GOrchidraSql::GetAssetsForCurrentUser(db, bReady, false, assets));
-    return 0;
+    return ReadWith(*this, [&](TDatabasePtr& db) { return GOrchidraSql::GetAssetsForCurrentUser(db, bReady, false, assets); });
 }
 
 TUInt32 GOrchidraAssetManager::GetAssetsForUsersNotLoggedIn(bool bReady, std::vector<TUInt32>& assets)
 {
     assets.clear();
-    TDatabasePtr db;
-    CHK_ERR(kError, kLog, GetDatabase(db));
-    CHK_NULL(kError, kLog, db, CoreErrorCodes::kNullPointer);
-    CHK_ERR(kError, kLog, GOrchidraSql::GetAssetsNotForCurrentUser(db, bReady, false, assets));
-    return 0;
+    return ReadWith(*this, [&](TDatabasePtr& db) { return GOrchidraSql::GetAssetsNotForCurrentUser(db, bReady, false, assets); });
 }
 
 TUInt32 GOrchidraAssetManager::GetAssetsMarkedForDelete(std::vector<TUInt32>& assets)
 {
     assets.clear();
-    TDatabasePtr db;
-    CHK_ERR(kError, kLog, GetDatabase(db));
-    CHK_NULL(kError, kLog, db, CoreErrorCodes::kNullPointer);
-    CHK_ERR(kError, kLog, GOrchidraSql::GetAssetsMarkedForDelete(db, assets));
-    return 0;
+    return ReadWith(*this, [&](TDatabasePtr& db) { return GOrchidraSql::GetAssetsMarkedForDelete(db, assets); });
 }
 
 TUInt32 GOrchidraAssetManager::GetAssetsNotLocal(std::vector<TUInt32>& assets)
@@ -194,18 +188,12 @@ TUInt32 GOrchidraAssetManager::GetCurrentUserID(TUInt32& userID)
 
 TUInt32 GOrchidraAssetManager::GetIsAssetMarkedForDeletion(TUInt32 assetID, bool& bDeleted)
 {
-    TDatabasePtr db;
-    CHK_ERR(kError, kLog, GetDatabase(db));
-    CHK_ERR(kError, kLog, GOrchidraSql::IsAssetFileDeleted(db, assetID, bDeleted));
-    return 0;
+    return ReadWith(*this, [&](TDatabasePtr& db) { return GOrchidraSql::IsAssetFileDeleted(db, assetID, bDeleted); });
 }
 
 TUInt32 GOrchidraAssetManager::GetIsAssetReady(TUInt32 assetID, bool& bReady)
 {
-    TDatabasePtr db;
-    CHK_ERR(kError, kLog, GetDatabase(db));
-    CHK_ERR(kError, kLog, GOrchidraSql::IsAssetFileReady(db, assetID, bReady));
-    return 0;
+    return ReadWith(*this, [&](TDatabasePtr& db) { return GOrchidraSql::IsAssetFileReady(db, assetID, bReady); });
 }
 
 TUInt32 GOrchidraAssetManager::GetIsAssetPermActiveForCurrentUser(TUInt32 assetID, bool& bPermActive)
@@ -221,8 +209,5 @@ TUInt32 GOrchidraAssetManager::GetIsAssetPermActiveForCurrentUser(TUInt32 assetI
 
 TUInt32 GOrchidraAssetManager::GetIsAssetInLocalPersonalWorkgroup(TUInt32 assetID, bool& bInLocalPersonal)
 {
-    TDatabasePtr db;
-    CHK_ERR(kError, kLog, GetDatabase(db));
-    CHK_ERR(kError, kLog, GOrchidraSql::IsAssetFileInLocalPersonalWorkgroup(db, assetID, bInLocalPersonal));
-    return 0;
+    return ReadWith(*this, [&](TDatabasePtr& db) { return GOrchidraSql::IsAssetFileInLocalPersonalWorkgroup(db, assetID, bInLocalPersonal); });
 }

@@ -107,11 +107,8 @@ TUInt32 GOrchidraAssetManager::DeletePreviewActivationsForAssetID(TUInt32 assetI
     TDatabasePtr db;
     CHK_ERR(kError, kLog, GetDatabase(db));
     CHK_NULL(kError, kLog, db, CoreErrorCodes::kNullPointer);
-    TAssetStoreTransaction transaction;
     CHK_ERR(kError, kLog,
-            transaction.Begin(db, kTransactionType_Immediate, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
-    CHK_ERR(kError, kLog, GOrchidraSql::DeletePreviewActivationsForAssetID(db, assetID));
-    CHK_ERR(kError, kLog, transaction.Commit());
+            RunStoreWrite(db, [&] { return GOrchidraSql::DeletePreviewActivationsForAssetID(db, assetID); }));
     return 0;
 }
 
@@ -121,13 +118,7 @@ TUInt32 GOrchidraAssetManager::GetIsFontServerAsset(TUInt32 assetID, bool& bIsSe
     TDatabasePtr db;
     CHK_ERR(kError, kLog, GetDatabase(db));
     GSqliteResultset rs;
-    CHK_ERR(kError, kLog,
-            db->ExecQuery(&rs,
-                          "SELECT " + GAssetFileTableDef::GetFontIdentifierColumnName() + " FROM " +
-                              GAssetFileTableDef::GetTableName() + " WHERE id = ?",
-                          GSqliteBindValues{GSqliteBindValue(assetID)}));
-    CHK_COND(kError, kLog, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
-    CHK_COND(kError, kLog, rs.GetRowCount() > 1, CoreErrorCodes::kError);
+    CHK_ERR(kError, kLog, ReadAssetFileRow(db, GAssetFileTableDef::GetFontIdentifierColumnName(), assetID, rs));
     char* raw = nullptr;
     // A NULL or empty identifier: a local font.
     if (rs.GetRawValue(0, 0u, raw) == 0 && raw != nullptr && raw[0] != '\0')

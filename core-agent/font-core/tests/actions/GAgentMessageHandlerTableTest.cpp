@@ -45,6 +45,8 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
         shell,
         // Intake.
         {"addFontsMessage"},
+        // The asset store.
+        {"acquireFontFaceAssets", "exportFonts"},
         // Sets, libraries, smart sets and smart lists.
         {"createTopLevelSet", "createChildSet", "moveSetToSet", "moveSetToWorkgroup", "copySetToSet",
          "copySetToWorkgroup", "renameSet", "deleteSets", "addFontsToSets", "removeFontsFromSets",

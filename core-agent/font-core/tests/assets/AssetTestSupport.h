@@ -167,6 +167,22 @@ protected:
         Exec("INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (" + std::to_string(face) + ", " +
              std::to_string(asset) + ");");
     }
+    void AddSet(int id, int library, int parent = 0, const std::string& name = "")
+    {
+        const std::string lineage =
+            parent == 0 ? "'/'" : "(SELECT lineage FROM FontSet WHERE id = " + std::to_string(parent) + ") || '" +
+                                      std::to_string(parent) + "/'";
+        Exec("INSERT INTO FontSet (id, workgroup_id, parentSet_id, name, lineage, type) VALUES (" +
+             std::to_string(id) + ", " + std::to_string(library) + ", " +
+             (parent == 0 ? std::string("NULL") : std::to_string(parent)) + ", " +
+             GSqliteDatabase::EscapeString(name.empty() ? "Set " + std::to_string(id) : name) + ", " + lineage +
+             ", 1);");
+    }
+    void AddToSet(int face, int set)
+    {
+        Exec("INSERT INTO FontFaceSet (FontFace_id, FontSet_id) VALUES (" + std::to_string(face) + ", " +
+             std::to_string(set) + ");");
+    }
     // A copy of a fixture file at a path below the vault.
     std::string PutInVault(const std::string& relative, const char* source = kDejaVuSans)
     {
@@ -174,7 +190,7 @@ protected:
         GFileSystemSpec folder = target;
         folder.RemoveLastPathComponent();
         GFileSystem::OSCreateDirectory(folder, true);
-        EXPECT_EQ(0u, GFileSystem::OSCopyFileTo(GFileSystemSpec(source), target)) << relative;
+        EXPECT_EQ(0u, GFileSystem::OSCopyFileTo(GFileSystemSpec(source), target, false)) << relative;
         return target.GetFullPath();
     }
     // A face in the vault with one DejaVu file; returns the asset's path.

@@ -3,7 +3,13 @@
 
 #include "AssetTestSupport.h"
 
+#include <arpa/inet.h>
 #include <minizip/zip.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "CoreErrorCodes.h"
 #include "GFile.h"
@@ -183,4 +189,87 @@ TEST_F(FcAssetDownloadTest, DownloadRequestsAndPlatformRefusals)
     Link(2, 10);
     EXPECT_EQ(CoreErrorCodes::kError, FcRunOnGThread([&] { return Manager().DownloadAssetFile(10); }));
     EXPECT_EQ(0, mServer->mFetches);
+}
+
+namespace
+{
+// A one-thread HTTP server on the loopback interface: "/font" answers 200
+// with the body, "/missing" 404, anything else 500.
+class FcLoopbackServer
+{
+public:
+    explicit FcLoopbackServer(std::string body) : mBody(std::move(body))
+    {
+        mListener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(mListener, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length);
+        mPort = ntohs(address.sin_port);
+        mThread = std::thread([this] { Serve(); });
+    }
+    ~FcLoopbackServer()
+    {
+        ::shutdown(mListener, SHUT_RDWR);
+        ::close(mListener);
+        mThread.join();
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(mPort) + path; }
+
+private:
+    void Serve()
+    {
+        for (;;)
+        {
+            const int client = ::accept(mListener, nullptr, nullptr);
+            if (client < 0)
+                return;
+            std::string request;
+            char buffer[1024];
+            while (request.find("\r\n\r\n") == std::string::npos)
+            {
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, static_cast<size_t>(n));
+            }
+            const bool font = request.rfind("GET /font ", 0) == 0;
+            const bool missing = request.rfind("GET /missing ", 0) == 0;
+            const std::string body = font ? mBody : "no";
+            const std::string status = font ? "200 OK" : missing ? "404 Not Found" : "500 Server Error";
+            const std::string reply = "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
+                                      "\r\nConnection: close\r\n\r\n" + body;
+            ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(client);
+        }
+    }
+
+    std::string mBody;
+    int mListener = -1;
+    int mPort = 0;
+    std::thread mThread;
+};
+}  // namespace
+
+TEST_F(FcAssetDownloadTest, DirectFetchesAnswerByStatus)
+{
+    const std::string font = FileBytes(kDejaVuSans);
+    FcLoopbackServer server(font);
+    const std::string folder = FmTestMakeTempFolder("direct");
+    const struct
+    {
+        const char* path;
+        TUInt32 expected;
+    } cases[] = {{"/font", 0u}, {"/missing", M::kAssetFileCouldNotBeDownloadedToVault}, {"/other", CoreErrorCodes::kError}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const GFileSystemSpec target(folder + c.path + ".ttf");
+        EXPECT_EQ(c.expected, Manager().DownloadAssetFile(server.Url(c.path), target, M::THeaderMap{{"X-Test", "1"}}));
+        EXPECT_EQ(c.expected == 0, GFileSystem::OSDoesFileExist(target));
+    }
+    EXPECT_EQ(font, FileBytes((folder + "/font.ttf").c_str()));
 }

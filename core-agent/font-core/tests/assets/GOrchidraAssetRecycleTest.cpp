@@ -3,6 +3,7 @@
 
 #include "AssetTestSupport.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "CoreErrorCodes.h"
@@ -219,4 +220,58 @@ TEST_F(FcRecycleTest, StandaloneCandidatesAreTheDeletedAssets)
     ASSERT_EQ(0u, Manager().GetRecyclingActionForAssetID(20, action));
     EXPECT_EQ(M::kRecyclingAction_None, action);
     ASSERT_EQ(0u, Manager().ReleaseAssetCoordinator(held));
+}
+
+TEST_F(FcRecycleTest, ClientCandidatesFollowTheVaultCacheModes)
+{
+    // Library 2 (personal) of the logged-in user 1 holds ready asset 20 and
+    // not-ready asset 21; library 3 of user 2 holds ready asset 30; asset
+    // 10 is marked deleted.
+    AddLibrary(2, 2);
+    AddLibrary(3, 2);
+    Exec("INSERT INTO Server (id, address, port, server_uuid, type, cached) VALUES (1, 'host', 80, 'S', 1, 0);"
+         "INSERT INTO User (id, server_id, userId, password, auto_login, primary_user, serverAssignedUuid) "
+         "VALUES (1, 1, 'one', 'p', 0, 0, 'U1'), (2, 1, 'two', 'p', 0, 0, 'U2');"
+         "INSERT INTO FontWorkgroupUserPermissions (id) VALUES (1), (2);"
+         "INSERT INTO FontWorkgroupUser (FontWorkgroup_id, User_id, workgroup_user_permissions_fk) "
+         "VALUES (2, 1, 1), (3, 2, 2);"
+         "INSERT INTO ServerSession (user_id, server_id, session_uuid, online_state, last_offline) "
+         "VALUES (1, 1, 'SESSION', 1, '');");
+    AddVaultFace(1, 10);
+    Exec("UPDATE AssetFile SET deleted = 1 WHERE id = 10");
+    AddFace(2, "Mine", 1, 2, 2);
+    AddAsset(20, "SA/s/Mine/Mine.ttf", true, true);
+    Link(2, 20);
+    AddAsset(21, "SA/s/Mine/MinePrinter", false, false);
+    Link(2, 21);
+    AddFace(3, "Theirs", 1, 2, 3);
+    AddAsset(30, "SA/s/Theirs/Theirs.ttf", true, true);
+    Link(3, 30);
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eClientServer, true));
+
+    const struct
+    {
+        int mine, theirs;
+        TUInt32 result;
+        std::vector<TUInt32> candidates;
+    } cases[] = {
+        {0, 1, 0, {10, 21, 30}},  // not local for me; ready ones of the others
+        {1, 1, 0, {10, 30}},
+        {2, 0, 0, {10, 20, 30}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mine);
+        Exec("UPDATE User SET vaultCacheMode = " + std::to_string(c.mine) + " WHERE id = 1;"
+             "UPDATE User SET vaultCacheMode = " + std::to_string(c.theirs) + " WHERE id = 2;");
+        std::vector<TUInt32> candidates{99};
+        EXPECT_EQ(c.result, Manager().GetAssetsToRecycle(candidates));
+        EXPECT_EQ(c.candidates, candidates);
+    }
+    // Nobody logged in: no mode of one's own, and no failure.
+    Exec("DELETE FROM ServerSession;");
+    std::vector<TUInt32> candidates;
+    ASSERT_EQ(0u, Manager().GetAssetsToRecycle(candidates));
+    EXPECT_EQ(1u, std::count(candidates.begin(), candidates.end(), 10u));
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
 }

@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
+#include "FcTestClient.h"
+#include "FcTestSupport.h"
+#include "GAgentNotificationManager.h"
+#include "GFontManagerConstants.h"
 #include "GFile.h"
 #include "GMIMEEncoding.h"
 #include "GOrchidraAssetRef.h"
@@ -106,10 +110,21 @@ TEST_F(FcAssetTest, AcquisitionUsesFilesInPlaceAndMarksGoneOnesMissing)
         M::TFileVaultPtr vault = Manager().GetFileVault();
         ASSERT_FALSE(vault->IsPathSpecInVault(GFileSystemSpec(kept))) << vault->GetRoot().GetFullPath() << " " << kept;
     }
-    for (int run = 0; run < 2; ++run)
     {
-        EXPECT_EQ(M::kFontMissing, Manager().AcquireAssetFile(20, kAcquireAssetHint_Activate));
-        EXPECT_EQ("7", Text("SELECT status FROM FontActivation WHERE face_id = 2"));
+        // The clients hear of it, on every try.
+        FcFastIPCSettings fastIPC;
+        FcTestClient client;
+        const std::string name = GFontManagerConstants::GetNotificationName_FontActivationChange();
+        GAgentNotificationManager& notifications = GAgentNotificationManager::GetSharedInstance();
+        ASSERT_EQ(0u, notifications.RegisterClientForNotification(client.GetName(), name));
+        for (int run = 0; run < 2; ++run)
+        {
+            EXPECT_EQ(M::kFontMissing, Manager().AcquireAssetFile(20, kAcquireAssetHint_Activate));
+            EXPECT_EQ("7", Text("SELECT status FROM FontActivation WHERE face_id = 2"));
+            GKVMessage note;
+            EXPECT_TRUE(client.WaitForAction(name, note)) << run;
+        }
+        (void)notifications.UnregisterClientForNotification(client.GetName(), name);
     }
     // The same in a client mode: kFileNotFound, nothing marked.
     Exec("DELETE FROM FontActivationFile; DELETE FROM FontActivation;");

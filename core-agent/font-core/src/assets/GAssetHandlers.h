@@ -1,0 +1,20 @@
+#pragma once
+
+// The message handlers of the asset store: making a face's files available
+// ("acquireFontFaceAssets") and exporting fonts, sets and smart sets to a
+// folder ("exportFonts"). Each runs on its message's task thread, reads its
+// keys in a fixed order and sends exactly one reply.
+
+#include "GKVMessageHandler.h"
+
+class GKVMessageHandler_acquireFontFaceAssets : public GKVMessageHandlerImpl<GKVMessageHandler_acquireFontFaceAssets>
+{
+public:
+    TUInt32 HandleMessage(const GKVMessage& msg) override;
+};
+
+class GKVMessageHandler_ExportFonts : public GKVMessageHandlerImpl<GKVMessageHandler_ExportFonts>
+{
+public:
+    TUInt32 HandleMessage(const GKVMessage& msg) override;
+};
