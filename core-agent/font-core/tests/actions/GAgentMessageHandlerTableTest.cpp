@@ -38,13 +38,16 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
     const std::set<std::string> shell = {"handshake", "set-logging-level", "shutdown", "TressoryIsOnline",
                                          "postNotification", "registerForNotifications",
                                          "unregisterForNotifications", "stopTask"};
-    EXPECT_EQ(shell, withBuilder);
+    const std::set<std::string> activation = {"activateFonts", "deactivateFonts", "refreshActivatedFonts"};
+    std::set<std::string> landed = shell;
+    landed.insert(activation.begin(), activation.end());
+    EXPECT_EQ(landed, withBuilder);
 
     GKVMessageHandlerFactory& factory = GKVMessageHandlerFactory::GetSharedInstance();
     factory.UnregisterAll();
-    EXPECT_EQ(shell.size(), RegisterAgentMessageHandlers());
+    EXPECT_EQ(landed.size(), RegisterAgentMessageHandlers());
     const std::vector<std::string> registered = factory.GetAllMessageHandlerIdentifiers();
-    EXPECT_EQ(shell.size(), registered.size());
+    EXPECT_EQ(landed.size(), registered.size());
     EXPECT_TRUE(std::is_sorted(registered.begin(), registered.end()));
     for (const std::string& action : registered)
         EXPECT_EQ(1u, names.count(action)) << action << " is not in the table";
