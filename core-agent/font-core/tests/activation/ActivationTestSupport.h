@@ -134,11 +134,12 @@ inline SFontconfigView FreshFontconfigView()
 }
 
 // The fresh database, standalone mode, one library (1, local personal) and
-// the family rows faces point to.
-class ActivationDatabaseTest : public ::testing::Test
+// the family rows faces point to; fakes of the registry and the session
+// ready to install.
+class ActivationDatabase
 {
 protected:
-    void SetUp() override
+    void OpenDatabase()
     {
         m_folder = FmTestMakeTempFolder("activation");
         ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
@@ -163,7 +164,7 @@ protected:
         GTressorySessionManager::SetSharedInstance(m_session);
     }
 
-    void TearDown() override
+    void CloseDatabase()
     {
         GOSFontRegistry::SetSharedInstance(nullptr);
         GTressorySessionManager::SetSharedInstance(nullptr);
@@ -255,4 +256,11 @@ protected:
     boost::shared_ptr<GSqliteDatabase> m_db;
     std::shared_ptr<FakeFontRegistry> m_registry;
     std::shared_ptr<FakeSessionManager> m_session;
+};
+
+class ActivationDatabaseTest : public ::testing::Test, public ActivationDatabase
+{
+protected:
+    void SetUp() override { OpenDatabase(); }
+    void TearDown() override { CloseDatabase(); }
 };
