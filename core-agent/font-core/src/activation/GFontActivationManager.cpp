@@ -6,6 +6,8 @@
 #include "GCheck.h"
 #include "GFontFaceTableDef.h"
 #include "GFontQuery.h"
+#include "GOrchidraAssetManager.h"
+#include "GOrchidraAssetRef.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraSql.h"
 #include "GScopedSqliteTransaction.h"
@@ -399,7 +401,7 @@ TUInt32 GFontActivationManager::GetSFontInfosFromFontsInDBMarkedActive(bool bLim
 
 // ---- Asset references ----
 
-TUInt32 GFontActivationManager::GetOrchidraAssetRefsForFontID(TUInt32 fontID, EAcquireAssetHint /*hint*/,
+TUInt32 GFontActivationManager::GetOrchidraAssetRefsForFontID(TUInt32 fontID, EAcquireAssetHint hint,
                                                               TAssetRefs& refs)
 {
     refs.clear();
@@ -409,5 +411,19 @@ TUInt32 GFontActivationManager::GetOrchidraAssetRefsForFontID(TUInt32 fontID, EA
     const TUInt32 err = GOrchidraSql::GetFontFaceAssetIDs(db, std::vector<TUInt32>(1, fontID), assetIDs);
     CHK_ERR(err == CoreErrorCodes::kNotFound ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Error, kLogId,
             err);
+    TAssetRefs held;
+    for (TUInt32 assetID : assetIDs)
+    {
+        boost::shared_ptr<GOrchidraAssetRef> ref(new GOrchidraAssetRef());
+        const TUInt32 retainErr = ref->Retain(assetID, hint);
+        // The references made so far go with `held`.
+        CHK_ERR(retainErr == GOrchidraAssetManager::kFontPlatformIncompatibility ||
+                        retainErr == FM_REGISTERED_ERROR_CODE(GOrchidraServerFacade, kOffline)
+                    ? GLogger::kLoggingLevel_Debug
+                    : GLogger::kLoggingLevel_Error,
+                kLogId, retainErr);
+        held.push_back(ref);
+    }
+    refs.swap(held);
     return 0;
 }

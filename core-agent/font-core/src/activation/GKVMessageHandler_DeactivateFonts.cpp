@@ -10,6 +10,7 @@
 #include "GAgentConstants.h"
 #include "GBroadcastHelpers.h"
 #include "GCheck.h"
+#include "GOrchidraAssetManager.h"
 #include "GErrorCodeRegistry.h"
 #include "GErrorInfo.h"
 #include "GFontManagerConstants.h"
@@ -25,7 +26,7 @@
 namespace
 {
 const char* const kLogId = "Font Activator";
-const TUInt32 kFontMissing = FM_REGISTERED_ERROR_CODE(GOrchidraAssetManager, kFontMissing);
+const TUInt32 kFontMissing = GOrchidraAssetManager::kFontMissing;
 
 // The three activation-change broadcasts; failures logged only.
 void BroadcastDeactivation(const std::vector<TUInt32>& ids, const std::vector<EActivationMode>& modes)
