@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "ActivationTestSupport.h"
 #include "CoreErrorCodes.h"
@@ -196,23 +197,29 @@ TEST_F(ActivationHandlersTest, TemporaryActivationsEndWithTheAgent)
     EXPECT_TRUE(ListedUnderManagedFolder(permanent, 0));
 }
 
-TEST_F(ActivationHandlersTest, AFaceThatCannotBeActivatedIsReportedAndPutBack)
+TEST_F(ActivationHandlersTest, FacesThatCannotBeActivatedAreReportedAndPutBack)
 {
     const std::string gone = CopyFont("DejaVuSans.ttf", "Gone.ttf");
     const std::string fine = CopyFont("DejaVuSerif.ttf", "Fine.ttf");
+    const std::string broken = m_folder + "/Broken.ttf";
+    std::ofstream(broken) << "not a font";
     AddFace(1, "DejaVuSans", gone);
     AddFace(2, "DejaVuSerif", fine);
-    SetActivation(1, kActivationMode_inactiveUserPermanent, 42);
+    AddFace(3, "Broken", broken);
+    SetActivation(3, kActivationMode_inactiveUserPermanent, 42);
     std::filesystem::remove(gone);
     std::string taskID;
-    const GKVMessage reply = Request("activateFonts", {1, 2}, "user-temporary", &taskID);
+    const GKVMessage reply = Request("activateFonts", {1, 2, 3}, "user-temporary", &taskID);
     EXPECT_EQ(GAgentConstants::kStrFault_successOK, reply.GetMessageAction());
-    EXPECT_EQ(kActivationMode_inactiveUserPermanent, Mode(1));
-    EXPECT_EQ("42", Token(1));
+    EXPECT_EQ(kActivationMode_missing, Mode(1));
     EXPECT_EQ(kActivationMode_userTemporary, Mode(2));
-    const std::vector<GKVTree> errors = Reports(taskID, "error");
-    ASSERT_EQ(1u, errors.size());
-    EXPECT_EQ("GFontActivationManager::kOSFileSystemError", ReportText(errors[0], "errorCode"));
+    EXPECT_EQ(kActivationMode_inactiveUserPermanent, Mode(3));
+    EXPECT_EQ("42", Token(3));
+    std::set<std::string> codes;
+    for (const GKVTree& error : Reports(taskID, "error"))
+        codes.insert(ReportText(error, "errorCode"));
+    EXPECT_EQ((std::set<std::string>{"GOrchidraAssetManager::kFontMissing", "GFontActivationManager::kOSActivationError"}),
+              codes);
 }
 
 TEST_F(ActivationHandlersTest, BadRequestsGetFaults)
