@@ -195,6 +195,8 @@ protected:
     // The activation-change broadcasts of a list of faces (nothing while
     // broadcasting is off or the list is empty); failures logged only.
     void BroadcastChanges(const std::vector<TUInt32>& ids, const std::vector<EActivationMode>& modes);
+    // "notification.activation-change" alone; its code.
+    TUInt32 BroadcastActivationChangeOnly(const std::vector<TUInt32>& ids, const std::vector<EActivationMode>& modes);
     // A progress item of the running task for one face.
     TUInt32 ReportFaceProgress(TUInt32 fontID, EActivationMode mode, GTaskThread* thread, TUInt32 count,
                                TUInt32 index);

@@ -120,9 +120,10 @@ TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFon
     if (vAccepted.empty())
         goto CHK_EXIT;
 
+    // A caller's hold of this manager's lock stays when this call ends.
+    bLockedHere = !IsLocked();
     Lock();
     CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, IsLocked(), GScopedLock::kFailedToAcquireLock);
-    bLockedHere = true;
 
     {
         std::vector<TUInt32> companions;

@@ -25,6 +25,13 @@ void GFontActivationManager::BroadcastChanges(const std::vector<TUInt32>& ids,
     CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GBroadcastHelpers::BroadcastFamilyGroupsActivationChange(ids));
 }
 
+TUInt32 GFontActivationManager::BroadcastActivationChangeOnly(const std::vector<TUInt32>& ids,
+                                                              const std::vector<EActivationMode>& modes)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, GBroadcastHelpers::BroadcastActivationChange(ids, modes));
+    return 0;
+}
+
 TUInt32 GFontActivationManager::ReportFaceProgress(TUInt32 fontID, EActivationMode mode, GTaskThread* thread,
                                                    TUInt32 count, TUInt32 index)
 {

@@ -237,8 +237,11 @@ protected:
 
     void SetActivation(TUInt32 face, int mode, unsigned long long token = 0)
     {
-        Exec("INSERT OR REPLACE INTO FontActivation (face_id, user_id, status, activationID) VALUES (" +
-             std::to_string(face) + ", 0, '" + std::to_string(mode) + "', " + std::to_string(token) + ");");
+        // An update keeps the row's id, which its file links name.
+        Exec("INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (" + std::to_string(face) +
+             ", 0, '" + std::to_string(mode) + "', " + std::to_string(token) +
+             ") ON CONFLICT (face_id, user_id) DO UPDATE SET status = excluded.status, "
+             "activationID = excluded.activationID;");
     }
 
     // The recorded mode (0 without a row).
