@@ -258,3 +258,23 @@ TEST_F(ActivationHandlersTest, AStoppedActivationAnswersTaskStoppedAndPutsTheFac
     EXPECT_EQ(kActivationMode_inactive, Mode(1));
     EXPECT_FALSE(ListedUnderManagedFolder(m_folder + "/DejaVuSans.ttf", 0));
 }
+
+TEST_F(ActivationHandlersTest, ARequiredSystemFontIsNotDeactivatedAndKeepsItsMode)
+{
+    const std::string system = SfDejaVuFolder() + "DejaVuSans.ttf";
+    const std::string user = CopyFont("DejaVuSerif.ttf", "User.ttf");
+    AddFace(1, "DejaVuSans", system, kLocationType_System, kSystemFontKind_Required);
+    AddFace(2, "DejaVuSerif", user);
+    SetActivation(1, kActivationMode_system, 5);
+    EXPECT_EQ(GAgentConstants::kStrFault_successOK, Request("activateFonts", {2}, "user-temporary").GetMessageAction());
+    std::string taskID;
+    const GKVMessage reply = Request("deactivateFonts", {1, 2}, "", &taskID);
+    EXPECT_EQ(GAgentConstants::kStrFault_successOK, reply.GetMessageAction());
+    EXPECT_EQ(kActivationMode_system, Mode(1));
+    EXPECT_EQ("5", Token(1));
+    EXPECT_EQ(kActivationMode_inactive, Mode(2));
+    const std::vector<GKVTree> errors = Reports(taskID, "error");
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_EQ("GFontActivationManager::kCantChangeRequiredFontActivation", ReportText(errors[0], "errorCode"));
+    EXPECT_FALSE(ListedUnderManagedFolder(user, 0));
+}
