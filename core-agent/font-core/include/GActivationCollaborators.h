@@ -1,16 +1,18 @@
 #pragma once
 
-// GActivationCollaborators: what the refresh of the active-font list needs
-// of layers above activation, registered by them at start-up: the
-// system-fonts manager's rules, the intake of new system font files and the
-// removal of faces from a library. Without a registration the refresh skips
-// the first two and cannot remove faces (kNotInitialized).
+// GActivationCollaborators: what the refresh of the active-font list and the
+// Typekit library need of layers above activation, registered by them at
+// start-up: the system-fonts manager's rules, the intake of new system and
+// Typekit font files, and the removal of faces and libraries. Without a
+// registration the refresh skips the first two, adds nothing, and cannot
+// remove anything (kNotInitialized).
 //
 // Registration belongs before the agent's task manager runs; the calls run
 // on the refreshing task thread.
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GTypes.h"
@@ -33,4 +35,12 @@ public:
     // their rows that nothing else needs).
     virtual TUInt32 DeleteFontsFromWorkgroupsInLocalDB(const std::vector<TUInt32>& faceIDs,
                                                        const std::vector<TUInt32>& libraryIDs) = 0;
+    // Takes the files into the Typekit library (no set, no corrupt files, no
+    // font server) and pairs each new face id with its file.
+    virtual TUInt32 AddTypekitFonts(const std::vector<std::string>& files,
+                                    std::vector<std::pair<TUInt32, std::string> >& addedFonts) = 0;
+    // Removes the faces from every library that holds them.
+    virtual TUInt32 DeleteFontsFromLocalDB(const std::vector<TUInt32>& faceIDs) = 0;
+    // Deletes a library with its faces.
+    virtual TUInt32 DeleteWorkgroupFromLocalDB(TUInt32 libraryID) = 0;
 };

@@ -180,6 +180,25 @@ public:
     TUInt32 AddSystemFonts(const std::vector<std::string>& systemFonts);
     TUInt32 RemoveSystemFonts(const std::vector<std::string>& paths);
 
+    // ---- Typekit fonts (GFontActivationManagerTypekit.cpp) ----
+    // The Typekit folder is watched (created when it exists); one update
+    // cycle runs at once. Always 0: failures are only logged.
+    virtual TUInt32 StartTypekitFolderWatcher();
+    virtual TUInt32 StopTypekitFolderWatcher();
+    // The font files of the folder, subfolders included, "tmp" files not.
+    virtual TUInt32 FindFilesInTypekitFolder(std::set<std::string>& typekitFontPaths);
+    TUInt32 ClassifyTypekitFonts(const std::set<std::string>& typekitFontPaths, std::vector<std::string>& fontsToAdd,
+                                 std::vector<TUInt32>& fontsToRemove);
+    virtual TUInt32 UpdateTypekitWorkgroup(const std::vector<std::string>& activeFonts,
+                                           const std::vector<TUInt32>& fontsToRemove,
+                                           std::vector<TUInt32>& addedFontIDs);
+    virtual TUInt32 AddTypekitFonts(TDatabasePtr db, const std::vector<std::string>& fontsToAdd,
+                                    std::vector<std::pair<TUInt32, std::string> >& addedFonts);
+    // Recorded active as system fonts, each with its own id as token.
+    virtual TUInt32 MarkFontsPermanentlyActive(const std::vector<TUInt32>& fontsToMark);
+    // One update cycle of the Typekit library (the watcher's change handler).
+    static void RunTypekitUpdateCycle();
+
     // ---- Environment ----
     virtual TUInt32 GetProductMode(GOrchidraConfig::EProductMode& mode);
     virtual TUInt32 GetIsClient(bool& isClient) const;

@@ -154,6 +154,8 @@ TUInt32 GFontActivationManager::RefreshActiveFontList()
     }
     CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Info, kLogId, RemoveSystemFonts(toRemove));
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, StartTypekitFolderWatcher());
+    CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Info, kLogId, UpdateFontActivations());
 CHK_EXIT:
     Unlock();

@@ -11,7 +11,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -19,7 +21,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "FcTestSupport.h"
 #include "FmTestSandbox.h"
+#include "GActivationCollaborators.h"
 #include "GFontActivationManager.h"
 #include "GOSFontRegistry.h"
 #include "GOrchidraConfig.h"
@@ -90,6 +94,68 @@ public:
         return 0;
     }
     bool loggedIn = true;
+};
+
+// Stands in for the layers above: counts the refreshes (whose first step
+// asks it to manage the system fonts) and can hold one at that step.
+class FakeCollaborators : public GActivationCollaborators
+{
+public:
+    TUInt32 ManageSystemFonts() override
+    {
+        const int run = ++runs;
+        if (run == 1 && bHoldFirst)
+        {
+            entered.Open();
+            gate.Wait();
+        }
+        return 0;
+    }
+    TUInt32 AddSystemFonts(const std::vector<std::string>& files, TUInt32 libraryID) override
+    {
+        added = files;
+        addedTo = libraryID;
+        return 0;
+    }
+    TUInt32 DeleteFontsFromWorkgroupsInLocalDB(const std::vector<TUInt32>& faceIDs,
+                                               const std::vector<TUInt32>& libraryIDs) override
+    {
+        removed = faceIDs;
+        removedFrom = libraryIDs;
+        return 0;
+    }
+    TUInt32 AddTypekitFonts(const std::vector<std::string>& files,
+                            std::vector<std::pair<TUInt32, std::string> >& addedFonts) override
+    {
+        addedFonts.clear();
+        if (addTypekit)
+            addTypekit(files, addedFonts);
+        return 0;
+    }
+    TUInt32 DeleteFontsFromLocalDB(const std::vector<TUInt32>& faceIDs) override
+    {
+        deleted.insert(deleted.end(), faceIDs.begin(), faceIDs.end());
+        if (deleteFaces)
+            deleteFaces(faceIDs);
+        return 0;
+    }
+    TUInt32 DeleteWorkgroupFromLocalDB(TUInt32 libraryID) override
+    {
+        deletedLibraries.push_back(libraryID);
+        return 0;
+    }
+    std::atomic<int> runs{0};
+    bool bHoldFirst = false;
+    FcGate entered;
+    FcGate gate;
+    std::vector<std::string> added;
+    TUInt32 addedTo = 0;
+    std::vector<TUInt32> removed;
+    std::vector<TUInt32> removedFrom;
+    std::function<void(const std::vector<std::string>&, std::vector<std::pair<TUInt32, std::string> >&)> addTypekit;
+    std::function<void(const std::vector<TUInt32>&)> deleteFaces;
+    std::vector<TUInt32> deleted;
+    std::vector<TUInt32> deletedLibraries;
 };
 
 // What a fontconfig client that starts now sees: "real path#index" ->

@@ -7,7 +7,6 @@
 #include "ActivationTestSupport.h"
 #include "CoreErrorCodes.h"
 #include "FcTestSupport.h"
-#include "GActivationCollaborators.h"
 #include "GActivationHandlers.h"
 #include "GFontManagerConstants.h"
 #include "GTaskManager.h"
@@ -15,44 +14,6 @@
 namespace
 {
 typedef GFontActivationManager M;
-
-// Stands in for the layers above: counts the refreshes (whose first step
-// asks it to manage the system fonts) and can hold one at that step.
-class FakeCollaborators : public GActivationCollaborators
-{
-public:
-    TUInt32 ManageSystemFonts() override
-    {
-        const int run = ++runs;
-        if (run == 1 && bHoldFirst)
-        {
-            entered.Open();
-            gate.Wait();
-        }
-        return 0;
-    }
-    TUInt32 AddSystemFonts(const std::vector<std::string>& files, TUInt32 libraryID) override
-    {
-        added = files;
-        addedTo = libraryID;
-        return 0;
-    }
-    TUInt32 DeleteFontsFromWorkgroupsInLocalDB(const std::vector<TUInt32>& faceIDs,
-                                               const std::vector<TUInt32>& libraryIDs) override
-    {
-        removed = faceIDs;
-        removedFrom = libraryIDs;
-        return 0;
-    }
-    std::atomic<int> runs{0};
-    bool bHoldFirst = false;
-    FcGate entered;
-    FcGate gate;
-    std::vector<std::string> added;
-    TUInt32 addedTo = 0;
-    std::vector<TUInt32> removed;
-    std::vector<TUInt32> removedFrom;
-};
 
 class GRefreshFontsTaskTest : public ActivationDatabaseTest
 {
