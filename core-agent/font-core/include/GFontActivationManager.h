@@ -40,6 +40,7 @@
 #include "GScopedLock.h"
 #include "GSmartSetQuery.h"
 #include "GSqliteDatabase.h"
+#include "GSqliteResultset.h"
 #include "GTypes.h"
 
 class GFontQuery;
@@ -210,7 +211,16 @@ public:
     virtual TUInt32 CreateSmartSetQuery(EFontMatchCriteria criteria, bool bLimitActivationQueriesToLoggedInUser,
                                         boost::shared_ptr<GSmartSetQuery>& query) const;
 
+    // A font query of smart-set terms (all must match; with bLimit only the
+    // logged-in user's activation rows count) and its result columns, run.
+    TUInt32 RunSmartSetQuery(TDatabasePtr& db, bool bLimit,
+                             const std::vector<std::pair<EQueryTarget, std::string> >& terms,
+                             const std::vector<std::string>& columns, GSqliteResultset& rs) const;
+
 protected:
+    // Locks (noting whether this call took the lock) and groups the faces by
+    // name, best first.
+    TUInt32 LockAndGroupByName(const std::vector<TUInt32>& ids, bool& bLockedHere, std::vector<SConflict>& groups);
     // The activation-change broadcasts of a list of faces (nothing while
     // broadcasting is off or the list is empty); failures logged only.
     void BroadcastChanges(const std::vector<TUInt32>& ids, const std::vector<EActivationMode>& modes);

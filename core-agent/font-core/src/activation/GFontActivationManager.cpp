@@ -240,6 +240,23 @@ TUInt32 GFontActivationManager::CreateSmartSetQuery(EFontMatchCriteria criteria,
     return 0;
 }
 
+TUInt32 GFontActivationManager::RunSmartSetQuery(TDatabasePtr& db, bool bLimit,
+                                                 const std::vector<std::pair<EQueryTarget, std::string> >& terms,
+                                                 const std::vector<std::string>& columns, GSqliteResultset& rs) const
+{
+    boost::shared_ptr<GSmartSetQuery> smartSet;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateSmartSetQuery(kFontMatchCriteria_All, bLimit, smartSet));
+    for (const std::pair<EQueryTarget, std::string>& term : terms)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, smartSet->AddQueryTerm(term.first, kQueryOperator_Matches, term.second));
+    boost::shared_ptr<GFontQuery> query;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateFontQuery(query));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddSmartSet(smartSet));
+    for (const std::string& column : columns)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(column));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(*query, rs));
+    return 0;
+}
+
 TUInt32 GFontActivationManager::GetActivationUserID(TDatabasePtr& db)
 {
     bool isClient = false;

@@ -28,18 +28,25 @@ static TUInt32 RunNameQuery(const GFontActivationManager& manager, GFontActivati
                             EQueryTarget target, const std::string& name, std::vector<TUInt32>& ids)
 {
     ids.clear();
-    boost::shared_ptr<GSmartSetQuery> smartSet;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, manager.CreateSmartSetQuery(kFontMatchCriteria_All, false, smartSet));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, smartSet->AddQueryTerm(target, kQueryOperator_Matches, name));
-    boost::shared_ptr<GFontQuery> query;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, manager.CreateFontQuery(query));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddSmartSet(smartSet));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(*query, rs));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            manager.RunSmartSetQuery(db, false, {{target, name}}, {GOrchidraColumnID::GetFontFaceIdColumnName()}, rs));
     if (rs.GetRowCount() == 0)
         return 0;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetColumnAsTUInt32Vector(GOrchidraColumnID::GetFontFaceIdColumnName(), ids));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::LockAndGroupByName(const std::vector<TUInt32>& ids, bool& bLockedHere,
+                                                   std::vector<SConflict>& groups)
+{
+    // The lock is recursive only across managers: a caller's hold stays.
+    bLockedHere = !IsLocked();
+    Lock();
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsLocked(), GScopedLock::kFailedToAcquireLock);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GFontActivationUtils::GetSharedInstance().FindConflictsAndSortViaPickBestMatch(
+                ids, GFontActivationUtils::kDontIgnoreActiveFonts, GFontActivationUtils::kDontIncludeDisplayName, groups));
     return 0;
 }
 
@@ -52,11 +59,8 @@ TUInt32 GFontActivationManager::AutoActivateByPostScriptName(const std::string& 
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RunNameQuery(*this, db, kQueryTarget_PostscriptName, postScriptName, ids));
     if (ids.empty())
         return 0;
-    // The lock is recursive only across managers: a caller's hold stays.
-    const bool bLockedHere = !IsLocked();
-    Lock();
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsLocked(), GScopedLock::kFailedToAcquireLock);
     TUInt32 CHK_ERR_VAR = 0;
+    bool bLockedHere = false;
     std::vector<SConflict> groups;
     TActivationMap map;
     TUInt32 chosen = 0;
@@ -64,10 +68,7 @@ TUInt32 GFontActivationManager::AutoActivateByPostScriptName(const std::string& 
     std::vector<EActivationMode> modes;
     std::string family;
     {
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                     GFontActivationUtils::GetSharedInstance().FindConflictsAndSortViaPickBestMatch(
-                         ids, GFontActivationUtils::kDontIgnoreActiveFonts, GFontActivationUtils::kDontIncludeDisplayName,
-                         groups));
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, LockAndGroupByName(ids, bLockedHere, groups));
         CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, groups.size() != 1 || groups.front().sortedConflicts.empty(),
                       CoreErrorCodes::kError);
         bool bActivatedOverConflict = true;
@@ -128,16 +129,11 @@ TUInt32 GFontActivationManager::AutoActivateByFamilyName(const std::string& fami
         if (ids.empty())
             return 0;
     }
-    const bool bLockedHere = !IsLocked();
-    Lock();
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsLocked(), GScopedLock::kFailedToAcquireLock);
     TUInt32 CHK_ERR_VAR = 0;
+    bool bLockedHere = false;
     std::vector<SConflict> groups;
     TActivationMap map;
-    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                 GFontActivationUtils::GetSharedInstance().FindConflictsAndSortViaPickBestMatch(
-                     ids, GFontActivationUtils::kDontIgnoreActiveFonts, GFontActivationUtils::kDontIncludeDisplayName,
-                     groups));
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, LockAndGroupByName(ids, bLockedHere, groups));
     for (SConflict& group : groups)
     {
         CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, group.sortedConflicts.empty(), CoreErrorCodes::kError);

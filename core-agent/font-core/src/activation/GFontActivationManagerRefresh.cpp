@@ -267,20 +267,14 @@ TUInt32 GFontActivationManager::UpdateFontActivations()
     CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
     {
         // Faces the database holds active that the OS does not report.
-        boost::shared_ptr<GSmartSetQuery> smartSet;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateSmartSetQuery(kFontMatchCriteria_All, true, smartSet));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                smartSet->AddQueryTerm(kQueryTarget_ActivationState, kQueryOperator_Matches,
-                                       GSmartSetQuery::GetStrActivationState_Active()));
-        boost::shared_ptr<GFontQuery> query;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateFontQuery(query));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddSmartSet(smartSet));
-        for (const std::string& column :
-             {GOrchidraColumnID::GetFontFaceIdColumnName(), GOrchidraColumnID::GetFontLocationColumnName(),
-              GOrchidraColumnID::GetActivationModeColumnName(), GOrchidraColumnID::GetActivationIdColumnName()})
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(column));
         GSqliteResultset rs;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(*query, rs));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                RunSmartSetQuery(db, true,
+                                 {{kQueryTarget_ActivationState, GSmartSetQuery::GetStrActivationState_Active()}},
+                                 {GOrchidraColumnID::GetFontFaceIdColumnName(), GOrchidraColumnID::GetFontLocationColumnName(),
+                                  GOrchidraColumnID::GetActivationModeColumnName(),
+                                  GOrchidraColumnID::GetActivationIdColumnName()},
+                                 rs));
         if (rs.GetRowCount() > 0)
         {
             GScopedOrchidraSqliteTransaction transaction;
@@ -325,21 +319,14 @@ TUInt32 GFontActivationManager::UpdateFontActivations()
     CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
     {
         // Required system fonts that are not active are required no more.
-        boost::shared_ptr<GSmartSetQuery> smartSet;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateSmartSetQuery(kFontMatchCriteria_All, true, smartSet));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                smartSet->AddQueryTerm(kQueryTarget_FontLocation, kQueryOperator_Matches,
-                                       GSmartSetQuery::GetStrSystemFont_AllSystemFonts()));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                smartSet->AddQueryTerm(kQueryTarget_ActivationState, kQueryOperator_Matches,
-                                       GSmartSetQuery::GetStrActivationState_NotActive()));
-        boost::shared_ptr<GFontQuery> query;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateFontQuery(query));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddSmartSet(smartSet));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(GOrchidraColumnID::GetSystemFontKindColumnName()));
         GSqliteResultset rs;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(*query, rs));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                RunSmartSetQuery(db, true,
+                                 {{kQueryTarget_FontLocation, GSmartSetQuery::GetStrSystemFont_AllSystemFonts()},
+                                  {kQueryTarget_ActivationState, GSmartSetQuery::GetStrActivationState_NotActive()}},
+                                 {GOrchidraColumnID::GetFontFaceIdColumnName(),
+                                  GOrchidraColumnID::GetSystemFontKindColumnName()},
+                                 rs));
         if (rs.GetRowCount() > 0)
         {
             GScopedOrchidraSqliteTransaction transaction;
@@ -383,18 +370,11 @@ TUInt32 GFontActivationManager::ClassifySystemFonts(const std::set<std::string>&
     toRemove.clear();
     TDatabasePtr db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
-    boost::shared_ptr<GSmartSetQuery> smartSet;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateSmartSetQuery(kFontMatchCriteria_All, true, smartSet));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            smartSet->AddQueryTerm(kQueryTarget_FontLocation, kQueryOperator_Matches,
-                                   GSmartSetQuery::GetStrSystemFont_AllSystemFonts()));
-    boost::shared_ptr<GFontQuery> query;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateFontQuery(query));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddSmartSet(smartSet));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(GOrchidraColumnID::GetLocalPathColumnName()));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(GOrchidraColumnID::GetIsDizovariFileColumnName()));
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(*query, rs));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            RunSmartSetQuery(db, true, {{kQueryTarget_FontLocation, GSmartSetQuery::GetStrSystemFont_AllSystemFonts()}},
+                             {GOrchidraColumnID::GetLocalPathColumnName(), GOrchidraColumnID::GetIsDizovariFileColumnName()},
+                             rs));
     std::set<std::string> known;
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
     {

@@ -131,17 +131,11 @@ TUInt32 GFontActivationManager::ClassifyTypekitFonts(const std::set<std::string>
     fontsToRemove.clear();
     TDatabasePtr db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
-    boost::shared_ptr<GSmartSetQuery> smartSet;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateSmartSetQuery(kFontMatchCriteria_All, true, smartSet));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            smartSet->AddQueryTerm(kQueryTarget_FontLocation, kQueryOperator_Matches, GSmartSetQuery::GetStrFont_Typekit()));
-    boost::shared_ptr<GFontQuery> query;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateFontQuery(query));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddSmartSet(smartSet));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(GOrchidraColumnID::GetLocalPathColumnName()));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
     GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(*query, rs));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            RunSmartSetQuery(db, true, {{kQueryTarget_FontLocation, GSmartSetQuery::GetStrFont_Typekit()}},
+                             {GOrchidraColumnID::GetLocalPathColumnName(), GOrchidraColumnID::GetFontFaceIdColumnName()},
+                             rs));
     CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
     std::set<std::string> known;
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
