@@ -30,6 +30,13 @@ bool IsDesignMode(int mode)
            mode == kActivationMode_designUserPermanent;
 }
 
+// A mode in which the OS is to keep the face's file registered.
+bool IsActiveMode(int mode)
+{
+    return mode != kActivationMode_invalid && mode != kActivationMode_inactive && mode != kActivationMode_missing &&
+           mode != kActivationMode_inactiveUserPermanent;
+}
+
 GMutex& CollaboratorsLock()
 {
     static GMutex lock;
@@ -177,6 +184,10 @@ TUInt32 GFontActivationManager::UpdateFontActivations()
     std::vector<TUInt64> vActivationIdsToChange;
     std::vector<TUInt32> vFaceIDsToBroadcast;
     std::vector<EActivationMode> vModesToBroadcast;
+    // The OS registers whole files: a file is taken out only when none of
+    // the faces reported in it stays active.
+    std::set<std::string> filesToDeactivate;
+    std::set<std::string> filesStayingActive;
 
     for (const GActiveFontScanner::SActiveScannerInfo& info : vScannerInfo)
     {
@@ -228,7 +239,12 @@ TUInt32 GFontActivationManager::UpdateFontActivations()
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 DecideReportedFace(info.systemFontKind, current, !vFontIDs.empty(), info.path, newMode, bDeactivate));
         if (bDeactivate)
+        {
             CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, OSDeactivateToken(info.activationToken, info.path));
+            filesToDeactivate.insert(info.path);
+        }
+        if (IsActiveMode(newMode))
+            filesStayingActive.insert(info.path);
         if (matched == 0)
             continue;
         entryFaces.insert(matched);
@@ -245,6 +261,16 @@ TUInt32 GFontActivationManager::UpdateFontActivations()
                 vModesToBroadcast.push_back(static_cast<EActivationMode>(newMode));
             }
         }
+    }
+
+    for (const std::string& path : filesToDeactivate)
+    {
+        if (filesStayingActive.count(path) != 0)
+            continue;
+        const TUInt32 err = OSDeactivateFile(GFileSystemSpec(path));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+        if (err == 0)
+            m_bOSActivationChanged = true;
     }
 
     if (!vFontIDsToChange.empty())

@@ -125,6 +125,9 @@ TEST_F(GFontActivationReconcileTest, TheDatabaseFollowsWhatTheOSReports)
         }
     }
     EXPECT_EQ("0", Text("SELECT COUNT(*) FROM FontFace WHERE id > 30"));
+    // Files are taken out of the OS whole, only when no face of them stays.
+    const std::set<std::string> unregistered(m_registry->unregisterCalls.begin(), m_registry->unregisterCalls.end());
+    EXPECT_EQ((std::set<std::string>{dir + "inactive.ttf", dir + "unknown.ttf"}), unregistered);
 }
 
 TEST_F(GFontActivationReconcileTest, AFailingScanChangesNothing)
