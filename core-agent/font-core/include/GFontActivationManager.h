@@ -211,8 +211,9 @@ public:
     virtual TUInt32 CreateSmartSetQuery(EFontMatchCriteria criteria, bool bLimitActivationQueriesToLoggedInUser,
                                         boost::shared_ptr<GSmartSetQuery>& query) const;
 
-    // A font query of smart-set terms (all must match; with bLimit only the
-    // logged-in user's activation rows count) and its result columns, run.
+    // A font query of smart-set terms (all must match) and its result
+    // columns, run; with bLimit the logged-in user's rows and libraries
+    // count, without it every face of the database.
     TUInt32 RunSmartSetQuery(TDatabasePtr& db, bool bLimit,
                              const std::vector<std::pair<EQueryTarget, std::string> >& terms,
                              const std::vector<std::string>& columns, GSqliteResultset& rs) const;

@@ -251,6 +251,8 @@ TUInt32 GFontActivationManager::RunSmartSetQuery(TDatabasePtr& db, bool bLimit,
     boost::shared_ptr<GFontQuery> query;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateFontQuery(query));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddSmartSet(smartSet));
+    if (!bLimit)
+        query->SetOverrideLimitQueriesToLoggedInUser(true);
     for (const std::string& column : columns)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(column));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(*query, rs));
