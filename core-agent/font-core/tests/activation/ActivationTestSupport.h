@@ -205,7 +205,8 @@ inline SFontconfigView FreshFontconfigView()
 class ActivationDatabase
 {
 protected:
-    void OpenDatabase()
+    // A fresh database file of the test's own, or the one at path.
+    void OpenDatabase(const std::string& path = "")
     {
         m_folder = FmTestMakeTempFolder("activation");
         ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
@@ -215,15 +216,16 @@ protected:
         ASSERT_FALSE(vault.GetFullPath().empty());
         std::filesystem::create_directories(vault.GetFullPath());
         boost::shared_ptr<GSqliteSchemaDef> schema(new GOrchidraSchemaDef());
-        ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().SetDatabase(GFileSystemSpec(m_folder + "/fonts.db"),
-                                                                              schema));
+        ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().SetDatabase(
+                          GFileSystemSpec(path.empty() ? m_folder + "/fonts.db" : path), schema));
         ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(m_db, true, false));
-        Exec("INSERT INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
-             "INSERT INTO FontClassification (id, value) VALUES (1, 'Sans');"
-             "INSERT INTO FontFamily (id, value) VALUES (1, 'Family');"
-             "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+        // An agent's database may have made some of these rows already.
+        Exec("INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+             "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+             "INSERT OR IGNORE INTO FontFamily (id, value) VALUES (1, 'Family');"
+             "INSERT OR IGNORE INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
              "VALUES (1, 1, 1, 'Family', 'TrueType');"
-             "INSERT INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, modification_date) "
+             "INSERT OR IGNORE INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, modification_date) "
              "VALUES (1, 'Personal', '3', '--', '', '--', '');");
         m_registry = std::make_shared<FakeFontRegistry>();
         m_session = std::make_shared<FakeSessionManager>();
