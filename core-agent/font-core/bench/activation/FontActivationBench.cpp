@@ -2,8 +2,9 @@
 // PostScript names (renamed copies of a DejaVu file) registered with the
 // agent's registry until a fontconfig client that starts afterwards lists
 // every one of them (goal under 1 s), side by side with `fc-cache -f` on the
-// same link folders; and one face more while 10,000 are active (goal under
-// 100 ms until its shard's cache is rebuilt).
+// same link folders; the same 1,000 faces through the whole activation of a
+// request (database, conflict rules, registry); and one face more while
+// 10,000 are active (goal under 100 ms until its shard's cache is rebuilt).
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "ActivationTestSupport.h"
 #include "FmBenchSupport.h"
 #include "FmTestSandbox.h"
 #include "GOSFontRegistry.h"
@@ -235,4 +237,50 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
     state.counters["fresh_client_list_ms"] = FmBenchPercentile(listed, 50);
 }
 BENCHMARK(BM_OneMoreFaceWithTenThousandActive)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The activation of a request for the 1,000 faces, from the manager's call
+// to a fresh client listing them.
+void BM_ThousandFacesThroughActivateFonts(benchmark::State& state)
+{
+    SFixture& f = Fixture();
+    struct SDatabase : ActivationDatabase
+    {
+        using ActivationDatabase::AddFace;
+        using ActivationDatabase::Exec;
+        using ActivationDatabase::OpenDatabase;
+    } db;
+    db.OpenDatabase();
+    GTressorySessionManager::SetSharedInstance(nullptr);
+    std::vector<TUInt32> ids;
+    for (size_t i = 0; i < f.renamed.size(); ++i)
+    {
+        db.AddFace(static_cast<TUInt32>(i + 1), BenchName(i), f.renamed[i]);
+        ids.push_back(static_cast<TUInt32>(i + 1));
+    }
+    double activation = 0;
+    double listing = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            GFontActivationManager manager(false);
+            if (manager.ActivateFonts(ids, kActivationMode_userTemporary, false, false, false, false) != 0)
+                state.SkipWithError("activate");
+        }
+        activation = Seconds(start);
+        const auto listStart = std::chrono::steady_clock::now();
+        const std::set<std::string> names = FreshClientNames();
+        listing = Seconds(listStart);
+        for (size_t i = 0; i < f.renamed.size(); ++i)
+            if (names.count(BenchName(i)) == 0)
+                state.SkipWithError("a face is not listed");
+        state.PauseTiming();
+        db.Exec("DELETE FROM FontActivationFile; DELETE FROM FontActivation;");
+        (void)GOSFontRegistry::GetSharedInstance()->Stop();
+        state.ResumeTiming();
+    }
+    state.counters["activate_fonts_s"] = activation;
+    state.counters["fresh_client_list_s"] = listing;
+    state.counters["request_to_listed_s"] = activation + listing;
+}
+BENCHMARK(BM_ThousandFacesThroughActivateFonts)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

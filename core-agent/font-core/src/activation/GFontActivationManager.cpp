@@ -118,18 +118,22 @@ TUInt32 GFontActivationManager::GetAdditionalActivationFontFaces(const std::vect
     TDatabasePtr db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
     const std::set<TUInt32> requested(fontIDs.begin(), fontIDs.end());
+    std::vector<TUInt32> wanted;
+    for (TUInt32 fontID : requested)
+        if (fontID != 0)
+            wanted.push_back(fontID);
+    // One read of all the records; ids without a face give none.
+    GFontActivationUtils::TFontInfoMap infos;
+    const TUInt32 readErr = GFontActivationUtils::GetSharedInstance().GetSFontInfo(wanted, infos);
+    if (readErr != GFontActivationUtils::kInvalidFontIDs)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, readErr);
     std::set<TUInt32> collected;
-    for (TUInt32 fontID : fontIDs)
+    std::set<std::string> filesRead;
+    for (const GFontActivationUtils::TFontInfoMap::value_type& entry : infos)
     {
-        if (fontID == 0 || collected.count(fontID) != 0)
-            continue;
-        GFontActivationUtils::TFontInfoVector infos;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                GFontActivationUtils::GetSharedInstance().GetSFontInfo(std::vector<TUInt32>(1, fontID), infos));
-        if (infos.empty())
-            continue;
-        const SFontInfo& info = infos.front();
-        if (info.location == kLocationType_Vault || info.location == kLocationType_Google)
+        const SFontInfo& info = entry.second;
+        if (collected.count(info.fontID) != 0 || info.location == kLocationType_Vault ||
+            info.location == kLocationType_Google || !filesRead.insert(info.activationFile.GetFullPath()).second)
             continue;
         std::vector<std::string> names;
         std::vector<TActivationToken> tokens;
