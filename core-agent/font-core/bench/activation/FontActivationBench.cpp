@@ -107,6 +107,19 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// How long a fresh client takes to list the renamed faces, which must all
+// be there.
+double TimeFreshClientListing(benchmark::State& state, size_t count)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::set<std::string> names = FreshClientNames();
+    const double seconds = Seconds(start);
+    for (size_t i = 0; i < count; ++i)
+        if (names.count(BenchName(i)) == 0)
+            state.SkipWithError("a face is not listed");
+    return seconds;
+}
+
 struct SFixture
 {
     std::vector<std::string> renamed;  // 1,000 files of distinct names
@@ -175,12 +188,7 @@ void BM_ThousandFacesToAFreshClient(benchmark::State& state)
         if (reg->NotifyChanged() != 0)
             state.SkipWithError("notify");
         registry = Seconds(start);
-        const auto listStart = std::chrono::steady_clock::now();
-        const std::set<std::string> names = FreshClientNames();
-        listing = Seconds(listStart);
-        for (size_t i = 0; i < f.renamed.size(); ++i)
-            if (names.count(BenchName(i)) == 0)
-                state.SkipWithError("a face is not listed");
+        listing = TimeFreshClientListing(state, f.renamed.size());
 
         const auto anchorStart = std::chrono::steady_clock::now();
         SFmChildRun run;
@@ -267,12 +275,7 @@ void BM_ThousandFacesThroughActivateFonts(benchmark::State& state)
                 state.SkipWithError("activate");
         }
         activation = Seconds(start);
-        const auto listStart = std::chrono::steady_clock::now();
-        const std::set<std::string> names = FreshClientNames();
-        listing = Seconds(listStart);
-        for (size_t i = 0; i < f.renamed.size(); ++i)
-            if (names.count(BenchName(i)) == 0)
-                state.SkipWithError("a face is not listed");
+        listing = TimeFreshClientListing(state, f.renamed.size());
         state.PauseTiming();
         db.Exec("DELETE FROM FontActivationFile; DELETE FROM FontActivation;");
         (void)GOSFontRegistry::GetSharedInstance()->Stop();
