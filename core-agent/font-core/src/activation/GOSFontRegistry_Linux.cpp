@@ -131,7 +131,6 @@ public:
             }
         }
         FcConfigDestroy(config);
-        mStarted = true;
         lock.Unlock();
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, NotifyChanged());
         return 0;
@@ -383,7 +382,6 @@ private:
     const GFileSystemSpec mConfFile;
     GMutex mLock;
     std::set<std::string> mChangedFolders;
-    bool mStarted = false;
 };
 
 GMutex& SharedRegistryLock()
