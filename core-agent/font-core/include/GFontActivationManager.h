@@ -40,6 +40,7 @@
 #include "GScopedLock.h"
 #include "GSmartSetQuery.h"
 #include "GSqliteDatabase.h"
+#include "GSqliteResultset.h"
 #include "GTypes.h"
 
 class GFontQuery;
@@ -180,6 +181,25 @@ public:
     TUInt32 AddSystemFonts(const std::vector<std::string>& systemFonts);
     TUInt32 RemoveSystemFonts(const std::vector<std::string>& paths);
 
+    // ---- Typekit fonts (GFontActivationManagerTypekit.cpp) ----
+    // The Typekit folder is watched (created when it exists); one update
+    // cycle runs at once. Always 0: failures are only logged.
+    virtual TUInt32 StartTypekitFolderWatcher();
+    virtual TUInt32 StopTypekitFolderWatcher();
+    // The font files of the folder, subfolders included, "tmp" files not.
+    virtual TUInt32 FindFilesInTypekitFolder(std::set<std::string>& typekitFontPaths);
+    TUInt32 ClassifyTypekitFonts(const std::set<std::string>& typekitFontPaths, std::vector<std::string>& fontsToAdd,
+                                 std::vector<TUInt32>& fontsToRemove);
+    virtual TUInt32 UpdateTypekitWorkgroup(const std::vector<std::string>& activeFonts,
+                                           const std::vector<TUInt32>& fontsToRemove,
+                                           std::vector<TUInt32>& addedFontIDs);
+    virtual TUInt32 AddTypekitFonts(TDatabasePtr db, const std::vector<std::string>& fontsToAdd,
+                                    std::vector<std::pair<TUInt32, std::string> >& addedFonts);
+    // Recorded active as system fonts, each with its own id as token.
+    virtual TUInt32 MarkFontsPermanentlyActive(const std::vector<TUInt32>& fontsToMark);
+    // One update cycle of the Typekit library (the watcher's change handler).
+    static void RunTypekitUpdateCycle();
+
     // ---- Environment ----
     virtual TUInt32 GetProductMode(GOrchidraConfig::EProductMode& mode);
     virtual TUInt32 GetIsClient(bool& isClient) const;
@@ -191,10 +211,22 @@ public:
     virtual TUInt32 CreateSmartSetQuery(EFontMatchCriteria criteria, bool bLimitActivationQueriesToLoggedInUser,
                                         boost::shared_ptr<GSmartSetQuery>& query) const;
 
+    // A font query of smart-set terms (all must match) and its result
+    // columns, run; with bLimit the logged-in user's rows and libraries
+    // count, without it every face of the database.
+    TUInt32 RunSmartSetQuery(TDatabasePtr& db, bool bLimit,
+                             const std::vector<std::pair<EQueryTarget, std::string> >& terms,
+                             const std::vector<std::string>& columns, GSqliteResultset& rs) const;
+
 protected:
+    // Locks (noting whether this call took the lock) and groups the faces by
+    // name, best first.
+    TUInt32 LockAndGroupByName(const std::vector<TUInt32>& ids, bool& bLockedHere, std::vector<SConflict>& groups);
     // The activation-change broadcasts of a list of faces (nothing while
     // broadcasting is off or the list is empty); failures logged only.
     void BroadcastChanges(const std::vector<TUInt32>& ids, const std::vector<EActivationMode>& modes);
+    // "notification.activation-change" alone; its code.
+    TUInt32 BroadcastActivationChangeOnly(const std::vector<TUInt32>& ids, const std::vector<EActivationMode>& modes);
     // A progress item of the running task for one face.
     TUInt32 ReportFaceProgress(TUInt32 fontID, EActivationMode mode, GTaskThread* thread, TUInt32 count,
                                TUInt32 index);

@@ -78,6 +78,11 @@ public:
     // $XDG_CONFIG_HOME/fontconfig/conf.d.
     static TUInt32 GetDefaultFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile);
 
+    // Schedules the agent's tasks that start the registry as soon as the
+    // task manager runs (emptying the temporary scope) and stop it while the
+    // task manager shuts down; before the task manager starts.
+    static TUInt32 ScheduleAgentStartAndStop();
+
     // The scope a mode's links live in: temporary for the automatic and
     // temporary modes, permanent for the others.
     static EScope GetScopeForMode(EActivationMode mode);

@@ -6,6 +6,7 @@
 
 #include "GAgentAppController.h"
 #include "GAgentMessageHandlerTable.h"
+#include "GOSFontRegistry.h"
 #include "GOrchidraAgentAppController.h"
 #include "GOrchidraAgentServices.h"
 #include "GScopedManagedMemory.h"
@@ -29,5 +30,7 @@ int main(int argc, char** argv)
     GOrchidraAgentAppController& controller = GOrchidraAgentAppController::GetSharedInstance();
     RegisterAgentMessageHandlers();
     InstallOrchidraAgentServices();
+    // Temporary font activations end with the agent that made them.
+    (void)GOSFontRegistry::ScheduleAgentStartAndStop();
     return GOrchidraAgentAppController::ExitStatusForResult(controller.RunApplication(commandText));
 }

@@ -1,5 +1,6 @@
 #include "GAgentMessageHandlerTable.h"
 
+#include "GActivationHandlers.h"
 #include "GAgentShellHandlers.h"
 #include "GAssetHandlers.h"
 #include "GKVMessageHandlerFactory.h"
@@ -126,9 +127,9 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"top", "GKVMessageHandler_Top", nullptr},
 
     // Activation.
-    {"activateFonts", "GKVMessageHandler_ActivateFonts", nullptr},
-    {"deactivateFonts", "GKVMessageHandler_DeactivateFonts", nullptr},
-    {"refreshActivatedFonts", "GKVMessageHandler_RefreshActivatedFonts", nullptr},
+    {"activateFonts", "GKVMessageHandler_ActivateFonts", &Build<GKVMessageHandler_ActivateFonts>},
+    {"deactivateFonts", "GKVMessageHandler_DeactivateFonts", &Build<GKVMessageHandler_DeactivateFonts>},
+    {"refreshActivatedFonts", "GKVMessageHandler_RefreshActivatedFonts", &Build<GKVMessageHandler_RefreshActivatedFonts>},
 
     // Intake.
     {"addFontsMessage", "GKVMessageHandler_FontAdder", &Build<GKVMessageHandler_FontAdder>},

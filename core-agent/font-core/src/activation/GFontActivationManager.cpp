@@ -6,6 +6,8 @@
 #include "GCheck.h"
 #include "GFontFaceTableDef.h"
 #include "GFontQuery.h"
+#include "GOrchidraAssetManager.h"
+#include "GOrchidraAssetRef.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraSql.h"
 #include "GScopedSqliteTransaction.h"
@@ -116,18 +118,22 @@ TUInt32 GFontActivationManager::GetAdditionalActivationFontFaces(const std::vect
     TDatabasePtr db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
     const std::set<TUInt32> requested(fontIDs.begin(), fontIDs.end());
+    std::vector<TUInt32> wanted;
+    for (TUInt32 fontID : requested)
+        if (fontID != 0)
+            wanted.push_back(fontID);
+    // One read of all the records; ids without a face give none.
+    GFontActivationUtils::TFontInfoMap infos;
+    const TUInt32 readErr = GFontActivationUtils::GetSharedInstance().GetSFontInfo(wanted, infos);
+    if (readErr != GFontActivationUtils::kInvalidFontIDs)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, readErr);
     std::set<TUInt32> collected;
-    for (TUInt32 fontID : fontIDs)
+    std::set<std::string> filesRead;
+    for (const GFontActivationUtils::TFontInfoMap::value_type& entry : infos)
     {
-        if (fontID == 0 || collected.count(fontID) != 0)
-            continue;
-        GFontActivationUtils::TFontInfoVector infos;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                GFontActivationUtils::GetSharedInstance().GetSFontInfo(std::vector<TUInt32>(1, fontID), infos));
-        if (infos.empty())
-            continue;
-        const SFontInfo& info = infos.front();
-        if (info.location == kLocationType_Vault || info.location == kLocationType_Google)
+        const SFontInfo& info = entry.second;
+        if (collected.count(info.fontID) != 0 || info.location == kLocationType_Vault ||
+            info.location == kLocationType_Google || !filesRead.insert(info.activationFile.GetFullPath()).second)
             continue;
         std::vector<std::string> names;
         std::vector<TActivationToken> tokens;
@@ -235,6 +241,25 @@ TUInt32 GFontActivationManager::CreateSmartSetQuery(EFontMatchCriteria criteria,
                                                     boost::shared_ptr<GSmartSetQuery>& query) const
 {
     query.reset(new GSmartSetQuery(criteria, bLimitActivationQueriesToLoggedInUser));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::RunSmartSetQuery(TDatabasePtr& db, bool bLimit,
+                                                 const std::vector<std::pair<EQueryTarget, std::string> >& terms,
+                                                 const std::vector<std::string>& columns, GSqliteResultset& rs) const
+{
+    boost::shared_ptr<GSmartSetQuery> smartSet;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateSmartSetQuery(kFontMatchCriteria_All, bLimit, smartSet));
+    for (const std::pair<EQueryTarget, std::string>& term : terms)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, smartSet->AddQueryTerm(term.first, kQueryOperator_Matches, term.second));
+    boost::shared_ptr<GFontQuery> query;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateFontQuery(query));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddSmartSet(smartSet));
+    if (!bLimit)
+        query->SetOverrideLimitQueriesToLoggedInUser(true);
+    for (const std::string& column : columns)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(column));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(*query, rs));
     return 0;
 }
 
@@ -399,7 +424,7 @@ TUInt32 GFontActivationManager::GetSFontInfosFromFontsInDBMarkedActive(bool bLim
 
 // ---- Asset references ----
 
-TUInt32 GFontActivationManager::GetOrchidraAssetRefsForFontID(TUInt32 fontID, EAcquireAssetHint /*hint*/,
+TUInt32 GFontActivationManager::GetOrchidraAssetRefsForFontID(TUInt32 fontID, EAcquireAssetHint hint,
                                                               TAssetRefs& refs)
 {
     refs.clear();
@@ -409,5 +434,19 @@ TUInt32 GFontActivationManager::GetOrchidraAssetRefsForFontID(TUInt32 fontID, EA
     const TUInt32 err = GOrchidraSql::GetFontFaceAssetIDs(db, std::vector<TUInt32>(1, fontID), assetIDs);
     CHK_ERR(err == CoreErrorCodes::kNotFound ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Error, kLogId,
             err);
+    TAssetRefs held;
+    for (TUInt32 assetID : assetIDs)
+    {
+        boost::shared_ptr<GOrchidraAssetRef> ref(new GOrchidraAssetRef());
+        const TUInt32 retainErr = ref->Retain(assetID, hint);
+        // The references made so far go with `held`.
+        CHK_ERR(retainErr == GOrchidraAssetManager::kFontPlatformIncompatibility ||
+                        retainErr == FM_REGISTERED_ERROR_CODE(GOrchidraServerFacade, kOffline)
+                    ? GLogger::kLoggingLevel_Debug
+                    : GLogger::kLoggingLevel_Error,
+                kLogId, retainErr);
+        held.push_back(ref);
+    }
+    refs.swap(held);
     return 0;
 }

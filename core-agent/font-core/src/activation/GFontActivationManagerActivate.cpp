@@ -7,6 +7,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GOrchidraAssetManager.h"
 #include "GFontFaceTableDef.h"
 #include "GFontQuery.h"
 #include "GOrchidraColumnID.h"
@@ -19,7 +20,7 @@
 namespace
 {
 const char* const kLogId = "Font Activator";
-const TUInt32 kFontMissing = FM_REGISTERED_ERROR_CODE(GOrchidraAssetManager, kFontMissing);
+const TUInt32 kFontMissing = GOrchidraAssetManager::kFontMissing;
 const TUInt32 kFailedToConnectToHost = FM_REGISTERED_ERROR_CODE(GHTTP, kFailedToConnectToHost);
 
 bool IsDesignMode(EActivationMode mode)
@@ -119,9 +120,10 @@ TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFon
     if (vAccepted.empty())
         goto CHK_EXIT;
 
+    // A caller's hold of this manager's lock stays when this call ends.
+    bLockedHere = !IsLocked();
     Lock();
     CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, IsLocked(), GScopedLock::kFailedToAcquireLock);
-    bLockedHere = true;
 
     {
         std::vector<TUInt32> companions;

@@ -64,6 +64,7 @@ TUInt32 GFontActivationManager::DemoteServerPermFonts(const std::set<TUInt32>& v
         }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
     }
-    BroadcastChanges(changed, modes);
+    if (m_bBroadcastProgress && !changed.empty())
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, BroadcastActivationChangeOnly(changed, modes));
     return 0;
 }

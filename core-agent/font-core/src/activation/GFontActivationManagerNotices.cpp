@@ -4,12 +4,15 @@
 #include "GFontActivationManager.h"
 
 #include "CoreErrorCodes.h"
+#include "GBroadcastHelpers.h"
 #include "GCheck.h"
-#include "GTaskThread.h"
+#include "GFontManagerConstants.h"
 
 namespace
 {
 const char* const kLogId = "Font Activator";
+// The description of a face's activation error that clients show.
+const char* const kErrorDesc_ActivationFailed = "Failed to activate font";
 }  // namespace
 
 void GFontActivationManager::BroadcastChanges(const std::vector<TUInt32>& ids,
@@ -17,17 +20,23 @@ void GFontActivationManager::BroadcastChanges(const std::vector<TUInt32>& ids,
 {
     if (!m_bBroadcastProgress || ids.empty())
         return;
-    (void)modes;
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GBroadcastHelpers::BroadcastActivationChange(ids, modes));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GBroadcastHelpers::BroadcastStaticSetsActivationChange(ids));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GBroadcastHelpers::BroadcastFamilyGroupsActivationChange(ids));
+}
+
+TUInt32 GFontActivationManager::BroadcastActivationChangeOnly(const std::vector<TUInt32>& ids,
+                                                              const std::vector<EActivationMode>& modes)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, GBroadcastHelpers::BroadcastActivationChange(ids, modes));
+    return 0;
 }
 
 TUInt32 GFontActivationManager::ReportFaceProgress(TUInt32 fontID, EActivationMode mode, GTaskThread* thread,
                                                    TUInt32 count, TUInt32 index)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, thread, CoreErrorCodes::kNullPointer);
-    (void)fontID;
-    (void)mode;
-    (void)count;
-    (void)index;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GBroadcastHelpers::FontActivationChangeProgress(fontID, mode, thread, count, index));
     return 0;
 }
 
@@ -35,6 +44,6 @@ void GFontActivationManager::ReportFaceError(TUInt32 code, TUInt32 fontID)
 {
     if (!m_bBroadcastProgress)
         return;
-    (void)code;
-    (void)fontID;
+    GBroadcastHelpers::NotifyTaskThreadError(code, kErrorDesc_ActivationFailed, fontID,
+                                             GFontManagerConstants::GetNotificationDataKey_FontActivationChange_id());
 }

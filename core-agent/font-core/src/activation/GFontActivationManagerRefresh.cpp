@@ -1,19 +1,485 @@
-// Reconciling the database's activation state with what the OS reports.
+// Reconciling the database's activation state with what the OS reports, and
+// keeping the system-fonts library in step with the OS's font folders.
 
 #include "GFontActivationManager.h"
 
 #include "CoreErrorCodes.h"
+#include "GActivationCollaborators.h"
 #include "GCheck.h"
+#include "GFileSystem.h"
+#include "GFontQuery.h"
+#include "GMutex.h"
+#include "GOrchidraColumnID.h"
+#include "GOrchidraSql.h"
+#include "GScopedLock.h"
+#include "GScopedOrchidraSqliteTransaction.h"
+#include "GShapeforgeUtils.h"
+#include "GSqliteResultset.h"
+#include "GStringUtils.h"
+#include "GSystem.h"
+#include "GTaskManager.h"
 
 namespace
 {
 const char* const kLogId = "Font Activator";
+const TUInt32 kTypekitLocation = kLocationType_Typekit;
+
+bool IsDesignMode(int mode)
+{
+    return mode == kActivationMode_designPluginAuto || mode == kActivationMode_designUserTemporary ||
+           mode == kActivationMode_designUserPermanent;
+}
+
+// A mode in which the OS is to keep the face's file registered.
+bool IsActiveMode(int mode)
+{
+    return mode != kActivationMode_invalid && mode != kActivationMode_inactive && mode != kActivationMode_missing &&
+           mode != kActivationMode_inactiveUserPermanent;
+}
+
+GMutex& CollaboratorsLock()
+{
+    static GMutex lock;
+    return lock;
+}
+
+std::shared_ptr<GActivationCollaborators>& CollaboratorsInstance()
+{
+    static std::shared_ptr<GActivationCollaborators> instance;
+    return instance;
+}
+
+// The decision for one face the OS reports: the new mode, and whether the
+// face is to be taken out of the OS. A face of a file the database does not
+// know is -1 (current) and keeps -1 when nothing is to be recorded.
+TUInt32 DecideReportedFace(ESystemFontKind kind, int current, bool bFileHasFaces, const std::string& path,
+                           int& newMode, bool& bDeactivate)
+{
+    bDeactivate = false;
+    newMode = current;
+    GLogger& logger = GLogger::GetSharedInstance();
+    switch (static_cast<int>(kind))
+    {
+    case kSystemFontKind_Required:
+    case 2:  // counted as required
+        newMode = kActivationMode_system;
+        return 0;
+    case kSystemFontKind_Optional:
+        if (!bFileHasFaces)
+            newMode = kActivationMode_userPermanent;
+        else if (current == kActivationMode_invalid || current == kActivationMode_inactive)
+        {
+            logger.LogInfo(kLogId, "Deactivating system font that was marked invalid or inactive : (%s)", path.c_str());
+            bDeactivate = true;
+            newMode = kActivationMode_inactive;
+        }
+        else if (current == kActivationMode_serverPermanent)
+        {
+            logger.LogError(kLogId, "Option system font was marked as a server perm font, changing to userPerm : (%s)",
+                            path.c_str());
+            newMode = kActivationMode_userPermanent;
+        }
+        else if (current == kActivationMode_system)
+        {
+            logger.LogInfo(kLogId,
+                           "Option system font was marked as a required system font, changing to userPerm : (%s)",
+                           path.c_str());
+            newMode = kActivationMode_userPermanent;
+        }
+        return 0;
+    case kSystemFontKind_None:
+        if (current == kActivationMode_invalid || current == kActivationMode_inactive)
+        {
+            logger.LogInfo(kLogId, "Deactivating font that was marked invalid or inactive mode = %i : (%s)", current,
+                           path.c_str());
+            bDeactivate = true;
+            newMode = kActivationMode_inactive;
+        }
+        else if (current == kActivationMode_system)
+        {
+            logger.LogError(kLogId, "Deactivating non-system font that was identified as a system font mode = %i : (%s)",
+                            current, path.c_str());
+            bDeactivate = true;
+            newMode = kActivationMode_inactive;
+        }
+        else if (current == kActivationMode_missing)
+        {
+            logger.LogInfo(kLogId, "Deactivating font that was marked missing : (%s)", path.c_str());
+            bDeactivate = true;
+        }
+        return 0;
+    default:
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
+    }
+}
 }  // namespace
+
+std::shared_ptr<GActivationCollaborators> GActivationCollaborators::Get()
+{
+    GScopedLock lock(CollaboratorsLock(), true, nullptr);
+    return CollaboratorsInstance();
+}
+
+void GActivationCollaborators::Set(const std::shared_ptr<GActivationCollaborators>& collaborators)
+{
+    GScopedLock lock(CollaboratorsLock(), true, nullptr);
+    CollaboratorsInstance() = collaborators;
+}
 
 TUInt32 GFontActivationManager::GetOSReportedActiveFonts(std::vector<GActiveFontScanner::SActiveScannerInfo>& vScannerInfo)
 {
     bool isClient = false;
     CHK_ERR(GLogger::kLoggingLevel_Error, "AttributeManager", GetIsClient(isClient));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GActiveFontScanner::OSGetActiveFonts(isClient, vScannerInfo));
+    CHK_ERR(GLogger::kLoggingLevel_Error, "AttributeManager", GActiveFontScanner::OSGetActiveFonts(isClient, vScannerInfo));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::RefreshActiveFontList()
+{
+    GTaskManager& taskManager = GetTaskManager();
+    const std::shared_ptr<GActivationCollaborators> collaborators = GActivationCollaborators::Get();
+    Lock();
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsLocked(), GScopedLock::kFailedToAcquireLock);
+    TUInt32 CHK_ERR_VAR = 0;
+    std::set<std::string> setSystemFonts;
+    std::vector<std::string> toAdd;
+    std::vector<std::string> toRemove;
+    if (collaborators)
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, collaborators->ManageSystemFonts());
+    CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Info, kLogId, GActiveFontScanner::OSGetSystemFonts(setSystemFonts));
+    CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Info, kLogId, ClassifySystemFonts(setSystemFonts, toAdd, toRemove));
+    CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    if (!toAdd.empty())
+    {
+        // The intake takes the lock of its own writes; activation waits.
+        Unlock();
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Info, kLogId, AddSystemFonts(toAdd));
+        Lock();
+        CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, IsLocked(), GScopedLock::kFailedToAcquireLock);
+    }
+    CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Info, kLogId, RemoveSystemFonts(toRemove));
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, StartTypekitFolderWatcher());
+    CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Info, kLogId, UpdateFontActivations());
+CHK_EXIT:
+    Unlock();
+    return CHK_ERR_VAR;
+}
+
+TUInt32 GFontActivationManager::UpdateFontActivations()
+{
+    GTaskManager& taskManager = GetTaskManager();
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    std::vector<GActiveFontScanner::SActiveScannerInfo> vScannerInfo;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetOSReportedActiveFonts(vScannerInfo));
+
+    std::set<TUInt32> seen;
+    std::vector<TUInt32> vFontIDsToChange;
+    std::vector<int> vActivationModesToChange;
+    std::vector<ESystemFontKind> vSystemKindsToChange;
+    std::vector<TUInt64> vActivationIdsToChange;
+    std::vector<TUInt32> vFaceIDsToBroadcast;
+    std::vector<EActivationMode> vModesToBroadcast;
+    // The OS registers whole files: a file is taken out only when none of
+    // the faces reported in it stays active.
+    std::set<std::string> filesToDeactivate;
+    std::set<std::string> filesStayingActive;
+
+    for (const GActiveFontScanner::SActiveScannerInfo& info : vScannerInfo)
+    {
+        if (info.fontLocation == kTypekitLocation)
+        {
+            GLogger::GetSharedInstance().LogInfo(
+                kLogId, "GFontActivationManager::UpdateFontActivations() Found: Typekit Font --- Skipping");
+            continue;
+        }
+        std::vector<std::string> vNames;
+        std::vector<TActivationToken> vTokens;
+        std::vector<TUInt32> vFontIDs;
+        std::vector<TUInt32> vActivationModes;
+        const TUInt32 err =
+            GOrchidraSql::GetFacesForActivationFile(db, GFileSystemSpec(info.path), vNames, vTokens, vFontIDs, vActivationModes);
+        if (err != CoreErrorCodes::kNotFound)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vNames.size() != vTokens.size(), CoreErrorCodes::kError);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vFontIDs.size() != vActivationModes.size(), CoreErrorCodes::kError);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vNames.size() != vActivationModes.size(), CoreErrorCodes::kError);
+        CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+
+        TUInt32 matched = 0;
+        int current = kActivationMode_invalid;
+        std::set<TUInt32> entryFaces;
+        if (!info.postScriptName.empty())
+            for (int level = 1; level <= 3 && matched == 0; ++level)
+                for (size_t j = 0; j < vNames.size(); ++j)
+                    if (GShapeforgeUtils::DoPostScriptNamesMatch(info.postScriptName, vNames[j], level))
+                    {
+                        matched = vFontIDs[j];
+                        current = static_cast<int>(vActivationModes[j]);
+                        break;
+                    }
+        if (matched == 0 && !vFontIDs.empty())
+        {
+            matched = vFontIDs.front();
+            current = static_cast<int>(vActivationModes.front());
+            if (info.postScriptName.empty())
+                entryFaces.insert(vFontIDs.begin(), vFontIDs.end());
+            else
+                // The face reported cannot be told apart from the others of
+                // its file, which the OS has active with it: none of them is
+                // to be set inactive below.
+                seen.insert(vFontIDs.begin(), vFontIDs.end());
+        }
+        int newMode = current;
+        bool bDeactivate = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                DecideReportedFace(info.systemFontKind, current, !vFontIDs.empty(), info.path, newMode, bDeactivate));
+        if (bDeactivate)
+        {
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, OSDeactivateToken(info.activationToken, info.path));
+            filesToDeactivate.insert(info.path);
+        }
+        if (IsActiveMode(newMode))
+            filesStayingActive.insert(info.path);
+        if (matched == 0)
+            continue;
+        entryFaces.insert(matched);
+        for (TUInt32 id : entryFaces)
+        {
+            seen.insert(id);
+            vFontIDsToChange.push_back(id);
+            vActivationModesToChange.push_back(newMode);
+            vSystemKindsToChange.push_back(info.systemFontKind);
+            vActivationIdsToChange.push_back(info.activationToken);
+            if (newMode != current)
+            {
+                vFaceIDsToBroadcast.push_back(id);
+                vModesToBroadcast.push_back(static_cast<EActivationMode>(newMode));
+            }
+        }
+    }
+
+    for (const std::string& path : filesToDeactivate)
+    {
+        if (filesStayingActive.count(path) != 0)
+            continue;
+        const TUInt32 err = OSDeactivateFile(GFileSystemSpec(path));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+        if (err == 0)
+            m_bOSActivationChanged = true;
+    }
+
+    if (!vFontIDsToChange.empty())
+    {
+        GScopedOrchidraSqliteTransaction transaction;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
+        for (size_t i = 0; i < vFontIDsToChange.size(); ++i)
+        {
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    GOrchidraSql::SetActivationState(db, vFontIDsToChange[i],
+                                                     static_cast<EActivationMode>(vActivationModesToChange[i]),
+                                                     vActivationIdsToChange[i]));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    GOrchidraSql::SetSystemFontKind(db, vFontIDsToChange[i], vSystemKindsToChange[i]));
+        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+    }
+
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    {
+        // Faces the database holds active that the OS does not report.
+        GSqliteResultset rs;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                RunSmartSetQuery(db, true,
+                                 {{kQueryTarget_ActivationState, GSmartSetQuery::GetStrActivationState_Active()}},
+                                 {GOrchidraColumnID::GetFontFaceIdColumnName(), GOrchidraColumnID::GetFontLocationColumnName(),
+                                  GOrchidraColumnID::GetActivationModeColumnName(),
+                                  GOrchidraColumnID::GetActivationIdColumnName()},
+                                 rs));
+        if (rs.GetRowCount() > 0)
+        {
+            GScopedOrchidraSqliteTransaction transaction;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
+            for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+            {
+                TUInt32 fontID = 0;
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                        rs.GetValue(row, GOrchidraColumnID::GetFontFaceIdColumnName(), fontID));
+                if (seen.count(fontID) != 0)
+                    continue;
+                EFontLocationType location = kLocationType_Invalid;
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                        GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetFontLocationColumnName(), location));
+                EActivationMode mode = kActivationMode_inactive;
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                        GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetActivationModeColumnName(), mode));
+                unsigned long long activationID = 0;
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                        rs.GetValue(row, GOrchidraColumnID::GetActivationIdColumnName(), activationID));
+                if (GFontFaceTableDef::IsSystemFontLocation(location))
+                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                            GOrchidraSql::SetSystemFontKind(db, fontID, kSystemFontKind_Optional));
+                else if (location == kLocationType_Typekit)
+                    continue;
+                if (IsDesignMode(mode))
+                    continue;
+                if (mode == kActivationMode_userPermanent || mode == kActivationMode_inactiveUserPermanent)
+                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                            GOrchidraSql::SetActivationState(db, fontID, kActivationMode_inactiveUserPermanent, activationID));
+                else
+                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                            GOrchidraSql::SetActivationState(db, fontID, kActivationMode_inactive, 0));
+                vFaceIDsToBroadcast.push_back(fontID);
+                vModesToBroadcast.push_back(kActivationMode_inactive);
+            }
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+        }
+    }
+
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    {
+        // Required system fonts that are not active are required no more.
+        GSqliteResultset rs;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                RunSmartSetQuery(db, true,
+                                 {{kQueryTarget_FontLocation, GSmartSetQuery::GetStrSystemFont_AllSystemFonts()},
+                                  {kQueryTarget_ActivationState, GSmartSetQuery::GetStrActivationState_NotActive()}},
+                                 {GOrchidraColumnID::GetFontFaceIdColumnName(),
+                                  GOrchidraColumnID::GetSystemFontKindColumnName()},
+                                 rs));
+        if (rs.GetRowCount() > 0)
+        {
+            GScopedOrchidraSqliteTransaction transaction;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
+            for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+            {
+                TUInt32 fontID = 0;
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                        rs.GetValue(row, GOrchidraColumnID::GetFontFaceIdColumnName(), fontID));
+                ESystemFontKind kind = kSystemFontKind_None;
+                const TUInt32 kindErr =
+                    GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetSystemFontKindColumnName(), kind);
+                if (kindErr != CoreErrorCodes::kNullPointer)
+                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, kindErr);
+                if (kind != kSystemFontKind_Required)
+                    continue;
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                        GOrchidraSql::SetSystemFontKind(db, fontID, kSystemFontKind_Optional));
+                vFaceIDsToBroadcast.push_back(fontID);
+                vModesToBroadcast.push_back(kActivationMode_inactive);
+            }
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+        }
+    }
+
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vFaceIDsToBroadcast.size() != vModesToBroadcast.size(),
+             CoreErrorCodes::kError);
+    BroadcastChanges(vFaceIDsToBroadcast, vModesToBroadcast);
+    return 0;
+}
+
+// ---- System fonts in the database ----
+
+TUInt32 GFontActivationManager::ClassifySystemFonts(const std::set<std::string>& setSystemFonts,
+                                                    std::vector<std::string>& toAdd, std::vector<std::string>& toRemove)
+{
+    GTaskManager& taskManager = GetTaskManager();
+    toAdd.clear();
+    toRemove.clear();
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            RunSmartSetQuery(db, true, {{kQueryTarget_FontLocation, GSmartSetQuery::GetStrSystemFont_AllSystemFonts()}},
+                             {GOrchidraColumnID::GetLocalPathColumnName(), GOrchidraColumnID::GetIsDizovariFileColumnName()},
+                             rs));
+    std::set<std::string> known;
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        std::string path;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(row, GOrchidraColumnID::GetLocalPathColumnName(), path));
+        if (!GFileSystem::OSDoesFileExist(GFileSystemSpec(path)))
+        {
+            toRemove.push_back(path);
+            continue;
+        }
+        // Classic font suitcases exist only on macOS.
+        known.insert(path);
+    }
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    for (const std::string& path : setSystemFonts)
+    {
+        const std::string key = GSystem::IsWindows() ? GStringUtils::OSToUpperCase(path) : path;
+        if (known.count(key) == 0)
+            toAdd.push_back(key);
+    }
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    for (const std::string& path : known)
+        if (setSystemFonts.count(path) == 0)
+            toRemove.push_back(path);
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    return 0;
+}
+
+TUInt32 GFontActivationManager::AddSystemFonts(const std::vector<std::string>& systemFonts)
+{
+    if (systemFonts.empty())
+        return 0;
+    const std::shared_ptr<GActivationCollaborators> collaborators = GActivationCollaborators::Get();
+    if (!collaborators)
+    {
+        GLogger::GetSharedInstance().LogInfo(kLogId, "No font intake registered: %u system font files wait",
+                                             static_cast<unsigned int>(systemFonts.size()));
+        return 0;
+    }
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    unsigned int workgroupID = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetSystemFontsWorkgroupId(db, workgroupID));
+    const TUInt32 err = collaborators->AddSystemFonts(systemFonts, workgroupID);
+    CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error, kLogId, err);
+    return 0;
+}
+
+TUInt32 GFontActivationManager::RemoveSystemFonts(const std::vector<std::string>& paths)
+{
+    GTaskManager& taskManager = GetTaskManager();
+    if (paths.empty())
+        return 0;
+    const std::shared_ptr<GActivationCollaborators> collaborators = GActivationCollaborators::Get();
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, collaborators.get(), CoreErrorCodes::kNotInitialized);
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    unsigned int workgroupID = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetSystemFontsWorkgroupId(db, workgroupID));
+    std::vector<TUInt32> faceIDs;
+    for (const std::string& path : paths)
+    {
+        CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+        std::vector<std::string> names;
+        std::vector<TActivationToken> tokens;
+        std::vector<TUInt32> ids;
+        std::vector<TUInt32> modes;
+        const TUInt32 err = GOrchidraSql::GetFacesForActivationFile(db, GFileSystemSpec(path), names, tokens, ids, modes);
+        // A file without faces adds nothing to the removal.
+        if (err != CoreErrorCodes::kNotFound)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+        faceIDs.insert(faceIDs.end(), ids.begin(), ids.end());
+    }
+    GScopedOrchidraSqliteTransaction transaction;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::DeleteFontActivationRows(db, faceIDs, false));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            collaborators->DeleteFontsFromWorkgroupsInLocalDB(faceIDs, std::vector<TUInt32>(1, workgroupID)));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "GOSFontRegistry.h"
 
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <libxml/entities.h>
 
 #include <algorithm>
@@ -129,7 +131,6 @@ public:
             }
         }
         FcConfigDestroy(config);
-        mStarted = true;
         lock.Unlock();
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, NotifyChanged());
         return 0;
@@ -350,28 +351,29 @@ private:
         return 0;
     }
 
-    TUInt32 QueryFaces(const std::string& realPath, std::vector<SFace>& faces) const
+    // The faces of a file by FreeType alone: fontconfig's own query would
+    // also compute every face's character set, which registration needs not.
+    static TUInt32 QueryFaces(const std::string& realPath, std::vector<SFace>& faces)
     {
-        FcFontSet* set = FcFontSetCreate();
-        CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, set, CoreErrorCodes::kOutOfMemory);
-        (void)FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(realPath.c_str()), -1, nullptr, nullptr, set);
-        for (int i = 0; i < set->nfont; ++i)
+        FT_Library library = nullptr;
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, FT_Init_FreeType(&library) != 0, CoreErrorCodes::kOutOfMemory);
+        FT_Long count = 1;
+        for (FT_Long index = 0; index < count; ++index)
         {
-            int index = 0;
-            (void)FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
-            // Named instances of a variable font carry their number above
-            // the face index.
-            if ((index >> 16) != 0)
-                continue;
-            SFace face;
-            face.faceIndex = static_cast<TUInt32>(index);
-            FcChar8* name = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_POSTSCRIPT_NAME, 0, &name) == FcResultMatch && name != nullptr)
-                face.postScriptName = reinterpret_cast<const char*>(name);
-            face.token = MakeToken(realPath, face.faceIndex);
-            faces.push_back(face);
+            FT_Face face = nullptr;
+            if (FT_New_Face(library, realPath.c_str(), index, &face) != 0)
+                break;
+            count = face->num_faces;
+            SFace found;
+            found.faceIndex = static_cast<TUInt32>(index);
+            const char* name = FT_Get_Postscript_Name(face);
+            if (name != nullptr)
+                found.postScriptName = name;
+            found.token = MakeToken(realPath, found.faceIndex);
+            faces.push_back(found);
+            FT_Done_Face(face);
         }
-        FcFontSetDestroy(set);
+        FT_Done_FreeType(library);
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, faces.empty(), GFontActivationManager::kOSActivationError);
         return 0;
     }
@@ -380,7 +382,6 @@ private:
     const GFileSystemSpec mConfFile;
     GMutex mLock;
     std::set<std::string> mChangedFolders;
-    bool mStarted = false;
 };
 
 GMutex& SharedRegistryLock()

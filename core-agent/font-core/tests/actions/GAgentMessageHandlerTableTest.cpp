@@ -45,6 +45,8 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
         shell,
         // Intake.
         {"addFontsMessage"},
+        // Activation.
+        {"activateFonts", "deactivateFonts", "refreshActivatedFonts"},
         // The asset store.
         {"acquireFontFaceAssets", "exportFonts"},
         // Sets, libraries, smart sets and smart lists.

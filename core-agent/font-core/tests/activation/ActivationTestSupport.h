@@ -11,7 +11,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -19,7 +21,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "FcTestSupport.h"
 #include "FmTestSandbox.h"
+#include "GActivationCollaborators.h"
 #include "GFontActivationManager.h"
 #include "GOSFontRegistry.h"
 #include "GOrchidraConfig.h"
@@ -92,6 +96,68 @@ public:
     bool loggedIn = true;
 };
 
+// Stands in for the layers above: counts the refreshes (whose first step
+// asks it to manage the system fonts) and can hold one at that step.
+class FakeCollaborators : public GActivationCollaborators
+{
+public:
+    TUInt32 ManageSystemFonts() override
+    {
+        const int run = ++runs;
+        if (run == 1 && bHoldFirst)
+        {
+            entered.Open();
+            gate.Wait();
+        }
+        return 0;
+    }
+    TUInt32 AddSystemFonts(const std::vector<std::string>& files, TUInt32 libraryID) override
+    {
+        added = files;
+        addedTo = libraryID;
+        return 0;
+    }
+    TUInt32 DeleteFontsFromWorkgroupsInLocalDB(const std::vector<TUInt32>& faceIDs,
+                                               const std::vector<TUInt32>& libraryIDs) override
+    {
+        removed = faceIDs;
+        removedFrom = libraryIDs;
+        return 0;
+    }
+    TUInt32 AddTypekitFonts(const std::vector<std::string>& files,
+                            std::vector<std::pair<TUInt32, std::string> >& addedFonts) override
+    {
+        addedFonts.clear();
+        if (addTypekit)
+            addTypekit(files, addedFonts);
+        return 0;
+    }
+    TUInt32 DeleteFontsFromLocalDB(const std::vector<TUInt32>& faceIDs) override
+    {
+        deleted.insert(deleted.end(), faceIDs.begin(), faceIDs.end());
+        if (deleteFaces)
+            deleteFaces(faceIDs);
+        return 0;
+    }
+    TUInt32 DeleteWorkgroupFromLocalDB(TUInt32 libraryID) override
+    {
+        deletedLibraries.push_back(libraryID);
+        return 0;
+    }
+    std::atomic<int> runs{0};
+    bool bHoldFirst = false;
+    FcGate entered;
+    FcGate gate;
+    std::vector<std::string> added;
+    TUInt32 addedTo = 0;
+    std::vector<TUInt32> removed;
+    std::vector<TUInt32> removedFrom;
+    std::function<void(const std::vector<std::string>&, std::vector<std::pair<TUInt32, std::string> >&)> addTypekit;
+    std::function<void(const std::vector<TUInt32>&)> deleteFaces;
+    std::vector<TUInt32> deleted;
+    std::vector<TUInt32> deletedLibraries;
+};
+
 // What a fontconfig client that starts now sees: "real path#index" ->
 // PostScript name, and the files as fontconfig names them.
 struct SFontconfigView
@@ -134,11 +200,13 @@ inline SFontconfigView FreshFontconfigView()
 }
 
 // The fresh database, standalone mode, one library (1, local personal) and
-// the family rows faces point to.
-class ActivationDatabaseTest : public ::testing::Test
+// the family rows faces point to; fakes of the registry and the session
+// ready to install.
+class ActivationDatabase
 {
 protected:
-    void SetUp() override
+    // A fresh database file of the test's own, or the one at path.
+    void OpenDatabase(const std::string& path = "")
     {
         m_folder = FmTestMakeTempFolder("activation");
         ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
@@ -148,22 +216,23 @@ protected:
         ASSERT_FALSE(vault.GetFullPath().empty());
         std::filesystem::create_directories(vault.GetFullPath());
         boost::shared_ptr<GSqliteSchemaDef> schema(new GOrchidraSchemaDef());
-        ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().SetDatabase(GFileSystemSpec(m_folder + "/fonts.db"),
-                                                                              schema));
+        ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().SetDatabase(
+                          GFileSystemSpec(path.empty() ? m_folder + "/fonts.db" : path), schema));
         ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(m_db, true, false));
-        Exec("INSERT INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
-             "INSERT INTO FontClassification (id, value) VALUES (1, 'Sans');"
-             "INSERT INTO FontFamily (id, value) VALUES (1, 'Family');"
-             "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+        // An agent's database may have made some of these rows already.
+        Exec("INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+             "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+             "INSERT OR IGNORE INTO FontFamily (id, value) VALUES (1, 'Family');"
+             "INSERT OR IGNORE INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
              "VALUES (1, 1, 1, 'Family', 'TrueType');"
-             "INSERT INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, modification_date) "
+             "INSERT OR IGNORE INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, modification_date) "
              "VALUES (1, 'Personal', '3', '--', '', '--', '');");
         m_registry = std::make_shared<FakeFontRegistry>();
         m_session = std::make_shared<FakeSessionManager>();
         GTressorySessionManager::SetSharedInstance(m_session);
     }
 
-    void TearDown() override
+    void CloseDatabase()
     {
         GOSFontRegistry::SetSharedInstance(nullptr);
         GTressorySessionManager::SetSharedInstance(nullptr);
@@ -236,8 +305,11 @@ protected:
 
     void SetActivation(TUInt32 face, int mode, unsigned long long token = 0)
     {
-        Exec("INSERT OR REPLACE INTO FontActivation (face_id, user_id, status, activationID) VALUES (" +
-             std::to_string(face) + ", 0, '" + std::to_string(mode) + "', " + std::to_string(token) + ");");
+        // An update keeps the row's id, which its file links name.
+        Exec("INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (" + std::to_string(face) +
+             ", 0, '" + std::to_string(mode) + "', " + std::to_string(token) +
+             ") ON CONFLICT (face_id, user_id) DO UPDATE SET status = excluded.status, "
+             "activationID = excluded.activationID;");
     }
 
     // The recorded mode (0 without a row).
@@ -255,4 +327,11 @@ protected:
     boost::shared_ptr<GSqliteDatabase> m_db;
     std::shared_ptr<FakeFontRegistry> m_registry;
     std::shared_ptr<FakeSessionManager> m_session;
+};
+
+class ActivationDatabaseTest : public ::testing::Test, public ActivationDatabase
+{
+protected:
+    void SetUp() override { OpenDatabase(); }
+    void TearDown() override { CloseDatabase(); }
 };

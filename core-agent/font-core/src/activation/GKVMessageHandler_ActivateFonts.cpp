@@ -1,0 +1,61 @@
+#include <memory>
+
+#include "CoreErrorCodes.h"
+#include "GActivationHandlers.h"
+#include "GCheck.h"
+#include "GFontManagerConstants.h"
+#include "GKVAgentReplies.h"
+#include "GKVMessage_ActivateFonts.h"
+#include "GTaskManager.h"
+
+namespace
+{
+const char* const kLogId = "Font Activator";
+}  // namespace
+
+GTaskThread* GKVMessageHandler_ActivateFonts::GetCurrentTaskThread()
+{
+    return GTaskManager::GetSharedInstance().GetCurrentTaskThread();
+}
+
+GFontActivationManager* GKVMessageHandler_ActivateFonts::GetActivationManager()
+{
+    return new GFontActivationManager(false);
+}
+
+TUInt32 GKVMessageHandler_ActivateFonts::HandleMessage(const GKVMessage& msg)
+{
+    GTaskThread* pTaskThread = GetCurrentTaskThread();
+    // Destroyed on every way out: unlocks, notifies the OS, releases fonts.
+    std::unique_ptr<GFontActivationManager> manager(GetActivationManager());
+    TUInt32 code = 0;
+    if (!manager || pTaskThread == nullptr)
+        code = CoreErrorCodes::kNullPointer;
+    else
+    {
+        // The typed request adds no members: the message is read through it.
+        const GKVMessage_ActivateFonts& request = static_cast<const GKVMessage_ActivateFonts&>(msg);
+        std::vector<TUInt32> vInFontIDs;
+        code = request.GetFontIDs(vInFontIDs);
+        if (code == 0)
+        {
+            const EActivationMode eModeIn = GFontManagerConstants::GetActivationModeForString(request.GetActivationMode());
+            code = manager->ActivateFonts(vInFontIDs, eModeIn, request.GetSystemOverride(),
+                                          request.GetOverrideDuplicates(), request.GetIncludeDisplayNameInConflicts(),
+                                          false);
+            CHK_ERR_LOG(code == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error,
+                        kLogId, code);
+            // Clients that read the reply find the fonts registered.
+            manager.reset();
+            if (code == CoreErrorCodes::kStopped)
+            {
+                GKVReplyMessage_TaskStopped stopped(msg);
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, SendReply(stopped));
+                return code;
+            }
+        }
+    }
+    GKVReplyMessage reply(msg, code);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, SendReply(reply));
+    return code;
+}
