@@ -1,0 +1,106 @@
+#pragma once
+
+// GOrchidraFontManager: the agent's owner of font-level changes: the
+// attributes assigned to fonts (keywords, styles, classification, foundry)
+// and their return to the scanned values, moving fonts between the sets of
+// a library, favourites, temporary fonts.
+//
+// Each attribute operation reports "started" (1 of 2) to the running task,
+// changes the database inside one notifying transaction, reports a failure
+// with "An error occurred", always reports the end (2 of 2) and afterwards
+// asks the font server to push the pending relations; a failing push is
+// only logged (the relations stay pending). Every change re-checks the
+// user's right to apply the kind in the libraries of the fonts.
+//
+// Stateless, one process-wide instance; operations run to their end on the
+// calling task thread with its connection. The virtual operations are the
+// seams to configuration, database, font server and the managers above.
+// Logs under "FontManager".
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <boost/noncopyable.hpp>
+
+#include "GErrorCodeTable.h"
+#include "GFontServerProxy.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraSql.h"
+#include "GPermissionGate.h"
+#include "GTypes.h"
+
+class GOrchidraFontManager : private boost::noncopyable
+{
+public:
+    static constexpr TUInt32 kInvalidMove = FM_REGISTERED_ERROR_CODE(GOrchidraFontManager, kInvalidMove);
+    static constexpr TUInt32 kFontNotInSourceContainer =
+        FM_REGISTERED_ERROR_CODE(GOrchidraFontManager, kFontNotInSourceContainer);
+    static constexpr TUInt32 kDestContainerDoesNotExist =
+        FM_REGISTERED_ERROR_CODE(GOrchidraFontManager, kDestContainerDoesNotExist);
+    static constexpr TUInt32 kSrcContainerDoesNotExist =
+        FM_REGISTERED_ERROR_CODE(GOrchidraFontManager, kSrcContainerDoesNotExist);
+    static constexpr TUInt32 kNoFontsToScanForCorruption =
+        FM_REGISTERED_ERROR_CODE(GOrchidraFontManager, kNoFontsToScanForCorruption);
+
+    typedef GOrchidraSql::TDatabasePtr TDatabasePtr;
+    typedef std::vector<TUInt32> TIdVector;
+    typedef std::function<TUInt32(TDatabasePtr&, const TIdVector&, const TIdVector&, const GDateTime&)> TAddFunction;
+    typedef std::function<TUInt32(TDatabasePtr&, TUInt32, const TIdVector&, bool, const GDateTime&)> TAssignFunction;
+    typedef std::function<TUInt32(TDatabasePtr&, const TIdVector&, TUInt32, const GDateTime&)> TRemoveFunction;
+    typedef std::function<TUInt32(TDatabasePtr&, const TIdVector&, std::map<TUInt32, TIdVector>&)> TScannedFunction;
+    typedef TUInt32 (GOrchidraFontManager::*TAssignMember)(TUInt32, const TIdVector&);
+
+    // The progress texts of one operation.
+    struct STexts
+    {
+        const std::string& title;
+        const std::string& processing;
+        const std::string& complete;
+    };
+
+    static GOrchidraFontManager& GetSharedInstance();
+
+    GOrchidraFontManager() = default;
+    virtual ~GOrchidraFontManager() = default;
+
+    // ---- Seams ----
+    virtual TUInt32 GetProductMode(GOrchidraConfig::EProductMode& mode) const;
+    virtual TUInt32 GetIsClient(bool& isClient) const;
+    virtual TUInt32 GetLibraryPermissions(TUInt32 workgroupID, SWorkgroupPermissions& permissions);
+    virtual TUInt32 GetDatabase(TDatabasePtr& db);
+    virtual GFontServerProxy& GetFontServerProxy() const;
+    // 0 when the user holds the permission in every library of the fonts.
+    virtual TUInt32 CheckFontsPermission(TDatabasePtr& db, EWorkgroupPermission permission, const TIdVector& fontIDs);
+
+    // ---- Attributes of fonts ----
+    TUInt32 AddKeywordsToFonts(const TIdVector& keywordIDs, const TIdVector& fontIDs);
+    TUInt32 AddStylesToFonts(const TIdVector& styleIDs, const TIdVector& fontIDs);
+    TUInt32 RemoveKeywordsFromFonts(const TIdVector& keywordIDs, const TIdVector& fontIDs);
+    TUInt32 RemoveStylesFromFonts(const TIdVector& styleIDs, const TIdVector& fontIDs);
+    // kNotFound for an attribute id without a row; an empty font list
+    // changes nothing.
+    TUInt32 AssignClassificationToFonts(TUInt32 classificationID, const TIdVector& fontIDs);
+    TUInt32 AssignFoundryToFonts(TUInt32 foundryID, const TIdVector& fontIDs);
+    // Each group of fonts that share a scanned value is one assignment of
+    // its own (with its own reports); a failing one does not stop the
+    // others, and the first failure is the result.
+    TUInt32 RevertToScannedClassification(const TIdVector& fontIDs);
+    TUInt32 RevertToScannedFoundry(const TIdVector& fontIDs);
+    TUInt32 RevertToScannedStyles(const TIdVector& fontIDs);
+
+    // The generic operations behind them.
+    TUInt32 AddAttributesToFonts(const TIdVector& attributeIDs, const TIdVector& fontIDs, const STexts& texts,
+                                 EWorkgroupPermission permission, const TAddFunction& add);
+    TUInt32 AssignAttributeToFonts(TUInt32 attributeID, const TIdVector& fontIDs, const STexts& texts,
+                                   EWorkgroupPermission permission, const TAssignFunction& assign);
+    TUInt32 RemoveAttributesFromFonts(const TIdVector& attributeIDs, const TIdVector& fontIDs, const STexts& texts,
+                                      EWorkgroupPermission permission, const TRemoveFunction& remove);
+    TUInt32 RevertToScannedAttribute(const TIdVector& fontIDs, const STexts& texts, EWorkgroupPermission permission,
+                                     const TScannedFunction& getScanned, TAssignMember assign);
+
+private:
+    // Reports a failure (not a stop) and the end of a two-step operation.
+    static TUInt32 FinishTwoStep(const STexts& texts, TUInt32 result);
+};
