@@ -1,6 +1,7 @@
 #include "GAgentMessageHandlerTable.h"
 
 #include "GAgentShellHandlers.h"
+#include "GAttributeHandlers.h"
 #include "GKVMessageHandlerFactory.h"
 
 namespace
@@ -67,31 +68,31 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"setSmartListQuery", "GKVMessageHandler_setSmartListQuery", nullptr},
 
     // Keywords.
-    {"addKeyword", "GKVMessageHandler_addKeyword", nullptr},
-    {"addKeywordsToFont", "GKVMessageHandler_addKeywordsToFont", nullptr},
-    {"deleteKeywords", "GKVMessageHandler_deleteKeywords", nullptr},
-    {"editKeyword", "GKVMessageHandler_editKeyword", nullptr},
-    {"removeKeywordsFromFont", "GKVMessageHandler_removeKeywordsFromFont", nullptr},
+    {"addKeyword", "GKVMessageHandler_addKeyword", &Build<GKVMessageHandler_addKeyword>},
+    {"addKeywordsToFont", "GKVMessageHandler_addKeywordsToFont", &Build<GKVMessageHandler_addKeywordsToFont>},
+    {"deleteKeywords", "GKVMessageHandler_deleteKeywords", &Build<GKVMessageHandler_deleteKeywords>},
+    {"editKeyword", "GKVMessageHandler_editKeyword", &Build<GKVMessageHandler_editKeyword>},
+    {"removeKeywordsFromFont", "GKVMessageHandler_removeKeywordsFromFont", &Build<GKVMessageHandler_removeKeywordsFromFont>},
 
     // Foundries and classifications.
-    {"addCustomClassification", "GKVMessageHandler_addCustomClassification", nullptr},
-    {"addCustomFoundry", "GKVMessageHandler_addCustomFoundry", nullptr},
-    {"assignClassificationToFont", "GKVMessageHandler_assignClassificationToFont", nullptr},
-    {"assignFoundryToFont", "GKVMessageHandler_assignFoundryToFont", nullptr},
-    {"deleteCustomClassifications", "GKVMessageHandler_deleteCustomClassifications", nullptr},
-    {"deleteCustomFoundries", "GKVMessageHandler_deleteCustomFoundries", nullptr},
-    {"editCustomClassification", "GKVMessageHandler_EditCustomClassification", nullptr},
-    {"editCustomFoundry", "GKVMessageHandler_EditCustomFoundry", nullptr},
-    {"revertToScannedClassification", "GKVMessageHandler_revertToScannedClassification", nullptr},
-    {"revertToScannedFoundry", "GKVMessageHandler_revertToScannedFoundry", nullptr},
+    {"addCustomClassification", "GKVMessageHandler_addCustomClassification", &Build<GKVMessageHandler_addCustomClassification>},
+    {"addCustomFoundry", "GKVMessageHandler_addCustomFoundry", &Build<GKVMessageHandler_addCustomFoundry>},
+    {"assignClassificationToFont", "GKVMessageHandler_assignClassificationToFont", &Build<GKVMessageHandler_assignClassificationToFont>},
+    {"assignFoundryToFont", "GKVMessageHandler_assignFoundryToFont", &Build<GKVMessageHandler_assignFoundryToFont>},
+    {"deleteCustomClassifications", "GKVMessageHandler_deleteCustomClassifications", &Build<GKVMessageHandler_deleteCustomClassifications>},
+    {"deleteCustomFoundries", "GKVMessageHandler_deleteCustomFoundries", &Build<GKVMessageHandler_deleteCustomFoundries>},
+    {"editCustomClassification", "GKVMessageHandler_EditCustomClassification", &Build<GKVMessageHandler_EditCustomClassification>},
+    {"editCustomFoundry", "GKVMessageHandler_EditCustomFoundry", &Build<GKVMessageHandler_EditCustomFoundry>},
+    {"revertToScannedClassification", "GKVMessageHandler_revertToScannedClassification", &Build<GKVMessageHandler_revertToScannedClassification>},
+    {"revertToScannedFoundry", "GKVMessageHandler_revertToScannedFoundry", &Build<GKVMessageHandler_revertToScannedFoundry>},
 
     // Styles.
-    {"addCustomStyle", "GKVMessageHandler_addCustomStyle", nullptr},
-    {"addStylesToFont", "GKVMessageHandler_addStylesToFont", nullptr},
-    {"deleteCustomStyles", "GKVMessageHandler_deleteCustomStyles", nullptr},
-    {"editCustomStyle", "GKVMessageHandler_editCustomStyle", nullptr},
-    {"removeStylesFromFont", "GKVMessageHandler_removeStylesFromFont", nullptr},
-    {"revertToScannedStyles", "GKVMessageHandler_revertToScannedStyles", nullptr},
+    {"addCustomStyle", "GKVMessageHandler_addCustomStyle", &Build<GKVMessageHandler_addCustomStyle>},
+    {"addStylesToFont", "GKVMessageHandler_addStylesToFont", &Build<GKVMessageHandler_addStylesToFont>},
+    {"deleteCustomStyles", "GKVMessageHandler_deleteCustomStyles", &Build<GKVMessageHandler_deleteCustomStyles>},
+    {"editCustomStyle", "GKVMessageHandler_editCustomStyle", &Build<GKVMessageHandler_editCustomStyle>},
+    {"removeStylesFromFont", "GKVMessageHandler_removeStylesFromFont", &Build<GKVMessageHandler_removeStylesFromFont>},
+    {"revertToScannedStyles", "GKVMessageHandler_revertToScannedStyles", &Build<GKVMessageHandler_revertToScannedStyles>},
 
     // Server sessions and sharing.
     {"GetLibraryPermissions", "GKVMessageHandler_GetLibraryPermissions", nullptr},

@@ -38,13 +38,14 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
     const std::set<std::string> shell = {"handshake", "set-logging-level", "shutdown", "TressoryIsOnline",
                                          "postNotification", "registerForNotifications",
                                          "unregisterForNotifications", "stopTask"};
-    EXPECT_EQ(shell, withBuilder);
+    // Every family that has landed adds its builders; the shell's are there first.
+    EXPECT_TRUE(std::includes(withBuilder.begin(), withBuilder.end(), shell.begin(), shell.end()));
 
     GKVMessageHandlerFactory& factory = GKVMessageHandlerFactory::GetSharedInstance();
     factory.UnregisterAll();
-    EXPECT_EQ(shell.size(), RegisterAgentMessageHandlers());
+    EXPECT_EQ(withBuilder.size(), RegisterAgentMessageHandlers());
     const std::vector<std::string> registered = factory.GetAllMessageHandlerIdentifiers();
-    EXPECT_EQ(shell.size(), registered.size());
+    EXPECT_EQ(withBuilder.size(), registered.size());
     EXPECT_TRUE(std::is_sorted(registered.begin(), registered.end()));
     for (const std::string& action : registered)
         EXPECT_EQ(1u, names.count(action)) << action << " is not in the table";
