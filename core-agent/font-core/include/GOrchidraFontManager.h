@@ -73,6 +73,12 @@ public:
     virtual GFontServerProxy& GetFontServerProxy() const;
     // 0 when the user holds the permission in every library of the fonts.
     virtual TUInt32 CheckFontsPermission(TDatabasePtr& db, EWorkgroupPermission permission, const TIdVector& fontIDs);
+    // The library manager's two halves of deleting fonts from libraries:
+    // outside any transaction (deactivation), then inside one (the rows).
+    virtual TUInt32 PrepareToDeleteFonts(const TIdVector& fontIDs, const TIdVector& workgroupIDs);
+    virtual TUInt32 DeleteFontsFromWorkgroupsInLocalDB(const TIdVector& fontIDs, const TIdVector& workgroupIDs);
+    // Has the asset store remove the files nothing references any more.
+    virtual TUInt32 ExecuteRecycleAssetsTask() const;
 
     // ---- Attributes of fonts ----
     TUInt32 AddKeywordsToFonts(const TIdVector& keywordIDs, const TIdVector& fontIDs);
@@ -89,6 +95,21 @@ public:
     TUInt32 RevertToScannedClassification(const TIdVector& fontIDs);
     TUInt32 RevertToScannedFoundry(const TIdVector& fontIDs);
     TUInt32 RevertToScannedStyles(const TIdVector& fontIDs);
+
+    // ---- Favourites and temporary fonts ----
+    // Marks or unmarks the fonts for the no-server user, then pushes the
+    // rows (a failing push leaves them pending). Nothing for an empty list.
+    TUInt32 SetFavoriteFonts(const TIdVector& fontIDs, bool isFavorite);
+    // Every font left in place temporarily, in batches of the configured
+    // size (at least 1), each batch its own transaction; stops between
+    // batches when asked (the batches done stay done). With useBatches
+    // false, one batch.
+    TUInt32 DeleteAllTemporaryFonts(bool useBatches);
+    // The fonts leave every library that holds them, in the local database
+    // only; fonts no library holds change nothing.
+    TUInt32 DeleteFontsFromLocalDB(const TIdVector& fontIDs);
+    static const std::string& GetTemporaryFontsBatchSizeKey();
+    static constexpr TUInt32 kDefaultTemporaryFontsBatchSize = 10;
 
     // The generic operations behind them.
     TUInt32 AddAttributesToFonts(const TIdVector& attributeIDs, const TIdVector& fontIDs, const STexts& texts,
