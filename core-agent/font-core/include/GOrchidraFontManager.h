@@ -19,14 +19,17 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <boost/noncopyable.hpp>
 
+#include "GContainerType.h"
 #include "GErrorCodeTable.h"
 #include "GFontServerProxy.h"
 #include "GOrchidraConfig.h"
+#include "GOrchidraFontMetaData.h"
 #include "GOrchidraSql.h"
 #include "GPermissionGate.h"
 #include "GTypes.h"
@@ -79,6 +82,15 @@ public:
     virtual TUInt32 DeleteFontsFromWorkgroupsInLocalDB(const TIdVector& fontIDs, const TIdVector& workgroupIDs);
     // Has the asset store remove the files nothing references any more.
     virtual TUInt32 ExecuteRecycleAssetsTask() const;
+    // The set manager's settling of server-permanent activation after fonts
+    // joined server-permanent sets or left them.
+    virtual TUInt32 ProcessFontsFromServerPermActiveSetChanges(const std::set<TUInt32>& setIDs,
+                                                               const std::set<TUInt32>& fontsRemoved);
+    // The kind of a move; kInvalidParam for container types other than a
+    // set and a library.
+    virtual TUInt32 DetermineFontMoveType(TDatabasePtr& db, EContainerType srcType, EContainerType destType,
+                                          const TIdVector& srcContainerIDs, TUInt32 destContainerID,
+                                          ETypeMoveFont& moveType);
 
     // ---- Attributes of fonts ----
     TUInt32 AddKeywordsToFonts(const TIdVector& keywordIDs, const TIdVector& fontIDs);
@@ -95,6 +107,15 @@ public:
     TUInt32 RevertToScannedClassification(const TIdVector& fontIDs);
     TUInt32 RevertToScannedFoundry(const TIdVector& fontIDs);
     TUInt32 RevertToScannedStyles(const TIdVector& fontIDs);
+
+    // ---- Moving fonts within a library ----
+    // Only from sets, or from the library, into another set of the same
+    // library; a server library hears of the move first (nothing changes
+    // locally when it refuses). Reports to the task: started (1 of 0), a
+    // failure ("An error occurred while moving fonts"), the end (0 of 0
+    // before the server stage, 3 of 3 from it on).
+    TUInt32 MoveFonts(const TIdVector& fontIDs, const TIdVector& srcContainerIDs, TUInt32 srcContainerType,
+                      TUInt32 destContainerID, TUInt32 destContainerType);
 
     // ---- Favourites and temporary fonts ----
     // Marks or unmarks the fonts for the no-server user, then pushes the
