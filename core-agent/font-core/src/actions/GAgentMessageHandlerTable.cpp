@@ -2,6 +2,7 @@
 
 #include "GAgentShellHandlers.h"
 #include "GAttributeHandlers.h"
+#include "GFontHandlers.h"
 #include "GKVMessageHandlerFactory.h"
 
 namespace
@@ -55,11 +56,11 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"renameWorkgroup", "GKVMessageHandler_renameWorkgroup", nullptr},
 
     // Fonts.
-    {"getDatabaseSchemaVersion", "GKVMessageHandler_getDatabaseSchemaVersion", nullptr},
-    {"getFontConflicts", "GKVMessageHandler_getFontConflicts", nullptr},
-    {"moveFonts", "GKVMessageHandler_moveFonts", nullptr},
-    {"setFavoriteFonts", "GKVMessageHandler_setFontsFavorite", nullptr},
-    {"trackFontPanelClick", "GKVMessageHandler_trackFontPanelClick", nullptr},
+    {"getDatabaseSchemaVersion", "GKVMessageHandler_getDatabaseSchemaVersion", &Build<GKVMessageHandler_getDatabaseSchemaVersion>},
+    {"getFontConflicts", "GKVMessageHandler_getFontConflicts", &Build<GKVMessageHandler_getFontConflicts>},
+    {"moveFonts", "GKVMessageHandler_moveFonts", &Build<GKVMessageHandler_moveFonts>},
+    {"setFavoriteFonts", "GKVMessageHandler_setFontsFavorite", &Build<GKVMessageHandler_setFontsFavorite>},
+    {"trackFontPanelClick", "GKVMessageHandler_trackFontPanelClick", &Build<GKVMessageHandler_trackFontPanelClick>},
 
     // Smart lists.
     {"createSmartList", "GKVMessageHandler_createSmartList", nullptr},
@@ -112,16 +113,16 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"replicateWebFontData", "GKVMessageHandler_ReplicateWebFontData", nullptr},
 
     // Maintenance.
-    {"broadcastMissingFontIDs", "GKVMessageHandler_broadcastMissingFontIDs", nullptr},
-    {"deleteAllTemporaryFonts", "GKVMessageHandler_deleteAllTemporaryFonts", nullptr},
+    {"broadcastMissingFontIDs", "GKVMessageHandler_broadcastMissingFontIDs", &Build<GKVMessageHandler_broadcastMissingFontIDs>},
+    {"deleteAllTemporaryFonts", "GKVMessageHandler_deleteAllTemporaryFonts", &Build<GKVMessageHandler_deleteAllTemporaryFonts>},
     {"getCorruptFontsByIDs", "GKVMessageHandler_getCorruptFontsFromIDs", nullptr},
     {"getFontNameFromPath", "GKVMessageHandler_getFontNameFromPath", nullptr},
-    {"getProductMode", "GKVMessageHandler_GetProductMode", nullptr},
-    {"manageSystemFonts", "GKVMessageHandler_manageSystemFonts", nullptr},
+    {"getProductMode", "GKVMessageHandler_GetProductMode", &Build<GKVMessageHandler_GetProductMode>},
+    {"manageSystemFonts", "GKVMessageHandler_manageSystemFonts", &Build<GKVMessageHandler_manageSystemFonts>},
     {"recycleAssets", "GKVMessageHandler_recycleAssets", nullptr},
     {"repairAllMissingFonts", "GKVMessageHandler_repairAllMissingFonts", nullptr},
     {"repairMissingFonts", "GKVMessageHandler_repairMissingFonts", nullptr},
-    {"top", "GKVMessageHandler_Top", nullptr},
+    {"top", "GKVMessageHandler_Top", &Build<GKVMessageHandler_Top>},
 
     // Activation.
     {"activateFonts", "GKVMessageHandler_ActivateFonts", nullptr},

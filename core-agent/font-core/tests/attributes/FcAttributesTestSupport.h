@@ -21,6 +21,11 @@
 #include "GSqliteDatabaseConnMgr.h"
 #include "GTaskManager.h"
 #include "GTaskThread.h"
+#include "GAgentIPCManager.h"
+#include "GAgentMessageHandlerTable.h"
+#include "GErrorCodeRegistry.h"
+#include "GFileSystemSpec.h"
+#include <sstream>
 #include "GOrchidraFontManager.h"
 #include "CoreErrorCodes.h"
 
@@ -198,3 +203,48 @@ public:
     int failAtDeletion = 0;
     mutable int recycled = 0;
 };
+
+// The agent's message path in this process on a fresh database: the
+// handlers of the table registered, the shared task manager running with
+// the notification manager as its poster, a test client for the replies.
+class FcAgentHandlersTest : public OrchidraSqlFaceTest
+{
+protected:
+    void SetUp() override
+    {
+        OrchidraSqlFaceTest::SetUp();
+        // Task threads open the same database file.
+        ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().SetDatabase(GFileSystemSpec(m_strPath), m_spSchema));
+        ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().CacheDatabaseConnection(m_spDb));
+        RegisterAgentMessageHandlers();
+        GAgentNotificationManager::GetSharedInstance().InstallAsTaskNotificationPoster(GTaskManager::GetSharedInstance());
+        ASSERT_EQ(0u, GTaskManager::GetSharedInstance().Start());
+    }
+    void TearDown() override
+    {
+        GTaskManager::GetSharedInstance().Stop();
+        OrchidraSqlFaceTest::TearDown();
+    }
+
+    bool Ask(GKVMessage& msg, GKVMessage& reply, int timeoutMs = 10000)
+    {
+        msg.SetMessageID(GUuid().GetString());
+        msg.SetMessageSender(mClient.GetName());
+        std::ostringstream stream;
+        msg.WriteToXMLStream(stream, "", true, 0);
+        const std::string bytes = stream.str();
+        GAgentIPCManager::GetSharedInstance().GetMessageDataHandler().HandleData(bytes.data(), bytes.size());
+        return mClient.WaitForReply(msg.GetMessageID(), reply, timeoutMs);
+    }
+
+    FcFastIPCSettings mFastIPC;
+    FcTestClient mClient;
+    FcInstalledFontServer<FcAttributeServer> mServer;
+};
+
+
+// The reply action for a result code.
+inline std::string ReplyAction(TUInt32 code)
+{
+    return code == 0 ? "success.ok" : "fault.error." + GetNameForErrorCode(code);
+}

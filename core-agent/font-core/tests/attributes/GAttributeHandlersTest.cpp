@@ -19,49 +19,9 @@
 namespace
 {
 typedef std::vector<unsigned int> TIds;
-
-class GAttributeHandlersTest : public OrchidraSqlFaceTest
-{
-protected:
-    void SetUp() override
-    {
-        OrchidraSqlFaceTest::SetUp();
-        // Task threads open the same database file.
-        ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().SetDatabase(GFileSystemSpec(m_strPath), m_spSchema));
-        ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().CacheDatabaseConnection(m_spDb));
-        RegisterAgentMessageHandlers();
-        GAgentNotificationManager::GetSharedInstance().InstallAsTaskNotificationPoster(GTaskManager::GetSharedInstance());
-        ASSERT_EQ(0u, GTaskManager::GetSharedInstance().Start());
-    }
-    void TearDown() override
-    {
-        GTaskManager::GetSharedInstance().Stop();
-        OrchidraSqlFaceTest::TearDown();
-    }
-
-    bool Ask(GKVMessage& msg, GKVMessage& reply)
-    {
-        msg.SetMessageID(GUuid().GetString());
-        msg.SetMessageSender(mClient.GetName());
-        std::ostringstream stream;
-        msg.WriteToXMLStream(stream, "", true, 0);
-        const std::string bytes = stream.str();
-        GAgentIPCManager::GetSharedInstance().GetMessageDataHandler().HandleData(bytes.data(), bytes.size());
-        return mClient.WaitForReply(msg.GetMessageID(), reply);
-    }
-
-    FcFastIPCSettings mFastIPC;
-    FcTestClient mClient;
-    FcInstalledFontServer<FcAttributeServer> mServer;
-};
-
-std::string ReplyAction(TUInt32 code)
-{
-    return code == 0 ? "success.ok" : "fault.error." + GetNameForErrorCode(code);
-}
 }  // namespace
 
-TEST_F(GAttributeHandlersTest, EveryAttributeActionReadsItsKeysAndRepliesTheManagersCode)
+TEST_F(FcAgentHandlersTest, EveryAttributeActionReadsItsKeysAndRepliesTheManagersCode)
 {
     AddLibraryFaces(2);
     Exec("INSERT INTO FontKeyword (id, keyword) VALUES (1, 'k1');"
@@ -141,7 +101,7 @@ TEST_F(GAttributeHandlersTest, EveryAttributeActionReadsItsKeysAndRepliesTheMana
     EXPECT_EQ(0, Count("FontFaceStyle WHERE FontStyle_id = 2")) << "added to both faces, then reverted away";
 }
 
-TEST_F(GAttributeHandlersTest, EveryAttributeActionIsRegistered)
+TEST_F(FcAgentHandlersTest, EveryAttributeActionIsRegistered)
 {
     for (const char* action :
          {"addKeyword", "editKeyword", "deleteKeywords", "addKeywordsToFont", "removeKeywordsFromFont",

@@ -1,0 +1,136 @@
+// The font and maintenance actions through the agent's message path.
+
+#include <gtest/gtest.h>
+
+#include "CoreErrorCodes.h"
+#include "FcAttributesTestSupport.h"
+#include "GKVMessageHandlerFactory.h"
+#include "GOrchidraFontManager.h"
+
+namespace
+{
+typedef std::vector<unsigned int> TIds;
+
+// The "fontIDs" list of a reply.
+TIds ReplyIDs(const GKVMessage& reply)
+{
+    TIds ids;
+    (void)reply.GetMessageDataValue("fontIDs", ids);
+    return ids;
+}
+}  // namespace
+
+TEST_F(FcAgentHandlersTest, FontAndMaintenanceActionsReadTheirKeysAndReply)
+{
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddSet(1, 1);
+    AddSet(2, 1);
+    AddFaceAt(1, kLocationType_Vault, "Same-Name");
+    AddFaceAt(2, kLocationType_Vault, "Same-Name");
+    AddToLibrary(1, 1);
+    AddToLibrary(2, 1);
+    AddToSet(1, 1);
+    const struct
+    {
+        const char* action;
+        std::vector<std::pair<const char*, GValue>> data;
+        TUInt32 code;
+    } kCases[] = {
+        {"moveFonts", {{"srcContainerIDs", GValue(TIds{1})}}, CoreErrorCodes::kNullPointer},
+        {"moveFonts",
+         {{"fontIDs", GValue(TIds{1})}, {"srcContainerIDs", GValue(TIds{1})}, {"srcContainerType", GValue(0)},
+          {"destContainerType", GValue(0u)}, {"destContainerID", GValue(2u)}},
+         GValue::kValueTypeError},
+        {"moveFonts",
+         {{"fontIDs", GValue(TIds{1})}, {"srcContainerIDs", GValue(TIds{1})}, {"srcContainerType", GValue(0)},
+          {"destContainerType", GValue(0)}, {"destContainerID", GValue(1u)}},
+         GOrchidraFontManager::kInvalidMove},
+        {"moveFonts",
+         {{"fontIDs", GValue(TIds{1})}, {"srcContainerIDs", GValue(TIds{1})}, {"srcContainerType", GValue(0)},
+          {"destContainerType", GValue(0)}, {"destContainerID", GValue(2u)}},
+         0},
+        {"setFavoriteFonts", {{"IDs", GValue(TIds{1})}}, CoreErrorCodes::kMissingParam},
+        {"setFavoriteFonts", {{"IDs", GValue(TIds{})}, {"isFavorite", GValue(true)}}, 0},
+        {"setFavoriteFonts", {{"IDs", GValue(TIds{2})}, {"isFavorite", GValue(true)}}, 0},
+        {"getFontConflicts", {{"fontIDs", GValue(TIds{1})}}, CoreErrorCodes::kMissingParam},
+        {"getFontConflicts", {{"fontIDs", GValue(TIds{})}, {"include-display-conflict", GValue(false)}},
+         CoreErrorCodes::kInvalidParam},
+        {"deleteAllTemporaryFonts", {}, 0},
+        {"broadcastMissingFontIDs", {}, CoreErrorCodes::kNullPointer},
+        {"broadcastMissingFontIDs", {{"fontIDs", GValue(TIds{1})}}, 0},
+        {"manageSystemFonts", {}, 0},
+        {"getDatabaseSchemaVersion", {{"anything", GValue(1u)}}, 0},
+        {"getProductMode", {}, 0},
+        {"top", {}, 0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.action) + " -> " + ReplyAction(c.code));
+        GKVMessage msg;
+        msg.SetMessageAction(c.action);
+        for (const auto& entry : c.data)
+            msg.SetMessageDataValue(entry.first, entry.second);
+        GKVMessage reply;
+        ASSERT_TRUE(Ask(msg, reply));
+        EXPECT_EQ(ReplyAction(c.code), reply.GetMessageAction());
+        const std::string action = c.action;
+        if (action == "getFontConflicts")
+        {
+            EXPECT_EQ(TIds{}, ReplyIDs(reply)) << "always present";
+        }
+        if (action == "getDatabaseSchemaVersion")
+        {
+            EXPECT_EQ("1011", DataText(reply, "DatabaseSchemaVersion"));
+        }
+        if (action == "getProductMode")
+        {
+            EXPECT_EQ("standalone", DataText(reply, "productMode"));
+        }
+        if (action == "top")
+        {
+            EXPECT_NE("", DataText(reply, "taskmgr_thread_count"));
+        }
+    }
+    EXPECT_EQ((TestRows{{"1", "2"}}), Rows("SELECT FontFace_id, FontSet_id FROM FontFaceSet"));
+    EXPECT_EQ(1, Count("Favorite WHERE FontFace_id = 2 AND is_favorite = 1"));
+}
+
+TEST_F(FcAgentHandlersTest, ConflictsAnswerOneIdPerRequestedFont)
+{
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddFaceAt(1, kLocationType_Vault, "B-Name");
+    AddFaceAt(2, kLocationType_Vault, "A-Name");
+    AddFaceAt(3, kLocationType_Vault, "B-Name");
+    GKVMessage msg;
+    msg.SetMessageAction("getFontConflicts");
+    msg.SetMessageDataValue("fontIDs", GValue(TIds{1, 2, 3}));
+    msg.SetMessageDataValue("include-display-conflict", GValue(false));
+    GKVMessage reply;
+    ASSERT_TRUE(Ask(msg, reply));
+    // Two requested fonts of one name: still one entry per font, in request order.
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
+    EXPECT_EQ((TIds{0, 0, 0}), ReplyIDs(reply));
+}
+
+TEST_F(FcAgentHandlersTest, FontPanelClicksAreRecordedWithoutAReply)
+{
+    for (int host : {-1, 8, 7})
+    {
+        SCOPED_TRACE(host);
+        GKVMessage msg;
+        msg.SetMessageAction("trackFontPanelClick");
+        msg.SetMessageDataValue("ID", GValue(4u));
+        msg.SetMessageDataValue("version", GValue("1.0"));
+        msg.SetMessageDataValue("ESDKHostType", GValue(host));
+        GKVMessage reply;
+        EXPECT_FALSE(Ask(msg, reply, 300));
+    }
+}
+
+TEST_F(FcAgentHandlersTest, EveryLandedFontAndMaintenanceActionIsRegistered)
+{
+    for (const char* action : {"moveFonts", "setFavoriteFonts", "getFontConflicts", "getDatabaseSchemaVersion",
+                               "trackFontPanelClick", "deleteAllTemporaryFonts", "broadcastMissingFontIDs",
+                               "getProductMode", "top", "manageSystemFonts"})
+        EXPECT_TRUE(GKVMessageHandlerFactory::GetSharedInstance().IsMessageHandlerRegistered(action)) << action;
+}
