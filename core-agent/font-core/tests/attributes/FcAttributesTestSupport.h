@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FcDeletingFontManager.h"
 #include "FcStoreTestSupport.h"
 #include "FcTestSupport.h"
 #include "GAgentConstants.h"
@@ -166,43 +167,6 @@ private:
     int mIssued = 100;
 };
 
-// A font manager whose library deletion is the plain removal of the fonts'
-// library and set rows, and of the faces left in no library (the library manager's part is not what these tests
-// look at); it counts the deletions and the recycling requests.
-class FcDeletingFontManager : public GOrchidraFontManager
-{
-public:
-    TUInt32 PrepareToDeleteFonts(const TIdVector&, const TIdVector&) override
-    {
-        ++prepared;
-        return 0;
-    }
-    TUInt32 DeleteFontsFromWorkgroupsInLocalDB(const TIdVector& fontIDs, const TIdVector& workgroupIDs) override
-    {
-        ++deletions;
-        if (failAtDeletion == deletions)
-            return CoreErrorCodes::kError;
-        TDatabasePtr db;
-        TUInt32 err = GetDatabase(db);
-        if (err == 0)
-            err = GOrchidraSql::RemoveFontsFromSetsInWorkgroups(db, fontIDs, workgroupIDs);
-        if (err == 0)
-            err = GOrchidraSql::RemoveFontsFromWorkgroups(db, fontIDs, workgroupIDs);
-        if (err == 0)
-            err = GOrchidraSql::DeleteOrphanedFonts(db);
-        return err;
-    }
-    TUInt32 ExecuteRecycleAssetsTask() const override
-    {
-        ++recycled;
-        return 0;
-    }
-
-    int prepared = 0;
-    int deletions = 0;
-    int failAtDeletion = 0;
-    mutable int recycled = 0;
-};
 
 // The agent's message path in this process on a fresh database: the
 // handlers of the table registered, the shared task manager running with
