@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 
 #include "GContainerType.h"
 #include "GErrorCodeTable.h"
+#include "GFontFileAnalyzer.h"
 #include "GFontServerProxy.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFontMetaData.h"
@@ -46,6 +48,10 @@ public:
         FM_REGISTERED_ERROR_CODE(GOrchidraFontManager, kSrcContainerDoesNotExist);
     static constexpr TUInt32 kNoFontsToScanForCorruption =
         FM_REGISTERED_ERROR_CODE(GOrchidraFontManager, kNoFontsToScanForCorruption);
+    static constexpr TUInt32 kFontDoesNotMatch = FM_REGISTERED_ERROR_CODE(GOrchidraFontManager, kFontDoesNotMatch);
+    // The analysis results' verdicts on a file.
+    static constexpr TUInt32 kNotAFontFile = FM_REGISTERED_ERROR_CODE(GShapeforgeResults, kNotAFontFile);
+    static constexpr TUInt32 kPrinterFileMissing = FM_REGISTERED_ERROR_CODE(GShapeforgeResults, kPrinterFileMissing);
 
     typedef GOrchidraSql::TDatabasePtr TDatabasePtr;
     typedef std::vector<TUInt32> TIdVector;
@@ -86,6 +92,14 @@ public:
     // joined server-permanent sets or left them.
     virtual TUInt32 ProcessFontsFromServerPermActiveSetChanges(const std::set<TUInt32>& setIDs,
                                                                const std::set<TUInt32>& fontsRemoved);
+    // A new connection to the font-analysis helper (null: none installed).
+    virtual std::unique_ptr<GFontFileAnalyzer> NewFontFileAnalyzer();
+    // Takes the file into the vault as a font of the library, sent to the
+    // server when the library lives there; the font adder's work.
+    virtual TUInt32 AddFileToVault(const GFileSystemSpec& file, TUInt32 workgroupID, EWorkgroupType workgroupType);
+    // The files under the folder, walk order: regular files only, no link
+    // followed; kStopped when the task is asked to stop during the walk.
+    virtual TUInt32 CollectFilesInFolder(const GFileSystemSpec& folder, std::vector<GFileSystemSpec>& files);
     // The kind of a move; kInvalidParam for container types other than a
     // set and a library.
     virtual TUInt32 DetermineFontMoveType(TDatabasePtr& db, EContainerType srcType, EContainerType destType,
@@ -116,6 +130,29 @@ public:
     // before the server stage, 3 of 3 from it on).
     TUInt32 MoveFonts(const TIdVector& fontIDs, const TIdVector& srcContainerIDs, TUInt32 srcContainerType,
                       TUInt32 destContainerID, TUInt32 destContainerType);
+
+    // ---- Repairing missing fonts ----
+    // The faces of the file; kNotAFontFile when it holds none (logged at
+    // Debug), kPrinterFileMissing when its first face lacks its printer file.
+    virtual TUInt32 GetFontMetaDataFromPath(const GFileSystemSpec& file, GFontFileAnalyzer& analyzer,
+                                            std::vector<SFontMetaData>& faces);
+    // The PostScript name of the file's first face; the file name when the
+    // file cannot be read as a font (its code returned).
+    TUInt32 GetFontNameFromPath(const GFileSystemSpec& file, std::string& name);
+    // Whether the first bytes of the file are those of a font the helper
+    // reads; files that are plainly not fonts never reach the helper.
+    static bool LooksLikeFontFile(const GFileSystemSpec& file);
+    // Matches the missing faces to the faces found in the files (GlyphSeal
+    // checksum, PostScript name, version, type and scanned foundry all
+    // equal; among equals the lower face id first) and points each matched
+    // face at its new file, or takes the file into the vault again for a
+    // vault face. 0 when the repair ran; files that are not fonts are
+    // reported once at the end. Unmatched faces get kFontDoesNotMatch.
+    TUInt32 RepairMissingFonts(TDatabasePtr& db, const TIdVector& fontIDs, const std::vector<GFileSystemSpec>& files);
+    TUInt32 RepairMissingFonts(const TIdVector& fontIDs, const std::vector<GFileSystemSpec>& files);
+    // The library's missing faces from every file under the folder;
+    // kNotFound when the folder holds no file; 0 for no missing face.
+    TUInt32 RepairAllMissingFontsInWorkgroup(const GFileSystemSpec& folder, TUInt32 workgroupID);
 
     // ---- Favourites and temporary fonts ----
     // Marks or unmarks the fonts for the no-server user, then pushes the
