@@ -116,12 +116,12 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"broadcastMissingFontIDs", "GKVMessageHandler_broadcastMissingFontIDs", &Build<GKVMessageHandler_broadcastMissingFontIDs>},
     {"deleteAllTemporaryFonts", "GKVMessageHandler_deleteAllTemporaryFonts", &Build<GKVMessageHandler_deleteAllTemporaryFonts>},
     {"getCorruptFontsByIDs", "GKVMessageHandler_getCorruptFontsFromIDs", nullptr},
-    {"getFontNameFromPath", "GKVMessageHandler_getFontNameFromPath", nullptr},
+    {"getFontNameFromPath", "GKVMessageHandler_getFontNameFromPath", &Build<GKVMessageHandler_getFontNameFromPath>},
     {"getProductMode", "GKVMessageHandler_GetProductMode", &Build<GKVMessageHandler_GetProductMode>},
     {"manageSystemFonts", "GKVMessageHandler_manageSystemFonts", &Build<GKVMessageHandler_manageSystemFonts>},
-    {"recycleAssets", "GKVMessageHandler_recycleAssets", nullptr},
-    {"repairAllMissingFonts", "GKVMessageHandler_repairAllMissingFonts", nullptr},
-    {"repairMissingFonts", "GKVMessageHandler_repairMissingFonts", nullptr},
+    {"recycleAssets", "GKVMessageHandler_recycleAssets", &Build<GKVMessageHandler_recycleAssets>},
+    {"repairAllMissingFonts", "GKVMessageHandler_repairAllMissingFonts", &Build<GKVMessageHandler_repairAllMissingFonts>},
+    {"repairMissingFonts", "GKVMessageHandler_repairMissingFonts", &Build<GKVMessageHandler_repairMissingFonts>},
     {"top", "GKVMessageHandler_Top", &Build<GKVMessageHandler_Top>},
 
     // Activation.

@@ -4,11 +4,15 @@
 // "getFontConflicts", "getDatabaseSchemaVersion", "trackFontPanelClick")
 // and of the maintenance actions this layer serves
 // ("deleteAllTemporaryFonts", "broadcastMissingFontIDs", "getProductMode",
-// "top", "manageSystemFonts"). Each reads its keys from "msg.data" in a
+// "top", "manageSystemFonts", "getFontNameFromPath", "repairMissingFonts",
+// "repairAllMissingFonts", "recycleAssets"). Each reads its keys from "msg.data" in a
 // fixed order, calls one operation and replies with its code; the first
 // failing read ends the handling (with kMissingParam for setFavoriteFonts
 // and getFontConflicts, with the read's own code for the others).
-// "trackFontPanelClick" never replies. Log lines go to "KVMessageHandler".
+// "trackFontPanelClick" never replies. Paths from clients must be absolute
+// and canonical (no link, no "." or ".." on the way) and name a regular file
+// (a folder for "repairAllMissingFonts"); anything else is kInvalidParam.
+// Log lines go to "KVMessageHandler".
 
 #include "GKVMessageHandler.h"
 
@@ -29,6 +33,10 @@ FM_FONT_HANDLER(GKVMessageHandler_broadcastMissingFontIDs)
 FM_FONT_HANDLER(GKVMessageHandler_GetProductMode)
 FM_FONT_HANDLER(GKVMessageHandler_Top)
 FM_FONT_HANDLER(GKVMessageHandler_manageSystemFonts)
+FM_FONT_HANDLER(GKVMessageHandler_getFontNameFromPath)
+FM_FONT_HANDLER(GKVMessageHandler_repairMissingFonts)
+FM_FONT_HANDLER(GKVMessageHandler_repairAllMissingFonts)
+FM_FONT_HANDLER(GKVMessageHandler_recycleAssets)
 
 #undef FM_FONT_HANDLER
 

@@ -8,6 +8,7 @@
 #include "GBroadcastHelpers.h"
 #include "GCheck.h"
 #include "GFontManagerConstants.h"
+#include "GOrchidraAssetManager.h"
 #include "GScopedOrchidraSqliteTransaction.h"
 
 namespace
@@ -40,7 +41,7 @@ TUInt32 GOrchidraFontManager::DeleteFontsFromWorkgroupsInLocalDB(const TIdVector
 
 TUInt32 GOrchidraFontManager::ExecuteRecycleAssetsTask() const
 {
-    CHK_FAIL(GLogger::kLoggingLevel_Info, kLogId, CoreErrorCodes::kNotSupported);
+    return GOrchidraAssetManager::GetSharedInstance().ExecuteRecycleAssetsTask();
 }
 
 TUInt32 GOrchidraFontManager::SetFavoriteFonts(const TIdVector& fontIDs, bool isFavorite)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "CoreErrorCodes.h"
 #include "FcAttributesTestSupport.h"
 #include "GKVMessageHandlerFactory.h"
@@ -127,10 +130,59 @@ TEST_F(FcAgentHandlersTest, FontPanelClicksAreRecordedWithoutAReply)
     }
 }
 
+TEST_F(FcAgentHandlersTest, PathsFromClientsMustBeAbsoluteCanonicalAndOfTheirKind)
+{
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    const std::string folder = FmTestMakeTempFolder("paths");
+    const std::string text = folder + "/notes.txt";
+    std::ofstream(text) << "no font";
+    std::filesystem::create_symlink(text, folder + "/link.txt");
+    const struct
+    {
+        const char* action;
+        std::vector<std::pair<const char*, GValue>> data;
+        TUInt32 code;
+    } kCases[] = {
+        {"getFontNameFromPath", {}, CoreErrorCodes::kNullPointer},
+        {"getFontNameFromPath", {{"path", GValue("relative/notes.txt")}}, CoreErrorCodes::kInvalidParam},
+        {"getFontNameFromPath", {{"path", GValue(folder + "/../" + folder.substr(folder.rfind('/') + 1) + "/notes.txt")}},
+         CoreErrorCodes::kInvalidParam},
+        {"getFontNameFromPath", {{"path", GValue(folder + "/link.txt")}}, CoreErrorCodes::kInvalidParam},
+        {"getFontNameFromPath", {{"path", GValue(folder)}}, CoreErrorCodes::kInvalidParam},
+        {"getFontNameFromPath", {{"path", GValue(text)}}, GOrchidraFontManager::kNotAFontFile},
+        {"repairMissingFonts", {{"fontIDs", GValue(TIds{1})}}, CoreErrorCodes::kNullPointer},
+        {"repairMissingFonts", {{"fontIDs", GValue(TIds{1})}, {"paths", GValue(std::vector<std::string>{text, "x"})}},
+         CoreErrorCodes::kInvalidParam},
+        {"repairAllMissingFonts", {{"path", GValue(text)}, {"workgroupID", GValue(1u)}}, CoreErrorCodes::kInvalidParam},
+        {"repairAllMissingFonts", {{"path", GValue(folder)}}, CoreErrorCodes::kNullPointer},
+        {"repairAllMissingFonts", {{"path", GValue(folder)}, {"workgroupID", GValue(1u)}}, 0},
+        {"recycleAssets", {}, CoreErrorCodes::kNullPointer},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.action) + " -> " + ReplyAction(c.code));
+        GKVMessage msg;
+        msg.SetMessageAction(c.action);
+        for (const auto& entry : c.data)
+            msg.SetMessageDataValue(entry.first, entry.second);
+        GKVMessage reply;
+        ASSERT_TRUE(Ask(msg, reply));
+        EXPECT_EQ(ReplyAction(c.code), reply.GetMessageAction());
+    }
+    // A file that is no font: the fault, with the file's own name.
+    GKVMessage msg;
+    msg.SetMessageAction("getFontNameFromPath");
+    msg.SetMessageDataValue("path", GValue(text));
+    GKVMessage reply;
+    ASSERT_TRUE(Ask(msg, reply));
+    EXPECT_EQ("notes.txt", DataText(reply, "name"));
+}
+
 TEST_F(FcAgentHandlersTest, EveryLandedFontAndMaintenanceActionIsRegistered)
 {
     for (const char* action : {"moveFonts", "setFavoriteFonts", "getFontConflicts", "getDatabaseSchemaVersion",
                                "trackFontPanelClick", "deleteAllTemporaryFonts", "broadcastMissingFontIDs",
-                               "getProductMode", "top", "manageSystemFonts"})
+                               "getProductMode", "top", "manageSystemFonts", "getFontNameFromPath",
+                               "repairMissingFonts", "repairAllMissingFonts", "recycleAssets"})
         EXPECT_TRUE(GKVMessageHandlerFactory::GetSharedInstance().IsMessageHandlerRegistered(action)) << action;
 }
