@@ -36,6 +36,8 @@
 #include "GPermissionGate.h"
 #include "GTypes.h"
 
+class GFontActivationManager;
+
 class GOrchidraFontManager : private boost::noncopyable
 {
 public:
@@ -92,6 +94,8 @@ public:
     // joined server-permanent sets or left them.
     virtual TUInt32 ProcessFontsFromServerPermActiveSetChanges(const std::set<TUInt32>& setIDs,
                                                                const std::set<TUInt32>& fontsRemoved);
+    // A new activation engine that does not take the activation lock.
+    virtual std::shared_ptr<GFontActivationManager> GetActivationManager();
     // A new connection to the font-analysis helper (null: none installed).
     virtual std::unique_ptr<GFontFileAnalyzer> NewFontFileAnalyzer();
     // Takes the file into the vault as a font of the library, sent to the
@@ -168,6 +172,14 @@ public:
     TUInt32 DeleteFontsFromLocalDB(const TIdVector& fontIDs);
     static const std::string& GetTemporaryFontsBatchSizeKey();
     static constexpr TUInt32 kDefaultTemporaryFontsBatchSize = 10;
+
+    // Gives the target face the source face's assigned classification,
+    // foundry, styles, keywords and favourite flag (one transaction), then
+    // moves the source's activation to the target: the source is
+    // deactivated and the target activated in its mode; when the target
+    // cannot be activated the source is activated again. A failed activation
+    // is logged, not returned.
+    TUInt32 CopyFontFaceAttributes(TUInt32 sourceFontID, TUInt32 targetFontID);
 
     // The generic operations behind them.
     TUInt32 AddAttributesToFonts(const TIdVector& attributeIDs, const TIdVector& fontIDs, const STexts& texts,

@@ -3,6 +3,7 @@
 #include "CoreErrorCodes.h"
 #include "GBroadcastHelpers.h"
 #include "GCheck.h"
+#include "GFontActivationManager.h"
 #include "GFontManagerConstants.h"
 #include "GScopedOrchidraSqliteTransaction.h"
 #include "GSingleton.h"
@@ -261,4 +262,67 @@ TUInt32 GOrchidraFontManager::RevertToScannedStyles(const TIdVector& fontIDs)
         return CoreErrorCodes::kSuccess;
     }();
     return FinishTwoStep(texts, result);
+}
+
+// ---- Activation of fonts whose attributes move ----
+
+std::shared_ptr<GFontActivationManager> GOrchidraFontManager::GetActivationManager()
+{
+    return std::make_shared<GFontActivationManager>(false);
+}
+
+TUInt32 GOrchidraFontManager::CopyFontFaceAttributes(TUInt32 sourceFontID, TUInt32 targetFontID)
+{
+    std::shared_ptr<GFontActivationManager> activation = GetActivationManager();
+    activation->SetBroadcastProgress(false);
+    TDatabasePtr db;
+    CHK_ERR(kError, kLogId, GetDatabase(db));
+    TUInt32 classification = 0;
+    TUInt32 foundry = 0;
+    GDateTime classificationDate = GDateTime::kEmptyDateTime;
+    GDateTime foundryDate = GDateTime::kEmptyDateTime;
+    TIdVector styles;
+    TIdVector keywords;
+    TIdVector licenses;
+    CHK_ERR(kError, kLogId,
+            S::GetFontFaceAssignedAttributeIDs(db, sourceFontID, classification, classificationDate, foundry,
+                                               foundryDate, styles, keywords, licenses));
+    bool favorite = false;
+    CHK_ERR(kError, kLogId, S::GetFontIsFavorite(db, sourceFontID, favorite));
+    {
+        // All of the copy or none of it.
+        GScopedOrchidraSqliteTransaction transaction;
+        CHK_ERR(kError, kLogId, transaction.Begin(db, kRecord));
+        const TIdVector target{targetFontID};
+        // Dated now: the target's own relations (its scanned values, written
+        // when it was added) are newer than the source's, and an older date
+        // would leave them in place.
+        CHK_ERR(kError, kLogId,
+                S::AssignClassificationToFonts(db, classification, target, false, GDateTime::kEmptyDateTime));
+        CHK_ERR(kError, kLogId, S::AssignFoundryToFonts(db, foundry, target, false, GDateTime::kEmptyDateTime));
+        if (!styles.empty())
+            CHK_ERR(kError, kLogId, S::AddStylesToFont(db, styles, targetFontID, GDateTime::kEmptyDateTime, false));
+        if (!keywords.empty())
+            CHK_ERR(kError, kLogId, S::AddKeywordsToFont(db, keywords, targetFontID, GDateTime::kEmptyDateTime));
+        if (favorite)
+            CHK_ERR(kError, kLogId, S::SetFavoriteFonts(db, target, true, GServerUserTableDef::kNoUserId));
+        CHK_ERR(kError, kLogId, transaction.Commit());
+    }
+
+    // The activation moves last, so a failed copy leaves the source active.
+    bool active = false;
+    EActivationMode mode = kActivationMode_inactive;
+    CHK_ERR(kError, kLogId, activation->GetIsFontActive(sourceFontID, active, mode));
+    if (!active)
+        return CoreErrorCodes::kSuccess;
+    GFontActivationManager::TActivationMap deactivated;
+    CHK_ERR(kError, kLogId, activation->DeactivateFont(sourceFontID, false, deactivated));
+    CHK_ERR(kError, kLogId, GFontActivationManager::WriteActivationInfoToDatabase(deactivated));
+    const TUInt32 moved = activation->ActivateFonts({targetFontID}, mode, false, true, true, false);
+    if (moved != CoreErrorCodes::kSuccess)
+    {
+        CHK_ERR_LOG(kError, kLogId, moved);
+        CHK_ERR_LOG(kError, kLogId, activation->ActivateFonts({sourceFontID}, mode, false, true, true, false));
+    }
+    return CoreErrorCodes::kSuccess;
 }
