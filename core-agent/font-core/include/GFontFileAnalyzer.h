@@ -5,21 +5,21 @@
 // lives in the intake layer above it). One analyzer is one connection to
 // the helper, used for a whole run by one thread and closed when it goes.
 //
-// The intake layer installs the factory at start-up; without one every
-// analysis fails with kNotSupported. Tests install fakes.
+// The intake layer installs the factory (TFactory::Set) at start-up;
+// without one every analysis fails with kNotSupported. Tests install fakes.
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "GFileSystemSpec.h"
+#include "GInstalledFactory.h"
 #include "GOrchidraFontMetaData.h"
 #include "GTypes.h"
 
 class GFontFileAnalyzer
 {
 public:
-    typedef std::function<std::unique_ptr<GFontFileAnalyzer>()> TFactory;
+    typedef GInstalledFactory<GFontFileAnalyzer> TFactory;
 
     virtual ~GFontFileAnalyzer() = default;
 
@@ -28,9 +28,4 @@ public:
     // own failures (launch, crash) are returned.
     virtual TUInt32 GetFontMetaData(const GFileSystemSpec& file, bool corruptionCheck,
                                     std::vector<SFontMetaData>& faces) = 0;
-
-    // Installs the factory (empty: none); before the agent's tasks start.
-    static void SetFactory(const TFactory& factory);
-    // A new analyzer, or null when no factory is installed.
-    static std::unique_ptr<GFontFileAnalyzer> Create();
 };

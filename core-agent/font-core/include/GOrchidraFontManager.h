@@ -30,6 +30,7 @@
 #include "GErrorCodeTable.h"
 #include "GFontFileAnalyzer.h"
 #include "GFontServerProxy.h"
+#include "GVaultFontAdder.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFontMetaData.h"
 #include "GOrchidraSql.h"
@@ -96,6 +97,8 @@ public:
                                                                const std::set<TUInt32>& fontsRemoved);
     // A new activation engine that does not take the activation lock.
     virtual std::shared_ptr<GFontActivationManager> GetActivationManager();
+    // A new font adder for moving fonts into the vault (null: none installed).
+    virtual std::unique_ptr<GVaultFontAdder> GetFontAdder();
     // A new connection to the font-analysis helper (null: none installed).
     virtual std::unique_ptr<GFontFileAnalyzer> NewFontFileAnalyzer();
     // Takes the file into the vault as a font of the library, sent to the
@@ -157,6 +160,20 @@ public:
     // The library's missing faces from every file under the folder;
     // kNotFound when the folder holds no file; 0 for no missing face.
     TUInt32 RepairAllMissingFontsInWorkgroup(const GFileSystemSpec& folder, TUInt32 workgroupID);
+
+    // ---- Moving fonts left in place into the vault ----
+    // The faces, grouped by library, each library in ascending id; the first
+    // failure ends it (libraries moved before stay moved).
+    TUInt32 MoveFontsIntoTheVault(TIdVector fontIDs);
+    // The library's fonts left in place (all, or those chosen) are added
+    // again as vault fonts; each new face takes over the attributes,
+    // favourite flag, activation and sets of the old face it replaces (same
+    // file and exactly the same PostScript name), and the old faces leave
+    // the library. Files found corrupt stay in place. A stop before the
+    // carry-over removes the faces already added again. Needs the right to
+    // add fonts to the library. Clients are told to set data-change
+    // notifications aside for the span.
+    TUInt32 MoveLeftInPlaceFontsIntoTheVault(TUInt32 workgroupID, std::set<TUInt32> chosenFontIDs);
 
     // ---- Favourites and temporary fonts ----
     // Marks or unmarks the fonts for the no-server user, then pushes the

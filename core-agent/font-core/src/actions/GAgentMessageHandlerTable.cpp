@@ -26,7 +26,7 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"stopTask", "GKVMessageHandler_StopTask", &Build<GKVMessageHandler_StopTask>},
 
     // Vault move.
-    {"moveInPlaceFontsIntoVault", "GKVMessageHandler_moveInPlaceFontsIntoVault", nullptr},
+    {"moveInPlaceFontsIntoVault", "GKVMessageHandler_moveInPlaceFontsIntoVault", &Build<GKVMessageHandler_moveInPlaceFontsIntoVault>},
 
     // Sets.
     {"addFontsToSets", "GKVMessageHandler_addFontsToSets", nullptr},

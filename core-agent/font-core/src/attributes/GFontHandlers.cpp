@@ -4,6 +4,7 @@
 #include "GCheck.h"
 #include "GFontActivationUtils.h"
 #include "GFontManagerConstants.h"
+#include "GKVAgentReplies.h"
 #include "GMutex.h"
 #include "GOrchidraDataFacadeConstants.h"
 #include "GOrchidraFacadeConstants.h"
@@ -46,6 +47,33 @@ GMutex& ClickLock()
     return sLock;
 }
 }  // namespace
+
+TUInt32 GKVMessageHandler_moveInPlaceFontsIntoVault::HandleMessage(const GKVMessage& msg)
+{
+    // Moves never overlap: a second request waits for the first to reply.
+    static GMutex sMoveLock;
+    GScopedLock lock(sMoveLock, true, new GBlockingLockStrategy());
+    unsigned int workgroupID = 0;
+    TUInt32 result = Read(msg, K::GetOptionsKeyString_workgroupID(), workgroupID);
+    if (result == CoreErrorCodes::kSuccess)
+        result = GOrchidraFontManager::GetSharedInstance().MoveLeftInPlaceFontsIntoTheVault(workgroupID, {});
+    if (result == CoreErrorCodes::kNotFound)
+    {
+        // A library that has gone since the client asked has nothing to move.
+        GOrchidraSql::TDatabasePtr db;
+        EWorkgroupType type = kWorkgroupType_Unknown;
+        if (GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false) == 0 &&
+            GOrchidraSql::GetWorkgroupType(db, workgroupID, type) != 0)
+            result = CoreErrorCodes::kSuccess;
+    }
+    if (result == CoreErrorCodes::kStopped)
+    {
+        GKVReplyMessage_TaskStopped reply(msg);
+        return SendFor(*this, reply, result);
+    }
+    GKVReplyMessage reply(msg, result);
+    return SendFor(*this, reply, result);
+}
 
 TUInt32 GKVMessageHandler_moveFonts::HandleMessage(const GKVMessage& msg)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The handlers of the font actions ("moveFonts", "setFavoriteFonts",
+// The handlers of the font actions ("moveInPlaceFontsIntoVault", "moveFonts", "setFavoriteFonts",
 // "getFontConflicts", "getDatabaseSchemaVersion", "trackFontPanelClick")
 // and of the maintenance actions this layer serves
 // ("deleteAllTemporaryFonts", "broadcastMissingFontIDs", "getProductMode",
@@ -23,6 +23,9 @@
         TUInt32 HandleMessage(const GKVMessage& msg) override;    \
     };
 
+// One move into the vault at a time; a stopped move is answered
+// "fault.taskStopped".
+FM_FONT_HANDLER(GKVMessageHandler_moveInPlaceFontsIntoVault)
 FM_FONT_HANDLER(GKVMessageHandler_moveFonts)
 FM_FONT_HANDLER(GKVMessageHandler_setFontsFavorite)
 FM_FONT_HANDLER(GKVMessageHandler_getFontConflicts)

@@ -64,7 +64,7 @@ void ReportFaceError(TUInt32 code, TUInt32 fontID)
 
 std::unique_ptr<GFontFileAnalyzer> GOrchidraFontManager::NewFontFileAnalyzer()
 {
-    return GFontFileAnalyzer::Create();
+    return GFontFileAnalyzer::TFactory::Create();
 }
 
 TUInt32 GOrchidraFontManager::AddFileToVault(const GFileSystemSpec&, TUInt32, EWorkgroupType)

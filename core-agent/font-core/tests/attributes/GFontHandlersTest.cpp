@@ -39,6 +39,9 @@ TEST_F(FcAgentHandlersTest, FontAndMaintenanceActionsReadTheirKeysAndReply)
         std::vector<std::pair<const char*, GValue>> data;
         TUInt32 code;
     } kCases[] = {
+        {"moveInPlaceFontsIntoVault", {}, CoreErrorCodes::kNullPointer},
+        // No font adder is installed here: the move cannot run.
+        {"moveInPlaceFontsIntoVault", {{"WorkgroupID", GValue(1u)}}, CoreErrorCodes::kNotSupported},
         {"moveFonts", {{"srcContainerIDs", GValue(TIds{1})}}, CoreErrorCodes::kNullPointer},
         {"moveFonts",
          {{"fontIDs", GValue(TIds{1})}, {"srcContainerIDs", GValue(TIds{1})}, {"srcContainerType", GValue(0)},
@@ -180,7 +183,7 @@ TEST_F(FcAgentHandlersTest, PathsFromClientsMustBeAbsoluteCanonicalAndOfTheirKin
 
 TEST_F(FcAgentHandlersTest, EveryLandedFontAndMaintenanceActionIsRegistered)
 {
-    for (const char* action : {"moveFonts", "setFavoriteFonts", "getFontConflicts", "getDatabaseSchemaVersion",
+    for (const char* action : {"moveInPlaceFontsIntoVault", "moveFonts", "setFavoriteFonts", "getFontConflicts", "getDatabaseSchemaVersion",
                                "trackFontPanelClick", "deleteAllTemporaryFonts", "broadcastMissingFontIDs",
                                "getProductMode", "top", "manageSystemFonts", "getFontNameFromPath",
                                "repairMissingFonts", "repairAllMissingFonts", "recycleAssets"})
