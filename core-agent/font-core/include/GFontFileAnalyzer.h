@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
 #include "GInstalledFactory.h"
 #include "GOrchidraFontMetaData.h"
@@ -28,4 +29,13 @@ public:
     // own failures (launch, crash) are returned.
     virtual TUInt32 GetFontMetaData(const GFileSystemSpec& file, bool corruptionCheck,
                                     std::vector<SFontMetaData>& faces) = 0;
+    // The helper's corruption check of the file: corrupt when it finds no
+    // face or its first face's verdict is not a good one. kShapeforgeCrashed
+    // when the helper died on the file, kShapeforgeFailedToLaunch when it
+    // cannot be started.
+    virtual TUInt32 CheckForCorruption(const GFileSystemSpec& file, bool& corrupt) = 0;
+
+    static constexpr TUInt32 kShapeforgeCrashed = FM_REGISTERED_ERROR_CODE(GShapeforgeConnector, kShapeforgeCrashed);
+    static constexpr TUInt32 kShapeforgeFailedToLaunch =
+        FM_REGISTERED_ERROR_CODE(GShapeforgeConnector, kShapeforgeFailedToLaunch);
 };

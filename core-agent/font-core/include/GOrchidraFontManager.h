@@ -187,6 +187,12 @@ public:
     // The fonts leave every library that holds them, in the local database
     // only; fonts no library holds change nothing.
     TUInt32 DeleteFontsFromLocalDB(const TIdVector& fontIDs);
+    // The faces whose file the helper finds corrupt (every face of such a
+    // file, ascending, each once), as a task with progress; files whose
+    // asset is missing are passed over. Standalone only (kError in the
+    // client modes); kNoFontsToScanForCorruption for no ids. What was found
+    // is returned also when the check stops or fails.
+    TUInt32 GetCorruptFontsFromIDs(const TIdVector& fontIDs, TIdVector& corruptFontIDs);
     static const std::string& GetTemporaryFontsBatchSizeKey();
     static constexpr TUInt32 kDefaultTemporaryFontsBatchSize = 10;
 

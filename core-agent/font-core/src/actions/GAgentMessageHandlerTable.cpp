@@ -115,7 +115,7 @@ const SAgentMessageAction kAgentMessageActions[] = {
     // Maintenance.
     {"broadcastMissingFontIDs", "GKVMessageHandler_broadcastMissingFontIDs", &Build<GKVMessageHandler_broadcastMissingFontIDs>},
     {"deleteAllTemporaryFonts", "GKVMessageHandler_deleteAllTemporaryFonts", &Build<GKVMessageHandler_deleteAllTemporaryFonts>},
-    {"getCorruptFontsByIDs", "GKVMessageHandler_getCorruptFontsFromIDs", nullptr},
+    {"getCorruptFontsByIDs", "GKVMessageHandler_getCorruptFontsFromIDs", &Build<GKVMessageHandler_getCorruptFontsFromIDs>},
     {"getFontNameFromPath", "GKVMessageHandler_getFontNameFromPath", &Build<GKVMessageHandler_getFontNameFromPath>},
     {"getProductMode", "GKVMessageHandler_GetProductMode", &Build<GKVMessageHandler_GetProductMode>},
     {"manageSystemFonts", "GKVMessageHandler_manageSystemFonts", &Build<GKVMessageHandler_manageSystemFonts>},

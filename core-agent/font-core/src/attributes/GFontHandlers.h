@@ -5,7 +5,7 @@
 // and of the maintenance actions this layer serves
 // ("deleteAllTemporaryFonts", "broadcastMissingFontIDs", "getProductMode",
 // "top", "manageSystemFonts", "getFontNameFromPath", "repairMissingFonts",
-// "repairAllMissingFonts", "recycleAssets"). Each reads its keys from "msg.data" in a
+// "repairAllMissingFonts", "recycleAssets", "getCorruptFontsByIDs"). Each reads its keys from "msg.data" in a
 // fixed order, calls one operation and replies with its code; the first
 // failing read ends the handling (with kMissingParam for setFavoriteFonts
 // and getFontConflicts, with the read's own code for the others).
@@ -40,6 +40,7 @@ FM_FONT_HANDLER(GKVMessageHandler_getFontNameFromPath)
 FM_FONT_HANDLER(GKVMessageHandler_repairMissingFonts)
 FM_FONT_HANDLER(GKVMessageHandler_repairAllMissingFonts)
 FM_FONT_HANDLER(GKVMessageHandler_recycleAssets)
+FM_FONT_HANDLER(GKVMessageHandler_getCorruptFontsFromIDs)
 
 #undef FM_FONT_HANDLER
 

@@ -186,3 +186,19 @@ TUInt32 GKVMessageHandler_recycleAssets::HandleMessage(const GKVMessage& msg)
                       : GOrchidraAssetManager::GetSharedInstance().RecycleAssets();
     return Reply(*this, msg, result);
 }
+
+TUInt32 GKVMessageHandler_getCorruptFontsFromIDs::HandleMessage(const GKVMessage& msg)
+{
+    std::vector<TUInt32> fontIDs;
+    std::vector<TUInt32> corrupt;
+    TUInt32 result = msg.GetMessageData() == nullptr
+                         ? CoreErrorCodes::kNullPointer
+                         : msg.GetMessageDataValue(GFontManagerConstants::GetOptionsKeyString_fontIDs(), fontIDs);
+    if (result == CoreErrorCodes::kSuccess)
+        result = GOrchidraFontManager::GetSharedInstance().GetCorruptFontsFromIDs(fontIDs, corrupt);
+    CHK_ERR_LOG(kError, kLogId, result);
+    GKVReplyMessage reply(msg, result);
+    reply.SetMessageDataValue(GFontManagerConstants::GetOptionsKeyString_fontIDs(), GValue(corrupt));
+    CHK_ERR_LOG(kError, kLogId, SendReply(reply));
+    return result;
+}

@@ -3,12 +3,14 @@
 #include "GOrchidraFontManager.h"
 
 #include <algorithm>
+#include <set>
 
 #include "CoreErrorCodes.h"
 #include "GBroadcastHelpers.h"
 #include "GCheck.h"
 #include "GFontManagerConstants.h"
 #include "GOrchidraAssetManager.h"
+#include "GOrchidraAssetRef.h"
 #include "GScopedOrchidraSqliteTransaction.h"
 
 namespace
@@ -21,6 +23,93 @@ constexpr GScopedSqliteTransaction::EChangeRecordingMode kRecord =
 typedef GFontManagerConstants C;
 typedef GOrchidraSql S;
 }  // namespace
+
+namespace
+{
+// Whether the face's main file (or its printer file) is missing.
+TUInt32 CheckFontForMissingAssets(GOrchidraSql::TDatabasePtr& db, TUInt32 fontID, bool& missing)
+{
+    missing = false;
+    TUInt32 mainFile = 0;
+    TUInt32 printerFile = 0;
+    CHK_ERR(kError, kLogId, S::GetAssetFileIDsFromFontID(db, fontID, mainFile, printerFile));
+    for (TUInt32 asset : {mainFile, printerFile})
+    {
+        if (asset == 0)
+            continue;
+        GOrchidraAssetRef ref;
+        const TUInt32 retained = ref.Retain(asset, kAcquireAssetHint_Recycle);
+        if (retained == GOrchidraAssetManager::kFontMissing)
+        {
+            missing = true;
+            continue;
+        }
+        CHK_ERR(kError, kLogId, retained);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace
+
+TUInt32 GOrchidraFontManager::GetCorruptFontsFromIDs(const TIdVector& fontIDs, TIdVector& corruptFontIDs)
+{
+    const STexts texts{C::GetProgressTitle_GetCorruptFontsFromIDsString(),
+                       C::GetProgressMsg_GetCorruptFontsFromIDsProcessingString(),
+                       C::GetProgressMsg_GetCorruptFontsFromIDsCompleteString()};
+    corruptFontIDs.clear();
+    const TUInt32 total = static_cast<TUInt32>(fontIDs.size());
+    std::set<TUInt32> corrupt;
+    const TUInt32 result = [&]() -> TUInt32 {
+        TDatabasePtr db;
+        CHK_ERR(kError, kLogId, GetDatabase(db));
+        std::string vault;
+        CHK_ERR(kError, kLogId, GOrchidraConfig::GetVaultDirectory(vault));
+        CHK_COND(kError, kLogId, fontIDs.empty(), kNoFontsToScanForCorruption);
+        bool isClient = false;
+        CHK_ERR(kError, kLogId, GetIsClient(isClient));
+        CHK_COND(kError, kLogId, isClient, CoreErrorCodes::kError);
+        GBroadcastHelpers::ReportTaskThreadProgress(texts.title, texts.processing, 1, total);
+        std::unique_ptr<GFontFileAnalyzer> analyzer = NewFontFileAnalyzer();
+        CHK_NULL(kError, kLogId, analyzer, CoreErrorCodes::kNotSupported);
+        for (TUInt32 k = 0; k < total; ++k)
+        {
+            CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, GBroadcastHelpers::CheckTaskThreadStopping());
+            bool missing = false;
+            CHK_ERR(kError, kLogId, CheckFontForMissingAssets(db, fontIDs[k], missing));
+            if (missing)
+                continue;
+            std::string path;
+            CHK_ERR(kError, kLogId, S::GetActivationPathForFont(db, vault, fontIDs[k], path));
+            std::vector<std::string> names;
+            std::vector<TActivationToken> tokens;
+            TIdVector faces;
+            std::vector<TUInt32> modes;
+            CHK_ERR(kError, kLogId, S::GetFacesForActivationFile(db, GFileSystemSpec(path), names, tokens, faces, modes));
+            bool isCorrupt = false;
+            const TUInt32 checked = analyzer->CheckForCorruption(GFileSystemSpec(path), isCorrupt);
+            CHK_COND(kError, kLogId, checked == GFontFileAnalyzer::kShapeforgeFailedToLaunch, checked);
+            if (checked == GFontFileAnalyzer::kShapeforgeCrashed)
+            {
+                GLogger::GetSharedInstance().Log(kLogId, kError, "Shapeforge Crashed on File: %s", path.c_str());
+                isCorrupt = true;
+            }
+            else if (checked != CoreErrorCodes::kSuccess)
+            {
+                // The file cannot be judged: it counts as sound.
+                CHK_ERR_LOG(kError, kLogId, checked);
+                isCorrupt = false;
+            }
+            if (isCorrupt)
+                corrupt.insert(faces.begin(), faces.end());
+            GBroadcastHelpers::ReportTaskThreadProgress(texts.title, texts.processing, k + 1, total);
+        }
+        return CoreErrorCodes::kSuccess;
+    }();
+    corruptFontIDs.assign(corrupt.begin(), corrupt.end());
+    if (result != CoreErrorCodes::kSuccess && result != CoreErrorCodes::kStopped)
+        GBroadcastHelpers::NotifyTaskThreadError(result, C::GetErrorMsg_GenericErrorString());
+    GBroadcastHelpers::ReportTaskThreadProgress(texts.title, texts.complete, total, total);
+    return result;
+}
 
 const std::string& GOrchidraFontManager::GetTemporaryFontsBatchSizeKey()
 {

@@ -160,6 +160,7 @@ TEST_F(FcAgentHandlersTest, PathsFromClientsMustBeAbsoluteCanonicalAndOfTheirKin
         {"repairAllMissingFonts", {{"path", GValue(folder)}}, CoreErrorCodes::kNullPointer},
         {"repairAllMissingFonts", {{"path", GValue(folder)}, {"workgroupID", GValue(1u)}}, 0},
         {"recycleAssets", {}, CoreErrorCodes::kNullPointer},
+        {"getCorruptFontsByIDs", {{"fontIDs", GValue(TIds{})}}, GOrchidraFontManager::kNoFontsToScanForCorruption},
     };
     for (const auto& c : kCases)
     {
@@ -186,6 +187,7 @@ TEST_F(FcAgentHandlersTest, EveryLandedFontAndMaintenanceActionIsRegistered)
     for (const char* action : {"moveInPlaceFontsIntoVault", "moveFonts", "setFavoriteFonts", "getFontConflicts", "getDatabaseSchemaVersion",
                                "trackFontPanelClick", "deleteAllTemporaryFonts", "broadcastMissingFontIDs",
                                "getProductMode", "top", "manageSystemFonts", "getFontNameFromPath",
-                               "repairMissingFonts", "repairAllMissingFonts", "recycleAssets"})
+                               "repairMissingFonts", "repairAllMissingFonts", "recycleAssets",
+                               "getCorruptFontsByIDs"})
         EXPECT_TRUE(GKVMessageHandlerFactory::GetSharedInstance().IsMessageHandlerRegistered(action)) << action;
 }

@@ -11,6 +11,7 @@
 #include "CoreErrorCodes.h"
 #include "FcAttributesTestSupport.h"
 #include "GOrchidraFontManager.h"
+#include "GOrchidraPreferences.h"
 #include "GSqliteDatabase.h"
 
 namespace
@@ -28,6 +29,15 @@ public:
     {
         const auto it = mFiles.find(file.GetFullPath());
         faces = it == mFiles.end() ? std::vector<SFontMetaData>() : it->second;
+        return 0;
+    }
+    // Files named "crash..." kill the helper; files holding no face are corrupt.
+    TUInt32 CheckForCorruption(const GFileSystemSpec& file, bool& corrupt) override
+    {
+        if (file.GetLastPathComponent().rfind("crash", 0) == 0)
+            return kShapeforgeCrashed;
+        const auto it = mFiles.find(file.GetFullPath());
+        corrupt = it == mFiles.end() || it->second.empty();
         return 0;
     }
 
@@ -243,4 +253,35 @@ TEST_F(GOrchidraFontManagerRepairTest, FoldersAreWalkedWithoutFollowingLinks)
               mRunner.Run(m_db, [&] { return mManager.RepairAllMissingFontsInWorkgroup(GFileSystemSpec(empty), 1); },
                           mReports));
     EXPECT_EQ("1/1", mReports.back().Progress());
+}
+
+TEST_F(GOrchidraFontManagerRepairTest, CorruptFilesListEveryFaceTheyHold)
+{
+    // Faces 1 and 2 share a collection the helper finds no face in; face 3's
+    // file kills the helper; face 4's file is sound.
+    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetVaultPath(FmTestMakeTempFolder("vault")));
+
+    for (int face = 1; face <= 4; ++face)
+        AddFaceAt(face, kLocationType_LeftInPlace, "Face" + std::to_string(face));
+    const std::string collection = TextFile("collection.ttc");
+    const std::string crash = TextFile("crash.ttf");
+    const std::string sound = FontFile("sound.ttf", {Face("Face4", 4)});
+    AddAssetFile(1, collection);
+    AddAssetFile(2, crash);
+    AddAssetFile(3, sound);
+    LinkFile(1, 1);
+    LinkFile(2, 1);
+    LinkFile(3, 2);
+    LinkFile(4, 3);
+    std::vector<TUInt32> corrupt{99};
+    ASSERT_EQ(0u, mRunner.Run(m_db, [&] { return mManager.GetCorruptFontsFromIDs({1, 3, 4}, corrupt); }, mReports));
+    EXPECT_EQ((std::vector<TUInt32>{1, 2, 3}), corrupt) << "face 2 shares the corrupt file";
+    EXPECT_EQ((std::vector<std::string>{"1/3", "1/3", "2/3", "3/3", "3/3"}), Summary());
+
+    EXPECT_EQ(GOrchidraFontManager::kNoFontsToScanForCorruption,
+              mRunner.Run(m_db, [&] { return mManager.GetCorruptFontsFromIDs({}, corrupt); }, mReports));
+    SetMode(GOrchidraConfig::eClientServer);
+    EXPECT_EQ(CoreErrorCodes::kError,
+              mRunner.Run(m_db, [&] { return mManager.GetCorruptFontsFromIDs({1}, corrupt); }, mReports));
+    EXPECT_EQ((std::vector<std::string>{"error CoreErrorCodes::kError", "1/1"}), Summary()) << "no started report";
 }
