@@ -3,22 +3,17 @@
 #include "CoreErrorCodes.h"
 #include "GBroadcastHelpers.h"
 #include "GCheck.h"
+#include "GFontManagerInternal.h"
 #include "GFontActivationManager.h"
 #include "GFontManagerConstants.h"
 #include "GScopedOrchidraSqliteTransaction.h"
 #include "GSingleton.h"
 #include "GSqliteDatabaseConnMgr.h"
 
+using namespace GFontManagerInternal;
+
 namespace
 {
-const char* const kLogId = "FontManager";
-constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-constexpr GScopedSqliteTransaction::EChangeRecordingMode kRecord =
-    GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord;
-
-typedef GFontManagerConstants C;
-typedef GOrchidraSql S;
-
 TUInt32 AddStylesNotScanned(GOrchidraSql::TDatabasePtr& db, const std::vector<TUInt32>& styleIDs,
                             const std::vector<TUInt32>& fontIDs, const GDateTime& date)
 {

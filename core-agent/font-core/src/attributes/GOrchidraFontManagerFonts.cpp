@@ -8,21 +8,14 @@
 #include "CoreErrorCodes.h"
 #include "GBroadcastHelpers.h"
 #include "GCheck.h"
+#include "GFontManagerInternal.h"
 #include "GFontManagerConstants.h"
 #include "GOrchidraAssetManager.h"
 #include "GOrchidraAssetRef.h"
 #include "GScopedOrchidraSqliteTransaction.h"
 
-namespace
-{
-const char* const kLogId = "FontManager";
-constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-constexpr GScopedSqliteTransaction::EChangeRecordingMode kRecord =
-    GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord;
 
-typedef GFontManagerConstants C;
-typedef GOrchidraSql S;
-}  // namespace
+using namespace GFontManagerInternal;
 
 namespace
 {

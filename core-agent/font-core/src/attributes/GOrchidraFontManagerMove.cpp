@@ -7,18 +7,14 @@
 #include "CoreErrorCodes.h"
 #include "GBroadcastHelpers.h"
 #include "GCheck.h"
+#include "GFontManagerInternal.h"
 #include "GFontManagerConstants.h"
 #include "GScopedOrchidraSqliteTransaction.h"
 
+using namespace GFontManagerInternal;
+
 namespace
 {
-const char* const kLogId = "FontManager";
-constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-constexpr GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
-
-typedef GFontManagerConstants C;
-typedef GOrchidraSql S;
-
 bool IsServerLibrary(EWorkgroupType type)
 {
     return type == kWorkgroupType_FontServer || type == kWorkgroupType_Cohortia;

@@ -9,6 +9,7 @@
 #include "CoreErrorCodes.h"
 #include "GBroadcastHelpers.h"
 #include "GCheck.h"
+#include "GFontManagerInternal.h"
 #include "GFileSystem.h"
 #include "GFontManagerConstants.h"
 #include "GScopedOrchidraSqliteTransaction.h"
@@ -16,14 +17,10 @@
 #include "GSqliteDatabase.h"
 #include "GShapeforgeKeys.h"
 
+using namespace GFontManagerInternal;
+
 namespace
 {
-const char* const kLogId = "FontManager";
-constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-constexpr GLogger::LoggingLevel kInfo = GLogger::kLoggingLevel_Info;
-
-typedef GFontManagerConstants C;
-typedef GOrchidraSql S;
 typedef std::multimap<TUInt32, SFontMetaData> TCandidates;
 
 // Collects the regular files of a walk; links are neither files nor entered.

@@ -8,6 +8,7 @@
 #include "CoreErrorCodes.h"
 #include "GBroadcastHelpers.h"
 #include "GCheck.h"
+#include "GFontManagerInternal.h"
 #include "GFontQuery.h"
 #include "GOrchidraColumnID.h"
 #include "GScopedOrchidraSqliteTransaction.h"
@@ -16,12 +17,10 @@
 #include "GTaskManager.h"
 #include "SFontAddedInfo.h"
 
+using namespace GFontManagerInternal;
+
 namespace
 {
-const char* const kLogId = "FontManager";
-constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-
-typedef GOrchidraSql S;
 typedef GOrchidraColumnID Col;
 
 // A face is replaced by the face of the same file with exactly the same

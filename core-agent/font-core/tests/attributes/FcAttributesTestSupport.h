@@ -190,6 +190,24 @@ protected:
         OrchidraSqlFaceTest::TearDown();
     }
 
+    typedef std::vector<std::pair<const char*, GValue>> TRequestData;
+    // Sends the action with the data and checks that the reply is the one
+    // of the code; the reply is left in `reply`.
+    void ExpectReply(const char* action, const TRequestData& data, TUInt32 code, GKVMessage& reply)
+    {
+        SCOPED_TRACE(std::string(action) + " -> " + ReplyAction(code));
+        GKVMessage msg;
+        msg.SetMessageAction(action);
+        for (const auto& entry : data)
+            msg.SetMessageDataValue(entry.first, entry.second);
+        ASSERT_TRUE(Ask(msg, reply));
+        EXPECT_EQ(ReplyAction(code), reply.GetMessageAction());
+    }
+    static std::string ReplyAction(TUInt32 code)
+    {
+        return code == 0 ? "success.ok" : "fault.error." + GetNameForErrorCode(code);
+    }
+
     bool Ask(GKVMessage& msg, GKVMessage& reply, int timeoutMs = 10000)
     {
         msg.SetMessageID(GUuid().GetString());
@@ -206,9 +224,3 @@ protected:
     FcInstalledFontServer<FcAttributeServer> mServer;
 };
 
-
-// The reply action for a result code.
-inline std::string ReplyAction(TUInt32 code)
-{
-    return code == 0 ? "success.ok" : "fault.error." + GetNameForErrorCode(code);
-}

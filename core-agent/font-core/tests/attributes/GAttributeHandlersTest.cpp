@@ -31,7 +31,7 @@ TEST_F(FcAgentHandlersTest, EveryAttributeActionReadsItsKeysAndRepliesTheManager
     const struct
     {
         const char* action;
-        std::vector<std::pair<const char*, GValue>> data;
+        TRequestData data;
         TUInt32 code;
         int id;  // the reply's "ID"; -1: must be absent
     } kCases[] = {
@@ -79,14 +79,9 @@ TEST_F(FcAgentHandlersTest, EveryAttributeActionReadsItsKeysAndRepliesTheManager
     };
     for (const auto& c : kCases)
     {
-        SCOPED_TRACE(std::string(c.action) + " -> " + ReplyAction(c.code));
-        GKVMessage msg;
-        msg.SetMessageAction(c.action);
-        for (const auto& entry : c.data)
-            msg.SetMessageDataValue(entry.first, entry.second);
+        SCOPED_TRACE(c.action);
         GKVMessage reply;
-        ASSERT_TRUE(Ask(msg, reply));
-        EXPECT_EQ(ReplyAction(c.code), reply.GetMessageAction());
+        ExpectReply(c.action, c.data, c.code, reply);
         EXPECT_EQ(std::to_string(c.code), DataText(reply, "TModuleErrorCode"));
         if (c.id < 0)
             EXPECT_EQ("", DataText(reply, "ID"));

@@ -36,7 +36,7 @@ TEST_F(FcAgentHandlersTest, FontAndMaintenanceActionsReadTheirKeysAndReply)
     const struct
     {
         const char* action;
-        std::vector<std::pair<const char*, GValue>> data;
+        TRequestData data;
         TUInt32 code;
     } kCases[] = {
         {"moveInPlaceFontsIntoVault", {}, CoreErrorCodes::kNullPointer},
@@ -71,14 +71,9 @@ TEST_F(FcAgentHandlersTest, FontAndMaintenanceActionsReadTheirKeysAndReply)
     };
     for (const auto& c : kCases)
     {
-        SCOPED_TRACE(std::string(c.action) + " -> " + ReplyAction(c.code));
-        GKVMessage msg;
-        msg.SetMessageAction(c.action);
-        for (const auto& entry : c.data)
-            msg.SetMessageDataValue(entry.first, entry.second);
+        SCOPED_TRACE(c.action);
         GKVMessage reply;
-        ASSERT_TRUE(Ask(msg, reply));
-        EXPECT_EQ(ReplyAction(c.code), reply.GetMessageAction());
+        ExpectReply(c.action, c.data, c.code, reply);
         const std::string action = c.action;
         if (action == "getFontConflicts")
         {
@@ -143,7 +138,7 @@ TEST_F(FcAgentHandlersTest, PathsFromClientsMustBeAbsoluteCanonicalAndOfTheirKin
     const struct
     {
         const char* action;
-        std::vector<std::pair<const char*, GValue>> data;
+        TRequestData data;
         TUInt32 code;
     } kCases[] = {
         {"getFontNameFromPath", {}, CoreErrorCodes::kNullPointer},
@@ -164,14 +159,9 @@ TEST_F(FcAgentHandlersTest, PathsFromClientsMustBeAbsoluteCanonicalAndOfTheirKin
     };
     for (const auto& c : kCases)
     {
-        SCOPED_TRACE(std::string(c.action) + " -> " + ReplyAction(c.code));
-        GKVMessage msg;
-        msg.SetMessageAction(c.action);
-        for (const auto& entry : c.data)
-            msg.SetMessageDataValue(entry.first, entry.second);
+        SCOPED_TRACE(c.action);
         GKVMessage reply;
-        ASSERT_TRUE(Ask(msg, reply));
-        EXPECT_EQ(ReplyAction(c.code), reply.GetMessageAction());
+        ExpectReply(c.action, c.data, c.code, reply);
     }
     // A file that is no font: the fault, with the file's own name.
     GKVMessage msg;
