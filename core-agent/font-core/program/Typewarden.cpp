@@ -8,6 +8,7 @@
 #include "GAgentMessageHandlerTable.h"
 #include "GOrchidraAgentAppController.h"
 #include "GScopedManagedMemory.h"
+#include "GShapeforgeFontFileAnalyzer.h"
 #include "GStringUtils.h"
 
 int main(int argc, char** argv)
@@ -27,5 +28,7 @@ int main(int argc, char** argv)
 
     GOrchidraAgentAppController& controller = GOrchidraAgentAppController::GetSharedInstance();
     RegisterAgentMessageHandlers();
+    // The font manager reads font files through the analysis helper.
+    GShapeforgeFontFileAnalyzer::Install();
     return GOrchidraAgentAppController::ExitStatusForResult(controller.RunApplication(commandText));
 }
