@@ -95,15 +95,3 @@ TEST_F(FcAgentHandlersTest, EveryAttributeActionReadsItsKeysAndRepliesTheManager
     EXPECT_EQ(2, Count("FontFoundry WHERE id IN (5, 6)")) << "nothing of a list with a locked value goes";
     EXPECT_EQ(0, Count("FontFaceStyle WHERE FontStyle_id = 2")) << "added to both faces, then reverted away";
 }
-
-TEST_F(FcAgentHandlersTest, EveryAttributeActionIsRegistered)
-{
-    for (const char* action :
-         {"addKeyword", "editKeyword", "deleteKeywords", "addKeywordsToFont", "removeKeywordsFromFont",
-          "addCustomFoundry", "editCustomFoundry", "deleteCustomFoundries", "assignFoundryToFont",
-          "revertToScannedFoundry", "addCustomClassification", "editCustomClassification",
-          "deleteCustomClassifications", "assignClassificationToFont", "revertToScannedClassification",
-          "addCustomStyle", "editCustomStyle", "deleteCustomStyles", "addStylesToFont", "removeStylesFromFont",
-          "revertToScannedStyles"})
-        EXPECT_TRUE(GKVMessageHandlerFactory::GetSharedInstance().IsMessageHandlerRegistered(action)) << action;
-}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -172,12 +173,58 @@ TEST_F(FcAgentHandlersTest, PathsFromClientsMustBeAbsoluteCanonicalAndOfTheirKin
     EXPECT_EQ("notes.txt", DataText(reply, "name"));
 }
 
-TEST_F(FcAgentHandlersTest, EveryLandedFontAndMaintenanceActionIsRegistered)
+TEST_F(FcAgentHandlersTest, EveryActionOfTheAttributesLayerIsRegisteredWithItsHandler)
 {
-    for (const char* action : {"moveInPlaceFontsIntoVault", "moveFonts", "setFavoriteFonts", "getFontConflicts", "getDatabaseSchemaVersion",
-                               "trackFontPanelClick", "deleteAllTemporaryFonts", "broadcastMissingFontIDs",
-                               "getProductMode", "top", "manageSystemFonts", "getFontNameFromPath",
-                               "repairMissingFonts", "repairAllMissingFonts", "recycleAssets",
-                               "getCorruptFontsByIDs"})
-        EXPECT_TRUE(GKVMessageHandlerFactory::GetSharedInstance().IsMessageHandlerRegistered(action)) << action;
+    const std::vector<std::pair<std::string, std::string>> kActions = {
+        {"moveInPlaceFontsIntoVault", "GKVMessageHandler_moveInPlaceFontsIntoVault"},
+        {"moveFonts", "GKVMessageHandler_moveFonts"},
+        {"setFavoriteFonts", "GKVMessageHandler_setFontsFavorite"},
+        {"getFontConflicts", "GKVMessageHandler_getFontConflicts"},
+        {"getDatabaseSchemaVersion", "GKVMessageHandler_getDatabaseSchemaVersion"},
+        {"trackFontPanelClick", "GKVMessageHandler_trackFontPanelClick"},
+        {"addKeyword", "GKVMessageHandler_addKeyword"},
+        {"editKeyword", "GKVMessageHandler_editKeyword"},
+        {"deleteKeywords", "GKVMessageHandler_deleteKeywords"},
+        {"addKeywordsToFont", "GKVMessageHandler_addKeywordsToFont"},
+        {"removeKeywordsFromFont", "GKVMessageHandler_removeKeywordsFromFont"},
+        {"addCustomFoundry", "GKVMessageHandler_addCustomFoundry"},
+        {"editCustomFoundry", "GKVMessageHandler_EditCustomFoundry"},
+        {"deleteCustomFoundries", "GKVMessageHandler_deleteCustomFoundries"},
+        {"assignFoundryToFont", "GKVMessageHandler_assignFoundryToFont"},
+        {"revertToScannedFoundry", "GKVMessageHandler_revertToScannedFoundry"},
+        {"addCustomClassification", "GKVMessageHandler_addCustomClassification"},
+        {"editCustomClassification", "GKVMessageHandler_EditCustomClassification"},
+        {"deleteCustomClassifications", "GKVMessageHandler_deleteCustomClassifications"},
+        {"assignClassificationToFont", "GKVMessageHandler_assignClassificationToFont"},
+        {"revertToScannedClassification", "GKVMessageHandler_revertToScannedClassification"},
+        {"addCustomStyle", "GKVMessageHandler_addCustomStyle"},
+        {"editCustomStyle", "GKVMessageHandler_editCustomStyle"},
+        {"deleteCustomStyles", "GKVMessageHandler_deleteCustomStyles"},
+        {"addStylesToFont", "GKVMessageHandler_addStylesToFont"},
+        {"removeStylesFromFont", "GKVMessageHandler_removeStylesFromFont"},
+        {"revertToScannedStyles", "GKVMessageHandler_revertToScannedStyles"},
+        {"manageSystemFonts", "GKVMessageHandler_manageSystemFonts"},
+        {"top", "GKVMessageHandler_Top"},
+        {"getFontNameFromPath", "GKVMessageHandler_getFontNameFromPath"},
+        {"deleteAllTemporaryFonts", "GKVMessageHandler_deleteAllTemporaryFonts"},
+        {"repairMissingFonts", "GKVMessageHandler_repairMissingFonts"},
+        {"repairAllMissingFonts", "GKVMessageHandler_repairAllMissingFonts"},
+        {"getCorruptFontsByIDs", "GKVMessageHandler_getCorruptFontsFromIDs"},
+        {"broadcastMissingFontIDs", "GKVMessageHandler_broadcastMissingFontIDs"},
+        {"getProductMode", "GKVMessageHandler_GetProductMode"},
+        {"recycleAssets", "GKVMessageHandler_recycleAssets"},
+    };
+    ASSERT_EQ(37u, kActions.size());
+    size_t count = 0;
+    const SAgentMessageAction* table = GetAgentMessageActions(count);
+    for (const auto& action : kActions)
+    {
+        SCOPED_TRACE(action.first);
+        EXPECT_TRUE(GKVMessageHandlerFactory::GetSharedInstance().IsMessageHandlerRegistered(action.first));
+        const SAgentMessageAction* row = std::find_if(
+            table, table + count, [&](const SAgentMessageAction& r) { return action.first == r.action; });
+        ASSERT_NE(table + count, row);
+        EXPECT_EQ(action.second, row->handlerClass);
+        EXPECT_NE(nullptr, row->buildPrototype);
+    }
 }
