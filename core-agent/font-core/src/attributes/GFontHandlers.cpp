@@ -62,8 +62,9 @@ TUInt32 GKVMessageHandler_moveInPlaceFontsIntoVault::HandleMessage(const GKVMess
         // A library that has gone since the client asked has nothing to move.
         GOrchidraSql::TDatabasePtr db;
         EWorkgroupType type = kWorkgroupType_Unknown;
+        // Only a library that is really not there; a failing read is no answer.
         if (GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false) == 0 &&
-            GOrchidraSql::GetWorkgroupType(db, workgroupID, type) != 0)
+            GOrchidraSql::GetWorkgroupType(db, workgroupID, type) == CoreErrorCodes::kNotFound)
             result = CoreErrorCodes::kSuccess;
     }
     if (result == CoreErrorCodes::kStopped)

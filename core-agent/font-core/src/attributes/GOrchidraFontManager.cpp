@@ -56,8 +56,29 @@ GFontServerProxy& GOrchidraFontManager::GetFontServerProxy() const
 TUInt32 GOrchidraFontManager::CheckFontsPermission(TDatabasePtr& db, EWorkgroupPermission permission,
                                                    const TIdVector& fontIDs)
 {
-    GPermissionGate gate(db);
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, gate.CheckFonts(permission, fontIDs));
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eStandalone;
+    CHK_ERR(kError, kLogId, GetProductMode(mode));
+    GPermissionGate gate(db, mode, GetFontServerProxy());
+    // A font may be changed when one of its libraries grants the right;
+    // each library is asked once.
+    std::map<TUInt32, TUInt32> verdicts;
+    for (TUInt32 fontID : fontIDs)
+    {
+        TIdVector libraries;
+        CHK_ERR(kError, kLogId, S::GetWorkgroupIDsContainingFonts(db, {fontID}, libraries));
+        TUInt32 refusal = CoreErrorCodes::kSuccess;
+        bool granted = libraries.empty();
+        for (TUInt32 library : libraries)
+        {
+            auto verdict = verdicts.find(library);
+            if (verdict == verdicts.end())
+                verdict = verdicts.emplace(library, gate.CheckWorkgroup(permission, library)).first;
+            granted = granted || verdict->second == CoreErrorCodes::kSuccess;
+            if (verdict->second != CoreErrorCodes::kSuccess)
+                refusal = verdict->second;
+        }
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !granted, refusal);
+    }
     return CoreErrorCodes::kSuccess;
 }
 

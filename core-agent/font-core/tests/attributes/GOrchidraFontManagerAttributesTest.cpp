@@ -150,3 +150,20 @@ TEST_F(GOrchidraFontManagerAttributesTest, AFailedAssignmentInARevertIsReturnedA
                                         "2/2", "error GOrchidraWorkgroupManager::kRestrictedWorkgroup", "2/2"}),
               Summary());
 }
+
+TEST_F(GOrchidraFontManagerAttributesTest, ClientModesNeedTheRightInOneLibraryOfEachFont)
+{
+    // The user may apply keywords in library 2 but not in library 1; face 1
+    // lies in both, face 2 only in library 1.
+    SetMode(GOrchidraConfig::eClientServer);
+    LogIn();
+    AddLibrary(2, kWorkgroupType_LocalPersonal);
+    AddToLibrary(1, 2);
+    AddMember(1, 1);
+    AddMember(2, 1);
+    Exec("UPDATE FontWorkgroupUserPermissions SET canApplyKeywords = 1 WHERE id = "
+         "(SELECT workgroup_user_permissions_fk FROM FontWorkgroupUser WHERE FontWorkgroup_id = 2);");
+    ASSERT_EQ(0u, Run([&] { return Manager().AddKeywordsToFonts({1}, {1}); }));
+    EXPECT_EQ(GPermissionGate::kRestrictedWorkgroup, Run([&] { return Manager().AddKeywordsToFonts({2}, {1, 2}); }));
+    EXPECT_EQ(1, Count("FontFaceKeyword")) << "nothing of the refused call";
+}
