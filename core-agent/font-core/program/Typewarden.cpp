@@ -10,6 +10,7 @@
 #include "GOrchidraAgentAppController.h"
 #include "GOrchidraAgentServices.h"
 #include "GScopedManagedMemory.h"
+#include "GShapeforgeFontFileAnalyzer.h"
 #include "GStringUtils.h"
 
 int main(int argc, char** argv)
@@ -32,5 +33,7 @@ int main(int argc, char** argv)
     InstallOrchidraAgentServices();
     // Temporary font activations end with the agent that made them.
     (void)GOSFontRegistry::ScheduleAgentStartAndStop();
+    // The font manager reads font files through the analysis helper.
+    GShapeforgeFontFileAnalyzer::Install();
     return GOrchidraAgentAppController::ExitStatusForResult(controller.RunApplication(commandText));
 }

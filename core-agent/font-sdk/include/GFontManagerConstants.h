@@ -85,8 +85,8 @@ public:
     static ESetType GetSetTypeForFontLocation(EFontLocationType eLocation);
 
     // Progress and error texts of the font operations (process-wide
-    // constants, GFontManagerProgressTexts.def; those of the set, attribute,
-    // activation and font-fetching tasks, GLibraryProgressTexts.def).
+    // constants, GFontManagerProgressTexts.def; those of the set, attribute
+    // and activation tasks, GLibraryProgressTexts.def).
 #define FM_PROGRESS_TEXT(getter, text) static const std::string& getter();
 #include "GFontManagerProgressTexts.def"
 #include "GLibraryProgressTexts.def"

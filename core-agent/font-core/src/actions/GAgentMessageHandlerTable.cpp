@@ -3,6 +3,8 @@
 #include "GActivationHandlers.h"
 #include "GAgentShellHandlers.h"
 #include "GAssetHandlers.h"
+#include "GAttributeHandlers.h"
+#include "GFontHandlers.h"
 #include "GKVMessageHandlerFactory.h"
 #include "GKVMessageHandler_FontAdder.h"
 #include "GSetLibraryHandlers.h"
@@ -28,7 +30,7 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"stopTask", "GKVMessageHandler_StopTask", &Build<GKVMessageHandler_StopTask>},
 
     // Vault move.
-    {"moveInPlaceFontsIntoVault", "GKVMessageHandler_moveInPlaceFontsIntoVault", nullptr},
+    {"moveInPlaceFontsIntoVault", "GKVMessageHandler_moveInPlaceFontsIntoVault", &Build<GKVMessageHandler_moveInPlaceFontsIntoVault>},
 
     // Sets.
     {"addFontsToSets", "GKVMessageHandler_addFontsToSets", &Build<GKVMessageHandler_addFontsToSets>},
@@ -58,11 +60,11 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"renameWorkgroup", "GKVMessageHandler_renameWorkgroup", &Build<GKVMessageHandler_renameWorkgroup>},
 
     // Fonts.
-    {"getDatabaseSchemaVersion", "GKVMessageHandler_getDatabaseSchemaVersion", nullptr},
-    {"getFontConflicts", "GKVMessageHandler_getFontConflicts", nullptr},
-    {"moveFonts", "GKVMessageHandler_moveFonts", nullptr},
-    {"setFavoriteFonts", "GKVMessageHandler_setFontsFavorite", nullptr},
-    {"trackFontPanelClick", "GKVMessageHandler_trackFontPanelClick", nullptr},
+    {"getDatabaseSchemaVersion", "GKVMessageHandler_getDatabaseSchemaVersion", &Build<GKVMessageHandler_getDatabaseSchemaVersion>},
+    {"getFontConflicts", "GKVMessageHandler_getFontConflicts", &Build<GKVMessageHandler_getFontConflicts>},
+    {"moveFonts", "GKVMessageHandler_moveFonts", &Build<GKVMessageHandler_moveFonts>},
+    {"setFavoriteFonts", "GKVMessageHandler_setFontsFavorite", &Build<GKVMessageHandler_setFontsFavorite>},
+    {"trackFontPanelClick", "GKVMessageHandler_trackFontPanelClick", &Build<GKVMessageHandler_trackFontPanelClick>},
 
     // Smart lists.
     {"createSmartList", "GKVMessageHandler_createSmartList", &Build<GKVMessageHandler_createSmartList>},
@@ -71,31 +73,31 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"setSmartListQuery", "GKVMessageHandler_setSmartListQuery", &Build<GKVMessageHandler_setSmartListQuery>},
 
     // Keywords.
-    {"addKeyword", "GKVMessageHandler_addKeyword", nullptr},
-    {"addKeywordsToFont", "GKVMessageHandler_addKeywordsToFont", nullptr},
-    {"deleteKeywords", "GKVMessageHandler_deleteKeywords", nullptr},
-    {"editKeyword", "GKVMessageHandler_editKeyword", nullptr},
-    {"removeKeywordsFromFont", "GKVMessageHandler_removeKeywordsFromFont", nullptr},
+    {"addKeyword", "GKVMessageHandler_addKeyword", &Build<GKVMessageHandler_addKeyword>},
+    {"addKeywordsToFont", "GKVMessageHandler_addKeywordsToFont", &Build<GKVMessageHandler_addKeywordsToFont>},
+    {"deleteKeywords", "GKVMessageHandler_deleteKeywords", &Build<GKVMessageHandler_deleteKeywords>},
+    {"editKeyword", "GKVMessageHandler_editKeyword", &Build<GKVMessageHandler_editKeyword>},
+    {"removeKeywordsFromFont", "GKVMessageHandler_removeKeywordsFromFont", &Build<GKVMessageHandler_removeKeywordsFromFont>},
 
     // Foundries and classifications.
-    {"addCustomClassification", "GKVMessageHandler_addCustomClassification", nullptr},
-    {"addCustomFoundry", "GKVMessageHandler_addCustomFoundry", nullptr},
-    {"assignClassificationToFont", "GKVMessageHandler_assignClassificationToFont", nullptr},
-    {"assignFoundryToFont", "GKVMessageHandler_assignFoundryToFont", nullptr},
-    {"deleteCustomClassifications", "GKVMessageHandler_deleteCustomClassifications", nullptr},
-    {"deleteCustomFoundries", "GKVMessageHandler_deleteCustomFoundries", nullptr},
-    {"editCustomClassification", "GKVMessageHandler_EditCustomClassification", nullptr},
-    {"editCustomFoundry", "GKVMessageHandler_EditCustomFoundry", nullptr},
-    {"revertToScannedClassification", "GKVMessageHandler_revertToScannedClassification", nullptr},
-    {"revertToScannedFoundry", "GKVMessageHandler_revertToScannedFoundry", nullptr},
+    {"addCustomClassification", "GKVMessageHandler_addCustomClassification", &Build<GKVMessageHandler_addCustomClassification>},
+    {"addCustomFoundry", "GKVMessageHandler_addCustomFoundry", &Build<GKVMessageHandler_addCustomFoundry>},
+    {"assignClassificationToFont", "GKVMessageHandler_assignClassificationToFont", &Build<GKVMessageHandler_assignClassificationToFont>},
+    {"assignFoundryToFont", "GKVMessageHandler_assignFoundryToFont", &Build<GKVMessageHandler_assignFoundryToFont>},
+    {"deleteCustomClassifications", "GKVMessageHandler_deleteCustomClassifications", &Build<GKVMessageHandler_deleteCustomClassifications>},
+    {"deleteCustomFoundries", "GKVMessageHandler_deleteCustomFoundries", &Build<GKVMessageHandler_deleteCustomFoundries>},
+    {"editCustomClassification", "GKVMessageHandler_EditCustomClassification", &Build<GKVMessageHandler_EditCustomClassification>},
+    {"editCustomFoundry", "GKVMessageHandler_EditCustomFoundry", &Build<GKVMessageHandler_EditCustomFoundry>},
+    {"revertToScannedClassification", "GKVMessageHandler_revertToScannedClassification", &Build<GKVMessageHandler_revertToScannedClassification>},
+    {"revertToScannedFoundry", "GKVMessageHandler_revertToScannedFoundry", &Build<GKVMessageHandler_revertToScannedFoundry>},
 
     // Styles.
-    {"addCustomStyle", "GKVMessageHandler_addCustomStyle", nullptr},
-    {"addStylesToFont", "GKVMessageHandler_addStylesToFont", nullptr},
-    {"deleteCustomStyles", "GKVMessageHandler_deleteCustomStyles", nullptr},
-    {"editCustomStyle", "GKVMessageHandler_editCustomStyle", nullptr},
-    {"removeStylesFromFont", "GKVMessageHandler_removeStylesFromFont", nullptr},
-    {"revertToScannedStyles", "GKVMessageHandler_revertToScannedStyles", nullptr},
+    {"addCustomStyle", "GKVMessageHandler_addCustomStyle", &Build<GKVMessageHandler_addCustomStyle>},
+    {"addStylesToFont", "GKVMessageHandler_addStylesToFont", &Build<GKVMessageHandler_addStylesToFont>},
+    {"deleteCustomStyles", "GKVMessageHandler_deleteCustomStyles", &Build<GKVMessageHandler_deleteCustomStyles>},
+    {"editCustomStyle", "GKVMessageHandler_editCustomStyle", &Build<GKVMessageHandler_editCustomStyle>},
+    {"removeStylesFromFont", "GKVMessageHandler_removeStylesFromFont", &Build<GKVMessageHandler_removeStylesFromFont>},
+    {"revertToScannedStyles", "GKVMessageHandler_revertToScannedStyles", &Build<GKVMessageHandler_revertToScannedStyles>},
 
     // Server sessions and sharing.
     {"GetLibraryPermissions", "GKVMessageHandler_GetLibraryPermissions", nullptr},
@@ -115,16 +117,16 @@ const SAgentMessageAction kAgentMessageActions[] = {
     {"replicateWebFontData", "GKVMessageHandler_ReplicateWebFontData", nullptr},
 
     // Maintenance.
-    {"broadcastMissingFontIDs", "GKVMessageHandler_broadcastMissingFontIDs", nullptr},
-    {"deleteAllTemporaryFonts", "GKVMessageHandler_deleteAllTemporaryFonts", nullptr},
-    {"getCorruptFontsByIDs", "GKVMessageHandler_getCorruptFontsFromIDs", nullptr},
-    {"getFontNameFromPath", "GKVMessageHandler_getFontNameFromPath", nullptr},
-    {"getProductMode", "GKVMessageHandler_GetProductMode", nullptr},
-    {"manageSystemFonts", "GKVMessageHandler_manageSystemFonts", nullptr},
-    {"recycleAssets", "GKVMessageHandler_recycleAssets", nullptr},
-    {"repairAllMissingFonts", "GKVMessageHandler_repairAllMissingFonts", nullptr},
-    {"repairMissingFonts", "GKVMessageHandler_repairMissingFonts", nullptr},
-    {"top", "GKVMessageHandler_Top", nullptr},
+    {"broadcastMissingFontIDs", "GKVMessageHandler_broadcastMissingFontIDs", &Build<GKVMessageHandler_broadcastMissingFontIDs>},
+    {"deleteAllTemporaryFonts", "GKVMessageHandler_deleteAllTemporaryFonts", &Build<GKVMessageHandler_deleteAllTemporaryFonts>},
+    {"getCorruptFontsByIDs", "GKVMessageHandler_getCorruptFontsFromIDs", &Build<GKVMessageHandler_getCorruptFontsFromIDs>},
+    {"getFontNameFromPath", "GKVMessageHandler_getFontNameFromPath", &Build<GKVMessageHandler_getFontNameFromPath>},
+    {"getProductMode", "GKVMessageHandler_GetProductMode", &Build<GKVMessageHandler_GetProductMode>},
+    {"manageSystemFonts", "GKVMessageHandler_manageSystemFonts", &Build<GKVMessageHandler_manageSystemFonts>},
+    {"recycleAssets", "GKVMessageHandler_recycleAssets", &Build<GKVMessageHandler_recycleAssets>},
+    {"repairAllMissingFonts", "GKVMessageHandler_repairAllMissingFonts", &Build<GKVMessageHandler_repairAllMissingFonts>},
+    {"repairMissingFonts", "GKVMessageHandler_repairMissingFonts", &Build<GKVMessageHandler_repairMissingFonts>},
+    {"top", "GKVMessageHandler_Top", &Build<GKVMessageHandler_Top>},
 
     // Activation.
     {"activateFonts", "GKVMessageHandler_ActivateFonts", &Build<GKVMessageHandler_ActivateFonts>},

@@ -12,6 +12,7 @@
 #include "GFontManagerConstants.h"
 #include "GKVTree.h"
 #include "GOrchidraColumnID.h"
+#include "GOrchidraDataFacadeConstants.h"
 #include "GOrchidraFacadeConstants.h"
 #include "GOrchidraSql.h"
 #include "GProgressInfo.h"
@@ -27,10 +28,6 @@ const char* const kLogIdActivator = "Font Activator";
 const char* const kLogIdTask = "Task Handler";
 const char* const kLogIdReplication = "ReplicationManager";
 const char* const kLogIdServerFacade = "TressoryServerFacade";
-
-// The data facade's web-font switch and its key, as clients send and match it.
-const char* const kEnableGoogleWebFontsName = "enableGoogleWebFonts";
-const char* const kEnabledKey = "enabled";
 
 typedef GFontManagerConstants C;
 typedef std::vector<GValue::TreePtr> TTreeList;
@@ -343,8 +340,9 @@ TUInt32 GBroadcastHelpers::BroadcastTressoryLogout(TUInt32 reason)
 TUInt32 GBroadcastHelpers::BroadcastGoogleWebFontsEnabled(bool enabled)
 {
     GKVTree data;
-    data.SetValueForKey(GValue(enabled), kEnabledKey);
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogIdReplication, PostTree(kEnableGoogleWebFontsName, data));
+    data.SetValueForKey(GValue(enabled), GOrchidraDataFacadeConstants::GetOptionsKeyString_enabled());
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogIdReplication,
+                PostTree(GOrchidraDataFacadeConstants::GetMessageActionString_enableGoogleWebFonts(), data));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -45,6 +45,17 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
         shell,
         // Intake.
         {"addFontsMessage"},
+        // Attributes, fonts, the vault move and maintenance.
+        {"moveInPlaceFontsIntoVault", "getDatabaseSchemaVersion", "getFontConflicts", "moveFonts",
+         "setFavoriteFonts", "trackFontPanelClick", "addKeyword", "addKeywordsToFont", "deleteKeywords",
+         "editKeyword", "removeKeywordsFromFont", "addCustomClassification", "addCustomFoundry",
+         "assignClassificationToFont", "assignFoundryToFont", "deleteCustomClassifications",
+         "deleteCustomFoundries", "editCustomClassification", "editCustomFoundry",
+         "revertToScannedClassification", "revertToScannedFoundry", "addCustomStyle", "addStylesToFont",
+         "deleteCustomStyles", "editCustomStyle", "removeStylesFromFont", "revertToScannedStyles",
+         "broadcastMissingFontIDs", "deleteAllTemporaryFonts", "getCorruptFontsByIDs", "getFontNameFromPath",
+         "getProductMode", "manageSystemFonts", "recycleAssets", "repairAllMissingFonts", "repairMissingFonts",
+         "top"},
         // Activation.
         {"activateFonts", "deactivateFonts", "refreshActivatedFonts"},
         // The asset store.
