@@ -27,16 +27,16 @@ const TUInt32 kHighPriorityBase = 200;
 const TUInt32 kNormalPriority = 100;
 
 // A PostScript name as one safe file-name component: bytes other than
-// letters, digits, "-", "_" and "." become "_", and a leading dot too, so
-// a name from a font file never climbs folders or hides a file.
+// letters, digits, "-" and "_" become "_", so a name from a font file
+// never climbs folders or hides a file.
 std::string SafeFileStem(const std::string& postscriptName)
 {
     std::string out = postscriptName;
     for (size_t i = 0; i < out.size(); ++i)
     {
         const unsigned char c = static_cast<unsigned char>(out[i]);
-        const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_' || (c == '.' && i > 0);
+        const bool safe =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (!safe)
             out[i] = '_';
     }

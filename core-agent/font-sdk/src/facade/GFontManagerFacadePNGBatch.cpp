@@ -69,9 +69,13 @@ TUInt32 Upload(const std::string& url, const TPNGBytes& bytes)
 TUInt32 GFontManagerFacade::ReadCachedPNG(const GFileSystemSpec& file, TPNGBytes& bytes)
 {
     CHK_ERR(kErr, kLogId, GFile::Read(file, bytes));
-    // A damaged cache file is not served; it is rendered again below.
+    // A damaged cache file is not served; it goes, so that the image
+    // rendered again below takes its place.
     if (!IsAcceptablePNG(bytes))
+    {
         bytes.clear();
+        CHK_ERR(kErr, kLogId, GFileSystem::OSDeleteFile(file));
+    }
     return CoreErrorCodes::kSuccess;
 }
 
