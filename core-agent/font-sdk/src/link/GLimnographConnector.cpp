@@ -1,5 +1,6 @@
 #include "GLimnographConnector.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "CoreErrorCodes.h"
@@ -100,7 +101,9 @@ TUInt32 GLimnographConnector::SendPNGRenderCommand(TUInt32 fontID, bool alsoRend
     const std::string data = ToXML(request);
     std::vector<char> answer;
     CHK_ERR(kErr, kLogId, mIPC->SendRequestSync(data.c_str(), static_cast<TUInt32>(data.size()), kReplyWaitMS, answer));
-    if (answer.empty())
+    // The wire has no empty message: an answer of blanks only is the empty
+    // answer.
+    if (std::all_of(answer.begin(), answer.end(), [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }))
         return CoreErrorCodes::kSuccess;
     CHK_ERR(kErr, kLogId, reply.SetFromXMLBuffer(answer.data(), static_cast<unsigned long>(answer.size())));
     return CoreErrorCodes::kSuccess;
