@@ -33,25 +33,6 @@ const GLogger::LoggingLevel kWarn = GLogger::kLoggingLevel_Warning;
 const TUInt32 kFontMissing = FM_REGISTERED_ERROR_CODE(GOrchidraAssetManager, kFontMissing);
 const unsigned int kWorkerWaitMS = 100;
 
-// Hands the proxy the outcome of one request.
-void ReportFinished(const GTaskProxy::TProxyPtr& proxy, const std::string& codeText, TUInt32 code,
-                    TUInt32 fontFaceID, const TActivationToken* pToken)
-{
-    if (!proxy)
-        return;
-    GKVTree data;
-    data.SetValueForKey(GValue(static_cast<unsigned int>(code)), "TModuleErrorCode");
-    data.SetValueForKey(GValue(static_cast<unsigned int>(fontFaceID)),
-                        GFontManagerConstants::GetNotificationDataKey_FontFaceID());
-    if (pToken != nullptr)
-        data.SetValueForKey(GValue(static_cast<unsigned long long>(*pToken)),
-                            GFontManagerConstants::GetNotificationDataKey_ActivationToken());
-    GErrorInfo report;
-    report.SetErrorCode(codeText);
-    report.SetErrorData(data);
-    proxy->HandleTaskFinished(report);
-}
-
 std::string FaultText(TUInt32 code)
 {
     if (code == CoreErrorCodes::kSuccess)
@@ -64,8 +45,8 @@ std::string FaultText(TUInt32 code)
 
 void GFontManagerFacade::ReportDroppedRequest(const PreviewActivationRequest& request)
 {
-    ReportFinished(request.taskProxy, GAgentConstants::kStrFault_taskStopped, CoreErrorCodes::kStopped,
-                   request.fontFaceID, nullptr);
+    GFontPreviewActivationTaskProxy::ReportFinished(request.taskProxy, GAgentConstants::kStrFault_taskStopped,
+                                                    CoreErrorCodes::kStopped, request.fontFaceID, nullptr);
 }
 
 GFontPreviewActivationManager& GFontManagerFacade::GetFontPreviewActivationManager()
@@ -207,10 +188,10 @@ TUInt32 GFontManagerFacade::HandlePreviewActivationRequest(const PreviewActivati
             activationRequest.isPNGActivation, activationToken);
         if (activationErr == CoreErrorCodes::kSuccess || activationErr == CoreErrorCodes::kStopped)
         {
-            ReportFinished(activationRequest.taskProxy,
-                           activationErr == 0 ? GAgentConstants::kStrFault_successOK
-                                              : GAgentConstants::kStrFault_taskStopped,
-                           activationErr, activationRequest.fontFaceID, &activationToken);
+            GFontPreviewActivationTaskProxy::ReportFinished(
+                activationRequest.taskProxy,
+                activationErr == 0 ? GAgentConstants::kStrFault_successOK : GAgentConstants::kStrFault_taskStopped,
+                activationErr, activationRequest.fontFaceID, &activationToken);
             return CoreErrorCodes::kSuccess;
         }
         if (activationErr != GFileSystem::kFileNotFound && activationErr != kFontMissing)
@@ -238,7 +219,8 @@ TUInt32 GFontManagerFacade::HandlePreviewActivationRequest(const PreviewActivati
                 return kFontNotAvailableYet;
         }
     }
-    ReportFinished(activationRequest.taskProxy, FaultText(err), err, activationRequest.fontFaceID, nullptr);
+    GFontPreviewActivationTaskProxy::ReportFinished(activationRequest.taskProxy, FaultText(err), err,
+                                                    activationRequest.fontFaceID, nullptr);
     return err;
 }
 

@@ -65,17 +65,26 @@ void GFontPreviewActivationTaskProxy::HandleTaskFinished(const GErrorInfo& error
             code = retryErr;
         }
     }
-    if (!next)
+    ReportFinished(next,
+                   activated ? GAgentConstants::kStrFault_successOK
+                             : (code == 0 ? codeText : GAgentConstants::GetFaultStringForErrorCode(code)),
+                   code, mFontFaceID, &token);
+}
+
+void GFontPreviewActivationTaskProxy::ReportFinished(const TProxyPtr& proxy, const std::string& codeText,
+                                                     TUInt32 code, TUInt32 fontFaceID, const TUInt64* pToken)
+{
+    if (!proxy)
         return;
     GKVTree data;
     data.SetValueForKey(GValue(static_cast<unsigned int>(code)), "TModuleErrorCode");
-    data.SetValueForKey(GValue(static_cast<unsigned int>(mFontFaceID)),
+    data.SetValueForKey(GValue(static_cast<unsigned int>(fontFaceID)),
                         GFontManagerConstants::GetNotificationDataKey_FontFaceID());
-    data.SetValueForKey(GValue(static_cast<unsigned long long>(token)),
-                        GFontManagerConstants::GetNotificationDataKey_ActivationToken());
+    if (pToken != nullptr)
+        data.SetValueForKey(GValue(static_cast<unsigned long long>(*pToken)),
+                            GFontManagerConstants::GetNotificationDataKey_ActivationToken());
     GErrorInfo report;
-    report.SetErrorCode(activated ? GAgentConstants::kStrFault_successOK
-                                  : (code == 0 ? codeText : GAgentConstants::GetFaultStringForErrorCode(code)));
+    report.SetErrorCode(codeText);
     report.SetErrorData(data);
-    next->HandleTaskFinished(report);
+    proxy->HandleTaskFinished(report);
 }

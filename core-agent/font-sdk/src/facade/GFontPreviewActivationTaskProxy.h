@@ -8,6 +8,8 @@
 // and, after an activation, "activationToken". It refers to the client
 // facade weakly, so a pending task never keeps the facade alive.
 
+#include <string>
+
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
@@ -25,6 +27,12 @@ public:
                                     TUInt32 tryNumber, bool designActivation, bool isPNGActivation);
 
     void HandleTaskFinished(const GErrorInfo& errorInfo) override;
+
+    // Hands proxy (when there is one) the finished report of a preview
+    // activation: the code text, "TModuleErrorCode", "fontFaceID" and, when
+    // given, "activationToken".
+    static void ReportFinished(const TProxyPtr& proxy, const std::string& codeText, TUInt32 code,
+                               TUInt32 fontFaceID, const TUInt64* pToken);
 
 private:
     boost::weak_ptr<GOrchidraFacade> mFacade;
