@@ -210,3 +210,25 @@ TEST_F(GFontManagerFacadePNGTest, FontNamePreviewsAreRenderedCachedAndThenServed
     ASSERT_EQ(0u, GFile::Read(expected, cached));
     EXPECT_EQ(0u, GPNGCodec::Validate(cached, 1000, 1000));
 }
+
+TEST_F(GFontManagerFacadePNGTest, AFaceWhoseFileStaysMissingIsMarkedAndBroadcast)
+{
+    AddFaceAt(2, kLocationType_LeftInPlace, "Gone");
+    AddToLibrary(2, 1);
+    AddAssetFile(2, std::string(getenv("TMPDIR")) + "/gone.ttf");
+    LinkFile(2, 2);
+    mAgent.ReplyWithCode("broadcastMissingFontIDs", 0);
+    ASSERT_EQ(0u, mFontManager->RenderFontNamePreviewPNGs({}, {1, 2}, 3, false, 24, 300, 40, &RecordMap));
+    ASSERT_TRUE(EventuallyTrue([] { return MapCount() == 1; }, 20000));
+    std::lock_guard<std::mutex> lock(gMapsLock);
+    ASSERT_EQ(2u, gMaps[0].size());
+    EXPECT_FALSE(gMaps[0][1].first.first.empty());
+    EXPECT_TRUE(gMaps[0][2].first.first.empty());
+    EXPECT_TRUE(gMaps[0][2].second.first.empty());
+    std::vector<GKVMessage> broadcasts = mAgent.GetReceivedWithAction("broadcastMissingFontIDs");
+    ASSERT_EQ(1u, broadcasts.size());
+    std::vector<unsigned int> ids;
+    ASSERT_EQ(0u, broadcasts[0].GetMessageDataValue("fontIDs", ids));
+    EXPECT_EQ((std::vector<unsigned int>{2}), ids);
+    EXPECT_EQ(0, Count("FontPreviewActivation"));
+}

@@ -11,6 +11,7 @@
 #include "GFile.h"
 #include "GFileSystem.h"
 #include "GFontPreviewActivationManager.h"
+#include "GOrchidraNotificationHandler.h"
 #include "GSfntFont.h"
 
 namespace
@@ -268,4 +269,83 @@ TEST_F(GFontManagerFacadePreviewTest, DesignTableCountsReservationsAndTokens)
     EXPECT_EQ(0u, mFontManager->ProcessDesignActivationChange(1, kActivationMode_userTemporary));
     ASSERT_EQ(0u, mFontManager->GetIsFontDesignActivated(1, token, holders));
     EXPECT_EQ(0u, holders);
+}
+
+namespace
+{
+// Counts the compliance failures the client facade reports.
+class ComplianceRecorder : public GOrchidraNotificationHandler
+{
+public:
+    void HandleDesignActivationFailedComplianceCheck(const TUInt32& fontID) override { mFonts.push_back(fontID); }
+    std::vector<TUInt32> mFonts;
+};
+}  // namespace
+
+TEST_F(GFontManagerFacadePreviewTest, AfterTheAgentFetchedTheFilesThePreviewProxyActivatesTheFace)
+{
+    mAgent.Hold("acquireFontFaceAssets");
+    boost::shared_ptr<RecordingTaskProxy> proxy = NewProxy();
+    TActivationToken token = 0;
+    ASSERT_EQ(GFontManagerFacade::kFontNotAvailableYet,
+              mFontManager->PreviewActivateFont(2, token, proxy, false, kAcquireAssetHint_Preview));
+    ASSERT_TRUE(mAgent.WaitForHeld("acquireFontFaceAssets", 1, 5000));
+    GKVMessage held;
+    ASSERT_TRUE(mAgent.TakeHeld("acquireFontFaceAssets", held));
+
+    // The agent brings the file and answers.
+    const std::string later = std::string(getenv("TMPDIR")) + "/later.ttf";
+    std::vector<TByte> bytes;
+    ASSERT_EQ(0u, GFile::Read(GFileSystemSpec(kDejaVu), bytes));
+    ASSERT_EQ(0u, GDurableFile::WriteFile(GFileSystemSpec(later), bytes));
+    Exec("UPDATE AssetFile SET isReady = 1 WHERE id = 2;");
+    GKVReplyMessage reply(held, CoreErrorCodes::kSuccess);
+    ASSERT_EQ(0u, mAgent.SendReply(reply));
+    ASSERT_TRUE(proxy->WaitFinished(1));
+    std::string code;
+    proxy->Finished()[0].GetErrorCode(code);
+    EXPECT_EQ(GAgentConstants::kStrFault_successOK, code);
+    unsigned long long reportedToken = 0;
+    ASSERT_EQ(0u, proxy->Finished()[0].GetErrorDataValue("activationToken", reportedToken));
+    EXPECT_NE(0u, reportedToken);
+    EXPECT_TRUE(GFontPreviewActivationManager::IsApplicationFont(later));
+}
+
+TEST_F(GFontManagerFacadePreviewTest, DesignActivationFollowsTheAgentsActivationChanges)
+{
+    ASSERT_EQ(0u, mFontManager->EnableDesignActivation());
+    GKVTree change;
+    change.SetValueForKey(GValue(1u), "id");
+    change.SetValueForKey(GValue(static_cast<int>(kActivationMode_designPluginAuto)), "activationMode");
+    GKVTree data;
+    data.SetValueForKey(GValue(std::vector<GValue::TreePtr>{GValue::TreePtr(new GKVTree(change))}), "changed-fonts");
+    ASSERT_TRUE(EventuallyTrue([&] { return mAgent.PostNotification("notification.activation-change", &data) > 0; }));
+    TActivationToken token = 0;
+    TUInt32 holders = 0;
+    ASSERT_TRUE(EventuallyTrue([&] {
+        return mFontManager->GetIsFontDesignActivated(1, token, holders) == 0 && holders == 1 && token != 0;
+    }));
+
+    // Inactive again: the copy goes.
+    std::string copy;
+    ASSERT_EQ(0u, GFontPreviewActivationManager::GetSharedInstance().GetActivatedFontFile(token, copy));
+    change.SetValueForKey(GValue(static_cast<int>(kActivationMode_inactive)), "activationMode");
+    data.SetValueForKey(GValue(std::vector<GValue::TreePtr>{GValue::TreePtr(new GKVTree(change))}), "changed-fonts");
+    mAgent.PostNotification("notification.activation-change", &data);
+    EXPECT_TRUE(EventuallyTrue([&] { return !GFileSystem::OSDoesFileExist(GFileSystemSpec(copy)); }));
+}
+
+TEST_F(GFontManagerFacadePreviewTest, AComplianceFailureReleasesTheHolderAndIsReportedOnce)
+{
+    ASSERT_EQ(0u, mFontManager->EnableDesignActivation());
+    boost::shared_ptr<ComplianceRecorder> recorder = boost::make_shared<ComplianceRecorder>();
+    ASSERT_EQ(0u, mFacade->RegisterForNotifications(recorder));
+    ASSERT_EQ(0u, mFontManager->SetFontDesignActivated(4, 0, true));
+    mFontManager->HandleDesignActivationCompleted(4, 0, 0x0500400c);
+    EXPECT_EQ((std::vector<TUInt32>{4}), recorder->mFonts);
+    TActivationToken token = 0;
+    TUInt32 holders = 9;
+    ASSERT_EQ(0u, mFontManager->GetIsFontDesignActivated(4, token, holders));
+    EXPECT_EQ(0u, holders);
+    mFacade->UnregisterForNotifications(recorder);
 }
