@@ -11,6 +11,7 @@
 #include "GFileSystem.h"
 #include "GOrchidraConfig.h"
 #include "GPNGCodec.h"
+#include "../../../basekit/tests/http/FmTestHttpServer.h"
 
 namespace
 {
@@ -231,4 +232,96 @@ TEST_F(GFontManagerFacadePNGTest, AFaceWhoseFileStaysMissingIsMarkedAndBroadcast
     ASSERT_EQ(0u, broadcasts[0].GetMessageDataValue("fontIDs", ids));
     EXPECT_EQ((std::vector<unsigned int>{2}), ids);
     EXPECT_EQ(0, Count("FontPreviewActivation"));
+}
+
+TEST_F(GFontManagerFacadePNGTest, ThePNGServerIsAskedFirstAndGetsWhatWasRendered)
+{
+    std::mutex storedLock;
+    std::string stored;
+    FmTestHttpServer server([&](const FmTestHttpRequest& request) {
+        std::lock_guard<std::mutex> lock(storedLock);
+        FmTestHttpResponse response;
+        if (request.method == "PUT")
+        {
+            stored = request.body;
+            response.status = 201;
+        }
+        else if (stored.empty())
+        {
+            response.status = 404;
+            response.body = "no such preview";
+        }
+        else
+        {
+            response.body = stored;
+        }
+        return response;
+    });
+    GOrchidraConfig::SetConfigFileSetting("font-manager.png-url-base", server.Url(""));
+    GOrchidraConfig::SetConfigFileSetting("font-manager.cache-png-files", "false");
+
+    // Not on the server: fetched, drawn and uploaded.
+    ASSERT_EQ(0u, mFontManager->RenderFontNamePreviewPNGs({}, {1}, 1, false, 24, 300, 40, &RecordMap));
+    ASSERT_TRUE(EventuallyTrue([] { return MapCount() == 1; }, 20000));
+    EXPECT_EQ(1u, mAgent.GetReceivedWithAction("acquireFontFaceAssets").size());
+    std::vector<FmTestHttpRequest> requests = server.Requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ("GET", requests[0].method);
+    EXPECT_EQ("/DejaVuSans_1.png", requests[0].target);
+    EXPECT_EQ("PUT", requests[1].method);
+    {
+        std::lock_guard<std::mutex> lock(gMapsLock);
+        EXPECT_EQ(std::string(gMaps[0][1].first.first.begin(), gMaps[0][1].first.first.end()), requests[1].body);
+        // Caching is off: no path.
+        EXPECT_TRUE(gMaps[0][1].second.first.empty());
+    }
+
+    // On the server now: taken from there, nothing fetched or uploaded.
+    ASSERT_EQ(0u, mFontManager->RenderFontNamePreviewPNGs({}, {1}, 1, false, 24, 300, 40, nullptr));
+    ASSERT_TRUE(EventuallyTrue([] { return MapCount() == 2; }, 20000));
+    EXPECT_EQ(1u, mAgent.GetReceivedWithAction("acquireFontFaceAssets").size());
+    EXPECT_EQ(3u, server.Requests().size());
+
+    // A body that is no PNG is not used, even with status 200.
+    {
+        std::lock_guard<std::mutex> lock(storedLock);
+        stored = "<html>moved</html>";
+    }
+    ASSERT_EQ(0u, mFontManager->RenderFontNamePreviewPNGs({}, {1}, 1, false, 24, 300, 40, nullptr));
+    ASSERT_TRUE(EventuallyTrue([] { return MapCount() == 3; }, 20000));
+    EXPECT_EQ(2u, mAgent.GetReceivedWithAction("acquireFontFaceAssets").size());
+    {
+        std::lock_guard<std::mutex> lock(gMapsLock);
+        EXPECT_EQ(0u, GPNGCodec::Validate(gMaps[2][1].first.first, 1000, 1000));
+    }
+    GOrchidraConfig::SetConfigFileSetting("font-manager.png-url-base", "");
+    GOrchidraConfig::SetConfigFileSetting("font-manager.cache-png-files", "true");
+}
+
+TEST_F(GFontManagerFacadePNGTest, AFailedBatchDoesNotStopTheRenderThreadAndTheLatestCallbackIsUsed)
+{
+    // No PostScript name: no cache path can be formed and the batch fails.
+    AddFaceAt(3, kLocationType_LeftInPlace, "X");
+    Exec("UPDATE FontFace SET postscript_name = '' WHERE id = 3;");
+    AddToLibrary(3, 1);
+    AddAssetFile(3, std::string(getenv("TMPDIR")) + "/x.ttf");
+    LinkFile(3, 3);
+    ASSERT_EQ(0u, mFontManager->RenderFontNamePreviewPNGs({}, {3}, 1, false, 24, 300, 40, &RecordMap));
+    ASSERT_TRUE(EventuallyTrue([&] { return mFontManager->GetPendingPNGRequestCount() == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(0u, MapCount());
+
+    // The next batch is rendered, and reaches the newer callback.
+    static std::atomic<int> newer{0};
+    struct SNewer
+    {
+        static TUInt32 Callback(GFontManagerFacade::TPNGMap&)
+        {
+            ++newer;
+            return 0;
+        }
+    };
+    ASSERT_EQ(0u, mFontManager->RenderFontNamePreviewPNGs({}, {1}, 1, false, 24, 300, 40, &SNewer::Callback));
+    EXPECT_TRUE(EventuallyTrue([] { return newer.load() == 1; }, 20000));
+    EXPECT_EQ(0u, MapCount());
 }
