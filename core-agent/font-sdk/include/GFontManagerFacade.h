@@ -258,6 +258,11 @@ public:
     virtual TUInt32 OSFontPreviewProcessQuitting();
     virtual bool OSHasRetinaMonitors();
     TUInt32 OSPreviewDeactivateFonts(const std::vector<SFontToken>& fontTokens);
+    // Adds the PostScript names of the system fonts the desktop relies on
+    // (the library's resource "ProtectedSystemFonts.plist") to the set;
+    // kNullPointer when the resource is missing, kIndexOutOfRange when it
+    // names none.
+    static TUInt32 OSGetProtectedSystemFonts(std::set<std::string>& postscriptNames);
     TUInt32 OSCreateFont(TUInt32 fontID, TActivationToken activationToken, TUInt32 fontSize, bool flag,
                          boost::shared_ptr<GFont>& font);
     TUInt32 OSRenderPreviewText(TUInt32 fontID, TActivationToken activationToken, TUInt32 fontSize,

@@ -325,3 +325,12 @@ TEST_F(GFontManagerFacadePNGTest, AFailedBatchDoesNotStopTheRenderThreadAndTheLa
     EXPECT_TRUE(EventuallyTrue([] { return newer.load() == 1; }, 20000));
     EXPECT_EQ(0u, MapCount());
 }
+
+TEST(GFontManagerFacadeProtectedFontsTest, TheListNamesTheDesktopFontsAndAddsToTheSet)
+{
+    std::set<std::string> names{"Kept"};
+    ASSERT_EQ(0u, GFontManagerFacade::OSGetProtectedSystemFonts(names));
+    EXPECT_EQ(1u, names.count("Kept"));
+    EXPECT_EQ(1u, names.count("DejaVuSans"));
+    EXPECT_GT(names.size(), 10u);
+}
