@@ -13,6 +13,7 @@
 // facade lock and may run on any thread. Failures log under
 // "FontManagerFacade".
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <queue>
@@ -293,7 +294,7 @@ private:
     std::deque<PreviewActivationRequest> mPreviewRequestQueue;
     boost::shared_ptr<GThread> mPreviewActivationThread;
     SPreviewDeactivationInternals* mPreviewDeactivationInternals = nullptr;
-    bool mDesignActivationEnabled = false;
+    std::atomic<bool> mDesignActivationEnabled{false};
     GRecursiveMutex mDesignLock;
     std::map<TUInt32, FontTokenRefCount> mDesignActivatedFonts;
     boost::shared_ptr<GThread> mPNGRenderThread;

@@ -27,9 +27,10 @@ GCountdownFontNotifier::~GCountdownFontNotifier()
 
 void GCountdownFontNotifier::Notify(bool force)
 {
-    const TUInt32 before = mCount.load();
-    if (before > 0)
-        mCount.fetch_sub(1);
+    TUInt32 before = mCount.load();
+    while (before > 0 && !mCount.compare_exchange_weak(before, before - 1))
+    {
+    }
     if ((before == 1 || force) && !mSilent && !mNotified.exchange(true))
         CHK_ERR_LOG(kErr, kLogId, GFontPreviewActivationManager::GetSharedInstance().SendActivationNotification());
 }

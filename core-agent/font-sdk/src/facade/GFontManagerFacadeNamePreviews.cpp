@@ -95,7 +95,7 @@ TUInt32 GFontManagerFacade::GetDesignPNGURL(const std::string& postscriptName, T
 {
     CHK_COND(kErr, kLocationLogId, postscriptName.empty(), CoreErrorCodes::kInvalidParam);
     url = GOrchidraConfig::GetPNGDownloadsURLBase() + "/" + PercentEncoded(postscriptName) + kSeparator +
-          (is2x ? PercentEncoded(kDoubleResolutionMark) : "") + std::to_string(checksum) + kExtension;
+          (is2x ? kDoubleResolutionMark : "") + std::to_string(checksum) + kExtension;
     return CoreErrorCodes::kSuccess;
 }
 

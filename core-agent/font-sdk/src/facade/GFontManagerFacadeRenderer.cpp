@@ -4,6 +4,7 @@
 #include "GCheck.h"
 #include "GLimnographConnector.h"
 #include "GMIMEEncoding.h"
+#include "GScopedLock.h"
 
 namespace
 {
@@ -35,10 +36,18 @@ TUInt32 GFontManagerFacade::RenderPreviewPNGOutsideOfProcess(const PNGRenderRequ
     boost::shared_ptr<GLimnographConnector> connection = mPNGRendererConnection;
     CHK_NULL(kWarn, kLogId, connection.get(), CoreErrorCodes::kNullPointer);
     GLogger::GetSharedInstance().LogInfo(kLogId, "Rendering font out of process, id = %u", request.fontID);
+    TUInt32 width = 0, height = 0, fontSize = 0;
+    {
+        // The latest font-name preview request's size, whatever the batch had.
+        GScopedLock lock(mPNGRequestLock, true, nullptr);
+        width = mRenderPreviewPNGWidth;
+        height = mRenderPreviewPNGHeight;
+        fontSize = mRenderPreviewPNGFontSize;
+    }
     GKVTree reply;
     CHK_ERR(kErr, kLogId,
-            connection->SendPNGRenderCommand(request.fontID, alsoRender2x, request.displayName, mRenderPreviewPNGWidth,
-                                             mRenderPreviewPNGHeight, mRenderPreviewPNGFontSize, reply));
+            connection->SendPNGRenderCommand(request.fontID, alsoRender2x, request.displayName, width, height, fontSize,
+                                             reply));
     const GValue* pError = reply.GetValuePtrForKey(GLimnographConstants::GetErrorKey());
     CHK_NULL(kErr, kLogId, pError, CoreErrorCodes::kNullPointer);
     unsigned int helperError = 0;

@@ -158,7 +158,7 @@ TEST_F(GFontManagerFacadePNGTest, CachePathsArePrivateSanitisedAndTheURLEncoded)
 
     std::string url;
     ASSERT_EQ(0u, mFontManager->GetDesignPNGURL("Abc-Bold", 12345, true, url));
-    EXPECT_EQ("/Abc-Bold_%402x12345.png", url);
+    EXPECT_EQ("/Abc-Bold_@2x12345.png", url);
     ASSERT_EQ(0u, mFontManager->GetDesignPNGURL("a/b?c", 7, false, url));
     EXPECT_EQ("/a%2Fb%3Fc_7.png", url);
 
