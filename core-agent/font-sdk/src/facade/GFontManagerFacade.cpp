@@ -99,13 +99,15 @@ GFontManagerFacade::GFontManagerFacade(const boost::shared_ptr<GOrchidraFacade>&
 
 GFontManagerFacade::~GFontManagerFacade()
 {
-    if (mPNGRendererConnection)
-        CHK_ERR_LOG(kErr, kLogId, mPNGRendererConnection->QuitRenderer(true));
+    // The render thread stops first: it may be talking to the renderer
+    // helper, whose connection serves one thread at a time.
     if (mPNGRenderThread)
     {
         mPNGRenderThread->StopThread(true);
         mPNGRenderThread.reset();
     }
+    if (mPNGRendererConnection)
+        CHK_ERR_LOG(kErr, kLogId, mPNGRendererConnection->QuitRenderer(true));
     CHK_ERR_LOG(kErr, kLogId, OSDestroyPreviewDeactivationInternals());
     if (mPreviewActivationThread)
     {

@@ -19,6 +19,7 @@
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSystem.h"
+#include "GThread.h"
 #include "GWaitable.h"
 
 namespace
@@ -169,7 +170,12 @@ TUInt32 GFontManagerFacade::RenderPNGRequests(const std::vector<PNGRenderRequest
         const PNGRenderRequest& request = waiting.second;
         boost::shared_ptr<GDownloadFontTaskProxy> downloadProxy = downloadProxies[request.fontID];
         CHK_NULL(kErr, kLogId, downloadProxy.get(), CoreErrorCodes::kNullPointer);
-        for (unsigned int waited = 0; waited < kFetchWaitLimitMS && !IsQuitting(); waited += kFetchWaitSliceMS)
+        // Waits end on the answer, the time limit, the process quitting or a
+        // stop request to the render thread (the facade going away).
+        GThread* self = GThread::GetCurrentThreadObject();
+        for (unsigned int waited = 0; waited < kFetchWaitLimitMS && !IsQuitting() &&
+                                      (self == nullptr || self->ShouldContinueRunning());
+             waited += kFetchWaitSliceMS)
             if (downloadProxy->GetCondition().TimedWait(kFetchWaitSliceMS) != GTimedWaitable::kWaitTimedOutErr)
                 break;
         const TUInt32 mResult = downloadProxy->GetResult();
