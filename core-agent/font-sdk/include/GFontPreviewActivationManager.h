@@ -51,8 +51,11 @@ public:
 
     // The file an activation token stands for; kNotFound for an unknown one.
     TUInt32 GetActivatedFontFile(TActivationToken token, std::string& path) const;
-    // Whether fontconfig's application fonts of the process hold the file.
-    static bool IsApplicationFont(const std::string& path);
+    // Whether fontconfig's application fonts of the process hold the file,
+    // and the families they offer; read under the manager's lock, as the
+    // set changes under it.
+    bool IsApplicationFont(const std::string& path) const;
+    std::set<std::string> GetApplicationFontFamilies() const;
 
 private:
     struct SActivation

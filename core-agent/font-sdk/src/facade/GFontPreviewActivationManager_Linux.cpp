@@ -4,6 +4,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GScopedLock.h"
 
 namespace
 {
@@ -38,19 +39,41 @@ TUInt32 GFontPreviewActivationManager::OSRebuildApplicationFonts()
     return result;
 }
 
-bool GFontPreviewActivationManager::IsApplicationFont(const std::string& path)
+namespace
+{
+// Calls visit with each application font's pattern.
+template <typename FVisit>
+void ForEachApplicationFont(FVisit visit)
 {
     if (FcInit() == FcFalse)
-        return false;
+        return;
     FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetApplication);
-    if (fonts == nullptr)
-        return false;
-    for (int i = 0; i < fonts->nfont; ++i)
-    {
+    for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i)
+        visit(fonts->fonts[i]);
+}
+}  // namespace
+
+bool GFontPreviewActivationManager::IsApplicationFont(const std::string& path) const
+{
+    GScopedLock lock(mLock, true, nullptr);
+    bool found = false;
+    ForEachApplicationFont([&](FcPattern* font) {
         FcChar8* file = nullptr;
-        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file != nullptr &&
+        if (FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch && file != nullptr &&
             path == reinterpret_cast<const char*>(file))
-            return true;
-    }
-    return false;
+            found = true;
+    });
+    return found;
+}
+
+std::set<std::string> GFontPreviewActivationManager::GetApplicationFontFamilies() const
+{
+    GScopedLock lock(mLock, true, nullptr);
+    std::set<std::string> families;
+    ForEachApplicationFont([&](FcPattern* font) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch && family != nullptr)
+            families.insert(reinterpret_cast<const char*>(family));
+    });
+    return families;
 }

@@ -1,7 +1,5 @@
 #include "FontManagerTestSupport.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <mutex>
 
 #include "CoreErrorCodes.h"
@@ -21,15 +19,12 @@ const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // The families fontconfig's application fonts of the process offer.
 std::set<std::string> ApplicationFamilies()
 {
-    std::set<std::string> families;
-    FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetApplication);
-    for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i)
-    {
-        FcChar8* family = nullptr;
-        if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
-            families.insert(reinterpret_cast<const char*>(family));
-    }
-    return families;
+    return GFontPreviewActivationManager::GetSharedInstance().GetApplicationFontFamilies();
+}
+
+bool IsApplicationFont(const std::string& path)
+{
+    return GFontPreviewActivationManager::GetSharedInstance().IsApplicationFont(path);
 }
 
 // Records the order of handled requests; the first one waits until released.
@@ -100,7 +95,7 @@ TEST_F(GFontManagerFacadePreviewTest, PreviewActivationAddsTheFileToFontconfigUn
     TActivationToken token = 0, again = 0;
     ASSERT_EQ(0u, mFontManager->PreviewActivateFont(1, token, NewProxy(), false, kAcquireAssetHint_Preview));
     EXPECT_NE(0u, token);
-    EXPECT_TRUE(GFontPreviewActivationManager::IsApplicationFont(mFontPath));
+    EXPECT_TRUE(IsApplicationFont(mFontPath));
     EXPECT_EQ(1u, ApplicationFamilies().count("DejaVu Sans"));
     EXPECT_EQ(1, Number("SELECT ref_count FROM FontPreviewActivation WHERE fontface_id = 1"));
     // A second holder shares the activation.
@@ -111,9 +106,9 @@ TEST_F(GFontManagerFacadePreviewTest, PreviewActivationAddsTheFileToFontconfigUn
     EXPECT_EQ(mFontPath, path);
 
     ASSERT_EQ(0u, mFontManager->PreviewDeactivateFonts(GFontManagerFacade::TIDVector{1}, true, false));
-    EXPECT_TRUE(GFontPreviewActivationManager::IsApplicationFont(mFontPath));
+    EXPECT_TRUE(IsApplicationFont(mFontPath));
     ASSERT_EQ(0u, mFontManager->PreviewDeactivateFonts(GFontManagerFacade::TIDVector{1}, true, false));
-    EXPECT_FALSE(GFontPreviewActivationManager::IsApplicationFont(mFontPath));
+    EXPECT_FALSE(IsApplicationFont(mFontPath));
     EXPECT_EQ(0, Count("FontPreviewActivation"));
     // Released once more than held: the list goes on and reports it.
     EXPECT_EQ(GFontManagerFacade::kSomePreviewDeactivationErrors,
@@ -125,7 +120,7 @@ TEST_F(GFontManagerFacadePreviewTest, DeactivationInTheBackgroundReleasesTheFile
     TActivationToken token = 0;
     ASSERT_EQ(0u, mFontManager->PreviewActivateFont(1, token, NewProxy(), false, kAcquireAssetHint_Preview));
     ASSERT_EQ(0u, mFontManager->PreviewDeactivateFonts(GFontManagerFacade::TIDVector{1}, false, false));
-    EXPECT_TRUE(EventuallyTrue([&] { return !GFontPreviewActivationManager::IsApplicationFont(mFontPath); }));
+    EXPECT_TRUE(EventuallyTrue([&] { return !IsApplicationFont(mFontPath); }));
 }
 
 TEST_F(GFontManagerFacadePreviewTest, FilesNotReadyGoToTheAgentAndUnknownFacesFail)
@@ -212,7 +207,7 @@ TEST_F(GFontManagerFacadePreviewTest, DesignActivationMakesARenamedCopyAndCounts
     std::string copy;
     ASSERT_EQ(0u, GFontPreviewActivationManager::GetSharedInstance().GetActivatedFontFile(token, copy));
     EXPECT_NE(mFontPath, copy);
-    EXPECT_TRUE(GFontPreviewActivationManager::IsApplicationFont(copy));
+    EXPECT_TRUE(IsApplicationFont(copy));
     const std::string family = "Design " + std::to_string(token);
     EXPECT_EQ(1u, ApplicationFamilies().count(family));
 
@@ -308,7 +303,7 @@ TEST_F(GFontManagerFacadePreviewTest, AfterTheAgentFetchedTheFilesThePreviewProx
     unsigned long long reportedToken = 0;
     ASSERT_EQ(0u, proxy->Finished()[0].GetErrorDataValue("activationToken", reportedToken));
     EXPECT_NE(0u, reportedToken);
-    EXPECT_TRUE(GFontPreviewActivationManager::IsApplicationFont(later));
+    EXPECT_TRUE(IsApplicationFont(later));
 }
 
 TEST_F(GFontManagerFacadePreviewTest, DesignActivationFollowsTheAgentsActivationChanges)
