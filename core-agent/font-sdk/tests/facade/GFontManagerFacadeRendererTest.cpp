@@ -7,6 +7,7 @@
 #include "GFile.h"
 #include "GLimnographConnector.h"
 #include "GPNGCodec.h"
+#include "GProcessInfo.h"
 
 // The renderer helper here is the fake one the build places beside the
 // test program (tests/helpers/fake-limnograph), answering as the
@@ -88,20 +89,9 @@ TEST_F(GFontManagerFacadeRendererTest, FaultyAnswersOfTheHelper)
             EXPECT_FALSE(png.empty());
         }
     }
-
-    // A helper that has exited is started again for the next command.
-    boost::shared_ptr<GFontManagerFacade> facade = FacadeWithHelper("exit-after-answer");
-    for (int round = 0; round < 2; ++round)
-    {
-        GFontManagerFacade::TPNGBytes png, png2x;
-        EXPECT_EQ(0u, facade->RenderPreviewPNGOutsideOfProcess(Request(), false, png, png2x));
-        EXPECT_FALSE(png.empty());
-        // Give the helper time to be gone.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
 }
 
-TEST(GLimnographConnectorTest, OnlyAPNGConnectionRendersAndItIsSetOnce)
+TEST(GLimnographConnectorTest, OnlyAPNGConnectionRendersAndAnExitedHelperIsStartedAgain)
 {
     GLimnographConnector connector;
     GKVTree reply;
@@ -109,4 +99,17 @@ TEST(GLimnographConnectorTest, OnlyAPNGConnectionRendersAndItIsSetOnce)
     EXPECT_EQ(0u, connector.InitConnectionForPNGRendering());
     EXPECT_EQ(CoreErrorCodes::kAlreadyInitialized, connector.InitConnectionForPNGRendering());
     EXPECT_EQ(0u, connector.QuitRenderer(true));
+
+    // A helper that has exited is started again for the next command.
+    ::setenv("FAKE_LIMNOGRAPH_REPLY", "exit-after-answer", 1);
+    GFileSystemSpec helper;
+    ASSERT_EQ(0u, GProcessInfo::OSGetCurrentProcessPath(helper));
+    connector.SetHelperPath(helper.RemoveLastPathComponent().AppendPathComponent("Limnograph"));
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_EQ(0u, connector.SendPNGRenderCommand(1, false, "Twice", 100, 20, 12, reply)) << round;
+        EXPECT_NE(nullptr, reply.GetValuePtrForKey("rendered_fonts"));
+        EXPECT_TRUE(EventuallyTrue([&] { return !connector.IsRendererRunning(); }));
+    }
+    ::unsetenv("FAKE_LIMNOGRAPH_REPLY");
 }
