@@ -2,8 +2,10 @@
 
 // GKVMessage_ActivateFonts: the typed view of an activation request, and of
 // a deactivation request (the same message with the action
-// "deactivateFonts" and no options). It adds no members, so the agent reads
-// a received GKVMessage through it unchanged.
+// "deactivateFonts" and no options). It adds no members; the agent makes
+// the view of a received GKVMessage with the converting constructor, which
+// shares the message's values (a cast of a plain GKVMessage to this class
+// would be undefined).
 //
 // Data: "ids" (the face ids, any length) and "options", a nested tree with
 // "mode" (the activation-mode word), "override" (override duplicates),
@@ -26,6 +28,8 @@ class GKVMessage_ActivateFonts : public GKVMessage
 public:
     // Action "activateFonts" and an empty data tree.
     GKVMessage_ActivateFonts();
+    // The view of a received message, sharing its values.
+    explicit GKVMessage_ActivateFonts(const GKVMessage& received);
     ~GKVMessage_ActivateFonts() override;
 
     // A missing "ids" is an empty list; the output is emptied first.

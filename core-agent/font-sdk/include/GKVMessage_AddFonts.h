@@ -38,6 +38,8 @@ public:
 
     // No list keys: library 0, the vault, not corrupt-only.
     GKVMessage_AddFonts();
+    // The view of a received request (the agent's side), sharing its values.
+    explicit GKVMessage_AddFonts(const GKVMessage& received);
     // By path: "fontIds" is written as an empty list.
     GKVMessage_AddFonts(const std::vector<std::string>& paths, const std::vector<TUInt32>& targetSetIDs,
                         TUInt32 workgroupID, EAddFontLocation location, bool addCorruptOnly, bool autoCreateSets);

@@ -9,12 +9,14 @@
 #include "GFontQuery.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GKVMessage_ActivateFonts.h"
+#include "GLimnographConnector.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraFacade.h"
 #include "GOrchidraSql.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteResultset.h"
+#include "GThread.h"
 
 namespace
 {
@@ -89,11 +91,33 @@ TUInt32 FilterByPermission(TDatabasePtr& db, const std::vector<TUInt32>& vFontID
 }  // namespace
 
 GFontManagerFacade::GFontManagerFacade(const boost::shared_ptr<GOrchidraFacade>& facade)
-    : GOrchidraSubFacade(facade)
+    : GOrchidraSubFacade(facade), mPreviewRequestSemaphore(0)
 {
+    mPNGRendererConnection.reset(new GLimnographConnector());
+    CHK_ERR_LOG(kErr, kLogId, mPNGRendererConnection->InitConnectionForPNGRendering());
 }
 
-GFontManagerFacade::~GFontManagerFacade() {}
+GFontManagerFacade::~GFontManagerFacade()
+{
+    // The render thread stops first: it may be talking to the renderer
+    // helper, whose connection serves one thread at a time.
+    if (mPNGRenderThread)
+    {
+        mPNGRenderThread->StopThread(true);
+        mPNGRenderThread.reset();
+    }
+    if (mPNGRendererConnection)
+        CHK_ERR_LOG(kErr, kLogId, mPNGRendererConnection->QuitRenderer(true));
+    CHK_ERR_LOG(kErr, kLogId, OSDestroyPreviewDeactivationInternals());
+    if (mPreviewActivationThread)
+    {
+        mPreviewActivationThread->StopThread(true);
+        mPreviewActivationThread.reset();
+    }
+    // Requests still queued will never run: their proxies are told.
+    for (const PreviewActivationRequest& request : mPreviewRequestQueue)
+        ReportDroppedRequest(request);
+}
 
 const GUuid& GFontManagerFacade::GetSystemFontID()
 {

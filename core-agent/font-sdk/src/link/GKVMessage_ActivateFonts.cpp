@@ -16,6 +16,8 @@ GKVMessage_ActivateFonts::GKVMessage_ActivateFonts()
     SetMessageData(GKVTree());
 }
 
+GKVMessage_ActivateFonts::GKVMessage_ActivateFonts(const GKVMessage& received) : GKVMessage(received) {}
+
 GKVMessage_ActivateFonts::~GKVMessage_ActivateFonts() {}
 
 TUInt32 GKVMessage_ActivateFonts::GetFontIDs(std::vector<TUInt32>& vOutFontIDs) const

@@ -41,6 +41,8 @@ GKVMessage_AddFonts::GKVMessage_AddFonts(const std::vector<TUInt32>& fontIds,
     Fill(std::vector<std::string>(), fontIds, targetSetIDs, workgroupID, location, addCorruptOnly, autoCreateSets);
 }
 
+GKVMessage_AddFonts::GKVMessage_AddFonts(const GKVMessage& received) : GKVMessage(received) {}
+
 GKVMessage_AddFonts::~GKVMessage_AddFonts() {}
 
 void GKVMessage_AddFonts::Fill(const std::vector<std::string>& paths, const std::vector<TUInt32>& fontIds,

@@ -14,6 +14,7 @@
 #include "../sql/OrchidraSqlTestSupport.h"
 #include "FmTestWait.h"
 #include "GFakeAgent.h"
+#include "GFileSystem.h"
 #include "GFontManagerFacade.h"
 #include "GIPCSettings.h"
 #include "GOrchidraFacade.h"
@@ -57,6 +58,14 @@ protected:
     void SetUp() override
     {
         OrchidraSqlFaceTest::SetUp();
+        // The facade's own threads open the same file.
+        GSqliteDatabaseConnMgr& connections = GSqliteDatabaseConnMgr::GetSharedInstance();
+        ASSERT_EQ(0u, connections.SetDatabase(GFileSystemSpec(m_strPath), m_spSchema));
+        ASSERT_EQ(0u, connections.CacheDatabaseConnection(m_spDb));
+        // The vault folder exists, as it does once the library has started.
+        GFileSystemSpec vault;
+        ASSERT_EQ(0u, GOrchidraConfig::GetVaultDirectory(vault));
+        GFileSystem::OSCreateDirectory(vault, true);
         mSavedSettings = GIPCSettings::Get();
         SIPCSettings settings = mSavedSettings;
         settings.connectAttempts = 3;
@@ -75,6 +84,7 @@ protected:
         mAgent.Stop();
         GIPCSettings::Set(mSavedSettings);
         OrchidraSqlFaceTest::TearDown();
+        GSqliteDatabaseConnMgr::GetSharedInstance().ClearDatabaseConnections();
     }
 
     // The one message of the action the agent got, waiting for it.

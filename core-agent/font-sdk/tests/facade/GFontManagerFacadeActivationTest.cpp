@@ -19,7 +19,7 @@ struct SActivation
 
 SActivation Read(const GKVMessage& received)
 {
-    const GKVMessage_ActivateFonts& view = static_cast<const GKVMessage_ActivateFonts&>(received);
+    const GKVMessage_ActivateFonts view(received);
     SActivation out;
     out.action = view.GetMessageAction();
     EXPECT_EQ(0u, view.GetFontIDs(out.ids));

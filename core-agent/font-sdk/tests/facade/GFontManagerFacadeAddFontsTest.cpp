@@ -25,8 +25,7 @@ TEST_F(GFontManagerFacadeAddFontsTest, OnlyExistingFilesAndFoldersAreSent)
     const std::vector<GFileSystemSpec> files{GFileSystemSpec(mFolder + "/a.ttf"), GFileSystemSpec(mFolder + "/gone.ttf"),
                                              GFileSystemSpec(mFolder)};
     ASSERT_EQ(0u, mFontManager->AddFontFiles(files, NewProxy(), {}, 4, kAddFontLocation_InPlace, false, true));
-    GKVMessage received = Received("addFontsMessage");
-    const GKVMessage_AddFonts& request = static_cast<const GKVMessage_AddFonts&>(received);
+    GKVMessage_AddFonts request(Received("addFontsMessage"));
     std::vector<std::string> paths;
     ASSERT_EQ(0u, request.GetPaths(paths));
     EXPECT_EQ((std::vector<std::string>{mFolder + "/a.ttf", mFolder}), paths);
@@ -40,7 +39,7 @@ TEST_F(GFontManagerFacadeAddFontsTest, OnlyExistingFilesAndFoldersAreSent)
     // With a target set the agent makes no top-level sets.
     mAgent.ClearReceived();
     ASSERT_EQ(0u, mFontManager->AddFontFiles(files, NewProxy(), {9}, 4, kAddFontLocation_Vault, true, true));
-    received = Received("addFontsMessage");
+    request = GKVMessage_AddFonts(Received("addFontsMessage"));
     EXPECT_FALSE(request.GetAutoCreateSets());
     EXPECT_TRUE(request.GetAddCorruptOnly());
     EXPECT_EQ((std::vector<TUInt32>{9}), request.GetTargetSetIDs());

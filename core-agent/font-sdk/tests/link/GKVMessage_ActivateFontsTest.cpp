@@ -37,7 +37,7 @@ TEST(GKVMessage_ActivateFontsTest, OptionsAreKeptTogetherAndTheLastValueWins)
     message.WriteToXMLStream(xml, "", true, 0);
     GKVMessage received;
     ASSERT_EQ(0u, received.SetFromXMLBuffer(xml.str().data(), xml.str().size()));
-    const GKVMessage_ActivateFonts& view = static_cast<const GKVMessage_ActivateFonts&>(received);
+    const GKVMessage_ActivateFonts view(received);
     std::vector<TUInt32> ids;
     ASSERT_EQ(0u, view.GetFontIDs(ids));
     EXPECT_EQ((std::vector<TUInt32>{3, 1, 3}), ids);
@@ -75,7 +75,7 @@ TEST(GKVMessage_ActivateFontsTest, ValuesOfTheWrongTypeAndMissingData)
     // A received message without "msg.data".
     GKVMessage bare;
     bare.SetMessageAction("deactivateFonts");
-    const GKVMessage_ActivateFonts& view = static_cast<const GKVMessage_ActivateFonts&>(bare);
+    const GKVMessage_ActivateFonts view(bare);
     EXPECT_EQ(CoreErrorCodes::kNotInitialized, view.GetFontIDs(ids));
     EXPECT_EQ(CoreErrorCodes::kNotInitialized, view.GetOptions(options));
     EXPECT_TRUE(view.GetOverrideDuplicates());
