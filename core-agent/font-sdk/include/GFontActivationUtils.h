@@ -78,6 +78,16 @@ public:
         std::vector<SFontInfo> sortedConflicts;  // best first, never empty
     };
 
+    // One face's new activation state, gathered by a piece of activation
+    // work and written to the database at its end.
+    struct SFontActivationInfo
+    {
+        TUInt32 fontID = 0;
+        TUInt64 activationToken = 0;
+        EActivationMode eMode = kActivationMode_invalid;
+        bool bBroadcasted = false;  // already reported to clients
+    };
+
     typedef std::multimap<std::string, SFontInfo> TFontInfoMultiMap;
     typedef std::vector<SFontInfo> TFontInfoVector;
     typedef std::map<TUInt32, SFontInfo> TFontInfoMap;

@@ -301,12 +301,9 @@ TUInt32 GOrchidraConfig::OSLaunchUI()
 
 bool GOrchidraConfig::OSShouldUseCTFontAPIForFontActivation()
 {
-    unsigned int major = 0;
-    unsigned int minor = 0;
-    unsigned int patch = 0;
-    if (GSystem::OSGetVersion(major, minor, patch) != 0 || major < 10)
-        return false;
-    return minor > 10;
+    // The kernel's version says nothing about font registration: fontconfig
+    // registers whole files, which is the file-level path.
+    return true;
 }
 
 TUInt32 GOrchidraConfig::OSWriteAgentPidFile()

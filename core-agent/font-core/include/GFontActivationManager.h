@@ -1,0 +1,218 @@
+#pragma once
+
+// GFontActivationManager: the one way the agent changes which faces the OS
+// has active. It is no singleton: each piece of work (a request, a start-up
+// step, a refresh) makes its own short-lived manager, runs one operation and
+// destroys it. What ties them together is one process-wide recursive mutex,
+// the activation lock: each manager owns a scoped lock over it, so OS
+// activation work of every thread is serialised, and a thread that holds it
+// through one manager may lock further managers.
+//
+// An operation collects the faces whose OS state it changed in the caller's
+// activation map (face id -> SFontActivationInfo), which is written to the
+// database in one transaction at the end of the work. Tokens: 0 for none,
+// all bits set for a mode recorded without any OS registration, otherwise
+// the OS registry's token of the face (GOSFontRegistry).
+//
+// On Linux the OS registers whole files (OSHasFaceLevelSupport is false), so
+// the other faces stored in a face's file change with it. The destructor
+// unlocks, tells the OS registry once about all changes made through this
+// manager (its caches are rebuilt) and releases what registration kept.
+//
+// Failures are logged under "Font Activator" (the OS half under
+// "FontManager") and returned unchanged; 0 is success.
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "GActiveFontScanner.h"
+#include "GErrorCodeTable.h"
+#include "GFileSystemSpec.h"
+#include "GFontActivationUtils.h"
+#include "GMutex.h"
+#include "GOrchidraConfig.h"
+#include "GScopedLock.h"
+#include "GSmartSetQuery.h"
+#include "GSqliteDatabase.h"
+#include "GTypes.h"
+
+class GFontQuery;
+class GOrchidraAssetRef;
+class GTaskManager;
+class GTaskThread;
+
+// Why an asset reference is taken (the asset store's hints).
+enum EAcquireAssetHint : TUInt32
+{
+    kAcquireAssetHint_Activate = 1,
+    kAcquireAssetHint_Deactivate = 2,
+    kAcquireAssetHint_AddFonts = 5,
+};
+
+class GFontActivationManager
+{
+public:
+    static constexpr TUInt32 kOSFileSystemError = FM_REGISTERED_ERROR_CODE(GFontActivationManager, kOSFileSystemError);
+    static constexpr TUInt32 kOSActivationError = FM_REGISTERED_ERROR_CODE(GFontActivationManager, kOSActivationError);
+    static constexpr TUInt32 kOSDeactivationError =
+        FM_REGISTERED_ERROR_CODE(GFontActivationManager, kOSDeactivationError);
+    static constexpr TUInt32 kFontChangedActivationState =
+        FM_REGISTERED_ERROR_CODE(GFontActivationManager, kFontChangedActivationState);
+    static constexpr TUInt32 kCantActivateDueToNonSystemFontConflict =
+        FM_REGISTERED_ERROR_CODE(GFontActivationManager, kCantActivateDueToNonSystemFontConflict);
+    static constexpr TUInt32 kVersionsEqual = FM_REGISTERED_ERROR_CODE(GFontActivationManager, kVersionsEqual);
+    static constexpr TUInt32 kCantActivateDueToSystemFontConflict =
+        FM_REGISTERED_ERROR_CODE(GFontActivationManager, kCantActivateDueToSystemFontConflict);
+    static constexpr TUInt32 kCantDeActivateSystemFonts =
+        FM_REGISTERED_ERROR_CODE(GFontActivationManager, kCantDeActivateSystemFonts);
+    static constexpr TUInt32 kInvalidFontIDs = FM_REGISTERED_ERROR_CODE(GFontActivationManager, kInvalidFontIDs);
+    static constexpr TUInt32 kInvalidActivationMode =
+        FM_REGISTERED_ERROR_CODE(GFontActivationManager, kInvalidActivationMode);
+    static constexpr TUInt32 kPathTooLongToActivate =
+        FM_REGISTERED_ERROR_CODE(GFontActivationManager, kPathTooLongToActivate);
+    static constexpr TUInt32 kCantActivateSystemFonts =
+        FM_REGISTERED_ERROR_CODE(GFontActivationManager, kCantActivateSystemFonts);
+    static constexpr TUInt32 kWrongOSVersionForOSCall =
+        FM_REGISTERED_ERROR_CODE(GFontActivationManager, kWrongOSVersionForOSCall);
+    static constexpr TUInt32 kCantChangeRequiredFontActivation =
+        FM_REGISTERED_ERROR_CODE(GFontActivationManager, kCantChangeRequiredFontActivation);
+    static constexpr TUInt32 kActivatedOverConflict =
+        FM_REGISTERED_ERROR_CODE(GFontActivationManager, kActivatedOverConflict);
+    static constexpr TUInt32 kCantActivateWebFonts =
+        FM_REGISTERED_ERROR_CODE(GFontActivationManager, kCantActivateWebFonts);
+
+    // The token of a mode recorded without an OS registration.
+    static constexpr TUInt64 kTokenWithoutRegistration = 0xFFFFFFFFFFFFFFFFull;
+
+    typedef GFontActivationUtils::SFontInfo SFontInfo;
+    typedef GFontActivationUtils::SConflict SConflict;
+    typedef GFontActivationUtils::SFontActivationInfo SFontActivationInfo;
+    typedef std::map<TUInt32, SFontActivationInfo> TActivationMap;
+    typedef boost::shared_ptr<GSqliteDatabase> TDatabasePtr;
+    typedef std::vector<boost::shared_ptr<GOrchidraAssetRef> > TAssetRefs;
+
+    // Locks the activation lock at once when lockNow.
+    explicit GFontActivationManager(bool lockNow);
+    // Unlocks, notifies the OS of this manager's changes, releases kept fonts.
+    virtual ~GFontActivationManager();
+
+    bool Lock();
+    void Unlock();
+    bool IsLocked() const;
+    // While false, the operations send no progress, no per-face task errors
+    // and no activation-change broadcasts.
+    void SetBroadcastProgress(bool bBroadcast) { m_bBroadcastProgress = bBroadcast; }
+
+    // ---- OS registration (GFontActivationManager_Linux.cpp) ----
+    // False: the OS registers whole files.
+    virtual bool OSHasFaceLevelSupport() const;
+    // Unregisters every font of the file; touches neither map nor change flag.
+    virtual TUInt32 OSDeactivateFile(const GFileSystemSpec& file);
+    // No face-level registration exists here: always 0.
+    virtual TUInt32 OSDeactivateToken(TUInt64 token, const std::string& name);
+    // Registers the face's file in the mode's scope and records every face
+    // stored in it with the mode and its token. kOSActivationError (map
+    // unchanged) when registration fails.
+    virtual TUInt32 OSActivateFont(TUInt32 fontID, const std::string& postScriptName,
+                                   const GFileSystemSpec& activationFile, EFontType fontType, EActivationMode mode,
+                                   TUInt64 token, TActivationMap& map);
+    // Unregisters the face's file and records every face stored in it inactive.
+    virtual TUInt32 OSDeactivateFont(TUInt32 fontID, const std::string& postScriptName,
+                                     const GFileSystemSpec& activationFile, EFontType fontType, TUInt64 token,
+                                     TActivationMap& map);
+    virtual TUInt32 OSDeactivateConflictPreActivation(const SFontInfo& conflict, bool deactivateServerPermActiveFonts,
+                                                      TActivationMap& map);
+    // Deactivates the replaced face.
+    virtual TUInt32 OSDeactivateConflictPostDeactivation(const SFontInfo& conflict,
+                                                         bool deactivateServerPermActiveFonts, TActivationMap& map);
+    virtual void ReleaseActivatedFonts();
+    // Has the OS registry rebuild what changed, when this manager changed any.
+    TUInt32 OSSendOSActivationNotification();
+
+    // ---- Activation (GFontActivationManagerActivate.cpp) ----
+    virtual TUInt32 ActivateFonts(const std::vector<TUInt32>& vInFontIDs, EActivationMode eModeIn,
+                                  bool bOverrideSystem, bool bOverrideConflict, bool includeDisplayNameInConflicts,
+                                  bool bProtectPermanentConflicts);
+    virtual TUInt32 ActivateFromConflict(SConflict& conflict, EActivationMode eMode, bool overRideSystem,
+                                         bool overRideConflict, bool bProtectPermanentConflicts, TActivationMap& map,
+                                         bool& bActivatedOverConflict);
+    TUInt32 ActivateFontNoChecking(SFontInfo& fontInfo, SFontInfo& conflictInfo, EActivationMode eMode,
+                                   TActivationMap& map);
+    virtual TUInt32 ActivateAppFonts(const std::vector<TUInt32>& fontIDs);
+    TUInt32 ActivateAppSetsByAppIdentifer(const std::string& appIdentifier);
+    TUInt32 AutoActivateByPostScriptName(const std::string& postScriptName, std::vector<TUInt32>& vFontIds);
+    TUInt32 AutoActivateByFamilyName(const std::string& familyName, std::vector<TUInt32>& vFontIds);
+    // Server-permanent faces losing that status (client editions only).
+    virtual TUInt32 DemoteServerPermFonts(const std::set<TUInt32>& vFontIDs);
+
+    // ---- Deactivation and queries (GFontActivationManager.cpp) ----
+    virtual TUInt32 DeactivateFont(TUInt32 fontID, bool deactivateServerPermActiveFonts, TActivationMap& map);
+    TUInt32 DeactivateFont(const SFontInfo& info, bool deactivateServerPermActiveFonts, TActivationMap& map);
+    virtual TUInt32 GetActivationMode(TUInt32 fontID, EActivationMode& mode);
+    virtual TUInt32 GetIsFontActive(TUInt32 fontID, bool& active, EActivationMode& mode);
+    virtual TUInt32 GetIsFontActive(TUInt32 fontID, bool& active);
+    // Appends each candidate once per active face the OS reports in it.
+    TUInt32 GetActiveFontFiles(const std::vector<std::string>& candidates, std::vector<std::string>& activeFiles);
+    TUInt32 GetSFontInfosFromFontsInDBMarkedActive(bool bLimitActivationQueriesToLoggedInUser,
+                                                   std::vector<SFontInfo>& infos) const;
+    // The user activation rows belong to: the logged-in user in the client
+    // modes, otherwise no user.
+    static TUInt32 GetActivationUserID(TDatabasePtr& db);
+
+    // ---- Records ----
+    virtual TUInt32 GetAdditionalActivationFontFaces(const std::vector<TUInt32>& fontIDs,
+                                                     std::vector<TUInt32>& additional) const;
+    virtual TUInt32 AddActivationInfoToContainer(const SFontActivationInfo& info, TActivationMap& map) const;
+    virtual TUInt32 AddAdditionalFacesToMap(TUInt32 fontID, EActivationMode mode, TUInt64 token,
+                                            TActivationMap& map) const;
+    virtual TUInt32 GetOrchidraAssetRefsForFontID(TUInt32 fontID, EAcquireAssetHint hint, TAssetRefs& refs);
+    static TUInt32 GetDatabaseConnection(TDatabasePtr& db);
+    static TUInt32 WriteFontActivationToDatabase(TDatabasePtr& db, TUInt32 userID, TUInt32 fontID, TUInt64 token,
+                                                 EActivationMode mode);
+    static TUInt32 WriteActivationInfoToDatabase(TDatabasePtr& db, TUInt32 userID, const TActivationMap& map);
+    static TUInt32 WriteActivationInfoToDatabase(const TActivationMap& map);
+    static TUInt32 MarkFontAsBroadcasted(TUInt32 fontID, TActivationMap& map);
+
+    // ---- Reconciliation with the OS (GFontActivationManagerRefresh.cpp) ----
+    TUInt32 RefreshActiveFontList();
+    TUInt32 UpdateFontActivations();
+    virtual TUInt32 GetOSReportedActiveFonts(std::vector<GActiveFontScanner::SActiveScannerInfo>& vScannerInfo);
+    TUInt32 ClassifySystemFonts(const std::set<std::string>& setSystemFonts, std::vector<std::string>& toAdd,
+                                std::vector<std::string>& toRemove);
+    TUInt32 AddSystemFonts(const std::vector<std::string>& systemFonts);
+    TUInt32 RemoveSystemFonts(const std::vector<std::string>& paths);
+
+    // ---- Environment ----
+    virtual TUInt32 GetProductMode(GOrchidraConfig::EProductMode& mode);
+    virtual TUInt32 GetIsClient(bool& isClient) const;
+    virtual GTaskThread* GetCurrentTaskThread();
+    virtual GTaskManager& GetTaskManager();
+    // Fonts may be activated only while a user's session is open.
+    virtual TUInt32 CanActivateFonts(bool& canActivate) const;
+    virtual TUInt32 CreateFontQuery(boost::shared_ptr<GFontQuery>& query) const;
+    virtual TUInt32 CreateSmartSetQuery(EFontMatchCriteria criteria, bool bLimitActivationQueriesToLoggedInUser,
+                                        boost::shared_ptr<GSmartSetQuery>& query) const;
+
+protected:
+    // The activation-change broadcasts of a list of faces (nothing while
+    // broadcasting is off or the list is empty); failures logged only.
+    void BroadcastChanges(const std::vector<TUInt32>& ids, const std::vector<EActivationMode>& modes);
+    // A progress item of the running task for one face.
+    TUInt32 ReportFaceProgress(TUInt32 fontID, EActivationMode mode, GTaskThread* thread, TUInt32 count,
+                               TUInt32 index);
+    // A task error for one face (nothing while broadcasting is off).
+    void ReportFaceError(TUInt32 code, TUInt32 fontID);
+
+    bool m_bOSActivationChanged;
+    bool m_bBroadcastProgress;
+
+private:
+    static GRecursiveMutex& ActivationMutex();
+
+    GScopedLock m_Lock;
+};

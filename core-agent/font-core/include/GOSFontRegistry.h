@@ -1,0 +1,106 @@
+#pragma once
+
+// GOSFontRegistry: how the agent makes font files active for every
+// application of the user. On Linux the OS's font registry is fontconfig:
+// a file is registered by a symbolic link in one of the agent's link folders,
+// which one generated conf.d fragment lists, and becomes visible to clients
+// once the fontconfig cache of the link's folder is rebuilt.
+//
+// Layout: <agent data folder>/active/<scope>/<shard>/, scope "temporary"
+// (emptied at every Start and Stop, so temporary activations end with the
+// agent) or "permanent"; 256 shards chosen by a hash of the file's real
+// path, so that a change rebuilds the cache of a few small folders rather
+// than of every active font. The shard folders are made once at Start and
+// never removed, so the caches of the two scope folders stay valid. The
+// fragment "50-corvanta-<product>-active.conf" in the user's fontconfig
+// conf.d folder (fontconfig reads only names that start with a digit) is
+// rewritten, atomically, at Start.
+//
+// A file is registered as a whole (fontconfig has no way to disable one
+// face of a file): every face of it becomes visible. Files in a system font
+// folder are visible already and get no link; unregistering removes only
+// links of ours to the file's real path, so files of the system or of other
+// programs are never touched. Tokens name a face as (real path, face index)
+// through a stable hash: never 0 and never all bits set, the same in every
+// process, so a stored token still means the same face after a restart.
+//
+// Registration and unregistration change only the link folders; the caches
+// are rebuilt by NotifyChanged, once for all changes since the last call,
+// shard by shard in parallel. All operations may be called from any thread;
+// one lock of the instance guards the links and the set of changed shards.
+// Failures log under "FontManager".
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GErrorCodeTable.h"
+#include "GFileSystemSpec.h"
+#include "GFontActivationTableDef.h"
+#include "GOrchidraActivationTypes.h"
+#include "GTypes.h"
+
+class GOSFontRegistry
+{
+public:
+    enum EScope : TUInt32
+    {
+        kScope_Temporary = 0,
+        kScope_Permanent = 1,
+    };
+
+    // One face of a registered file as fontconfig reads it (named instances
+    // of variable fonts are not faces of their own).
+    struct SFace
+    {
+        std::string postScriptName;  // empty when the face has none
+        TUInt32 faceIndex = 0;
+        TActivationToken token = 0;
+    };
+
+    static constexpr TUInt32 kShardCount = 256;
+    static constexpr const char* kActiveFolderName = "active";
+    static constexpr const char* kTemporaryScopeName = "temporary";
+    static constexpr const char* kPermanentScopeName = "permanent";
+
+    virtual ~GOSFontRegistry() = default;
+
+    // The registry of the process: the fontconfig one, started on first use,
+    // unless SetSharedInstance installed another.
+    static std::shared_ptr<GOSFontRegistry> GetSharedInstance();
+    // Replaces the process's registry (tests); null goes back to fontconfig.
+    static void SetSharedInstance(const std::shared_ptr<GOSFontRegistry>& registry);
+    // A fontconfig registry over its own folders (tests, benchmarks); not
+    // started.
+    static std::shared_ptr<GOSFontRegistry> CreateFontconfigRegistry(const GFileSystemSpec& activeFolder,
+                                                                     const GFileSystemSpec& confFile);
+    // The default folders: <agent data folder>/active and the fragment in
+    // $XDG_CONFIG_HOME/fontconfig/conf.d.
+    static TUInt32 GetDefaultFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile);
+
+    // The scope a mode's links live in: temporary for the automatic and
+    // temporary modes, permanent for the others.
+    static EScope GetScopeForMode(EActivationMode mode);
+    // The token of one face of a file, from its real path.
+    static TActivationToken MakeToken(const std::string& realPath, TUInt32 faceIndex);
+
+    // Makes the folders and the fragment and empties the temporary scope.
+    virtual TUInt32 Start() = 0;
+    // Empties the temporary scope and rebuilds the caches.
+    virtual TUInt32 Stop() = 0;
+    // Registers the file in the scope and lists its faces (emptied first).
+    // A file registered already keeps its link, moved to the permanent scope
+    // when that is asked for. GFontActivationManager::kOSFileSystemError for a
+    // file that does not exist, kOSActivationError for one that holds no font
+    // or cannot be linked; nothing changes then.
+    virtual TUInt32 RegisterFile(const GFileSystemSpec& file, EScope scope, std::vector<SFace>& faces) = 0;
+    // Removes the links of both scopes to the file; 0 also when there were none.
+    virtual TUInt32 UnregisterFile(const GFileSystemSpec& file) = 0;
+    // Whether a link of ours names the file.
+    virtual bool IsFileRegistered(const GFileSystemSpec& file) = 0;
+    // Rebuilds the fontconfig caches of the folders changed since the last
+    // call; 0 when nothing changed.
+    virtual TUInt32 NotifyChanged() = 0;
+    // The scope folders (what the fragment lists).
+    virtual std::vector<GFileSystemSpec> GetScopeFolders() const = 0;
+};

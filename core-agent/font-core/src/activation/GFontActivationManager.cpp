@@ -1,0 +1,413 @@
+#include "GFontActivationManager.h"
+
+#include <algorithm>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFontFaceTableDef.h"
+#include "GFontQuery.h"
+#include "GOrchidraColumnID.h"
+#include "GOrchidraSql.h"
+#include "GScopedSqliteTransaction.h"
+#include "GFontWorkgroupTableDef.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "GSqliteResultset.h"
+#include "GSystem.h"
+#include "GTaskManager.h"
+#include "GTressorySessionManager.h"
+
+namespace
+{
+const char* const kLogId = "Font Activator";
+
+bool IsDesignMode(EActivationMode mode)
+{
+    return mode == kActivationMode_designPluginAuto || mode == kActivationMode_designUserTemporary ||
+           mode == kActivationMode_designUserPermanent;
+}
+}  // namespace
+
+GRecursiveMutex& GFontActivationManager::ActivationMutex()
+{
+    // Made on first use, before any manager can lock it, and never destroyed,
+    // so managers of threads still running at exit never see it gone.
+    static GRecursiveMutex* s_ActivationMutex = new GRecursiveMutex();
+    return *s_ActivationMutex;
+}
+
+GFontActivationManager::GFontActivationManager(bool lockNow)
+    : m_bOSActivationChanged(false), m_bBroadcastProgress(true),
+      m_Lock(ActivationMutex(), lockNow, new GBlockingLockStrategy())
+{
+}
+
+GFontActivationManager::~GFontActivationManager()
+{
+    m_Lock.Unlock();
+    if (m_bOSActivationChanged)
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, OSSendOSActivationNotification());
+    ReleaseActivatedFonts();
+}
+
+bool GFontActivationManager::Lock()
+{
+    return m_Lock.Lock();
+}
+
+void GFontActivationManager::Unlock()
+{
+    m_Lock.Unlock();
+}
+
+bool GFontActivationManager::IsLocked() const
+{
+    return m_Lock.IsLocked();
+}
+
+// ---- Records ----
+
+TUInt32 GFontActivationManager::AddActivationInfoToContainer(const SFontActivationInfo& info,
+                                                             TActivationMap& map) const
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, info.eMode == kActivationMode_invalid,
+             CoreErrorCodes::kInvalidParam);
+    const bool bExists = map.find(info.fontID) != map.end();
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, bExists && OSHasFaceLevelSupport(),
+             CoreErrorCodes::kItemAlreadyExists);
+    if (!bExists)
+        map[info.fontID] = info;
+    return 0;
+}
+
+TUInt32 GFontActivationManager::AddAdditionalFacesToMap(TUInt32 fontID, EActivationMode mode, TUInt64 token,
+                                                        TActivationMap& map) const
+{
+    std::vector<TUInt32> faces;
+    if (fontID != 0)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GetAdditionalActivationFontFaces(std::vector<TUInt32>(1, fontID), faces));
+    faces.push_back(fontID);
+    for (TUInt32 face : faces)
+    {
+        TActivationMap::iterator it = map.find(face);
+        if (it == map.end())
+        {
+            SFontActivationInfo info;
+            info.fontID = face;
+            info.activationToken = token;
+            info.eMode = mode;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddActivationInfoToContainer(info, map));
+        }
+        else
+        {
+            it->second.eMode = mode;
+            it->second.activationToken = token;
+        }
+    }
+    return 0;
+}
+
+TUInt32 GFontActivationManager::GetAdditionalActivationFontFaces(const std::vector<TUInt32>& fontIDs,
+                                                                 std::vector<TUInt32>& additional) const
+{
+    additional.clear();
+    if (OSHasFaceLevelSupport())
+        return 0;
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    const std::set<TUInt32> requested(fontIDs.begin(), fontIDs.end());
+    std::set<TUInt32> collected;
+    for (TUInt32 fontID : fontIDs)
+    {
+        if (fontID == 0 || collected.count(fontID) != 0)
+            continue;
+        GFontActivationUtils::TFontInfoVector infos;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GFontActivationUtils::GetSharedInstance().GetSFontInfo(std::vector<TUInt32>(1, fontID), infos));
+        if (infos.empty())
+            continue;
+        const SFontInfo& info = infos.front();
+        if (info.location == kLocationType_Vault || info.location == kLocationType_Google)
+            continue;
+        std::vector<std::string> names;
+        std::vector<TActivationToken> tokens;
+        std::vector<TUInt32> ids;
+        std::vector<TUInt32> modes;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GOrchidraSql::GetFacesForActivationFile(db, info.activationFile, names, tokens, ids, modes));
+        for (TUInt32 id : ids)
+            if (requested.count(id) == 0)
+                collected.insert(id);
+    }
+    additional.assign(collected.begin(), collected.end());
+    return 0;
+}
+
+TUInt32 GFontActivationManager::GetDatabaseConnection(TDatabasePtr& db)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::WriteFontActivationToDatabase(TDatabasePtr& db, TUInt32 userID, TUInt32 fontID,
+                                                              TUInt64 token, EActivationMode mode)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kNullPointer);
+    GScopedSqliteTransaction transaction;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
+    // The first design mode exists only in the requesting process.
+    if (mode != kActivationMode_designPluginAuto)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::SetActivationState(db, userID, fontID, mode, token));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+    return 0;
+}
+
+TUInt32 GFontActivationManager::WriteActivationInfoToDatabase(TDatabasePtr& db, TUInt32 userID,
+                                                              const TActivationMap& map)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kNullPointer);
+    GScopedSqliteTransaction transaction;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
+    for (const TActivationMap::value_type& entry : map)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                WriteFontActivationToDatabase(db, userID, entry.second.fontID, entry.second.activationToken,
+                                              entry.second.eMode));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+    return 0;
+}
+
+TUInt32 GFontActivationManager::WriteActivationInfoToDatabase(const TActivationMap& map)
+{
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteActivationInfoToDatabase(db, GetActivationUserID(db), map));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::MarkFontAsBroadcasted(TUInt32 fontID, TActivationMap& map)
+{
+    TActivationMap::iterator it = map.find(fontID);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, it == map.end(), CoreErrorCodes::kNotFound);
+    it->second.bBroadcasted = true;
+    return 0;
+}
+
+// ---- Environment ----
+
+TUInt32 GFontActivationManager::GetProductMode(GOrchidraConfig::EProductMode& mode)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetProductMode(mode));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::GetIsClient(bool& isClient) const
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetIsClient(isClient));
+    return 0;
+}
+
+GTaskThread* GFontActivationManager::GetCurrentTaskThread()
+{
+    return GetTaskManager().GetCurrentTaskThread();
+}
+
+GTaskManager& GFontActivationManager::GetTaskManager()
+{
+    return GTaskManager::GetSharedInstance();
+}
+
+TUInt32 GFontActivationManager::CanActivateFonts(bool& canActivate) const
+{
+    return GTressorySessionManager::GetSharedInstance().GetIsLoggedIn(canActivate);
+}
+
+TUInt32 GFontActivationManager::CreateFontQuery(boost::shared_ptr<GFontQuery>& query) const
+{
+    query.reset(new GFontQuery());
+    return 0;
+}
+
+TUInt32 GFontActivationManager::CreateSmartSetQuery(EFontMatchCriteria criteria,
+                                                    bool bLimitActivationQueriesToLoggedInUser,
+                                                    boost::shared_ptr<GSmartSetQuery>& query) const
+{
+    query.reset(new GSmartSetQuery(criteria, bLimitActivationQueriesToLoggedInUser));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::GetActivationUserID(TDatabasePtr& db)
+{
+    bool isClient = false;
+    const TUInt32 err = GOrchidraConfig::GetIsClient(isClient);
+    if (err != 0)
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, "Database", err);
+        return GServerUserTableDef::kNoUserId;
+    }
+    if (!isClient)
+        return GServerUserTableDef::kNoUserId;
+    unsigned int userID = GServerUserTableDef::kNoUserId;
+    const TUInt32 loginErr = GOrchidraSql::GetLoggedInUserID(db, userID);
+    if (loginErr == CoreErrorCodes::kNotFound)
+        return GServerUserTableDef::kNoUserId;
+    if (loginErr != 0)
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, "Database", loginErr);
+        return GServerUserTableDef::kNoUserId;
+    }
+    return userID;
+}
+
+// ---- Deactivation and queries ----
+
+TUInt32 GFontActivationManager::DeactivateFont(TUInt32 fontID, bool deactivateServerPermActiveFonts,
+                                               TActivationMap& map)
+{
+    GFontActivationUtils::TFontInfoVector infos;
+    TUInt32 err = GFontActivationUtils::GetSharedInstance().GetSFontInfo(std::vector<TUInt32>(1, fontID), infos);
+    // An unknown face reads as no record at all.
+    if (err == 0 && infos.size() != 1)
+        err = GFontActivationUtils::kInvalidFontIDs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    err = DeactivateFont(infos.front(), deactivateServerPermActiveFonts, map);
+    CHK_ERR(err == kCantChangeRequiredFontActivation ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error,
+            kLogId, err);
+    return 0;
+}
+
+TUInt32 GFontActivationManager::DeactivateFont(const SFontInfo& info, bool deactivateServerPermActiveFonts,
+                                               TActivationMap& map)
+{
+    if (info.fontID == 0)
+        return 0;
+    bool isClient = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetIsClient(isClient));
+    const bool bSystem = GFontFaceTableDef::IsSystemFontLocation(info.location);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, isClient && bSystem, kCantDeActivateSystemFonts);
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, bSystem && info.systemFontKind == kSystemFontKind_Required,
+             kCantChangeRequiredFontActivation);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
+             !deactivateServerPermActiveFonts && info.mode == kActivationMode_serverPermanent,
+             kCantChangeRequiredFontActivation);
+    if (info.mode == kActivationMode_invalid || info.mode == kActivationMode_inactive)
+        return 0;
+    if (IsDesignMode(info.mode))
+    {
+        TActivationMap::iterator it = map.find(info.fontID);
+        if (it != map.end())
+        {
+            it->second.eMode = kActivationMode_inactive;
+            it->second.activationToken = 0;
+            return 0;
+        }
+        SFontActivationInfo record;
+        record.fontID = info.fontID;
+        record.eMode = kActivationMode_inactive;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "FontManager", AddActivationInfoToContainer(record, map));
+        return 0;
+    }
+    TAssetRefs refs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetOrchidraAssetRefsForFontID(info.fontID, kAcquireAssetHint_Deactivate, refs));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            OSDeactivateFont(info.fontID, info.postScriptName, info.activationFile, info.fontType,
+                             info.activationToken, map));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::GetActivationMode(TUInt32 fontID, EActivationMode& mode)
+{
+    mode = kActivationMode_inactive;
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    boost::shared_ptr<GFontQuery> query;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateFontQuery(query));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->FontsByIds(std::vector<TUInt32>(1, fontID)));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(GOrchidraColumnID::GetActivationStateColumnName()));
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(*query, rs));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rs.GetRowCount() != 1, CoreErrorCodes::kNotFound);
+    EActivationMode read = kActivationMode_inactive;
+    const TUInt32 err = GSqliteResultset::GetEnumValue(rs, 0, GOrchidraColumnID::GetActivationStateColumnName(), read);
+    // No activation row: the face is inactive.
+    if (err == CoreErrorCodes::kNullPointer)
+        return 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    mode = read;
+    return 0;
+}
+
+TUInt32 GFontActivationManager::GetIsFontActive(TUInt32 fontID, bool& active, EActivationMode& mode)
+{
+    active = false;
+    mode = kActivationMode_inactive;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetActivationMode(fontID, mode));
+    if (mode == kActivationMode_inactive || mode == kActivationMode_inactiveUserPermanent)
+        return 0;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mode == kActivationMode_invalid, CoreErrorCodes::kError);
+    active = true;
+    return 0;
+}
+
+TUInt32 GFontActivationManager::GetIsFontActive(TUInt32 fontID, bool& active)
+{
+    EActivationMode mode = kActivationMode_inactive;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetIsFontActive(fontID, active, mode));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::GetActiveFontFiles(const std::vector<std::string>& candidates,
+                                                   std::vector<std::string>& activeFiles)
+{
+    std::vector<GActiveFontScanner::SActiveScannerInfo> reported;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetOSReportedActiveFonts(reported));
+    for (const std::string& candidate : candidates)
+    {
+        if (GSystem::IsWindows())
+        {
+            activeFiles.push_back(candidate);
+            continue;
+        }
+        for (const GActiveFontScanner::SActiveScannerInfo& info : reported)
+            if (info.path == candidate)
+                activeFiles.push_back(candidate);
+    }
+    return 0;
+}
+
+TUInt32 GFontActivationManager::GetSFontInfosFromFontsInDBMarkedActive(bool bLimitActivationQueriesToLoggedInUser,
+                                                                       std::vector<SFontInfo>& infos) const
+{
+    infos.clear();
+    boost::shared_ptr<GFontQuery> query;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateFontQuery(query));
+    boost::shared_ptr<GSmartSetQuery> smartSet;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            CreateSmartSetQuery(kFontMatchCriteria_All, bLimitActivationQueriesToLoggedInUser, smartSet));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            smartSet->AddQueryTerm(kQueryTarget_ActivationState, kQueryOperator_Matches,
+                                   GSmartSetQuery::GetStrActivationState_IntendingToBeActive()));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddSmartSet(smartSet));
+    const TUInt32 err = GFontActivationUtils::PerformQueryAndGetResults(*query, bLimitActivationQueriesToLoggedInUser, infos);
+    if (err == GFontActivationUtils::kInvalidFontIDs)
+        return 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    return 0;
+}
+
+// ---- Asset references ----
+
+TUInt32 GFontActivationManager::GetOrchidraAssetRefsForFontID(TUInt32 fontID, EAcquireAssetHint /*hint*/,
+                                                              TAssetRefs& refs)
+{
+    refs.clear();
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    std::vector<TUInt32> assetIDs;
+    const TUInt32 err = GOrchidraSql::GetFontFaceAssetIDs(db, std::vector<TUInt32>(1, fontID), assetIDs);
+    CHK_ERR(err == CoreErrorCodes::kNotFound ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Error, kLogId,
+            err);
+    return 0;
+}

@@ -1,0 +1,390 @@
+// Activating faces: the requested modes are written and broadcast first,
+// then the faces are registered group by group (one group per name, the best
+// face of it activated under the conflict rules), and at the end every face
+// that could not be activated gets its previous state back.
+
+#include "GFontActivationManager.h"
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFontFaceTableDef.h"
+#include "GFontQuery.h"
+#include "GOrchidraColumnID.h"
+#include "GOrchidraCollationSequences.h"
+#include "GOrchidraSql.h"
+#include "GScopedSqliteTransaction.h"
+#include "GSqliteResultset.h"
+#include "GTaskManager.h"
+
+namespace
+{
+const char* const kLogId = "Font Activator";
+const TUInt32 kFontMissing = FM_REGISTERED_ERROR_CODE(GOrchidraAssetManager, kFontMissing);
+const TUInt32 kFailedToConnectToHost = FM_REGISTERED_ERROR_CODE(GHTTP, kFailedToConnectToHost);
+
+bool IsDesignMode(EActivationMode mode)
+{
+    return mode == kActivationMode_designPluginAuto || mode == kActivationMode_designUserTemporary ||
+           mode == kActivationMode_designUserPermanent;
+}
+
+// The mode a group is really activated in: faces only temporarily left in
+// place are never activated permanently.
+TUInt32 GetRealActivationMode(const GFontActivationUtils::SConflict& fontToActivate, EActivationMode eModeIn,
+                              EActivationMode& eMode)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fontToActivate.sortedConflicts.empty(),
+             CoreErrorCodes::kInvalidParam);
+    eMode = eModeIn;
+    if ((eModeIn == kActivationMode_userPermanent || eModeIn == kActivationMode_serverPermanent) &&
+        fontToActivate.sortedConflicts.front().location == kLocationType_LeftInPlaceTemporary)
+        eMode = kActivationMode_userTemporary;
+    return 0;
+}
+}  // namespace
+
+TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFontIDs, EActivationMode eModeIn,
+                                              bool bOverrideSystem, bool bOverrideConflict,
+                                              bool includeDisplayNameInConflicts, bool bProtectPermanentConflicts)
+{
+    TUInt32 CHK_ERR_VAR = 0;
+    GTaskThread* pTaskThread = GetCurrentTaskThread();
+    TDatabasePtr db;
+    TUInt32 userID = 0;
+    bool bLockedHere = false;
+    bool isClient = false;
+    bool canActivate = false;
+    std::vector<TUInt32> vAccepted;
+    std::vector<TUInt32> vFontIDsToActivate;
+    std::vector<SConflict> fontsToActivate;
+    std::map<TUInt32, SFontInfo> mapFontsToRestore;
+    TActivationMap mapActivationInfo;
+    std::vector<TUInt32> vActivatedFontIDs;
+    std::vector<EActivationMode> vModes;
+
+    CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                  eModeIn == kActivationMode_invalid || eModeIn == kActivationMode_inactive || IsDesignMode(eModeIn),
+                  CoreErrorCodes::kInvalidParam);
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, CanActivateFonts(canActivate));
+    CHK_TRUE_EXIT(GLogger::kLoggingLevel_None, kLogId, canActivate, CoreErrorCodes::kError);
+    CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                  bProtectPermanentConflicts &&
+                      !(bOverrideSystem && bOverrideConflict && eModeIn == kActivationMode_userTemporary),
+                  CoreErrorCodes::kInvalidParam);
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    if (vInFontIDs.empty())
+        goto CHK_EXIT;
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GetIsClient(isClient));
+
+    {
+        // The platform and client filters, one query for the whole input.
+        boost::shared_ptr<GSmartSetQuery> smartSet;
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, CreateSmartSetQuery(kFontMatchCriteria_All, true, smartSet));
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                     smartSet->AddQueryTerm(kQueryTarget_CompatibleWithCurrentPlatform, kQueryOperator_Matches,
+                                            GSmartSetQuery::GetStrBoolean_True()));
+        boost::shared_ptr<GFontQuery> query;
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, CreateFontQuery(query));
+        for (const std::string& column :
+             {GOrchidraColumnID::GetFontFaceIdColumnName(), GOrchidraColumnID::GetActivationStateColumnName(),
+              GOrchidraColumnID::GetSystemFontKindColumnName(), GOrchidraColumnID::GetFontLocationColumnName()})
+            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(column));
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, query->FontsByIds(vInFontIDs));
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, query->AddSmartSet(smartSet));
+        GSqliteResultset rs;
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(*query, rs));
+        for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+        {
+            EActivationMode state = kActivationMode_inactive;
+            const TUInt32 stateErr =
+                GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetActivationStateColumnName(), state);
+            if (stateErr != CoreErrorCodes::kNullPointer)
+                CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, stateErr);
+            ESystemFontKind kind = kSystemFontKind_None;
+            const TUInt32 kindErr =
+                GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetSystemFontKindColumnName(), kind);
+            if (kindErr != CoreErrorCodes::kNullPointer)
+                CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, kindErr);
+            TUInt32 fontID = 0;
+            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                         rs.GetValue(row, GOrchidraColumnID::GetFontFaceIdColumnName(), fontID));
+            if (!isClient || (kind == kSystemFontKind_None && state != kActivationMode_serverPermanent))
+                vAccepted.push_back(fontID);
+            else if (kind != kSystemFontKind_None)
+                ReportFaceError(kCantActivateSystemFonts, fontID);
+            else if (eModeIn != kActivationMode_serverPermanent)
+                ReportFaceError(kCantChangeRequiredFontActivation, fontID);
+        }
+    }
+    if (vAccepted.empty())
+        goto CHK_EXIT;
+
+    Lock();
+    CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, IsLocked(), GScopedLock::kFailedToAcquireLock);
+    bLockedHere = true;
+
+    {
+        std::vector<TUInt32> companions;
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GetAdditionalActivationFontFaces(vAccepted, companions));
+        vFontIDsToActivate = vAccepted;
+        vFontIDsToActivate.insert(vFontIDsToActivate.end(), companions.begin(), companions.end());
+    }
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                 GFontActivationUtils::GetSharedInstance().FindConflictsAndSortViaPickBestMatch(
+                     vFontIDsToActivate, GFontActivationUtils::kDontIgnoreActiveFonts, includeDisplayNameInConflicts,
+                     fontsToActivate));
+    if (fontsToActivate.empty())
+        goto CHK_EXIT;
+
+    userID = GetActivationUserID(db);
+    {
+        // Write ahead: clients see the requested modes at once.
+        GScopedSqliteTransaction transaction;
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                     transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
+        std::map<TUInt32, SFontInfo> written;
+        for (const SConflict& group : fontsToActivate)
+        {
+            EActivationMode eMode = eModeIn;
+            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GetRealActivationMode(group, eModeIn, eMode));
+            const SFontInfo& face = group.sortedConflicts.front();
+            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                         WriteFontActivationToDatabase(db, userID, face.fontID,
+                                                       face.activationToken == 0 ? kTokenWithoutRegistration
+                                                                                 : face.activationToken,
+                                                       eMode));
+            vActivatedFontIDs.push_back(face.fontID);
+            vModes.push_back(eMode);
+            written[face.fontID] = face;
+        }
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+        // Only committed faces are put back at the end.
+        mapFontsToRestore.swap(written);
+    }
+    BroadcastChanges(vActivatedFontIDs, vModes);
+    vActivatedFontIDs.clear();
+    vModes.clear();
+
+    for (size_t idx = 0; idx < fontsToActivate.size(); ++idx)
+    {
+        SConflict& group = fontsToActivate[idx];
+        const TUInt32 n = static_cast<TUInt32>(fontsToActivate.size());
+        CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId, GetTaskManager().IsCurrentTaskThreadStopping(),
+                      CoreErrorCodes::kStopped);
+        EActivationMode eMode = eModeIn;
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GetRealActivationMode(group, eModeIn, eMode));
+        bool bActivatedOverConflict = false;
+        const TUInt32 rc = ActivateFromConflict(group, eMode, bOverrideSystem, bOverrideConflict,
+                                                bProtectPermanentConflicts, mapActivationInfo, bActivatedOverConflict);
+        const TUInt32 fontID = group.sortedConflicts.front().fontID;
+        CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, rc == kFailedToConnectToHost, rc);
+        if (rc == 0)
+        {
+            mapFontsToRestore.erase(fontID);
+            if (pTaskThread != nullptr && m_bBroadcastProgress)
+                CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                             ReportFaceProgress(fontID, eMode, pTaskThread, n, static_cast<TUInt32>(idx)));
+            if (bActivatedOverConflict)
+                ReportFaceError(kActivatedOverConflict, fontID);
+            const SFontInfo& active = group.activatedConflict;
+            if (active.mode != kActivationMode_invalid && active.systemFontKind != kSystemFontKind_Required &&
+                active.fontID != fontID)
+            {
+                const TUInt32 overrideFontID = active.fontID;
+                if (mapActivationInfo.count(overrideFontID) != 0)
+                    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                                 MarkFontAsBroadcasted(overrideFontID, mapActivationInfo));
+                vActivatedFontIDs.push_back(overrideFontID);
+                vModes.push_back(kActivationMode_inactive);
+                if (pTaskThread != nullptr && m_bBroadcastProgress)
+                    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                                 ReportFaceProgress(overrideFontID, kActivationMode_inactive, pTaskThread, n,
+                                                    static_cast<TUInt32>(idx)));
+            }
+        }
+        else
+        {
+            if (rc == kFontMissing && mapFontsToRestore.count(fontID) != 0)
+                mapFontsToRestore[fontID].mode = kActivationMode_missing;
+            ReportFaceError(rc, fontID);
+        }
+    }
+
+CHK_EXIT:
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, WriteActivationInfoToDatabase(mapActivationInfo));
+    if (db)
+    {
+        GScopedSqliteTransaction transaction;
+        const TUInt32 beginErr =
+            transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, beginErr);
+        for (const std::map<TUInt32, SFontInfo>::value_type& entry : mapFontsToRestore)
+        {
+            const TUInt32 err =
+                WriteFontActivationToDatabase(db, userID, entry.first, entry.second.activationToken, entry.second.mode);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+            vActivatedFontIDs.push_back(entry.first);
+            vModes.push_back(entry.second.mode);
+        }
+        if (beginErr == 0)
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+    }
+    for (const TActivationMap::value_type& entry : mapActivationInfo)
+        if (!entry.second.bBroadcasted)
+        {
+            vActivatedFontIDs.push_back(entry.first);
+            vModes.push_back(entry.second.eMode);
+        }
+    BroadcastChanges(vActivatedFontIDs, vModes);
+    if (bLockedHere)
+        Unlock();
+    return CHK_ERR_VAR;
+}
+
+TUInt32 GFontActivationManager::ActivateFromConflict(SConflict& conflict, EActivationMode eMode, bool overRideSystem,
+                                                     bool overRideConflict, bool bProtectPermanentConflicts,
+                                                     TActivationMap& map, bool& bActivatedOverConflict)
+{
+    bActivatedOverConflict = false;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, conflict.sortedConflicts.empty(), CoreErrorCodes::kInvalidParam);
+    SFontInfo& face = conflict.sortedConflicts.front();
+    SFontInfo& active = conflict.activatedConflict;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, active.mode == kActivationMode_inactive,
+             CoreErrorCodes::kInvalidParam);
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+
+    SFontInfo noConflict;
+    SFontInfo* replaced = &noConflict;
+    if (active.mode != kActivationMode_invalid)
+    {
+        const bool bActiveIsSystem = GFontFaceTableDef::IsSystemFontLocation(active.location);
+        if (active.systemFontKind == kSystemFontKind_Required)
+        {
+            CHK_COND(GLogger::kLoggingLevel_Info, kLogId, bActiveIsSystem && !overRideSystem,
+                     kCantActivateDueToSystemFontConflict);
+            CHK_COND(GLogger::kLoggingLevel_Info, kLogId, !bActiveIsSystem && !overRideConflict,
+                     kCantActivateDueToNonSystemFontConflict);
+        }
+        else if (bProtectPermanentConflicts && (active.mode == kActivationMode_userPermanent ||
+                                                active.mode == kActivationMode_serverPermanent))
+        {
+            CHK_FAIL(GLogger::kLoggingLevel_Info, kLogId, kCantActivateDueToNonSystemFontConflict);
+        }
+        else if (active.fontID != face.fontID)
+        {
+            if (bActiveIsSystem)
+                // The system face stays registered with the OS.
+                CHK_TRUE(GLogger::kLoggingLevel_Info, kLogId, overRideSystem, kCantActivateDueToSystemFontConflict);
+            else
+            {
+                CHK_TRUE(GLogger::kLoggingLevel_Info, kLogId, overRideConflict,
+                         kCantActivateDueToNonSystemFontConflict);
+                replaced = &active;
+            }
+        }
+        else
+            replaced = &active;
+    }
+    const TUInt32 err = ActivateFontNoChecking(face, *replaced, eMode, map);
+    CHK_ERR(err == CoreErrorCodes::kNotFound || err == kCantChangeRequiredFontActivation ? GLogger::kLoggingLevel_Info
+                                                                                         : GLogger::kLoggingLevel_Debug,
+            kLogId, err);
+    if (active.mode != kActivationMode_invalid && active.fontID != face.fontID)
+        bActivatedOverConflict = true;
+    return 0;
+}
+
+TUInt32 GFontActivationManager::ActivateFontNoChecking(SFontInfo& fontInfo, SFontInfo& conflictInfo,
+                                                       EActivationMode eMode, TActivationMap& map)
+{
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
+             eMode == kActivationMode_invalid || eMode == kActivationMode_inactive || eMode == kActivationMode_missing,
+             CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, fontInfo.mode == kActivationMode_missing, kFontMissing);
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, fontInfo.systemFontKind == kSystemFontKind_Required,
+             kCantChangeRequiredFontActivation);
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId,
+             conflictInfo.mode == kActivationMode_serverPermanent && eMode != kActivationMode_serverPermanent &&
+                 conflictInfo.fontID != fontInfo.fontID,
+             kCantChangeRequiredFontActivation);
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId,
+             eMode == kActivationMode_globalAuto && conflictInfo.fontID != 0 &&
+                 conflictInfo.mode != kActivationMode_globalAuto,
+             kCantChangeRequiredFontActivation);
+    if (fontInfo.fontID == conflictInfo.fontID)
+    {
+        if (fontInfo.mode == eMode)
+            return 0;
+        TActivationMap::iterator it = map.find(fontInfo.fontID);
+        if (it != map.end())
+        {
+            it->second.eMode = eMode;
+            return 0;
+        }
+        SFontActivationInfo info;
+        info.fontID = fontInfo.fontID;
+        info.activationToken = kTokenWithoutRegistration;
+        info.eMode = eMode;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddActivationInfoToContainer(info, map));
+        return 0;
+    }
+    if (!GPlatformTypeCollationSequence::IsPlatformCompatible(fontInfo.platformType))
+        return 0;
+    const bool deactivateServerPermActiveFonts =
+        eMode == kActivationMode_serverPermanent && conflictInfo.mode == kActivationMode_serverPermanent;
+    TAssetRefs refs;
+    if (!IsDesignMode(eMode))
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GetOrchidraAssetRefsForFontID(fontInfo.fontID, kAcquireAssetHint_Activate, refs));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            OSDeactivateConflictPreActivation(conflictInfo, deactivateServerPermActiveFonts, map));
+    if (IsDesignMode(eMode))
+    {
+        TActivationMap::iterator it = map.find(fontInfo.fontID);
+        if (it == map.end())
+        {
+            SFontActivationInfo info;
+            info.fontID = fontInfo.fontID;
+            info.activationToken = kTokenWithoutRegistration;
+            info.eMode = eMode;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddActivationInfoToContainer(info, map));
+        }
+        else
+        {
+            it->second.eMode = eMode;
+            it->second.activationToken = kTokenWithoutRegistration;
+        }
+    }
+    else
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                OSActivateFont(fontInfo.fontID, fontInfo.postScriptName, fontInfo.activationFile, fontInfo.fontType,
+                               eMode, fontInfo.activationToken, map));
+    // The caller reports this face's own change.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MarkFontAsBroadcasted(fontInfo.fontID, map));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            OSDeactivateConflictPostDeactivation(conflictInfo, deactivateServerPermActiveFonts, map));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::ActivateAppFonts(const std::vector<TUInt32>& fontIDs)
+{
+    if (fontIDs.empty())
+        return 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ActivateFonts(fontIDs, kActivationMode_userTemporary, true, true,
+                          GFontActivationUtils::kDontIncludeDisplayName, true));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::ActivateAppSetsByAppIdentifer(const std::string& appIdentifier)
+{
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    std::vector<TUInt32> fontIDs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetFontIdsFromAppIdentifier(db, appIdentifier, fontIDs));
+    if (fontIDs.empty())
+        return 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ActivateAppFonts(fontIDs));
+    return 0;
+}

@@ -1,0 +1,129 @@
+// The OS half of the activation manager: fontconfig, through the agent's
+// font registry. Files are registered whole, so every face stored in a file
+// takes the mode asked for one of them.
+
+#include "GFontActivationManager.h"
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GOSFontRegistry.h"
+#include "GOrchidraSql.h"
+#include "GShapeforgeUtils.h"
+
+namespace
+{
+const char* const kLogId = "FontManager";
+constexpr int kMaxNameMatchLevel = 3;
+
+// The token of the registered face that the stored name matches, 0 for none;
+// of several matches the last one wins.
+TUInt64 MatchRegisteredFace(const std::string& storedName, const std::vector<GOSFontRegistry::SFace>& faces)
+{
+    TUInt64 matched = 0;
+    for (const GOSFontRegistry::SFace& face : faces)
+        for (int level = 1; level <= kMaxNameMatchLevel; ++level)
+            if (GShapeforgeUtils::DoPostScriptNamesMatch(storedName, face.postScriptName, level))
+            {
+                matched = face.token;
+                break;
+            }
+    return matched;
+}
+}  // namespace
+
+bool GFontActivationManager::OSHasFaceLevelSupport() const
+{
+    return false;
+}
+
+TUInt32 GFontActivationManager::OSDeactivateFile(const GFileSystemSpec& file)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOSFontRegistry::GetSharedInstance()->UnregisterFile(file));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::OSDeactivateToken(TUInt64 /*token*/, const std::string& /*name*/)
+{
+    // fontconfig cannot disable one face of a file.
+    return 0;
+}
+
+TUInt32 GFontActivationManager::OSActivateFont(TUInt32 /*fontID*/, const std::string& /*postScriptName*/,
+                                               const GFileSystemSpec& activationFile, EFontType /*fontType*/,
+                                               EActivationMode mode, TUInt64 /*token*/, TActivationMap& map)
+{
+    std::vector<GOSFontRegistry::SFace> registered;
+    const bool bActivate = mode != kActivationMode_inactive;
+    if (bActivate)
+        // A failed registration must not be recorded as active.
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GOSFontRegistry::GetSharedInstance()->RegisterFile(
+                    activationFile, GOSFontRegistry::GetScopeForMode(mode), registered));
+    else
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GOSFontRegistry::GetSharedInstance()->UnregisterFile(activationFile));
+    m_bOSActivationChanged = true;
+
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    std::vector<std::string> names;
+    std::vector<TActivationToken> tokens;
+    std::vector<TUInt32> ids;
+    std::vector<TUInt32> modes;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GOrchidraSql::GetFacesForActivationFile(db, activationFile, names, tokens, ids, modes));
+    for (size_t i = 0; i < ids.size() && i < names.size(); ++i)
+    {
+        const TUInt64 matched = bActivate ? MatchRegisteredFace(names[i], registered) : 0;
+        TActivationMap::iterator it = map.find(ids[i]);
+        if (it != map.end())
+        {
+            it->second.activationToken = matched;
+            it->second.eMode = mode;
+            continue;
+        }
+        SFontActivationInfo info;
+        info.fontID = ids[i];
+        info.activationToken = matched;
+        info.eMode = mode;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddActivationInfoToContainer(info, map));
+    }
+    return 0;
+}
+
+TUInt32 GFontActivationManager::OSDeactivateFont(TUInt32 fontID, const std::string& postScriptName,
+                                                 const GFileSystemSpec& activationFile, EFontType fontType,
+                                                 TUInt64 token, TActivationMap& map)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            OSActivateFont(fontID, postScriptName, activationFile, fontType, kActivationMode_inactive, token, map));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::OSDeactivateConflictPreActivation(const SFontInfo& /*conflict*/,
+                                                                  bool /*deactivateServerPermActiveFonts*/,
+                                                                  TActivationMap& /*map*/)
+{
+    return 0;
+}
+
+TUInt32 GFontActivationManager::OSDeactivateConflictPostDeactivation(const SFontInfo& conflict,
+                                                                     bool deactivateServerPermActiveFonts,
+                                                                     TActivationMap& map)
+{
+    return DeactivateFont(conflict, deactivateServerPermActiveFonts, map);
+}
+
+void GFontActivationManager::ReleaseActivatedFonts()
+{
+    // Tokens are hashes of paths: nothing is held for them.
+}
+
+TUInt32 GFontActivationManager::OSSendOSActivationNotification()
+{
+    if (!m_bOSActivationChanged)
+        return 0;
+    m_bOSActivationChanged = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOSFontRegistry::GetSharedInstance()->NotifyChanged());
+    return 0;
+}

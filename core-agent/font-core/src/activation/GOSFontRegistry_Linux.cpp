@@ -1,0 +1,470 @@
+#include "GOSFontRegistry.h"
+
+#include <fontconfig/fontconfig.h>
+#include <libxml/entities.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GChecksum.h"
+#include "GDurableFile.h"
+#include "GFileSystem.h"
+#include "GFileSystem_Mac.h"
+#include "GFontActivationManager.h"
+#include "GKVMessageHandler_FontAdder.h"
+#include "GMutex.h"
+#include "GOrchidraConfig.h"
+#include "GScopedLock.h"
+
+namespace
+{
+const char* const kLogId = "FontManager";
+// Rebuilding a shard's cache reads every font of it with FreeType; a few
+// threads keep a large change well under a second without flooding the
+// machine.
+constexpr unsigned int kMaxRescanThreads = 8;
+// Room for the hash prefix within NAME_MAX.
+constexpr size_t kMaxLinkBaseNameLength = 200;
+
+std::string RealPathOf(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr)
+        return std::string();
+    return resolved;
+}
+
+std::string HexOf(TUInt64 value, int digits)
+{
+    char text[17];
+    snprintf(text, sizeof text, "%0*llx", digits, static_cast<unsigned long long>(value));
+    return text;
+}
+
+TUInt64 PathHash(const std::string& realPath)
+{
+    std::vector<TByte> hash;
+    (void)GChecksumUtils::GetSHA256(std::vector<TByte>(realPath.begin(), realPath.end()), hash);
+    TUInt64 value = 0;
+    for (size_t i = 0; i < 8 && i < hash.size(); ++i)
+        value = (value << 8) | hash[i];
+    return value;
+}
+
+// Whether the file lies in one of the OS's font folders, which fontconfig
+// lists already.
+bool IsInSystemFontFolder(const std::string& realPath)
+{
+    std::vector<std::string> folders;
+    if (GKVMessageHandler_FontAdder::OSGetSystemFontPaths(folders) != 0)
+        return false;
+    for (const std::string& folder : folders)
+    {
+        const std::string real = RealPathOf(folder);
+        const std::string& base = real.empty() ? folder : real;
+        if (realPath.size() > base.size() + 1 && realPath.compare(0, base.size(), base) == 0 &&
+            realPath[base.size()] == '/')
+            return true;
+    }
+    return false;
+}
+
+bool HasValidCache(const std::string& folder, FcConfig* config)
+{
+    FcCache* cache = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(folder.c_str()), config, nullptr);
+    if (cache == nullptr)
+        return false;
+    FcDirCacheUnload(cache);
+    return true;
+}
+
+class GFontconfigRegistry : public GOSFontRegistry
+{
+public:
+    GFontconfigRegistry(const GFileSystemSpec& activeFolder, const GFileSystemSpec& confFile)
+        : mActiveFolder(activeFolder), mConfFile(confFile)
+    {
+    }
+
+    TUInt32 Start() override
+    {
+        GScopedLock lock(mLock, true, nullptr);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+        for (TUInt32 scope : {kScope_Temporary, kScope_Permanent})
+            for (TUInt32 shard = 0; shard < kShardCount; ++shard)
+            {
+                const GFileSystemSpec folder(ShardFolder(static_cast<EScope>(scope), shard));
+                if (!GFileSystem::OSDoesDirectoryExist(folder))
+                {
+                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(folder, true));
+                    mChangedFolders.insert(folder.GetFullPath());
+                }
+            }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, EmptyTemporaryScope());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteConfFragment());
+        // Folders whose cache is missing or stale (a crash, a first start).
+        FcConfig* config = FcInitLoadConfig();
+        CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, config, GFontActivationManager::kOSActivationError);
+        for (const GFileSystemSpec& scopeFolder : GetScopeFolders())
+        {
+            const std::string path = scopeFolder.GetFullPath();
+            if (!HasValidCache(path, config))
+                mChangedFolders.insert(path);
+            for (TUInt32 shard = 0; shard < kShardCount; ++shard)
+            {
+                const std::string shardPath = path + "/" + HexOf(shard, 2);
+                if (!HasValidCache(shardPath, config))
+                    mChangedFolders.insert(shardPath);
+            }
+        }
+        FcConfigDestroy(config);
+        mStarted = true;
+        lock.Unlock();
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, NotifyChanged());
+        return 0;
+    }
+
+    TUInt32 Stop() override
+    {
+        {
+            GScopedLock lock(mLock, true, nullptr);
+            CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, EmptyTemporaryScope());
+        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, NotifyChanged());
+        return 0;
+    }
+
+    TUInt32 RegisterFile(const GFileSystemSpec& file, EScope scope, std::vector<SFace>& faces) override
+    {
+        faces.clear();
+        const std::string realPath = RealPathOf(file.GetFullPath());
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, realPath.empty(), GFontActivationManager::kOSFileSystemError);
+        std::vector<SFace> found;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, QueryFaces(realPath, found));
+
+        if (!IsInSystemFontFolder(realPath))
+        {
+            GScopedLock lock(mLock, true, nullptr);
+            CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+            const TUInt64 hash = PathHash(realPath);
+            const std::string wanted = LinkPath(scope, hash, realPath);
+            const EScope other = scope == kScope_Temporary ? kScope_Permanent : kScope_Temporary;
+            const std::string otherLink = LinkPath(other, hash, realPath);
+            const bool bHasWanted = IsOurLink(wanted, realPath);
+            // A permanent link outlives a temporary request; a temporary one
+            // moves up for a permanent request.
+            if (!bHasWanted && !(scope == kScope_Temporary && IsOurLink(otherLink, realPath)))
+            {
+                (void)::unlink(wanted.c_str());
+                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::symlink(realPath.c_str(), wanted.c_str()) != 0,
+                         GFontActivationManager::kOSActivationError);
+                MarkChanged(wanted);
+                if (IsOurLink(otherLink, realPath) && ::unlink(otherLink.c_str()) == 0)
+                    MarkChanged(otherLink);
+            }
+        }
+        faces.swap(found);
+        return 0;
+    }
+
+    TUInt32 UnregisterFile(const GFileSystemSpec& file) override
+    {
+        GScopedLock lock(mLock, true, nullptr);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+        // A file gone from disk is unlinked by the path it was linked under.
+        std::string realPath = RealPathOf(file.GetFullPath());
+        if (realPath.empty())
+            realPath = file.GetFullPath();
+        const TUInt64 hash = PathHash(realPath);
+        for (EScope scope : {kScope_Temporary, kScope_Permanent})
+        {
+            const std::string link = LinkPath(scope, hash, realPath);
+            if (!IsOurLink(link, realPath))
+                continue;
+            CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::unlink(link.c_str()) != 0 && errno != ENOENT,
+                     GFontActivationManager::kOSDeactivationError);
+            MarkChanged(link);
+        }
+        return 0;
+    }
+
+    bool IsFileRegistered(const GFileSystemSpec& file) override
+    {
+        GScopedLock lock(mLock, true, nullptr);
+        std::string realPath = RealPathOf(file.GetFullPath());
+        if (realPath.empty())
+            realPath = file.GetFullPath();
+        const TUInt64 hash = PathHash(realPath);
+        return IsOurLink(LinkPath(kScope_Temporary, hash, realPath), realPath) ||
+               IsOurLink(LinkPath(kScope_Permanent, hash, realPath), realPath);
+    }
+
+    TUInt32 NotifyChanged() override
+    {
+        std::vector<std::string> folders;
+        {
+            GScopedLock lock(mLock, true, nullptr);
+            CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+            folders.assign(mChangedFolders.begin(), mChangedFolders.end());
+            mChangedFolders.clear();
+        }
+        if (folders.empty())
+            return 0;
+        const unsigned int threadCount =
+            std::min<unsigned int>(kMaxRescanThreads, static_cast<unsigned int>(folders.size()));
+        std::vector<TUInt32> results(threadCount, 0);
+        std::vector<std::thread> threads;
+        for (unsigned int t = 0; t < threadCount; ++t)
+            threads.emplace_back([&, t] {
+                // Each thread its own configuration: fontconfig objects are
+                // not shared between threads here.
+                FcConfig* config = FcInitLoadConfig();
+                if (config == nullptr)
+                {
+                    results[t] = GFontActivationManager::kOSActivationError;
+                    return;
+                }
+                for (size_t i = t; i < folders.size(); i += threadCount)
+                {
+                    // Forced: the cache is rebuilt from the folder as it is now.
+                    FcCache* cache =
+                        FcDirCacheRead(reinterpret_cast<const FcChar8*>(folders[i].c_str()), FcTrue, config);
+                    if (cache == nullptr)
+                        results[t] = GFontActivationManager::kOSActivationError;
+                    else
+                        FcDirCacheUnload(cache);
+                }
+                FcConfigDestroy(config);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (TUInt32 result : results)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, result);
+        return 0;
+    }
+
+    std::vector<GFileSystemSpec> GetScopeFolders() const override
+    {
+        return {GFileSystemSpec(ScopeFolder(kScope_Permanent)), GFileSystemSpec(ScopeFolder(kScope_Temporary))};
+    }
+
+private:
+    std::string ScopeFolder(EScope scope) const
+    {
+        GFileSystemSpec folder(mActiveFolder);
+        folder.AppendPathComponent(scope == kScope_Temporary ? kTemporaryScopeName : kPermanentScopeName);
+        return folder.GetFullPath();
+    }
+
+    std::string ShardFolder(EScope scope, TUInt32 shard) const { return ScopeFolder(scope) + "/" + HexOf(shard, 2); }
+
+    std::string LinkPath(EScope scope, TUInt64 hash, const std::string& realPath) const
+    {
+        std::string base = GFileSystemSpec(realPath).GetLastPathComponent();
+        if (base.size() > kMaxLinkBaseNameLength)
+            base = base.substr(base.size() - kMaxLinkBaseNameLength);
+        return ShardFolder(scope, static_cast<TUInt32>(hash % kShardCount)) + "/" + HexOf(hash, 16) + "-" + base;
+    }
+
+    static bool IsOurLink(const std::string& link, const std::string& realPath)
+    {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+        return length >= 0 && std::string(target, static_cast<size_t>(length)) == realPath;
+    }
+
+    void MarkChanged(const std::string& link)
+    {
+        mChangedFolders.insert(GFileSystemSpec(link).GetFullPath().substr(0, link.rfind('/')));
+    }
+
+    // Caller holds mLock.
+    TUInt32 EmptyTemporaryScope()
+    {
+        for (TUInt32 shard = 0; shard < kShardCount; ++shard)
+        {
+            const std::string folder = ShardFolder(kScope_Temporary, shard);
+            std::vector<std::string> links;
+            if (ListFolder(folder, links) != 0)
+                continue;
+            for (const std::string& link : links)
+            {
+                struct stat info;
+                // Only links: nothing else of anybody's is ever removed.
+                if (::lstat(link.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::unlink(link.c_str()) == 0)
+                    mChangedFolders.insert(folder);
+            }
+        }
+        return 0;
+    }
+
+    static TUInt32 ListFolder(const std::string& folder, std::vector<std::string>& entries)
+    {
+        DIR* dir = ::opendir(folder.c_str());
+        if (dir == nullptr)
+            return CoreErrorCodes::kNotFound;
+        while (struct dirent* entry = ::readdir(dir))
+        {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                entries.push_back(folder + "/" + name);
+        }
+        ::closedir(dir);
+        return 0;
+    }
+
+    TUInt32 WriteConfFragment()
+    {
+        std::string text =
+            "<?xml version=\"1.0\"?>\n"
+            "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+            "<!-- Written by the font manager's agent at each start: the fonts it activates. -->\n"
+            "<fontconfig>\n";
+        for (const GFileSystemSpec& folder : GetScopeFolders())
+        {
+            xmlChar* escaped = xmlEncodeSpecialChars(nullptr, reinterpret_cast<const xmlChar*>(folder.GetFullPath().c_str()));
+            CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, escaped, CoreErrorCodes::kOutOfMemory);
+            text += "  <dir>";
+            text += reinterpret_cast<const char*>(escaped);
+            text += "</dir>\n";
+            xmlFree(escaped);
+        }
+        text += "</fontconfig>\n";
+        GFileSystemSpec confFolder(mConfFile);
+        confFolder.RemoveLastPathComponent();
+        if (!GFileSystem::OSDoesDirectoryExist(confFolder))
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(confFolder, true));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GDurableFile::WriteFile(mConfFile, text));
+        return 0;
+    }
+
+    TUInt32 QueryFaces(const std::string& realPath, std::vector<SFace>& faces) const
+    {
+        FcFontSet* set = FcFontSetCreate();
+        CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, set, CoreErrorCodes::kOutOfMemory);
+        (void)FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(realPath.c_str()), -1, nullptr, nullptr, set);
+        for (int i = 0; i < set->nfont; ++i)
+        {
+            int index = 0;
+            (void)FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+            // Named instances of a variable font carry their number above
+            // the face index.
+            if ((index >> 16) != 0)
+                continue;
+            SFace face;
+            face.faceIndex = static_cast<TUInt32>(index);
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_POSTSCRIPT_NAME, 0, &name) == FcResultMatch && name != nullptr)
+                face.postScriptName = reinterpret_cast<const char*>(name);
+            face.token = MakeToken(realPath, face.faceIndex);
+            faces.push_back(face);
+        }
+        FcFontSetDestroy(set);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, faces.empty(), GFontActivationManager::kOSActivationError);
+        return 0;
+    }
+
+    const GFileSystemSpec mActiveFolder;
+    const GFileSystemSpec mConfFile;
+    GMutex mLock;
+    std::set<std::string> mChangedFolders;
+    bool mStarted = false;
+};
+
+GMutex& SharedRegistryLock()
+{
+    static GMutex lock;
+    return lock;
+}
+
+std::shared_ptr<GOSFontRegistry>& SharedRegistry()
+{
+    static std::shared_ptr<GOSFontRegistry> registry;
+    return registry;
+}
+}  // namespace
+
+std::shared_ptr<GOSFontRegistry> GOSFontRegistry::GetSharedInstance()
+{
+    GScopedLock lock(SharedRegistryLock(), true, nullptr);
+    std::shared_ptr<GOSFontRegistry>& registry = SharedRegistry();
+    if (!registry)
+    {
+        GFileSystemSpec activeFolder;
+        GFileSystemSpec confFile;
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GetDefaultFolders(activeFolder, confFile));
+        std::shared_ptr<GOSFontRegistry> created = CreateFontconfigRegistry(activeFolder, confFile);
+        // A registry that cannot start still answers; its calls fail one by one.
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, created->Start());
+        registry = created;
+    }
+    return registry;
+}
+
+void GOSFontRegistry::SetSharedInstance(const std::shared_ptr<GOSFontRegistry>& registry)
+{
+    GScopedLock lock(SharedRegistryLock(), true, nullptr);
+    SharedRegistry() = registry;
+}
+
+std::shared_ptr<GOSFontRegistry> GOSFontRegistry::CreateFontconfigRegistry(const GFileSystemSpec& activeFolder,
+                                                                           const GFileSystemSpec& confFile)
+{
+    return std::make_shared<GFontconfigRegistry>(activeFolder, confFile);
+}
+
+TUInt32 GOSFontRegistry::GetDefaultFolders(GFileSystemSpec& activeFolder, GFileSystemSpec& confFile)
+{
+    GFileSystemSpec dataFolder;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetAgentDataDirectory(dataFolder));
+    dataFolder.AppendPathComponent(kActiveFolderName);
+    // The user's preferences folder is $XDG_CONFIG_HOME/corvanta.
+    GFileSystemSpec configHome;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GFileSystem_Mac::FSFindFolderToFileSystemSpec(GFileSystem_Mac::kUserDomain,
+                                                          GFileSystem_Mac::kPreferencesFolderType,
+                                                          GFileSystem_Mac::kCreateFolder, configHome));
+    configHome.RemoveLastPathComponent();
+    configHome.AppendPathComponent("fontconfig");
+    configHome.AppendPathComponent("conf.d");
+    configHome.AppendPathComponent("50-corvanta-" + GOrchidraConfig::GetProductName(false) + "-active.conf");
+    activeFolder = dataFolder;
+    confFile = configHome;
+    return 0;
+}
+
+GOSFontRegistry::EScope GOSFontRegistry::GetScopeForMode(EActivationMode mode)
+{
+    switch (mode)
+    {
+    case kActivationMode_pluginAuto:
+    case kActivationMode_globalAuto:
+    case kActivationMode_userTemporary:
+    case kActivationMode_designPluginAuto:
+    case kActivationMode_designUserTemporary:
+        return kScope_Temporary;
+    default:
+        return kScope_Permanent;
+    }
+}
+
+TActivationToken GOSFontRegistry::MakeToken(const std::string& realPath, TUInt32 faceIndex)
+{
+    const TActivationToken token = PathHash(realPath + '\0' + std::to_string(faceIndex));
+    // 0 means no token and all ones a mode recorded without registration.
+    if (token == 0 || token == ~static_cast<TActivationToken>(0))
+        return 1;
+    return token;
+}

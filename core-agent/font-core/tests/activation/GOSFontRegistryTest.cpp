@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ActivationTestSupport.h"
+#include "GOSFontRegistry.h"
+
+namespace
+{
+std::string RealPath(const std::string& path)
+{
+    char real[PATH_MAX];
+    return ::realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
+}
+
+// Modification times of every file of the system's font folder, to show
+// that registration never writes there.
+std::map<std::string, long long> SystemFontFolderState()
+{
+    std::map<std::string, long long> state;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/fonts"))
+        state[entry.path().string()] = static_cast<long long>(entry.last_write_time().time_since_epoch().count());
+    return state;
+}
+
+class GOSFontRegistryTest : public ActivationDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ActivationDatabaseTest::SetUp();
+        ASSERT_EQ(0u, GOSFontRegistry::GetDefaultFolders(m_active, m_conf));
+        m_fc = GOSFontRegistry::CreateFontconfigRegistry(m_active, m_conf);
+        ASSERT_EQ(0u, m_fc->Start());
+    }
+
+    bool Listed(const std::string& file, const SFontconfigView& view)
+    {
+        for (const auto& face : view.faces)
+            if (face.first.compare(0, RealPath(file).size() + 1, RealPath(file) + "#") == 0)
+                return true;
+        return false;
+    }
+
+    GFileSystemSpec m_active;
+    GFileSystemSpec m_conf;
+    std::shared_ptr<GOSFontRegistry> m_fc;
+};
+}  // namespace
+
+TEST_F(GOSFontRegistryTest, StartWritesOneFragmentNamingBothScopes)
+{
+    const std::string name = m_conf.GetLastPathComponent();
+    ASSERT_FALSE(name.empty());
+    EXPECT_TRUE(name[0] >= '0' && name[0] <= '9') << name;
+    EXPECT_NE(std::string::npos, name.find("-active.conf"));
+    std::ifstream in(m_conf.GetFullPath());
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const GFileSystemSpec& folder : m_fc->GetScopeFolders())
+        EXPECT_NE(std::string::npos, text.str().find("<dir>" + folder.GetFullPath() + "</dir>")) << text.str();
+    // Every shard exists from the start, so the scope folders never change.
+    for (const GFileSystemSpec& folder : m_fc->GetScopeFolders())
+        EXPECT_EQ(GOSFontRegistry::kShardCount, FmTestFolderNames(folder.GetFullPath()).size());
+}
+
+TEST_F(GOSFontRegistryTest, RegisteredFileIsListedByAFreshClientUntilUnregistered)
+{
+    const std::string file = CopyFont("DejaVuSans.ttf", "Registered.ttf");
+    std::vector<GOSFontRegistry::SFace> faces;
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Permanent, faces));
+    ASSERT_EQ(1u, faces.size());
+    EXPECT_EQ("DejaVuSans", faces[0].postScriptName);
+    EXPECT_EQ(GOSFontRegistry::MakeToken(RealPath(file), 0), faces[0].token);
+    EXPECT_TRUE(m_fc->IsFileRegistered(GFileSystemSpec(file)));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+
+    const SFontconfigView view = FreshFontconfigView();
+    EXPECT_TRUE(Listed(file, view));
+    bool bUnderManagedFolder = false;
+    for (const std::string& listed : view.listedFiles)
+        bUnderManagedFolder = bUnderManagedFolder || (listed.find(m_active.GetFullPath() + "/permanent/") == 0 &&
+                                                      RealPath(listed) == RealPath(file));
+    EXPECT_TRUE(bUnderManagedFolder);
+
+    ASSERT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(file)));
+    EXPECT_FALSE(m_fc->IsFileRegistered(GFileSystemSpec(file)));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    EXPECT_FALSE(Listed(file, FreshFontconfigView()));
+}
+
+TEST_F(GOSFontRegistryTest, CollectionFacesComeAndGoTogether)
+{
+    const std::string file = MakeCollection({"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}, "Pair.ttc");
+    std::vector<GOSFontRegistry::SFace> faces;
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Temporary, faces));
+    ASSERT_EQ(2u, faces.size());
+    EXPECT_EQ("DejaVuSans", faces[0].postScriptName);
+    EXPECT_EQ("DejaVuSans-Bold", faces[1].postScriptName);
+    EXPECT_NE(faces[0].token, faces[1].token);
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    SFontconfigView view = FreshFontconfigView();
+    EXPECT_EQ("DejaVuSans", view.faces[RealPath(file) + "#0"]);
+    EXPECT_EQ("DejaVuSans-Bold", view.faces[RealPath(file) + "#1"]);
+
+    ASSERT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(file)));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    view = FreshFontconfigView();
+    EXPECT_EQ(0u, view.faces.count(RealPath(file) + "#0"));
+    EXPECT_EQ(0u, view.faces.count(RealPath(file) + "#1"));
+}
+
+TEST_F(GOSFontRegistryTest, ARestartEndsTemporaryRegistrationsOnly)
+{
+    const std::string temporary = CopyFont("DejaVuSans.ttf", "Temporary.ttf");
+    const std::string permanent = CopyFont("DejaVuSerif.ttf", "Permanent.ttf");
+    std::vector<GOSFontRegistry::SFace> faces;
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(temporary), GOSFontRegistry::kScope_Temporary, faces));
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(permanent), GOSFontRegistry::kScope_Permanent, faces));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+
+    // The next agent's registry, over the same folders.
+    std::shared_ptr<GOSFontRegistry> next = GOSFontRegistry::CreateFontconfigRegistry(m_active, m_conf);
+    ASSERT_EQ(0u, next->Start());
+    const SFontconfigView view = FreshFontconfigView();
+    EXPECT_FALSE(Listed(temporary, view));
+    EXPECT_TRUE(Listed(permanent, view));
+    EXPECT_FALSE(next->IsFileRegistered(GFileSystemSpec(temporary)));
+    EXPECT_TRUE(next->IsFileRegistered(GFileSystemSpec(permanent)));
+}
+
+TEST_F(GOSFontRegistryTest, ATemporaryLinkMovesUpForAPermanentRequestAndNeverDown)
+{
+    const std::string file = CopyFont("DejaVuSans.ttf", "Moving.ttf");
+    std::vector<GOSFontRegistry::SFace> faces;
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Temporary, faces));
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Permanent, faces));
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Temporary, faces));
+    std::shared_ptr<GOSFontRegistry> next = GOSFontRegistry::CreateFontconfigRegistry(m_active, m_conf);
+    ASSERT_EQ(0u, next->Start());
+    EXPECT_TRUE(next->IsFileRegistered(GFileSystemSpec(file)));
+}
+
+TEST_F(GOSFontRegistryTest, SystemFontsAreNeverLinkedNorTouched)
+{
+    const std::map<std::string, long long> before = SystemFontFolderState();
+    const std::string system = SfDejaVuFolder() + "/DejaVuSans.ttf";
+    std::vector<GOSFontRegistry::SFace> faces;
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(system), GOSFontRegistry::kScope_Permanent, faces));
+    EXPECT_EQ(1u, faces.size());
+    EXPECT_FALSE(m_fc->IsFileRegistered(GFileSystemSpec(system)));
+    EXPECT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(system)));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    EXPECT_TRUE(Listed(system, FreshFontconfigView()));
+    EXPECT_EQ(before, SystemFontFolderState());
+}
+
+TEST_F(GOSFontRegistryTest, RefusesMissingFilesAndFilesWithoutFonts)
+{
+    std::vector<GOSFontRegistry::SFace> faces;
+    EXPECT_EQ(GFontActivationManager::kOSFileSystemError,
+              m_fc->RegisterFile(GFileSystemSpec(m_folder + "/gone.ttf"), GOSFontRegistry::kScope_Permanent, faces));
+    const std::string text = m_folder + "/notes.ttf";
+    std::ofstream(text) << "not a font";
+    EXPECT_EQ(GFontActivationManager::kOSActivationError,
+              m_fc->RegisterFile(GFileSystemSpec(text), GOSFontRegistry::kScope_Permanent, faces));
+    EXPECT_FALSE(m_fc->IsFileRegistered(GFileSystemSpec(text)));
+    EXPECT_TRUE(faces.empty());
+}
+
+TEST_F(GOSFontRegistryTest, AFileGoneFromDiskIsStillUnregistered)
+{
+    const std::string file = CopyFont("DejaVuSans.ttf", "Vanishing.ttf");
+    std::vector<GOSFontRegistry::SFace> faces;
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(file), GOSFontRegistry::kScope_Permanent, faces));
+    std::filesystem::remove(file);
+    EXPECT_TRUE(m_fc->IsFileRegistered(GFileSystemSpec(file)));
+    EXPECT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(file)));
+    EXPECT_FALSE(m_fc->IsFileRegistered(GFileSystemSpec(file)));
+}
+
+TEST(GOSFontRegistryTokenTest, TokensAreStableDistinctAndNeverReserved)
+{
+    EXPECT_EQ(GOSFontRegistry::MakeToken("/a/b.ttc", 1), GOSFontRegistry::MakeToken("/a/b.ttc", 1));
+    EXPECT_NE(GOSFontRegistry::MakeToken("/a/b.ttc", 0), GOSFontRegistry::MakeToken("/a/b.ttc", 1));
+    EXPECT_NE(GOSFontRegistry::MakeToken("/a/b.ttc", 0), GOSFontRegistry::MakeToken("/a/c.ttc", 0));
+    for (int i = 0; i < 1000; ++i)
+    {
+        const TActivationToken token = GOSFontRegistry::MakeToken("/f/" + std::to_string(i), 0);
+        EXPECT_NE(0u, token);
+        EXPECT_NE(GFontActivationManager::kTokenWithoutRegistration, token);
+    }
+    EXPECT_EQ(GOSFontRegistry::kScope_Temporary, GOSFontRegistry::GetScopeForMode(kActivationMode_userTemporary));
+    EXPECT_EQ(GOSFontRegistry::kScope_Temporary, GOSFontRegistry::GetScopeForMode(kActivationMode_globalAuto));
+    EXPECT_EQ(GOSFontRegistry::kScope_Permanent, GOSFontRegistry::GetScopeForMode(kActivationMode_userPermanent));
+    EXPECT_EQ(GOSFontRegistry::kScope_Permanent, GOSFontRegistry::GetScopeForMode(kActivationMode_serverPermanent));
+}
