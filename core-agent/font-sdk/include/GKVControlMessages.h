@@ -14,15 +14,17 @@
 #include "GTypes.h"
 
 // Why a face's asset files are to be made local; travels as "TUInt32".
-// 4 is not used.
+// Acquisition logs it and behaves the same for every value.
 enum EAcquireAssetHint : TUInt32
 {
     kAcquireAssetHint_Recycle = 0,
     kAcquireAssetHint_Activate = 1,
     kAcquireAssetHint_Deactivate = 2,
     kAcquireAssetHint_Preview = 3,
+    kAcquireAssetHint_Export = 4,
     kAcquireAssetHint_AddFonts = 5,
-    kAcquireAssetHint_OfflineDownload = 6
+    kAcquireAssetHint_OfflineDownload = 6,
+    kAcquireAssetHint_Kinseeker = 7
 };
 
 // "handshake", no data.
