@@ -1971,6 +1971,22 @@ public:
                                    const GDateTime& dateUpdated, bool bLocked, bool bUploaded,
                                    bool bIgnoreStoredDate, TUInt32 attributeID = 0);
 
+    // ---- Set and library managers of the agent (GOrchidraSqlSetManager.cpp) ----
+    // Reads the agent's managers and their permission checks need beyond
+    // the subjects above.
+
+    // One flag of the user's permissions row for the library; the column
+    // must be one of "FontWorkgroupUserPermissions"'s flags (kInvalidParam).
+    // kNotFound (Debug) when the user is no member; false first.
+    static TUInt32 GetWorkgroupUserPermission(TDatabasePtr& db, unsigned int userID,
+                                              unsigned int workgroupID,
+                                              const std::string& strPermissionColumn,
+                                              bool& bGranted);
+    // The location of each listed face that exists, ascending by id (ids
+    // that name no face are left out); emptied first.
+    static TUInt32 GetFontLocations(TDatabasePtr& db, const TUInt32Vector& vFontIDs,
+                                    std::vector<std::pair<TUInt32, EFontLocationType> >& locations);
+
 private:
     GOrchidraSql() = delete;
 };

@@ -1,12 +1,42 @@
 #include "GFontServerProxy.h"
 
-#include "GSingleton.h"
+#include <mutex>
+
+#include "GLocalOnlyFontServerProxy.h"
+
+namespace
+{
+std::mutex& InstanceLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// The installed implementation; created on first use.
+boost::shared_ptr<GFontServerProxy>& Installed()
+{
+    static boost::shared_ptr<GFontServerProxy> installed;
+    return installed;
+}
+}  // namespace
 
 GFontServerProxy& GFontServerProxy::GetSharedInstance()
 {
-    return GSingleton<GFontServerProxy>::GetSharedInstance();
+    std::lock_guard<std::mutex> guard(InstanceLock());
+    boost::shared_ptr<GFontServerProxy>& installed = Installed();
+    if (!installed)
+        installed.reset(new GLocalOnlyFontServerProxy());
+    return *installed;
+}
+
+void GFontServerProxy::SetSharedInstance(const boost::shared_ptr<GFontServerProxy>& proxy)
+{
+    std::lock_guard<std::mutex> guard(InstanceLock());
+    Installed() = proxy;
 }
 
 GFontServerProxy::GFontServerProxy() : mIsOnline(false)
 {
 }
+
+GFontServerProxy::~GFontServerProxy() = default;
