@@ -85,9 +85,11 @@ public:
     static ESetType GetSetTypeForFontLocation(EFontLocationType eLocation);
 
     // Progress and error texts of the font operations (process-wide
-    // constants, GFontManagerProgressTexts.def).
+    // constants, GFontManagerProgressTexts.def; those of the set, attribute,
+    // activation and font-fetching tasks, GLibraryProgressTexts.def).
 #define FM_PROGRESS_TEXT(getter, text) static const std::string& getter();
 #include "GFontManagerProgressTexts.def"
+#include "GLibraryProgressTexts.def"
 #undef FM_PROGRESS_TEXT
 
 private:

@@ -162,4 +162,5 @@ ESetType GFontManagerConstants::GetSetTypeForFontLocation(EFontLocationType eLoc
         return kText;                                \
     }
 #include "GFontManagerProgressTexts.def"
+#include "GLibraryProgressTexts.def"
 #undef FM_PROGRESS_TEXT
