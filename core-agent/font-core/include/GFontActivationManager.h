@@ -34,6 +34,7 @@
 #include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
 #include "GFontActivationUtils.h"
+#include "GKVControlMessages.h"  // EAcquireAssetHint
 #include "GMutex.h"
 #include "GOrchidraConfig.h"
 #include "GScopedLock.h"
@@ -45,14 +46,6 @@ class GFontQuery;
 class GOrchidraAssetRef;
 class GTaskManager;
 class GTaskThread;
-
-// Why an asset reference is taken (the asset store's hints).
-enum EAcquireAssetHint : TUInt32
-{
-    kAcquireAssetHint_Activate = 1,
-    kAcquireAssetHint_Deactivate = 2,
-    kAcquireAssetHint_AddFonts = 5,
-};
 
 class GFontActivationManager
 {
