@@ -99,6 +99,8 @@ public:
     virtual TUInt32 GetFontsInWorkgroup(TUInt32 workgroupID, std::vector<TUInt32>& fontIDs);
     virtual TUInt32 GetDatabaseConnection(TDatabasePtr& db);
     virtual GTaskManager& GetTaskManager();
+    // Whether the calling task was asked to stop (the stop checks).
+    virtual bool IsTaskStopping();
     virtual TUInt32 HandleFonts(const std::vector<TUInt32>& fontsToMoveIntoVault,
                                 const std::vector<TUInt32>& fontsToMarkVault);
     // Every missing activation row of the faces becomes inactive, each for

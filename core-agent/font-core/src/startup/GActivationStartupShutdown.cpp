@@ -121,8 +121,6 @@ TUInt32 GActivationStartupShutdown::HandleStartupCase()
     GScopedLock lock(StartupShutdownMutex(), true, new GBlockingLockStrategy());
     bool isClient = false;
     TUInt32 CHK_ERR_VAR = 0;
-    // A stop request of the task thread ends the sequence at the next check.
-    auto stopRequested = [this]() { return GetTaskManager().IsCurrentTaskThreadStopping(); };
 
     CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogId, lock);
     CHK_NULL_EXIT(GLogger::kLoggingLevel_Error, kLogId, m_FontActivationManager, CoreErrorCodes::kNullPointer);
@@ -132,25 +130,25 @@ TUInt32 GActivationStartupShutdown::HandleStartupCase()
     if (!isClient)
     {
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, DeleteAllTemporaryFonts(kDeleteViaBatching));
-        if (stopRequested())
+        if (IsTaskStopping())
             CHK_FAIL_EXIT(GLogger::kLoggingLevel_Info, kLogId, CoreErrorCodes::kStopped);
         CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogId, SetupRequiredFontFileNames());
     }
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
                 DeactivateFonts(kDeactivateFontsStartupShutdownMode_StartupOrLogin));
-    if (stopRequested())
+    if (IsTaskStopping())
         CHK_FAIL_EXIT(GLogger::kLoggingLevel_Info, kLogId, CoreErrorCodes::kStopped);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, HandleFontFaceMarkedWithWrongLocation());
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, HandleMissingFonts());
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, RemoveNimbraIfInstalled());
-    if (stopRequested())
+    if (IsTaskStopping())
         CHK_FAIL_EXIT(GLogger::kLoggingLevel_Info, kLogId, CoreErrorCodes::kStopped);
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GStartupManagers::GetShared()->StartTypekitFolderWatcher());
-    if (stopRequested())
+    if (IsTaskStopping())
         CHK_FAIL_EXIT(GLogger::kLoggingLevel_Info, kLogId, CoreErrorCodes::kStopped);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogId, ReactivateFonts());
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, m_FontActivationManager->OSSendOSActivationNotification());
-    if (stopRequested())
+    if (IsTaskStopping())
         CHK_FAIL_EXIT(GLogger::kLoggingLevel_Info, kLogId, CoreErrorCodes::kStopped);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogId, RunSystemFontSyncTask());
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, InstallAutoActivation());
@@ -324,6 +322,11 @@ TUInt32 GActivationStartupShutdown::GetDatabaseConnection(TDatabasePtr& db)
 GTaskManager& GActivationStartupShutdown::GetTaskManager()
 {
     return GTaskManager::GetSharedInstance();
+}
+
+bool GActivationStartupShutdown::IsTaskStopping()
+{
+    return GetTaskManager().IsCurrentTaskThreadStopping();
 }
 
 TUInt32 GActivationStartupShutdown::GetAgentFolder(GFileSystemSpec& folder)

@@ -234,7 +234,7 @@ TUInt32 GActivationStartupShutdown::ReactivateFonts()
                 }
             }
         }
-        if (GetTaskManager().IsCurrentTaskThreadStopping())
+        if (IsTaskStopping())
             CHK_FAIL_EXIT(GLogger::kLoggingLevel_Info, kLogId, CoreErrorCodes::kStopped);
     }
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
@@ -324,7 +324,7 @@ TUInt32 GActivationStartupShutdown::ActivateFontsInServerPermActiveSets(bool bAt
             CHK_FAIL_LOG(GLogger::kLoggingLevel_Debug, kLogId, err);
         else
             CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
-        if (GetTaskManager().IsCurrentTaskThreadStopping())
+        if (IsTaskStopping())
         {
             releaseLock();
             CHK_FAIL(GLogger::kLoggingLevel_Info, kLogId, CoreErrorCodes::kStopped);

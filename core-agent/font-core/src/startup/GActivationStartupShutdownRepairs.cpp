@@ -194,7 +194,6 @@ TUInt32 GActivationStartupShutdown::ClearMissingFlag(const std::vector<TUInt32>&
 
 TUInt32 GActivationStartupShutdown::RemoveNimbraIfInstalled()
 {
-    GTaskManager& taskManager = GetTaskManager();
     TDatabasePtr db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
     unsigned int masterID = 0;
@@ -218,7 +217,7 @@ TUInt32 GActivationStartupShutdown::RemoveNimbraIfInstalled()
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 GStartupManagers::GetShared()->DeleteFontsFromWorkgroupsInLocalDB(fontIDs, workgroups));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
-        CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(),
+        CHK_COND(GLogger::kLoggingLevel_Info, kLogId, IsTaskStopping(),
                  CoreErrorCodes::kStopped);
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::DeleteWebUsersServers(db));
