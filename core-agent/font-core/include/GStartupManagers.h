@@ -4,8 +4,10 @@
 // agent's managers that sit above the start-up layer: the refresh task of
 // the active-font list, the Typekit folder watcher, the font manager and the
 // library manager. The program installs the implementation that calls them;
-// tests install fakes. Without one, every call is kNotInitialized, so a
-// sequence logs the step and goes on.
+// tests install fakes. Without one, the work of those managers is
+// kNotInitialized (a sequence logs the step and goes on), while stopping the
+// refresh task and starting or stopping the Typekit watcher, of which none
+// runs then, succeed.
 //
 // Calls come from the task threads of the start-up and shutdown tasks (and
 // of the login task); an implementation guards what it shares.

@@ -10,9 +10,10 @@ class GNoStartupManagers : public GStartupManagers
 {
 public:
     TUInt32 ExecuteRefreshFontsTaskNow() override { return CoreErrorCodes::kNotInitialized; }
-    TUInt32 StopRefreshFontsTask() override { return CoreErrorCodes::kNotInitialized; }
-    TUInt32 StartTypekitFolderWatcher() override { return CoreErrorCodes::kNotInitialized; }
-    TUInt32 StopTypekitFolderWatcher() override { return CoreErrorCodes::kNotInitialized; }
+    // Nothing runs that could be stopped, and no Typekit folder is watched.
+    TUInt32 StopRefreshFontsTask() override { return CoreErrorCodes::kSuccess; }
+    TUInt32 StartTypekitFolderWatcher() override { return CoreErrorCodes::kSuccess; }
+    TUInt32 StopTypekitFolderWatcher() override { return CoreErrorCodes::kSuccess; }
     TUInt32 DeleteAllTemporaryFonts(bool) override { return CoreErrorCodes::kNotInitialized; }
     TUInt32 MoveFontsIntoTheVault(const std::vector<TUInt32>&) override { return CoreErrorCodes::kNotInitialized; }
     TUInt32 GetCorruptFontsFromIDs(const std::vector<TUInt32>&, std::vector<TUInt32>&) override
