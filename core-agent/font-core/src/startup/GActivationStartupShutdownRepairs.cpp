@@ -10,6 +10,7 @@
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteResultset.h"
 #include "GStartupManagers.h"
+#include "GStartupQueries.h"
 #include "GStringUtils.h"
 #include "GTaskManager.h"
 
@@ -21,6 +22,16 @@ const char* const kLogId = "StartupShutdown";
 std::string Text(int value)
 {
     return std::to_string(value);
+}
+
+// One row of (face id, location, local path).
+TUInt32 ReadFaceFileRow(GSqliteResultset& rs, unsigned int row, unsigned int& fontID,
+                        EFontLocationType& location, std::string& path)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GSqliteResultset::GetEnumValue(rs, row, 1u, location));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(row, 2u, path));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(row, 0u, fontID));
+    return 0;
 }
 
 // A vault-relative path that climbs out of the vault names no vault file.
@@ -39,13 +50,8 @@ TUInt32 GActivationStartupShutdown::GetFontsInWorkgroup(TUInt32 workgroupID, std
     TDatabasePtr db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
     // Every user's faces count: no limit to the logged-in user.
-    GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecQuery(&rs, "SELECT FontFace_id FROM FontFaceWorkgroup WHERE FontWorkgroup_id = ?1;",
-                          GSqliteBindValues{workgroupID}));
-    if (rs.GetRowCount() != 0)
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetColumnAsTUInt32Vector(0u, fontIDs));
-    return 0;
+    return QueryStartupIDs(db, "SELECT FontFace_id FROM FontFaceWorkgroup WHERE FontWorkgroup_id = ?1;",
+                           GSqliteBindValues{workgroupID}, fontIDs);
 }
 
 TUInt32 GActivationStartupShutdown::HandleFontFaceMarkedWithWrongLocation()
@@ -66,17 +72,13 @@ TUInt32 GActivationStartupShutdown::HandleFontFaceMarkedWithWrongLocation()
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
     {
         EFontLocationType location = kLocationType_Invalid;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GSqliteResultset::GetEnumValue(rs, row, 1u, location));
-        if (location != kLocationType_Vault && location != kLocationType_LeftInPlace)
-            continue;
         std::string path;
         unsigned int fontID = 0;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(row, 2u, path));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(row, 0u, fontID));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadFaceFileRow(rs, row, fontID, location, path));
         const bool partial = GFileSystem::OSIsPartialPath(path);
         if (location == kLocationType_Vault && !partial)
             fontsToMoveIntoVault.push_back(fontID);
-        else if (location == kLocationType_LeftInPlace && partial)
+        else if (location == kLocationType_LeftInPlace && partial && !LeavesFolder(path))
             fontsToMarkVault.push_back(fontID);
     }
     return HandleFonts(fontsToMoveIntoVault, fontsToMarkVault);
@@ -133,12 +135,12 @@ TUInt32 GActivationStartupShutdown::HandleMissingFonts()
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
     {
         EFontLocationType location = kLocationType_Invalid;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GSqliteResultset::GetEnumValue(rs, row, 1u, location));
+        std::string path;
+        unsigned int fontID = 0;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadFaceFileRow(rs, row, fontID, location, path));
         if (location == kLocationType_LeftInPlace || location == kLocationType_LeftInPlaceTemporary ||
             location == kLocationType_LeftInPlaceCorrupt)
             continue;
-        std::string path;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(row, 2u, path));
         GFileSystemSpec file(path);
         if (GFileSystem::OSIsPartialPath(path))
         {
@@ -156,11 +158,7 @@ TUInt32 GActivationStartupShutdown::HandleMissingFonts()
             file.AppendPathComponent(path);
         }
         if (!path.empty() && GFileSystem::OSDoesFileExist(file))
-        {
-            unsigned int fontID = 0;
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(row, 0u, fontID));
             found.push_back(fontID);
-        }
     }
     return ClearMissingFlag(found);
 }
@@ -177,13 +175,10 @@ TUInt32 GActivationStartupShutdown::ClearMissingFlag(const std::vector<TUInt32>&
     for (TUInt32 fontID : fontIDs)
     {
         // Each missing row for its own user, not only the logged-in user's.
-        GSqliteResultset users;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                db->ExecQuery(&users, "SELECT user_id FROM FontActivation WHERE face_id = ?1 AND status = ?2;",
-                              GSqliteBindValues{fontID, Text(kActivationMode_missing)}));
         std::vector<TUInt32> userIDs;
-        if (users.GetRowCount() != 0)
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, users.GetColumnAsTUInt32Vector(0u, userIDs));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                QueryStartupIDs(db, "SELECT user_id FROM FontActivation WHERE face_id = ?1 AND status = ?2;",
+                                GSqliteBindValues{fontID, Text(kActivationMode_missing)}, userIDs));
         for (TUInt32 userID : userIDs)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                     GOrchidraSql::SetActivationState(db, userID, fontID, kActivationMode_inactive, 0));

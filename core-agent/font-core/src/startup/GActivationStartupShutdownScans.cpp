@@ -14,6 +14,7 @@
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteResultset.h"
 #include "GStartupManagers.h"
+#include "GStartupQueries.h"
 #include "GStringUtils.h"
 #include "GUuid.h"
 
@@ -87,13 +88,8 @@ TUInt32 GActivationStartupShutdown::QueryForLeftInPlaceFonts(std::vector<TUInt32
     fontIDs.clear();
     TDatabasePtr db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
-    GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            db->ExecQuery(&rs, "SELECT id FROM FontFace WHERE fontLocation = ?1;",
-                          GSqliteBindValues{std::to_string(kLocationType_LeftInPlace)}));
-    if (rs.GetRowCount() != 0)
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetColumnAsTUInt32Vector(0u, fontIDs));
-    return 0;
+    return QueryStartupIDs(db, "SELECT id FROM FontFace WHERE fontLocation = ?1;",
+                           GSqliteBindValues{std::to_string(kLocationType_LeftInPlace)}, fontIDs);
 }
 
 TUInt32 GActivationStartupShutdown::CheckFontsForCorruption(const std::vector<TUInt32>& fontIDs,

@@ -51,6 +51,8 @@ TEST_F(GStartupRepairsTest, WrongLocationsArePutRight)
     AddFace(3, "VaultRelative", "x/c.ttf", kLocationType_Vault);
     AddFace(4, "LeftInPlaceAbsolute", CopyFont("DejaVuSans.ttf", "d.ttf"), kLocationType_LeftInPlace);
     AddFace(5, "TemporaryRelative", "x/e.ttf", kLocationType_LeftInPlaceTemporary);
+    // A path that climbs out of the vault is never taken for a vault file.
+    AddFace(6, "Climbing", "../../f.ttf", kLocationType_LeftInPlace);
     FcTestStartup startup;
     EXPECT_EQ(0u, startup.HandleFontFaceMarkedWithWrongLocation());
     EXPECT_EQ(kLocationType_LeftInPlace, Location(1));
@@ -58,6 +60,7 @@ TEST_F(GStartupRepairsTest, WrongLocationsArePutRight)
     EXPECT_EQ(kLocationType_Vault, Location(3));
     EXPECT_EQ(kLocationType_LeftInPlace, Location(4));
     EXPECT_EQ(kLocationType_LeftInPlaceTemporary, Location(5));
+    EXPECT_EQ(kLocationType_LeftInPlace, Location(6));
     EXPECT_EQ(std::vector<TUInt32>{1}, m_managers->moved);
 
     // Nothing wrong: nothing moves.
