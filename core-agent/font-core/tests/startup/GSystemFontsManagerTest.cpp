@@ -156,3 +156,33 @@ TEST_F(GSystemFontsManagerTest, NothingDisallowedLeavesNoFolderAndAClashKeepsThe
     EXPECT_NE(0u, m_manager.OSDeactivateAndMoveDisallowedFont(GFileSystemSpec(m_userFonts + "/absent.ttf"), fresh));
     EXPECT_TRUE(fs::is_empty(fresh.GetFullPath()));
 }
+
+TEST_F(GSystemFontsManagerTest, ANewerRunSupersedesTheScanningOne)
+{
+    // A run that registers while this one scans: this one stops at its
+    // next file, and still finishes its dated folder.
+    class FcSupersededManager : public FcTestSystemFontsManager
+    {
+    public:
+        // The first look is the listing's, the second the scan's own.
+        bool IsTaskStopping() override
+        {
+            if (++mLooks == 2)
+            {
+                EXPECT_EQ(0u, AddWaitingThread());
+            }
+            return false;
+        }
+        int mLooks = 0;
+    } manager;
+    UseServer(GServerUserTableDef::eDelete, {"KEPT.TTF"});
+    const std::string font = UserFont("DejaVuSerif.ttf", "DejaVuSerif.ttf");
+    EXPECT_EQ(CoreErrorCodes::kStopped, manager.ManageSystemFonts());
+    EXPECT_TRUE(fs::exists(font));
+    EXPECT_TRUE(DatedFolders(m_vaultParent).empty());
+    // While a run waits, a new run leaves the work to it at once.
+    EXPECT_EQ(CoreErrorCodes::kStopped, m_manager.ManageSystemFonts());
+    EXPECT_EQ(0u, GSystemFontsManager::RemoveWaitingThread());
+    EXPECT_EQ(0u, m_manager.ManageSystemFonts());
+    EXPECT_FALSE(fs::exists(font));
+}
