@@ -25,7 +25,15 @@ public:
     static constexpr TUInt32 kIllFormattedPathData =
         FM_REGISTERED_ERROR_CODE(GFileVault, kIllFormattedPathData);
 
+    // The folder of temporary work inside every vault.
+    static constexpr const char* kTempFolderName = "temp";
+
     virtual ~GFileVaultBase() = default;
+
+    // Deletes the vault's "temp" folder with everything in it, under the
+    // process-wide lock of temporary folders; a tree that resists is made
+    // writable and deleted again. 0 also when there is no such folder.
+    TUInt32 ClearTempFolders(const GFileSystemSpec& root);
 };
 
 template <class T>
@@ -41,6 +49,7 @@ public:
     virtual TUInt32 GetFolderPath(const T& description, GFileSystemSpec& outFolder) const = 0;
 
     const GFileSystemSpec& GetRoot() const { return mRoot; }
+    TUInt32 ClearTempFolders() { return GFileVaultBase::ClearTempFolders(mRoot); }
 
 protected:
     GFileSystemSpec mRoot;

@@ -1,6 +1,7 @@
 #include "GOrchidraAgentServices.h"
 
 #include "CoreErrorCodes.h"
+#include "GActivationStartupShutdown.h"
 #include "GAppSetsManager.h"
 #include "GCheck.h"
 
@@ -11,7 +12,12 @@ const char* const kLogId = "AgentController";
 class GOrchidraAgentServices : public GAgentServices
 {
 public:
-    TUInt32 InstallTasks() override { return CoreErrorCodes::kSuccess; }
+    // The start-up and shutdown tasks come first of all the agent's tasks.
+    TUInt32 InstallTasks() override
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GActivationStartupShutdown::RegisterTasks());
+        return CoreErrorCodes::kSuccess;
+    }
 
     TUInt32 Start() override
     {

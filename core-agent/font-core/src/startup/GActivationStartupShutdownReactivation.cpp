@@ -1,0 +1,339 @@
+#include "GActivationStartupShutdown.h"
+
+#include "CoreErrorCodes.h"
+#include "GAgentAppController.h"
+#include "GBroadcastHelpers.h"
+#include "GCheck.h"
+#include "GFontFaceTableDef.h"
+#include "GFontWorkgroupTableDef.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraSql.h"
+#include "GSqliteResultset.h"
+#include "GSystem.h"
+#include "GTaskManager.h"
+
+namespace
+{
+const char* const kLogId = "StartupShutdown";
+
+// The three activation-change broadcasts of a list of faces, all in one mode.
+void BroadcastAll(const std::vector<TUInt32>& ids, EActivationMode mode)
+{
+    if (ids.empty())
+        return;
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                GBroadcastHelpers::BroadcastActivationChange(ids, std::vector<EActivationMode>(ids.size(), mode)));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GBroadcastHelpers::BroadcastStaticSetsActivationChange(ids));
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GBroadcastHelpers::BroadcastFamilyGroupsActivationChange(ids));
+}
+}  // namespace
+
+TUInt32 GActivationStartupShutdown::DeactivateFonts(EDeactivateFontsStartupShutdownMode eMode)
+{
+    TUInt32 CHK_ERR_VAR = 0;
+    TDatabasePtr db;
+    std::vector<SFontInfo> fonts;
+    TUserToFontToActivationInfo userToFontToActivationInfo;
+    bool deactivateAll = true;
+    bool otherUsersOnly = false;
+    unsigned int loggedInUserID = GServerUserTableDef::kNoUserId;
+    bool isClient = false;
+    bool hasUser = false;
+
+    CHK_NULL_EXIT(GLogger::kLoggingLevel_Error, kLogId, m_FontActivationManager, CoreErrorCodes::kNullPointer);
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GetIsClient(isClient));
+    if (isClient)
+    {
+        const TUInt32 err = GOrchidraSql::GetLoggedInUserID(db, loggedInUserID);
+        if (err == CoreErrorCodes::kNotFound)
+            loggedInUserID = GServerUserTableDef::kNoUserId;
+        else
+            // Not knowing who is logged in must not deactivate that user's fonts.
+            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, err);
+        hasUser = err != CoreErrorCodes::kNotFound;
+    }
+
+    switch (eMode)
+    {
+    case kDeactivateFontsStartupShutdownMode_UserLogout:
+        if (isClient && !hasUser)
+            deactivateAll = true;
+        else
+            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                         GOrchidraConfig::GetShouldDeactivateFontsAtShutdown(deactivateAll));
+        break;
+    case kDeactivateFontsStartupShutdownMode_Shutdown:
+    {
+        const TUInt32 reason = GetShutdownReason();
+        if (reason == GAgentAppController::kShutdownReason_ChangingVault ||
+            reason == GAgentAppController::kShutdownReason_Other)
+            deactivateAll = true;
+        else if (reason >= GAgentAppController::kShutdownReason_MachineShutdown &&
+                 reason <= GAgentAppController::kShutdownReason_MachineLogout)
+            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                         GOrchidraConfig::GetShouldDeactivateFontsAtShutdown(deactivateAll));
+        else
+        {
+            GLogger::GetSharedInstance().LogError(kLogId, "Unknown shutdown reason (%d)", static_cast<int>(reason));
+            deactivateAll = true;
+        }
+        break;
+    }
+    case kDeactivateFontsStartupShutdownMode_StartupOrLogin:
+    default:
+        deactivateAll = isClient && !hasUser;
+        otherUsersOnly = isClient;
+        break;
+    }
+
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                 m_FontActivationManager->GetSFontInfosFromFontsInDBMarkedActive(false, fonts));
+    for (const SFontInfo& font : fonts)
+    {
+        const bool selected = deactivateAll || (otherUsersOnly && font.activationUserID != loggedInUserID);
+        EActivationMode newMode = kActivationMode_invalid;
+        switch (font.mode)
+        {
+        case kActivationMode_inactive:
+        case kActivationMode_system:
+        case kActivationMode_missing:
+        case kActivationMode_inactiveUserPermanent:
+        case static_cast<EActivationMode>(11):
+            continue;
+        case kActivationMode_pluginAuto:
+        case kActivationMode_globalAuto:
+        case kActivationMode_userTemporary:
+        case kActivationMode_serverPermanent:
+            if (selected && font.activationToken != 0)
+                DeactivateFont(font);
+            newMode = kActivationMode_inactive;
+            break;
+        case kActivationMode_userPermanent:
+            if (selected && !GFontFaceTableDef::IsSystemFontLocation(font.location) && font.activationToken != 0)
+            {
+                DeactivateFont(font);
+                newMode = kActivationMode_inactiveUserPermanent;
+            }
+            else
+                newMode = kActivationMode_userPermanent;
+            break;
+        case static_cast<EActivationMode>(9):
+        case static_cast<EActivationMode>(10):
+            newMode = kActivationMode_inactive;
+            break;
+        default:
+            CHK_FAIL_EXIT(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::kInvalidActivationMode);
+        }
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                     AddInfoToUserToFontToMap(font, newMode, userToFontToActivationInfo));
+    }
+
+    for (auto& userAndMap : userToFontToActivationInfo)
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                     GFontActivationManager::WriteActivationInfoToDatabase(db, userAndMap.first, *userAndMap.second));
+
+CHK_EXIT:
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, OSPostDeactivationCleanup());
+    return CHK_ERR_VAR;
+}
+
+TUInt32 GActivationStartupShutdown::AddInfoToUserToFontToMap(const SFontInfo& fontInfo, EActivationMode eNewMode,
+                                                             TUserToFontToActivationInfo& userToFontToActivationInfo)
+{
+    GFontActivationUtils::SFontActivationInfo activationInfo;
+    activationInfo.fontID = fontInfo.fontID;
+    activationInfo.eMode = eNewMode;
+    activationInfo.activationToken =
+        eNewMode != kActivationMode_inactive && GSystem::IsWindows() ? fontInfo.activationToken : 0;
+    std::shared_ptr<TActivationMap>& userMap = userToFontToActivationInfo[fontInfo.activationUserID];
+    if (!userMap)
+        userMap = std::make_shared<TActivationMap>();
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, userMap, CoreErrorCodes::kOutOfMemory);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            m_FontActivationManager->AddActivationInfoToContainer(activationInfo, *userMap));
+    return 0;
+}
+
+void GActivationStartupShutdown::DeactivateFont(const SFontInfo& fontInfo)
+{
+    TActivationMap mapIgnoreActivationInfo;
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
+                m_FontActivationManager->OSDeactivateFont(fontInfo.fontID, fontInfo.postScriptName,
+                                                          fontInfo.activationFile, fontInfo.fontType,
+                                                          fontInfo.activationToken, mapIgnoreActivationInfo));
+}
+
+TUInt32 GActivationStartupShutdown::ReactivateFonts()
+{
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_FontActivationManager, CoreErrorCodes::kNullPointer);
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+
+    TUInt32 CHK_ERR_VAR = 0;
+    std::vector<SFontInfo> fonts;
+    TActivationMap mapActivationInfo;
+    std::vector<TUInt32> faceIDsToBroadcast;
+    m_FontActivationManager->Lock();
+    CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, m_FontActivationManager->IsLocked(),
+                  GScopedLock::kFailedToAcquireLock);
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, ActivateFontsInServerPermActiveSets(true));
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                 m_FontActivationManager->GetSFontInfosFromFontsInDBMarkedActive(true, fonts));
+    for (const SFontInfo& font : fonts)
+    {
+        GSqliteResultset memberships;
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                     GOrchidraSql::GetFontWorkgroupMembershipInfo(db, font.fontID, memberships));
+        if (memberships.GetRowCount() == 0)
+        {
+            GFontActivationUtils::SFontActivationInfo inactive;
+            inactive.fontID = font.fontID;
+            inactive.activationToken = 0;
+            inactive.eMode = kActivationMode_inactive;
+            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                         m_FontActivationManager->AddActivationInfoToContainer(inactive, mapActivationInfo));
+            continue;
+        }
+        const TSInt32 mode = static_cast<TSInt32>(font.mode);
+        if (mode < 1 || mode > 11)
+            CHK_FAIL_EXIT(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::kInvalidActivationMode);
+        if (mode == kActivationMode_pluginAuto || mode == kActivationMode_globalAuto ||
+            mode == kActivationMode_userTemporary || mode == 9 || mode == 10)
+            GLogger::GetSharedInstance().LogWarning(kLogId,
+                                                    "Skipping reactivation of font with unexpected mode (%d), fontID = %u",
+                                                    mode, font.fontID);
+        else if ((mode == kActivationMode_userPermanent && !GFontFaceTableDef::IsSystemFontLocation(font.location)) ||
+                 mode == kActivationMode_inactiveUserPermanent)
+        {
+            GFontActivationManager::TAssetRefs refs;
+            const TUInt32 acquired =
+                m_FontActivationManager->GetOrchidraAssetRefsForFontID(font.fontID, kAcquireAssetHint_Activate, refs);
+            if (acquired != 0)
+                CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, acquired);
+            else
+            {
+                const TUInt32 activated = m_FontActivationManager->OSActivateFont(
+                    font.fontID, font.postScriptName, font.activationFile, font.fontType, kActivationMode_userPermanent,
+                    font.activationToken, mapActivationInfo);
+                if (activated == 0)
+                    faceIDsToBroadcast.push_back(font.fontID);
+                else
+                {
+                    // Clients must not be told it is active; parked, the next
+                    // start tries again.
+                    CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, activated);
+                    if (mode == kActivationMode_userPermanent)
+                    {
+                        GFontActivationUtils::SFontActivationInfo parked;
+                        parked.fontID = font.fontID;
+                        parked.eMode = kActivationMode_inactiveUserPermanent;
+                        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                                     m_FontActivationManager->AddActivationInfoToContainer(parked, mapActivationInfo));
+                    }
+                }
+            }
+        }
+        if (IsTaskStopping())
+            CHK_FAIL_EXIT(GLogger::kLoggingLevel_Info, kLogId, CoreErrorCodes::kStopped);
+    }
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                 GFontActivationManager::WriteActivationInfoToDatabase(mapActivationInfo));
+    BroadcastAll(faceIDsToBroadcast, kActivationMode_userPermanent);
+
+CHK_EXIT:
+    if (m_FontActivationManager->IsLocked())
+        m_FontActivationManager->Unlock();
+    return CHK_ERR_VAR;
+}
+
+TUInt32 GActivationStartupShutdown::ActivateFontsInServerPermActiveSets(bool bAtStartup)
+{
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    unsigned int userID = GServerUserTableDef::kNoUserId;
+    const TUInt32 userErr = GOrchidraSql::GetLoggedInUserID(db, userID);
+    if (userErr == CoreErrorCodes::kNotFound)
+        return 0;
+    std::vector<TUInt32> vPermActiveFontIDs;
+    bool disableStartupSets = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetFontIdsFromServerPermActiveSets(db, vPermActiveFontIDs));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GOrchidraSql::GetDisableStartupSetsSetting(db, userID, disableStartupSets));
+    if (vPermActiveFontIDs.empty())
+        return 0;
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_FontActivationManager, CoreErrorCodes::kNullPointer);
+
+    const bool tookLock = !m_FontActivationManager->IsLocked();
+    if (tookLock)
+    {
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, m_FontActivationManager->Lock(), CoreErrorCodes::kError);
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, m_FontActivationManager->IsLocked(),
+                 GScopedLock::kFailedToAcquireLock);
+    }
+    auto releaseLock = [&]() {
+        if (tookLock)
+            m_FontActivationManager->Unlock();
+    };
+
+    if (disableStartupSets)
+    {
+        const TUInt32 err = m_FontActivationManager->DemoteServerPermFonts(
+            std::set<TUInt32>(vPermActiveFontIDs.begin(), vPermActiveFontIDs.end()));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+        releaseLock();
+        return err;
+    }
+
+    std::vector<GFontActivationUtils::SConflict> vConflicts;
+    const TUInt32 conflictErr = GFontActivationUtils::GetSharedInstance().FindConflictsAndSortViaPickBestMatch(
+        vPermActiveFontIDs, true, false, vConflicts);
+    if (conflictErr != 0)
+    {
+        releaseLock();
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, conflictErr);
+    }
+
+    TActivationMap mapActivationInfo;
+    std::vector<TUInt32> vActivatedFonts;
+    std::vector<TUInt32> vDeactivatedFonts;
+    bool bActivatedOverConflict = true;
+    for (GFontActivationUtils::SConflict& conflict : vConflicts)
+    {
+        if (bAtStartup && !conflict.sortedConflicts.empty())
+        {
+            // At start the best candidate's recorded state is what the last
+            // run left; treat it as not active so that it is registered again.
+            if (conflict.activatedConflict.fontID == conflict.sortedConflicts.front().fontID)
+                conflict.activatedConflict = SFontInfo();
+            conflict.sortedConflicts.front().mode = kActivationMode_inactive;
+        }
+        const TUInt32 err = m_FontActivationManager->ActivateFromConflict(
+            conflict, kActivationMode_serverPermanent, true, true, false, mapActivationInfo, bActivatedOverConflict);
+        if (err == 0)
+        {
+            const TUInt32 activated = conflict.sortedConflicts.empty() ? 0 : conflict.sortedConflicts.front().fontID;
+            vActivatedFonts.push_back(activated);
+            if (conflict.activatedConflict.fontID != 0 && conflict.activatedConflict.fontID != activated)
+                vDeactivatedFonts.push_back(conflict.activatedConflict.fontID);
+        }
+        else if (err == GFontActivationManager::kCantActivateDueToNonSystemFontConflict ||
+                 err == GFontActivationManager::kCantActivateDueToSystemFontConflict)
+            ;  // a conflict with a font the user chose: expected, not logged
+        else if (err == CoreErrorCodes::kNotFound || err == GFontActivationManager::kCantChangeRequiredFontActivation)
+            CHK_FAIL_LOG(GLogger::kLoggingLevel_Debug, kLogId, err);
+        else
+            CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+        if (IsTaskStopping())
+        {
+            releaseLock();
+            CHK_FAIL(GLogger::kLoggingLevel_Info, kLogId, CoreErrorCodes::kStopped);
+        }
+    }
+    const TUInt32 writeErr = GFontActivationManager::WriteActivationInfoToDatabase(mapActivationInfo);
+    releaseLock();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, writeErr);
+    BroadcastAll(vActivatedFonts, kActivationMode_serverPermanent);
+    BroadcastAll(vDeactivatedFonts, kActivationMode_inactive);
+    return 0;
+}

@@ -1,0 +1,128 @@
+// The real agent in the test's sandbox: what a fontconfig client that starts
+// after the agent's start and stop lists.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "ActivationTestSupport.h"
+#include "FcAgentProcess.h"
+#include "FmTestSandbox.h"
+#include "FmTestWait.h"
+#include "GOrchidraFacade.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteResultset.h"
+
+namespace
+{
+class TypewardenStartupActivationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+        m_folder = FmTestMakeTempFolder("restart");
+        m_permanent = CopyFont("DejaVuSans.ttf", "permanent.ttf");
+        m_temporary = CopyFont("DejaVuSerif.ttf", "temporary.ttf");
+    }
+
+    std::string CopyFont(const std::string& dejaVu, const std::string& name)
+    {
+        const std::string target = m_folder + "/" + name;
+        std::filesystem::copy_file(SfDejaVuFolder() + "/" + dejaVu, target);
+        return target;
+    }
+
+    // Runs the statements on the agent's database while no agent runs.
+    void Exec(const std::string& sql)
+    {
+        GFileSystemSpec vault;
+        ASSERT_EQ(0u, GOrchidraFacade::GetFontVaultPath(vault));
+        vault.AppendPathComponent(GOrchidraConfig::GetDatabaseFileName());
+        GSqliteDatabase db;
+        ASSERT_EQ(0u, db.Open(vault, false));
+        ASSERT_EQ(0u, db.ExecNonQuery(sql)) << sql;
+    }
+    std::string Mode(TUInt32 face)
+    {
+        GFileSystemSpec vault;
+        EXPECT_EQ(0u, GOrchidraFacade::GetFontVaultPath(vault));
+        vault.AppendPathComponent(GOrchidraConfig::GetDatabaseFileName());
+        GSqliteDatabase db;
+        EXPECT_EQ(0u, db.Open(vault, false));
+        GSqliteResultset rs;
+        EXPECT_EQ(0u, db.ExecQuery(&rs, "SELECT status FROM FontActivation WHERE face_id = " + std::to_string(face)));
+        char* raw = nullptr;
+        if (rs.GetRowCount() == 0 || rs.GetRawValue(0, 0, raw) != 0 || raw == nullptr)
+            return "none";
+        return raw;
+    }
+
+    static bool Lists(const std::string& path) { return FreshFontconfigView().faces.count(path + "#0") != 0; }
+
+    void StopAgent(FcAgentProcess& agent)
+    {
+        agent.Signal(SIGTERM);
+        EXPECT_EQ(0, agent.WaitForExit());
+    }
+
+    std::string m_folder;
+    std::string m_permanent;
+    std::string m_temporary;
+};
+}  // namespace
+
+TEST_F(TypewardenStartupActivationTest, RestartBringsBackPermanentFacesAndNotTemporaryOnes)
+{
+    {
+        // A first run makes the vault and its database.
+        FcAgentProcess agent;
+        ASSERT_TRUE(agent.StartService());
+        StopAgent(agent);
+    }
+    // The state a stop leaves: the permanent face parked, the temporary one
+    // still recorded active.
+    Exec("INSERT INTO FontFoundry (id, value) VALUES (901, 'Foundry');"
+         "INSERT INTO FontClassification (id, value) VALUES (901, 'Sans');"
+         "INSERT INTO FontFamily (id, value) VALUES (901, 'Family');"
+         "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+         "VALUES (901, 901, 901, 'Family', 'TrueType');"
+         "INSERT INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, modification_date) "
+         "VALUES (901, 'Restart', '1', '--', '', '--', '');");
+    int id = 1;
+    // The faces' real PostScript names: tokens come from matching them.
+    const char* const names[] = {"DejaVuSans", "DejaVuSerif"};
+    for (const std::string& path : {m_permanent, m_temporary})
+    {
+        const std::string n = std::to_string(id);
+        const std::string name = names[id - 1];
+        Exec("INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+             "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, type, "
+             "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) VALUES (" +
+             n + ", 901, 901, 901, 901, '" + name + "', '" + name + "', 'F', 'W', '1.0', 'TrueType', 0, " + n +
+             ", 0, '2', '2', 0);"
+             "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES (" +
+             n + ", '" + path + "', '" + m_folder + "', 1, 1, 1);"
+             "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (" + n + ", " + n + ");"
+             "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" + n + ", 901);");
+        ++id;
+    }
+    Exec("INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (1, 0, '8', 0), (2, 0, '3', 7);");
+    ASSERT_FALSE(Lists(m_permanent));
+
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        FcAgentProcess agent;
+        ASSERT_TRUE(agent.StartService());
+        EXPECT_TRUE(EventuallyTrue([&]() { return Lists(m_permanent); }, 20000));
+        EXPECT_FALSE(Lists(m_temporary));
+        StopAgent(agent);
+        // Every stop here has reason "other": the face is unregistered and
+        // parked, and comes back at the next start.
+        EXPECT_EQ("8", Mode(1));
+        EXPECT_EQ("0", Mode(2) == "none" ? "0" : Mode(2));
+        EXPECT_FALSE(Lists(m_permanent));
+    }
+}
