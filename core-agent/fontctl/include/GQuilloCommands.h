@@ -20,7 +20,10 @@ public:
 void RegisterQuilloCommands();
 
 void RegisterQuilloCommand_about();
+void RegisterQuilloCommand_getAgentProductMode();
+void RegisterQuilloCommand_getSchemaVersion();
 void RegisterQuilloCommand_handshake();
+void RegisterQuilloCommand_setConfigFileSetting();
 void RegisterQuilloCommand_setLoggingLevel();
 void RegisterQuilloCommand_shutdown();
 void RegisterQuilloCommand_sql();

@@ -14,7 +14,10 @@ void RegisterQuilloCommands()
 {
     GCommand_About::RegisterKitCommands();
     RegisterQuilloCommand_about();
+    RegisterQuilloCommand_getAgentProductMode();
+    RegisterQuilloCommand_getSchemaVersion();
     RegisterQuilloCommand_handshake();
+    RegisterQuilloCommand_setConfigFileSetting();
     RegisterQuilloCommand_setLoggingLevel();
     RegisterQuilloCommand_shutdown();
     RegisterQuilloCommand_sql();

@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include "FcAgentProcess.h"
+#include "GAgentConstants.h"
+#include "GAgentIF.h"
+#include "GKVMessage.h"
 #include "FmTestSandbox.h"
 #include "GCLICommand.h"
 #include "GQuilloCommands.h"
@@ -61,6 +64,19 @@ SRun RunFontctl(const std::vector<std::string>& words)
     return run;
 }
 
+// fontctl starts only when the running agent tells its product mode; an
+// agent build that does not answer that yet cannot serve fontctl at all.
+bool AgentTellsItsProductMode()
+{
+    GAgentIF agent;
+    if (agent.Initialize("fontctl-test", GAgentConstants::GetAgentIPCReceiverNameStem(), 15000) != 0)
+        return false;
+    GKVMessage request;
+    request.SetMessageAction("getProductMode");
+    GKVMessage reply;
+    return agent.SendMessage(request, reply, 15000) == 0 && reply.GetMessageAction() == "success.ok";
+}
+
 const char* const kNoCommands = "ERROR: Didn't find any commands to execute. \n\n";
 
 TEST(FontctlProgramTest, LinesAndStatuses)
@@ -75,7 +91,16 @@ TEST(FontctlProgramTest, LinesAndStatuses)
         {{"-standalone"}, kNoCommands, 2},
         {{"-veridane", "-version"}, "First argument must be either -standalone or -clientserver or -thinclient\n", 255},
         {{"-Standalone"}, std::string("ERROR: 'Standalone' is not a valid command\n") + kNoCommands, 2},
-        {{"-thinclient", "-VERSION"}, "app: fontctl\nversion: 4.2.1.500\n", 0},
+        {{"-clientserver", "-VERSION"}, "app: fontctl\nversion: 4.2.1.500\n", 0},
+        // A thin client without a configured server does not start.
+        {{"-thinclient", "-version"}, "Error initializing agent error: 50339848\n", 255},
+        {{"-setConfigFileSetting", "name=Vault.Location", "value=/x y"}, "Set Vault.Location to /x y\n", 0},
+        {{"-getSchemaVersion"},
+         "Database schema version = 1011\nSDK database schema version = 1011\nAgent database schema version is "
+         "unavailable\n",
+         0},
+        {{"-getSchemaVersion", "x=1"},
+         "ERROR : The parameter 'x' was not expected for this command.\nUsage : -getSchemaVersion \n", 2},
         {{"-about", "-version"},
          "Tool to interact with the Typewarden. \nRun this tool with the -help command for more information. \n"
          "Copyright Corvanta. All rights reserved.\napp: fontctl\nversion: 4.2.1.500\n",
@@ -151,10 +176,15 @@ TEST(FontctlProgramTest, AgentCommandsWithoutAndWithTheAgent)
 
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
+    if (!AgentTellsItsProductMode())
+        GTEST_SKIP() << "this agent does not answer \"getProductMode\" yet";
     run = RunFontctl({"-handshake"});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("<kvtree")) << run.out;
     EXPECT_EQ("", run.err);
+    run = RunFontctl({"-getAgentProductMode", "-getSchemaVersion"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0u, run.out.find("Product mode = standalone\nDatabase schema version = 1011\n")) << run.out;
     run = RunFontctl({"-shutdown"});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(0, agent.WaitForExit());
@@ -163,7 +193,16 @@ TEST(FontctlProgramTest, AgentCommandsWithoutAndWithTheAgent)
 TEST(FontctlRegistryTest, EveryCommandIsRegistered)
 {
     RegisterQuilloCommands();
-    const char* const words[] = {"about", "handshake", "setLoggingLevel", "shutdown", "sql", "top", "version"};
+    const char* const words[] = {"about",
+                                 "getAgentProductMode",
+                                 "getSchemaVersion",
+                                 "handshake",
+                                 "setConfigFileSetting",
+                                 "setLoggingLevel",
+                                 "shutdown",
+                                 "sql",
+                                 "top",
+                                 "version"};
     const GCLICommandRegistry& registry = GCLICommandRegistry::Get();
     for (const char* word : words)
         EXPECT_NE(nullptr, registry.Find(word)) << word;
