@@ -1,0 +1,68 @@
+#include "GQuilloKVTreeTaskProxy.h"
+
+#include <ostream>
+
+#include "GKVTree.h"
+#include "GStringUtils.h"
+
+void GQuilloKVTreeTaskProxy::WriteLine(int tabs, const std::string& text)
+{
+    mOut << std::string(static_cast<size_t>(tabs), '\t') << text << std::endl;
+}
+
+void GQuilloKVTreeTaskProxy::WriteEntryOpening(const std::string& keyText)
+{
+    OpenFrame();
+    mOut << "\t\t\t\t<kv key=\"" << GStringUtils::EscapeRequiredXMLEntities(keyText) << "\">\n";
+}
+
+void GQuilloKVTreeTaskProxy::OpenFrame()
+{
+    if (mFrameOpen)
+        return;
+    mFrameOpen = true;
+    WriteLine(0, "<kvtree>");
+    WriteLine(1, "<kv key=\"results\">");
+    WriteLine(2, "<value type=\"kvtree\" size=\"1\">");
+    WriteLine(3, "<kvtree>");
+}
+
+void GQuilloKVTreeTaskProxy::CloseFrame(const GKVTree& record, short recordLevel)
+{
+    OpenFrame();
+    WriteLine(3, "</kvtree>");
+    WriteLine(2, "</value>");
+    WriteLine(1, "</kv>");
+    WriteLine(1, "<kv key=\"reply\">");
+    WriteLine(2, "<value type=\"kvtree\" size=\"1\">");
+    WriteTree(record, recordLevel);
+    WriteLine(2, "</value>");
+    WriteLine(1, "</kv>");
+    WriteLine(0, "</kvtree>");
+}
+
+void GQuilloKVTreeTaskProxy::WriteTree(const GKVTree& tree, short level)
+{
+    if (tree.begin() != tree.end())
+        tree.WriteToXMLStream(mOut, "", true, level);
+    mOut.flush();
+}
+
+void GQuilloKVTreeTaskProxy::WriteStringItem(const std::string& key, const std::string& text)
+{
+    WriteLine(7, "<kv key=\"" + GStringUtils::EscapeRequiredXMLEntities(key) +
+                     "\"><value type=\"string\" size=\"1\"><str>" + GStringUtils::EscapeRequiredXMLEntities(text) +
+                     "</str></value></kv>");
+}
+
+void GQuilloKVTreeTaskProxy::WriteIntegerItem(const std::string& key, TUInt32 number)
+{
+    WriteLine(7, "<kv key=\"" + GStringUtils::EscapeRequiredXMLEntities(key) +
+                     "\"><value type=\"TUInt32\" size=\"1\"><integer>" + std::to_string(number) +
+                     "</integer></value></kv>");
+}
+
+void GQuilloKVTreeTaskProxy::WriteIndeterminateItem()
+{
+    WriteLine(7, "<kv key=\"indeterminate\"><value type=\"bool\" size=\"1\"><integer>true</integer></value></kv>");
+}
