@@ -6,6 +6,7 @@
 
 #include "GAgentAppController.h"
 #include "GAgentMessageHandlerTable.h"
+#include "GCLICommand.h"
 #include "GOrchidraAgentAppController.h"
 #include "GScopedManagedMemory.h"
 #include "GStringUtils.h"
@@ -27,5 +28,7 @@ int main(int argc, char** argv)
 
     GOrchidraAgentAppController& controller = GOrchidraAgentAppController::GetSharedInstance();
     RegisterAgentMessageHandlers();
+    // The commands a test-command run can use.
+    GCommand_About::RegisterKitCommands();
     return GOrchidraAgentAppController::ExitStatusForResult(controller.RunApplication(commandText));
 }
