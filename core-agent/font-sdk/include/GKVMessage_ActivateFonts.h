@@ -1,0 +1,54 @@
+#pragma once
+
+// GKVMessage_ActivateFonts: the typed view of an activation request, and of
+// a deactivation request (the same message with the action
+// "deactivateFonts" and no options). It adds no members, so the agent reads
+// a received GKVMessage through it unchanged.
+//
+// Data: "ids" (the face ids, any length) and "options", a nested tree with
+// "mode" (the activation-mode word), "override" (override duplicates),
+// "system-override" and "include-display-conflict". Every key comes from
+// GFontManagerConstants. Failures log at Debug under "FontManagerFacade":
+// kNotInitialized when the message has no data tree, kNullPointer when
+// "options" holds no tree, a value's own type error when a value has
+// another type. The option getters have no error result: a missing option
+// gives "" for the mode, true for "override", false for the other two.
+
+#include <string>
+#include <vector>
+
+#include "GKVMessage.h"
+#include "GKVTree.h"
+#include "GTypes.h"
+
+class GKVMessage_ActivateFonts : public GKVMessage
+{
+public:
+    // Action "activateFonts" and an empty data tree.
+    GKVMessage_ActivateFonts();
+    ~GKVMessage_ActivateFonts() override;
+
+    // A missing "ids" is an empty list; the output is emptied first.
+    TUInt32 GetFontIDs(std::vector<TUInt32>& vOutFontIDs) const;
+    TUInt32 SetFontIDs(const std::vector<TUInt32>& vFontIDs);
+
+    // A missing "options" is an empty tree; the output is emptied first.
+    TUInt32 GetOptions(GKVTree& outOptions) const;
+    TUInt32 SetOptions(const GKVTree& options);
+
+    std::string GetActivationMode() const;
+    // Stops at a failing read or write of the options tree.
+    TUInt32 SetActivationMode(const std::string& mode);
+    bool GetOverrideDuplicates() const;
+    bool GetSystemOverride() const;
+    bool GetIncludeDisplayNameInConflicts() const;
+    // The flag setters replace an unreadable options value by a tree that
+    // holds the one flag; they fail only without a data tree.
+    TUInt32 SetOverrideDuplicates(bool overrideDuplicates);
+    TUInt32 SetSystemOverride(bool systemOverride);
+    TUInt32 SetIncludeDisplayNameInConflicts(bool include);
+
+private:
+    TUInt32 SetFlagOption(const std::string& key, bool value);
+    bool GetFlagOption(const std::string& key, bool defaultValue) const;
+};
