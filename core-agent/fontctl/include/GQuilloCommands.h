@@ -16,10 +16,20 @@ public:
     std::string GetAppName() override;
 };
 
+// A failure that the command's own output does not show: the line
+// "Error: <name> (<code>)" on stderr, and the run's status says so.
+void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code);
+
 // The kit's commands first, so the tool's "about" replaces the kit's.
 void RegisterQuilloCommands();
 
 void RegisterQuilloCommand_about();
+void RegisterQuilloCommand_activateFonts();
+void RegisterQuilloCommand_activateStaticSets();
+void RegisterQuilloCommand_activateWorkgroups();
+void RegisterQuilloCommand_deactivateFonts();
+void RegisterQuilloCommand_deactivateStaticSets();
+void RegisterQuilloCommand_deactivateWorkgroups();
 void RegisterQuilloCommand_getAgentProductMode();
 void RegisterQuilloCommand_getSchemaVersion();
 void RegisterQuilloCommand_handshake();

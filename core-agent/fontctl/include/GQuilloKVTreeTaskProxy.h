@@ -9,11 +9,11 @@
 #include <iosfwd>
 #include <string>
 
-#include "GTaskProxy.h"
+#include "GQuilloTaskProxy.h"
 
 class GKVTree;
 
-class GQuilloKVTreeTaskProxy : public GTaskProxy
+class GQuilloKVTreeTaskProxy : public GQuilloTaskProxy
 {
 public:
     explicit GQuilloKVTreeTaskProxy(std::ostream& out) : mOut(out) {}
@@ -22,7 +22,7 @@ protected:
     // The four opening lines, once.
     void OpenFrame();
     // The closing lines around the finished record, written at recordLevel.
-    void CloseFrame(const GKVTree& record, short recordLevel);
+    void CloseFrame(const GErrorInfo& record, short recordLevel);
 
     // One line at 7 tabs: <kv key="K"><value type="string" size="1"><str>T</str></value></kv>.
     void WriteStringItem(const std::string& key, const std::string& text);

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "GCondition.h"
-#include "GTaskProxy.h"
+#include "GQuilloTaskProxy.h"
 
-class GQuilloMetadataToFontAdderTaskProxy : public GTaskProxy
+class GQuilloMetadataToFontAdderTaskProxy : public GQuilloTaskProxy
 {
 public:
     GQuilloMetadataToFontAdderTaskProxy(std::ostream& out, const std::string& operation);

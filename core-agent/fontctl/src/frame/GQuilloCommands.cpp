@@ -1,5 +1,9 @@
 #include "GQuilloCommands.h"
 
+#include <iostream>
+
+#include "GErrorCodeRegistry.h"
+
 std::ostream& GQuilloCommandInterpreter::PrintHelpMessage(std::ostream& out)
 {
     return GCLICommandInterpreter::PrintHelpMessage(out);
@@ -10,10 +14,22 @@ std::string GQuilloCommandInterpreter::GetAppName()
     return "quillo";
 }
 
+void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code)
+{
+    std::cerr << "Error: " << GetNameForErrorCode(code) << " (" << code << ")" << std::endl;
+    interpreter.ReportCommandFailure();
+}
+
 void RegisterQuilloCommands()
 {
     GCommand_About::RegisterKitCommands();
     RegisterQuilloCommand_about();
+    RegisterQuilloCommand_activateFonts();
+    RegisterQuilloCommand_activateStaticSets();
+    RegisterQuilloCommand_activateWorkgroups();
+    RegisterQuilloCommand_deactivateFonts();
+    RegisterQuilloCommand_deactivateStaticSets();
+    RegisterQuilloCommand_deactivateWorkgroups();
     RegisterQuilloCommand_getAgentProductMode();
     RegisterQuilloCommand_getSchemaVersion();
     RegisterQuilloCommand_handshake();

@@ -27,8 +27,9 @@ void GQuilloKVTreeTaskProxy::OpenFrame()
     WriteLine(3, "<kvtree>");
 }
 
-void GQuilloKVTreeTaskProxy::CloseFrame(const GKVTree& record, short recordLevel)
+void GQuilloKVTreeTaskProxy::CloseFrame(const GErrorInfo& record, short recordLevel)
 {
+    RecordFinished(record);
     OpenFrame();
     WriteLine(3, "</kvtree>");
     WriteLine(2, "</value>");

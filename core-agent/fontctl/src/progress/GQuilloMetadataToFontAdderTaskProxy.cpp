@@ -66,6 +66,7 @@ void GQuilloMetadataToFontAdderTaskProxy::HandleProgressNotification(const GProg
 
 void GQuilloMetadataToFontAdderTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)
 {
+    RecordFinished(errorInfo);
     std::string code;
     std::string description;
     GKVTree data;

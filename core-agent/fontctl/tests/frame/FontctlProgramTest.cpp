@@ -1,69 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "FcAgentProcess.h"
+#include "FontctlTestSupport.h"
 #include "GAgentConstants.h"
 #include "GAgentIF.h"
-#include "GKVMessage.h"
-#include "FmTestSandbox.h"
 #include "GCLICommand.h"
+#include "GKVMessage.h"
 #include "GQuilloCommands.h"
 
 namespace
 {
-struct SRun
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs the real program in the test's sandbox; stdout and stderr apart.
-SRun RunFontctl(const std::vector<std::string>& words)
-{
-    const std::string folder = FmTestMakeTempFolder("run");
-    const std::string outPath = folder + "/out";
-    const std::string errPath = folder + "/err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args{FM_FONTCTL_PATH};
-    args.insert(args.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    SRun run;
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, FM_FONTCTL_PATH, &actions, nullptr, argv.data(), environ) == 0)
-    {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = Slurp(outPath);
-    run.err = Slurp(errPath);
-    return run;
-}
-
 // fontctl starts only when the running agent tells its product mode; an
 // agent build that does not answer that yet cannot serve fontctl at all.
 bool AgentTellsItsProductMode()
