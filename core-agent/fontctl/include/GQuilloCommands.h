@@ -25,6 +25,7 @@ void RegisterQuilloCommands();
 
 void RegisterQuilloCommand_about();
 void RegisterQuilloCommand_activateFonts();
+void RegisterQuilloCommand_addFonts();
 void RegisterQuilloCommand_activateStaticSets();
 void RegisterQuilloCommand_activateWorkgroups();
 void RegisterQuilloCommand_deactivateFonts();

@@ -25,6 +25,7 @@ void RegisterQuilloCommands()
     GCommand_About::RegisterKitCommands();
     RegisterQuilloCommand_about();
     RegisterQuilloCommand_activateFonts();
+    RegisterQuilloCommand_addFonts();
     RegisterQuilloCommand_activateStaticSets();
     RegisterQuilloCommand_activateWorkgroups();
     RegisterQuilloCommand_deactivateFonts();

@@ -67,4 +67,8 @@ void GQuilloRepeatableCommand::Execute(GCLICommandInterpreter& interpreter, std:
         WriteFailureReport(outStream, m_identifier, err);
         interpreter.ReportCommandFailure();
     }
+    else if (m_outcomeFailed)
+    {
+        interpreter.ReportCommandFailure();
+    }
 }
