@@ -2,8 +2,17 @@
 
 // The commands of fontctl and their one registration call, made by main
 // before any command line is read.
+#include <iosfwd>
+
+#include <boost/shared_ptr.hpp>
+
 #include "GCLICommand.h"
 #include "GCLICommandInterpreter.h"
+#include "GOrchidraFacade.h"
+#include "GScopedOrchidraFacade.h"
+
+class GOrchidraDataFacade;
+class GSqliteResultset;
 
 // The tool's version text.
 constexpr const char* kQuilloVersion = "4.2.1.500";
@@ -20,6 +29,13 @@ public:
 // "Error: <name> (<code>)" on stderr, and the run's status says so.
 void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code);
 
+// A new facade, held by scope, and its data sub-facade; the failing step's
+// code, logged.
+TUInt32 GetQuilloDataFacade(GScopedOrchidraFacade& scope, boost::shared_ptr<GOrchidraDataFacade>& dataFacade);
+// A result set as the printing commands write it: its XML, then one more
+// line break.
+void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset);
+
 // The kit's commands first, so the tool's "about" replaces the kit's.
 void RegisterQuilloCommands();
 
@@ -32,6 +48,11 @@ void RegisterQuilloCommand_deactivateFonts();
 void RegisterQuilloCommand_deactivateStaticSets();
 void RegisterQuilloCommand_deactivateWorkgroups();
 void RegisterQuilloCommand_getAgentProductMode();
+void RegisterQuilloCommand_getFamilyGroupDataByIDs();
+void RegisterQuilloCommand_getFontDataByIDs();
+void RegisterQuilloCommand_getFontWorkgroupMembershipInfo();
+void RegisterQuilloCommand_queryForFamilyGroupData();
+void RegisterQuilloCommand_queryForFontData();
 void RegisterQuilloCommand_getSchemaVersion();
 void RegisterQuilloCommand_handshake();
 void RegisterQuilloCommand_setConfigFileSetting();

@@ -2,7 +2,12 @@
 
 #include <iostream>
 
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
 #include "GErrorCodeRegistry.h"
+#include "GOrchidraDataFacade.h"
+#include "GOrchidraFacade.h"
+#include "GSqliteResultset.h"
 
 std::ostream& GQuilloCommandInterpreter::PrintHelpMessage(std::ostream& out)
 {
@@ -20,6 +25,21 @@ void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code)
     interpreter.ReportCommandFailure();
 }
 
+TUInt32 GetQuilloDataFacade(GScopedOrchidraFacade& scope, boost::shared_ptr<GOrchidraDataFacade>& dataFacade)
+{
+    boost::shared_ptr<GOrchidraFacade> spOrchidraFacade;
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", scope.CreateInstance(spOrchidraFacade));
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", spOrchidraFacade->GetDataFacade(dataFacade));
+    CHK_NULL(GLogger::kLoggingLevel_Error, "Quillo", dataFacade.get(), CoreErrorCodes::kNullPointer);
+    return 0;
+}
+
+void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset)
+{
+    resultset.WriteToXMLStream(out, "", true, 0);
+    out << std::endl;
+}
+
 void RegisterQuilloCommands()
 {
     GCommand_About::RegisterKitCommands();
@@ -32,6 +52,11 @@ void RegisterQuilloCommands()
     RegisterQuilloCommand_deactivateStaticSets();
     RegisterQuilloCommand_deactivateWorkgroups();
     RegisterQuilloCommand_getAgentProductMode();
+    RegisterQuilloCommand_getFamilyGroupDataByIDs();
+    RegisterQuilloCommand_getFontDataByIDs();
+    RegisterQuilloCommand_getFontWorkgroupMembershipInfo();
+    RegisterQuilloCommand_queryForFamilyGroupData();
+    RegisterQuilloCommand_queryForFontData();
     RegisterQuilloCommand_getSchemaVersion();
     RegisterQuilloCommand_handshake();
     RegisterQuilloCommand_setConfigFileSetting();
