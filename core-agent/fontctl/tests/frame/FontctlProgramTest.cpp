@@ -143,16 +143,19 @@ TEST(FontctlProgramTest, AgentCommandsWithoutAndWithTheAgent)
 TEST(FontctlRegistryTest, EveryCommandIsRegistered)
 {
     RegisterQuilloCommands();
-    const char* const words[] = {"about",
-                                 "getAgentProductMode",
-                                 "getSchemaVersion",
-                                 "handshake",
-                                 "setConfigFileSetting",
-                                 "setLoggingLevel",
-                                 "shutdown",
-                                 "sql",
-                                 "top",
-                                 "version"};
+    // The words of the command-line commands, as users type them.
+    const char* const words[] = {
+        "about", "getAgentProductMode", "getSchemaVersion", "handshake", "setConfigFileSetting",
+        "setLoggingLevel", "shutdown", "sql", "top", "version",
+        // Fonts and family groups.
+        "getFontDataByIDs", "getFamilyGroupDataByIDs", "queryForFontData", "queryForFamilyGroupData",
+        "getFontWorkgroupMembershipInfo",
+        // Activation.
+        "activateFonts", "deactivateFonts", "activateStaticSets", "deactivateStaticSets", "activateWorkgroups",
+        "deactivateWorkgroups",
+        // Adding.
+        "addFonts",
+    };
     const GCLICommandRegistry& registry = GCLICommandRegistry::Get();
     for (const char* word : words)
         EXPECT_NE(nullptr, registry.Find(word)) << word;
