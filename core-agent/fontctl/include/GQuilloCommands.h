@@ -40,6 +40,10 @@ void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset);
 void RegisterQuilloCommands();
 
 void RegisterQuilloCommand_about();
+void RegisterQuilloCommand_createWorkgroup();
+void RegisterQuilloCommand_deleteWorkgroup();
+void RegisterQuilloCommand_getWorkgroupDataByIDs();
+void RegisterQuilloCommand_getWorkgroups();
 void RegisterQuilloCommand_activateFonts();
 void RegisterQuilloCommand_addFonts();
 void RegisterQuilloCommand_activateStaticSets();

@@ -44,6 +44,10 @@ void RegisterQuilloCommands()
 {
     GCommand_About::RegisterKitCommands();
     RegisterQuilloCommand_about();
+    RegisterQuilloCommand_createWorkgroup();
+    RegisterQuilloCommand_deleteWorkgroup();
+    RegisterQuilloCommand_getWorkgroupDataByIDs();
+    RegisterQuilloCommand_getWorkgroups();
     RegisterQuilloCommand_activateFonts();
     RegisterQuilloCommand_addFonts();
     RegisterQuilloCommand_activateStaticSets();

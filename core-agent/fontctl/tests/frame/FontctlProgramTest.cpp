@@ -155,6 +155,8 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         "deactivateWorkgroups",
         // Adding.
         "addFonts",
+        // Libraries.
+        "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup",
     };
     const GCLICommandRegistry& registry = GCLICommandRegistry::Get();
     for (const char* word : words)
