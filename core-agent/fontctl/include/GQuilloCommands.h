@@ -40,6 +40,15 @@ void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset);
 void RegisterQuilloCommands();
 
 void RegisterQuilloCommand_about();
+void RegisterQuilloCommand_createChildSet();
+void RegisterQuilloCommand_createTopLevelAppSet();
+void RegisterQuilloCommand_createTopLevelSet();
+void RegisterQuilloCommand_getAllParentSetsRecursively();
+void RegisterQuilloCommand_getChildSets();
+void RegisterQuilloCommand_getSetDataByIDs();
+void RegisterQuilloCommand_getTopLevelAppSets();
+void RegisterQuilloCommand_getTopLevelSets();
+void RegisterQuilloCommand_queryForSetData();
 void RegisterQuilloCommand_createWorkgroup();
 void RegisterQuilloCommand_deleteWorkgroup();
 void RegisterQuilloCommand_getWorkgroupDataByIDs();

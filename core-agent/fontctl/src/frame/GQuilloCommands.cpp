@@ -44,6 +44,15 @@ void RegisterQuilloCommands()
 {
     GCommand_About::RegisterKitCommands();
     RegisterQuilloCommand_about();
+    RegisterQuilloCommand_createChildSet();
+    RegisterQuilloCommand_createTopLevelAppSet();
+    RegisterQuilloCommand_createTopLevelSet();
+    RegisterQuilloCommand_getAllParentSetsRecursively();
+    RegisterQuilloCommand_getChildSets();
+    RegisterQuilloCommand_getSetDataByIDs();
+    RegisterQuilloCommand_getTopLevelAppSets();
+    RegisterQuilloCommand_getTopLevelSets();
+    RegisterQuilloCommand_queryForSetData();
     RegisterQuilloCommand_createWorkgroup();
     RegisterQuilloCommand_deleteWorkgroup();
     RegisterQuilloCommand_getWorkgroupDataByIDs();

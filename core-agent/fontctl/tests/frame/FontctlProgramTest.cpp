@@ -155,6 +155,9 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         "deactivateWorkgroups",
         // Adding.
         "addFonts",
+        // Sets.
+        "createTopLevelSet", "createChildSet", "createTopLevelAppSet", "getTopLevelSets", "getTopLevelAppSets",
+        "getChildSets", "getSetDataByIDs", "queryForSetData", "getAllParentSetsRecursively",
         // Libraries.
         "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup",
     };

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "FontctlFakeAgent.h"
+#include "FontctlTestSupport.h"
+
+namespace
+{
+// Library 1 with sets 2 (top level), 5 (child of 2), 12 (child of 5) and an
+// application set 3; library 2 with set 4. Made once: the tests of this
+// process share one sandbox.
+class FontctlSetTest : public FontctlFakeAgentTest
+{
+protected:
+    void SetUp() override
+    {
+        FontctlFakeAgentTest::SetUp();
+        const SRun run = RunFontctl(
+            {"-sql", "query=no",
+             "sql=INSERT OR IGNORE INTO FontWorkgroup (id, name, type) VALUES (1, 'One', '3'), (2, 'Two', '3');"
+             "INSERT OR IGNORE INTO FontSet (id, workgroup_id, parentSet_id, name, lineage, type, appIdentifier) "
+             "VALUES (2, 1, NULL, 'Top', '/', 0, ''), (5, 1, 2, 'Mid', '/2/', 0, ''), "
+             "(12, 1, 5, 'Low', '/2/5/', 0, ''), (3, 1, NULL, 'App', '/', 0, 'com.example.app'), "
+             "(4, 2, NULL, 'Other', '/', 0, '');"});
+        ASSERT_EQ(0, run.status) << run.out;
+    }
+};
+
+std::string RowCount(const std::string& out)
+{
+    const size_t at = out.find("row-count=\"");
+    return at == std::string::npos ? "none" : out.substr(at + 11, out.find('"', at + 11) - at - 11);
+}
+
+TEST_F(FontctlSetTest, ReadingSets)
+{
+    struct
+    {
+        std::vector<std::string> words;
+        const char* rows;
+    } const cases[] = {
+        {{"-getTopLevelSets", "workgroupIds=1,2"}, "2"},
+        {{"-getTopLevelAppSets", "workgroupIds=1"}, "1"},
+        {{"-getChildSets", "parentSetId=2"}, "1"},
+        {{"-getChildSets", "parentSetId=12"}, "0"},
+        {{"-getSetDataByIDs", "setIds=5,12,99"}, "2"},
+        {{"-queryForSetData", "workgroupIDs=1"}, "4"},
+        {{"-getAllParentSetsRecursively", "setIds=12"}, "2"},
+        {{"-getAllParentSetsRecursively", "setIds=12,5"}, "2"},
+        {{"-getAllParentSetsRecursively", "setIds=2,4"}, "0"},
+    };
+    for (const auto& c : cases)
+    {
+        const SRun run = RunFontctl(c.words);
+        EXPECT_EQ(0, run.status) << c.words[0] << run.out;
+        EXPECT_EQ(c.rows, RowCount(run.out)) << c.words[0] << " " << c.words[1] << "\n" << run.out;
+    }
+
+    SRun run = RunFontctl({"-getTopLevelSets", "workgroupIds=1", "result-spec-file=/nowhere.xml"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(0u, run.out.find("Error: GFileSystem::")) << run.out;
+    run = RunFontctl({"-getChildSets", "parentSetId=2", "result-spec-file=/nowhere.xml"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(0u, run.out.find("An error occurred executing command: getChildSets")) << run.out;
+}
+
+TEST_F(FontctlSetTest, CreatingSets)
+{
+    GKVTree created;
+    created.SetValueForKey(GValue(31u), "SetID");
+    created.SetValueForKey(GValue(0u), "TModuleErrorCode");
+    mAgent.ReplyWithData("createTopLevelSet", created);
+    mAgent.ReplyWithData("createChildSet", created);
+    SRun run = RunFontctl({"-createTopLevelSet", "workgroupId=1", "name=New", "type=shared", "serverPermActive=Yes"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ("setId = 31\n", run.out);
+    const GKVTree data = RequestData("createTopLevelSet");
+    std::string text;
+    ASSERT_NE(nullptr, data.GetValuePtrForKey("SetType"));
+    EXPECT_EQ(0u, data.GetValuePtrForKey("SetType")->GetValueAsUTF8String(text));
+    EXPECT_EQ("1", text);
+    ASSERT_NE(nullptr, data.GetValuePtrForKey("SetIsServerPermActiveFlag"));
+    EXPECT_EQ(0u, data.GetValuePtrForKey("SetIsServerPermActiveFlag")->GetValueAsUTF8String(text));
+    EXPECT_EQ("true", text);
+
+    run = RunFontctl({"-createChildSet", "parentSetId=2", "name=Kid"});
+    EXPECT_EQ("setId = 31\n", run.out);
+
+    // A set type outside the two words: the message alone, nothing sent.
+    mAgent.ClearReceived();
+    run = RunFontctl({"-createTopLevelSet", "workgroupId=1", "name=New", "type=public"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("\nError: Set type must be 'Private' or 'Shared'\n", run.out);
+    EXPECT_TRUE(mAgent.GetReceivedWithAction("createTopLevelSet").empty());
+    run = RunFontctl({"-createChildSet", "parentSetId=2", "name=Kid", "type=Private"});
+    EXPECT_EQ(2, run.status);
+}
+} // namespace
