@@ -2,7 +2,9 @@
 
 // The commands of fontctl and their one registration call, made by main
 // before any command line is read.
+#include <functional>
 #include <iosfwd>
+#include <string>
 
 #include <boost/shared_ptr.hpp>
 
@@ -10,6 +12,7 @@
 #include "GCLICommandInterpreter.h"
 #include "GOrchidraFacade.h"
 #include "GScopedOrchidraFacade.h"
+#include "GTaskProxy.h"
 
 class GOrchidraDataFacade;
 class GSqliteResultset;
@@ -36,10 +39,32 @@ TUInt32 GetQuilloDataFacade(GScopedOrchidraFacade& scope, boost::shared_ptr<GOrc
 // line break.
 void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset);
 
+// Runs one data-facade task with a metadata printer on out titled title:
+// send hands the request over, then the run waits for the task's end. The
+// first failing step's code (logged), else 0; taskResult is the task's own
+// outcome (GQuilloTaskProxy::GetTaskResultCode).
+typedef std::function<TUInt32(GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer)> TQuilloTaskSend;
+TUInt32 RunQuilloDataTask(std::ostream& out, const std::string& title, const TQuilloTaskSend& send,
+                          TUInt32& taskResult);
+
+// The closing line of the commands that report their outcome as one line:
+// "Success", or "Error: <name> (<code>)" (and the command fails).
+void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& out, TUInt32 code);
+
 // The kit's commands first, so the tool's "about" replaces the kit's.
 void RegisterQuilloCommands();
 
 void RegisterQuilloCommand_about();
+void RegisterQuilloCommand_copySetsToSet();
+void RegisterQuilloCommand_copySetsToWorkgroup();
+void RegisterQuilloCommand_deleteSets();
+void RegisterQuilloCommand_moveSetsToSet();
+void RegisterQuilloCommand_moveSetsToWorkgroup();
+void RegisterQuilloCommand_removeFontsFromSetAncestries();
+void RegisterQuilloCommand_removeFontsFromSets();
+void RegisterQuilloCommand_renameSet();
+void RegisterQuilloCommand_setIsServerPermActiveSet();
+void RegisterQuilloCommand_setTopLevelSetType();
 void RegisterQuilloCommand_createChildSet();
 void RegisterQuilloCommand_createTopLevelAppSet();
 void RegisterQuilloCommand_createTopLevelSet();

@@ -2,12 +2,11 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
-#include "GFontSetTableDef.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GQuilloMetadataToFontAdderTaskProxy.h"
 #include "GQuilloRepeatableCommand.h"
-#include "GStringUtils.h"
+#include "GQuilloSetTypeWords.h"
 
 // A top-level static set of a library, Private or Shared, made empty (its id
 // printed) or filled with fonts as an agent task.
@@ -55,17 +54,12 @@ public:
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", GetQuilloDataFacade(scope, spFacade));
         const bool serverPermActive =
             m_args.DoesArgExist(kIsServerPermActiveArg) && m_args.GetArgAsBool(kIsServerPermActiveArg);
-        const std::string& privateWord = GFontSetTableDef::GetPrivateSetTypeString();
-        const std::string& sharedWord = GFontSetTableDef::GetSharedSetTypeString();
-        if (GStringUtils::CompareStringsNoCase(typeWord, privateWord) != 0 &&
-            GStringUtils::CompareStringsNoCase(typeWord, sharedWord) != 0)
+        ESetType type = kSetType_Private;
+        if (!ReadQuilloSetType(typeWord, type, out))
         {
-            out << std::endl << "Error: Set type must be '" << privateWord << "' or '" << sharedWord << "'" << std::endl;
             SetOutcomeFailed();
             return 0;
         }
-        const ESetType type = GFontSetTableDef::StringToSetTypeEnum(
-            GStringUtils::CompareStringsNoCase(typeWord, privateWord) == 0 ? privateWord : sharedWord);
         if (fontIDs.empty())
         {
             TUInt32 setID = 0;

@@ -7,6 +7,7 @@
 #include "GErrorCodeRegistry.h"
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraFacade.h"
+#include "GQuilloMetadataToFontAdderTaskProxy.h"
 #include "GSqliteResultset.h"
 
 std::ostream& GQuilloCommandInterpreter::PrintHelpMessage(std::ostream& out)
@@ -40,10 +41,46 @@ void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset)
     out << std::endl;
 }
 
+TUInt32 RunQuilloDataTask(std::ostream& out, const std::string& title, const TQuilloTaskSend& send,
+                          TUInt32& taskResult)
+{
+    taskResult = 0;
+    auto* printer = new GQuilloMetadataToFontAdderTaskProxy(out, title);
+    const GTaskProxy::TProxyPtr printerPtr(printer);
+    GScopedOrchidraFacade scope;
+    boost::shared_ptr<GOrchidraDataFacade> spFacade;
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", GetQuilloDataFacade(scope, spFacade));
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", send(*spFacade, printerPtr));
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", printer->WaitUntilFinished());
+    taskResult = printer->GetTaskResultCode();
+    return 0;
+}
+
+void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& out, TUInt32 code)
+{
+    if (code == 0)
+    {
+        out << "Success" << std::endl;
+        return;
+    }
+    out << "Error: " << GetNameForErrorCode(code) << " (" << code << ")" << std::endl;
+    interpreter.ReportCommandFailure();
+}
+
 void RegisterQuilloCommands()
 {
     GCommand_About::RegisterKitCommands();
     RegisterQuilloCommand_about();
+    RegisterQuilloCommand_copySetsToSet();
+    RegisterQuilloCommand_copySetsToWorkgroup();
+    RegisterQuilloCommand_deleteSets();
+    RegisterQuilloCommand_moveSetsToSet();
+    RegisterQuilloCommand_moveSetsToWorkgroup();
+    RegisterQuilloCommand_removeFontsFromSetAncestries();
+    RegisterQuilloCommand_removeFontsFromSets();
+    RegisterQuilloCommand_renameSet();
+    RegisterQuilloCommand_setIsServerPermActiveSet();
+    RegisterQuilloCommand_setTopLevelSetType();
     RegisterQuilloCommand_createChildSet();
     RegisterQuilloCommand_createTopLevelAppSet();
     RegisterQuilloCommand_createTopLevelSet();

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "CoreErrorCodes.h"
 #include "FontctlFakeAgent.h"
 #include "FontctlTestSupport.h"
 
@@ -95,5 +96,95 @@ TEST_F(FontctlSetTest, CreatingSets)
     EXPECT_TRUE(mAgent.GetReceivedWithAction("createTopLevelSet").empty());
     run = RunFontctl({"-createChildSet", "parentSetId=2", "name=Kid", "type=Private"});
     EXPECT_EQ(2, run.status);
+}
+} // namespace
+
+namespace
+{
+// Finishes every task of the action with the reply given.
+void FinishTasks(GFakeAgent& agent, const std::string& action, const std::string& replyAction, unsigned int code)
+{
+    agent.SetHandler(action, [=](GFakeAgent& fake, const GKVMessage& request) {
+        fake.PostTaskProgress(request.GetMessageID(), "started", nullptr);
+        GKVTree data;
+        data.SetValueForKey(GValue(code), "TModuleErrorCode");
+        (void)fake.SendReply(GKVReplyMessage(request, replyAction, data));
+    });
+}
+
+std::string Value(const GKVTree& data, const char* key)
+{
+    const GValue* value = data.GetValuePtrForKey(key);
+    if (value == nullptr)
+        return "<none>";
+    std::ostringstream xml;
+    value->WriteToXMLStream(xml, "", false, 0);
+    return xml.str();
+}
+
+TEST_F(FontctlSetTest, TaskCommandsSendTheirKeysAndFailWithTheirTask)
+{
+    FinishTasks(mAgent, "removeFontsFromSets", "success.ok", 0);
+    SRun run = RunFontctl({"-removeFontsFromSets", "setIds=2", "fontIds=12:14", "deepDelete=yes"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ("Started remove fonts from sets\nFinished remove fonts from sets\nError code = success.ok\n", run.out);
+    GKVTree data = RequestData("removeFontsFromSets");
+    EXPECT_NE(std::string::npos, Value(data, "fontIDs").find("<integer>13</integer>")) << Value(data, "fontIDs");
+    bool deepDelete = false;
+    ASSERT_NE(nullptr, data.GetValuePtrForKey("isDeepDelete"));
+    EXPECT_EQ(0u, data.GetValuePtrForKey("isDeepDelete")->GetBooleanValue(deepDelete, 0));
+    EXPECT_TRUE(deepDelete);
+
+    FinishTasks(mAgent, "moveSetToSet", "success.ok", 0);
+    run = RunFontctl({"-moveSetsToSet", "srcSetIds=7:5", "destSetId=0"});
+    EXPECT_EQ(0, run.status) << run.out;
+    data = RequestData("moveSetToSet");
+    EXPECT_NE(std::string::npos, Value(data, "srcID").find("<integer>6</integer>")) << Value(data, "srcID");
+    EXPECT_NE(std::string::npos, Value(data, "destID").find("<integer>0</integer>")) << Value(data, "destID");
+
+    // A copy into a set that does not exist is refused before sending.
+    run = RunFontctl({"-copySetsToSet", "srcSetIds=5", "destSetId=77"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("An error occurred executing command: copySetsToSet\n\nError code: 'CoreErrorCodes::kNotFound' "
+              "(117440512)\n",
+              run.out);
+
+    // A task the agent fails: its report, no error block, status 1.
+    FinishTasks(mAgent, "moveSetToWorkgroup", "fault.error.CoreErrorCodes::kNotSupported", 0x10000000);
+    run = RunFontctl({"-moveSetsToWorkgroup", "srcSetIds=5", "destWorkgroupId=2", "-about"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(0u, run.out.find("Started Moving sets to workgroup\nFinished Moving sets to workgroup\nError code = "
+                               "fault.error.CoreErrorCodes::kNotSupported\n"))
+        << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("An error occurred")) << run.out;
+}
+
+TEST_F(FontctlSetTest, PropertyCommandsEndWithTheirOutcomeLine)
+{
+    GKVTree ok;
+    ok.SetValueForKey(GValue(0u), "TModuleErrorCode");
+    mAgent.ReplyWithData("renameSet", ok);
+    SRun run = RunFontctl({"-renameSet", "setId=2", "name=Renamed"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("Success\n", run.out);
+    mAgent.ReplyWithCode("renameSet", CoreErrorCodes::kNotFound);
+    run = RunFontctl({"-renameSet", "setId=0", "name=Renamed", "-about"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(0u, run.out.find("Error: CoreErrorCodes::kNotFound (117440512)\nTool to interact")) << run.out;
+
+    FinishTasks(mAgent, "setTopLevelSetType", "success.ok", 0);
+    run = RunFontctl({"-setTopLevelSetType", "setIds=2,4", "type=SHARED"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ("Started setting top level set types\nFinished setting top level set types\nError code = success.ok\n"
+              "Success\n",
+              run.out);
+    run = RunFontctl({"-setTopLevelSetType", "setIds=2", "type=global"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("\nError: Set type must be 'Private' or 'Shared'\n", run.out);
+
+    FinishTasks(mAgent, "setIsServerPermActiveSet", "fault.error.CoreErrorCodes::kError", 0x01000000);
+    run = RunFontctl({"-setIsServerPermActiveSet", "setIds=2", "serverPermActive=true"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("Success\n", run.out.substr(run.out.size() - 8)) << run.out;
 }
 } // namespace

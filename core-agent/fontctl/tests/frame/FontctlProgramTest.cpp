@@ -158,6 +158,9 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         // Sets.
         "createTopLevelSet", "createChildSet", "createTopLevelAppSet", "getTopLevelSets", "getTopLevelAppSets",
         "getChildSets", "getSetDataByIDs", "queryForSetData", "getAllParentSetsRecursively",
+        "renameSet", "setTopLevelSetType", "removeFontsFromSets", "removeFontsFromSetAncestries",
+        "deleteSets", "moveSetsToSet", "copySetsToSet", "copySetsToWorkgroup", "moveSetsToWorkgroup",
+        "setIsServerPermActiveSet",
         // Libraries.
         "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup",
     };
