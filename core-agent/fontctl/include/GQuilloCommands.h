@@ -55,6 +55,18 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
 void RegisterQuilloCommands();
 
 void RegisterQuilloCommand_about();
+void RegisterQuilloCommand_addKeyword();
+void RegisterQuilloCommand_editKeyword();
+void RegisterQuilloCommand_deleteKeywords();
+void RegisterQuilloCommand_addCustomFoundry();
+void RegisterQuilloCommand_editCustomFoundry();
+void RegisterQuilloCommand_deleteCustomFoundries();
+void RegisterQuilloCommand_addCustomClassification();
+void RegisterQuilloCommand_editCustomClassification();
+void RegisterQuilloCommand_deleteCustomClassifications();
+void RegisterQuilloCommand_addCustomStyle();
+void RegisterQuilloCommand_editCustomStyle();
+void RegisterQuilloCommand_deleteCustomStyles();
 void RegisterQuilloCommand_copySetsToSet();
 void RegisterQuilloCommand_copySetsToWorkgroup();
 void RegisterQuilloCommand_deleteSets();

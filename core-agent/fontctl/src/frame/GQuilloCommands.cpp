@@ -71,6 +71,18 @@ void RegisterQuilloCommands()
 {
     GCommand_About::RegisterKitCommands();
     RegisterQuilloCommand_about();
+    RegisterQuilloCommand_addKeyword();
+    RegisterQuilloCommand_editKeyword();
+    RegisterQuilloCommand_deleteKeywords();
+    RegisterQuilloCommand_addCustomFoundry();
+    RegisterQuilloCommand_editCustomFoundry();
+    RegisterQuilloCommand_deleteCustomFoundries();
+    RegisterQuilloCommand_addCustomClassification();
+    RegisterQuilloCommand_editCustomClassification();
+    RegisterQuilloCommand_deleteCustomClassifications();
+    RegisterQuilloCommand_addCustomStyle();
+    RegisterQuilloCommand_editCustomStyle();
+    RegisterQuilloCommand_deleteCustomStyles();
     RegisterQuilloCommand_copySetsToSet();
     RegisterQuilloCommand_copySetsToWorkgroup();
     RegisterQuilloCommand_deleteSets();

@@ -161,6 +161,10 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         "renameSet", "setTopLevelSetType", "removeFontsFromSets", "removeFontsFromSetAncestries",
         "deleteSets", "moveSetsToSet", "copySetsToSet", "copySetsToWorkgroup", "moveSetsToWorkgroup",
         "setIsServerPermActiveSet",
+        // Attribute lists.
+        "addKeyword", "editKeyword", "deleteKeywords", "addCustomFoundry", "editCustomFoundry", "deleteCustomFoundries",
+        "addCustomClassification", "editCustomClassification", "deleteCustomClassifications", "addCustomStyle",
+        "editCustomStyle", "deleteCustomStyles",
         // Libraries.
         "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup",
     };

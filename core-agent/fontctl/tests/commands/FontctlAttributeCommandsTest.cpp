@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "CoreErrorCodes.h"
+#include "FontctlFakeAgent.h"
+#include "FontctlTestSupport.h"
+
+namespace
+{
+class FontctlAttributeTest : public FontctlFakeAgentTest
+{
+};
+
+GKVTree Reply(unsigned int id)
+{
+    GKVTree data;
+    data.SetValueForKey(GValue(id), "ID");
+    data.SetValueForKey(GValue(0u), "TModuleErrorCode");
+    return data;
+}
+
+TEST_F(FontctlAttributeTest, AddEditAndDeleteValues)
+{
+    mAgent.ReplyWithData("addKeyword", Reply(41));
+    mAgent.ReplyWithData("editCustomStyle", Reply(0));
+    SRun run = RunFontctl({"-AddKeyword", "VALUE=Serif = old", "-editCustomStyle", "styleId=0", "value=Bold"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ("keywordId = 41\nSuccess\n", run.out);
+    std::string value;
+    const GKVTree data = RequestData("addKeyword");
+    for (const auto& entry : data)
+        if (entry.second.GetUTF8StringValue(value, 0) == 0)
+            break;
+    EXPECT_EQ("Serif = old", value);
+
+    mAgent.ReplyWithCode("editCustomFoundry", CoreErrorCodes::kNotFound);
+    run = RunFontctl({"-editCustomFoundry", "foundryId=3", "value=X"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("Error: CoreErrorCodes::kNotFound (117440512)\nAn error occurred executing command: editCustomFoundry\n\n"
+              "Error code: 'CoreErrorCodes::kNotFound' (117440512)\n",
+              run.out);
+    run = RunFontctl({"-editKeyword", "keywordId=12abc", "value=X"});
+    EXPECT_EQ(2, run.status);
+
+    mAgent.SetHandler("deleteKeywords", [](GFakeAgent& agent, const GKVMessage& request) {
+        agent.PostTaskProgress(request.GetMessageID(), "started", nullptr);
+        (void)agent.SendReply(GKVReplyMessage(request, "success.ok", Reply(0)));
+    });
+    run = RunFontctl({"-deleteKeywords", "keywordIds=3,5:7,3"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0u, run.out.find("Started deleting keywords\nFinished deleting keywords\nError code = success.ok\nID = "))
+        << run.out;
+    std::ostringstream ids;
+    RequestData("deleteKeywords").WriteToXMLStream(ids, "", false, 0);
+    EXPECT_NE(std::string::npos, ids.str().find("<integer>3</integer><integer>5</integer><integer>6</integer>"
+                                                "<integer>7</integer><integer>3</integer>"))
+        << ids.str();
+}
+} // namespace
