@@ -55,6 +55,15 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
 void RegisterQuilloCommands();
 
 void RegisterQuilloCommand_about();
+void RegisterQuilloCommand_addKeywordsToFonts();
+void RegisterQuilloCommand_removeKeywordsFromFonts();
+void RegisterQuilloCommand_addStylesToFonts();
+void RegisterQuilloCommand_removeStylesFromFonts();
+void RegisterQuilloCommand_assignClassificationToFonts();
+void RegisterQuilloCommand_assignFoundryToFonts();
+void RegisterQuilloCommand_revertToScannedStyles();
+void RegisterQuilloCommand_revertToScannedClassifications();
+void RegisterQuilloCommand_revertToScannedFoundries();
 void RegisterQuilloCommand_addKeyword();
 void RegisterQuilloCommand_editKeyword();
 void RegisterQuilloCommand_deleteKeywords();

@@ -71,6 +71,15 @@ void RegisterQuilloCommands()
 {
     GCommand_About::RegisterKitCommands();
     RegisterQuilloCommand_about();
+    RegisterQuilloCommand_addKeywordsToFonts();
+    RegisterQuilloCommand_removeKeywordsFromFonts();
+    RegisterQuilloCommand_addStylesToFonts();
+    RegisterQuilloCommand_removeStylesFromFonts();
+    RegisterQuilloCommand_assignClassificationToFonts();
+    RegisterQuilloCommand_assignFoundryToFonts();
+    RegisterQuilloCommand_revertToScannedStyles();
+    RegisterQuilloCommand_revertToScannedClassifications();
+    RegisterQuilloCommand_revertToScannedFoundries();
     RegisterQuilloCommand_addKeyword();
     RegisterQuilloCommand_editKeyword();
     RegisterQuilloCommand_deleteKeywords();

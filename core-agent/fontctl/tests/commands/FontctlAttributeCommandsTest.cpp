@@ -56,3 +56,50 @@ TEST_F(FontctlAttributeTest, AddEditAndDeleteValues)
         << ids.str();
 }
 } // namespace
+
+namespace
+{
+std::string DataXML(const GKVTree& data, const char* key)
+{
+    const GValue* value = data.GetValuePtrForKey(key);
+    if (value == nullptr)
+        return "<none>";
+    std::ostringstream xml;
+    value->WriteToXMLStream(xml, "", false, 0);
+    return xml.str();
+}
+
+TEST_F(FontctlAttributeTest, FontAttributeTasksSendTheirKeys)
+{
+    for (const char* action : {"addKeywordsToFont", "assignFoundryToFont", "revertToScannedFoundry"})
+    {
+        const bool fails = std::string(action) == "revertToScannedFoundry";
+        mAgent.SetHandler(action, [fails](GFakeAgent& agent, const GKVMessage& request) {
+            agent.PostTaskProgress(request.GetMessageID(), "started", nullptr);
+            (void)agent.SendReply(
+                GKVReplyMessage(request, fails ? "fault.error.CoreErrorCodes::kNotFound" : "success.ok", Reply(0)));
+        });
+    }
+    SRun run = RunFontctl({"-addKeywordsToFonts", "keywordIds=4", "FONTIDS=10,12:14", "workgroupId=2"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0u, run.out.find("Started adding keywords to fonts\nFinished adding keywords to fonts\n")) << run.out;
+    GKVTree data = RequestData("addKeywordsToFont");
+    EXPECT_NE(std::string::npos, DataXML(data, "IDs").find("<integer>4</integer>")) << DataXML(data, "IDs");
+    EXPECT_NE(std::string::npos, DataXML(data, "fontIDs").find("<integer>13</integer>"));
+    EXPECT_NE(std::string::npos, DataXML(data, "WorkgroupID").find("<integer>2</integer>"));
+
+    run = RunFontctl({"-assignFoundryToFonts", "foundryID=0", "fontids=3", "workgroupId=0"});
+    EXPECT_EQ(0, run.status) << run.out;
+    data = RequestData("assignFoundryToFont");
+    EXPECT_NE(std::string::npos, DataXML(data, "foundryID").find("<integer>0</integer>")) << DataXML(data, "foundryID");
+
+    run = RunFontctl({"-revertToScannedFoundries", "fontIds=3", "workgroupId=1"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.out.find("Error code = fault.error.CoreErrorCodes::kNotFound\n")) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("An error occurred")) << run.out;
+
+    run = RunFontctl({"-assignClassificationToFonts", "classificationID=2:5", "fontIDs=1", "workgroupId=1"});
+    EXPECT_EQ(2, run.status);
+    EXPECT_NE(std::string::npos, run.out.find("' must be a positive integer.")) << run.out;
+}
+} // namespace

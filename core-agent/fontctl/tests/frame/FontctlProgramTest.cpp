@@ -165,6 +165,9 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         "addKeyword", "editKeyword", "deleteKeywords", "addCustomFoundry", "editCustomFoundry", "deleteCustomFoundries",
         "addCustomClassification", "editCustomClassification", "deleteCustomClassifications", "addCustomStyle",
         "editCustomStyle", "deleteCustomStyles",
+        "addKeywordsToFonts", "removeKeywordsFromFonts", "addStylesToFonts", "removeStylesFromFonts",
+        "assignClassificationToFonts", "assignFoundryToFonts", "revertToScannedStyles", "revertToScannedClassifications",
+        "revertToScannedFoundries",
         // Libraries.
         "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup",
     };
