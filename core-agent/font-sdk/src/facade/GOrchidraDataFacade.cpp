@@ -66,6 +66,16 @@ GKVMessage MakeRequest(const std::string& action)
     return request;
 }
 
+TUInt32 SendRequestForID(GOrchidraDataFacade& facade, GKVMessage& request, const std::string& key, TUInt32& id)
+{
+    GKVMessage reply;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, facade.SendAgentMessage(request, reply));
+    unsigned int value = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, reply.GetMessageDataValue(key, value));
+    id = value;
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 SendRequiredTask(GOrchidraDataFacade& facade, GKVMessage& request,
                          const GOrchidraDataFacade::TProxyPtr& callback)
 {

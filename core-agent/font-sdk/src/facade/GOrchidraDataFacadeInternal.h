@@ -41,9 +41,19 @@ TUInt32 GetDoContainersContainLocationTypeFonts(TDatabasePtr& db, TUInt32 workgr
 // when there is none.
 TUInt32 GetFontsInSets(TDatabasePtr& db, const std::vector<TUInt32>& setIDs, std::vector<TUInt32>& fontIDs);
 
+// How fonts enter a library in a client mode, by the first of them: from
+// outside the local personal library into it (intoLocal), or out of it into
+// a global or personal library (outOfLocal); both false in standalone mode.
+// Such fonts are brought into the vault by an add-fonts request.
+TUInt32 GetLocalPersonalCrossing(TDatabasePtr& db, bool isClient, TUInt32 workgroupID, TUInt32 firstFontID,
+                                 bool& intoLocal, bool& outOfLocal);
+
 // A message with its action set.
 GKVMessage MakeRequest(const std::string& action);
 // The task pattern with a required proxy: refused before anything is sent
 // when it is empty.
+// The request pattern whose reply carries a new item's id under key; the
+// id is set only on success.
+TUInt32 SendRequestForID(GOrchidraDataFacade& facade, GKVMessage& request, const std::string& key, TUInt32& id);
 TUInt32 SendRequiredTask(GOrchidraDataFacade& facade, GKVMessage& request, const GOrchidraDataFacade::TProxyPtr& callback);
 }  // namespace DataFacadeInternal

@@ -63,12 +63,8 @@ TUInt32 GOrchidraDataFacade::CreateWorkgroup(const std::string& name, EWorkgroup
     GKVMessage request = MakeRequest(C::GetMessageActionString_createWorkgroup());
     request.SetMessageDataValue(C::GetOptionsKeyString_name(), GValue(name));
     request.SetMessageDataValue(C::GetOptionsKeyString_workgroupType(), GValue(static_cast<int>(type)));
-    GKVMessage reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentMessage(request, reply));
-    unsigned int id = 0;
     CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
-            reply.GetMessageDataValue(C::GetOptionsKeyString_workgroupID(), id));
-    workgroupID = id;
+            SendRequestForID(*this, request, C::GetOptionsKeyString_workgroupID(), workgroupID));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -14,6 +14,7 @@
 #include "GOrchidraDataFacadeConstants.h"
 #include "GOrchidraDataFacadeInternal.h"
 #include "GOrchidraSettingsTableDefs.h"
+#include "GKVMessage_AddFonts.h"
 #include "GOrchidraSql.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
@@ -23,6 +24,25 @@
 using namespace DataFacadeInternal;
 
 typedef GOrchidraDataFacadeConstants C;
+
+namespace DataFacadeInternal
+{
+TUInt32 GetLocalPersonalCrossing(TDatabasePtr& db, bool isClient, TUInt32 workgroupID, TUInt32 firstFontID,
+                                 bool& intoLocal, bool& outOfLocal)
+{
+    intoLocal = false;
+    outOfLocal = false;
+    EWorkgroupType workgroupType = kWorkgroupType_Unknown;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, workgroupType));
+    bool firstIsLocal = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            GOrchidraSql::IsFontFaceInLocalPersonalWorkgroup(db, firstFontID, firstIsLocal));
+    intoLocal = isClient && workgroupType == kWorkgroupType_LocalPersonal && !firstIsLocal;
+    outOfLocal = isClient && (workgroupType == kWorkgroupType_Global || workgroupType == kWorkgroupType_Personal) &&
+                 firstIsLocal;
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace DataFacadeInternal
 
 namespace
 {
@@ -95,6 +115,37 @@ TUInt32 GOrchidraDataFacade::PreflightAllowedFontsInWorkgroup(TIdVector& fontIDs
     CHK_COND(GLogger::kLoggingLevel_Error, kDataFacadeLogId, allowed.empty() && containsTypekitFonts,
              kCannotAddTypekitFontsToWorkgroup);
     fontIDs.swap(allowed);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraDataFacade::AddFontsToWorkgroup(const TIdVector& fontIDs, TUInt32 workgroupID,
+                                                 const TProxyPtr& callback)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GetOrchidraFacade().get(), CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kDataFacadeLogId, callback.get(), CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kDataFacadeLogId, !fontIDs.empty(), CoreErrorCodes::kInvalidParam);
+    TIdVector allowed(fontIDs);
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GetDatabaseConnection(db));
+    bool isClient = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GetIsClient(isClient));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, PreflightAllowedFontsInWorkgroup(allowed, workgroupID));
+    // None of the ids names a font: nothing to add.
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kDataFacadeLogId, !allowed.empty(), CoreErrorCodes::kNotFound);
+    bool intoLocal = false;
+    bool outOfLocal = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            GetLocalPersonalCrossing(db, isClient, workgroupID, allowed[0], intoLocal, outOfLocal));
+    if (intoLocal || outOfLocal)
+    {
+        GKVMessage_AddFonts request(allowed, TIdVector(), workgroupID, kAddFontLocation_Vault, false, intoLocal);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentTaskMessage(request, callback));
+        return CoreErrorCodes::kSuccess;
+    }
+    GKVMessage request = MakeRequest(C::GetMessageActionString_addFontsToWorkgroup());
+    request.SetMessageDataValue(C::GetOptionsKeyString_fontIDs(), GValue(allowed));
+    request.SetMessageDataValue(C::GetOptionsKeyString_workgroupID(), GValue(workgroupID));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentTaskMessage(request, callback));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -10,6 +10,7 @@
 #include "GOrchidraDataFacadeConstants.h"
 #include "GOrchidraDataFacadeInternal.h"
 #include "GOrchidraSql.h"
+#include "GKVMessage_AddFonts.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteResultset.h"
@@ -154,11 +155,8 @@ TUInt32 GOrchidraDataFacade::CreateTopLevelSet(TUInt32& setID, TUInt32 workgroup
         CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentTaskMessage(request, callback));
         return CoreErrorCodes::kSuccess;
     }
-    GKVMessage reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentMessage(request, reply));
-    unsigned int id = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, reply.GetMessageDataValue(C::GetOptionsKeyString_setID(), id));
-    setID = id;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            SendRequestForID(*this, request, C::GetOptionsKeyString_setID(), setID));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -192,11 +190,8 @@ TUInt32 GOrchidraDataFacade::CreateTopLevelAppSet(TUInt32& setID, TUInt32 workgr
     request.SetMessageDataValue(C::GetOptionsKeyString_setIsServerPermActive(), GValue(false));
     request.SetMessageDataValue(C::GetOptionsKeyString_appIdentifier(), GValue(appIdentifier));
     request.SetMessageDataValue(C::GetOptionsKeyString_fontIDs(), GValue(TIdVector()));
-    GKVMessage reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentMessage(request, reply));
-    unsigned int id = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, reply.GetMessageDataValue(C::GetOptionsKeyString_setID(), id));
-    setID = id;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            SendRequestForID(*this, request, C::GetOptionsKeyString_setID(), setID));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -205,11 +200,55 @@ TUInt32 GOrchidraDataFacade::CreateChildSet(TUInt32& setID, TUInt32 parentSetID,
     GKVMessage request = MakeRequest(C::GetMessageActionString_createChildSet());
     request.SetMessageDataValue(C::GetOptionsKeyString_setID(), GValue(parentSetID));
     request.SetMessageDataValue(C::GetOptionsKeyString_setName(), GValue(strName));
-    GKVMessage reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentMessage(request, reply));
-    unsigned int id = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, reply.GetMessageDataValue(C::GetOptionsKeyString_setID(), id));
-    setID = id;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            SendRequestForID(*this, request, C::GetOptionsKeyString_setID(), setID));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraDataFacade::AddFontsToSets(const TIdVector& fontIDs, const TIdVector& vSetIds, const TProxyPtr& callback)
+{
+    CHK_NULL(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GetOrchidraFacade().get(), CoreErrorCodes::kNullPointer);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kDataFacadeLogId, !fontIDs.empty(), CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kDataFacadeLogId, !vSetIds.empty(), CoreErrorCodes::kInvalidParam);
+    TIdVector allowed(fontIDs);
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GetDatabaseConnection(db));
+    bool isClient = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GetIsClient(isClient));
+    TIdVector workgroupIDs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GOrchidraSql::GetWorkgroupIDsForSets(db, vSetIds, workgroupIDs));
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kDataFacadeLogId, workgroupIDs.size() == 1, CoreErrorCodes::kNotSupported);
+    const TUInt32 workgroupID = workgroupIDs[0];
+
+    // The library's refusals, said of sets.
+    const TUInt32 err = PreflightAllowedFontsInWorkgroup(allowed, workgroupID);
+    CHK_COND(GLogger::kLoggingLevel_Error, kDataFacadeLogId, err == kCannotAddSystemFontsToWorkgroup,
+             kCannotAddSystemFontsToSet);
+    CHK_COND(GLogger::kLoggingLevel_Error, kDataFacadeLogId, err == kCannotAddNonGoogleFontsToWorkgroup,
+             kCannotAddNonGoogleFontsToSet);
+    CHK_COND(GLogger::kLoggingLevel_Error, kDataFacadeLogId, err == kCannotAddTypekitFontsToWorkgroup,
+             kCannotAddTypekitFontsToSet);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, err);
+    // None of the ids names a font: nothing to add.
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kDataFacadeLogId, !allowed.empty(), CoreErrorCodes::kNotFound);
+
+    // Fonts crossing between the local personal library and the server's
+    // libraries come into the sets' library first; the first font decides.
+    bool intoLocal = false;
+    bool outOfLocal = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            GetLocalPersonalCrossing(db, isClient, workgroupID, allowed[0], intoLocal, outOfLocal));
+    const bool crossing = intoLocal || outOfLocal;
+    if (crossing)
+    {
+        GKVMessage_AddFonts message(allowed, vSetIds, workgroupID, kAddFontLocation_Vault, false, false);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentTaskMessage(message, callback));
+        return CoreErrorCodes::kSuccess;
+    }
+    GKVMessage kvMsg = MakeRequest(C::GetMessageActionString_addFontsToSets());
+    kvMsg.SetMessageDataValue(C::GetOptionsKeyString_setIDs(), GValue(vSetIds));
+    kvMsg.SetMessageDataValue(C::GetOptionsKeyString_fontIDs(), GValue(allowed));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentTaskMessage(kvMsg, callback));
     return CoreErrorCodes::kSuccess;
 }
 

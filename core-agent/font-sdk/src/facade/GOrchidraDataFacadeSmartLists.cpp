@@ -132,12 +132,8 @@ TUInt32 GOrchidraDataFacade::CreateSmartList(const std::string& name, const TIdS
     GKVMessage request = MakeRequest(C::GetMessageActionString_createSmartList());
     request.SetMessageDataValue(C::GetOptionsKeyString_name(), GValue(name));
     SetSmartListIDs(request, workgroupIDs, setIDs, smartSetIDs);
-    GKVMessage reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentMessage(request, reply));
-    unsigned int id = 0;
     CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
-            reply.GetMessageDataValue(C::GetOptionsKeyString_smartListID(), id));
-    smartListID = id;
+            SendRequestForID(*this, request, C::GetOptionsKeyString_smartListID(), smartListID));
     return CoreErrorCodes::kSuccess;
 }
 

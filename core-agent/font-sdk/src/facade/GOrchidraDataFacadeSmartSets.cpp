@@ -35,11 +35,8 @@ TUInt32 GOrchidraDataFacade::CreateSmartSet(TUInt32& smartSetID, const GSmartSet
     request.SetMessageDataValue(C::GetOptionsKeyString_setName(), GValue(strName));
     request.SetMessageDataValue(C::GetOptionsKeyString_queryTerms(), GValue(QueryTermsValue(query)));
     request.SetMessageDataValue(C::GetOptionsKeyString_workgroupID(), GValue(workgroupID));
-    GKVMessage reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentMessage(request, reply));
-    unsigned int id = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, reply.GetMessageDataValue(C::GetOptionsKeyString_setID(), id));
-    smartSetID = id;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            SendRequestForID(*this, request, C::GetOptionsKeyString_setID(), smartSetID));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -220,3 +220,19 @@ TEST_F(DataFacadeTest, TemporaryAndLeftInPlaceFontsAreFoundByContainer)
     ASSERT_EQ(0u, mData->GetAreAnyFontsTemporaryFonts(IdList({}), contains));
     EXPECT_TRUE(contains);
 }
+
+TEST_F(DataFacadeTest, LookupsForwardToTheDatabase)
+{
+    // Activation rows of the fixture: 1 user permanent, 2 plug-in auto, 3
+    // inactive, 6 missing; 5 has none.
+    std::map<TUInt32, bool> activated = {{42, true}};
+    ASSERT_EQ(0u, mData->GetFontIsActivated(IdList({1, 3, 5, 99}), activated));
+    EXPECT_EQ((std::map<TUInt32, bool>{{1, true}, {3, false}, {5, false}}), activated);
+
+    GSqliteResultset rs;
+    ASSERT_EQ(0u, mData->GetFontAttributeRelationships(IdList({1, 3}), IdList({1, 2}), kAttributeType_Keyword, rs));
+    EXPECT_EQ((std::vector<std::string>{"2", "2"}), Column(rs, ID::GetAttributeStateColumnAlias()));
+
+    ASSERT_EQ(0u, mData->GetFamilyGroupDataByIDs(rs, IdList({2}), {Spec(ID::GetFamilyGroupNameColumnName())}));
+    EXPECT_EQ((std::vector<std::string>{"Beta"}), Column(rs, ID::GetFamilyGroupNameColumnName()));
+}
