@@ -55,6 +55,9 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
 void RegisterQuilloCommands();
 
 void RegisterQuilloCommand_about();
+void RegisterQuilloCommand_addFontsToSets();
+void RegisterQuilloCommand_getFontAttributeRelationships();
+void RegisterQuilloCommand_setFavoriteFonts();
 void RegisterQuilloCommand_addKeywordsToFonts();
 void RegisterQuilloCommand_removeKeywordsFromFonts();
 void RegisterQuilloCommand_addStylesToFonts();

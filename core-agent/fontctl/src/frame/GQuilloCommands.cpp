@@ -71,6 +71,9 @@ void RegisterQuilloCommands()
 {
     GCommand_About::RegisterKitCommands();
     RegisterQuilloCommand_about();
+    RegisterQuilloCommand_addFontsToSets();
+    RegisterQuilloCommand_getFontAttributeRelationships();
+    RegisterQuilloCommand_setFavoriteFonts();
     RegisterQuilloCommand_addKeywordsToFonts();
     RegisterQuilloCommand_removeKeywordsFromFonts();
     RegisterQuilloCommand_addStylesToFonts();

@@ -103,3 +103,27 @@ TEST_F(FontctlAttributeTest, FontAttributeTasksSendTheirKeys)
     EXPECT_NE(std::string::npos, run.out.find("' must be a positive integer.")) << run.out;
 }
 } // namespace
+
+namespace
+{
+TEST_F(FontctlAttributeTest, FavouritesWaitForTheirTask)
+{
+    mAgent.SetHandler("setFavoriteFonts", [](GFakeAgent& agent, const GKVMessage& request) {
+        bool favorite = false;
+        (void)request.GetMessageDataValue("isFavorite", favorite);
+        GKVTree data = Reply(0);
+        if (!favorite)
+            data.SetValueForKey(GValue(117440512u), "TModuleErrorCode");
+        (void)agent.SendReply(
+            GKVReplyMessage(request, favorite ? "success.ok" : "fault.error.CoreErrorCodes::kNotFound", data));
+    });
+    SRun run = RunFontctl({"-setFavoriteFonts", "fontIDs=3,4", "isFavorite=YES"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("Success\n", run.out);
+    run = RunFontctl({"-setFavoriteFonts", "fontIDs=3", "isFavorite=False"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("Error: CoreErrorCodes::kNotFound (117440512)\n", run.out);
+    run = RunFontctl({"-setFavoriteFonts", "fontIDs=3", "isFavorite=1"});
+    EXPECT_EQ(2, run.status);
+}
+} // namespace

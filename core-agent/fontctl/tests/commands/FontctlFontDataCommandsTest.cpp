@@ -133,3 +133,34 @@ TEST_F(FontctlFontDataTest, QueriesAndMembership)
     EXPECT_EQ(2, run.status);
 }
 } // namespace
+
+namespace
+{
+TEST_F(FontctlFontDataTest, AttributeRelationshipsCountEachFontOnce)
+{
+    const SRun setup = RunFontctl({"-sql", "query=no",
+                                   "sql=INSERT OR IGNORE INTO FontKeyword (id, keyword) VALUES (7, 'k7'), (9, 'k9');"
+                                   "INSERT OR IGNORE INTO FontFaceKeyword (FontFace_id, FontKeyword_id) "
+                                   "VALUES (1, 7), (2, 7), (2, 9);"});
+    ASSERT_EQ(0, setup.status) << setup.out;
+    SRun run = RunFontctl({"-getFontAttributeRelationships", "fontIDs=1,2", "attributeIDs=7,9,11",
+                           "attributeType=KEYWORD"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0u, run.out.find("<results-set row-count=\"2\">")) << run.out;
+    const size_t seven = run.out.find(">7<");
+    const size_t nine = run.out.find(">9<");
+    ASSERT_NE(std::string::npos, seven) << run.out;
+    ASSERT_NE(std::string::npos, nine) << run.out;
+    EXPECT_EQ(">1<", run.out.substr(run.out.find("attributeStateAlias", seven) + 20, 3)) << run.out;
+    EXPECT_EQ(">2<", run.out.substr(run.out.find("attributeStateAlias", nine) + 20, 3)) << run.out;
+
+    // Font 1 named twice is one font that carries keyword 7: all of them.
+    run = RunFontctl({"-getFontAttributeRelationships", "fontIDs=1,1", "attributeIDs=7", "attributeType=Keyword"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(">1<", run.out.substr(run.out.find("attributeStateAlias", run.out.find(">7<")) + 20, 3)) << run.out;
+
+    run = RunFontctl({"-getFontAttributeRelationships", "fontIDs=1", "attributeIDs=7", "attributeType=Keywords"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("\nError: Attribute type must be 'Keyword' or 'Style' or 'Foundry' or 'Classification\n", run.out);
+}
+} // namespace

@@ -188,3 +188,15 @@ TEST_F(FontctlSetTest, PropertyCommandsEndWithTheirOutcomeLine)
     EXPECT_EQ("Success\n", run.out.substr(run.out.size() - 8)) << run.out;
 }
 } // namespace
+
+namespace
+{
+TEST_F(FontctlSetTest, AddingFontsToSetsOfTwoLibrariesIsRefusedOnStderr)
+{
+    const SRun run = RunFontctl({"-addFontsToSets", "setIds=2,4", "fontIds=1"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ("Error: CoreErrorCodes::kNotSupported (268435456)\n", run.err);
+    EXPECT_TRUE(mAgent.GetReceivedWithAction("addFontsToSets").empty());
+}
+} // namespace

@@ -168,6 +168,7 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         "addKeywordsToFonts", "removeKeywordsFromFonts", "addStylesToFonts", "removeStylesFromFonts",
         "assignClassificationToFonts", "assignFoundryToFonts", "revertToScannedStyles", "revertToScannedClassifications",
         "revertToScannedFoundries",
+        "getFontAttributeRelationships", "setFavoriteFonts", "addFontsToSets",
         // Libraries.
         "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup",
     };
