@@ -55,6 +55,9 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
 void RegisterQuilloCommands();
 
 void RegisterQuilloCommand_about();
+void RegisterQuilloCommand_addFontsToWorkgroup();
+void RegisterQuilloCommand_deleteFontsFromWorkgroup();
+void RegisterQuilloCommand_moveFonts();
 void RegisterQuilloCommand_addFontsToSets();
 void RegisterQuilloCommand_getFontAttributeRelationships();
 void RegisterQuilloCommand_setFavoriteFonts();

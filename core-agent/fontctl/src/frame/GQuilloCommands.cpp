@@ -71,6 +71,9 @@ void RegisterQuilloCommands()
 {
     GCommand_About::RegisterKitCommands();
     RegisterQuilloCommand_about();
+    RegisterQuilloCommand_addFontsToWorkgroup();
+    RegisterQuilloCommand_deleteFontsFromWorkgroup();
+    RegisterQuilloCommand_moveFonts();
     RegisterQuilloCommand_addFontsToSets();
     RegisterQuilloCommand_getFontAttributeRelationships();
     RegisterQuilloCommand_setFavoriteFonts();

@@ -101,3 +101,54 @@ TEST_F(FontctlLibraryTest, CreatingAndDeletingGoThroughTheAgent)
     EXPECT_EQ(2, run.status);
 }
 } // namespace
+
+namespace
+{
+TEST_F(FontctlLibraryTest, PlacingFonts)
+{
+    for (const char* action : {"moveFonts", "deleteFontsFromWorkgroup"})
+    {
+        mAgent.SetHandler(action, [](GFakeAgent& agent, const GKVMessage& request) {
+            agent.PostTaskProgress(request.GetMessageID(), "started", nullptr);
+            GKVTree data;
+            data.SetValueForKey(GValue(0u), "TModuleErrorCode");
+            (void)agent.SendReply(GKVReplyMessage(request, "success.ok", data));
+        });
+    }
+    SRun run = RunFontctl({"-moveFonts", "fontIds=1", "srcContainerIds=2", "srcType=set", "destContainerId=1",
+                           "destType=WORKGROUP"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0u, run.out.find("Started Move fonts\nFinished Move fonts\n")) << run.out;
+    const GKVTree data = RequestData("moveFonts");
+    int srcType = -1;
+    int destType = -1;
+    ASSERT_NE(nullptr, data.GetValuePtrForKey("srcContainerType"));
+    ASSERT_NE(nullptr, data.GetValuePtrForKey("destContainerType"));
+    std::string text;
+    EXPECT_EQ(0u, data.GetValuePtrForKey("srcContainerType")->GetValueAsUTF8String(text));
+    srcType = std::stoi(text);
+    EXPECT_EQ(0u, data.GetValuePtrForKey("destContainerType")->GetValueAsUTF8String(text));
+    destType = std::stoi(text);
+    EXPECT_EQ(0, srcType);
+    EXPECT_EQ(1, destType);
+
+    run = RunFontctl({"-moveFonts", "fontIds=1", "srcContainerIds=2", "srcType=Library", "destContainerId=1",
+                      "destType=bogus"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("\nError: Source container type must be 'Set' or 'Workgroup'\n\nAn error occurred executing command: "
+              "moveFonts\n\nError code: 'CoreErrorCodes::kInvalidParam' (67108864)\n",
+              run.out);
+
+    run = RunFontctl({"-deleteFontsFromWorkgroup", "workgroupId=1", "fontIds=3"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0u, run.out.find("Started deleting fonts from workgroup\n")) << run.out;
+    run = RunFontctl({"-deleteFontsFromWorkgroup", "workgroupId=abc", "fontIds=3"});
+    EXPECT_EQ(2, run.status);
+
+    // Refused before sending (no fonts): stderr only.
+    run = RunFontctl({"-addFontsToWorkgroup", "workgroupId=abc", "fontIds=,"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ("Error: CoreErrorCodes::kInvalidParam (67108864)\n", run.err);
+}
+} // namespace

@@ -169,6 +169,8 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         "assignClassificationToFonts", "assignFoundryToFonts", "revertToScannedStyles", "revertToScannedClassifications",
         "revertToScannedFoundries",
         "getFontAttributeRelationships", "setFavoriteFonts", "addFontsToSets",
+        // Placing fonts.
+        "addFontsToWorkgroup", "deleteFontsFromWorkgroup", "moveFonts",
         // Libraries.
         "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup",
     };
