@@ -127,3 +127,37 @@ TEST_F(FontctlAttributeTest, FavouritesWaitForTheirTask)
     EXPECT_EQ(2, run.status);
 }
 } // namespace
+
+namespace
+{
+TEST_F(FontctlAttributeTest, WebFonts)
+{
+    SRun run = RunFontctl({"-enableGoogleWebFonts"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_TRUE(run.out == "Enabled=Yes\n" || run.out == "Enabled=No\n") << run.out;
+
+    mAgent.SetHandler("enableGoogleWebFonts", [](GFakeAgent& agent, const GKVMessage& request) {
+        bool enabled = true;
+        (void)request.GetMessageDataValue("enabled", enabled);
+        GKVTree data = Reply(0);
+        data.SetValueForKey(GValue(enabled ? 0u : 16777216u), "TModuleErrorCode");
+        (void)agent.SendReply(GKVReplyMessage(request, enabled ? "success.ok" : "fault.error.CoreErrorCodes::kError", data));
+    });
+    run = RunFontctl({"-enableGoogleWebFonts", "enable=yes"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("", run.out);
+    run = RunFontctl({"-enableGoogleWebFonts", "enable=no"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("", run.out);
+    run = RunFontctl({"-enableGoogleWebFonts", "enable=maybe"});
+    EXPECT_EQ(2, run.status);
+
+    mAgent.SetHandler("replicateWebFontData", [](GFakeAgent& agent, const GKVMessage& request) {
+        agent.PostTaskProgress(request.GetMessageID(), "started", nullptr);
+        (void)agent.SendReply(GKVReplyMessage(request, "success.ok", Reply(0)));
+    });
+    run = RunFontctl({"-replicateWebFontData"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0u, run.out.find("Replication started\nReplication complete\nError code = success.ok\n")) << run.out;
+}
+} // namespace

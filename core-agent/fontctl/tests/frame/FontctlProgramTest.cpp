@@ -171,6 +171,8 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         "getFontAttributeRelationships", "setFavoriteFonts", "addFontsToSets",
         // Placing fonts.
         "addFontsToWorkgroup", "deleteFontsFromWorkgroup", "moveFonts",
+        // Web fonts.
+        "replicateWebFontData", "enableGoogleWebFonts",
         // Libraries.
         "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup",
     };
