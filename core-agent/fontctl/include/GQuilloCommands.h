@@ -55,6 +55,8 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
 void RegisterQuilloCommands();
 
 void RegisterQuilloCommand_about();
+void RegisterQuilloCommand_archiveVault();
+void RegisterQuilloCommand_unarchiveVault();
 void RegisterQuilloCommand_enableGoogleWebFonts();
 void RegisterQuilloCommand_replicateWebFontData();
 void RegisterQuilloCommand_addFontsToWorkgroup();

@@ -71,6 +71,8 @@ void RegisterQuilloCommands()
 {
     GCommand_About::RegisterKitCommands();
     RegisterQuilloCommand_about();
+    RegisterQuilloCommand_archiveVault();
+    RegisterQuilloCommand_unarchiveVault();
     RegisterQuilloCommand_enableGoogleWebFonts();
     RegisterQuilloCommand_replicateWebFontData();
     RegisterQuilloCommand_addFontsToWorkgroup();

@@ -173,6 +173,8 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         "addFontsToWorkgroup", "deleteFontsFromWorkgroup", "moveFonts",
         // Web fonts.
         "replicateWebFontData", "enableGoogleWebFonts",
+        // Vault archive.
+        "archiveVault", "unarchiveVault",
         // Libraries.
         "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup",
     };
