@@ -55,6 +55,9 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
 void RegisterQuilloCommands();
 
 void RegisterQuilloCommand_about();
+void RegisterQuilloCommand_clearCachedServers();
+void RegisterQuilloCommand_getCachedServers();
+void RegisterQuilloCommand_getSession();
 void RegisterQuilloCommand_archiveVault();
 void RegisterQuilloCommand_unarchiveVault();
 void RegisterQuilloCommand_enableGoogleWebFonts();

@@ -71,6 +71,9 @@ void RegisterQuilloCommands()
 {
     GCommand_About::RegisterKitCommands();
     RegisterQuilloCommand_about();
+    RegisterQuilloCommand_clearCachedServers();
+    RegisterQuilloCommand_getCachedServers();
+    RegisterQuilloCommand_getSession();
     RegisterQuilloCommand_archiveVault();
     RegisterQuilloCommand_unarchiveVault();
     RegisterQuilloCommand_enableGoogleWebFonts();

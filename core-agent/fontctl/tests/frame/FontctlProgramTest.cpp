@@ -175,6 +175,8 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         "replicateWebFontData", "enableGoogleWebFonts",
         // Vault archive.
         "archiveVault", "unarchiveVault",
+        // Sessions and servers.
+        "getSession", "getCachedServers", "clearCachedServers",
         // Libraries.
         "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup",
     };
