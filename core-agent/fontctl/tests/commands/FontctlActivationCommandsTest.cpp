@@ -105,6 +105,10 @@ TEST_F(FontctlActivationTest, FailuresEndWithStatusOne)
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("Error: CoreErrorCodes::kInvalidParam 67108864 (facade.DeactivateStaticSets() returned an error).\n",
               run.out);
+    // Without a logged-in user there are no server-permanent sets.
+    run = RunFontctl({"-activateServerPermActiveSets"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("Error: CoreErrorCodes::kNotFound 117440512\n", run.out);
     run = RunFontctl({"-activateStaticSets", "ids=77"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("Error: CoreErrorCodes::kNotFound 117440512 (facade.ActivateFonts() returned an error).\n", run.out);

@@ -152,7 +152,7 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         "getFontWorkgroupMembershipInfo",
         // Activation.
         "activateFonts", "deactivateFonts", "activateStaticSets", "deactivateStaticSets", "activateWorkgroups",
-        "deactivateWorkgroups",
+        "deactivateWorkgroups", "activateServerPermActiveSets",
         // Adding.
         "addFonts",
         // Sets.
