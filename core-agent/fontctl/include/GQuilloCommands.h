@@ -55,6 +55,7 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
 void RegisterQuilloCommands();
 
 void RegisterQuilloCommand_about();
+void RegisterQuilloCommand_acquireFontFaceFiles();
 void RegisterQuilloCommand_activateServerPermActiveSets();
 void RegisterQuilloCommand_clearCachedServers();
 void RegisterQuilloCommand_getCachedServers();

@@ -71,6 +71,7 @@ void RegisterQuilloCommands()
 {
     GCommand_About::RegisterKitCommands();
     RegisterQuilloCommand_about();
+    RegisterQuilloCommand_acquireFontFaceFiles();
     RegisterQuilloCommand_activateServerPermActiveSets();
     RegisterQuilloCommand_clearCachedServers();
     RegisterQuilloCommand_getCachedServers();

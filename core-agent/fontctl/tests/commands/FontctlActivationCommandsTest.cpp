@@ -127,3 +127,46 @@ TEST_F(FontctlActivationTest, AgentDyingMidTaskEndsTheWaitWithStatusOne)
     EXPECT_NE(std::string::npos, run.out.find("<kv key=\"reply\">")) << run.out;
 }
 } // namespace
+
+namespace
+{
+TEST_F(FontctlActivationTest, AcquireFontFaceFilesPrintsItsTaskAndFailsWithIt)
+{
+    mAgent.SetHandler("acquireFontFaceAssets", [](GFakeAgent& agent, const GKVMessage& request) {
+        unsigned int id = 0;
+        (void)request.GetMessageDataValue("fontFaceID", id);
+        GProgressInfo progress;
+        progress.SetTitle("Downloading");
+        progress.SetValue(1);
+        progress.SetMaximum(1);
+        GKVTree file;
+        file.SetValueForKey(GValue(std::string("A.otf")), "fontFile");
+        progress.SetData(file);
+        agent.PostTaskProgress(request.GetMessageID(), "started", nullptr);
+        agent.PostTaskProgress(request.GetMessageID(), "progress", &progress);
+        agent.PostTaskProgress(request.GetMessageID(), "progress", nullptr);
+        GKVTree data;
+        data.SetValueForKey(GValue(id == 5 ? 0u : 117440512u), "TModuleErrorCode");
+        (void)agent.SendReply(
+            GKVReplyMessage(request, id == 5 ? "success.ok" : "fault.error.CoreErrorCodes::kNotFound", data));
+    });
+    SRun run = RunFontctl({"-acquireFontFaceFiles", "id=5", "hint=EXPORT"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0u, run.out.find("---\nStarted acquiring font face files\nDownloading: A.otf (1 of 1)\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Done.  Error=CoreErrorCodes::kSuccess\n")) << run.out;
+    unsigned int hint = 0;
+    EXPECT_EQ(0u, RequestData("acquireFontFaceAssets").GetValuePtrForKey("hint")->GetULongValue(hint, 0));
+    EXPECT_EQ(4u, hint);
+
+    run = RunFontctl({"-acquireFontFaceFiles", "id=6", "hint=activate"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.out.find("Done.  Error=CoreErrorCodes::kNotFound\nAn error occurred executing "
+                                              "command: acquireFontFaceFiles"))
+        << run.out;
+    run = RunFontctl({"-acquireFontFaceFiles", "id=6", "hint=preview"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(0u, run.out.find("An error occurred executing command: acquireFontFaceFiles\n\nError code: "
+                               "'CoreErrorCodes::kInvalidParam'"))
+        << run.out;
+}
+} // namespace

@@ -173,6 +173,8 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         "addFontsToWorkgroup", "deleteFontsFromWorkgroup", "moveFonts",
         // Web fonts.
         "replicateWebFontData", "enableGoogleWebFonts",
+        // Assets.
+        "acquireFontFaceFiles",
         // Vault archive.
         "archiveVault", "unarchiveVault",
         // Sessions and servers.
