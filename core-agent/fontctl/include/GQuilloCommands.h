@@ -11,6 +11,7 @@
 #include "GCLICommand.h"
 #include "GCLICommandInterpreter.h"
 #include "GOrchidraFacade.h"
+#include "GSqliteQuery.h"
 #include "GScopedOrchidraFacade.h"
 #include "GTaskProxy.h"
 
@@ -50,6 +51,10 @@ TUInt32 RunQuilloDataTask(std::ostream& out, const std::string& title, const TQu
 // The closing line of the commands that report their outcome as one line:
 // "Success", or "Error: <name> (<code>)" (and the command fails).
 void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& out, TUInt32 code);
+
+// When the arguments name a "result-spec-file", its columns replace columns
+// (its paging has no effect on the commands); the parser's code otherwise.
+TUInt32 ReadQuilloResultSpecArg(const GCLIArgumentMap& args, std::vector<GSqliteQuery::SDataColumnSpec>& columns);
 
 // The kit's commands first, so the tool's "about" replaces the kit's.
 void RegisterQuilloCommands();

@@ -32,6 +32,12 @@ protected:
     void WriteLine(int tabs, const std::string& text);
     // The opening of a numbered entry at 4 tabs, ended without a flush.
     void WriteEntryOpening(const std::string& keyText);
+    // A numbered entry of the add-fonts and export printers: its opening
+    // (4 tabs), its value line (5 tabs) and its tree (6 tabs), and its end.
+    void OpenNumberedEntry(const std::string& keyText, const char* valueLine);
+    void CloseNumberedEntry();
+    // The indeterminate item, or processingKey with "<value> of <maximum>".
+    void WriteProgressStep(const GProgressInfo& progressInfo, const char* processingKey);
     // A tree as the printers write records: nothing at all for an empty one.
     void WriteTree(const GKVTree& tree, short level);
 

@@ -112,16 +112,11 @@ public:
     TUInt32 Execute(std::ostream& out) override
     {
         const std::vector<TUInt32> ids = m_args.GetArgAsTUInt32Vector(m_idArg);
-        TUInt32 taskResult = 0;
-        const TUInt32 err = RunQuilloDataTask(
+        return RunDataTask(
             out, m_progressText,
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {
                 return Delete(facade, ids, printer);
-            },
-            taskResult);
-        if (err == 0 && taskResult != 0)
-            SetOutcomeFailed();
-        return err;
+            });
     }
 
 protected:

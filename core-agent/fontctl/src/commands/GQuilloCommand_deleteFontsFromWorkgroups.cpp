@@ -37,16 +37,11 @@ public:
     {
         const TUInt32 workgroupID = m_args.GetArgAsUInt32(kWorkgroupIdArg);
         const std::vector<TUInt32> fontIDs = m_args.GetArgAsTUInt32Vector(kFontIdsArg);
-        TUInt32 taskResult = 0;
-        const TUInt32 err = RunQuilloDataTask(
+        return RunDataTask(
             out, "deleting fonts from workgroup",
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {
                 return facade.DeleteFontsFromWorkgroup(fontIDs, workgroupID, printer);
-            },
-            taskResult);
-        if (err == 0 && taskResult != 0)
-            SetOutcomeFailed();
-        return err;
+            });
     }
 };
 

@@ -50,14 +50,7 @@ public:
             CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kInvalidParam);
         }
         GResultSpecVectorXMLParser::TColumnSpecs columns = m_defaultColumns();
-        TUInt32 pagingOffset = 0;
-        TUInt32 pagingSize = 0;
-        if (m_args.DoesArgExist(kstrResultSpecFileArg))
-        {
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
-                    GResultSpecVectorXMLParser::ParseFromFile(m_args.GetArgAsString(kstrResultSpecFileArg), columns,
-                                                              pagingOffset, pagingSize));
-        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadQuilloResultSpecArg(m_args, columns));
         const double t0 = GSystem::OSTimeStamp();
         GSqliteResultset rs;
         GScopedOrchidraFacade scope;

@@ -56,14 +56,7 @@ private:
         GScopedOrchidraFacade scope;
         boost::shared_ptr<GOrchidraDataFacade> spFacade;
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", GetQuilloDataFacade(scope, spFacade));
-        if (m_args.DoesArgExist(kResultSpecFileArg))
-        {
-            TUInt32 pagingOffset = 0;
-            TUInt32 pagingSize = 0;
-            CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
-                    GResultSpecVectorXMLParser::ParseFromFile(m_args.GetArgAsString(kResultSpecFileArg), columns,
-                                                              pagingOffset, pagingSize));
-        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", ReadQuilloResultSpecArg(m_args, columns));
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", spFacade->GetWorkgroupDataByIDs(rs, ids, columns));
         return 0;
     }

@@ -43,8 +43,7 @@ public:
         const std::string srcWord = m_args.GetArgAsString(kSrcTypeArg);
         const TUInt32 destID = static_cast<TUInt32>(m_args.GetArgAsSInt32(kDestContainerIdArg));
         const std::string destWord = m_args.GetArgAsString(kDestTypeArg);
-        TUInt32 taskResult = 0;
-        const TUInt32 err = RunQuilloDataTask(
+        return RunDataTask(
             out, "Move fonts",
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) -> TUInt32 {
                 EContainerType srcType = kContainerType_set;
@@ -52,11 +51,7 @@ public:
                 CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", ReadType(out, srcWord, "Source", srcType));
                 CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", ReadType(out, destWord, "Destination", destType));
                 return facade.MoveFonts(fontIDs, srcIDs, srcType, destID, destType, printer);
-            },
-            taskResult);
-        if (err == 0 && taskResult != 0)
-            SetOutcomeFailed();
-        return err;
+            });
     }
 
 private:

@@ -56,16 +56,11 @@ public:
             request.attributeIDs = m_args.GetArgAsTUInt32Vector(m_kind.attributeArg);
         request.fontIDs = m_args.GetArgAsTUInt32Vector(m_kind.fontsArg);
         request.workgroupID = m_args.GetArgAsUInt32(kWorkgroupIDArg);
-        TUInt32 taskResult = 0;
-        const TUInt32 err = RunQuilloDataTask(
+        return RunDataTask(
             out, m_kind.progressText,
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {
                 return Send(facade, request, printer);
-            },
-            taskResult);
-        if (err == 0 && taskResult != 0)
-            SetOutcomeFailed();
-        return err;
+            });
     }
 
 protected:

@@ -66,16 +66,11 @@ public:
             request.destinationID = m_args.GetArgAsUInt32(m_shape == kShape_SetsToSet ? "destSetId" : "destWorkgroupId");
         if (!toDestination && m_args.DoesArgExist("deepDelete"))
             request.deepDelete = m_args.GetArgAsBool("deepDelete");
-        TUInt32 taskResult = 0;
-        const TUInt32 err = RunQuilloDataTask(
+        return RunDataTask(
             out, m_title,
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {
                 return Send(facade, request, printer);
-            },
-            taskResult);
-        if (err == 0 && taskResult != 0)
-            SetOutcomeFailed();
-        return err;
+            });
     }
 
 protected:

@@ -8,6 +8,7 @@
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraFacade.h"
 #include "GQuilloMetadataToFontAdderTaskProxy.h"
+#include "GResultSpecVectorXMLParser.h"
 #include "GSqliteResultset.h"
 
 std::ostream& GQuilloCommandInterpreter::PrintHelpMessage(std::ostream& out)
@@ -65,6 +66,19 @@ void WriteQuilloOutcomeLine(GCLICommandInterpreter& interpreter, std::ostream& o
     }
     out << "Error: " << GetNameForErrorCode(code) << " (" << code << ")" << std::endl;
     interpreter.ReportCommandFailure();
+}
+
+TUInt32 ReadQuilloResultSpecArg(const GCLIArgumentMap& args, std::vector<GSqliteQuery::SDataColumnSpec>& columns)
+{
+    static const char* const kResultSpecFileArg = "result-spec-file";
+    if (!args.DoesArgExist(kResultSpecFileArg))
+        return 0;
+    TUInt32 pagingOffset = 0;
+    TUInt32 pagingSize = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+            GResultSpecVectorXMLParser::ParseFromFile(args.GetArgAsString(kResultSpecFileArg), columns, pagingOffset,
+                                                      pagingSize));
+    return 0;
 }
 
 void RegisterQuilloCommands()

@@ -20,9 +20,7 @@ void GQuilloExportFontsTaskProxy::WriteFontIDItem(const GKVTree& data)
 
 void GQuilloExportFontsTaskProxy::HandleProgressNotification(const GProgressInfo& progressInfo)
 {
-    WriteEntryOpening("Progress " + std::to_string(GetUniqueID()));
-    WriteLine(5, "<value type=\"kvtree\" size=\"1\">");
-    WriteLine(6, "<kvtree>");
+    OpenNumberedEntry("Progress " + std::to_string(GetUniqueID()), "<value type=\"kvtree\" size=\"1\">");
     std::string title;
     std::string message;
     (void)progressInfo.GetTitle(title);
@@ -31,33 +29,16 @@ void GQuilloExportFontsTaskProxy::HandleProgressNotification(const GProgressInfo
         WriteStringItem("title", title);
     if (!message.empty())
         WriteStringItem("Message", message);
-    bool indeterminate = false;
-    (void)progressInfo.GetIndeterminate(indeterminate);
-    if (indeterminate)
-    {
-        WriteIndeterminateItem();
-    }
-    else
-    {
-        unsigned int value = 0;
-        unsigned int maximum = 0;
-        (void)progressInfo.GetValue(value);
-        (void)progressInfo.GetMaximum(maximum);
-        WriteStringItem("Processing", std::to_string(value) + " of " + std::to_string(maximum));
-    }
+    WriteProgressStep(progressInfo, "Processing");
     GKVTree data;
     if (progressInfo.GetData(data) == 0)
         WriteFontIDItem(data);
-    WriteLine(6, "</kvtree>");
-    WriteLine(5, "</value>");
-    WriteLine(4, "</kv>");
+    CloseNumberedEntry();
 }
 
 void GQuilloExportFontsTaskProxy::HandleError(const GErrorInfo& errorInfo)
 {
-    WriteEntryOpening("Error " + std::to_string(GetUniqueID()));
-    WriteLine(5, "<value type=\"kvtree\">");
-    WriteLine(6, "<kvtree>");
+    OpenNumberedEntry("Error " + std::to_string(GetUniqueID()), "<value type=\"kvtree\">");
     std::string code;
     (void)errorInfo.GetErrorCode(code);
     if (!code.empty())
@@ -65,9 +46,7 @@ void GQuilloExportFontsTaskProxy::HandleError(const GErrorInfo& errorInfo)
     GKVTree data;
     if (errorInfo.GetErrorData(data) == 0)
         WriteFontIDItem(data);
-    WriteLine(6, "</kvtree>");
-    WriteLine(5, "</value>");
-    WriteLine(4, "</kv>");
+    CloseNumberedEntry();
 }
 
 void GQuilloExportFontsTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)

@@ -34,9 +34,7 @@ void GQuilloFontAdderTaskProxy::HandleTaskStarted()
 
 void GQuilloFontAdderTaskProxy::HandleProgressNotification(const GProgressInfo& progressInfo)
 {
-    WriteEntryOpening("Progress " + std::to_string(GetUniqueID()));
-    WriteLine(5, "<value type=\"kvtree\" size=\"1\">");
-    WriteLine(6, "<kvtree>");
+    OpenNumberedEntry("Progress " + std::to_string(GetUniqueID()), "<value type=\"kvtree\" size=\"1\">");
 
     std::string title;
     (void)progressInfo.GetTitle(title);
@@ -60,20 +58,7 @@ void GQuilloFontAdderTaskProxy::HandleProgressNotification(const GProgressInfo& 
         (void)progressInfo.GetMessage(message);
         if (!message.empty())
             WriteStringItem("message", message);
-        bool indeterminate = false;
-        (void)progressInfo.GetIndeterminate(indeterminate);
-        if (indeterminate)
-        {
-            WriteIndeterminateItem();
-        }
-        else
-        {
-            unsigned int value = 0;
-            unsigned int maximum = 0;
-            (void)progressInfo.GetValue(value);
-            (void)progressInfo.GetMaximum(maximum);
-            WriteStringItem("processing", std::to_string(value) + " of " + std::to_string(maximum));
-        }
+        WriteProgressStep(progressInfo, "processing");
         if (hasData)
         {
             std::string text;
@@ -86,16 +71,12 @@ void GQuilloFontAdderTaskProxy::HandleProgressNotification(const GProgressInfo& 
                 WriteStringItem("fontAdded", text);
         }
     }
-    WriteLine(6, "</kvtree>");
-    WriteLine(5, "</value>");
-    WriteLine(4, "</kv>");
+    CloseNumberedEntry();
 }
 
 void GQuilloFontAdderTaskProxy::HandleError(const GErrorInfo& errorInfo)
 {
-    WriteEntryOpening("Error " + std::to_string(GetUniqueID()));
-    WriteLine(5, "<value type=\"kvtree\" size=\"1\">");
-    WriteLine(6, "<kvtree>");
+    OpenNumberedEntry("Error " + std::to_string(GetUniqueID()), "<value type=\"kvtree\" size=\"1\">");
     std::string code;
     (void)errorInfo.GetErrorCode(code);
     if (!code.empty())
@@ -118,9 +99,7 @@ void GQuilloFontAdderTaskProxy::HandleError(const GErrorInfo& errorInfo)
         if (GetString(data, kKey_postscriptName, text) && !text.empty())
             WriteStringItem("postscript_name", text);
     }
-    WriteLine(6, "</kvtree>");
-    WriteLine(5, "</value>");
-    WriteLine(4, "</kv>");
+    CloseNumberedEntry();
 }
 
 void GQuilloFontAdderTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)

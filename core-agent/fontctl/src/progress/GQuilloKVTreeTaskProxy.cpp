@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "GKVTree.h"
+#include "GProgressInfo.h"
 #include "GStringUtils.h"
 
 void GQuilloKVTreeTaskProxy::WriteLine(int tabs, const std::string& text)
@@ -66,4 +67,35 @@ void GQuilloKVTreeTaskProxy::WriteIntegerItem(const std::string& key, TUInt32 nu
 void GQuilloKVTreeTaskProxy::WriteIndeterminateItem()
 {
     WriteLine(7, "<kv key=\"indeterminate\"><value type=\"bool\" size=\"1\"><integer>true</integer></value></kv>");
+}
+
+void GQuilloKVTreeTaskProxy::OpenNumberedEntry(const std::string& keyText, const char* valueLine)
+{
+    WriteEntryOpening(keyText);
+    WriteLine(5, valueLine);
+    WriteLine(6, "<kvtree>");
+}
+
+void GQuilloKVTreeTaskProxy::CloseNumberedEntry()
+{
+    WriteLine(6, "</kvtree>");
+    WriteLine(5, "</value>");
+    WriteLine(4, "</kv>");
+}
+
+void GQuilloKVTreeTaskProxy::WriteProgressStep(const GProgressInfo& progressInfo, const char* processingKey)
+{
+    bool indeterminate = false;
+    (void)progressInfo.GetIndeterminate(indeterminate);
+    if (indeterminate)
+    {
+        WriteIndeterminateItem();
+        return;
+    }
+    // A value or maximum the record lacks counts as 0.
+    unsigned int value = 0;
+    unsigned int maximum = 0;
+    (void)progressInfo.GetValue(value);
+    (void)progressInfo.GetMaximum(maximum);
+    WriteStringItem(processingKey, std::to_string(value) + " of " + std::to_string(maximum));
 }
