@@ -35,13 +35,9 @@ public:
         GScopedOrchidraFacade scope;
         boost::shared_ptr<GOrchidraFacade> spOrchidraFacade;
         boost::shared_ptr<GFontManagerFacade> spFacade;
-        TUInt32 err = scope.CreateInstance(spOrchidraFacade);
-        if (err == 0)
-            err = spOrchidraFacade->GetFontManagerFacade(spFacade);
+        TUInt32 err = OpenFacade(scope, spOrchidraFacade, spFacade);
         if (err != 0)
         {
-            GCheckReportFailure(GLogger::kLoggingLevel_Error, "Quillo", err, __FILE__, __LINE__,
-                                "spOrchidraFacade->GetFontManagerFacade(spFacade)");
             ReportQuilloFailure(interpreter, err);
             return;
         }
@@ -57,7 +53,20 @@ public:
         if (printer->GetTaskResultCode() != 0)
             interpreter.ReportCommandFailure();
     }
+
+private:
+    static TUInt32 OpenFacade(GScopedOrchidraFacade& scope, boost::shared_ptr<GOrchidraFacade>& spOrchidraFacade,
+                              boost::shared_ptr<GFontManagerFacade>& spFacade);
 };
+
+TUInt32 GQuilloCommand_activateServerPermActiveSets::OpenFacade(GScopedOrchidraFacade& scope,
+                                                                boost::shared_ptr<GOrchidraFacade>& spOrchidraFacade,
+                                                                boost::shared_ptr<GFontManagerFacade>& spFacade)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", scope.CreateInstance(spOrchidraFacade));
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", spOrchidraFacade->GetFontManagerFacade(spFacade));
+    return 0;
+}
 
 void RegisterQuilloCommand_activateServerPermActiveSets()
 {

@@ -64,6 +64,8 @@ TEST_F(FontctlAddFontsTest, RefusalsBeforeSendingAndAFailedTask)
     } const cases[] = {
         {{"-addFonts", font + ",/nowhere", "targetWorkgroupID=1"}, "CoreErrorCodes::kInvalidParam"},
         {{"-addFonts", "paths=,,", "targetWorkgroupID=1"}, "CoreErrorCodes::kError"},
+        // A path that is not UTF-8 names no file of the library.
+        {{"-addFonts", "paths=/tmp/\xff\xfe.ttf", "targetWorkgroupID=1"}, "CoreErrorCodes::kInvalidParam"},
         {{"-addFonts", font, "targetWorkgroupID=9"}, "CoreErrorCodes::kNotFound"},
         // A set of another library, and a set that does not exist.
         {{"-addFonts", font, "targetWorkgroupID=1", "targetSetIDs=2"}, "CoreErrorCodes::kNotFound"},
