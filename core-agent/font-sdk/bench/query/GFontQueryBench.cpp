@@ -1,8 +1,5 @@
-// Font queries on a synthetic library of 100,000 faces (one file each, 5,000
-// family groups, 50 foundries, 10 classifications, keywords on every third
-// face, a second library holding every fourth face, every fifth face
-// activated; faces 90,001 to 100,000 repeat the PostScript names of faces 1
-// to 10,000):
+// Font queries on the synthetic library of 100,000 faces of
+// GFontLibraryFixture.h:
 //
 // - BM_LibraryPage: one page of 100 faces of library 1 at offset 50,000,
 //   sorted by display name, with the columns a font list shows;
@@ -19,11 +16,14 @@
 // of a pair is the cost of building the statement and its result set.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "FmTestSandbox.h"
+#include "GFontLibraryFixture.h"
 #include "GFileSystemSpec.h"
 #include "GFontActivationUtils.h"
 #include "GFontQuery.h"
@@ -36,11 +36,63 @@
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteResultset.h"
 
-#include "FontQueryBenchLibrary.h"
-
 namespace
 {
+using fm_bench::kDuplicatedFaces;
+using fm_bench::kFaces;
 const int kConflictIds = 10000;
+
+struct SLibrary
+{
+    GOrchidraSql::TDatabasePtr db;
+    std::string path;
+    sqlite3* raw = nullptr;
+};
+
+SLibrary& Library()
+{
+    static SLibrary library = [] {
+        FmTestSandboxInstall();
+        GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true);
+        std::string vault;
+        GOrchidraConfig::GetVaultDirectory(vault);
+        std::filesystem::create_directories(vault);
+        SLibrary lib;
+        lib.path = FmTestMakeTempFolder("bench") + "/fonts.db";
+        boost::shared_ptr<GSqliteSchemaDef> schema(new GOrchidraSchemaDef());
+        lib.db.reset(new GSqliteDatabase(schema));
+        lib.db->Open(GFileSystemSpec(lib.path), true);
+        GSqliteDatabaseConnMgr::GetSharedInstance().CacheDatabaseConnection(lib.db);
+        sqlite3_open_v2(lib.path.c_str(), &lib.raw, SQLITE_OPEN_READWRITE, nullptr);
+        if (!fm_bench::FillLibrary(lib.raw))
+            lib.raw = nullptr;
+        return lib;
+    }();
+    return library;
+}
+
+// The statement as a plain connection can run it, stepped to its end.
+size_t RunPlain(benchmark::State& state, sqlite3* raw, std::string sql)
+{
+    for (size_t at = sql.find("StringNoCase"); at != std::string::npos; at = sql.find("StringNoCase"))
+        sql.replace(at, 12, "NOCASE");
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+    {
+        state.SkipWithError(sqlite3_errmsg(raw));
+        return 0;
+    }
+    size_t rows = 0;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+    {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
 
 size_t RunQuery(benchmark::State& state, GSqliteQuery& query)
 {

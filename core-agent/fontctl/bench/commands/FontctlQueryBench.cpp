@@ -4,15 +4,53 @@
 // the same file. Goal: under 2 s, within 2x of the anchor.
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
+#include <filesystem>
 #include <fstream>
 
-#include "FontQueryBenchLibrary.h"
+#include "FmTestSandbox.h"
+#include "GFileSystemSpec.h"
+#include "GFontLibraryFixture.h"
 #include "GFontQuery.h"
 #include "GLibXML.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraSchemaDef.h"
 #include "GQuilloCommands.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteDatabaseConnMgr.h"
 
 namespace
 {
+struct SLibrary
+{
+    boost::shared_ptr<GSqliteDatabase> db;
+    sqlite3* raw = nullptr;
+};
+
+// The library in this program's sandbox, cached as the thread's connection
+// as fontctl's start-up registers the vault's, and a plain connection to it.
+SLibrary& Library()
+{
+    static SLibrary library = [] {
+        FmTestSandboxInstall();
+        GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true);
+        std::string vault;
+        GOrchidraConfig::GetVaultDirectory(vault);
+        std::filesystem::create_directories(vault);
+        SLibrary lib;
+        const std::string path = FmTestMakeTempFolder("bench") + "/fonts.db";
+        lib.db.reset(new GSqliteDatabase(boost::shared_ptr<GSqliteSchemaDef>(new GOrchidraSchemaDef())));
+        lib.db->Open(GFileSystemSpec(path), true);
+        GSqliteDatabaseConnMgr::GetSharedInstance().CacheDatabaseConnection(lib.db);
+        sqlite3_open_v2(path.c_str(), &lib.raw, SQLITE_OPEN_READWRITE, nullptr);
+        if (!fm_bench::FillLibrary(lib.raw))
+            lib.raw = nullptr;
+        return lib;
+    }();
+    return library;
+}
+
 // Every face, with the columns a font list shows, sorted by display name.
 const char* const kQuery =
     "<font-query><column-specs>"

@@ -1,39 +1,21 @@
 #pragma once
 
-// The synthetic library of 100,000 faces that the font-query benchmarks run
-// on (one file each, 5,000 family groups, 50 foundries, 10 classifications,
-// keywords on every third face, a second library holding every fourth face,
-// every fifth face activated; faces 90,001 to 100,000 repeat the PostScript
-// names of faces 1 to 10,000), made once per program in its sandbox and
-// cached as the calling thread's connection; and a plain sqlite3 run of a
-// statement, the anchor the benchmarks compare with.
+// A synthetic library of 100,000 faces for the benchmarks, written straight
+// into a database file of the current schema through a plain sqlite3
+// connection: one file each, 5,000 family groups, 50 foundries, 10
+// classifications, keywords on every third face, a second library holding
+// every fourth face, every fifth face activated; faces 90,001 to 100,000
+// repeat the PostScript names of faces 1 to 10,000.
 
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <filesystem>
 #include <string>
 
-#include "FmTestSandbox.h"
-#include "GFileSystemSpec.h"
-#include "GOrchidraConfig.h"
-#include "GOrchidraSchemaDef.h"
-#include "GOrchidraSql.h"
-#include "GSqliteDatabase.h"
-#include "GSqliteDatabaseConnMgr.h"
-
-namespace
+namespace fm_bench
 {
 const int kFaces = 100000;
 const int kDuplicatedFaces = 10000;
 const int kFamilies = 5000;
-
-struct SLibrary
-{
-    GOrchidraSql::TDatabasePtr db;
-    std::string path;
-    sqlite3* raw = nullptr;
-};
 
 inline bool Step(sqlite3* raw, const std::string& sql)
 {
@@ -65,7 +47,8 @@ inline void BindText(sqlite3_stmt* stmt, int index, const std::string& text)
     sqlite3_bind_text(stmt, index, text.c_str(), -1, SQLITE_TRANSIENT);
 }
 
-inline bool Fill(sqlite3* raw)
+// Fills a database whose tables exist; true when every statement ran.
+inline bool FillLibrary(sqlite3* raw)
 {
     bool ok = Step(raw, "BEGIN;");
     ok = ok && InsertRows(raw, "INSERT INTO FontFoundry (id, value) VALUES (?1, ?2);", 50,
@@ -152,49 +135,4 @@ inline bool Fill(sqlite3* raw)
     return ok && Step(raw, "COMMIT; ANALYZE;");
 }
 
-inline SLibrary& Library()
-{
-    static SLibrary library = [] {
-        FmTestSandboxInstall();
-        GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true);
-        std::string vault;
-        GOrchidraConfig::GetVaultDirectory(vault);
-        std::filesystem::create_directories(vault);
-        SLibrary lib;
-        lib.path = FmTestMakeTempFolder("bench") + "/fonts.db";
-        boost::shared_ptr<GSqliteSchemaDef> schema(new GOrchidraSchemaDef());
-        lib.db.reset(new GSqliteDatabase(schema));
-        lib.db->Open(GFileSystemSpec(lib.path), true);
-        GSqliteDatabaseConnMgr::GetSharedInstance().CacheDatabaseConnection(lib.db);
-        sqlite3_open_v2(lib.path.c_str(), &lib.raw, SQLITE_OPEN_READWRITE, nullptr);
-        if (!Fill(lib.raw))
-            lib.raw = nullptr;
-        return lib;
-    }();
-    return library;
-}
-
-// The statement as a plain connection can run it, stepped to its end.
-inline size_t RunPlain(benchmark::State& state, sqlite3* raw, std::string sql)
-{
-    for (size_t at = sql.find("StringNoCase"); at != std::string::npos; at = sql.find("StringNoCase"))
-        sql.replace(at, 12, "NOCASE");
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-    {
-        state.SkipWithError(sqlite3_errmsg(raw));
-        return 0;
-    }
-    size_t rows = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-    {
-        for (int c = 0; c < columns; ++c)
-            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    return rows;
-}
-
-}  // namespace
+}  // namespace fm_bench
