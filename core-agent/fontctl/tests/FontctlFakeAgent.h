@@ -4,6 +4,7 @@
 // the test's sandbox name server and tells fontctl's start-up its mode.
 #include <gtest/gtest.h>
 
+#include "FontctlTestSupport.h"
 #include "GFakeAgent.h"
 #include "GFileSystemSpec.h"
 #include "GKVTree.h"
@@ -35,5 +36,7 @@ protected:
         return *requests.front().GetMessageData();
     }
 
+    // Constructed before the agent, which registers in this home's name server.
+    FontctlTestHome mHome;
     GFakeAgent mAgent;
 };

@@ -7,8 +7,7 @@
 namespace
 {
 // Two faces of one family group, both in library 1, made straight in the
-// database the way the library keeps them (once: the tests of this process
-// share one sandbox).
+// database the way the library keeps them.
 class FontctlFontDataTest : public ::testing::Test
 {
 protected:
@@ -33,6 +32,8 @@ protected:
         const SRun run = RunFontctl({"-sql", "query=no", "sql=" + sql});
         ASSERT_EQ(0, run.status) << run.out;
     }
+
+    FontctlTestHome mHome;
 
     static std::string WriteFile(const std::string& text)
     {

@@ -15,7 +15,6 @@ protected:
     void SetUp() override
     {
         FontctlFakeAgentTest::SetUp();
-        // Once: the tests of this process share one sandbox.
         const SRun run = RunFontctl({"-sql", "query=no",
                                      "sql=INSERT OR IGNORE INTO FontWorkgroup (id, name, type) "
                                      "VALUES (1, 'Drafts', '3'), (2, 'Web', '1');"});

@@ -6,6 +6,7 @@ namespace
 {
 TEST(FontctlServerCommandsTest, SessionAndCachedServers)
 {
+    FontctlTestHome home;
     SRun run = RunFontctl({"-getSession", "-getCachedServers", "-about"});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(0u, run.out.find("<results-set row-count=\"0\"> \n</results-set> \n\n<results-set row-count=\"0\"> \n"

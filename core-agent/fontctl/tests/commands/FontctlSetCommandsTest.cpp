@@ -9,8 +9,7 @@
 namespace
 {
 // Library 1 with sets 2 (top level), 5 (child of 2), 12 (child of 5) and an
-// application set 3; library 2 with set 4. Made once: the tests of this
-// process share one sandbox.
+// application set 3; library 2 with set 4.
 class FontctlSetTest : public FontctlFakeAgentTest
 {
 protected:

@@ -34,6 +34,7 @@ void StopLeftAgent()
 
 TEST(FontctlVaultArchiveTest, ArchiveThenRestoreWithTheRealAgent)
 {
+    FontctlTestHome home;
     const std::string folder = FmTestMakeTempFolder("archive");
     const std::string archive = folder + "/vault.zip";
     SRun run = RunFontctl({"-archiveVault", "path=" + archive});
