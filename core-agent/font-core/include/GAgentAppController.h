@@ -96,6 +96,8 @@ protected:
     virtual TUInt32 OSGetVersionString(std::string& version);
     // Runs the command text as test commands; their result.
     virtual TUInt32 RunTestCommands(const std::string& commandText);
+    // "test-output.txt" beside the program gets the commands' output.
+    static void WriteTestOutputFile(const std::string& output);
 
     TUInt32 Run();
     // The main thread's event loop; returns once the IPC receiver has ended.

@@ -6,6 +6,7 @@
 
 #include "GAgentAppController.h"
 #include "GAgentMessageHandlerTable.h"
+#include "GCLICommand.h"
 #include "GOSFontRegistry.h"
 #include "GOrchidraAgentAppController.h"
 #include "GOrchidraAgentServices.h"
@@ -35,5 +36,7 @@ int main(int argc, char** argv)
     (void)GOSFontRegistry::ScheduleAgentStartAndStop();
     // The font manager reads font files through the analysis helper.
     GShapeforgeFontFileAnalyzer::Install();
+    // The commands a test-command run can use.
+    GCommand_About::RegisterKitCommands();
     return GOrchidraAgentAppController::ExitStatusForResult(controller.RunApplication(commandText));
 }

@@ -270,8 +270,10 @@ public:
                                           EAttributeType attributeType, GSqliteResultset& outResultset);
     TUInt32 CanExportFonts(const TIdVector& fontIDs, bool& canExport);
     // Sent without a proxy: the agent stores the setting and tells clients.
-    TUInt32 SetGoogleWebFontsEnabled(bool enabled);
-    TUInt32 SetFavoriteFonts(const TIdVector& fontIDs, bool isFavorite);
+    // A caller that must know the outcome passes a proxy; without one the
+    // task runs and nothing reports its end.
+    TUInt32 SetGoogleWebFontsEnabled(bool enabled, const TProxyPtr& taskProxy = TProxyPtr());
+    TUInt32 SetFavoriteFonts(const TIdVector& fontIDs, bool isFavorite, const TProxyPtr& taskProxy = TProxyPtr());
     TUInt32 RestoreDisallowedFonts();
     TUInt32 ManageSystemFonts();
 

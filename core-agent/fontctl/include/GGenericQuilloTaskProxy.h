@@ -7,9 +7,9 @@
 #include <string>
 
 #include "GCondition.h"
-#include "GTaskProxy.h"
+#include "GQuilloTaskProxy.h"
 
-class GGenericQuilloTaskProxy : public GTaskProxy
+class GGenericQuilloTaskProxy : public GQuilloTaskProxy
 {
 public:
     GGenericQuilloTaskProxy(const std::string& startedText, const std::string& finishedText,

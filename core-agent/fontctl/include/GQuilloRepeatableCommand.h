@@ -6,6 +6,7 @@
 #include <iosfwd>
 
 #include "GCLICommand.h"
+#include "GQuilloCommands.h"
 
 class GQuilloRepeatableCommand : public GCLICommand
 {
@@ -20,10 +21,17 @@ public:
     virtual TUInt32 Execute(std::ostream& out) = 0;
 
     void SetCustomLogProfileHandling(bool custom) { m_customProfile = custom; }
+    // The work ended and printed its outcome, but that outcome is a failure
+    // (a task the agent failed): the command fails without the error block.
+    void SetOutcomeFailed() { m_outcomeFailed = true; }
+
+    // RunQuilloDataTask, with a failed task failing the command.
+    TUInt32 RunDataTask(std::ostream& out, const std::string& title, const TQuilloTaskSend& send);
 
     // The block both command bases print for a failed command.
     static void WriteFailureReport(std::ostream& out, const std::string& identifier, TUInt32 code);
 
 private:
     bool m_customProfile = false;
+    bool m_outcomeFailed = false;
 };

@@ -1,5 +1,6 @@
-// fontctl: reads the product-mode word, prepares the process and runs the
-// command line through the tool's interpreter.
+// fontctl: reads the product-mode word, starts the library in that mode, opens
+// its log, prepares the process and runs the command line through the tool's
+// interpreter.
 //
 // Exit status: 0 every command succeeded; 1 a command failed; 2 a parse or
 // validation error, or no command; 255 the run could not start.
@@ -7,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "GAgentIF.h"
 #include "GOrchidraConfig.h"
+#include "GOrchidraFacade.h"
+#include "GOrchidraSdk.h"
 #include "GQuilloCommands.h"
 #include "GScopedManagedMemory.h"
 #include "GSingleton.h"
@@ -69,7 +73,10 @@ int main(int argc, char** argv)
         }
     }
 
-    const TUInt32 err = GOrchidraConfig::SetProductMode(mode, true);
+    // The configuration asks the running agent for its mode over this link.
+    GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
+    const TUInt32 err = GOrchidraSdk::Initialize(mode, GOrchidraSdk::kDatabaseUpgrade_None, false,
+                                                 GOrchidraSdk::kSDKHostType_Quillo, 0);
     if (err == GOrchidraConfig::kAgentRunningInWrongMode)
     {
         std::cout << "Error Agent is not running in mode: " << first << std::endl;
@@ -80,13 +87,16 @@ int main(int argc, char** argv)
         std::cout << "Error initializing agent error: " << err << std::endl;
         return kExitStartFailed;
     }
+    (void)GOrchidraSdk::InitializeDebugLog(mode, "", GOrchidraSdk::kMaxLogFileSize, kQuilloVersion);
 
     GSystem::OSInitializeRuntime();
     GSystem::InitializeSockets();
+    (void)GOrchidraFacade::InitThreadInstance();
     std::vector<std::string> tokens;
     for (int i = firstToken; i < argc; ++i)
         tokens.emplace_back(argv[i]);
     const int status = QuilloMain(tokens);
+    (void)GOrchidraFacade::DestroyThreadInstance();
     GSystem::UninitializeSockets();
     GSystem::OSShutdownRuntime();
     return status;

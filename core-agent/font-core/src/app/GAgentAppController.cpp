@@ -7,9 +7,10 @@
 #include "GAgentIPCManager.h"
 #include "GAgentNotificationManager.h"
 #include "GCheck.h"
+#include "GCLICommandInterpreter.h"
+#include "GDurableFile.h"
 #include "GFileLogAppender.h"
 #include "GFileSystem.h"
-#include "GFileLogAppender.h"
 #include "GLogger.h"
 #include "GProcessInfo.h"
 #include "GScopedLock.h"
@@ -188,14 +189,43 @@ TUInt32 GAgentAppController::RunApplication(const std::string& commandText)
 
 TUInt32 GAgentAppController::RunTestCommands(const std::string& commandText)
 {
-    // The test-command interpreter is not part of this build. The text is
-    // refused before anything is initialised, so a service agent running
-    // beside this process keeps its files. Only the word count is logged:
-    // the text may carry credentials.
-    const size_t words = GStringUtils::TokenizeString(commandText, " ").size();
-    GLogger::GetSharedInstance().LogError(kLogId, "Test commands are not available in this build (%u words given)",
-                                          static_cast<unsigned int>(words));
-    return CoreErrorCodes::kNotSupported;
+    // No instance check and no Run: a service agent may be running beside
+    // this process, and its lock, pid file and name server stay its own
+    // (OSFinalize leaves them to the holder of the instance lock).
+    const TUInt32 initErr = Initialize();
+    if (initErr != CoreErrorCodes::kSuccess)
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, initErr);
+        Finalize();
+        return initErr;
+    }
+    GCLICommandInterpreter interpreter;
+    std::string output;
+    interpreter.InterpretCommands(commandText, output);
+    GLogger::GetSharedInstance().LogString("%s", output.c_str());
+    WriteTestOutputFile(output);
+
+    // A rejected line ran no test at all, so it fails as well.
+    TUInt32 result = CoreErrorCodes::kSuccess;
+    if (interpreter.GetLastLineOutcome() != GCLICommandInterpreter::kLineSucceeded)
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, kUnitTestsFailedErr);
+        result = kUnitTestsFailedErr;
+    }
+    Finalize();
+    return result;
+}
+
+void GAgentAppController::WriteTestOutputFile(const std::string& output)
+{
+    // Beside the program, or in the current folder when its path is unknown.
+    GFileSystemSpec testOutputFileSpec;
+    if (GProcessInfo::OSGetCurrentProcessPath(testOutputFileSpec) == CoreErrorCodes::kSuccess)
+        testOutputFileSpec.RemoveLastPathComponent();
+    else
+        testOutputFileSpec = GFileSystem::OSGetCWD();
+    testOutputFileSpec.AppendPathComponent("test-output.txt");
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GDurableFile::WriteFile(testOutputFileSpec, output));
 }
 
 TUInt32 GAgentAppController::Run()

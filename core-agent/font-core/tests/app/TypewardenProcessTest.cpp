@@ -98,10 +98,10 @@ TEST_F(TypewardenProcessTest, ClientThatVanishedLosesItsRegistrationsAndOthersSt
 
 TEST(TypewardenCommandLineTest, WordsThatRunNoServiceEndTheProgramWithoutTouchingFiles)
 {
-    // No mode word, a first word that is none, and text after the mode
-    // word (test commands, not part of this build).
+    // No mode word, a first word that is none, and a thin client without a
+    // server for its test commands.
     const std::vector<std::vector<std::string>> cases = {
-        {}, {"-bogus", "-standalone"}, {"-standalone", "-nologinatlaunch"}, {"-thinclient", "-launch-ui-if-no-login", "x"}};
+        {}, {"-bogus", "-standalone"}, {"-thinclient", "-launch-ui-if-no-login", "x"}};
     for (const auto& words : cases)
     {
         // Leftovers of agents killed by earlier tests of this process.
@@ -113,6 +113,51 @@ TEST(TypewardenCommandLineTest, WordsThatRunNoServiceEndTheProgramWithoutTouchin
         EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
         EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden_agent"));
     }
+}
+
+// Text after the mode word runs as command-line commands; a service agent
+// running beside such a run keeps its files and goes on serving.
+TEST(TypewardenCommandLineTest, TestCommandsRunBesideTheServiceAndReportTheirOutcome)
+{
+    FcAgentProcess service;
+    ASSERT_TRUE(service.StartService());
+    ASSERT_TRUE(FcAgentProcess::RuntimeFileExists("NameServer.db"));
+    std::string outputFile = FM_TYPEWARDEN_PATH;
+    outputFile = outputFile.substr(0, outputFile.rfind('/')) + "/test-output.txt";
+
+    struct
+    {
+        std::vector<std::string> words;
+        int status;
+        std::string output;
+    } const cases[] = {
+        {{"-standalone", "-about"}, 0, "ALL ABOUT CLI.\n"},
+        {{"-standalone", "-nologinatlaunch"}, 4,
+         "ERROR: 'nologinatlaunch' is not a valid command\nERROR: Didn't find any commands to execute. \n\n"},
+        {{"-standalone", "-about", "bogus"}, 4,
+         "ERROR: Incorrect format (in 'bogus') while parsing command '-about'. All arguments must be in the format "
+         "'Argument=Value'\nERROR: Didn't find any commands to execute. \n\n"},
+    };
+    for (const auto& c : cases)
+    {
+        FcAgentProcess run;
+        ASSERT_TRUE(run.Start(c.words));
+        EXPECT_EQ(c.status, run.WaitForExit()) << c.output;
+        GFile file;
+        std::string text;
+        ASSERT_EQ(0u, file.Open(GFileSystemSpec(outputFile), GFile::eRead));
+        ASSERT_EQ(0u, file.Read(text));
+        EXPECT_EQ(c.output, text);
+        EXPECT_TRUE(FcAgentProcess::RuntimeFileExists("NameServer.db"));
+        EXPECT_TRUE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
+    }
+    ::unlink(outputFile.c_str());
+
+    FcTestClient client;
+    GKVMessage_Handshake handshake;
+    GKVMessage reply;
+    ASSERT_TRUE(client.Request(handshake, reply));
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
 }
 
 TEST(TypewardenStartupTest, VaultFolderHoldingSomethingElseStopsTheStartAndLeavesNoAgentFiles)

@@ -152,20 +152,20 @@ TUInt32 GOrchidraDataFacade::CanExportFonts(const TIdVector& fontIDs, bool& canE
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraDataFacade::SetGoogleWebFontsEnabled(bool enabled)
+TUInt32 GOrchidraDataFacade::SetGoogleWebFontsEnabled(bool enabled, const TProxyPtr& taskProxy)
 {
     GKVMessage request = MakeRequest(C::GetMessageActionString_enableGoogleWebFonts());
     request.SetMessageDataValue(C::GetOptionsKeyString_enabled(), GValue(enabled));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentTaskMessage(request, TProxyPtr()));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentTaskMessage(request, taskProxy));
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraDataFacade::SetFavoriteFonts(const TIdVector& fontIDs, bool isFavorite)
+TUInt32 GOrchidraDataFacade::SetFavoriteFonts(const TIdVector& fontIDs, bool isFavorite, const TProxyPtr& taskProxy)
 {
     GKVMessage request = MakeRequest(C::GetMessageActionString_setFavoriteFonts());
     request.SetMessageDataValue(C::GetOptionsKeyString_ids(), GValue(fontIDs));
     request.SetMessageDataValue(C::GetOptionsKeyString_isFavorite(), GValue(isFavorite));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentTaskMessage(request, TProxyPtr()));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, SendAgentTaskMessage(request, taskProxy));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -40,6 +40,7 @@ void GGenericQuilloTaskProxy::HandleError(const GErrorInfo& errorInfo)
 
 void GGenericQuilloTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)
 {
+    RecordFinished(errorInfo);
     mOut << mFinishedText << std::endl;
     OutputErrorInfo(errorInfo);
     mFinished.Signal();

@@ -1,0 +1,32 @@
+#pragma once
+
+// Prints an add-fonts task as key/value-tree XML: numbered "Progress N" and
+// "Error N" entries from one counter starting at 0. It owns the condition its
+// finished event signals, so a late signal never touches a caller's stack.
+#include <iosfwd>
+
+#include "GCondition.h"
+#include "GQuilloKVTreeTaskProxy.h"
+
+class GQuilloFontAdderTaskProxy : public GQuilloKVTreeTaskProxy
+{
+public:
+    static constexpr const char* kProgressTitle_AddFontsFinished = "ProgressTitle_AddFontsFinished";
+    static constexpr const char* kProgressTitle_AddFontsSearching = "ProgressTitle_AddFontsSearching";
+
+    explicit GQuilloFontAdderTaskProxy(std::ostream& out) : GQuilloKVTreeTaskProxy(out) {}
+
+    void HandleTaskStarted() override;
+    void HandleTaskFinished(const GErrorInfo& errorInfo) override;
+    void HandleProgressNotification(const GProgressInfo& progressInfo) override;
+    void HandleError(const GErrorInfo& errorInfo) override;
+
+    // The next entry number; each entry takes one.
+    TUInt32 GetUniqueID() { return mEntryCounter++; }
+    // Blocks until the finished event has been printed.
+    TUInt32 WaitUntilFinished() { return mFinished.Wait(); }
+
+private:
+    TUInt32 mEntryCounter = 0;
+    GCondition mFinished;
+};

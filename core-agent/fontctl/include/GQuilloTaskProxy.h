@@ -1,0 +1,28 @@
+#pragma once
+
+// The base of fontctl's task printers: it keeps the outcome of the task's
+// finished record, so a command can fail when its task failed.
+#include <atomic>
+
+#include "GTaskProxy.h"
+
+class GQuilloTaskProxy : public GTaskProxy
+{
+public:
+    // 0 for a task that finished with "success.ok" (or has not finished);
+    // else the record's "TModuleErrorCode", or CoreErrorCodes::kError when
+    // the record names none. Read after the command's wait.
+    TUInt32 GetTaskResultCode() const { return mResultCode.load(std::memory_order_acquire); }
+
+    static TUInt32 GetResultCode(const GErrorInfo& finished);
+
+protected:
+    // Called first by every finished handler.
+    void RecordFinished(const GErrorInfo& finished)
+    {
+        mResultCode.store(GetResultCode(finished), std::memory_order_release);
+    }
+
+private:
+    std::atomic<TUInt32> mResultCode{0};
+};

@@ -1,0 +1,5 @@
+#include "GQuilloAttributeCommands.h"
+
+FM_QUILLO_ADD_ATTRIBUTE_COMMAND(addCustomStyle, "styleId = ",
+    "Adds a style to the global style list",
+    AddCustomStyle)

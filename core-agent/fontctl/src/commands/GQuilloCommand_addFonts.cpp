@@ -1,0 +1,162 @@
+#include <ostream>
+
+#include <boost/shared_ptr.hpp>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFileSystem.h"
+#include "GFileSystemSpec.h"
+#include "GFontManagerFacade.h"
+#include "GOrchidraFacade.h"
+#include "GOrchidraSql.h"
+#include "GQuilloCommands.h"
+#include "GQuilloFontAdderTaskProxy.h"
+#include "GQuilloRepeatableCommand.h"
+#include "GScopedOrchidraFacade.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "GStringUtils.h"
+
+namespace
+{
+const char* const kLogID = "Quillo";
+
+const char* const kStrArg_paths = "paths";
+const char* const kStrArg_targetSetIDs = "targetSetIDs";
+const char* const kStrArg_targetWorkgroupID = "targetWorkgroupID";
+const char* const kStrArg_location = "location";
+const char* const kStrArg_addCorruptOnly = "addCorruptOnly";
+const char* const kStrArg_autoCreateSets = "autoCreateSets";
+
+struct SLocationWord
+{
+    const char* word;
+    EAddFontLocation location;
+    bool keepsAutoCreateSets;
+};
+// In the order they are matched and listed.
+const SLocationWord kLocationWords[] = {
+    {"vault", kAddFontLocation_Vault, true},         {"leftinplace", kAddFontLocation_InPlace, true},
+    {"temporary", kAddFontLocation_InPlaceTemp, true}, {"system", kAddFontLocation_System, false},
+    {"google", kAddFontLocation_Google, false},
+};
+} // namespace
+
+// Hands one add-fonts task to the agent and prints its reports.
+class GQuilloCommand_addFonts : public GQuilloRepeatableCommand
+{
+public:
+    static constexpr const char* kCommandWord = "addFonts";
+    explicit GQuilloCommand_addFonts(GCLIArgumentMap args) : GQuilloRepeatableCommand(std::move(args))
+    {
+        m_identifier = kCommandWord;
+    }
+    static GCLICommand* CreateInstance(GCLIArgumentMap args) { return new GQuilloCommand_addFonts(std::move(args)); }
+
+    GCLICommandValidator* CreateValidator() override
+    {
+        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
+        validator->AddClause(kStrArg_paths, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kStrArg_targetSetIDs, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
+        validator->AddClause(kStrArg_targetWorkgroupID, GCLICommandValidator::kPositiveNumber,
+                             GCLICommandValidator::kRequired);
+        validator->AddClause(kStrArg_location, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
+        validator->AddClause(kStrArg_addCorruptOnly, GCLICommandValidator::kYesOrNo, GCLICommandValidator::kOptional);
+        validator->AddClause(kStrArg_autoCreateSets, GCLICommandValidator::kYesOrNo, GCLICommandValidator::kOptional);
+        return validator;
+    }
+
+    std::string GetDescription() override
+    {
+        std::string words;
+        for (const SLocationWord& entry : kLocationWords)
+            words += std::string(words.empty() ? "" : " | ") + entry.word;
+        return std::string("Sends an addFonts message to Typewarden.\n") + "\t" + kStrArg_targetSetIDs +
+               " default is an empty vector of sets\n" + "\t" + kStrArg_autoCreateSets +
+               "auto create sets default is true (turned off for google and system fonts.)\n" + "\t" +
+               kStrArg_targetWorkgroupID + " default is 0\n" + "\t" + kStrArg_location + " default is Vault\n" +
+               "\t" + kStrArg_location + "=[" + words + "]\n";
+    }
+
+    TUInt32 Execute(std::ostream& out) override
+    {
+        auto* printer = new GQuilloFontAdderTaskProxy(out);
+        const GFontManagerFacade::TTaskProxyPtr taskProxyPtr(printer);
+        GScopedOrchidraFacade facade;
+        boost::shared_ptr<GOrchidraFacade> spOrchidraFacade;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, facade.CreateInstance(spOrchidraFacade));
+        boost::shared_ptr<GFontManagerFacade> spFacade;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, spOrchidraFacade->GetFontManagerFacade(spFacade));
+
+        std::vector<GFileSystemSpec> fileSpecs;
+        for (const std::string& path : m_args.GetArgAsStringVector(kStrArg_paths))
+        {
+            // A folder goes in like a file: the agent walks it.
+            GFileSystemSpec spec(path);
+            CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID,
+                     GFileSystem::OSDoesFileExist(spec) || GFileSystem::OSDoesDirectoryExist(spec),
+                     CoreErrorCodes::kInvalidParam);
+            fileSpecs.push_back(spec);
+        }
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, fileSpecs.empty(), CoreErrorCodes::kError);
+
+        const TUInt32 workgroupID = m_args.GetArgAsUInt32(kStrArg_targetWorkgroupID);
+        boost::shared_ptr<GSqliteDatabase> spDb;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(spDb, true, false));
+        bool doesWorkgroupExist = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                GOrchidraSql::DoesWorkgroupExist(spDb, workgroupID, doesWorkgroupExist));
+        CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogID, doesWorkgroupExist, CoreErrorCodes::kNotFound);
+
+        std::vector<TUInt32> vSetIDs;
+        if (m_args.DoesArgExist(kStrArg_targetSetIDs))
+        {
+            // Every target set must exist and lie in the target library.
+            vSetIDs = m_args.GetArgAsTUInt32Vector(kStrArg_targetSetIDs);
+            for (const TUInt32 setID : vSetIDs)
+            {
+                bool inWorkgroup = false;
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                        GOrchidraSql::SetInWorkgroup(spDb, setID, workgroupID, inWorkgroup));
+                CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogID, inWorkgroup, CoreErrorCodes::kNotFound);
+            }
+        }
+        bool autoCreateSets = true;
+        if (m_args.DoesArgExist(kStrArg_autoCreateSets))
+            autoCreateSets = m_args.GetArgAsBool(kStrArg_autoCreateSets);
+        EAddFontLocation addLocation = kAddFontLocation_Vault;
+        if (m_args.DoesArgExist(kStrArg_location))
+        {
+            const std::string word = m_args.GetArgAsString(kStrArg_location);
+            const SLocationWord* found = nullptr;
+            for (const SLocationWord& entry : kLocationWords)
+            {
+                if (GStringUtils::CompareStringsNoCase(word, entry.word) == 0)
+                {
+                    found = &entry;
+                    break;
+                }
+            }
+            CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, found, CoreErrorCodes::kInvalidParam);
+            addLocation = found->location;
+            autoCreateSets = autoCreateSets && found->keepsAutoCreateSets;
+        }
+        bool addCorruptOnly = false;
+        if (m_args.DoesArgExist(kStrArg_addCorruptOnly))
+            addCorruptOnly = m_args.GetArgAsBool(kStrArg_addCorruptOnly);
+
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                spFacade->AddFontFiles(fileSpecs, taskProxyPtr, vSetIDs, workgroupID, addLocation, addCorruptOnly,
+                                       autoCreateSets));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, printer->WaitUntilFinished());
+        // The printed reply shows a failed task; the command fails with it.
+        if (printer->GetTaskResultCode() != 0)
+            SetOutcomeFailed();
+        return 0;
+    }
+};
+
+void RegisterQuilloCommand_addFonts()
+{
+    GCLICommandRegistrar<GQuilloCommand_addFonts>();
+}

@@ -1,0 +1,51 @@
+#include <ostream>
+
+#include "GCLICommandInterpreter.h"
+#include "GOrchidraDataFacade.h"
+#include "GQuilloCommands.h"
+
+// Adds fonts to static sets of one library, as an agent task.
+class GQuilloCommand_addFontsToSets : public GCLICommand
+{
+public:
+    static constexpr const char* kCommandWord = "addFontsToSets";
+    static constexpr const char* kSetIdsArg = "setIds";
+    static constexpr const char* kFontIdsArg = "fontIds";
+
+    explicit GQuilloCommand_addFontsToSets(GCLIArgumentMap args) : GCLICommand(std::move(args))
+    {
+        m_identifier = kCommandWord;
+    }
+    static GCLICommand* CreateInstance(GCLIArgumentMap args) { return new GQuilloCommand_addFontsToSets(std::move(args)); }
+    GCLICommandValidator* CreateValidator() override
+    {
+        GCLICommandValidator* validator = new GCLICommandValidator;
+        validator->AddClause(kSetIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kFontIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        return validator;
+    }
+    std::string GetDescription() override { return "Adds fonts to static sets"; }
+
+    void Execute(GCLICommandInterpreter& interpreter, std::ostream& out) override
+    {
+        const std::vector<TUInt32> setIDs = m_args.GetArgAsTUInt32Vector(kSetIdsArg);
+        const std::vector<TUInt32> fontIDs = m_args.GetArgAsTUInt32Vector(kFontIdsArg);
+        TUInt32 taskResult = 0;
+        const TUInt32 err = RunQuilloDataTask(
+            out, "Adding fonts to sets",
+            [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {
+                return facade.AddFontsToSets(fontIDs, setIDs, printer);
+            },
+            taskResult);
+        // A refusal before sending shows nowhere else.
+        if (err != 0)
+            ReportQuilloFailure(interpreter, err);
+        else if (taskResult != 0)
+            interpreter.ReportCommandFailure();
+    }
+};
+
+void RegisterQuilloCommand_addFontsToSets()
+{
+    GCLICommandRegistrar<GQuilloCommand_addFontsToSets>();
+}

@@ -1,0 +1,5 @@
+#include "GQuilloAttributeCommands.h"
+
+FM_QUILLO_DELETE_ATTRIBUTES_COMMAND(deleteKeywords, "keywordIds", "deleting keywords",
+    "Deletes keywords",
+    DeleteKeywords)

@@ -1,0 +1,5 @@
+#include "GQuilloAttributeCommands.h"
+
+FM_QUILLO_EDIT_ATTRIBUTE_COMMAND(editCustomClassification, "classificationId",
+    "Edits an existing classification in the global classification list",
+    EditCustomClassification)

@@ -1,0 +1,5 @@
+#include "GQuilloAttributeCommands.h"
+
+FM_QUILLO_EDIT_ATTRIBUTE_COMMAND(editCustomFoundry, "foundryId",
+    "Edits an existing foundry in the global foundry list",
+    EditCustomFoundry)

@@ -1,0 +1,5 @@
+#include "GQuilloAttributeCommands.h"
+
+FM_QUILLO_EDIT_ATTRIBUTE_COMMAND(editKeyword, "keywordId",
+    "Edits the value of an existing keyword",
+    EditKeyword)

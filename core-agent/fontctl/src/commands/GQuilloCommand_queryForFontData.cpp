@@ -1,0 +1,128 @@
+#include <ostream>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GCLIUtils.h"
+#include "GFamilyGroupQuery.h"
+#include "GFontQuery.h"
+#include "GLibXML.h"
+#include "GOrchidraDataFacade.h"
+#include "GQuilloCommands.h"
+#include "GQuilloEnvironment.h"
+#include "GQuilloRepeatableCommand.h"
+#include "GSqliteResultset.h"
+#include "GSystem.h"
+
+namespace
+{
+const char* const kLogID = "Quillo";
+
+// Prints what a font-query document selects; the document is read once,
+// before the repetitions.
+template <class TQuery>
+class GQuilloQueryCommand : public GQuilloRepeatableCommand
+{
+public:
+    typedef TUInt32 (GOrchidraDataFacade::*TRun)(GSqliteResultset&, TQuery&);
+
+    GQuilloQueryCommand(GCLIArgumentMap args, const char* commandWord, TRun run)
+        : GQuilloRepeatableCommand(std::move(args)), m_run(run)
+    {
+        m_identifier = commandWord;
+    }
+
+    GCLICommandValidator* CreateValidator() override
+    {
+        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
+        validator->AddClause(GCLICommand::kStrArgName_file, GCLICommandValidator::kString,
+                             GCLICommandValidator::kOptional);
+        validator->AddClause(GCLICommand::kStrArgName_xml, GCLICommandValidator::kString,
+                             GCLICommandValidator::kOptional);
+        SetCustomLogProfileHandling(true);
+        return validator;
+    }
+
+    TUInt32 Startup(std::ostream& out) override
+    {
+        std::string xml;
+        if (!GCLIUtils::GetXMLTextFromFileOrXMLArg(m_args, xml, GCLICommand::kStrArgName_file,
+                                                   GCLICommand::kStrArgName_xml))
+        {
+            out << "ERROR: you must specify either the \"file=\" or the \"xml=\" argument for this command."
+                << std::endl;
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kInvalidParam);
+        }
+        GLibXMLDoc doc;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GLibXML::ParseString(xml, doc));
+        GLibXMLNode root;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, doc.GetRootElement(root));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_query.SetFromXMLNode(root));
+        return 0;
+    }
+
+    TUInt32 Execute(std::ostream& out) override
+    {
+        GSqliteResultset rs;
+        GScopedOrchidraFacade scope;
+        boost::shared_ptr<GOrchidraDataFacade> spFacade;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetQuilloDataFacade(scope, spFacade));
+        const double t0 = GSystem::OSTimeStamp();
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ((*spFacade).*m_run)(rs, m_query));
+        GQuilloEnvironment::Get().LogProfileMessage(m_identifier + " invocation", t0);
+        WriteQuilloResultset(out, rs);
+        out << std::endl;
+        return 0;
+    }
+
+private:
+    TRun m_run;
+    TQuery m_query;
+};
+
+class GQuilloCommand_queryForFontData : public GQuilloQueryCommand<GFontQuery>
+{
+public:
+    static constexpr const char* kCommandWord = "queryForFontData";
+    explicit GQuilloCommand_queryForFontData(GCLIArgumentMap args)
+        : GQuilloQueryCommand(std::move(args), kCommandWord, &GOrchidraDataFacade::QueryForFontData)
+    {
+    }
+    static GCLICommand* CreateInstance(GCLIArgumentMap args)
+    {
+        return new GQuilloCommand_queryForFontData(std::move(args));
+    }
+    std::string GetDescription() override
+    {
+        return "Queries the metdata cache database for fonts described by the query provided. The font query can "
+               "include zero or more workgroups, zero or more smart sets and empty or non-empty quick-search text.";
+    }
+};
+
+class GQuilloCommand_queryForFamilyGroupData : public GQuilloQueryCommand<GFamilyGroupQuery>
+{
+public:
+    static constexpr const char* kCommandWord = "queryForFamilyGroupData";
+    explicit GQuilloCommand_queryForFamilyGroupData(GCLIArgumentMap args)
+        : GQuilloQueryCommand(std::move(args), kCommandWord, &GOrchidraDataFacade::QueryForFamilyGroupData)
+    {
+    }
+    static GCLICommand* CreateInstance(GCLIArgumentMap args)
+    {
+        return new GQuilloCommand_queryForFamilyGroupData(std::move(args));
+    }
+    std::string GetDescription() override
+    {
+        return "Queries for family groups containing the fonts described by the font query provided.";
+    }
+};
+} // namespace
+
+void RegisterQuilloCommand_queryForFontData()
+{
+    GCLICommandRegistrar<GQuilloCommand_queryForFontData>();
+}
+
+void RegisterQuilloCommand_queryForFamilyGroupData()
+{
+    GCLICommandRegistrar<GQuilloCommand_queryForFamilyGroupData>();
+}

@@ -1,0 +1,60 @@
+#include "CoreErrorCodes.h"
+#include "GFileSystem.h"
+#include "GOrchidraConfig.h"
+#include "GQuilloVaultArchiveCommand.h"
+
+// Restores a vault from an archive file. Fonts the archive kept in place
+// outside the vault go to the folder inPlacePath names, which must exist.
+class GQuilloCommand_unarchiveVault : public GQuilloVaultArchiveCommand
+{
+public:
+    static constexpr const char* kCommandWord = "unarchiveVault";
+    static constexpr const char* kInPlacePathArg = "inPlacePath";
+    // The restore takes the in-place folder from this setting.
+    static constexpr const char* kInPlacePathSetting = "restore.in-place-path";
+
+    explicit GQuilloCommand_unarchiveVault(GCLIArgumentMap args)
+        : GQuilloVaultArchiveCommand(std::move(args), kCommandWord, "unarchiving")
+    {
+    }
+    static GCLICommand* CreateInstance(GCLIArgumentMap args)
+    {
+        return new GQuilloCommand_unarchiveVault(std::move(args));
+    }
+    GCLICommandValidator* CreateValidator() override
+    {
+        GCLICommandValidator* validator = new GCLICommandValidator;
+        validator->AddClause(kPathArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kInPlacePathArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
+        return validator;
+    }
+    std::string GetDescription() override
+    {
+        return "Restores an archived vault from a specified file, placing any in-place fonts in the location "
+               "specified by inPlacePath.  If the agent is running, it will be shut down first.";
+    }
+
+protected:
+    TUInt32 Start(GOrchidraDataFacade& facade, const GFileSystemSpec& fileSpec,
+                  const GTaskProxy::TProxyPtr& printer) override
+    {
+        const std::string inPlacePath = m_args.GetArgAsString(kInPlacePathArg);
+        bool hasInPlaceFonts = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", facade.ArchiveHasInPlaceFonts(fileSpec, hasInPlaceFonts));
+        CHK_COND(GLogger::kLoggingLevel_Error, "Quillo", hasInPlaceFonts && inPlacePath.empty(),
+                 CoreErrorCodes::kError);
+        if (!inPlacePath.empty())
+        {
+            const GFileSystemSpec folder(inPlacePath);
+            CHK_TRUE(GLogger::kLoggingLevel_Error, "Quillo", GFileSystem::OSDoesDirectoryExist(folder),
+                     GFileSystem::kDirectoryNotFound);
+            GOrchidraConfig::SetConfigFileSetting(kInPlacePathSetting, folder.GetFullPath());
+        }
+        return facade.UnArchiveVault(fileSpec, printer);
+    }
+};
+
+void RegisterQuilloCommand_unarchiveVault()
+{
+    GCLICommandRegistrar<GQuilloCommand_unarchiveVault>();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// The commands that change the attribute values fonts carry: attribute ids
+// (a list or one id, or none), font ids and a library id, sent as one agent
+// task printed by the metadata printer.
+#include "GOrchidraDataFacade.h"
+#include "GQuilloCommands.h"
+#include "GQuilloRepeatableCommand.h"
+
+class GQuilloFontAttributeCommand : public GQuilloRepeatableCommand
+{
+public:
+    static constexpr const char* kWorkgroupIDArg = "workgroupId";
+
+    struct SKind
+    {
+        const char* commandWord;
+        const char* attributeArg; // null when the command takes none
+        bool singleAttribute;     // one id rather than a list
+        const char* fontsArg;
+        const char* progressText;
+    };
+    struct SRequest
+    {
+        std::vector<TUInt32> attributeIDs;
+        TUInt32 attributeID = 0;
+        std::vector<TUInt32> fontIDs;
+        TUInt32 workgroupID = 0;
+    };
+
+    GQuilloFontAttributeCommand(GCLIArgumentMap args, const SKind& kind)
+        : GQuilloRepeatableCommand(std::move(args)), m_kind(kind)
+    {
+        m_identifier = kind.commandWord;
+    }
+
+    GCLICommandValidator* CreateValidator() override
+    {
+        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
+        if (m_kind.attributeArg != nullptr)
+            validator->AddClause(m_kind.attributeArg,
+                                 m_kind.singleAttribute ? GCLICommandValidator::kPositiveNumber
+                                                        : GCLICommandValidator::kString,
+                                 GCLICommandValidator::kRequired);
+        validator->AddClause(m_kind.fontsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kWorkgroupIDArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
+        return validator;
+    }
+
+    TUInt32 Execute(std::ostream& out) override
+    {
+        SRequest request;
+        if (m_kind.attributeArg != nullptr && m_kind.singleAttribute)
+            request.attributeID = m_args.GetArgAsUInt32(m_kind.attributeArg);
+        else if (m_kind.attributeArg != nullptr)
+            request.attributeIDs = m_args.GetArgAsTUInt32Vector(m_kind.attributeArg);
+        request.fontIDs = m_args.GetArgAsTUInt32Vector(m_kind.fontsArg);
+        request.workgroupID = m_args.GetArgAsUInt32(kWorkgroupIDArg);
+        return RunDataTask(
+            out, m_kind.progressText,
+            [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {
+                return Send(facade, request, printer);
+            });
+    }
+
+protected:
+    virtual TUInt32 Send(GOrchidraDataFacade& facade, const SRequest& request,
+                         const GTaskProxy::TProxyPtr& printer) = 0;
+
+private:
+    SKind m_kind;
+};
+
+// One font-attribute command: its class, word, arguments, texts and request.
+#define FM_QUILLO_FONT_ATTRIBUTE_COMMAND(cls, word, attributeArg, single, fontsArg, progress, description, call) \
+    class cls : public GQuilloFontAttributeCommand                                                              \
+    {                                                                                                           \
+    public:                                                                                                     \
+        static constexpr const char* kCommandWord = #word;                                                      \
+        explicit cls(GCLIArgumentMap args)                                                                      \
+            : GQuilloFontAttributeCommand(std::move(args), SKind{kCommandWord, attributeArg, single, fontsArg, progress}) \
+        {                                                                                                       \
+        }                                                                                                       \
+        static GCLICommand* CreateInstance(GCLIArgumentMap args) { return new cls(std::move(args)); }          \
+        std::string GetDescription() override { return description; }                                          \
+                                                                                                                \
+    protected:                                                                                                  \
+        TUInt32 Send(GOrchidraDataFacade& facade, const SRequest& request,                                      \
+                     const GTaskProxy::TProxyPtr& printer) override                                             \
+        {                                                                                                       \
+            return call;                                                                                        \
+        }                                                                                                       \
+    };                                                                                                          \
+    void RegisterQuilloCommand_##word() { GCLICommandRegistrar<cls>(); }

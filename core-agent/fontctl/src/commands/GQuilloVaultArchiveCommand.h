@@ -1,0 +1,58 @@
+#pragma once
+
+// The vault archive and restore commands: the data facade runs the archiver
+// as a task in this process, printed by the generic printer. A failure
+// before the task starts shows nowhere else, so it is reported on stderr.
+#include <ostream>
+
+#include <boost/make_shared.hpp>
+
+#include "GCheck.h"
+#include "GCLICommandInterpreter.h"
+#include "GFileSystemSpec.h"
+#include "GGenericQuilloTaskProxy.h"
+#include "GOrchidraDataFacade.h"
+#include "GQuilloCommands.h"
+
+class GQuilloVaultArchiveCommand : public GCLICommand
+{
+public:
+    static constexpr const char* kPathArg = "path";
+
+    GQuilloVaultArchiveCommand(GCLIArgumentMap args, const char* commandWord, const char* verb)
+        : GCLICommand(std::move(args)), m_verb(verb)
+    {
+        m_identifier = commandWord;
+    }
+
+    void Execute(GCLICommandInterpreter& interpreter, std::ostream& out) override
+    {
+        const GFileSystemSpec fileSpec(m_args.GetArgAsString(kPathArg));
+        const std::string verb = m_verb;
+        const boost::shared_ptr<GGenericQuilloTaskProxy> printer = boost::make_shared<GGenericQuilloTaskProxy>(
+            "Started " + verb + " vault", "Finished " + verb + " vault", "Error " + verb + " vault", out);
+        const TUInt32 err = Run(fileSpec, printer);
+        if (err != 0)
+            ReportQuilloFailure(interpreter, err);
+        else if (printer->GetTaskResultCode() != 0)
+            interpreter.ReportCommandFailure();
+    }
+
+protected:
+    // Starts the task; 0 once it runs.
+    virtual TUInt32 Start(GOrchidraDataFacade& facade, const GFileSystemSpec& fileSpec,
+                          const GTaskProxy::TProxyPtr& printer) = 0;
+
+private:
+    TUInt32 Run(const GFileSystemSpec& fileSpec, const boost::shared_ptr<GGenericQuilloTaskProxy>& printer)
+    {
+        GScopedOrchidraFacade scope;
+        boost::shared_ptr<GOrchidraDataFacade> dataFacade;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", GetQuilloDataFacade(scope, dataFacade));
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", Start(*dataFacade, fileSpec, printer));
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", printer->WaitUntilFinished());
+        return 0;
+    }
+
+    const char* m_verb;
+};

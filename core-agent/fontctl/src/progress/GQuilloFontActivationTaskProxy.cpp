@@ -1,0 +1,60 @@
+#include "GQuilloFontActivationTaskProxy.h"
+
+#include <ostream>
+
+#include "GFontManagerConstants.h"
+#include "GKVTree.h"
+#include "GSystem.h"
+
+void GQuilloFontActivationTaskProxy::HandleTaskStarted()
+{
+    mTaskFinished.store(false, std::memory_order_release);
+    OpenFrame();
+}
+
+void GQuilloFontActivationTaskProxy::HandleProgressNotification(const GProgressInfo& progressInfo)
+{
+    WriteEntry(progressInfo, 6,
+               "ERROR: Task GQuilloFontActivationTaskProxy::HandleProgressNotification: progressInfo did not "
+               "contain font ID.");
+}
+
+void GQuilloFontActivationTaskProxy::HandleError(const GErrorInfo& errorInfo)
+{
+    WriteEntry(errorInfo, 4, "ERROR: GQuilloFontActivationTaskProxy::HandleError: errorInfo did not contain font ID.");
+}
+
+void GQuilloFontActivationTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)
+{
+    CloseFrame(errorInfo, 3);
+    mTaskFinished.store(true, std::memory_order_release);
+}
+
+void GQuilloFontActivationTaskProxy::WaitUntilFinished() const
+{
+    while (!mTaskFinished.load(std::memory_order_acquire))
+        GSystem::OSSleep(kPollIntervalMS);
+}
+
+void GQuilloFontActivationTaskProxy::WriteEntry(const GKVTree& record, short recordLevel, const char* missingIdLine)
+{
+    unsigned int fontID = 0;
+    const GValue* dataValue = record.GetValuePtrForKey("data");
+    GValue::TreePtr data;
+    if (dataValue != nullptr)
+        (void)dataValue->GetKVTreeValuePtr(data, 0);
+    const GValue* idValue =
+        data ? data->GetValuePtrForKey(GFontManagerConstants::GetNotificationDataKey_FontActivationChange_id())
+             : nullptr;
+    if (idValue == nullptr || idValue->GetULongValue(fontID, 0) != 0)
+    {
+        OpenFrame();
+        WriteLine(0, missingIdLine);
+        return;
+    }
+    WriteEntryOpening(std::to_string(fontID));
+    WriteLine(5, "<value type=\"kvtree\" size=\"1\">");
+    WriteTree(record, recordLevel);
+    WriteLine(5, "</value>");
+    WriteLine(4, "</kv>");
+}

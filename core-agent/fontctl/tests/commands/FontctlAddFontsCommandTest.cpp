@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "FontctlFakeAgent.h"
+#include "FontctlTestSupport.h"
+#include "GProgressInfo.h"
+
+namespace
+{
+const char* const kFonts = "/usr/share/fonts/truetype/dejavu";
+
+class FontctlAddFontsTest : public FontctlFakeAgentTest
+{
+protected:
+    void SetUp() override
+    {
+        FontctlFakeAgentTest::SetUp();
+        // Two libraries and a set in each, made straight in the database.
+        const SRun run = RunFontctl(
+            {"-sql", "query=no",
+             "sql=insert into FontWorkgroup(name, type) values('One', '1'), ('Two', '1');"
+             "insert into FontSet(workgroup_id, name, lineage, type) values(1, 'A', '', 0), (2, 'B', '', 0);"});
+        ASSERT_EQ(0, run.status) << run.out;
+        mAgent.SetHandler("addFontsMessage", [](GFakeAgent& agent, const GKVMessage& request) {
+            GProgressInfo progress;
+            progress.SetTitle("Adding & checking");
+            progress.SetValue(1);
+            progress.SetMaximum(2);
+            agent.PostTaskProgress(request.GetMessageID(), "started", nullptr);
+            agent.PostTaskProgress(request.GetMessageID(), "progress", &progress);
+            (void)agent.SendReply(GKVReplyMessage(request, "success.ok", GKVTree()));
+        });
+    }
+
+    std::string DataText(const char* key)
+    {
+        const GKVTree data = RequestData("addFontsMessage");
+        const GValue* value = data.GetValuePtrForKey(key);
+        std::string text;
+        if (value == nullptr)
+            return "<none>";
+        std::ostringstream xml;
+        value->WriteToXMLStream(xml, "", false, 0);
+        return xml.str();
+    }
+};
+
+TEST_F(FontctlAddFontsTest, SendsTheRequestAndPrintsTheTask)
+{
+    const SRun run = RunFontctl({"-addFonts", std::string("paths=") + kFonts + "/DejaVuSans.ttf," + kFonts,
+                                 "targetWorkgroupID=1", "targetSetIDs=1", "location=System", "autoCreateSets=yes"});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("<kv key=\"Progress 0\">")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("<str>Adding &amp; checking</str>")) << run.out;
+    EXPECT_NE(std::string::npos, DataText("paths").find("DejaVuSans.ttf")) << DataText("paths");
+}
+
+TEST_F(FontctlAddFontsTest, RefusalsBeforeSendingAndAFailedTask)
+{
+    const std::string font = std::string("paths=") + kFonts + "/DejaVuSans.ttf";
+    struct
+    {
+        std::vector<std::string> words;
+        const char* errorName;
+    } const cases[] = {
+        {{"-addFonts", font + ",/nowhere", "targetWorkgroupID=1"}, "CoreErrorCodes::kInvalidParam"},
+        {{"-addFonts", "paths=,,", "targetWorkgroupID=1"}, "CoreErrorCodes::kError"},
+        // A path that is not UTF-8 names no file of the library.
+        {{"-addFonts", "paths=/tmp/\xff\xfe.ttf", "targetWorkgroupID=1"}, "CoreErrorCodes::kInvalidParam"},
+        {{"-addFonts", font, "targetWorkgroupID=9"}, "CoreErrorCodes::kNotFound"},
+        // A set of another library, and a set that does not exist.
+        {{"-addFonts", font, "targetWorkgroupID=1", "targetSetIDs=2"}, "CoreErrorCodes::kNotFound"},
+        {{"-addFonts", font, "targetWorkgroupID=1", "targetSetIDs=1,7"}, "CoreErrorCodes::kNotFound"},
+        {{"-addFonts", font, "targetWorkgroupID=1", "location=cloud"}, "CoreErrorCodes::kInvalidParam"},
+    };
+    for (const auto& c : cases)
+    {
+        const SRun run = RunFontctl(c.words);
+        EXPECT_EQ(1, run.status) << c.words[1];
+        EXPECT_EQ(0u, run.out.find(std::string("An error occurred executing command: addFonts\n\nError code: '") +
+                                   c.errorName + "'"))
+            << run.out;
+    }
+    EXPECT_TRUE(mAgent.GetReceivedWithAction("addFontsMessage").empty());
+
+    mAgent.SetHandler("addFontsMessage", [](GFakeAgent& agent, const GKVMessage& request) {
+        GKVTree data;
+        data.SetValueForKey(GValue(117440512u), "TModuleErrorCode");
+        (void)agent.SendReply(GKVReplyMessage(request, "fault.error.CoreErrorCodes::kNotFound", data));
+    });
+    const SRun run = RunFontctl({"-addFonts", font, "targetWorkgroupID=1"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(std::string::npos, run.out.find("An error occurred")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("fault.error.CoreErrorCodes::kNotFound")) << run.out;
+}
+} // namespace

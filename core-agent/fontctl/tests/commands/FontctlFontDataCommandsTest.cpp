@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "FontctlTestSupport.h"
+
+namespace
+{
+// Two faces of one family group, both in library 1, made straight in the
+// database the way the library keeps them.
+class FontctlFontDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string sql =
+            "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+            "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+            "INSERT OR IGNORE INTO FontFamily (id, value) VALUES (1, 'Family');"
+            "INSERT OR IGNORE INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+            "VALUES (1, 1, 1, 'Family', 'TrueType');"
+            "INSERT OR IGNORE INTO FontWorkgroup (id, name, type) VALUES (1, 'Lib & Co', '1');";
+        for (const char* id : {"1", "2"})
+            sql += std::string("INSERT OR IGNORE INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+                               "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, "
+                               "font_version, type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, "
+                               "platform, system_font_kind) VALUES (") +
+                   id + ", 1, 1, 1, 1, 'PS" + id + "', 'Face " + id +
+                   "', 'Face', 'Face', '1.0', 'TrueType', 0, 0, 0, '2', '2', 0);"
+                   "INSERT OR IGNORE INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
+                   id + ", 1);";
+        const SRun run = RunFontctl({"-sql", "query=no", "sql=" + sql});
+        ASSERT_EQ(0, run.status) << run.out;
+    }
+
+    FontctlTestHome mHome;
+
+    static std::string WriteFile(const std::string& text)
+    {
+        const std::string path = FmTestMakeTempFolder("in") + "/in.xml";
+        std::ofstream(path) << text;
+        return path;
+    }
+};
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(FontctlFontDataTest, FontsAndFamilyGroupsById)
+{
+    SRun run = RunFontctl({"-getFontDataByIDs", "font-IDs=2,1,9"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0u, run.out.find("<results-set row-count=\"2\">")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("FontFace__postscript_name")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("AssetFile__file_size")) << run.out;
+    EXPECT_EQ("\n", run.out.substr(run.out.size() - 1));
+
+    const std::string spec = WriteFile("<result-spec-vector><column-spec id=\"FontFace__display_name\" "
+                                       "sort-option=\"descending\"/><paging-options offset=\"1\" size=\"1\"/>"
+                                       "</result-spec-vector>");
+    run = RunFontctl({"-getFontDataByIDs", "font-IDs=1:2", "result-spec-file=" + spec});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("FontFace__postscript_name")) << run.out;
+    EXPECT_LT(run.out.find("Face 2"), run.out.find("Face 1")) << run.out;
+
+    run = RunFontctl({"-getFamilyGroupDataByIDs", "familyGroupIDs=1"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("FamilyGroup__scanned_name")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Lib &amp; Co")) << run.out;
+}
+
+TEST_F(FontctlFontDataTest, RefusedIdsAndColumns)
+{
+    SRun run = RunFontctl({"-getFontDataByIDs", "font-IDs=,"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("The font-IDs argument is invalid.An error occurred executing command: getFontDataByIDs\n\n"
+              "Error code: 'CoreErrorCodes::kInvalidParam' (67108864)\n",
+              run.out);
+
+    // A column id that is no column of the library never reaches the statement.
+    const std::string spec = WriteFile(
+        "<result-spec-vector><column-spec id=\"FontFace__id FROM FontFace; DELETE FROM FontFace; --\"/>"
+        "</result-spec-vector>");
+    run = RunFontctl({"-getFontDataByIDs", "font-IDs=1", "result-spec-file=" + spec});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(0u, run.out.find("An error occurred executing command: getFontDataByIDs")) << run.out;
+    run = RunFontctl({"-sql", "query=yes", "sql=SELECT COUNT(*) AS n FROM FontFace"});
+    EXPECT_NE(std::string::npos, run.out.find(">2<")) << run.out;
+
+    run = RunFontctl({"-getFontDataByIDs", "font-IDs=1", "result-spec-file=/nowhere.xml"});
+    EXPECT_EQ(1, run.status);
+    run = RunFontctl({"-getFontDataByIDs", "font-IDs=1", "result-spec-file=" + WriteFile("<columns/>")});
+    EXPECT_NE(std::string::npos, run.out.find("'GResultSpecVectorXMLParser::kInvalidResultSpecContents'")) << run.out;
+}
+
+const char* const kFontQuery = "<font-query><column-specs><column-spec id=\"FontFace__postscript_name\" "
+                               "sort-option=\"Descending\"/></column-specs></font-query>";
+
+TEST_F(FontctlFontDataTest, QueriesAndMembership)
+{
+    SRun run = RunFontctl({"-queryForFontData", std::string("xml=") + kFontQuery});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(1u, Count(run.out, "<results-set row-count=\"2\">")) << run.out;
+    EXPECT_EQ("\n\n", run.out.substr(run.out.size() - 2));
+
+    // The file wins over xml, and a missing file is no query at all.
+    EXPECT_LT(run.out.find("PS2"), run.out.find("PS1")) << run.out;
+    run = RunFontctl({"-queryForFontData", "file=/nowhere.xml", std::string("xml=") + kFontQuery});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(0u, run.out.find("ERROR: you must specify either the \"file=\" or the \"xml=\" argument for this "
+                               "command.\n"))
+        << run.out;
+    run = RunFontctl({"-queryForFamilyGroupData", "xml=<a/>"});
+    EXPECT_EQ(1, run.status);
+
+    run = RunFontctl({"-queryForFamilyGroupData", "file=" + WriteFile("<font-query><column-specs><column-spec id=\"FamilyGroup__id\" sort-option=\"NoSorting\"/>"
+                                                                  "</column-specs></font-query>")});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0u, run.out.find("<results-set")) << run.out;
+
+    run = RunFontctl({"-getFontWorkgroupMembershipInfo", "fontID=1"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0u, run.out.find("<results-set row-count=\"1\">")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("FontWorkgroup__serverAssignedUuid")) << run.out;
+    run = RunFontctl({"-getFontWorkgroupMembershipInfo", "fontID=99"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0u, run.out.find("<results-set row-count=\"0\">")) << run.out;
+    run = RunFontctl({"-getFontWorkgroupMembershipInfo", "fontID=x"});
+    EXPECT_EQ(2, run.status);
+}
+} // namespace
+
+namespace
+{
+TEST_F(FontctlFontDataTest, AttributeRelationshipsCountEachFontOnce)
+{
+    const SRun setup = RunFontctl({"-sql", "query=no",
+                                   "sql=INSERT OR IGNORE INTO FontKeyword (id, keyword) VALUES (7, 'k7'), (9, 'k9');"
+                                   "INSERT OR IGNORE INTO FontFaceKeyword (FontFace_id, FontKeyword_id) "
+                                   "VALUES (1, 7), (2, 7), (2, 9);"});
+    ASSERT_EQ(0, setup.status) << setup.out;
+    SRun run = RunFontctl({"-getFontAttributeRelationships", "fontIDs=1,2", "attributeIDs=7,9,11",
+                           "attributeType=KEYWORD"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0u, run.out.find("<results-set row-count=\"2\">")) << run.out;
+    const size_t seven = run.out.find(">7<");
+    const size_t nine = run.out.find(">9<");
+    ASSERT_NE(std::string::npos, seven) << run.out;
+    ASSERT_NE(std::string::npos, nine) << run.out;
+    EXPECT_EQ(">1<", run.out.substr(run.out.find("attributeStateAlias", seven) + 20, 3)) << run.out;
+    EXPECT_EQ(">2<", run.out.substr(run.out.find("attributeStateAlias", nine) + 20, 3)) << run.out;
+
+    // Font 1 named twice is one font that carries keyword 7: all of them.
+    run = RunFontctl({"-getFontAttributeRelationships", "fontIDs=1,1", "attributeIDs=7", "attributeType=Keyword"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(">1<", run.out.substr(run.out.find("attributeStateAlias", run.out.find(">7<")) + 20, 3)) << run.out;
+
+    run = RunFontctl({"-getFontAttributeRelationships", "fontIDs=1", "attributeIDs=7", "attributeType=Keywords"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("\nError: Attribute type must be 'Keyword' or 'Style' or 'Foundry' or 'Classification\n", run.out);
+}
+} // namespace
