@@ -7,6 +7,7 @@
 
 #include "ActivationTestSupport.h"
 #include "FcAgentProcess.h"
+#include "FmTestWait.h"
 #include "FcTestClient.h"
 #include "GAgentConstants.h"
 #include "GKVControlMessages.h"
@@ -72,11 +73,14 @@ TEST(TypewardenActivationTest, ActivationsReachFontconfigAndTemporaryOnesEndWith
     GKVMessage_Shutdown shutdown;
     ASSERT_TRUE(client.Request(shutdown, reply, 20000));
     EXPECT_EQ(0, agent.WaitForExit());
+    // A stop deactivates everything; the permanent face is parked and comes
+    // back with the next start.
     EXPECT_FALSE(Listed(temporary));
-    EXPECT_TRUE(Listed(permanent));
+    EXPECT_FALSE(Listed(permanent));
 
     FcAgentProcess next;
     ASSERT_TRUE(next.StartService());
-    EXPECT_TRUE(Listed(permanent));
+    EXPECT_TRUE(EventuallyTrue([&] { return Listed(permanent); }, 20000));
+    EXPECT_FALSE(Listed(temporary));
     db.CloseDatabase();
 }
