@@ -2,6 +2,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GActivationStartupShutdown.h"
+#include "GAgentManagerLinks.h"
 #include "GAppSetsManager.h"
 #include "GCheck.h"
 
@@ -15,6 +16,7 @@ public:
     // The start-up and shutdown tasks come first of all the agent's tasks.
     TUInt32 InstallTasks() override
     {
+        InstallAgentManagerLinks();
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GActivationStartupShutdown::RegisterTasks());
         return CoreErrorCodes::kSuccess;
     }

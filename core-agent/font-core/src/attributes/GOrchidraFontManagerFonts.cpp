@@ -12,6 +12,7 @@
 #include "GFontManagerConstants.h"
 #include "GOrchidraAssetManager.h"
 #include "GOrchidraAssetRef.h"
+#include "GOrchidraWorkgroupManager.h"
 #include "GScopedOrchidraSqliteTransaction.h"
 
 
@@ -110,15 +111,15 @@ const std::string& GOrchidraFontManager::GetTemporaryFontsBatchSizeKey()
     return kKey;
 }
 
-TUInt32 GOrchidraFontManager::PrepareToDeleteFonts(const TIdVector&, const TIdVector&)
+TUInt32 GOrchidraFontManager::PrepareToDeleteFonts(const TIdVector& fontIDs, const TIdVector& workgroupIDs)
 {
-    // The library manager installs the deletion; without it nothing is deleted.
-    CHK_FAIL(kError, kLogId, CoreErrorCodes::kNotSupported);
+    return GOrchidraWorkgroupManager::GetSharedInstance().PrepareToDeleteFonts(fontIDs, workgroupIDs);
 }
 
-TUInt32 GOrchidraFontManager::DeleteFontsFromWorkgroupsInLocalDB(const TIdVector&, const TIdVector&)
+TUInt32 GOrchidraFontManager::DeleteFontsFromWorkgroupsInLocalDB(const TIdVector& fontIDs,
+                                                                 const TIdVector& workgroupIDs)
 {
-    CHK_FAIL(kError, kLogId, CoreErrorCodes::kNotSupported);
+    return GOrchidraWorkgroupManager::GetSharedInstance().DeleteFontsFromWorkgroupsInLocalDB(fontIDs, workgroupIDs);
 }
 
 TUInt32 GOrchidraFontManager::ExecuteRecycleAssetsTask() const

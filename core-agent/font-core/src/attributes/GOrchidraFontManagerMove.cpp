@@ -9,6 +9,7 @@
 #include "GCheck.h"
 #include "GFontManagerInternal.h"
 #include "GFontManagerConstants.h"
+#include "GOrchidraSetManager.h"
 #include "GScopedOrchidraSqliteTransaction.h"
 
 using namespace GFontManagerInternal;
@@ -21,11 +22,10 @@ bool IsServerLibrary(EWorkgroupType type)
 }
 }  // namespace
 
-TUInt32 GOrchidraFontManager::ProcessFontsFromServerPermActiveSetChanges(const std::set<TUInt32>&,
-                                                                        const std::set<TUInt32>&)
+TUInt32 GOrchidraFontManager::ProcessFontsFromServerPermActiveSetChanges(const std::set<TUInt32>& setIDs,
+                                                                        const std::set<TUInt32>& fontIDs)
 {
-    // The set manager installs the settling; without it there is none.
-    CHK_FAIL(kError, kLogId, CoreErrorCodes::kNotSupported);
+    return GOrchidraSetManager::GetSharedInstance().ProcessFontsFromServerPermActiveSetChanges(setIDs, fontIDs);
 }
 
 TUInt32 GOrchidraFontManager::DetermineFontMoveType(TDatabasePtr& db, EContainerType srcType, EContainerType destType,
