@@ -16,7 +16,10 @@ public:
 
     // The standing tasks, registered before the task manager starts.
     virtual TUInt32 InstallTasks() = 0;
-    // Once the database is open: the services that run beside the tasks.
+    // Once the database is open: the repeating recycling of unused font files.
+    virtual TUInt32 ScheduleAssetRecycling() = 0;
+    // Then, once the built-in libraries exist: the services that run beside
+    // the tasks.
     virtual TUInt32 Start() = 0;
     // While the agent finalises, before the database is released.
     virtual void Stop() = 0;

@@ -57,6 +57,11 @@ protected:
     void Finalize() override;
     // Registers the standing tasks before the task manager starts.
     virtual TUInt32 InstallTasks();
+    // The built-in libraries and smart sets, each made unless it exists.
+    TUInt32 CreateSystemFontsWorkgroup();
+    TUInt32 CreateDefaulPersonalLibrary();
+    TUInt32 CreateDefaultGoogleMasterLibrary();
+    TUInt32 CreateDefaultSmartSearchQueries();
 
 private:
     bool mInitialized;

@@ -3,11 +3,13 @@
 #include <boost/make_shared.hpp>
 
 #include "CoreErrorCodes.h"
+#include "GActivationCollaborators.h"
 #include "GActivationHandlers.h"
 #include "GActivationStartupShutdown.h"
 #include "GAutoActivation.h"
 #include "GFontActivationManager.h"
 #include "GFontIntakeServices.h"
+#include "GKVMessageHandler_FontAdder.h"
 #include "GLibraryServices.h"
 #include "GOrchidraAssetManager.h"
 #include "GOrchidraFontManager.h"
@@ -15,6 +17,7 @@
 #include "GOrchidraWorkgroupManager.h"
 #include "GStartupActivation.h"
 #include "GStartupManagers.h"
+#include "GSystemFontsManager.h"
 
 // The lower layers reach the managers above them through small interfaces;
 // here the agent gives each interface the real managers.
@@ -44,7 +47,12 @@ class GAgentStartupManagers : public GStartupManagers
 {
 public:
     TUInt32 ExecuteRefreshFontsTaskNow() override { return GRefreshFontsTaskHandler::ExecuteNow(); }
-    TUInt32 StopRefreshFontsTask() override { return GRefreshFontsTaskHandler::StopTask(); }
+    // Nothing scheduled is nothing to stop.
+    TUInt32 StopRefreshFontsTask() override
+    {
+        const TUInt32 err = GRefreshFontsTaskHandler::StopTask();
+        return err == CoreErrorCodes::kNotFound ? CoreErrorCodes::kSuccess : err;
+    }
     TUInt32 StartTypekitFolderWatcher() override
     {
         GFontActivationManager manager(false);
@@ -97,6 +105,38 @@ public:
     }
 };
 
+class GAgentActivationCollaborators : public GActivationCollaborators
+{
+public:
+    TUInt32 ManageSystemFonts() override { return GSystemFontsManager::GetSharedInstance().ManageSystemFonts(); }
+    TUInt32 AddSystemFonts(const std::vector<std::string>& files, TUInt32 systemLibraryID) override
+    {
+        GKVMessageHandler_FontAdder adder;
+        GKVMessageHandler_FontAdder::TAddedFonts added;
+        return adder.ProcessFonts(files, std::vector<TUInt32>(), systemLibraryID, kAddFontLocation_System, false,
+                                  GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added);
+    }
+    TUInt32 DeleteFontsFromWorkgroupsInLocalDB(const std::vector<TUInt32>& faceIDs,
+                                               const std::vector<TUInt32>& libraryIDs) override
+    {
+        return GOrchidraWorkgroupManager::GetSharedInstance().DeleteFontsFromWorkgroupsInLocalDB(faceIDs, libraryIDs);
+    }
+    TUInt32 AddTypekitFonts(const std::vector<std::string>& files,
+                            std::vector<std::pair<TUInt32, std::string> >& addedFonts) override
+    {
+        GKVMessageHandler_FontAdder adder;
+        return adder.AddTypekitFonts(files, addedFonts);
+    }
+    TUInt32 DeleteFontsFromLocalDB(const std::vector<TUInt32>& faceIDs) override
+    {
+        return GOrchidraFontManager::GetSharedInstance().DeleteFontsFromLocalDB(faceIDs);
+    }
+    TUInt32 DeleteWorkgroupFromLocalDB(TUInt32 libraryID) override
+    {
+        return GOrchidraWorkgroupManager::GetSharedInstance().DeleteWorkgroupFromLocalDB(libraryID);
+    }
+};
+
 class GAgentFontIntakeServices : public GFontIntakeServices
 {
 public:
@@ -115,4 +155,5 @@ void InstallAgentManagerLinks()
     GStartupManagers::SetShared(std::make_shared<GAgentStartupManagers>());
     GLibraryServices::Install(boost::make_shared<GAgentLibraryServices>());
     GFontIntakeServices::Install(std::make_shared<GAgentFontIntakeServices>());
+    GActivationCollaborators::Set(std::make_shared<GAgentActivationCollaborators>());
 }

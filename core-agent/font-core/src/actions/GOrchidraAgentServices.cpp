@@ -5,6 +5,7 @@
 #include "GAgentManagerLinks.h"
 #include "GAppSetsManager.h"
 #include "GCheck.h"
+#include "GOrchidraAssetManager.h"
 
 namespace
 {
@@ -18,6 +19,13 @@ public:
     {
         InstallAgentManagerLinks();
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GActivationStartupShutdown::RegisterTasks());
+        return CoreErrorCodes::kSuccess;
+    }
+
+    TUInt32 ScheduleAssetRecycling() override
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GOrchidraAssetManager::GetSharedInstance().ScheduleRepeatingRecycleAssetsTask());
         return CoreErrorCodes::kSuccess;
     }
 

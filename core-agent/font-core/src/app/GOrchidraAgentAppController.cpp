@@ -5,8 +5,12 @@
 #include "CoreErrorCodes.h"
 #include "GAgentServices.h"
 #include "GCheck.h"
+#include "GDefaultSmartSets.h"
+#include "GFontManagerConstants.h"
 #include "GOrchidraSdk.h"
+#include "GOrchidraSql.h"
 #include "GPopulateMetadataManager.h"
+#include "GSqliteDatabaseConnMgr.h"
 #include "GStringUtils.h"
 
 namespace
@@ -137,19 +141,79 @@ TUInt32 GOrchidraAgentAppController::Initialize()
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetProductMode(productMode));
-    // A standalone library offers the built-in attribute names from the first
-    // start; a server library gets its names from the server.
+    // The configuration has been read: its log file name, size and levels apply.
+    SetupLogging();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateSystemFontsWorkgroup());
+    // A test-command run only reads and changes the library; it leaves the
+    // standing work to the agent that serves the user.
+    GAgentServices* services = IsRunningTestCommands() ? nullptr : GAgentServices::GetInstalled();
+    if (services != nullptr)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, services->ScheduleAssetRecycling());
+    // A standalone library offers the built-in attribute names, its default
+    // library and smart sets from the first start; a server library gets
+    // them from the server.
     if (productMode == GOrchidraConfig::eStandalone)
     {
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GPopulateMetadataManager::InsertStyles());
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GPopulateMetadataManager::InsertClassifications());
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GPopulateMetadataManager::InsertFoundries());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateDefaulPersonalLibrary());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateDefaultGoogleMasterLibrary());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateDefaultSmartSearchQueries());
     }
-    // The configuration has been read: its log file name, size and levels apply.
-    SetupLogging();
-    GAgentServices* services = GAgentServices::GetInstalled();
     if (services != nullptr)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, services->Start());
+    return CoreErrorCodes::kSuccess;
+}
+
+namespace
+{
+// A library of the type unless one exists.
+TUInt32 CreateBuiltInLibrary(const std::string& name, EWorkgroupType type)
+{
+    GOrchidraSql::TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    bool created = false;
+    unsigned int workgroupID = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::CreateDefaultLibrary(db, name, type, created, workgroupID));
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace
+
+TUInt32 GOrchidraAgentAppController::CreateSystemFontsWorkgroup()
+{
+    return CreateBuiltInLibrary(GFontManagerConstants::GetSystemFontsWorkgroupNameStr(), kWorkgroupType_System);
+}
+
+TUInt32 GOrchidraAgentAppController::CreateDefaulPersonalLibrary()
+{
+    GOrchidraSql::TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    unsigned int serverLibrary = 0;
+    const TUInt32 err = GOrchidraSql::GetWorkgroupID(db, kWorkgroupType_FontServer, serverLibrary);
+    // A font-server library stands in for the personal one.
+    if (err == CoreErrorCodes::kSuccess)
+        return CoreErrorCodes::kSuccess;
+    if (err != CoreErrorCodes::kNotFound)
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, err);
+        GLogger::GetSharedInstance().LogError(kLogId, "Failed to create default Font Library");
+        return err;
+    }
+    return CreateBuiltInLibrary(GFontManagerConstants::GetDefaultLibraryNameStr(), kWorkgroupType_LocalPersonal);
+}
+
+TUInt32 GOrchidraAgentAppController::CreateDefaultGoogleMasterLibrary()
+{
+    return CreateBuiltInLibrary(GFontManagerConstants::GetGoogleMasterFontLibraryWorkgroupNameStr(),
+                                kWorkgroupType_MasterGoogle);
+}
+
+TUInt32 GOrchidraAgentAppController::CreateDefaultSmartSearchQueries()
+{
+    GOrchidraSql::TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GDefaultSmartSets::CreateDefaultSmartSets(db));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -136,7 +136,9 @@ TEST_F(TypewardenIntakeTest, InstalledDejaVuInPlaceAndIntoTheVault)
     // Adding the same fonts again adds nothing new.
     GKVMessage again = Add(FcDejaVuFolder(), kAddFontLocation_InPlace, library);
     ASSERT_EQ("success.ok", again.GetMessageAction());
-    EXPECT_EQ(static_cast<long long>(2 * files.size()), mDb.Count("FontFace"));
+    // (The agent's own refresh keeps the system fonts in the system library.)
+    EXPECT_EQ(static_cast<long long>(2 * files.size()),
+              mDb.Count("FontFaceWorkgroup WHERE FontWorkgroup_id = " + std::to_string(library)));
 }
 
 TEST_F(TypewardenIntakeTest, BuiltInNamesAreStoredOnceOverRestarts)
