@@ -85,6 +85,15 @@ public:
 class GAgentLibraryServices : public GLibraryServices
 {
 public:
+    // Runs on the task thread of the library change, as the deactivation
+    // request does.
+    TUInt32 DeactivateFonts(const TIdVector& fontIDs) override
+    {
+        GKVMessageHandler_DeactivateFonts deactivation;
+        bool interrupted = false;
+        const TUInt32 err = deactivation.DeactivateFonts(fontIDs, interrupted);
+        return interrupted ? CoreErrorCodes::kStopped : err;
+    }
     TUInt32 DemoteServerPermFonts(const TIdSet& fontIDs) override
     {
         GFontActivationManager manager(false);

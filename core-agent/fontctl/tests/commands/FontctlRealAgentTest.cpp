@@ -77,10 +77,20 @@ TEST(FontctlRealAgentTest, LibraryAddListActivateDeactivate)
         ids += (ids.empty() ? "" : ",") + (*it)[1].str();
     ASSERT_FALSE(ids.empty()) << run.out;
 
-    run = RunFontctl({"-activateFonts", "ids=" + ids});
+    // The agent keeps the system's own DejaVu in its system library; the
+    // library's copies override it.
+    run = RunFontctl({"-activateFonts", "ids=" + ids, "system-override=yes"});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_NE(std::string::npos, FontFilesUnderHome().find("DejaVu Sans Mono")) << FontFilesUnderHome();
     run = RunFontctl({"-deactivateFonts", "ids=" + ids});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(std::string::npos, FontFilesUnderHome().find("DejaVu Sans Mono")) << FontFilesUnderHome();
+
+    // Deleting the library ends the activations of its fonts.
+    run = RunFontctl({"-activateFonts", "ids=" + ids, "mode=permanent", "system-override=yes"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_NE(std::string::npos, FontFilesUnderHome().find("DejaVu Sans Mono")) << FontFilesUnderHome();
+    run = RunFontctl({"-deleteWorkgroup", "workgroupId=" + library});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(std::string::npos, FontFilesUnderHome().find("DejaVu Sans Mono")) << FontFilesUnderHome();
 
