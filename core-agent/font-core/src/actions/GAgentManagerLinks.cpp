@@ -12,9 +12,11 @@
 #include "GKVMessageHandler_FontAdder.h"
 #include "GLibraryServices.h"
 #include "GOrchidraAssetManager.h"
+#include "GOrchidraExportFonts.h"
 #include "GOrchidraFontManager.h"
 #include "GOrchidraSetManager.h"
 #include "GOrchidraWorkgroupManager.h"
+#include "GShapeforgeFontFileAnalyzer.h"
 #include "GStartupActivation.h"
 #include "GStartupManagers.h"
 #include "GSystemFontsManager.h"
@@ -146,6 +148,19 @@ public:
     }
 };
 
+// The export engine reads fonts left in place through the analysis helper.
+class GHelperExportFontAnalyzer : public IExportFontAnalyzer
+{
+public:
+    TUInt32 GetFontMetaDataFromPath(const GFileSystemSpec& fontFile, std::vector<SFontMetaData>& records) override
+    {
+        return mAnalyzer.GetFontMetaData(fontFile, false, records);
+    }
+
+private:
+    GShapeforgeFontFileAnalyzer mAnalyzer;
+};
+
 class GAgentFontIntakeServices : public GFontIntakeServices
 {
 public:
@@ -165,4 +180,6 @@ void InstallAgentManagerLinks()
     GLibraryServices::Install(boost::make_shared<GAgentLibraryServices>());
     GFontIntakeServices::Install(std::make_shared<GAgentFontIntakeServices>());
     GActivationCollaborators::Set(std::make_shared<GAgentActivationCollaborators>());
+    GOrchidraExportFonts::SetFontAnalyzerFactory(
+        [] { return std::unique_ptr<IExportFontAnalyzer>(new GHelperExportFontAnalyzer()); });
 }
