@@ -61,6 +61,8 @@ void RegisterQuilloCommands();
 
 void RegisterQuilloCommand_about();
 void RegisterQuilloCommand_acquireFontFaceFiles();
+void RegisterQuilloCommand_exportFonts();
+void RegisterQuilloCommand_recycleAssets();
 void RegisterQuilloCommand_activateServerPermActiveSets();
 void RegisterQuilloCommand_clearCachedServers();
 void RegisterQuilloCommand_getCachedServers();

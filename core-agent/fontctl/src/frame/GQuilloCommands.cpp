@@ -86,6 +86,8 @@ void RegisterQuilloCommands()
     GCommand_About::RegisterKitCommands();
     RegisterQuilloCommand_about();
     RegisterQuilloCommand_acquireFontFaceFiles();
+    RegisterQuilloCommand_exportFonts();
+    RegisterQuilloCommand_recycleAssets();
     RegisterQuilloCommand_activateServerPermActiveSets();
     RegisterQuilloCommand_clearCachedServers();
     RegisterQuilloCommand_getCachedServers();

@@ -170,3 +170,29 @@ TEST_F(FontctlActivationTest, AcquireFontFaceFilesPrintsItsTaskAndFailsWithIt)
         << run.out;
 }
 } // namespace
+
+namespace
+{
+TEST_F(FontctlActivationTest, RecycleAssetsAsksForTheRecyclingAndPrintsNothing)
+{
+    mAgent.ReplyWithData("recycleAssets", GKVTree());
+    // The request's flag asks for a delay, so "immediately" goes inverted.
+    const struct
+    {
+        std::vector<std::string> words;
+        const char* delay;
+    } cases[] = {{{"-recycleAssets"}, "false"}, {{"-recycleAssets", "immediately=no"}, "true"}};
+    for (const auto& c : cases)
+    {
+        mAgent.ClearReceived();
+        const SRun run = RunFontctl(c.words);
+        EXPECT_EQ(0, run.status) << run.out << run.err;
+        EXPECT_EQ("", run.out);
+        ASSERT_TRUE(mAgent.WaitForAction("recycleAssets", 1, 10000));
+        EXPECT_EQ(c.delay, FontctlFakeAgentTest::TextAt(RequestData("recycleAssets"), "recycleAssets"))
+            << c.words.size();
+    }
+    const SRun run = RunFontctl({"-recycleAssets", "immediately=maybe"});
+    EXPECT_EQ(2, run.status) << run.out;
+}
+} // namespace

@@ -173,8 +173,8 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         "addFontsToWorkgroup", "deleteFontsFromWorkgroup", "moveFonts",
         // Web fonts.
         "replicateWebFontData", "enableGoogleWebFonts",
-        // Assets.
-        "acquireFontFaceFiles",
+        // Assets and export.
+        "acquireFontFaceFiles", "recycleAssets", "exportFonts",
         // Vault archive.
         "archiveVault", "unarchiveVault",
         // Sessions and servers.

@@ -1,0 +1,84 @@
+#include <ostream>
+
+#include <boost/make_shared.hpp>
+
+#include "GCheck.h"
+#include "GFileSystemSpec.h"
+#include "GFontManagerFacade.h"
+#include "GQuilloCommands.h"
+#include "GQuilloExportFontsTaskProxy.h"
+#include "GQuilloRepeatableCommand.h"
+
+// Hands fonts, smart sets and sets of one library to the agent's export; the
+// agent decides what the lists add up to.
+class GQuilloCommand_exportFonts : public GQuilloRepeatableCommand
+{
+public:
+    static constexpr const char* kCommandWord = "exportFonts";
+    static constexpr const char* kPathArg = "path";
+    static constexpr const char* kWorkgroupIdArg = "workgroupId";
+    static constexpr const char* kFontIdsArg = "fontIds";
+    static constexpr const char* kSmartSetIdsArg = "smartSetIds";
+    static constexpr const char* kSetIdsArg = "setIds";
+    static constexpr const char* kIgnoreUnavailableFontsArg = "ignoreUnavailableFonts";
+
+    explicit GQuilloCommand_exportFonts(GCLIArgumentMap args) : GQuilloRepeatableCommand(std::move(args))
+    {
+        m_identifier = kCommandWord;
+    }
+    static GCLICommand* CreateInstance(GCLIArgumentMap args) { return new GQuilloCommand_exportFonts(std::move(args)); }
+
+    GCLICommandValidator* CreateValidator() override
+    {
+        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
+        validator->AddClause(kPathArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kWorkgroupIdArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kFontIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
+        validator->AddClause(kSmartSetIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
+        validator->AddClause(kSetIdsArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
+        validator->AddClause(kIgnoreUnavailableFontsArg, GCLICommandValidator::kYesOrNo,
+                             GCLICommandValidator::kOptional);
+        return validator;
+    }
+    std::string GetDescription() override { return "Exports fonts, smart sets and sets to a destination folder on disk."; }
+
+    TUInt32 Execute(std::ostream& out) override
+    {
+        const GFileSystemSpec fsDestinationFolder(m_args.GetArgAsString(kPathArg));
+        const TUInt32 nWorkgroupId = m_args.GetArgAsUInt32(kWorkgroupIdArg);
+        const boost::shared_ptr<GQuilloExportFontsTaskProxy> printer =
+            boost::make_shared<GQuilloExportFontsTaskProxy>(out);
+        const GFontManagerFacade::TTaskProxyPtr taskProxyPtr(printer);
+        std::vector<TUInt32> vFontIds;
+        std::vector<TUInt32> vSmartSetIds;
+        std::vector<TUInt32> vSetIds;
+        bool ignoreUnavailableFonts = false;
+        if (m_args.DoesArgExist(kFontIdsArg))
+            vFontIds = m_args.GetArgAsTUInt32Vector(kFontIdsArg);
+        if (m_args.DoesArgExist(kSmartSetIdsArg))
+            vSmartSetIds = m_args.GetArgAsTUInt32Vector(kSmartSetIdsArg);
+        if (m_args.DoesArgExist(kSetIdsArg))
+            vSetIds = m_args.GetArgAsTUInt32Vector(kSetIdsArg);
+        if (m_args.DoesArgExist(kIgnoreUnavailableFontsArg))
+            ignoreUnavailableFonts = m_args.GetArgAsBool(kIgnoreUnavailableFontsArg);
+
+        GScopedOrchidraFacade facade;
+        boost::shared_ptr<GOrchidraFacade> spOrchidraFacade;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", facade.CreateInstance(spOrchidraFacade));
+        boost::shared_ptr<GFontManagerFacade> spFacade;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", spOrchidraFacade->GetFontManagerFacade(spFacade));
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+                spFacade->ExportFonts(vFontIds, vSmartSetIds, vSetIds, fsDestinationFolder, nWorkgroupId, taskProxyPtr,
+                                      ignoreUnavailableFonts));
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", printer->WaitUntilFinished());
+        // The printer has shown the failed task; only the status tells it.
+        if (printer->GetTaskResultCode() != 0)
+            SetOutcomeFailed();
+        return 0;
+    }
+};
+
+void RegisterQuilloCommand_exportFonts()
+{
+    GCLICommandRegistrar<GQuilloCommand_exportFonts>();
+}

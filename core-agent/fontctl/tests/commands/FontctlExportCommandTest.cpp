@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "CoreErrorCodes.h"
+#include "FontctlFakeAgent.h"
+#include "FontctlTestSupport.h"
+
+namespace
+{
+using FontctlExportTest = FontctlFakeAgentTest;
+
+TEST_F(FontctlExportTest, SendsTheListsSortedWithoutRepeatsAndPrintsTheTask)
+{
+    AnswerTask("exportFonts", "success.ok", 0);
+    const std::string folder = FmTestMakeTempFolder("export");
+    SRun run = RunFontctl({"-exportFonts", "path=" + folder, "workgroupId=2", "fontIds=9,3,9", "setIds=4",
+                           "ignoreUnavailableFonts=YES"});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    EXPECT_EQ(0u, run.out.find("<kvtree>\n\t<kv key=\"results\">")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("<kv key=\"reply\">")) << run.out;
+    GKVTree data = RequestData("exportFonts");
+    EXPECT_EQ((std::vector<unsigned int>{3, 9}), IdsAt(data, "fontIDs"));
+    EXPECT_EQ((std::vector<unsigned int>{4}), IdsAt(data, "setIDs"));
+    EXPECT_EQ(nullptr, data.GetValuePtrForKey("smartSetIDs"));
+    EXPECT_EQ("2", TextAt(data, "workgroupID"));
+    EXPECT_EQ(folder, TextAt(data, "fsDestinationFolder"));
+    EXPECT_EQ("true", TextAt(data, "ignoreUnavailableFonts"));
+
+    // No list: the library, the folder and the flag only; a library id that
+    // is no number goes as 0.
+    mAgent.ClearReceived();
+    run = RunFontctl({"-exportFonts", "path=" + folder, "workgroupId=abc"});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    data = RequestData("exportFonts");
+    for (const char* key : {"fontIDs", "smartSetIDs", "setIDs"})
+        EXPECT_EQ(nullptr, data.GetValuePtrForKey(key)) << key;
+    EXPECT_EQ("0", TextAt(data, "workgroupID"));
+    EXPECT_EQ("false", TextAt(data, "ignoreUnavailableFonts"));
+}
+
+TEST_F(FontctlExportTest, FailuresEndWithStatusOne)
+{
+    // A failed task is shown by the printer alone.
+    AnswerTask("exportFonts", "fault.error.CoreErrorCodes::kNotFound", CoreErrorCodes::kNotFound);
+    const std::string folder = FmTestMakeTempFolder("export");
+    SRun run = RunFontctl({"-exportFonts", "path=" + folder, "workgroupId=1", "smartSetIds=7", "-about"});
+    EXPECT_EQ(1, run.status) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("fault.error.CoreErrorCodes::kNotFound")) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("An error occurred executing command")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Tool to interact with the Typewarden.")) << run.out;
+    EXPECT_EQ((std::vector<unsigned int>{7}), IdsAt(RequestData("exportFonts"), "smartSetIDs"));
+
+    // The agent dying mid-task ends the wait.
+    mAgent.Hold("exportFonts");
+    std::thread killer([&] {
+        if (mAgent.WaitForHeld("exportFonts", 1, 30000))
+            mAgent.Crash();
+    });
+    run = RunFontctl({"-exportFonts", "path=" + folder, "workgroupId=1"});
+    killer.join();
+    EXPECT_EQ(1, run.status) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("<kv key=\"reply\">")) << run.out;
+
+    run = RunFontctl({"-exportFonts", "workgroupId=1"});
+    EXPECT_EQ(2, run.status) << run.out;
+}
+} // namespace
