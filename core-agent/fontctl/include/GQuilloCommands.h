@@ -16,6 +16,7 @@
 #include "GTaskProxy.h"
 
 class GOrchidraDataFacade;
+class GTressoryServerFacade;
 class GSqliteResultset;
 
 // The tool's version text.
@@ -36,6 +37,8 @@ void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code);
 // A new facade, held by scope, and its data sub-facade; the failing step's
 // code, logged.
 TUInt32 GetQuilloDataFacade(GScopedOrchidraFacade& scope, boost::shared_ptr<GOrchidraDataFacade>& dataFacade);
+// The same for the cloud-server sub-facade.
+TUInt32 GetQuilloTressoryServerFacade(GScopedOrchidraFacade& scope, boost::shared_ptr<GTressoryServerFacade>& facade);
 // A result set as the printing commands write it: its XML, then one more
 // line break.
 void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset);
@@ -63,6 +66,8 @@ void RegisterQuilloCommand_about();
 void RegisterQuilloCommand_acquireFontFaceFiles();
 void RegisterQuilloCommand_exportFonts();
 void RegisterQuilloCommand_recycleAssets();
+void RegisterQuilloCommand_login();
+void RegisterQuilloCommand_logout();
 void RegisterQuilloCommand_activateServerPermActiveSets();
 void RegisterQuilloCommand_clearCachedServers();
 void RegisterQuilloCommand_getCachedServers();

@@ -34,13 +34,20 @@ inline std::string Slurp(const std::string& path)
 }
 
 // Runs the real program in the test's sandbox; stdout and stderr apart.
-inline SRun RunFontctl(const std::vector<std::string>& words)
+// With input, stdin reads it from a file; else stdin is the test's.
+inline SRun RunFontctl(const std::vector<std::string>& words, const std::string* input = nullptr)
 {
     const std::string folder = FmTestMakeTempFolder("run");
     const std::string outPath = folder + "/out";
     const std::string errPath = folder + "/err";
+    const std::string inPath = folder + "/in";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (input != nullptr)
+    {
+        std::ofstream(inPath) << *input;
+        posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> args{FM_FONTCTL_PATH};

@@ -10,6 +10,7 @@
 #include "GQuilloMetadataToFontAdderTaskProxy.h"
 #include "GResultSpecVectorXMLParser.h"
 #include "GSqliteResultset.h"
+#include "GTressoryServerFacade.h"
 
 std::ostream& GQuilloCommandInterpreter::PrintHelpMessage(std::ostream& out)
 {
@@ -33,6 +34,15 @@ TUInt32 GetQuilloDataFacade(GScopedOrchidraFacade& scope, boost::shared_ptr<GOrc
     CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", scope.CreateInstance(spOrchidraFacade));
     CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", spOrchidraFacade->GetDataFacade(dataFacade));
     CHK_NULL(GLogger::kLoggingLevel_Error, "Quillo", dataFacade.get(), CoreErrorCodes::kNullPointer);
+    return 0;
+}
+
+TUInt32 GetQuilloTressoryServerFacade(GScopedOrchidraFacade& scope, boost::shared_ptr<GTressoryServerFacade>& facade)
+{
+    boost::shared_ptr<GOrchidraFacade> spOrchidraFacade;
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", scope.CreateInstance(spOrchidraFacade));
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", spOrchidraFacade->GetTressoryServerFacade(facade));
+    CHK_NULL(GLogger::kLoggingLevel_Error, "Quillo", facade.get(), CoreErrorCodes::kNullPointer);
     return 0;
 }
 
@@ -88,6 +98,8 @@ void RegisterQuilloCommands()
     RegisterQuilloCommand_acquireFontFaceFiles();
     RegisterQuilloCommand_exportFonts();
     RegisterQuilloCommand_recycleAssets();
+    RegisterQuilloCommand_login();
+    RegisterQuilloCommand_logout();
     RegisterQuilloCommand_activateServerPermActiveSets();
     RegisterQuilloCommand_clearCachedServers();
     RegisterQuilloCommand_getCachedServers();

@@ -178,7 +178,7 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         // Vault archive.
         "archiveVault", "unarchiveVault",
         // Sessions and servers.
-        "getSession", "getCachedServers", "clearCachedServers",
+        "getSession", "getCachedServers", "clearCachedServers", "login", "logout",
         // Libraries.
         "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup",
     };
