@@ -68,6 +68,8 @@ void RegisterQuilloCommand_exportFonts();
 void RegisterQuilloCommand_recycleAssets();
 void RegisterQuilloCommand_login();
 void RegisterQuilloCommand_logout();
+void RegisterQuilloCommand_shareLibraries();
+void RegisterQuilloCommand_unshareLibraries();
 void RegisterQuilloCommand_activateServerPermActiveSets();
 void RegisterQuilloCommand_clearCachedServers();
 void RegisterQuilloCommand_getCachedServers();

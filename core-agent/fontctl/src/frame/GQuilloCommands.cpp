@@ -100,6 +100,8 @@ void RegisterQuilloCommands()
     RegisterQuilloCommand_recycleAssets();
     RegisterQuilloCommand_login();
     RegisterQuilloCommand_logout();
+    RegisterQuilloCommand_shareLibraries();
+    RegisterQuilloCommand_unshareLibraries();
     RegisterQuilloCommand_activateServerPermActiveSets();
     RegisterQuilloCommand_clearCachedServers();
     RegisterQuilloCommand_getCachedServers();

@@ -180,7 +180,8 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         // Sessions and servers.
         "getSession", "getCachedServers", "clearCachedServers", "login", "logout",
         // Libraries.
-        "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup",
+        "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup", "shareLibraries",
+        "unshareLibraries",
     };
     const GCLICommandRegistry& registry = GCLICommandRegistry::Get();
     for (const char* word : words)
