@@ -70,6 +70,7 @@ void RegisterQuilloCommand_login();
 void RegisterQuilloCommand_logout();
 void RegisterQuilloCommand_shareLibraries();
 void RegisterQuilloCommand_unshareLibraries();
+void RegisterQuilloCommand_kinseeker();
 void RegisterQuilloCommand_activateServerPermActiveSets();
 void RegisterQuilloCommand_clearCachedServers();
 void RegisterQuilloCommand_getCachedServers();

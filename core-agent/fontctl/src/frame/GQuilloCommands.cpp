@@ -102,6 +102,7 @@ void RegisterQuilloCommands()
     RegisterQuilloCommand_logout();
     RegisterQuilloCommand_shareLibraries();
     RegisterQuilloCommand_unshareLibraries();
+    RegisterQuilloCommand_kinseeker();
     RegisterQuilloCommand_activateServerPermActiveSets();
     RegisterQuilloCommand_clearCachedServers();
     RegisterQuilloCommand_getCachedServers();

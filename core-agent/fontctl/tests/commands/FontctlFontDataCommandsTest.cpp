@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "CoreErrorCodes.h"
 #include "FontctlTestSupport.h"
 
 namespace
@@ -163,5 +164,44 @@ TEST_F(FontctlFontDataTest, AttributeRelationshipsCountEachFontOnce)
     run = RunFontctl({"-getFontAttributeRelationships", "fontIDs=1", "attributeIDs=7", "attributeType=Keywords"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("\nError: Attribute type must be 'Keyword' or 'Style' or 'Foundry' or 'Classification\n", run.out);
+}
+} // namespace
+
+namespace
+{
+// The SDK has no similar-font search yet: a well-formed search fails with
+// kNotImplemented; the argument checks before it work as they will.
+TEST(FontctlKinseekerTest, ChecksItsLibraryChoiceAndFailsWithoutTheSearch)
+{
+    FontctlTestHome home;
+    const std::string notImplemented =
+        "Error: CoreErrorCodes::kNotImplemented (" + std::to_string(CoreErrorCodes::kNotImplemented) + ")\n";
+    const struct
+    {
+        std::vector<std::string> words;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"fontID=1", "codepoints=abc"}, 1, "One of the following arguments is required: workgroupID, workgroupType.\n",
+         ""},
+        {{"fontID=1", "codepoints=abc", "workgroupType=team"}, 1, "",
+         "Error: CoreErrorCodes::kInvalidParam (67108864)\n"},
+        {{"fontID=1", "codepoints=abc", "workgroupType=PERSONAL"}, 1, "", notImplemented},
+        {{"fontID=1", "codepoints=abc", "workgroupID=3", "workgroupType=team"}, 1, "", notImplemented},
+        {{"fontID=1", "codepoints=abc", "workgroupID=3", "minRelevance=0"}, 1, "", notImplemented},
+        {{"fontID=1", "workgroupID=3"}, 2, "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> words{"-kinseeker"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        const SRun run = RunFontctl(words);
+        EXPECT_EQ(c.status, run.status) << c.words.back() << run.out;
+        if (c.status == 2)
+            continue;
+        EXPECT_EQ(c.out, run.out) << c.words.back();
+        EXPECT_EQ(c.err, run.err) << c.words.back();
+    }
 }
 } // namespace

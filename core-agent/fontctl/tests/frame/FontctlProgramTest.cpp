@@ -182,6 +182,8 @@ TEST(FontctlRegistryTest, EveryCommandIsRegistered)
         // Libraries.
         "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup", "shareLibraries",
         "unshareLibraries",
+        // Similar fonts.
+        "kinseeker",
     };
     const GCLICommandRegistry& registry = GCLICommandRegistry::Get();
     for (const char* word : words)

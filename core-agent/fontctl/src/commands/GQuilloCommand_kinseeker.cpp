@@ -1,0 +1,118 @@
+#include <ostream>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GCLICommandInterpreter.h"
+#include "GFontWorkgroupTableDef.h"
+#include "GOrchidraDataFacade.h"
+#include "GQuilloCommands.h"
+#include "GStringUtils.h"
+
+namespace
+{
+const char* const kLogID = "Quillo";
+
+struct SWorkgroupTypeWord
+{
+    const char* word;
+    EWorkgroupType type;
+};
+const SWorkgroupTypeWord kWorkgroupTypeWords[] = {{"allserverfonts", kWorkgroupType_AllServerFonts},
+                                                  {"global", kWorkgroupType_Global},
+                                                  {"personal", kWorkgroupType_Personal},
+                                                  {"localpersonal", kWorkgroupType_LocalPersonal},
+                                                  {"system", kWorkgroupType_System}};
+
+TUInt32 StringToWorkgroupType(const std::string& text, EWorkgroupType& type)
+{
+    const std::string lower = GStringUtils::OSToLowerCase(text);
+    for (const SWorkgroupTypeWord& entry : kWorkgroupTypeWords)
+    {
+        if (lower == entry.word)
+        {
+            type = entry.type;
+            return 0;
+        }
+    }
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kInvalidParam);
+}
+} // namespace
+
+// Searches one library, or the libraries of one type, for fonts whose glyphs
+// of the given characters look like the search font's. The SDK has no
+// similar-font search yet, so a well-formed request ends with
+// CoreErrorCodes::kNotImplemented.
+class GQuilloCommand_kinseeker : public GCLICommand
+{
+public:
+    static constexpr const char* kCommandWord = "kinseeker";
+    static constexpr const char* kSearchFontIDArg = "fontID";
+    static constexpr const char* kSearchWorkgroupIDArg = "workgroupID";
+    static constexpr const char* kSearchWorkgroupTypeArg = "workgroupType";
+    static constexpr const char* kCodepointsArg = "codepoints";
+    static constexpr const char* kMinRelevancyPercentArg = "minRelevance";
+
+    explicit GQuilloCommand_kinseeker(GCLIArgumentMap args) : GCLICommand(std::move(args))
+    {
+        m_identifier = kCommandWord;
+    }
+    static GCLICommand* CreateInstance(GCLIArgumentMap args) { return new GQuilloCommand_kinseeker(std::move(args)); }
+
+    void Execute(GCLICommandInterpreter& interpreter, std::ostream& out) override
+    {
+        bool reported = false;
+        const TUInt32 err = Search(out, reported);
+        if (err == 0)
+            return;
+        if (reported)
+            interpreter.ReportCommandFailure();
+        else
+            ReportQuilloFailure(interpreter, err);
+    }
+    std::string GetDescription() override
+    {
+        return "Perform a Kinseeker search for fonts similar to the candidate font.";
+    }
+    GCLICommandValidator* CreateValidator() override
+    {
+        GCLICommandValidator* validator = new GCLICommandValidator;
+        validator->AddClause(kSearchFontIDArg, GCLICommandValidator::kPositiveNumber, GCLICommandValidator::kRequired);
+        validator->AddClause(kSearchWorkgroupIDArg, GCLICommandValidator::kPositiveNumber,
+                             GCLICommandValidator::kOptional);
+        validator->AddClause(kSearchWorkgroupTypeArg, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
+        validator->AddClause(kCodepointsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kMinRelevancyPercentArg, GCLICommandValidator::kPositiveNumber,
+                             GCLICommandValidator::kOptional);
+        return validator;
+    }
+
+private:
+    // reported: the failure is already on the output.
+    TUInt32 Search(std::ostream& out, bool& reported)
+    {
+        GScopedOrchidraFacade scope;
+        boost::shared_ptr<GOrchidraDataFacade> spFacade;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetQuilloDataFacade(scope, spFacade));
+        if (!m_args.DoesArgExist(kSearchWorkgroupIDArg))
+        {
+            if (!m_args.DoesArgExist(kSearchWorkgroupTypeArg))
+            {
+                out << "One of the following arguments is required: " << kSearchWorkgroupIDArg << ", "
+                    << kSearchWorkgroupTypeArg << "." << std::endl;
+                reported = true;
+                CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kInvalidParam);
+            }
+            EWorkgroupType type = kWorkgroupType_Unknown;
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                    StringToWorkgroupType(m_args.GetArgAsString(kSearchWorkgroupTypeArg), type));
+        }
+        // The search belongs to the similar-font index, which this SDK does
+        // not have yet.
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNotImplemented);
+    }
+};
+
+void RegisterQuilloCommand_kinseeker()
+{
+    GCLICommandRegistrar<GQuilloCommand_kinseeker>();
+}
