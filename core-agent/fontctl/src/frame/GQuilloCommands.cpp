@@ -28,22 +28,30 @@ void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code)
     interpreter.ReportCommandFailure();
 }
 
-TUInt32 GetQuilloDataFacade(GScopedOrchidraFacade& scope, boost::shared_ptr<GOrchidraDataFacade>& dataFacade)
+namespace
+{
+// A new facade, held by scope, and the sub-facade getter hands out.
+template <class TSubFacade>
+TUInt32 GetQuilloSubFacade(GScopedOrchidraFacade& scope,
+                           TUInt32 (GOrchidraFacade::*getter)(boost::shared_ptr<TSubFacade>&),
+                           boost::shared_ptr<TSubFacade>& subFacade)
 {
     boost::shared_ptr<GOrchidraFacade> spOrchidraFacade;
     CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", scope.CreateInstance(spOrchidraFacade));
-    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", spOrchidraFacade->GetDataFacade(dataFacade));
-    CHK_NULL(GLogger::kLoggingLevel_Error, "Quillo", dataFacade.get(), CoreErrorCodes::kNullPointer);
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", ((*spOrchidraFacade).*getter)(subFacade));
+    CHK_NULL(GLogger::kLoggingLevel_Error, "Quillo", subFacade.get(), CoreErrorCodes::kNullPointer);
     return 0;
+}
+} // namespace
+
+TUInt32 GetQuilloDataFacade(GScopedOrchidraFacade& scope, boost::shared_ptr<GOrchidraDataFacade>& dataFacade)
+{
+    return GetQuilloSubFacade(scope, &GOrchidraFacade::GetDataFacade, dataFacade);
 }
 
 TUInt32 GetQuilloTressoryServerFacade(GScopedOrchidraFacade& scope, boost::shared_ptr<GTressoryServerFacade>& facade)
 {
-    boost::shared_ptr<GOrchidraFacade> spOrchidraFacade;
-    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", scope.CreateInstance(spOrchidraFacade));
-    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", spOrchidraFacade->GetTressoryServerFacade(facade));
-    CHK_NULL(GLogger::kLoggingLevel_Error, "Quillo", facade.get(), CoreErrorCodes::kNullPointer);
-    return 0;
+    return GetQuilloSubFacade(scope, &GOrchidraFacade::GetTressoryServerFacade, facade);
 }
 
 void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset)
