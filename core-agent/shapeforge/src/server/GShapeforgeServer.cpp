@@ -94,6 +94,10 @@ int GShapeforgeServer::Run(const SShapeforgeOptions& options)
 {
     const pid_t parent = ::getppid();
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // An agent that ended between starting us and here left us to init: the
+    // death signal no longer comes, and nobody will ask anything.
+    if (parent == 1)
+        return 0;
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     const struct rlimit limit = {kAddressSpaceLimit, kAddressSpaceLimit};
     ::setrlimit(RLIMIT_AS, &limit);
