@@ -20,6 +20,7 @@
 #include "GStartupActivation.h"
 #include "GStartupManagers.h"
 #include "GSystemFontsManager.h"
+#include "GVaultFontAdder.h"
 
 // The lower layers reach the managers above them through small interfaces;
 // here the agent gives each interface the real managers.
@@ -148,6 +149,22 @@ public:
     }
 };
 
+// The font manager's vault move adds the files through the font adder.
+class GIntakeVaultFontAdder : public GVaultFontAdder
+{
+public:
+    TUInt32 AddFonts(const std::vector<std::string>& paths, TUInt32 workgroupID, bool corruptOnly,
+                     TAddedFonts& added) override
+    {
+        return mAdder.ProcessFonts(paths, std::vector<TUInt32>(), workgroupID, kAddFontLocation_Vault, corruptOnly,
+                                   GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added);
+    }
+    bool FoundCorruptFonts() const override { return mAdder.FoundCorruptFonts(); }
+
+private:
+    GKVMessageHandler_FontAdder mAdder;
+};
+
 // The export engine reads fonts left in place through the analysis helper.
 class GHelperExportFontAnalyzer : public IExportFontAnalyzer
 {
@@ -180,6 +197,7 @@ void InstallAgentManagerLinks()
     GLibraryServices::Install(boost::make_shared<GAgentLibraryServices>());
     GFontIntakeServices::Install(std::make_shared<GAgentFontIntakeServices>());
     GActivationCollaborators::Set(std::make_shared<GAgentActivationCollaborators>());
+    GVaultFontAdder::TFactory::Set([] { return std::unique_ptr<GVaultFontAdder>(new GIntakeVaultFontAdder()); });
     GOrchidraExportFonts::SetFontAnalyzerFactory(
         [] { return std::unique_ptr<IExportFontAnalyzer>(new GHelperExportFontAnalyzer()); });
 }

@@ -152,3 +152,28 @@ TEST_F(TypewardenIntakeTest, BuiltInNamesAreStoredOnceOverRestarts)
     ASSERT_TRUE(mAgent.StartService());
     ExpectBuiltInNamesOnce();
 }
+
+TEST_F(TypewardenIntakeTest, FontsLeftInPlaceMoveIntoTheVault)
+{
+    const unsigned int library = mDb.AddLibrary("In place");
+    GKVMessage inPlace = Add(FcDejaVuFolder(), kAddFontLocation_InPlace, library);
+    ASSERT_EQ("success.ok", inPlace.GetMessageAction()) << inPlace.GetMessageFault();
+    const std::string inLibrary =
+        "FontFace f JOIN FontFaceWorkgroup w ON w.FontFace_id = f.id WHERE w.FontWorkgroup_id = " +
+        std::to_string(library);
+    const long long faces = mDb.Count(inLibrary);
+    ASSERT_GT(faces, 0);
+
+    GKVMessage move;
+    move.SetMessageAction("moveInPlaceFontsIntoVault");
+    move.SetMessageDataValue("WorkgroupID", GValue(library));
+    GKVMessage reply;
+    ASSERT_EQ(0u, mLink->SendMessage(move, reply, 180000)) << reply.GetMessageFault();
+    EXPECT_EQ("success.ok", reply.GetMessageAction()) << reply.GetMessageFault();
+    // The library holds the same fonts, now as copies in the vault; the
+    // installed files stay where they are.
+    EXPECT_EQ(faces, mDb.Count(inLibrary + " AND f.fontLocation = 1"));
+    EXPECT_EQ(0, mDb.Count(inLibrary + " AND f.fontLocation = 2"));
+    for (const std::string& file : DejaVuFiles())
+        EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(file))) << file;
+}
