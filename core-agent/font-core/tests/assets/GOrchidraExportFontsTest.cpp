@@ -8,6 +8,7 @@
 
 #include "CoreErrorCodes.h"
 #include "FcAgentInProcess.h"
+#include "FmTestWait.h"
 #include "GFile.h"
 #include "GKVControlMessages.h"
 #include "GOrchidraExportFonts.h"
@@ -441,7 +442,8 @@ TEST_F(FcAssetHandlersTest, AcquireRepliesWithTheFace)
     EXPECT_EQ(1u, face);
     EXPECT_TRUE(Flag(10, "isReady"));
     EXPECT_TRUE(Flag(11, "isReady"));
-    EXPECT_EQ(0u, Manager().GetCoordinatorCount());
+    // The handler lets go of its references once it has replied.
+    EXPECT_TRUE(EventuallyTrue([&] { return Manager().GetCoordinatorCount() == 0; }));
 
     GKVMessage_AcquireFontFaceFiles none(2, kAcquireAssetHint_Preview);
     ASSERT_TRUE(mAgent.Ask(none, client, reply));
