@@ -6,6 +6,7 @@
 #include "GAssetStoreInternal.h"
 #include "GAgentAppController.h"
 #include "GFileSystem.h"
+#include "GFontPreviewActivationManager.h"
 #include "GOrchidraAssetCoordinator.h"
 #include "GOrchidraSql.h"
 #include "GScopedLock.h"
@@ -278,22 +279,10 @@ TUInt32 GOrchidraAssetManager::DeleteAssetFileRow(TUInt32 assetID)
     return 0;
 }
 
+// The preview rows of processes that have ended; the SDK's preview
+// manager owns those rows.
 TUInt32 GOrchidraAssetManager::PreviewActivationCleanup()
 {
-    TDatabasePtr db;
-    CHK_ERR(kError, kLog, GetDatabase(db));
-    std::set<TUInt32> previewing;
-    const TUInt32 err = GOrchidraSql::GetAllPreviewActivationProcessIDs(db, previewing);
-    if (err == CoreErrorCodes::kNotFound)
-        return 0;
-    CHK_ERR(kError, kLog, err);
-    std::set<TUInt32> running;
-    CHK_ERR(kError, kLog, GProcessInfo::OSGetAllProcessIDs(running));
-    std::vector<TUInt32> ended;
-    std::set_difference(previewing.begin(), previewing.end(), running.begin(), running.end(),
-                        std::back_inserter(ended));
-    if (ended.empty())
-        return 0;
-    CHK_ERR(kError, kLog, RunStoreWrite(db, [&] { return GOrchidraSql::DeletePreviewActivationsForProcessIDs(db, ended); }));
+    CHK_ERR(kError, kLog, GFontPreviewActivationManager::GetSharedInstance().PreviewActivationCleanup(false));
     return 0;
 }
