@@ -98,6 +98,11 @@ public:
     // ended, kWaitTimedOutErr when the receiver does not accept within
     // kTimeout, or the sender's connect code.
     TUInt32 EnsureInitialized();
+    // Only the receiving half: the receiver runs (its name answers pings)
+    // once this returns 0; the sender connects with the first send. A
+    // service started by its peer uses it, since the peer's own receiver
+    // may not be up yet. Codes as for EnsureInitialized, without the connect.
+    TUInt32 StartReceiving();
 
     std::string GetIdentifier() const;
     std::string GetServiceIdentifier() const;
@@ -132,6 +137,7 @@ public:
     static unsigned int ReceiverThreadProc(GThread* pThread);
 
 private:
+    TUInt32 StartReceiverLocked();  // mInitMutex held
     GIPCClient(const GIPCClient&) = delete;
     GIPCClient& operator=(const GIPCClient&) = delete;
 

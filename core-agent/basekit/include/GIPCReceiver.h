@@ -107,7 +107,7 @@ private:
     GIPCReceiver(const GIPCReceiver&) = delete;
     GIPCReceiver& operator=(const GIPCReceiver&) = delete;
 
-    TUInt32 RunWaitLoop(int listenFd);
+    TUInt32 RunWaitLoop(int listenFd, int wakeFd);
 
     std::string m_strName;
     GIPCDataHandler* m_pHandler;
@@ -116,4 +116,7 @@ private:
     GMutex mStateLock;
     GMutex mStopLock;
     std::atomic<bool> mKeepWaiting;
+    // Wakes the wait loop at once when waiting stops (an eventfd on this
+    // system), instead of at the end of its poll interval.
+    std::atomic<int> mWakeFd{-1};
 };

@@ -187,6 +187,25 @@ TUInt32 GIPCClient::EnsureInitialized()
         return 0;
     GScopedLock lock(mInitMutex, true, nullptr);
     CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    // The receiver's own check lines say what failed.
+    const TUInt32 err = StartReceiverLocked();
+    if (err != 0)
+        return err;
+    if (!mSender.OSIsConnected())
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mSender.OSConnect());
+    mbStarted.store(true);
+    return 0;
+}
+
+TUInt32 GIPCClient::StartReceiving()
+{
+    GScopedLock lock(mInitMutex, true, nullptr);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    return StartReceiverLocked();
+}
+
+TUInt32 GIPCClient::StartReceiverLocked()
+{
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, mReceiver.GetDataHandlerPtr(), CoreErrorCodes::kNullPointer);
 
     if (mReceiverThread.GetThreadState() == kThreadState_NotYetStarted)
@@ -206,9 +225,6 @@ TUInt32 GIPCClient::EnsureInitialized()
         if (GRemainingMs(deadline) == 0)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, nWaited);
     }
-    if (!mSender.OSIsConnected())
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mSender.OSConnect());
-    mbStarted.store(true);
     return 0;
 }
 

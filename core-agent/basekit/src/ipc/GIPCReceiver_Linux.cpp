@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
@@ -354,6 +355,8 @@ TUInt32 GIPCReceiver::OSCreate()
         result = GIPCReceiver::kCreateFailed;
     } else {
         mKeepWaiting.store(true);
+        if (mWakeFd.load() == -1)
+            mWakeFd.store(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     }
     GLogger::GetSharedInstance().LogDebug(kLogID, "-=- GIPCReceiver::OSCreate() called for %s,  fd == %d",
                                           m_strName.c_str(), fd);
@@ -377,6 +380,14 @@ TUInt32 GIPCReceiver::OSDestroy()
         CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, OSStopWaitingForData());
         factory.publishedServiceDied(m_strName);
     }
+    {
+        // The loop has ended (it holds the state lock while it runs); the
+        // stop lock keeps a concurrent stop off a closed number.
+        GScopedLock stopLock(mStopLock, true, nullptr);
+        const int wakeFd = mWakeFd.exchange(-1);
+        if (wakeFd != -1)
+            ::close(wakeFd);
+    }
     factory.cleanupResources();
     return 0;
 }
@@ -394,6 +405,9 @@ TUInt32 GIPCReceiver::OSStopWaitingForData()
         CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, result);
     }
     mKeepWaiting.store(false);
+    const int wakeFd = mWakeFd.load();
+    if (wakeFd != -1)
+        (void)::eventfd_write(wakeFd, 1);
     (void)m_condWaiting.Reset();
     return result;
 }
@@ -411,12 +425,12 @@ TUInt32 GIPCReceiver::OSWaitForData()
     CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogID, listenFd == -1, CoreErrorCodes::kNotInitialized);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_condWaiting.Broadcast());
-    const TUInt32 result = RunWaitLoop(listenFd);
+    const TUInt32 result = RunWaitLoop(listenFd, mWakeFd.load());
     (void)m_condWaiting.Reset();
     return result;
 }
 
-TUInt32 GIPCReceiver::RunWaitLoop(int listenFd)
+TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
 {
     GLogger& logger = GLogger::GetSharedInstance();
     MIPCConnectionFactory& factory = MIPCConnectionFactory::sharedInstance();
@@ -425,8 +439,16 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd)
     TUInt32 result = 0;
 
     while (mKeepWaiting.load()) {
-        pollfd pfd = {listenFd, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, kAcceptPollMs);
+        pollfd pfds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        int ready = ::poll(pfds, wakeFd == -1 ? 1 : 2, kAcceptPollMs);
+        if (ready > 0 && (pfds[1].revents & POLLIN) != 0) {
+            eventfd_t ignored = 0;
+            (void)::eventfd_read(wakeFd, &ignored);
+            if (!mKeepWaiting.load())
+                break;
+        }
+        if (ready > 0)
+            ready = (pfds[0].revents & POLLIN) != 0 ? 1 : 0;
         if (ready == -1) {
             if (errno == EINTR || errno == EBUSY || errno == EAGAIN) {
                 logger.LogDebug(kLogID, "OSWaitForData():select Encountered retry event: %d", errno);

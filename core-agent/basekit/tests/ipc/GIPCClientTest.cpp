@@ -237,6 +237,27 @@ TEST_F(GIPCClientTest, DestroyingAnUnusedClientStartsNothing)
     EXPECT_FALSE(IsRegistered(mClientName));
 }
 
+TEST_F(GIPCClientTest, ServiceStartedByItsPeerReceivesFirstAndConnectsWithItsFirstAnswer)
+{
+    // A helper started by its peer: the peer's own receiver is not up yet,
+    // so only the receiving half starts, and no connect is tried.
+    GIPCClient service(mServiceName, mClientName);
+    ASSERT_EQ(service.StartReceiving(), 0u);
+    EXPECT_TRUE(IsRegistered(mServiceName));
+    EXPECT_FALSE(service.GetSender().OSIsConnected());
+
+    GIPCClient peer(mClientName, mServiceName);
+    EXPECT_EQ(peer.PingService(1000), 0u);
+    ASSERT_EQ(peer.SendRequestAsync("question", 8), 0u);
+    std::vector<char> message;
+    ASSERT_EQ(service.GetDataAccumulator().WaitForData(5000, message, true), 0u);
+    EXPECT_EQ(Text(message), "question");
+
+    ASSERT_EQ(service.SendRequestAsync("answer", 6), 0u);
+    EXPECT_TRUE(service.GetSender().OSIsConnected());
+    ASSERT_EQ(peer.GetDataAccumulator().WaitForData(5000, message, true), 0u);
+    EXPECT_EQ(Text(message), "answer");
+}
 
 // ---- Two processes --------------------------------------------------------
 

@@ -111,9 +111,9 @@ int GShapeforgeServer::Run(const SShapeforgeOptions& options)
         GNameServer::GetSharedInstance().SetNameServerFileSpec(GFileSystemSpec(options.nameServerPath));
 
     GIPCClient client(options.listenName, options.sendName);
-    // The receiver runs once this returns; the agent may still be starting
-    // its own, so a failed connect is tried again with the first answer.
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogID, client.EnsureInitialized());
+    // Only our receiver now: the agent starts its own when it first pings
+    // us, so our reply path connects with the first answer.
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogID, client.StartReceiving());
 
     std::vector<char> message;
     for (;;)
