@@ -40,6 +40,11 @@ GKeyValueDatabase::GKeyValueDatabase(bool bKeyValueUnique)
 {
 }
 
+GKeyValueDatabase::GKeyValueDatabase(bool bKeyValueUnique, bool bWriteAheadLogging)
+    : mInitialized(false), mKeyValueUnique(bKeyValueUnique), mWriteAheadLogging(bWriteAheadLogging)
+{
+}
+
 GKeyValueDatabase::~GKeyValueDatabase()
 {
 }
@@ -84,7 +89,8 @@ TUInt32 GKeyValueDatabase::GetDatabase(boost::shared_ptr<GSqliteDatabase>& db)
             mInitialized.store(true);
         }
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mKeyValueDatabaseConnMgr.GetDatabaseConnection(db));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            mKeyValueDatabaseConnMgr.GetDatabaseConnection(db, true, mWriteAheadLogging));
     return CoreErrorCodes::kSuccess;
 }
 
