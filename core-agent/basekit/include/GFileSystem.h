@@ -156,6 +156,9 @@ public:
     // nothing is synced: the copy is still never torn, but a power loss may
     // lose it.
     static TUInt32 OSCopyFileTo(const GFileSystemSpec& src, const GFileSystemSpec& dstFile, bool bSync = true);
+    // Puts everything written to the file system that holds path on disk: one
+    // flush for many files copied without their own sync.
+    static TUInt32 OSSyncFileSystem(const GFileSystemSpec& path);
     // Copies the tree to the new folder dst; pfnStop(pContext) returning true
     // stops the copy with CoreErrorCodes::kStopped.
     static TUInt32 OSCopyDirectory(const GFileSystemSpec& src, const GFileSystemSpec& dst,

@@ -23,8 +23,10 @@
 // "FontAdderHandler".
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,10 @@ private:
     TUInt32 mRunError;
     std::vector<TResultsPtr> m_Results;
     std::atomic<size_t> mResultCount;
+    // Wakes analysis threads held back by a full queue as soon as the writer
+    // takes a batch, rather than at the end of their pause.
+    std::mutex mQueueRoomLock;
+    std::condition_variable mQueueRoom;
     TFontPaths mFonts;
     TFontPaths::const_iterator mNextFont;
     GMutex mFontsLock;

@@ -55,7 +55,13 @@ public:
                                   GFileSystemSpec& folder) const;
 
     // Place srcFile at destFile, which must lie below the root and not exist.
-    TUInt32 CopyFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile);
+    // A copy is on disk when CopyFile returns, unless bSyncNow is false: a
+    // writer that copies many files and records them together then calls
+    // SyncToDisk once before it records them.
+    TUInt32 CopyFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile, bool bSyncNow = true);
+    // Every file placed in the vault so far (copied or moved) is on disk
+    // once this returns 0.
+    TUInt32 SyncToDisk();
     TUInt32 MoveFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile);
     // Deletes a file below the root and the folders it leaves empty, up to
     // (not including) the root.
@@ -74,5 +80,6 @@ public:
     static std::string GetFontTypeFolderName(EFontType fontType);
 
 private:
-    TUInt32 CopyOrMoveFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile, bool copy);
+    TUInt32 CopyOrMoveFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile, bool copy,
+                           bool bSyncNow = true);
 };

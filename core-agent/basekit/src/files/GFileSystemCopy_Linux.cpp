@@ -512,6 +512,14 @@ TUInt32 GFileSystem::OSCopyFileTo(const GFileSystemSpec& src, const GFileSystemS
     return 0;
 }
 
+TUInt32 GFileSystem::OSSyncFileSystem(const GFileSystemSpec& path)
+{
+    GScopedFd fd(::open(path.GetFullPath().c_str(), O_RDONLY | O_CLOEXEC));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, fd.Get() < 0, GFileSystem::kFileNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ::syncfs(fd.Get()) != 0, CoreErrorCodes::kError);
+    return 0;
+}
+
 TUInt32 GFileSystem::OSCopyDirectory(const GFileSystemSpec& src, const GFileSystemSpec& dst,
                                      bool (*pfnStop)(void*), void* pContext)
 {

@@ -1,6 +1,7 @@
 #include "GFontMetaDataManager.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <boost/make_shared.hpp>
 
@@ -257,6 +258,11 @@ TUInt32 GFontMetaDataManager::GetFontsToAddToDB(std::vector<TResultsPtr>& batch)
     batch.assign(m_Results.begin(), m_Results.begin() + static_cast<std::ptrdiff_t>(n));
     m_Results.erase(m_Results.begin(), m_Results.begin() + static_cast<std::ptrdiff_t>(n));
     mResultCount.store(m_Results.size());
+    {
+        // Taken under its lock so that a thread about to wait cannot miss it.
+        std::lock_guard<std::mutex> room(mQueueRoomLock);
+    }
+    mQueueRoom.notify_all();
     return 0;
 }
 
@@ -312,7 +318,10 @@ TUInt32 GFontMetaDataManager::RunAnalysisThread(GThread* thread)
         {
             if (GetCountOfFontsReadyToAdd() > queueLimit)
             {
-                GSystem::OSSleep(Setting("font-adder.sleep-time-when-max-queued-fonts", 150));
+                const std::chrono::milliseconds pause(Setting("font-adder.sleep-time-when-max-queued-fonts", 150));
+                std::unique_lock<std::mutex> room(mQueueRoomLock);
+                mQueueRoom.wait_for(room, pause,
+                                    [&] { return GetCountOfFontsReadyToAdd() <= queueLimit || RequestedStop(); });
             }
             else
             {
@@ -359,6 +368,11 @@ TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GO
     {
         TResultsPtr results = std::make_shared<GShapeforgeResults>(reply, vault, path, identifier, tempFolder,
                                                                   mAddCorruptOnly, mAddLocation, false);
+        // A work folder whose files all went into the vault is empty now; it
+        // goes here, on this thread, rather than in the single writer's batch.
+        // One that still holds a separated file stays for the writer.
+        if (!tempFolder.empty())
+            (void)GFileSystem::OSDeleteDirectory(GFileSystemSpec(tempFolder), false);
         const TUInt32 added = AddResults(results);
         GCHK_IF_(added == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogID, added != 0, added,
                  "fontManagerPtr->AddResults(results)");

@@ -2,6 +2,8 @@
 // add lock, one savepoint per face, the duplicate rule, the face's assets,
 // library and sets.
 
+#include <future>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GErrorCodeRegistry.h"
@@ -58,6 +60,17 @@ bool IsSystemOrTypekit(EAddFontLocation location)
     return location == kAddFontLocation_System || location == kAddFontLocation_Typekit;
 }
 
+// Whether the analysis put a file of the batch into the vault.
+bool PlacedVaultFiles(const std::vector<GKVMessageHandler_FontAdder::TResultsPtr>& batch)
+{
+    for (const GKVMessageHandler_FontAdder::TResultsPtr& result : batch)
+        if (result)
+            for (const SFontMetaData& face : result->GetFontMetaDataVector())
+                if (face.bDizovariFontInVault || face.bPrinterFileInVault)
+                    return true;
+    return false;
+}
+
 bool IsVaultType(EFontLocationType type)
 {
     return type == kLocationType_Vault || type == kLocationType_Google;
@@ -88,6 +101,18 @@ TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TU
     CHK_LOCK(kErr, kLogID, lock);
     if (m_FontAddServer != kFontAddServer_LocalOnly)
         CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, PrepareServerBatch(batch, processed, total));
+
+    // The batch's vault files reach the disk before the rows that name them
+    // are committed: one flush for the whole batch, made while its rows are
+    // written (the future's end waits for it on every way out).
+    std::future<TUInt32> vaultSynced;
+    if (PlacedVaultFiles(batch))
+    {
+        TVaultPtr vault;
+        CHK_ERR(kErr, kLogID, GetFileVault(vault));
+        CHK_NULL(kErr, kLogID, vault.get(), CoreErrorCodes::kNullPointer);
+        vaultSynced = std::async(std::launch::async, [vault]() { return vault->SyncToDisk(); });
+    }
 
     GOrchidraSql::TDatabasePtr connection;
     CHK_ERR(kErr, kLogID, GetDatabaseConnection(connection));
@@ -135,6 +160,12 @@ TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TU
     {
         forgetBatch();
         return failure;
+    }
+    const TUInt32 synced = vaultSynced.valid() ? vaultSynced.get() : 0;
+    if (synced != 0)
+    {
+        forgetBatch();
+        CHK_FAIL(kErr, kLogID, synced);
     }
     const TUInt32 committed = transaction.Commit();
     if (committed != 0)
@@ -432,7 +463,8 @@ TUInt32 GKVMessageHandler_FontAdder::MarkAssetsReady(GOrchidraSql::TDatabasePtr&
 
 TUInt32 GKVMessageHandler_FontAdder::CleanUp(const GShapeforgeResults& result)
 {
-    if (result.GetTempFolder().empty())
+    // The analysis thread already took away a work folder left empty.
+    if (result.GetTempFolder().empty() || !GFileSystem::OSDoesDirectoryExist(GFileSystemSpec(result.GetTempFolder())))
         return 0;
     CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID,
                 GFileSystem::OSDeleteDirectory(GFileSystemSpec(result.GetTempFolder()), true));

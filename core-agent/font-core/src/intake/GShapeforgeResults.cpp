@@ -1,5 +1,8 @@
 #include "GShapeforgeResults.h"
 
+#include <functional>
+#include <iterator>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFileSystem.h"
@@ -16,11 +19,16 @@ const char* const kLogID = "FontAdderHandler";
 const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 typedef GShapeforgeKeys K;
 
-// Serialises every transfer into the vault, whichever results object runs it.
-GMutex& TransferMutex()
+// Serialises the transfers into one vault folder, whichever results object
+// runs them: two analyses of the same font must not both find its place
+// empty and both count the copy as theirs (the one not added would then
+// delete the file the other's row names). Transfers to other folders go on
+// side by side, each waiting only for its own copy to reach the disk.
+GMutex& TransferMutex(const std::string& vaultFontPath)
 {
-    static GMutex mutex;
-    return mutex;
+    static GMutex mutexes[64];
+    const std::string folder = vaultFontPath.substr(0, vaultFontPath.rfind('/') + 1);
+    return mutexes[std::hash<std::string>()(folder) % std::size(mutexes)];
 }
 
 bool IsGoodStatus(const std::string& status)
@@ -72,7 +80,8 @@ TUInt32 PlaceInVault(GOrchidraFileVault& vault, const std::string& workFolder, c
     const GFileSystemSpec src(source), dst(dest);
     const bool separated = !workFolder.empty() && vault.IsPathSpecInVault(src) &&
                            GFileSystemSpec(workFolder).IsSubpath(src);
-    const TUInt32 err = separated ? vault.MoveFile(src, dst) : vault.CopyFile(src, dst);
+    // Put on disk by the writer for its whole batch, before the batch's rows.
+    const TUInt32 err = separated ? vault.MoveFile(src, dst) : vault.CopyFile(src, dst, false);
     if (err == GFileSystem::kFileOrDirectoryAlreadyExists)
         return 0;
     CHK_ERR(kErr, kLogID, err);
@@ -336,7 +345,7 @@ TUInt32 GShapeforgeResults::AddSubFont(const std::string& sourcePath, const GKVT
 
 TUInt32 GShapeforgeResults::TransferFontToVault(SFontMetaData& inFont, GOrchidraFileVault& vault)
 {
-    GScopedLock lock(TransferMutex(), true, nullptr);
+    GScopedLock lock(TransferMutex(inFont.vaultDizovariFontPath), true, nullptr);
     CHK_LOCK(kErr, kLogID, lock);
     CHK_COND(kErr, kLogID, !(!inFont.vaultDizovariFontPath.empty()), CoreErrorCodes::kInvalidParam);
     CHK_COND(kErr, kLogID, !(inFont.vaultDizovariFontPath != inFont.vaultPrinterFile), CoreErrorCodes::kInvalidParam);

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
@@ -276,4 +280,41 @@ TEST_F(ShapeforgeResultsTest, UnwrittenCopiesAndFailedSplitsLeaveNothing)
     EXPECT_TRUE(c.GetFontMetaDataVector()[0].bDizovariFontInVault);
     EXPECT_FALSE(g.GetFontMetaDataVector()[0].bDizovariFontInVault);
     EXPECT_FALSE(GFileSystem::OSDoesFileExist(GFileSystemSpec(g.GetFontMetaDataVector()[0].vaultDizovariFontPath)));
+}
+
+TEST_F(ShapeforgeResultsTest, ConcurrentAddsOfOneFontLeaveOneOwnerOfItsCopy)
+{
+    // Analyses of the same font on several threads at once: exactly one of
+    // them made the vault copy, and the others, never added, leave it there.
+    const std::string user = WriteFile(mFiles, "Twice.ttf");
+    const GKVTree reply = Reply({File(user, {Face("Twice")})});
+    const size_t kThreads = 8;
+    std::vector<std::unique_ptr<R>> results(kThreads);
+    std::atomic<size_t> ready{0};
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < kThreads)
+                std::this_thread::yield();
+            results[i].reset(new R(reply, *mVault, user, "", mTemp, false, kAddFontLocation_Vault, false));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    size_t owners = 0;
+    std::string vaultPath;
+    for (std::unique_ptr<R>& r : results)
+    {
+        ASSERT_EQ(r->GetFontMetaDataVector().size(), 1u);
+        SFontMetaData& face = r->GetFontMetaDataVector()[0];
+        vaultPath = face.vaultDizovariFontPath;
+        if (face.bDizovariFontInVault)
+        {
+            ++owners;
+            face.bAddedToDatabase = true;
+        }
+    }
+    EXPECT_EQ(owners, 1u);
+    results.clear();
+    EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(vaultPath)));
 }

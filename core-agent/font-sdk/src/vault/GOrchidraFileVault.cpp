@@ -168,9 +168,16 @@ bool GOrchidraFileVault::IsPathSpecInVault(const GFileSystemSpec& path) const
     return IsBelow(ResolvePath(mRoot), ResolvePath(path));
 }
 
-TUInt32 GOrchidraFileVault::CopyFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile)
+TUInt32 GOrchidraFileVault::CopyFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile, bool bSyncNow)
 {
-    return CopyOrMoveFile(srcFile, destFile, true);
+    return CopyOrMoveFile(srcFile, destFile, true, bSyncNow);
+}
+
+TUInt32 GOrchidraFileVault::SyncToDisk()
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, mbVaultInitialized, kVaultNotInitialized);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSSyncFileSystem(mRoot));
+    return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GOrchidraFileVault::MoveFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile)
@@ -179,7 +186,7 @@ TUInt32 GOrchidraFileVault::MoveFile(const GFileSystemSpec& srcFile, const GFile
 }
 
 TUInt32 GOrchidraFileVault::CopyOrMoveFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& requestedDest,
-                                           bool copy)
+                                           bool copy, bool bSyncNow)
 {
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, mbVaultInitialized, kVaultNotInitialized);
     // Decided once on the resolved path, and everything below acts on that
@@ -205,7 +212,7 @@ TUInt32 GOrchidraFileVault::CopyOrMoveFile(const GFileSystemSpec& srcFile, const
         // copy is taken away by the next copy to that name.
         if (!GFileSystem::OSDoesDirectoryExist(destFolder))
             CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(destFolder, true));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCopyFileTo(srcFile, destFile));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCopyFileTo(srcFile, destFile, bSyncNow));
         const TUInt32 err = GFileSystem::OSMakeFileWritable(destFile);
         if (err != CoreErrorCodes::kSuccess)
             CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, GFileSystem::OSDeleteFile(destFile));
