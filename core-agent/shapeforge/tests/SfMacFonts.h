@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "GAppleDoubleStore.h"
 #include "GTypes.h"
+#include "SfTestFonts.h"
 
 struct SSfResource
 {
@@ -195,4 +197,13 @@ inline std::vector<SSfResource> SfMakePostPieces(const std::vector<TByte>& pfb, 
     }
     pieces.push_back({"POST", id++, {5, 0}, ""});
     return pieces;
+}
+
+// A Mac file as this system keeps one: its data fork (often empty) and its
+// resource fork in the sidecar beside it.
+inline TUInt32 SfWriteMacFile(const std::string& path, const std::vector<TByte>& fork,
+                              const std::vector<TByte>& data = {})
+{
+    SfWriteFile(path, data);
+    return GAppleDoubleStore::WriteResourceFork(GFileSystemSpec(path), fork);
 }

@@ -15,13 +15,6 @@
 
 namespace
 {
-// A Mac file: an empty data fork, its resource fork in the sidecar.
-void WriteMacFile(const std::string& path, const std::vector<TByte>& fork)
-{
-    FcIntakeDatabase::Write(path, {});
-    ASSERT_EQ(0u, GAppleDoubleStore::WriteResourceFork(GFileSystemSpec(path), fork));
-}
-
 std::vector<TByte> ResourceFork(const std::string& path)
 {
     std::vector<TByte> fork;
@@ -46,8 +39,8 @@ TEST(TypewardenMacFontIntakeTest, BitmapSuitcaseAndItsPrinterFileAreOneFaceInThe
     const std::string folder = FmTestMakeTempFolder("classic");
     const std::string suitcase = folder + "/Test Sans", printer = folder + "/TestSanBol";
     const std::vector<SSfFondStyle> bold = {{1, 1001, {"-", "Bold"}}};
-    WriteMacFile(suitcase, SfMakeBitmapSuitcase("Test Sans", "TestSans", bold));
-    WriteMacFile(printer, SfMakeResourceFork(SfMakePostPieces(SfMakeType1(SSfType1Spec()), 500)));
+    ASSERT_EQ(0u, SfWriteMacFile(suitcase, SfMakeBitmapSuitcase("Test Sans", "TestSans", bold)));
+    ASSERT_EQ(0u, SfWriteMacFile(printer, SfMakeResourceFork(SfMakePostPieces(SfMakeType1(SSfType1Spec()), 500))));
 
     GKVMessage msg, reply;
     msg.SetMessageAction("addFontsMessage");

@@ -8,11 +8,11 @@
 
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
-#include "GAppleDoubleStore.h"
 #include "GFondReader.h"
 #include "GShapeforgeAnalyzer.h"
 #include "GShapeforgeKeys.h"
 #include "GSuitcaseReader.h"
+#include "SfAnalysis.h"
 #include "SfMacFonts.h"
 #include "SfTestFonts.h"
 #include "SfType1Fonts.h"
@@ -20,14 +20,6 @@
 namespace
 {
 typedef GShapeforgeKeys K;
-
-std::string Text(const GKVTree& tree, const std::string& key)
-{
-    std::string text;
-    if (const GValue* v = tree.GetValuePtrForKey(key))
-        (void)v->GetUTF8StringValue(text, 0);
-    return text;
-}
 
 unsigned int Number(const GKVTree& tree, const std::string& key)
 {
@@ -46,19 +38,15 @@ struct SFile
 
 std::vector<SFile> Analyse(const std::string& path, const std::string& work = "")
 {
-    GKVTree request, reply;
-    request.SetValueForKey(GValue(path), K::GetFontFileToAdd());
-    request.SetValueForKey(GValue(true), K::GetCorruptionCheck());
-    if (!work.empty())
-        request.SetValueForKey(GValue(work), K::GetWorkDirectory());
-    EXPECT_EQ(0u, GShapeforgeAnalyzer::Analyze(request, reply));
+    GKVTree reply;
+    EXPECT_EQ(0u, SfAnalyse(path, work, reply));
     std::vector<SFile> files;
     const GValue* list = reply.GetValuePtrForKey(K::GetResultsKVTreeVector());
     for (unsigned int f = 0; list && f < list->GetCount(); ++f)
     {
         GValue::TreePtr tree;
         EXPECT_EQ(0u, list->GetKVTreeValuePtr(tree, f));
-        SFile file{Text(*tree, K::GetFontFileName()), Text(*tree, K::GetError()), {}};
+        SFile file{SfText(*tree, K::GetFontFileName()), SfText(*tree, K::GetError()), {}};
         const GValue* faces = tree->GetValuePtrForKey(K::GetMetaDataName());
         for (unsigned int i = 0; faces && i < faces->GetCount(); ++i)
         {
@@ -69,13 +57,6 @@ std::vector<SFile> Analyse(const std::string& path, const std::string& work = ""
         files.push_back(file);
     }
     return files;
-}
-
-// A Mac file: an empty data fork and its resource fork in the sidecar.
-void WriteMacFile(const std::string& path, const std::vector<TByte>& fork, const std::vector<TByte>& data = {})
-{
-    SfWriteFile(path, data);
-    ASSERT_EQ(0u, GAppleDoubleStore::WriteResourceFork(GFileSystemSpec(path), fork));
 }
 
 // Pieces of 100 bytes, so that runs of pieces must be joined.
@@ -165,7 +146,7 @@ TEST(GMacPostScriptFontTest, PrinterFileIsAnalysedAsItsProgram)
         SSfType1Spec spec;
         spec.extra = kind.extra;
         const std::string lwfn = folder + "/TestSanBol" + (*kind.extra ? "MM" : "");
-        WriteMacFile(lwfn, PrinterFileFork(spec));
+        ASSERT_EQ(0u, SfWriteMacFile(lwfn, PrinterFileFork(spec)));
         const std::string pfb = lwfn + ".pfb";
         SfWriteFile(pfb, SfMakeType1(spec));
 
@@ -177,12 +158,12 @@ TEST(GMacPostScriptFontTest, PrinterFileIsAnalysedAsItsProgram)
         ASSERT_EQ(1u, win.size());
         ASSERT_EQ(1u, win[0].faces.size());
         const GKVTree& face = mac[0].faces[0];
-        EXPECT_EQ(kind.type, Text(face, K::GetFontType()));
-        EXPECT_EQ("TestSans-Bold", Text(face, K::GetPostscriptName()));
-        EXPECT_EQ("Test Sans", Text(face, K::GetFamilyName()));
-        EXPECT_EQ("mac", Text(face, K::GetPlatformName()));
-        EXPECT_EQ("", Text(face, K::GetError()));  // every glyph loads
-        EXPECT_EQ("", Text(face, K::GetPrinterName()));
+        EXPECT_EQ(kind.type, SfText(face, K::GetFontType()));
+        EXPECT_EQ("TestSans-Bold", SfText(face, K::GetPostscriptName()));
+        EXPECT_EQ("Test Sans", SfText(face, K::GetFamilyName()));
+        EXPECT_EQ("mac", SfText(face, K::GetPlatformName()));
+        EXPECT_EQ("", SfText(face, K::GetError()));  // every glyph loads
+        EXPECT_EQ("", SfText(face, K::GetPrinterName()));
         // The same program as the PFB: the same font to the library.
         for (const std::string& key :
              {K::GetGlyphSealChecksum(), K::GetLegacyGlyphSealChecksum(), K::GetKerningChecksum()})
@@ -201,10 +182,10 @@ TEST(GMacPostScriptFontTest, BitmapSuitcaseFacesComeFromTheirPrinterFiles)
                                           // Bitmaps alone: no style table names an outline.
                                           {"FOND", 257, SfMakeFond(257, "", {{0, 2000, {}}}), "Chicago"},
                                           {"FONT", 2000, std::vector<TByte>(26, 0), ""}};
-    WriteMacFile(suitcase, SfMakeResourceFork(resources));
+    ASSERT_EQ(0u, SfWriteMacFile(suitcase, SfMakeResourceFork(resources)));
     // Bold beside it as a printer file; bold italic missing.
     const std::string printer = folder + "/TestSanBol";
-    WriteMacFile(printer, PrinterFileFork(SSfType1Spec()));
+    ASSERT_EQ(0u, SfWriteMacFile(printer, PrinterFileFork(SSfType1Spec())));
 
     const std::string work = FmTestMakeTempFolder("work");
     const std::vector<SFile> files = Analyse(suitcase, work);
@@ -215,14 +196,14 @@ TEST(GMacPostScriptFontTest, BitmapSuitcaseFacesComeFromTheirPrinterFiles)
         EXPECT_EQ(suitcase, file.path);
         EXPECT_EQ("", file.status);
         ASSERT_EQ(1u, file.faces.size());
-        EXPECT_EQ("mac", Text(file.faces[0], K::GetPlatformName()));
+        EXPECT_EQ("mac", SfText(file.faces[0], K::GetPlatformName()));
     }
     const GKVTree& bold = files[0].faces[0];
-    EXPECT_EQ("TestSans-Bold", Text(bold, K::GetPostscriptName()));
-    EXPECT_EQ("PostScript", Text(bold, K::GetFontType()));
-    EXPECT_EQ(printer, Text(bold, K::GetPrinterName()));
-    EXPECT_EQ("", Text(bold, K::GetError()));
-    EXPECT_EQ("Test Sans", Text(bold, K::GetFamilyName()));
+    EXPECT_EQ("TestSans-Bold", SfText(bold, K::GetPostscriptName()));
+    EXPECT_EQ("PostScript", SfText(bold, K::GetFontType()));
+    EXPECT_EQ(printer, SfText(bold, K::GetPrinterName()));
+    EXPECT_EQ("", SfText(bold, K::GetError()));
+    EXPECT_EQ("Test Sans", SfText(bold, K::GetFamilyName()));
     // Described as the printer file alone is, key for key but its printer.
     const std::vector<SFile> alone = Analyse(printer);
     ASSERT_EQ(1u, alone.size());
@@ -232,14 +213,14 @@ TEST(GMacPostScriptFontTest, BitmapSuitcaseFacesComeFromTheirPrinterFiles)
     EXPECT_TRUE(withoutPrinter == alone[0].faces[0]);
 
     const GKVTree& missing = files[1].faces[0];
-    EXPECT_EQ("TestSans-BoldItalic", Text(missing, K::GetPostscriptName()));
-    EXPECT_EQ("Test Sans", Text(missing, K::GetFamilyName()));
-    EXPECT_EQ(K::GetPrinterFileMissing(), Text(missing, K::GetError()));
-    EXPECT_EQ("", Text(missing, K::GetPrinterName()));
+    EXPECT_EQ("TestSans-BoldItalic", SfText(missing, K::GetPostscriptName()));
+    EXPECT_EQ("Test Sans", SfText(missing, K::GetFamilyName()));
+    EXPECT_EQ(K::GetPrinterFileMissing(), SfText(missing, K::GetError()));
+    EXPECT_EQ("", SfText(missing, K::GetPrinterName()));
 
     const GKVTree& pure = files[2].faces[0];
-    EXPECT_EQ("Chicago", Text(pure, K::GetFamilyName()));
-    EXPECT_EQ(K::GetFontInvalid(), Text(pure, K::GetError()));
+    EXPECT_EQ("Chicago", SfText(pure, K::GetFamilyName()));
+    EXPECT_EQ(K::GetFontInvalid(), SfText(pure, K::GetError()));
 
     // Nothing was written to the work folder.
     std::vector<std::string> written;
@@ -257,16 +238,16 @@ TEST(GMacPostScriptFontTest, PrinterFileAsDataForkOrOfAnotherFont)
     SfWriteFile(folder + "/TestSanBol", SfMakeType1(SSfType1Spec()));  // a PFB
     SSfType1Spec other;
     other.fontName = "TestSans-Black";
-    WriteMacFile(folder + "/TestSanBolIta", PrinterFileFork(other));
+    ASSERT_EQ(0u, SfWriteMacFile(folder + "/TestSanBolIta", PrinterFileFork(other)));
 
     const std::vector<SFile> files = Analyse(suitcase);
     ASSERT_EQ(2u, files.size());
     ASSERT_EQ(1u, files[0].faces.size());
-    EXPECT_EQ(folder + "/TestSanBol", Text(files[0].faces[0], K::GetPrinterName()));
-    EXPECT_EQ("", Text(files[0].faces[0], K::GetError()));
-    EXPECT_EQ("mac", Text(files[0].faces[0], K::GetPlatformName()));
+    EXPECT_EQ(folder + "/TestSanBol", SfText(files[0].faces[0], K::GetPrinterName()));
+    EXPECT_EQ("", SfText(files[0].faces[0], K::GetError()));
+    EXPECT_EQ("mac", SfText(files[0].faces[0], K::GetPlatformName()));
     ASSERT_EQ(1u, files[1].faces.size());
-    EXPECT_EQ(K::GetPrinterFileMissing(), Text(files[1].faces[0], K::GetError()));
+    EXPECT_EQ(K::GetPrinterFileMissing(), SfText(files[1].faces[0], K::GetError()));
 }
 
 TEST(GMacPostScriptFontTest, HostileFamilyAndProgramBytesAreRefused)
@@ -349,7 +330,7 @@ TEST(GMacPostScriptFontTest, HostileFamilyAndProgramBytesAreRefused)
         const std::vector<TByte> fork = SfMakeResourceFork(c.pieces);
         EXPECT_EQ(c.err, GSuitcaseReader::ReadPostScriptProgram(fork, {}, program));
         const std::string path = FmTestMakeTempFolder("hostile") + "/Printer";
-        WriteMacFile(path, fork);
+        ASSERT_EQ(0u, SfWriteMacFile(path, fork));
         const std::vector<SFile> files = Analyse(path);
         ASSERT_EQ(1u, files.size());
         EXPECT_EQ(c.fileStatus, files[0].status);
@@ -364,9 +345,9 @@ TEST(GMacPostScriptFontTest, HostileFamilyAndProgramBytesAreRefused)
     split.push_back({"POST", 503, {4, 0}, ""});
     split.push_back({"POST", 504, {5, 0}, ""});
     const std::string path = FmTestMakeTempFolder("datafork") + "/Printer";
-    WriteMacFile(path, SfMakeResourceFork(split), rest);
+    ASSERT_EQ(0u, SfWriteMacFile(path, SfMakeResourceFork(split), rest));
     const std::vector<SFile> files = Analyse(path);
     ASSERT_EQ(1u, files.size());
     ASSERT_EQ(1u, files[0].faces.size());
-    EXPECT_EQ("TestSans-Bold", Text(files[0].faces[0], K::GetPostscriptName()));
+    EXPECT_EQ("TestSans-Bold", SfText(files[0].faces[0], K::GetPostscriptName()));
 }

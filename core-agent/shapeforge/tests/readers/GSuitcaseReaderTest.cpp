@@ -11,6 +11,7 @@
 #include "GShapeforgeAnalyzer.h"
 #include "GShapeforgeKeys.h"
 #include "GSuitcaseReader.h"
+#include "SfAnalysis.h"
 #include "SfMacFonts.h"
 #include "SfTestFonts.h"
 
@@ -29,12 +30,8 @@ std::vector<TByte> MakeFork(const std::vector<std::vector<TByte>>& fonts)
 
 std::vector<std::pair<std::string, std::string>> Analyse(const std::string& path, const std::string& work)
 {
-    GKVTree request, reply;
-    request.SetValueForKey(GValue(path), K::GetFontFileToAdd());
-    request.SetValueForKey(GValue(true), K::GetCorruptionCheck());
-    if (!work.empty())
-        request.SetValueForKey(GValue(work), K::GetWorkDirectory());
-    EXPECT_EQ(0u, GShapeforgeAnalyzer::Analyze(request, reply));
+    GKVTree reply;
+    EXPECT_EQ(0u, SfAnalyse(path, work, reply));
     // (file, PostScript name and platform) of every face.
     std::vector<std::pair<std::string, std::string>> faces;
     const GValue* files = reply.GetValuePtrForKey(K::GetResultsKVTreeVector());

@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "FmTestSandbox.h"
-#include "GAppleDoubleStore.h"
 #include "GIPCClient.h"
 #include "GKVTree.h"
 #include "GShapeforgeKeys.h"
@@ -285,12 +284,8 @@ TEST(ShapeforgeProcessTest, BitmapSuitcaseFaceIsReadFromThePrinterFileBesideIt)
     const std::string folder = FmTestMakeTempFolder("sfmac");
     const std::string suitcase = folder + "/Test Sans", printer = folder + "/TestSanBol";
     const std::vector<SSfFondStyle> bold = {{1, 1001, {"-", "Bold"}}};
-    SfWriteFile(suitcase, {});
-    ASSERT_EQ(0u, GAppleDoubleStore::WriteResourceFork(GFileSystemSpec(suitcase),
-                                                       SfMakeBitmapSuitcase("Test Sans", "TestSans", bold)));
-    SfWriteFile(printer, {});
-    ASSERT_EQ(0u, GAppleDoubleStore::WriteResourceFork(
-                      GFileSystemSpec(printer), SfMakeResourceFork(SfMakePostPieces(SfMakeType1(SSfType1Spec()), 300))));
+    ASSERT_EQ(0u, SfWriteMacFile(suitcase, SfMakeBitmapSuitcase("Test Sans", "TestSans", bold)));
+    ASSERT_EQ(0u, SfWriteMacFile(printer, SfMakeResourceFork(SfMakePostPieces(SfMakeType1(SSfType1Spec()), 300))));
 
     GKVTree reply;
     ASSERT_EQ(0u, helper.Ask(AnalysisRequest(suitcase, true, FmTestMakeTempFolder("sfwork")), reply));
