@@ -12,8 +12,8 @@
 // named by the printer-font file name rule (PrinterFileName).
 //
 // Contract on bad input as for our other readers: every offset is checked
-// against the resource's size, the tables read are capped (kMaxStrings),
-// kError for a damaged resource; stateless, any thread.
+// against the resource's size, the tables read are capped (kMaxFonts,
+// kMaxStrings), kError for a damaged resource; stateless, any thread.
 
 #include <string>
 #include <vector>
@@ -45,6 +45,9 @@ public:
 
     // A string table holds at most 255 strings (a byte indexes it).
     static constexpr TUInt32 kMaxStrings = 255;
+    // Real families have a few dozen sizes and styles; later entries of a
+    // longer association table are not read.
+    static constexpr TUInt32 kMaxFonts = 1024;
     // PostScript names are Pascal strings.
     static constexpr size_t kMaxPostScriptName = 255;
 

@@ -30,6 +30,9 @@ public:
     GSuitcaseReader() = delete;
 
     static constexpr TUInt32 kMaxFonts = 1024;
+    // A family resource is a few KB, its kerning tables included; a larger
+    // one is damaged, and not copied out.
+    static constexpr TUInt32 kMaxFamilyBytes = 256 * 1024;
     // Printer files come in pieces of about 2 KB; the largest fonts need a
     // few thousand.
     static constexpr TUInt32 kMaxPostResources = 16384;

@@ -43,7 +43,7 @@ TUInt32 GFondReader::ReadFamily(const TByte* pData, TUInt64 nSize, SFondFamily& 
     const TUInt64 count = countLessOne == 0xFFFF ? 0 : TUInt64(countLessOne) + 1;
     if (!fond.Has(kFamilyRecordBytes + 2, count * kAssociationEntryBytes))
         return CoreErrorCodes::kError;
-    for (TUInt64 i = 0; i < count; ++i)
+    for (TUInt64 i = 0; i < count && i < kMaxFonts; ++i)
     {
         const TUInt64 at = kFamilyRecordBytes + 2 + i * kAssociationEntryBytes;
         SFondFamily::SFont font;

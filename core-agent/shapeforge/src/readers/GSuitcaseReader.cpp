@@ -1,6 +1,7 @@
 #include "GSuitcaseReader.h"
 
 #include <algorithm>
+#include <bitset>
 #include <set>
 
 #include "CoreErrorCodes.h"
@@ -23,18 +24,36 @@ enum EPostKind : TUInt8
 };
 constexpr TSInt16 kFirstPostID = 501;
 
-// A family's bitmap styles: those of its bitmap fonts the fork holds, once each.
-std::vector<TUInt16> BitmapStyles(const GResourceMap& map, const SFondFamily& family)
+// The ids of the fork's bitmap fonts, looked up once per fork rather than
+// once per association entry.
+std::set<TSInt16> BitmapIDs(const GResourceMap& map)
+{
+    std::set<TSInt16> ids;
+    for (const char* type : {"NFNT", "FONT"})
+    {
+        const TUInt32 t = GResourceMap::MakeType(type);
+        GResourceMap::SResource resource;
+        for (TUInt32 i = 1; i <= map.CountResources(t); ++i)
+            if (map.GetIndResource(t, i, resource) == 0)
+                ids.insert(resource.nID);
+    }
+    return ids;
+}
+
+// A family's bitmap styles: those of its bitmap fonts the fork holds, once
+// each. Only a style's low byte names it; the high one is the system's own.
+std::vector<TUInt16> BitmapStyles(const std::set<TSInt16>& bitmapIDs, const SFondFamily& family)
 {
     std::vector<TUInt16> styles;
-    GResourceMap::SResource unused;
+    std::bitset<256> seen;
     for (const SFondFamily::SFont& font : family.vFonts)
     {
-        if (font.nPointSize == 0 || std::find(styles.begin(), styles.end(), font.nStyle) != styles.end())
-            continue;
-        if (map.GetResource(GResourceMap::MakeType("NFNT"), font.nResourceID, unused) == 0 ||
-            map.GetResource(GResourceMap::MakeType("FONT"), font.nResourceID, unused) == 0)
-            styles.push_back(font.nStyle);
+        const TUInt16 style = font.nStyle & 0xFF;
+        if (font.nPointSize != 0 && !seen[style] && bitmapIDs.count(font.nResourceID) != 0)
+        {
+            seen[style] = true;
+            styles.push_back(style);
+        }
     }
     return styles;
 }
@@ -91,16 +110,17 @@ TUInt32 GSuitcaseReader::ReadBitmapFaces(const std::vector<TByte>& fork, std::ve
         map.CountResources(GResourceMap::MakeType("NFNT")) + map.CountResources(GResourceMap::MakeType("FONT")) == 0)
         return CoreErrorCodes::kNotSupported;
     const TUInt32 count = std::min(map.CountResources(fondType), kMaxFonts);
+    const std::set<TSInt16> bitmapIDs = BitmapIDs(map);
     std::set<std::string> seen;
     for (TUInt32 i = 1; i <= count; ++i)
     {
         GResourceMap::SResource resource;
         std::vector<TByte> data;
         SFondFamily family;
-        if (map.GetIndResource(fondType, i, resource) != 0 || map.GetResourceData(resource, data) != 0 ||
-            GFondReader::ReadFamily(data.data(), data.size(), family) != 0)
+        if (map.GetIndResource(fondType, i, resource) != 0 || resource.nDataLength > kMaxFamilyBytes ||
+            map.GetResourceData(resource, data) != 0 || GFondReader::ReadFamily(data.data(), data.size(), family) != 0)
             continue;  // a damaged family; the others still come in
-        const std::vector<TUInt16> styles = BitmapStyles(map, family);
+        const std::vector<TUInt16> styles = BitmapStyles(bitmapIDs, family);
         if (styles.empty())
             continue;  // no bitmaps here: an outline family, or bitmaps missing
         const std::string& rawName = resource.strName;
@@ -144,7 +164,8 @@ TUInt32 GSuitcaseReader::GetPrinterFiles(const std::string& suitcasePath, const 
         return err;
     for (const SBitmapFace& face : faces)
     {
-        if (face.strPostScriptName.empty())
+        // A name of no letters or digits gives no file name.
+        if (GFondReader::PrinterFileName(face.strPostScriptName).empty())
             continue;
         const std::string path = PrinterFilePath(suitcasePath, face.strPostScriptName);
         if (std::find(printerFiles.begin(), printerFiles.end(), path) == printerFiles.end())
@@ -197,7 +218,8 @@ TUInt32 GSuitcaseReader::ReadPostScriptProgram(const std::vector<TByte>& fork, c
     for (size_t i = 0; i < pieces.size() && !ended; ++i)
     {
         std::vector<TByte> data;
-        if (map.GetResourceData(pieces[i], data) != 0 || data.size() < 2)
+        if (total + pieces[i].nDataLength > kMaxProgramBytes || map.GetResourceData(pieces[i], data) != 0 ||
+            data.size() < 2)
             return CoreErrorCodes::kError;
         switch (data[0])
         {

@@ -125,6 +125,13 @@ TEST(GMacPostScriptFontTest, FamilyNamesEveryBitmapStyleAndItsPrinterFile)
                                         "/fonts/TimesBolCon"}),
               files);
 
+    // A name of no letters names no file (never the folder itself); a
+    // style's high byte is not part of it.
+    const std::vector<TByte> odd =
+        SfMakeBitmapSuitcase("Odd", "--", {{0x0100, 1000, {}}, {1, 1001, {"Bold"}}});
+    ASSERT_EQ(0u, GSuitcaseReader::GetPrinterFiles("/fonts/Odd", odd, files));
+    EXPECT_EQ((std::vector<std::string>{"/fonts/Bold"}), files);
+
     // A family without bitmaps here (its fonts are elsewhere) names none.
     const std::vector<TByte> outlineOnly = SfMakeResourceFork({{"FOND", 300, fond, "Times"},
                                                                {"NFNT", 999, std::vector<TByte>(8, 0), ""}});
