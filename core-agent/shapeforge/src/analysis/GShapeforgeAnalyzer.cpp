@@ -296,18 +296,25 @@ GKVTree AnalyzePrinterFile(const SRequest& req, const std::vector<TByte>& progra
 }
 
 // The program of the outline file of a bitmap face: a Mac printer file's
-// pieces, else the Type 1 program of its data fork. False when there is
-// no such file or no program in it.
-bool ReadOutlineFile(const std::string& path, std::vector<TByte>& program, SType1Face& description)
+// pieces, else the Type 1 program of its data fork. kNotFound when there
+// is no such file or it holds no PostScript font, kError when its program
+// is damaged.
+TUInt32 ReadOutlineFile(const std::string& path, std::vector<TByte>& program, SType1Face& description)
 {
     struct stat st = {};
     std::vector<TByte> data, fork;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadWholeFile(path, data))
-        return false;
-    if (GSuitcaseReader::ReadSidecarFork(path, GShapeforgeAnalyzer::kMaxFontFileBytes, fork) != 0 ||
-        GSuitcaseReader::ReadPostScriptProgram(fork, data, program) != 0)
+        return CoreErrorCodes::kNotFound;
+    if (GSuitcaseReader::ReadSidecarFork(path, GShapeforgeAnalyzer::kMaxFontFileBytes, fork) == 0)
+    {
+        const TUInt32 err = GSuitcaseReader::ReadPostScriptProgram(fork, data, program);
+        if (err != CoreErrorCodes::kNotSupported && err != 0)
+            return err;
+    }
+    if (program.empty())
         program.swap(data);
-    return GType1Reader::ReadFace(program.data(), program.size(), description) == 0;
+    const TUInt32 err = GType1Reader::ReadFace(program.data(), program.size(), description);
+    return err == CoreErrorCodes::kNotSupported ? CoreErrorCodes::kNotFound : err;
 }
 
 // The faces of a classic suitcase's bitmap families, each described from
@@ -337,10 +344,11 @@ void AnalyzeBitmapSuitcase(const SRequest& req, TUInt32 readErr, const std::vect
         const std::string printer = GSuitcaseReader::PrinterFilePath(req.path, postScriptName);
         std::vector<TByte> program;
         SType1Face description;
+        const TUInt32 err = ReadOutlineFile(printer, program, description);
         // A file of that name holding another font is not this face's outline.
-        if (!ReadOutlineFile(printer, program, description) || description.strFontName != postScriptName)
+        if (err == CoreErrorCodes::kNotFound || (err == 0 && description.strFontName != postScriptName))
             face = NamedFaceTree(postScriptName, family, "PostScript", kMac, K::GetPrinterFileMissing());
-        else if (!ProgramFaceTree(req, program, description, kMac, printer, face))
+        else if (err != 0 || !ProgramFaceTree(req, program, description, kMac, printer, face))
             face = NamedFaceTree(postScriptName, family, "PostScript", kMac, K::GetCorruptCantRepair(), printer);
         fileTrees.push_back(FileTree(req.path, {face}, ""));
     }

@@ -236,25 +236,49 @@ TEST(GMacPostScriptFontTest, BitmapSuitcaseFacesComeFromTheirPrinterFiles)
     EXPECT_EQ(0, ::rmdir(work.c_str()));
 }
 
-TEST(GMacPostScriptFontTest, PrinterFileAsDataForkOrOfAnotherFont)
+TEST(GMacPostScriptFontTest, PrinterFileAsDataForkOfAnotherFontOrDamaged)
 {
-    const std::string folder = FmTestMakeTempFolder("outline");
-    const std::string suitcase = folder + "/Test Sans.dfont";
-    // A .dfont: the fork is the data fork.
-    SfWriteFile(suitcase, SfMakeBitmapSuitcase("Test Sans", "TestSans", kBoldStyles));
-    SfWriteFile(folder + "/TestSanBol", SfMakeType1(SSfType1Spec()));  // a PFB
+    // A .dfont (the fork is the data fork) of three bold styles.
+    const std::vector<SSfFondStyle> styles = {kBoldStyles[0], kBoldStyles[1], {0x21, 1003, {"-", "Bold", "Cond"}}};
     SSfType1Spec other;
     other.fontName = "TestSans-Black";
-    ASSERT_EQ(0u, SfWriteMacFile(folder + "/TestSanBolIta", PrinterFileFork(other)));
-
-    const std::vector<SFile> files = Analyse(suitcase);
-    ASSERT_EQ(2u, files.size());
-    ASSERT_EQ(1u, files[0].faces.size());
-    EXPECT_EQ(folder + "/TestSanBol", SfText(files[0].faces[0], K::GetPrinterName()));
-    EXPECT_EQ("", SfText(files[0].faces[0], K::GetError()));
-    EXPECT_EQ("mac", SfText(files[0].faces[0], K::GetPlatformName()));
-    ASSERT_EQ(1u, files[1].faces.size());
-    EXPECT_EQ(K::GetPrinterFileMissing(), SfText(files[1].faces[0], K::GetError()));
+    std::vector<SSfResource> damaged = SfMakePostPieces(SfMakeType1(SSfType1Spec()), 300);
+    damaged[2].data[0] = 9;
+    struct SCase
+    {
+        const char* what;
+        std::vector<TByte> data, fork;  // the printer file's
+        const char* status;
+        bool named;  // "printer_name" given
+    };
+    const std::vector<SCase> cases = {
+        {"a PFB", SfMakeType1(SSfType1Spec()), {}, "", true},
+        {"a printer file of another font", {}, PrinterFileFork(other), "printer_file_missing", false},
+        {"a damaged printer file", {}, SfMakeResourceFork(damaged), "corrupt_cannot_repair", true},
+        {"no font at all", std::vector<TByte>(100, 'x'), {}, "printer_file_missing", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string folder = FmTestMakeTempFolder("outline");
+        const std::string suitcase = folder + "/Test Sans.dfont", printer = folder + "/TestSanBol";
+        SfWriteFile(suitcase, SfMakeBitmapSuitcase("Test Sans", "TestSans", styles));
+        if (c.fork.empty())
+            SfWriteFile(printer, c.data);
+        else
+            ASSERT_EQ(0u, SfWriteMacFile(printer, c.fork, c.data));
+        const std::vector<SFile> files = Analyse(suitcase);
+        ASSERT_EQ(3u, files.size());
+        ASSERT_EQ(1u, files[0].faces.size());
+        const GKVTree& face = files[0].faces[0];
+        EXPECT_EQ("TestSans-Bold", SfText(face, K::GetPostscriptName()));
+        EXPECT_EQ(c.status, SfText(face, K::GetError()));
+        EXPECT_EQ(c.named ? printer : "", SfText(face, K::GetPrinterName()));
+        EXPECT_EQ("mac", SfText(face, K::GetPlatformName()));
+        // The other styles' printer files are missing.
+        EXPECT_EQ("TestSans-BoldCond", SfText(files[2].faces[0], K::GetPostscriptName()));
+        EXPECT_EQ(K::GetPrinterFileMissing(), SfText(files[2].faces[0], K::GetError()));
+    }
 }
 
 TEST(GMacPostScriptFontTest, HostileFamilyAndProgramBytesAreRefused)
