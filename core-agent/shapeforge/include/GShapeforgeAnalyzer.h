@@ -11,6 +11,14 @@
 // each with "fontFile", a status in "error" when the file is bad, and one
 // face tree per usable face under "metaData" (keys of GShapeforgeKeys).
 //
+// Classic Mac PostScript fonts ("mac"): a printer file (its program in
+// 'POST' pieces in its fork, the data fork empty) is one face. A suitcase
+// of bitmap faces gives one font tree per face, each naming the suitcase
+// (never split), with the face described from its printer file beside the
+// suitcase exactly as that file alone is, and "printer_name" its path; a
+// face whose printer file is not there is "printer_file_missing", a family
+// of bitmaps that names no outline one "font_invalid" face.
+//
 // What it writes: only inside the request's "-workDirectory". With a work
 // folder, a collection is split there into one single-face file per face,
 // and with "repair" a face whose only fault is wrong table checksums is

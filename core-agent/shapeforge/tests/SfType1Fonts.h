@@ -4,6 +4,7 @@
 // eexec-encrypted private part with two glyphs (.notdef and space, both
 // hsbw/endchar), as PFB segments; and a Windows PFM file naming it.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,9 @@ inline std::vector<TByte> SfMakeType1(const SSfType1Spec& spec)
         priv += " ND\n";
     }
     priv += "end\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\nmark currentfile closefile\n";
-    std::vector<TByte> plain = {0, 0, 0, 0};
-    plain.insert(plain.end(), priv.begin(), priv.end());
+    // Four random bytes first (zeros here), then the private part.
+    std::vector<TByte> plain(4 + priv.size(), 0);
+    std::copy(priv.begin(), priv.end(), plain.begin() + 4);
     const std::vector<TByte> secret = SfEncrypt(plain, 55665);
     std::string trailer;
     for (int i = 0; i < 8; ++i)

@@ -22,14 +22,15 @@ const char* const kCrossPlatform = "crossplatform";
 const char* const kWindows = "win";
 const char* const kMac = "mac";
 
-// The whole file, or false when it cannot be read or is too large to be a font.
+// The whole data fork (empty for a Mac file whose fonts are in its resource
+// fork), or false when it cannot be read or is too large to be a font.
 bool ReadWholeFile(const std::string& path, std::vector<TByte>& bytes)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st = {};
-    bool bOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+    bool bOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                static_cast<TUInt64>(st.st_size) <= GShapeforgeAnalyzer::kMaxFontFileBytes;
     if (bOk)
     {
@@ -225,6 +226,28 @@ bool ReadPostScriptFace(const SRequest& req, const std::vector<TByte>& bytes, co
     return true;
 }
 
+// The face tree of a PostScript program, or false when FreeType cannot read it.
+bool ProgramFaceTree(const SRequest& req, const std::vector<TByte>& bytes, const SType1Face& program,
+                     const char* platform, const std::string& printer, GKVTree& tree)
+{
+    SSfntFace face;
+    std::string status;
+    if (!ReadPostScriptFace(req, bytes, program, face, status))
+        return false;
+    tree = FaceTree(face, PostScriptTypeName(program), platform, status, printer);
+    return true;
+}
+
+// The face tree of a face known only by its names (its outline missing or unreadable).
+GKVTree NamedFaceTree(const std::string& postScriptName, const std::string& family, const std::string& typeName,
+                      const char* platform, const std::string& status, const std::string& printer = std::string())
+{
+    SSfntFace face;
+    face.strPostScriptName = face.strFullName = postScriptName;
+    face.strFamily = family;
+    return FaceTree(face, typeName, platform, status, printer);
+}
+
 // A file that is no sfnt: a Type 1 (or MM, or CID-keyed) program, a Windows
 // metrics file with its outline file beside it, or no font.
 GKVTree AnalyzePostScript(const SRequest& req, const std::vector<TByte>& bytes)
@@ -243,9 +266,10 @@ GKVTree AnalyzePostScript(const SRequest& req, const std::vector<TByte>& bytes)
         if (printer.empty() || !ReadWholeFile(printer, outline) ||
             GType1Reader::ReadFace(outline.data(), outline.size(), program) != 0)
         {
-            SSfntFace missing;
-            missing.strPostScriptName = missing.strFullName = missing.strFamily = postScriptName;
-            return FileTree(req.path, {FaceTree(missing, "PostScript", kWindows, K::GetPrinterFileMissing())}, "");
+            return FileTree(req.path,
+                            {NamedFaceTree(postScriptName, postScriptName, "PostScript", kWindows,
+                                           K::GetPrinterFileMissing())},
+                            "");
         }
         programBytes = &outline;
     }
@@ -253,12 +277,81 @@ GKVTree AnalyzePostScript(const SRequest& req, const std::vector<TByte>& bytes)
     {
         return FileTree(req.path, {}, K::GetCorruptCantRepair());
     }
-    SSfntFace face;
-    std::string status;
-    if (!ReadPostScriptFace(req, *programBytes, program, face, status))
-        return FileTree(req.path, {}, K::GetCorruptCantRepair());
+    GKVTree face;
     const char* platform = program.bPfb || !printer.empty() ? kWindows : kCrossPlatform;
-    return FileTree(req.path, {FaceTree(face, PostScriptTypeName(program), platform, status, printer)}, "");
+    if (!ProgramFaceTree(req, *programBytes, program, platform, printer, face))
+        return FileTree(req.path, {}, K::GetCorruptCantRepair());
+    return FileTree(req.path, {face}, "");
+}
+
+// A Mac printer file: its Type 1 program in pieces in its resource fork.
+GKVTree AnalyzePrinterFile(const SRequest& req, const std::vector<TByte>& program)
+{
+    SType1Face description;
+    GKVTree face;
+    if (GType1Reader::ReadFace(program.data(), program.size(), description) != 0 ||
+        !ProgramFaceTree(req, program, description, kMac, std::string(), face))
+        return FileTree(req.path, {}, K::GetCorruptCantRepair());
+    return FileTree(req.path, {face}, "");
+}
+
+// The program of the outline file of a bitmap face: a Mac printer file's
+// pieces, else the Type 1 program of its data fork. kNotFound when there
+// is no such file or it holds no PostScript font, kError when its program
+// is damaged.
+TUInt32 ReadOutlineFile(const std::string& path, std::vector<TByte>& program, SType1Face& description)
+{
+    struct stat st = {};
+    std::vector<TByte> data, fork;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadWholeFile(path, data))
+        return CoreErrorCodes::kNotFound;
+    if (GSuitcaseReader::ReadSidecarFork(path, GShapeforgeAnalyzer::kMaxFontFileBytes, fork) == 0)
+    {
+        const TUInt32 err = GSuitcaseReader::ReadPostScriptProgram(fork, data, program);
+        if (err != CoreErrorCodes::kNotSupported && err != 0)
+            return err;
+    }
+    if (program.empty())
+        program.swap(data);
+    const TUInt32 err = GType1Reader::ReadFace(program.data(), program.size(), description);
+    return err == CoreErrorCodes::kNotSupported ? CoreErrorCodes::kNotFound : err;
+}
+
+// The faces of a classic suitcase's bitmap families, each described from
+// its outline file beside the suitcase as that file alone is, so both are
+// one font to the library. Each face is a file tree of its own naming the
+// suitcase, which is never split: one file, one face to place in the vault.
+void AnalyzeBitmapSuitcase(const SRequest& req, TUInt32 readErr, const std::vector<GSuitcaseReader::SBitmapFace>& faces,
+                           std::vector<GKVTree>& fileTrees)
+{
+    if (readErr != 0)
+    {
+        fileTrees.push_back(FileTree(req.path, {}, K::GetCorruptCantRepair()));
+        return;
+    }
+    for (const GSuitcaseReader::SBitmapFace& bitmap : faces)
+    {
+        const std::string family = bitmap.strFamily.empty() ? BaseName(req.path) : bitmap.strFamily;
+        const std::string& postScriptName = bitmap.strPostScriptName;
+        GKVTree face;
+        if (postScriptName.empty())
+        {
+            // Bitmaps alone: nothing here can draw them at any size.
+            face = NamedFaceTree(family, family, "--", kMac, K::GetFontInvalid());
+            fileTrees.push_back(FileTree(req.path, {face}, ""));
+            continue;
+        }
+        const std::string printer = GSuitcaseReader::PrinterFilePath(req.path, postScriptName);
+        std::vector<TByte> program;
+        SType1Face description;
+        const TUInt32 err = ReadOutlineFile(printer, program, description);
+        // A file of that name holding another font is not this face's outline.
+        if (err == CoreErrorCodes::kNotFound || (err == 0 && description.strFontName != postScriptName))
+            face = NamedFaceTree(postScriptName, family, "PostScript", kMac, K::GetPrinterFileMissing());
+        else if (err != 0 || !ProgramFaceTree(req, program, description, kMac, printer, face))
+            face = NamedFaceTree(postScriptName, family, "PostScript", kMac, K::GetCorruptCantRepair(), printer);
+        fileTrees.push_back(FileTree(req.path, {face}, ""));
+    }
 }
 // The fonts of a suitcase or .dfont: each "sfnt" resource one face, split
 // into the work folder when there is one, else reported from the file.
@@ -296,6 +389,32 @@ void AnalyzeSuitcase(const SRequest& req, const std::vector<std::vector<TByte>>&
     if (!faces.empty() || fileTrees.empty())
         fileTrees.push_back(FileTree(req.path, faces, faces.empty() ? K::GetCorruptCantRepair() : ""));
 }
+
+// A file that is no sfnt: a .dfont or a suitcase (outlines or bitmaps), a
+// Mac printer file, another PostScript program, or no font.
+void AnalyzeOtherFile(const SRequest& req, const std::vector<TByte>& bytes, bool bRead, std::vector<GKVTree>& fileTrees)
+{
+    std::vector<std::vector<TByte>> suitcaseFonts;
+    std::vector<GSuitcaseReader::SBitmapFace> bitmapFaces;
+    std::vector<TByte> fork, program;
+    TUInt32 err = 0;
+    if (bRead && GSuitcaseReader::ReadSfntResources(bytes, suitcaseFonts) == 0)
+        return AnalyzeSuitcase(req, suitcaseFonts, fileTrees);  // a .dfont
+    const bool bFork = GSuitcaseReader::ReadSidecarFork(req.path, GShapeforgeAnalyzer::kMaxFontFileBytes, fork) == 0;
+    if (bFork && GSuitcaseReader::ReadSfntResources(fork, suitcaseFonts) == 0)
+        return AnalyzeSuitcase(req, suitcaseFonts, fileTrees);  // a suitcase, its fork in the sidecar
+    if (bRead && (err = GSuitcaseReader::ReadBitmapFaces(bytes, bitmapFaces)) != CoreErrorCodes::kNotSupported)
+        return AnalyzeBitmapSuitcase(req, err, bitmapFaces, fileTrees);
+    if (bFork && (err = GSuitcaseReader::ReadBitmapFaces(fork, bitmapFaces)) != CoreErrorCodes::kNotSupported)
+        return AnalyzeBitmapSuitcase(req, err, bitmapFaces, fileTrees);
+    if (bFork && (err = GSuitcaseReader::ReadPostScriptProgram(fork, bytes, program)) != CoreErrorCodes::kNotSupported)
+    {
+        fileTrees.push_back(err == 0 ? AnalyzePrinterFile(req, program)
+                                     : FileTree(req.path, {}, K::GetCorruptCantRepair()));
+        return;
+    }
+    fileTrees.push_back(bRead ? AnalyzePostScript(req, bytes) : FileTree(req.path, {}, K::GetNotAFontFile()));
+}
 }  // namespace
 
 TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
@@ -316,27 +435,12 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
     std::vector<TByte> bytes;
     std::vector<TUInt32> offsets;
     bool bCollection = false;
-    const bool bRead = ReadWholeFile(req.path, bytes);
-    std::vector<TByte> fork;
-    std::vector<std::vector<TByte>> suitcaseFonts;
+    const bool bRead = ReadWholeFile(req.path, bytes) && !bytes.empty();
     const bool bSfnt =
         bRead && GSfntReader::GetFaceOffsets(bytes.data(), bytes.size(), offsets, bCollection) != CoreErrorCodes::kNotSupported;
-    if (!bSfnt && bRead && GSuitcaseReader::ReadSfntResources(bytes, suitcaseFonts) == 0)
+    if (!bSfnt)
     {
-        AnalyzeSuitcase(req, suitcaseFonts, fileTrees);  // a .dfont
-    }
-    else if (!bSfnt && GSuitcaseReader::ReadSidecarFork(req.path, kMaxFontFileBytes, fork) == 0 &&
-             GSuitcaseReader::ReadSfntResources(fork, suitcaseFonts) == 0)
-    {
-        AnalyzeSuitcase(req, suitcaseFonts, fileTrees);  // a suitcase, its fork in the sidecar
-    }
-    else if (!bRead)
-    {
-        fileTrees.push_back(FileTree(req.path, {}, K::GetNotAFontFile()));
-    }
-    else if (!bSfnt)
-    {
-        fileTrees.push_back(AnalyzePostScript(req, bytes));
+        AnalyzeOtherFile(req, bytes, bRead, fileTrees);
     }
     else if (offsets.empty())
     {

@@ -31,7 +31,9 @@ enum ERank
     kRankWindowsUS
 };
 
-std::string MacRomanToUtf8(const GFontDataCursor& bytes)
+}  // namespace
+
+std::string GSfntTables::MacRomanToUtf8(const GFontDataCursor& bytes)
 {
     std::string text(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
     bool bAscii = true;
@@ -54,6 +56,8 @@ std::string MacRomanToUtf8(const GFontDataCursor& bytes)
     return out;
 }
 
+namespace
+{
 std::string Utf16ToUtf8(const GFontDataCursor& bytes)
 {
     std::vector<char> v(bytes.Data(), bytes.Data() + (bytes.Size() & ~1ull));
@@ -105,7 +109,7 @@ bool GSfntTables::ReadName(const GFontDataCursor& table, SSfntFace& face)
         const bool bWindows = nPlatform == kPlatformWindows &&
                               (nEncoding == kWindowsBmp || nEncoding == kWindowsFull || nEncoding == kWindowsSymbol);
         if (nId == 4 && bMac && nLanguage == kMacEnglish && face.strMacFullName.empty())
-            face.strMacFullName = MacRomanToUtf8(bytes);
+            face.strMacFullName = GSfntTables::MacRomanToUtf8(bytes);
         if (nId == 4 && bWindows && (face.strWindowsFullName.empty() || nLanguage == kWindowsEnglishUS))
             face.strWindowsFullName = Utf16ToUtf8(bytes);
         if (nSlot < 0)
@@ -124,7 +128,7 @@ bool GSfntTables::ReadName(const GFontDataCursor& table, SSfntFace& face)
             continue;
         std::string text = (nPlatform == kPlatformWindows || nPlatform == kPlatformUnicode)
                                ? Utf16ToUtf8(bytes)
-                               : (bMac ? MacRomanToUtf8(bytes) : std::string());
+                               : (bMac ? GSfntTables::MacRomanToUtf8(bytes) : std::string());
         if (text.empty())
             continue;
         best[nSlot].nRank = nRank;

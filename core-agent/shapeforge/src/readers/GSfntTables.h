@@ -3,6 +3,8 @@
 // The per-table readers behind GSfntReader; each reads one table's view into
 // the face record and returns false when the table is damaged.
 
+#include <string>
+
 #include "GFontDataCursor.h"
 #include "GSfntFont.h"
 
@@ -22,4 +24,8 @@ public:
     static bool ReadCffTopDict(const GFontDataCursor& table, SSfntFace& face);
     static bool ReadKern(const GFontDataCursor& table, SSfntFace& face);
     static bool ReadGposPairs(const GFontDataCursor& table, SSfntFace& face);
+
+    // Mac Roman text (names of the Mac platform, resource names) as UTF-8;
+    // empty when it cannot be converted.
+    static std::string MacRomanToUtf8(const GFontDataCursor& bytes);
 };

@@ -11,66 +11,27 @@
 #include "GShapeforgeAnalyzer.h"
 #include "GShapeforgeKeys.h"
 #include "GSuitcaseReader.h"
+#include "SfAnalysis.h"
+#include "SfMacFonts.h"
 #include "SfTestFonts.h"
 
 namespace
 {
 typedef GShapeforgeKeys K;
 
-void Put(std::vector<TByte>& v, size_t at, TUInt32 x, int bytes)
-{
-    for (int k = 0; k < bytes; ++k)
-        v[at + k] = static_cast<TByte>(x >> (8 * (bytes - 1 - k)));
-}
-
 // A resource fork holding the fonts as "sfnt" resources 128, 129, ...
 std::vector<TByte> MakeFork(const std::vector<std::vector<TByte>>& fonts)
 {
-    std::vector<TByte> data;
-    std::vector<TUInt32> offsets;
-    for (const std::vector<TByte>& font : fonts)
-    {
-        offsets.push_back(static_cast<TUInt32>(data.size()));
-        std::vector<TByte> length(4);
-        Put(length, 0, static_cast<TUInt32>(font.size()), 4);
-        data.insert(data.end(), length.begin(), length.end());
-        data.insert(data.end(), font.begin(), font.end());
-    }
-    const size_t typeList = 28, refList = typeList + 2 + 8;
-    std::vector<TByte> map(refList + 12 * fonts.size(), 0);
-    Put(map, 24, static_cast<TUInt32>(typeList), 2);
-    Put(map, 26, static_cast<TUInt32>(map.size()), 2);  // empty name list
-    Put(map, typeList, 0, 2);                           // one type
-    Put(map, typeList + 2, 0x73666E74, 4);              // "sfnt"
-    Put(map, typeList + 6, static_cast<TUInt32>(fonts.size() - 1), 2);
-    Put(map, typeList + 8, static_cast<TUInt32>(refList - typeList), 2);
+    std::vector<SSfResource> resources;
     for (size_t i = 0; i < fonts.size(); ++i)
-    {
-        const size_t ref = refList + 12 * i;
-        Put(map, ref, static_cast<TUInt32>(128 + i), 2);
-        Put(map, ref + 2, 0xFFFF, 2);
-        Put(map, ref + 4, offsets[i], 4);  // attributes 0, then 24-bit offset
-    }
-    std::vector<TByte> fork(256, 0);
-    Put(fork, 0, 256, 4);
-    Put(fork, 4, static_cast<TUInt32>(256 + data.size()), 4);
-    Put(fork, 8, static_cast<TUInt32>(data.size()), 4);
-    Put(fork, 12, static_cast<TUInt32>(map.size()), 4);
-    for (int i = 0; i < 16; ++i)
-        map[i] = fork[i];
-    fork.insert(fork.end(), data.begin(), data.end());
-    fork.insert(fork.end(), map.begin(), map.end());
-    return fork;
+        resources.push_back({"sfnt", static_cast<TSInt16>(128 + i), fonts[i], ""});
+    return SfMakeResourceFork(resources);
 }
 
 std::vector<std::pair<std::string, std::string>> Analyse(const std::string& path, const std::string& work)
 {
-    GKVTree request, reply;
-    request.SetValueForKey(GValue(path), K::GetFontFileToAdd());
-    request.SetValueForKey(GValue(true), K::GetCorruptionCheck());
-    if (!work.empty())
-        request.SetValueForKey(GValue(work), K::GetWorkDirectory());
-    EXPECT_EQ(0u, GShapeforgeAnalyzer::Analyze(request, reply));
+    GKVTree reply;
+    EXPECT_EQ(0u, SfAnalyse(path, work, reply));
     // (file, PostScript name and platform) of every face.
     std::vector<std::pair<std::string, std::string>> faces;
     const GValue* files = reply.GetValuePtrForKey(K::GetResultsKVTreeVector());

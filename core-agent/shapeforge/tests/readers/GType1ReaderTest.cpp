@@ -9,6 +9,7 @@
 #include "GShapeforgeAnalyzer.h"
 #include "GShapeforgeKeys.h"
 #include "GType1Font.h"
+#include "SfAnalysis.h"
 #include "SfTestFonts.h"
 #include "SfType1Fonts.h"
 
@@ -16,21 +17,11 @@ namespace
 {
 typedef GShapeforgeKeys K;
 
-std::string Text(const GKVTree& tree, const std::string& key)
-{
-    std::string text;
-    if (const GValue* v = tree.GetValuePtrForKey(key))
-        (void)v->GetUTF8StringValue(text, 0);
-    return text;
-}
-
 // The first file tree of the analysis of path, and its first face.
 void Analyse(const std::string& path, GKVTree& file, GKVTree& face)
 {
-    GKVTree request, reply;
-    request.SetValueForKey(GValue(path), K::GetFontFileToAdd());
-    request.SetValueForKey(GValue(true), K::GetCorruptionCheck());
-    ASSERT_EQ(0u, GShapeforgeAnalyzer::Analyze(request, reply));
+    GKVTree reply;
+    ASSERT_EQ(0u, SfAnalyse(path, "", reply));
     GValue::TreePtr tree;
     ASSERT_EQ(0u, reply.GetValuePtrForKey(K::GetResultsKVTreeVector())->GetKVTreeValuePtr(tree, 0));
     file = *tree;
@@ -89,13 +80,13 @@ TEST(GType1ReaderTest, AnalysisOfAProgramAPairAndAMissingOutline)
     SfWriteFile(pfb, SfMakeType1(SSfType1Spec()));
     GKVTree file, face;
     Analyse(pfb, file, face);
-    EXPECT_EQ("", Text(file, K::GetError()));
-    EXPECT_EQ("PostScript", Text(face, K::GetFontType()));
-    EXPECT_EQ("TestSans-Bold", Text(face, K::GetPostscriptName()));
-    EXPECT_EQ("Test Sans", Text(face, K::GetFamilyName()));
-    EXPECT_EQ("win", Text(face, K::GetPlatformName()));
-    EXPECT_EQ("", Text(face, K::GetError()));  // good: every glyph loads
-    EXPECT_EQ("", Text(face, K::GetPrinterName()));
+    EXPECT_EQ("", SfText(file, K::GetError()));
+    EXPECT_EQ("PostScript", SfText(face, K::GetFontType()));
+    EXPECT_EQ("TestSans-Bold", SfText(face, K::GetPostscriptName()));
+    EXPECT_EQ("Test Sans", SfText(face, K::GetFamilyName()));
+    EXPECT_EQ("win", SfText(face, K::GetPlatformName()));
+    EXPECT_EQ("", SfText(face, K::GetError()));  // good: every glyph loads
+    EXPECT_EQ("", SfText(face, K::GetPrinterName()));
     unsigned int seal = 0;
     ASSERT_EQ(0u, face.GetValuePtrForKey(K::GetGlyphSealChecksum())->GetULongValue(seal, 0));
     EXPECT_NE(0u, seal);
@@ -104,14 +95,14 @@ TEST(GType1ReaderTest, AnalysisOfAProgramAPairAndAMissingOutline)
     const std::string pfm = folder + "/TESTSB.PFM";
     SfWriteFile(pfm, SfMakePfm("TestSans-Bold"));
     Analyse(pfm, file, face);
-    EXPECT_EQ(pfm, Text(file, K::GetFontFileName()));
-    EXPECT_EQ("TestSans-Bold", Text(face, K::GetPostscriptName()));
-    EXPECT_EQ(pfb, Text(face, K::GetPrinterName()));
-    EXPECT_EQ("win", Text(face, K::GetPlatformName()));
+    EXPECT_EQ(pfm, SfText(file, K::GetFontFileName()));
+    EXPECT_EQ("TestSans-Bold", SfText(face, K::GetPostscriptName()));
+    EXPECT_EQ(pfb, SfText(face, K::GetPrinterName()));
+    EXPECT_EQ("win", SfText(face, K::GetPlatformName()));
 
     const std::string lonely = FmTestMakeTempFolder("pfm") + "/TESTSB.PFM";
     SfWriteFile(lonely, SfMakePfm("TestSans-Bold"));
     Analyse(lonely, file, face);
-    EXPECT_EQ("printer_file_missing", Text(face, K::GetError()));
-    EXPECT_EQ("", Text(face, K::GetPrinterName()));
+    EXPECT_EQ("printer_file_missing", SfText(face, K::GetError()));
+    EXPECT_EQ("", SfText(face, K::GetPrinterName()));
 }

@@ -15,7 +15,9 @@
 #include "GIPCClient.h"
 #include "GKVTree.h"
 #include "GShapeforgeKeys.h"
+#include "SfMacFonts.h"
 #include "SfTestFonts.h"
+#include "SfType1Fonts.h"
 
 extern char** environ;
 
@@ -271,6 +273,31 @@ TEST(ShapeforgeProcessTest, CollectionIsSplitIntoTheWorkFolderOrReportedWhole)
         // The split file is a font of its own.
         EXPECT_EQ(Text(*faces[0], K::GetPostscriptName()), SfFcQuery(path, "%{postscriptname}"));
     }
+    ASSERT_EQ(0u, helper.SendQuit());
+    EXPECT_TRUE(helper.WaitForExit(1000));
+}
+
+TEST(ShapeforgeProcessTest, BitmapSuitcaseFaceIsReadFromThePrinterFileBesideIt)
+{
+    SfHelperProcess helper;
+    ASSERT_TRUE(helper.Start());
+    const std::string folder = FmTestMakeTempFolder("sfmac");
+    const std::string suitcase = folder + "/Test Sans", printer = folder + "/TestSanBol";
+    const std::vector<SSfFondStyle> bold = {{1, 1001, {"-", "Bold"}}};
+    ASSERT_EQ(0u, SfWriteMacFile(suitcase, SfMakeBitmapSuitcase("Test Sans", "TestSans", bold)));
+    ASSERT_EQ(0u, SfWriteMacFile(printer, SfMakeResourceFork(SfMakePostPieces(SfMakeType1(SSfType1Spec()), 300))));
+
+    GKVTree reply;
+    ASSERT_EQ(0u, helper.Ask(AnalysisRequest(suitcase, true, FmTestMakeTempFolder("sfwork")), reply));
+    std::vector<GValue::TreePtr> files = Trees(reply, K::GetResultsKVTreeVector());
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ(suitcase, Text(*files[0], K::GetFontFileName()));
+    std::vector<GValue::TreePtr> faces = Trees(*files[0], K::GetMetaDataName());
+    ASSERT_EQ(1u, faces.size());
+    EXPECT_EQ("TestSans-Bold", Text(*faces[0], K::GetPostscriptName()));
+    EXPECT_EQ(printer, Text(*faces[0], K::GetPrinterName()));
+    EXPECT_EQ("mac", Text(*faces[0], K::GetPlatformName()));
+    EXPECT_EQ(nullptr, faces[0]->GetValuePtrForKey(K::GetError()));
     ASSERT_EQ(0u, helper.SendQuit());
     EXPECT_TRUE(helper.WaitForExit(1000));
 }
