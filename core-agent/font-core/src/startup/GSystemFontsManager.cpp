@@ -207,6 +207,9 @@ TUInt32 GSystemFontsManager::GetFontsInPath(const GFileSystemSpec& path, std::ve
     MyFontWalkerCallback walker(true);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSEnumFolderContents(path, walker, true));
     vFontFiles.clear();
+    // An outline file is found by the walk as well as named by its suitcase:
+    // listed once.
+    std::set<std::string> listed;
     for (const GFileSystemSpec& file : walker.FoundFiles())
     {
         if (IsTaskStopping())
@@ -244,21 +247,29 @@ TUInt32 GSystemFontsManager::GetFontsInPath(const GFileSystemSpec& path, std::ve
             if (text == K::GetNotAFontFile())
                 continue;
         }
-        vFontFiles.push_back(file);
-        // The outline files of a classic suitcase's faces are fonts too.
-        const GValue* faces = entry->GetValuePtrForKey(K::GetMetaDataName());
-        for (unsigned int i = 0; faces != nullptr && i < faces->GetCount(); ++i)
+        if (listed.insert(file.GetFullPath()).second)
+            vFontFiles.push_back(file);
+        // The outline files of a classic suitcase's faces are fonts too. The
+        // helper gives each bitmap face of a suitcase a tree of its own, so
+        // every tree of the reply is looked at.
+        for (unsigned int t = 0; t < results->GetCount(); ++t)
         {
-            const GValue::TreePtr face = TreeAt(*faces, i);
-            if (!face)
+            const GValue::TreePtr tree = t == 0 ? entry : TreeAt(*results, t);
+            const GValue* faces = tree ? tree->GetValuePtrForKey(K::GetMetaDataName()) : nullptr;
+            for (unsigned int i = 0; faces != nullptr && i < faces->GetCount(); ++i)
             {
-                CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNullPointer);
-                break;
+                const GValue::TreePtr face = TreeAt(*faces, i);
+                if (!face)
+                {
+                    CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNullPointer);
+                    break;
+                }
+                const GValue* printer = face->GetValuePtrForKey(K::GetPrinterName());
+                std::string printerPath;
+                if (printer != nullptr && printer->GetValueAsUTF8String(printerPath) == 0 && !printerPath.empty() &&
+                    listed.insert(printerPath).second)
+                    vFontFiles.push_back(GFileSystemSpec(printerPath));
             }
-            const GValue* printer = face->GetValuePtrForKey(K::GetPrinterName());
-            std::string printerPath;
-            if (printer != nullptr && printer->GetValueAsUTF8String(printerPath) == 0 && !printerPath.empty())
-                vFontFiles.push_back(GFileSystemSpec(printerPath));
         }
     }
     return 0;

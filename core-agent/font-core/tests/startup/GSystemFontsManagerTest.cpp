@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +15,8 @@
 #include "GShapeforgeConnector.h"
 #include "GSystemFontsManager.h"
 #include "GUuid.h"
+#include "SfMacFonts.h"
+#include "SfType1Fonts.h"
 
 namespace fs = std::filesystem;
 
@@ -185,4 +188,29 @@ TEST_F(GSystemFontsManagerTest, ANewerRunSupersedesTheScanningOne)
     EXPECT_EQ(0u, GSystemFontsManager::RemoveWaitingThread());
     EXPECT_EQ(0u, m_manager.ManageSystemFonts());
     EXPECT_FALSE(fs::exists(font));
+}
+
+TEST_F(GSystemFontsManagerTest, AFoldersFontsListASuitcaseAndEachOfItsPrinterFilesOnce)
+{
+    // Two bitmap styles, each with its printer file beside the suitcase: the
+    // walk finds the printer files and the suitcase names them again.
+    const std::string folder = FmTestMakeTempFolder("classic");
+    const std::string suitcase = folder + "/Test Sans";
+    const std::string bold = folder + "/TestSanBol", italic = folder + "/TestSanIta";
+    const std::vector<SSfFondStyle> styles = {{1, 1001, {"-", "Bold"}}, {2, 1002, {"-", "Italic"}}};
+    ASSERT_EQ(0u, SfWriteMacFile(suitcase, SfMakeBitmapSuitcase("Test Sans", "TestSans", styles)));
+    SSfType1Spec boldSpec, italicSpec;
+    italicSpec.fontName = "TestSans-Italic";
+    italicSpec.fullName = "Test Sans Italic";
+    italicSpec.weight = "Medium";
+    ASSERT_EQ(0u, SfWriteMacFile(bold, SfMakeResourceFork(SfMakePostPieces(SfMakeType1(boldSpec), 500))));
+    ASSERT_EQ(0u, SfWriteMacFile(italic, SfMakeResourceFork(SfMakePostPieces(SfMakeType1(italicSpec), 500))));
+
+    std::vector<GFileSystemSpec> files;
+    ASSERT_EQ(0u, m_manager.GetFontsInPath(GFileSystemSpec(folder), files));
+    std::vector<std::string> paths;
+    for (const GFileSystemSpec& file : files)
+        paths.push_back(file.GetFullPath());
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{suitcase, bold, italic}));
 }
