@@ -39,9 +39,6 @@ public:
 
     GKeyValueDatabase();
     explicit GKeyValueDatabase(bool bKeyValueUnique);
-    // With write-ahead logging, readers never wait for a writer nor make it
-    // wait: for a store that many processes read and write at once.
-    GKeyValueDatabase(bool bKeyValueUnique, bool bWriteAheadLogging);
 
     // The base version calls OSGetKeyValueDatabaseFileSpec.
     virtual TUInt32 GetKeyValueDatabaseFileSpec(GFileSystemSpec& fileSpec);
@@ -67,7 +64,6 @@ private:
 
     std::atomic<bool> mInitialized;
     bool mKeyValueUnique;
-    bool mWriteAheadLogging = false;
     GMutex mLock;
     GKeyValueDatabaseConnMgr mKeyValueDatabaseConnMgr;
 };

@@ -17,9 +17,7 @@ const char* const kDeletePairSql = "DELETE FROM KeyValue WHERE key = ?1 AND valu
 } // namespace
 
 GNameServer::GNameServer()
-    // Every agent, client and helper registers, looks up and withdraws
-    // names here, many at once when the intake starts its helpers.
-    : GKeyValueDatabase(true, true), mNameServerFileSpec(GFileSystemSpec::GetEmptyFileSpec()),
+    : GKeyValueDatabase(true), mNameServerFileSpec(GFileSystemSpec::GetEmptyFileSpec()),
       mFileSecured(false)
 {
 }

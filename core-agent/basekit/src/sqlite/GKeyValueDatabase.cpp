@@ -40,11 +40,6 @@ GKeyValueDatabase::GKeyValueDatabase(bool bKeyValueUnique)
 {
 }
 
-GKeyValueDatabase::GKeyValueDatabase(bool bKeyValueUnique, bool bWriteAheadLogging)
-    : mInitialized(false), mKeyValueUnique(bKeyValueUnique), mWriteAheadLogging(bWriteAheadLogging)
-{
-}
-
 GKeyValueDatabase::~GKeyValueDatabase()
 {
 }
@@ -89,8 +84,7 @@ TUInt32 GKeyValueDatabase::GetDatabase(boost::shared_ptr<GSqliteDatabase>& db)
             mInitialized.store(true);
         }
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            mKeyValueDatabaseConnMgr.GetDatabaseConnection(db, true, mWriteAheadLogging));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mKeyValueDatabaseConnMgr.GetDatabaseConnection(db));
     return CoreErrorCodes::kSuccess;
 }
 

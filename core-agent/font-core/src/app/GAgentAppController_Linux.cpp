@@ -186,14 +186,6 @@ void GAgentAppController::OSFinalize()
     {
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDeleteFile(dbSpec));
     }
-    // Its log and shared-memory index go with it: a log left behind would be
-    // read into the next agent's fresh file.
-    for (const char* suffix : {"-wal", "-shm"})
-    {
-        const GFileSystemSpec companion(dbSpec.GetFullPath() + suffix);
-        if (GFileSystem::OSDoesFileExist(companion))
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDeleteFile(companion));
-    }
 }
 
 TUInt32 GAgentAppController::OSGetVersionString(std::string& version)

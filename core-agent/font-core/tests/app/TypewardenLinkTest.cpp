@@ -139,9 +139,6 @@ protected:
     {
         EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("Typewarden.pid"));
         EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("NameServer.db"));
-        // Its log and index too: a log left behind would be read into the next agent's file.
-        EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("NameServer.db-wal"));
-        EXPECT_FALSE(FcAgentProcess::RuntimeFileExists("NameServer.db-shm"));
         EXPECT_FALSE(MIPCConnectionFactory::sharedInstance().serviceIsRegistered(FcAgentProcess::AgentReceiverName()));
         MIPCConnectionFactory::sharedInstance().cleanupResources();
     }
