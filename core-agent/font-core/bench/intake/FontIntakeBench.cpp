@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <atomic>
 #include <boost/make_shared.hpp>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -64,6 +66,22 @@ std::vector<std::string> FontFiles()
     return files;
 }
 
+// A desktop session's runtime folder is in memory (tmpfs); the sandbox's
+// lies on disk, where the name server's writes would each wait for the disk.
+// FM_BENCH_DISK_RUNTIME=1 keeps the sandbox's.
+void UseMemoryRuntimeFolder()
+{
+    static std::string folder;
+    if (std::getenv("FM_BENCH_DISK_RUNTIME") != nullptr || !GFileSystem::OSDoesDirectoryExist(GFileSystemSpec("/dev/shm")))
+        return;
+    char path[] = "/dev/shm/fmbench-run-XXXXXX";
+    if (::mkdtemp(path) == nullptr)
+        return;
+    folder = path;
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    std::atexit([] { std::filesystem::remove_all(folder); });
+}
+
 struct SSetting
 {
     std::vector<std::string> files;
@@ -71,6 +89,7 @@ struct SSetting
     SSetting()
     {
         FmTestSandboxInstall();
+        UseMemoryRuntimeFolder();
         GLogger::GetSharedInstance().ResetAllLoggingLevels();
         (void)GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true);
         GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads",
@@ -134,7 +153,8 @@ unsigned int FreshDatabase(GOrchidraSql::TDatabasePtr& db)
     GSqliteDatabaseConnMgr& connections = GSqliteDatabaseConnMgr::GetSharedInstance();
     (void)connections.SetDatabase(GFileSystemSpec(FmTestMakeTempFolder("db") + "/fonts.db"),
                                   boost::make_shared<GOrchidraSchemaDef>());
-    (void)connections.GetDatabaseConnection(db, true, false);
+    // Write-ahead logging, as the SDK's start-up opens the agent's database.
+    (void)connections.GetDatabaseConnection(db, true, true);
     unsigned int library = 0;
     (void)GOrchidraSql::InsertWorkgroupRow(db, "Bench", kWorkgroupType_LocalPersonal, "--", GDateTime(), "--",
                                            GDateTime(), GUuid::kEmptyUuid, 0, library);
