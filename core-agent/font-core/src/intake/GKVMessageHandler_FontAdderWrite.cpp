@@ -60,13 +60,15 @@ bool IsSystemOrTypekit(EAddFontLocation location)
     return location == kAddFontLocation_System || location == kAddFontLocation_Typekit;
 }
 
-// Whether the analysis put a file of the batch into the vault.
-bool PlacedVaultFiles(const std::vector<GKVMessageHandler_FontAdder::TResultsPtr>& batch)
+// Whether a face of the batch names vault files. Not only the copies this
+// batch made: a file another analysis placed moments ago, found already
+// there, may not be on disk yet either.
+bool NamesVaultFiles(const std::vector<GKVMessageHandler_FontAdder::TResultsPtr>& batch)
 {
     for (const GKVMessageHandler_FontAdder::TResultsPtr& result : batch)
         if (result)
             for (const SFontMetaData& face : result->GetFontMetaDataVector())
-                if (face.bDizovariFontInVault || face.bPrinterFileInVault)
+                if (!face.vaultDizovariFontPath.empty() || !face.vaultPrinterFile.empty())
                     return true;
     return false;
 }
@@ -106,7 +108,7 @@ TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TU
     // are committed: one flush for the whole batch, made while its rows are
     // written (the future's end waits for it on every way out).
     std::future<TUInt32> vaultSynced;
-    if (PlacedVaultFiles(batch))
+    if (NamesVaultFiles(batch))
     {
         TVaultPtr vault;
         CHK_ERR(kErr, kLogID, GetFileVault(vault));

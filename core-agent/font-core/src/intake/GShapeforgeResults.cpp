@@ -23,7 +23,7 @@ typedef GShapeforgeKeys K;
 // runs them: two analyses of the same font must not both find its place
 // empty and both count the copy as theirs (the one not added would then
 // delete the file the other's row names). Transfers to other folders go on
-// side by side, each waiting only for its own copy to reach the disk.
+// side by side.
 GMutex& TransferMutex(const std::string& vaultFontPath)
 {
     static GMutex mutexes[64];

@@ -119,6 +119,23 @@ TEST(GOrchidraFileVaultTest, CopiesAndMovesFilesIn)
     EXPECT_FALSE(Exists(src));
 }
 
+TEST(GOrchidraFileVaultTest, CopiesLeftToALaterSyncArePlacedAndSyncedTogether)
+{
+    const std::string base = FmTestMakeTempFolder("v");
+    GOrchidraFileVault vault(Spec(base + "/vault"));
+    const std::string src = MakeFile(base, "later.otf", "later bytes");
+    const std::string dest = base + "/vault/SA/l/OTPS/F/P/1/0/later.otf";
+    ASSERT_EQ(0u, vault.CopyFile(Spec(src), Spec(dest), false));
+    std::ifstream in(dest, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "later bytes");
+    EXPECT_EQ(GFileSystem::kFileOrDirectoryAlreadyExists, vault.CopyFile(Spec(src), Spec(dest), false));
+    EXPECT_EQ(0u, vault.SyncToDisk());
+
+    // A vault whose folder has gone cannot say its files are on disk.
+    GFileSystem::OSDeleteDirectory(Spec(base + "/vault"), true);
+    EXPECT_EQ(GFileSystem::kFileNotFound, vault.SyncToDisk());
+}
+
 TEST(GOrchidraFileVaultTest, RefusesDestinationsOutsideTheVault)
 {
     const std::string base = FmTestMakeTempFolder("v");
