@@ -4,6 +4,8 @@
 // whose body the test gives, a recorder of task notifications, a small task
 // pool and fast IPC settings.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "FmTestWait.h"
+#include "GAgentConstants.h"
+#include "GAgentIFTaskProxy.h"
 #include "GIPCSettings.h"
 #include "GKVTree.h"
 #include "GTaskHandler.h"
@@ -103,6 +107,25 @@ public:
                 types.push_back(text);
         }
         return types;
+    }
+    // The "data" trees of the reports of one type ("progress", "error" ...)
+    // that the task posted to its client, in order.
+    std::vector<GKVTree> TaskReports(const std::string& taskID, const std::string& type)
+    {
+        std::vector<GKVTree> reports;
+        for (const auto& posted : Get())
+        {
+            std::string text;
+            const GValue* typeValue = posted.second.GetValuePtrForKey(GAgentConstants::kStrTaskProgress_typeKey);
+            const GValue* data = posted.second.GetValuePtrForKey(GAgentConstants::kStrTaskProgress_dataKey);
+            if (posted.first != GAgentIFTaskProxy::GetNotificationNameForTaskID(taskID) || typeValue == nullptr ||
+                typeValue->GetUTF8StringValue(text, 0) != 0 || text != type || data == nullptr)
+                continue;
+            GValue::TreePtr tree;
+            EXPECT_EQ(0u, data->GetKVTreeValuePtr(tree, 0));
+            reports.push_back(tree ? *tree : GKVTree());
+        }
+        return reports;
     }
 
 private:

@@ -154,22 +154,12 @@ protected:
     std::vector<std::string> Reports(const std::string& taskID, const std::string& type)
     {
         std::vector<std::string> reports;
-        for (const auto& posted : mRecorder.Get())
+        for (const GKVTree& tree : mRecorder.TaskReports(taskID, type))
         {
-            std::string text;
-            const GValue* typeValue = posted.second.GetValuePtrForKey(GAgentConstants::kStrTaskProgress_typeKey);
-            const GValue* data = posted.second.GetValuePtrForKey(GAgentConstants::kStrTaskProgress_dataKey);
-            if (posted.first != GAgentIFTaskProxy::GetNotificationNameForTaskID(taskID) || typeValue == nullptr ||
-                typeValue->GetUTF8StringValue(text, 0) != 0 || text != type || data == nullptr)
-                continue;
-            GValue::TreePtr tree;
-            EXPECT_EQ(0u, data->GetKVTreeValuePtr(tree, 0));
-            if (!tree)
-                continue;
             if (type == "progress")
-                reports.push_back(Value(*tree, "value") + "/" + Value(*tree, "maxval"));
+                reports.push_back(Value(tree, "value") + "/" + Value(tree, "maxval"));
             else
-                reports.push_back(Value(*tree, "errorCode"));
+                reports.push_back(Value(tree, "errorCode"));
         }
         return reports;
     }

@@ -223,23 +223,9 @@ protected:
         GTaskManager::GetSharedInstance().SetNotificationPoster(GTaskManager::TNotificationPoster());
     }
 
-    // The "data" trees the task posted of one type, in order.
     std::vector<GKVTree> Reports(const std::string& taskID, const std::string& type)
     {
-        std::vector<GKVTree> reports;
-        for (const auto& posted : mRecorder.Get())
-        {
-            std::string text;
-            const GValue* typeValue = posted.second.GetValuePtrForKey(GAgentConstants::kStrTaskProgress_typeKey);
-            const GValue* data = posted.second.GetValuePtrForKey(GAgentConstants::kStrTaskProgress_dataKey);
-            if (posted.first != GAgentIFTaskProxy::GetNotificationNameForTaskID(taskID) || typeValue == nullptr ||
-                typeValue->GetUTF8StringValue(text, 0) != 0 || text != type || data == nullptr)
-                continue;
-            GValue::TreePtr tree;
-            EXPECT_EQ(0u, data->GetKVTreeValuePtr(tree, 0));
-            reports.push_back(tree ? *tree : GKVTree());
-        }
-        return reports;
+        return mRecorder.TaskReports(taskID, type);
     }
 
     FcNotificationRecorder mRecorder;
