@@ -5,6 +5,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFontServerProxy.h"
+#include "GLibraryFontsPreflight.h"
 #include "GLogger.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraSettingsTableDefs.h"
@@ -57,10 +58,6 @@ TUInt32 RefusalFor(EWorkgroupPermission permission)
                                                       : GPermissionGate::kRestrictedWorkgroup;
 }
 
-bool IsSystemLocation(EFontLocationType location)
-{
-    return location >= kLocationType_SystemUnknown && location <= kLocationType_System;
-}
 }  // namespace
 
 GPermissionGate::GPermissionGate(const GOrchidraSql::TDatabasePtr& db)
@@ -260,22 +257,8 @@ TUInt32 GPermissionGate::PreflightFontsForWorkgroup(TUInt32Vector& fontIDs, TUIn
     std::vector<std::pair<TUInt32, EFontLocationType> > locations;
     CHK_ERR(kErr, kLogId, GOrchidraSql::GetFontLocations(mDb, fontIDs, locations));
 
-    bool containsSystemFonts = false;
-    bool containsTypekitFonts = false;
     TUInt32Vector allowed;
-    for (const std::pair<TUInt32, EFontLocationType>& font : locations)
-    {
-        CHK_COND(kDebug, kLogId, type == kWorkgroupType_MasterGoogle && font.second != kLocationType_Google,
-                 kCannotAddNonGoogleFontsToWorkgroup);
-        if (IsSystemLocation(font.second))
-            containsSystemFonts = true;
-        else if (font.second == kLocationType_Typekit)
-            containsTypekitFonts = true;
-        else
-            allowed.push_back(font.first);
-    }
-    CHK_COND(kDebug, kLogId, allowed.empty() && containsSystemFonts, kCannotAddSystemFontsToWorkgroup);
-    CHK_COND(kDebug, kLogId, allowed.empty() && containsTypekitFonts, kCannotAddTypekitFontsToWorkgroup);
+    CHK_ERR(kDebug, kLogId, GLibraryFontsPreflight::KeepAllowedFonts(type, locations, allowed));
     fontIDs.swap(allowed);
     return CoreErrorCodes::kSuccess;
 }

@@ -10,6 +10,7 @@
 #include "GFontFaceTableDef.h"
 #include "GFontQuery.h"
 #include "GFontWorkgroupTableDef.h"
+#include "GLibraryFontsPreflight.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacadeConstants.h"
 #include "GOrchidraDataFacadeInternal.h"
@@ -87,9 +88,7 @@ TUInt32 GOrchidraDataFacade::PreflightAllowedFontsInWorkgroup(TIdVector& fontIDs
     GSqliteResultset rs;
     CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, db->ExecQuery(query, rs));
 
-    TIdVector allowed;
-    bool containsSystemFonts = false;
-    bool containsTypekitFonts = false;
+    GLibraryFontsPreflight::TFontLocations fonts;
     for (TUInt32 row = 0; row < rs.GetRowCount(); ++row)
     {
         TUInt32 fontID = 0;
@@ -98,22 +97,11 @@ TUInt32 GOrchidraDataFacade::PreflightAllowedFontsInWorkgroup(TIdVector& fontIDs
                 rs.GetValue(row, GOrchidraColumnID::GetFontFaceIdColumnName(), fontID));
         CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
                 GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetFontLocationColumnName(), location));
-        if (GFontFaceTableDef::IsSystemFontLocation(location))
-            containsSystemFonts = true;
-        else if (location == kLocationType_Typekit)
-            containsTypekitFonts = true;
-        else
-            allowed.push_back(fontID);
-        // The Google master takes Google fonts only: one other font refuses
-        // the whole list.
-        CHK_COND(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
-                 workgroupType == kWorkgroupType_MasterGoogle && location != kLocationType_Google,
-                 kCannotAddNonGoogleFontsToWorkgroup);
+        fonts.emplace_back(fontID, location);
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kDataFacadeLogId, allowed.empty() && containsSystemFonts,
-             kCannotAddSystemFontsToWorkgroup);
-    CHK_COND(GLogger::kLoggingLevel_Error, kDataFacadeLogId, allowed.empty() && containsTypekitFonts,
-             kCannotAddTypekitFontsToWorkgroup);
+    TIdVector allowed;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            GLibraryFontsPreflight::KeepAllowedFonts(workgroupType, fonts, allowed));
     fontIDs.swap(allowed);
     return CoreErrorCodes::kSuccess;
 }
