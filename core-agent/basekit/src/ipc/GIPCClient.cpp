@@ -160,10 +160,11 @@ GIPCClient::~GIPCClient()
     }
     // Waits for ReceiverThreadProc, which closes and unregisters the socket.
     // A thread that was still making its socket when the stop came would
-    // start its loop afterwards, so the stop is repeated until it ends.
+    // start its loop afterwards, so the stop is repeated until it ends; a
+    // stopped loop ends at once, so the end is looked for often.
     if (mReceiverThread.GetThreadState() != kThreadState_NotYetStarted) {
         while (mReceiverThread.GetThreadState() != kThreadState_Finished) {
-            if (mReceiver.BlockUntilWaitingForData(20) == 0)
+            if (mReceiver.BlockUntilWaitingForData(2) == 0)
                 (void)mReceiver.OSStopWaitingForData();
         }
         mReceiverThread.StopThread(true);
