@@ -33,8 +33,8 @@ TUInt32 GKVMessageHandler_ActivateFonts::HandleMessage(const GKVMessage& msg)
         code = CoreErrorCodes::kNullPointer;
     else
     {
-        // The typed request adds no members: the message is read through it.
-        const GKVMessage_ActivateFonts& request = static_cast<const GKVMessage_ActivateFonts&>(msg);
+        // The typed view of the received message, sharing its values.
+        const GKVMessage_ActivateFonts request(msg);
         std::vector<TUInt32> vInFontIDs;
         code = request.GetFontIDs(vInFontIDs);
         if (code == 0)

@@ -50,7 +50,7 @@ TUInt32 GKVMessageHandler_DeactivateFonts::HandleMessage(const GKVMessage& msg)
         return CoreErrorCodes::kInvalidParam;
     }
     std::vector<TUInt32> vFontIDs;
-    (void)static_cast<const GKVMessage_ActivateFonts&>(msg).GetFontIDs(vFontIDs);
+    (void)GKVMessage_ActivateFonts(msg).GetFontIDs(vFontIDs);
     const TUInt32 result = DeactivateFonts(vFontIDs, bTaskInterrupted);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, result);
     if (bTaskInterrupted)
