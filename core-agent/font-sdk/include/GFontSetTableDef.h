@@ -19,7 +19,7 @@
 
 // The column admits 0 to 6; only the first two have text forms. Types 2 to 6
 // are the system-font sets, one per system font location.
-enum ESetType
+enum ESetType : TSInt32
 {
     kSetType_Private = 0,
     kSetType_Shared = 1,
