@@ -38,12 +38,21 @@ GMutex& ShutdownMutex()
 
 GAgentAppController& GAgentAppController::GetSharedInstance()
 {
-    // Made on the main thread before any other thread exists.
+    // The agent makes it on its main thread before any other thread exists;
+    // elsewhere (the intake's analysis threads in a test) the first to ask
+    // wins and the others take its instance.
     GAgentAppController* controller = gSharedController.load();
     if (controller == nullptr)
     {
-        controller = new GAgentAppController();
-        SetSharedInstance(controller);
+        GAgentAppController* created = new GAgentAppController();
+        GAgentAppController* expected = nullptr;
+        if (gSharedController.compare_exchange_strong(expected, created))
+            controller = created;
+        else
+        {
+            delete created;
+            controller = expected;
+        }
     }
     return *controller;
 }
