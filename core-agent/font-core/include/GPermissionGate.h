@@ -73,12 +73,6 @@ public:
         FM_REGISTERED_ERROR_CODE(GOrchidraWorkgroupManager, kRestrictedWorkgroup);
     static constexpr TUInt32 kFromRestrictedWorkgroup =
         FM_REGISTERED_ERROR_CODE(GOrchidraWorkgroupManager, kFromRestrictedWorkgroup);
-    static constexpr TUInt32 kCannotAddSystemFontsToWorkgroup =
-        FM_REGISTERED_ERROR_CODE(GOrchidraDataFacade, kCannotAddSystemFontsToWorkgroup);
-    static constexpr TUInt32 kCannotAddNonGoogleFontsToWorkgroup =
-        FM_REGISTERED_ERROR_CODE(GOrchidraDataFacade, kCannotAddNonGoogleFontsToWorkgroup);
-    static constexpr TUInt32 kCannotAddTypekitFontsToWorkgroup =
-        FM_REGISTERED_ERROR_CODE(GOrchidraDataFacade, kCannotAddTypekitFontsToWorkgroup);
 
     // The configured product mode and the installed font server.
     explicit GPermissionGate(const GOrchidraSql::TDatabasePtr& db);
@@ -101,12 +95,10 @@ public:
     // Whether the user may make a set of the type (and flag) in the library.
     TUInt32 CheckSetCreation(TUInt32 workgroupID, ESetType setType, bool isServerPermActive);
 
-    // Keeps of the fonts those the library may take: system fonts
-    // (locations 4 to 8) and Typekit fonts are dropped, ids that name no
-    // face too; the Google master library takes Google fonts only (any other
-    // refuses all). Nothing left of system or Typekit fonts is
-    // kCannotAddSystemFontsToWorkgroup or kCannotAddTypekitFontsToWorkgroup.
-    // The list changes only on success; an empty list is success.
+    // Keeps of the fonts those the library may take, by the rule of
+    // GLibraryFontsPreflight (its codes are returned); ids that name no face
+    // are dropped too. The list changes only on success; an empty list is
+    // success.
     TUInt32 PreflightFontsForWorkgroup(TUInt32Vector& fontIDs, TUInt32 workgroupID);
 
 private:

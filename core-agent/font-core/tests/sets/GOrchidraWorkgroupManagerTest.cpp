@@ -6,6 +6,7 @@
 #include "CoreErrorCodes.h"
 #include "GOrchidraWorkgroupManager.h"
 #include "GOrchidraPreferences.h"
+#include "GLibraryFontsPreflight.h"
 #include "GPermissionGate.h"
 
 typedef GOrchidraWorkgroupManager W;
@@ -111,7 +112,7 @@ TEST_F(GOrchidraWorkgroupManagerTest, AddingFontsKeepsWhatTheLibraryMayTakeAndRe
         EXPECT_TRUE(problems);
         EXPECT_EQ(W::kCannotAddFontsToUnsupportedWorkgroup, mManager.AddFontsToWorkgroup({1}, 2, problems));
         EXPECT_EQ(CoreErrorCodes::kInvalidParam, mManager.AddFontsToWorkgroup({}, 3, problems));
-        EXPECT_EQ(GPermissionGate::kCannotAddSystemFontsToWorkgroup, mManager.AddFontsToWorkgroup({2}, 3, problems));
+        EXPECT_EQ(GLibraryFontsPreflight::kCannotAddSystemFontsToWorkgroup, mManager.AddFontsToWorkgroup({2}, 3, problems));
     });
     EXPECT_EQ(2, Count("FontFaceWorkgroup WHERE FontWorkgroup_id = 3"));
     EXPECT_EQ((std::vector<std::string>{"1/2", "2/2", "2/2", "2/2", "1/2", "2/2"}), Reports("add", "progress"));

@@ -4,6 +4,7 @@
 #include "FcStoreTestSupport.h"
 
 #include "CoreErrorCodes.h"
+#include "GLibraryFontsPreflight.h"
 #include "GPermissionGate.h"
 
 typedef GOrchidraConfig C;
@@ -209,12 +210,12 @@ TEST_F(GPermissionGateTest, PreflightKeepsWhatTheLibraryMayTake)
         {kLocal, {}, 0, {}},
         {kLocal, {4, 2, 1, 3}, 0, {1}},
         {kLocal, {1, 99}, 0, {1}},
-        {kLocal, {2, 3}, GPermissionGate::kCannotAddSystemFontsToWorkgroup, {2, 3}},
-        {kLocal, {2, 4}, GPermissionGate::kCannotAddSystemFontsToWorkgroup, {2, 4}},
-        {kLocal, {4}, GPermissionGate::kCannotAddTypekitFontsToWorkgroup, {4}},
+        {kLocal, {2, 3}, GLibraryFontsPreflight::kCannotAddSystemFontsToWorkgroup, {2, 3}},
+        {kLocal, {2, 4}, GLibraryFontsPreflight::kCannotAddSystemFontsToWorkgroup, {2, 4}},
+        {kLocal, {4}, GLibraryFontsPreflight::kCannotAddTypekitFontsToWorkgroup, {4}},
         {20, {6, 5}, 0, {5, 6}},
-        {20, {5, 1}, GPermissionGate::kCannotAddNonGoogleFontsToWorkgroup, {5, 1}},
-        {20, {5, 2}, GPermissionGate::kCannotAddNonGoogleFontsToWorkgroup, {5, 2}},
+        {20, {5, 1}, GLibraryFontsPreflight::kCannotAddNonGoogleFontsToWorkgroup, {5, 1}},
+        {20, {5, 2}, GLibraryFontsPreflight::kCannotAddNonGoogleFontsToWorkgroup, {5, 2}},
         {99, {1}, CoreErrorCodes::kNotFound, {1}},
     };
     for (const SCase& c : cases)
