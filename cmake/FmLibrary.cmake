@@ -1,36 +1,144 @@
-# One shape for every library of the tree: include/ public, src/<layer>/
-# private, tests/<layer>/ into one GoogleTest binary, each bench/<layer>/*.cpp
-# into its own benchmark. A layer's private headers sit beside its sources;
-# layers above may include them, layers below must not.
-function(fm_layer_dirs out root)
-  file(GLOB _entries LIST_DIRECTORIES true ${root}/*)
-  set(_dirs ${root})
-  foreach(_e ${_entries})
-    if(IS_DIRECTORY ${_e})
-      list(APPEND _dirs ${_e})
+# One shape for every library of the tree, with its layering checked by the
+# compiler:
+#
+#   include/<layer>/   headers other libraries include, filed under their layer
+#   src/<layer>/       a layer's code and the headers only its library uses
+#   tests/<layer>/     the layer's tests, built against that layer alone
+#   bench/<layer>/     Google Benchmark programs, one per file
+#
+# fm_layer() declares a layer with the layers of its library it may use (USES)
+# and the other libraries it needs (PUBLIC when its headers show them, PRIVATE
+# when only its code does). Each layer becomes two targets: <lib>_<layer>, an
+# interface carrying the layer's include folders and its declared uses, and
+# <lib>_<layer>_obj, its objects. A source sees only its own layer's folders and
+# those of what it declared, so an include that reaches up a layer, or into
+# another library's src/, does not compile. fm_add_library() then links every
+# layer's objects into the one shared object of the library; other libraries
+# see its include/ folders and nothing of src/.
+#
+# The declarations are also written to ${CMAKE_BINARY_DIR}/layers/<lib>.txt
+# (one line a layer: folder, layer, used layers), which scripts/check-layers
+# reads to check includes that the compiler cannot see (relative paths) and
+# the README's layer tables.
+
+function(_fm_layer_sources out dir)
+  file(GLOB _sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(${out} ${_sources} PARENT_SCOPE)
+endfunction()
+
+# fm_layer(<lib> <layer> [USES <layer>...] [PUBLIC <target>...] [PRIVATE <target>...])
+function(fm_layer lib layer)
+  cmake_parse_arguments(PARSE_ARGV 2 _fm "" "" "USES;PUBLIC;PRIVATE")
+  set(_root ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT IS_DIRECTORY ${_root}/src/${layer})
+    message(FATAL_ERROR "${lib}: layer ${layer} has no folder src/${layer}")
+  endif()
+  get_property(_declared GLOBAL PROPERTY FM_LAYERS_${lib})
+  foreach(_use ${_fm_USES})
+    if(NOT _use IN_LIST _declared)
+      message(FATAL_ERROR "${lib}: layer ${layer} uses ${_use}, which is not declared before it")
     endif()
   endforeach()
-  set(${out} ${_dirs} PARENT_SCOPE)
+
+  set(_iface ${lib}_${layer})
+  add_library(${_iface} INTERFACE)
+  target_include_directories(${_iface} INTERFACE ${_root}/src/${layer})
+  if(IS_DIRECTORY ${_root}/include/${layer})
+    target_include_directories(${_iface} INTERFACE ${_root}/include/${layer})
+  endif()
+  foreach(_use ${_fm_USES})
+    target_link_libraries(${_iface} INTERFACE ${lib}_${_use})
+  endforeach()
+  target_link_libraries(${_iface} INTERFACE ${_fm_PUBLIC})
+
+  _fm_layer_sources(_sources ${_root}/src/${layer})
+  if(_sources)
+    add_library(${_iface}_obj OBJECT ${_sources})
+    target_link_libraries(${_iface}_obj PUBLIC ${_iface} PRIVATE ${_fm_PRIVATE})
+  endif()
+
+  set_property(GLOBAL APPEND PROPERTY FM_LAYERS_${lib} ${layer})
+  set_property(GLOBAL APPEND PROPERTY FM_PUBLIC_${lib} ${_fm_PUBLIC})
+  string(REPLACE ";" "," _uses "${_fm_USES}")
+  file(RELATIVE_PATH _folder ${CMAKE_SOURCE_DIR} ${_root})
+  set_property(GLOBAL APPEND PROPERTY FM_LAYER_ROWS_${lib} "${_folder}\t${layer}\t${_uses}")
 endfunction()
 
-function(fm_add_library name)
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*/*.cpp)
-  add_library(${name} SHARED ${_sources})
-  fm_layer_dirs(_private ${CMAKE_CURRENT_SOURCE_DIR}/src)
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
-                                      PRIVATE ${_private})
+# fm_add_library(<lib>): the shared object of every layer declared for <lib>.
+function(fm_add_library lib)
+  get_property(_layers GLOBAL PROPERTY FM_LAYERS_${lib})
+  if(NOT _layers)
+    message(FATAL_ERROR "${lib}: no layers declared with fm_layer()")
+  endif()
+  set(_root ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB _loose LIST_DIRECTORIES false ${_root}/include/* ${_root}/src/*)
+  if(_loose)
+    message(FATAL_ERROR "${lib}: files outside a layer folder: ${_loose}")
+  endif()
+  file(GLOB _folders LIST_DIRECTORIES true ${_root}/src/*)
+  foreach(_f ${_folders})
+    get_filename_component(_n ${_f} NAME)
+    if(NOT _n IN_LIST _layers)
+      message(FATAL_ERROR "${lib}: src/${_n} is not a declared layer")
+    endif()
+  endforeach()
+
+  add_library(${lib} SHARED)
+  foreach(_layer ${_layers})
+    if(TARGET ${lib}_${_layer}_obj)
+      target_link_libraries(${lib} PRIVATE ${lib}_${_layer}_obj)
+    endif()
+    if(IS_DIRECTORY ${_root}/include/${_layer})
+      target_include_directories(${lib} INTERFACE ${_root}/include/${_layer})
+    endif()
+  endforeach()
+  get_property(_public GLOBAL PROPERTY FM_PUBLIC_${lib})
+  if(_public)
+    list(REMOVE_DUPLICATES _public)
+    target_link_libraries(${lib} PUBLIC ${_public})
+  endif()
+
+  get_property(_rows GLOBAL PROPERTY FM_LAYER_ROWS_${lib})
+  list(JOIN _rows "\n" _text)
+  file(WRITE ${CMAKE_BINARY_DIR}/layers/${lib}.txt "${_text}\n")
 endfunction()
 
-# Tests of a library: every tests/*.cpp into one binary run through CTest.
+# fm_test_layers(<lib> <out> <folder>): the layers of <lib> that have a
+# <folder>/<layer>/ (tests or bench).
+function(_fm_present_layers lib out folder)
+  get_property(_layers GLOBAL PROPERTY FM_LAYERS_${lib})
+  set(_present "")
+  foreach(_layer ${_layers})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${_layer})
+      list(APPEND _present ${_layer})
+    endif()
+  endforeach()
+  set(${out} ${_present} PARENT_SCOPE)
+endfunction()
+
+# Tests of a library: each tests/<layer>/ is compiled against its layer (plus
+# test-support and the extra targets given), and all of them go into one
+# GoogleTest binary run through CTest. Helpers at tests/ itself are shared by
+# the library's test layers; what they include still has to be visible to the
+# layer that includes them.
 function(fm_add_tests lib testname)
-  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*/*.cpp)
-  if(NOT _tests)
+  _fm_present_layers(${lib} _layers tests)
+  if(NOT _layers)
     return()
   endif()
-  add_executable(${testname} ${_tests})
-  fm_layer_dirs(_private ${CMAKE_CURRENT_SOURCE_DIR}/src)
-  fm_layer_dirs(_testdirs ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  target_include_directories(${testname} PRIVATE ${_private} ${_testdirs})
+  add_executable(${testname})
+  foreach(_layer ${_layers})
+    _fm_layer_sources(_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/${_layer})
+    if(NOT _tests)
+      continue()
+    endif()
+    set(_t ${testname}_${_layer})
+    add_library(${_t} OBJECT ${_tests})
+    target_include_directories(${_t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/${_layer}
+                                             ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_link_libraries(${_t} PRIVATE ${lib}_${_layer} fm_test_support ${ARGN})
+    target_link_libraries(${testname} PRIVATE ${_t})
+  endforeach()
   target_link_libraries(${testname} PRIVATE ${lib} fm_test_support fm_fault_shim ${ARGN})
   # Sanitizer builds run several times slower.
   set(_timeout 120)
@@ -41,18 +149,21 @@ function(fm_add_tests lib testname)
                        PROPERTIES TIMEOUT ${_timeout} ${FM_TEST_PROPERTIES})
 endfunction()
 
-# Benchmarks: each bench/*.cpp is a program of its own, never run by CTest.
+# Benchmarks: each bench/<layer>/*.cpp is a program of its own, compiled
+# against its layer, never run by CTest.
 function(fm_add_benchmarks lib prefix)
   if(NOT benchmark_FOUND)
     return()
   endif()
-  file(GLOB _benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*/*.cpp)
-  fm_layer_dirs(_private ${CMAKE_CURRENT_SOURCE_DIR}/src)
-  foreach(_b ${_benches})
-    get_filename_component(_n ${_b} NAME_WE)
-    add_executable(${prefix}_bench_${_n} ${_b})
-    target_include_directories(${prefix}_bench_${_n} PRIVATE ${_private})
-    target_link_libraries(${prefix}_bench_${_n} PRIVATE ${lib} fm_test_support_nomain
-                          benchmark::benchmark_main ${ARGN})
+  _fm_present_layers(${lib} _layers bench)
+  foreach(_layer ${_layers})
+    _fm_layer_sources(_benches ${CMAKE_CURRENT_SOURCE_DIR}/bench/${_layer})
+    foreach(_b ${_benches})
+      get_filename_component(_n ${_b} NAME_WE)
+      add_executable(${prefix}_bench_${_n} ${_b})
+      target_include_directories(${prefix}_bench_${_n} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/bench/${_layer})
+      target_link_libraries(${prefix}_bench_${_n} PRIVATE ${lib}_${_layer} ${lib} fm_test_support_nomain
+                            benchmark::benchmark_main ${ARGN})
+    endforeach()
   endforeach()
 endfunction()

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "GCLICommandInterpreter.h"
-#include "GCLITestCommands.h"
+#include "../registry/GCLITestCommands.h"
 
 namespace
 {

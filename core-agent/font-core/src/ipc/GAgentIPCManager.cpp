@@ -3,11 +3,11 @@
 #include <sstream>
 
 #include "CoreErrorCodes.h"
+#include "GAgentIF.h"
 #include "GCheck.h"
 #include "GKVAgentReplies.h"
 #include "GKVMessageLogText.h"
 #include "GSingleton.h"
-#include "GSystem.h"
 #include "GThread.h"
 
 namespace
@@ -29,7 +29,7 @@ GAgentIPCManager::~GAgentIPCManager() = default;
 
 std::string GAgentIPCManager::MakeReceiverName(const std::string& baseName)
 {
-    return baseName + "." + GSystem::OSGetUserSessionIdentifier();
+    return GAgentIF_IPC_Impl::SynthesizeAgentIPCIdentifier(baseName);
 }
 
 bool GAgentIPCManager::IsClientGone(TUInt32 sendError)

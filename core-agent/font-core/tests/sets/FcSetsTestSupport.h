@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CoreErrorCodes.h"
-#include "FcStoreTestSupport.h"
+#include "../store/FcStoreTestSupport.h"
 #include "FcTestSupport.h"
 #include "FmTestWait.h"
 #include "GAgentConstants.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "ActivationTestSupport.h"
+#include "../activation/ActivationTestSupport.h"
 #include "FcTestClient.h"
 #include "FcTestSupport.h"
 #include "GActivationStartupShutdown.h"

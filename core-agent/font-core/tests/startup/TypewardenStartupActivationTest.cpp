@@ -6,7 +6,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "ActivationTestSupport.h"
+#include "../activation/ActivationTestSupport.h"
 #include "FcAgentProcess.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"

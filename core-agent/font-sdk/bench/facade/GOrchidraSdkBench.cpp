@@ -11,7 +11,7 @@
 
 #include "FmTestSandbox.h"
 #include "GFileSystemSpec.h"
-#include "../query/GFontLibraryFixture.h"
+#include "GFontLibraryFixture.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
 #include "GOrchidraSdk.h"

@@ -11,7 +11,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "../sql/OrchidraSqlTestSupport.h"
+#include "OrchidraSqlTestSupport.h"
 #include "FmTestWait.h"
 #include "GFakeAgent.h"
 #include "GFileSystem.h"

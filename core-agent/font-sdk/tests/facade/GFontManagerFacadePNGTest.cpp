@@ -11,7 +11,7 @@
 #include "GFileSystem.h"
 #include "GOrchidraConfig.h"
 #include "GPNGCodec.h"
-#include "../../../basekit/tests/http/FmTestHttpServer.h"
+#include "FmTestHttpServer.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "CoreErrorCodes.h"
-#include "FcAttributesTestSupport.h"
+#include "FcAgentHandlersTest.h"
 #include "GAgentIPCManager.h"
 #include "GAgentMessageHandlerTable.h"
 #include "GErrorCodeRegistry.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ActivationTestSupport.h"
+#include "../activation/ActivationTestSupport.h"
 #include "CoreErrorCodes.h"
 #include "FcAgentInProcess.h"
 #include "GAgentConstants.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "CoreErrorCodes.h"
-#include "FcAttributesTestSupport.h"
+#include "FcAgentHandlersTest.h"
 #include "GKVMessageHandlerFactory.h"
 #include "GOrchidraFontManager.h"
 

@@ -1,7 +1,7 @@
 // The export engine: names and folders, permission, set trees, the
 // missing-font report, stopping, and the two handlers' replies.
 
-#include "AssetTestSupport.h"
+#include "../assets/AssetTestSupport.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

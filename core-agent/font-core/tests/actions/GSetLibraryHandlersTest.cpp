@@ -1,7 +1,7 @@
 // The set and library handlers: for each action, the keys it reads, what it
 // answers and the id its reply carries, over one table of requests.
 
-#include "FcSetsTestSupport.h"
+#include "../sets/FcSetsTestSupport.h"
 
 #include <functional>
 #include <memory>

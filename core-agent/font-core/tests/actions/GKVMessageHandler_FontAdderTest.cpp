@@ -8,7 +8,7 @@
 #include <set>
 
 #include "FcAgentInProcess.h"
-#include "FcIntakeTestSupport.h"
+#include "../intake/FcIntakeTestSupport.h"
 #include "GAgentNotificationManager.h"
 #include "GErrorInfo.h"
 #include "GFontMetaDataManager.h"
