@@ -94,6 +94,11 @@ bool ReadPairSubtable(const GFontDataCursor& sub, SSfntFace& face)
     }
     if (nFormat != 2)
         return true;  // a later format: not ours to judge
+    // Without an x advance in the first record no class pair kerns; the
+    // records may then be empty, and walking 65535 x 65535 of them would
+    // cost billions of steps for a few hundred bytes.
+    if (!(vf1 & kValueXAdvance))
+        return true;
     TUInt16 nClass1 = 0, nClass2 = 0;
     if (!sub.U16(12, nClass1) || !sub.U16(14, nClass2) ||
         !sub.Has(16, static_cast<TUInt64>(nClass1) * nClass2 * nRecord))
