@@ -12,6 +12,7 @@
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
 #include "GOrchidraSdk.h"
+#include "GQuilloCommandRegistration.h"
 #include "GQuilloCommands.h"
 #include "GScopedManagedMemory.h"
 #include "GSingleton.h"

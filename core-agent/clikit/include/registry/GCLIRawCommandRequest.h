@@ -3,6 +3,7 @@
 // One command of a line as typed: its word and its arguments, cut from the
 // front of a token list; later given its command object, validated and run.
 // Parsing and validation report faults through one process-wide text.
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@ public:
 
     bool ValidateCommand();
     std::string GetValidationErrorString() const;
-    void RunCommand(GCLICommandInterpreter& interpreter);
+    // Validates first when the command has no object yet; the interpreter
+    // hands in the stream its commands write to.
+    void RunCommand(GCLICommandInterpreter& interpreter, std::ostream& out);
 
     const std::string& GetCommandName() const { return m_commandName; }
     const GCLIArgumentMap& GetArgs() const { return m_args; }

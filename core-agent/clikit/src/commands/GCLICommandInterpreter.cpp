@@ -94,7 +94,7 @@ void GCLICommandInterpreter::RunAllCommands()
         for (GCLIRawCommandRequest& request : m_requests)
         {
             SetDidLastCommandSucceed(true);
-            request.RunCommand(*this);
+            request.RunCommand(*this, GetCurrentOutputStream());
             if (!DidLastCommandSucceed())
                 m_anyCommandFailed = true;
         }

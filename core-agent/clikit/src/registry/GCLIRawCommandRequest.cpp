@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "GCLICommand.h"
-#include "GCLICommandInterpreter.h"
 
 std::string GCLIRawCommandRequest::g_strParseError;
 
@@ -114,10 +113,10 @@ std::string GCLIRawCommandRequest::GetValidationErrorString() const
     return report.str();
 }
 
-void GCLIRawCommandRequest::RunCommand(GCLICommandInterpreter& interpreter)
+void GCLIRawCommandRequest::RunCommand(GCLICommandInterpreter& interpreter, std::ostream& out)
 {
     if (!m_command)
         ValidateCommand();
     if (m_command)
-        m_command->Execute(interpreter, interpreter.GetCurrentOutputStream());
+        m_command->Execute(interpreter, out);
 }

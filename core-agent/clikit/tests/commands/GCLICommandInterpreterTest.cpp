@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "GCLICommandInterpreter.h"
-#include "../registry/GCLITestCommands.h"
+#include "GCLITestCommands.h"
 
 namespace
 {

@@ -8,7 +8,6 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFontActivationManager.h"
-#include "GKVMessageHandler_FontAdder.h"
 #include "GOSFontRegistry.h"
 #include "GSystem.h"
 #include "GTaskManager.h"
@@ -135,7 +134,7 @@ TUInt32 GActiveFontScanner::GetLocationAndSystemType(bool bAllSystemFontsRequire
                                                      const std::set<std::string>& protectedSystemFonts)
 {
     CHK_ERR(GLogger::kLoggingLevel_Error, kActivatorLogId,
-            GKVMessageHandler_FontAdder::GetFontLocation(kAddFontLocation_System, info.path, info.fontLocation));
+            GOSFontRegistry::GetSystemFontLocation(info.path, info.fontLocation));
     if (info.fontLocation == kLocationType_SystemUnknown || !GFontFaceTableDef::IsSystemFontLocation(info.fontLocation))
     {
         info.systemFontKind = kSystemFontKind_None;
@@ -155,7 +154,7 @@ TUInt32 GActiveFontScanner::OSGetSystemFonts(std::set<std::string>& setSystemFon
 {
     setSystemFonts.clear();
     std::vector<std::string> folders;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kActivatorLogId, GKVMessageHandler_FontAdder::OSGetSystemFontPaths(folders));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kActivatorLogId, GOSFontRegistry::OSGetSystemFontPaths(folders));
     if (folders.empty())
         return 0;
     std::vector<std::string> realFolders;

@@ -37,6 +37,7 @@
 #include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
 #include "GFontActivationTableDef.h"
+#include "GFontFaceTableDef.h"
 #include "GOrchidraActivationTypes.h"
 #include "GTypes.h"
 
@@ -82,6 +83,22 @@ public:
     // task manager runs (emptying the temporary scope) and stop it while the
     // task manager shuts down; before the task manager starts.
     static TUInt32 ScheduleAgentStartAndStop();
+
+    // ---- The system's font folders ----
+    // Read once, then kept; any thread. Failures log under "FontAdderHandler",
+    // the intake of fonts that classifies its files by these folders.
+    // The existing system font folders: the user's, the computer's (local),
+    // the network's (none here) and the system's, in that order.
+    static TUInt32 OSGetSystemFontPaths(std::vector<std::string>& paths);
+    // kLocationType_SystemUser, _SystemLocal, _SystemNetwork or _System for a
+    // path strictly inside one of those folders (the first kind that holds
+    // it), kLocationType_SystemUnknown for any other path.
+    static TUInt32 OSGetSystemFontLocation(const std::string& path, EFontLocationType& location);
+    // The kind of system folder that holds path, or kLocationType_Typekit for
+    // a Typekit file in none of them.
+    static TUInt32 GetSystemFontLocation(const std::string& path, EFontLocationType& location);
+    // True when path lies inside the Typekit fonts folder.
+    static bool IsTypekitFont(const std::string& path);
 
     // The scope a mode's links live in: temporary for the automatic and
     // temporary modes, permanent for the others.

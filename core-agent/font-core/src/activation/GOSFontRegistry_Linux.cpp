@@ -24,7 +24,6 @@
 #include "GFileSystem.h"
 #include "GFileSystem_Mac.h"
 #include "GFontActivationManager.h"
-#include "GKVMessageHandler_FontAdder.h"
 #include "GMutex.h"
 #include "GOrchidraConfig.h"
 #include "GScopedLock.h"
@@ -69,7 +68,7 @@ TUInt64 PathHash(const std::string& realPath)
 bool IsInSystemFontFolder(const std::string& realPath)
 {
     std::vector<std::string> folders;
-    if (GKVMessageHandler_FontAdder::OSGetSystemFontPaths(folders) != 0)
+    if (GOSFontRegistry::OSGetSystemFontPaths(folders) != 0)
         return false;
     for (const std::string& folder : folders)
     {

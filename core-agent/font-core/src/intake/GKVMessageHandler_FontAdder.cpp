@@ -4,6 +4,7 @@
 #include "GCheck.h"
 #include "GFileSystemSpec.h"
 #include "GFontMetaDataManager.h"
+#include "GOSFontRegistry.h"
 #include "GOrchidraConfig.h"
 #include "GSqliteDatabaseConnMgr.h"
 
@@ -92,9 +93,7 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontLocation(EAddFontLocation addLocatio
         outFontLocation = kLocationType_Vault;
         return 0;
     case kAddFontLocation_System:
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSGetSystemFontLocation(fontFilePath, outFontLocation));
-        if (outFontLocation == kLocationType_SystemUnknown && IsTypekitFont(fontFilePath))
-            outFontLocation = kLocationType_Typekit;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GOSFontRegistry::GetSystemFontLocation(fontFilePath, outFontLocation));
         return 0;
     case kAddFontLocation_Google:
         outFontLocation = kLocationType_Google;
@@ -112,14 +111,7 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontLocation(EAddFontLocation addLocatio
 
 bool GKVMessageHandler_FontAdder::IsTypekitFont(const std::string& path)
 {
-    GFileSystemSpec folder;
-    const TUInt32 err = GOrchidraConfig::OSGetTypekitFontsFolderSpec(folder);
-    if (err != 0)
-    {
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, err);
-        return false;
-    }
-    return !folder.GetFullPath().empty() && folder.IsSubpath(GFileSystemSpec(path));
+    return GOSFontRegistry::IsTypekitFont(path);
 }
 
 TUInt32 GKVMessageHandler_FontAdder::GetSetNameFromPath(const std::string& path, std::string& setName)

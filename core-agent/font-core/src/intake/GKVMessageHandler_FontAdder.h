@@ -140,17 +140,12 @@ public:
     // 0) for an unknown add location.
     static TUInt32 GetFontLocation(EAddFontLocation addLocation, const std::string& fontFilePath,
                                    EFontLocationType& outFontLocation);
-    // True when path lies inside the Typekit fonts folder.
-    static bool IsTypekitFont(const std::string& path);
     // The last component of path; kInvalidParam for an empty path.
     static TUInt32 GetSetNameFromPath(const std::string& path, std::string& setName);
-
-    // The existing system font folders: the user's, the computer's (local),
-    // the network's (none here) and the system's, in that order.
+    // The system's font folders and the Typekit folder are the OS font
+    // registry's (GOSFontRegistry); these forward to it.
+    static bool IsTypekitFont(const std::string& path);
     static TUInt32 OSGetSystemFontPaths(std::vector<std::string>& paths);
-    // kLocationType_SystemUser, _SystemLocal, _SystemNetwork or _System for a
-    // path strictly inside one of those folders (the first kind that holds
-    // it), kLocationType_SystemUnknown for any other path.
     static TUInt32 OSGetSystemFontLocation(const std::string& path, EFontLocationType& location);
     // False when any path is the root of the file system.
     static bool OSAreValidFontAdderPaths(const std::vector<std::string>& paths);

@@ -351,7 +351,7 @@ public:
     // folder itself is gone, every face with a file below the highest
     // folder that is gone. The ids marked, ascending; when the file's faces
     // are missing already, its face ids and nothing changed. No transaction
-    // of its own: callers hold one. Uses the font query (query layer).
+    // of its own: callers hold one. Uses the font query (GFontQuery).
     static TUInt32 SetAssetFileAsMissing(TDatabasePtr& db, TUInt32 nAssetID,
                                          std::vector<TUInt32>& vFontIDs);
 

@@ -3,6 +3,7 @@
 #include "GFamilyGroupTableDef.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraColumnID.h"
+#include "GOrchidraSql.h"
 #include "GQueryInternal.h"
 #include "GStringUtils.h"
 

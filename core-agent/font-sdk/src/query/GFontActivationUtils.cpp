@@ -8,6 +8,7 @@
 #include "GFileSystem.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraConfig.h"
+#include "GOrchidraSqlInternal.h"
 #include "GQueryInternal.h"
 #include "GSingleton.h"
 #include "GSmartSetQuery.h"

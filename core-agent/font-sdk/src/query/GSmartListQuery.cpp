@@ -5,6 +5,7 @@
 #include "GFontSetTableDef.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraSettingsTableDefs.h"
+#include "GOrchidraSql.h"
 #include "GQueryInternal.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GStringUtils.h"

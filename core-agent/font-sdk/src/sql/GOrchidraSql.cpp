@@ -2,9 +2,7 @@
 
 #include "GOrchidraSqlInternal.h"
 
-const char* const OrchidraSql::kLogId = "Database";
-
 const char* GOrchidraSql::BoolToSqlString(bool bValue)
 {
-    return bValue ? "1" : "0";
+    return OrchidraSql::BoolToSqlString(bValue);
 }

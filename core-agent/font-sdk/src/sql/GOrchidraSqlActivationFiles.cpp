@@ -2,8 +2,6 @@
 // to the faces stored there.
 #include "GOrchidraSqlInternal.h"
 
-#include "GFontQuery.h"
-
 #include "GAssetFileTableDef.h"
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"

@@ -204,22 +204,9 @@ TUInt32 GOrchidraSql::CreateUserLimitedJoinClause(
     const std::string& tableUserColumn, const std::string& rightTableName,
     const std::string& rightTableColumn, bool limitToLoggedInUser, std::string& strJoinClause)
 {
-    boost::shared_ptr<GSqliteSimpleOperator> spUser;
-    if (limitToLoggedInUser)
-    {
-        spUser.reset(new GSqliteSimpleOperator());
-        CHK_ERR(kErr, kDataFacadeLogId,
-                spUser->Init(GSqliteSimpleOperator::kOperator_Equals, tableName, tableUserColumn,
-                             GetLoggedInUserIdOrNoUserIdQuery(), false));
-    }
-    std::string clause;
-    CHK_ERR(
-        kErr, kDataFacadeLogId,
-        GSqliteQuery::CreateJoinClause(rightTableName, rightTableColumn, tableName, tableJoinColumn,
-                                       GSqliteQuery::eLeftOuterJoin,
-                                       boost::shared_ptr<GSqliteQueryOperator>(spUser), clause));
-    strJoinClause = clause;
-    return CoreErrorCodes::kSuccess;
+    return OrchidraSql::CreateUserLimitedJoinClause(tableName, tableJoinColumn, tableUserColumn,
+                                                    rightTableName, rightTableColumn,
+                                                    limitToLoggedInUser, strJoinClause);
 }
 
 TUInt32 GOrchidraSql::CreateFamilyGroupJoin(const GSqliteQuery::SDataColumnSpec& spec,

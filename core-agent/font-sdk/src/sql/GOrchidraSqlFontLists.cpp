@@ -34,40 +34,7 @@ std::string JoinOnFace(const std::string& strLink, const std::string& strLinkFac
 TUInt32 GOrchidraSql::GetFindDuplicatesSql(TDatabasePtr& db, const std::string& strColumnID,
                                            TUInt32 workgroupID, std::string& strSql)
 {
-    CHK_SQL_DB(db);
-    bool bExists = false;
-    const TUInt32 errExists = DoesWorkgroupExist(db, workgroupID, bExists);
-    CHK_COND(kDebug, kLogId, workgroupID != 0 && (errExists != 0 || !bExists),
-             CoreErrorCodes::kNotFound);
-    CHK_TRUE(kErr, kLogId,
-             strColumnID == GOrchidraColumnID::GetPostscriptNameColumnName() ||
-                 strColumnID == GOrchidraColumnID::GetGlyphsealChecksumColumnName(),
-             CoreErrorCodes::kInvalidParam);
-    std::string table;
-    std::string column;
-    CHK_SQL(GSqliteQuery::SplitColumnID(strColumnID, table, column));
-
-    const std::string& face = FF::GetTableName();
-    std::string sql = "SELECT DISTINCT " + Qualified("F1", PK()) + " FROM " + face + " F1, " +
-                      face + " F2";
-    std::string where =
-        Qualified("F1", column) + " = " + Qualified("F2", column) + " AND " + Qualified("F1", PK()) +
-        " != " + Qualified("F2", PK());
-    if (workgroupID != 0)
-    {
-        const std::string library = std::to_string(workgroupID);
-        for (const char* n : {"1", "2"})
-        {
-            const std::string alias = std::string("FFW") + n;
-            sql += " JOIN " + FW::GetTableName() + " " + alias + " ON " +
-                   Qualified(alias, FW::GetFontFaceFKColumnName()) + " = " +
-                   Qualified(std::string("F") + n, PK());
-            where += " AND " + Qualified(alias, FW::GetWorkgroupFKColumnName()) + " = " + library;
-        }
-    }
-    // No terminator: callers embed the statement as a sub-query.
-    strSql = sql + " WHERE " + where;
-    return CoreErrorCodes::kSuccess;
+    return OrchidraSql::GetFindDuplicatesSql(db, strColumnID, workgroupID, strSql);
 }
 
 TUInt32 GOrchidraSql::GetFontIDsFromWorkgroupsMatchingClassificationAndStyles(

@@ -1,14 +1,11 @@
 #pragma once
 
-// What the source files of GOrchidraSql share: the log identifier, the
-// connection check, the one-row rule, the check of caller-given table and
-// column names against the schema, date texts, and the helpers that
-// operations of several subjects call (attribute values, lookups, relation
-// tombstones). Private to the sql layer.
-//
-// Statement texts are built from schema names only; values go in bound
-// ("?1", "?2", ...) or as quoted literals (GSqliteDatabase::EscapeString,
-// SequenceToInOperatorSql with quoting); ids are written as decimals.
+// What the source files of GOrchidraSql share beyond what they share with
+// the query builders (GOrchidraSqlCommon.h: the log identifier, the checks,
+// the table definitions): the check of caller-given table and column names
+// against the schema, date texts, and the helpers that operations of several
+// subjects call (attribute values, lookups, relation tombstones). Private to
+// the sql layer.
 
 #include <initializer_list>
 #include <string>
@@ -16,48 +13,18 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "CoreErrorCodes.h"
-#include "GCheck.h"
 #include "GDateTime.h"
-#include "GFontFaceFileTableDef.h"
-#include "GFontFaceKeywordTableDef.h"
-#include "GFontFaceLicenseTableDef.h"
-#include "GFontFaceTableDef.h"
-#include "GFontFaceWorkgroupTableDef.h"
-#include "GLogger.h"
 #include "GOrchidraSql.h"
+#include "GOrchidraSqlCommon.h"
 #include "GScopedSqliteTransaction.h"
-#include "GSqliteDatabase.h"
-#include "GSqliteQuery.h"
-#include "GSqliteTableDef.h"
 #include "GUuid.h"
 
 class GSqliteResultset;
 
 namespace OrchidraSql
 {
-typedef GOrchidraSql::TDatabasePtr TDatabasePtr;
-
-// Every failure of the SQL operations is logged under this identifier.
-extern const char* const kLogId;  // "Database"
-inline constexpr GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
-inline constexpr GLogger::LoggingLevel kInfo = GLogger::kLoggingLevel_Info;
-inline constexpr GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
-inline constexpr GLogger::LoggingLevel kQuiet = GLogger::kLoggingLevel_None;
 inline constexpr GScopedSqliteTransaction::EChangeRecordingMode kInheritOrDontRecord =
     GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord;
-
-// "id", the primary key of every primary-key table.
-inline const std::string& PK()
-{
-    return GSqlitePrimaryKeyTableDef::GetPKColumnName();
-}
-
-// "<table>.<column>".
-inline std::string Qualified(const std::string& strTableName, const std::string& strColumnName)
-{
-    return GSqliteDatabase::GenerateFullColumnName(std::string(), strTableName, strColumnName);
-}
 
 // The decimal text of an enumeration value (a library or set type).
 inline std::string EnumText(int value)
@@ -66,18 +33,9 @@ inline std::string EnumText(int value)
 }
 
 // kInvalidParam (logged) unless the current schema defines the table and
-// each of the columns. Names that callers pass in go through this before
-// they reach a statement text.
+// each of the columns (SchemaHasColumns). Names that callers pass in go
+// through this before they reach a statement text.
 TUInt32 CheckSchemaNames(const std::string& strTable, std::initializer_list<std::string> columns);
-// The same question without a log line.
-bool SchemaHasColumns(const std::string& strTable, std::initializer_list<std::string> columns);
-// Whether a column id that a caller names (over IPC, from XML, from a
-// command line) may reach a statement as names: a column of the current
-// schema, or one of the ids whose values the queries compute themselves
-// ("FamilyGroup__activationState", "Favorite__isFavorite",
-// "AssetFile__local_pathSubbingVault").
-bool IsAcceptedColumnId(const std::string& strColumnId);
-
 // ISO 8601 with time and milliseconds, the form every date column holds.
 std::string DateText(const GDateTime& date);
 // The given date, or `now` when it is the empty date.
@@ -88,11 +46,6 @@ const GDateTime& DateOrNow(const GDateTime& date, const GDateTime& now);
 std::string IdInList(const std::vector<TUInt32>& ids);
 std::string IntInList(const std::vector<int>& values);
 std::string UuidInList(const std::vector<GUuid>& uuids);
-
-// Runs a query of one id column into ids, which is emptied first; no row
-// leaves it empty (success).
-TUInt32 QueryIds(TDatabasePtr& db, const std::string& strSql, const GSqliteBindValues& params,
-                 std::vector<TUInt32>& ids);
 
 // Runs "<head> (?, ...), (?, ...) ..." over the rows, many rows a
 // statement: one row is one VALUES tuple of the row's values, in order.
@@ -105,22 +58,6 @@ TUInt32 InsertRows(TDatabasePtr& db, const std::string& strHead,
 // Whether a path has a ".." component: a relative stored path with one
 // climbs out of the vault folder, so it is refused before it is joined to it.
 bool HasParentComponent(const std::string& strPath);
-
-// ---- Table definitions and joins shared with the query layer ----
-
-// Definitions whose join clauses and foreign keys statements are made from;
-// built once, read only afterwards (any thread).
-const GFontFaceTableDef& FaceTableDef();
-const GFontFaceWorkgroupTableDef& FaceWorkgroupTableDef();
-const GFontFaceFileTableDef& FaceFileTableDef();
-const GFontFaceKeywordTableDef& FaceKeywordTableDef();
-const GFontFaceLicenseTableDef& FaceLicenseTableDef();
-
-// The join of FontFace's foreign-key column to the table it refers to. The
-// lookup's code when FontFace has no such column, kNullPointer when it is
-// not a foreign key; strJoin is written only on success.
-TUInt32 CreateFaceForeignKeyJoin(const std::string& strColumnName,
-                                 GSqliteQuery::EJoinType eJoinType, std::string& strJoin);
 
 // ---- Libraries (GOrchidraSqlLibraries.cpp) ----
 
@@ -212,22 +149,3 @@ TUInt32 InsertDeletedAttributeRelations(TDatabasePtr& db, TUInt32 fontID,
                                         const std::string& strDateColumn,
                                         std::string& fontIdentifier);
 }  // namespace OrchidraSql
-
-// A missing connection: kInvalidParam, logged, before anything else runs.
-#define CHK_SQL_DB(db)                                                                  \
-    CHK_NULL(GLogger::kLoggingLevel_Error, OrchidraSql::kLogId, (db).get(),             \
-             CoreErrorCodes::kInvalidParam)
-
-// The one-row rule: no row is kNotFound, logged at noRowLevel (None for an
-// absence the caller expects); more than one row is manyCode.
-#define CHK_SQL_ONE_ROW(rs, noRowLevel, manyCode)                                       \
-    do                                                                                  \
-    {                                                                                   \
-        CHK_COND((noRowLevel), OrchidraSql::kLogId, (rs).GetRowCount() == 0,            \
-                 CoreErrorCodes::kNotFound);                                            \
-        CHK_COND(GLogger::kLoggingLevel_Error, OrchidraSql::kLogId, (rs).GetRowCount() > 1, \
-                 (manyCode));                                                           \
-    } while (0)
-
-// A call checked at level Error under the SQL log identifier.
-#define CHK_SQL(call) CHK_ERR(GLogger::kLoggingLevel_Error, OrchidraSql::kLogId, call)

@@ -72,16 +72,6 @@ TUInt32 QueryUuids(GOrchidraSql::TDatabasePtr& db, const std::string& sql,
     return 0;
 }
 
-// Counts the rows of a query.
-TUInt32 CountRows(GOrchidraSql::TDatabasePtr& db, const std::string& sql,
-                  const GSqliteBindValues& params, unsigned int& rows)
-{
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, sql, params));
-    rows = rs.GetRowCount();
-    return 0;
-}
-
 // Faces of the list linked to a library outside the library list, one row
 // each.
 std::string FontsOutsideWorkgroups(const TUInt32Vector& vFontIDs, const TUInt32Vector& vWorkgroupIDs)
@@ -97,14 +87,7 @@ std::string FontsOutsideWorkgroups(const TUInt32Vector& vFontIDs, const TUInt32V
 
 TUInt32 GOrchidraSql::DoesWorkgroupExist(TDatabasePtr& db, TUInt32 workgroupID, bool& bExists)
 {
-    CHK_SQL_DB(db);
-    unsigned int rows = 0;
-    CHK_SQL(CountRows(db,
-                      "SELECT " + TWorkgroup::GetNameColumnName() + " FROM " + TWorkgroup::GetTableName() +
-                          " WHERE " + PK() + " = ?1 ;",
-                      {workgroupID}, rows));
-    bExists = rows == 1;
-    return 0;
+    return OrchidraSql::DoesWorkgroupExist(db, workgroupID, bExists);
 }
 
 TUInt32 GOrchidraSql::GetAllWorkgroupsForCurrentUser(TDatabasePtr& db, bool bIncludeSystemFonts,

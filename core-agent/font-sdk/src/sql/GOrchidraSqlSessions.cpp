@@ -50,7 +50,7 @@ TUInt32 StampLoggedInUser(GOrchidraSql::TDatabasePtr& db, const std::string& col
 
 std::string GOrchidraSql::GetLoggedInUserIdQuery()
 {
-    return "SELECT " + TSession::GetUserFKColumnName() + " FROM " + TSession::GetTableName();
+    return OrchidraSql::GetLoggedInUserIdQuery();
 }
 
 std::string GOrchidraSql::GetLoggedInServerIdQuery()
@@ -60,8 +60,7 @@ std::string GOrchidraSql::GetLoggedInServerIdQuery()
 
 std::string GOrchidraSql::GetLoggedInUserIdOrNoUserIdQuery()
 {
-    return "(SELECT COALESCE (  (" + GetLoggedInUserIdQuery() + "), " +
-           GStringUtils::AsciiStringFromUnsignedNumber(GServerUserTableDef::kNoUserId) + " ))";
+    return OrchidraSql::GetLoggedInUserIdOrNoUserIdQuery();
 }
 
 std::string GOrchidraSql::GetLoggedInServerFKSubQuery()
@@ -85,13 +84,7 @@ TUInt32 OrchidraSql::GetLoggedInUserOrNoUser(TDatabasePtr& db, TUInt32& userID)
 
 TUInt32 GOrchidraSql::GetLoggedInUserID(TDatabasePtr& db, unsigned int& userID)
 {
-    CHK_SQL_DB(db);
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, GetLoggedInUserIdQuery() + ";"));
-    // Nobody logged in is an everyday answer: never written to the log.
-    CHK_SQL_ONE_ROW(rs, GLogger::kLoggingLevel_None, CoreErrorCodes::kNotSupported);
-    CHK_SQL(rs.GetValue(0, 0u, userID));
-    return 0;
+    return OrchidraSql::GetLoggedInUserID(db, userID);
 }
 
 TUInt32 GOrchidraSql::GetLoggedInServerID(TDatabasePtr& db, unsigned int& serverID)

@@ -50,7 +50,7 @@ TUInt32 RequireSet(GOrchidraSql::TDatabasePtr& db, unsigned int nSetId)
 
 // Adds every font of the set and of its descendant sets to the library.
 // (Read with one statement on the membership links; the font query of the
-// query layer gives the same faces.)
+// fontquery layer gives the same faces.)
 TUInt32 AddFontsFromSetToWorkgroup(GOrchidraSql::TDatabasePtr& db, unsigned int nDstWorkgroupId,
                                    unsigned int nSrcSetId)
 {

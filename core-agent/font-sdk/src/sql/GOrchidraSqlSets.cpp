@@ -18,13 +18,6 @@ namespace
 typedef GFontSetTableDef TSet;
 typedef GFontFaceSetTableDef TFaceSet;
 
-// "/<id>/": the lineage segment of a set, held by exactly its descendants.
-std::string LineageSegment(unsigned int nSetId)
-{
-    return TSet::GetLineageSeparator() + GStringUtils::AsciiStringFromUnsignedNumber(nSetId) +
-           TSet::GetLineageSeparator();
-}
-
 // A query on "FontSet" with the given columns and "FontSet.id = <id>".
 TUInt32 MakeSetByIdQuery(unsigned int nSetId, const std::vector<std::string>& vColumnIds,
                          GSqliteQuery& query)
@@ -168,12 +161,7 @@ TUInt32 GOrchidraSql::RenameSet(TDatabasePtr& db, unsigned int nSetID, const std
 
 boost::shared_ptr<GSqliteSimpleOperator> GOrchidraSql::GetLineageLikeOperator(unsigned int nSetId)
 {
-    boost::shared_ptr<GSqliteSimpleOperator> spOperator(new GSqliteSimpleOperator());
-    // Cannot fail: a known operator with one text value.
-    CHK_ERR_LOG(kErr, kLogId,
-                spOperator->Init(GSqliteSimpleOperator::kOperator_Contains, TSet::GetTableName(),
-                                 TSet::GetLineageColumnName(), LineageSegment(nSetId), true));
-    return spOperator;
+    return OrchidraSql::GetLineageLikeOperator(nSetId);
 }
 
 TUInt32 GOrchidraSql::GetQueryForDescendantSets(unsigned int nSetId, GSqliteQuery& query)
@@ -220,24 +208,7 @@ TUInt32 GOrchidraSql::IsTopLevelSet(TDatabasePtr& db, unsigned int nSetId, bool&
 TUInt32 GOrchidraSql::GetChildSetIDs(TDatabasePtr& db, unsigned int nSetId, bool bRecursive,
                                      TUInt32Vector& childSetIDs)
 {
-    CHK_SQL_DB(db);
-    childSetIDs.clear();
-    std::string condition;
-    GSqliteBindValues params;
-    if (bRecursive)
-    {
-        // One LIKE on the lineage finds every generation at once.
-        CHK_SQL(GetLineageLikeOperator(nSetId)->GetSqlString(condition));
-    }
-    else
-    {
-        condition = TSet::GetParentSetFKColumnName() + " = ?1";
-        params = {nSetId};
-    }
-    CHK_SQL(QueryIds(db, "SELECT " + PK() + " FROM " + TSet::GetTableName() + " WHERE " + condition +
-                             " ;",
-                     params, childSetIDs));
-    return 0;
+    return OrchidraSql::GetChildSetIDs(db, nSetId, bRecursive, childSetIDs);
 }
 
 TUInt32 GOrchidraSql::GetUniqueParentSetIDs(TDatabasePtr& db, const TUInt32Vector& vChildSets,

@@ -1,7 +1,7 @@
 // Smart sets ("FontSmartSet", with tombstones in "DeletedSmartSets") and
 // smart lists ("FontSmartList"). Their XML is stored and handed back as
 // given, except that a new smart set's row is written from its query
-// (GSmartSetQuery, of the query layer).
+// (GSmartSetQuery, of the fontquery layer).
 
 #include "GOrchidraSql.h"
 
@@ -21,25 +21,6 @@ namespace
 {
 typedef GFontSmartSetTableDef TSmartSet;
 typedef GFontSmartListTableDef TSmartList;
-
-// Reads one smart set's row with the given columns (query builder, one-row
-// rule).
-TUInt32 ReadSmartSet(GOrchidraSql::TDatabasePtr& db, unsigned int smartSetID,
-                     const std::vector<std::string>& vColumnIds, GSqliteResultset& rs)
-{
-    CHK_SQL_DB(db);
-    GSqliteQuery query(false);
-    for (const std::string& columnId : vColumnIds)
-        CHK_SQL(query.AddColumn(columnId));
-    boost::shared_ptr<GSqliteSimpleOperator> spId(new GSqliteSimpleOperator());
-    CHK_SQL(spId->Init(GSqliteSimpleOperator::kOperator_Equals, TSmartSet::GetTableName(), PK(),
-                       smartSetID));
-    CHK_SQL(query.SetRootOperator(spId));
-    query.AddTableToFromClause(TSmartSet::GetTableName());
-    CHK_SQL(db->ExecQuery(query, rs));
-    CHK_SQL_ONE_ROW(rs, kErr, CoreErrorCodes::kFatalError);
-    return 0;
-}
 
 // A user id cell: NULL is nobody.
 TUInt32 ReadOwner(const GSqliteResultset& rs, const std::string& column, unsigned int& userID)
@@ -151,10 +132,7 @@ TUInt32 GOrchidraSql::SetSmartSetQuery(TDatabasePtr& db, unsigned int smartSetID
 TUInt32 GOrchidraSql::GetSmartSetQuery(TDatabasePtr& db, unsigned int smartSetID,
                                        std::string& strQueryXml)
 {
-    GSqliteResultset rs;
-    CHK_SQL(ReadSmartSet(db, smartSetID, {GOrchidraColumnID::GetSmartSetQueryXmlColumnName()}, rs));
-    CHK_SQL(rs.GetValue(0, 0u, strQueryXml));
-    return 0;
+    return OrchidraSql::GetSmartSetQuery(db, smartSetID, strQueryXml);
 }
 
 TUInt32 GOrchidraSql::GetSmartSetInfo(TDatabasePtr& db, unsigned int smartSetID,

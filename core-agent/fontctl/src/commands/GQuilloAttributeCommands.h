@@ -9,6 +9,7 @@
 #include "GErrorCodeRegistry.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
+#include "GQuilloDataTask.h"
 #include "GQuilloRepeatableCommand.h"
 
 class GQuilloAttributeCommand : public GQuilloRepeatableCommand
@@ -112,8 +113,8 @@ public:
     TUInt32 Execute(std::ostream& out) override
     {
         const std::vector<TUInt32> ids = m_args.GetArgAsTUInt32Vector(m_idArg);
-        return RunDataTask(
-            out, m_progressText,
+        return RunQuilloDataTask(
+            *this, out, m_progressText,
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {
                 return Delete(facade, ids, printer);
             });

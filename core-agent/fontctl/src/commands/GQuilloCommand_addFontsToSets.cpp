@@ -3,6 +3,7 @@
 #include "GCLICommandInterpreter.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
+#include "GQuilloDataTask.h"
 
 // Adds fonts to static sets of one library, as an agent task.
 class GQuilloCommand_addFontsToSets : public GCLICommand

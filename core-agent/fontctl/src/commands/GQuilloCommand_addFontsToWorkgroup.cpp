@@ -3,6 +3,7 @@
 #include "GCLICommandInterpreter.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
+#include "GQuilloDataTask.h"
 
 // Adds fonts of the database to a library, as an agent task.
 class GQuilloCommand_addFontsToWorkgroup : public GCLICommand

@@ -37,8 +37,8 @@ public:
     {
         const TUInt32 workgroupID = m_args.GetArgAsUInt32(kWorkgroupIdArg);
         const std::vector<TUInt32> fontIDs = m_args.GetArgAsTUInt32Vector(kFontIdsArg);
-        return RunDataTask(
-            out, "deleting fonts from workgroup",
+        return RunQuilloDataTask(
+            *this, out, "deleting fonts from workgroup",
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {
                 return facade.DeleteFontsFromWorkgroup(fontIDs, workgroupID, printer);
             });

@@ -43,8 +43,8 @@ public:
         const std::string srcWord = m_args.GetArgAsString(kSrcTypeArg);
         const TUInt32 destID = static_cast<TUInt32>(m_args.GetArgAsSInt32(kDestContainerIdArg));
         const std::string destWord = m_args.GetArgAsString(kDestTypeArg);
-        return RunDataTask(
-            out, "Move fonts",
+        return RunQuilloDataTask(
+            *this, out, "Move fonts",
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) -> TUInt32 {
                 EContainerType srcType = kContainerType_set;
                 EContainerType destType = kContainerType_set;

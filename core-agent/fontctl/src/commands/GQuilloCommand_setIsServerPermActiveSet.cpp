@@ -3,6 +3,7 @@
 #include "GCLICommandInterpreter.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
+#include "GQuilloDataTask.h"
 
 // Marks sets as server-permanently-active, or clears the mark.
 class GQuilloCommand_SetIsServerPermActiveSet : public GCLICommand

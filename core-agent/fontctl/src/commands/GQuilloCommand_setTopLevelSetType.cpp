@@ -3,6 +3,7 @@
 #include "GCLICommandInterpreter.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
+#include "GQuilloDataTask.h"
 #include "GQuilloSetTypeWords.h"
 
 // Makes top-level sets Private or Shared (with their descendants), as an agent task.

@@ -5,6 +5,7 @@
 // task printed by the metadata printer.
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
+#include "GQuilloDataTask.h"
 #include "GQuilloRepeatableCommand.h"
 
 class GQuilloFontAttributeCommand : public GQuilloRepeatableCommand
@@ -56,8 +57,8 @@ public:
             request.attributeIDs = m_args.GetArgAsTUInt32Vector(m_kind.attributeArg);
         request.fontIDs = m_args.GetArgAsTUInt32Vector(m_kind.fontsArg);
         request.workgroupID = m_args.GetArgAsUInt32(kWorkgroupIDArg);
-        return RunDataTask(
-            out, m_kind.progressText,
+        return RunQuilloDataTask(
+            *this, out, m_kind.progressText,
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {
                 return Send(facade, request, printer);
             });

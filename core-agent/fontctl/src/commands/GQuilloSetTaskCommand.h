@@ -5,6 +5,7 @@
 // error block, a failed task only the command's failure.
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
+#include "GQuilloDataTask.h"
 #include "GQuilloRepeatableCommand.h"
 
 class GQuilloSetTaskCommand : public GQuilloRepeatableCommand
@@ -66,8 +67,8 @@ public:
             request.destinationID = m_args.GetArgAsUInt32(m_shape == kShape_SetsToSet ? "destSetId" : "destWorkgroupId");
         if (!toDestination && m_args.DoesArgExist("deepDelete"))
             request.deepDelete = m_args.GetArgAsBool("deepDelete");
-        return RunDataTask(
-            out, m_title,
+        return RunQuilloDataTask(
+            *this, out, m_title,
             [&](GOrchidraDataFacade& facade, const GTaskProxy::TProxyPtr& printer) {
                 return Send(facade, request, printer);
             });

@@ -28,15 +28,6 @@ TUInt32 GQuilloRepeatableCommand::Startup(std::ostream&)
 
 void GQuilloRepeatableCommand::Cleanup(std::ostream&) {}
 
-TUInt32 GQuilloRepeatableCommand::RunDataTask(std::ostream& out, const std::string& title, const TQuilloTaskSend& send)
-{
-    TUInt32 taskResult = 0;
-    const TUInt32 err = RunQuilloDataTask(out, title, send, taskResult);
-    if (err == 0 && taskResult != 0)
-        SetOutcomeFailed();
-    return err;
-}
-
 void GQuilloRepeatableCommand::WriteFailureReport(std::ostream& out, const std::string& identifier, TUInt32 code)
 {
     out << "An error occurred executing command: " << identifier << std::endl

@@ -25,9 +25,6 @@ public:
     // (a task the agent failed): the command fails without the error block.
     void SetOutcomeFailed() { m_outcomeFailed = true; }
 
-    // RunQuilloDataTask, with a failed task failing the command.
-    TUInt32 RunDataTask(std::ostream& out, const std::string& title, const TQuilloTaskSend& send);
-
     // The block both command bases print for a failed command.
     static void WriteFailureReport(std::ostream& out, const std::string& identifier, TUInt32 code);
 

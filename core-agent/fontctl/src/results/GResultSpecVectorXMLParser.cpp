@@ -191,3 +191,16 @@ GResultSpecVectorXMLParser::TColumnSpecs GResultSpecVectorXMLParser::GetDefaultU
                       &C::GetCanApplyFoundriesColumnName, &C::GetIsWorkgroupAdminColumnName,
                       &C::GetCanCreateServerPermActiveSetsColumnName});
 }
+
+TUInt32 ReadQuilloResultSpecArg(const GCLIArgumentMap& args, std::vector<GSqliteQuery::SDataColumnSpec>& columns)
+{
+    static const char* const kResultSpecFileArg = "result-spec-file";
+    if (!args.DoesArgExist(kResultSpecFileArg))
+        return 0;
+    TUInt32 pagingOffset = 0;
+    TUInt32 pagingSize = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo",
+            GResultSpecVectorXMLParser::ParseFromFile(args.GetArgAsString(kResultSpecFileArg), columns, pagingOffset,
+                                                      pagingSize));
+    return 0;
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GCLIArgumentMap.h"
 #include "GErrorCodeTable.h"
 #include "GSqliteQuery.h"
 #include "GTypes.h"
@@ -52,3 +53,7 @@ public:
 private:
     GResultSpecVectorXMLParser() = delete;
 };
+
+// When the arguments name a "result-spec-file", its columns replace columns
+// (its paging has no effect on the commands); the parser's code otherwise.
+TUInt32 ReadQuilloResultSpecArg(const GCLIArgumentMap& args, std::vector<GSqliteQuery::SDataColumnSpec>& columns);

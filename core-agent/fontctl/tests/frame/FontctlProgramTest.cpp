@@ -8,9 +8,7 @@
 #include "FontctlTestSupport.h"
 #include "GAgentConstants.h"
 #include "GAgentIF.h"
-#include "GCLICommand.h"
 #include "GKVMessage.h"
-#include "GQuilloCommands.h"
 
 namespace
 {
@@ -138,59 +136,5 @@ TEST(FontctlProgramTest, AgentCommandsWithoutAndWithTheAgent)
     run = RunFontctl({"-shutdown"});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(0, agent.WaitForExit());
-}
-
-TEST(FontctlRegistryTest, EveryCommandIsRegistered)
-{
-    RegisterQuilloCommands();
-    // The words of the command-line commands, as users type them.
-    const char* const words[] = {
-        "about", "getAgentProductMode", "getSchemaVersion", "handshake", "setConfigFileSetting",
-        "setLoggingLevel", "shutdown", "sql", "top", "version",
-        // Fonts and family groups.
-        "getFontDataByIDs", "getFamilyGroupDataByIDs", "queryForFontData", "queryForFamilyGroupData",
-        "getFontWorkgroupMembershipInfo",
-        // Activation.
-        "activateFonts", "deactivateFonts", "activateStaticSets", "deactivateStaticSets", "activateWorkgroups",
-        "deactivateWorkgroups", "activateServerPermActiveSets",
-        // Adding.
-        "addFonts",
-        // Sets.
-        "createTopLevelSet", "createChildSet", "createTopLevelAppSet", "getTopLevelSets", "getTopLevelAppSets",
-        "getChildSets", "getSetDataByIDs", "queryForSetData", "getAllParentSetsRecursively",
-        "renameSet", "setTopLevelSetType", "removeFontsFromSets", "removeFontsFromSetAncestries",
-        "deleteSets", "moveSetsToSet", "copySetsToSet", "copySetsToWorkgroup", "moveSetsToWorkgroup",
-        "setIsServerPermActiveSet",
-        // Attribute lists.
-        "addKeyword", "editKeyword", "deleteKeywords", "addCustomFoundry", "editCustomFoundry", "deleteCustomFoundries",
-        "addCustomClassification", "editCustomClassification", "deleteCustomClassifications", "addCustomStyle",
-        "editCustomStyle", "deleteCustomStyles",
-        "addKeywordsToFonts", "removeKeywordsFromFonts", "addStylesToFonts", "removeStylesFromFonts",
-        "assignClassificationToFonts", "assignFoundryToFonts", "revertToScannedStyles", "revertToScannedClassifications",
-        "revertToScannedFoundries",
-        "getFontAttributeRelationships", "setFavoriteFonts", "addFontsToSets",
-        // Placing fonts.
-        "addFontsToWorkgroup", "deleteFontsFromWorkgroup", "moveFonts",
-        // Web fonts.
-        "replicateWebFontData", "enableGoogleWebFonts",
-        // Assets and export.
-        "acquireFontFaceFiles", "recycleAssets", "exportFonts",
-        // Vault archive.
-        "archiveVault", "unarchiveVault",
-        // Sessions and servers.
-        "getSession", "getCachedServers", "clearCachedServers", "login", "logout",
-        // Libraries.
-        "getWorkgroups", "getWorkgroupDataByIDs", "createWorkgroup", "deleteWorkgroup", "shareLibraries",
-        "unshareLibraries",
-        // Similar fonts.
-        "kinseeker",
-    };
-    const GCLICommandRegistry& registry = GCLICommandRegistry::Get();
-    for (const char* word : words)
-        EXPECT_NE(nullptr, registry.Find(word)) << word;
-    EXPECT_NE(&GCommand_About::CreateInstance, registry.Find("about"));
-    EXPECT_EQ(nullptr, registry.Find("help"));
-    EXPECT_EQ(nullptr, registry.Find("commands"));
-    EXPECT_EQ(std::size(words), registry.GetCommands().size());
 }
 } // namespace

@@ -178,7 +178,7 @@ TUInt32 GFontQuery::AddUserOperator(const TCompoundPtr& spRootOperator)
     boost::shared_ptr<Simple> spCondition(new Simple());
     CHK_SQL(spCondition->Init(Simple::kOperator_Equals, Member::GetTableName(),
                               Member::GetUserFKColumnName(),
-                              GOrchidraSql::GetLoggedInUserIdOrNoUserIdQuery(), false, false));
+                              OrchidraSql::GetLoggedInUserIdOrNoUserIdQuery(), false, false));
     CHK_SQL(spRootOperator->Add(spCondition));
     const bool bFaceSide = mWorkgroupIds.empty();
     if (bFaceSide)
@@ -280,7 +280,7 @@ TUInt32 GFontQuery::AddSetsOperator(const TCompoundPtr& spRootOperator)
     {
         std::vector<TUInt32> descendants;
         if (mIncludeDescendantSets)
-            CHK_SQL(GOrchidraSql::GetChildSetIDs(spDb, setID, true, descendants));
+            CHK_SQL(OrchidraSql::GetChildSetIDs(spDb, setID, true, descendants));
         setIds.push_back(setID);
         setIds.insert(setIds.end(), descendants.begin(), descendants.end());
     }

@@ -16,6 +16,7 @@
 #include "GLibXML.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraSchemaDef.h"
+#include "GQuilloCommandRegistration.h"
 #include "GQuilloCommands.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"

@@ -9,6 +9,7 @@
 #include "GFontActivationTableDef.h"
 #include "GFontFaceFoundryTableDef.h"
 #include "GFontFaceStyleTableDef.h"
+#include "GFontWorkgroupTableDef.h"
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraColumnID.h"
 #include "GQueryInternal.h"
@@ -217,7 +218,7 @@ TUInt32 CreateDateAddedOperator(Simple::EOperator eOperator, const std::string& 
     return 0;
 }
 
-TUInt32 ThreadConnection(GOrchidraSql::TDatabasePtr& spDb)
+TUInt32 ThreadConnection(OrchidraSql::TDatabasePtr& spDb)
 {
     CHK_SQL(GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(spDb, true, false));
     CHK_NULL(kErr, kLogId, spDb.get(), CoreErrorCodes::kNullPointer);
@@ -281,9 +282,9 @@ TUInt32 GSmartSetQuery::CreateActivationStateOperator(const std::string& strValu
     TUInt32 userID = GServerUserTableDef::kNoUserId;
     if (bLimitToUser)
     {
-        GOrchidraSql::TDatabasePtr spDb;
+        OrchidraSql::TDatabasePtr spDb;
         CHK_SQL(ThreadConnection(spDb));
-        const TUInt32 err = GOrchidraSql::GetLoggedInUserID(spDb, userID);
+        const TUInt32 err = OrchidraSql::GetLoggedInUserID(spDb, userID);
         // Nobody logged in: the rows of no user.
         CHK_COND(kErr, kLogId, err != 0 && err != CoreErrorCodes::kNotFound, err);
         if (err != 0)
@@ -329,14 +330,14 @@ TUInt32 GSmartSetQuery::CreateFindDuplicatesOperator(const std::string& strColum
 {
     boost::shared_ptr<Simple> spNode(new Simple());
     spOperator = spNode;
-    GOrchidraSql::TDatabasePtr spDb;
+    OrchidraSql::TDatabasePtr spDb;
     CHK_SQL(ThreadConnection(spDb));
     // One sub-select over the duplicates of every library of the smart set.
     std::string subSelect;
     for (TUInt32 workgroupID : GetWorkgroupIDs())
     {
         std::string librarySql;
-        CHK_SQL(GOrchidraSql::GetFindDuplicatesSql(spDb, strColumnId, workgroupID, librarySql));
+        CHK_SQL(OrchidraSql::GetFindDuplicatesSql(spDb, strColumnId, workgroupID, librarySql));
         subSelect += (subSelect.empty() ? "" : " UNION ") + librarySql;
     }
     CHK_SQL(InitFaceIdInSubSelect(*spNode, false, subSelect));
@@ -349,7 +350,7 @@ TUInt32 GSmartSetQuery::CreateFavoriteJoin(std::vector<std::string>& joinClauses
     if (mLimitToLoggedInUser)
         CHK_SQL(GetIsClient(bLimit));
     std::string clause;
-    CHK_SQL(GOrchidraSql::CreateUserLimitedJoinClause(
+    CHK_SQL(OrchidraSql::CreateUserLimitedJoinClause(
         GFavoriteTableDef::GetTableName(), GFavoriteTableDef::GetFontFaceFKColumnName(),
         GFavoriteTableDef::GetUserIdFKColumnName(), FF::GetTableName(), PK(), bLimit, clause));
     joinClauses.push_back(clause);

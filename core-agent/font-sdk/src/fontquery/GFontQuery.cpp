@@ -139,7 +139,7 @@ TUInt32 GFontQuery::FilterByFontsInSmartSets(const std::vector<TUInt32>& vSmartS
     {
         TSmartSetPtr spSmartSet(new GSmartSetQuery());
         std::string strXml;
-        CHK_SQL(GOrchidraSql::GetSmartSetQuery(spDb, smartSetID, strXml));
+        CHK_SQL(OrchidraSql::GetSmartSetQuery(spDb, smartSetID, strXml));
         CHK_SQL(spSmartSet->SetFromXMLString(strXml));
         for (TUInt32 workgroupID : vWorkgroupIds)
             spSmartSet->AddWorkgroupID(workgroupID);

@@ -181,7 +181,7 @@ TUInt32 GFontQuery::AddColumn(const std::string& strColumnID, ESortOption eSort,
     {
         AddCoalesceColumn(
             Qualified(GFavoriteTableDef::GetTableName(), GFavoriteTableDef::GetIsFavoriteColumnName()),
-            GOrchidraSql::BoolToSqlString(false), columnId, eSort, bIgnoreCollation);
+            OrchidraSql::BoolToSqlString(false), columnId, eSort, bIgnoreCollation);
     }
     else if (columnId == GOrchidraColumnID::GetActivationStateColumnName())
     {
@@ -221,7 +221,7 @@ TUInt32 GFontQuery::AddUserLimitedJoinClause(const std::string& tableName,
     if (!mOverrideLimitQueriesToLoggedInUser)
         CHK_SQL(GetIsClient(bLimitToLoggedInUser));
     std::string clause;
-    CHK_SQL(GOrchidraSql::CreateUserLimitedJoinClause(tableName, tableJoinColumn, tableUserColumn,
+    CHK_SQL(OrchidraSql::CreateUserLimitedJoinClause(tableName, tableJoinColumn, tableUserColumn,
                                                       rightTableName, rightTableColumn,
                                                       bLimitToLoggedInUser, clause));
     AddJoinClause(clause);
@@ -232,8 +232,8 @@ TUInt32 GFontQuery::AddNullCaseColumn(const std::string& tableName, const std::s
                                       const std::string& columnAlias, ESortOption eSort,
                                       bool bIgnoreCollation)
 {
-    static const std::string sFalse = GOrchidraSql::BoolToSqlString(false);
-    static const std::string sTrue = GOrchidraSql::BoolToSqlString(true);
+    static const std::string sFalse = OrchidraSql::BoolToSqlString(false);
+    static const std::string sTrue = OrchidraSql::BoolToSqlString(true);
     CHK_SQL(AddCaseColumn(Qualified(tableName, columnName) + " IS NULL ", sFalse, sTrue, columnAlias,
                           eSort, bIgnoreCollation));
     return 0;

@@ -1,14 +1,15 @@
 #pragma once
 
-// What the query classes share: the SQL layer's check idioms (CHK_SQL, log
-// identifier "Database"), its table definitions and foreign-key join, and
-// the pieces of their XML writers. Private to the query layer.
+// What the query classes share: the SQL check idioms (CHK_SQL, log
+// identifier "Database"), the table definitions and foreign-key join, and
+// the pieces of their XML writers. Private to the library: the query
+// builders here and the queries of the query layer use it.
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "GOrchidraSqlInternal.h"
+#include "GOrchidraSqlCommon.h"
 
 namespace OrchidraQuery
 {
