@@ -84,6 +84,7 @@ TUInt32 GTaskManager::Start()
         CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
         mSchedulerThread.reset(scheduler);
     }
+    mStarted = true;
     scheduler->RunThread();
     return AddNewTaskThread();
 }
@@ -436,6 +437,8 @@ TUInt32 GTaskManager::QueueScheduledHandlers(const std::function<bool(const GTas
 
 TUInt32 GTaskManager::QueueTaskHandlersDueForExecution()
 {
+    if (!mStarted)
+        return CoreErrorCodes::kSuccess;
     const TUInt64 now = GetCurrentTime();
     return QueueScheduledHandlers([now](const GTaskHandler& handler) { return handler.GetExecutionTime() <= now; },
                                   nullptr);

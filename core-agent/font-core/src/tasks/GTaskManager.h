@@ -38,6 +38,7 @@
 
 #include <functional>
 #include <map>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,9 @@ private:
     std::vector<GTaskThread*> mTaskThreads;
     GTaskQueue mTaskQueue;
     std::unique_ptr<GTaskSchedulerThread> mSchedulerThread;
+    // Set by the first Start: a manager that was never started runs nothing
+    // that falls due, so tasks scheduled before start-up wait for it.
+    std::atomic<bool> mStarted{false};
     GRecursiveMutex mTaskHandlerLock;
     TTaskHandlerMap mTaskHandlerMap;
     // The at-shutdown handlers that the last shutdown pass queued.
