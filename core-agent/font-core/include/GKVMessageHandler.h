@@ -15,7 +15,8 @@
 // logged at Debug, other delivery failures at Error.
 //
 // Concrete handlers derive from GKVMessageHandlerImpl<Their class>, which
-// supplies Clone.
+// supplies Clone; FM_MESSAGE_HANDLER declares one that only handles its
+// message.
 
 #include "GKVMessage.h"
 #include "GKVReplyMessage.h"
@@ -43,3 +44,11 @@ class GKVMessageHandlerImpl : public GKVMessageHandler
 public:
     GKVMessageHandler* Clone() const override { return new THandler(); }
 };
+
+// Declares the handler class Class, whose one operation is HandleMessage.
+#define FM_MESSAGE_HANDLER(Class)                              \
+    class Class : public GKVMessageHandlerImpl<Class>          \
+    {                                                          \
+    public:                                                    \
+        TUInt32 HandleMessage(const GKVMessage& msg) override; \
+    };
