@@ -2,10 +2,12 @@
 
 // The table of every action the agent serves: its "msg.action" text, the
 // class of its handler and the function that builds that handler's
-// prototype. Handlers are registered from this one table at start-up (not
-// by static objects, which a linker may drop); an action whose handler is
-// not part of this build has no builder and is answered
-// "fault.unknownMessage". No action outside the table is ever registered.
+// prototype. It is made from the rows of the SDK's GAgentMessageActions.def
+// that the agent serves, so that clients and agent spell each action alike.
+// Handlers are registered from this one table at start-up (not by static
+// objects, which a linker may drop); an action whose handler is not part of
+// this build has no builder and is answered "fault.unknownMessage". No
+// action outside the table is ever registered.
 
 #include <cstddef>
 

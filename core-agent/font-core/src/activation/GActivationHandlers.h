@@ -46,12 +46,8 @@ private:
     bool m_bBroadcastProgress = true;
 };
 
-class GKVMessageHandler_RefreshActivatedFonts : public GKVMessageHandlerImpl<GKVMessageHandler_RefreshActivatedFonts>
-{
-public:
-    // Schedules the refresh; the reply says only whether it was scheduled.
-    TUInt32 HandleMessage(const GKVMessage& msg) override;
-};
+// Schedules the refresh; the reply says only whether it was scheduled.
+FM_MESSAGE_HANDLER(GKVMessageHandler_RefreshActivatedFonts)
 
 // The one-shot task "RefreshFontsTask": the refresh of the active-font list.
 // A request while it is scheduled or running is remembered and runs it once

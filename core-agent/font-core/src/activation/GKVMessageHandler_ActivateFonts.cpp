@@ -55,7 +55,5 @@ TUInt32 GKVMessageHandler_ActivateFonts::HandleMessage(const GKVMessage& msg)
             }
         }
     }
-    GKVReplyMessage reply(msg, code);
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, SendReply(reply));
-    return code;
+    return Reply(msg, code);
 }

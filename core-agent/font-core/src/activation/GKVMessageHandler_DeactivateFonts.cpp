@@ -61,9 +61,7 @@ TUInt32 GKVMessageHandler_DeactivateFonts::HandleMessage(const GKVMessage& msg)
     }
     // A request that failed as a whole says so; failures of single faces
     // reached the client as task errors.
-    GKVReplyMessage reply(msg, result);
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, SendReply(reply));
-    return result;
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_DeactivateFonts::PostErrorNotification(TUInt32 errorCode, TUInt32 fontID)

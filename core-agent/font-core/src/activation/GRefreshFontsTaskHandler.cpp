@@ -98,7 +98,5 @@ TUInt32 GKVMessageHandler_RefreshActivatedFonts::HandleMessage(const GKVMessage&
 {
     const TUInt32 code = GRefreshFontsTaskHandler::ExecuteNow();
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, "KVMessageHandler", code);
-    GKVReplyMessage reply(msg, code);
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, "KVMessageHandler", SendReply(reply));
-    return code;
+    return Reply(msg, code);
 }

@@ -7,14 +7,6 @@
 
 #include "GKVMessageHandler.h"
 
-class GKVMessageHandler_acquireFontFaceAssets : public GKVMessageHandlerImpl<GKVMessageHandler_acquireFontFaceAssets>
-{
-public:
-    TUInt32 HandleMessage(const GKVMessage& msg) override;
-};
+FM_MESSAGE_HANDLER(GKVMessageHandler_acquireFontFaceAssets)
 
-class GKVMessageHandler_ExportFonts : public GKVMessageHandlerImpl<GKVMessageHandler_ExportFonts>
-{
-public:
-    TUInt32 HandleMessage(const GKVMessage& msg) override;
-};
+FM_MESSAGE_HANDLER(GKVMessageHandler_ExportFonts)

@@ -134,11 +134,7 @@ TUInt32 GKVMessageHandler_acquireFontFaceAssets::HandleMessage(const GKVMessage&
 
 CHK_EXIT:
     if (!bClientGone)
-    {
-        GKVReplyMessage reply(msg, CHK_ERR_VAR);
-        if (bHaveFaceID)
-            reply.SetMessageDataValue(C::GetNotificationDataKey_FontFaceID(), GValue(fontID));
-        CHK_ERR_LOG(kError, kLog, SendReply(reply));
-    }
+        (void)Reply(msg, CHK_ERR_VAR, bHaveFaceID ? C::GetNotificationDataKey_FontFaceID() : std::string(),
+                    GValue(fontID));
     return CHK_ERR_VAR;
 }

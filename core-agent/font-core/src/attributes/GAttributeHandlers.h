@@ -12,38 +12,30 @@
 
 #include "GKVMessageHandler.h"
 
-#define FM_ATTRIBUTE_HANDLER(Class)                               \
-    class Class : public GKVMessageHandlerImpl<Class>             \
-    {                                                             \
-    public:                                                       \
-        TUInt32 HandleMessage(const GKVMessage& msg) override;    \
-    };
-
 // Keywords.
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_addKeyword)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_editKeyword)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_deleteKeywords)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_addKeywordsToFont)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_removeKeywordsFromFont)
+FM_MESSAGE_HANDLER(GKVMessageHandler_addKeyword)
+FM_MESSAGE_HANDLER(GKVMessageHandler_editKeyword)
+FM_MESSAGE_HANDLER(GKVMessageHandler_deleteKeywords)
+FM_MESSAGE_HANDLER(GKVMessageHandler_addKeywordsToFont)
+FM_MESSAGE_HANDLER(GKVMessageHandler_removeKeywordsFromFont)
 
 // Foundries and classifications.
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_addCustomFoundry)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_EditCustomFoundry)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_deleteCustomFoundries)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_assignFoundryToFont)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_revertToScannedFoundry)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_addCustomClassification)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_EditCustomClassification)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_deleteCustomClassifications)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_assignClassificationToFont)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_revertToScannedClassification)
+FM_MESSAGE_HANDLER(GKVMessageHandler_addCustomFoundry)
+FM_MESSAGE_HANDLER(GKVMessageHandler_EditCustomFoundry)
+FM_MESSAGE_HANDLER(GKVMessageHandler_deleteCustomFoundries)
+FM_MESSAGE_HANDLER(GKVMessageHandler_assignFoundryToFont)
+FM_MESSAGE_HANDLER(GKVMessageHandler_revertToScannedFoundry)
+FM_MESSAGE_HANDLER(GKVMessageHandler_addCustomClassification)
+FM_MESSAGE_HANDLER(GKVMessageHandler_EditCustomClassification)
+FM_MESSAGE_HANDLER(GKVMessageHandler_deleteCustomClassifications)
+FM_MESSAGE_HANDLER(GKVMessageHandler_assignClassificationToFont)
+FM_MESSAGE_HANDLER(GKVMessageHandler_revertToScannedClassification)
 
 // Styles.
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_addCustomStyle)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_editCustomStyle)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_deleteCustomStyles)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_addStylesToFont)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_removeStylesFromFont)
-FM_ATTRIBUTE_HANDLER(GKVMessageHandler_revertToScannedStyles)
+FM_MESSAGE_HANDLER(GKVMessageHandler_addCustomStyle)
+FM_MESSAGE_HANDLER(GKVMessageHandler_editCustomStyle)
+FM_MESSAGE_HANDLER(GKVMessageHandler_deleteCustomStyles)
+FM_MESSAGE_HANDLER(GKVMessageHandler_addStylesToFont)
+FM_MESSAGE_HANDLER(GKVMessageHandler_removeStylesFromFont)
+FM_MESSAGE_HANDLER(GKVMessageHandler_revertToScannedStyles)
 
-#undef FM_ATTRIBUTE_HANDLER

@@ -26,20 +26,6 @@ typedef std::vector<TUInt32> TIds;
 constexpr TSInt32 kSDKHostType_Generic = 0;
 constexpr TSInt32 kSDKHostType_Quillo = 7;
 
-template <typename T>
-TUInt32 Read(const GKVMessage& msg, const std::string& key, T& value)
-{
-    CHK_NULL(kError, kLogId, msg.GetMessageData(), CoreErrorCodes::kNullPointer);
-    CHK_ERR(kError, kLogId, msg.GetMessageDataValue(key, value));
-    return CoreErrorCodes::kSuccess;
-}
-
-TUInt32 SendFor(GKVMessageHandler& handler, GKVReplyMessage& reply, TUInt32 result)
-{
-    CHK_ERR_LOG(kError, kLogId, handler.SendReply(reply));
-    return result;
-}
-
 // Serialises the read-modify-write of the stored click lists.
 GMutex& ClickLock()
 {
@@ -54,7 +40,7 @@ TUInt32 GKVMessageHandler_moveInPlaceFontsIntoVault::HandleMessage(const GKVMess
     static GMutex sMoveLock;
     GScopedLock lock(sMoveLock, true, new GBlockingLockStrategy());
     unsigned int workgroupID = 0;
-    TUInt32 result = Read(msg, K::GetOptionsKeyString_workgroupID(), workgroupID);
+    TUInt32 result = GKVRequestReader(msg).Read(K::GetOptionsKeyString_workgroupID(), workgroupID).Result();
     if (result == CoreErrorCodes::kSuccess)
         result = GOrchidraFontManager::GetSharedInstance().MoveLeftInPlaceFontsIntoTheVault(workgroupID, {});
     if (result == CoreErrorCodes::kNotFound)
@@ -70,10 +56,10 @@ TUInt32 GKVMessageHandler_moveInPlaceFontsIntoVault::HandleMessage(const GKVMess
     if (result == CoreErrorCodes::kStopped)
     {
         GKVReplyMessage_TaskStopped reply(msg);
-        return SendFor(*this, reply, result);
+        CHK_ERR_LOG(kError, kLogId, SendReply(reply));
+        return result;
     }
-    GKVReplyMessage reply(msg, result);
-    return SendFor(*this, reply, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_moveFonts::HandleMessage(const GKVMessage& msg)
@@ -83,15 +69,13 @@ TUInt32 GKVMessageHandler_moveFonts::HandleMessage(const GKVMessage& msg)
     int srcType = 0;
     int destType = 0;
     unsigned int destID = 0;
-    TUInt32 result = Read(msg, K::GetOptionsKeyString_fontIDs(), fontIDs);
-    if (result == CoreErrorCodes::kSuccess)
-        result = Read(msg, K::GetOptionsKeyString_srcContainerIDs(), sources);
-    if (result == CoreErrorCodes::kSuccess)
-        result = Read(msg, K::GetOptionsKeyString_srcContainerType(), srcType);
-    if (result == CoreErrorCodes::kSuccess)
-        result = Read(msg, K::GetOptionsKeyString_destContainerType(), destType);
-    if (result == CoreErrorCodes::kSuccess)
-        result = Read(msg, K::GetOptionsKeyString_destContainerID(), destID);
+    TUInt32 result = GKVRequestReader(msg)
+                         .Read(K::GetOptionsKeyString_fontIDs(), fontIDs)
+                         .Read(K::GetOptionsKeyString_srcContainerIDs(), sources)
+                         .Read(K::GetOptionsKeyString_srcContainerType(), srcType)
+                         .Read(K::GetOptionsKeyString_destContainerType(), destType)
+                         .Read(K::GetOptionsKeyString_destContainerID(), destID)
+                         .Result();
     if (result == CoreErrorCodes::kSuccess)
     {
         // A negative type names no container; the manager refuses it.
@@ -99,17 +83,17 @@ TUInt32 GKVMessageHandler_moveFonts::HandleMessage(const GKVMessage& msg)
             fontIDs, sources, static_cast<TUInt32>(srcType), destID, static_cast<TUInt32>(destType));
         CHK_ERR_LOG(kError, kLogId, result);
     }
-    GKVReplyMessage reply(msg, result);
-    return SendFor(*this, reply, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_setFontsFavorite::HandleMessage(const GKVMessage& msg)
 {
     TIds fontIDs;
     bool isFavorite = false;
-    TUInt32 result = Read(msg, K::GetOptionsKeyString_ids(), fontIDs);
-    if (result == CoreErrorCodes::kSuccess)
-        result = Read(msg, K::GetOptionsKeyString_isFavorite(), isFavorite);
+    TUInt32 result = GKVRequestReader(msg)
+                         .Read(K::GetOptionsKeyString_ids(), fontIDs)
+                         .Read(K::GetOptionsKeyString_isFavorite(), isFavorite)
+                         .Result();
     if (result != CoreErrorCodes::kSuccess)
         result = CoreErrorCodes::kMissingParam;
     else
@@ -117,8 +101,7 @@ TUInt32 GKVMessageHandler_setFontsFavorite::HandleMessage(const GKVMessage& msg)
         result = GOrchidraFontManager::GetSharedInstance().SetFavoriteFonts(fontIDs, isFavorite);
         CHK_ERR_LOG(kError, kLogId, result);
     }
-    GKVReplyMessage reply(msg, result);
-    return SendFor(*this, reply, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_getFontConflicts::HandleMessage(const GKVMessage& msg)
@@ -126,10 +109,11 @@ TUInt32 GKVMessageHandler_getFontConflicts::HandleMessage(const GKVMessage& msg)
     TIds fontIDs;
     TIds conflictIDs;
     bool includeDisplayName = false;
-    TUInt32 result = Read(msg, K::GetOptionsKeyString_fontIDs(), fontIDs);
-    if (result == CoreErrorCodes::kSuccess)
-        result = Read(msg, GFontManagerConstants::GetOptionsKeyString_includeDisplayNameInConflicts(),
-                      includeDisplayName);
+    TUInt32 result = GKVRequestReader(msg)
+                         .Read(K::GetOptionsKeyString_fontIDs(), fontIDs)
+                         .Read(GFontManagerConstants::GetOptionsKeyString_includeDisplayNameInConflicts(),
+                               includeDisplayName)
+                         .Result();
     if (result != CoreErrorCodes::kSuccess)
         result = CoreErrorCodes::kMissingParam;
     GOrchidraSql::TDatabasePtr db;
@@ -163,19 +147,14 @@ TUInt32 GKVMessageHandler_getFontConflicts::HandleMessage(const GKVMessage& msg)
             conflictIDs.push_back(conflictID);
         }
     }
-    GKVReplyMessage reply(msg, result);
-    reply.SetMessageDataValue(K::GetOptionsKeyString_fontIDs(), GValue(conflictIDs));
-    return SendFor(*this, reply, result);
+    return Reply(msg, result, K::GetOptionsKeyString_fontIDs(), GValue(conflictIDs));
 }
 
 TUInt32 GKVMessageHandler_getDatabaseSchemaVersion::HandleMessage(const GKVMessage& msg)
 {
     const GOrchidraSchemaDef schema;
-    GKVReplyMessage reply(msg, CoreErrorCodes::kSuccess);
-    reply.SetMessageDataValue(GOrchidraFacadeConstants::GetOptionsKeyString_databaseSchemaVersion(),
-                              GValue(static_cast<unsigned int>(schema.GetSchemaVersion())));
-    (void)SendFor(*this, reply, CoreErrorCodes::kSuccess);
-    return CoreErrorCodes::kSuccess;
+    return Reply(msg, CoreErrorCodes::kSuccess, GOrchidraFacadeConstants::GetOptionsKeyString_databaseSchemaVersion(),
+                 GValue(static_cast<unsigned int>(schema.GetSchemaVersion())));
 }
 
 TUInt32 GKVMessageHandler_trackFontPanelClick::HandleMessage(const GKVMessage& msg)
@@ -185,11 +164,11 @@ TUInt32 GKVMessageHandler_trackFontPanelClick::HandleMessage(const GKVMessage& m
     unsigned int fontID = 0;
     std::string version;
     int hostInt = 0;
-    TUInt32 result = Read(msg, K::GetOptionsKeyString_id(), fontID);
-    if (result == CoreErrorCodes::kSuccess)
-        result = Read(msg, K::GetOptionsKeyString_version(), version);
-    if (result == CoreErrorCodes::kSuccess)
-        result = Read(msg, K::GetOptionsKeyString_ESDKHostType(), hostInt);
+    const TUInt32 result = GKVRequestReader(msg)
+                               .Read(K::GetOptionsKeyString_id(), fontID)
+                               .Read(K::GetOptionsKeyString_version(), version)
+                               .Read(K::GetOptionsKeyString_ESDKHostType(), hostInt)
+                               .Result();
     CHK_COND(kError, kLogId, result != CoreErrorCodes::kSuccess, CoreErrorCodes::kMissingParam);
     CHK_COND(kError, kLogId, hostInt < kSDKHostType_Generic || hostInt > kSDKHostType_Quillo,
              CoreErrorCodes::kInvalidParam);

@@ -16,33 +16,25 @@
 
 #include "GKVMessageHandler.h"
 
-#define FM_FONT_HANDLER(Class)                                    \
-    class Class : public GKVMessageHandlerImpl<Class>             \
-    {                                                             \
-    public:                                                       \
-        TUInt32 HandleMessage(const GKVMessage& msg) override;    \
-    };
-
 // One move into the vault at a time; a stopped move is answered
 // "fault.taskStopped".
-FM_FONT_HANDLER(GKVMessageHandler_moveInPlaceFontsIntoVault)
-FM_FONT_HANDLER(GKVMessageHandler_moveFonts)
-FM_FONT_HANDLER(GKVMessageHandler_setFontsFavorite)
-FM_FONT_HANDLER(GKVMessageHandler_getFontConflicts)
-FM_FONT_HANDLER(GKVMessageHandler_getDatabaseSchemaVersion)
+FM_MESSAGE_HANDLER(GKVMessageHandler_moveInPlaceFontsIntoVault)
+FM_MESSAGE_HANDLER(GKVMessageHandler_moveFonts)
+FM_MESSAGE_HANDLER(GKVMessageHandler_setFontsFavorite)
+FM_MESSAGE_HANDLER(GKVMessageHandler_getFontConflicts)
+FM_MESSAGE_HANDLER(GKVMessageHandler_getDatabaseSchemaVersion)
 
-FM_FONT_HANDLER(GKVMessageHandler_deleteAllTemporaryFonts)
-FM_FONT_HANDLER(GKVMessageHandler_broadcastMissingFontIDs)
-FM_FONT_HANDLER(GKVMessageHandler_GetProductMode)
-FM_FONT_HANDLER(GKVMessageHandler_Top)
-FM_FONT_HANDLER(GKVMessageHandler_manageSystemFonts)
-FM_FONT_HANDLER(GKVMessageHandler_getFontNameFromPath)
-FM_FONT_HANDLER(GKVMessageHandler_repairMissingFonts)
-FM_FONT_HANDLER(GKVMessageHandler_repairAllMissingFonts)
-FM_FONT_HANDLER(GKVMessageHandler_recycleAssets)
-FM_FONT_HANDLER(GKVMessageHandler_getCorruptFontsFromIDs)
+FM_MESSAGE_HANDLER(GKVMessageHandler_deleteAllTemporaryFonts)
+FM_MESSAGE_HANDLER(GKVMessageHandler_broadcastMissingFontIDs)
+FM_MESSAGE_HANDLER(GKVMessageHandler_GetProductMode)
+FM_MESSAGE_HANDLER(GKVMessageHandler_Top)
+FM_MESSAGE_HANDLER(GKVMessageHandler_manageSystemFonts)
+FM_MESSAGE_HANDLER(GKVMessageHandler_getFontNameFromPath)
+FM_MESSAGE_HANDLER(GKVMessageHandler_repairMissingFonts)
+FM_MESSAGE_HANDLER(GKVMessageHandler_repairAllMissingFonts)
+FM_MESSAGE_HANDLER(GKVMessageHandler_recycleAssets)
+FM_MESSAGE_HANDLER(GKVMessageHandler_getCorruptFontsFromIDs)
 
-#undef FM_FONT_HANDLER
 
 // The host font panel waits for nothing: no reply on any path.
 class GKVMessageHandler_trackFontPanelClick : public GKVMessageHandlerImpl<GKVMessageHandler_trackFontPanelClick>

@@ -31,35 +31,24 @@ TUInt32 ClientPath(const std::string& text, std::filesystem::file_type kind, GFi
              CoreErrorCodes::kInvalidParam);
     return CoreErrorCodes::kSuccess;
 }
-
-// The first item of a value as text, unsigned or bool.
-TUInt32 ReadItem(const GKVMessage& msg, const std::string& key, GValue& value)
-{
-    CHK_NULL(kError, kLogId, msg.GetMessageData(), CoreErrorCodes::kNullPointer);
-    CHK_ERR(kError, kLogId, msg.GetMessageDataValue(key, value));
-    return CoreErrorCodes::kSuccess;
-}
-
-TUInt32 Reply(GKVMessageHandler& handler, const GKVMessage& msg, TUInt32 result)
-{
-    CHK_ERR_LOG(kError, kLogId, result);
-    GKVReplyMessage reply(msg, result);
-    CHK_ERR_LOG(kError, kLogId, handler.SendReply(reply));
-    return result;
-}
 }  // namespace
+
+// Each handler logs the result it answers with. Values a client may send as
+// text, unsigned or bool are read as they came and converted from their
+// first item.
 
 TUInt32 GKVMessageHandler_deleteAllTemporaryFonts::HandleMessage(const GKVMessage& msg)
 {
-    return Reply(*this, msg, GOrchidraFontManager::GetSharedInstance().DeleteAllTemporaryFonts(true));
+    const TUInt32 result = GOrchidraFontManager::GetSharedInstance().DeleteAllTemporaryFonts(true);
+    CHK_ERR_LOG(kError, kLogId, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_broadcastMissingFontIDs::HandleMessage(const GKVMessage& msg)
 {
     std::vector<TUInt32> fontIDs;
-    TUInt32 result = msg.GetMessageData() == nullptr
-                         ? CoreErrorCodes::kNullPointer
-                         : msg.GetMessageDataValue(GFontManagerConstants::GetOptionsKeyString_fontIDs(), fontIDs);
+    TUInt32 result =
+        GKVRequestReader(msg).Read(GFontManagerConstants::GetOptionsKeyString_fontIDs(), fontIDs).Result();
     if (result == CoreErrorCodes::kSuccess)
         result = GBroadcastHelpers::BroadcastActivationChange(
             fontIDs, std::vector<EActivationMode>(fontIDs.size(), kActivationMode_missing));
@@ -67,7 +56,8 @@ TUInt32 GKVMessageHandler_broadcastMissingFontIDs::HandleMessage(const GKVMessag
         result = GBroadcastHelpers::BroadcastStaticSetsActivationChange(fontIDs);
     if (result == CoreErrorCodes::kSuccess)
         result = GBroadcastHelpers::BroadcastFamilyGroupsActivationChange(fontIDs);
-    return Reply(*this, msg, result);
+    CHK_ERR_LOG(kError, kLogId, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_GetProductMode::HandleMessage(const GKVMessage& msg)
@@ -75,11 +65,8 @@ TUInt32 GKVMessageHandler_GetProductMode::HandleMessage(const GKVMessage& msg)
     GOrchidraConfig::EProductMode mode = static_cast<GOrchidraConfig::EProductMode>(0);
     const TUInt32 result = GOrchidraConfig::GetProductMode(mode);
     CHK_ERR_LOG(kError, kLogId, result);
-    GKVReplyMessage reply(msg, result);
-    reply.SetMessageDataValue(GOrchidraFacadeConstants::GetMessageDataKeyString_productMode(),
-                              GValue(GOrchidraConfig::ProductModeToString(mode)));
-    CHK_ERR_LOG(kError, kLogId, GAgentIPCManager::GetSharedInstance().SendReplyMessage(reply));
-    return result;
+    return Reply(msg, result, GOrchidraFacadeConstants::GetMessageDataKeyString_productMode(),
+                 GValue(GOrchidraConfig::ProductModeToString(mode)));
 }
 
 TUInt32 GKVMessageHandler_Top::HandleMessage(const GKVMessage& msg)
@@ -106,7 +93,8 @@ TUInt32 GKVMessageHandler_manageSystemFonts::HandleMessage(const GKVMessage& msg
     // applies no system-font setting to them.
     if (result == CoreErrorCodes::kSuccess && isClient)
         GLogger::GetSharedInstance().LogInfo(kLogId, "System font management leaves the OS font folders as they are");
-    return Reply(*this, msg, result);
+    CHK_ERR_LOG(kError, kLogId, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_getFontNameFromPath::HandleMessage(const GKVMessage& msg)
@@ -115,7 +103,8 @@ TUInt32 GKVMessageHandler_getFontNameFromPath::HandleMessage(const GKVMessage& m
     std::string text;
     std::string name;
     GFileSystemSpec path;
-    TUInt32 result = ReadItem(msg, GFontManagerConstants::GetOptionsKeyString_path(), value);
+    TUInt32 result =
+        GKVRequestReader(msg).Read(GFontManagerConstants::GetOptionsKeyString_path(), value).Result();
     if (result == CoreErrorCodes::kSuccess)
         result = value.GetUTF8StringValue(text, 0);
     if (result == CoreErrorCodes::kSuccess)
@@ -123,10 +112,7 @@ TUInt32 GKVMessageHandler_getFontNameFromPath::HandleMessage(const GKVMessage& m
     if (result == CoreErrorCodes::kSuccess)
         result = GOrchidraFontManager::GetSharedInstance().GetFontNameFromPath(path, name);
     CHK_ERR_LOG(result == GOrchidraFontManager::kNotAFontFile ? GLogger::kLoggingLevel_Debug : kError, kLogId, result);
-    GKVReplyMessage reply(msg, result);
-    reply.SetMessageDataValue(GFontManagerConstants::GetOptionsKeyString_name(), GValue(name));
-    CHK_ERR_LOG(kError, kLogId, SendReply(reply));
-    return result;
+    return Reply(msg, result, GFontManagerConstants::GetOptionsKeyString_name(), GValue(name));
 }
 
 TUInt32 GKVMessageHandler_repairMissingFonts::HandleMessage(const GKVMessage& msg)
@@ -135,11 +121,10 @@ TUInt32 GKVMessageHandler_repairMissingFonts::HandleMessage(const GKVMessage& ms
     GValue value;
     std::vector<std::string> texts;
     std::vector<GFileSystemSpec> files;
-    TUInt32 result = msg.GetMessageData() == nullptr
-                         ? CoreErrorCodes::kNullPointer
-                         : msg.GetMessageDataValue(GFontManagerConstants::GetOptionsKeyString_fontIDs(), fontIDs);
-    if (result == CoreErrorCodes::kSuccess)
-        result = ReadItem(msg, GFontManagerConstants::GetOptionsKeyString_paths(), value);
+    TUInt32 result = GKVRequestReader(msg)
+                         .Read(GFontManagerConstants::GetOptionsKeyString_fontIDs(), fontIDs)
+                         .Read(GFontManagerConstants::GetOptionsKeyString_paths(), value)
+                         .Result();
     if (result == CoreErrorCodes::kSuccess)
         result = value.GetUTF8StringVectorValue(texts);
     for (size_t i = 0; i < texts.size() && result == CoreErrorCodes::kSuccess; ++i)
@@ -150,7 +135,8 @@ TUInt32 GKVMessageHandler_repairMissingFonts::HandleMessage(const GKVMessage& ms
     }
     if (result == CoreErrorCodes::kSuccess)
         result = GOrchidraFontManager::GetSharedInstance().RepairMissingFonts(fontIDs, files);
-    return Reply(*this, msg, result);
+    CHK_ERR_LOG(kError, kLogId, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_repairAllMissingFonts::HandleMessage(const GKVMessage& msg)
@@ -160,45 +146,48 @@ TUInt32 GKVMessageHandler_repairAllMissingFonts::HandleMessage(const GKVMessage&
     std::string text;
     unsigned int workgroupID = 0;
     GFileSystemSpec folder;
-    TUInt32 result = ReadItem(msg, GFontManagerConstants::GetOptionsKeyString_path(), pathValue);
+    TUInt32 result =
+        GKVRequestReader(msg).Read(GFontManagerConstants::GetOptionsKeyString_path(), pathValue).Result();
     if (result == CoreErrorCodes::kSuccess)
         result = pathValue.GetUTF8StringValue(text, 0);
     if (result == CoreErrorCodes::kSuccess)
         result = ClientPath(text, std::filesystem::file_type::directory, folder);
     if (result == CoreErrorCodes::kSuccess)
-        result = ReadItem(msg, GFontManagerConstants::GetOptionsKeyString_workgroupID(), libraryValue);
+        result = GKVRequestReader(msg)
+                     .Read(GFontManagerConstants::GetOptionsKeyString_workgroupID(), libraryValue)
+                     .Result();
     if (result == CoreErrorCodes::kSuccess)
         result = libraryValue.GetULongValue(workgroupID, 0);
     if (result == CoreErrorCodes::kSuccess)
         result = GOrchidraFontManager::GetSharedInstance().RepairAllMissingFontsInWorkgroup(folder, workgroupID);
-    return Reply(*this, msg, result);
+    CHK_ERR_LOG(kError, kLogId, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_recycleAssets::HandleMessage(const GKVMessage& msg)
 {
     GValue value;
     bool soon = false;
-    TUInt32 result = ReadItem(msg, GOrchidraDataFacadeConstants::GetMessageActionString_recycleAssets(), value);
+    TUInt32 result = GKVRequestReader(msg)
+                         .Read(GOrchidraDataFacadeConstants::GetMessageActionString_recycleAssets(), value)
+                         .Result();
     if (result == CoreErrorCodes::kSuccess)
         result = value.GetBooleanValue(soon, 0);
     if (result == CoreErrorCodes::kSuccess)
         result = soon ? GOrchidraAssetManager::GetSharedInstance().ExecuteRecycleAssetsTaskSoon()
                       : GOrchidraAssetManager::GetSharedInstance().RecycleAssets();
-    return Reply(*this, msg, result);
+    CHK_ERR_LOG(kError, kLogId, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_getCorruptFontsFromIDs::HandleMessage(const GKVMessage& msg)
 {
     std::vector<TUInt32> fontIDs;
     std::vector<TUInt32> corrupt;
-    TUInt32 result = msg.GetMessageData() == nullptr
-                         ? CoreErrorCodes::kNullPointer
-                         : msg.GetMessageDataValue(GFontManagerConstants::GetOptionsKeyString_fontIDs(), fontIDs);
+    TUInt32 result =
+        GKVRequestReader(msg).Read(GFontManagerConstants::GetOptionsKeyString_fontIDs(), fontIDs).Result();
     if (result == CoreErrorCodes::kSuccess)
         result = GOrchidraFontManager::GetSharedInstance().GetCorruptFontsFromIDs(fontIDs, corrupt);
     CHK_ERR_LOG(kError, kLogId, result);
-    GKVReplyMessage reply(msg, result);
-    reply.SetMessageDataValue(GFontManagerConstants::GetOptionsKeyString_fontIDs(), GValue(corrupt));
-    CHK_ERR_LOG(kError, kLogId, SendReply(reply));
-    return result;
+    return Reply(msg, result, GFontManagerConstants::GetOptionsKeyString_fontIDs(), GValue(corrupt));
 }

@@ -13,11 +13,7 @@
 #include "GKVMessageHandler.h"
 #include "GLogger.h"
 
-class GKVMessageHandler_Handshake : public GKVMessageHandlerImpl<GKVMessageHandler_Handshake>
-{
-public:
-    TUInt32 HandleMessage(const GKVMessage& msg) override;
-};
+FM_MESSAGE_HANDLER(GKVMessageHandler_Handshake)
 
 class GKVMessageHandler_SetLogLevel : public GKVMessageHandlerImpl<GKVMessageHandler_SetLogLevel>
 {
@@ -28,43 +24,17 @@ public:
     static std::string CheckRequest(const GKVMessage& msg, GLogger::LoggingLevel& level, std::string& identifier);
 };
 
-class GKVMessageHandler_Shutdown : public GKVMessageHandlerImpl<GKVMessageHandler_Shutdown>
-{
-public:
-    TUInt32 HandleMessage(const GKVMessage& msg) override;
-};
+FM_MESSAGE_HANDLER(GKVMessageHandler_Shutdown)
 
-class GKVMessageHandler_IsOnline : public GKVMessageHandlerImpl<GKVMessageHandler_IsOnline>
-{
-public:
-    TUInt32 HandleMessage(const GKVMessage& msg) override;
-};
+FM_MESSAGE_HANDLER(GKVMessageHandler_IsOnline)
 
-class GKVMessageHandler_RegisterForNotifications
-    : public GKVMessageHandlerImpl<GKVMessageHandler_RegisterForNotifications>
-{
-public:
-    TUInt32 HandleMessage(const GKVMessage& msg) override;
-};
+FM_MESSAGE_HANDLER(GKVMessageHandler_RegisterForNotifications)
 
-class GKVMessageHandler_UnregisterForNotifications
-    : public GKVMessageHandlerImpl<GKVMessageHandler_UnregisterForNotifications>
-{
-public:
-    TUInt32 HandleMessage(const GKVMessage& msg) override;
-};
+FM_MESSAGE_HANDLER(GKVMessageHandler_UnregisterForNotifications)
 
-class GKVMessageHandler_PostNotification : public GKVMessageHandlerImpl<GKVMessageHandler_PostNotification>
-{
-public:
-    TUInt32 HandleMessage(const GKVMessage& msg) override;
-};
+FM_MESSAGE_HANDLER(GKVMessageHandler_PostNotification)
 
-class GKVMessageHandler_StopTask : public GKVMessageHandlerImpl<GKVMessageHandler_StopTask>
-{
-public:
-    TUInt32 HandleMessage(const GKVMessage& msg) override;
-};
+FM_MESSAGE_HANDLER(GKVMessageHandler_StopTask)
 
 // The names of a subscription request ("notification.names", a list of
 // texts; one text counts as a list of one): 0, or the code of the first

@@ -12,22 +12,9 @@ const char* const kLogId = "KVMessageHandler";
 const char* const kNoNamesFault = "No valid notification names were given.";
 }  // namespace
 
-namespace
-{
-TUInt32 ReadNotificationNames(const GKVMessage& msg, std::vector<std::string>& names)
-{
-    const GKVTree* msgData = msg.GetMessageData();
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, msgData, CoreErrorCodes::kNullPointer);
-    const GValue* nameValue = msgData->GetValuePtrForKey(GAgentConstants::kStrMsgData_notificationNamesKey);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, nameValue, CoreErrorCodes::kNullPointer);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, nameValue->GetUTF8StringVectorValue(names));
-    return CoreErrorCodes::kSuccess;
-}
-}  // namespace
-
 TUInt32 ReadSubscriptionNames(const GKVMessage& msg, std::vector<std::string>& names)
 {
-    const TUInt32 err = ReadNotificationNames(msg, names);
+    const TUInt32 err = GKVRequestReader(msg).Read(GAgentConstants::kStrMsgData_notificationNamesKey, names).Result();
     if (err != CoreErrorCodes::kSuccess)
     {
         GKVReplyMessage_InvalidData faultReply(msg, kNoNamesFault);

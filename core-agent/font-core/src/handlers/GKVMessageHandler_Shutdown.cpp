@@ -16,9 +16,7 @@ TUInt32 GKVMessageHandler_Shutdown::HandleMessage(const GKVMessage& msg)
     {
         // Not a usable request: the agent keeps running and says why.
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, readErr);
-        GKVReplyMessage reply(msg, readErr);
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, SendReply(reply));
-        return readErr;
+        return Reply(msg, readErr);
     }
     const TUInt32 shutdownReason = changingVault ? GAgentAppController::kShutdownReason_ChangingVault
                                                  : GAgentAppController::kShutdownReason_Other;

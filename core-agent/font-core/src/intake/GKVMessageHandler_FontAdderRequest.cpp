@@ -132,18 +132,17 @@ TUInt32 GKVMessageHandler_FontAdder::HandleMessage(const GKVMessage& msg)
 TUInt32 GKVMessageHandler_FontAdder::SendReplyForCode(const GKVMessage& msg, TUInt32 code,
                                                       const TAddedFonts& addedFonts)
 {
-    std::vector<unsigned int> ids;
-    for (const std::pair<TUInt32, std::string>& added : addedFonts)
-        ids.push_back(added.first);
-    const std::string& fontIDsKey = GFontManagerConstants::GetOptionsKeyString_fontIDs();
-
-    std::unique_ptr<GKVReplyMessage> reply;
     if (code == 0 || code == CoreErrorCodes::kStopped)
     {
-        reply = std::make_unique<GKVReplyMessage>(msg, code);
-        reply->SetMessageDataValue(fontIDsKey, GValue(ids));
+        std::vector<unsigned int> ids;
+        for (const std::pair<TUInt32, std::string>& added : addedFonts)
+            ids.push_back(added.first);
+        (void)Reply(msg, code, GFontManagerConstants::GetOptionsKeyString_fontIDs(), GValue(ids));
+        return 0;
     }
-    else if (code == kNotLoggedIn)
+
+    std::unique_ptr<GKVReplyMessage> reply;
+    if (code == kNotLoggedIn)
         reply = std::make_unique<GKVReplyMessage>(msg, "fault.loggedout", "Not logged in");
     else if (code == kServerConnectFailed)
         reply = std::make_unique<GKVReplyMessage>(msg, "fault.server.connect", "Failed to connect to server.");

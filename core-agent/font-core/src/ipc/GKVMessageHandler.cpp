@@ -6,7 +6,8 @@
 namespace
 {
 const char* const kLogId = "AgentKernelIPC";
-}
+const char* const kHandlerLogId = "KVMessageHandler";
+}  // namespace
 
 TUInt32 GKVMessageHandler::SendReply(GKVReplyMessage& reply)
 {
@@ -19,4 +20,20 @@ TUInt32 GKVMessageHandler::SendReply(GKVReplyMessage& reply)
         CHK_ERR(level, kLogId, err);
     }
     return 0;
+}
+
+TUInt32 GKVMessageHandler::Reply(const GKVMessage& request, TUInt32 result, const std::string& key,
+                                 const GValue& value)
+{
+    GKVReplyMessage reply(request, result);
+    if (!key.empty())
+        reply.SetMessageDataValue(key, value);
+    (void)SendReply(reply);
+    return result;
+}
+
+TUInt32 GKVRequestReader::Logged(TUInt32 result)
+{
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kHandlerLogId, result);
+    return result;
 }

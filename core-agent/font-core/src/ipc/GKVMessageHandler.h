@@ -8,18 +8,23 @@
 //
 // The contract: HandleMessage reads its keys from "msg.data" in a fixed
 // order, stops at the first read that fails and sends exactly one reply on
-// every path, through SendReply or the IPC manager's reply operations;
-// nobody reads its result. A handler that never replies says so through
-// SendsReply, so that a request stopped before it ran is not answered
-// either. A reply that cannot be delivered because the client has gone is
-// logged at Debug, other delivery failures at Error.
+// every path, through Reply, SendReply or the IPC manager's reply
+// operations; nobody reads its result. A handler that never replies says so
+// through SendsReply, so that a request stopped before it ran is not
+// answered either. A reply that cannot be delivered because the client has
+// gone is logged at Debug, other delivery failures at Error.
 //
 // Concrete handlers derive from GKVMessageHandlerImpl<Their class>, which
-// supplies Clone.
+// supplies Clone; FM_MESSAGE_HANDLER declares one that only handles its
+// message. They read their keys through GKVRequestReader and answer with
+// Reply: the helpers every handler shares live here, not in each family.
+
+#include <string>
 
 #include "GKVMessage.h"
 #include "GKVReplyMessage.h"
 #include "GTypes.h"
+#include "GValue.h"
 
 class GKVMessageHandler
 {
@@ -35,6 +40,12 @@ public:
 
     // Sends the reply to its recipient; 0 or the send's code.
     TUInt32 SendReply(GKVReplyMessage& reply);
+    // Sends the request's reply made from result ("success.ok", or
+    // "fault.error.<name>" with "TModuleErrorCode" and "ErrorCodeName"),
+    // holding value under key when key is not empty. Returns result: what
+    // the handler did stays its outcome whatever the sending does.
+    TUInt32 Reply(const GKVMessage& request, TUInt32 result, const std::string& key = std::string(),
+                  const GValue& value = GValue());
 };
 
 template <class THandler>
@@ -42,4 +53,39 @@ class GKVMessageHandlerImpl : public GKVMessageHandler
 {
 public:
     GKVMessageHandler* Clone() const override { return new THandler(); }
+};
+
+// Declares the handler class Class, whose one operation is HandleMessage.
+#define FM_MESSAGE_HANDLER(Class)                              \
+    class Class : public GKVMessageHandlerImpl<Class>          \
+    {                                                          \
+    public:                                                    \
+        TUInt32 HandleMessage(const GKVMessage& msg) override; \
+    };
+
+// Reads a request's keys in order, each with GKVMessage's typed readers:
+// after the first read that fails it reads no more and keeps that code
+// (kNullPointer for a missing data tree or key, the reader's code for a
+// value of another type), logged at Error under "KVMessageHandler". It
+// holds the request by reference and lives no longer than it.
+class GKVRequestReader
+{
+public:
+    explicit GKVRequestReader(const GKVMessage& request) : mRequest(request) {}
+
+    template <typename T>
+    GKVRequestReader& Read(const std::string& key, T& value)
+    {
+        if (mResult == 0)
+            mResult = Logged(mRequest.GetMessageDataValue(key, value));
+        return *this;
+    }
+    // 0, or the code of the first read that failed.
+    TUInt32 Result() const { return mResult; }
+
+private:
+    static TUInt32 Logged(TUInt32 result);
+
+    const GKVMessage& mRequest;
+    TUInt32 mResult = 0;
 };

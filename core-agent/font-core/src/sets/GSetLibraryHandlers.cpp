@@ -2,7 +2,6 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
-#include "GKVReplyMessage.h"
 #include "GOrchidraDataFacadeConstants.h"
 #include "GOrchidraSetManager.h"
 #include "GOrchidraWorkgroupManager.h"
@@ -16,30 +15,6 @@ const char* const kLogId = "KVMessageHandler";
 constexpr GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 typedef GOrchidraDataFacadeConstants K;
 
-// Reads the request's keys in order; after the first failure it reads no
-// more and keeps that code.
-class GRequestReader
-{
-public:
-    explicit GRequestReader(const GKVMessage& msg) : mMsg(msg), mResult(CoreErrorCodes::kSuccess) {}
-
-    template <typename T>
-    GRequestReader& Read(const std::string& key, T& value)
-    {
-        if (mResult == CoreErrorCodes::kSuccess)
-        {
-            mResult = mMsg.GetMessageDataValue(key, value);
-            CHK_ERR_LOG(kErr, kLogId, mResult);
-        }
-        return *this;
-    }
-    TUInt32 Result() const { return mResult; }
-
-private:
-    const GKVMessage& mMsg;
-    TUInt32 mResult;
-};
-
 // The manager's result, logged when it failed.
 TUInt32 Called(TUInt32 result)
 {
@@ -47,21 +22,10 @@ TUInt32 Called(TUInt32 result)
     return result;
 }
 
-// The one reply of a request; idKey (when not empty) carries the new id.
-TUInt32 Reply(GKVMessageHandler& handler, const GKVMessage& msg, TUInt32 result, const std::string& idKey = "",
-              TUInt32 newID = 0)
-{
-    GKVReplyMessage reply(msg, result);
-    if (!idKey.empty())
-        reply.SetMessageDataValue(idKey, GValue(newID));
-    CHK_ERR_LOG(kErr, kLogId, handler.SendReply(reply));
-    return result;
-}
-
 // "srcID" (the sets) and "destID" (a set or a library), in that order.
 TUInt32 ReadSourcesAndDestination(const GKVMessage& msg, std::vector<unsigned int>& srcIDs, TUInt32& destID)
 {
-    return GRequestReader(msg)
+    return GKVRequestReader(msg)
         .Read(K::GetOptionsKeyString_srcID(), srcIDs)
         .Read(K::GetOptionsKeyString_destID(), destID)
         .Result();
@@ -87,7 +51,7 @@ TUInt32 GKVMessageHandler_createTopLevelSet::HandleMessage(const GKVMessage& msg
     bool isServerPermActive = false;
     TUInt32 workgroupID = 0, newID = 0;
     std::vector<unsigned int> fontIDs;
-    TUInt32 result = GRequestReader(msg)
+    TUInt32 result = GKVRequestReader(msg)
                          .Read(K::GetOptionsKeyString_setName(), name)
                          .Read(K::GetOptionsKeyString_setType(), setType)
                          .Read(K::GetOptionsKeyString_setIsServerPermActive(), isServerPermActive)
@@ -98,20 +62,20 @@ TUInt32 GKVMessageHandler_createTopLevelSet::HandleMessage(const GKVMessage& msg
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CreateTopLevelSet(workgroupID, name, static_cast<ESetType>(setType),
                                                  isServerPermActive, appIdentifier, fontIDs, newID));
-    return Reply(*this, msg, result, K::GetOptionsKeyString_setID(), newID);
+    return Reply(msg, result, K::GetOptionsKeyString_setID(), GValue(newID));
 }
 
 TUInt32 GKVMessageHandler_createChildSet::HandleMessage(const GKVMessage& msg)
 {
     std::string name;
     TUInt32 parentID = 0, newID = 0;
-    TUInt32 result = GRequestReader(msg)
+    TUInt32 result = GKVRequestReader(msg)
                          .Read(K::GetOptionsKeyString_setName(), name)
                          .Read(K::GetOptionsKeyString_setID(), parentID)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CreateChildSet(name, parentID, newID));
-    return Reply(*this, msg, result, K::GetOptionsKeyString_setID(), newID);
+    return Reply(msg, result, K::GetOptionsKeyString_setID(), GValue(newID));
 }
 
 TUInt32 GKVMessageHandler_renameSet::HandleMessage(const GKVMessage& msg)
@@ -119,23 +83,23 @@ TUInt32 GKVMessageHandler_renameSet::HandleMessage(const GKVMessage& msg)
     TUInt32 setID = 0;
     std::string name;
     TUInt32 result =
-        GRequestReader(msg).Read(K::GetOptionsKeyString_setID(), setID).Read(K::GetOptionsKeyString_setName(), name).Result();
+        GKVRequestReader(msg).Read(K::GetOptionsKeyString_setID(), setID).Read(K::GetOptionsKeyString_setName(), name).Result();
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().RenameSet(setID, name));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_deleteSets::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> setIDs;
     bool deepDelete = false;
-    TUInt32 result = GRequestReader(msg)
+    TUInt32 result = GKVRequestReader(msg)
                          .Read(K::GetOptionsKeyString_setIDs(), setIDs)
                          .Read(K::GetOptionsKeyString_isDeepDelete(), deepDelete)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().DeleteSets(setIDs, deepDelete));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_moveSetToSet::HandleMessage(const GKVMessage& msg)
@@ -145,20 +109,20 @@ TUInt32 GKVMessageHandler_moveSetToSet::HandleMessage(const GKVMessage& msg)
     TUInt32 result = ReadSourcesAndDestination(msg, srcIDs, destID);
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().MoveSetsToSet(srcIDs, destID));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_moveSetToWorkgroup::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> setIDs;
     TUInt32 workgroupID = 0;
-    TUInt32 result = GRequestReader(msg)
+    TUInt32 result = GKVRequestReader(msg)
                          .Read(K::GetOptionsKeyString_setIDs(), setIDs)
                          .Read(K::GetOptionsKeyString_workgroupID(), workgroupID)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().MoveSetsToWorkgroup(setIDs, workgroupID));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_copySetToSet::HandleMessage(const GKVMessage& msg)
@@ -168,7 +132,7 @@ TUInt32 GKVMessageHandler_copySetToSet::HandleMessage(const GKVMessage& msg)
     TUInt32 result = ReadSourcesAndDestination(msg, srcIDs, destID);
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CopySetsToSet(srcIDs, destID));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 // The destination is a library here, under the same key "destID".
@@ -179,61 +143,61 @@ TUInt32 GKVMessageHandler_copySetToWorkgroup::HandleMessage(const GKVMessage& ms
     TUInt32 result = ReadSourcesAndDestination(msg, srcIDs, destID);
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CopySetsToWorkgroup(srcIDs, destID));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_addFontsToSets::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> fontIDs, setIDs;
-    TUInt32 result = GRequestReader(msg)
+    TUInt32 result = GKVRequestReader(msg)
                          .Read(K::GetOptionsKeyString_fontIDs(), fontIDs)
                          .Read(K::GetOptionsKeyString_setIDs(), setIDs)
                          .Result();
     bool skipped = false;
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().AddFontsToSets(fontIDs, setIDs, skipped));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_removeFontsFromSets::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> setIDs, fontIDs;
     bool deepDelete = false;
-    TUInt32 result = GRequestReader(msg)
+    TUInt32 result = GKVRequestReader(msg)
                          .Read(K::GetOptionsKeyString_setIDs(), setIDs)
                          .Read(K::GetOptionsKeyString_fontIDs(), fontIDs)
                          .Read(K::GetOptionsKeyString_isDeepDelete(), deepDelete)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().RemoveFontsFromSets(fontIDs, setIDs, deepDelete));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_removeFontsFromSetAncestries::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> setIDs, fontIDs;
     bool deepDelete = false;
-    TUInt32 result = GRequestReader(msg)
+    TUInt32 result = GKVRequestReader(msg)
                          .Read(K::GetOptionsKeyString_setIDs(), setIDs)
                          .Read(K::GetOptionsKeyString_fontIDs(), fontIDs)
                          .Read(K::GetOptionsKeyString_isDeepDelete(), deepDelete)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().RemoveFontsFromSetAncestries(fontIDs, setIDs, deepDelete));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_setTopLevelSetType::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> setIDs;
     int setType = 0;
-    TUInt32 result = GRequestReader(msg)
+    TUInt32 result = GKVRequestReader(msg)
                          .Read(K::GetOptionsKeyString_setIDs(), setIDs)
                          .Read(K::GetOptionsKeyString_setType(), setType)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().SetTopLevelSetType(setIDs, static_cast<ESetType>(setType)));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 // ---- Smart sets ----
@@ -242,23 +206,23 @@ TUInt32 GKVMessageHandler_createSmartSet::HandleMessage(const GKVMessage& msg)
 {
     std::string name, queryTerms;
     TUInt32 workgroupID = 0, newID = 0;
-    TUInt32 result = GRequestReader(msg)
+    TUInt32 result = GKVRequestReader(msg)
                          .Read(K::GetOptionsKeyString_setName(), name)
                          .Read(K::GetOptionsKeyString_queryTerms(), queryTerms)
                          .Read(K::GetOptionsKeyString_workgroupID(), workgroupID)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().CreateSmartSet(name, queryTerms, workgroupID, newID));
-    return Reply(*this, msg, result, K::GetOptionsKeyString_setID(), newID);
+    return Reply(msg, result, K::GetOptionsKeyString_setID(), GValue(newID));
 }
 
 TUInt32 GKVMessageHandler_deleteSmartSets::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> setIDs;
-    TUInt32 result = GRequestReader(msg).Read(K::GetOptionsKeyString_setIDs(), setIDs).Result();
+    TUInt32 result = GKVRequestReader(msg).Read(K::GetOptionsKeyString_setIDs(), setIDs).Result();
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().DeleteSmartSets(setIDs));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_renameSmartSet::HandleMessage(const GKVMessage& msg)
@@ -266,23 +230,23 @@ TUInt32 GKVMessageHandler_renameSmartSet::HandleMessage(const GKVMessage& msg)
     TUInt32 setID = 0;
     std::string name;
     TUInt32 result =
-        GRequestReader(msg).Read(K::GetOptionsKeyString_setID(), setID).Read(K::GetOptionsKeyString_setName(), name).Result();
+        GKVRequestReader(msg).Read(K::GetOptionsKeyString_setID(), setID).Read(K::GetOptionsKeyString_setName(), name).Result();
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().RenameSmartSet(setID, name));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_setSmartSetQuery::HandleMessage(const GKVMessage& msg)
 {
     TUInt32 setID = 0;
     std::string queryTerms;
-    TUInt32 result = GRequestReader(msg)
+    TUInt32 result = GKVRequestReader(msg)
                          .Read(K::GetOptionsKeyString_setID(), setID)
                          .Read(K::GetOptionsKeyString_queryTerms(), queryTerms)
                          .Result();
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Sets().SetSmartSetQuery(setID, queryTerms));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 // ---- Smart lists ----
@@ -323,7 +287,7 @@ TUInt32 GKVMessageHandler_createSmartList::HandleMessage(const GKVMessage& msg)
     std::string name;
     std::set<unsigned int> workgroupIDs, setIDs, smartSetIDs;
     TUInt32 newID = 0;
-    TUInt32 result = MissingParam(GRequestReader(msg)
+    TUInt32 result = MissingParam(GKVRequestReader(msg)
                                       .Read(K::GetOptionsKeyString_name(), name)
                                       .Read(K::GetOptionsKeyString_workgroupIDs(), workgroupIDs)
                                       .Read(K::GetOptionsKeyString_setIDs(), setIDs)
@@ -339,38 +303,38 @@ TUInt32 GKVMessageHandler_createSmartList::HandleMessage(const GKVMessage& msg)
         });
     if (result != CoreErrorCodes::kSuccess)
         newID = 0;
-    return Reply(*this, msg, result, K::GetOptionsKeyString_smartListID(), newID);
+    return Reply(msg, result, K::GetOptionsKeyString_smartListID(), GValue(newID));
 }
 
 TUInt32 GKVMessageHandler_deleteSmartList::HandleMessage(const GKVMessage& msg)
 {
     TUInt32 smartListID = 0;
-    TUInt32 result = MissingParam(GRequestReader(msg).Read(K::GetOptionsKeyString_smartListID(), smartListID).Result());
+    TUInt32 result = MissingParam(GKVRequestReader(msg).Read(K::GetOptionsKeyString_smartListID(), smartListID).Result());
     if (result == CoreErrorCodes::kSuccess)
         result = InTransaction(
             [&](GOrchidraSql::TDatabasePtr& db) { return GOrchidraSql::DeleteSmartList(db, smartListID); });
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_renameSmartList::HandleMessage(const GKVMessage& msg)
 {
     std::string name;
     TUInt32 smartListID = 0;
-    TUInt32 result = MissingParam(GRequestReader(msg)
+    TUInt32 result = MissingParam(GKVRequestReader(msg)
                                       .Read(K::GetOptionsKeyString_name(), name)
                                       .Read(K::GetOptionsKeyString_smartListID(), smartListID)
                                       .Result());
     if (result == CoreErrorCodes::kSuccess)
         result = InTransaction(
             [&](GOrchidraSql::TDatabasePtr& db) { return GOrchidraSql::RenameSmartList(db, smartListID, name); });
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_setSmartListQuery::HandleMessage(const GKVMessage& msg)
 {
     TUInt32 smartListID = 0;
     std::set<unsigned int> workgroupIDs, setIDs, smartSetIDs;
-    TUInt32 result = MissingParam(GRequestReader(msg)
+    TUInt32 result = MissingParam(GKVRequestReader(msg)
                                       .Read(K::GetOptionsKeyString_smartListID(), smartListID)
                                       .Read(K::GetOptionsKeyString_workgroupIDs(), workgroupIDs)
                                       .Read(K::GetOptionsKeyString_setIDs(), setIDs)
@@ -382,7 +346,7 @@ TUInt32 GKVMessageHandler_setSmartListQuery::HandleMessage(const GKVMessage& msg
     if (result == CoreErrorCodes::kSuccess)
         result = InTransaction(
             [&](GOrchidraSql::TDatabasePtr& db) { return GOrchidraSql::SetSmartListQuery(db, smartListID, xml); });
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 // ---- Libraries ----
@@ -392,7 +356,7 @@ TUInt32 GKVMessageHandler_createWorkgroup::HandleMessage(const GKVMessage& msg)
     std::string name;
     int workgroupType = 0;
     TUInt32 newID = 0;
-    TUInt32 result = GRequestReader(msg)
+    TUInt32 result = GKVRequestReader(msg)
                          .Read(K::GetOptionsKeyString_name(), name)
                          .Read(K::GetOptionsKeyString_workgroupType(), workgroupType)
                          .Result();
@@ -402,14 +366,14 @@ TUInt32 GKVMessageHandler_createWorkgroup::HandleMessage(const GKVMessage& msg)
         CHK_ERR_LOG(result == CoreErrorCodes::kItemAlreadyExists ? GLogger::kLoggingLevel_Debug : kErr, kLogId,
                     result);
     }
-    return Reply(*this, msg, result, K::GetOptionsKeyString_workgroupID(), newID);
+    return Reply(msg, result, K::GetOptionsKeyString_workgroupID(), GValue(newID));
 }
 
 TUInt32 GKVMessageHandler_renameWorkgroup::HandleMessage(const GKVMessage& msg)
 {
     TUInt32 workgroupID = 0;
     std::string name;
-    TUInt32 result = GRequestReader(msg)
+    TUInt32 result = GKVRequestReader(msg)
                          .Read(K::GetOptionsKeyString_workgroupID(), workgroupID)
                          .Read(K::GetOptionsKeyString_name(), name)
                          .Result();
@@ -425,37 +389,37 @@ TUInt32 GKVMessageHandler_renameWorkgroup::HandleMessage(const GKVMessage& msg)
         if (result == CoreErrorCodes::kSuccess)
             result = Called(Workgroups().RenameWorkgroup(workgroupID, name));
     }
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_deleteWorkgroup::HandleMessage(const GKVMessage& msg)
 {
     TUInt32 workgroupID = 0;
-    TUInt32 result = GRequestReader(msg).Read(K::GetOptionsKeyString_workgroupID(), workgroupID).Result();
+    TUInt32 result = GKVRequestReader(msg).Read(K::GetOptionsKeyString_workgroupID(), workgroupID).Result();
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Workgroups().DeleteWorkgroup(workgroupID));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_AddFontsToWorkgroup::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> fontIDs;
     TUInt32 workgroupID = 0;
-    TUInt32 result = GRequestReader(msg)
+    TUInt32 result = GKVRequestReader(msg)
                          .Read(K::GetOptionsKeyString_fontIDs(), fontIDs)
                          .Read(K::GetOptionsKeyString_workgroupID(), workgroupID)
                          .Result();
     bool skipped = false;
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Workgroups().AddFontsToWorkgroup(fontIDs, workgroupID, skipped));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }
 
 TUInt32 GKVMessageHandler_deleteFontsFromWorkgroup::HandleMessage(const GKVMessage& msg)
 {
     std::vector<unsigned int> fontIDs;
     TUInt32 workgroupID = 0;
-    GRequestReader reader(msg);
+    GKVRequestReader reader(msg);
     reader.Read(K::GetOptionsKeyString_fontIDs(), fontIDs);
     // An empty list needs no library: the manager refuses it.
     if (!fontIDs.empty())
@@ -463,5 +427,5 @@ TUInt32 GKVMessageHandler_deleteFontsFromWorkgroup::HandleMessage(const GKVMessa
     TUInt32 result = reader.Result();
     if (result == CoreErrorCodes::kSuccess)
         result = Called(Workgroups().DeleteFontsFromWorkgroup(fontIDs, workgroupID));
-    return Reply(*this, msg, result);
+    return Reply(msg, result);
 }

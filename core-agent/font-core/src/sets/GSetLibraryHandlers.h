@@ -11,41 +11,33 @@
 
 #include "GKVMessageHandler.h"
 
-#define FM_SET_LIBRARY_HANDLER(Name)                                          \
-    class Name : public GKVMessageHandlerImpl<Name>                           \
-    {                                                                         \
-    public:                                                                   \
-        TUInt32 HandleMessage(const GKVMessage& msg) override;                \
-    };
-
 // Sets.
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createTopLevelSet)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createChildSet)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_renameSet)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteSets)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_moveSetToSet)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_moveSetToWorkgroup)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_copySetToSet)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_copySetToWorkgroup)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_addFontsToSets)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_removeFontsFromSets)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_removeFontsFromSetAncestries)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_setTopLevelSetType)
+FM_MESSAGE_HANDLER(GKVMessageHandler_createTopLevelSet)
+FM_MESSAGE_HANDLER(GKVMessageHandler_createChildSet)
+FM_MESSAGE_HANDLER(GKVMessageHandler_renameSet)
+FM_MESSAGE_HANDLER(GKVMessageHandler_deleteSets)
+FM_MESSAGE_HANDLER(GKVMessageHandler_moveSetToSet)
+FM_MESSAGE_HANDLER(GKVMessageHandler_moveSetToWorkgroup)
+FM_MESSAGE_HANDLER(GKVMessageHandler_copySetToSet)
+FM_MESSAGE_HANDLER(GKVMessageHandler_copySetToWorkgroup)
+FM_MESSAGE_HANDLER(GKVMessageHandler_addFontsToSets)
+FM_MESSAGE_HANDLER(GKVMessageHandler_removeFontsFromSets)
+FM_MESSAGE_HANDLER(GKVMessageHandler_removeFontsFromSetAncestries)
+FM_MESSAGE_HANDLER(GKVMessageHandler_setTopLevelSetType)
 // Smart sets.
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createSmartSet)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteSmartSets)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_renameSmartSet)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_setSmartSetQuery)
+FM_MESSAGE_HANDLER(GKVMessageHandler_createSmartSet)
+FM_MESSAGE_HANDLER(GKVMessageHandler_deleteSmartSets)
+FM_MESSAGE_HANDLER(GKVMessageHandler_renameSmartSet)
+FM_MESSAGE_HANDLER(GKVMessageHandler_setSmartSetQuery)
 // Smart lists: straight to the SQL layer in one transaction, no manager.
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createSmartList)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteSmartList)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_renameSmartList)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_setSmartListQuery)
+FM_MESSAGE_HANDLER(GKVMessageHandler_createSmartList)
+FM_MESSAGE_HANDLER(GKVMessageHandler_deleteSmartList)
+FM_MESSAGE_HANDLER(GKVMessageHandler_renameSmartList)
+FM_MESSAGE_HANDLER(GKVMessageHandler_setSmartListQuery)
 // Libraries.
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_createWorkgroup)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_renameWorkgroup)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteWorkgroup)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_AddFontsToWorkgroup)
-FM_SET_LIBRARY_HANDLER(GKVMessageHandler_deleteFontsFromWorkgroup)
+FM_MESSAGE_HANDLER(GKVMessageHandler_createWorkgroup)
+FM_MESSAGE_HANDLER(GKVMessageHandler_renameWorkgroup)
+FM_MESSAGE_HANDLER(GKVMessageHandler_deleteWorkgroup)
+FM_MESSAGE_HANDLER(GKVMessageHandler_AddFontsToWorkgroup)
+FM_MESSAGE_HANDLER(GKVMessageHandler_deleteFontsFromWorkgroup)
 
-#undef FM_SET_LIBRARY_HANDLER

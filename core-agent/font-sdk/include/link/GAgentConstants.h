@@ -14,14 +14,10 @@ class GAgentConstants
 public:
     GAgentConstants() = delete;
 
-    // Control actions.
-    static constexpr const char* kStrMsgAction_handshake = "handshake";
-    static constexpr const char* kStrMsgAction_shutdown = "shutdown";
-    static constexpr const char* kStrMsgAction_setLoggingLevel = "set-logging-level";
-    static constexpr const char* kStrMsgAction_registerForNotifications = "registerForNotifications";
-    static constexpr const char* kStrMsgAction_unregisterForNotifications = "unregisterForNotifications";
-    static constexpr const char* kStrMsgAction_postNotification = "postNotification";
-    static constexpr const char* kStrMsgAction_stopTask = "stopTask";
+    // Control actions ("handshake", "shutdown", ... "top"), rows of
+    // GAgentMessageActions.def.
+#define FM_AGENT_LINK_ACTION(constant, text, handler, handlerClass) static constexpr const char* constant = text;
+#include "GAgentMessageActions.def"
 
     // Data keys of the control messages and of replies.
     static constexpr const char* kStrMsgData_notificationNamesKey = "notification.names";

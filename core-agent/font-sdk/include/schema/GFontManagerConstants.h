@@ -4,7 +4,8 @@
 // activation, export, repair and their notifications, and the default names
 // the system writes into the database; with the conversions between words
 // and enumerations. Sender and receiver take every word from here, so they
-// spell it identically; the words live in GFontManagerConstants.def.
+// spell it identically; the words live in GFontManagerConstants.def, the
+// request actions in GAgentMessageActions.def.
 //
 // Never instantiated, no state: any thread may call anything at any time.
 // Conversions never fail: an unknown input is logged (check-macro line, level
@@ -52,6 +53,8 @@ public:
 
 #define FM_CONSTANT(getter, text) static std::string getter();
 #include "GFontManagerConstants.def"
+#define FM_FONT_MANAGER_ACTION(constant, text, handler, handlerClass) FM_CONSTANT(constant, text)
+#include "GAgentMessageActions.def"
 #undef FM_CONSTANT
 
     // "invalid", "inactive", "plugin-auto", ... "system" for -1 to 6; any

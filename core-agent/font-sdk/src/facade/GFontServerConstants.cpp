@@ -3,6 +3,8 @@
 #define FM_FONT_SERVER_NAME(getter, value) \
     std::string GFontServerConstants::getter() { return value; }
 #include "GFontServerConstants.def"
+#define FM_FONT_SERVER_ACTION(constant, text, handler, handlerClass) FM_FONT_SERVER_NAME(constant, text)
+#include "GAgentMessageActions.def"
 #undef FM_FONT_SERVER_NAME
 
 namespace

@@ -34,7 +34,9 @@ struct AddFontsKeys
 class GKVMessage_AddFonts : public GKVMessage
 {
 public:
-    static constexpr const char* kAction = "addFontsMessage";
+    // The action, "addFontsMessage".
+#define FM_ADD_FONTS_ACTION(constant, text, handler, handlerClass) static constexpr const char* constant = text;
+#include "GAgentMessageActions.def"
 
     // No list keys: library 0, the vault, not corrupt-only.
     GKVMessage_AddFonts();

@@ -10,6 +10,8 @@
         return text;                            \
     }
 #include "GFontManagerConstants.def"
+#define FM_FONT_MANAGER_ACTION(constant, text, handler, handlerClass) FM_CONSTANT(constant, text)
+#include "GAgentMessageActions.def"
 #undef FM_CONSTANT
 
 namespace
