@@ -90,7 +90,7 @@ public:
     static constexpr TUInt32 kAssetFileCouldNotBeDownloadedToVault =
         FM_REGISTERED_ERROR_CODE(GOrchidraAssetManager, kAssetFileCouldNotBeDownloadedToVault);
 
-    static constexpr const char* kLogID = "AssetManager";
+    static constexpr const char* kLogId = "AssetManager";
     // The recycling task's identifier and repeat interval (seconds).
     static constexpr const char* kRecycleAssetsTaskName = "RecycleAssets";
     static constexpr TUInt64 kRecycleInterval = 120;

@@ -15,7 +15,7 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraAssetManager::kLogID;
+const char* const kLog = GOrchidraAssetManager::kLogId;
 
 // Until the font-server client registers itself nobody is logged in, so
 // nothing is ever fetched.

@@ -71,7 +71,7 @@ public:
     static constexpr TUInt32 kNoAvailableFontsToExport =
         FM_REGISTERED_ERROR_CODE(GOrchidraExportFonts, kNoAvailableFontsToExport);
 
-    static constexpr const char* kLogID = "Export Fonts";
+    static constexpr const char* kLogId = "Export Fonts";
     // The library id of a request that names no library.
     static constexpr TUInt32 kNoWorkgroupId = 0;
 
