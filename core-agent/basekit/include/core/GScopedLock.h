@@ -5,7 +5,7 @@
 // releases it in its destructor. The usual pattern:
 //
 //   GScopedLock lock(mMutex, true, nullptr);      // blocking strategy
-//   CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+//   CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
 //
 // A GScopedLock belongs to the thread that made it; it is not synchronised.
 #include <memory>

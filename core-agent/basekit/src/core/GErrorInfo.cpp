@@ -6,7 +6,7 @@
 
 namespace
 {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 const char* const kKeyErrorCode = "errorCode";
 const char* const kKeyErrorString = "errorString";
 const char* const kKeyData = "data";
@@ -84,10 +84,10 @@ void GErrorInfo::SetErrorData(const GKVTree& errorData)
 TUInt32 GErrorInfo::GetErrorData(GKVTree& errorData) const
 {
     GRecordValue value(GetValuePtrForKey(kKeyData));
-    CHK_COND(GLogger::kLoggingLevel_Info, kLogID, value==NULL, CoreErrorCodes::kNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, value==NULL, CoreErrorCodes::kNotFound);
     GValue::TreePtr treePtr;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetKVTreeValuePtr(treePtr));
-    CHK_COND(GLogger::kLoggingLevel_Warning, kLogID, !treePtr, CoreErrorCodes::kNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value->GetKVTreeValuePtr(treePtr));
+    CHK_COND(GLogger::kLoggingLevel_Warning, kLogId, !treePtr, CoreErrorCodes::kNotFound);
     errorData.Assign(*treePtr);
     return CoreErrorCodes::kSuccess;
 }
@@ -95,21 +95,21 @@ TUInt32 GErrorInfo::GetErrorData(GKVTree& errorData) const
 TUInt32 GErrorInfo::GetErrorDataValue(const std::string& key, unsigned int& dataValue) const
 {
     GKVTree errorData;
-    CHK_ERR(GLogger::kLoggingLevel_Info, kLogID, GetErrorData(errorData));
+    CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, GetErrorData(errorData));
     return ReadRecordItem(errorData, key, GLogger::kLoggingLevel_Warning, dataValue);
 }
 
 TUInt32 GErrorInfo::GetErrorDataValue(const std::string& key, unsigned long long& dataValue) const
 {
     GKVTree errorData;
-    CHK_ERR(GLogger::kLoggingLevel_Info, kLogID, GetErrorData(errorData));
+    CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, GetErrorData(errorData));
     return ReadRecordItem(errorData, key, GLogger::kLoggingLevel_Warning, dataValue);
 }
 
 TUInt32 GErrorInfo::GetErrorDataValue(const std::string& key, std::string& dataValue) const
 {
     GKVTree errorData;
-    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogID, GetErrorData(errorData));
+    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, GetErrorData(errorData));
     return ReadRecordItem(errorData, key, GLogger::kLoggingLevel_Warning, dataValue);
 }
 

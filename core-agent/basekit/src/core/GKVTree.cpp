@@ -15,7 +15,7 @@ const TUInt32 GKVTree::kMisformedFormatString;
 
 namespace
 {
-const char* const kLogID = "KVTree";
+const char* const kLogId = "KVTree";
 } // namespace
 
 using GXMLTextWriting::IsXMLText;
@@ -136,18 +136,18 @@ TUInt32 GKVTree::CheckNonElementChild(const GLibXMLNode& node)
     switch (node.GetNodeType())
     {
     case GLibXMLNode::kNodeType_TEXT:
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !node.IsNodeBlank(), kInvalidTextContent);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.IsNodeBlank(), kInvalidTextContent);
         return CoreErrorCodes::kSuccess;
     case GLibXMLNode::kNodeType_COMMENT:
         return CoreErrorCodes::kSuccess;
     case GLibXMLNode::kNodeType_ATTRIBUTE:
-        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, kInvalidAttribute);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kInvalidAttribute);
         break;
     case GLibXMLNode::kNodeType_CDATA_SECTION:
-        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, kInvalidCDATASection);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kInvalidCDATASection);
         break;
     default:
-        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, kInvalidChildNode);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kInvalidChildNode);
         break;
     }
     return CoreErrorCodes::kSuccess;
@@ -156,9 +156,9 @@ TUInt32 GKVTree::CheckNonElementChild(const GLibXMLNode& node)
 TUInt32 GKVTree::SetFromXMLNode(GLibXMLNode node)
 {
     auto readElement = [this](GLibXMLNode node) -> TUInt32 {
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, (node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT),
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, (node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT),
                  kWrongNodeType);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !node.VerifyName(kXMLElementName_kvtree), kWrongElementName);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(kXMLElementName_kvtree), kWrongElementName);
         if (node.ToFirstChild() != CoreErrorCodes::kSuccess)
             return CoreErrorCodes::kSuccess;
         do
@@ -166,12 +166,12 @@ TUInt32 GKVTree::SetFromXMLNode(GLibXMLNode node)
             switch (node.GetNodeType())
             {
             case GLibXMLNode::kNodeType_ELEMENT:
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !node.VerifyName(kXMLElementName_kv),
+                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(kXMLElementName_kv),
                          kWrongElementName);
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ProcessKVXMLNode(node));
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ProcessKVXMLNode(node));
                 break;
             default:
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CheckNonElementChild(node));
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckNonElementChild(node));
                 break;
             }
         } while (node.ToNextSibling() == CoreErrorCodes::kSuccess);
@@ -186,13 +186,13 @@ TUInt32 GKVTree::SetFromXMLNode(GLibXMLNode node)
 
 TUInt32 GKVTree::ProcessKVXMLNode(GLibXMLNode node)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT,
              kWrongNodeType);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !node.VerifyName(kXMLElementName_kv), kWrongElementName);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(kXMLElementName_kv), kWrongElementName);
     std::string strKey;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, node.GetAttributeValue(kXMLElementAttr_key, strKey),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, node.GetAttributeValue(kXMLElementAttr_key, strKey),
              kMissingRequiredAttribute);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, strKey.empty(), kMissingRequiredAttribute);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, strKey.empty(), kMissingRequiredAttribute);
 
     bool bSetValue = false;
     if (node.ToFirstChild() == CoreErrorCodes::kSuccess)
@@ -203,7 +203,7 @@ TUInt32 GKVTree::ProcessKVXMLNode(GLibXMLNode node)
             {
             case GLibXMLNode::kNodeType_ELEMENT:
             {
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogID, bSetValue, kInvalidChildElement);
+                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, bSetValue, kInvalidChildElement);
                 // The placeholder is replaced by the value read below; an empty
                 // list costs no allocation, unlike a default (string) value.
                 // Written trees list their keys in order, so a key above the
@@ -213,20 +213,20 @@ TUInt32 GKVTree::ProcessKVXMLNode(GLibXMLNode node)
                     (!m_map.empty() && std::prev(m_map.end())->first < strKey)
                         ? std::make_pair(m_map.emplace_hint(m_map.end(), std::move(strKey), placeholder), true)
                         : m_map.emplace(std::move(strKey), placeholder);
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !mapInsertion.second, CoreErrorCodes::kError);
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !node.VerifyName(GValue::kStrElementName_value),
+                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !mapInsertion.second, CoreErrorCodes::kError);
+                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(GValue::kStrElementName_value),
                          kWrongElementName);
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mapInsertion.first->second.SetFromXMLNode(node));
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mapInsertion.first->second.SetFromXMLNode(node));
                 bSetValue = true;
                 break;
             }
             default:
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CheckNonElementChild(node));
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckNonElementChild(node));
                 break;
             }
         } while (node.ToNextSibling() == CoreErrorCodes::kSuccess);
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !bSetValue, kMissingRequiredChildElement);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !bSetValue, kMissingRequiredChildElement);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -234,14 +234,14 @@ TUInt32 GKVTree::SetFromXMLBuffer(const char* buffer, unsigned long length)
 {
     // The parser takes a 32-bit count; refuse before narrowing rather than
     // parse a truncated prefix.
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, length <= GLibXML::kMaxInputBytes, GLibXML::kParseFailed);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, length <= GLibXML::kMaxInputBytes, GLibXML::kParseFailed);
     GLibXMLDoc doc;
     TUInt32 nErr = GLibXML::ParseXMLBuffer(buffer, static_cast<unsigned int>(length), doc);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, 0 != nErr, nErr);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, 0 != nErr, nErr);
     GLibXMLNode rootNode;
     nErr = doc.GetRootElement(rootNode);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, 0 != nErr, nErr);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, SetFromXMLNode(rootNode));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, 0 != nErr, nErr);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SetFromXMLNode(rootNode));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -268,7 +268,7 @@ std::ostream& GKVTree::WriteToXMLStream(std::ostream& stream, std::string prefix
     for (const auto& entry : m_map)
     {
         const bool bWritable = IsXMLText(entry.first);
-        CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogID, bWritable, kInvalidTextContent);
+        CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogId, bWritable, kInvalidTextContent);
         if (!bWritable)
         {
             stream.setstate(std::ios::failbit);

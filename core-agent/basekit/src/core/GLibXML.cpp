@@ -43,7 +43,7 @@ const TUInt32 GLibXMLSerializable::kRequiredTextIsBlank;
 
 namespace
 {
-const char* const kLogID = "LibXML";
+const char* const kLogId = "LibXML";
 
 // Every call into libxml2's parser is serialised by this lock. Made on first
 // use so that parsing from another unit's static initialisation is safe.
@@ -67,7 +67,7 @@ void OnStructuredError(void* /*context*/, xmlErrorPtr error)
         return;
     const GLogger::LoggingLevel level =
         error->level == XML_ERR_WARNING ? GLogger::kLoggingLevel_Warning : GLogger::kLoggingLevel_Error;
-    GLogger::GetSharedInstance().Log(kLogID, level, "libxml2 line %d: %s", error->line,
+    GLogger::GetSharedInstance().Log(kLogId, level, "libxml2 line %d: %s", error->line,
                                      TrimmedMessage(error->message).c_str());
 }
 
@@ -79,7 +79,7 @@ void OnGenericError(void* /*context*/, const char* format, ...)
     va_start(arguments, format);
     std::vsnprintf(buffer, sizeof(buffer), format, arguments);
     va_end(arguments);
-    GLogger::GetSharedInstance().Log(kLogID, GLogger::kLoggingLevel_Error, "libxml2: %s",
+    GLogger::GetSharedInstance().Log(kLogId, GLogger::kLoggingLevel_Error, "libxml2: %s",
                                      TrimmedMessage(buffer).c_str());
 }
 
@@ -128,16 +128,16 @@ std::string ToString(const xmlChar* text)
 
 TUInt32 GLibXML::ParseString(const std::string& text, GLibXMLDoc& outDoc)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, text.size() <= kMaxInputBytes, kParseFailed);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, text.size() <= kMaxInputBytes, kParseFailed);
     return ParseXMLBuffer(text.data(), static_cast<unsigned int>(text.size()), outDoc);
 }
 
 TUInt32 GLibXML::ParseXMLBuffer(const char* buffer, unsigned int length, GLibXMLDoc& outDoc)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, length <= kMaxInputBytes, kParseFailed);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, length <= kMaxInputBytes, kParseFailed);
 
     GScopedLock lock(ParserLock(), true, new GBlockingLockStrategy());
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
 
     xmlDocPtr pDoc = nullptr;
     {
@@ -146,7 +146,7 @@ TUInt32 GLibXML::ParseXMLBuffer(const char* buffer, unsigned int length, GLibXML
         if (buffer != nullptr && length > 0)
             pDoc = xmlReadMemory(buffer, static_cast<int>(length), nullptr, nullptr, kParseOptions);
     }
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pDoc, kParseFailed);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, pDoc, kParseFailed);
 
     outDoc.SetDocPtr(pDoc, true);
     return CoreErrorCodes::kSuccess;
@@ -155,7 +155,7 @@ TUInt32 GLibXML::ParseXMLBuffer(const char* buffer, unsigned int length, GLibXML
 void GLibXML::CleanupParser()
 {
     GScopedLock lock(ParserLock(), true, new GBlockingLockStrategy());
-    CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogID, lock.IsLocked(), CoreErrorCodes::kError);
+    CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogId, lock.IsLocked(), CoreErrorCodes::kError);
     xmlCleanupParser();
 }
 
@@ -266,7 +266,7 @@ TUInt32 GLibXMLNode::GetAttributeValue(const std::string& name, std::string& out
     {
         if (attribute->name != nullptr && name == reinterpret_cast<const char*>(attribute->name))
         {
-            CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, AttributeText(attribute, outValue), kUnexpectedNodes);
+            CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, AttributeText(attribute, outValue), kUnexpectedNodes);
             break;
         }
     }
@@ -284,7 +284,7 @@ TUInt32 GLibXMLNode::GetAttributeMap(std::map<std::string, std::string>& outAttr
     for (xmlAttrPtr attribute = mNode->properties; attribute != nullptr; attribute = attribute->next)
     {
         std::string text;
-        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, AttributeText(attribute, text), kUnexpectedNodes);
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, AttributeText(attribute, text), kUnexpectedNodes);
         attributes[ToString(attribute->name)] = text;
     }
     outAttributes.swap(attributes);

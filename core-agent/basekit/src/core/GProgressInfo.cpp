@@ -6,7 +6,7 @@
 
 namespace
 {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 const char* const kKeyIndeterminate = "indeterminate";
 const char* const kKeyMinimum = "minval";
 const char* const kKeyMaximum = "maxval";
@@ -119,10 +119,10 @@ void GProgressInfo::SetData(const GKVTree& infoData)
 TUInt32 GProgressInfo::GetData(GKVTree& infoData) const
 {
     GRecordValue value(GetValuePtrForKey(kKeyData));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, value==NULL, CoreErrorCodes::kNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, value==NULL, CoreErrorCodes::kNotFound);
     GValue::TreePtr treePtr;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetKVTreeValuePtr(treePtr));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !treePtr, CoreErrorCodes::kNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value->GetKVTreeValuePtr(treePtr));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !treePtr, CoreErrorCodes::kNotFound);
     infoData.Assign(*treePtr);
     return CoreErrorCodes::kSuccess;
 }
@@ -130,14 +130,14 @@ TUInt32 GProgressInfo::GetData(GKVTree& infoData) const
 TUInt32 GProgressInfo::GetDataValue(const std::string& key, unsigned int& dataValue) const
 {
     GKVTree infoData;
-    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogID, GetData(infoData));
+    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, GetData(infoData));
     return ReadRecordItem(infoData, key, GLogger::kLoggingLevel_Debug, dataValue);
 }
 
 TUInt32 GProgressInfo::GetDataValue(const std::string& key, std::string& dataValue) const
 {
     GKVTree infoData;
-    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogID, GetData(infoData));
+    CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, GetData(infoData));
     return ReadRecordItem(infoData, key, GLogger::kLoggingLevel_Debug, dataValue);
 }
 

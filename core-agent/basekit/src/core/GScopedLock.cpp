@@ -4,7 +4,7 @@
 
 namespace
 {
-const char* const kLogID = "Lockable";
+const char* const kLogId = "Lockable";
 }
 
 TUInt32 GLockStrategy::Unlock(GLockable& lockable)
@@ -59,7 +59,7 @@ bool GScopedLock::Lock()
         }
         else
         {
-            GCHK_FAIL_(GLogger::kLoggingLevel_Debug, kLogID, result, "mLockStrategy->Lock(mLockable)");
+            GCHK_FAIL_(GLogger::kLoggingLevel_Debug, kLogId, result, "mLockStrategy->Lock(mLockable)");
         }
     }
     return mLocked;
@@ -76,7 +76,7 @@ void GScopedLock::Unlock()
         }
         else
         {
-            GCHK_FAIL_(GLogger::kLoggingLevel_Error, kLogID, result, "mLockStrategy->Unlock(mLockable)");
+            GCHK_FAIL_(GLogger::kLoggingLevel_Error, kLogId, result, "mLockStrategy->Unlock(mLockable)");
         }
     }
 }

@@ -6,7 +6,7 @@
 
 namespace
 {
-const char* const kLogID = "TaskProxy";
+const char* const kLogId = "TaskProxy";
 }
 
 GTaskProxy::GTaskProxy() : mTaskID(GUuid().GetString())
@@ -20,7 +20,7 @@ GTaskProxy::~GTaskProxy()
 void GTaskProxy::HandleTaskStarted()
 {
     TProxyPtr proxy = mNextProxy;
-    CHK_NULL_LOG(GLogger::kLoggingLevel_Debug, kLogID, proxy, CoreErrorCodes::kNullPointer);
+    CHK_NULL_LOG(GLogger::kLoggingLevel_Debug, kLogId, proxy, CoreErrorCodes::kNullPointer);
     if (proxy)
         proxy->HandleTaskStarted();
 }
@@ -28,7 +28,7 @@ void GTaskProxy::HandleTaskStarted()
 void GTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)
 {
     TProxyPtr proxy = mNextProxy;
-    CHK_NULL_LOG(GLogger::kLoggingLevel_Debug, kLogID, proxy, CoreErrorCodes::kNullPointer);
+    CHK_NULL_LOG(GLogger::kLoggingLevel_Debug, kLogId, proxy, CoreErrorCodes::kNullPointer);
     if (proxy)
         proxy->HandleTaskFinished(errorInfo);
 }
@@ -36,7 +36,7 @@ void GTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)
 void GTaskProxy::HandleProgressNotification(const GProgressInfo& progressInfo)
 {
     TProxyPtr proxy = mNextProxy;
-    CHK_NULL_LOG(GLogger::kLoggingLevel_Debug, kLogID, proxy, CoreErrorCodes::kNullPointer);
+    CHK_NULL_LOG(GLogger::kLoggingLevel_Debug, kLogId, proxy, CoreErrorCodes::kNullPointer);
     if (proxy)
         proxy->HandleProgressNotification(progressInfo);
 }
@@ -44,7 +44,7 @@ void GTaskProxy::HandleProgressNotification(const GProgressInfo& progressInfo)
 void GTaskProxy::HandleError(const GErrorInfo& errorInfo)
 {
     TProxyPtr proxy = mNextProxy;
-    CHK_NULL_LOG(GLogger::kLoggingLevel_Debug, kLogID, proxy, CoreErrorCodes::kNullPointer);
+    CHK_NULL_LOG(GLogger::kLoggingLevel_Debug, kLogId, proxy, CoreErrorCodes::kNullPointer);
     if (proxy)
         proxy->HandleError(errorInfo);
 }
@@ -52,19 +52,19 @@ void GTaskProxy::HandleError(const GErrorInfo& errorInfo)
 TUInt32 GTaskProxy::StopTask()
 {
     TProxyPtr proxy = mPreviousProxy.lock();
-    CHK_NULL(GLogger::kLoggingLevel_Debug, kLogID, proxy, CoreErrorCodes::kNullPointer);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, proxy->StopTask());
+    CHK_NULL(GLogger::kLoggingLevel_Debug, kLogId, proxy, CoreErrorCodes::kNullPointer);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, proxy->StopTask());
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GTaskProxy::InsertBeforeProxy(const TProxyPtr& proxy, const TProxyPtr& beforeProxy)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, proxy, CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, !proxy->GetNextProxy(), CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, !proxy->GetPreviousProxy(),
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, proxy, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !proxy->GetNextProxy(), CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !proxy->GetPreviousProxy(),
              CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, beforeProxy, CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, proxy != beforeProxy, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, beforeProxy, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, proxy != beforeProxy, CoreErrorCodes::kInvalidParam);
 
     TProxyPtr previous = beforeProxy->GetPreviousProxy();
     if (previous)
@@ -80,12 +80,12 @@ TUInt32 GTaskProxy::InsertBeforeProxy(const TProxyPtr& proxy, const TProxyPtr& b
 
 TUInt32 GTaskProxy::InsertAfterProxy(const TProxyPtr& proxy, const TProxyPtr& afterProxy)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, proxy, CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, !proxy->GetNextProxy(), CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, !proxy->GetPreviousProxy(),
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, proxy, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !proxy->GetNextProxy(), CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !proxy->GetPreviousProxy(),
              CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, afterProxy, CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, proxy != afterProxy, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, afterProxy, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, proxy != afterProxy, CoreErrorCodes::kInvalidParam);
 
     TProxyPtr next = afterProxy->GetNextProxy();
     if (next)
@@ -101,7 +101,7 @@ TUInt32 GTaskProxy::InsertAfterProxy(const TProxyPtr& proxy, const TProxyPtr& af
 
 TUInt32 GTaskProxy::RemoveProxy(const TProxyPtr& proxy)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, proxy, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, proxy, CoreErrorCodes::kInvalidParam);
     TProxyPtr previous = proxy->GetPreviousProxy();
     TProxyPtr next = proxy->GetNextProxy();
     if (previous)

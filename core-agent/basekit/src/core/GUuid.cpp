@@ -6,7 +6,7 @@
 
 namespace
 {
-const char* const kLogID = "GUuid";
+const char* const kLogId = "GUuid";
 } // namespace
 
 const TUInt32 GUuid::kInvalidUUIDFormat;
@@ -31,7 +31,7 @@ GUuid& GUuid::operator=(const GUuid& other)
 
 TUInt32 GUuid::Set(const std::string& strGuid)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !IsValidUUID(strGuid), kInvalidUUIDFormat);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !IsValidUUID(strGuid), kInvalidUUIDFormat);
     mGuid = GStringUtils::OSToUpperCase(strGuid);
     return CoreErrorCodes::kSuccess;
 }
@@ -55,7 +55,7 @@ bool GUuid::IsValidUUID(const std::string& strGuid)
     const size_t length = strGuid.length();
     if (length != 36)
     {
-        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, length != 36, kInvalidUUIDFormat);
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, length != 36, kInvalidUUIDFormat);
         return false;
     }
     for (size_t idx = 0; idx < length; ++idx)
@@ -64,14 +64,14 @@ bool GUuid::IsValidUUID(const std::string& strGuid)
         {
             if (strGuid[idx] != '-')
             {
-                CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, strGuid[idx] != '-',
+                CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, strGuid[idx] != '-',
                              kInvalidUUIDFormat);
                 return false;
             }
         }
         else if (!GStringUtils::IsValidHexChar(strGuid[idx]))
         {
-            CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID,
+            CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId,
                          !GStringUtils::IsValidHexChar(strGuid[idx]), kInvalidUUIDFormat);
             return false;
         }

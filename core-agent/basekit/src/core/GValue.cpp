@@ -26,7 +26,7 @@ const TUInt32 GValue::kValueConversionError;
 
 namespace
 {
-const char* const kLogID = "Value";
+const char* const kLogId = "Value";
 
 typedef unsigned long long TStore;
 
@@ -460,10 +460,10 @@ GValue::EValueType GValue::GetTypeFromString(const std::string& name)
 template <typename T>
 TUInt32 GValue::GetIntegralValueAtIndex(T& out, unsigned int index, EValueType type) const
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_eValueType != type, kValueTypeError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, index >= m_dataPtr->size(), kArrayIndexError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != type, kValueTypeError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, index >= m_dataPtr->size(), kArrayIndexError);
     const TStore store = (*m_dataPtr)[index].GetIntegralValue();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !StoreFitsType(store, type), kValueConversionError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !StoreFitsType(store, type), kValueConversionError);
     out = FromStore<T>(store);
     return CoreErrorCodes::kSuccess;
 }
@@ -495,8 +495,8 @@ template <typename T>
 TUInt32 GValue::GetIntegralVector(std::vector<T>& values, EValueType type) const
 {
     values.resize(m_dataPtr->size());
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_eValueType != type, kValueTypeError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !AllStoresFit(*m_dataPtr, type), kValueConversionError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != type, kValueTypeError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !AllStoresFit(*m_dataPtr, type), kValueConversionError);
     FillWithIntegers(values.begin(), T(), type);
     return CoreErrorCodes::kSuccess;
 }
@@ -543,24 +543,24 @@ TUInt32 GValue::GetULongLongValue(unsigned long& value, unsigned int index) cons
 
 TUInt32 GValue::GetDoubleValue(double& value, unsigned int nValueArrayIndex) const
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_eValueType != kValueType_double, kValueTypeError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nValueArrayIndex >= m_dataPtr->size(), kArrayIndexError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_double, kValueTypeError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nValueArrayIndex >= m_dataPtr->size(), kArrayIndexError);
     value = std::bit_cast<double>((*m_dataPtr)[nValueArrayIndex].GetIntegralValue());
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GValue::GetUTF8StringValue(std::string& value, unsigned int nValueArrayIndex) const
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_eValueType != kValueType_string, kValueTypeError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nValueArrayIndex >= m_dataPtr->size(), kArrayIndexError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_string, kValueTypeError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nValueArrayIndex >= m_dataPtr->size(), kArrayIndexError);
     value = (*m_dataPtr)[nValueArrayIndex].GetUTF8StringValue();
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GValue::GetKVTreeValuePtr(TreePtr& tree, unsigned int nValueArrayIndex) const
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_eValueType != kValueType_kvtree, kValueTypeError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nValueArrayIndex >= m_dataPtr->size(), kArrayIndexError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_kvtree, kValueTypeError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nValueArrayIndex >= m_dataPtr->size(), kArrayIndexError);
     tree = (*m_dataPtr)[nValueArrayIndex].GetGKVTreePtrValue();
     return CoreErrorCodes::kSuccess;
 }
@@ -608,8 +608,8 @@ TUInt32 GValue::GetULongLongVectorValue(std::vector<unsigned long>& values) cons
 TUInt32 GValue::GetULongSetValue(std::set<unsigned int>& values) const
 {
     values.clear();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_eValueType != kValueType_ulong, kValueTypeError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !AllStoresFit(*m_dataPtr, m_eValueType), kValueConversionError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_ulong, kValueTypeError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !AllStoresFit(*m_dataPtr, m_eValueType), kValueConversionError);
     for (const GValueImpl& item : *m_dataPtr)
         values.insert(FromStore<unsigned int>(item.GetIntegralValue()));
     return CoreErrorCodes::kSuccess;
@@ -618,7 +618,7 @@ TUInt32 GValue::GetULongSetValue(std::set<unsigned int>& values) const
 TUInt32 GValue::GetULongLongSetValue(std::set<unsigned long long>& values) const
 {
     values.clear();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_eValueType != kValueType_uLongLong, kValueTypeError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_uLongLong, kValueTypeError);
     for (const GValueImpl& item : *m_dataPtr)
         values.insert(item.GetIntegralValue());
     return CoreErrorCodes::kSuccess;
@@ -627,7 +627,7 @@ TUInt32 GValue::GetULongLongSetValue(std::set<unsigned long long>& values) const
 TUInt32 GValue::GetULongLongSetValue(std::set<unsigned long>& values) const
 {
     values.clear();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_eValueType != kValueType_uLongLong, kValueTypeError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_uLongLong, kValueTypeError);
     for (const GValueImpl& item : *m_dataPtr)
         values.insert(static_cast<unsigned long>(item.GetIntegralValue()));
     return CoreErrorCodes::kSuccess;
@@ -635,7 +635,7 @@ TUInt32 GValue::GetULongLongSetValue(std::set<unsigned long>& values) const
 
 TUInt32 GValue::GetDoubleVectorValue(std::vector<double>& values) const
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_eValueType != kValueType_double, kValueTypeError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_double, kValueTypeError);
     values.resize(m_dataPtr->size());
     for (size_t i = 0; i < m_dataPtr->size(); ++i)
         values[i] = std::bit_cast<double>((*m_dataPtr)[i].GetIntegralValue());
@@ -644,7 +644,7 @@ TUInt32 GValue::GetDoubleVectorValue(std::vector<double>& values) const
 
 TUInt32 GValue::GetUTF8StringVectorValue(std::vector<std::string>& values) const
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_eValueType != kValueType_string, kValueTypeError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_string, kValueTypeError);
     values.resize(m_dataPtr->size());
     for (size_t i = 0; i < m_dataPtr->size(); ++i)
         values[i] = (*m_dataPtr)[i].GetUTF8StringValue();
@@ -653,7 +653,7 @@ TUInt32 GValue::GetUTF8StringVectorValue(std::vector<std::string>& values) const
 
 TUInt32 GValue::GetUTF8StringSetValue(std::set<std::string>& values) const
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_eValueType != kValueType_string, kValueTypeError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_string, kValueTypeError);
     values.clear();
     for (const GValueImpl& item : *m_dataPtr)
         values.insert(item.GetUTF8StringValue());
@@ -662,9 +662,9 @@ TUInt32 GValue::GetUTF8StringSetValue(std::set<std::string>& values) const
 
 TUInt32 GValue::GetValueAsUTF8String(std::string& value) const
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              (m_eValueType == kValueType_kvtree || m_eValueType == kValueType_NULL), kValueConversionError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_dataPtr->size() != 1, kValueConversionError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_dataPtr->size() != 1, kValueConversionError);
     const GValueImpl& item = m_dataPtr->front();
     if (m_eValueType == kValueType_string)
     {
@@ -672,7 +672,7 @@ TUInt32 GValue::GetValueAsUTF8String(std::string& value) const
         return CoreErrorCodes::kSuccess;
     }
     const TStore store = item.GetIntegralValue();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !StoreFitsType(store, m_eValueType), kValueConversionError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !StoreFitsType(store, m_eValueType), kValueConversionError);
 
     std::ostringstream stream;
     stream.imbue(std::locale::classic());
@@ -737,19 +737,19 @@ TUInt32 GValue::SetFromXMLNode(GLibXMLNode node)
     // Whatever happens below, the old items are gone.
     m_dataPtr = EmptyItemList();
 
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT,
              kWrongNodeType);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !node.VerifyName(kStrElementName_value), kWrongElementName);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(kStrElementName_value), kWrongElementName);
     std::string strType;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, node.GetAttributeValue(kStrAttributeName_type, strType),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, node.GetAttributeValue(kStrAttributeName_type, strType),
              kMissingRequiredAttribute);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, strType.empty(), kMissingRequiredAttribute);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, strType.empty(), kMissingRequiredAttribute);
     const EValueType eType = GetTypeFromString(strType);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, eType == kValueType_NULL, kInvalidAttributeContent);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, eType == kValueType_NULL, kInvalidAttributeContent);
     std::string strSize;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, node.GetAttributeValue(kStrAttributeName_size, strSize),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, node.GetAttributeValue(kStrAttributeName_size, strSize),
              kInvalidAttributeContent);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, strSize.empty(), kInvalidAttributeContent);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, strSize.empty(), kInvalidAttributeContent);
 
     boost::shared_ptr<ImplList> items = boost::make_shared<ImplList>();
     if (node.ToFirstChild() == CoreErrorCodes::kSuccess)
@@ -759,7 +759,7 @@ TUInt32 GValue::SetFromXMLNode(GLibXMLNode node)
             if (node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT)
                 continue;
             GValueImpl val;
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, val.SetFromXMLNode(node, eType));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, val.SetFromXMLNode(node, eType));
             items->push_back(val);
         } while (node.ToNextSibling() == CoreErrorCodes::kSuccess);
     }
@@ -881,49 +881,49 @@ bool operator!=(const GValueImpl& a, const GValueImpl& b)
 
 TUInt32 GValueImpl::SetFromXMLNode(GLibXMLNode& node, GValue::EValueType type)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT,
              GLibXMLSerializable::kInvalidChildNode);
     GLibXMLNode textNode;
     const TUInt32 nXMLErr = node.GetSoleChildTextNode(textNode);
     if (type >= GValue::kValueType_NULL)
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GValue::kInvalidAttributeContent);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GValue::kInvalidAttributeContent);
 
     if (type == GValue::kValueType_string)
     {
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !node.VerifyName(GValue::kStrElementName_str),
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(GValue::kStrElementName_str),
                  GLibXMLSerializable::kWrongElementName);
         if (nXMLErr == GLibXMLNode::kNullObject)
         {
             *this = std::string();
             return CoreErrorCodes::kSuccess;
         }
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
                  (nXMLErr != CoreErrorCodes::kSuccess && nXMLErr != GLibXMLNode::kNullObject),
                  GValue::kValueConversionError);
         std::string strValue;
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, textNode.GetContent(strValue), GValue::kValueConversionError);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, textNode.GetContent(strValue), GValue::kValueConversionError);
         *this = strValue;
         return CoreErrorCodes::kSuccess;
     }
 
     if (type == GValue::kValueType_kvtree)
     {
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT,
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT,
                  GLibXMLSerializable::kInvalidChildNode);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !node.VerifyName(GKVTree::kXMLElementName_kvtree),
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(GKVTree::kXMLElementName_kvtree),
                  GLibXMLSerializable::kWrongElementName);
         boost::shared_ptr<GKVTree> tmp = boost::make_shared<GKVTree>();
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, tmp->SetFromXMLNode(node));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, tmp->SetFromXMLNode(node));
         *this = tmp;
         return CoreErrorCodes::kSuccess;
     }
 
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !node.VerifyName(GValue::kStrElementName_integer),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(GValue::kStrElementName_integer),
              GLibXMLSerializable::kWrongElementName);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, nXMLErr);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, nXMLErr);
     std::string strValue;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, textNode.GetContent(strValue), GValue::kValueConversionError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, strValue.empty(), GLibXMLSerializable::kRequiredTextIsBlank);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, textNode.GetContent(strValue), GValue::kValueConversionError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, strValue.empty(), GLibXMLSerializable::kRequiredTextIsBlank);
 
     TStore number = 0;
     if (ParseDecimalDigits(strValue, number))
@@ -946,7 +946,7 @@ TUInt32 GValueImpl::SetFromXMLNode(GLibXMLNode& node, GValue::EValueType type)
     {
         iss >> std::dec >> number;
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, iss.fail(), GValue::kValueConversionError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, iss.fail(), GValue::kValueConversionError);
     *this = number;
     return CoreErrorCodes::kSuccess;
 }
@@ -966,7 +966,7 @@ std::ostream& GValueImpl::WriteToXMLStream(std::ostream& stream, std::string pre
     if (m_strPtr)
     {
         const bool bWritable = IsXMLText(*m_strPtr);
-        CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogID, bWritable, GLibXMLSerializable::kInvalidTextContent);
+        CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogId, bWritable, GLibXMLSerializable::kInvalidTextContent);
         if (!bWritable)
         {
             stream.setstate(std::ios::failbit);

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 using GAppleFileFormat::kEntryDescSize;
 using GAppleFileFormat::kHeaderSize;
 using SEntryDesc = GAppleFileFormat::SEntryDesc;
@@ -84,12 +84,12 @@ bool PWriteAll(int fd, const TByte* p, size_t n, TUInt64 off)
 TUInt32 ReadLayout(int fd, SLayout& layout)
 {
     struct stat st;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ::fstat(fd, &st) != 0, MapErrno(errno));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::fstat(fd, &st) != 0, MapErrno(errno));
     layout.nFileSize = TUInt64(st.st_size);
     const GAppleFileFormat::TReadAt fromFile = [fd](TByte* p, size_t n, TUInt64 nOffset) {
         return PReadAll(fd, p, n, nOffset);
     };
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GAppleFileFormat::ReadEntryTable(fromFile, layout.nFileSize, GAppleDoubleStore::kMagic,
                                              GAppleDoubleStore::kMagic, layout.entries));
     return 0;
@@ -107,13 +107,13 @@ const SEntryDesc* FindEntry(const SLayout& layout, TUInt32 nID)
 TUInt32 OpenSidecar(const GFileSystemSpec& item, int nFlags, GScopedFd& fd, bool& bExists)
 {
     bExists = false;
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !ItemExists(item), GFileSystem::kFileNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !ItemExists(item), GFileSystem::kFileNotFound);
     const std::string path = GAppleDoubleStore::GetSidecarSpec(item).GetFullPath();
     // A sidecar that is a link is never followed: it could point anywhere.
     int raw = ::open(path.c_str(), nFlags | O_NOFOLLOW | O_CLOEXEC);
     if (raw < 0 && errno == ENOENT)
         return 0;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, raw < 0, MapErrno(errno));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, raw < 0, MapErrno(errno));
     fd.Reset(raw);
     bExists = true;
     return 0;
@@ -125,15 +125,15 @@ TUInt32 LoadEntries(const GFileSystemSpec& item, std::vector<GAppleDoubleStore::
     vEntries.clear();
     GScopedFd fd;
     bool bExists = false;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OpenSidecar(item, O_RDONLY, fd, bExists));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OpenSidecar(item, O_RDONLY, fd, bExists));
     if (!bExists)
         return 0;
     SLayout layout;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadLayout(fd.Get(), layout));
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, layout.nFileSize > kMaxImageSize, CoreErrorCodes::kError);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadLayout(fd.Get(), layout));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, layout.nFileSize > kMaxImageSize, CoreErrorCodes::kError);
     for (const SEntryDesc& d : layout.entries) {
         GAppleDoubleStore::SEntry e{d.nID, std::vector<TByte>(size_t(d.nLength))};
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
                  d.nLength > 0 && !PReadAll(fd.Get(), e.vData.data(), e.vData.size(), d.nOffset),
                  CoreErrorCodes::kError);
         vEntries.push_back(std::move(e));
@@ -147,7 +147,7 @@ TUInt32 LoadEntries(const GFileSystemSpec& item, std::vector<GAppleDoubleStore::
 TUInt32 StoreEntries(const GFileSystemSpec& item, const std::vector<GAppleDoubleStore::SEntry>& vEntries)
 {
     const std::vector<TByte> image = GAppleDoubleStore::BuildImage(vEntries, GAppleDoubleStore::kMagic);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GDurableFile::WriteFile(GAppleDoubleStore::GetSidecarSpec(item), image));
     return 0;
 }
@@ -171,10 +171,10 @@ TUInt32 OpenForkForChange(const GFileSystemSpec& item, GScopedFd& fd, SEntryDesc
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool bExists = false;
         GScopedFd opened;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OpenSidecar(item, O_RDWR, opened, bExists));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OpenSidecar(item, O_RDWR, opened, bExists));
         if (bExists) {
             SLayout layout;
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadLayout(opened.Get(), layout));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadLayout(opened.Get(), layout));
             const SEntryDesc* pFork = FindEntry(layout, GAppleDoubleStore::kEntryResourceFork);
             bool bCanonical = pFork != nullptr && pFork->nOffset + pFork->nLength == layout.nFileSize;
             for (const SEntryDesc& d : layout.entries)
@@ -186,15 +186,15 @@ TUInt32 OpenForkForChange(const GFileSystemSpec& item, GScopedFd& fd, SEntryDesc
                 return 0;
             }
         }
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, attempt > 0, CoreErrorCodes::kError);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, attempt > 0, CoreErrorCodes::kError);
         std::vector<GAppleDoubleStore::SEntry> entries;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, LoadEntries(item, entries));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, LoadEntries(item, entries));
         bool bHasFork = false;
         for (const auto& e : entries)
             bHasFork = bHasFork || e.nID == GAppleDoubleStore::kEntryResourceFork;
         if (!bHasFork)
             entries.push_back({GAppleDoubleStore::kEntryResourceFork, {}});
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, StoreEntries(item, entries));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, StoreEntries(item, entries));
     }
     return CoreErrorCodes::kError;
 }
@@ -202,11 +202,11 @@ TUInt32 OpenForkForChange(const GFileSystemSpec& item, GScopedFd& fd, SEntryDesc
 TUInt32 UpdateForkLength(int fd, const SEntryDesc& fork, TUInt64 nNewLength)
 {
     // The AppleDouble length field is 32 bits wide.
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, fork.nOffset + nNewLength > 0xFFFFFFFFull,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fork.nOffset + nNewLength > 0xFFFFFFFFull,
              CoreErrorCodes::kInvalidParam);
     TByte field[4];
     GBigEndian::Write32(field, TUInt32(nNewLength));
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !PWriteAll(fd, field, 4, kHeaderSize + fork.nTableIndex * kEntryDescSize + 8), MapErrno(errno));
     return 0;
 }
@@ -214,10 +214,10 @@ TUInt32 UpdateForkLength(int fd, const SEntryDesc& fork, TUInt64 nNewLength)
 TUInt32 CopyFileExclusive(const std::string& from, const std::string& to)
 {
     int rawIn = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, rawIn < 0, MapErrno(errno));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rawIn < 0, MapErrno(errno));
     GScopedFd in(rawIn);
     int rawOut = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, rawOut < 0, MapErrno(errno));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rawOut < 0, MapErrno(errno));
     GScopedFd out(rawOut);
     std::vector<TByte> buf(kCopyChunk);
     TUInt64 off = 0;
@@ -230,7 +230,7 @@ TUInt32 CopyFileExclusive(const std::string& from, const std::string& to)
         if (got < 0 || !PWriteAll(out.Get(), buf.data(), size_t(got), off)) {
             const TUInt32 err = MapErrno(errno);
             ::unlink(to.c_str());
-            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, err);
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, err);
         }
         off += TUInt64(got);
     }
@@ -274,12 +274,12 @@ TUInt32 GAppleDoubleStore::GetResourceForkSize(const GFileSystemSpec& item, TUIn
 {
     GScopedFd fd;
     bool bExists = false;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, OpenSidecar(item, O_RDONLY, fd, bExists));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, OpenSidecar(item, O_RDONLY, fd, bExists));
     nSize = 0;
     if (!bExists)
         return 0;
     SLayout layout;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadLayout(fd.Get(), layout));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadLayout(fd.Get(), layout));
     if (const SEntryDesc* pFork = FindEntry(layout, kEntryResourceFork))
         nSize = pFork->nLength;
     return 0;
@@ -295,12 +295,12 @@ TUInt32 GAppleDoubleStore::ReadResourceFork(const GFileSystemSpec& item, TUInt64
 {
     GScopedFd fd;
     bool bExists = false;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, OpenSidecar(item, O_RDONLY, fd, bExists));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, OpenSidecar(item, O_RDONLY, fd, bExists));
     vBytes.clear();
     if (!bExists)
         return 0;
     SLayout layout;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadLayout(fd.Get(), layout));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadLayout(fd.Get(), layout));
     const SEntryDesc* pFork = FindEntry(layout, kEntryResourceFork);
     if (pFork == nullptr || nOffset >= pFork->nLength)
         return 0;
@@ -308,7 +308,7 @@ TUInt32 GAppleDoubleStore::ReadResourceFork(const GFileSystemSpec& item, TUInt64
     vBytes.resize(size_t(n));
     if (n > 0 && !PReadAll(fd.Get(), vBytes.data(), vBytes.size(), pFork->nOffset + nOffset)) {
         vBytes.clear();
-        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
     }
     return 0;
 }
@@ -316,28 +316,28 @@ TUInt32 GAppleDoubleStore::ReadResourceFork(const GFileSystemSpec& item, TUInt64
 TUInt32 GAppleDoubleStore::WriteResourceFork(const GFileSystemSpec& item, const std::vector<TByte>& vBytes)
 {
     std::vector<SEntry> entries;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, LoadEntries(item, entries));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, LoadEntries(item, entries));
     SetEntry(entries, kEntryResourceFork, vBytes);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, StoreEntries(item, entries));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, StoreEntries(item, entries));
     return 0;
 }
 
 TUInt32 GAppleDoubleStore::WriteResourceFork(const GFileSystemSpec& item, TUInt64 nOffset, const TByte* pBytes,
                                              TUInt64 nCount)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, pBytes == nullptr && nCount > 0, CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, pBytes == nullptr && nCount > 0, CoreErrorCodes::kInvalidParam);
     GScopedFd fd;
     SEntryDesc fork{};
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OpenForkForChange(item, fd, fork));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OpenForkForChange(item, fd, fork));
     if (nCount == 0)
         return 0;
     const TUInt64 end = nOffset + nCount;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, end < nOffset || fork.nOffset + end > 0xFFFFFFFFull,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, end < nOffset || fork.nOffset + end > 0xFFFFFFFFull,
              CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !PWriteAll(fd.Get(), pBytes, size_t(nCount), fork.nOffset + nOffset), MapErrno(errno));
     if (end > fork.nLength)
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, UpdateForkLength(fd.Get(), fork, end));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, UpdateForkLength(fd.Get(), fork, end));
     return 0;
 }
 
@@ -345,12 +345,12 @@ TUInt32 GAppleDoubleStore::SetResourceForkSize(const GFileSystemSpec& item, TUIn
 {
     GScopedFd fd;
     SEntryDesc fork{};
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OpenForkForChange(item, fd, fork));
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, fork.nOffset + nSize > 0xFFFFFFFFull,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OpenForkForChange(item, fd, fork));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fork.nOffset + nSize > 0xFFFFFFFFull,
              CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ::ftruncate(fd.Get(), off_t(fork.nOffset + nSize)) != 0,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::ftruncate(fd.Get(), off_t(fork.nOffset + nSize)) != 0,
              MapErrno(errno));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, UpdateForkLength(fd.Get(), fork, nSize));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, UpdateForkLength(fd.Get(), fork, nSize));
     return 0;
 }
 
@@ -358,7 +358,7 @@ TUInt32 GAppleDoubleStore::CreateResourceFork(const GFileSystemSpec& item)
 {
     GScopedFd fd;
     SEntryDesc fork{};
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OpenForkForChange(item, fd, fork));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OpenForkForChange(item, fd, fork));
     return 0;
 }
 
@@ -366,14 +366,14 @@ TUInt32 GAppleDoubleStore::ReadFinderInfo(const GFileSystemSpec& item, std::vect
 {
     GScopedFd fd;
     bool bExists = false;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, OpenSidecar(item, O_RDONLY, fd, bExists));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, OpenSidecar(item, O_RDONLY, fd, bExists));
     std::vector<TByte> info(GFileSystem::kFinderInfoSize, 0);
     if (bExists) {
         SLayout layout;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadLayout(fd.Get(), layout));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadLayout(fd.Get(), layout));
         if (const SEntryDesc* p = FindEntry(layout, kEntryFinderInfo)) {
             const size_t n = size_t(std::min<TUInt64>(p->nLength, info.size()));
-            CHK_COND(GLogger::kLoggingLevel_Error, kLogID, n > 0 && !PReadAll(fd.Get(), info.data(), n, p->nOffset),
+            CHK_COND(GLogger::kLoggingLevel_Error, kLogId, n > 0 && !PReadAll(fd.Get(), info.data(), n, p->nOffset),
                      CoreErrorCodes::kError);
         }
     }
@@ -383,17 +383,17 @@ TUInt32 GAppleDoubleStore::ReadFinderInfo(const GFileSystemSpec& item, std::vect
 
 TUInt32 GAppleDoubleStore::WriteFinderInfo(const GFileSystemSpec& item, const std::vector<TByte>& vFinderInfo)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, vFinderInfo.size() == GFileSystem::kFinderInfoSize,
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, vFinderInfo.size() == GFileSystem::kFinderInfoSize,
              CoreErrorCodes::kInvalidParam);
     std::vector<SEntry> entries;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, LoadEntries(item, entries));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, LoadEntries(item, entries));
     std::vector<TByte> entry(kFinderInfoEntrySize, 0);
     for (const SEntry& e : entries)
         if (e.nID == kEntryFinderInfo)
             std::copy(e.vData.begin(), e.vData.begin() + std::min(e.vData.size(), entry.size()), entry.begin());
     std::copy(vFinderInfo.begin(), vFinderInfo.end(), entry.begin());
     SetEntry(entries, kEntryFinderInfo, entry);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, StoreEntries(item, entries));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, StoreEntries(item, entries));
     return 0;
 }
 
@@ -403,7 +403,7 @@ TUInt32 GAppleDoubleStore::DeleteSidecar(const GFileSystemSpec& item)
     if (sidecar.GetFullPath().empty())
         return 0;
     if (::unlink(sidecar.GetFullPath().c_str()) != 0 && errno != ENOENT)
-        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, MapErrno(errno));
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, MapErrno(errno));
     return 0;
 }
 
@@ -414,16 +414,16 @@ TUInt32 GAppleDoubleStore::MoveSidecar(const GFileSystemSpec& src, const GFileSy
     struct stat st;
     if (from.empty() || ::lstat(from.c_str(), &st) != 0)
         return 0;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, to.empty(), GFileSystem::kInvalidPath);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, to.empty(), GFileSystem::kInvalidPath);
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     const int err = errno;
     if (err == EXDEV) {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CopyFileExclusive(from, to));
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ::unlink(from.c_str()) != 0, MapErrno(errno));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CopyFileExclusive(from, to));
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::unlink(from.c_str()) != 0, MapErrno(errno));
         return 0;
     }
-    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, MapErrno(err));
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, MapErrno(err));
     return 0;
 }
 
@@ -434,8 +434,8 @@ TUInt32 GAppleDoubleStore::CopySidecar(const GFileSystemSpec& src, const GFileSy
     struct stat st;
     if (from.empty() || ::lstat(from.c_str(), &st) != 0)
         return 0;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, to.empty(), GFileSystem::kInvalidPath);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CopyFileExclusive(from, to));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, to.empty(), GFileSystem::kInvalidPath);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CopyFileExclusive(from, to));
     return 0;
 }
 
@@ -444,7 +444,7 @@ TUInt32 GAppleDoubleStore::ParseImage(const std::vector<TByte>& vImage, TUInt32 
 {
     vEntries.clear();
     std::vector<SEntryDesc> descs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GAppleFileFormat::ReadEntryTable(vImage.data(), vImage.size(), nExpectedMagic, nExpectedMagic, descs));
     std::vector<SEntry> out;
     for (const SEntryDesc& d : descs)

@@ -9,7 +9,7 @@
 
 namespace
 {
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 } // namespace
 
@@ -21,16 +21,16 @@ TUInt32 ReadEntryTable(const TReadAt& readAt, TUInt64 nSize, TUInt32 nMagic, TUI
 {
     vEntries.clear();
     TByte header[kHeaderSize];
-    CHK_COND(kLevel, kLogID, nSize < kHeaderSize || !readAt(header, kHeaderSize, 0), CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, nSize < kHeaderSize || !readAt(header, kHeaderSize, 0), CoreErrorCodes::kError);
     const TUInt32 nFoundMagic = GBigEndian::Read32(header);
-    CHK_COND(kLevel, kLogID, nFoundMagic != nMagic && nFoundMagic != nOtherMagic, CoreErrorCodes::kError);
-    CHK_COND(kLevel, kLogID, GBigEndian::Read32(header + 4) != kVersion, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, nFoundMagic != nMagic && nFoundMagic != nOtherMagic, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, GBigEndian::Read32(header + 4) != kVersion, CoreErrorCodes::kError);
     const TUInt32 nCount = GBigEndian::Read16(header + 24);
-    CHK_COND(kLevel, kLogID, nCount > kMaxEntries, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, nCount > kMaxEntries, CoreErrorCodes::kError);
     const TUInt64 nTableEnd = kHeaderSize + TUInt64(nCount) * kEntryDescSize;
-    CHK_COND(kLevel, kLogID, nTableEnd > nSize, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, nTableEnd > nSize, CoreErrorCodes::kError);
     std::vector<TByte> table(nCount * kEntryDescSize);
-    CHK_COND(kLevel, kLogID, nCount > 0 && !readAt(table.data(), table.size(), kHeaderSize), CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, nCount > 0 && !readAt(table.data(), table.size(), kHeaderSize), CoreErrorCodes::kError);
 
     std::vector<SEntryDesc> entries;
     for (TUInt32 i = 0; i < nCount; ++i)
@@ -38,7 +38,7 @@ TUInt32 ReadEntryTable(const TReadAt& readAt, TUInt64 nSize, TUInt32 nMagic, TUI
         const TByte* p = &table[i * kEntryDescSize];
         const SEntryDesc d{GBigEndian::Read32(p), GBigEndian::Read32(p + 4), GBigEndian::Read32(p + 8), i};
         // 32-bit offsets and lengths: the sum cannot overflow 64 bits.
-        CHK_COND(kLevel, kLogID, d.nOffset < nTableEnd || d.nOffset + d.nLength > nSize, CoreErrorCodes::kError);
+        CHK_COND(kLevel, kLogId, d.nOffset < nTableEnd || d.nOffset + d.nLength > nSize, CoreErrorCodes::kError);
         entries.push_back(d);
     }
     vEntries.swap(entries);

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 
 // Makes a new folder below the temporary folder. mkdtemp picks a name
 // nobody can predict and creates it 0700 atomically, so no one can have
@@ -23,15 +23,15 @@ TUInt32 MakeWorkFolder(const GFileSystemSpec& fsTemp, GFileSystemSpec& outFolder
     if (pattern != "/")
         pattern += "/";
     pattern += "corvanta-XXXXXX";
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ::mkdtemp(pattern.data()) == nullptr,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::mkdtemp(pattern.data()) == nullptr,
              CoreErrorCodes::kError);
     struct stat st;
     const bool bOurs = ::lstat(pattern.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
                        st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
     if (!bOurs)
         ::rmdir(pattern.c_str());
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !bOurs, GFileSystem::kFileIsLocked);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, outFolder.SetFullPath(pattern));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !bOurs, GFileSystem::kFileIsLocked);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, outFolder.SetFullPath(pattern));
     return 0;
 }
 
@@ -41,7 +41,7 @@ GScopedAutoTempFolder::GScopedAutoTempFolder() = default;
 
 GScopedAutoTempFolder::~GScopedAutoTempFolder()
 {
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, Cleanup());
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, Cleanup());
 }
 
 TUInt32 GScopedAutoTempFolder::GetFolderPath(GFileSystemSpec& outFolder)
@@ -49,12 +49,12 @@ TUInt32 GScopedAutoTempFolder::GetFolderPath(GFileSystemSpec& outFolder)
     outFolder = GFileSystemSpec::GetEmptyFileSpec();
     if (mfsWorkFolder == GFileSystemSpec::GetEmptyFileSpec()) {
         GFileSystemSpec fsFolder;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSGetTempDirectory(fsFolder));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSGetTempDirectory(fsFolder));
         GFileSystemSpec fsNew;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, MakeWorkFolder(fsFolder, fsNew));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MakeWorkFolder(fsFolder, fsNew));
         mfsWorkFolder = fsNew;
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, mfsWorkFolder.GetFullPath().empty(),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mfsWorkFolder.GetFullPath().empty(),
              CoreErrorCodes::kError);
     outFolder = mfsWorkFolder;
     return 0;

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kLogID = "Checksum";
+const char* const kLogId = "Checksum";
 const char* const kMiscLogID = "Miscellaneous";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 
@@ -47,17 +47,17 @@ TUInt32 StreamFile(GFile& file, FUpdate update)
 {
     TUInt64 nFileSize = 0;
     TUInt64 nPosition = 0;
-    CHK_ERR(kLevel, kLogID, file.GetFileSize(nFileSize));
-    CHK_ERR(kLevel, kLogID, file.GetFilePosition(nPosition));
+    CHK_ERR(kLevel, kLogId, file.GetFileSize(nFileSize));
+    CHK_ERR(kLevel, kLogId, file.GetFilePosition(nPosition));
     TUInt64 nRemaining = nFileSize > nPosition ? nFileSize - nPosition : 0;
     std::vector<TByte> bytes;
     bytes.reserve(static_cast<size_t>(std::min(nRemaining, kFileReadChunk)));
     while (nRemaining > 0)
     {
-        CHK_ERR(kLevel, kLogID, file.Read(std::min(nRemaining, kFileReadChunk), bytes));
+        CHK_ERR(kLevel, kLogId, file.Read(std::min(nRemaining, kFileReadChunk), bytes));
         if (bytes.empty())
             break;
-        CHK_ERR(kLevel, kLogID, update(bytes.data(), bytes.size()));
+        CHK_ERR(kLevel, kLogId, update(bytes.data(), bytes.size()));
         nRemaining -= std::min<TUInt64>(bytes.size(), nRemaining);
     }
     return 0;
@@ -75,9 +75,9 @@ struct CMD5Checksum::Context
 
 CMD5Checksum::CMD5Checksum() : mContext(new Context)
 {
-    CHK_NULL_LOG(kLevel, kLogID, mContext->ctx.get(), CoreErrorCodes::kOutOfMemory);
+    CHK_NULL_LOG(kLevel, kLogId, mContext->ctx.get(), CoreErrorCodes::kOutOfMemory);
     if (mContext->ctx)
-        CHK_COND_LOG(kLevel, kLogID, EVP_DigestInit_ex(mContext->ctx.get(), EVP_md5(), nullptr) != 1,
+        CHK_COND_LOG(kLevel, kLogId, EVP_DigestInit_ex(mContext->ctx.get(), EVP_md5(), nullptr) != 1,
                      CoreErrorCodes::kError);
 }
 
@@ -87,7 +87,7 @@ void CMD5Checksum::Update(const TByte* pInput, TUInt64 nLength)
 {
     if (nLength == 0 || pInput == nullptr || !mContext->ctx || mContext->finished)
         return;
-    CHK_COND_LOG(kLevel, kLogID, EVP_DigestUpdate(mContext->ctx.get(), pInput, nLength) != 1,
+    CHK_COND_LOG(kLevel, kLogId, EVP_DigestUpdate(mContext->ctx.get(), pInput, nLength) != 1,
                  CoreErrorCodes::kError);
 }
 
@@ -102,7 +102,7 @@ std::vector<TByte> CMD5Checksum::Final()
         EVP_DigestInit_ex(mContext->ctx.get(), EVP_md5(), nullptr);
     }
     unsigned int length = 0;
-    CHK_COND_LOG(kLevel, kLogID, EVP_DigestFinal_ex(mContext->ctx.get(), digest.data(), &length) != 1,
+    CHK_COND_LOG(kLevel, kLogId, EVP_DigestFinal_ex(mContext->ctx.get(), digest.data(), &length) != 1,
                  CoreErrorCodes::kError);
     mContext->finished = true;
     return digest;
@@ -144,22 +144,22 @@ TUInt32 GChecksum::GenerateFromFileAt(EAlgorithm algorithm, const GFileSystemSpe
                                       GChecksum& outResult)
 {
     outResult = GChecksum();
-    CHK_TRUE(kLevel, kLogID, kMd5 == algorithm, CoreErrorCodes::kInvalidParam);
-    CHK_COND(kLevel, kLogID, !GFileSystem::OSDoesFileExist(fileSpec), GFileSystem::kFileNotFound);
+    CHK_TRUE(kLevel, kLogId, kMd5 == algorithm, CoreErrorCodes::kInvalidParam);
+    CHK_COND(kLevel, kLogId, !GFileSystem::OSDoesFileExist(fileSpec), GFileSystem::kFileNotFound);
     GFile file;
-    CHK_COND(kLevel, kLogID, file.Open(fileSpec, GFile::eRead), GFileSystem::kFileIsLocked);
-    CHK_ERR(kLevel, kLogID, Generate(algorithm, file, outResult));
+    CHK_COND(kLevel, kLogId, file.Open(fileSpec, GFile::eRead), GFileSystem::kFileIsLocked);
+    CHK_ERR(kLevel, kLogId, Generate(algorithm, file, outResult));
     return 0;
 }
 
 TUInt32 GChecksum::Generate(EAlgorithm algorithm, GFile& file, GChecksum& outResult)
 {
     outResult = GChecksum();
-    CHK_TRUE(kLevel, kLogID, kMd5 == algorithm, CoreErrorCodes::kInvalidParam);
-    CHK_COND(kLevel, kLogID, !file.IsOpen(), CoreErrorCodes::kNotInitialized);
+    CHK_TRUE(kLevel, kLogId, kMd5 == algorithm, CoreErrorCodes::kInvalidParam);
+    CHK_COND(kLevel, kLogId, !file.IsOpen(), CoreErrorCodes::kNotInitialized);
 
     CMD5Checksum md5;
-    CHK_ERR(kLevel, kLogID, StreamFile(file, [&md5](const TByte* p, size_t n) -> TUInt32 {
+    CHK_ERR(kLevel, kLogId, StreamFile(file, [&md5](const TByte* p, size_t n) -> TUInt32 {
                 md5.Update(p, n);
                 return 0;
             }));
@@ -171,8 +171,8 @@ TUInt32 GChecksum::Generate(EAlgorithm algorithm, const void* pBuffer, TUInt64 n
                             GChecksum& outResult)
 {
     outResult = GChecksum();
-    CHK_TRUE(kLevel, kLogID, kMd5 == algorithm, CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(kLevel, kLogID, nullptr != pBuffer, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(kLevel, kLogId, kMd5 == algorithm, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(kLevel, kLogId, nullptr != pBuffer, CoreErrorCodes::kInvalidParam);
     CMD5Checksum md5;
     md5.Update(static_cast<const TByte*>(pBuffer), nLength);
     outResult = GChecksum(kMd5, md5.Final().data());

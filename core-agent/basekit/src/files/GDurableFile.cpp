@@ -22,7 +22,7 @@
 
 namespace
 {
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 
 const std::string kTempPrefix = "._cvtmp-";
@@ -45,7 +45,7 @@ TUInt32 MapErrno(int err)
 // Logs the failed step with its OS error and gives its code.
 TUInt32 Failed(const char* szWhat, const std::string& strName, int err)
 {
-    GLogger::GetSharedInstance().LogError(kLogID, "%s of '%s' failed: %s", szWhat, strName.c_str(),
+    GLogger::GetSharedInstance().LogError(kLogId, "%s of '%s' failed: %s", szWhat, strName.c_str(),
                                           std::strerror(err));
     return MapErrno(err);
 }
@@ -136,7 +136,7 @@ void RemoveIfStale(int nFolderFd, const std::string& strName)
     struct stat now;
     if (::fstatat(nFolderFd, strName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
         now.st_ino == st.st_ino && ::unlinkat(nFolderFd, strName.c_str(), 0) == 0)
-        GLogger::GetSharedInstance().LogInfo(kLogID, "Removed the stale temporary '%s'", strName.c_str());
+        GLogger::GetSharedInstance().LogInfo(kLogId, "Removed the stale temporary '%s'", strName.c_str());
 }
 
 // Every temporary of the folder whose name starts with strPrefix (and ends
@@ -181,32 +181,32 @@ TUInt32 GDurableFile::Create(const GFileSystemSpec& target)
     const std::string name = target.GetLastPathComponent();
     GFileSystemSpec folder = target;
     folder.RemoveLastPathComponent();
-    CHK_COND(kLevel, kLogID, name.empty() || folder.GetFullPath().empty(), GFileSystem::kInvalidPath);
+    CHK_COND(kLevel, kLogId, name.empty() || folder.GetFullPath().empty(), GFileSystem::kInvalidPath);
     mFolderFd = ::open(folder.GetFullPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (mFolderFd < 0)
     {
         const TUInt32 err = Failed("Opening the folder", folder.GetFullPath(), errno);
-        CHK_ERR(kLevel, kLogID, err);
+        CHK_ERR(kLevel, kLogId, err);
     }
     // A partial file of an earlier writer of this name never lingers.
     RemoveStale(mFolderFd, TempPrefixFor(name));
-    CHK_ERR(kLevel, kLogID, CreateInFolder(name));
+    CHK_ERR(kLevel, kLogId, CreateInFolder(name));
     return 0;
 }
 
 TUInt32 GDurableFile::CreateAt(int nFolderFd, const std::string& strName)
 {
     Discard();
-    CHK_COND(kLevel, kLogID, strName.empty() || strName.find('/') != std::string::npos || strName == "." ||
+    CHK_COND(kLevel, kLogId, strName.empty() || strName.find('/') != std::string::npos || strName == "." ||
                                  strName == "..",
              GFileSystem::kInvalidPath);
     mFolderFd = ::fcntl(nFolderFd, F_DUPFD_CLOEXEC, 0);
     if (mFolderFd < 0)
     {
         const TUInt32 err = Failed("Taking the folder", strName, errno);
-        CHK_ERR(kLevel, kLogID, err);
+        CHK_ERR(kLevel, kLogId, err);
     }
-    CHK_ERR(kLevel, kLogID, CreateInFolder(strName));
+    CHK_ERR(kLevel, kLogId, CreateInFolder(strName));
     return 0;
 }
 
@@ -218,12 +218,12 @@ TUInt32 GDurableFile::CreateInFolder(const std::string& strName)
     if (::fstatat(mFolderFd, strName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
     {
-        GLogger::GetSharedInstance().LogError(kLogID, "'%s' is not a file that can be replaced", strName.c_str());
+        GLogger::GetSharedInstance().LogError(kLogId, "'%s' is not a file that can be replaced", strName.c_str());
         const TUInt32 err =
             S_ISDIR(existing.st_mode) ? GFileSystem::kFileOrDirectoryAlreadyExists : GFileSystem::kInvalidPath;
         ::close(mFolderFd);
         mFolderFd = -1;
-        CHK_ERR(kLevel, kLogID, err);
+        CHK_ERR(kLevel, kLogId, err);
     }
     int lastErr = EEXIST;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt)
@@ -252,26 +252,26 @@ TUInt32 GDurableFile::CreateInFolder(const std::string& strName)
     const TUInt32 err = Failed("Creating a temporary", strName, lastErr);
     ::close(mFolderFd);
     mFolderFd = -1;
-    CHK_ERR(kLevel, kLogID, err);
+    CHK_ERR(kLevel, kLogId, err);
     return err;
 }
 
 TUInt32 GDurableFile::Write(const void* pBytes, size_t nCount)
 {
-    CHK_COND(kLevel, kLogID, mFd < 0, CoreErrorCodes::kInvalidParam);
-    CHK_COND(kLevel, kLogID, pBytes == nullptr && nCount > 0, CoreErrorCodes::kInvalidParam);
+    CHK_COND(kLevel, kLogId, mFd < 0, CoreErrorCodes::kInvalidParam);
+    CHK_COND(kLevel, kLogId, pBytes == nullptr && nCount > 0, CoreErrorCodes::kInvalidParam);
     const int err = WriteAll(mFd, static_cast<const TByte*>(pBytes), nCount);
     if (err != 0)
     {
         const TUInt32 code = Failed("Writing", mTargetName, err);
-        CHK_ERR(kLevel, kLogID, code);
+        CHK_ERR(kLevel, kLogId, code);
     }
     return 0;
 }
 
 TUInt32 GDurableFile::Commit(EPlacement ePlacement, ESync eSync)
 {
-    CHK_COND(kLevel, kLogID, mFd < 0, CoreErrorCodes::kInvalidParam);
+    CHK_COND(kLevel, kLogId, mFd < 0, CoreErrorCodes::kInvalidParam);
     struct stat existing;
     const bool bSync = eSync == kSyncAlways ||
                        ::fstatat(mFolderFd, mTargetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
@@ -289,7 +289,7 @@ TUInt32 GDurableFile::Commit(EPlacement ePlacement, ESync eSync)
     {
         const TUInt32 code = Failed(step, mTargetName, err);
         Discard();
-        CHK_ERR(kLevel, kLogID, code);
+        CHK_ERR(kLevel, kLogId, code);
     }
     // In place now: the temporary's name is gone, only the folder entry and
     // the descriptor are left to settle.
@@ -308,7 +308,7 @@ TUInt32 GDurableFile::Commit(EPlacement ePlacement, ESync eSync)
     if (err != 0)
     {
         const TUInt32 code = Failed(step, target, err);
-        CHK_ERR(kLevel, kLogID, code);
+        CHK_ERR(kLevel, kLogId, code);
     }
     return 0;
 }
@@ -334,9 +334,9 @@ void GDurableFile::Discard()
 TUInt32 GDurableFile::WriteFile(const GFileSystemSpec& target, const std::string& strBytes, EPlacement ePlacement)
 {
     GDurableFile file;
-    CHK_ERR(kLevel, kLogID, file.Create(target));
-    CHK_ERR(kLevel, kLogID, file.Write(strBytes.data(), strBytes.size()));
-    CHK_ERR(kLevel, kLogID, file.Commit(ePlacement));
+    CHK_ERR(kLevel, kLogId, file.Create(target));
+    CHK_ERR(kLevel, kLogId, file.Write(strBytes.data(), strBytes.size()));
+    CHK_ERR(kLevel, kLogId, file.Commit(ePlacement));
     return 0;
 }
 
@@ -344,9 +344,9 @@ TUInt32 GDurableFile::WriteFile(const GFileSystemSpec& target, const std::vector
                                 EPlacement ePlacement)
 {
     GDurableFile file;
-    CHK_ERR(kLevel, kLogID, file.Create(target));
-    CHK_ERR(kLevel, kLogID, file.Write(vBytes.data(), vBytes.size()));
-    CHK_ERR(kLevel, kLogID, file.Commit(ePlacement));
+    CHK_ERR(kLevel, kLogId, file.Create(target));
+    CHK_ERR(kLevel, kLogId, file.Write(vBytes.data(), vBytes.size()));
+    CHK_ERR(kLevel, kLogId, file.Commit(ePlacement));
     return 0;
 }
 
@@ -365,7 +365,7 @@ TUInt32 GDurableFile::RemoveStaleTemporaries(const GFileSystemSpec& folder)
         if (errno == ENOENT)
             return 0;
         const TUInt32 err = Failed("Opening the folder", folder.GetFullPath(), errno);
-        CHK_ERR(kLevel, kLogID, err);
+        CHK_ERR(kLevel, kLogId, err);
     }
     RemoveStale(fd.Get(), kTempPrefix);
     return 0;

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 const char* const kPathsKey = "exclusion.paths";
 const char* const kExtensionsKey = "exclusion.extensions";
 
@@ -50,21 +50,21 @@ GExclusionList::~GExclusionList() = default;
 
 TUInt32 GExclusionList::AddXMLFileToList(const GFileSystemSpec& fsList)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !GFileSystem::OSDoesFileExist(fsList),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !GFileSystem::OSDoesFileExist(fsList),
              GFileSystem::kFileNotFound);
     GFile file;
-    CHK_ERR(GLogger::kLoggingLevel_None, kLogID, file.Open(fsList, GFile::eRead));
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, file.Open(fsList, GFile::eRead));
     std::string buffer;
-    CHK_ERR(GLogger::kLoggingLevel_None, kLogID, file.Read(buffer));
-    CHK_COND(GLogger::kLoggingLevel_None, kLogID, buffer.size() == 0, GExclusionList::kInvalidXML);
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, file.Read(buffer));
+    CHK_COND(GLogger::kLoggingLevel_None, kLogId, buffer.size() == 0, GExclusionList::kInvalidXML);
 
     GKVTree kvPathList;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             kvPathList.SetFromXMLBuffer(const_cast<const char*>(buffer.c_str()), buffer.length()));
 
     std::set<std::string> strElements;
     if (GValue* pGVTreeElement = kvPathList.GetWritableValuePtrForKey(kPathsKey)) {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, pGVTreeElement->GetUTF8StringSetValue(strElements));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, pGVTreeElement->GetUTF8StringSetValue(strElements));
         for (const std::string& element : strElements) {
             std::string path = OSNormalizePath(element);
             // Only absolute paths can be prefixes; a bare name is dropped.
@@ -75,7 +75,7 @@ TUInt32 GExclusionList::AddXMLFileToList(const GFileSystemSpec& fsList)
 
     strElements.clear();
     if (GValue* pGVTreeElement = kvPathList.GetWritableValuePtrForKey(kExtensionsKey)) {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, pGVTreeElement->GetUTF8StringSetValue(strElements));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, pGVTreeElement->GetUTF8StringSetValue(strElements));
         for (const std::string& element : strElements) {
             std::string extension = element;
             if (extension.find('.') != std::string::npos)
@@ -99,11 +99,11 @@ TUInt32 GExclusionList::CheckPath(const char* szPath, bool bCheckExtension)
 TUInt32 GExclusionList::CheckPath(const GFileSystemSpec& fsPath, bool bCheckExtension)
 {
     std::string strPath = fsPath.GetFullPath();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !GFileSystem::OSIsValidFullPath(strPath),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !GFileSystem::OSIsValidFullPath(strPath),
              GFileSystem::kInvalidPath);
     GFileSystemSpec fsPathCorrected;
     (void)fsPathCorrected.SetFullPath(OSNormalizePath(strPath));
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !GFileSystem::OSDoesDirectoryExist(fsPathCorrected) &&
                  !GFileSystem::OSDoesFileExist(fsPathCorrected),
              GFileSystem::kFileNotFound);
@@ -111,17 +111,17 @@ TUInt32 GExclusionList::CheckPath(const GFileSystemSpec& fsPath, bool bCheckExte
     const std::vector<std::string> components = GFileSystemSpec::GetNormalizedComponents(fsPathCorrected.GetFullPath());
     for (const std::string& prefix : mExcludedPaths) {
         const bool bInside = IsAtOrBelow(GFileSystemSpec::GetNormalizedComponents(prefix), components);
-        CHK_COND(GLogger::kLoggingLevel_None, kLogID, bInside, GExclusionList::kExcluded);
+        CHK_COND(GLogger::kLoggingLevel_None, kLogId, bInside, GExclusionList::kExcluded);
     }
 
     if (bCheckExtension) {
         const std::string strExtension = fsPathCorrected.GetPathExtension();
         for (const std::string& excluded : mExcludedExtensions)
-            CHK_COND(GLogger::kLoggingLevel_None, kLogID, excluded == strExtension,
+            CHK_COND(GLogger::kLoggingLevel_None, kLogId, excluded == strExtension,
                      GExclusionList::kExcluded);
     }
 
-    CHK_ERR(GLogger::kLoggingLevel_None, kLogID, OSCheckPath(fsPathCorrected));
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, OSCheckPath(fsPathCorrected));
     return 0;
 }
 

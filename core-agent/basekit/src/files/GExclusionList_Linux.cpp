@@ -6,7 +6,7 @@
 
 namespace {
 
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 
 } // namespace
 
@@ -20,6 +20,6 @@ std::string GExclusionList::OSNormalizePath(const std::string& strPath)
 {
     std::string resultPath = strPath;
     const TUInt32 err = GFileSystem::OSExpandPath(resultPath);
-    CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, err != 0, err);
+    CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, err != 0, err);
     return err == 0 ? resultPath : strPath;
 }

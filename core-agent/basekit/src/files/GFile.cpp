@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 
 } // namespace
 
@@ -80,21 +80,21 @@ TUInt32 GFile::Read(std::vector<TByte>& vOutBytes)
 {
     TUInt64 nFileSize = 0;
     TUInt64 nFilePointerPos = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mpImpl->GetFileSize(nFileSize));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mpImpl->GetFilePosition(nFilePointerPos));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mpImpl->GetFileSize(nFileSize));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mpImpl->GetFilePosition(nFilePointerPos));
     nFileSize = (nFilePointerPos >= nFileSize) ? 0 : nFileSize - nFilePointerPos;
     if (nFileSize == 0) {
         vOutBytes.clear();
         return 0;
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mpImpl->Read(nFileSize, vOutBytes));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mpImpl->Read(nFileSize, vOutBytes));
     return 0;
 }
 
 TUInt32 GFile::Read(std::string& strOutText)
 {
     std::vector<TByte> vBytes;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, Read(vBytes));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Read(vBytes));
     vBytes.push_back(0);
     strOutText.assign(reinterpret_cast<const char*>(vBytes.data()));
     return 0;
@@ -108,8 +108,8 @@ TUInt32 GFile::Read(TUInt64 nCount, std::vector<TByte>& vOutBytes)
 TUInt32 GFile::Read(TUInt16& nValue)
 {
     std::vector<TByte> bytes;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, Read(sizeof(TUInt16), bytes));
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, bytes.size() != sizeof(TUInt16), CoreErrorCodes::kError);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Read(sizeof(TUInt16), bytes));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, bytes.size() != sizeof(TUInt16), CoreErrorCodes::kError);
     std::memcpy(&nValue, bytes.data(), sizeof(TUInt16));
     return 0;
 }
@@ -117,8 +117,8 @@ TUInt32 GFile::Read(TUInt16& nValue)
 TUInt32 GFile::Read(TUInt32& nValue)
 {
     std::vector<TByte> bytes;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, Read(sizeof(TUInt32), bytes));
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, bytes.size() != sizeof(TUInt32), CoreErrorCodes::kError);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Read(sizeof(TUInt32), bytes));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, bytes.size() != sizeof(TUInt32), CoreErrorCodes::kError);
     std::memcpy(&nValue, bytes.data(), sizeof(TUInt32));
     return 0;
 }
@@ -127,17 +127,17 @@ TUInt32 GFile::Write(const std::vector<TByte>& vBytes)
 {
     if (vBytes.empty())
         return 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, Write(reinterpret_cast<const char*>(&vBytes[0]), vBytes.size()));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Write(reinterpret_cast<const char*>(&vBytes[0]), vBytes.size()));
     return 0;
 }
 
 TUInt32 GFile::Write(const char* arrBytes, TUInt64 nArraySize)
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !IsOpen(), GFile::kFileNotOpen);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !IsOpen(), GFile::kFileNotOpen);
     if (nArraySize == 0)
         return 0;
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, arrBytes != nullptr, CoreErrorCodes::kInvalidParam);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mpImpl->Write(arrBytes, nArraySize));
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, arrBytes != nullptr, CoreErrorCodes::kInvalidParam);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mpImpl->Write(arrBytes, nArraySize));
     return 0;
 }
 
@@ -164,18 +164,18 @@ TUInt32 GFile::Flush()
 TUInt32 GFile::Read(const GFileSystemSpec& fileSpec, std::vector<TByte>& vOutBytes)
 {
     GFile file;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Open(fileSpec, eRead));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Read(vOutBytes));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Close());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Open(fileSpec, eRead));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Read(vOutBytes));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Close());
     return 0;
 }
 
 TUInt32 GFile::Read(const GFileSystemSpec& fileSpec, std::string& strFileText)
 {
     GFile file;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Open(fileSpec, eRead));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Read(strFileText));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Close());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Open(fileSpec, eRead));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Read(strFileText));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Close());
     return 0;
 }
 
@@ -184,16 +184,16 @@ TUInt32 GFile::FileHasMagicNumber(const GFileSystemSpec& fileSpec, char c1, char
 {
     bHasMagic = false;
     GFile file;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Open(fileSpec, eRead | eBinary));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Open(fileSpec, eRead | eBinary));
     TUInt64 fileSize = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.mpImpl->GetFileSize(fileSize));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.mpImpl->GetFileSize(fileSize));
     if (fileSize >= 4) {
         std::vector<TByte> header;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.mpImpl->Read(4, header));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.mpImpl->Read(4, header));
         bHasMagic = header.size() == 4 && header[0] == TByte(c1) && header[1] == TByte(c2) &&
                     header[2] == TByte(c3) && header[3] == TByte(c4);
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Close());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Close());
     return 0;
 }
 

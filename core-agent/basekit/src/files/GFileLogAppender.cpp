@@ -6,7 +6,7 @@
 
 namespace
 {
-const char* const kLogID = "Logger";
+const char* const kLogId = "Logger";
 }
 
 GFileLogAppender::GFileLogAppender(const GFileSystemSpec& logFileSpec, TUInt64 maxBytes,
@@ -32,7 +32,7 @@ void GFileLogAppender::Log(const std::string& logMessage)
     // The check's line is dropped by the logger, as this runs inside a line
     // write; the line itself is lost and the next one tries again.
     auto write = [this, &logMessage]() -> TUInt32 {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, PrepareForBytes(logMessage.size()));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, PrepareForBytes(logMessage.size()));
         mLogFile->write(logMessage.data(), static_cast<std::streamsize>(logMessage.size()));
         mLogFile->flush();
         mBytesWritten += logMessage.size();
@@ -64,7 +64,7 @@ TUInt32 GFileLogAppender::PrepareForBytes(TUInt64 byteCount)
 {
     if (!mLogFile)
     {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSInitLogFile());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSInitLogFile());
     }
     if (mBytesWritten == 0 || mBytesWritten + byteCount <= mMaxBytes)
     {
@@ -93,6 +93,6 @@ TUInt32 GFileLogAppender::PrepareForBytes(TUInt64 byteCount)
     {
         GFileSystem::OSDeleteFile(mLogFileSpec);
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSInitLogFile());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSInitLogFile());
     return CoreErrorCodes::kSuccess;
 }

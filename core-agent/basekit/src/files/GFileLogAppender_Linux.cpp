@@ -9,7 +9,7 @@
 
 namespace
 {
-const char* const kLogID = "Logger";
+const char* const kLogId = "Logger";
 
 // Drops a stream that did not open, so that the next line tries again.
 struct SDropUnopenedStream
@@ -36,9 +36,9 @@ TUInt32 GFileLogAppender::OSInitLogFile()
     }
     mLogFile.reset(new (std::nothrow) std::ofstream(mLogFileSpec.GetFullPath().c_str(),
                                                     std::ios::out | std::ios::app | std::ios::binary));
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, mLogFile.get(), CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, mLogFile.get(), CoreErrorCodes::kNullPointer);
     SDropUnopenedStream dropUnopened{mLogFile};
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !mLogFile->is_open(), CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !mLogFile->is_open(), CoreErrorCodes::kError);
     // Continue an existing log and count it against the limit.
     mLogFile->seekp(0, std::ios::end);
     const std::streamoff size = mLogFile->tellp();

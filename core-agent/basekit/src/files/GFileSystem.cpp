@@ -6,7 +6,7 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 
 class GSimpleEnumFolderContentsCallback : public GEnumFolderContentsCallback
 {
@@ -79,7 +79,7 @@ TUInt32 GFileSystem::GetFolderContents(const GFileSystemSpec& startingFolderSpec
 {
     GSimpleEnumFolderContentsCallback callback(startingFolderSpec);
     vContents.clear();
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GFileSystem::OSEnumFolderContents(startingFolderSpec, callback, recursive));
     vContents.swap(callback.GetContents());
     return 0;

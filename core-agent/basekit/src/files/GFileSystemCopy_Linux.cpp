@@ -37,7 +37,7 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 
 // The piece of a file copied between two stop checks: small enough that a
 // stop is honoured quickly, large enough that the checks cost nothing.
@@ -202,23 +202,23 @@ TUInt32 MapFileCopyErrno(int err)
         return 0;
     case EACCES:
     case EPERM:
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::kFileIsLocked);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kFileIsLocked);
         break;
     case ENOSPC:
     case EDQUOT:
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::kDiskFull);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kDiskFull);
         break;
     case EMLINK:
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::kDirectoryFull);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kDirectoryFull);
         break;
     case EEXIST:
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::kFileOrDirectoryAlreadyExists);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kFileOrDirectoryAlreadyExists);
         break;
     default:
         break;
     }
     const int copyErr = err;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, copyErr != 0, CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, copyErr != 0, CoreErrorCodes::kError);
     return 0;
 }
 
@@ -229,31 +229,31 @@ TUInt32 MapTreeCopyErrno(int err)
     case 0:
         return 0;
     case ENOMEM:
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kOutOfMemory);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kOutOfMemory);
         break;
     case EACCES:
     case EPERM:
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::kFileIsLocked);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kFileIsLocked);
         break;
     case EINVAL:
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kInvalidParam);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
         break;
     case ENOSPC:
     case EDQUOT:
     case ERANGE:
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::kDirectoryFull);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kDirectoryFull);
         break;
     case ENOTSUP:
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNotSupported);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNotSupported);
         break;
     case ECANCELED:
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kStopped);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kStopped);
         break;
     default:
         break;
     }
-    GLogger::GetSharedInstance().LogError(kLogID, "copyfile error: %d (%s)", err, std::strerror(err));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+    GLogger::GetSharedInstance().LogError(kLogId, "copyfile error: %d (%s)", err, std::strerror(err));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
     return 0;
 }
 
@@ -393,7 +393,7 @@ private:
     // Logs one failure; false when it ends the copy.
     bool Failed(const std::string& strPath, int err)
     {
-        GLogger::GetSharedInstance().LogError(kLogID, "OSCopyDirectory: '%s' not copied: %d (%s)",
+        GLogger::GetSharedInstance().LogError(kLogId, "OSCopyDirectory: '%s' not copied: %d (%s)",
                                               strPath.c_str(), err, std::strerror(err));
         if (GDirectoryCopyCallbackWrapper::InternalCopyfileCallback(
                 GDirectoryCopyCallbackWrapper::kStageError, err, &mWrapper) ==
@@ -441,7 +441,7 @@ public:
     {
         const TUInt32 sidecarErr = GAppleDoubleStore::CopySidecar(src, dst);
         if (sidecarErr != 0) {
-            GLogger::GetSharedInstance().LogError(kLogID, "OSCopyDirectory: sidecar of '%s' not copied",
+            GLogger::GetSharedInstance().LogError(kLogId, "OSCopyDirectory: sidecar of '%s' not copied",
                                                   src.GetFullPath().c_str());
             if (mFirstStoreCode == 0)
                 mFirstStoreCode = sidecarErr;
@@ -481,14 +481,14 @@ TUInt32 GFileSystem::OSCopyFile(const GFileSystemSpec& src, const GFileSystemSpe
     target.AppendPathComponent(src.GetLastPathComponent());
     const bool bDstExists = OSDoesFileExist(target) || OSDoesDirectoryExist(target);
 
-    CHK_COND(GLogger::kLoggingLevel_Info, kLogID, !OSDoesFileExist(src), GFileSystem::kFileNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, !OSDoesFileExist(src), GFileSystem::kFileNotFound);
     if (!OSDoesDirectoryExist(dstFolder)) {
         (void)OSCreateDirectory(dstFolder, true);
     } else {
-        CHK_COND(GLogger::kLoggingLevel_Info, kLogID, bDstExists,
+        CHK_COND(GLogger::kLoggingLevel_Info, kLogId, bDstExists,
                  GFileSystem::kFileOrDirectoryAlreadyExists);
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSCopyFileTo(src, target, bSync));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSCopyFileTo(src, target, bSync));
     return 0;
 }
 
@@ -496,27 +496,27 @@ TUInt32 GFileSystem::OSCopyFileTo(const GFileSystemSpec& src, const GFileSystemS
 {
     GScopedFd in;
     struct stat st;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, MapFileCopyErrno(OpenCopySource(src.GetFullPath(), in, st)));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MapFileCopyErrno(OpenCopySource(src.GetFullPath(), in, st)));
     GDurableFile out;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, out.Create(dstFile));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, out.Create(dstFile));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             MapFileCopyErrno(CopyOpenFile(in.Get(), st, out.GetDescriptor(), nullptr, nullptr)));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             out.Commit(GDurableFile::kNoReplace, bSync ? GDurableFile::kSyncAlways : GDurableFile::kSyncWhenReplacing));
 
     // A copy without its fork would be a damaged font: take it back.
     const TUInt32 sidecarErr = GAppleDoubleStore::CopySidecar(src, dstFile);
     if (sidecarErr != 0)
         (void)OSDeleteFile(dstFile);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sidecarErr);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sidecarErr);
     return 0;
 }
 
 TUInt32 GFileSystem::OSSyncFileSystem(const GFileSystemSpec& path)
 {
     GScopedFd fd(::open(path.GetFullPath().c_str(), O_RDONLY | O_CLOEXEC));
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, fd.Get() < 0, GFileSystem::kFileNotFound);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ::syncfs(fd.Get()) != 0, CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fd.Get() < 0, GFileSystem::kFileNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::syncfs(fd.Get()) != 0, CoreErrorCodes::kError);
     return 0;
 }
 
@@ -525,9 +525,9 @@ TUInt32 GFileSystem::OSCopyDirectory(const GFileSystemSpec& src, const GFileSyst
 {
     GDirectoryCopyCallbackWrapper wrapper(pfnStop, pContext);
 
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !GFileSystem::OSDoesDirectoryExist(src),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !GFileSystem::OSDoesDirectoryExist(src),
              GFileSystem::kDirectoryNotFound);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              GFileSystem::OSDoesFileExist(dst) || GFileSystem::OSDoesDirectoryExist(dst),
              GFileSystem::kFileOrDirectoryAlreadyExists);
 
@@ -539,7 +539,7 @@ TUInt32 GFileSystem::OSCopyDirectory(const GFileSystemSpec& src, const GFileSyst
     const std::string canonicalDst =
         (canonicalParent == "/" ? std::string() : canonicalParent) + "/" + dst.GetLastPathComponent();
     const std::string srcPrefix = canonicalSrc == "/" ? canonicalSrc : canonicalSrc + "/";
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !canonicalSrc.empty() && !canonicalParent.empty() &&
                  canonicalDst.compare(0, srcPrefix.size(), srcPrefix) == 0,
              CoreErrorCodes::kInvalidParam);
@@ -547,7 +547,7 @@ TUInt32 GFileSystem::OSCopyDirectory(const GFileSystemSpec& src, const GFileSyst
     GTreeCopier copier(wrapper);
     if (copier.CopyFolder(src.GetFullPath(), dst.GetFullPath()))
         copier.CarrySidecar(src, dst);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, MapTreeCopyErrno(copier.GetResultErrno()));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, copier.GetFirstStoreCode());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MapTreeCopyErrno(copier.GetResultErrno()));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, copier.GetFirstStoreCode());
     return 0;
 }

@@ -24,23 +24,23 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 
 // Applies newMode(current mode) to the item at the path, refusing links.
 TUInt32 ChangeModeNoFollow(const GFileSystemSpec& fSpec,
                            const std::function<mode_t(mode_t)>& newMode)
 {
     GScopedFd fd(::open(fSpec.GetFullPath().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, fd.Get() < 0, CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fd.Get() < 0, CoreErrorCodes::kError);
     struct stat fileStat;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, 0 != ::fstat(fd.Get(), &fileStat),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, 0 != ::fstat(fd.Get(), &fileStat),
              CoreErrorCodes::kError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, S_ISLNK(fileStat.st_mode),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, S_ISLNK(fileStat.st_mode),
              GFileSystem::kInvalidPath);
 
     const mode_t mode = newMode(fileStat.st_mode) & 07777;
     const std::string fdPath = "/proc/self/fd/" + std::to_string(fd.Get());
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, 0 != ::chmod(fdPath.c_str(), mode),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, 0 != ::chmod(fdPath.c_str(), mode),
              CoreErrorCodes::kError);
     return 0;
 }
@@ -48,7 +48,7 @@ TUInt32 ChangeModeNoFollow(const GFileSystemSpec& fSpec,
 void LogLockIgnored(const GFileSystemSpec& fSpec, const char* szWhat)
 {
     GLogger::GetSharedInstance().LogDebug(
-        kLogID, "Linux has no Finder lock; %s of '%s' skipped", szWhat, fSpec.GetFullPath().c_str());
+        kLogId, "Linux has no Finder lock; %s of '%s' skipped", szWhat, fSpec.GetFullPath().c_str());
 }
 
 } // namespace
@@ -70,7 +70,7 @@ TUInt32 GFileSystem_Mac::OSChmodFile(const GFileSystemSpec& fSpec, bool bGrantRe
         }
         return mode;
     };
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ChangeModeNoFollow(fSpec, changeBits));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ChangeModeNoFollow(fSpec, changeBits));
     return 0;
 }
 
@@ -78,8 +78,8 @@ TUInt32 GFileSystem::OSMakeFileWritable(const GFileSystemSpec& fSpec)
 {
     const bool bFile = OSDoesFileExist(fSpec);
     const bool bFolder = OSDoesDirectoryExist(fSpec);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !(bFile || bFolder), GFileSystem::kFileNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !(bFile || bFolder), GFileSystem::kFileNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GFileSystem_Mac::OSChmodFile(fSpec, true, false, true, false, true));
     return 0;
 }
@@ -91,14 +91,14 @@ TUInt32 GFileSystem::OSMakeFileWorldWritable(const GFileSystemSpec& fSpec)
     // for a folder, and nothing for group or others.
     const bool bFile = OSDoesFileExist(fSpec);
     const bool bFolder = OSDoesDirectoryExist(fSpec);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !(bFile || bFolder), GFileSystem::kFileNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !(bFile || bFolder), GFileSystem::kFileNotFound);
     LogLockIgnored(fSpec, "unlock");
     auto ownerOnly = [](mode_t mode) {
         if (S_ISDIR(mode))
             return static_cast<mode_t>(0700);
         return static_cast<mode_t>(0600 | (mode & S_IXUSR));
     };
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ChangeModeNoFollow(fSpec, ownerOnly));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ChangeModeNoFollow(fSpec, ownerOnly));
     return 0;
 }
 
@@ -106,8 +106,8 @@ TUInt32 GFileSystem::OSMakeFileReadOnly(const GFileSystemSpec& fSpec)
 {
     const bool bFile = OSDoesFileExist(fSpec);
     const bool bFolder = OSDoesDirectoryExist(fSpec);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !(bFile || bFolder), GFileSystem::kFileNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !(bFile || bFolder), GFileSystem::kFileNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GFileSystem_Mac::OSChmodFile(fSpec, true, false, false, true, false));
     LogLockIgnored(fSpec, "lock");
     return 0;
@@ -117,18 +117,18 @@ TUInt32 GFileSystem::OSMakeFileReadable(const GFileSystemSpec& fSpec, bool apply
 {
     const bool bFile = OSDoesFileExist(fSpec);
     const bool bFolder = OSDoesDirectoryExist(fSpec);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !(bFile || bFolder), GFileSystem::kFileNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !(bFile || bFolder), GFileSystem::kFileNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GFileSystem_Mac::OSChmodFile(fSpec, true, false, false, false, applyToCurrentUserOnly));
     return 0;
 }
 
 TUInt32 GFileSystem::OSGetFinderInfo(const GFileSystemSpec& fileSpec, std::vector<TByte>& vFinderInfo)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !OSDoesFileExist(fileSpec),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !OSDoesFileExist(fileSpec),
              GFileSystem::kFileNotFound);
     std::vector<TByte> vInfo;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              GAppleDoubleStore::ReadFinderInfo(fileSpec, vInfo) != 0 || vInfo.size() != kFinderInfoSize,
              CoreErrorCodes::kError);
     vFinderInfo.swap(vInfo);
@@ -138,11 +138,11 @@ TUInt32 GFileSystem::OSGetFinderInfo(const GFileSystemSpec& fileSpec, std::vecto
 TUInt32 GFileSystem::OSSetFinderInfo(const GFileSystemSpec& fileSpec,
                                      const std::vector<TByte>& vFinderInfo)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !OSDoesFileExist(fileSpec),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !OSDoesFileExist(fileSpec),
              GFileSystem::kFileNotFound);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, vFinderInfo.size() == kFinderInfoSize,
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, vFinderInfo.size() == kFinderInfoSize,
              CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              GAppleDoubleStore::WriteFinderInfo(fileSpec, vFinderInfo) != 0, CoreErrorCodes::kError);
     return 0;
 }

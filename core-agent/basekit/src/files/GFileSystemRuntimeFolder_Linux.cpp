@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 
 std::string AbsoluteEnvValue(const char* szName)
 {
@@ -45,29 +45,29 @@ std::string RuntimeFolderPath()
 TUInt32 GFileSystem::OSGetUsersRuntimeDirectory(GFileSystemSpec& outDir)
 {
     const std::string folder = RuntimeFolderPath();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, folder.empty(), GFileSystem::kDirectoryNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, folder.empty(), GFileSystem::kDirectoryNotFound);
 
     struct stat st;
     if (::lstat(folder.c_str(), &st) != 0) {
         GFileSystemSpec spec;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, spec.SetFullPath(folder));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, spec.SetFullPath(folder));
         const TUInt32 err = GFileSystem::OSCreateDirectory(spec, true);
         // Another thread or process may have made it in between.
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
                  err != 0 && err != GFileSystem::kFileOrDirectoryAlreadyExists, err);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ::lstat(folder.c_str(), &st) != 0,
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::lstat(folder.c_str(), &st) != 0,
                  GFileSystem::kDirectoryNotFound);
     }
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, S_ISDIR(st.st_mode),
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, S_ISDIR(st.st_mode),
              GFileSystem::kDirectoryNotFound);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, st.st_uid != ::geteuid(),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, st.st_uid != ::geteuid(),
              GFileSystem::kDirectoryNotFound);
     if ((st.st_mode & 077) != 0)
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, ::chmod(folder.c_str(), 0700) != 0,
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::chmod(folder.c_str(), 0700) != 0,
                  CoreErrorCodes::kError);
 
     GFileSystemSpec found;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, found.SetFullPath(folder));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, found.SetFullPath(folder));
     outDir = found;
     return 0;
 }

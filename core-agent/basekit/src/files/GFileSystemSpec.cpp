@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 
 std::string StripSeparators(const std::string& strText, bool bTrailing, bool bLeading)
 {
@@ -90,8 +90,8 @@ bool GFileSystemSpec::operator<(const GFileSystemSpec& other) const
 TUInt32 GFileSystemSpec::SetFullPath(const std::string& strPath)
 {
     std::string strCopy = strPath;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GPathText::ExpandPath(strCopy));
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GPathText::ExpandPath(strCopy));
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId,
              strCopy.empty() || GPathText::MakeValidFullPath(strCopy), CoreErrorCodes::kInvalidParam);
     mFullPath = strCopy;
     return 0;
@@ -201,16 +201,16 @@ std::vector<std::string> GFileSystemSpec::GetPathComponents() const
 TUInt32 GFileSystemSpec::GetSubPathFromSpec(const GFileSystemSpec& subFileSpec, std::string& strSubPath) const
 {
     strSubPath.clear();
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, this == &subFileSpec, CoreErrorCodes::kNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, this == &subFileSpec, CoreErrorCodes::kNotFound);
 
     // Compared component by component after lexical normalisation, so that
     // "/a/../etc" is not taken to lie inside "/a" and "/ab" not inside "/a".
     const std::vector<std::string> folder = GetNormalizedComponents(mFullPath);
     const std::vector<std::string> candidate = GetNormalizedComponents(subFileSpec.mFullPath);
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
              subFileSpec.mFullPath.empty() || candidate.size() <= folder.size(), CoreErrorCodes::kNotFound);
     for (size_t i = 0; i < folder.size(); ++i)
-        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, candidate[i] != folder[i], CoreErrorCodes::kNotFound);
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, candidate[i] != folder[i], CoreErrorCodes::kNotFound);
 
     const std::string sep = GPathText::kSeparatorText;
     for (size_t i = folder.size(); i < candidate.size(); ++i) {

@@ -32,7 +32,7 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 
 // An environment value that is an absolute path; relative values are
 // ignored, as the XDG rules ask.
@@ -152,23 +152,23 @@ TUInt32 CachedLookup(SFolderCache& cache, const std::string& strBase, const char
                      GFileSystemSpec& outDir)
 {
     GScopedLock lock(cache.mutex, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
     if (cache.folder != GFileSystemSpec::GetEmptyFileSpec()) {
         outDir = cache.folder;
         return 0;
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, strBase.empty(), CoreErrorCodes::kNullPointer);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !EnsureFolder(strBase),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, strBase.empty(), CoreErrorCodes::kNullPointer);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !EnsureFolder(strBase),
              GFileSystem::kDirectoryNotFound);
     std::string dir = ResolveLinks(strBase);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, dir.empty(), GFileSystem::kDirectoryNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, dir.empty(), GFileSystem::kDirectoryNotFound);
     if (szAppend != nullptr) {
         // macOS always has its Logs folder; ours is made (0700) like the base.
         dir += std::string("/") + szAppend;
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !EnsureFolder(dir), GFileSystem::kDirectoryNotFound);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !EnsureFolder(dir), GFileSystem::kDirectoryNotFound);
     }
     GFileSystemSpec found;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, found.SetFullPath(dir));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, found.SetFullPath(dir));
     cache.folder = found;
     outDir = cache.folder;
     return 0;
@@ -204,7 +204,7 @@ TUInt32 GFileSystem::OSGetSystemAppDataDirectory(GFileSystemSpec& outDir)
     // Machine-wide data stays in the user's data folder: nothing here is
     // shared between users, and no folder of ours is world-writable.
     static SFolderCache sSystemAppData;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             CachedLookup(sSystemAppData, DataHome(), nullptr, outDir));
     return 0;
 }
@@ -212,7 +212,7 @@ TUInt32 GFileSystem::OSGetSystemAppDataDirectory(GFileSystemSpec& outDir)
 TUInt32 GFileSystem::OSGetUsersAppDataDirectory(GFileSystemSpec& outDir)
 {
     static SFolderCache sUserAppData;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             CachedLookup(sUserAppData, DataHome(), nullptr, outDir));
     return 0;
 }
@@ -220,7 +220,7 @@ TUInt32 GFileSystem::OSGetUsersAppDataDirectory(GFileSystemSpec& outDir)
 TUInt32 GFileSystem::OSGetUsersAppSupportDirectory(GFileSystemSpec& outDir)
 {
     static SFolderCache sUserAppData;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             CachedLookup(sUserAppData, DataHome(), nullptr, outDir));
     return 0;
 }
@@ -233,7 +233,7 @@ TUInt32 GFileSystem::OSGetUsersRoamingAppDataDirectory(GFileSystemSpec&)
 TUInt32 GFileSystem::OSGetUsersLogDirectory(GFileSystemSpec& outDir)
 {
     static SFolderCache sUsersLogDir;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             CachedLookup(sUsersLogDir, StateHome(), "corvanta/logs", outDir));
     return 0;
 }
@@ -241,7 +241,7 @@ TUInt32 GFileSystem::OSGetUsersLogDirectory(GFileSystemSpec& outDir)
 TUInt32 GFileSystem::OSGetUsersRootDirectory(GFileSystemSpec& outDir)
 {
     const std::string dir = HomeFolder();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, dir.empty(), CoreErrorCodes::kNullPointer);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, dir.empty(), CoreErrorCodes::kNullPointer);
     (void)outDir.SetFullPath(dir);
     return 0;
 }
@@ -304,17 +304,17 @@ TUInt32 GFileSystem_Mac::FSFindFolderToFileSystemSpec(TSInt16 nDomain, TUInt32 n
     default:
         break;
     }
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, folder.empty(), CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, folder.empty(), CoreErrorCodes::kError);
 
     const GFileSystemSpec folderSpec = MakeSpec(folder);
     if (!GFileSystem::OSDoesDirectoryExist(folderSpec)) {
-        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !bCreate, GFileSystem::kFileNotFound);
-        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID,
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !bCreate, GFileSystem::kFileNotFound);
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
                  GFileSystem::OSCreateDirectory(folderSpec, true) != 0, CoreErrorCodes::kError);
     }
 
     const std::string resolved = ResolveLinks(folder);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, resolved.empty(), CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, resolved.empty(), CoreErrorCodes::kError);
     (void)outFolder.SetFullPath(resolved);
     return 0;
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 const size_t kCopyChunk = 256 * 1024;
 
 // One status read tells file from folder; existence follows a final link.
@@ -57,7 +57,7 @@ TUInt32 GetDirectoryContents(const GFileSystemSpec& sourceDir, std::vector<GFile
     dirContents.clear();
     if (pTypes)
         pTypes->clear();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !GFileSystem::OSDoesDirectoryExist(sourceDir),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !GFileSystem::OSDoesDirectoryExist(sourceDir),
              GFileSystem::kDirectoryNotFound);
     DIR* dir = ::opendir(sourceDir.GetFullPath().c_str());
     if (dir == nullptr)
@@ -85,7 +85,7 @@ TUInt32 GetDirectoryContents(const GFileSystemSpec& sourceDir, std::vector<GFile
         if (pTypes)
             pTypes->push_back(ent->d_type);
     }
-    CHK_COND_LOG(GLogger::kLoggingLevel_Warning, kLogID, ::closedir(dir) == -1, CoreErrorCodes::kError);
+    CHK_COND_LOG(GLogger::kLoggingLevel_Warning, kLogId, ::closedir(dir) == -1, CoreErrorCodes::kError);
     return 0;
 }
 
@@ -254,35 +254,35 @@ bool IsAcceptableNewName(const std::string& name)
 
 TUInt32 RenameCommon(const GFileSystemSpec& src, const std::string& newName)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !GFileSystem::OSDoesFileExist(src) && !GFileSystem::OSDoesDirectoryExist(src), GFileSystem::kFileNotFound);
     // A new name is one name: never a path, never a way out of the folder.
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, IsAcceptableNewName(newName), GFileSystem::kInvalidPath);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsAcceptableNewName(newName), GFileSystem::kInvalidPath);
     GFileSystemSpec dst = src;
     dst.RemoveLastPathComponent().AppendPathComponent(newName);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              0 == GStringUtils::OSCompareStringsNoCase(GStringUtils::kStringEncoding_UTF8,
                                                        src.GetLastPathComponent().c_str(), newName.c_str()),
              GFileSystem::kFileOrDirectoryAlreadyExists);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSDoesFileExist(dst),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDoesFileExist(dst),
              GFileSystem::kFileOrDirectoryAlreadyExists);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSDoesDirectoryExist(dst),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDoesDirectoryExist(dst),
              GFileSystem::kFileOrDirectoryAlreadyExists);
     // The sidecar goes with the item; an orphan sidecar at the target would
     // otherwise be merged into the renamed item.
     const bool bSidecar = GAppleDoubleStore::HasSidecar(src);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, GAppleDoubleStore::HasSidecar(dst),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, GAppleDoubleStore::HasSidecar(dst),
              GFileSystem::kFileOrDirectoryAlreadyExists);
 
     const int err = RenameNoReplace(src.GetFullPath(), dst.GetFullPath());
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, err != 0,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, err != 0,
              (err == EEXIST || err == ENOTEMPTY) ? GFileSystem::kFileOrDirectoryAlreadyExists : CoreErrorCodes::kError);
     if (bSidecar) {
         const TUInt32 sidecarErr = GAppleDoubleStore::MoveSidecar(src, dst);
         if (sidecarErr != 0) {
             // Put the item back, so that it and its fork stay together.
             (void)RenameNoReplace(dst.GetFullPath(), src.GetFullPath());
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sidecarErr);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sidecarErr);
         }
     }
     return 0;
@@ -310,16 +310,16 @@ TUInt32 MoveCommon(const GFileSystemSpec& src, const GFileSystemSpec& dstFolder)
     dst.AppendPathComponent(src.GetLastPathComponent());
     const bool bDstExists = GFileSystem::OSDoesFileExist(dst) || GFileSystem::OSDoesDirectoryExist(dst) ||
                             IsSymlink(dst.GetFullPath());
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !GFileSystem::OSDoesFileExist(src) && !GFileSystem::OSDoesDirectoryExist(src), GFileSystem::kFileNotFound);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, bDstExists, GFileSystem::kFileOrDirectoryAlreadyExists);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, bDstExists, GFileSystem::kFileOrDirectoryAlreadyExists);
     const bool bSidecar = GAppleDoubleStore::HasSidecar(src);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, bSidecar && GAppleDoubleStore::HasSidecar(dst),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, bSidecar && GAppleDoubleStore::HasSidecar(dst),
              GFileSystem::kFileOrDirectoryAlreadyExists);
     if (!GFileSystem::OSDoesDirectoryExist(dstFolder))
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSCreateDirectory(dstFolder, true));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(dstFolder, true));
     const bool bSrcIsFolder = !IsSymlink(src.GetFullPath()) && GFileSystem::OSDoesDirectoryExist(src);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              bSrcIsFolder && IsSameOrInside(src.GetFullPath(), dstFolder.GetFullPath()), GFileSystem::kMoveFailed);
 
     const int moveErr = RenameNoReplace(src.GetFullPath(), dst.GetFullPath());
@@ -329,31 +329,31 @@ TUInt32 MoveCommon(const GFileSystemSpec& src, const GFileSystemSpec& dstFolder)
         const TUInt32 copyErr = CopyTree(src.GetFullPath(), dst.GetFullPath());
         if (copyErr != 0) {
             RemoveTreeQuietly(dst.GetFullPath());
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, copyErr);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, copyErr);
         }
         if (bSidecar) {
             const TUInt32 sidecarErr = GAppleDoubleStore::CopySidecar(src, dst);
             if (sidecarErr != 0) {
                 RemoveTreeQuietly(dst.GetFullPath());
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sidecarErr);
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sidecarErr);
             }
         }
         if (bSrcIsFolder)
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSDeleteDirectory(src, true));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDeleteDirectory(src, true));
         else
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSDeleteFile(src));
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDeleteFile(src));
         return 0;
     }
     if (moveErr != 0) {
         const TUInt32 code = MapMoveErrno(moveErr);
-        CHK_COND(code == CoreErrorCodes::kError ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Error, kLogID,
+        CHK_COND(code == CoreErrorCodes::kError ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Error, kLogId,
                  moveErr != 0, code);
     }
     if (bSidecar) {
         const TUInt32 sidecarErr = GAppleDoubleStore::MoveSidecar(src, dst);
         if (sidecarErr != 0) {
             (void)RenameNoReplace(dst.GetFullPath(), src.GetFullPath());
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sidecarErr);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sidecarErr);
         }
     }
     return 0;
@@ -410,16 +410,16 @@ bool GFileSystem::OSIsExecutableFile(const GFileSystemSpec& fsFile)
 TUInt32 GFileSystem::OSEnumFolderContents(const GFileSystemSpec& fsStartFolder, GEnumFolderContentsCallback& callback,
                                           bool bRecursive)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !OSDoesDirectoryExist(fsStartFolder),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !OSDoesDirectoryExist(fsStartFolder),
              GFileSystem::kDirectoryNotFound);
     bool bSkip = false;
-    CHK_COND(GLogger::kLoggingLevel_None, kLogID, !callback.OnFolderFound(fsStartFolder, bSkip),
+    CHK_COND(GLogger::kLoggingLevel_None, kLogId, !callback.OnFolderFound(fsStartFolder, bSkip),
              GFileSystem::kEnumFolderContentsCanceled);
     if (bSkip)
         return 0;
     std::vector<GFileSystemSpec> dirContents;
     std::vector<unsigned char> types;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetDirectoryContents(fsStartFolder, dirContents, false, &types));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDirectoryContents(fsStartFolder, dirContents, false, &types));
     for (size_t i = 0; i < dirContents.size(); ++i) {
         const GFileSystemSpec& fsCurrent = dirContents[i];
         const std::string path = fsCurrent.GetFullPath();
@@ -428,25 +428,25 @@ TUInt32 GFileSystem::OSEnumFolderContents(const GFileSystemSpec& fsStartFolder, 
         const bool bPlainFolder = types[i] == DT_DIR;
         const EKind kind = types[i] == DT_REG ? eKindFile : bPlainFolder ? eKindFolder : KindOf(path);
         if (kind == eKindFile) {
-            CHK_COND(GLogger::kLoggingLevel_None, kLogID, !callback.OnFileFound(fsCurrent),
+            CHK_COND(GLogger::kLoggingLevel_None, kLogId, !callback.OnFileFound(fsCurrent),
                      GFileSystem::kEnumFolderContentsCanceled);
         } else if (kind == eKindFolder) {
             struct stat st;
             if (bRecursive && (bPlainFolder || (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)))) {
-                CHK_ERR(GLogger::kLoggingLevel_None, kLogID, OSEnumFolderContents(fsCurrent, callback, true));
+                CHK_ERR(GLogger::kLoggingLevel_None, kLogId, OSEnumFolderContents(fsCurrent, callback, true));
             } else {
                 bSkip = false;
-                CHK_COND(GLogger::kLoggingLevel_None, kLogID, !callback.OnFolderFound(fsCurrent, bSkip),
+                CHK_COND(GLogger::kLoggingLevel_None, kLogId, !callback.OnFolderFound(fsCurrent, bSkip),
                          GFileSystem::kEnumFolderContentsCanceled);
             }
         } else {
             struct stat st;
             if (::lstat(path.c_str(), &st) != 0) {
                 GLogger::GetSharedInstance().LogWarning(
-                    kLogID, "OSEnumFolderContents: skipping file '%s', with lstat errno=%d", path.c_str(), errno);
+                    kLogId, "OSEnumFolderContents: skipping file '%s', with lstat errno=%d", path.c_str(), errno);
             } else if (!(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISLNK(st.st_mode) ||
                          S_ISSOCK(st.st_mode))) {
-                GLogger::GetSharedInstance().LogWarning(kLogID, "OSEnumFolderContents: skipping file '%s'",
+                GLogger::GetSharedInstance().LogWarning(kLogId, "OSEnumFolderContents: skipping file '%s'",
                                                         path.c_str());
             }
         }
@@ -456,10 +456,10 @@ TUInt32 GFileSystem::OSEnumFolderContents(const GFileSystemSpec& fsStartFolder, 
 
 TUInt32 GFileSystem::OSGetFileSize(const GFileSystemSpec& fsFile, TUInt64& nSize)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !OSDoesFileExist(fsFile), GFileSystem::kFileNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !OSDoesFileExist(fsFile), GFileSystem::kFileNotFound);
     const std::string fullPath = fsFile.GetFullPath();
     struct stat statBuf;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, 0 != lstat(fullPath.c_str(), &statBuf), CoreErrorCodes::kNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, 0 != lstat(fullPath.c_str(), &statBuf), CoreErrorCodes::kNotFound);
     TUInt64 nForkSize = 0;
     // A damaged or unreadable sidecar counts as no fork, as a missing one does.
     if (GAppleDoubleStore::GetResourceForkSize(fsFile, nForkSize) != 0)
@@ -471,10 +471,10 @@ TUInt32 GFileSystem::OSGetFileSize(const GFileSystemSpec& fsFile, TUInt64& nSize
 TUInt32 GFileSystem::OSGetFileSizeWithoutResourceFork(const GFileSystemSpec& fsFile, TUInt64& nSize)
 {
     nSize = 0;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !OSDoesFileExist(fsFile), GFileSystem::kFileNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !OSDoesFileExist(fsFile), GFileSystem::kFileNotFound);
     const std::string fullPath = fsFile.GetFullPath();
     struct stat statBuf;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, 0 != lstat(fullPath.c_str(), &statBuf), CoreErrorCodes::kNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, 0 != lstat(fullPath.c_str(), &statBuf), CoreErrorCodes::kNotFound);
     nSize = TUInt64(statBuf.st_size);
     return 0;
 }
@@ -527,19 +527,19 @@ TUInt32 GFileSystem::OSDeleteFile(const GFileSystemSpec& fileSpec)
     if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
         if (path.empty() || errno == ENOENT || errno == ENOTDIR)
             return GFileSystem::kFileNotFound;
-        CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogID, CoreErrorCodes::kError);
+        CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kError);
     }
     const int rc = S_ISDIR(st.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, rc != 0, CoreErrorCodes::kError);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GAppleDoubleStore::DeleteSidecar(fileSpec));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, rc != 0, CoreErrorCodes::kError);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GAppleDoubleStore::DeleteSidecar(fileSpec));
     return 0;
 }
 
 TUInt32 GFileSystem::OSDeleteDirectory(const GFileSystemSpec& dirSpec, bool bRecursive)
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !OSDoesDirectoryExist(dirSpec), GFileSystem::kDirectoryNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !OSDoesDirectoryExist(dirSpec), GFileSystem::kDirectoryNotFound);
     std::vector<GFileSystemSpec> dirContents;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetDirectoryContents(dirSpec, dirContents, true));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDirectoryContents(dirSpec, dirContents, true));
     if (bRecursive) {
         for (const GFileSystemSpec& fileSpec : dirContents) {
             struct stat st;
@@ -547,9 +547,9 @@ TUInt32 GFileSystem::OSDeleteDirectory(const GFileSystemSpec& dirSpec, bool bRec
             if (::lstat(fileSpec.GetFullPath().c_str(), &st) != 0 && errno == ENOENT)
                 continue;
             if (!IsSymlink(fileSpec.GetFullPath()) && OSDoesDirectoryExist(fileSpec))
-                CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, OSDeleteDirectory(fileSpec, true));
+                CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, OSDeleteDirectory(fileSpec, true));
             else
-                CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, OSDeleteFile(fileSpec));
+                CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, OSDeleteFile(fileSpec));
         }
     } else {
         std::vector<GFileSystemSpec> visible;
@@ -562,44 +562,44 @@ TUInt32 GFileSystem::OSDeleteDirectory(const GFileSystemSpec& dirSpec, bool bRec
                 visible.push_back(entry);
         }
         const bool dsStoreFlag = visible.size() == 1 && visible[0].GetLastPathComponent() == ".DS_Store";
-        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, (visible.size() >= 1) && !dsStoreFlag,
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, (visible.size() >= 1) && !dsStoreFlag,
                  GFileSystem::kDirectoryNotEmpty);
         if (dsStoreFlag)
-            CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, OSDeleteFile(visible[0]));
+            CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, OSDeleteFile(visible[0]));
         // What is left are sidecars without their items.
         for (const GFileSystemSpec& sidecar : sidecars)
             if (::unlink(sidecar.GetFullPath().c_str()) != 0 && errno != ENOENT)
-                CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogID, CoreErrorCodes::kError);
+                CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kError);
     }
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, rmdir(dirSpec.GetFullPath().c_str()) == -1, CoreErrorCodes::kError);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GAppleDoubleStore::DeleteSidecar(dirSpec));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, rmdir(dirSpec.GetFullPath().c_str()) == -1, CoreErrorCodes::kError);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GAppleDoubleStore::DeleteSidecar(dirSpec));
     return 0;
 }
 
 TUInt32 GFileSystem::OSRenameFile(const GFileSystemSpec& src, const std::string& newFileName)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !OSDoesFileExist(src), GFileSystem::kFileNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, RenameCommon(src, newFileName));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !OSDoesFileExist(src), GFileSystem::kFileNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RenameCommon(src, newFileName));
     return 0;
 }
 
 TUInt32 GFileSystem::OSRenameDirectory(const GFileSystemSpec& src, const std::string& newDirectoryName)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !OSDoesDirectoryExist(src), GFileSystem::kDirectoryNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, RenameCommon(src, newDirectoryName));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !OSDoesDirectoryExist(src), GFileSystem::kDirectoryNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RenameCommon(src, newDirectoryName));
     return 0;
 }
 
 TUInt32 GFileSystem::OSMoveFile(const GFileSystemSpec& src, const GFileSystemSpec& dst)
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !OSDoesFileExist(src), GFileSystem::kFileNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, MoveCommon(src, dst));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !OSDoesFileExist(src), GFileSystem::kFileNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, MoveCommon(src, dst));
     return 0;
 }
 
 TUInt32 GFileSystem::OSMoveDirectory(const GFileSystemSpec& src, const GFileSystemSpec& dstFolder)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !OSDoesDirectoryExist(src), GFileSystem::kDirectoryNotFound);
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, MoveCommon(src, dstFolder));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !OSDoesDirectoryExist(src), GFileSystem::kDirectoryNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, MoveCommon(src, dstFolder));
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "GThread.h"
 
 namespace {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 } // namespace
 
@@ -15,7 +15,7 @@ GFolderWatcher::GFolderWatcher() : mStopSignalFd(-1), mStartResult(0), mbBarrier
 
 GFolderWatcher::~GFolderWatcher()
 {
-    CHK_COND_LOG(kLevel, kLogID, mWatcherThread != NULL, CoreErrorCodes::kFatalError);
+    CHK_COND_LOG(kLevel, kLogId, mWatcherThread != NULL, CoreErrorCodes::kFatalError);
     if (mWatcherThread)
     {
         // The thread would otherwise run on against a destroyed object; the
@@ -41,10 +41,10 @@ const std::vector<GFileSystemSpec>& GFolderWatcher::GetWatchedFolders() const
 
 TUInt32 GFolderWatcher::Start(const std::vector<GFileSystemSpec>& folders)
 {
-    CHK_TRUE(kLevel, kLogID, !folders.empty(), CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(kLevel, kLogId, !folders.empty(), CoreErrorCodes::kInvalidParam);
     for (auto it = folders.begin(); it != folders.end(); ++it)
-        CHK_TRUE(kLevel, kLogID, GFileSystem::OSDoesDirectoryExist(*it), CoreErrorCodes::kInvalidParam);
-    CHK_COND(kLevel, kLogID, mWatcherThread, CoreErrorCodes::kAlreadyInitialized);
+        CHK_TRUE(kLevel, kLogId, GFileSystem::OSDoesDirectoryExist(*it), CoreErrorCodes::kInvalidParam);
+    CHK_COND(kLevel, kLogId, mWatcherThread, CoreErrorCodes::kAlreadyInitialized);
 
     mWatchedFolders = folders;
     mStartupBarrier = std::make_shared<GBarrier>(2);
@@ -57,7 +57,7 @@ TUInt32 GFolderWatcher::Start(const std::vector<GFileSystemSpec>& folders)
         mWatcherThread->SetName(GetFolderWatcherThreadName());
         mWatcherThread->RunThread();
         result = mStartupBarrier->Wait();
-        CHK_ERR_LOG(kLevel, kLogID, result);
+        CHK_ERR_LOG(kLevel, kLogId, result);
         if (result == 0)
             result = mStartResult;
     }
@@ -65,7 +65,7 @@ TUInt32 GFolderWatcher::Start(const std::vector<GFileSystemSpec>& folders)
     {
         // A watch that could not be set up leaves the watcher idle, so the
         // owner learns of it here and may try again.
-        CHK_ERR_LOG(kLevel, kLogID, result);
+        CHK_ERR_LOG(kLevel, kLogId, result);
         if (mWatcherThread)
         {
             OSStop();
@@ -80,8 +80,8 @@ TUInt32 GFolderWatcher::Start(const std::vector<GFileSystemSpec>& folders)
 
 TUInt32 GFolderWatcher::Stop()
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, mWatcherThread == NULL, CoreErrorCodes::kNotInitialized);
-    CHK_ERR(kLevel, kLogID, OSStop());
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, mWatcherThread == NULL, CoreErrorCodes::kNotInitialized);
+    CHK_ERR(kLevel, kLogId, OSStop());
     mWatcherThread->StopThread(true);
     mWatcherThread.reset();
     OSCloseStopSignal();
@@ -91,10 +91,10 @@ TUInt32 GFolderWatcher::Stop()
 
 unsigned int GFolderWatcher::FolderWatcherThreadStub(GThread* pThread)
 {
-    CHK_TRUE(kLevel, kLogID, pThread, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(kLevel, kLogId, pThread, CoreErrorCodes::kInvalidParam);
     GFolderWatcher* folderWatcher = static_cast<GFolderWatcher*>(pThread->GetArgumentPtr());
-    CHK_NULL(kLevel, kLogID, folderWatcher, CoreErrorCodes::kNullPointer);
-    CHK_ERR(kLevel, kLogID, folderWatcher->OSFolderWatcherThreadFunc());
+    CHK_NULL(kLevel, kLogId, folderWatcher, CoreErrorCodes::kNullPointer);
+    CHK_ERR(kLevel, kLogId, folderWatcher->OSFolderWatcherThreadFunc());
     return 0;
 }
 
@@ -107,5 +107,5 @@ void GFolderWatcher::PassStartupBarrier(TUInt32 result)
     // The thread's own reference keeps the barrier alive while it waits.
     std::shared_ptr<GBarrier> startupBarrier = mStartupBarrier;
     if (startupBarrier)
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogID, startupBarrier->Wait());
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, startupBarrier->Wait());
 }

@@ -16,7 +16,7 @@
 #include "GScopedManagedMemory.h"
 
 namespace {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 
 typedef std::chrono::steady_clock TClock;
@@ -35,7 +35,7 @@ public:
     // a root are not followed (a root itself may be a link).
     TUInt32 AddTree(const std::string& root, bool bIsRoot)
     {
-        CHK_ERR(kLevel, kLogID, AddWatch(root, bIsRoot));
+        CHK_ERR(kLevel, kLogId, AddWatch(root, bIsRoot));
         SWalker walker(*this);
         GFileSystem::OSEnumFolderContents(GFileSystemSpec(root), walker, true);
         return 0;
@@ -82,7 +82,7 @@ private:
             // A subfolder that vanished or is a link is simply not watched.
             if (!bIsRoot && (errno == ENOENT || errno == ENOTDIR))
                 return 0;
-            GLogger::GetSharedInstance().Log(kLogID, bIsRoot ? kLevel : GLogger::kLoggingLevel_Warning,
+            GLogger::GetSharedInstance().Log(kLogId, bIsRoot ? kLevel : GLogger::kLoggingLevel_Warning,
                                              "Cannot watch folder %s: %s", folder.c_str(), std::strerror(errno));
             return CoreErrorCodes::kError;
         }
@@ -123,7 +123,7 @@ TUInt32 GFolderWatcher::OSCreateStopSignal()
 {
     OSCloseStopSignal();
     const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    CHK_COND(kLevel, kLogID, fd < 0, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, fd < 0, CoreErrorCodes::kError);
     mStopSignalFd.store(fd);
     return 0;
 }
@@ -138,10 +138,10 @@ void GFolderWatcher::OSCloseStopSignal()
 TUInt32 GFolderWatcher::OSStop()
 {
     const int stopSignal = mStopSignalFd.load();
-    CHK_COND(kLevel, kLogID, stopSignal < 0 || !mWatcherThread, CoreErrorCodes::kNullPointer);
+    CHK_COND(kLevel, kLogId, stopSignal < 0 || !mWatcherThread, CoreErrorCodes::kNullPointer);
     const uint64_t one = 1;
     const bool bSignalled = ::write(stopSignal, &one, sizeof(one)) == static_cast<ssize_t>(sizeof(one));
-    CHK_TRUE(kLevel, kLogID, bSignalled, CoreErrorCodes::kError);
+    CHK_TRUE(kLevel, kLogId, bSignalled, CoreErrorCodes::kError);
     return 0;
 }
 
@@ -154,9 +154,9 @@ TUInt32 GFolderWatcher::OSFolderWatcherThreadFunc()
 
     const int inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     GInotifyWatchSet watches(inotifyFd);
-    CHK_COND_EXIT(kLevel, kLogID, inotifyFd < 0, CoreErrorCodes::kError);
+    CHK_COND_EXIT(kLevel, kLogId, inotifyFd < 0, CoreErrorCodes::kError);
     for (const GFileSystemSpec& folder : mWatchedFolders)
-        CHK_ERR_EXIT(kLevel, kLogID, watches.AddTree(folder.GetFullPath(), true));
+        CHK_ERR_EXIT(kLevel, kLogId, watches.AddTree(folder.GetFullPath(), true));
     PassStartupBarrier(0);
 
     for (;;)
@@ -175,7 +175,7 @@ TUInt32 GFolderWatcher::OSFolderWatcherThreadFunc()
         const int ready = ::poll(fds, 2, timeout);
         if (ready < 0 && errno != EINTR)
         {
-            CHK_COND_EXIT(kLevel, kLogID, ready < 0, CoreErrorCodes::kError);
+            CHK_COND_EXIT(kLevel, kLogId, ready < 0, CoreErrorCodes::kError);
         }
         if (ready > 0 && (fds[1].revents & POLLIN) != 0)
             break;
@@ -189,7 +189,7 @@ TUInt32 GFolderWatcher::OSFolderWatcherThreadFunc()
                     continue;
                 if (length < 0 && errno == EAGAIN)
                     break;
-                CHK_COND_EXIT(kLevel, kLogID, length <= 0, CoreErrorCodes::kError);
+                CHK_COND_EXIT(kLevel, kLogId, length <= 0, CoreErrorCodes::kError);
 
                 for (char* p = buffer; p < buffer + length;)
                 {
@@ -200,7 +200,7 @@ TUInt32 GFolderWatcher::OSFolderWatcherThreadFunc()
                     {
                         // Events were lost: every tree needs a full rescan,
                         // and folders made meanwhile need watches.
-                        GLogger::GetSharedInstance().LogDebug(kLogID, "Folder scan needs to be recursive");
+                        GLogger::GetSharedInstance().LogDebug(kLogId, "Folder scan needs to be recursive");
                         for (const GFileSystemSpec& folder : mWatchedFolders)
                         {
                             NoteChange(pending, folder.GetFullPath(), true);
@@ -210,7 +210,7 @@ TUInt32 GFolderWatcher::OSFolderWatcherThreadFunc()
                     }
                     if ((event->mask & IN_UNMOUNT) != 0)
                     {
-                        GLogger::GetSharedInstance().LogDebug(kLogID, "Ignoring mount/unmount FSEvent");
+                        GLogger::GetSharedInstance().LogDebug(kLogId, "Ignoring mount/unmount FSEvent");
                         continue;
                     }
                     const std::string* folderPtr = watches.FolderOf(event->wd);
@@ -228,7 +228,7 @@ TUInt32 GFolderWatcher::OSFolderWatcherThreadFunc()
                         // Its contents may predate its watch: report its subtree.
                         const std::string created = JoinPath(folder, event->name);
                         watches.AddTree(created, false);
-                        GLogger::GetSharedInstance().LogDebug(kLogID, "Folder scan needs to be recursive");
+                        GLogger::GetSharedInstance().LogDebug(kLogId, "Folder scan needs to be recursive");
                         NoteChange(pending, created, true);
                     }
                     NoteChange(pending, folder, false);
@@ -244,7 +244,7 @@ TUInt32 GFolderWatcher::OSFolderWatcherThreadFunc()
                 ++it;
                 continue;
             }
-            GLogger::GetSharedInstance().LogInfo(kLogID, "FSEvent for path: %s", it->first.c_str());
+            GLogger::GetSharedInstance().LogInfo(kLogId, "FSEvent for path: %s", it->first.c_str());
             OnFolderChanged(GFileSystemSpec(it->first), it->second.bRecursive);
             it = pending.erase(it);
         }

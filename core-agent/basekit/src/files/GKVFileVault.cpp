@@ -6,7 +6,7 @@
 #include "GValue.h"
 
 namespace {
-const char* const kLogID = "File Vault";
+const char* const kLogId = "File Vault";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 
 // Each value is exactly one component: a separator in it cannot add a level.
@@ -30,13 +30,13 @@ GKVFileVault::GKVFileVault(const GFileSystemSpec& root) : GFileVault<GKVTree>(ro
 TUInt32 GKVFileVault::GetFolderPath(const GKVTree& tree, GFileSystemSpec& outFolder) const
 {
     outFolder = mRoot;
-    CHK_COND(kLevel, kLogID, !mbVaultInitialized, kVaultNotInitialized);
+    CHK_COND(kLevel, kLogId, !mbVaultInitialized, kVaultNotInitialized);
     for (const std::string& key : mKeys)
     {
         const GValue* GVPathComponent = tree.GetValuePtrForKey(key);
-        CHK_NULL(kLevel, kLogID, GVPathComponent, CoreErrorCodes::kNullPointer);
+        CHK_NULL(kLevel, kLogId, GVPathComponent, CoreErrorCodes::kNullPointer);
         std::string pathComponent;
-        CHK_ERR(kLevel, kLogID, GVPathComponent->GetValueAsUTF8String( pathComponent ));
+        CHK_ERR(kLevel, kLogId, GVPathComponent->GetValueAsUTF8String( pathComponent ));
         AppendValueComponent(outFolder, pathComponent);
     }
     return 0;
@@ -46,8 +46,8 @@ TUInt32 GKVFileVault::GetFolderPathForValues(const std::vector<std::string>& val
                                              GFileSystemSpec& outFolder) const
 {
     outFolder = mRoot;
-    CHK_COND(kLevel, kLogID, !mbVaultInitialized, kVaultNotInitialized);
-    CHK_TRUE(kLevel, kLogID, values.size() == mKeys.size(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(kLevel, kLogId, !mbVaultInitialized, kVaultNotInitialized);
+    CHK_TRUE(kLevel, kLogId, values.size() == mKeys.size(), CoreErrorCodes::kInvalidParam);
     for (const std::string& value : values)
         AppendValueComponent(outFolder, value);
     return 0;

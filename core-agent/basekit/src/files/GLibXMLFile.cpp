@@ -9,15 +9,15 @@
 
 namespace
 {
-const char* const kLogID = "LibXML";
+const char* const kLogId = "LibXML";
 }
 
 TUInt32 GLibXML::ParseFile(const GFileSystemSpec& inFileSpec, GLibXMLDoc& outDoc)
 {
     GFile file;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Open(inFileSpec, GFile::eRead));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Open(inFileSpec, GFile::eRead));
     std::string strFileXml;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Read(strFileXml));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GLibXML::ParseString(strFileXml, outDoc));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Read(strFileXml));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GLibXML::ParseString(strFileXml, outDoc));
     return CoreErrorCodes::kSuccess;
 }

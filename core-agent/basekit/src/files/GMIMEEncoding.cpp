@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 
 const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -144,21 +144,21 @@ TUInt32 GMIMEEncoding::Base64Encode(const GFileSystemSpec& fsFilePath, std::stri
 {
     out.clear();
     std::vector<TByte> vBytes;
-    CHK_ERR(kLevel, kLogID, GFile::Read(fsFilePath, vBytes));
+    CHK_ERR(kLevel, kLogId, GFile::Read(fsFilePath, vBytes));
     out = EncodeBytes(vBytes.data(), vBytes.size());
     return 0;
 }
 
 TUInt32 GMIMEEncoding::Base64Decode(const std::string& in, std::string& out)
 {
-    CHK_COND(kLevel, kLogID, !DecodeText(in.data(), in.size(), out), GFileSystem::kCouldNotDecodeInput);
+    CHK_COND(kLevel, kLogId, !DecodeText(in.data(), in.size(), out), GFileSystem::kCouldNotDecodeInput);
     return 0;
 }
 
 TUInt32 GMIMEEncoding::Base64Decode(const std::string& in, std::vector<TByte>& out)
 {
     std::string decoded;
-    CHK_ERR(kLevel, kLogID, Base64Decode(in, decoded));
+    CHK_ERR(kLevel, kLogId, Base64Decode(in, decoded));
     out = ToBytes(decoded);
     return 0;
 }
@@ -166,16 +166,16 @@ TUInt32 GMIMEEncoding::Base64Decode(const std::string& in, std::vector<TByte>& o
 TUInt32 GMIMEEncoding::Base64Decode(const GFileSystemSpec& fsFilePath, std::string& out)
 {
     std::vector<TByte> vBytes;
-    CHK_ERR(kLevel, kLogID, GFile::Read(fsFilePath, vBytes));
-    CHK_ERR(kLevel, kLogID, Base64Decode(ToString(vBytes), out));
+    CHK_ERR(kLevel, kLogId, GFile::Read(fsFilePath, vBytes));
+    CHK_ERR(kLevel, kLogId, Base64Decode(ToString(vBytes), out));
     return 0;
 }
 
 TUInt32 GMIMEEncoding::Base64Decode(const GFileSystemSpec& fsEncodedFile, const GFileSystemSpec& fsDecodedFile)
 {
     std::string strDecoded;
-    CHK_ERR(kLevel, kLogID, Base64Decode(fsEncodedFile, strDecoded));
-    CHK_ERR(kLevel, kLogID, GDurableFile::WriteFile(fsDecodedFile, strDecoded));
+    CHK_ERR(kLevel, kLogId, Base64Decode(fsEncodedFile, strDecoded));
+    CHK_ERR(kLevel, kLogId, GDurableFile::WriteFile(fsDecodedFile, strDecoded));
     return 0;
 }
 
@@ -205,7 +205,7 @@ std::string GMIMEEncoding::Pack(const SAppleFile& file, TSInt32 appleTimeNow)
 TUInt32 GMIMEEncoding::Unpack(const std::string& packed, SAppleFile& outFile)
 {
     std::vector<GAppleFileFormat::SEntryDesc> descs;
-    CHK_ERR(kLevel, kLogID,
+    CHK_ERR(kLevel, kLogId,
             GAppleFileFormat::ReadEntryTable(reinterpret_cast<const TByte*>(packed.data()), packed.size(),
                                              GAppleFileFormat::kAppleSingleMagic,
                                              GAppleFileFormat::kAppleDoubleMagic, descs));
@@ -241,15 +241,15 @@ TUInt32 GMIMEEncoding::AppleSingleEncode(const GFileSystemSpec& fsFilePath, std:
 {
     const TSInt32 now = AppleTimeNow();
     SAppleFile file;
-    CHK_ERR(kLevel, kLogID, GFile::Read(fsFilePath, file.dataFork));
+    CHK_ERR(kLevel, kLogId, GFile::Read(fsFilePath, file.dataFork));
     file.hasDataFork = !file.dataFork.empty();
     file.fileName = fsFilePath.GetLastPathComponent();
     if (GFileSystem::OSHasResourceFork(fsFilePath))
     {
-        CHK_ERR(kLevel, kLogID, GResFile::Read(fsFilePath, file.resourceFork));
+        CHK_ERR(kLevel, kLogId, GResFile::Read(fsFilePath, file.resourceFork));
         file.hasResourceFork = !file.resourceFork.empty();
     }
-    CHK_ERR(kLevel, kLogID, OSFinderInfoEncode(fsFilePath, file.finderInfo));
+    CHK_ERR(kLevel, kLogId, OSFinderInfoEncode(fsFilePath, file.finderInfo));
     out = Pack(file, now);
     return 0;
 }
@@ -259,25 +259,25 @@ TUInt32 GMIMEEncoding::AppleSingleDecode(const std::string& packed, const GFileS
     if (packed.empty())
         return 0;
     SAppleFile file;
-    CHK_ERR(kLevel, kLogID, Unpack(packed, file));
+    CHK_ERR(kLevel, kLogId, Unpack(packed, file));
     // Everything is checked before the destination is touched; the data
     // fork replaces it whole, then fork and Finder information follow.
-    CHK_COND(kLevel, kLogID,
+    CHK_COND(kLevel, kLogId,
              !file.finderInfo.empty() && file.finderInfo.size() != kCorvantaFinderInfoSize &&
                  file.finderInfo.size() != kAppleFinderInfoSize,
              CoreErrorCodes::kError);
-    CHK_ERR(kLevel, kLogID, GDurableFile::WriteFile(fsDestPath, file.dataFork));
-    CHK_ERR(kLevel, kLogID, OSFinderInfoDecode(file.finderInfo, fsDestPath));
+    CHK_ERR(kLevel, kLogId, GDurableFile::WriteFile(fsDestPath, file.dataFork));
+    CHK_ERR(kLevel, kLogId, OSFinderInfoDecode(file.finderInfo, fsDestPath));
     if (file.hasResourceFork)
-        CHK_ERR(kLevel, kLogID, GAppleDoubleStore::WriteResourceFork(fsDestPath, file.resourceFork));
+        CHK_ERR(kLevel, kLogId, GAppleDoubleStore::WriteResourceFork(fsDestPath, file.resourceFork));
     return 0;
 }
 
 TUInt32 GMIMEEncoding::AppleSingleDecode(const GFileSystemSpec& fsFilePath, const GFileSystemSpec& fsDestPath)
 {
     std::vector<TByte> vBytes;
-    CHK_ERR(kLevel, kLogID, GFile::Read(fsFilePath, vBytes));
-    CHK_ERR(kLevel, kLogID, AppleSingleDecode(ToString(vBytes), fsDestPath));
+    CHK_ERR(kLevel, kLogId, GFile::Read(fsFilePath, vBytes));
+    CHK_ERR(kLevel, kLogId, AppleSingleDecode(ToString(vBytes), fsDestPath));
     return 0;
 }
 
@@ -291,7 +291,7 @@ TUInt32 GMIMEEncoding::AppleSingleDecode(const std::vector<TByte>& packed, std::
     if (packed.empty())
         return 0;
     SAppleFile file;
-    CHK_ERR(kLevel, kLogID, Unpack(ToString(packed), file));
+    CHK_ERR(kLevel, kLogId, Unpack(ToString(packed), file));
     dataOut = std::move(file.dataFork);
     resourceOut = std::move(file.resourceFork);
     return 0;

@@ -7,7 +7,7 @@
 #include "GCheck.h"
 
 namespace {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 } // namespace
 
@@ -19,7 +19,7 @@ TUInt32 GMIMEEncoding::OSFinderInfoEncode(const GFileSystemSpec& fsFilePath, std
     if (!GAppleDoubleStore::HasSidecar(fsFilePath))
         return 0;
     std::vector<TByte> info;
-    CHK_ERR(kLevel, kLogID, GAppleDoubleStore::ReadFinderInfo(fsFilePath, info));
+    CHK_ERR(kLevel, kLogId, GAppleDoubleStore::ReadFinderInfo(fsFilePath, info));
     if (std::all_of(info.begin(), info.end(), [](TByte b) { return b == 0; }))
         return 0;
     info.resize(kAppleFinderInfoSize, 0);
@@ -31,10 +31,10 @@ TUInt32 GMIMEEncoding::OSFinderInfoDecode(const std::vector<TByte>& finderInfo, 
 {
     if (finderInfo.empty())
         return 0;
-    CHK_COND(kLevel, kLogID,
+    CHK_COND(kLevel, kLogId,
              finderInfo.size() != kCorvantaFinderInfoSize && finderInfo.size() != kAppleFinderInfoSize,
              CoreErrorCodes::kError);
     std::vector<TByte> info(finderInfo.begin(), finderInfo.begin() + kCorvantaFinderInfoSize);
-    CHK_ERR(kLevel, kLogID, GAppleDoubleStore::WriteFinderInfo(fsFilePath, info));
+    CHK_ERR(kLevel, kLogId, GAppleDoubleStore::WriteFinderInfo(fsFilePath, info));
     return 0;
 }

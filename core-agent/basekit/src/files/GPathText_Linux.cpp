@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 // GFileSystem's code, by its registered name: this unit does not depend on GFileSystem.
 constexpr TUInt32 kInvalidCharacter =
     FM_REGISTERED_ERROR_CODE(GFileSystem, kInvalidCharacterForFileSystemRepresentation);
@@ -83,10 +83,10 @@ TUInt32 GPathText::ExpandPath(std::string& strPath)
         return 0;
     std::string text = strPath;
     if (!GUnicodeCodec::IsValidUTF8(text.data(), text.size())) {
-        GLogger::GetSharedInstance().LogWarning(kLogID, "GFileSystem::OSExpandPath(), called with invalid UTF8 Path. "
+        GLogger::GetSharedInstance().LogWarning(kLogId, "GFileSystem::OSExpandPath(), called with invalid UTF8 Path. "
                                                         "Attempting convserion with other encodings.");
         const bool err = !MacRomanToUTF8(strPath, text);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, err, kInvalidCharacter);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, err, kInvalidCharacter);
     }
     if (text[0] == '~') {
         const size_t slash = text.find('/');
@@ -104,7 +104,7 @@ std::string GPathText::GetCWD()
 {
     std::string curPath(PATH_MAX, '\0');
     if (NULL == getcwd(&curPath[0], PATH_MAX)) {
-        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
         return std::string();
     }
     return curPath.c_str();

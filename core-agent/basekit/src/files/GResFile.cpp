@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 
 } // namespace
 
@@ -33,8 +33,8 @@ TUInt32 GResFile::Write(const std::string&)
 TUInt32 GResFile::Read(const GFileSystemSpec& fileSpec, std::vector<TByte>& vOutBytes)
 {
     GResFile file;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Open(fileSpec, eRead));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Read(vOutBytes));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Close());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Open(fileSpec, eRead));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Read(vOutBytes));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Close());
     return 0;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 
 // Fixed sizes of the classic layout.
 const TUInt64 kForkHeaderSize = 16;
@@ -83,16 +83,16 @@ TUInt32 GResourceMap::SetFromBytes(const std::vector<TByte>& vFork)
     mFork.clear();
     mTypes.clear();
 
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, vFork.empty(), CoreErrorCodes::kNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, vFork.empty(), CoreErrorCodes::kNotFound);
 
     const TUInt64 nForkSize = vFork.size();
     GForkCursor header(vFork, 0, nForkSize);
     TUInt32 nDataOffset = 0, nMapOffset = 0, nDataLength = 0, nMapLength = 0;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !(header.U32(0, nDataOffset) && header.U32(4, nMapOffset) &&
                header.U32(8, nDataLength) && header.U32(12, nMapLength)),
              CoreErrorCodes::kError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !header.Has(nDataOffset, nDataLength) || !header.Has(nMapOffset, nMapLength) ||
                  nMapLength < kMapHeaderSize + 2 || nDataOffset < kForkHeaderSize,
              CoreErrorCodes::kError);
@@ -103,13 +103,13 @@ TUInt32 GResourceMap::SetFromBytes(const std::vector<TByte>& vFork)
     TUInt16 nTypeListOffset = 0, nNameListOffset = 0, nTypeCountMinusOne = 0;
     map.U16(24, nTypeListOffset);
     map.U16(26, nNameListOffset);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !map.U16(nTypeListOffset, nTypeCountMinusOne),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !map.U16(nTypeListOffset, nTypeCountMinusOne),
              CoreErrorCodes::kError);
 
     // The stored count is one less than the number of types; 0xFFFF means none.
     const TUInt32 nTypeCount = (static_cast<TUInt32>(nTypeCountMinusOne) + 1) & 0xFFFF;
     GForkCursor typeList(vFork, map.Begin() + nTypeListOffset, map.Begin() + map.Size());
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !typeList.Has(2, static_cast<TUInt64>(nTypeCount) * kTypeEntrySize),
              CoreErrorCodes::kError);
 
@@ -128,7 +128,7 @@ TUInt32 GResourceMap::SetFromBytes(const std::vector<TByte>& vFork)
         typeList.U16(nEntry + 6, nRefListOffset);
         const TUInt64 nCount = static_cast<TUInt64>(nCountMinusOne) + 1;
         nTotalReferences += nCount;
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
                  nTotalReferences * kReferenceSize > map.Size() ||
                      !typeList.Has(nRefListOffset, nCount * kReferenceSize),
                  CoreErrorCodes::kError);
@@ -149,7 +149,7 @@ TUInt32 GResourceMap::SetFromBytes(const std::vector<TByte>& vFork)
             if (nNameOffset != kNoName) {
                 TUInt8 nNameLength = 0;
                 const TUInt64 nName = static_cast<TUInt64>(nNameListOffset) + nNameOffset;
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+                CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
                          !map.U8(nName, nNameLength) || !map.Has(nName + 1, nNameLength),
                          CoreErrorCodes::kError);
                 res.bHasName = true;
@@ -158,7 +158,7 @@ TUInt32 GResourceMap::SetFromBytes(const std::vector<TByte>& vFork)
             }
 
             TUInt32 nLength = 0;
-            CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+            CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
                      !data.U32(nResDataOffset, nLength) ||
                          !data.Has(static_cast<TUInt64>(nResDataOffset) + 4, nLength),
                      CoreErrorCodes::kError);
@@ -179,8 +179,8 @@ TUInt32 GResourceMap::ReadFromFile(const GFileSystemSpec& fileSpec)
     mFork.clear();
     mTypes.clear();
     std::vector<TByte> vFork;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GResFile::Read(fileSpec, vFork));
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, SetFromBytes(vFork));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GResFile::Read(fileSpec, vFork));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, SetFromBytes(vFork));
     return 0;
 }
 
@@ -191,7 +191,7 @@ TUInt32 GResourceMap::CountTypes() const
 
 TUInt32 GResourceMap::GetIndType(TUInt32 nIndex, TUInt32& outType) const
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, nIndex == 0 || nIndex > mTypes.size(),
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, nIndex == 0 || nIndex > mTypes.size(),
              CoreErrorCodes::kIndexOutOfRange);
     outType = mTypes[nIndex - 1].nType;
     return 0;
@@ -214,7 +214,7 @@ TUInt32 GResourceMap::CountResources(TUInt32 nType) const
 TUInt32 GResourceMap::GetIndResource(TUInt32 nType, TUInt32 nIndex, SResource& outResource) const
 {
     const STypeEntry* pEntry = FindType(nType);
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
              pEntry == nullptr || nIndex == 0 || nIndex > pEntry->vResources.size(),
              CoreErrorCodes::kIndexOutOfRange);
     outResource = pEntry->vResources[nIndex - 1];
@@ -232,7 +232,7 @@ TUInt32 GResourceMap::GetResource(TUInt32 nType, TSInt16 nID, SResource& outReso
             }
         }
     }
-    CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogID, CoreErrorCodes::kNotFound);
+    CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kNotFound);
     return CoreErrorCodes::kNotFound;
 }
 
@@ -241,7 +241,7 @@ TUInt32 GResourceMap::GetResourceData(const SResource& resource,
 {
     // The record may come from another map; check it against this fork.
     const TUInt64 nEnd = static_cast<TUInt64>(resource.nDataOffset) + resource.nDataLength;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nEnd > mFork.size(),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nEnd > mFork.size(),
              CoreErrorCodes::kInvalidParam);
     vOutData.assign(mFork.begin() + resource.nDataOffset, mFork.begin() + nEnd);
     return 0;

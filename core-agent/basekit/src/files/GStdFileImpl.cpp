@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 
 } // namespace
 
@@ -48,21 +48,21 @@ TUInt32 GStdFileImpl::Open(const GFileSystemSpec& fileSpec, int nMode)
     const std::string strMode = GetModeString(nMode);
     errno = 0;
     mpFile = OSOpen(fileSpec, strMode);
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
              ((mpFile == NULL) && ((nMode & GFile::eRead) != 0) && (errno == ENOENT)), GFileSystem::kFileNotFound);
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, (mpFile == NULL), GFile::kOpenFailed);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, (mpFile == NULL), GFile::kOpenFailed);
     mFSSpec = fileSpec;
     return 0;
 }
 
 TUInt32 GStdFileImpl::Close()
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !IsOpen(), GFile::kFileNotOpen);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !IsOpen(), GFile::kFileNotOpen);
     FILE* pFile = mpFile;
     // The stream is gone after fclose whatever it returns; never touch it again.
     mpFile = nullptr;
     mFSSpec = GFileSystemSpec();
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, 0 != fclose(pFile), CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, 0 != fclose(pFile), CoreErrorCodes::kError);
     return 0;
 }
 
@@ -73,11 +73,11 @@ bool GStdFileImpl::IsOpen()
 
 TUInt32 GStdFileImpl::GetFileSize(TUInt64& nSizeInBytes)
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !IsOpen(), GFile::kFileNotOpen);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !IsOpen(), GFile::kFileNotOpen);
     const off_t nCurrentPosition = ftello(mpFile);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, 0 != fseeko(mpFile, 0, SEEK_END), CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, 0 != fseeko(mpFile, 0, SEEK_END), CoreErrorCodes::kError);
     const off_t nEnd = ftello(mpFile);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, 0 != fseeko(mpFile, nCurrentPosition, SEEK_SET),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, 0 != fseeko(mpFile, nCurrentPosition, SEEK_SET),
              CoreErrorCodes::kError);
     nSizeInBytes = TUInt64(nEnd);
     return 0;
@@ -85,16 +85,16 @@ TUInt32 GStdFileImpl::GetFileSize(TUInt64& nSizeInBytes)
 
 TUInt32 GStdFileImpl::SetFileSize(const TUInt64 nSizeInBytes)
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !IsOpen(), GFile::kFileNotOpen);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !IsOpen(), GFile::kFileNotOpen);
     return OSSetFileSize(nSizeInBytes);
 }
 
 TUInt32 GStdFileImpl::SetFilePosition(int nOrigin, TUInt64 nOffset)
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !IsOpen(), GFile::kFileNotOpen);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nOrigin < 0 || nOrigin >= 3, CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !IsOpen(), GFile::kFileNotOpen);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nOrigin < 0 || nOrigin >= 3, CoreErrorCodes::kInvalidParam);
     static const int kWhence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              0 != fseeko(mpFile, static_cast<off_t>(static_cast<TSInt64>(nOffset)), kWhence[nOrigin]),
              CoreErrorCodes::kError);
     return 0;
@@ -102,27 +102,27 @@ TUInt32 GStdFileImpl::SetFilePosition(int nOrigin, TUInt64 nOffset)
 
 TUInt32 GStdFileImpl::GetFilePosition(TUInt64& nPosition)
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !IsOpen(), GFile::kFileNotOpen);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !IsOpen(), GFile::kFileNotOpen);
     const off_t pos = ftello(mpFile);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, pos < 0, CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, pos < 0, CoreErrorCodes::kError);
     nPosition = TUInt64(pos);
     return 0;
 }
 
 TUInt32 GStdFileImpl::Read(TUInt64 nCount, std::vector<TByte>& vOutBytes)
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !IsOpen(), GFile::kFileNotOpen);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !IsOpen(), GFile::kFileNotOpen);
     TUInt64 nFileSize = 0;
     TUInt64 nFilePointerPos = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetFileSize(nFileSize));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetFilePosition(nFilePointerPos));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetFileSize(nFileSize));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetFilePosition(nFilePointerPos));
     const TUInt64 nLeft = (nFilePointerPos >= nFileSize) ? 0 : nFileSize - nFilePointerPos;
     vOutBytes.clear();
     vOutBytes.resize(size_t(std::min(nCount, nLeft)), 0);
     if (vOutBytes.empty())
         return 0;
     const size_t nRead = fread(vOutBytes.data(), 1, vOutBytes.size(), mpFile);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nRead != vOutBytes.size() && 0 != ferror(mpFile),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nRead != vOutBytes.size() && 0 != ferror(mpFile),
              CoreErrorCodes::kError);
     return 0;
 }
@@ -135,14 +135,14 @@ TUInt32 GStdFileImpl::Write(const char* arrBytes, TUInt64 nArraySize)
     const size_t nWritten = fwrite(arrBytes, 1, size_t(nArraySize), mpFile);
     if (nWritten == nArraySize)
         return 0;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, errno == ENOSPC, GFileSystem::kDirectoryFull);
-    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, errno == ENOSPC, GFileSystem::kDirectoryFull);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
     return 0;
 }
 
 TUInt32 GStdFileImpl::Flush()
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !IsOpen(), GFile::kFileNotOpen);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, fflush(mpFile) != 0, CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !IsOpen(), GFile::kFileNotOpen);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fflush(mpFile) != 0, CoreErrorCodes::kError);
     return 0;
 }

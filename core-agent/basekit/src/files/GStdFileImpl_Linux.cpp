@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kLogID = "FileSystem";
+const char* const kLogId = "FileSystem";
 
 } // namespace
 
@@ -45,7 +45,7 @@ FILE* GStdFileImpl::OSOpen(const GFileSystemSpec& fileSpec, const std::string& s
 
 TUInt32 GStdFileImpl::OSSetFileSize(const TUInt64 nSizeInBytes)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              (truncate(mFSSpec.GetFullPath().c_str(), static_cast<off_t>(nSizeInBytes)) != 0), CoreErrorCodes::kError);
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "GCheck.h"
 
 namespace {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 // 15 window bits plus 16: gzip header and trailer only.
 const int kGzipWindowBits = 31;
@@ -20,7 +20,7 @@ GZip::GZip() : mStreamActive(false)
 GZip::~GZip()
 {
     if (mStreamActive)
-        CHK_COND_LOG(GLogger::kLoggingLevel_Info, kLogID, inflateEnd(&mStream) != Z_OK,
+        CHK_COND_LOG(GLogger::kLoggingLevel_Info, kLogId, inflateEnd(&mStream) != Z_OK,
                      CoreErrorCodes::kError);
 }
 
@@ -40,14 +40,14 @@ TUInt32 GZip::Initialize(const GFileSystemSpec& destFileSpec)
         inflateEnd(&mStream);
     mStreamActive = false;
     mDestFile.Discard();
-    CHK_ERR(kLevel, kLogID, mDestFile.Create(destFileSpec));
+    CHK_ERR(kLevel, kLogId, mDestFile.Create(destFileSpec));
 
     InitializeStream();
     const int zlibError = inflateInit2(&mStream, kGzipWindowBits);
     if (zlibError != Z_OK)
     {
-        CHK_COND_LOG(kLevel, kLogID, zlibError != Z_OK, CoreErrorCodes::kError);
-        GLogger::GetSharedInstance().LogError(kLogID, "GZip error code = %d", zlibError);
+        CHK_COND_LOG(kLevel, kLogId, zlibError != Z_OK, CoreErrorCodes::kError);
+        GLogger::GetSharedInstance().LogError(kLogId, "GZip error code = %d", zlibError);
         return CoreErrorCodes::kError;
     }
     mStreamActive = true;
@@ -59,8 +59,8 @@ TUInt32 GZip::Inflate(const TByte* data, TUInt32 size)
     if (!mStreamActive)
     {
         // The stream already ended or failed: zlib would call this a stream error.
-        CHK_ERR_LOG(kLevel, kLogID, CoreErrorCodes::kError);
-        GLogger::GetSharedInstance().LogError(kLogID, "GZip error code = %d", Z_STREAM_ERROR);
+        CHK_ERR_LOG(kLevel, kLogId, CoreErrorCodes::kError);
+        GLogger::GetSharedInstance().LogError(kLogId, "GZip error code = %d", Z_STREAM_ERROR);
         return CoreErrorCodes::kError;
     }
 
@@ -80,7 +80,7 @@ TUInt32 GZip::Inflate(const TByte* data, TUInt32 size)
             inflateResult == Z_DATA_ERROR || inflateResult == Z_MEM_ERROR)
         {
             result = CoreErrorCodes::kError;
-            CHK_ERR_LOG(kLevel, kLogID, CoreErrorCodes::kError);
+            CHK_ERR_LOG(kLevel, kLogId, CoreErrorCodes::kError);
             break;
         }
         const TUInt32 bytesInflated = kBufferSize - mStream.avail_out;
@@ -98,22 +98,22 @@ TUInt32 GZip::Inflate(const TByte* data, TUInt32 size)
 
 TUInt32 GZip::WriteInflated(const TByte* inflatedBuffer, TUInt32 bytesInflated)
 {
-    CHK_ERR(kLevel, kLogID, mDestFile.Write(inflatedBuffer, bytesInflated));
+    CHK_ERR(kLevel, kLogId, mDestFile.Write(inflatedBuffer, bytesInflated));
     return 0;
 }
 
 TUInt32 GZip::Finish(int lastInflateResult, TUInt32 result)
 {
-    CHK_COND_LOG(GLogger::kLoggingLevel_Info, kLogID, inflateEnd(&mStream) != Z_OK,
+    CHK_COND_LOG(GLogger::kLoggingLevel_Info, kLogId, inflateEnd(&mStream) != Z_OK,
                  CoreErrorCodes::kError);
     mStreamActive = false;
     if (result != 0)
     {
         if (lastInflateResult != Z_STREAM_END)
-            GLogger::GetSharedInstance().LogError(kLogID, "GZip error code = %d", lastInflateResult);
+            GLogger::GetSharedInstance().LogError(kLogId, "GZip error code = %d", lastInflateResult);
         mDestFile.Discard();
         return result;
     }
-    CHK_ERR(kLevel, kLogID, mDestFile.Commit());
+    CHK_ERR(kLevel, kLogId, mDestFile.Commit());
     return 0;
 }

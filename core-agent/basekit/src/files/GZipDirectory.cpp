@@ -15,7 +15,7 @@
 #include "GZipDirectoryInternal.h"
 
 namespace {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 
 const std::string kDSStoreFileName(".DS_Store");
@@ -30,13 +30,13 @@ const unsigned kZipHostOSX = 19;
 
 TUInt32 CheckContinue(GThread* thread)
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !thread->ShouldContinueRunning(), CoreErrorCodes::kStopped);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !thread->ShouldContinueRunning(), CoreErrorCodes::kStopped);
     return 0;
 }
 
 TUInt32 RefuseEntry(const char* reason, const std::string& name)
 {
-    GLogger::GetSharedInstance().LogError(kLogID, "Refusing zip entry '%s': %s", name.c_str(), reason);
+    GLogger::GetSharedInstance().LogError(kLogId, "Refusing zip entry '%s': %s", name.c_str(), reason);
     return CoreErrorCodes::kError;
 }
 } // namespace
@@ -83,19 +83,19 @@ TUInt32 GZipDirectory::CompressInto(const GFileSystemSpec& sourceDirectory, cons
                                     bool bReplace)
 {
     GThread* thread = GThread::GetCurrentThreadObject();
-    CHK_COND(kLevel, kLogID, !GFileSystem::OSDoesDirectoryExist(sourceDirectory), GFileSystem::kDirectoryNotFound);
+    CHK_COND(kLevel, kLogId, !GFileSystem::OSDoesDirectoryExist(sourceDirectory), GFileSystem::kDirectoryNotFound);
     GFileSystemSpec destDirectory = destFile;
     destDirectory.RemoveLastPathComponent();
-    CHK_COND(kLevel, kLogID, !GFileSystem::OSDoesDirectoryExist(destDirectory), GFileSystem::kDirectoryNotFound);
-    CHK_COND(kLevel, kLogID, !bReplace && GFileSystem::OSDoesFileExist(destFile),
+    CHK_COND(kLevel, kLogId, !GFileSystem::OSDoesDirectoryExist(destDirectory), GFileSystem::kDirectoryNotFound);
+    CHK_COND(kLevel, kLogId, !bReplace && GFileSystem::OSDoesFileExist(destFile),
              GFileSystem::kFileOrDirectoryAlreadyExists);
-    CHK_NULL(kLevel, kLogID, thread, CoreErrorCodes::kNullPointer);
+    CHK_NULL(kLevel, kLogId, thread, CoreErrorCodes::kNullPointer);
 
     std::vector<GFileSystemSpec> fileSpecs;
-    CHK_ERR(kLevel, kLogID, GFileSystem::GetFolderContents(sourceDirectory, true, fileSpecs));
+    CHK_ERR(kLevel, kLogId, GFileSystem::GetFolderContents(sourceDirectory, true, fileSpecs));
 
     void* zf = nullptr;
-    CHK_ERR(kLevel, kLogID, OpenZipFile(destFile, zf));
+    CHK_ERR(kLevel, kLogId, OpenZipFile(destFile, zf));
 
     TUInt32 CHK_ERR_VAR = 0;
     TUInt64 nEntries = 0;
@@ -104,10 +104,10 @@ TUInt32 GZipDirectory::CompressInto(const GFileSystemSpec& sourceDirectory, cons
     std::map<std::string, std::set<std::string>> sidecarsByFolder;
     for (auto iter = fileSpecs.begin(); iter != fileSpecs.end(); ++iter)
     {
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Debug, kLogID, CheckContinue(thread));
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Debug, kLogId, CheckContinue(thread));
         if (iter->GetLastPathComponent() == kDSStoreFileName)
             continue;
-        CHK_ERR_EXIT(kLevel, kLogID, AddFileToZip(sourceDirectory, *iter, false, zf));
+        CHK_ERR_EXIT(kLevel, kLogId, AddFileToZip(sourceDirectory, *iter, false, zf));
         ++nEntries;
         GFileSystemSpec folder = *iter;
         folder.RemoveLastPathComponent();
@@ -121,7 +121,7 @@ TUInt32 GZipDirectory::CompressInto(const GFileSystemSpec& sourceDirectory, cons
         // Forks of folders are not archived: a folder entry carries no data.
         if (bMayHaveFork && !GFileSystem::OSDoesDirectoryExist(*iter) && GFileSystem::OSHasResourceFork(*iter))
         {
-            CHK_ERR_EXIT(kLevel, kLogID, AddFileToZip(sourceDirectory, *iter, true, zf));
+            CHK_ERR_EXIT(kLevel, kLogId, AddFileToZip(sourceDirectory, *iter, true, zf));
             ++nEntries;
         }
     }
@@ -129,7 +129,7 @@ TUInt32 GZipDirectory::CompressInto(const GFileSystemSpec& sourceDirectory, cons
 CHK_EXIT:
     {
         const TUInt32 closeErr = CloseZipFile(zf);
-        CHK_ERR_LOG(kLevel, kLogID, closeErr);
+        CHK_ERR_LOG(kLevel, kLogId, closeErr);
         if (CHK_ERR_VAR == 0)
             CHK_ERR_VAR = zf == nullptr ? closeErr : CoreErrorCodes::kOutOfMemory;
     }
@@ -152,11 +152,11 @@ TUInt32 GZipDirectory::OpenZipFile(const GFileSystemSpec& destFile, void*& zf)
 {
     // A new temporary of our own, never whatever (a link too) is at the name.
     std::unique_ptr<SArchiveOutput> output(new SArchiveOutput);
-    CHK_ERR(kLevel, kLogID, output->file.Create(destFile));
+    CHK_ERR(kLevel, kLogId, output->file.Create(destFile));
     output->stream.fd = output->file.GetDescriptor();
     zlib_filefunc64_def functions = GZipDirectoryInternal::ArchiveStreamFunctions();
     zf = zipOpen2_64(&output->stream, APPEND_STATUS_CREATE, nullptr, &functions);
-    CHK_NULL(kLevel, kLogID, zf, CoreErrorCodes::kNullPointer);
+    CHK_NULL(kLevel, kLogId, zf, CoreErrorCodes::kNullPointer);
     mpOutput = std::move(output);
     return 0;
 }
@@ -166,7 +166,7 @@ TUInt32 GZipDirectory::AddFileToZip(const GFileSystemSpec& baseFolder, const GFi
 {
     zip_fileinfo zi;
     std::memset(&zi, 0, sizeof(zi));
-    CHK_ERR(kLevel, kLogID, OSGetZipFileTime(fileSpec, zi));
+    CHK_ERR(kLevel, kLogId, OSGetZipFileTime(fileSpec, zi));
 
     const bool bIsFolder = GFileSystem::OSDoesDirectoryExist(fileSpec);
     GFileSystemSpec workingSpec = fileSpec;
@@ -176,7 +176,7 @@ TUInt32 GZipDirectory::AddFileToZip(const GFileSystemSpec& baseFolder, const GFi
         workingSpec.RemoveLastPathComponent().AppendPathComponent(name);
     }
     std::string fileSubPath;
-    CHK_ERR(kLevel, kLogID, baseFolder.GetSubPathFromSpec(workingSpec, fileSubPath));
+    CHK_ERR(kLevel, kLogId, baseFolder.GetSubPathFromSpec(workingSpec, fileSubPath));
     if (bIsFolder)
         fileSubPath += "/";
     else if (bResourceFork)
@@ -191,24 +191,24 @@ TUInt32 GZipDirectory::AddFileToZip(const GFileSystemSpec& baseFolder, const GFi
     TUInt64 nSourceSize = 0;
     if (bResourceFork && !bIsFolder)
     {
-        CHK_ERR(kLevel, kLogID, OSReadResourceForkAsAppleDouble(fileSpec, fileBytes));
+        CHK_ERR(kLevel, kLogId, OSReadResourceForkAsAppleDouble(fileSpec, fileBytes));
         nSourceSize = fileBytes.size();
     }
     else if (!bIsFolder)
     {
-        CHK_ERR(kLevel, kLogID, GZipDirectoryInternal::OpenForReading(fileSpec, source, nSourceSize));
+        CHK_ERR(kLevel, kLogId, GZipDirectoryInternal::OpenForReading(fileSpec, source, nSourceSize));
     }
 
     const int zip64 = nSourceSize >= GZipDirectoryInternal::kZip64EntryThreshold ? 1 : 0;
     int error = zipOpenNewFileInZip3_64(zf, fileSubPath.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                         Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
                                         nullptr, 0, zip64);
-    CHK_COND(kLevel, kLogID, error != ZIP_OK, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, error != ZIP_OK, CoreErrorCodes::kError);
 
     if (!fileBytes.empty())
     {
         error = zipWriteInFileInZip(zf, fileBytes.data(), static_cast<unsigned>(fileBytes.size()));
-        CHK_COND(kLevel, kLogID, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
+        CHK_COND(kLevel, kLogId, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
     }
     else if (source.Get() >= 0)
     {
@@ -216,15 +216,15 @@ TUInt32 GZipDirectory::AddFileToZip(const GFileSystemSpec& baseFolder, const GFi
         for (;;)
         {
             ssize_t nRead = 0;
-            CHK_ERR(kLevel, kLogID, GZipDirectoryInternal::ReadChunk(source.Get(), chunk, nRead));
+            CHK_ERR(kLevel, kLogId, GZipDirectoryInternal::ReadChunk(source.Get(), chunk, nRead));
             if (nRead == 0)
                 break;
             error = zipWriteInFileInZip(zf, chunk.data(), static_cast<unsigned>(nRead));
-            CHK_COND(kLevel, kLogID, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
+            CHK_COND(kLevel, kLogId, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
         }
     }
     error = zipCloseFileInZip(zf);
-    CHK_COND(kLevel, kLogID, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
+    CHK_COND(kLevel, kLogId, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
     return 0;
 }
 
@@ -233,11 +233,11 @@ TUInt32 GZipDirectory::CloseZipFile(void*& zf)
     if (zf == nullptr)
         return 0;
     const int error = zipClose(zf, nullptr);
-    CHK_COND(kLevel, kLogID, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
+    CHK_COND(kLevel, kLogId, error != ZIP_OK, CoreErrorCodes::kOutOfMemory);
     zf = nullptr;
     // minizip's codes miss a write that failed before: ask the stream.
     const int writeError = mpOutput ? mpOutput->stream.error : 0;
-    CHK_COND(kLevel, kLogID, writeError != 0, GZipDirectoryInternal::MapErrno(writeError));
+    CHK_COND(kLevel, kLogId, writeError != 0, GZipDirectoryInternal::MapErrno(writeError));
     return 0;
 }
 
@@ -257,7 +257,7 @@ TUInt32 GZipDirectory::ReadEntry(void* uf, unz_file_info64& fileInfo, SEntryName
     char szName[kMaxEntryNameSize];
     std::memset(szName, 0, sizeof(szName));
     const int error = unzGetCurrentFileInfo64(uf, &fileInfo, szName, sizeof(szName), nullptr, 0, nullptr, 0);
-    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
 
     if (fileInfo.size_filename >= kMaxEntryNameSize)
         return RefuseEntry("name too long", std::string(szName, kMaxEntryNameSize - 1));
@@ -300,63 +300,63 @@ TUInt32 GZipDirectory::CheckArchive(void* uf)
     unz_global_info64 gi;
     std::memset(&gi, 0, sizeof(gi));
     int error = unzGetGlobalInfo64(uf, &gi);
-    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
-    CHK_COND(kLevel, kLogID, gi.number_entry > mnMaxEntryCount, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, gi.number_entry > mnMaxEntryCount, CoreErrorCodes::kError);
     if (gi.number_entry == 0)
         return 0;
 
     TUInt64 nDeclaredBytes = 0;
     error = unzGoToFirstFile(uf);
-    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
     for (ZPOS64_T i = 0; i < gi.number_entry; ++i)
     {
         unz_file_info64 fileInfo;
         SEntryName name;
-        CHK_ERR(kLevel, kLogID, ReadEntry(uf, fileInfo, name));
+        CHK_ERR(kLevel, kLogId, ReadEntry(uf, fileInfo, name));
         const bool bOverCap = fileInfo.uncompressed_size > mnMaxExtractedBytes - nDeclaredBytes;
-        CHK_COND(kLevel, kLogID, bOverCap, CoreErrorCodes::kError);
+        CHK_COND(kLevel, kLogId, bOverCap, CoreErrorCodes::kError);
         nDeclaredBytes += fileInfo.uncompressed_size;
         if (i + 1 < gi.number_entry)
         {
             error = unzGoToNextFile(uf);
-            CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+            CHK_COND(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
         }
     }
     error = unzGoToFirstFile(uf);
-    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
     return 0;
 }
 
 TUInt32 GZipDirectory::Extract(const GFileSystemSpec& zippedFile, const GFileSystemSpec& destFolder)
 {
     GThread* thread = GThread::GetCurrentThreadObject();
-    CHK_COND(kLevel, kLogID, !GFileSystem::OSDoesFileExist(zippedFile), GFileSystem::kFileNotFound);
-    CHK_COND(kLevel, kLogID, !GFileSystem::OSDoesDirectoryExist(destFolder), GFileSystem::kDirectoryNotFound);
-    CHK_NULL(kLevel, kLogID, thread, CoreErrorCodes::kNullPointer);
+    CHK_COND(kLevel, kLogId, !GFileSystem::OSDoesFileExist(zippedFile), GFileSystem::kFileNotFound);
+    CHK_COND(kLevel, kLogId, !GFileSystem::OSDoesDirectoryExist(destFolder), GFileSystem::kDirectoryNotFound);
+    CHK_NULL(kLevel, kLogId, thread, CoreErrorCodes::kNullPointer);
 
     void* uf = unzOpen64(zippedFile.GetFullPath().c_str());
     if (uf == nullptr && GZipDirectoryInternal::IsEmptyZipArchive(zippedFile))
         return OSDeleteStagingFolder(destFolder);
-    CHK_NULL(kLevel, kLogID, uf, CoreErrorCodes::kNullPointer);
+    CHK_NULL(kLevel, kLogId, uf, CoreErrorCodes::kNullPointer);
     mnExtractedBytes = 0;
 
     TUInt32 CHK_ERR_VAR = 0;
     unz_global_info64 gi;
     std::memset(&gi, 0, sizeof(gi));
     int error = unzGetGlobalInfo64(uf, &gi);
-    CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
-    CHK_ERR_EXIT(kLevel, kLogID, CheckArchive(uf));
+    CHK_COND_EXIT(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
+    CHK_ERR_EXIT(kLevel, kLogId, CheckArchive(uf));
     for (ZPOS64_T i = 0; i < gi.number_entry; ++i)
     {
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Debug, kLogID, CheckContinue(thread));
-        CHK_ERR_EXIT(kLevel, kLogID, ExtractFile(destFolder, uf));
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Debug, kLogId, CheckContinue(thread));
+        CHK_ERR_EXIT(kLevel, kLogId, ExtractFile(destFolder, uf));
         if (i + 1 < gi.number_entry)
         {
             error = unzGoToNextFile(uf);
-            CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+            CHK_COND_EXIT(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
         }
     }
-    CHK_ERR_EXIT(kLevel, kLogID, OSDeleteStagingFolder(destFolder));
+    CHK_ERR_EXIT(kLevel, kLogId, OSDeleteStagingFolder(destFolder));
 
 CHK_EXIT:
     unzClose(uf);
@@ -367,7 +367,7 @@ TUInt32 GZipDirectory::ExtractFile(const GFileSystemSpec& destFolder, void*& uf)
 {
     unz_file_info64 file_info;
     SEntryName name;
-    CHK_ERR(kLevel, kLogID, ReadEntry(uf, file_info, name));
+    CHK_ERR(kLevel, kLogId, ReadEntry(uf, file_info, name));
     if (name.components.empty() || name.components.back() == kDSStoreFileName)
         return 0;
 
@@ -378,31 +378,31 @@ TUInt32 GZipDirectory::ExtractFile(const GFileSystemSpec& destFolder, void*& uf)
     if (name.bFolder)
     {
         int fd = -1;
-        CHK_ERR(kLevel, kLogID, OSOpenConfinedFolder(destFolder, name.components, name.components.size(), true, fd));
+        CHK_ERR(kLevel, kLogId, OSOpenConfinedFolder(destFolder, name.components, name.components.size(), true, fd));
         ::close(fd);
         return 0;
     }
 
-    CHK_ERR(kLevel, kLogID, OSWriteEntryData(destFolder, name.components, uf));
+    CHK_ERR(kLevel, kLogId, OSWriteEntryData(destFolder, name.components, uf));
 
     if (name.bResourceFork)
     {
         std::vector<std::string> realComponents(name.components.begin() + 1, name.components.end());
         std::string fileName = realComponents.back();
-        CHK_COND(kLevel, kLogID, fileName.find(kMacResourceFileNamePreAppender) != 0, CoreErrorCodes::kError);
+        CHK_COND(kLevel, kLogId, fileName.find(kMacResourceFileNamePreAppender) != 0, CoreErrorCodes::kError);
         fileName = fileName.substr(kMacResourceFileNamePreAppender.size());
-        CHK_COND(kLevel, kLogID, fileName.empty(), CoreErrorCodes::kError);
+        CHK_COND(kLevel, kLogId, fileName.empty(), CoreErrorCodes::kError);
         realComponents.back() = fileName;
-        CHK_ERR(kLevel, kLogID, OSCheckConfinedItem(destFolder, realComponents));
+        CHK_ERR(kLevel, kLogId, OSCheckConfinedItem(destFolder, realComponents));
         GFileSystemSpec realOutputFile = destFolder;
         for (const std::string& component : realComponents)
             realOutputFile.AppendPathComponent(component);
-        CHK_ERR(kLevel, kLogID, OSUnPackAppleDouble(outputFile, realOutputFile));
+        CHK_ERR(kLevel, kLogId, OSUnPackAppleDouble(outputFile, realOutputFile));
         outputFile = realOutputFile;
     }
 
     if (file_info.uncompressed_size != 0)
-        CHK_ERR(kLevel, kLogID, OSSetZipFileTime(outputFile, file_info));
+        CHK_ERR(kLevel, kLogId, OSSetZipFileTime(outputFile, file_info));
     return 0;
 }
 
@@ -416,13 +416,13 @@ TUInt32 GZipDirectory::HasFolder(const GFileSystemSpec& zipFile, const std::stri
     void* uf = unzOpen64(zipFile.GetFullPath().c_str());
     if (uf == nullptr && GZipDirectoryInternal::IsEmptyZipArchive(zipFile))
         return 0;
-    CHK_NULL(kLevel, kLogID, uf, CoreErrorCodes::kNullPointer);
+    CHK_NULL(kLevel, kLogId, uf, CoreErrorCodes::kNullPointer);
 
     TUInt32 CHK_ERR_VAR = 0;
     unz_global_info64 gi;
     std::memset(&gi, 0, sizeof(gi));
     int error = unzGetGlobalInfo64(uf, &gi);
-    CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    CHK_COND_EXIT(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
     for (ZPOS64_T i = 0; i < gi.number_entry; ++i)
     {
         unz_file_info64 fileInfo;
@@ -430,7 +430,7 @@ TUInt32 GZipDirectory::HasFolder(const GFileSystemSpec& zipFile, const std::stri
         char szName[kMaxEntryNameSize];
         std::memset(szName, 0, sizeof(szName));
         error = unzGetCurrentFileInfo64(uf, &fileInfo, szName, sizeof(szName) - 1, nullptr, 0, nullptr, 0);
-        CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+        CHK_COND_EXIT(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
         std::string entryName = GStringUtils::StringReplace(szName, "\\", "/");
         if (!entryName.empty() && entryName.back() == '/')
         {
@@ -444,7 +444,7 @@ TUInt32 GZipDirectory::HasFolder(const GFileSystemSpec& zipFile, const std::stri
         if (i + 1 < gi.number_entry)
         {
             error = unzGoToNextFile(uf);
-            CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+            CHK_COND_EXIT(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
         }
     }
 

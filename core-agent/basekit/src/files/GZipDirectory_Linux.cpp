@@ -18,7 +18,7 @@
 #include "GZipDirectoryInternal.h"
 
 namespace {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 const char* const kFileSystemLogID = "FileSystem";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 
@@ -26,14 +26,14 @@ const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 TUInt32 ReportErrno(int error, const char* what)
 {
     const TUInt32 code = GZipDirectoryInternal::MapErrno(error);
-    GLogger::GetSharedInstance().LogError(code == CoreErrorCodes::kError ? kLogID : kFileSystemLogID,
+    GLogger::GetSharedInstance().LogError(code == CoreErrorCodes::kError ? kLogId : kFileSystemLogID,
                                           "%s failed: %s", what, std::strerror(error));
     return code;
 }
 
 TUInt32 ReportLinkOrNonFolder(const std::string& component)
 {
-    GLogger::GetSharedInstance().LogError(kLogID, "Zip entry path goes through '%s', which is a link or no folder",
+    GLogger::GetSharedInstance().LogError(kLogId, "Zip entry path goes through '%s', which is a link or no folder",
                                           component.c_str());
     return CoreErrorCodes::kError;
 }
@@ -127,22 +127,22 @@ TUInt32 AddZip64EndRecords(int fd, TUInt64 nEntries)
     if (::fstat(fd, &st) != 0)
         return ReportErrno(errno, "fstat");
     const TUInt64 nSize = static_cast<TUInt64>(st.st_size);
-    CHK_COND(kLevel, kLogID, nSize < kEndRecordSize + kZip64LocatorSize, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, nSize < kEndRecordSize + kZip64LocatorSize, CoreErrorCodes::kError);
 
     // The archive was written without a comment, so its end record is last.
     TByte tail[kZip64LocatorSize + kEndRecordSize];
-    CHK_COND(kLevel, kLogID, ::pread(fd, tail, sizeof(tail), static_cast<off_t>(nSize - sizeof(tail))) !=
+    CHK_COND(kLevel, kLogId, ::pread(fd, tail, sizeof(tail), static_cast<off_t>(nSize - sizeof(tail))) !=
                                  static_cast<ssize_t>(sizeof(tail)),
              CoreErrorCodes::kError);
     const TByte* end = tail + kZip64LocatorSize;
-    CHK_COND(kLevel, kLogID, GetLE(end, 4) != kEndRecordSignature || GetLE(end + 20, 2) != 0, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, GetLE(end, 4) != kEndRecordSignature || GetLE(end + 20, 2) != 0, CoreErrorCodes::kError);
     if (GetLE(tail, 4) == kZip64LocatorSignature)
         return 0; // minizip wrote them itself
 
     const TUInt64 nCentralSize = GetLE(end + 12, 4);
     const TUInt64 nCentralOffset = GetLE(end + 16, 4);
     const TUInt64 nEndOffset = nSize - kEndRecordSize;
-    CHK_COND(kLevel, kLogID, nCentralOffset + nCentralSize != nEndOffset, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, nCentralOffset + nCentralSize != nEndOffset, CoreErrorCodes::kError);
 
     std::vector<TByte> records;
     PutLE(records, kZip64EndRecordSignature, 4);
@@ -166,7 +166,7 @@ TUInt32 AddZip64EndRecords(int fd, TUInt64 nEntries)
     records[records.size() - kEndRecordSize + 10] = 0xFF;
     records[records.size() - kEndRecordSize + 11] = 0xFF;
 
-    CHK_COND(kLevel, kLogID, ::pwrite(fd, records.data(), records.size(), static_cast<off_t>(nEndOffset)) !=
+    CHK_COND(kLevel, kLogId, ::pwrite(fd, records.data(), records.size(), static_cast<off_t>(nEndOffset)) !=
                                  static_cast<ssize_t>(records.size()),
              CoreErrorCodes::kError);
     return 0;
@@ -306,23 +306,23 @@ TUInt32 VerifyArchive(int fd, TUInt64 nEntries)
         const bool bEmpty = nEntries == 0 && ::fstat(fd, &st) == 0 && st.st_size == 22 &&
                             ::pread(fd, record, sizeof(record), 0) == 22 &&
                             std::memcmp(record, kSignature, sizeof(kSignature)) == 0;
-        CHK_TRUE(kLevel, kLogID, bEmpty, CoreErrorCodes::kError);
+        CHK_TRUE(kLevel, kLogId, bEmpty, CoreErrorCodes::kError);
         return 0;
     }
     TUInt32 CHK_ERR_VAR = 0;
     unz_global_info64 gi;
     std::memset(&gi, 0, sizeof(gi));
     int error = unzGetGlobalInfo64(uf, &gi);
-    CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK || gi.number_entry != nEntries, CoreErrorCodes::kError);
+    CHK_COND_EXIT(kLevel, kLogId, error != UNZ_OK || gi.number_entry != nEntries, CoreErrorCodes::kError);
     for (ZPOS64_T i = 0; i < gi.number_entry; ++i)
     {
         error = i == 0 ? unzGoToFirstFile(uf) : unzGoToNextFile(uf);
-        CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+        CHK_COND_EXIT(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
         unz_file_info64 info;
         error = unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0);
-        CHK_COND_EXIT(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+        CHK_COND_EXIT(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
     }
-    CHK_COND_EXIT(kLevel, kLogID, stream.error != 0, CoreErrorCodes::kError);
+    CHK_COND_EXIT(kLevel, kLogId, stream.error != 0, CoreErrorCodes::kError);
 
 CHK_EXIT:
     unzClose(uf);
@@ -346,11 +346,11 @@ TUInt32 ReadChunk(int fd, std::vector<TByte>& chunk, ssize_t& nRead)
 TUInt32 GZipDirectory::OSGetZipFileTime(const GFileSystemSpec& fileSpec, zip_fileinfo& zi)
 {
     struct stat s;
-    CHK_COND(kLevel, kLogID, stat(fileSpec.GetFullPath().c_str(), &s) != 0, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, stat(fileSpec.GetFullPath().c_str(), &s) != 0, CoreErrorCodes::kError);
     struct tm local;
     const time_t modified = s.st_mtime;
     struct tm* filedate = ::localtime_r(&modified, &local);
-    CHK_NULL(kLevel, kLogID, filedate, CoreErrorCodes::kNullPointer);
+    CHK_NULL(kLevel, kLogId, filedate, CoreErrorCodes::kNullPointer);
     zi.tmz_date.tm_sec = static_cast<uInt>(filedate->tm_sec);
     zi.tmz_date.tm_min = static_cast<uInt>(filedate->tm_min);
     zi.tmz_date.tm_hour = static_cast<uInt>(filedate->tm_hour);
@@ -378,7 +378,7 @@ TUInt32 GZipDirectory::OSSetZipFileTime(const GFileSystemSpec& outputFile, const
     times[0].tv_nsec = 0;
     times[1] = times[0];
     const int result = ::utimensat(AT_FDCWD, outputFile.GetFullPath().c_str(), times, AT_SYMLINK_NOFOLLOW);
-    CHK_COND(kLevel, kLogID, result != 0, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, result != 0, CoreErrorCodes::kError);
     return 0;
 }
 
@@ -392,14 +392,14 @@ TUInt32 GZipDirectory::OSReadResourceForkAsAppleDouble(const GFileSystemSpec& fi
     struct stat st;
     if (::lstat(sidecar.GetFullPath().c_str(), &st) != 0)
         return ReportErrno(errno, "lstat sidecar");
-    CHK_COND(kLevel, kLogID, !S_ISREG(st.st_mode) || static_cast<TUInt64>(st.st_size) > kMaxAppleDoubleSize,
+    CHK_COND(kLevel, kLogId, !S_ISREG(st.st_mode) || static_cast<TUInt64>(st.st_size) > kMaxAppleDoubleSize,
              CoreErrorCodes::kError);
 
     std::vector<TByte> vSidecar;
-    CHK_ERR(kLevel, kLogID, GFile::Read(sidecar, vSidecar));
+    CHK_ERR(kLevel, kLogId, GFile::Read(sidecar, vSidecar));
     // Rebuilt rather than copied, so only a well-formed image goes out.
     std::vector<GAppleDoubleStore::SEntry> vEntries;
-    CHK_ERR(kLevel, kLogID, GAppleDoubleStore::ParseImage(vSidecar, GAppleDoubleStore::kMagic, vEntries));
+    CHK_ERR(kLevel, kLogId, GAppleDoubleStore::ParseImage(vSidecar, GAppleDoubleStore::kMagic, vEntries));
     vOutBytes = GAppleDoubleStore::BuildImage(vEntries, GAppleDoubleStore::kMagic);
     return 0;
 }
@@ -409,13 +409,13 @@ TUInt32 GZipDirectory::OSUnPackAppleDouble(const GFileSystemSpec& outputFile, co
     struct stat st;
     if (::lstat(outputFile.GetFullPath().c_str(), &st) != 0)
         return ReportErrno(errno, "lstat AppleDouble entry");
-    CHK_COND(kLevel, kLogID, !S_ISREG(st.st_mode) || static_cast<TUInt64>(st.st_size) > kMaxAppleDoubleSize,
+    CHK_COND(kLevel, kLogId, !S_ISREG(st.st_mode) || static_cast<TUInt64>(st.st_size) > kMaxAppleDoubleSize,
              CoreErrorCodes::kError);
 
     std::vector<TByte> vImage;
-    CHK_ERR(kLevel, kLogID, GFile::Read(outputFile, vImage));
+    CHK_ERR(kLevel, kLogId, GFile::Read(outputFile, vImage));
     std::vector<GAppleDoubleStore::SEntry> vEntries;
-    CHK_ERR(kLevel, kLogID, GAppleDoubleStore::ParseImage(vImage, GAppleDoubleStore::kMagic, vEntries));
+    CHK_ERR(kLevel, kLogId, GAppleDoubleStore::ParseImage(vImage, GAppleDoubleStore::kMagic, vEntries));
 
     // Only the fork and the Finder information are applied; the extended
     // attributes an archive may carry (access-control lists among them) are not.
@@ -423,7 +423,7 @@ TUInt32 GZipDirectory::OSUnPackAppleDouble(const GFileSystemSpec& outputFile, co
     {
         if (entry.nID == GAppleDoubleStore::kEntryResourceFork && !entry.vData.empty())
         {
-            CHK_ERR(kLevel, kLogID, GAppleDoubleStore::WriteResourceFork(realOutputFile, entry.vData));
+            CHK_ERR(kLevel, kLogId, GAppleDoubleStore::WriteResourceFork(realOutputFile, entry.vData));
         }
         else if (entry.nID == GAppleDoubleStore::kEntryFinderInfo &&
                  entry.vData.size() >= GFileSystem::kFinderInfoSize)
@@ -434,7 +434,7 @@ TUInt32 GZipDirectory::OSUnPackAppleDouble(const GFileSystemSpec& outputFile, co
             for (TByte b : vFinderInfo)
                 bAnySet = bAnySet || b != 0;
             if (bAnySet)
-                CHK_ERR(kLevel, kLogID, GAppleDoubleStore::WriteFinderInfo(realOutputFile, vFinderInfo));
+                CHK_ERR(kLevel, kLogId, GAppleDoubleStore::WriteFinderInfo(realOutputFile, vFinderInfo));
         }
     }
 
@@ -455,7 +455,7 @@ TUInt32 GZipDirectory::OSUnPackAppleDouble(const GFileSystemSpec& outputFile, co
             CHK_FAIL(kLevel, kFileSystemLogID, CoreErrorCodes::kOutOfMemory);
             break;
         default:
-            CHK_FAIL(kLevel, kLogID, CoreErrorCodes::kError);
+            CHK_FAIL(kLevel, kLogId, CoreErrorCodes::kError);
             break;
         }
     }
@@ -470,7 +470,7 @@ TUInt32 GZipDirectory::OSOpenConfinedFolder(const GFileSystemSpec& destFolder,
 {
     outFd = -1;
     GScopedFd fd;
-    CHK_ERR(kLevel, kLogID, OpenFolder(destFolder, fd));
+    CHK_ERR(kLevel, kLogId, OpenFolder(destFolder, fd));
     for (size_t i = 0; i < nCount && i < vComponents.size(); ++i)
     {
         const char* component = vComponents[i].c_str();
@@ -494,9 +494,9 @@ TUInt32 GZipDirectory::OSOpenConfinedFolder(const GFileSystemSpec& destFolder,
 TUInt32 GZipDirectory::OSCheckConfinedItem(const GFileSystemSpec& destFolder,
                                            const std::vector<std::string>& vComponents)
 {
-    CHK_COND(kLevel, kLogID, vComponents.empty(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(kLevel, kLogId, vComponents.empty(), CoreErrorCodes::kInvalidParam);
     int rawFd = -1;
-    CHK_ERR(kLevel, kLogID, OSOpenConfinedFolder(destFolder, vComponents, vComponents.size() - 1, false, rawFd));
+    CHK_ERR(kLevel, kLogId, OSOpenConfinedFolder(destFolder, vComponents, vComponents.size() - 1, false, rawFd));
     GScopedFd parent(rawFd);
     struct stat st;
     if (::fstatat(parent.Get(), vComponents.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -509,24 +509,24 @@ TUInt32 GZipDirectory::OSCheckConfinedItem(const GFileSystemSpec& destFolder,
 TUInt32 GZipDirectory::OSWriteEntryData(const GFileSystemSpec& destFolder,
                                         const std::vector<std::string>& vComponents, void* uf)
 {
-    CHK_COND(kLevel, kLogID, vComponents.empty(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(kLevel, kLogId, vComponents.empty(), CoreErrorCodes::kInvalidParam);
     int rawFd = -1;
-    CHK_ERR(kLevel, kLogID, OSOpenConfinedFolder(destFolder, vComponents, vComponents.size() - 1, true, rawFd));
+    CHK_ERR(kLevel, kLogId, OSOpenConfinedFolder(destFolder, vComponents, vComponents.size() - 1, true, rawFd));
     GScopedFd parent(rawFd);
 
     unz_file_info64 fileInfo;
     std::memset(&fileInfo, 0, sizeof(fileInfo));
     int error = unzGetCurrentFileInfo64(uf, &fileInfo, nullptr, 0, nullptr, 0, nullptr, 0);
-    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
 
     // The entry goes to a temporary beside its place and replaces what is
     // there (a file, or a link, which is never followed) only once it is
     // complete and its size and checksum are right: a damaged entry leaves
     // the user's file as it was.
     GDurableFile file;
-    CHK_ERR(kLevel, kLogID, file.CreateAt(parent.Get(), vComponents.back()));
+    CHK_ERR(kLevel, kLogId, file.CreateAt(parent.Get(), vComponents.back()));
     error = unzOpenCurrentFilePassword(uf, nullptr);
-    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
 
     TUInt32 CHK_ERR_VAR = 0;
     TUInt64 nWritten = 0;
@@ -534,21 +534,21 @@ TUInt32 GZipDirectory::OSWriteEntryData(const GFileSystemSpec& destFolder,
     for (;;)
     {
         error = unzReadCurrentFile(uf, chunk.data(), static_cast<unsigned>(chunk.size()));
-        CHK_COND_EXIT(kLevel, kLogID, error < 0, CoreErrorCodes::kError);
+        CHK_COND_EXIT(kLevel, kLogId, error < 0, CoreErrorCodes::kError);
         if (error == 0)
             break;
         // Counted as inflated, whatever the entry headers claim.
         const bool bOverSizeCap = static_cast<TUInt64>(error) > mnMaxExtractedBytes - mnExtractedBytes;
-        CHK_COND_EXIT(kLevel, kLogID, bOverSizeCap, CoreErrorCodes::kError);
+        CHK_COND_EXIT(kLevel, kLogId, bOverSizeCap, CoreErrorCodes::kError);
         mnExtractedBytes += static_cast<TUInt64>(error);
         nWritten += static_cast<TUInt64>(error);
-        CHK_ERR_EXIT(kLevel, kLogID, file.Write(chunk.data(), static_cast<size_t>(error)));
+        CHK_ERR_EXIT(kLevel, kLogId, file.Write(chunk.data(), static_cast<size_t>(error)));
     }
     // minizip checks the checksum only when the declared size was reached.
-    CHK_COND_EXIT(kLevel, kLogID, nWritten != fileInfo.uncompressed_size, CoreErrorCodes::kError);
+    CHK_COND_EXIT(kLevel, kLogId, nWritten != fileInfo.uncompressed_size, CoreErrorCodes::kError);
     error = unzCloseCurrentFile(uf);
-    CHK_COND(kLevel, kLogID, error != UNZ_OK, CoreErrorCodes::kError);
-    CHK_ERR(kLevel, kLogID, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncWhenReplacing));
+    CHK_COND(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
+    CHK_ERR(kLevel, kLogId, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncWhenReplacing));
     return 0;
 
 CHK_EXIT:
@@ -564,6 +564,6 @@ TUInt32 GZipDirectory::OSDeleteStagingFolder(const GFileSystemSpec& destFolder)
     // A link of that name is not ours to follow.
     if (::lstat(macTempArea.GetFullPath().c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return 0;
-    CHK_ERR(kLevel, kLogID, GFileSystem::OSDeleteDirectory(macTempArea, true));
+    CHK_ERR(kLevel, kLogId, GFileSystem::OSDeleteDirectory(macTempArea, true));
     return 0;
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kLogID = "CrashReporter";
+const char* const kLogId = "CrashReporter";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 
 // The start of the identifier of our host plug-ins in a report's list of
@@ -96,17 +96,17 @@ TUInt32 GCrashReportUploader::SendCrashReport(const std::string& strCrashReportP
 {
     const SSettings settings = GetSettings();
     // Not an error of the uploader: the user has not agreed to send reports.
-    CHK_TRUE(GLogger::kLoggingLevel_Info, kLogID, settings.uploadAllowed, CoreErrorCodes::kItemNotHandled);
+    CHK_TRUE(GLogger::kLoggingLevel_Info, kLogId, settings.uploadAllowed, CoreErrorCodes::kItemNotHandled);
 
     const GFileSystemSpec fileSpec(strCrashReportPath);
     const std::string boundary = GUuid().GetString();
     const std::string contentType = "multipart/form-data; boundary=" + boundary;
 
     std::string crashReportData;
-    CHK_ERR(kLevel, kLogID, GFile::Read(fileSpec, crashReportData));
+    CHK_ERR(kLevel, kLogId, GFile::Read(fileSpec, crashReportData));
 
     std::string package, versionString, buildVersion, os, manufacturer, model, date;
-    CHK_ERR(kLevel, kLogID,
+    CHK_ERR(kLevel, kLogId,
             ExtractHeaders(crashReportData, package, versionString, buildVersion, os, manufacturer, model, date));
 
     THTTPHeaders headers;
@@ -131,10 +131,10 @@ TUInt32 GCrashReportUploader::SendCrashReport(const std::string& strCrashReportP
 
     TByteVector returnedBytes;
     TUInt32 statusCode = 0;
-    CHK_ERR(kLevel, kLogID, GHTTP::Post(url, body, returnedBytes, statusCode, headers));
+    CHK_ERR(kLevel, kLogId, GHTTP::Post(url, body, returnedBytes, statusCode, headers));
     // The service refused the report (or never took it): the caller keeps it
     // for another try.
-    CHK_COND(kLevel, kLogID, statusCode < 200 || statusCode >= 300, CoreErrorCodes::kError);
+    CHK_COND(kLevel, kLogId, statusCode < 200 || statusCode >= 300, CoreErrorCodes::kError);
     return 0;
 }
 
@@ -190,7 +190,7 @@ TUInt32 GCrashReportUploader::ExtractHeaders(const std::string& crashReportData,
     model = OSGetMachineModel();
     manufacturer = OSGetManufacturer();
 
-    CHK_COND(kLevel, kLogID, package.empty() || (versionString.empty() && buildVersion.empty()) || os.empty() || date.empty(),
+    CHK_COND(kLevel, kLogId, package.empty() || (versionString.empty() && buildVersion.empty()) || os.empty() || date.empty(),
              CoreErrorCodes::kNotFound);
     return 0;
 }

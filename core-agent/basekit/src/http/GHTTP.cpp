@@ -7,7 +7,7 @@
 #include "GFileSystem.h"
 
 namespace {
-const char* const kLogID = "HTTP";
+const char* const kLogId = "HTTP";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 
 std::mutex sSettingsMutex;
@@ -75,10 +75,10 @@ TUInt32 GHTTP::Get(const std::string& strUrl, const GFileSystemSpec& fsDestFileS
     GFileSystemSpec fsDir = fsDestFileSpec;
     fsDir.RemoveLastPathComponent();
     if (!GFileSystem::OSDoesDirectoryExist(fsDir))
-        CHK_ERR(kLevel, kLogID, GFileSystem::OSCreateDirectory(fsDir, true));
-    CHK_ERR(kLevel, kLogID, GHTTP::OSGet(strUrl, requestHeaders, fsDestFileSpec, nHttpStatusCode, responseHeaders));
+        CHK_ERR(kLevel, kLogId, GFileSystem::OSCreateDirectory(fsDir, true));
+    CHK_ERR(kLevel, kLogId, GHTTP::OSGet(strUrl, requestHeaders, fsDestFileSpec, nHttpStatusCode, responseHeaders));
     if (nHttpStatusCode != 200)
-        GLogger::GetSharedInstance().LogInfo(kLogID, "HTTP status code returned: %u", nHttpStatusCode);
+        GLogger::GetSharedInstance().LogInfo(kLogId, "HTTP status code returned: %u", nHttpStatusCode);
     return 0;
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kLogID = "HTTP";
+const char* const kLogId = "HTTP";
 const GLogger::LoggingLevel kLevel = GLogger::kLoggingLevel_Error;
 
 const std::string kGetVerb = "GET";
@@ -164,16 +164,16 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
     responseHeaders.clear();
     SEndpoint origin;
     const bool validUrl = ParseHttpUrl(url, origin);
-    CHK_TRUE(kLevel, kLogID, validUrl, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(kLevel, kLogId, validUrl, CoreErrorCodes::kInvalidParam);
     for (const auto& field : requestHeaders)
     {
         // Neither name nor value is shown: the value may be a session token.
-        CHK_TRUE(kLevel, kLogID, IsHeaderFieldSafe(field), CoreErrorCodes::kInvalidParam);
+        CHK_TRUE(kLevel, kLogId, IsHeaderFieldSafe(field), CoreErrorCodes::kInvalidParam);
     }
 
     InitCurlOnce();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    CHK_NULL(kLevel, kLogID, curl.get(), CoreErrorCodes::kOutOfMemory);
+    CHK_NULL(kLevel, kLogId, curl.get(), CoreErrorCodes::kOutOfMemory);
 
     std::unique_ptr<curl_slist, CurlDeleter> fields;
     for (const auto& field : requestHeaders)
@@ -223,7 +223,7 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
         headers.clear();
         sink.Reset();
         const CURLcode result = curl_easy_perform(c);
-        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, result != CURLE_OK || sink.failed,
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, result != CURLE_OK || sink.failed,
                  GHTTP::kFailedToConnectToHost);
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
 
@@ -266,9 +266,9 @@ TUInt32 SendForBody(const std::string& verb, const std::string& url, const TByte
     SBodySink sink;
     sink.memory = &vResponse;
     bool bHasData = false;
-    CHK_ERR(kLevel, kLogID,
+    CHK_ERR(kLevel, kLogId,
             SendSynchronousRequest(verb, url, requestHeaders, body, nStatusCode, sink, bHasData, responseHeaders));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !bHasData, GHTTP::kFailedToConnectToHost);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !bHasData, GHTTP::kFailedToConnectToHost);
     return 0;
 }
 
@@ -277,7 +277,7 @@ TUInt32 SendForBody(const std::string& verb, const std::string& url, const TByte
 TUInt32 GHTTP::OSGet(const std::string& strUrl, const THTTPHeaders& requestHeaders, TByteVector& vBytes,
                      TUInt32& nStatusCode, THTTPHeaders& responseHeaders)
 {
-    CHK_ERR(kLevel, kLogID, SendForBody(kGetVerb, strUrl, TByteVector(), vBytes, nStatusCode, requestHeaders,
+    CHK_ERR(kLevel, kLogId, SendForBody(kGetVerb, strUrl, TByteVector(), vBytes, nStatusCode, requestHeaders,
                                         responseHeaders));
     return 0;
 }
@@ -290,7 +290,7 @@ TUInt32 GHTTP::OSGet(const std::string& strUrl, const THTTPHeaders& requestHeade
     // The body streams into a private file beside the destination, which it
     // replaces only once complete, accepted and synced.
     GDurableFile file;
-    CHK_ERR(kLevel, kLogID, file.Create(fsDestFileSpec));
+    CHK_ERR(kLevel, kLogId, file.Create(fsDestFileSpec));
 
     SBodySink sink;
     sink.file = &file;
@@ -303,7 +303,7 @@ TUInt32 GHTTP::OSGet(const std::string& strUrl, const THTTPHeaders& requestHeade
         err = CoreErrorCodes::kError;
     if (err == 0 && nStatusCode >= 200 && nStatusCode < 300)
         err = file.Commit();
-    CHK_ERR(kLevel, kLogID, err);
+    CHK_ERR(kLevel, kLogId, err);
     return 0;
 }
 
@@ -317,7 +317,7 @@ TUInt32 GHTTP::OSHead(const std::string& strUrl, THTTPHeaders& responseHeaders, 
     SBodySink sink;
     sink.memory = &discarded;
     bool bHasData = false;
-    CHK_ERR(kLevel, kLogID, SendSynchronousRequest(kHeadVerb, strUrl, requestHeaders, TByteVector(), nHttpStatusCode,
+    CHK_ERR(kLevel, kLogId, SendSynchronousRequest(kHeadVerb, strUrl, requestHeaders, TByteVector(), nHttpStatusCode,
                                                    sink, bHasData, responseHeaders));
     return 0;
 }
@@ -326,7 +326,7 @@ TUInt32 GHTTP::OSPost(const std::string& url, const TByteVector& bodyBytes, TByt
                       TUInt32& httpStatusCode, const THTTPHeaders& httpHeaders)
 {
     THTTPHeaders responseHeaders;
-    CHK_ERR(kLevel, kLogID, SendForBody(kPostVerb, url, bodyBytes, vResponse, httpStatusCode, httpHeaders,
+    CHK_ERR(kLevel, kLogId, SendForBody(kPostVerb, url, bodyBytes, vResponse, httpStatusCode, httpHeaders,
                                         responseHeaders));
     return 0;
 }
@@ -335,7 +335,7 @@ TUInt32 GHTTP::OSPut(const std::string& url, const TByteVector& bodyBytes, TByte
                      TUInt32& httpStatusCode, const THTTPHeaders& httpHeaders)
 {
     THTTPHeaders responseHeaders;
-    CHK_ERR(kLevel, kLogID, SendForBody(kPutVerb, url, bodyBytes, vResponse, httpStatusCode, httpHeaders,
+    CHK_ERR(kLevel, kLogId, SendForBody(kPutVerb, url, bodyBytes, vResponse, httpStatusCode, httpHeaders,
                                         responseHeaders));
     return 0;
 }
@@ -344,7 +344,7 @@ TUInt32 GHTTP::OSPatch(const std::string& url, const TByteVector& bodyBytes, TBy
                        TUInt32& httpStatusCode, const THTTPHeaders& httpHeaders)
 {
     THTTPHeaders responseHeaders;
-    CHK_ERR(kLevel, kLogID, SendForBody(kPatchVerb, url, bodyBytes, vResponse, httpStatusCode, httpHeaders,
+    CHK_ERR(kLevel, kLogId, SendForBody(kPatchVerb, url, bodyBytes, vResponse, httpStatusCode, httpHeaders,
                                         responseHeaders));
     return 0;
 }
@@ -353,7 +353,7 @@ TUInt32 GHTTP::OSDelete(const std::string& url, TUInt32& statusCode, const THTTP
 {
     TByteVector discarded;
     THTTPHeaders responseHeaders;
-    CHK_ERR(kLevel, kLogID, SendForBody(kDeleteVerb, url, TByteVector(), discarded, statusCode, httpHeaders,
+    CHK_ERR(kLevel, kLogId, SendForBody(kDeleteVerb, url, TByteVector(), discarded, statusCode, httpHeaders,
                                         responseHeaders));
     return 0;
 }

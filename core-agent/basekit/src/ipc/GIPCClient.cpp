@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kLogID = "IPC";
+const char* const kLogId = "IPC";
 
 // The trace text of a message: in the XML of a key/value message the value
 // of every entry whose key names a secret is replaced, nested entries
@@ -89,7 +89,7 @@ void GIPCClient::GIPCMTDataAccumulator::HandleData(const void* pData, unsigned l
     const size_t nReturnLength = std::strlen(kPingReturn);
     const char* pBytes = static_cast<const char*>(pData);
     if (pBytes != nullptr && nLength >= nReturnLength && std::memcmp(pBytes, kPingReturn, nReturnLength) == 0) {
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, mPingCondition.Signal());
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, mPingCondition.Signal());
         return;
     }
     {
@@ -106,7 +106,7 @@ TUInt32 GIPCClient::GIPCMTDataAccumulator::WaitForData(TUInt32 nTimeout, std::ve
     std::unique_lock<std::mutex> guard(mQueueLock);
     if (!mQueueChanged.wait_for(guard, std::chrono::milliseconds(nTimeout), [this] { return mCount > 0; })) {
         guard.unlock();
-        CHK_ERR(GLogger::kLoggingLevel_Info, kLogID, GTimedWaitable::kWaitTimedOutErr);
+        CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, GTimedWaitable::kWaitTimedOutErr);
     }
     --mCount;
     vOut.clear();
@@ -150,11 +150,11 @@ GIPCClient::~GIPCClient()
         GScopedLock lock2(mSendMutex, true, nullptr);
         GScopedLock lock3(mInitMutex, true, nullptr);
         if (!lock.IsLocked())
-            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
         else if (!lock2.IsLocked())
-            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock2);
+            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock2);
         else if (!lock3.IsLocked())
-            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock3);
+            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock3);
         (void)mSender.OSDisconnect();
         (void)mReceiver.OSStopWaitingForData();
     }
@@ -187,13 +187,13 @@ TUInt32 GIPCClient::EnsureInitialized()
         mReceiverThread.GetThreadState() == kThreadState_Running)
         return 0;
     GScopedLock lock(mInitMutex, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
     // The receiver's own check lines say what failed.
     const TUInt32 err = StartReceiverLocked();
     if (err != 0)
         return err;
     if (!mSender.OSIsConnected())
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mSender.OSConnect());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mSender.OSConnect());
     mbStarted.store(true);
     return 0;
 }
@@ -201,13 +201,13 @@ TUInt32 GIPCClient::EnsureInitialized()
 TUInt32 GIPCClient::StartReceiving()
 {
     GScopedLock lock(mInitMutex, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
     return StartReceiverLocked();
 }
 
 TUInt32 GIPCClient::StartReceiverLocked()
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, mReceiver.GetDataHandlerPtr(), CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, mReceiver.GetDataHandlerPtr(), CoreErrorCodes::kNullPointer);
 
     if (mReceiverThread.GetThreadState() == kThreadState_NotYetStarted)
         mReceiverThread.RunThread();
@@ -217,14 +217,14 @@ TUInt32 GIPCClient::StartReceiverLocked()
     for (;;) {
         if (mReceiverThread.GetThreadState() == kThreadState_Finished) {
             const TUInt32 nThreadResult = mReceiverThread.GetResult();
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                     nThreadResult != 0 ? nThreadResult : GIPCClient::kServiceUnavailable);
         }
         const TUInt32 nWaited = mReceiver.BlockUntilWaitingForData(std::min<TUInt32>(20, GRemainingMs(deadline)));
         if (nWaited == 0)
             break;
         if (GRemainingMs(deadline) == 0)
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, nWaited);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, nWaited);
     }
     return 0;
 }
@@ -232,48 +232,48 @@ TUInt32 GIPCClient::StartReceiverLocked()
 unsigned int GIPCClient::ReceiverThreadProc(GThread* pThread)
 {
     GScopedManagedMemory managedMemory;
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pThread, CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, pThread, CoreErrorCodes::kNullPointer);
     GIPCReceiver* pReceiver = static_cast<GIPCReceiver*>(pThread->GetArgumentPtr());
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pReceiver, CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, pReceiver, CoreErrorCodes::kNullPointer);
 
     pThread->SetName("IPCClient rcvr: " + pReceiver->GetName());
     bool bCreated = false;
     if (pReceiver->GetOSData() == GIPCReceiver::kInvalidOSData) {
         const TUInt32 err = pReceiver->Create();
         if (err != 0) {
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, err);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
             return err;
         }
         bCreated = true;
     }
     TUInt32 result = pReceiver->OSWaitForData();
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, result);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, result);
     if (bCreated)
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, pReceiver->Destroy());
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, pReceiver->Destroy());
     return result;
 }
 
 TUInt32 GIPCClient::SendRequestAsync(const void* pBytes, TUInt32 nLength)
 {
     GLogger& logger = GLogger::GetSharedInstance();
-    const bool bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
+    const bool bDebug = logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug);
     if (bDebug)
-        logger.LogDebug(kLogID, "GIPCClient::SendRequestAsync entered");
+        logger.LogDebug(kLogId, "GIPCClient::SendRequestAsync entered");
     TUInt32 CHK_ERR_VAR = 0;
-    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogID, EnsureInitialized());
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, EnsureInitialized());
     {
         GScopedLock lock(mSendMutex, true, nullptr);
-        CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogID, lock);
-        CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogID, !mSender.OSIsConnected(),
+        CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogId, lock);
+        CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, !mSender.OSIsConnected(),
                       GIPCClient::kServiceUnavailable);
         if (bDebug)
-            logger.LogDebug(kLogID, "GIPCClient::SendRequestAsync: sending message");
+            logger.LogDebug(kLogId, "GIPCClient::SendRequestAsync: sending message");
         LogSentData(pBytes, nLength);
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogID, mSender.OSSendData(pBytes, nLength));
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, mSender.OSSendData(pBytes, nLength));
     }
 CHK_EXIT:
     if (bDebug)
-        logger.LogDebug(kLogID, "Leaving GIPCClient::SendRequestAsync");
+        logger.LogDebug(kLogId, "Leaving GIPCClient::SendRequestAsync");
     return CHK_ERR_VAR;
 }
 
@@ -281,63 +281,63 @@ TUInt32 GIPCClient::SendRequestSync(const void* pBytes, TUInt32 nLength, TUInt32
                                     std::vector<char>& vOutReplyBytes, const FReplyMatcher& isReply)
 {
     GLogger& logger = GLogger::GetSharedInstance();
-    const bool bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
+    const bool bDebug = logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug);
     if (bDebug)
-        logger.LogDebug(kLogID, "GIPCClient::SendRequestSync entered");
+        logger.LogDebug(kLogId, "GIPCClient::SendRequestSync entered");
     TUInt32 CHK_ERR_VAR = 0;
     {
         GScopedLock lock(mRequestMutex, true, nullptr);
-        CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogID, lock);
+        CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogId, lock);
 
         // Whatever is queued now came before this request: not its reply.
         const TUInt32 nStale = m_dataAccumulator.DiscardQueuedData();
         if (nStale != 0)
             if (bDebug)
-                logger.LogDebug(kLogID, "GIPCClient::SendRequestSync: dropped %u earlier message(s)", nStale);
+                logger.LogDebug(kLogId, "GIPCClient::SendRequestSync: dropped %u earlier message(s)", nStale);
 
         if (bDebug)
-            logger.LogDebug(kLogID, "GIPCClient::SendRequestSync: Sending message");
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogID, SendRequestAsync(pBytes, nLength));
-        CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogID, !mSender.OSIsConnected(),
+            logger.LogDebug(kLogId, "GIPCClient::SendRequestSync: Sending message");
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, SendRequestAsync(pBytes, nLength));
+        CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, !mSender.OSIsConnected(),
                       GIPCClient::kServiceUnavailable);
 
         if (bDebug)
-            logger.LogDebug(kLogID, "GIPCClient::SendRequestSync: Waiting for reply");
+            logger.LogDebug(kLogId, "GIPCClient::SendRequestSync: Waiting for reply");
         const GDeadlineClock::time_point deadline = GDeadlineIn(nTimeout);
         for (;;) {
             std::vector<char> vMessage;
             const TUInt32 nWaited = m_dataAccumulator.WaitForData(GRemainingMs(deadline), vMessage, true);
-            CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogID, nWaited != 0, GIPCClient::kReplyTimeout);
+            CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, nWaited != 0, GIPCClient::kReplyTimeout);
             if (!isReply || isReply(vMessage)) {
                 LogReceivedData(vMessage.data(), static_cast<TUInt32>(vMessage.size()));
                 vOutReplyBytes.swap(vMessage);
                 break;
             }
             if (bDebug)
-                logger.LogDebug(kLogID, "GIPCClient::SendRequestSync: dropped a message that is not the reply");
+                logger.LogDebug(kLogId, "GIPCClient::SendRequestSync: dropped a message that is not the reply");
         }
     }
 CHK_EXIT:
     if (bDebug)
-        logger.LogDebug(kLogID, "Leaving GIPCClient::SendRequestSync");
+        logger.LogDebug(kLogId, "Leaving GIPCClient::SendRequestSync");
     return CHK_ERR_VAR;
 }
 
 TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
 {
     GLogger& logger = GLogger::GetSharedInstance();
-    logger.LogDebug(kLogID, "GIPCClient::PingService entered");
+    logger.LogDebug(kLogId, "GIPCClient::PingService entered");
     const std::string strPingData = std::string(kPingIdentifier) + ":" + GetIdentifier();
     const GDeadlineClock::time_point start = GDeadlineClock::now();
     TUInt32 CHK_ERR_VAR = 0;
-    CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogID, nTimeout > kPingReplyTimeout, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, nTimeout > kPingReplyTimeout, CoreErrorCodes::kInvalidParam);
 
     (void)m_dataAccumulator.GetPingCondition().Reset();
     {
         const GDeadlineClock::time_point availableBy = start + std::chrono::milliseconds(nTimeout - kPingReplyTimeout);
         for (;;) {
             const bool bAvailable = GDeadlineClock::now() < availableBy;
-            CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogID, bAvailable, GIPCClient::kServiceUnavailable);
+            CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, bAvailable, GIPCClient::kServiceUnavailable);
             if (mSender.OSIsConnectionAvailable())
                 break;
             GSystem::OSSleep(std::min<TUInt32>(100, std::max<TUInt32>(1, GRemainingMs(availableBy))));
@@ -346,20 +346,20 @@ TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
     {
         const GDeadlineClock::time_point repliedBy = GDeadlineIn(nTimeout);
         GScopedLock lock(mRequestMutex, true, nullptr);
-        CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogID, lock);
-        logger.LogDebug(kLogID, "GIPCClient::PingService: Sending ping");
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogID,
+        CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogId, lock);
+        logger.LogDebug(kLogId, "GIPCClient::PingService: Sending ping");
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
                      SendRequestAsync(strPingData.c_str(), static_cast<TUInt32>(strPingData.length())));
         bool bReady = false;
         while (!bReady && GDeadlineClock::now() < repliedBy) {
-            logger.LogDebug(kLogID, "GIPCClient::PingService: Waiting for reply");
+            logger.LogDebug(kLogId, "GIPCClient::PingService: Waiting for reply");
             const TUInt32 nSlice = std::min<TUInt32>(kPingReplyTimeout, GRemainingMs(repliedBy));
             bReady = m_dataAccumulator.GetPingCondition().TimedWait(nSlice) == 0;
         }
-        CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogID, bReady, GIPCClient::kServiceUnavailable);
+        CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, bReady, GIPCClient::kServiceUnavailable);
     }
 CHK_EXIT:
-    logger.LogDebug(kLogID, "Leaving GIPCClient::PingService");
+    logger.LogDebug(kLogId, "Leaving GIPCClient::PingService");
     return CHK_ERR_VAR;
 }
 

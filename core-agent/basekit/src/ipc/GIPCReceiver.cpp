@@ -9,7 +9,7 @@
 #include "GScopedLock.h"
 
 namespace {
-const char* const kLogID = "IPC";
+const char* const kLogId = "IPC";
 } // namespace
 
 void* const GIPCReceiver::kInvalidOSData = nullptr;
@@ -30,24 +30,24 @@ GIPCReceiver::GIPCReceiver(const std::string& name, GIPCDataHandler* pHandler)
 
 GIPCReceiver::~GIPCReceiver()
 {
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogID, Destroy());
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, Destroy());
 }
 
 TUInt32 GIPCReceiver::Create(const std::string& name, GIPCDataHandler* pHandler)
 {
     {
         GScopedLock lock(mStateLock, true, nullptr);
-        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, name.empty(), CoreErrorCodes::kInvalidParam);
-        CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pHandler, CoreErrorCodes::kInvalidParam);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_pHandler != nullptr,
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, name.empty(), CoreErrorCodes::kInvalidParam);
+        CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, pHandler, CoreErrorCodes::kInvalidParam);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_pHandler != nullptr,
                  CoreErrorCodes::kAlreadyInitialized);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !m_strName.empty(),
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !m_strName.empty(),
                  CoreErrorCodes::kAlreadyInitialized);
         m_pHandler = pHandler;
         m_strName = name;
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, Create());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Create());
     return 0;
 }
 
@@ -55,12 +55,12 @@ TUInt32 GIPCReceiver::Create()
 {
     {
         GScopedLock lock(mStateLock, true, nullptr);
-        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
-        CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_pHandler, CoreErrorCodes::kNotInitialized);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_strName.empty(),
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+        CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_pHandler, CoreErrorCodes::kNotInitialized);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_strName.empty(),
                  CoreErrorCodes::kNotInitialized);
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSCreate());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSCreate());
     return 0;
 }
 
@@ -72,23 +72,23 @@ TUInt32 GIPCReceiver::BlockUntilWaitingForData(unsigned int milliseconds)
 TUInt32 GIPCReceiver::Destroy()
 {
     (void)OSStopWaitingForData();
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSDestroy());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSDestroy());
     return 0;
 }
 
 TUInt32 GIPCReceiver::HandlePing(const void* pData, unsigned long nLength)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pData, CoreErrorCodes::kInvalidParam);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, pData, CoreErrorCodes::kInvalidParam);
     const size_t nTagLength = std::strlen(kPingIdentifier);
     // The tag, one separator, and at least one character of the name.
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nLength <= nTagLength + 1,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nLength <= nTagLength + 1,
              CoreErrorCodes::kInvalidParam);
     const char* pBytes = static_cast<const char*>(pData);
     const std::string strReplyName(pBytes + nTagLength + 1, nLength - nTagLength - 1);
 
     GIPCSender sender(strReplyName);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sender.OSConnect());
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sender.SendData(std::string(kPingReturn)));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sender.OSConnect());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sender.SendData(std::string(kPingReturn)));
     return 0;
 }
 

@@ -32,7 +32,7 @@
 
 namespace {
 
-const char* const kLogID = "IPC";
+const char* const kLogId = "IPC";
 // The wait loop notices a stop request within this time.
 const int kAcceptPollMs = 100;
 // Readers are also woken directly by a stop request; this only bounds an
@@ -139,12 +139,12 @@ bool IPCDataHandler::WriteAck(int fd, int nMsg)
         }
     }
     if (written == 1) {
-        GLogger::GetSharedInstance().LogDebug(kLogID, "RECV: Wrote ack byte to fd %d for msg #%d", fd, nMsg);
+        GLogger::GetSharedInstance().LogDebug(kLogId, "RECV: Wrote ack byte to fd %d for msg #%d", fd, nMsg);
         return true;
     }
-    GLogger::GetSharedInstance().LogDebug(kLogID, "RECV: Couldn't write ack byte to fd %d msg #%d: %s", fd,
+    GLogger::GetSharedInstance().LogDebug(kLogId, "RECV: Couldn't write ack byte to fd %d msg #%d: %s", fd,
                                           nMsg, std::strerror(errno));
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogID, CoreErrorCodes::kError);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogId, CoreErrorCodes::kError);
     return false;
 }
 
@@ -169,7 +169,7 @@ IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder
                 return kRead_NoMessage;
             }
             if (bDebug)
-                logger.LogDebug(kLogID, "RECV: Going to read from fd %d, msg #%d", fd, nMsg);
+                logger.LogDebug(kLogId, "RECV: Going to read from fd %d, msg #%d", fd, nMsg);
             // A payload that still lacks a buffer's worth is read straight
             // into place, as much as its buffer has room for.
             char* target = input.bytes;
@@ -180,7 +180,7 @@ IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder
                 target = decoder.GetPayloadSpace(
                     std::max(decoder.GetCapacity() - decoder.GetPayloadSize(), sizeof(input.bytes)), nWanted);
                 if (target == nullptr) {
-                    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kOutOfMemory);
+                    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kOutOfMemory);
                     decoder.NextFrame();
                     return kRead_End;
                 }
@@ -191,18 +191,18 @@ IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder
             if (got == -1 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
                 continue;
             if (bDebug)
-                logger.LogDebug(kLogID, "RECV: Readsize on %s was %d from fd %d, msg #%d", strName.c_str(),
+                logger.LogDebug(kLogId, "RECV: Readsize on %s was %d from fd %d, msg #%d", strName.c_str(),
                                 static_cast<int>(got), fd, nMsg);
             if (got == -1) {
-                logger.LogError(kLogID, "RECV: Got a read error (%s) [errno=%d] in receiver %s on fd %d, throwing away msg #%d",
+                logger.LogError(kLogId, "RECV: Got a read error (%s) [errno=%d] in receiver %s on fd %d, throwing away msg #%d",
                                 std::strerror(errno), errno, strName.c_str(), fd, nMsg);
                 decoder.NextFrame();
-                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
                 return kRead_Failed;
             }
             if (got == 0) {
                 if (bDebug)
-                    logger.LogDebug(kLogID, "RECV: Readsize was 0, so client closed socket %d, msg #%d", fd, nMsg);
+                    logger.LogDebug(kLogId, "RECV: Readsize was 0, so client closed socket %d, msg #%d", fd, nMsg);
                 m_shouldContinueListening.store(false);
                 decoder.NextFrame();
                 return kRead_NoMessage;
@@ -210,11 +210,11 @@ IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder
             if (bDirect) {
                 const GIPCFrameDecoder::EResult result = decoder.CommitPayload(static_cast<size_t>(got));
                 if (bDebug)
-                    logger.LogDebug(kLogID, "RECV: Read %d bytes (total: %d) from fd %d, msg #%d", static_cast<int>(got),
+                    logger.LogDebug(kLogId, "RECV: Read %d bytes (total: %d) from fd %d, msg #%d", static_cast<int>(got),
                                     static_cast<int>(decoder.GetPayloadSize()), fd, nMsg);
                 if (result == GIPCFrameDecoder::kResult_Message) {
                     if (bDebug)
-                        logger.LogDebug(kLogID, "RECV: Got full message, on fd %d msg #%d", fd, nMsg);
+                        logger.LogDebug(kLogId, "RECV: Got full message, on fd %d msg #%d", fd, nMsg);
                     return kRead_Message;
                 }
                 continue;
@@ -233,26 +233,26 @@ IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder
             // Not a message: nothing to acknowledge or hand on.
             return kRead_NoMessage;
         case GIPCFrameDecoder::kResult_TooLarge:
-            logger.LogError(kLogID, "RECV: Refusing msg #%d of %u bytes on fd %d in receiver %s (limit %llu)", nMsg,
+            logger.LogError(kLogId, "RECV: Refusing msg #%d of %u bytes on fd %d in receiver %s (limit %llu)", nMsg,
                             decoder.GetAnnouncedLength(), fd, strName.c_str(),
                             static_cast<unsigned long long>(decoder.GetMaxPayload()));
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, GIPCReceiver::kMessageTooLarge);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GIPCReceiver::kMessageTooLarge);
             decoder.NextFrame();
             return kRead_End;
         case GIPCFrameDecoder::kResult_OutOfMemory:
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kOutOfMemory);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kOutOfMemory);
             decoder.NextFrame();
             return kRead_End;
         default:
             break;
         }
         if (bDebug && decoder.GetPayloadSize() != nSizeBefore)
-            logger.LogDebug(kLogID, "RECV: Read %d bytes (total: %d) from fd %d, msg #%d",
+            logger.LogDebug(kLogId, "RECV: Read %d bytes (total: %d) from fd %d, msg #%d",
                             static_cast<int>(decoder.GetPayloadSize() - nSizeBefore),
                             static_cast<int>(decoder.GetPayloadSize()), fd, nMsg);
         if (result == GIPCFrameDecoder::kResult_Message) {
             if (bDebug)
-                logger.LogDebug(kLogID, "RECV: Got full message, on fd %d msg #%d", fd, nMsg);
+                logger.LogDebug(kLogId, "RECV: Got full message, on fd %d msg #%d", fd, nMsg);
             return kRead_Message;
         }
     }
@@ -264,12 +264,12 @@ void IPCDataHandler::Dispatch(GIPCReceiver* pReceiver, const char* pPayload, siz
     const size_t nTagLength = std::strlen(GIPCReceiver::kPingIdentifier);
     if (nLength >= nTagLength && std::memcmp(pPayload, GIPCReceiver::kPingIdentifier, nTagLength) == 0) {
         if (bDebug)
-            logger.LogDebug(kLogID, "RECV: Handling ping from fd %d, msg #%d", m_acceptedSocket, nMsg);
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, pReceiver->HandlePing(pPayload, nLength));
+            logger.LogDebug(kLogId, "RECV: Handling ping from fd %d, msg #%d", m_acceptedSocket, nMsg);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, pReceiver->HandlePing(pPayload, nLength));
         return;
     }
     if (bDebug)
-        logger.LogDebug(kLogID, "RECV: Handling data from fd %d, msg #%d", m_acceptedSocket, nMsg);
+        logger.LogDebug(kLogId, "RECV: Handling data from fd %d, msg #%d", m_acceptedSocket, nMsg);
     GIPCDataHandler* pHandler = pReceiver->GetDataHandlerPtr();
     if (pHandler != nullptr)
         pHandler->HandleData(pPayload, nLength);
@@ -281,7 +281,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
     const int fd = m_acceptedSocket;
     int nMsg = 1;
     if (pReceiver == nullptr) {
-        CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogID, pReceiver, CoreErrorCodes::kNullPointer);
+        CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogId, pReceiver, CoreErrorCodes::kNullPointer);
         Finish(nMsg);
         return;
     }
@@ -290,19 +290,19 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
     GIPCFrameDecoder decoder(GIPCSettings::Get().maxFrameBytes);
     std::unique_ptr<SInput> spInput(new SInput);
 
-    bool bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
+    bool bDebug = logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug);
     while (isListening()) {
         // Read once per message, not per log line.
-        bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
+        bDebug = logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug);
         if (bDebug)
-            logger.LogDebug(kLogID, "RECV: Waiting on select fd %d, msg #%d", fd, nMsg);
+            logger.LogDebug(kLogId, "RECV: Waiting on select fd %d, msg #%d", fd, nMsg);
         const EReadOutcome outcome = ReadFrame(decoder, *spInput, strName, nMsg, bDebug);
         if (outcome == kRead_Failed) {
             Finish(nMsg);
             return;
         }
         if (bDebug)
-            logger.LogDebug(kLogID, "RECV: Done reading from fd %d, msg #%d", fd, nMsg);
+            logger.LogDebug(kLogId, "RECV: Done reading from fd %d, msg #%d", fd, nMsg);
         if (outcome == kRead_End)
             break;
         if (outcome != kRead_Message)
@@ -314,7 +314,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
         ++nMsg;
     }
     if (bDebug)
-        logger.LogDebug(kLogID, "RECV: Done handling data from socket %d", fd);
+        logger.LogDebug(kLogId, "RECV: Done handling data from socket %d", fd);
     Finish(nMsg);
 }
 
@@ -323,7 +323,7 @@ void IPCDataHandler::Finish(int nMsg)
     {
         std::lock_guard<std::mutex> guard(m_socketLock);
         if (m_acceptedSocket >= 0) {
-            GLogger::GetSharedInstance().LogDebug(kLogID, "RECV: Finished the main while loop, so closing fd %d, msg #%d",
+            GLogger::GetSharedInstance().LogDebug(kLogId, "RECV: Finished the main while loop, so closing fd %d, msg #%d",
                                                   m_acceptedSocket, nMsg);
             ::close(m_acceptedSocket);
             m_acceptedSocket = -1;
@@ -332,7 +332,7 @@ void IPCDataHandler::Finish(int nMsg)
     {
         std::lock_guard<std::mutex> guard(m_conditionLock->lock);
         if (m_conditionLock->count < 1)
-            GLogger::GetSharedInstance().LogDebug(kLogID, "*** The data handler thread count is <= 0: %d",
+            GLogger::GetSharedInstance().LogDebug(kLogId, "*** The data handler thread count is <= 0: %d",
                                                   m_conditionLock->count);
         --m_conditionLock->count;
     }
@@ -347,18 +347,18 @@ void IPCDataHandler::Finish(int nMsg)
 TUInt32 GIPCReceiver::OSCreate()
 {
     GScopedLock lock(mStateLock, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
     const int fd = MIPCConnectionFactory::sharedInstance().serverConnectionForName(m_strName);
     TUInt32 result = 0;
     if (fd == -1) {
-        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, fd == -1, GIPCReceiver::kCreateFailed);
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, fd == -1, GIPCReceiver::kCreateFailed);
         result = GIPCReceiver::kCreateFailed;
     } else {
         mKeepWaiting.store(true);
         if (mWakeFd.load() == -1)
             mWakeFd.store(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     }
-    GLogger::GetSharedInstance().LogDebug(kLogID, "-=- GIPCReceiver::OSCreate() called for %s,  fd == %d",
+    GLogger::GetSharedInstance().LogDebug(kLogId, "-=- GIPCReceiver::OSCreate() called for %s,  fd == %d",
                                           m_strName.c_str(), fd);
     if (result == 0)
         mListenSocket.store(fd);
@@ -370,14 +370,14 @@ TUInt32 GIPCReceiver::OSDestroy()
     MIPCConnectionFactory& factory = MIPCConnectionFactory::sharedInstance();
     GScopedLock lock(mStateLock, true, nullptr);
     if (!lock.IsLocked()) {
-        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
         factory.cleanupResources();
         return GScopedLock::kFailedToAcquireLock;
     }
-    GLogger::GetSharedInstance().LogDebug(kLogID, "-=- GIPCReceiver::OSDestroy() called for %s", m_strName.c_str());
+    GLogger::GetSharedInstance().LogDebug(kLogId, "-=- GIPCReceiver::OSDestroy() called for %s", m_strName.c_str());
     const int fd = mListenSocket.exchange(-1);
     if (fd != -1) {
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, OSStopWaitingForData());
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, OSStopWaitingForData());
         factory.publishedServiceDied(m_strName);
     }
     {
@@ -395,14 +395,14 @@ TUInt32 GIPCReceiver::OSDestroy()
 TUInt32 GIPCReceiver::OSStopWaitingForData()
 {
     GScopedLock lock(mStopLock, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
     const int fd = mListenSocket.load();
-    GLogger::GetSharedInstance().LogDebug(kLogID, "OSStopWaitingForData() called for %s on fd %d", m_strName.c_str(),
+    GLogger::GetSharedInstance().LogDebug(kLogId, "OSStopWaitingForData() called for %s on fd %d", m_strName.c_str(),
                                           fd < 0 ? 0 : fd);
     TUInt32 result = 0;
     if (mKeepWaiting.load()) {
         result = BlockUntilWaitingForData(0);
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, result);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, result);
     }
     mKeepWaiting.store(false);
     const int wakeFd = mWakeFd.load();
@@ -414,7 +414,7 @@ TUInt32 GIPCReceiver::OSStopWaitingForData()
 
 void GIPCReceiver::OSCleanupResources()
 {
-    GLogger::GetSharedInstance().LogDebug(kLogID, "-=-=-=-=-=-=-=-=- Clearing the port namserver database");
+    GLogger::GetSharedInstance().LogDebug(kLogId, "-=-=-=-=-=-=-=-=- Clearing the port namserver database");
     MIPCConnectionFactory::clearPortDB();
 }
 
@@ -422,9 +422,9 @@ TUInt32 GIPCReceiver::OSWaitForData()
 {
     const int listenFd = mListenSocket.load();
     GScopedLock lock(mStateLock, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, listenFd == -1, CoreErrorCodes::kNotInitialized);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_condWaiting.Broadcast());
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, listenFd == -1, CoreErrorCodes::kNotInitialized);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_condWaiting.Broadcast());
     const TUInt32 result = RunWaitLoop(listenFd, mWakeFd.load());
     (void)m_condWaiting.Reset();
     return result;
@@ -451,12 +451,12 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
             ready = (pfds[0].revents & POLLIN) != 0 ? 1 : 0;
         if (ready == -1) {
             if (errno == EINTR || errno == EBUSY || errno == EAGAIN) {
-                logger.LogDebug(kLogID, "OSWaitForData():select Encountered retry event: %d", errno);
+                logger.LogDebug(kLogId, "OSWaitForData():select Encountered retry event: %d", errno);
                 continue;
             }
-            logger.LogDebug(kLogID, "OSWaitForData(): Encountered an error on fd %d during select: %s", listenFd,
+            logger.LogDebug(kLogId, "OSWaitForData(): Encountered an error on fd %d during select: %s", listenFd,
                             std::strerror(errno));
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
             result = CoreErrorCodes::kError;
             break;
         }
@@ -466,10 +466,10 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
                 // A connection that was reset before we took it is a retry too.
                 if (errno == EINTR || errno == EBUSY || errno == EAGAIN || errno == EWOULDBLOCK ||
                     errno == ECONNABORTED) {
-                    logger.LogDebug(kLogID, "OSWaitForData():accept Encountered retry event: %d", errno);
+                    logger.LogDebug(kLogId, "OSWaitForData():accept Encountered retry event: %d", errno);
                     continue;
                 }
-                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
                 result = CoreErrorCodes::kError;
                 break;
             }
@@ -480,17 +480,17 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
             }
             const TUInt32 nMaxReaders = GIPCSettings::Get().maxReaderThreads;
             if (!MIPCConnectionFactory::OSIsPeerOfCurrentUser(fd)) {
-                logger.LogError(kLogID, "Refusing connection fd %d on receiver %s: the peer is not this user's",
+                logger.LogError(kLogId, "Refusing connection fd %d on receiver %s: the peer is not this user's",
                                 fd, m_strName.c_str());
                 ::close(fd);
             } else if (nLive >= 0 && static_cast<TUInt32>(nLive) >= nMaxReaders) {
-                logger.LogError(kLogID, "Refusing connection fd %d on receiver %s: %d readers are running", fd,
+                logger.LogError(kLogId, "Refusing connection fd %d on receiver %s: %d readers are running", fd,
                                 m_strName.c_str(), nLive);
                 ::close(fd);
             } else {
                 auto spReader = std::make_shared<IPCDataHandler>(fd, spCount);
                 vReaders.push_back(spReader);
-                logger.LogDebug(kLogID, "********* Accepted new fd %d from socket %d receiver %s", fd, listenFd,
+                logger.LogDebug(kLogId, "********* Accepted new fd %d from socket %d receiver %s", fd, listenFd,
                                 m_strName.c_str());
                 timeval timeout;
                 timeout.tv_sec = 0;
@@ -504,7 +504,7 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
                     std::thread([spReader, this] { spReader->handleDataFromSocket(this); }).detach();
                 } catch (const std::system_error&) {
                     // No thread for it: the connection is closed, the service goes on.
-                    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNullPointer);
+                    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNullPointer);
                     spReader->stopListening();
                     vReaders.pop_back();
                     // The reader never ran, so its count and socket are ours to undo.

@@ -4,7 +4,7 @@
 #include "GLogger.h"
 
 namespace {
-const char* const kLogID = "IPC";
+const char* const kLogId = "IPC";
 } // namespace
 
 void* const GIPCSender::kOSInvalidSendPort = nullptr;
@@ -16,7 +16,7 @@ GIPCSender::GIPCSender(const std::string& receiverName)
 
 GIPCSender::~GIPCSender()
 {
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogID, OSDisconnect());
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, OSDisconnect());
 }
 
 std::string GIPCSender::GetReceiverName() const

@@ -29,7 +29,7 @@
 
 namespace {
 
-const char* const kLogID = "IPC";
+const char* const kLogId = "IPC";
 
 // Labels messages in debug lines; shared by every sender of the process.
 std::atomic<TUInt32> sMsgID(1);
@@ -68,19 +68,19 @@ TUInt32 GIPCSender::OSConnect()
     for (TUInt32 attempt = 0; attempt < settings.connectAttempts; ++attempt) {
         const TUInt32 err = factory.clientConnectionForName(mReceiverName, &fd);
         if (err == 0 && fd != -1) {
-            GLogger::GetSharedInstance().LogDebug(kLogID, "************** New connection fd %d for receiver %s",
+            GLogger::GetSharedInstance().LogDebug(kLogId, "************** New connection fd %d for receiver %s",
                                                   fd, mReceiverName.c_str());
             break;
         }
         if (err == GIPCClient::kMissingHost) {
             factory.cleanupResources();
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, err);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
         }
         fd = -1;
         GSystem::OSSleep(settings.connectRetryIntervalMs);
     }
     factory.cleanupResources();
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, fd == -1, GIPCSender::kReceiverNotAvailable);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, fd == -1, GIPCSender::kReceiverNotAvailable);
     // Blocking, with the acknowledgement timeout as the limit of every wait.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1 && (flags & O_NONBLOCK) != 0)
@@ -100,7 +100,7 @@ TUInt32 GIPCSender::OSDisconnect()
 {
     const int fd = mSocket.exchange(-1);
     if (fd >= 0) {
-        GLogger::GetSharedInstance().LogDebug(kLogID, "GIPCSender::OSDisconnect() called for %s: closing fd %d",
+        GLogger::GetSharedInstance().LogDebug(kLogId, "GIPCSender::OSDisconnect() called for %s: closing fd %d",
                                               mReceiverName.c_str(), fd);
         ::close(fd);
     }
@@ -122,7 +122,7 @@ TUInt32 GIPCSender::OSSendData(const void* pData, unsigned long nLength)
     {
         GScopedLock lock(mSendLock, true, nullptr);
         if (!lock.IsLocked()) {
-            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
             result = GScopedLock::kFailedToAcquireLock;
         } else {
             result = OSSendDataLocked(pData, nLength, nMsgID);
@@ -134,7 +134,7 @@ TUInt32 GIPCSender::OSSendData(const void* pData, unsigned long nLength)
 
 void GIPCSender::DisconnectAfterFailure(TUInt32 nMsgID)
 {
-    GLogger::GetSharedInstance().LogDebug(kLogID, "SEND: Disconnecting %d msg #%d", mSocket.load(),
+    GLogger::GetSharedInstance().LogDebug(kLogId, "SEND: Disconnecting %d msg #%d", mSocket.load(),
                                           static_cast<int>(nMsgID));
     (void)OSDisconnect();
 }
@@ -143,16 +143,16 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
 {
     GLogger& logger = GLogger::GetSharedInstance();
     // Once per message, not per log line.
-    const bool bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pData, CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nLength == 0, CoreErrorCodes::kInvalidParam);
+    const bool bDebug = logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, pData, CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nLength == 0, CoreErrorCodes::kInvalidParam);
     // The length field has 32 bits.
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nLength > GIPCFrame::kMaxPayloadBytes, CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nLength > GIPCFrame::kMaxPayloadBytes, CoreErrorCodes::kInvalidParam);
 
     if (!OSIsConnected()) {
-        logger.LogError(kLogID, "SEND: Invalid Port - Attempting to reconnect in OSSendData()");
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSConnect());
-        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, OSIsConnected(), CoreErrorCodes::kNotInitialized);
+        logger.LogError(kLogId, "SEND: Invalid Port - Attempting to reconnect in OSSendData()");
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSConnect());
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, OSIsConnected(), CoreErrorCodes::kNotInitialized);
     }
     const int fd = mSocket.load();
     const int nMsg = static_cast<int>(nMsgID);
@@ -190,14 +190,14 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
         if (written == -1 && (errno == EAGAIN || errno == EWOULDBLOCK))
             errno = ETIMEDOUT;
         if (bDebug)
-            logger.LogDebug(kLogID, "SEND: write failed on filedes %d: %s", fd, std::strerror(errno));
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, GIPCSender::kSendDataFailed);
+            logger.LogDebug(kLogId, "SEND: write failed on filedes %d: %s", fd, std::strerror(errno));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GIPCSender::kSendDataFailed);
         DisconnectAfterFailure(nMsgID);
         return GIPCSender::kSendDataFailed;
     }
 
     if (bDebug)
-        logger.LogDebug(kLogID, "SEND: Waiting for ack byte on fd %d for msg #%d", fd, nMsg);
+        logger.LogDebug(kLogId, "SEND: Waiting for ack byte on fd %d for msg #%d", fd, nMsg);
     const GDeadlineClock::time_point deadline = GDeadlineIn(ackTimeoutMs);
     for (;;) {
         char ackByte = 0;
@@ -208,9 +208,9 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
             const int ready = GRemainingMs(deadline) > 0 ? WaitFor(fd, POLLIN, deadline) : 0;
             if (ready == 0) {
                 if (bDebug)
-                    logger.LogDebug(kLogID, "SEND: IPC READ ERROR - on fd %d (msg #%d): %s", fd, nMsg,
+                    logger.LogDebug(kLogId, "SEND: IPC READ ERROR - on fd %d (msg #%d): %s", fd, nMsg,
                                     std::strerror(ETIMEDOUT));
-                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, GTimedWaitable::kWaitTimedOutErr);
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GTimedWaitable::kWaitTimedOutErr);
                 DisconnectAfterFailure(nMsgID);
                 return GTimedWaitable::kWaitTimedOutErr;
             }
@@ -220,26 +220,26 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
         if (got == 1) {
             if (static_cast<unsigned char>(ackByte) == GIPCFrame::kAckByte) {
                 if (bDebug)
-                    logger.LogDebug(kLogID, "SEND: Got ackByte == %c from fd %d", ackByte, fd);
+                    logger.LogDebug(kLogId, "SEND: Got ackByte == %c from fd %d", ackByte, fd);
                 return 0;
             }
             // The stream is out of step with the receiver: never reuse it.
             if (bDebug)
-                logger.LogDebug(kLogID, "SEND: Read from %d size: %d ackByte == %c", fd, 1, ackByte);
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kUnknownError);
+                logger.LogDebug(kLogId, "SEND: Read from %d size: %d ackByte == %c", fd, 1, ackByte);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kUnknownError);
             DisconnectAfterFailure(nMsgID);
             return CoreErrorCodes::kUnknownError;
         }
         if (got == 0) {
             if (bDebug)
-                logger.LogDebug(kLogID, "SEND: Receiver closed socket %d msg #%d", fd, nMsg);
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, GIPCSender::kReceiverDisconnected);
+                logger.LogDebug(kLogId, "SEND: Receiver closed socket %d msg #%d", fd, nMsg);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GIPCSender::kReceiverDisconnected);
             DisconnectAfterFailure(nMsgID);
             return GIPCSender::kReceiverDisconnected;
         }
         if (bDebug)
-            logger.LogDebug(kLogID, "SEND: IPC READ ERROR - on fd %d (msg #%d): %s", fd, nMsg, std::strerror(errno));
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, GIPCSender::kReceiverDisconnected);
+            logger.LogDebug(kLogId, "SEND: IPC READ ERROR - on fd %d (msg #%d): %s", fd, nMsg, std::strerror(errno));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GIPCSender::kReceiverDisconnected);
         DisconnectAfterFailure(nMsgID);
         return GIPCSender::kReceiverDisconnected;
     }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kLogID = "IPC";
+const char* const kLogId = "IPC";
 
 // Bound parameters: names come from other processes' registrations.
 const char* const kDeletePairSql = "DELETE FROM KeyValue WHERE key = ?1 AND value = ?2 ; ";
@@ -39,7 +39,7 @@ const std::string& GNameServer::GetPreferredNameServerFileName()
 
 void GNameServer::SetNameServerFileSpec(const GFileSystemSpec& fileSpec)
 {
-    CHK_COND_LOG(GLogger::kLoggingLevel_Warning, kLogID,
+    CHK_COND_LOG(GLogger::kLoggingLevel_Warning, kLogId,
                  mNameServerFileSpec != GFileSystemSpec::GetEmptyFileSpec(),
                  CoreErrorCodes::kAlreadyInitialized);
     mNameServerFileSpec = fileSpec;
@@ -48,7 +48,7 @@ void GNameServer::SetNameServerFileSpec(const GFileSystemSpec& fileSpec)
 TUInt32 GNameServer::GetPortByKey(const std::string& name, TUInt16& port)
 {
     std::string strValue;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, GetValue(name, strValue));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValue(name, strValue));
     OSSecureNameServerFile();
     port = GStringUtils::UTF8StringToUInt16(strValue);
     return 0;
@@ -69,12 +69,12 @@ TUInt32 GNameServer::DeletePortByKey(const std::string& name)
 
 TUInt32 GNameServer::DeletePortKeyPair(const std::string& name, TUInt32 port)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, !name.empty(), CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !name.empty(), CoreErrorCodes::kInvalidParam);
     boost::shared_ptr<GSqliteDatabase> db;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetDatabase(db));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabase(db));
     GSqliteBindValues params;
     params.push_back(GSqliteBindValue(name));
     params.push_back(GSqliteBindValue(GStringUtils::AsciiStringFromUnsignedNumber(port)));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, db->ExecNonQuery(kDeletePairSql, params));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery(kDeletePairSql, params));
     return 0;
 }

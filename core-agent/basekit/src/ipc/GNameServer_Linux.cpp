@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kLogID = "IPC";
+const char* const kLogId = "IPC";
 
 // 0 when nothing is at the path or it is a regular file of ours, now 0600.
 TUInt32 CheckFileOwnerAndMode(const std::string& strPath)
@@ -36,14 +36,14 @@ TUInt32 CheckFileOwnerAndMode(const std::string& strPath)
 TUInt32 GNameServer::OSGetKeyValueDatabaseFileSpec(GFileSystemSpec& fileSpec)
 {
     if (mNameServerFileSpec == GFileSystemSpec::GetEmptyFileSpec()) {
-        GLogger::GetSharedInstance().LogWarning(kLogID, "Name server path not set, using default");
+        GLogger::GetSharedInstance().LogWarning(kLogId, "Name server path not set, using default");
         GFileSystemSpec folder;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSGetUsersRuntimeDirectory(folder));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSGetUsersRuntimeDirectory(folder));
         folder.AppendPathComponent(GetPreferredNameServerFileName());
         mNameServerFileSpec = folder;
     }
     // Another user's file (or a link planted in its place) is never used.
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             CheckFileOwnerAndMode(mNameServerFileSpec.GetFullPath()));
     fileSpec = mNameServerFileSpec;
     return 0;

@@ -30,7 +30,7 @@
 
 namespace {
 
-const char* const kLogID = "IPC";
+const char* const kLogId = "IPC";
 const int kListenBacklog = 64;
 // The kernel answers a diagnostics request at once; this only bounds a
 // wait that should never happen.
@@ -72,7 +72,7 @@ struct STcpSocketInfo
 TUInt32 QueryTcpSocket(const sockaddr_in& src, const sockaddr_in& dst, STcpSocketInfo& info)
 {
     const int nl = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, nl == -1, CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nl == -1, CoreErrorCodes::kError);
 
     struct
     {
@@ -147,18 +147,18 @@ TUInt32 QueryLivePeerSocket(int fd, bool bOpenByProcess, STcpSocketInfo& info)
     sockaddr_in remote;
     socklen_t localLen = sizeof(local);
     socklen_t remoteLen = sizeof(remote);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0,
              CoreErrorCodes::kError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              ::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLen) != 0,
              CoreErrorCodes::kError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              local.sin_family != AF_INET || remote.sin_family != AF_INET, CoreErrorCodes::kNotSupported);
     // A connection the listening side has only half taken yet shows as a
     // request socket for a moment; it settles within the handshake.
     for (int attempt = 0;; ++attempt) {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, QueryTcpSocket(remote, local, info));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, QueryTcpSocket(remote, local, info));
         if (info.state != TCP_SYN_RECV || attempt >= kSynRecvRetries)
             break;
         ::usleep(kSynRecvRetryMicroseconds);
@@ -166,9 +166,9 @@ TUInt32 QueryLivePeerSocket(int fd, bool bOpenByProcess, STcpSocketInfo& info)
     const bool bLive = (info.state == TCP_ESTABLISHED || info.state == TCP_CLOSE_WAIT) &&
                        (!bOpenByProcess || info.inode != 0);
     if (!bLive)
-        GLogger::GetSharedInstance().LogDebug(kLogID, "Peer socket of fd %d is not live: state %u, inode %u", fd,
+        GLogger::GetSharedInstance().LogDebug(kLogId, "Peer socket of fd %d is not live: state %u, inode %u", fd,
                                               info.state, info.inode);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !bLive, CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !bLive, CoreErrorCodes::kError);
     return 0;
 }
 
@@ -208,16 +208,16 @@ TSInt32 MIPCConnectionFactory::socketTimeoutMicroseconds()
 int MIPCConnectionFactory::serverConnectionForName(const std::string& name)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, fd == -1, CoreErrorCodes::kError);
+    CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, fd == -1, CoreErrorCodes::kError);
     if (fd == -1)
         return -1;
 
     const int one = 1;
     int sockResult = ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     if (sockResult == -1) {
-        GLogger::GetSharedInstance().LogError(kLogID, "setsockopt(..., SO_REUSEADDR, ...) == -1, errno = %d",
+        GLogger::GetSharedInstance().LogError(kLogId, "setsockopt(..., SO_REUSEADDR, ...) == -1, errno = %d",
                                               errno);
-        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, sockResult == -1, CoreErrorCodes::kError);
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, sockResult == -1, CoreErrorCodes::kError);
         ::close(fd);
         return -1;
     }
@@ -225,16 +225,16 @@ int MIPCConnectionFactory::serverConnectionForName(const std::string& name)
     sockaddr_in addr = LoopbackAddress(0);
     sockResult = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
     if (sockResult == -1) {
-        GLogger::GetSharedInstance().LogError(kLogID, "bind(...) == -1, errno = %d", errno);
-        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, sockResult == -1, CoreErrorCodes::kError);
+        GLogger::GetSharedInstance().LogError(kLogId, "bind(...) == -1, errno = %d", errno);
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, sockResult == -1, CoreErrorCodes::kError);
         ::close(fd);
         return -1;
     }
 
     sockResult = ::listen(fd, kListenBacklog);
     if (sockResult == -1) {
-        GLogger::GetSharedInstance().LogError(kLogID, "listen(...) == -1, errno = %d", errno);
-        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, sockResult == -1, CoreErrorCodes::kError);
+        GLogger::GetSharedInstance().LogError(kLogId, "listen(...) == -1, errno = %d", errno);
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, sockResult == -1, CoreErrorCodes::kError);
         ::close(fd);
         return -1;
     }
@@ -242,7 +242,7 @@ int MIPCConnectionFactory::serverConnectionForName(const std::string& name)
     socklen_t addrLen = sizeof(addr);
     sockResult = ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &addrLen);
     if (sockResult == -1) {
-        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, sockResult == -1, CoreErrorCodes::kError);
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, sockResult == -1, CoreErrorCodes::kError);
         ::close(fd);
         return -1;
     }
@@ -255,7 +255,7 @@ int MIPCConnectionFactory::serverConnectionForName(const std::string& name)
 
     int bytes[4];
     AddressBytes(addr.sin_addr, bytes);
-    GLogger::GetSharedInstance().LogDebug(kLogID,
+    GLogger::GetSharedInstance().LogDebug(kLogId,
                                           "-=-=- Opened server socket at address %d.%d.%d.%d port %d for service %s",
                                           bytes[0], bytes[1], bytes[2], bytes[3], port, name.c_str());
 
@@ -276,9 +276,9 @@ int MIPCConnectionFactory::serverConnectionForName(const std::string& name)
 TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, int* fd)
 {
     GLogger& logger = GLogger::GetSharedInstance();
-    logger.LogDebug(kLogID, "Trying to get client connection for %s in thread %p", name.c_str(),
+    logger.LogDebug(kLogId, "Trying to get client connection for %s in thread %p", name.c_str(),
                     reinterpret_cast<void*>(::pthread_self()));
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, fd, CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, fd, CoreErrorCodes::kNullPointer);
 
     TUInt32 result = 0;
     TUInt16 port = 0;
@@ -286,30 +286,30 @@ TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, 
     uid_t ownerUid = 0;
     const int nSocketID = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (nSocketID == -1) {
-        logger.LogError(kLogID, "socket() failure, errno = %d", errno);
-        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, nSocketID == -1, CoreErrorCodes::kError);
+        logger.LogError(kLogId, "socket() failure, errno = %d", errno);
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, nSocketID == -1, CoreErrorCodes::kError);
         result = CoreErrorCodes::kError;
         goto done;
     }
 
-    logger.LogDebug(kLogID, "Getting client port from name server for %s", name.c_str());
+    logger.LogDebug(kLogId, "Getting client port from name server for %s", name.c_str());
     {
         const TUInt32 err = GNameServer::GetSharedInstance().GetPortByKey(name, port);
         if (err != 0) {
-            logger.LogDebug(kLogID, "Could not get client port from name server for %s: %d",
+            logger.LogDebug(kLogId, "Could not get client port from name server for %s: %d",
                             name.c_str(), err);
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, err);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, err);
             result = err;
             goto done;
         }
     }
-    logger.LogDebug(kLogID, "Got port %hu for service %s", port, name.c_str());
+    logger.LogDebug(kLogId, "Got port %hu for service %s", port, name.c_str());
 
     addr = LoopbackAddress(port);
     {
         int bytes[4];
         AddressBytes(addr.sin_addr, bytes);
-        logger.LogDebug(kLogID, "Attempting to open socket to address %d.%d.%d.%d port %d", bytes[0],
+        logger.LogDebug(kLogId, "Attempting to open socket to address %d.%d.%d.%d port %d", bytes[0],
                         bytes[1], bytes[2], bytes[3], port);
     }
     {
@@ -318,9 +318,9 @@ TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, 
             rc = ::connect(nSocketID, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
         } while (rc == -1 && errno == EINTR);
         if (rc == -1) {
-            logger.LogDebug(kLogID, "Could not connect to socket %s: %s", name.c_str(),
+            logger.LogDebug(kLogId, "Could not connect to socket %s: %s", name.c_str(),
                             std::strerror(errno));
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, CoreErrorCodes::kError);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kError);
             result = CoreErrorCodes::kError;
             goto done;
         }
@@ -329,9 +329,9 @@ TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, 
     // Nothing is sent to a port that another user's process holds: it could
     // be squatting on a port left behind by one of our services.
     if (OSGetPeerSocketUid(nSocketID, ownerUid) != 0 || ownerUid != ::geteuid()) {
-        logger.LogError(kLogID, "Refusing service %s: port %d does not belong to uid %u", name.c_str(),
+        logger.LogError(kLogId, "Refusing service %s: port %d does not belong to uid %u", name.c_str(),
                         port, static_cast<unsigned>(::geteuid()));
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError);
         result = CoreErrorCodes::kError;
         goto done;
     }
@@ -348,11 +348,11 @@ TUInt32 MIPCConnectionFactory::clientConnectionForName(const std::string& name, 
         const int flags = ::fcntl(nSocketID, F_GETFL);
         (void)::fcntl(nSocketID, F_SETFL, flags | O_NONBLOCK);
     }
-    logger.LogDebug(kLogID, "Successfully created client socket %d for %s", nSocketID, name.c_str());
+    logger.LogDebug(kLogId, "Successfully created client socket %d for %s", nSocketID, name.c_str());
 
 done:
     if (result != 0 && nSocketID != -1) {
-        logger.LogDebug(kLogID, "Unable to create the socket, cleaning up the file descriptor");
+        logger.LogDebug(kLogId, "Unable to create the socket, cleaning up the file descriptor");
         ::close(nSocketID);
     }
     *fd = result == 0 ? nSocketID : -1;
@@ -363,7 +363,7 @@ void MIPCConnectionFactory::publishedServiceDied(const std::string& name)
 {
     GScopedLock lock(m_serviceLock, true, nullptr);
     GLogger::GetSharedInstance().LogDebug(
-        kLogID, "-[MIPCConnectionFactory publishedSerivceDied:] called for service %s", name.c_str());
+        kLogId, "-[MIPCConnectionFactory publishedSerivceDied:] called for service %s", name.c_str());
     auto found = m_publishedServices.find(name);
     if (found == m_publishedServices.end())
         return;
@@ -372,9 +372,9 @@ void MIPCConnectionFactory::publishedServiceDied(const std::string& name)
     lock.Unlock();
 
     if (GNameServer::GetSharedInstance().DeletePortKeyPair(name, service.port) != 0)
-        GLogger::GetSharedInstance().LogDebug(kLogID, "Could not remove service '%s' from GNameServer!",
+        GLogger::GetSharedInstance().LogDebug(kLogId, "Could not remove service '%s' from GNameServer!",
                                               name.c_str());
-    GLogger::GetSharedInstance().LogDebug(kLogID, "Invalidating socket port for %s", name.c_str());
+    GLogger::GetSharedInstance().LogDebug(kLogId, "Invalidating socket port for %s", name.c_str());
     ::close(service.fd);
 }
 
@@ -386,7 +386,7 @@ bool MIPCConnectionFactory::serviceIsRegistered(const std::string& name)
 
 void MIPCConnectionFactory::cleanupResources()
 {
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogID,
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogId,
                 GNameServer::GetSharedInstance().RemoveKeyValueDatabaseConnection());
 }
 
@@ -399,7 +399,7 @@ void MIPCConnectionFactory::RemoveOwnRegistrations()
     }
     for (const auto& entry : registered) {
         if (GNameServer::GetSharedInstance().DeletePortKeyPair(entry.first, entry.second) != 0)
-            GLogger::GetSharedInstance().LogDebug(kLogID, "Could not remove service '%s' from GNameServer!",
+            GLogger::GetSharedInstance().LogDebug(kLogId, "Could not remove service '%s' from GNameServer!",
                                                   entry.first.c_str());
     }
     cleanupResources();
@@ -408,7 +408,7 @@ void MIPCConnectionFactory::RemoveOwnRegistrations()
 TUInt32 MIPCConnectionFactory::OSGetPeerSocketUid(int fd, uid_t& uid)
 {
     STcpSocketInfo info;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, QueryLivePeerSocket(fd, false, info));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, QueryLivePeerSocket(fd, false, info));
     uid = info.uid;
     return 0;
 }

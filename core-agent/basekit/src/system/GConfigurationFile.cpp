@@ -9,7 +9,7 @@
 
 namespace
 {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 const char* const kRedacted = "<redacted>";
 
 const std::string& GetKeyValueDelimiter()
@@ -65,20 +65,20 @@ TUInt32 GConfigurationFile::ParseString(const std::string& strConfig, TConfigura
 
         // The raw line would show a secret value; such lines are shown by key.
         if (secret)
-            logger.LogDebug(kLogID, "Configuration line:\n%s = %s", key.c_str(), kRedacted);
+            logger.LogDebug(kLogId, "Configuration line:\n%s = %s", key.c_str(), kRedacted);
         else
-            logger.LogDebug(kLogID, "Configuration line:\n%s", line.c_str());
+            logger.LogDebug(kLogId, "Configuration line:\n%s", line.c_str());
 
         if (content.empty())
             continue;
         if (delimiter == std::string::npos || key.empty())
         {
-            logger.LogError(kLogID, "Ignoring illegal line in configuration:\n%s", line.c_str());
+            logger.LogError(kLogId, "Ignoring illegal line in configuration:\n%s", line.c_str());
             continue;
         }
         const std::string value =
             GStringUtils::StripWhitespace(content.substr(delimiter + GetKeyValueDelimiter().size()));
-        logger.LogInfo(kLogID, "Configuration key = %s, value = %s", key.c_str(),
+        logger.LogInfo(kLogId, "Configuration key = %s, value = %s", key.c_str(),
                        secret ? kRedacted : value.c_str());
         mConfig[key] = value;
     }
@@ -88,11 +88,11 @@ TUInt32 GConfigurationFile::ParseString(const std::string& strConfig, TConfigura
 TUInt32 GConfigurationFile::ParseFile(const GFileSystemSpec& confFileSpec, TConfigurationMap& mConfig)
 {
     GFile confFile;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             confFile.Open(confFileSpec, GFile::eRead|GFile::eBinary));
     std::string configString;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, confFile.Read(configString));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, confFile.Close());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, confFile.Read(configString));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, confFile.Close());
     return ParseString(configString, mConfig);
 }
 
@@ -105,16 +105,16 @@ TUInt32 GConfigurationFile::WriteFile(const GFileSystemSpec& confFileSpec,
         const bool bCarried = RoundTrips(entry.first, entry.second);
         // The value is not shown: it may be a secret.
         if (!bCarried)
-            GLogger::GetSharedInstance().LogError(kLogID, "Refusing to write the entry '%s': the file cannot carry it",
+            GLogger::GetSharedInstance().LogError(kLogId, "Refusing to write the entry '%s': the file cannot carry it",
                                                   entry.first.c_str());
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !bCarried, CoreErrorCodes::kInvalidParam);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !bCarried, CoreErrorCodes::kInvalidParam);
         text += entry.first + GetKeyValueDelimiter() + entry.second + GetLineEnd();
     }
     // Written beside the file and renamed over it: readers and a crash see
     // the old file or the whole new one.
     GDurableFile confFile;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, confFile.Create(confFileSpec) != 0, GFile::kOpenFailed);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, confFile.Write(text.data(), text.size()));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, confFile.Commit());
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, confFile.Create(confFileSpec) != 0, GFile::kOpenFailed);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, confFile.Write(text.data(), text.size()));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, confFile.Commit());
     return CoreErrorCodes::kSuccess;
 }

@@ -4,7 +4,7 @@
 
 namespace
 {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 
 // Low-level add wrapped so that an allocation failure becomes a code.
 template <typename F>
@@ -23,7 +23,7 @@ bool TryAdd(F add)
 
 TUInt32 GJSONUtils::Parse(Parser& parser, const std::string& text, Node& out)
 {
-    GLogger::GetSharedInstance().LogDebug(kLogID, "Parsing JSON text of %zu bytes", text.size());
+    GLogger::GetSharedInstance().LogDebug(kLogId, "Parsing JSON text of %zu bytes", text.size());
     try
     {
         parser.load(text);
@@ -32,10 +32,10 @@ TUInt32 GJSONUtils::Parse(Parser& parser, const std::string& text, Node& out)
     }
     catch (const std::exception&)
     {
-        GLogger::GetSharedInstance().LogError(kLogID, "Failed to parse JSON text of %zu bytes",
+        GLogger::GetSharedInstance().LogError(kLogId, "Failed to parse JSON text of %zu bytes",
                                               text.size());
         const TUInt32 err = CoreErrorCodes::kInvalidParam;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, err);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     }
     return CoreErrorCodes::kSuccess;
 }
@@ -48,7 +48,7 @@ bool GJSONUtils::HasValueForKey(const Node& jsonValue, const std::string& key)
 TUInt32 GJSONUtils::GetValueForKey(const Node& jsonValue, const std::string& key, Node& out)
 {
     Node value;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !jsonValue.find(key, value),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !jsonValue.find(key, value),
              CoreErrorCodes::kNotFound);
     out = value;
     return CoreErrorCodes::kSuccess;
@@ -57,8 +57,8 @@ TUInt32 GJSONUtils::GetValueForKey(const Node& jsonValue, const std::string& key
 TUInt32 GJSONUtils::GetValueForKey(const Node& jsonValue, const std::string& key, std::string& out)
 {
     Node valueObject;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, GetValueForKey(jsonValue, key, valueObject));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !valueObject.is_string(), CoreErrorCodes::kError);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValueForKey(jsonValue, key, valueObject));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !valueObject.is_string(), CoreErrorCodes::kError);
     out = valueObject.to_string();
     return CoreErrorCodes::kSuccess;
 }
@@ -66,8 +66,8 @@ TUInt32 GJSONUtils::GetValueForKey(const Node& jsonValue, const std::string& key
 TUInt32 GJSONUtils::GetValueForKey(const Node& jsonValue, const std::string& key, double& out)
 {
     Node valueObject;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, GetValueForKey(jsonValue, key, valueObject));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !valueObject.is_double(), CoreErrorCodes::kError);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValueForKey(jsonValue, key, valueObject));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !valueObject.is_double(), CoreErrorCodes::kError);
     out = valueObject.to_double();
     return CoreErrorCodes::kSuccess;
 }
@@ -75,8 +75,8 @@ TUInt32 GJSONUtils::GetValueForKey(const Node& jsonValue, const std::string& key
 TUInt32 GJSONUtils::GetValueForKey(const Node& jsonValue, const std::string& key, bool& out)
 {
     Node valueObject;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, GetValueForKey(jsonValue, key, valueObject));
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !valueObject.is_bool(), CoreErrorCodes::kError);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValueForKey(jsonValue, key, valueObject));
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !valueObject.is_bool(), CoreErrorCodes::kError);
     out = valueObject.to_bool();
     return CoreErrorCodes::kSuccess;
 }
@@ -87,7 +87,7 @@ namespace
 // check line) when the member is no such array.
 TUInt32 ReadUnsignedArray(const GJSONUtils::Node& valueObject, std::vector<unsigned int>& vValues)
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, !valueObject.is_array(), CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !valueObject.is_array(), CoreErrorCodes::kError);
     std::vector<std::int64_t> vNumbers;
     try
     {
@@ -95,11 +95,11 @@ TUInt32 ReadUnsignedArray(const GJSONUtils::Node& valueObject, std::vector<unsig
     }
     catch (const std::exception&)
     {
-        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, CoreErrorCodes::kError);
+        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kError);
     }
     for (std::int64_t number : vNumbers)
     {
-        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID,
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
                  !GJSONUtils::FitsInType<unsigned int>(number), CoreErrorCodes::kError);
         vValues.push_back(static_cast<unsigned int>(number));
     }
@@ -111,9 +111,9 @@ TUInt32 GJSONUtils::GetValueForKey(const Node& jsonValue, const std::string& key
                                    std::set<unsigned int>& out)
 {
     Node valueObject;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, GetValueForKey(jsonValue, key, valueObject));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValueForKey(jsonValue, key, valueObject));
     std::vector<unsigned int> vValues;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, ReadUnsignedArray(valueObject, vValues));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, ReadUnsignedArray(valueObject, vValues));
     out.clear();
     out.insert(vValues.begin(), vValues.end());
     return CoreErrorCodes::kSuccess;
@@ -123,9 +123,9 @@ TUInt32 GJSONUtils::GetValueForKey(const Node& jsonValue, const std::string& key
                                    std::vector<unsigned int>& out)
 {
     Node valueObject;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, GetValueForKey(jsonValue, key, valueObject));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValueForKey(jsonValue, key, valueObject));
     std::vector<unsigned int> vValues;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, ReadUnsignedArray(valueObject, vValues));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, ReadUnsignedArray(valueObject, vValues));
     out.swap(vValues);
     return CoreErrorCodes::kSuccess;
 }
@@ -133,8 +133,8 @@ TUInt32 GJSONUtils::GetValueForKey(const Node& jsonValue, const std::string& key
 TUInt32 GJSONUtils::SetValueForKey(const std::string& value, const std::string& key,
                                    Node& jsonValue, Node& newValue)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, jsonValue.is_object(), CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, jsonValue.is_object(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !TryAdd([&] { return jsonValue.add_string(key, value, newValue); }),
              CoreErrorCodes::kOutOfMemory);
     return CoreErrorCodes::kSuccess;
@@ -143,15 +143,15 @@ TUInt32 GJSONUtils::SetValueForKey(const std::string& value, const std::string& 
 TUInt32 GJSONUtils::SetValueForKey(const char* value, const std::string& key, Node& jsonValue,
                                    Node& newValue)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, value, CoreErrorCodes::kInvalidParam);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, value, CoreErrorCodes::kInvalidParam);
     return SetValueForKey(std::string(value), key, jsonValue, newValue);
 }
 
 TUInt32 GJSONUtils::SetValueForKey(double value, const std::string& key, Node& jsonValue,
                                    Node& newValue)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, jsonValue.is_object(), CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, jsonValue.is_object(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !TryAdd([&] { return jsonValue.add_double(key, value, newValue); }),
              CoreErrorCodes::kOutOfMemory);
     return CoreErrorCodes::kSuccess;
@@ -160,8 +160,8 @@ TUInt32 GJSONUtils::SetValueForKey(double value, const std::string& key, Node& j
 TUInt32 GJSONUtils::SetValueForKey(bool value, const std::string& key, Node& jsonValue,
                                    Node& newValue)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, jsonValue.is_object(), CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, jsonValue.is_object(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !TryAdd([&] { return jsonValue.add_bool(key, value, newValue); }),
              CoreErrorCodes::kOutOfMemory);
     return CoreErrorCodes::kSuccess;
@@ -169,24 +169,24 @@ TUInt32 GJSONUtils::SetValueForKey(bool value, const std::string& key, Node& jso
 
 TUInt32 GJSONUtils::AddArrayForKey(const std::string& key, Node& jsonValue, Node& newValue)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, jsonValue.is_object(), CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, jsonValue.is_object(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !TryAdd([&] { return jsonValue.add_array(key, newValue); }), CoreErrorCodes::kOutOfMemory);
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GJSONUtils::AddMapForKey(const std::string& key, Node& jsonValue, Node& newValue)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, jsonValue.is_object(), CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, jsonValue.is_object(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !TryAdd([&] { return jsonValue.add_map(key, newValue); }), CoreErrorCodes::kOutOfMemory);
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GJSONUtils::AddValueToArray(const std::string& value, Node& jsonValue, Node& newValue)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, jsonValue.is_array(), CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, jsonValue.is_array(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !TryAdd([&] { return jsonValue.add_string(value, newValue); }),
              CoreErrorCodes::kOutOfMemory);
     return CoreErrorCodes::kSuccess;
@@ -194,14 +194,14 @@ TUInt32 GJSONUtils::AddValueToArray(const std::string& value, Node& jsonValue, N
 
 TUInt32 GJSONUtils::AddValueToArray(const char* value, Node& jsonValue, Node& newValue)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, value, CoreErrorCodes::kInvalidParam);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, value, CoreErrorCodes::kInvalidParam);
     return AddValueToArray(std::string(value), jsonValue, newValue);
 }
 
 TUInt32 GJSONUtils::AddValueToArray(double value, Node& jsonValue, Node& newValue)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, jsonValue.is_array(), CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, jsonValue.is_array(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !TryAdd([&] { return jsonValue.add_double(value, newValue); }),
              CoreErrorCodes::kOutOfMemory);
     return CoreErrorCodes::kSuccess;
@@ -209,8 +209,8 @@ TUInt32 GJSONUtils::AddValueToArray(double value, Node& jsonValue, Node& newValu
 
 TUInt32 GJSONUtils::AddValueToArray(bool value, Node& jsonValue, Node& newValue)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, jsonValue.is_array(), CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, jsonValue.is_array(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !TryAdd([&] { return jsonValue.add_bool(value, newValue); }),
              CoreErrorCodes::kOutOfMemory);
     return CoreErrorCodes::kSuccess;
@@ -218,16 +218,16 @@ TUInt32 GJSONUtils::AddValueToArray(bool value, Node& jsonValue, Node& newValue)
 
 TUInt32 GJSONUtils::AddArrayToArray(Node& jsonValue, Node& newValue)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, jsonValue.is_array(), CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, jsonValue.is_array(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !TryAdd([&] { return jsonValue.add_array(newValue); }), CoreErrorCodes::kOutOfMemory);
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GJSONUtils::AddMapToArray(Node& jsonValue, Node& newValue)
 {
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, jsonValue.is_array(), CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, jsonValue.is_array(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !TryAdd([&] { return jsonValue.add_map(newValue); }), CoreErrorCodes::kOutOfMemory);
     return CoreErrorCodes::kSuccess;
 }

@@ -21,7 +21,7 @@
 
 namespace
 {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 const char* const kFileSystemLogID = "FileSystem";
 
 // The kernel's comm field holds at most this many characters.
@@ -169,7 +169,7 @@ TUInt32 GProcessInfo::OSGetCurrentProcessName(std::string& strName)
         std::ifstream in("/proc/self/comm");
         std::getline(in, processName);
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, processName.empty(),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, processName.empty(),
              CoreErrorCodes::kNullPointer);
     strName = processName;
     return CoreErrorCodes::kSuccess;
@@ -186,11 +186,11 @@ TUInt32 GProcessInfo::OSGetCurrentProcessPath(GFileSystemSpec& fileSpec)
 {
     GScopedManagedMemory managedMemory;
     char* szResolved = realpath("/proc/self/exe", nullptr);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, szResolved, CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, szResolved, CoreErrorCodes::kNullPointer);
     const std::string path(szResolved);
     free(szResolved);
     GFileSystemSpec spec;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, spec.SetFullPath(path));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, spec.SetFullPath(path));
     fileSpec = spec;
     return CoreErrorCodes::kSuccess;
 }
@@ -210,7 +210,7 @@ TUInt32 GProcessInfo::OSGetAllProcessIDs(std::set<TUInt32>& sProcessIDs)
 {
     sProcessIDs.clear();
     DIR* dir = opendir("/proc");
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, dir, CoreErrorCodes::kFatalError);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, dir, CoreErrorCodes::kFatalError);
     while (struct dirent* entry = readdir(dir))
     {
         if (IsNumeric(entry->d_name))
@@ -224,7 +224,7 @@ TUInt32 GProcessInfo::OSGetRunningProcessIDsByName(const std::string& processNam
                                                    std::vector<TUInt32>& vProcessIDs)
 {
     DIR* dir = opendir("/proc");
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, dir, CoreErrorCodes::kError);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, dir, CoreErrorCodes::kError);
     std::vector<TUInt32> vPids;
     while (struct dirent* entry = readdir(dir))
     {
@@ -255,7 +255,7 @@ TUInt32 GProcessInfo::OSGetRunningProcessIDsByName(const std::string& processNam
         if (GStringUtils::CompareStringsNoCase(name, processName) == 0)
             vProcessIDs.push_back(pid);
     }
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, vProcessIDs.empty(), CoreErrorCodes::kNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, vProcessIDs.empty(), CoreErrorCodes::kNotFound);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -277,7 +277,7 @@ TUInt32 GProcessInfo::OSGetStringValueFromVersionResource(const GFileSystemSpec&
     GFileSystemSpec plist(bundleSpec);
     plist.AppendPathComponent("Contents/Info.plist");
     const bool bundle = !bundleSpec.GetFullPath().empty() && GFileSystem::OSDoesFileExist(plist);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !bundle, CoreErrorCodes::kNullPointer);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !bundle, CoreErrorCodes::kNullPointer);
     std::string key;
     switch (field)
     {
@@ -288,10 +288,10 @@ TUInt32 GProcessInfo::OSGetStringValueFromVersionResource(const GFileSystemSpec&
         key = "CFBundleDisplayName";
         break;
     default:
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNotSupported);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNotSupported);
     }
     std::string value;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !ReadPlistString(plist.GetFullPath(), key, value),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !ReadPlistString(plist.GetFullPath(), key, value),
              CoreErrorCodes::kNotFound);
     strValue = value;
     return CoreErrorCodes::kSuccess;

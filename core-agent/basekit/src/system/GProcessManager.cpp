@@ -6,7 +6,7 @@
 
 namespace
 {
-const char* const kLogID = "ProcessMgr";
+const char* const kLogId = "ProcessMgr";
 }
 
 const TUInt32 GProcessManager::kProcessAlreadyLaunched;
@@ -27,7 +27,7 @@ GProcessManager::~GProcessManager()
 
 TUInt32 GProcessManager::SetExecutablePath(const GFileSystemSpec& executablePath)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, IsLaunched(), kProcessAlreadyLaunched);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, IsLaunched(), kProcessAlreadyLaunched);
     mExecutablePath = executablePath;
     return CoreErrorCodes::kSuccess;
 }
@@ -39,7 +39,7 @@ void GProcessManager::GetExecutablePath(GFileSystemSpec& executablePath) const
 
 TUInt32 GProcessManager::SetArguments(const std::vector<std::string>& vArguments)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, IsLaunched(), kProcessAlreadyLaunched);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, IsLaunched(), kProcessAlreadyLaunched);
     mArguments = vArguments;
     return CoreErrorCodes::kSuccess;
 }
@@ -51,12 +51,12 @@ void GProcessManager::GetArguments(std::vector<std::string>& vArguments) const
 
 TUInt32 GProcessManager::Launch()
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, IsLaunched(), kProcessAlreadyLaunched);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !GFileSystem::OSDoesFileExist(mExecutablePath),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, IsLaunched(), kProcessAlreadyLaunched);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !GFileSystem::OSDoesFileExist(mExecutablePath),
              GFileSystem::kFileNotFound);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              !GFileSystem::OSIsExecutableFile(mExecutablePath), kNotExecutableFile);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSLaunch());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSLaunch());
     return CoreErrorCodes::kSuccess;
 }
 
@@ -72,22 +72,22 @@ bool GProcessManager::IsRunning() const
 
 TUInt32 GProcessManager::WaitUntilExit()
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !IsLaunched(), kProcessMustBeLaunched);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSWaitUntilExit());
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !IsLaunched(), kProcessMustBeLaunched);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSWaitUntilExit());
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GProcessManager::Terminate()
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !IsLaunched(), kProcessMustBeLaunched);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !IsRunning(), kAlreadyExited);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSTerminate());
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !IsLaunched(), kProcessMustBeLaunched);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !IsRunning(), kAlreadyExited);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSTerminate());
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GProcessManager::GetExitCode(int& exitCode)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !IsLaunched(), kProcessMustBeLaunched);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSGetExitCode(exitCode));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !IsLaunched(), kProcessMustBeLaunched);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSGetExitCode(exitCode));
     return CoreErrorCodes::kSuccess;
 }

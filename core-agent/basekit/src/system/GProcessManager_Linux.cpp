@@ -22,7 +22,7 @@ extern char** environ;
 
 namespace
 {
-const char* const kLogID = "ProcessMgr";
+const char* const kLogId = "ProcessMgr";
 
 // Field 22 of /proc/<pid>/stat (start time in clock ticks since boot); 0
 // when unreadable. Taken after the name field, which may hold ")".
@@ -85,7 +85,7 @@ void BackgroundWaitForExit(std::shared_ptr<GProcessManager::SProcessTask> task)
             continue;
         // Someone else reaped the child (or SIGCHLD is ignored): it is gone,
         // its status unknown.
-        GLogger::GetSharedInstance().LogError(kLogID, "backgroundLaunchAndWaitForExit: %s",
+        GLogger::GetSharedInstance().LogError(kLogId, "backgroundLaunchAndWaitForExit: %s",
                                               strerror(errno));
         std::lock_guard<std::mutex> guard(task->mutex);
         task->exited = true;
@@ -110,7 +110,7 @@ void BackgroundWaitForExit(std::shared_ptr<GProcessManager::SProcessTask> task)
 TUInt32 TaskWaitUntilExit(GProcessManager::SProcessTask& task)
 {
     std::unique_lock<std::mutex> lock(task.mutex);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !task.launched,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !task.launched,
              GProcessManager::kProcessMustBeLaunched);
     task.exitCondition.wait(lock, [&task] { return task.exited; });
     return CoreErrorCodes::kSuccess;
@@ -118,11 +118,11 @@ TUInt32 TaskWaitUntilExit(GProcessManager::SProcessTask& task)
 
 TUInt32 TaskTerminationStatus(GProcessManager::SProcessTask& task, int* exitCode)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, exitCode, CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, exitCode, CoreErrorCodes::kNullPointer);
     std::lock_guard<std::mutex> guard(task.mutex);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !task.launched,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !task.launched,
              GProcessManager::kProcessMustBeLaunched);
-    CHK_COND(GLogger::kLoggingLevel_Info, kLogID, !task.exited, GProcessManager::kStillRunning);
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, !task.exited, GProcessManager::kStillRunning);
     *exitCode = task.termStatus;
     return CoreErrorCodes::kSuccess;
 }
@@ -131,16 +131,16 @@ TUInt32 TaskTerminate(GProcessManager::SProcessTask& task)
 {
     GScopedManagedMemory managedMemory;
     std::lock_guard<std::mutex> guard(task.mutex);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !task.launched,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !task.launched,
              GProcessManager::kProcessMustBeLaunched);
     if (task.exited)
         return CoreErrorCodes::kSuccess;
     // Not reaped yet, so the pid is still ours; the start time guards anyway.
     const unsigned long long startTime = ReadStartTime(task.pid);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              task.startTime != 0 && startTime != 0 && startTime != task.startTime,
              CoreErrorCodes::kError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, kill(task.pid, SIGTERM) != 0,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, kill(task.pid, SIGTERM) != 0,
              CoreErrorCodes::kError);
     return CoreErrorCodes::kSuccess;
 }
@@ -160,7 +160,7 @@ TUInt32 GProcessManager::OSLaunch()
     // An argument with a NUL byte would reach the child cut short.
     for (const std::string& arg : task->args)
     {
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, arg.find('\0') != std::string::npos,
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, arg.find('\0') != std::string::npos,
                  kFailedToLaunch);
     }
     std::vector<char*> argv;
@@ -191,9 +191,9 @@ TUInt32 GProcessManager::OSLaunch()
     posix_spawnattr_destroy(&attributes);
     if (spawnResult != 0)
     {
-        GLogger::GetSharedInstance().LogError(kLogID, "posix_spawn of '%s' failed: %s",
+        GLogger::GetSharedInstance().LogError(kLogId, "posix_spawn of '%s' failed: %s",
                                               task->exeLocation.c_str(), strerror(spawnResult));
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, spawnResult != 0, kFailedToLaunch);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, spawnResult != 0, kFailedToLaunch);
     }
 
     task->pid = pid;
@@ -209,7 +209,7 @@ TUInt32 GProcessManager::OSLaunch()
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, kFailedToLaunch);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kFailedToLaunch);
     }
     mProcessIdentifier = task;
     return CoreErrorCodes::kSuccess;
@@ -222,19 +222,19 @@ bool GProcessManager::OSIsRunning() const
 
 TUInt32 GProcessManager::OSWaitUntilExit()
 {
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, TaskWaitUntilExit(*mProcessIdentifier));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, TaskWaitUntilExit(*mProcessIdentifier));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GProcessManager::OSTerminate()
 {
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, TaskTerminate(*mProcessIdentifier));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, TaskTerminate(*mProcessIdentifier));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GProcessManager::OSGetExitCode(int& exitCode)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, TaskTerminationStatus(*mProcessIdentifier, &exitCode));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, TaskTerminationStatus(*mProcessIdentifier, &exitCode));
     return CoreErrorCodes::kSuccess;
 }
 

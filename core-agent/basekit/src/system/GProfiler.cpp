@@ -12,7 +12,7 @@
 
 namespace
 {
-const char* const kLogID = "Profiler";
+const char* const kLogId = "Profiler";
 
 // Size limit and number of backups of the profile file.
 const TUInt64 kProfileFileMaxBytes = 100000;
@@ -60,7 +60,7 @@ GProfilerManager& GProfilerManager::GetSharedInstance()
 TUInt32 GProfilerManager::RecordTime(const std::string& identifier, double milliseconds)
 {
     GScopedLock lock(resultsLock, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_None, kLogID, lock);
+    CHK_LOCK(GLogger::kLoggingLevel_None, kLogId, lock);
     mResults.insert(std::make_pair(identifier, milliseconds));
     return CoreErrorCodes::kSuccess;
 }
@@ -68,9 +68,9 @@ TUInt32 GProfilerManager::RecordTime(const std::string& identifier, double milli
 TUInt32 GProfilerManager::WriteTimes(const std::string& profileFilePath)
 {
     GScopedLock loggerScope(loggerLock, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_None, kLogID, loggerScope);
+    CHK_LOCK(GLogger::kLoggingLevel_None, kLogId, loggerScope);
     GScopedLock resultsScope(resultsLock, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_None, kLogID, resultsScope);
+    CHK_LOCK(GLogger::kLoggingLevel_None, kLogId, resultsScope);
 
     mLogger.SetAppender(GLogger::GetDefaultAppenderIdentifier(),
                         new GFileLogAppender(GFileSystemSpec(profileFilePath), kProfileFileMaxBytes,

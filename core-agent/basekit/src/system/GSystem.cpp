@@ -8,7 +8,7 @@
 
 namespace
 {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 }
 
 struct GSystem::SOSRuntimeData
@@ -46,7 +46,7 @@ bool GSystem::IsBigEndian()
 TUInt32 GSystem::OSGetVersionString(std::string& strVersion)
 {
     unsigned int majorVersion = 0, minorVersion = 0, patchVersion = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             OSGetVersion(majorVersion, minorVersion, patchVersion));
     strVersion = std::to_string(majorVersion) + "." + std::to_string(minorVersion) + "." +
                  std::to_string(patchVersion);
@@ -61,7 +61,7 @@ TUInt32 GSystem::GetPrimaryMACAddress(std::string& strMACAddress)
 TUInt32 GSystem::GetMachineID(std::string& strMachineID)
 {
     std::string strOSMachineID;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSGetMachineID(strOSMachineID));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSGetMachineID(strOSMachineID));
     strMachineID = GStringUtils::OSToLowerCase(strOSMachineID);
     return CoreErrorCodes::kSuccess;
 }
@@ -81,7 +81,7 @@ TUInt32 GSystem::UninitializeSockets()
             OSUninitializeSockets();
         return CoreErrorCodes::kSuccess;
     }
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, s_nInitCount < 0, CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, s_nInitCount < 0, CoreErrorCodes::kError);
     return CoreErrorCodes::kError;
 }
 
@@ -89,7 +89,7 @@ void GSystem::OSInitializeRuntime()
 {
     if (g_pOSRuntimeData != nullptr)
     {
-        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogID, g_pOSRuntimeData != NULL,
+        CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, g_pOSRuntimeData != NULL,
                      CoreErrorCodes::kError);
         return;
     }
@@ -128,12 +128,12 @@ std::string GSystemChoosePrimaryMACAddress(const std::vector<SNetworkInterface>&
     for (const SNetworkInterface& iface : vInterfaces)
     {
         GLogger::GetSharedInstance().LogInfo(
-            kLogID, "Examining service: class name = '%s', BSD name = '%s', primary = %d",
+            kLogId, "Examining service: class name = '%s', BSD name = '%s', primary = %d",
             "ether", iface.name.c_str(), iface.primary ? 1 : 0);
         if (!iface.primary && !chosen.empty())
         {
             GLogger::GetSharedInstance().LogInfo(
-                kLogID,
+                kLogId,
                 "Skipping service, already have address and new one is not primary interface, "
                 "cur addr = '%s'",
                 chosen.c_str());
@@ -142,13 +142,13 @@ std::string GSystemChoosePrimaryMACAddress(const std::vector<SNetworkInterface>&
         if (!iface.macAddress.empty())
         {
             chosen = iface.macAddress;
-            GLogger::GetSharedInstance().LogInfo(kLogID, "New MAC address found - %s",
+            GLogger::GetSharedInstance().LogInfo(kLogId, "New MAC address found - %s",
                                                  chosen.c_str());
         }
         else
         {
             GLogger::GetSharedInstance().LogInfo(
-                kLogID, "Didn't overwrite MAC address (cur addr = '%s', candidate MAC Address = '%s')",
+                kLogId, "Didn't overwrite MAC address (cur addr = '%s', candidate MAC Address = '%s')",
                 chosen.c_str(), iface.macAddress.c_str());
         }
         if (iface.primary && !chosen.empty())

@@ -26,7 +26,7 @@
 
 namespace
 {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 
 // Seconds from 1970-01-01 to 2001-01-01, the reference date of OSTimeStamp.
 const double kSecondsFrom1970To2001 = 978307200.0;
@@ -90,7 +90,7 @@ TUInt32 GSystem::OSGetVersion(unsigned int& majorVersion, unsigned int& minorVer
                               unsigned int& patchVersion)
 {
     struct utsname names;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, uname(&names) != 0, CoreErrorCodes::kNotFound);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, uname(&names) != 0, CoreErrorCodes::kNotFound);
     unsigned int parts[3] = {0, 0, 0};
     const char* p = names.release;
     for (int i = 0; i < 3 && isdigit(static_cast<unsigned char>(*p)); ++i)
@@ -111,7 +111,7 @@ TUInt32 GSystem::OSGetVersion(unsigned int& majorVersion, unsigned int& minorVer
 TUInt32 GSystem::OSGetNumCPUCores(unsigned int& numCPUCores)
 {
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, count <= 0, CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, count <= 0, CoreErrorCodes::kError);
     numCPUCores = static_cast<unsigned int>(count);
     return CoreErrorCodes::kSuccess;
 }
@@ -141,7 +141,7 @@ TUInt32 GSystem::OSGetCPUSpeed(unsigned long long& cpuSpeed)
             break;
         }
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, mhz <= 0.0, CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mhz <= 0.0, CoreErrorCodes::kError);
     cpuSpeed = static_cast<unsigned long long>(mhz * 1000000.0);
     return CoreErrorCodes::kSuccess;
 }
@@ -150,7 +150,7 @@ TUInt32 GSystem::OSGetTotalMemory(unsigned long long& totalMemory)
 {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, pages <= 0 || pageSize <= 0,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, pages <= 0 || pageSize <= 0,
              CoreErrorCodes::kError);
     totalMemory = static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
     return CoreErrorCodes::kSuccess;
@@ -196,7 +196,7 @@ std::vector<std::string> GSystem::OSGetPreferredLanguages()
 TUInt32 GSystem::OSGetLanguageCode(std::string& strLanguageCode)
 {
     const std::vector<std::string> languages = OSGetPreferredLanguages();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, languages.empty(), CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, languages.empty(), CoreErrorCodes::kError);
     strLanguageCode = languages.front();
     return CoreErrorCodes::kSuccess;
 }
@@ -246,11 +246,11 @@ TUInt32 GSystem::OSGetHostname(std::string& strHostname)
 {
     strHostname.clear();
     char buffer[256] = {0};
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, gethostname(buffer, sizeof(buffer) - 1) != 0,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, gethostname(buffer, sizeof(buffer) - 1) != 0,
              CoreErrorCodes::kNullPointer);
     std::string name(buffer);
     name = name.substr(0, name.find('.'));
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, name.empty(), CoreErrorCodes::kNullPointer);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, name.empty(), CoreErrorCodes::kNullPointer);
     strHostname = GStringUtils::OSToLowerCase(name + ".local");
     return CoreErrorCodes::kSuccess;
 }
@@ -261,7 +261,7 @@ TUInt32 GSystem::OSGetPrimaryMACAddress(std::string& strMACAddress)
     strMACAddress.clear();
 
     struct if_nameindex* pNames = if_nameindex();
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pNames, CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, pNames, CoreErrorCodes::kNullPointer);
     const std::vector<std::string> routed = DefaultRouteInterfaces();
     std::vector<SNetworkInterface> vInterfaces;
     for (struct if_nameindex* p = pNames; p->if_index != 0 && p->if_name != nullptr; ++p)
@@ -300,10 +300,10 @@ TUInt32 GSystem::OSGetMachineID(std::string& strMachineID)
     std::string id = ReadFirstLine("/etc/machine-id");
     if (id.empty())
         id = ReadFirstLine("/var/lib/dbus/machine-id");
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, id.size() != 32, CoreErrorCodes::kNullPointer);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, id.size() != 32, CoreErrorCodes::kNullPointer);
     for (char c : id)
     {
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, !isxdigit(static_cast<unsigned char>(c)),
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !isxdigit(static_cast<unsigned char>(c)),
                  CoreErrorCodes::kError);
     }
     // The 128-bit id in the UUID text form, upper case like the OS form of

@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 }
 
 void GUtils::FutureMillisecondsToAbsTime(unsigned int ms, timespec& absTime)
@@ -24,7 +24,7 @@ void GUtils::FutureMillisecondsToAbsTime(unsigned int ms, timespec& absTime)
 TUInt32 GUtils::OSSetEnv(const std::string& strName, const std::string& strValue,
                          bool bOverwriteExisting)
 {
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
              0 != setenv(strName.c_str(), strValue.c_str(), bOverwriteExisting ? 1 : 0),
              CoreErrorCodes::kError);
     return CoreErrorCodes::kSuccess;

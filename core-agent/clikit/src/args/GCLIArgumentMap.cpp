@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* const kLogID = "CLI";
+const char* const kLogId = "CLI";
 
 // Items between separators, empty ones dropped.
 std::vector<std::string> SplitNonEmpty(const std::string& text, char separator)
@@ -85,7 +85,7 @@ const std::string* GCLIArgumentMap::Find(const std::string& name) const
     const auto iArgPair = m_args.find(GStringUtils::OSToLowerCase(name));
     if (iArgPair == m_args.end())
     {
-        GCheckReportFailure(GLogger::kLoggingLevel_Debug, kLogID, CoreErrorCodes::kMissingParam, __FILE__, __LINE__,
+        GCheckReportFailure(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kMissingParam, __FILE__, __LINE__,
                             "end() == iArgPair");
         return nullptr;
     }

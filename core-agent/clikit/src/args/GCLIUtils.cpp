@@ -7,7 +7,7 @@
 
 namespace
 {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 }
 
 bool GCLIUtils::GetFileSpecArg(const GCLIArgumentMap& args, GFileSystemSpec& outSpec, const std::string& name)
@@ -39,14 +39,14 @@ bool GCLIUtils::GetXMLTextFromFileOrXMLArg(const GCLIArgumentMap& args, std::str
     TUInt32 err = file.Open(fileSpec, GFile::eRead);
     if (err != 0)
     {
-        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__,
+        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__,
                             "file.Open(fileSpec, GFile::eRead)");
         return false;
     }
     err = file.Read(outXML);
     if (err != 0)
     {
-        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__, "file.Read(strOutXML)");
+        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__, "file.Read(strOutXML)");
         return false;
     }
     return true;

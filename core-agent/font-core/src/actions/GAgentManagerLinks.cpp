@@ -166,7 +166,7 @@ private:
 };
 
 // The export engine reads fonts left in place through the analysis helper.
-class GHelperExportFontAnalyzer : public IExportFontAnalyzer
+class GHelperExportFontAnalyzer : public GExportFontAnalyzer
 {
 public:
     TUInt32 GetFontMetaDataFromPath(const GFileSystemSpec& fontFile, std::vector<SFontMetaData>& records) override
@@ -199,5 +199,5 @@ void InstallAgentManagerLinks()
     GActivationCollaborators::Set(std::make_shared<GAgentActivationCollaborators>());
     GVaultFontAdder::TFactory::Set([] { return std::unique_ptr<GVaultFontAdder>(new GIntakeVaultFontAdder()); });
     GOrchidraExportFonts::SetFontAnalyzerFactory(
-        [] { return std::unique_ptr<IExportFontAnalyzer>(new GHelperExportFontAnalyzer()); });
+        [] { return std::unique_ptr<GExportFontAnalyzer>(new GHelperExportFontAnalyzer()); });
 }

@@ -239,5 +239,30 @@ protected:
 private:
     static GRecursiveMutex& ActivationMutex();
 
+    // The phases of ActivateFonts, in their order; each logs its failure.
+    struct SActivationRun;
+    TUInt32 CheckActivationRequest(EActivationMode eModeIn, bool bOverrideSystem, bool bOverrideConflict,
+                                   bool bProtectPermanentConflicts);
+    TUInt32 FilterFacesToActivate(TDatabasePtr& db, const std::vector<TUInt32>& vInFontIDs, EActivationMode eModeIn,
+                                  std::vector<TUInt32>& vAccepted);
+    TUInt32 GroupFacesToActivate(const std::vector<TUInt32>& vAccepted, bool includeDisplayNameInConflicts,
+                                 std::vector<SConflict>& fontsToActivate);
+    TUInt32 WriteRequestedModes(TDatabasePtr& db, TUInt32 userID, EActivationMode eModeIn, SActivationRun& run);
+    TUInt32 ActivateGroups(EActivationMode eModeIn, bool bOverrideSystem, bool bOverrideConflict,
+                           bool bProtectPermanentConflicts, GTaskThread* pTaskThread, SActivationRun& run);
+    // Runs however the others ended: failures logged only.
+    void FinishActivation(TDatabasePtr& db, TUInt32 userID, SActivationRun& run);
+
+    // The phases of UpdateFontActivations, in their order; each logs its failure.
+    struct SReconciliation;
+    TUInt32 DecideReportedFaces(TDatabasePtr& db, GTaskManager& taskManager,
+                                const std::vector<GActiveFontScanner::SActiveScannerInfo>& vScannerInfo,
+                                SReconciliation& pass);
+    // Failures logged only.
+    void DeactivateUnusedFiles(const SReconciliation& pass);
+    TUInt32 RecordReportedFaces(TDatabasePtr& db, const SReconciliation& pass);
+    TUInt32 DeactivateUnreportedFaces(TDatabasePtr& db, SReconciliation& pass);
+    TUInt32 DemoteInactiveRequiredFonts(TDatabasePtr& db, SReconciliation& pass);
+
     GScopedLock m_Lock;
 };

@@ -44,6 +44,19 @@ TUInt32 GetRealActivationMode(const GFontActivationUtils::SConflict& fontToActiv
 }
 }  // namespace
 
+// What one ActivateFonts call carries from phase to phase, and what its end
+// writes and broadcasts whichever phase stopped it.
+struct GFontActivationManager::SActivationRun
+{
+    std::vector<SConflict> fontsToActivate;
+    // The faces written ahead and committed, with the state each goes back
+    // to unless it is activated.
+    std::map<TUInt32, SFontInfo> mapFontsToRestore;
+    TActivationMap mapActivationInfo;
+    std::vector<TUInt32> vActivatedFontIDs;
+    std::vector<EActivationMode> vModes;
+};
+
 TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFontIDs, EActivationMode eModeIn,
                                               bool bOverrideSystem, bool bOverrideConflict,
                                               bool includeDisplayNameInConflicts, bool bProtectPermanentConflicts)
@@ -53,70 +66,16 @@ TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFon
     TDatabasePtr db;
     TUInt32 userID = 0;
     bool bLockedHere = false;
-    bool isClient = false;
-    bool canActivate = false;
     std::vector<TUInt32> vAccepted;
-    std::vector<TUInt32> vFontIDsToActivate;
-    std::vector<SConflict> fontsToActivate;
-    std::map<TUInt32, SFontInfo> mapFontsToRestore;
-    TActivationMap mapActivationInfo;
-    std::vector<TUInt32> vActivatedFontIDs;
-    std::vector<EActivationMode> vModes;
+    SActivationRun run;
 
-    CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                  eModeIn == kActivationMode_invalid || eModeIn == kActivationMode_inactive || IsDesignMode(eModeIn),
-                  CoreErrorCodes::kInvalidParam);
-    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, CanActivateFonts(canActivate));
-    CHK_TRUE_EXIT(GLogger::kLoggingLevel_None, kLogId, canActivate, CoreErrorCodes::kError);
-    CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                  bProtectPermanentConflicts &&
-                      !(bOverrideSystem && bOverrideConflict && eModeIn == kActivationMode_userTemporary),
-                  CoreErrorCodes::kInvalidParam);
+    // Each phase logs its own failure; here its code only passes on.
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_None, kLogId,
+                 CheckActivationRequest(eModeIn, bOverrideSystem, bOverrideConflict, bProtectPermanentConflicts));
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
     if (vInFontIDs.empty())
         goto CHK_EXIT;
-    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GetIsClient(isClient));
-
-    {
-        // The platform and client filters, one query for the whole input.
-        boost::shared_ptr<GSmartSetQuery> smartSet;
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, CreateSmartSetQuery(kFontMatchCriteria_All, true, smartSet));
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                     smartSet->AddQueryTerm(kQueryTarget_CompatibleWithCurrentPlatform, kQueryOperator_Matches,
-                                            GSmartSetQuery::GetStrBoolean_True()));
-        boost::shared_ptr<GFontQuery> query;
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, CreateFontQuery(query));
-        for (const std::string& column :
-             {GOrchidraColumnID::GetFontFaceIdColumnName(), GOrchidraColumnID::GetActivationStateColumnName(),
-              GOrchidraColumnID::GetSystemFontKindColumnName(), GOrchidraColumnID::GetFontLocationColumnName()})
-            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(column));
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, query->FontsByIds(vInFontIDs));
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, query->AddSmartSet(smartSet));
-        GSqliteResultset rs;
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(*query, rs));
-        for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
-        {
-            EActivationMode state = kActivationMode_inactive;
-            const TUInt32 stateErr =
-                GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetActivationStateColumnName(), state);
-            if (stateErr != CoreErrorCodes::kNullPointer)
-                CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, stateErr);
-            ESystemFontKind kind = kSystemFontKind_None;
-            const TUInt32 kindErr =
-                GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetSystemFontKindColumnName(), kind);
-            if (kindErr != CoreErrorCodes::kNullPointer)
-                CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, kindErr);
-            TUInt32 fontID = 0;
-            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                         rs.GetValue(row, GOrchidraColumnID::GetFontFaceIdColumnName(), fontID));
-            if (!isClient || (kind == kSystemFontKind_None && state != kActivationMode_serverPermanent))
-                vAccepted.push_back(fontID);
-            else if (kind != kSystemFontKind_None)
-                ReportFaceError(kCantActivateSystemFonts, fontID);
-            else if (eModeIn != kActivationMode_serverPermanent)
-                ReportFaceError(kCantChangeRequiredFontActivation, fontID);
-        }
-    }
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_None, kLogId, FilterFacesToActivate(db, vInFontIDs, eModeIn, vAccepted));
     if (vAccepted.empty())
         goto CHK_EXIT;
 
@@ -125,67 +84,165 @@ TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFon
     Lock();
     CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, IsLocked(), GScopedLock::kFailedToAcquireLock);
 
-    {
-        std::vector<TUInt32> companions;
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GetAdditionalActivationFontFaces(vAccepted, companions));
-        vFontIDsToActivate = vAccepted;
-        vFontIDsToActivate.insert(vFontIDsToActivate.end(), companions.begin(), companions.end());
-    }
-    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                 GFontActivationUtils::GetSharedInstance().FindConflictsAndSortViaPickBestMatch(
-                     vFontIDsToActivate, GFontActivationUtils::kDontIgnoreActiveFonts, includeDisplayNameInConflicts,
-                     fontsToActivate));
-    if (fontsToActivate.empty())
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_None, kLogId,
+                 GroupFacesToActivate(vAccepted, includeDisplayNameInConflicts, run.fontsToActivate));
+    if (run.fontsToActivate.empty())
         goto CHK_EXIT;
 
     userID = GetActivationUserID(db);
-    {
-        // Write ahead: clients see the requested modes at once.
-        GScopedSqliteTransaction transaction;
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                     transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
-        std::map<TUInt32, SFontInfo> written;
-        for (const SConflict& group : fontsToActivate)
-        {
-            EActivationMode eMode = eModeIn;
-            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GetRealActivationMode(group, eModeIn, eMode));
-            const SFontInfo& face = group.sortedConflicts.front();
-            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                         WriteFontActivationToDatabase(db, userID, face.fontID,
-                                                       face.activationToken == 0 ? kTokenWithoutRegistration
-                                                                                 : face.activationToken,
-                                                       eMode));
-            vActivatedFontIDs.push_back(face.fontID);
-            vModes.push_back(eMode);
-            written[face.fontID] = face;
-        }
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
-        // Only committed faces are put back at the end.
-        mapFontsToRestore.swap(written);
-    }
-    BroadcastChanges(vActivatedFontIDs, vModes);
-    vActivatedFontIDs.clear();
-    vModes.clear();
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_None, kLogId, WriteRequestedModes(db, userID, eModeIn, run));
+    BroadcastChanges(run.vActivatedFontIDs, run.vModes);
+    run.vActivatedFontIDs.clear();
+    run.vModes.clear();
 
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_None, kLogId,
+                 ActivateGroups(eModeIn, bOverrideSystem, bOverrideConflict, bProtectPermanentConflicts, pTaskThread,
+                                run));
+
+CHK_EXIT:
+    FinishActivation(db, userID, run);
+    if (bLockedHere)
+        Unlock();
+    return CHK_ERR_VAR;
+}
+
+TUInt32 GFontActivationManager::CheckActivationRequest(EActivationMode eModeIn, bool bOverrideSystem,
+                                                       bool bOverrideConflict, bool bProtectPermanentConflicts)
+{
+    bool canActivate = false;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
+             eModeIn == kActivationMode_invalid || eModeIn == kActivationMode_inactive || IsDesignMode(eModeIn),
+             CoreErrorCodes::kInvalidParam);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CanActivateFonts(canActivate));
+    CHK_TRUE(GLogger::kLoggingLevel_None, kLogId, canActivate, CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
+             bProtectPermanentConflicts &&
+                 !(bOverrideSystem && bOverrideConflict && eModeIn == kActivationMode_userTemporary),
+             CoreErrorCodes::kInvalidParam);
+    return 0;
+}
+
+TUInt32 GFontActivationManager::FilterFacesToActivate(TDatabasePtr& db, const std::vector<TUInt32>& vInFontIDs,
+                                                      EActivationMode eModeIn, std::vector<TUInt32>& vAccepted)
+{
+    bool isClient = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetIsClient(isClient));
+
+    // The platform and client filters, one query for the whole input.
+    boost::shared_ptr<GSmartSetQuery> smartSet;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateSmartSetQuery(kFontMatchCriteria_All, true, smartSet));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            smartSet->AddQueryTerm(kQueryTarget_CompatibleWithCurrentPlatform, kQueryOperator_Matches,
+                                   GSmartSetQuery::GetStrBoolean_True()));
+    boost::shared_ptr<GFontQuery> query;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateFontQuery(query));
+    for (const std::string& column :
+         {GOrchidraColumnID::GetFontFaceIdColumnName(), GOrchidraColumnID::GetActivationStateColumnName(),
+          GOrchidraColumnID::GetSystemFontKindColumnName(), GOrchidraColumnID::GetFontLocationColumnName()})
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddColumn(column));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->FontsByIds(vInFontIDs));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddSmartSet(smartSet));
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(*query, rs));
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        EActivationMode state = kActivationMode_inactive;
+        const TUInt32 stateErr =
+            GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetActivationStateColumnName(), state);
+        if (stateErr != CoreErrorCodes::kNullPointer)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, stateErr);
+        ESystemFontKind kind = kSystemFontKind_None;
+        const TUInt32 kindErr =
+            GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetSystemFontKindColumnName(), kind);
+        if (kindErr != CoreErrorCodes::kNullPointer)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, kindErr);
+        TUInt32 fontID = 0;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                rs.GetValue(row, GOrchidraColumnID::GetFontFaceIdColumnName(), fontID));
+        if (!isClient || (kind == kSystemFontKind_None && state != kActivationMode_serverPermanent))
+            vAccepted.push_back(fontID);
+        else if (kind != kSystemFontKind_None)
+            ReportFaceError(kCantActivateSystemFonts, fontID);
+        else if (eModeIn != kActivationMode_serverPermanent)
+            ReportFaceError(kCantChangeRequiredFontActivation, fontID);
+    }
+    return 0;
+}
+
+TUInt32 GFontActivationManager::GroupFacesToActivate(const std::vector<TUInt32>& vAccepted,
+                                                     bool includeDisplayNameInConflicts,
+                                                     std::vector<SConflict>& fontsToActivate)
+{
+    std::vector<TUInt32> vFontIDsToActivate;
+    {
+        std::vector<TUInt32> companions;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetAdditionalActivationFontFaces(vAccepted, companions));
+        vFontIDsToActivate = vAccepted;
+        vFontIDsToActivate.insert(vFontIDsToActivate.end(), companions.begin(), companions.end());
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GFontActivationUtils::GetSharedInstance().FindConflictsAndSortViaPickBestMatch(
+                vFontIDsToActivate, GFontActivationUtils::kDontIgnoreActiveFonts, includeDisplayNameInConflicts,
+                fontsToActivate));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::WriteRequestedModes(TDatabasePtr& db, TUInt32 userID, EActivationMode eModeIn,
+                                                    SActivationRun& run)
+{
+    // Write ahead: clients see the requested modes at once.
+    GScopedSqliteTransaction transaction;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
+    std::map<TUInt32, SFontInfo> written;
+    for (const SConflict& group : run.fontsToActivate)
+    {
+        EActivationMode eMode = eModeIn;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetRealActivationMode(group, eModeIn, eMode));
+        const SFontInfo& face = group.sortedConflicts.front();
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                WriteFontActivationToDatabase(db, userID, face.fontID,
+                                              face.activationToken == 0 ? kTokenWithoutRegistration
+                                                                        : face.activationToken,
+                                              eMode));
+        run.vActivatedFontIDs.push_back(face.fontID);
+        run.vModes.push_back(eMode);
+        written[face.fontID] = face;
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+    // Only committed faces are put back at the end.
+    run.mapFontsToRestore.swap(written);
+    return 0;
+}
+
+TUInt32 GFontActivationManager::ActivateGroups(EActivationMode eModeIn, bool bOverrideSystem, bool bOverrideConflict,
+                                               bool bProtectPermanentConflicts, GTaskThread* pTaskThread,
+                                               SActivationRun& run)
+{
+    std::vector<SConflict>& fontsToActivate = run.fontsToActivate;
+    std::map<TUInt32, SFontInfo>& mapFontsToRestore = run.mapFontsToRestore;
+    TActivationMap& mapActivationInfo = run.mapActivationInfo;
+    std::vector<TUInt32>& vActivatedFontIDs = run.vActivatedFontIDs;
+    std::vector<EActivationMode>& vModes = run.vModes;
     for (size_t idx = 0; idx < fontsToActivate.size(); ++idx)
     {
         SConflict& group = fontsToActivate[idx];
         const TUInt32 n = static_cast<TUInt32>(fontsToActivate.size());
-        CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId, GetTaskManager().IsCurrentTaskThreadStopping(),
-                      CoreErrorCodes::kStopped);
+        CHK_COND(GLogger::kLoggingLevel_Info, kLogId, GetTaskManager().IsCurrentTaskThreadStopping(),
+                 CoreErrorCodes::kStopped);
         EActivationMode eMode = eModeIn;
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GetRealActivationMode(group, eModeIn, eMode));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetRealActivationMode(group, eModeIn, eMode));
         bool bActivatedOverConflict = false;
         const TUInt32 rc = ActivateFromConflict(group, eMode, bOverrideSystem, bOverrideConflict,
                                                 bProtectPermanentConflicts, mapActivationInfo, bActivatedOverConflict);
         const TUInt32 fontID = group.sortedConflicts.front().fontID;
-        CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, rc == kFailedToConnectToHost, rc);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rc == kFailedToConnectToHost, rc);
         if (rc == 0)
         {
             mapFontsToRestore.erase(fontID);
             if (pTaskThread != nullptr && m_bBroadcastProgress)
-                CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                             ReportFaceProgress(fontID, eMode, pTaskThread, n, static_cast<TUInt32>(idx)));
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                        ReportFaceProgress(fontID, eMode, pTaskThread, n, static_cast<TUInt32>(idx)));
             if (bActivatedOverConflict)
                 ReportFaceError(kActivatedOverConflict, fontID);
             const SFontInfo& active = group.activatedConflict;
@@ -194,14 +251,14 @@ TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFon
             {
                 const TUInt32 overrideFontID = active.fontID;
                 if (mapActivationInfo.count(overrideFontID) != 0)
-                    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                                 MarkFontAsBroadcasted(overrideFontID, mapActivationInfo));
+                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                            MarkFontAsBroadcasted(overrideFontID, mapActivationInfo));
                 vActivatedFontIDs.push_back(overrideFontID);
                 vModes.push_back(kActivationMode_inactive);
                 if (pTaskThread != nullptr && m_bBroadcastProgress)
-                    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                                 ReportFaceProgress(overrideFontID, kActivationMode_inactive, pTaskThread, n,
-                                                    static_cast<TUInt32>(idx)));
+                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                            ReportFaceProgress(overrideFontID, kActivationMode_inactive, pTaskThread, n,
+                                               static_cast<TUInt32>(idx)));
             }
         }
         else
@@ -211,8 +268,14 @@ TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFon
             ReportFaceError(rc, fontID);
         }
     }
+    return 0;
+}
 
-CHK_EXIT:
+void GFontActivationManager::FinishActivation(TDatabasePtr& db, TUInt32 userID, SActivationRun& run)
+{
+    const TActivationMap& mapActivationInfo = run.mapActivationInfo;
+    std::vector<TUInt32>& vActivatedFontIDs = run.vActivatedFontIDs;
+    std::vector<EActivationMode>& vModes = run.vModes;
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, WriteActivationInfoToDatabase(mapActivationInfo));
     if (db)
     {
@@ -220,7 +283,7 @@ CHK_EXIT:
         const TUInt32 beginErr =
             transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord);
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, beginErr);
-        for (const std::map<TUInt32, SFontInfo>::value_type& entry : mapFontsToRestore)
+        for (const std::map<TUInt32, SFontInfo>::value_type& entry : run.mapFontsToRestore)
         {
             const TUInt32 err =
                 WriteFontActivationToDatabase(db, userID, entry.first, entry.second.activationToken, entry.second.mode);
@@ -238,9 +301,6 @@ CHK_EXIT:
             vModes.push_back(entry.second.eMode);
         }
     BroadcastChanges(vActivatedFontIDs, vModes);
-    if (bLockedHere)
-        Unlock();
-    return CHK_ERR_VAR;
 }
 
 TUInt32 GFontActivationManager::ActivateFromConflict(SConflict& conflict, EActivationMode eMode, bool overRideSystem,

@@ -169,14 +169,9 @@ CHK_EXIT:
     return CHK_ERR_VAR;
 }
 
-TUInt32 GFontActivationManager::UpdateFontActivations()
+// What one reconciliation carries from phase to phase.
+struct GFontActivationManager::SReconciliation
 {
-    GTaskManager& taskManager = GetTaskManager();
-    TDatabasePtr db;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
-    std::vector<GActiveFontScanner::SActiveScannerInfo> vScannerInfo;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetOSReportedActiveFonts(vScannerInfo));
-
     std::set<TUInt32> seen;
     std::vector<TUInt32> vFontIDsToChange;
     std::vector<int> vActivationModesToChange;
@@ -188,7 +183,39 @@ TUInt32 GFontActivationManager::UpdateFontActivations()
     // the faces reported in it stays active.
     std::set<std::string> filesToDeactivate;
     std::set<std::string> filesStayingActive;
+};
 
+TUInt32 GFontActivationManager::UpdateFontActivations()
+{
+    GTaskManager& taskManager = GetTaskManager();
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    std::vector<GActiveFontScanner::SActiveScannerInfo> vScannerInfo;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetOSReportedActiveFonts(vScannerInfo));
+    SReconciliation pass;
+
+    // Each phase logs its own failure; here its code only passes on.
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, DecideReportedFaces(db, taskManager, vScannerInfo, pass));
+    DeactivateUnusedFiles(pass);
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, RecordReportedFaces(db, pass));
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, DeactivateUnreportedFaces(db, pass));
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, DemoteInactiveRequiredFonts(db, pass));
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+
+    std::vector<TUInt32>& vFaceIDsToBroadcast = pass.vFaceIDsToBroadcast;
+    std::vector<EActivationMode>& vModesToBroadcast = pass.vModesToBroadcast;
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vFaceIDsToBroadcast.size() != vModesToBroadcast.size(),
+             CoreErrorCodes::kError);
+    BroadcastChanges(vFaceIDsToBroadcast, vModesToBroadcast);
+    return 0;
+}
+
+TUInt32 GFontActivationManager::DecideReportedFaces(
+    TDatabasePtr& db, GTaskManager& taskManager,
+    const std::vector<GActiveFontScanner::SActiveScannerInfo>& vScannerInfo, SReconciliation& pass)
+{
     for (const GActiveFontScanner::SActiveScannerInfo& info : vScannerInfo)
     {
         if (info.fontLocation == kTypekitLocation)
@@ -232,7 +259,7 @@ TUInt32 GFontActivationManager::UpdateFontActivations()
                 // The face reported cannot be told apart from the others of
                 // its file, which the OS has active with it: none of them is
                 // to be set inactive below.
-                seen.insert(vFontIDs.begin(), vFontIDs.end());
+                pass.seen.insert(vFontIDs.begin(), vFontIDs.end());
         }
         int newMode = current;
         bool bDeactivate = false;
@@ -241,148 +268,153 @@ TUInt32 GFontActivationManager::UpdateFontActivations()
         if (bDeactivate)
         {
             CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, OSDeactivateToken(info.activationToken, info.path));
-            filesToDeactivate.insert(info.path);
+            pass.filesToDeactivate.insert(info.path);
         }
         if (IsActiveMode(newMode))
-            filesStayingActive.insert(info.path);
+            pass.filesStayingActive.insert(info.path);
         if (matched == 0)
             continue;
         entryFaces.insert(matched);
         for (TUInt32 id : entryFaces)
         {
-            seen.insert(id);
-            vFontIDsToChange.push_back(id);
-            vActivationModesToChange.push_back(newMode);
-            vSystemKindsToChange.push_back(info.systemFontKind);
-            vActivationIdsToChange.push_back(info.activationToken);
+            pass.seen.insert(id);
+            pass.vFontIDsToChange.push_back(id);
+            pass.vActivationModesToChange.push_back(newMode);
+            pass.vSystemKindsToChange.push_back(info.systemFontKind);
+            pass.vActivationIdsToChange.push_back(info.activationToken);
             if (newMode != current)
             {
-                vFaceIDsToBroadcast.push_back(id);
-                vModesToBroadcast.push_back(static_cast<EActivationMode>(newMode));
+                pass.vFaceIDsToBroadcast.push_back(id);
+                pass.vModesToBroadcast.push_back(static_cast<EActivationMode>(newMode));
             }
         }
     }
+    return 0;
+}
 
-    for (const std::string& path : filesToDeactivate)
+void GFontActivationManager::DeactivateUnusedFiles(const SReconciliation& pass)
+{
+    for (const std::string& path : pass.filesToDeactivate)
     {
-        if (filesStayingActive.count(path) != 0)
+        if (pass.filesStayingActive.count(path) != 0)
             continue;
         const TUInt32 err = OSDeactivateFile(GFileSystemSpec(path));
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
         if (err == 0)
             m_bOSActivationChanged = true;
     }
+}
 
-    if (!vFontIDsToChange.empty())
+TUInt32 GFontActivationManager::RecordReportedFaces(TDatabasePtr& db, const SReconciliation& pass)
+{
+    const std::vector<TUInt32>& vFontIDsToChange = pass.vFontIDsToChange;
+    const std::vector<int>& vActivationModesToChange = pass.vActivationModesToChange;
+    const std::vector<ESystemFontKind>& vSystemKindsToChange = pass.vSystemKindsToChange;
+    const std::vector<TUInt64>& vActivationIdsToChange = pass.vActivationIdsToChange;
+    if (vFontIDsToChange.empty())
+        return 0;
+    GScopedOrchidraSqliteTransaction transaction;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
+    for (size_t i = 0; i < vFontIDsToChange.size(); ++i)
     {
-        GScopedOrchidraSqliteTransaction transaction;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
-        for (size_t i = 0; i < vFontIDsToChange.size(); ++i)
-        {
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                    GOrchidraSql::SetActivationState(db, vFontIDsToChange[i],
-                                                     static_cast<EActivationMode>(vActivationModesToChange[i]),
-                                                     vActivationIdsToChange[i]));
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                    GOrchidraSql::SetSystemFontKind(db, vFontIDsToChange[i], vSystemKindsToChange[i]));
-        }
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+                GOrchidraSql::SetActivationState(db, vFontIDsToChange[i],
+                                                 static_cast<EActivationMode>(vActivationModesToChange[i]),
+                                                 vActivationIdsToChange[i]));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GOrchidraSql::SetSystemFontKind(db, vFontIDsToChange[i], vSystemKindsToChange[i]));
     }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+    return 0;
+}
 
-    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+TUInt32 GFontActivationManager::DeactivateUnreportedFaces(TDatabasePtr& db, SReconciliation& pass)
+{
+    // Faces the database holds active that the OS does not report.
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            RunSmartSetQuery(db, true,
+                             {{kQueryTarget_ActivationState, GSmartSetQuery::GetStrActivationState_Active()}},
+                             {GOrchidraColumnID::GetFontFaceIdColumnName(), GOrchidraColumnID::GetFontLocationColumnName(),
+                              GOrchidraColumnID::GetActivationModeColumnName(),
+                              GOrchidraColumnID::GetActivationIdColumnName()},
+                             rs));
+    if (rs.GetRowCount() == 0)
+        return 0;
+    GScopedOrchidraSqliteTransaction transaction;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
     {
-        // Faces the database holds active that the OS does not report.
-        GSqliteResultset rs;
+        TUInt32 fontID = 0;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                RunSmartSetQuery(db, true,
-                                 {{kQueryTarget_ActivationState, GSmartSetQuery::GetStrActivationState_Active()}},
-                                 {GOrchidraColumnID::GetFontFaceIdColumnName(), GOrchidraColumnID::GetFontLocationColumnName(),
-                                  GOrchidraColumnID::GetActivationModeColumnName(),
-                                  GOrchidraColumnID::GetActivationIdColumnName()},
-                                 rs));
-        if (rs.GetRowCount() > 0)
-        {
-            GScopedOrchidraSqliteTransaction transaction;
+                rs.GetValue(row, GOrchidraColumnID::GetFontFaceIdColumnName(), fontID));
+        if (pass.seen.count(fontID) != 0)
+            continue;
+        EFontLocationType location = kLocationType_Invalid;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetFontLocationColumnName(), location));
+        EActivationMode mode = kActivationMode_inactive;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetActivationModeColumnName(), mode));
+        unsigned long long activationID = 0;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                rs.GetValue(row, GOrchidraColumnID::GetActivationIdColumnName(), activationID));
+        if (GFontFaceTableDef::IsSystemFontLocation(location))
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                    transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
-            for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
-            {
-                TUInt32 fontID = 0;
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                        rs.GetValue(row, GOrchidraColumnID::GetFontFaceIdColumnName(), fontID));
-                if (seen.count(fontID) != 0)
-                    continue;
-                EFontLocationType location = kLocationType_Invalid;
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                        GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetFontLocationColumnName(), location));
-                EActivationMode mode = kActivationMode_inactive;
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                        GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetActivationModeColumnName(), mode));
-                unsigned long long activationID = 0;
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                        rs.GetValue(row, GOrchidraColumnID::GetActivationIdColumnName(), activationID));
-                if (GFontFaceTableDef::IsSystemFontLocation(location))
-                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                            GOrchidraSql::SetSystemFontKind(db, fontID, kSystemFontKind_Optional));
-                else if (location == kLocationType_Typekit)
-                    continue;
-                if (IsDesignMode(mode))
-                    continue;
-                if (mode == kActivationMode_userPermanent || mode == kActivationMode_inactiveUserPermanent)
-                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                            GOrchidraSql::SetActivationState(db, fontID, kActivationMode_inactiveUserPermanent, activationID));
-                else
-                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                            GOrchidraSql::SetActivationState(db, fontID, kActivationMode_inactive, 0));
-                vFaceIDsToBroadcast.push_back(fontID);
-                vModesToBroadcast.push_back(kActivationMode_inactive);
-            }
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
-        }
+                    GOrchidraSql::SetSystemFontKind(db, fontID, kSystemFontKind_Optional));
+        else if (location == kLocationType_Typekit)
+            continue;
+        if (IsDesignMode(mode))
+            continue;
+        if (mode == kActivationMode_userPermanent || mode == kActivationMode_inactiveUserPermanent)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    GOrchidraSql::SetActivationState(db, fontID, kActivationMode_inactiveUserPermanent, activationID));
+        else
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                    GOrchidraSql::SetActivationState(db, fontID, kActivationMode_inactive, 0));
+        pass.vFaceIDsToBroadcast.push_back(fontID);
+        pass.vModesToBroadcast.push_back(kActivationMode_inactive);
     }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+    return 0;
+}
 
-    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
+TUInt32 GFontActivationManager::DemoteInactiveRequiredFonts(TDatabasePtr& db, SReconciliation& pass)
+{
+    // Required system fonts that are not active are required no more.
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            RunSmartSetQuery(db, true,
+                             {{kQueryTarget_FontLocation, GSmartSetQuery::GetStrSystemFont_AllSystemFonts()},
+                              {kQueryTarget_ActivationState, GSmartSetQuery::GetStrActivationState_NotActive()}},
+                             {GOrchidraColumnID::GetFontFaceIdColumnName(),
+                              GOrchidraColumnID::GetSystemFontKindColumnName()},
+                             rs));
+    if (rs.GetRowCount() == 0)
+        return 0;
+    GScopedOrchidraSqliteTransaction transaction;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
     {
-        // Required system fonts that are not active are required no more.
-        GSqliteResultset rs;
+        TUInt32 fontID = 0;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                RunSmartSetQuery(db, true,
-                                 {{kQueryTarget_FontLocation, GSmartSetQuery::GetStrSystemFont_AllSystemFonts()},
-                                  {kQueryTarget_ActivationState, GSmartSetQuery::GetStrActivationState_NotActive()}},
-                                 {GOrchidraColumnID::GetFontFaceIdColumnName(),
-                                  GOrchidraColumnID::GetSystemFontKindColumnName()},
-                                 rs));
-        if (rs.GetRowCount() > 0)
-        {
-            GScopedOrchidraSqliteTransaction transaction;
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                    transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
-            for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
-            {
-                TUInt32 fontID = 0;
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                        rs.GetValue(row, GOrchidraColumnID::GetFontFaceIdColumnName(), fontID));
-                ESystemFontKind kind = kSystemFontKind_None;
-                const TUInt32 kindErr =
-                    GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetSystemFontKindColumnName(), kind);
-                if (kindErr != CoreErrorCodes::kNullPointer)
-                    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, kindErr);
-                if (kind != kSystemFontKind_Required)
-                    continue;
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                        GOrchidraSql::SetSystemFontKind(db, fontID, kSystemFontKind_Optional));
-                vFaceIDsToBroadcast.push_back(fontID);
-                vModesToBroadcast.push_back(kActivationMode_inactive);
-            }
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
-        }
+                rs.GetValue(row, GOrchidraColumnID::GetFontFaceIdColumnName(), fontID));
+        ESystemFontKind kind = kSystemFontKind_None;
+        const TUInt32 kindErr =
+            GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetSystemFontKindColumnName(), kind);
+        if (kindErr != CoreErrorCodes::kNullPointer)
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, kindErr);
+        if (kind != kSystemFontKind_Required)
+            continue;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GOrchidraSql::SetSystemFontKind(db, fontID, kSystemFontKind_Optional));
+        pass.vFaceIDsToBroadcast.push_back(fontID);
+        pass.vModesToBroadcast.push_back(kActivationMode_inactive);
     }
-
-    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, taskManager.IsCurrentTaskThreadStopping(), CoreErrorCodes::kStopped);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, vFaceIDsToBroadcast.size() != vModesToBroadcast.size(),
-             CoreErrorCodes::kError);
-    BroadcastChanges(vFaceIDsToBroadcast, vModesToBroadcast);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
     return 0;
 }
 

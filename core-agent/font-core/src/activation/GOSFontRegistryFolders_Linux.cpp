@@ -21,7 +21,7 @@
 namespace
 {
 // Logged with the intake of fonts, which classifies its files by these folders.
-const char* const kLogID = "FontAdderHandler";
+const char* const kLogId = "FontAdderHandler";
 
 enum ESlot
 {
@@ -46,7 +46,7 @@ TUInt32 FindSystemFontFolder(TSInt16 domain, std::vector<std::string>& folders)
                                                                       GFileSystem_Mac::kDontCreateFolder, folder);
     if (err == GFileSystem::kFileNotFound)
         return 0;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, err);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, err);
     folders.push_back(folder.GetFullPath());
     return 0;
 }
@@ -90,12 +90,12 @@ TUInt32 InitializeFontFolderPaths()
     if (sSystemPathsFilled.load(std::memory_order_acquire))
         return 0;
     GScopedLock lock(sSystemPathsMutex, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
     if (sSystemPathsFilled.load(std::memory_order_relaxed))
         return 0;
 
     std::array<std::vector<std::string>, kSlotCount> table;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, FindSystemFontFolder(GFileSystem_Mac::kUserDomain, table[kSlotUser]));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FindSystemFontFolder(GFileSystem_Mac::kUserDomain, table[kSlotUser]));
     // The older per-user folder fontconfig still reads.
     if (const char* home = std::getenv("HOME"))
     {
@@ -104,9 +104,9 @@ TUInt32 InitializeFontFolderPaths()
         if (GFileSystem::OSDoesDirectoryExist(dotFonts))
             table[kSlotUser].push_back(dotFonts.GetFullPath());
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, FindSystemFontFolder(GFileSystem_Mac::kLocalDomain, table[kSlotLocal]));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FindSystemFontFolder(GFileSystem_Mac::kLocalDomain, table[kSlotLocal]));
     // No network font folders on this system: that slot stays empty.
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             FindSystemFontFolder(GFileSystem_Mac::kSystemDomain, table[kSlotSystem]));
     AddFontconfigSystemFolders(table);
 
@@ -118,7 +118,7 @@ TUInt32 InitializeFontFolderPaths()
 
 TUInt32 GOSFontRegistry::OSGetSystemFontPaths(std::vector<std::string>& paths)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, InitializeFontFolderPaths());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, InitializeFontFolderPaths());
     paths.clear();
     for (const std::vector<std::string>& slot : sSystemPaths)
         paths.insert(paths.end(), slot.begin(), slot.end());
@@ -129,7 +129,7 @@ TUInt32 GOSFontRegistry::OSGetSystemFontLocation(const std::string& path, EFontL
 {
     location = kLocationType_Invalid;
     const GFileSystemSpec file(path);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, InitializeFontFolderPaths());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, InitializeFontFolderPaths());
 
     static const std::array<EFontLocationType, kSlotCount> kKinds = {
         kLocationType_SystemUser, kLocationType_SystemLocal, kLocationType_SystemNetwork, kLocationType_System};
@@ -151,7 +151,7 @@ TUInt32 GOSFontRegistry::OSGetSystemFontLocation(const std::string& path, EFontL
 
 TUInt32 GOSFontRegistry::GetSystemFontLocation(const std::string& path, EFontLocationType& location)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, OSGetSystemFontLocation(path, location));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSGetSystemFontLocation(path, location));
     if (location == kLocationType_SystemUnknown && IsTypekitFont(path))
         location = kLocationType_Typekit;
     return 0;
@@ -163,7 +163,7 @@ bool GOSFontRegistry::IsTypekitFont(const std::string& path)
     const TUInt32 err = GOrchidraConfig::OSGetTypekitFontsFolderSpec(folder);
     if (err != 0)
     {
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, err);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
         return false;
     }
     return !folder.GetFullPath().empty() && folder.IsSubpath(GFileSystemSpec(path));

@@ -7,7 +7,7 @@
 
 namespace
 {
-const char* const kLogID = "PopulateMetadataManager";
+const char* const kLogId = "PopulateMetadataManager";
 
 typedef TUInt32 (*TInsertName)(GOrchidraSql::TDatabasePtr&, const std::string&);
 
@@ -17,19 +17,19 @@ TUInt32 InsertAll(const std::vector<std::string>& names, TInsertName insert)
 {
     GScopedSqliteTransaction transaction;
     GOrchidraSql::TDatabasePtr db;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GPopulateMetadataManager::GetDatabase(db));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GPopulateMetadataManager::GetDatabase(db));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
     for (const std::string& name : names)
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, insert(db, name));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, transaction.Commit());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, insert(db, name));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
     return 0;
 }
 }  // namespace
 
 TUInt32 GPopulateMetadataManager::GetDatabase(GOrchidraSql::TDatabasePtr& spDb)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(spDb, true, false));
     return 0;
 }

@@ -9,7 +9,7 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraAssetManager::kLogID;
+const char* const kLog = GOrchidraAssetManager::kLogId;
 }  // namespace
 
 GOrchidraAssetCoordinator::GOrchidraAssetCoordinator()

@@ -15,11 +15,11 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraAssetManager::kLogID;
+const char* const kLog = GOrchidraAssetManager::kLogId;
 
 // Until the font-server client registers itself nobody is logged in, so
 // nothing is ever fetched.
-class GNotLoggedInServerLink : public IAssetServerLink
+class GNotLoggedInServerLink : public GAssetServerLink
 {
 public:
     TUInt32 GetIsLoggedIn(bool& loggedIn) override
@@ -52,13 +52,13 @@ GOrchidraAssetManager::~GOrchidraAssetManager()
     CHK_COND_LOG(kError, kLog, mDisabledCount != 0, CoreErrorCodes::kIndexOutOfRange);
 }
 
-void GOrchidraAssetManager::SetServerLink(const std::shared_ptr<IAssetServerLink>& link)
+void GOrchidraAssetManager::SetServerLink(const std::shared_ptr<GAssetServerLink>& link)
 {
     GScopedLock lock(mSeamMutex, true, nullptr);
     mServerLink = link ? link : std::make_shared<GNotLoggedInServerLink>();
 }
 
-std::shared_ptr<IAssetServerLink> GOrchidraAssetManager::GetServerLink() const
+std::shared_ptr<GAssetServerLink> GOrchidraAssetManager::GetServerLink() const
 {
     GScopedLock lock(mSeamMutex, true, nullptr);
     return mServerLink;

@@ -68,10 +68,10 @@ struct SAssetFileInfo
 // of a font's file by its identifier. The agent registers the font-server
 // client here; until one is registered every question is answered "not
 // logged in", so a standalone agent uses the files it has and never fetches.
-class IAssetServerLink
+class GAssetServerLink
 {
 public:
-    virtual ~IAssetServerLink() = default;
+    virtual ~GAssetServerLink() = default;
     // Whether a user is logged in to the font server.
     virtual TUInt32 GetIsLoggedIn(bool& loggedIn) = 0;
     // Fetches the font's file by its identifier into targetFile (its folder
@@ -90,7 +90,7 @@ public:
     static constexpr TUInt32 kAssetFileCouldNotBeDownloadedToVault =
         FM_REGISTERED_ERROR_CODE(GOrchidraAssetManager, kAssetFileCouldNotBeDownloadedToVault);
 
-    static constexpr const char* kLogID = "AssetManager";
+    static constexpr const char* kLogId = "AssetManager";
     // The recycling task's identifier and repeat interval (seconds).
     static constexpr const char* kRecycleAssetsTaskName = "RecycleAssets";
     static constexpr TUInt64 kRecycleInterval = 120;
@@ -121,8 +121,8 @@ public:
 
     // ---- Seams (agent start-up and tests) ----------------------------------
     // The font-server link; null restores the built-in "not logged in" one.
-    void SetServerLink(const std::shared_ptr<IAssetServerLink>& link);
-    std::shared_ptr<IAssetServerLink> GetServerLink() const;
+    void SetServerLink(const std::shared_ptr<GAssetServerLink>& link);
+    std::shared_ptr<GAssetServerLink> GetServerLink() const;
     // The clock of the recycling schedule (seconds since 1970); empty: the
     // system clock.
     void SetClock(const TClock& clock);
@@ -292,7 +292,7 @@ private:
     std::map<TUInt32, TCoordinatorPtr> mAssetCoordinatorMap;
 
     mutable GMutex mSeamMutex;
-    std::shared_ptr<IAssetServerLink> mServerLink;
+    std::shared_ptr<GAssetServerLink> mServerLink;
     TClock mClock;
     GTaskManager* mTaskManager;
     TFileVaultPtr mFileVault;

@@ -14,7 +14,7 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraAssetManager::kLogID;
+const char* const kLog = GOrchidraAssetManager::kLogId;
 
 // Expected refusals of the font server are no errors of ours.
 GLogger::LoggingLevel LevelForServerRefusal(TUInt32 code)

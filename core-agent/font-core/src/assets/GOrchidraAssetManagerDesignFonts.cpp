@@ -14,7 +14,7 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraAssetManager::kLogID;
+const char* const kLog = GOrchidraAssetManager::kLogId;
 
 // Collects the process ids named by the sub-folders of the design-fonts
 // folder (a name counts as the number it starts with).

@@ -21,7 +21,7 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraAssetManager::kLogID;
+const char* const kLog = GOrchidraAssetManager::kLogId;
 constexpr TUInt32 kHttpOK = 200;
 constexpr TUInt32 kHttpNotFound = 404;
 

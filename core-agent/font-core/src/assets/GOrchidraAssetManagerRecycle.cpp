@@ -22,7 +22,7 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraAssetManager::kLogID;
+const char* const kLog = GOrchidraAssetManager::kLogId;
 
 class GRecycleAssetsTaskHandler : public GTaskHandler
 {

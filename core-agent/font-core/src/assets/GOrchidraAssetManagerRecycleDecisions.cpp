@@ -13,7 +13,7 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraAssetManager::kLogID;
+const char* const kLog = GOrchidraAssetManager::kLogId;
 typedef GServerUserTableDef G;
 
 // Runs a read of the SQL layer on the thread's connection, which must exist.

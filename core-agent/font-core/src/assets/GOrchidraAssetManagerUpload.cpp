@@ -15,7 +15,7 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraAssetManager::kLogID;
+const char* const kLog = GOrchidraAssetManager::kLogId;
 
 // The AppleSingle form of the file as bytes.
 TUInt32 AppleSingleBytes(const GFileSystemSpec& file, std::vector<TByte>& bytes)

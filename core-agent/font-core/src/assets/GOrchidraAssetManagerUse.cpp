@@ -16,7 +16,7 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraAssetManager::kLogID;
+const char* const kLog = GOrchidraAssetManager::kLogId;
 // The caller and the check itself each hold the coordinator once.
 constexpr TUInt32 kOwnHolds = 2;
 }  // namespace

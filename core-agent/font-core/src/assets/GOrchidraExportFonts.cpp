@@ -25,7 +25,7 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraExportFonts::kLogID;
+const char* const kLog = GOrchidraExportFonts::kLogId;
 typedef GFontManagerConstants C;
 
 GLockedSeam<GOrchidraExportFonts::TAnalyzerFactory>& AnalyzerFactory()

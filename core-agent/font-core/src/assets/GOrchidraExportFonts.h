@@ -44,10 +44,10 @@ class GTaskThread;
 // Reads the faces of a font file (the font-analysis helper, registered by
 // the intake layer). One reader serves one retention step, so a helper
 // process it starts lives for that step only.
-class IExportFontAnalyzer
+class GExportFontAnalyzer
 {
 public:
-    virtual ~IExportFontAnalyzer() = default;
+    virtual ~GExportFontAnalyzer() = default;
     // One record per face; GShapeforgeResults::kNotAFontFile for none.
     virtual TUInt32 GetFontMetaDataFromPath(const GFileSystemSpec& fontFile, std::vector<SFontMetaData>& records) = 0;
 };
@@ -71,13 +71,13 @@ public:
     static constexpr TUInt32 kNoAvailableFontsToExport =
         FM_REGISTERED_ERROR_CODE(GOrchidraExportFonts, kNoAvailableFontsToExport);
 
-    static constexpr const char* kLogID = "Export Fonts";
+    static constexpr const char* kLogId = "Export Fonts";
     // The library id of a request that names no library.
     static constexpr TUInt32 kNoWorkgroupId = 0;
 
     typedef boost::shared_ptr<GSqliteDatabase> TDatabasePtr;
     typedef std::set<std::string> TNameSet;
-    typedef std::function<std::unique_ptr<IExportFontAnalyzer>()> TAnalyzerFactory;
+    typedef std::function<std::unique_ptr<GExportFontAnalyzer>()> TAnalyzerFactory;
     typedef std::function<GDateTime()> TDateTimeSource;
 
     // The analyzer's maker (the intake layer); empty: files outside the
@@ -208,5 +208,5 @@ private:
     TUInt32 m_nDirectoryPosition;
     std::vector<TNameSet> m_vSetNamesInDirectory;
     GTaskThread* m_pTaskThread;
-    std::unique_ptr<IExportFontAnalyzer> m_pAnalyzer;
+    std::unique_ptr<GExportFontAnalyzer> m_pAnalyzer;
 };

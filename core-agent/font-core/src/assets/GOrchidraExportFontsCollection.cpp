@@ -20,7 +20,7 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraExportFonts::kLogID;
+const char* const kLog = GOrchidraExportFonts::kLogId;
 
 TUInt32 ReadFontIDs(GOrchidraExportFonts::TDatabasePtr& db, GFontQuery& query, std::vector<TUInt32>& fontIDs)
 {

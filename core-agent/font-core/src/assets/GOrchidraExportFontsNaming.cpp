@@ -19,7 +19,7 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraExportFonts::kLogID;
+const char* const kLog = GOrchidraExportFonts::kLogId;
 
 // One name column of the row whose id is given, from a set table.
 TUInt32 ReadName(GOrchidraExportFonts::TDatabasePtr& db, const std::string& table, const std::string& column,

@@ -24,7 +24,7 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraExportFonts::kLogID;
+const char* const kLog = GOrchidraExportFonts::kLogId;
 typedef GFontManagerConstants C;
 typedef GOrchidraAssetManager M;
 

@@ -16,7 +16,7 @@ using namespace GAssetStoreInternal;
 
 namespace
 {
-const char* const kLog = GOrchidraExportFonts::kLogID;
+const char* const kLog = GOrchidraExportFonts::kLogId;
 typedef GFontManagerConstants C;
 
 bool AreFilesIdentical(const GFileSystemSpec& a, const GFileSystemSpec& b)

@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* const kLogID = "FontAdderHandler";
+const char* const kLogId = "FontAdderHandler";
 }  // namespace
 
 FontWalkerCallback::FontWalkerCallback(const GKVMessageHandler_FontAdder& adder, bool skipExclusionList)
@@ -23,12 +23,12 @@ FontWalkerCallback::FontWalkerCallback(const GKVMessageHandler_FontAdder& adder,
     if (err != 0)
     {
         // Without the list file the walk still passes over packages.
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogID, err);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogId, err);
         listFile = GFileSystemSpec();
     }
     m_Exclusion.reset(new (std::nothrow) GOrchidraExclusionList(listFile, GFileSystemSpec()));
     if (!m_Exclusion)
-        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNullPointer);
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNullPointer);
 }
 
 FontWalkerCallback::~FontWalkerCallback()
@@ -46,7 +46,7 @@ bool FontWalkerCallback::OnFileFound(const GFileSystemSpec& fsFile)
     }
     if (!m_Exclusion)
     {
-        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNullPointer);
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNullPointer);
         return false;
     }
     if (m_Exclusion->CheckPath(fsFile, true) != GExclusionList::kExcluded)
@@ -63,7 +63,7 @@ bool FontWalkerCallback::OnFolderFound(const GFileSystemSpec& fsFolder, bool& bS
         return true;
     if (!m_Exclusion)
     {
-        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNullPointer);
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNullPointer);
         return false;
     }
     if (m_Exclusion->CheckPath(fsFolder, !GSystem::IsWindows()) == GExclusionList::kExcluded)

@@ -6,7 +6,7 @@
 
 namespace
 {
-const char* const kLogID = "FontAdderHandler";
+const char* const kLogId = "FontAdderHandler";
 }  // namespace
 
 std::string GFontAdderVaultPaths::StoredPath(const GOrchidraFileVault& vault, const std::string& path)
@@ -23,7 +23,7 @@ TUInt32 GFontAdderVaultPaths::CreateTempFolder(const GOrchidraFileVault& vault, 
     GFileSystemSpec spec(vault.GetRoot());
     spec.AppendPathComponent("temp");
     spec.AppendPathComponent(GUuid().GetString());
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::OSCreateDirectory(spec, true));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(spec, true));
     folder = spec.GetFullPath();
     return 0;
 }

@@ -17,7 +17,7 @@
 
 namespace
 {
-const char* const kLogID = "FontAdderHandler";
+const char* const kLogId = "FontAdderHandler";
 
 std::mutex& InstalledMutex()
 {
@@ -48,7 +48,7 @@ void GFontIntakeServices::Install(const std::shared_ptr<GFontIntakeServices>& se
 TUInt32 GFontIntakeServices::GetIsLoggedIn(bool& isLoggedIn)
 {
     isLoggedIn = false;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GTressorySessionManager::GetSharedInstance().GetIsLoggedIn(isLoggedIn));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GTressorySessionManager::GetSharedInstance().GetIsLoggedIn(isLoggedIn));
     return 0;
 }
 
@@ -72,10 +72,10 @@ TUInt32 GFontIntakeServices::GetServerTypeForWorkgroup(EWorkgroupType type)
 TUInt32 GFontIntakeServices::CreateTopLevelSet(TUInt32 workgroupID, const std::string& name, TUInt32& setID)
 {
     GOrchidraSql::TDatabasePtr db;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
     unsigned int id = 0;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GOrchidraSql::InsertTopLevelSetRow(db, workgroupID, name, kSetType_Private, false, "--", GDateTime(), id,
                                                std::string(), GUuid::kEmptyUuid,
                                                GOrchidraServerBaseTableDef::kDefaultServerVersion));
@@ -98,7 +98,7 @@ TUInt32 GFontIntakeServices::GetLibraryIsReadOnly(TUInt32 workgroupID, bool& isR
 {
     isReadOnly = true;
     SWorkgroupPermissions permissions;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GFontServerProxy::GetSharedInstance().GetLibraryPermissions(workgroupID, permissions));
     isReadOnly = permissions.isReadOnly;
     return 0;
@@ -116,20 +116,20 @@ void GFontIntakeServices::ResetUnfoundNames()
 TUInt32 GFontIntakeServices::GetFileVault(TVaultPtr& vault)
 {
     vault = GOrchidraAssetManager::GetSharedInstance().GetFileVault();
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, vault.get(), CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, vault.get(), CoreErrorCodes::kNullPointer);
     return 0;
 }
 
 TUInt32 GFontIntakeServices::GetServerVault(GOrchidraFileVault::EServerVaultType type, TVaultPtr& vault)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GOrchidraAssetManager::GetSharedInstance().GetServerVault(type, vault));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraAssetManager::GetSharedInstance().GetServerVault(type, vault));
     return 0;
 }
 
 TUInt32 GFontIntakeServices::StoreAsset(const TVaultPtr& vault, const SAssetToStore& asset, TUInt32& assetID,
                                         bool& alreadyExists)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             GOrchidraAssetManager::GetSharedInstance().StoreAsset(
                 vault, GFileSystemSpec(asset.path), asset.size, asset.isDizovariFile, asset.serverUuid,
                 asset.serverVersion, asset.mimeType, asset.serverFileID, asset.fontIdentifier, assetID, alreadyExists));
@@ -139,9 +139,9 @@ TUInt32 GFontIntakeServices::StoreAsset(const TVaultPtr& vault, const SAssetToSt
 TUInt32 GFontIntakeServices::RetainAssetFile(TUInt32 assetID, std::string& path, std::shared_ptr<void>& hold)
 {
     std::shared_ptr<GOrchidraAssetRef> reference = std::make_shared<GOrchidraAssetRef>();
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, reference->Retain(assetID, kAcquireAssetHint_AddFonts));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, reference->Retain(assetID, kAcquireAssetHint_AddFonts));
     GFileSystemSpec file;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, reference->GetFileSpec(file));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, reference->GetFileSpec(file));
     path = file.GetFullPath();
     hold = reference;
     return 0;
@@ -150,12 +150,12 @@ TUInt32 GFontIntakeServices::RetainAssetFile(TUInt32 assetID, std::string& path,
 void GFontIntakeServices::SetAssetRecyclingEnabled(bool enabled)
 {
     GOrchidraAssetManager& assets = GOrchidraAssetManager::GetSharedInstance();
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, enabled ? assets.Enable() : assets.Disable());
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, enabled ? assets.Enable() : assets.Disable());
 }
 
 TUInt32 GFontIntakeServices::ExecuteRecycleAssetsTask()
 {
-    CHK_ERR(GLogger::kLoggingLevel_Info, kLogID, GOrchidraAssetManager::GetSharedInstance().ExecuteRecycleAssetsTask());
+    CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, GOrchidraAssetManager::GetSharedInstance().ExecuteRecycleAssetsTask());
     return 0;
 }
 

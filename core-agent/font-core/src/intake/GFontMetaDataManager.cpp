@@ -20,7 +20,7 @@
 
 namespace
 {
-const char* const kLogID = "FontAdderHandler";
+const char* const kLogId = "FontAdderHandler";
 const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 const unsigned int kWorkWaitMs = 250;
 typedef GShapeforgeKeys K;
@@ -122,8 +122,8 @@ TUInt32 GFontMetaDataManager::ProcessFonts(const TFontPaths& fonts)
     GTaskManager& tasks = GTaskManager::GetSharedInstance();
     {
         GScopedLock lock(mResultsLock, true, nullptr);
-        CHK_LOCK(kErr, kLogID, lock);
-        CHK_COND(GLogger::kLoggingLevel_None, kLogID, !m_Results.empty(), CoreErrorCodes::kError);
+        CHK_LOCK(kErr, kLogId, lock);
+        CHK_COND(GLogger::kLoggingLevel_None, kLogId, !m_Results.empty(), CoreErrorCodes::kError);
     }
     if (fonts.empty())
         return tasks.IsCurrentTaskThreadStopping() ? CoreErrorCodes::kStopped : 0;
@@ -132,14 +132,14 @@ TUInt32 GFontMetaDataManager::ProcessFonts(const TFontPaths& fonts)
     if (RequestedStop())
     {
         GScopedLock lock(mTrackLock, true, nullptr);
-        CHK_LOCK(kErr, kLogID, lock);
-        CHK_FAIL(kErr, kLogID, mRunError != 0 ? mRunError : CoreErrorCodes::kStopped);
+        CHK_LOCK(kErr, kLogId, lock);
+        CHK_FAIL(kErr, kLogId, mRunError != 0 ? mRunError : CoreErrorCodes::kStopped);
     }
     {
         GScopedLock lock(mFontsLock, true, nullptr);
-        CHK_LOCK(kErr, kLogID, lock);
+        CHK_LOCK(kErr, kLogId, lock);
         GScopedLock track(mTrackLock, true, nullptr);
-        CHK_LOCK(kErr, kLogID, track);
+        CHK_LOCK(kErr, kLogId, track);
         mFonts = fonts;
         mNextFont = mFonts.begin();
         mDoneCount = 0;
@@ -147,9 +147,9 @@ TUInt32 GFontMetaDataManager::ProcessFonts(const TFontPaths& fonts)
     }
     for (size_t i = 0; i < mv_ThreadsWorkCondition.size(); ++i)
     {
-        GCHK_IF_(kErr, kLogID, mv_ThreadsWorkCondition[i] == nullptr, CoreErrorCodes::kNullPointer,
+        GCHK_IF_(kErr, kLogId, mv_ThreadsWorkCondition[i] == nullptr, CoreErrorCodes::kNullPointer,
                  "(mv_ThreadsWorkCondition[i]) == NULL");
-        GCHK_IF_(kErr, kLogID, mv_ThreadsWorkCondition[i]->Signal() != 0, CoreErrorCodes::kError,
+        GCHK_IF_(kErr, kLogId, mv_ThreadsWorkCondition[i]->Signal() != 0, CoreErrorCodes::kError,
                  "mv_ThreadsWorkCondition[i]->Signal()");
     }
 
@@ -170,25 +170,25 @@ TUInt32 GFontMetaDataManager::ProcessFonts(const TFontPaths& fonts)
     if (tasks.IsCurrentTaskThreadStopping())
         return CoreErrorCodes::kStopped;
     GScopedLock track(mTrackLock, true, nullptr);
-    CHK_LOCK(kErr, kLogID, track);
+    CHK_LOCK(kErr, kLogId, track);
     // A pipeline that stopped on its own says why instead of success.
     if (mRunError != 0)
-        CHK_FAIL(kErr, kLogID, mRunError);
+        CHK_FAIL(kErr, kLogId, mRunError);
     if (RequestedStop() && mDoneCount < total)
-        CHK_FAIL(kErr, kLogID, CoreErrorCodes::kStopped);
+        CHK_FAIL(kErr, kLogId, CoreErrorCodes::kStopped);
     return 0;
 }
 
 TUInt32 GFontMetaDataManager::WaitForWork(GThread* thread)
 {
-    CHK_NULL(kErr, kLogID, thread, CoreErrorCodes::kNullPointer);
-    CHK_COND(kErr, kLogID, mv_Threads.size() != mv_ThreadsWorkCondition.size(), CoreErrorCodes::kError);
+    CHK_NULL(kErr, kLogId, thread, CoreErrorCodes::kNullPointer);
+    CHK_COND(kErr, kLogId, mv_Threads.size() != mv_ThreadsWorkCondition.size(), CoreErrorCodes::kError);
     for (size_t i = 0; i < mv_Threads.size(); ++i)
     {
         if (mv_Threads[i].get() != thread)
             continue;
         GCondition* condition = mv_ThreadsWorkCondition[i].get();
-        CHK_NULL(kErr, kLogID, condition, CoreErrorCodes::kNullPointer);
+        CHK_NULL(kErr, kLogId, condition, CoreErrorCodes::kNullPointer);
         // A timed wait consumes the signal (a plain one would keep it and
         // wake at once ever after); the stop flag ends the wait as well.
         for (;;)
@@ -196,7 +196,7 @@ TUInt32 GFontMetaDataManager::WaitForWork(GThread* thread)
             const TUInt32 err = condition->TimedWait(kWorkWaitMs);
             if (err == 0 || RequestedStop())
                 return 0;
-            GCHK_IF_(kErr, kLogID, err != GTimedWaitable::kWaitTimedOutErr, err, "mv_ThreadsWorkCondition[i]->Wait()");
+            GCHK_IF_(kErr, kLogId, err != GTimedWaitable::kWaitTimedOutErr, err, "mv_ThreadsWorkCondition[i]->Wait()");
         }
     }
     return 0;
@@ -205,8 +205,8 @@ TUInt32 GFontMetaDataManager::WaitForWork(GThread* thread)
 TUInt32 GFontMetaDataManager::GetFontToProcess(std::string& path, std::string& identifier)
 {
     GScopedLock lock(mFontsLock, true, nullptr);
-    CHK_LOCK(kErr, kLogID, lock);
-    GCHK_IF_(GLogger::kLoggingLevel_None, kLogID, RequestedStop(), CoreErrorCodes::kStopped, "RequestedStop()");
+    CHK_LOCK(kErr, kLogId, lock);
+    GCHK_IF_(GLogger::kLoggingLevel_None, kLogId, RequestedStop(), CoreErrorCodes::kStopped, "RequestedStop()");
     if (mNextFont == mFonts.end())
         return GKVMessageHandler_FontAdder::kDoneProcessing;
     path = mNextFont->first;
@@ -220,7 +220,7 @@ bool GFontMetaDataManager::TrackResultAndFlagIfDone(TUInt32 count)
     GScopedLock lock(mTrackLock, true, nullptr);
     if (!lock.IsLocked())
     {
-        GCHK_FAIL_(kErr, kLogID, GScopedLock::kFailedToAcquireLock, "!(lock).IsLocked()");
+        GCHK_FAIL_(kErr, kLogId, GScopedLock::kFailedToAcquireLock, "!(lock).IsLocked()");
         Stop();
         return true;
     }
@@ -231,14 +231,14 @@ bool GFontMetaDataManager::TrackResultAndFlagIfDone(TUInt32 count)
 TUInt32 GFontMetaDataManager::ProgressSize()
 {
     GScopedLock lock(mFontsLock, true, nullptr);
-    CHK_LOCK(kErr, kLogID, lock);
+    CHK_LOCK(kErr, kLogId, lock);
     return static_cast<TUInt32>(mFonts.size());
 }
 
 TUInt32 GFontMetaDataManager::AddResults(const TResultsPtr& results)
 {
     GScopedLock lock(mResultsLock, true, nullptr);
-    CHK_LOCK(kErr, kLogID, lock);
+    CHK_LOCK(kErr, kLogId, lock);
     if (RequestedStop())
         return CoreErrorCodes::kStopped;
     m_Results.push_back(results);
@@ -249,7 +249,7 @@ TUInt32 GFontMetaDataManager::AddResults(const TResultsPtr& results)
 TUInt32 GFontMetaDataManager::GetFontsToAddToDB(std::vector<TResultsPtr>& batch)
 {
     GScopedLock lock(mResultsLock, true, nullptr);
-    CHK_LOCK(kErr, kLogID, lock);
+    CHK_LOCK(kErr, kLogId, lock);
     if (RequestedStop())
         return CoreErrorCodes::kStopped;
     if (m_Results.empty())
@@ -269,8 +269,8 @@ TUInt32 GFontMetaDataManager::GetFontsToAddToDB(std::vector<TResultsPtr>& batch)
 unsigned int GFontMetaDataManager::AnalysisThreadEntry(GThread* thread)
 {
     GFontMetaDataManager* manager = thread ? static_cast<GFontMetaDataManager*>(thread->GetArgumentPtr()) : nullptr;
-    CHK_NULL(kErr, kLogID, thread, CoreErrorCodes::kNullPointer);
-    CHK_NULL(kErr, kLogID, manager, CoreErrorCodes::kNullPointer);
+    CHK_NULL(kErr, kLogId, thread, CoreErrorCodes::kNullPointer);
+    CHK_NULL(kErr, kLogId, manager, CoreErrorCodes::kNullPointer);
     const TUInt32 err = manager->RunAnalysisThread(thread);
     // The last analysis thread to end leaves nobody to analyse the run's
     // files: the run must end, with the cause when there was one.
@@ -286,14 +286,14 @@ unsigned int GFontMetaDataManager::AnalysisThreadEntry(GThread* thread)
 unsigned int GFontMetaDataManager::WriterThreadEntry(GThread* thread)
 {
     GFontMetaDataManager* manager = thread ? static_cast<GFontMetaDataManager*>(thread->GetArgumentPtr()) : nullptr;
-    CHK_NULL(kErr, kLogID, thread, CoreErrorCodes::kNullPointer);
-    CHK_NULL(kErr, kLogID, manager, CoreErrorCodes::kNullPointer);
+    CHK_NULL(kErr, kLogId, thread, CoreErrorCodes::kNullPointer);
+    CHK_NULL(kErr, kLogId, manager, CoreErrorCodes::kNullPointer);
     const TUInt32 err = manager->RunWriterThread(thread);
     if (err != 0 && err != CoreErrorCodes::kStopped)
         manager->StopWithError(err);
     else
         manager->Stop();
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, GSqliteDatabaseConnMgr::GetSharedInstance().RemoveConnection());
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().RemoveConnection());
     return err;
 }
 
@@ -301,18 +301,18 @@ TUInt32 GFontMetaDataManager::RunAnalysisThread(GThread* thread)
 {
     const TUInt32 queueLimit = Setting("font-adder.max-queued-face-separated-fonts", 50);
     std::unique_ptr<GShapeforgeConnector> connector = GFontIntakeServices::Get().NewShapeforgeConnector();
-    CHK_NULL(kErr, kLogID, connector.get(), CoreErrorCodes::kNullPointer);
+    CHK_NULL(kErr, kLogId, connector.get(), CoreErrorCodes::kNullPointer);
 
     GKVMessageHandler_FontAdder::TVaultPtr vault;
-    CHK_ERR(kErr, kLogID, GetFontAdder().GetServerFileVault(vault));
-    CHK_NULL(kErr, kLogID, vault.get(), CoreErrorCodes::kNullPointer);
+    CHK_ERR(kErr, kLogId, GetFontAdder().GetServerFileVault(vault));
+    CHK_NULL(kErr, kLogId, vault.get(), CoreErrorCodes::kNullPointer);
     thread->SetName("facesep");
-    CHK_ERR(kErr, kLogID, connector->ValidateShapeforge());
+    CHK_ERR(kErr, kLogId, connector->ValidateShapeforge());
 
     for (;;)
     {
-        CHK_ERR(kErr, kLogID, WaitForWork(thread));
-        GCHK_IF_(GLogger::kLoggingLevel_None, kLogID, RequestedStop(), CoreErrorCodes::kStopped,
+        CHK_ERR(kErr, kLogId, WaitForWork(thread));
+        GCHK_IF_(GLogger::kLoggingLevel_None, kLogId, RequestedStop(), CoreErrorCodes::kStopped,
                  "fontManagerPtr->RequestedStop()");
         for (;;)
         {
@@ -331,9 +331,9 @@ TUInt32 GFontMetaDataManager::RunAnalysisThread(GThread* thread)
                     break;
                 if (next != 0)
                     return next;
-                CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, AnalyseOneFile(*connector, *vault, path, identifier));
+                CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, AnalyseOneFile(*connector, *vault, path, identifier));
             }
-            GCHK_IF_(GLogger::kLoggingLevel_None, kLogID, RequestedStop(), CoreErrorCodes::kStopped,
+            GCHK_IF_(GLogger::kLoggingLevel_None, kLogId, RequestedStop(), CoreErrorCodes::kStopped,
                      "fontManagerPtr->RequestedStop()");
         }
     }
@@ -350,7 +350,7 @@ TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GO
     if (mAddLocation == kAddFontLocation_Vault || mAddLocation == kAddFontLocation_Google)
     {
         const TUInt32 err = GFontAdderVaultPaths::CreateTempFolder(vault, tempFolder);
-        GCHK_IF_(kErr, kLogID, err != 0, err, "fileVaultPtr->CreateTempFolder(tempFolder)");
+        GCHK_IF_(kErr, kLogId, err != 0, err, "fileVaultPtr->CreateTempFolder(tempFolder)");
         request.SetValueForKey(GValue(tempFolder), K::GetWorkDirectory());
     }
 
@@ -360,7 +360,7 @@ TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GO
     {
         // The helper died on this file twice: the file is damaged as far
         // as the user can tell; it is reported and the run goes on.
-        GLogger::GetSharedInstance().LogError(kLogID, "Shapeforge crashed analysing \"%s\"", path.c_str());
+        GLogger::GetSharedInstance().LogError(kLogId, "Shapeforge crashed analysing \"%s\"", path.c_str());
         reply = CorruptFileReply(path);
         err = 0;
     }
@@ -374,17 +374,17 @@ TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GO
         if (!tempFolder.empty())
             (void)GFileSystem::OSDeleteDirectory(GFileSystemSpec(tempFolder), false);
         const TUInt32 added = AddResults(results);
-        GCHK_IF_(added == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogID, added != 0, added,
+        GCHK_IF_(added == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogId, added != 0, added,
                  "fontManagerPtr->AddResults(results)");
         return 0;
     }
 
-    GCHK_FAIL_(kErr, kLogID, err, "loopError");
+    GCHK_FAIL_(kErr, kLogId, err, "loopError");
     (void)TrackResultAndFlagIfDone(1);
     if (!tempFolder.empty())
     {
         const TUInt32 removed = GFileSystem::OSDeleteDirectory(GFileSystemSpec(tempFolder), true);
-        GCHK_IF_(kErr, kLogID, removed != 0, removed, "GFileSystem::OSDeleteDirectory(tempFolder, true)");
+        GCHK_IF_(kErr, kLogId, removed != 0, removed, "GFileSystem::OSDeleteDirectory(tempFolder, true)");
     }
     return 0;
 }
@@ -392,20 +392,20 @@ TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GO
 TUInt32 GFontMetaDataManager::RunWriterThread(GThread* thread)
 {
     GOrchidraSql::TDatabasePtr db;
-    CHK_ERR(kErr, kLogID, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
-    CHK_NULL(kErr, kLogID, db.get(), CoreErrorCodes::kNullPointer);
+    CHK_ERR(kErr, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    CHK_NULL(kErr, kLogId, db.get(), CoreErrorCodes::kNullPointer);
     thread->SetName("adder");
 
     for (;;)
     {
-        CHK_ERR(kErr, kLogID, WaitForWork(thread));
+        CHK_ERR(kErr, kLogId, WaitForWork(thread));
         const TUInt32 total = ProgressSize();
         // Progress counts the files of this run only.
         TUInt32 progress = 0;
         bool runFinished = false;
         while (!runFinished)
         {
-            GCHK_IF_(GLogger::kLoggingLevel_None, kLogID, RequestedStop(), CoreErrorCodes::kStopped,
+            GCHK_IF_(GLogger::kLoggingLevel_None, kLogId, RequestedStop(), CoreErrorCodes::kStopped,
                      "fontManagerPtr->RequestedStop()");
             std::vector<TResultsPtr> batch;
             const TUInt32 next = GetFontsToAddToDB(batch);
@@ -426,7 +426,7 @@ TUInt32 GFontMetaDataManager::RunWriterThread(GThread* thread)
                     GetFontAdder().Stop();
                 GCHK_FAIL_(IsServerFailure(written) || written == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug
                                                                                            : kErr,
-                           kLogID, written, "loopError");
+                           kLogId, written, "loopError");
                 return written;
             }
             runFinished = TrackResultAndFlagIfDone(static_cast<TUInt32>(size));

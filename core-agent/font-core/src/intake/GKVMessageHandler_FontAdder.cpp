@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* const kLogID = "FontAdderHandler";
+const char* const kLogId = "FontAdderHandler";
 const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 }  // namespace
 
@@ -35,8 +35,8 @@ GKVMessageHandler_FontAdder::~GKVMessageHandler_FontAdder()
 TUInt32 GKVMessageHandler_FontAdder::GetFileVault(TVaultPtr& vault)
 {
     if (!m_FileVault)
-        CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().GetFileVault(m_FileVault));
-    CHK_NULL(kErr, kLogID, m_FileVault.get(), CoreErrorCodes::kNullPointer);
+        CHK_ERR(kErr, kLogId, GFontIntakeServices::Get().GetFileVault(m_FileVault));
+    CHK_NULL(kErr, kLogId, m_FileVault.get(), CoreErrorCodes::kNullPointer);
     vault = m_FileVault;
     return 0;
 }
@@ -46,35 +46,35 @@ TUInt32 GKVMessageHandler_FontAdder::GetServerFileVault(TVaultPtr& vault)
     if (!m_ServerFileVault)
     {
         bool isClient = false;
-        CHK_ERR(kErr, kLogID, GetIsClient(isClient));
+        CHK_ERR(kErr, kLogId, GetIsClient(isClient));
         GOrchidraFileVault::EServerVaultType type = GOrchidraFileVault::kServerVaultType_local;
         if (m_AddLocation == kAddFontLocation_Vault)
             type = isClient && m_FontAddServer != kFontAddServer_ClientServer ? GOrchidraFileVault::kServerVaultType_local
                                                                               : GOrchidraFileVault::kServerVaultType_server;
         else if (m_AddLocation == kAddFontLocation_Google)
             type = GOrchidraFileVault::kServerVaultType_google;
-        CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().GetServerVault(type, m_ServerFileVault));
+        CHK_ERR(kErr, kLogId, GFontIntakeServices::Get().GetServerVault(type, m_ServerFileVault));
     }
-    CHK_NULL(kErr, kLogID, m_ServerFileVault.get(), CoreErrorCodes::kNullPointer);
+    CHK_NULL(kErr, kLogId, m_ServerFileVault.get(), CoreErrorCodes::kNullPointer);
     vault = m_ServerFileVault;
     return 0;
 }
 
 TUInt32 GKVMessageHandler_FontAdder::GetDatabaseConnection(GOrchidraSql::TDatabasePtr& db)
 {
-    CHK_ERR(kErr, kLogID, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    CHK_ERR(kErr, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
     return 0;
 }
 
 TUInt32 GKVMessageHandler_FontAdder::GetProductMode(GOrchidraConfig::EProductMode& mode)
 {
-    CHK_ERR(kErr, kLogID, GOrchidraConfig::GetProductMode(mode));
+    CHK_ERR(kErr, kLogId, GOrchidraConfig::GetProductMode(mode));
     return 0;
 }
 
 TUInt32 GKVMessageHandler_FontAdder::GetIsClient(bool& isClient)
 {
-    CHK_ERR(kErr, kLogID, GOrchidraConfig::GetIsClient(isClient));
+    CHK_ERR(kErr, kLogId, GOrchidraConfig::GetIsClient(isClient));
     return 0;
 }
 
@@ -93,7 +93,7 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontLocation(EAddFontLocation addLocatio
         outFontLocation = kLocationType_Vault;
         return 0;
     case kAddFontLocation_System:
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GOSFontRegistry::GetSystemFontLocation(fontFilePath, outFontLocation));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOSFontRegistry::GetSystemFontLocation(fontFilePath, outFontLocation));
         return 0;
     case kAddFontLocation_Google:
         outFontLocation = kLocationType_Google;
@@ -116,7 +116,7 @@ bool GKVMessageHandler_FontAdder::IsTypekitFont(const std::string& path)
 
 TUInt32 GKVMessageHandler_FontAdder::GetSetNameFromPath(const std::string& path, std::string& setName)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, path.empty(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, path.empty(), CoreErrorCodes::kInvalidParam);
     setName = GFileSystemSpec::GetLastPathComponent(path);
     return 0;
 }

@@ -22,7 +22,7 @@
 
 namespace
 {
-const char* const kLogID = "FontAdderHandler";
+const char* const kLogId = "FontAdderHandler";
 const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 namespace T = GFontAdderTexts;
 
@@ -58,7 +58,7 @@ TUInt32 ReadOptional(const GKVMessage& msg, const char* key, TValue& value)
         }
     }
     TValue read = value;
-    CHK_COND(kErr, kLogID, msg.GetMessageDataValue(key, read) != 0, CoreErrorCodes::kInvalidParam);
+    CHK_COND(kErr, kLogId, msg.GetMessageDataValue(key, read) != 0, CoreErrorCodes::kInvalidParam);
     value = read;
     return 0;
 }
@@ -67,7 +67,7 @@ template <typename TValue>
 TUInt32 ReadRequired(const GKVMessage& msg, const char* key, TValue& value)
 {
     const GKVTree* data = msg.GetMessageData();
-    CHK_COND(kErr, kLogID, data == nullptr || data->GetValuePtrForKey(key) == nullptr, CoreErrorCodes::kInvalidParam);
+    CHK_COND(kErr, kLogId, data == nullptr || data->GetValuePtrForKey(key) == nullptr, CoreErrorCodes::kInvalidParam);
     return ReadOptional(msg, key, value);
 }
 
@@ -84,13 +84,13 @@ struct SAddRequest
 
 TUInt32 ReadRequest(const GKVMessage& msg, SAddRequest& request)
 {
-    CHK_ERR(kErr, kLogID, ReadOptional(msg, T::kAddLocation, request.addLocation));
-    CHK_ERR(kErr, kLogID, ReadOptional(msg, T::kTargetWorkgroupID, request.workgroupID));
-    CHK_ERR(kErr, kLogID, ReadOptional(msg, T::kTargetSetIDs, request.setIDs));
-    CHK_ERR(kErr, kLogID, ReadOptional(msg, T::kAutocreateSets, request.autocreateSets));
-    CHK_ERR(kErr, kLogID, ReadOptional(msg, T::kAddCorruptOnly, request.addCorruptOnly));
-    CHK_ERR(kErr, kLogID, ReadRequired(msg, T::kPaths, request.paths));
-    CHK_ERR(kErr, kLogID, ReadRequired(msg, T::kFontIds, request.fontIds));
+    CHK_ERR(kErr, kLogId, ReadOptional(msg, T::kAddLocation, request.addLocation));
+    CHK_ERR(kErr, kLogId, ReadOptional(msg, T::kTargetWorkgroupID, request.workgroupID));
+    CHK_ERR(kErr, kLogId, ReadOptional(msg, T::kTargetSetIDs, request.setIDs));
+    CHK_ERR(kErr, kLogId, ReadOptional(msg, T::kAutocreateSets, request.autocreateSets));
+    CHK_ERR(kErr, kLogId, ReadOptional(msg, T::kAddCorruptOnly, request.addCorruptOnly));
+    CHK_ERR(kErr, kLogId, ReadRequired(msg, T::kPaths, request.paths));
+    CHK_ERR(kErr, kLogId, ReadRequired(msg, T::kFontIds, request.fontIds));
     return 0;
 }
 }  // namespace
@@ -107,7 +107,7 @@ TUInt32 GKVMessageHandler_FontAdder::HandleMessage(const GKVMessage& msg)
     {
         bool canAdd = false;
         code = CanAddFonts(canAdd);
-        CHK_ERR_LOG(kErr, kLogID, code);
+        CHK_ERR_LOG(kErr, kLogId, code);
         if (code == 0 && !canAdd)
             code = CoreErrorCodes::kError;
     }
@@ -116,16 +116,16 @@ TUInt32 GKVMessageHandler_FontAdder::HandleMessage(const GKVMessage& msg)
         code = AddFonts(request.paths, request.fontIds, request.workgroupID, valid,
                         static_cast<EAddFontLocation>(request.addLocation), request.autocreateSets,
                         request.addCorruptOnly, request.setIDs, added);
-        CHK_ERR_LOG(kErr, kLogID, code);
+        CHK_ERR_LOG(kErr, kLogId, code);
     }
     if (code != 0 && code != kNothingToProcess && code != CoreErrorCodes::kStopped)
-        CHK_ERR_LOG(kErr, kLogID, NotifyError(code, "", "", 0, ""));
-    CHK_ERR_LOG(kErr, kLogID,
+        CHK_ERR_LOG(kErr, kLogId, NotifyError(code, "", "", 0, ""));
+    CHK_ERR_LOG(kErr, kLogId,
                 NotifyProgress(m_ProgressTotal, m_ProgressTotal, T::kProgressTitle_Finished, T::kProgressMsg_Finished,
                                "", "", 0));
     // A request refused before its checks passed is still answered, so
     // that its client does not wait in vain: invalid data.
-    CHK_ERR_LOG(kErr, kLogID, SendReplyForCode(msg, valid ? code : CoreErrorCodes::kInvalidParam, added));
+    CHK_ERR_LOG(kErr, kLogId, SendReplyForCode(msg, valid ? code : CoreErrorCodes::kInvalidParam, added));
     return code;
 }
 
@@ -160,7 +160,7 @@ TUInt32 GKVMessageHandler_FontAdder::SendReplyForCode(const GKVMessage& msg, TUI
     }
     else
         reply = std::make_unique<GKVReplyMessage>(msg, GAgentConstants::kStrFault_invalidData, "Error handling request.");
-    CHK_ERR(kErr, kLogID, SendReply(*reply));
+    CHK_ERR(kErr, kLogId, SendReply(*reply));
     return 0;
 }
 
@@ -170,14 +170,14 @@ TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vP
                                               bool bAutocreateSets, bool bAddCorruptOnly,
                                               const std::vector<TUInt32>& vSetIDs, TAddedFonts& addedFonts)
 {
-    CHK_COND(kErr, kLogID, workgroupID == 0, CoreErrorCodes::kInvalidParam);
+    CHK_COND(kErr, kLogId, workgroupID == 0, CoreErrorCodes::kInvalidParam);
     // Only the agent itself adds system, Google and Typekit fonts.
-    CHK_COND(kErr, kLogID,
+    CHK_COND(kErr, kLogId,
              eAddLocation < kAddFontLocation_InPlace || eAddLocation > kAddFontLocation_InPlaceCorrupt ||
                  eAddLocation == kAddFontLocation_Typekit || eAddLocation == kAddFontLocation_Google ||
                  eAddLocation == kAddFontLocation_System,
              CoreErrorCodes::kInvalidParam);
-    CHK_COND(kErr, kLogID, vPaths.empty() && vFontIds.empty(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(kErr, kLogId, vPaths.empty() && vFontIds.empty(), CoreErrorCodes::kInvalidParam);
 
     bValidMessage = true;
     addedFonts.clear();
@@ -190,16 +190,16 @@ TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vP
         GOrchidraSql::TDatabasePtr db;
         GOrchidraConfig::EProductMode mode = GOrchidraConfig::eStandalone;
         bool isClient = false;
-        CHK_ERR(kErr, kLogID, GetDatabaseConnection(db));
-        CHK_ERR(kErr, kLogID, GetProductMode(mode));
-        CHK_ERR(kErr, kLogID, GetIsClient(isClient));
+        CHK_ERR(kErr, kLogId, GetDatabaseConnection(db));
+        CHK_ERR(kErr, kLogId, GetProductMode(mode));
+        CHK_ERR(kErr, kLogId, GetIsClient(isClient));
 
         bool exists = false;
-        CHK_ERR(kErr, kLogID, GOrchidraSql::DoesWorkgroupExist(db, workgroupID, exists));
-        CHK_COND(kErr, kLogID, !exists, CoreErrorCodes::kNotFound);
-        CHK_ERR(kErr, kLogID, GOrchidraSql::GetWorkgroupType(db, workgroupID, type));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::DoesWorkgroupExist(db, workgroupID, exists));
+        CHK_COND(kErr, kLogId, !exists, CoreErrorCodes::kNotFound);
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, workgroupID, type));
         typeKnown = true;
-        CHK_COND(kErr, kLogID,
+        CHK_COND(kErr, kLogId,
                  type == kWorkgroupType_System || type == kWorkgroupType_AllServerFonts ||
                      type == kWorkgroupType_WorkgroupAdmin || type == kWorkgroupType_Typekit ||
                      type == kWorkgroupType_MasterGoogle,
@@ -209,8 +209,8 @@ TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vP
         if (type == kWorkgroupType_Cohortia)
         {
             bool readOnly = true;
-            CHK_ERR(kErr, kLogID, services.GetLibraryIsReadOnly(workgroupID, readOnly));
-            CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, readOnly, kRestrictedWorkgroup);
+            CHK_ERR(kErr, kLogId, services.GetLibraryIsReadOnly(workgroupID, readOnly));
+            CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, readOnly, kRestrictedWorkgroup);
         }
 
         EAddFontLocation location = eAddLocation;
@@ -218,7 +218,7 @@ TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vP
             location = kAddFontLocation_InPlaceCorrupt;
         else if (location == kAddFontLocation_InPlace && IsServerLibrary(type))
             location = kAddFontLocation_Vault;
-        CHK_COND(kErr, kLogID,
+        CHK_COND(kErr, kLogId,
                  mode == GOrchidraConfig::eStandalone && bAddCorruptOnly && location == kAddFontLocation_Vault,
                  CoreErrorCodes::kInvalidParam);
 
@@ -226,7 +226,7 @@ TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vP
             m_FontAddServer = kFontAddServer_ClientServer;
         else if (IsServerLibrary(type))
         {
-            CHK_COND(kErr, kLogID, !services.TestServerConnection(), kFailedToConnect);
+            CHK_COND(kErr, kLogId, !services.TestServerConnection(), kFailedToConnect);
             m_FontAddServer = kFontAddServer_FontServer;
         }
         m_AddLocation = location;
@@ -235,9 +235,9 @@ TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vP
         {
             EOnlineState state = kOnlineState_offline;
             const TUInt32 err = GOrchidraSql::GetSessionOnlineState(db, state);
-            CHK_COND(kErr, kLogID, err == CoreErrorCodes::kNotFound, kNotLoggedIn);
-            CHK_ERR(kErr, kLogID, err);
-            CHK_COND(kErr, kLogID, state != kOnlineState_online, kOffline);
+            CHK_COND(kErr, kLogId, err == CoreErrorCodes::kNotFound, kNotLoggedIn);
+            CHK_ERR(kErr, kLogId, err);
+            CHK_COND(kErr, kLogId, state != kOnlineState_online, kOffline);
         }
 
         std::vector<std::string> paths;
@@ -251,18 +251,18 @@ TUInt32 GKVMessageHandler_FontAdder::AddFonts(const std::vector<std::string>& vP
         }
         else
         {
-            CHK_ERR(kErr, kLogID, GetPathsFromFontIds(db, vFontIds, paths, holds));
+            CHK_ERR(kErr, kLogId, GetPathsFromFontIds(db, vFontIds, paths, holds));
         }
         const TUInt32 err = ProcessFonts(paths, vSetIDs, workgroupID, location, bAddCorruptOnly, m_FontAddServer,
                                          addedFonts);
-        CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogID, err);
+        CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogId, err);
         return 0;
     }();
 
     std::sort(addedFonts.begin(), addedFonts.end());
     addedFonts.erase(std::unique(addedFonts.begin(), addedFonts.end()), addedFonts.end());
     if (typeKnown && IsServerLibrary(type))
-        CHK_ERR_LOG(kErr, kLogID, GFontIntakeServices::Get().RunReplicationInNewThread());
+        CHK_ERR_LOG(kErr, kLogId, GFontIntakeServices::Get().RunReplicationInNewThread());
     return code;
 }
 
@@ -272,16 +272,16 @@ TUInt32 GKVMessageHandler_FontAdder::GetPathsFromFontIds(GOrchidraSql::TDatabase
                                                          std::vector<std::shared_ptr<void>>& holds)
 {
     std::vector<TUInt32> assetIDs;
-    CHK_ERR(kErr, kLogID, GOrchidraSql::GetFontFaceAssetIDs(db, vFontIds, assetIDs));
+    CHK_ERR(kErr, kLogId, GOrchidraSql::GetFontFaceAssetIDs(db, vFontIds, assetIDs));
     const TUInt32 count = static_cast<TUInt32>(assetIDs.size());
     m_ProgressTotal = std::max(m_ProgressTotal, 2 * count + 1);
     for (TUInt32 i = 0; i < count; ++i)
     {
         std::string path;
         std::shared_ptr<void> hold;
-        CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().RetainAssetFile(assetIDs[i], path, hold));
+        CHK_ERR(kErr, kLogId, GFontIntakeServices::Get().RetainAssetFile(assetIDs[i], path, hold));
         holds.push_back(hold);
-        CHK_ERR(kErr, kLogID,
+        CHK_ERR(kErr, kLogId,
                 NotifyProgress(i, m_ProgressTotal, T::kProgressTitle_Searching, T::kProgressMsg_SearchingForFile,
                                GFileSystemSpec::GetLastPathComponent(path), "", 0));
         paths.push_back(path);
@@ -295,12 +295,12 @@ TUInt32 GKVMessageHandler_FontAdder::ProcessFonts(const std::vector<std::string>
                                                   EAddFontLocation location, bool addCorruptOnly,
                                                   EFontAddServer server, TAddedFonts& addedFonts)
 {
-    CHK_COND(kErr, kLogID, location == kAddFontLocation_Google, CoreErrorCodes::kInvalidParam);
+    CHK_COND(kErr, kLogId, location == kAddFontLocation_Google, CoreErrorCodes::kInvalidParam);
     TFontPaths fonts;
     for (const std::string& path : paths)
         fonts.emplace(path, std::string());
     const TUInt32 err = ProcessFonts(fonts, setIDs, workgroupID, location, addCorruptOnly, server, addedFonts);
-    CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogID, err);
+    CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogId, err);
     return 0;
 }
 
@@ -321,9 +321,9 @@ TUInt32 GKVMessageHandler_FontAdder::ProcessFonts(const TFontPaths& fontPaths, c
         GOrchidraSql::TDatabasePtr db;
         EWorkgroupType type = kWorkgroupType_Unknown;
         TVaultPtr serverVault;
-        CHK_ERR(kErr, kLogID, GetDatabaseConnection(db));
-        CHK_ERR(kErr, kLogID, GOrchidraSql::GetWorkgroupType(db, m_WorkgroupID, type));
-        CHK_ERR(kErr, kLogID, GetServerFileVault(serverVault));
+        CHK_ERR(kErr, kLogId, GetDatabaseConnection(db));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupType(db, m_WorkgroupID, type));
+        CHK_ERR(kErr, kLogId, GetServerFileVault(serverVault));
 
         bool check = true, repair = true;
         if (location == kAddFontLocation_Typekit)
@@ -332,10 +332,10 @@ TUInt32 GKVMessageHandler_FontAdder::ProcessFonts(const TFontPaths& fontPaths, c
         {
             check = repair = false;
             unsigned int systemLibrary = 0;
-            CHK_ERR(kErr, kLogID, GOrchidraSql::GetSystemFontsWorkgroupId(db, systemLibrary));
+            CHK_ERR(kErr, kLogId, GOrchidraSql::GetSystemFontsWorkgroupId(db, systemLibrary));
             m_WorkgroupID = systemLibrary;
         }
-        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, RequestedStop(), CoreErrorCodes::kStopped);
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, RequestedStop(), CoreErrorCodes::kStopped);
 
         if (!fontPaths.empty())
         {
@@ -345,10 +345,10 @@ TUInt32 GKVMessageHandler_FontAdder::ProcessFonts(const TFontPaths& fontPaths, c
                 m_FontMetaDataManager =
                     std::make_unique<GFontMetaDataManager>(*this, m_AddLocation, check, repair, m_AddCorruptOnly);
             const TUInt32 err = m_FontMetaDataManager->ProcessFonts(fontPaths);
-            CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogID, err);
+            CHK_ERR(err == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogId, err);
         }
-        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, RequestedStop(), CoreErrorCodes::kStopped);
-        CHK_ERR(kErr, kLogID, services.HandleActivationIfAnySetIsServerPermActive(setIDs));
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, RequestedStop(), CoreErrorCodes::kStopped);
+        CHK_ERR(kErr, kLogId, services.HandleActivationIfAnySetIsServerPermActive(setIDs));
         return 0;
     }();
 
@@ -360,7 +360,7 @@ TUInt32 GKVMessageHandler_FontAdder::ProcessFonts(const TFontPaths& fontPaths, c
     if (!addedFonts.empty())
         services.ResetUnfoundNames();
     services.SetAssetRecyclingEnabled(true);
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogID, services.ExecuteRecycleAssetsTask());
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogId, services.ExecuteRecycleAssetsTask());
     return code;
 }
 
@@ -368,8 +368,8 @@ TUInt32 GKVMessageHandler_FontAdder::AddGoogleWebFonts(const TFontPaths& fontPat
 {
     GOrchidraSql::TDatabasePtr db;
     unsigned int library = 0;
-    CHK_ERR(kErr, kLogID, GetDatabaseConnection(db));
-    CHK_ERR(kErr, kLogID, GOrchidraSql::GetWorkgroupID(db, kWorkgroupType_MasterGoogle, library));
+    CHK_ERR(kErr, kLogId, GetDatabaseConnection(db));
+    CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupID(db, kWorkgroupType_MasterGoogle, library));
     return ProcessFonts(fontPaths, {}, library, kAddFontLocation_Google, false, kFontAddServer_LocalOnly, addedFonts);
 }
 
@@ -378,15 +378,15 @@ TUInt32 GKVMessageHandler_FontAdder::AddTypekitFonts(const std::vector<std::stri
 {
     GOrchidraSql::TDatabasePtr db;
     unsigned int library = 0;
-    CHK_ERR(kErr, kLogID, GetDatabaseConnection(db));
-    CHK_ERR(kErr, kLogID, GOrchidraSql::GetWorkgroupID(db, kWorkgroupType_Typekit, library));
+    CHK_ERR(kErr, kLogId, GetDatabaseConnection(db));
+    CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupID(db, kWorkgroupType_Typekit, library));
     return ProcessFonts(fontPaths, {}, library, kAddFontLocation_Typekit, false, kFontAddServer_LocalOnly, addedFonts);
 }
 
 TUInt32 GKVMessageHandler_FontAdder::CanAddFonts(bool& canAddFonts) const
 {
     canAddFonts = false;
-    CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().GetIsLoggedIn(canAddFonts));
+    CHK_ERR(kErr, kLogId, GFontIntakeServices::Get().GetIsLoggedIn(canAddFonts));
     return 0;
 }
 
@@ -423,7 +423,7 @@ TUInt32 GKVMessageHandler_FontAdder::NotifyProgress(TUInt32 current, TUInt32 tot
     data.SetValueForKey(GValue(separatedFont), GShapeforgeKeys::GetSeparatedFont());
     data.SetValueForKey(GValue(static_cast<unsigned int>(fontID)), GShapeforgeKeys::GetFontID());
     progress.SetData(data);
-    CHK_ERR(kErr, kLogID, m_pTaskThread->ReportTaskProgress(progress));
+    CHK_ERR(kErr, kLogId, m_pTaskThread->ReportTaskProgress(progress));
     return 0;
 }
 
@@ -434,7 +434,7 @@ TUInt32 GKVMessageHandler_FontAdder::NotifyError(TUInt32 code, const std::string
     const std::string name = GetNameForErrorCode(code);
     if (code == GShapeforgeResults::kNotAFontFile)
     {
-        GLogger::GetSharedInstance().LogInfo(kLogID, "%s With File: \"%s\"", name.c_str(), originalFont.c_str());
+        GLogger::GetSharedInstance().LogInfo(kLogId, "%s With File: \"%s\"", name.c_str(), originalFont.c_str());
         return 0;
     }
     if (m_pTaskThread != nullptr)
@@ -449,10 +449,10 @@ TUInt32 GKVMessageHandler_FontAdder::NotifyError(TUInt32 code, const std::string
         data.SetValueForKey(GValue(static_cast<unsigned int>(code)), T::kTModuleErrorCode);
         data.SetValueForKey(GValue(name), T::kErrorCodeName);
         error.SetErrorData(data);
-        CHK_ERR(kErr, kLogID, m_pTaskThread->ReportTaskError(error));
+        CHK_ERR(kErr, kLogId, m_pTaskThread->ReportTaskError(error));
     }
     const bool corrupt = code == GShapeforgeResults::kCorruptCantRepair || code == GShapeforgeResults::kRepairFailed;
-    GLogger::GetSharedInstance().LogError(kLogID, "%s With File: \"%s\", PostscriptName: \"%s\"",
+    GLogger::GetSharedInstance().LogError(kLogId, "%s With File: \"%s\", PostscriptName: \"%s\"",
                                           corrupt ? GetNameForErrorCode(GShapeforgeResults::kCorrupt).c_str()
                                                   : name.c_str(),
                                           originalFont.c_str(), postscriptName.c_str());

@@ -11,7 +11,7 @@
 
 namespace
 {
-const char* const kLogID = "FontAdderHandler";
+const char* const kLogId = "FontAdderHandler";
 const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 namespace T = GFontAdderTexts;
 }  // namespace
@@ -23,10 +23,10 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
     FontWalkerCallback walker(*this, skipExclusionList);
     GOrchidraSql::TDatabasePtr db;
     TVaultPtr vault;
-    CHK_ERR(kErr, kLogID, GetDatabaseConnection(db));
-    CHK_ERR(kErr, kLogID, GetFileVault(vault));
+    CHK_ERR(kErr, kLogId, GetDatabaseConnection(db));
+    CHK_ERR(kErr, kLogId, GetFileVault(vault));
     m_FileSetIDs.clear();
-    CHK_COND(kErr, kLogID, !OSAreValidFontAdderPaths(inPaths), CoreErrorCodes::kInvalidParam);
+    CHK_COND(kErr, kLogId, !OSAreValidFontAdderPaths(inPaths), CoreErrorCodes::kInvalidParam);
 
     // Files of the library found among the paths stay available until the
     // search returns.
@@ -37,7 +37,7 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
         {
             if (RequestedStop())
                 break;
-            CHK_ERR(kErr, kLogID,
+            CHK_ERR(kErr, kLogId,
                     NotifyProgress(0, 0, T::kProgressTitle_Searching, T::kProgressMsg_SearchingForFile, path, "", 0));
             const GFileSystemSpec spec(path);
             if (vault->IsPathSpecInVault(spec))
@@ -47,10 +47,10 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
                 TUInt32 assetID = 0;
                 std::string retained;
                 std::shared_ptr<void> hold;
-                CHK_ERR(kErr, kLogID,
+                CHK_ERR(kErr, kLogId,
                         GOrchidraSql::GetAssetIDForFileLocalPath(db, GFontAdderVaultPaths::StoredPath(*vault, path),
                                                                  false, assetID));
-                CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().RetainAssetFile(assetID, retained, hold));
+                CHK_ERR(kErr, kLogId, GFontIntakeServices::Get().RetainAssetFile(assetID, retained, hold));
                 holds.push_back(hold);
             }
             if (GFileSystem::OSDoesFileExist(spec))
@@ -68,8 +68,8 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
                 {
                     std::string setName;
                     TUInt32 setID = 0;
-                    CHK_ERR(kErr, kLogID, GetSetNameFromPath(spec.GetFullPath(), setName));
-                    CHK_ERR(kErr, kLogID, GFontIntakeServices::Get().CreateTopLevelSet(workgroupID, setName, setID));
+                    CHK_ERR(kErr, kLogId, GetSetNameFromPath(spec.GetFullPath(), setName));
+                    CHK_ERR(kErr, kLogId, GFontIntakeServices::Get().CreateTopLevelSet(workgroupID, setName, setID));
                     const std::vector<std::string> found = walker.FoundFiles();
                     for (size_t i = counted; i < found.size(); ++i)
                         m_FileSetIDs[found[i]].push_back(setID);

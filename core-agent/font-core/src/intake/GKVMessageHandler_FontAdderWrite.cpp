@@ -22,7 +22,7 @@
 
 namespace
 {
-const char* const kLogID = "FontAdderHandler";
+const char* const kLogId = "FontAdderHandler";
 const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 namespace T = GFontAdderTexts;
 typedef GShapeforgeKeys K;
@@ -100,9 +100,9 @@ bool ShouldAdd(bool good, bool addCorruptOnly, bool hasErrors, EAddFontLocation 
 TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TUInt32& processed, TUInt32 total)
 {
     GScopedLock lock(AddLock(), true, nullptr);
-    CHK_LOCK(kErr, kLogID, lock);
+    CHK_LOCK(kErr, kLogId, lock);
     if (m_FontAddServer != kFontAddServer_LocalOnly)
-        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, PrepareServerBatch(batch, processed, total));
+        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, PrepareServerBatch(batch, processed, total));
 
     // The batch's vault files reach the disk before the rows that name them
     // are committed: one flush for the whole batch, made while its rows are
@@ -111,15 +111,15 @@ TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TU
     if (NamesVaultFiles(batch))
     {
         TVaultPtr vault;
-        CHK_ERR(kErr, kLogID, GetFileVault(vault));
-        CHK_NULL(kErr, kLogID, vault.get(), CoreErrorCodes::kNullPointer);
+        CHK_ERR(kErr, kLogId, GetFileVault(vault));
+        CHK_NULL(kErr, kLogId, vault.get(), CoreErrorCodes::kNullPointer);
         vaultSynced = std::async(std::launch::async, [vault]() { return vault->SyncToDisk(); });
     }
 
     GOrchidraSql::TDatabasePtr connection;
-    CHK_ERR(kErr, kLogID, GetDatabaseConnection(connection));
+    CHK_ERR(kErr, kLogId, GetDatabaseConnection(connection));
     GScopedOrchidraSqliteTransaction transaction;
-    CHK_ERR(kErr, kLogID, transaction.Begin(connection, kRecord));
+    CHK_ERR(kErr, kLogId, transaction.Begin(connection, kRecord));
     GOrchidraSql::TDatabasePtr db = transaction.GetDatabase();
 
     const size_t addedBefore = m_AddedFonts.size();
@@ -138,23 +138,23 @@ TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TU
         if (!result)
         {
             forgetBatch();
-            CHK_FAIL(kErr, kLogID, CoreErrorCodes::kNullPointer);
+            CHK_FAIL(kErr, kLogId, CoreErrorCodes::kNullPointer);
         }
         const TUInt32 err = TransactionalAdd(db, *result);
         if (err != 0)
         {
-            CHK_ERR_LOG(kErr, kLogID, err);
+            CHK_ERR_LOG(kErr, kLogId, err);
             if (failure == 0)
                 failure = err;
         }
         if (m_FontAddServer == kFontAddServer_LocalOnly)
         {
             ++processed;
-            CHK_ERR_LOG(kErr, kLogID,
+            CHK_ERR_LOG(kErr, kLogId,
                         NotifyProgress(processed, total, T::kProgressTitle_Processing, T::kProgressMsg_ProcessingFile,
                                        result->GetOriginalFile(), "", 0));
         }
-        CHK_ERR_LOG(kErr, kLogID, CleanUp(*result));
+        CHK_ERR_LOG(kErr, kLogId, CleanUp(*result));
     }
     // A batch that is not committed wrote nothing: its faces are not added
     // and the run learns why.
@@ -167,13 +167,13 @@ TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TU
     if (synced != 0)
     {
         forgetBatch();
-        CHK_FAIL(kErr, kLogID, synced);
+        CHK_FAIL(kErr, kLogId, synced);
     }
     const TUInt32 committed = transaction.Commit();
     if (committed != 0)
     {
         forgetBatch();
-        CHK_FAIL(kErr, kLogID, committed);
+        CHK_FAIL(kErr, kLogId, committed);
     }
     return 0;
 }
@@ -184,9 +184,9 @@ TUInt32 GKVMessageHandler_FontAdder::PrepareServerBatch(std::vector<TResultsPtr>
     const auto stopping = [this]() { return m_pTaskThread != nullptr && m_pTaskThread->IsTaskStopping(); };
     for (const TResultsPtr& result : batch)
     {
-        CHK_NULL(kErr, kLogID, result.get(), CoreErrorCodes::kNullPointer);
+        CHK_NULL(kErr, kLogId, result.get(), CoreErrorCodes::kNullPointer);
         ++processed;
-        CHK_ERR_LOG(kErr, kLogID,
+        CHK_ERR_LOG(kErr, kLogId,
                     NotifyProgress(processed, total, T::kProgressTitle_Processing, T::kProgressMsg_ProcessingFile,
                                    result->GetOriginalFile(), "", 0));
         std::vector<SFontMetaData>& faces = result->GetFontMetaDataVector();
@@ -194,7 +194,7 @@ TUInt32 GKVMessageHandler_FontAdder::PrepareServerBatch(std::vector<TResultsPtr>
         {
             if (StatusCode(*it) == GShapeforgeResults::kPrinterFileMissing)
             {
-                CHK_ERR_LOG(kErr, kLogID,
+                CHK_ERR_LOG(kErr, kLogId,
                             NotifyError(GShapeforgeResults::kPrinterFileMissing, result->GetOriginalFile(),
                                         it->vaultDizovariFontPath, 0, it->strPostScriptName));
                 it = faces.erase(it);
@@ -202,7 +202,7 @@ TUInt32 GKVMessageHandler_FontAdder::PrepareServerBatch(std::vector<TResultsPtr>
             else
                 ++it;
         }
-        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, stopping(), CoreErrorCodes::kStopped);
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, stopping(), CoreErrorCodes::kStopped);
     }
     if (m_AddCorruptOnly)
         return 0;
@@ -212,12 +212,12 @@ TUInt32 GKVMessageHandler_FontAdder::PrepareServerBatch(std::vector<TResultsPtr>
         {
             const TUInt32 code = StatusCode(face);
             if (code != 0)
-                CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, code);
+                CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, code);
             anyGood = anyGood || code == 0;
         }
     if (!anyGood)
         return 0;
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, stopping(), CoreErrorCodes::kStopped);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, stopping(), CoreErrorCodes::kStopped);
     for (const TResultsPtr& result : batch)
         for (SFontMetaData& face : result->GetFontMetaDataVector())
         {
@@ -226,20 +226,20 @@ TUInt32 GKVMessageHandler_FontAdder::PrepareServerBatch(std::vector<TResultsPtr>
                                            : m_AddLocation != kAddFontLocation_Vault;
             if (!lacksIdentity || face.strError != K::GetFontGood())
                 continue;
-            GLogger::GetSharedInstance().LogError(kLogID, "Server UUid or font identifier missing, yet font is marked good.");
+            GLogger::GetSharedInstance().LogError(kLogId, "Server UUid or font identifier missing, yet font is marked good.");
             face.strError = K::GetFontInvalid();
-            CHK_ERR_LOG(kErr, kLogID,
+            CHK_ERR_LOG(kErr, kLogId,
                         NotifyError(kErrorAddingFontToServer, face.sourceDizovariFontPath, "", 0,
                                     face.strPostScriptName));
         }
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, stopping(), CoreErrorCodes::kStopped);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, stopping(), CoreErrorCodes::kStopped);
     return 0;
 }
 
 TUInt32 GKVMessageHandler_FontAdder::TransactionalAdd(GOrchidraSql::TDatabasePtr& db, GShapeforgeResults& result)
 {
     GScopedLock lock(AddLock(), true, nullptr);
-    CHK_LOCK(kErr, kLogID, lock);
+    CHK_LOCK(kErr, kLogId, lock);
     const bool hasErrors = result.HasErrors();
     if (hasErrors)
         m_FoundCorruptFonts = true;
@@ -254,10 +254,10 @@ TUInt32 GKVMessageHandler_FontAdder::TransactionalAdd(GOrchidraSql::TDatabasePtr
             const TUInt32 code = StatusCode(face) == GShapeforgeResults::kPrinterFileMissing
                                      ? GShapeforgeResults::kPrinterFileMissing
                                      : GShapeforgeResults::kCorrupt;
-            CHK_ERR_LOG(kErr, kLogID, NotifyError(code, original, "", 0, face.strPostScriptName));
+            CHK_ERR_LOG(kErr, kLogId, NotifyError(code, original, "", 0, face.strPostScriptName));
         }
         if (faces.empty() && !result.UnsupportedFontsDetectedAndRemoved())
-            CHK_ERR_LOG(kErr, kLogID, NotifyError(GShapeforgeResults::kCorrupt, original, "", 0, ""));
+            CHK_ERR_LOG(kErr, kLogId, NotifyError(GShapeforgeResults::kCorrupt, original, "", 0, ""));
         return 0;
     }
 
@@ -267,14 +267,14 @@ TUInt32 GKVMessageHandler_FontAdder::TransactionalAdd(GOrchidraSql::TDatabasePtr
         TUInt32 code = StatusCode(face);
         if (code == GShapeforgeResults::kPrinterFileMissing)
         {
-            CHK_ERR_LOG(kErr, kLogID,
+            CHK_ERR_LOG(kErr, kLogId,
                         NotifyError(code, original, face.vaultDizovariFontPath, 0, face.strPostScriptName));
             continue;
         }
         if (ShouldAdd(code == 0, m_AddCorruptOnly, hasErrors, m_AddLocation) && !face.strPostScriptName.empty())
             code = AddMetaDataToDB(db, face, original, result.GetGoogleWebFontIdentifier(), fontID);
         if (code != 0)
-            CHK_ERR_LOG(kErr, kLogID,
+            CHK_ERR_LOG(kErr, kLogId,
                         NotifyError(code, original, face.vaultDizovariFontPath, fontID, face.strPostScriptName));
         else if (fontID != 0)
             m_AddedFonts.emplace_back(fontID, original);
@@ -286,40 +286,40 @@ TUInt32 GKVMessageHandler_FontAdder::AddMetaDataToDB(GOrchidraSql::TDatabasePtr&
                                                      const std::string& originalFile,
                                                      const std::string& googleWebFontIdentifier, TUInt32& outFontID)
 {
-    CHK_NULL(kErr, kLogID, db.get(), CoreErrorCodes::kInvalidParam);
+    CHK_NULL(kErr, kLogId, db.get(), CoreErrorCodes::kInvalidParam);
     GScopedOrchidraSqliteTransaction transaction;
-    CHK_ERR(kErr, kLogID, transaction.Begin(db, kRecord));
+    CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
 
     EFontLocationType type = kLocationType_Invalid;
-    CHK_ERR(kErr, kLogID, GetFontLocation(m_AddLocation, DizovariPath(face), type));
+    CHK_ERR(kErr, kLogId, GetFontLocation(m_AddLocation, DizovariPath(face), type));
     bool exists = false;
-    CHK_ERR(kErr, kLogID, GOrchidraSql::DoesWorkgroupExist(db, m_WorkgroupID, exists));
+    CHK_ERR(kErr, kLogId, GOrchidraSql::DoesWorkgroupExist(db, m_WorkgroupID, exists));
     if (!exists)
     {
         Stop();
-        GLogger::GetSharedInstance().LogInfo(kLogID,
+        GLogger::GetSharedInstance().LogInfo(kLogId,
                                              "The workgroup we were adding fonts to cannot be found in local database.");
-        CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogID, CoreErrorCodes::kStopped);
+        CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kStopped);
     }
-    CHK_ERR(kErr, kLogID, InsertFontFace(db, originalFile, face, {m_WorkgroupID}, type, outFontID));
+    CHK_ERR(kErr, kLogId, InsertFontFace(db, originalFile, face, {m_WorkgroupID}, type, outFontID));
     if (m_AddLocation == kAddFontLocation_Google)
-        CHK_ERR(kErr, kLogID, GWebFontSql::SetGoogleWebFontIdentifier(db, outFontID, googleWebFontIdentifier));
-    CHK_ERR(kErr, kLogID, AddFaceToSets(db, outFontID, type, originalFile));
+        CHK_ERR(kErr, kLogId, GWebFontSql::SetGoogleWebFontIdentifier(db, outFontID, googleWebFontIdentifier));
+    CHK_ERR(kErr, kLogId, AddFaceToSets(db, outFontID, type, originalFile));
 
     if (m_FontAddServer == kFontAddServer_ClientServer)
     {
         bool isAdmin = false;
         unsigned int serverLibrary = 0;
-        CHK_ERR(kErr, kLogID, GOrchidraSql::GetIsLoggedInUserServerAdmin(db, isAdmin));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetIsLoggedInUserServerAdmin(db, isAdmin));
         const TUInt32 err = GOrchidraSql::GetAllServerFontsWorkgroupID(
             db, true, isAdmin ? kWorkgroupType_AllServerFonts : kWorkgroupType_WorkgroupAdmin, serverLibrary);
         if (err != CoreErrorCodes::kNotFound)
         {
-            CHK_ERR(kErr, kLogID, err);
-            CHK_ERR(kErr, kLogID, GOrchidraSql::AddFontsToWorkgroup(db, {SFontAddedInfo(outFontID)}, serverLibrary));
+            CHK_ERR(kErr, kLogId, err);
+            CHK_ERR(kErr, kLogId, GOrchidraSql::AddFontsToWorkgroup(db, {SFontAddedInfo(outFontID)}, serverLibrary));
         }
     }
-    CHK_ERR(kErr, kLogID, transaction.Commit());
+    CHK_ERR(kErr, kLogId, transaction.Commit());
     // Only a face whose rows are in place keeps its vault copies.
     face.bAddedToDatabase = true;
     return 0;
@@ -331,8 +331,8 @@ TUInt32 GKVMessageHandler_FontAdder::AddFaceToSets(GOrchidraSql::TDatabasePtr& d
     if (m_AddLocation == kAddFontLocation_System)
     {
         unsigned int setID = 0;
-        CHK_ERR(kErr, kLogID, GOrchidraSql::InsertSystemFontsSet(db, type, setID));
-        CHK_ERR(kErr, kLogID, GOrchidraSql::AddFontsToSets(db, {SFontAddedInfo(fontID)}, {setID}));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::InsertSystemFontsSet(db, type, setID));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::AddFontsToSets(db, {SFontAddedInfo(fontID)}, {setID}));
         return 0;
     }
     const std::vector<TUInt32> sets = GetTargetSets(originalFile);
@@ -341,7 +341,7 @@ TUInt32 GKVMessageHandler_FontAdder::AddFaceToSets(GOrchidraSql::TDatabasePtr& d
     const TUInt32 err = GOrchidraSql::AddFontsToSets(db, {SFontAddedInfo(fontID)}, sets);
     if (err != CoreErrorCodes::kNotFound)
     {
-        CHK_ERR(kErr, kLogID, err);
+        CHK_ERR(kErr, kLogId, err);
         return 0;
     }
     // A target set deleted meanwhile: the face joins the sets that remain.
@@ -349,12 +349,12 @@ TUInt32 GKVMessageHandler_FontAdder::AddFaceToSets(GOrchidraSql::TDatabasePtr& d
     for (TUInt32 setID : sets)
     {
         bool setExists = false;
-        CHK_ERR(kErr, kLogID, GOrchidraSql::DoesSetExist(db, setID, setExists));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::DoesSetExist(db, setID, setExists));
         if (setExists)
             remaining.push_back(setID);
     }
     if (!remaining.empty())
-        CHK_ERR(kErr, kLogID, GOrchidraSql::AddFontsToSets(db, {SFontAddedInfo(fontID)}, remaining));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::AddFontsToSets(db, {SFontAddedInfo(fontID)}, remaining));
     return 0;
 }
 
@@ -363,7 +363,7 @@ TUInt32 GKVMessageHandler_FontAdder::InsertFontFace(GOrchidraSql::TDatabasePtr& 
                                                     EFontLocationType type, TUInt32& nFontID)
 {
     TVaultPtr vault;
-    CHK_ERR(kErr, kLogID, GetFileVault(vault));
+    CHK_ERR(kErr, kLogId, GetFileVault(vault));
     nFontID = 0;
     const std::string& dizovari = DizovariPath(face);
     const std::string& printer = PrinterPath(face);
@@ -374,35 +374,35 @@ TUInt32 GKVMessageHandler_FontAdder::InsertFontFace(GOrchidraSql::TDatabasePtr& 
 
     std::string databasePath;
     bool exists = false;
-    CHK_ERR(kErr, kLogID,
+    CHK_ERR(kErr, kLogId,
             GOrchidraSql::DoesAssetFileAndFontFaceExist(db, assetPath, face.strPostScriptName,
                                                         type == kLocationType_Vault, true, databasePath, exists,
                                                         nFontID));
     if (exists)
     {
         std::set<unsigned int> types;
-        CHK_ERR(kErr, kLogID, GOrchidraSql::GetWorkgroupsTypes(db, libraries, types));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::GetWorkgroupsTypes(db, libraries, types));
         if (types.count(kWorkgroupType_FontServer) != 0)
-            CHK_ERR(kErr, kLogID, MarkAssetsReady(db, *vault, dizovari, printer, type));
-        CHK_COND(kErr, kLogID, libraries.size() != 1, CoreErrorCodes::kInvalidParam);
-        CHK_ERR(kErr, kLogID, GOrchidraSql::AddFontsToWorkgroup(db, {SFontAddedInfo(nFontID)}, libraries[0]));
+            CHK_ERR(kErr, kLogId, MarkAssetsReady(db, *vault, dizovari, printer, type));
+        CHK_COND(kErr, kLogId, libraries.size() != 1, CoreErrorCodes::kInvalidParam);
+        CHK_ERR(kErr, kLogId, GOrchidraSql::AddFontsToWorkgroup(db, {SFontAddedInfo(nFontID)}, libraries[0]));
         if (type == kLocationType_LeftInPlaceCorrupt)
-            CHK_ERR(kErr, kLogID, GOrchidraSql::SetFontCorrupt(db, nFontID));
+            CHK_ERR(kErr, kLogId, GOrchidraSql::SetFontCorrupt(db, nFontID));
         if (IsUserLocationType(type))
             GLogger::GetSharedInstance().LogError(
-                kLogID, "%s File: \"%s\", PostscriptName: \"%s\"",
+                kLogId, "%s File: \"%s\", PostscriptName: \"%s\"",
                 GetNameForErrorCode(GShapeforgeResults::kFontAlreadyInDatabase).c_str(), originalFile.c_str(),
                 face.strPostScriptName.c_str());
         return 0;
     }
 
-    CHK_ERR(kErr, kLogID, GOrchidraSql::InsertFontFace(db, nFontID, face, libraries, type, systemKind));
-    CHK_ERR(kErr, kLogID, StoreAssets(db, vault, dizovari, printer, face, nFontID));
+    CHK_ERR(kErr, kLogId, GOrchidraSql::InsertFontFace(db, nFontID, face, libraries, type, systemKind));
+    CHK_ERR(kErr, kLogId, StoreAssets(db, vault, dizovari, printer, face, nFontID));
     if (IsUserLocationType(type))
         GLogger::GetSharedInstance().LogString("Font added File: \"%s\", PostscriptName: \"%s\"", originalFile.c_str(),
                                                face.strPostScriptName.c_str());
     if (systemKind != kSystemFontKind_None)
-        CHK_ERR(kErr, kLogID, GOrchidraSql::SetActivationState(db, nFontID, kActivationMode_system, 0));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::SetActivationState(db, nFontID, kActivationMode_system, 0));
     return 0;
 }
 
@@ -417,27 +417,27 @@ TUInt32 GKVMessageHandler_FontAdder::StoreAssets(GOrchidraSql::TDatabasePtr& db,
         asset.isDizovariFile = isDizovari;
         const GFileSystemSpec file(path);
         if (GFileSystem::OSDoesFileExist(file))
-            CHK_ERR(kErr, kLogID, GFileSystem::OSGetFileSize(file, asset.size));
+            CHK_ERR(kErr, kLogId, GFileSystem::OSGetFileSize(file, asset.size));
         asset.serverUuid = isDizovari ? face.uuidDizovariFile : face.uuidPrinterFile;
         asset.serverVersion = isDizovari ? face.nDizovariFileVersion : face.nPrinterFileVersion;
         asset.mimeType = isDizovari ? face.strDizovariMimeType : face.strPrinterFileMimeType;
         asset.serverFileID = isDizovari ? face.fuidDizovariFile : face.fuidPrinterFile;
         asset.fontIdentifier = isDizovari ? face.fontIdentifier : std::string();
         bool alreadyExists = false;
-        CHK_ERR(kErr, kLogID, services.StoreAsset(vault, asset, assetID, alreadyExists));
-        CHK_ERR(kErr, kLogID, GOrchidraSql::InsertAssetFileLookupRow(db, fontID, assetID));
+        CHK_ERR(kErr, kLogId, services.StoreAsset(vault, asset, assetID, alreadyExists));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::InsertAssetFileLookupRow(db, fontID, assetID));
         return 0;
     };
     if (!dizovariPath.empty())
     {
         TUInt32 assetID = 0;
-        CHK_ERR(kErr, kLogID, store(dizovariPath, true, assetID));
-        CHK_ERR(kErr, kLogID, GOrchidraSql::SetAssetFileAvailability(db, assetID, true));
+        CHK_ERR(kErr, kLogId, store(dizovariPath, true, assetID));
+        CHK_ERR(kErr, kLogId, GOrchidraSql::SetAssetFileAvailability(db, assetID, true));
     }
     if (!printerPath.empty())
     {
         TUInt32 assetID = 0;
-        CHK_ERR(kErr, kLogID, store(printerPath, false, assetID));
+        CHK_ERR(kErr, kLogId, store(printerPath, false, assetID));
     }
     return 0;
 }
@@ -449,8 +449,8 @@ TUInt32 GKVMessageHandler_FontAdder::MarkAssetReady(GOrchidraSql::TDatabasePtr& 
         return 0;
     const std::string stored = IsVaultType(type) ? GFontAdderVaultPaths::StoredPath(vault, path) : path;
     TUInt32 assetID = 0;
-    CHK_ERR(kErr, kLogID, GOrchidraSql::GetAssetIDForFileLocalPath(db, stored, true, assetID));
-    CHK_ERR(kErr, kLogID, GOrchidraSql::SetAssetFileAvailability(db, assetID, true));
+    CHK_ERR(kErr, kLogId, GOrchidraSql::GetAssetIDForFileLocalPath(db, stored, true, assetID));
+    CHK_ERR(kErr, kLogId, GOrchidraSql::SetAssetFileAvailability(db, assetID, true));
     return 0;
 }
 
@@ -458,8 +458,8 @@ TUInt32 GKVMessageHandler_FontAdder::MarkAssetsReady(GOrchidraSql::TDatabasePtr&
                                                      const std::string& dizovariPath, const std::string& printerPath,
                                                      EFontLocationType type)
 {
-    CHK_ERR(kErr, kLogID, MarkAssetReady(db, vault, dizovariPath, type));
-    CHK_ERR(kErr, kLogID, MarkAssetReady(db, vault, printerPath, type));
+    CHK_ERR(kErr, kLogId, MarkAssetReady(db, vault, dizovariPath, type));
+    CHK_ERR(kErr, kLogId, MarkAssetReady(db, vault, printerPath, type));
     return 0;
 }
 
@@ -468,7 +468,7 @@ TUInt32 GKVMessageHandler_FontAdder::CleanUp(const GShapeforgeResults& result)
     // The analysis thread already took away a work folder left empty.
     if (result.GetTempFolder().empty() || !GFileSystem::OSDoesDirectoryExist(GFileSystemSpec(result.GetTempFolder())))
         return 0;
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID,
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId,
                 GFileSystem::OSDeleteDirectory(GFileSystemSpec(result.GetTempFolder()), true));
     return 0;
 }

@@ -8,7 +8,7 @@
 
 namespace
 {
-const char* const kLogID = "Miscellaneous";
+const char* const kLogId = "Miscellaneous";
 
 // Folder extensions of the packages other systems make; a copy of one on
 // this disk (a shared drive, an unpacked archive) keeps its fonts to itself.
@@ -26,8 +26,8 @@ TUInt32 GOrchidraExclusionList::OSCheckPath(const GFileSystemSpec& fsPath)
         return 0;
     if (GFileSystem::OSDoesDirectoryExist(fsPath))
     {
-        CHK_COND(GLogger::kLoggingLevel_None, kLogID, IsPackageFolderName(fsPath), kExcluded);
+        CHK_COND(GLogger::kLoggingLevel_None, kLogId, IsPackageFolderName(fsPath), kExcluded);
         return 0;
     }
-    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, GFileSystem::kFileNotFound);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kFileNotFound);
 }

@@ -14,7 +14,7 @@
 
 namespace
 {
-const char* const kLogID = "FontAdderHandler";
+const char* const kLogId = "FontAdderHandler";
 typedef GShapeforgeKeys K;
 
 std::string NewReceiverName()
@@ -71,17 +71,17 @@ TUInt32 GShapeforgeConnector::Launch()
     const std::string agentName = NewReceiverName();
     const std::string helperName = NewReceiverName();
     m_IPC.reset(new (std::nothrow) GIPCClient(agentName, helperName));
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_IPC.get(), CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_IPC.get(), CoreErrorCodes::kNullPointer);
     m_FontProcess.reset(new (std::nothrow) GProcessManager());
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_FontProcess.get(), CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_FontProcess.get(), CoreErrorCodes::kNullPointer);
 
     GFileSystemSpec logPath;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GAgentAppController::GetSharedInstance().GetDebugLogFilePath(logPath));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GAgentAppController::GetSharedInstance().GetDebugLogFilePath(logPath));
     logPath.RemoveLastPathComponent().AppendPathComponent(K::GetLogFileName());
     GFileSystemSpec executable = mHelperFolder;
     if (!mHelperFolderGiven)
     {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GProcessInfo::OSGetCurrentProcessPath(executable));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::OSGetCurrentProcessPath(executable));
         executable.RemoveLastPathComponent();
     }
     executable.AppendPathComponent(K::OSGetShapeforgeName());
@@ -89,17 +89,17 @@ TUInt32 GShapeforgeConnector::Launch()
     // The name-server file is passed on Linux too: the helper must find the
     // agent's registry even where its own default would differ.
     GFileSystemSpec nameServer;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GOrchidraConfig::OSGetNameServerDatabaseFileSpec(nameServer));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::OSGetNameServerDatabaseFileSpec(nameServer));
     mLastArguments = {K::GetListenOnPort(),       helperName,
                       K::GetSendOnPort(),         agentName,
                       K::GetLogFileParameter(),   "\"" + logPath.GetFullPath() + "\"",
                       K::GetNameserverPath(),     nameServer.GetFullPath()};
 
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_FontProcess->SetExecutablePath(executable));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_FontProcess->SetArguments(mLastArguments));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_FontProcess->Launch());
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_IPC->PingService(kPingWaitTime));
-    GLogger::GetSharedInstance().LogInfo(kLogID, "Shapeforge Launched");
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_FontProcess->SetExecutablePath(executable));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_FontProcess->SetArguments(mLastArguments));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_FontProcess->Launch());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_IPC->PingService(kPingWaitTime));
+    GLogger::GetSharedInstance().LogInfo(kLogId, "Shapeforge Launched");
     return 0;
 }
 
@@ -130,41 +130,41 @@ TUInt32 GShapeforgeConnector::ProcessFile(const GKVTree& request, GKVTree& reply
 TUInt32 GShapeforgeConnector::ValidateShapeforge()
 {
     // A helper that cannot start says so, not that it crashed.
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, LaunchIfNeeded());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, LaunchIfNeeded());
     GKVTree fontTree, reply;
     fontTree.SetValueForKey(GValue(K::kProtocolMajorVersion), K::GetMajorVersion());
     fontTree.SetValueForKey(GValue(K::kProtocolMinorVersion), K::GetMinorVersion());
     GKVTree* fontResultsGKVTree = &reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ProcessFile(fontTree, *fontResultsGKVTree));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ProcessFile(fontTree, *fontResultsGKVTree));
 
     if (const GValue* value = reply.GetValuePtrForKey(K::GetVersionsMatchResult()))
     {
         std::string result;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetUTF8StringValue(result, 0));
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, result != GShapeforgeKeys::GetVersionsMatchResult(),
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value->GetUTF8StringValue(result, 0));
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, result != GShapeforgeKeys::GetVersionsMatchResult(),
                  CoreErrorCodes::kFatalError);
         return 0;
     }
     const GValue* value = reply.GetValuePtrForKey(K::GetError());
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, value, CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, value, CoreErrorCodes::kNullPointer);
     std::string error;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, value->GetUTF8StringValue(error, 0));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, value->GetUTF8StringValue(error, 0));
     if (error == K::GetInvalidShapeforgeVersion())
         return kInvalidShapeforgeVersion;
     if (error == K::GetInvalidGlyphSealVersion())
         return FM_REGISTERED_ERROR_CODE(GShapeforgeResults, kInvalidGlyphSealVersion);
-    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kFatalError);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kFatalError);
 }
 
 TUInt32 GShapeforgeConnector::QuitShapeforge()
 {
     if (!m_FontProcess || !m_FontProcess->IsRunning())
         return 0;
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_IPC.get(), CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_IPC.get(), CoreErrorCodes::kNullPointer);
     GKVTree quit;
     quit.SetValueForKey(GValue(K::GetQuiting()), K::GetQuiting());
     const std::string data = ToXML(quit);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             m_IPC->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.length())));
     return 0;
 }

@@ -15,7 +15,7 @@
 
 namespace
 {
-const char* const kLogID = "FontAdderHandler";
+const char* const kLogId = "FontAdderHandler";
 const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 typedef GShapeforgeKeys K;
 
@@ -40,24 +40,24 @@ bool IsGoodStatus(const std::string& status)
 TUInt32 RequiredValue(const GKVTree& tree, const std::string& key, const GValue*& value)
 {
     value = tree.GetValuePtrForKey(key);
-    CHK_NULL(kErr, kLogID, value, CoreErrorCodes::kNullPointer);
+    CHK_NULL(kErr, kLogId, value, CoreErrorCodes::kNullPointer);
     return 0;
 }
 
 TUInt32 RequiredText(const GKVTree& tree, const std::string& key, std::string& text)
 {
     const GValue* value = nullptr;
-    CHK_ERR(kErr, kLogID, RequiredValue(tree, key, value));
-    CHK_ERR(kErr, kLogID, value->GetUTF8StringValue(text, 0));
+    CHK_ERR(kErr, kLogId, RequiredValue(tree, key, value));
+    CHK_ERR(kErr, kLogId, value->GetUTF8StringValue(text, 0));
     return 0;
 }
 
 TUInt32 RequiredUInt32(const GKVTree& tree, const std::string& key, TUInt32& number)
 {
     const GValue* value = nullptr;
-    CHK_ERR(kErr, kLogID, RequiredValue(tree, key, value));
+    CHK_ERR(kErr, kLogId, RequiredValue(tree, key, value));
     unsigned int n = 0;
-    CHK_ERR(kErr, kLogID, value->GetULongValue(n, 0));
+    CHK_ERR(kErr, kLogId, value->GetULongValue(n, 0));
     number = n;
     return 0;
 }
@@ -84,7 +84,7 @@ TUInt32 PlaceInVault(GOrchidraFileVault& vault, const std::string& workFolder, c
     const TUInt32 err = separated ? vault.MoveFile(src, dst) : vault.CopyFile(src, dst, false);
     if (err == GFileSystem::kFileOrDirectoryAlreadyExists)
         return 0;
-    CHK_ERR(kErr, kLogID, err);
+    CHK_ERR(kErr, kLogId, err);
     copied = true;
     return 0;
 }
@@ -122,8 +122,8 @@ void GShapeforgeResults::RemoveVaultCopies(SFontMetaData& font, bool logEach)
         if (!copied)
             return;
         if (logEach)
-            GLogger::GetSharedInstance().LogInfo(kLogID, line, path.c_str());
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogID, mVault->RemoveFile(path));
+            GLogger::GetSharedInstance().LogInfo(kLogId, line, path.c_str());
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, mVault->RemoveFile(path));
         copied = false;
     };
     remove(font.bDizovariFontInVault, font.vaultDizovariFontPath, "Dizovari copied to vault but not added to the DB: %s");
@@ -142,8 +142,8 @@ TUInt32 GShapeforgeResults::GetKVTreeForFont(const GKVTree& reply, TUInt32 index
     if (!value)
         return CoreErrorCodes::kNullPointer;
     GValue::TreePtr tree;
-    CHK_ERR(kErr, kLogID, value->GetKVTreeValuePtr(tree, index));
-    CHK_NULL(kErr, kLogID, tree.get(), CoreErrorCodes::kNullPointer);
+    CHK_ERR(kErr, kLogId, value->GetKVTreeValuePtr(tree, index));
+    CHK_NULL(kErr, kLogId, tree.get(), CoreErrorCodes::kNullPointer);
     fontTree = *tree;
     return 0;
 }
@@ -154,7 +154,7 @@ TUInt32 GShapeforgeResults::IsValidFont(const GKVTree& fontTree)
     if (!value)
         return 0;
     std::string status;
-    CHK_ERR(kErr, kLogID, value->GetValueAsUTF8String(status));
+    CHK_ERR(kErr, kLogId, value->GetValueAsUTF8String(status));
     const TUInt32 code = GetErrorCodeFromShapeforgeError(status);
     return code == kNotAFontFile || code == kInvalidGlyphSealVersion ? code : 0;
 }
@@ -174,8 +174,8 @@ TUInt32 GShapeforgeResults::GetErrorCodeFromShapeforgeError(const std::string& s
     if (status == K::GetCorrupt())
         return kCorrupt;
     if (status == K::GetInvalidGlyphSealVersion())
-        CHK_FAIL(kErr, kLogID, kInvalidGlyphSealVersion);
-    GLogger::GetSharedInstance().LogError(kLogID, "Uknown Shapeforge Error = %s", status.c_str());
+        CHK_FAIL(kErr, kLogId, kInvalidGlyphSealVersion);
+    GLogger::GetSharedInstance().LogError(kLogId, "Uknown Shapeforge Error = %s", status.c_str());
     return CoreErrorCodes::kError;
 }
 
@@ -190,14 +190,14 @@ void GShapeforgeResults::Initialize(const GKVTree& reply, GOrchidraFileVault& va
             continue;
         if (err != 0)
         {
-            GCHK_FAIL_(kErr, kLogID, err, "loopError");
+            GCHK_FAIL_(kErr, kLogId, err, "loopError");
             continue;
         }
         const TUInt32 valid = IsValidFont(fontTree);
         if (valid == kInvalidGlyphSealVersion)
         {
-            GLogger::GetSharedInstance().LogError(kLogID, "Critical Error: Wrong GlyphSeal Framework.");
-            GCHK_FAIL_(kErr, kLogID, valid, "loopError");
+            GLogger::GetSharedInstance().LogError(kLogId, "Critical Error: Wrong GlyphSeal Framework.");
+            GCHK_FAIL_(kErr, kLogId, valid, "loopError");
             return;
         }
         if (valid != 0)
@@ -210,12 +210,12 @@ void GShapeforgeResults::Initialize(const GKVTree& reply, GOrchidraFileVault& va
 TUInt32 GShapeforgeResults::AddFont(const GKVTree& fontTree, GOrchidraFileVault& vault)
 {
     std::string sourcePath;
-    CHK_ERR(kErr, kLogID, RequiredText(fontTree, K::GetFontFileName(), sourcePath));
+    CHK_ERR(kErr, kLogId, RequiredText(fontTree, K::GetFontFileName(), sourcePath));
 
     std::string fileStatus;
     if (const GValue* value = fontTree.GetValuePtrForKey(K::GetError()))
     {
-        CHK_ERR(kErr, kLogID, value->GetValueAsUTF8String(fileStatus));
+        CHK_ERR(kErr, kLogId, value->GetValueAsUTF8String(fileStatus));
         if (!IsGoodStatus(fileStatus))
             mbHasErrors = true;
     }
@@ -234,7 +234,7 @@ TUInt32 GShapeforgeResults::AddFont(const GKVTree& fontTree, GOrchidraFileVault&
         placeholder.eFontType = kFontType_Unknown;
         placeholder.ePlatformType = kPlatform_CrossPlatform;
         mFontMetaData.push_back(placeholder);
-        GLogger::GetSharedInstance().LogDebug(kLogID, "No Metadata for File( \"%s\" )\n", sourcePath.c_str());
+        GLogger::GetSharedInstance().LogDebug(kLogId, "No Metadata for File( \"%s\" )\n", sourcePath.c_str());
         return 0;
     }
 
@@ -242,9 +242,9 @@ TUInt32 GShapeforgeResults::AddFont(const GKVTree& fontTree, GOrchidraFileVault&
     for (TUInt32 i = 0; i < faces->GetCount(); ++i)
     {
         GValue::TreePtr face;
-        CHK_ERR(kErr, kLogID, faces->GetKVTreeValuePtr(face, i));
-        CHK_NULL(kErr, kLogID, face.get(), CoreErrorCodes::kNullPointer);
-        CHK_ERR(kErr, kLogID, AddSubFont(sourcePath, *face, vault));
+        CHK_ERR(kErr, kLogId, faces->GetKVTreeValuePtr(face, i));
+        CHK_NULL(kErr, kLogId, face.get(), CoreErrorCodes::kNullPointer);
+        CHK_ERR(kErr, kLogId, AddSubFont(sourcePath, *face, vault));
     }
 
     if (AddingInPlace())
@@ -261,7 +261,7 @@ TUInt32 GShapeforgeResults::AddFont(const GKVTree& fontTree, GOrchidraFileVault&
         failed.strError = K::GetCorruptCantRepair();
         failed.sourceDizovariFontPath = sourcePath;
         mFontMetaData.push_back(failed);
-        GLogger::GetSharedInstance().LogDebug(kLogID, "count != 1 : With File( \"%s\" )\n", sourcePath.c_str());
+        GLogger::GetSharedInstance().LogDebug(kLogId, "count != 1 : With File( \"%s\" )\n", sourcePath.c_str());
     }
     return 0;
 }
@@ -270,36 +270,36 @@ TUInt32 GShapeforgeResults::AddSubFont(const std::string& sourcePath, const GKVT
                                        GOrchidraFileVault& vault)
 {
     std::string postScriptName, typeName, platformName;
-    CHK_ERR(kErr, kLogID, RequiredText(faceTree, K::GetPostscriptName(), postScriptName));
-    CHK_ERR(kErr, kLogID, RequiredText(faceTree, K::GetFontType(), typeName));
+    CHK_ERR(kErr, kLogId, RequiredText(faceTree, K::GetPostscriptName(), postScriptName));
+    CHK_ERR(kErr, kLogId, RequiredText(faceTree, K::GetFontType(), typeName));
     const EFontType fontType = GFontManagerConstants::GetFontTypeForString(typeName);
-    CHK_COND(kErr, kLogID, fontType == kFontType_Invalid, CoreErrorCodes::kInvalidParam);
-    CHK_ERR(kErr, kLogID, RequiredText(faceTree, K::GetPlatformName(), platformName));
+    CHK_COND(kErr, kLogId, fontType == kFontType_Invalid, CoreErrorCodes::kInvalidParam);
+    CHK_ERR(kErr, kLogId, RequiredText(faceTree, K::GetPlatformName(), platformName));
     const EPlatformType platform = GFontFaceTableDef::StringToPlatformTypeEnum(platformName);
     // A platform word we do not know drops the face like a malformed key.
-    CHK_COND(kErr, kLogID, platform == kPlatform_None, CoreErrorCodes::kInvalidParam);
+    CHK_COND(kErr, kLogId, platform == kPlatform_None, CoreErrorCodes::kInvalidParam);
 
     std::string printerFile;
     if (const GValue* value = faceTree.GetValuePtrForKey(K::GetPrinterName()))
-        CHK_ERR(kErr, kLogID, value->GetUTF8StringValue(printerFile, 0));
+        CHK_ERR(kErr, kLogId, value->GetUTF8StringValue(printerFile, 0));
 
     std::string classification, displayName, family, foundry, version, fullName, windowsFullName;
     TUInt32 legacyGlyphSeal = 0, glyphSeal = 0, kerning = 0;
-    CHK_ERR(kErr, kLogID, RequiredText(faceTree, K::GetClassificationName(), classification));
-    CHK_ERR(kErr, kLogID, RequiredText(faceTree, K::GetDisplayName(), displayName));
-    CHK_ERR(kErr, kLogID, RequiredText(faceTree, K::GetFamilyName(), family));
-    CHK_ERR(kErr, kLogID, RequiredText(faceTree, K::GetFoundry(), foundry));
-    CHK_ERR(kErr, kLogID, RequiredText(faceTree, K::GetFontVersion(), version));
-    CHK_ERR(kErr, kLogID, RequiredUInt32(faceTree, K::GetLegacyGlyphSealChecksum(), legacyGlyphSeal));
-    CHK_ERR(kErr, kLogID, RequiredUInt32(faceTree, K::GetGlyphSealChecksum(), glyphSeal));
-    CHK_ERR(kErr, kLogID, RequiredText(faceTree, K::GetFullName(), fullName));
-    CHK_ERR(kErr, kLogID, RequiredText(faceTree, K::GetWindowsFullName(), windowsFullName));
-    CHK_ERR(kErr, kLogID, RequiredUInt32(faceTree, K::GetKerningChecksum(), kerning));
+    CHK_ERR(kErr, kLogId, RequiredText(faceTree, K::GetClassificationName(), classification));
+    CHK_ERR(kErr, kLogId, RequiredText(faceTree, K::GetDisplayName(), displayName));
+    CHK_ERR(kErr, kLogId, RequiredText(faceTree, K::GetFamilyName(), family));
+    CHK_ERR(kErr, kLogId, RequiredText(faceTree, K::GetFoundry(), foundry));
+    CHK_ERR(kErr, kLogId, RequiredText(faceTree, K::GetFontVersion(), version));
+    CHK_ERR(kErr, kLogId, RequiredUInt32(faceTree, K::GetLegacyGlyphSealChecksum(), legacyGlyphSeal));
+    CHK_ERR(kErr, kLogId, RequiredUInt32(faceTree, K::GetGlyphSealChecksum(), glyphSeal));
+    CHK_ERR(kErr, kLogId, RequiredText(faceTree, K::GetFullName(), fullName));
+    CHK_ERR(kErr, kLogId, RequiredText(faceTree, K::GetWindowsFullName(), windowsFullName));
+    CHK_ERR(kErr, kLogId, RequiredUInt32(faceTree, K::GetKerningChecksum(), kerning));
 
     std::string status = K::GetFontGood();
     if (const GValue* value = faceTree.GetValuePtrForKey(K::GetError()))
     {
-        CHK_ERR(kErr, kLogID, value->GetValueAsUTF8String(status));
+        CHK_ERR(kErr, kLogId, value->GetValueAsUTF8String(status));
         if (!IsGoodStatus(status))
             mbHasErrors = true;
     }
@@ -308,7 +308,7 @@ TUInt32 GShapeforgeResults::AddSubFont(const std::string& sourcePath, const GKVT
     if (const GValue* value = faceTree.GetValuePtrForKey(K::GetStyles()))
     {
         std::vector<std::string> vStyleValues;
-        CHK_ERR(kErr, kLogID, value->GetUTF8StringVectorValue(vStyleValues));
+        CHK_ERR(kErr, kLogId, value->GetUTF8StringVectorValue(vStyleValues));
         for (const std::string& style : vStyleValues)
             if (!style.empty())
                 styles.emplace_back(style);
@@ -320,7 +320,7 @@ TUInt32 GShapeforgeResults::AddSubFont(const std::string& sourcePath, const GKVT
     if (fontType == kFontType_PostscriptMultipleMaster && platform == kPlatform_Win)
     {
         mbUnsupportedFontsRemoved = true;
-        GLogger::GetSharedInstance().LogInfo(kLogID, "Windows Postscript Multiple Master fonts not supported.");
+        GLogger::GetSharedInstance().LogInfo(kLogId, "Windows Postscript Multiple Master fonts not supported.");
         return 0;
     }
 
@@ -328,7 +328,7 @@ TUInt32 GShapeforgeResults::AddSubFont(const std::string& sourcePath, const GKVT
     if (!AddingInPlace())
     {
         GFileSystemSpec folder;
-        CHK_ERR(kErr, kLogID, vault.GetFolderSpec(fontType, foundry, postScriptName, version, glyphSeal, folder));
+        CHK_ERR(kErr, kLogId, vault.GetFolderSpec(fontType, foundry, postScriptName, version, glyphSeal, folder));
         vaultFontPath = VaultPathFor(folder, sourcePath);
         if (!printerFile.empty())
             vaultPrinterPath = VaultPathFor(folder, printerFile);
@@ -338,7 +338,7 @@ TUInt32 GShapeforgeResults::AddSubFont(const std::string& sourcePath, const GKVT
                            family, foundry, version, legacyGlyphSeal, glyphSeal, fullName, windowsFullName, kerning,
                            postScriptName, fontType, platform, status, styles);
     if (!AddingInPlace())
-        CHK_ERR(kErr, kLogID, TransferFontToVault(fontData, vault));
+        CHK_ERR(kErr, kLogId, TransferFontToVault(fontData, vault));
     mFontMetaData.push_back(fontData);
     return 0;
 }
@@ -346,9 +346,9 @@ TUInt32 GShapeforgeResults::AddSubFont(const std::string& sourcePath, const GKVT
 TUInt32 GShapeforgeResults::TransferFontToVault(SFontMetaData& inFont, GOrchidraFileVault& vault)
 {
     GScopedLock lock(TransferMutex(inFont.vaultDizovariFontPath), true, nullptr);
-    CHK_LOCK(kErr, kLogID, lock);
-    CHK_COND(kErr, kLogID, !(!inFont.vaultDizovariFontPath.empty()), CoreErrorCodes::kInvalidParam);
-    CHK_COND(kErr, kLogID, !(inFont.vaultDizovariFontPath != inFont.vaultPrinterFile), CoreErrorCodes::kInvalidParam);
+    CHK_LOCK(kErr, kLogId, lock);
+    CHK_COND(kErr, kLogId, !(!inFont.vaultDizovariFontPath.empty()), CoreErrorCodes::kInvalidParam);
+    CHK_COND(kErr, kLogId, !(inFont.vaultDizovariFontPath != inFont.vaultPrinterFile), CoreErrorCodes::kInvalidParam);
 
     const bool good = inFont.strError == K::GetFontGood();
     if (good == mbAddCorruptOnly)

@@ -9,7 +9,7 @@
 
 namespace
 {
-const char* const kLogID = "FontManager";
+const char* const kLogId = "FontManager";
 }  // namespace
 
 MyFontWalkerCallback::MyFontWalkerCallback(bool noExclusion) : mbNoExclusion(noExclusion)
@@ -20,7 +20,7 @@ MyFontWalkerCallback::MyFontWalkerCallback(bool noExclusion) : mbNoExclusion(noE
     const TUInt32 err = GOrchidraConfig::GetExclusionListFileSpec(listFile);
     if (err != 0)
     {
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogID, err);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Info, kLogId, err);
         mbNoExclusion = true;
         return;
     }
@@ -40,7 +40,7 @@ void MyFontWalkerCallback::MakeExclusionList(const GFileSystemSpec& listFile)
 {
     m_Exclusion.reset(new (std::nothrow) GOrchidraExclusionList(listFile, GFileSystemSpec()));
     if (!m_Exclusion)
-        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNullPointer);
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNullPointer);
 }
 
 bool MyFontWalkerCallback::OnFileFound(const GFileSystemSpec& fsFile)
@@ -52,7 +52,7 @@ bool MyFontWalkerCallback::OnFileFound(const GFileSystemSpec& fsFile)
     }
     if (!m_Exclusion)
     {
-        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNullPointer);
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNullPointer);
         return true;
     }
     if (m_Exclusion->CheckPath(fsFile, true) != GExclusionList::kExcluded)
@@ -67,7 +67,7 @@ bool MyFontWalkerCallback::OnFolderFound(const GFileSystemSpec& fsFolder, bool& 
         return true;
     if (!m_Exclusion)
     {
-        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNullPointer);
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNullPointer);
         return true;
     }
     if (m_Exclusion->CheckPath(fsFolder, !GSystem::IsWindows()) == GExclusionList::kExcluded)

@@ -28,7 +28,7 @@ inline const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuS
 inline const char* const kDejaVuSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // A font-server link of the test: logged in or not, serving fixed bytes.
-class FcFakeServerLink : public IAssetServerLink
+class FcFakeServerLink : public GAssetServerLink
 {
 public:
     TUInt32 GetIsLoggedIn(bool& loggedIn) override

@@ -179,6 +179,9 @@ private:
     TUInt32 AddQuickSearchOperator();
     TUInt32 AddFontIdsOperator();
     TUInt32 AddPlatformOperator(const TCompoundPtr& spRootOperator);
+    // The joins that reach a column's table from FontFace (FROM for a table
+    // none reaches); may change columnId to the column read instead.
+    TUInt32 AddJoinsToTable(const std::string& table, const std::string& column, std::string& columnId);
 
     TUInt32 SetPagingOptionsFromXMLNode(const GLibXMLNode& node);
     TUInt32 SetColumnsFromXMLNode(const GLibXMLNode& node);

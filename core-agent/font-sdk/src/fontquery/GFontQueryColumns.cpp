@@ -65,6 +65,13 @@ std::string LocalPathSubbingVaultSql()
            " END ";
 }
 
+// FontFace to its licenses, through the face-license link table.
+TUInt32 AddLicenseJoins(GFontQuery& query, const std::string&, std::string&)
+{
+    query.AddJoinClauses(FaceLicenseTableDef().CreateJoinClauses(GSqliteQuery::eLeftOuterJoin));
+    return 0;
+}
+
 }  // namespace
 
 TUInt32 GFontQuery::AddColumn(const std::string& strColumnID, ESortOption eSort, bool bGroupBy,
@@ -78,98 +85,8 @@ TUInt32 GFontQuery::AddColumn(const std::string& strColumnID, ESortOption eSort,
     // the ones computed here are taken.
     CHK_TRUE(kErr, kLogId, IsAcceptedColumnId(columnId), CoreErrorCodes::kInvalidParam);
 
-    std::string join;
-    if (table == GFontFamilyTableDef::GetTableName())
-    {
-        CHK_SQL(CreateFaceForeignKeyJoin(FF::GetFamilyFKColumnName(), eInnerJoin, join));
-        AddJoinClause(join);
-    }
-    else if (table == FF::GetTableName() && column == FF::GetScannedFoundryFKColumnName())
-    {
-        CHK_SQL(CreateFaceForeignKeyJoin(FF::GetScannedFoundryFKColumnName(), eInnerJoin, join));
-        AddJoinClause(join);
-        columnId = GOrchidraColumnID::GetFoundryColumnName();
-    }
-    else if (table == GFontClassificationTableDef::GetTableName())
-    {
-        AddJoinClauses(ClassificationJoinClauses());
-    }
-    else if (table == GFontFoundryTableDef::GetTableName())
-    {
-        AddJoinClauses(FoundryJoinClauses());
-    }
-    else if (table == GFamilyGroupTableDef::GetTableName())
-    {
-        CHK_SQL(CreateFaceForeignKeyJoin(FF::GetScannedFamilyGroupFKColumnName(), eInnerJoin, join));
-        AddJoinClause(join);
-    }
-    else if (table == GAssetFileTableDef::GetTableName())
-    {
-        AddJoinClauses(FaceFileTableDef().CreateJoinClauses(eLeftOuterJoin));
-    }
-    else if (table == GFavoriteTableDef::GetTableName())
-    {
-        CHK_SQL(AddUserLimitedJoinClause(
-            table, GFavoriteTableDef::GetFontFaceFKColumnName(),
-            GFavoriteTableDef::GetUserIdFKColumnName(), FF::GetTableName(), PK()));
-    }
-    else if (table == GFontActivationTableDef::GetTableName())
-    {
-        CHK_SQL(AddUserLimitedJoinClause(
-            table, GFontActivationTableDef::GetFaceIdFKColumnName(),
-            GFontActivationTableDef::GetUserIdFKColumnName(), FF::GetTableName(), PK()));
-    }
-    else if (table == GFontKeywordTableDef::GetTableName())
-    {
-        AddJoinClauses(FaceKeywordTableDef().CreateJoinClauses(eLeftOuterJoin));
-    }
-    else if (table == GFontLicenseTableDef::GetTableName() ||
-             table == GFontFaceLicenseTableDef::GetTableName())
-    {
-        AddJoinClauses(FaceLicenseTableDef().CreateJoinClauses(eLeftOuterJoin));
-    }
-    else if (table == GFontStyleTableDef::GetTableName())
-    {
-        // Only the styles a user assigned, not the scanned ones.
-        boost::shared_ptr<GSqliteSimpleOperator> spAssigned(new GSqliteSimpleOperator());
-        CHK_SQL(spAssigned->Init(GSqliteSimpleOperator::kOperator_Equals,
-                                 GFontFaceStyleTableDef::GetTableName(),
-                                 GFontFaceStyleTableDef::GetIsScannedColumnName(), "0", false));
-        CHK_SQL(CreateJoinClause(FF::GetTableName(), PK(), GFontFaceStyleTableDef::GetTableName(),
-                                 GFontFaceStyleTableDef::GetFontFaceFKColumnName(), eLeftOuterJoin,
-                                 spAssigned, join));
-        AddJoinClause(join);
-        AddJoinClause(CreateJoinClause(GFontFaceStyleTableDef::GetTableName(),
-                                       GFontFaceStyleTableDef::GetStyleFKColumnName(), table, PK(),
-                                       eLeftOuterJoin));
-    }
-    else if (table == GFontWorkgroupTableDef::GetTableName())
-    {
-        AddWorkgroupJoinClause();
-    }
-    else if (table == GFontFaceWorkgroupTableDef::GetTableName())
-    {
-        AddJoinClause(FaceWorkgroupTableDef().CreateJoinClauses(eLeftOuterJoin).front());
-    }
-    else if (table == GFontSetTableDef::GetTableName())
-    {
-        mNeedsSetsJoin = true;
-    }
-    else if (table == GTermsOfUseTableDef::GetTableName())
-    {
-        typedef GFontLicenseTermsOfUseTableDef LicenseTerms;
-        AddJoinClauses(FaceLicenseTableDef().CreateJoinClauses(eLeftOuterJoin));
-        AddJoinClause(CreateJoinClause(GFontLicenseTableDef::GetTableName(), PK(),
-                                       LicenseTerms::GetTableName(),
-                                       LicenseTerms::GetFontLicenseFKColumnName(), eLeftOuterJoin));
-        AddJoinClause(CreateJoinClause(LicenseTerms::GetTableName(),
-                                       LicenseTerms::GetTermsOfUseFKColumnName(), table, PK(),
-                                       eLeftOuterJoin));
-    }
-    else
-    {
-        CHK_SQL(AddTableToFromClause(table));
-    }
+    // Each joining routine logs its own failure; here its code only passes on.
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, AddJoinsToTable(table, column, columnId));
 
     if (columnId == GOrchidraColumnID::GetIsLicensedColumnName())
     {
@@ -208,6 +125,129 @@ TUInt32 GFontQuery::AddColumn(const std::string& strColumnID, ESortOption eSort,
             mHasLocalPathColumn = true;
         CHK_SQL(GSqliteQuery::AddColumn(columnId, eSort, bGroupBy, bIgnoreCollation));
     }
+    return 0;
+}
+
+TUInt32 GFontQuery::AddJoinsToTable(const std::string& table, const std::string& column, std::string& columnId)
+{
+    typedef const std::string& (*TNameGetter)();
+    struct STableJoin
+    {
+        TNameGetter table;
+        TNameGetter column;  // nullptr: any column of the table
+        TUInt32 (*addJoins)(GFontQuery& query, const std::string& table, std::string& columnId);
+    };
+    // One row per table reached through joins; a table without a row is
+    // added to FROM. Written here so that the rows may use the query's own
+    // joining routines.
+    static const STableJoin kTableJoins[] = {
+        {&GFontFamilyTableDef::GetTableName, nullptr,
+         [](GFontQuery& query, const std::string&, std::string&) -> TUInt32 {
+             std::string join;
+             CHK_SQL(CreateFaceForeignKeyJoin(FF::GetFamilyFKColumnName(), eInnerJoin, join));
+             query.AddJoinClause(join);
+             return 0;
+         }},
+        {&FF::GetTableName, &FF::GetScannedFoundryFKColumnName,
+         [](GFontQuery& query, const std::string&, std::string& columnId) -> TUInt32 {
+             std::string join;
+             CHK_SQL(CreateFaceForeignKeyJoin(FF::GetScannedFoundryFKColumnName(), eInnerJoin, join));
+             query.AddJoinClause(join);
+             columnId = GOrchidraColumnID::GetFoundryColumnName();
+             return 0;
+         }},
+        {&GFontClassificationTableDef::GetTableName, nullptr,
+         [](GFontQuery& query, const std::string&, std::string&) -> TUInt32 {
+             query.AddJoinClauses(ClassificationJoinClauses());
+             return 0;
+         }},
+        {&GFontFoundryTableDef::GetTableName, nullptr,
+         [](GFontQuery& query, const std::string&, std::string&) -> TUInt32 {
+             query.AddJoinClauses(FoundryJoinClauses());
+             return 0;
+         }},
+        {&GFamilyGroupTableDef::GetTableName, nullptr,
+         [](GFontQuery& query, const std::string&, std::string&) -> TUInt32 {
+             std::string join;
+             CHK_SQL(CreateFaceForeignKeyJoin(FF::GetScannedFamilyGroupFKColumnName(), eInnerJoin, join));
+             query.AddJoinClause(join);
+             return 0;
+         }},
+        {&GAssetFileTableDef::GetTableName, nullptr,
+         [](GFontQuery& query, const std::string&, std::string&) -> TUInt32 {
+             query.AddJoinClauses(FaceFileTableDef().CreateJoinClauses(eLeftOuterJoin));
+             return 0;
+         }},
+        {&GFavoriteTableDef::GetTableName, nullptr,
+         [](GFontQuery& query, const std::string& table, std::string&) -> TUInt32 {
+             CHK_SQL(query.AddUserLimitedJoinClause(
+                 table, GFavoriteTableDef::GetFontFaceFKColumnName(),
+                 GFavoriteTableDef::GetUserIdFKColumnName(), FF::GetTableName(), PK()));
+             return 0;
+         }},
+        {&GFontActivationTableDef::GetTableName, nullptr,
+         [](GFontQuery& query, const std::string& table, std::string&) -> TUInt32 {
+             CHK_SQL(query.AddUserLimitedJoinClause(
+                 table, GFontActivationTableDef::GetFaceIdFKColumnName(),
+                 GFontActivationTableDef::GetUserIdFKColumnName(), FF::GetTableName(), PK()));
+             return 0;
+         }},
+        {&GFontKeywordTableDef::GetTableName, nullptr,
+         [](GFontQuery& query, const std::string&, std::string&) -> TUInt32 {
+             query.AddJoinClauses(FaceKeywordTableDef().CreateJoinClauses(eLeftOuterJoin));
+             return 0;
+         }},
+        {&GFontLicenseTableDef::GetTableName, nullptr, &AddLicenseJoins},
+        {&GFontFaceLicenseTableDef::GetTableName, nullptr, &AddLicenseJoins},
+        {&GFontStyleTableDef::GetTableName, nullptr,
+         [](GFontQuery& query, const std::string& table, std::string&) -> TUInt32 {
+             // Only the styles a user assigned, not the scanned ones.
+             std::string join;
+             boost::shared_ptr<GSqliteSimpleOperator> spAssigned(new GSqliteSimpleOperator());
+             CHK_SQL(spAssigned->Init(GSqliteSimpleOperator::kOperator_Equals,
+                                      GFontFaceStyleTableDef::GetTableName(),
+                                      GFontFaceStyleTableDef::GetIsScannedColumnName(), "0", false));
+             CHK_SQL(CreateJoinClause(FF::GetTableName(), PK(), GFontFaceStyleTableDef::GetTableName(),
+                                      GFontFaceStyleTableDef::GetFontFaceFKColumnName(), eLeftOuterJoin,
+                                      spAssigned, join));
+             query.AddJoinClause(join);
+             query.AddJoinClause(CreateJoinClause(GFontFaceStyleTableDef::GetTableName(),
+                                                  GFontFaceStyleTableDef::GetStyleFKColumnName(), table, PK(),
+                                                  eLeftOuterJoin));
+             return 0;
+         }},
+        {&GFontWorkgroupTableDef::GetTableName, nullptr,
+         [](GFontQuery& query, const std::string&, std::string&) -> TUInt32 {
+             query.AddWorkgroupJoinClause();
+             return 0;
+         }},
+        {&GFontFaceWorkgroupTableDef::GetTableName, nullptr,
+         [](GFontQuery& query, const std::string&, std::string&) -> TUInt32 {
+             query.AddJoinClause(FaceWorkgroupTableDef().CreateJoinClauses(eLeftOuterJoin).front());
+             return 0;
+         }},
+        {&GFontSetTableDef::GetTableName, nullptr,
+         [](GFontQuery& query, const std::string&, std::string&) -> TUInt32 {
+             query.mNeedsSetsJoin = true;
+             return 0;
+         }},
+        {&GTermsOfUseTableDef::GetTableName, nullptr,
+         [](GFontQuery& query, const std::string& table, std::string&) -> TUInt32 {
+             typedef GFontLicenseTermsOfUseTableDef LicenseTerms;
+             query.AddJoinClauses(FaceLicenseTableDef().CreateJoinClauses(eLeftOuterJoin));
+             query.AddJoinClause(CreateJoinClause(GFontLicenseTableDef::GetTableName(), PK(),
+                                                  LicenseTerms::GetTableName(),
+                                                  LicenseTerms::GetFontLicenseFKColumnName(), eLeftOuterJoin));
+             query.AddJoinClause(CreateJoinClause(LicenseTerms::GetTableName(),
+                                                  LicenseTerms::GetTermsOfUseFKColumnName(), table, PK(),
+                                                  eLeftOuterJoin));
+             return 0;
+         }},
+    };
+    for (const STableJoin& row : kTableJoins)
+        if (table == row.table() && (row.column == nullptr || column == row.column()))
+            return row.addJoins(*this, table, columnId);
+    CHK_SQL(AddTableToFromClause(table));
     return 0;
 }
 

@@ -17,7 +17,7 @@
 #include "GSystem.h"
 #include "GUuid.h"
 
-using GAgentIFInternal::kLogID;
+using GAgentIFInternal::kLogId;
 
 namespace
 {
@@ -44,7 +44,7 @@ public:
     {
         {
             GScopedLock lock(mWait->mutex, true, nullptr);
-            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
             // A late reply finds the wait abandoned and is dropped.
             if (!lock.IsLocked() || mWait->abandoned || mWait->delivered)
                 return;
@@ -52,7 +52,7 @@ public:
             mWait->delivered = true;
         }
         // Outside the lock, which the woken caller takes at once.
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, mWait->arrived.Signal());
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, mWait->arrived.Signal());
     }
 
 private:
@@ -119,7 +119,7 @@ void GAgentIF::RaiseShutdownSignal()
 {
     // Set first: whoever the broadcast releases sees the link shut down.
     mShutdown.store(true);
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, mShutdownCondition.Broadcast());
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, mShutdownCondition.Broadcast());
 }
 
 bool GAgentIF::IsReceiveThreadRunning() const
@@ -129,8 +129,8 @@ bool GAgentIF::IsReceiveThreadRunning() const
 
 TUInt32 GAgentIF::Initialize(const std::string& clientStem, const std::string& agentStem, TUInt32 nPingTimeout)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, m_pIPC != nullptr, CoreErrorCodes::kAlreadyInitialized);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_pIPC != nullptr, CoreErrorCodes::kAlreadyInitialized);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              mMessageHandlerThread.GetThreadState() != kThreadState_NotYetStarted,
              CoreErrorCodes::kAlreadyInitialized);
 
@@ -138,27 +138,27 @@ TUInt32 GAgentIF::Initialize(const std::string& clientStem, const std::string& a
     const std::string agentIdentifier = GAgentIF_IPC_Impl::SynthesizeAgentIPCIdentifier(agentStem);
     m_pIPC.reset(new GAgentIF_IPC_Impl(clientIdentifier, agentIdentifier));
 
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_pIPC->PingService(nPingTimeout));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_pIPC->PingService(nPingTimeout));
     mMessageHandlerThread.RunThread();
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mMessageHandlerThread.RegisterInternalShutdownNotificationHandler());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mMessageHandlerThread.RegisterInternalShutdownNotificationHandler());
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GAgentIF::SendMessageAsync(GKVMessage& ioMessage, const TReplyHandlerPtr& replyHandler)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, IsShutdown(), kShutdown);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_pIPC.get(), kUninitialized);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, IsShutdown(), kShutdown);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_pIPC.get(), kUninitialized);
     const EThreadState threadState = mMessageHandlerThread.GetThreadState();
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId,
              threadState == kThreadState_RequestingStop || threadState == kThreadState_Finished,
              CoreErrorCodes::kError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, threadState != kThreadState_Running, CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, threadState != kThreadState_Running, CoreErrorCodes::kError);
 
     ioMessage.SetMessageSender(m_pIPC->GetIdentifier());
     if (ioMessage.GetMessageID().empty())
         ioMessage.SetMessageID(GUuid().GetString());
     const std::string messageID = ioMessage.GetMessageID();
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mMessageHandlerThread.RegisterReplyHandler(messageID, replyHandler));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mMessageHandlerThread.RegisterReplyHandler(messageID, replyHandler));
 
     std::ostringstream xml;
     ioMessage.WriteToXMLStream(xml, "", true, 0);
@@ -166,8 +166,8 @@ TUInt32 GAgentIF::SendMessageAsync(GKVMessage& ioMessage, const TReplyHandlerPtr
     if (err == 0)
     {
         GLogger& logger = GLogger::GetSharedInstance();
-        if (logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug))
-            logger.LogDebug(kLogID, "Sending message:\n%s", GAgentIFMessageDumpText(ioMessage).c_str());
+        if (logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug))
+            logger.LogDebug(kLogId, "Sending message:\n%s", GAgentIFMessageDumpText(ioMessage).c_str());
         const std::string text = xml.str();
         err = m_pIPC->SendRequestAsync(text.data(), static_cast<TUInt32>(text.size()));
         // A lost connection may mean a dead agent; the receive thread pings
@@ -177,7 +177,7 @@ TUInt32 GAgentIF::SendMessageAsync(GKVMessage& ioMessage, const TReplyHandlerPtr
     }
     if (err != 0)
     {
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, err);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
         if (replyHandler)
             mMessageHandlerThread.UnregisterReplyHandler(messageID);
         return err;
@@ -192,25 +192,25 @@ TUInt32 GAgentIF::SendMessageAsync(GKVMessage& ioMessage, GAgentIFMessageReplyHa
 
 TUInt32 GAgentIF::SendMessage(GKVMessage& ioMessage, GKVMessage& outReply, TUInt32 nTimeout)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, IsShutdown(), kShutdown);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_pIPC.get(), kUninitialized);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, IsReceiveThreadRunning(), CoreErrorCodes::kError);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, IsShutdown(), kShutdown);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_pIPC.get(), kUninitialized);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsReceiveThreadRunning(), CoreErrorCodes::kError);
     // The thread that delivers replies cannot wait for one.
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              GThread::AreThreadsEqual(mMessageHandlerThread.GetOSData(), GThread::GetCurrentThread()),
              CoreErrorCodes::kError);
 
     outReply.Clear();
-    GLogger::GetSharedInstance().LogDebug(kLogID, "Sending message synchronously");
+    GLogger::GetSharedInstance().LogDebug(kLogId, "Sending message synchronously");
     const boost::shared_ptr<SSyncReplyWait> wait = boost::make_shared<SSyncReplyWait>();
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             SendMessageAsync(ioMessage, TReplyHandlerPtr(new GAgentIFSyncMessageReplyHandler(wait))));
 
     const TUInt32 waited = wait->arrived.TimedWait(nTimeout);
     bool answered = false;
     {
         GScopedLock lock(wait->mutex, true, nullptr);
-        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
         if (waited == 0 && wait->delivered)
         {
             outReply.Assign(wait->reply);
@@ -221,13 +221,13 @@ TUInt32 GAgentIF::SendMessage(GKVMessage& ioMessage, GKVMessage& outReply, TUInt
             wait->abandoned = true;
         }
     }
-    CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogID, answered, GIPCClient::kReplyTimeout);
+    CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogId, answered, GIPCClient::kReplyTimeout);
     if (!answered)
     {
         mMessageHandlerThread.UnregisterReplyHandler(ioMessage.GetMessageID());
         return GIPCClient::kReplyTimeout;
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              outReply.GetMessageAction() == GAgentConstants::kStrFault_shuttingDown, kShutdown);
     return CoreErrorCodes::kSuccess;
 }
@@ -236,12 +236,12 @@ TUInt32 GAgentIF::SendTaskMessage(GKVMessage& ioMessage, const GTaskProxy::TProx
 {
     if (!taskProxy)
     {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, SendMessageAsync(ioMessage, TReplyHandlerPtr()));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SendMessageAsync(ioMessage, TReplyHandlerPtr()));
         return CoreErrorCodes::kSuccess;
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, taskProxy->GetPreviousProxy(), CoreErrorCodes::kInvalidParam);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, taskProxy->GetPreviousProxy(), CoreErrorCodes::kInvalidParam);
     const boost::shared_ptr<GAgentIFTaskProxy> linkProxy = CreateNewTaskProxy();
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, linkProxy.get(), CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, linkProxy.get(), CoreErrorCodes::kNullPointer);
 
     // Declared first so that it is released last: its destructor cleans the
     // proxy up when the task never got under way.
@@ -264,8 +264,8 @@ TUInt32 GAgentIF::SendTaskMessage(GKVMessage& ioMessage, const GTaskProxy::TProx
     }
     if (err != 0)
     {
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, err);
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, GTaskProxy::RemoveProxy(linkProxy));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GTaskProxy::RemoveProxy(linkProxy));
         return err;
     }
     return CoreErrorCodes::kSuccess;
@@ -273,22 +273,22 @@ TUInt32 GAgentIF::SendTaskMessage(GKVMessage& ioMessage, const GTaskProxy::TProx
 
 TUInt32 GAgentIF::SendRawMessage(const std::string& strUnparsedXML, GKVMessage& outReply)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_pIPC.get(), kUninitialized);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, IsReceiveThreadRunning(), CoreErrorCodes::kError);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_pIPC.get(), kUninitialized);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsReceiveThreadRunning(), CoreErrorCodes::kError);
     std::vector<char> answer;
     // The receive thread's wake-up marks are empty; no answer is.
     const GIPCClient::FReplyMatcher isAnswer = [](const std::vector<char>& message) { return !message.empty(); };
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             m_pIPC->SendRequestSync(strUnparsedXML.data(), static_cast<TUInt32>(strUnparsedXML.size()),
                                     kDefaultReplyTimeoutMS, answer, isAnswer));
     outReply.Clear();
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, outReply.SetFromXMLBuffer(answer.data(), answer.size()));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, outReply.SetFromXMLBuffer(answer.data(), answer.size()));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GAgentIF::ShutdownAgent(bool changingVault, GKVMessage& reply, TUInt32 nTimeout)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, IsShutdown(), kShutdown);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, IsShutdown(), kShutdown);
     GKVMessage_Shutdown request;
     request.SetMessageDataValue(GAgentConstants::kStrNotificationDataKey_ChangingVault, GValue(changingVault));
     // When the agent's shutdown notification overtakes its reply, the
@@ -296,14 +296,14 @@ TUInt32 GAgentIF::ShutdownAgent(bool changingVault, GKVMessage& reply, TUInt32 n
     // shutting down all the same, and the wait below tells.
     const TUInt32 sent = SendMessage(request, reply, nTimeout);
     if (sent != kShutdown)
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, sent);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mShutdownCondition.TimedWait(nTimeout));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sent);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mShutdownCondition.TimedWait(nTimeout));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GAgentIF::RegisterNotificationHandler(const TNotificationHandlerPtr& handler)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mMessageHandlerThread.RegisterNotificationHandler(handler));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mMessageHandlerThread.RegisterNotificationHandler(handler));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -314,7 +314,7 @@ TUInt32 GAgentIF::RegisterNotificationHandler(GAgentIFNotificationHandler* handl
 
 TUInt32 GAgentIF::UnregisterNotificationHandler(const TNotificationHandlerPtr& handler)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, mMessageHandlerThread.UnregisterNotificationHandler(handler));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, mMessageHandlerThread.UnregisterNotificationHandler(handler));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -330,8 +330,8 @@ boost::shared_ptr<GAgentIFTaskProxy> GAgentIF::CreateNewTaskProxy()
 
 TUInt32 GAgentIF::SetIPCLogStream(std::ostream* pLogStream)
 {
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, pLogStream, CoreErrorCodes::kNullPointer);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, m_pIPC.get(), CoreErrorCodes::kNotInitialized);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, pLogStream, CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_pIPC.get(), CoreErrorCodes::kNotInitialized);
     m_pIPC->SetLogStream(pLogStream);
     return CoreErrorCodes::kSuccess;
 }

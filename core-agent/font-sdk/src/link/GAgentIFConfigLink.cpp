@@ -10,7 +10,7 @@
 #include "GCheck.h"
 #include "GOrchidraConfig.h"
 
-using GAgentIFInternal::kLogID;
+using GAgentIFInternal::kLogId;
 
 namespace
 {
@@ -24,11 +24,11 @@ public:
         GKVMessage request;
         request.SetMessageAction(action);
         GKVMessage reply;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mAgentIF->SendMessage(request, reply, timeoutMS));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mAgentIF->SendMessage(request, reply, timeoutMS));
         // A fault reply without data (an action the agent does not know)
         // carries no code: the caller gets the missing value's code.
         const GKVTree* data = reply.GetMessageData();
-        CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, data, CoreErrorCodes::kNullPointer);
+        CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, data, CoreErrorCodes::kNullPointer);
         replyData = *data;
         return CoreErrorCodes::kSuccess;
     }
@@ -41,7 +41,7 @@ private:
 TUInt32 GAgentIF::CreateConfigAgentLink(TUInt32 pingTimeoutMS, std::shared_ptr<GOrchidraAgentLink>& link)
 {
     std::unique_ptr<GAgentIF> agentIF(new GAgentIF());
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             agentIF->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
                                 GAgentConstants::GetAgentIPCReceiverNameStem(), pingTimeoutMS));
     link = std::make_shared<GAgentIFConfigLink>(std::move(agentIF));

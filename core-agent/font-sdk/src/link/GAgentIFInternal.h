@@ -7,7 +7,7 @@
 namespace GAgentIFInternal
 {
 // The log identifier of the link, its receive thread and its tasks.
-constexpr const char* kLogID = "AgentIF";
+constexpr const char* kLogId = "AgentIF";
 
 // Whether code says that the agent's connection could not be made or was
 // lost (as opposed to a refusal or a time-out of the agent itself).

@@ -13,7 +13,7 @@
 #include "GScopedLock.h"
 #include "GStringUtils.h"
 
-using GAgentIFInternal::kLogID;
+using GAgentIFInternal::kLogId;
 
 namespace
 {
@@ -61,7 +61,7 @@ GAgentIFMessageHandlerThread::~GAgentIFMessageHandlerThread()
 unsigned int GAgentIFMessageHandlerThread::AgentIFMessageHandlerThreadFunc(GThread* thread)
 {
     GAgentIFMessageHandlerThread* self = dynamic_cast<GAgentIFMessageHandlerThread*>(thread);
-    CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogID, self, CoreErrorCodes::kNullPointer);
+    CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogId, self, CoreErrorCodes::kNullPointer);
     return self != nullptr ? self->RunMessageHandlerThread() : 0;
 }
 
@@ -70,7 +70,7 @@ unsigned int GAgentIFMessageHandlerThread::RunMessageHandlerThread()
     GAgentIF_IPC_Impl* ipc = mAgentIF.GetIPCImpl();
     if (ipc == nullptr)
     {
-        CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogID, ipc, CoreErrorCodes::kNullPointer);
+        CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogId, ipc, CoreErrorCodes::kNullPointer);
         return 0;
     }
     GIPCClient::GIPCMTDataAccumulator& accumulator = ipc->GetDataAccumulator();
@@ -122,13 +122,13 @@ unsigned int GAgentIFMessageHandlerThread::RunMessageHandlerThread()
     if (pingFailed)
     {
         GLogger::GetSharedInstance().LogInfo(
-            kLogID, "Failed to ping the Core. The Core no longer appears to be responding or is shutting down");
+            kLogId, "Failed to ping the Core. The Core no longer appears to be responding or is shutting down");
         mAgentIF.RaiseShutdownSignal();
         SynthesizeMessageToAllReplyHandlers(kSynthesizedMessageType_ShuttingDown);
     }
     else if (HasReplyHandlers())
     {
-        GLogger::GetSharedInstance().LogDebug(kLogID,
+        GLogger::GetSharedInstance().LogDebug(kLogId,
                                               "AgentIF message handler thread exiting with reply handlers still registered");
         SynthesizeMessageToAllReplyHandlers(kSynthesizedMessageType_AgentIFDestroyed);
     }
@@ -157,11 +157,11 @@ void GAgentIFMessageHandlerThread::ProcessReceivedData(const std::vector<char>& 
     GLogger& logger = GLogger::GetSharedInstance();
     if (err != 0)
     {
-        logger.LogError(kLogID, "Failed to convert incoming data to KVMessage, CHK_ERR_VAR=%d", static_cast<int>(err));
+        logger.LogError(kLogId, "Failed to convert incoming data to KVMessage, CHK_ERR_VAR=%d", static_cast<int>(err));
         return;
     }
-    if (logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug))
-        logger.LogDebug(kLogID, "Processing message:\n%s", GAgentIFMessageDumpText(message).c_str());
+    if (logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug))
+        logger.LogDebug(kLogId, "Processing message:\n%s", GAgentIFMessageDumpText(message).c_str());
     if (!HandleReplyMessage(message))
         HandleNotificationMessage(message);
 }
@@ -209,7 +209,7 @@ bool GAgentIFMessageHandlerThread::HandleReplyMessage(const GKVMessage& message)
         GScopedLock lock(mReplyHandlersMutex, true, nullptr);
         if (!lock.IsLocked())
         {
-            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+            CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
             return false;
         }
         const auto found = mReplyHandlers.find(messageID);
@@ -222,10 +222,10 @@ bool GAgentIFMessageHandlerThread::HandleReplyMessage(const GKVMessage& message)
     GLogger& logger = GLogger::GetSharedInstance();
     if (!handler)
     {
-        logger.LogInfo(kLogID, "Received message not handled by reply handler for msgID=%s", messageID.c_str());
+        logger.LogInfo(kLogId, "Received message not handled by reply handler for msgID=%s", messageID.c_str());
         return false;
     }
-    logger.LogDebug(kLogID, "Handling reply message for msgID=%s", messageID.c_str());
+    logger.LogDebug(kLogId, "Handling reply message for msgID=%s", messageID.c_str());
     handler->HandleReplyMessage(message);
     return true;
 }
@@ -235,7 +235,7 @@ void GAgentIFMessageHandlerThread::HandleNotificationMessage(const GKVMessage& m
     GScopedLock lock(mNotificationHandlersMutex, true, nullptr);
     if (!lock.IsLocked())
     {
-        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
         return;
     }
     GLogger& logger = GLogger::GetSharedInstance();
@@ -247,24 +247,24 @@ void GAgentIFMessageHandlerThread::HandleNotificationMessage(const GKVMessage& m
         handlers.push_back(entry->second);
 
     if (handlers.empty())
-        logger.LogInfo(kLogID, "No handlers for notification '%s' received from Core for msgid=%s", action.c_str(),
+        logger.LogInfo(kLogId, "No handlers for notification '%s' received from Core for msgid=%s", action.c_str(),
                        message.GetMessageID().c_str());
     for (const TNotificationHandlerPtr& handler : handlers)
     {
         // Unregistered by an earlier handler of this dispatch.
         if (FindNotificationHandler(handler) == mNotificationHandlers.end())
             continue;
-        logger.LogDebug(kLogID, "Calling handler for notification '%s'", handler->GetNotificationName().c_str());
+        logger.LogDebug(kLogId, "Calling handler for notification '%s'", handler->GetNotificationName().c_str());
         if (handler->HandleNotification(message))
         {
-            logger.LogDebug(kLogID, "A notification handler for notification '%s' stopped subsquent handlers",
+            logger.LogDebug(kLogId, "A notification handler for notification '%s' stopped subsquent handlers",
                             handler->GetNotificationName().c_str());
             return;
         }
     }
     if (action == GAgentConstants::kStrNotification_shutdown)
     {
-        logger.LogDebug(kLogID, "Handling shutdown notification internally");
+        logger.LogDebug(kLogId, "Handling shutdown notification internally");
         InternalHandleShutdownNotification();
     }
 }
@@ -280,11 +280,11 @@ void GAgentIFMessageHandlerThread::SynthesizeMessageToAllReplyHandlers(ESynthesi
     GScopedLock lock(mReplyHandlersMutex, true, nullptr);
     if (!lock.IsLocked())
     {
-        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
         return;
     }
     const bool known = type == kSynthesizedMessageType_ShuttingDown || type == kSynthesizedMessageType_AgentIFDestroyed;
-    CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogID, known, CoreErrorCodes::kNotSupported);
+    CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogId, known, CoreErrorCodes::kNotSupported);
     if (!known)
         return;
     GLogger& logger = GLogger::GetSharedInstance();
@@ -292,7 +292,7 @@ void GAgentIFMessageHandlerThread::SynthesizeMessageToAllReplyHandlers(ESynthesi
     {
         GKVMessage request;
         request.SetMessageID(entry.first);
-        logger.LogDebug(kLogID, "Replying with synthesized reply for message ID '%s'", entry.first.c_str());
+        logger.LogDebug(kLogId, "Replying with synthesized reply for message ID '%s'", entry.first.c_str());
         if (type == kSynthesizedMessageType_ShuttingDown)
             entry.second->HandleReplyMessage(GKVReplyMessage_ShuttingDown(request));
         else
@@ -306,16 +306,16 @@ void GAgentIFMessageHandlerThread::SynthesizeMessageToAllReplyHandlers(ESynthesi
 TUInt32 GAgentIFMessageHandlerThread::RegisterReplyHandler(const std::string& messageID,
                                                           const TReplyHandlerPtr& handler)
 {
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, mAgentIF.IsShutdown(), GAgentIF::kShutdown);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mAgentIF.IsShutdown(), GAgentIF::kShutdown);
     if (!handler)
         return CoreErrorCodes::kSuccess;
     GScopedLock lock(mReplyHandlersMutex, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
     // Tested again under the lock: the synthesiser empties the registry under
     // it, and nothing may be filed after that.
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, mAgentIF.IsShutdown(), GAgentIF::kShutdown);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mAgentIF.IsShutdown(), GAgentIF::kShutdown);
     mReplyHandlers[messageID] = handler;
-    GLogger::GetSharedInstance().LogDebug(kLogID, "Registered reply handler for msgID=%s", messageID.c_str());
+    GLogger::GetSharedInstance().LogDebug(kLogId, "Registered reply handler for msgID=%s", messageID.c_str());
     lock.Unlock();
     // A loop in a long slice would notice a dead agent only after it.
     if (mSleepingLong.exchange(false))
@@ -328,18 +328,18 @@ void GAgentIFMessageHandlerThread::UnregisterReplyHandler(const std::string& mes
     GScopedLock lock(mReplyHandlersMutex, true, nullptr);
     if (!lock.IsLocked())
     {
-        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
         return;
     }
     GLogger& logger = GLogger::GetSharedInstance();
     const auto found = mReplyHandlers.find(messageID);
     if (found == mReplyHandlers.end())
     {
-        logger.LogWarning(kLogID, "Reply handler msgID=%s could not be unregistered", messageID.c_str());
+        logger.LogWarning(kLogId, "Reply handler msgID=%s could not be unregistered", messageID.c_str());
         return;
     }
     mReplyHandlers.erase(found);
-    logger.LogDebug(kLogID, "Unregistered reply handler for msgID=%s", messageID.c_str());
+    logger.LogDebug(kLogId, "Unregistered reply handler for msgID=%s", messageID.c_str());
 }
 
 // ---- Notification registry -----------------------------------------------------
@@ -350,7 +350,7 @@ GAgentIFMessageHandlerThread::TNotificationHandlers::iterator GAgentIFMessageHan
     GScopedLock lock(mNotificationHandlersMutex, true, nullptr);
     if (!lock.IsLocked())
     {
-        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
         return mNotificationHandlers.end();
     }
     if (!handler)
@@ -367,23 +367,23 @@ TUInt32 GAgentIFMessageHandlerThread::RegisterNotificationHandler(const TNotific
     std::string name;
     {
         GScopedLock lock(mNotificationHandlersMutex, true, nullptr);
-        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, mAgentIF.IsShutdown(), GAgentIF::kShutdown);
-        CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, handler.get(), CoreErrorCodes::kInvalidParam);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mAgentIF.IsShutdown(), GAgentIF::kShutdown);
+        CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, handler.get(), CoreErrorCodes::kInvalidParam);
         name = handler->GetNotificationName();
         GLogger& logger = GLogger::GetSharedInstance();
         if (FindNotificationHandler(handler) != mNotificationHandlers.end())
         {
-            logger.LogDebug(kLogID, "Notification handler for notification '%s' already registered", name.c_str());
+            logger.LogDebug(kLogId, "Notification handler for notification '%s' already registered", name.c_str());
         }
         else
         {
             mNotificationHandlers.insert(std::make_pair(name, handler));
-            logger.LogDebug(kLogID, "Registered notification handler for notification '%s'", name.c_str());
+            logger.LogDebug(kLogId, "Registered notification handler for notification '%s'", name.c_str());
         }
     }
     // Outside the lock: the subscription waits for the agent's reply.
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, RegisterNotificationWithAgent(name));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RegisterNotificationWithAgent(name));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -392,24 +392,24 @@ TUInt32 GAgentIFMessageHandlerThread::UnregisterNotificationHandler(const TNotif
     std::string name;
     {
         GScopedLock lock(mNotificationHandlersMutex, true, nullptr);
-        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
-        CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, handler.get(), CoreErrorCodes::kInvalidParam);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+        CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, handler.get(), CoreErrorCodes::kInvalidParam);
         const auto found = FindNotificationHandler(handler);
-        CHK_COND(GLogger::kLoggingLevel_Warning, kLogID, found == mNotificationHandlers.end(),
+        CHK_COND(GLogger::kLoggingLevel_Warning, kLogId, found == mNotificationHandlers.end(),
                  CoreErrorCodes::kNotFound);
         name = handler->GetNotificationName();
         // Also on a shut-down link the entry goes: it holds the handler and,
         // for a task, the client's whole proxy chain, which would otherwise
         // live as long as the link. Only the agent is not told.
         mNotificationHandlers.erase(found);
-        GLogger::GetSharedInstance().LogDebug(kLogID, "Notification handler for notification '%s' has been unregistered",
+        GLogger::GetSharedInstance().LogDebug(kLogId, "Notification handler for notification '%s' has been unregistered",
                                               name.c_str());
-        CHK_COND(GLogger::kLoggingLevel_Debug, kLogID, mAgentIF.IsShutdown(), GAgentIF::kShutdown);
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, mAgentIF.IsShutdown(), GAgentIF::kShutdown);
         // The agent keeps one subscription per client and name.
         if (mNotificationHandlers.count(name) != 0)
             return CoreErrorCodes::kSuccess;
     }
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, UnregisterNotificationWithAgent(name));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, UnregisterNotificationWithAgent(name));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -417,14 +417,14 @@ TUInt32 GAgentIFMessageHandlerThread::RegisterNotificationWithAgent(const std::s
 {
     GKVMessage_RegisterForNotifications request(name);
     GKVMessage reply;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, mAgentIF.SendMessage(request, reply, GAgentIF::kDefaultReplyTimeoutMS));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mAgentIF.SendMessage(request, reply, GAgentIF::kDefaultReplyTimeoutMS));
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GAgentIFMessageHandlerThread::UnregisterNotificationWithAgent(const std::string& name)
 {
     GKVMessage_UnregisterForNotifications request(name);
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogID, mAgentIF.SendMessageAsync(request, TReplyHandlerPtr()));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, mAgentIF.SendMessageAsync(request, TReplyHandlerPtr()));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -442,12 +442,12 @@ bool IsAgentUnreachable(TUInt32 err)
 void GAgentIFMessageHandlerThread::UnregisterAllNotificationsWithAgent()
 {
     GLogger& logger = GLogger::GetSharedInstance();
-    logger.LogDebug(kLogID, "Attempting to remove all of this client's notification registrations with the Core. "
+    logger.LogDebug(kLogId, "Attempting to remove all of this client's notification registrations with the Core. "
                             "May present failures on either Core or client side.");
     GScopedLock lock(mNotificationHandlersMutex, true, nullptr);
     if (!lock.IsLocked())
     {
-        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+        CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
         return;
     }
     const std::string* previous = nullptr;
@@ -456,9 +456,9 @@ void GAgentIFMessageHandlerThread::UnregisterAllNotificationsWithAgent()
         if (previous != nullptr && *previous == entry.first)
             continue;
         previous = &entry.first;
-        logger.LogDebug(kLogID, "Unregistering notification '%s'.", entry.first.c_str());
+        logger.LogDebug(kLogId, "Unregistering notification '%s'.", entry.first.c_str());
         const TUInt32 err = UnregisterNotificationWithAgent(entry.first);
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, err);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, err);
         // An agent that cannot be reached for one name cannot be for the
         // next: each further send would wait out the connection retries
         // again, holding up the client's exit for a minute.

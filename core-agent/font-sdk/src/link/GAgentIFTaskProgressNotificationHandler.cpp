@@ -6,13 +6,13 @@
 #include "GErrorInfo.h"
 #include "GProgressInfo.h"
 
-using GAgentIFInternal::kLogID;
+using GAgentIFInternal::kLogId;
 
 GAgentIFTaskProgressNotificationHandler::GAgentIFTaskProgressNotificationHandler(
     const boost::shared_ptr<GAgentIFTaskProxy>& taskProxy, const std::string& taskID)
     : GAgentIFNotificationHandler(GAgentIFTaskProxy::GetNotificationNameForTaskID(taskID)), mTaskProxy(taskProxy)
 {
-    CHK_NULL_LOG(GLogger::kLoggingLevel_Warning, kLogID, mTaskProxy.get(), CoreErrorCodes::kNullPointer);
+    CHK_NULL_LOG(GLogger::kLoggingLevel_Warning, kLogId, mTaskProxy.get(), CoreErrorCodes::kNullPointer);
 }
 
 GAgentIFTaskProgressNotificationHandler::~GAgentIFTaskProgressNotificationHandler()
@@ -26,11 +26,11 @@ namespace
 TUInt32 DeliverProgressItem(GAgentIFTaskProxy& proxy, const GKVMessage& notification)
 {
     const GKVTree* data = notification.GetMessageData();
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, data, CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, data, CoreErrorCodes::kNullPointer);
     const GValue* typeValue = data->GetValuePtrForKey(GAgentConstants::kStrTaskProgress_typeKey);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, typeValue, CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, typeValue, CoreErrorCodes::kNullPointer);
     std::string type;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             typeValue->GetValueType() == GValue::kValueType_string ? typeValue->GetUTF8StringValue(type, 0)
                                                                    : GValue::kValueTypeError);
     if (type == GAgentConstants::kStrTaskProgressType_started)
@@ -40,16 +40,16 @@ TUInt32 DeliverProgressItem(GAgentIFTaskProxy& proxy, const GKVMessage& notifica
     }
 
     const GValue* itemValue = data->GetValuePtrForKey(GAgentConstants::kStrTaskProgress_dataKey);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, itemValue, CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, itemValue, CoreErrorCodes::kNullPointer);
     GValue::TreePtr item;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, itemValue->GetKVTreeValuePtr(item, 0));
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, item.get(), CoreErrorCodes::kNullPointer);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, itemValue->GetKVTreeValuePtr(item, 0));
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, item.get(), CoreErrorCodes::kNullPointer);
     if (type == GAgentConstants::kStrTaskProgressType_progress)
         proxy.HandleProgressNotification(GProgressInfo(*item));
     else if (type == GAgentConstants::kStrTaskProgressType_error)
         proxy.HandleError(GErrorInfo(*item));
     else
-        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kError, __FILE__, __LINE__,
+        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kError, __FILE__, __LINE__,
                             "Illegal progress notification type");
     return CoreErrorCodes::kSuccess;
 }
@@ -57,7 +57,7 @@ TUInt32 DeliverProgressItem(GAgentIFTaskProxy& proxy, const GKVMessage& notifica
 
 bool GAgentIFTaskProgressNotificationHandler::HandleNotification(const GKVMessage& notification)
 {
-    CHK_NULL_LOG(GLogger::kLoggingLevel_Warning, kLogID, mTaskProxy.get(), CoreErrorCodes::kNullPointer);
+    CHK_NULL_LOG(GLogger::kLoggingLevel_Warning, kLogId, mTaskProxy.get(), CoreErrorCodes::kNullPointer);
     if (mTaskProxy)
         (void)DeliverProgressItem(*mTaskProxy, notification);
     // Other handlers of the same task's progress still run.

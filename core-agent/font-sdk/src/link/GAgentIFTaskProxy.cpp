@@ -9,7 +9,7 @@
 #include "GKVControlMessages.h"
 #include "GScopedLock.h"
 
-using GAgentIFInternal::kLogID;
+using GAgentIFInternal::kLogId;
 
 GAgentIFTaskProxy::GAgentIFTaskProxy() : mInitialized(false), mAgentIF(nullptr)
 {
@@ -27,7 +27,7 @@ std::string GAgentIFTaskProxy::GetNotificationNameForTaskID(const std::string& t
 bool GAgentIFTaskProxy::IsInitialized()
 {
     GScopedLock lock(mMutex, true, nullptr);
-    CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogID, lock);
+    CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
     return lock.IsLocked() && mInitialized;
 }
 
@@ -35,18 +35,18 @@ TUInt32 GAgentIFTaskProxy::Initialize(GAgentIF* agentIF,
                                       const boost::shared_ptr<GAgentIFNotificationHandler>& progressHandler)
 {
     GScopedLock lock(mMutex, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID, IsInitialized(), CoreErrorCodes::kAlreadyInitialized);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, IsInitialized(), CoreErrorCodes::kAlreadyInitialized);
     if (agentIF == nullptr)
     {
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, progressHandler, CoreErrorCodes::kInvalidParam);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, progressHandler, CoreErrorCodes::kInvalidParam);
         mInitialized = true;
         return CoreErrorCodes::kSuccess;
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              progressHandler && typeid(*progressHandler) != typeid(GAgentIFTaskProgressNotificationHandler),
              CoreErrorCodes::kInvalidParam);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, agentIF->RegisterNotificationHandler(progressHandler));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, agentIF->RegisterNotificationHandler(progressHandler));
     mAgentIF = agentIF;
     mProgressHandler = progressHandler;
     mInitialized = true;
@@ -56,12 +56,12 @@ TUInt32 GAgentIFTaskProxy::Initialize(GAgentIF* agentIF,
 TUInt32 GAgentIFTaskProxy::Cleanup()
 {
     GScopedLock lock(mMutex, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
     TUInt32 result = CoreErrorCodes::kSuccess;
     if (!IsInitialized())
     {
         result = CoreErrorCodes::kNotInitialized;
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, result);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, result);
     }
     else if (mAgentIF != nullptr)
     {
@@ -69,12 +69,12 @@ TUInt32 GAgentIFTaskProxy::Cleanup()
         if (!handler)
         {
             result = CoreErrorCodes::kNullPointer;
-            CHK_NULL_LOG(GLogger::kLoggingLevel_Debug, kLogID, handler.get(), result);
+            CHK_NULL_LOG(GLogger::kLoggingLevel_Debug, kLogId, handler.get(), result);
         }
         else
         {
             result = mAgentIF->UnregisterNotificationHandler(handler);
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogID, result);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, result);
         }
     }
     mProgressHandler.reset();
@@ -85,15 +85,15 @@ TUInt32 GAgentIFTaskProxy::Cleanup()
 TUInt32 GAgentIFTaskProxy::StopTask()
 {
     GScopedLock lock(mMutex, true, nullptr);
-    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogID, lock);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, IsInitialized(), CoreErrorCodes::kNotInitialized);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, mAgentIF, CoreErrorCodes::kNullPointer);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsInitialized(), CoreErrorCodes::kNotInitialized);
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, mAgentIF, CoreErrorCodes::kNullPointer);
     std::string taskID;
     GetTaskID(taskID);
     // The agent ends the stopped task with its own reply, which finishes the
     // chain as any other.
     GKVMessage_StopTask request(taskID);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             mAgentIF->SendMessageAsync(request, static_cast<GAgentIFMessageReplyHandler*>(nullptr)));
     return CoreErrorCodes::kSuccess;
 }

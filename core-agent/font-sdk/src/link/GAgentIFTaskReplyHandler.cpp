@@ -4,12 +4,12 @@
 #include "GCheck.h"
 #include "GErrorInfo.h"
 
-using GAgentIFInternal::kLogID;
+using GAgentIFInternal::kLogId;
 
 GAgentIFTaskReplyHandler::GAgentIFTaskReplyHandler(const boost::shared_ptr<GAgentIFTaskProxy>& taskProxy)
     : mTaskProxy(taskProxy)
 {
-    CHK_NULL_LOG(GLogger::kLoggingLevel_Warning, kLogID, mTaskProxy.get(), CoreErrorCodes::kNullPointer);
+    CHK_NULL_LOG(GLogger::kLoggingLevel_Warning, kLogId, mTaskProxy.get(), CoreErrorCodes::kNullPointer);
 }
 
 GAgentIFTaskReplyHandler::~GAgentIFTaskReplyHandler()

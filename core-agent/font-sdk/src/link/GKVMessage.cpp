@@ -5,7 +5,7 @@
 
 namespace
 {
-const char* const kLogID = "KVMessage";
+const char* const kLogId = "KVMessage";
 
 // Reads one data value with a GValue reader. A missing value is an answer,
 // not a fault, and is not logged; a value the reader refuses is logged with
@@ -19,7 +19,7 @@ TUInt32 ReadDataValue(const GKVMessage& message, const std::string& key, const c
         return found;
     const TUInt32 err = read(value);
     if (err != 0)
-        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__, expression);
+        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__, expression);
     return err;
 }
 }  // namespace
@@ -124,9 +124,9 @@ void GKVMessage::SetMessageDataValue(const std::string& key, const GValue& value
 TUInt32 GKVMessage::GetMessageDataValue(const std::string& key, GValue& value) const
 {
     const GKVTree* data = GetMessageData();
-    CHK_NULL(GLogger::kLoggingLevel_None, kLogID, data, CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_None, kLogId, data, CoreErrorCodes::kNullPointer);
     const GValue* stored = data->GetValuePtrForKey(key);
-    CHK_NULL(GLogger::kLoggingLevel_None, kLogID, stored, CoreErrorCodes::kNullPointer);
+    CHK_NULL(GLogger::kLoggingLevel_None, kLogId, stored, CoreErrorCodes::kNullPointer);
     value = *stored;
     return CoreErrorCodes::kSuccess;
 }

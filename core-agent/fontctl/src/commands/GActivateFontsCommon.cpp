@@ -16,7 +16,7 @@
 
 namespace
 {
-const char* const kLogID = "Quillo";
+const char* const kLogId = "Quillo";
 
 struct SModeWord
 {
@@ -56,7 +56,7 @@ TUInt32 GetActivationMode(const std::string& word, EActivationMode& mode)
             return 0;
         }
     }
-    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kInvalidParam);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
 }
 
 GQuilloActivationCommand::GQuilloActivationCommand(GCLIArgumentMap args, const char* commandWord,
@@ -102,7 +102,7 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     TUInt32 err = scope.CreateInstance(spOrchidraFacade);
     if (err != 0)
     {
-        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__,
+        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__,
                             "facade.CreateInstance(spOrchidraFacade)");
         ReportQuilloFailure(interpreter, err);
         return;
@@ -110,7 +110,7 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     err = spOrchidraFacade->GetFontManagerFacade(spFacade);
     if (err != 0)
     {
-        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__,
+        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__,
                             "spOrchidraFacade->GetFontManagerFacade(spFacade)");
         ReportQuilloFailure(interpreter, err);
         return;
@@ -123,7 +123,7 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
         err = GetActivationMode(args.GetArgAsString(modeName), request.mode);
         if (err != 0)
         {
-            GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__,
+            GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__,
                                 "GetActivationMode(strMode, eMode)");
             ReportQuilloFailure(interpreter, err);
             return;
@@ -138,7 +138,7 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     readFlag(kOption_recursive, request.recursive);
     if (!spFacade)
     {
-        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNullPointer, __FILE__, __LINE__,
+        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNullPointer, __FILE__, __LINE__,
                             "(spFacade) == NULL");
         ReportQuilloFailure(interpreter, CoreErrorCodes::kNullPointer);
         return;
@@ -150,7 +150,7 @@ void GQuilloActivationCommand::Execute(GCLICommandInterpreter& interpreter, std:
     {
         environment.LogProfileMessage(m_identifier + " invocation", t0);
         out << "Error: " << GetNameForErrorCode(err) << " " << err << " (" << m_errorText << ")." << std::endl;
-        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__, "err");
+        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__, "err");
         interpreter.ReportCommandFailure();
         return;
     }

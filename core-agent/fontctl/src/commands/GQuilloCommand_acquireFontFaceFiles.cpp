@@ -16,7 +16,7 @@
 
 namespace
 {
-const char* const kLogID = "Quillo";
+const char* const kLogId = "Quillo";
 
 struct SHintWord
 {
@@ -40,7 +40,7 @@ TUInt32 StringToHint(const std::string& text, EAcquireAssetHint& hint)
             return 0;
         }
     }
-    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kInvalidParam);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
 }
 
 // Prints the acquire task on the command's stream and keeps its result.
@@ -76,14 +76,14 @@ private:
         unsigned int maxVal = 0;
         std::string title;
         GKVTree progressData;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, progressInfo.GetValue(index));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, progressInfo.GetMaximum(maxVal));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, progressInfo.GetTitle(title));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, progressInfo.GetData(progressData));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, progressInfo.GetValue(index));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, progressInfo.GetMaximum(maxVal));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, progressInfo.GetTitle(title));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, progressInfo.GetData(progressData));
         const GValue* fileValue = progressData.GetValuePtrForKey("fontFile");
-        CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, fileValue, CoreErrorCodes::kNullPointer);
+        CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, fileValue, CoreErrorCodes::kNullPointer);
         std::string fileName;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, fileValue->GetUTF8StringValue(fileName, 0));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, fileValue->GetUTF8StringValue(fileName, 0));
         mOut << title << ": " << fileName << " (" << index << " of " << maxVal << ")" << std::endl;
         return 0;
     }
@@ -91,16 +91,16 @@ private:
     static TUInt32 ResultOf(const GErrorInfo& taskResult)
     {
         std::string errorCode;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, taskResult.GetErrorCode(errorCode));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, taskResult.GetErrorCode(errorCode));
         if (errorCode == GAgentConstants::kStrFault_successOK)
             return 0;
         GKVTree data;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, taskResult.GetErrorData(data));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, taskResult.GetErrorData(data));
         const GValue* errValue = data.GetValuePtrForKey(GAgentConstants::kStrMsgData_TModuleErrorCode);
-        CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, errValue, CoreErrorCodes::kNullPointer);
+        CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, errValue, CoreErrorCodes::kNullPointer);
         unsigned int errCode = 0;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, errValue->GetULongValue(errCode, 0));
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, errCode);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, errValue->GetULongValue(errCode, 0));
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, errCode);
         return errCode;
     }
 
@@ -141,17 +141,17 @@ public:
     {
         const TUInt32 id = m_args.GetArgAsUInt32(kIdArg);
         EAcquireAssetHint hint = kAcquireAssetHint_Recycle;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, StringToHint(m_args.GetArgAsString(kHintArg), hint));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, StringToHint(m_args.GetArgAsString(kHintArg), hint));
         const boost::shared_ptr<GAcquireFontFaceFilesTaskProxy> proxyObj =
             boost::make_shared<GAcquireFontFaceFilesTaskProxy>(out);
         GKVMessage_AcquireFontFaceFiles msg(id, hint);
         GAgentIF agentIF;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 agentIF.Initialize(GQuilloEnvironment::kStrQuillo, GAgentConstants::GetAgentIPCReceiverNameStem(),
                                    15000));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, agentIF.SendTaskMessage(msg, proxyObj));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, proxyObj->mDoneCondition.Wait());
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, proxyObj->mTaskFinishedError);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, agentIF.SendTaskMessage(msg, proxyObj));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, proxyObj->mDoneCondition.Wait());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, proxyObj->mTaskFinishedError);
         return 0;
     }
 };

@@ -18,7 +18,7 @@
 
 namespace
 {
-const char* const kLogID = "Quillo";
+const char* const kLogId = "Quillo";
 
 const char* const kStrArg_paths = "paths";
 const char* const kStrArg_targetSetIDs = "targetSetIDs";
@@ -83,30 +83,30 @@ public:
         const GFontManagerFacade::TTaskProxyPtr taskProxyPtr(printer);
         GScopedOrchidraFacade facade;
         boost::shared_ptr<GOrchidraFacade> spOrchidraFacade;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, facade.CreateInstance(spOrchidraFacade));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, facade.CreateInstance(spOrchidraFacade));
         boost::shared_ptr<GFontManagerFacade> spFacade;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, spOrchidraFacade->GetFontManagerFacade(spFacade));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, spOrchidraFacade->GetFontManagerFacade(spFacade));
 
         std::vector<GFileSystemSpec> fileSpecs;
         for (const std::string& path : m_args.GetArgAsStringVector(kStrArg_paths))
         {
             // A folder goes in like a file: the agent walks it.
             GFileSystemSpec spec(path);
-            CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID,
+            CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId,
                      GFileSystem::OSDoesFileExist(spec) || GFileSystem::OSDoesDirectoryExist(spec),
                      CoreErrorCodes::kInvalidParam);
             fileSpecs.push_back(spec);
         }
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogID, fileSpecs.empty(), CoreErrorCodes::kError);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fileSpecs.empty(), CoreErrorCodes::kError);
 
         const TUInt32 workgroupID = m_args.GetArgAsUInt32(kStrArg_targetWorkgroupID);
         boost::shared_ptr<GSqliteDatabase> spDb;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(spDb, true, false));
         bool doesWorkgroupExist = false;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 GOrchidraSql::DoesWorkgroupExist(spDb, workgroupID, doesWorkgroupExist));
-        CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogID, doesWorkgroupExist, CoreErrorCodes::kNotFound);
+        CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogId, doesWorkgroupExist, CoreErrorCodes::kNotFound);
 
         std::vector<TUInt32> vSetIDs;
         if (m_args.DoesArgExist(kStrArg_targetSetIDs))
@@ -116,9 +116,9 @@ public:
             for (const TUInt32 setID : vSetIDs)
             {
                 bool inWorkgroup = false;
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                         GOrchidraSql::SetInWorkgroup(spDb, setID, workgroupID, inWorkgroup));
-                CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogID, inWorkgroup, CoreErrorCodes::kNotFound);
+                CHK_TRUE(GLogger::kLoggingLevel_Debug, kLogId, inWorkgroup, CoreErrorCodes::kNotFound);
             }
         }
         bool autoCreateSets = true;
@@ -137,7 +137,7 @@ public:
                     break;
                 }
             }
-            CHK_NULL(GLogger::kLoggingLevel_Error, kLogID, found, CoreErrorCodes::kInvalidParam);
+            CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, found, CoreErrorCodes::kInvalidParam);
             addLocation = found->location;
             autoCreateSets = autoCreateSets && found->keepsAutoCreateSets;
         }
@@ -145,10 +145,10 @@ public:
         if (m_args.DoesArgExist(kStrArg_addCorruptOnly))
             addCorruptOnly = m_args.GetArgAsBool(kStrArg_addCorruptOnly);
 
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 spFacade->AddFontFiles(fileSpecs, taskProxyPtr, vSetIDs, workgroupID, addLocation, addCorruptOnly,
                                        autoCreateSets));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, printer->WaitUntilFinished());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, printer->WaitUntilFinished());
         // The printed reply shows a failed task; the command fails with it.
         if (printer->GetTaskResultCode() != 0)
             SetOutcomeFailed();

@@ -12,7 +12,7 @@
 
 namespace
 {
-const char* const kLogID = "Quillo";
+const char* const kLogId = "Quillo";
 const char* const kstrResultSpecFileArg = "result-spec-file";
 
 // Prints rows of the font database chosen by id, in the default columns of
@@ -47,19 +47,19 @@ public:
         if (ids.empty())
         {
             out << "The " << m_idsArg << " argument is invalid.";
-            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kInvalidParam);
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
         }
         GResultSpecVectorXMLParser::TColumnSpecs columns = m_defaultColumns();
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadQuilloResultSpecArg(m_args, columns));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadQuilloResultSpecArg(m_args, columns));
         const double t0 = GSystem::OSTimeStamp();
         GSqliteResultset rs;
         GScopedOrchidraFacade scope;
         boost::shared_ptr<GOrchidraDataFacade> spFacade;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetQuilloDataFacade(scope, spFacade));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetQuilloDataFacade(scope, spFacade));
         const TUInt32 err = ((*spFacade).*m_read)(rs, ids, columns);
         if (err == 0 || m_profileFailures)
             GQuilloEnvironment::Get().LogProfileMessage(m_identifier + " invocation", t0);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, err);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
         WriteQuilloResultset(out, rs);
         return 0;
     }

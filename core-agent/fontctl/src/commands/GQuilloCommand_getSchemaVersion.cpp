@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* const kLogID = "Quillo";
+const char* const kLogId = "Quillo";
 
 // One line per version: the number, or the unavailable text for 0.
 void PrintVersion(std::ostream& out, const char* what, TUInt32 version)
@@ -48,7 +48,7 @@ public:
             if (err != 0)
             {
                 agentVersion = 0;
-                GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__,
+                GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__,
                                     "spOrchidraFacade->GetAgentDatabaseSchemaVersion(nAgentDatabaseVersion)");
             }
         }
@@ -65,11 +65,11 @@ public:
 private:
     TUInt32 ReadLocalVersions(TUInt32& databaseVersion, TUInt32& sdkVersion)
     {
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_scope.CreateInstance(m_facade));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_scope.CreateInstance(m_facade));
         bool isClient = false;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GOrchidraConfig::GetIsClient(isClient));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetIsClient(isClient));
         TUInt32 version = 0;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_facade->GetDatabaseSchemaVersion(version));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_facade->GetDatabaseSchemaVersion(version));
         databaseVersion = version;
         GOrchidraFacade::GetSDKDatabaseSchemaVersion(sdkVersion);
         return 0;

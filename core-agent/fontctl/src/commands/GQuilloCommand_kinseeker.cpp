@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* const kLogID = "Quillo";
+const char* const kLogId = "Quillo";
 
 struct SWorkgroupTypeWord
 {
@@ -34,7 +34,7 @@ TUInt32 StringToWorkgroupType(const std::string& text, EWorkgroupType& type)
             return 0;
         }
     }
-    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kInvalidParam);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
 }
 } // namespace
 
@@ -92,7 +92,7 @@ private:
     {
         GScopedOrchidraFacade scope;
         boost::shared_ptr<GOrchidraDataFacade> spFacade;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetQuilloDataFacade(scope, spFacade));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetQuilloDataFacade(scope, spFacade));
         if (!m_args.DoesArgExist(kSearchWorkgroupIDArg))
         {
             if (!m_args.DoesArgExist(kSearchWorkgroupTypeArg))
@@ -100,15 +100,15 @@ private:
                 out << "One of the following arguments is required: " << kSearchWorkgroupIDArg << ", "
                     << kSearchWorkgroupTypeArg << "." << std::endl;
                 reported = true;
-                CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kInvalidParam);
+                CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
             }
             EWorkgroupType type = kWorkgroupType_Unknown;
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogID,
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                     StringToWorkgroupType(m_args.GetArgAsString(kSearchWorkgroupTypeArg), type));
         }
         // The search belongs to the similar-font index, which this SDK does
         // not have yet.
-        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kNotImplemented);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNotImplemented);
     }
 };
 

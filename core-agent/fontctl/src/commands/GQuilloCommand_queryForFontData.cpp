@@ -15,7 +15,7 @@
 
 namespace
 {
-const char* const kLogID = "Quillo";
+const char* const kLogId = "Quillo";
 
 // Prints what a font-query document selects; the document is read once,
 // before the repetitions.
@@ -50,13 +50,13 @@ public:
         {
             out << "ERROR: you must specify either the \"file=\" or the \"xml=\" argument for this command."
                 << std::endl;
-            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogID, CoreErrorCodes::kInvalidParam);
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
         }
         GLibXMLDoc doc;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GLibXML::ParseString(xml, doc));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GLibXML::ParseString(xml, doc));
         GLibXMLNode root;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, doc.GetRootElement(root));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, m_query.SetFromXMLNode(root));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, doc.GetRootElement(root));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_query.SetFromXMLNode(root));
         return 0;
     }
 
@@ -65,9 +65,9 @@ public:
         GSqliteResultset rs;
         GScopedOrchidraFacade scope;
         boost::shared_ptr<GOrchidraDataFacade> spFacade;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, GetQuilloDataFacade(scope, spFacade));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetQuilloDataFacade(scope, spFacade));
         const double t0 = GSystem::OSTimeStamp();
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ((*spFacade).*m_run)(rs, m_query));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ((*spFacade).*m_run)(rs, m_query));
         GQuilloEnvironment::Get().LogProfileMessage(m_identifier + " invocation", t0);
         WriteQuilloResultset(out, rs);
         out << std::endl;

@@ -15,7 +15,7 @@
 
 namespace
 {
-const char* const kLogID = "Quillo";
+const char* const kLogId = "Quillo";
 
 #define SQL_CHK(call, expression)                                                                     \
     do                                                                                                \
@@ -23,7 +23,7 @@ const char* const kLogID = "Quillo";
         const TUInt32 sqlErr_ = (call);                                                               \
         if (sqlErr_ != 0)                                                                             \
         {                                                                                             \
-            GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, sqlErr_, __FILE__, __LINE__, expression); \
+            GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, sqlErr_, __FILE__, __LINE__, expression); \
             return sqlErr_;                                                                           \
         }                                                                                             \
     } while (0)

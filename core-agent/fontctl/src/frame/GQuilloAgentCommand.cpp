@@ -13,7 +13,7 @@
 
 namespace
 {
-const char* const kLogID = "Quillo";
+const char* const kLogId = "Quillo";
 // The code of the run's first failed connection; 0 until one fails.
 TUInt32 gFailedConnectCode = 0;
 } // namespace
@@ -56,7 +56,7 @@ void GQuilloAgentCommand::Execute(GCLICommandInterpreter& interpreter, std::ostr
     TUInt32 err = ConnectToAgent(*m_agentIF);
     if (err != 0)
     {
-        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__,
+        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__,
                             "m_agentIF.Initialize(GQuilloEnvironment::kStrQuillo)");
     }
     else
@@ -70,7 +70,7 @@ void GQuilloAgentCommand::Execute(GCLICommandInterpreter& interpreter, std::ostr
             err = ExecSendMessage(outStream, reply);
             if (err != 0)
             {
-                GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__,
+                GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__,
                                     "ExecSendMessage(outStream, msgReply)");
                 break;
             }

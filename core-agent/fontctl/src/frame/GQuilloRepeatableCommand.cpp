@@ -11,7 +11,7 @@
 
 namespace
 {
-const char* const kLogID = "Quillo";
+const char* const kLogId = "Quillo";
 }
 
 GQuilloRepeatableCommand::GQuilloRepeatableCommand(GCLIArgumentMap args) : GCLICommand(std::move(args)) {}
@@ -42,7 +42,7 @@ void GQuilloRepeatableCommand::Execute(GCLICommandInterpreter& interpreter, std:
     TUInt32 err = Startup(outStream);
     if (err != 0)
     {
-        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__, "Startup(outStream)");
+        GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__, "Startup(outStream)");
     }
     else
     {
@@ -53,7 +53,7 @@ void GQuilloRepeatableCommand::Execute(GCLICommandInterpreter& interpreter, std:
             err = Execute(outStream);
             if (err != 0)
             {
-                GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__,
+                GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__,
                                     "Execute(outStream)");
                 break;
             }

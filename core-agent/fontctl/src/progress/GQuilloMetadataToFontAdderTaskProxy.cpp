@@ -8,14 +8,14 @@
 
 namespace
 {
-const char* const kLogID = "Quillo";
+const char* const kLogId = "Quillo";
 
 // Logs a failed read of the progress record; true when it failed.
 bool ReadFailed(TUInt32 err, const char* expression)
 {
     if (err == 0)
         return false;
-    GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogID, err, __FILE__, __LINE__, expression);
+    GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__, expression);
     return true;
 }
 } // namespace

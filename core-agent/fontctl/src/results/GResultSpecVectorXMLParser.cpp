@@ -11,7 +11,7 @@
 
 namespace
 {
-const char* const kLogID = "Quillo";
+const char* const kLogId = "Quillo";
 constexpr TUInt32 kBad = GResultSpecVectorXMLParser::kInvalidResultSpecContents;
 
 typedef const std::string& (*TColumnGetter)();
@@ -38,8 +38,8 @@ GSqliteQuery::ESortOption SortOptionFromText(const std::string& text)
 TUInt32 ReadNumber(const GLibXMLNode& node, const char* name, TUInt32& value)
 {
     std::string text;
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, node.GetAttributeValue(name, text) == 0, kBad);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, GStringUtils::IsNumber(text), kBad);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, node.GetAttributeValue(name, text) == 0, kBad);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, GStringUtils::IsNumber(text), kBad);
     // A negative number is kept modulo 2^32, as the format always had it.
     value = static_cast<TUInt32>(GStringUtils::NumberFromString(text));
     return 0;
@@ -52,16 +52,16 @@ TUInt32 GResultSpecVectorXMLParser::ParseFromFile(const std::string& path, TColu
     std::string text;
     {
         GFile file;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Open(GFileSystemSpec(path), GFile::eRead));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, file.Read(text));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Open(GFileSystemSpec(path), GFile::eRead));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Read(text));
     }
     GLibXMLDoc doc;
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID,
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId,
              GLibXML::ParseXMLBuffer(text.data(), static_cast<unsigned int>(text.size()), doc) == 0, kBad);
     GLibXMLNode root;
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, doc.GetRootElement(root) == 0, kBad);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, root.GetNodeType() == GLibXMLNode::kNodeType_ELEMENT, kBad);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, root.VerifyName(kXMLElementName_resultSpecVector), kBad);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, doc.GetRootElement(root) == 0, kBad);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, root.GetNodeType() == GLibXMLNode::kNodeType_ELEMENT, kBad);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, root.VerifyName(kXMLElementName_resultSpecVector), kBad);
 
     TColumnSpecs specs;
     bool pagingSeen = false;
@@ -76,17 +76,17 @@ TUInt32 GResultSpecVectorXMLParser::ParseFromFile(const std::string& path, TColu
         {
             std::string id;
             std::string sort;
-            CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID,
+            CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId,
                     child.GetAttributeValue(kXMLAttributeName_attribute, id) == 0, kBad);
-            CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID,
+            CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId,
                     child.GetAttributeValue(kXMLAttributeName_sortOption, sort) == 0, kBad);
             specs.emplace_back(id, "", SortOptionFromText(sort), false, false);
             continue;
         }
-        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, child.VerifyName(kXMLElementName_pagingOptions), kBad);
-        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogID, !pagingSeen, kBad);
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadNumber(child, kXMLAttributeName_offset, offset));
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, ReadNumber(child, kXMLAttributeName_size, size));
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, child.VerifyName(kXMLElementName_pagingOptions), kBad);
+        CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !pagingSeen, kBad);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadNumber(child, kXMLAttributeName_offset, offset));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ReadNumber(child, kXMLAttributeName_size, size));
         pagingSeen = true;
     }
     columnSpecs = std::move(specs);

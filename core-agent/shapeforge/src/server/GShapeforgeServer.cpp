@@ -22,7 +22,7 @@
 namespace
 {
 typedef GShapeforgeKeys K;
-const char* const kLogID = "Shapeforge";
+const char* const kLogId = "Shapeforge";
 // Log file size before it rolls over, and the old files kept.
 const TUInt64 kLogFileBytes = 1024 * 1024;
 const TUInt32 kLogBackups = 1;
@@ -113,7 +113,7 @@ int GShapeforgeServer::Run(const SShapeforgeOptions& options)
     GIPCClient client(options.listenName, options.sendName);
     // Only our receiver now: the agent starts its own when it first pings
     // us, so our reply path connects with the first answer.
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogID, client.StartReceiving());
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, client.StartReceiving());
 
     std::vector<char> message;
     for (;;)
@@ -123,7 +123,7 @@ int GShapeforgeServer::Run(const SShapeforgeOptions& options)
         const TUInt32 nWait = client.GetDataAccumulator().WaitForData(kParentCheckMs, message, true);
         if (nWait == GTimedWaitable::kWaitTimedOutErr)
             continue;
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID, nWait);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, nWait);
         if (nWait != 0)
             return 1;
 
@@ -138,7 +138,7 @@ int GShapeforgeServer::Run(const SShapeforgeOptions& options)
         std::ostringstream xml;
         reply.WriteToXMLStream(xml, "", true, 0);
         const std::string data = xml.str();
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogID,
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
                     client.SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.length())));
     }
 }
