@@ -1,7 +1,6 @@
 #include "GFakeAgent.h"
 
 #include <chrono>
-#include <sstream>
 
 #include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
@@ -19,13 +18,6 @@ const char* const kUnknownMessageText = "Unknown message received";
 const char* const kNoValidNamesText = "No valid notification names were given.";
 const char* const kNotRegisteredText = "The client was not registered for one or more notifications.";
 const char* const kTaskStoppedText = "Task has been stopped";
-
-std::string WireText(const GKVTree& message)
-{
-    std::ostringstream xml;
-    message.WriteToXMLStream(xml, "", true, 0);
-    return xml.str();
-}
 
 // The names of a subscription request; false when it carries none.
 bool ReadNames(const GKVMessage& request, std::vector<std::string>& names)
@@ -182,7 +174,10 @@ TUInt32 GFakeAgent::SendBytesToClient(const std::string& client, const std::stri
 
 TUInt32 GFakeAgent::SendToClient(const std::string& client, const GKVMessage& message)
 {
-    return SendBytesToClient(client, WireText(message));
+    // As the agent does: a message that cannot be written whole is not sent.
+    std::string text;
+    const TUInt32 err = message.WriteToXMLText(text, true);
+    return err != 0 ? err : SendBytesToClient(client, text);
 }
 
 TUInt32 GFakeAgent::SendReply(const GKVReplyMessage& reply)
