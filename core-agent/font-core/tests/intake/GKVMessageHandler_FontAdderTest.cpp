@@ -264,6 +264,24 @@ TEST_F(FontAdderTest, DamagedFilesAreReportedAndTheRestAdded)
               errors);
 }
 
+// A sound font whose names hold characters XML cannot carry is added at
+// the first analysis, its names without those characters: no helper dies
+// on it, nothing is reported.
+TEST_F(FontAdderTest, NamesXMLCannotCarryAreAddedWithoutThoseCharacters)
+{
+    const std::string odd = mIntake.mFiles + "/OddSans.ttf";
+    SfWriteFile(odd, SfMakeOddNamesFont());
+    GKVMessage msg = Request({mIntake.mFiles}, kAddFontLocation_InPlace);
+    SAddOutcome outcome = Run(msg);
+    ASSERT_EQ("success.ok", outcome.reply.GetMessageAction());
+    EXPECT_EQ((std::vector<std::string>{SSfOddNames::kPostScriptName}), Names(outcome.fontIDs));
+    EXPECT_TRUE(outcome.errors.empty()) << outcome.errors[0].first << " " << outcome.errors[0].second;
+    EXPECT_EQ(1, mIntake.Count("FontFace f JOIN FontFamily m ON m.id = f.family_id WHERE m.value = '" +
+                               std::string(SSfOddNames::kFamily) + "' AND f.fontLocation = 2 AND f.full_name = '" +
+                               SSfOddNames::kFullName + "' AND f.win_full_name = '" + SSfOddNames::kFullName +
+                               "' AND f.font_version = '" + SSfOddNames::kVersion + "'"));
+}
+
 TEST_F(FontAdderTest, RequestsThatCannotRunAreAnsweredWithTheirFault)
 {
     struct SCase
