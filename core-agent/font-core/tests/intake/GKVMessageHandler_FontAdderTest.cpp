@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "FcAgentInProcess.h"
 #include "FcIntakeTestSupport.h"
+#include "FmTestWait.h"
 #include "GAgentNotificationManager.h"
 #include "GErrorInfo.h"
 #include "GFontMetaDataManager.h"
@@ -280,6 +284,21 @@ TEST_F(FontAdderTest, NamesXMLCannotCarryAreAddedWithoutThoseCharacters)
                                std::string(SSfOddNames::kFamily) + "' AND f.fontLocation = 2 AND f.full_name = '" +
                                SSfOddNames::kFullName + "' AND f.win_full_name = '" + SSfOddNames::kFullName +
                                "' AND f.font_version = '" + SSfOddNames::kVersion + "'"));
+}
+
+// A FIFO among the files: passed over at once, not waited on until the
+// helper's time runs out, and not reported; the font beside it is added.
+TEST_F(FontAdderTest, FifoInAFolderIsPassedOverWithoutWaiting)
+{
+    mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
+    ASSERT_EQ(0, ::mkfifo((mIntake.mFiles + "/Pipe.ttf").c_str(), 0600));
+    GKVMessage msg = Request({mIntake.mFiles}, kAddFontLocation_InPlace);
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    SAddOutcome outcome = Run(msg);
+    EXPECT_LT(MsSince(start), GShapeforgeConnector::kReplyWaitTime);
+    ASSERT_EQ("success.ok", outcome.reply.GetMessageAction());
+    EXPECT_EQ((std::vector<std::string>{"DejaVuSans"}), Names(outcome.fontIDs));
+    EXPECT_TRUE(outcome.errors.empty()) << outcome.errors[0].first << " " << outcome.errors[0].second;
 }
 
 TEST_F(FontAdderTest, RequestsThatCannotRunAreAnsweredWithTheirFault)

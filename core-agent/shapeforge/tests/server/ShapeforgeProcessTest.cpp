@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -267,6 +268,25 @@ TEST(ShapeforgeProcessTest, FontWithNamesXMLCannotCarryIsAnsweredWithWhatItCan)
 
     ASSERT_EQ(0u, helper.Ask(AnalysisRequest(SfDejaVuFolder() + "DejaVuSerif.ttf", true), reply));
     EXPECT_EQ(1u, Trees(reply, K::GetResultsKVTreeVector()).size());
+    ASSERT_EQ(0u, helper.SendQuit());
+    EXPECT_TRUE(helper.WaitForExit(1000));
+}
+
+// A FIFO named for analysis is opened without waiting for a writer and
+// found to be no font.
+TEST(ShapeforgeProcessTest, FifoIsNoFontAndIsAnsweredAtOnce)
+{
+    SfHelperProcess helper;
+    ASSERT_TRUE(helper.Start());
+    const std::string fifo = FmTestMakeTempFolder("sffifo") + "/Pipe.ttf";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+
+    GKVTree reply;
+    ASSERT_EQ(0u, helper.Ask(AnalysisRequest(fifo, true), reply));
+    std::vector<GValue::TreePtr> files = Trees(reply, K::GetResultsKVTreeVector());
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ(fifo, Text(*files[0], K::GetFontFileName()));
+    EXPECT_EQ(K::GetNotAFontFile(), Text(*files[0], K::GetError()));
     ASSERT_EQ(0u, helper.SendQuit());
     EXPECT_TRUE(helper.WaitForExit(1000));
 }
