@@ -84,6 +84,11 @@ public:
     // XML cannot carry).
     std::ostream& WriteToXMLStream(std::ostream& stream, std::string prefix, bool indent,
                                    short level) const override;
+    // The whole document as WriteToXMLStream(stream, "", indent, 0) writes
+    // it, for sending or storing. kInvalidTextContent, with text empty, when
+    // the writer stopped at text XML cannot carry: a cut document is never
+    // handed on.
+    TUInt32 WriteToXMLText(std::string& text, bool indent) const;
 
     ValueMap::const_iterator begin() const { return m_map.begin(); }
     ValueMap::const_iterator end() const { return m_map.end(); }

@@ -130,6 +130,19 @@ public:
     static std::string StripTrailingString(const std::string& text, const std::string& suffix);
 
     // ---- escaping ----
+
+    // A character XML 1.0 can carry (its Char production): tab, line feed,
+    // carriage return, and the scalar values from U+0020 up but U+FFFE and
+    // U+FFFF. No other one can be written, not even as a reference.
+    static bool IsXMLCharacter(char32_t c)
+    {
+        return c >= 0x20 ? (c <= 0xD7FF || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF))
+                         : (c == 0x09 || c == 0x0A || c == 0x0D);
+    }
+    // The text without the characters XML 1.0 cannot carry, and without the
+    // bytes that are no part of a valid UTF-8 character; text with none of
+    // them comes back unchanged.
+    static std::string RemoveNonXMLCharacters(const std::string& text);
     static std::string EscapeRequiredXMLEntities(const std::string& text);
     static std::string UnescapeRequiredXMLEntities(const std::string& text);
     // Letters, digits, "-", ".", and (unless escapeSeparators) "/" and ":"

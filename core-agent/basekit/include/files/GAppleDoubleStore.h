@@ -17,7 +17,8 @@
 // it is and rewritten to the canonical layout before the first in-place
 // change. Sidecars from outside are untrusted: every offset and length is
 // checked against the file's size and a bad sidecar gives an error, never a
-// crash. Whole rewrites go through a temporary file and a rename, so a
+// crash; so does one that is no regular file (a FIFO, a device), which is
+// never waited on or read. Whole rewrites go through a temporary file and a rename, so a
 // reader never sees half a sidecar.
 //
 // All operations are static and keep no state; the item must exist (a file

@@ -83,12 +83,15 @@ public:
     // A copy of the name of the same length with unsafe bytes replaced by "_".
     static std::string ReplaceIllegalFilenameChars(const std::string& strName);
     // Existence follows a final symbolic link; a dangling link is neither.
+    // A file is anything but a folder (a FIFO, a socket, a device too).
     static bool OSDoesFileExist(const GFileSystemSpec& fsFile);
     static bool OSDoesDirectoryExist(const GFileSystemSpec& fsFolder);
     static bool OSIsExecutableFile(const GFileSystemSpec& fsFile);
     // Pre-order, depth-first walk; the starting folder is reported first.
     // Links to folders are reported as folders and never entered; sidecars
-    // are not reported. A folder that cannot be opened contributes nothing.
+    // are not reported. Only regular files (or links to them) are reported
+    // as files: FIFOs, sockets and devices are passed over. A folder that
+    // cannot be opened contributes nothing.
     static TUInt32 OSEnumFolderContents(const GFileSystemSpec& fsStartFolder,
                                         GEnumFolderContentsCallback& callback, bool bRecursive);
     // Everything the walk reports except the starting folder; empty on failure.

@@ -16,7 +16,11 @@
 // acknowledgement; bytes past the announced length are never read into the
 // message, they begin the next frame; a message cut off by the peer is
 // dropped without acknowledgement. At most SIPCSettings::maxReaderThreads
-// readers run at once; further connections are closed when accepted.
+// readers run at once; further connections are closed when accepted. A
+// connection that brings no message for SIPCSettings::idleConnectionMs (from
+// its accept or its last message), or whose frame is not whole
+// frameArrivalMs after its first byte, is closed, so that stalled peers
+// cannot keep the readers from others.
 //
 // Calling order: construct; Create; OSWaitForData on a thread of its own
 // (returns when stopped); OSStopWaitingForData from any thread; Destroy

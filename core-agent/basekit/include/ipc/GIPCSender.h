@@ -13,9 +13,13 @@
 // acknowledgement). The next send connects again.
 //
 // The connection is made on demand (OSConnect) and kept between messages.
-// Sends are serialised on the sender's own lock, so threads may share one
-// sender. Writes use MSG_NOSIGNAL: a receiver that has gone makes the send
-// fail, never ends the process. Log lines go to "IPC".
+// Receivers close connections left idle (SIPCSettings::idleConnectionMs): a
+// kept connection that the receiver ended before acknowledging a message
+// (it never read it then) is made again, with one connect attempt, and the
+// message sent once more on it. Sends are serialised on the sender's own
+// lock, so threads may share one sender. Writes use MSG_NOSIGNAL: a receiver
+// that has gone makes the send fail, never ends the process. Log lines go to
+// "IPC".
 
 #include <atomic>
 #include <string>
@@ -52,8 +56,8 @@ public:
     TUInt32 SendData(const std::string& strData);
     TUInt32 SendData(const std::vector<char>& vData);
 
-    // Up to SIPCSettings::connectAttempts attempts, with connectRetryIntervalMs
-    // after each failed one. kReceiverNotAvailable when none connected;
+    // Up to SIPCSettings::connectAttempts attempts, connectRetryIntervalMs
+    // apart. kReceiverNotAvailable when none connected;
     // GIPCClient::kMissingHost stops at once. Call only while unconnected,
     // from the thread that drives the sender.
     TUInt32 OSConnect();
@@ -67,7 +71,9 @@ public:
     // GTimedWaitable::kWaitTimedOutErr (no acknowledgement in time),
     // CoreErrorCodes::kUnknownError (a byte other than 0xFF came back).
     // Every failure after the frame was started leaves the sender
-    // unconnected.
+    // unconnected. On a kept connection the receiver ended unread (see
+    // above) the code is the second send's, or the first's when no new
+    // connection could be made.
     TUInt32 OSSendData(const void* pData, unsigned long nLength);
     bool OSIsConnected() const;
     // True when the receiver's name is registered; connects nothing.
@@ -77,7 +83,12 @@ private:
     GIPCSender(const GIPCSender&) = delete;
     GIPCSender& operator=(const GIPCSender&) = delete;
 
+    TUInt32 Connect(TUInt32 nAttempts);
     TUInt32 OSSendDataLocked(const void* pData, unsigned long nLength, TUInt32 nMsgID);
+    // One frame on the current connection and its acknowledgement; codes as
+    // OSSendData's. bEndedUnread tells that the receiver ended the
+    // connection before acknowledging (a reset, or the end of the stream).
+    TUInt32 SendFrame(const void* pData, unsigned long nLength, TUInt32 nMsgID, bool bDebug, bool& bEndedUnread);
     void DisconnectAfterFailure(TUInt32 nMsgID);
 
     const std::string mReceiverName;

@@ -1,6 +1,7 @@
 #include "GKVTree.h"
 
 #include <iterator>
+#include <sstream>
 #include <utility>
 
 #include "CoreErrorCodes.h"
@@ -242,6 +243,16 @@ TUInt32 GKVTree::SetFromXMLBuffer(const char* buffer, unsigned long length)
     nErr = doc.GetRootElement(rootNode);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, 0 != nErr, nErr);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SetFromXMLNode(rootNode));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GKVTree::WriteToXMLText(std::string& text, bool indent) const
+{
+    text.clear();
+    std::ostringstream stream;
+    WriteToXMLStream(stream, "", indent, 0);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !stream, kInvalidTextContent);
+    text = std::move(stream).str();
     return CoreErrorCodes::kSuccess;
 }
 

@@ -1,6 +1,7 @@
 #include "GStringUtils.h"
 
 #include "GSingleton.h"
+#include "GUnicodeCodec.h"
 
 #include <regex.h>
 
@@ -430,6 +431,26 @@ std::string GStringUtils::StripTrailingString(const std::string& text, const std
 }
 
 // ---- escaping ----
+
+std::string GStringUtils::RemoveNonXMLCharacters(const std::string& text)
+{
+    std::string kept;
+    kept.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size())
+    {
+        const size_t start = pos;
+        char32_t c = 0;
+        if (!GUnicodeCodec::DecodeUTF8Char(text.data(), text.size(), pos, c))
+        {
+            pos = start + 1;
+            continue;
+        }
+        if (IsXMLCharacter(c))
+            kept.append(text, start, pos - start);
+    }
+    return kept;
+}
 
 std::string GStringUtils::EscapeRequiredXMLEntities(const std::string& text)
 {

@@ -10,17 +10,16 @@
 
 namespace GXMLTextWriting
 {
-// XML 1.0 carries no control character but tab, line feed and carriage
-// return, not even as a character reference, and only whole UTF-8
-// characters other than U+FFFE and U+FFFF: the reader refuses the whole
-// document otherwise, and the tree would be lost.
+// Only whole UTF-8 characters that XML 1.0 carries (GStringUtils::
+// IsXMLCharacter): the reader refuses the whole document otherwise, and the
+// tree would be lost.
 inline bool IsXMLText(const std::string& text)
 {
     bool bAscii = true;
     for (const char c : text)
     {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+        if (u < 0x80 && !GStringUtils::IsXMLCharacter(u))
             return false;
         bAscii = bAscii && u < 0x80;
     }
@@ -30,7 +29,7 @@ inline bool IsXMLText(const std::string& text)
     while (pos < text.size())
     {
         char32_t c = 0;
-        if (!GUnicodeCodec::DecodeUTF8Char(text.data(), text.size(), pos, c) || c == 0xFFFE || c == 0xFFFF)
+        if (!GUnicodeCodec::DecodeUTF8Char(text.data(), text.size(), pos, c) || !GStringUtils::IsXMLCharacter(c))
             return false;
     }
     return true;

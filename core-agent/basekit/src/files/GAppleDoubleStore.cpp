@@ -110,11 +110,13 @@ TUInt32 OpenSidecar(const GFileSystemSpec& item, int nFlags, GScopedFd& fd, bool
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !ItemExists(item), GFileSystem::kFileNotFound);
     const std::string path = GAppleDoubleStore::GetSidecarSpec(item).GetFullPath();
     // A sidecar that is a link is never followed: it could point anywhere.
-    int raw = ::open(path.c_str(), nFlags | O_NOFOLLOW | O_CLOEXEC);
-    if (raw < 0 && errno == ENOENT)
+    // One that is no regular file (a FIFO would block the open) is no
+    // sidecar of ours and is neither read nor changed.
+    struct stat st;
+    const int err = OpenRegularFile(path, nFlags | O_NOFOLLOW, fd, st);
+    if (err == ENOENT)
         return 0;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, raw < 0, MapErrno(errno));
-    fd.Reset(raw);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, err != 0, MapErrno(err));
     bExists = true;
     return 0;
 }
@@ -213,9 +215,10 @@ TUInt32 UpdateForkLength(int fd, const SEntryDesc& fork, TUInt64 nNewLength)
 
 TUInt32 CopyFileExclusive(const std::string& from, const std::string& to)
 {
-    int rawIn = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rawIn < 0, MapErrno(errno));
-    GScopedFd in(rawIn);
+    GScopedFd in;
+    struct stat st;
+    const int err = OpenRegularFile(from, O_RDONLY | O_NOFOLLOW, in, st);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, err != 0, MapErrno(err));
     int rawOut = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rawOut < 0, MapErrno(errno));
     GScopedFd out(rawOut);

@@ -160,16 +160,6 @@ int CopyOpenFile(int in, const struct stat& st, int out, TStopCheck pfnStop, voi
     return err;
 }
 
-// Opens the source of a copy: a regular file (ENOTSUP for anything else).
-int OpenCopySource(const std::string& strSrc, GScopedFd& in, struct stat& st)
-{
-    in.Reset(::open(strSrc.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (in.Get() < 0)
-        return errno;
-    if (::fstat(in.Get(), &st) != 0)
-        return errno;
-    return S_ISREG(st.st_mode) ? 0 : ENOTSUP;
-}
 
 // Copies one regular file to a new path (never replacing anything) with its
 // attributes, mode and times. Returns 0 or an errno (ECANCELED when
@@ -179,7 +169,8 @@ int CopyFileData(const std::string& strSrc, const std::string& strDst, TStopChec
 {
     GScopedFd in;
     struct stat st;
-    int err = OpenCopySource(strSrc, in, st);
+    // The source is a regular file (ENOTSUP for anything else).
+    int err = OpenRegularFile(strSrc, O_RDONLY, in, st);
     if (err != 0)
         return err;
     GScopedFd out(::open(strDst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -496,7 +487,8 @@ TUInt32 GFileSystem::OSCopyFileTo(const GFileSystemSpec& src, const GFileSystemS
 {
     GScopedFd in;
     struct stat st;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, MapFileCopyErrno(OpenCopySource(src.GetFullPath(), in, st)));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            MapFileCopyErrno(OpenRegularFile(src.GetFullPath(), O_RDONLY, in, st)));
     GDurableFile out;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, out.Create(dstFile));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,

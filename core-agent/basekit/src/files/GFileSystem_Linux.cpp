@@ -26,11 +26,14 @@ const char* const kLogId = "FileSystem";
 const size_t kCopyChunk = 256 * 1024;
 
 // One status read tells file from folder; existence follows a final link.
+// eKindOther: neither a regular file nor a folder (a FIFO, a socket, a
+// device), which exists as a file but has no bytes of its own to read.
 enum EKind
 {
     eKindNone,
     eKindFile,
-    eKindFolder
+    eKindFolder,
+    eKindOther
 };
 
 EKind KindOf(const std::string& path)
@@ -38,7 +41,7 @@ EKind KindOf(const std::string& path)
     struct stat st;
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return eKindNone;
-    return S_ISDIR(st.st_mode) ? eKindFolder : eKindFile;
+    return S_ISDIR(st.st_mode) ? eKindFolder : S_ISREG(st.st_mode) ? eKindFile : eKindOther;
 }
 
 bool IsSymlink(const std::string& path)
@@ -394,7 +397,8 @@ GFileSystemSpec GFileSystem::OSGetCWD()
 
 bool GFileSystem::OSDoesFileExist(const GFileSystemSpec& fsFile)
 {
-    return KindOf(fsFile.GetFullPath()) == eKindFile;
+    const EKind kind = KindOf(fsFile.GetFullPath());
+    return kind == eKindFile || kind == eKindOther;
 }
 
 bool GFileSystem::OSDoesDirectoryExist(const GFileSystemSpec& fsFolder)
@@ -425,6 +429,8 @@ TUInt32 GFileSystem::OSEnumFolderContents(const GFileSystemSpec& fsStartFolder, 
         const std::string path = fsCurrent.GetFullPath();
         // The folder listing already tells files and folders apart; only a
         // link (to follow) or an entry of unknown type needs a status read.
+        // Only regular files are handed on: reading a FIFO would wait for a
+        // writer, and sockets and devices hold no file's bytes.
         const bool bPlainFolder = types[i] == DT_DIR;
         const EKind kind = types[i] == DT_REG ? eKindFile : bPlainFolder ? eKindFolder : KindOf(path);
         if (kind == eKindFile) {

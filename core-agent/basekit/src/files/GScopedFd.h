@@ -4,6 +4,9 @@
 // object goes, unless handed on with Release. Private to the files layer and
 // the layers above it.
 #include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class GScopedFd
@@ -42,3 +45,26 @@ public:
 private:
     int mFd;
 };
+
+// Opens path with nFlags (the access mode, O_NOFOLLOW where a link is not
+// wanted) and keeps the descriptor only for a regular file, whose status is
+// left in st. With O_NONBLOCK, since opening a FIFO or a device by its name
+// can wait for good (a FIFO waits for a writer); a regular file's reads
+// ignore it. 0, or an errno: the open's, or ENOTSUP for anything but a
+// regular file, from which nothing is read.
+inline int OpenRegularFile(const std::string& path, int nFlags, GScopedFd& fd, struct stat& st)
+{
+    fd.Reset(::open(path.c_str(), nFlags | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0)
+        return errno;
+    if (::fstat(fd.Get(), &st) != 0) {
+        const int err = errno;
+        fd.Reset();
+        return err;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        fd.Reset();
+        return ENOTSUP;
+    }
+    return 0;
+}

@@ -23,11 +23,13 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GDeadline.h"
 #include "GIPCFrameCodec.h"
 #include "GIPCSettings.h"
 #include "GLogger.h"
 #include "GScopedLock.h"
 #include "GThread.h"
+#include "GWaitable.h"
 #include "MIPCConnectionFactory.h"
 
 namespace {
@@ -36,12 +38,33 @@ const char* const kLogId = "IPC";
 // The wait loop notices a stop request within this time.
 const int kAcceptPollMs = 100;
 // Readers are also woken directly by a stop request; this only bounds an
-// idle read (the receive timeout of an accepted socket).
+// idle read (the receive timeout of an accepted socket), after which the
+// reader looks whether its connection passed its limit (SReaderLimits).
 const int kReaderPollMs = 2000;
 // What one read takes at most into the reader's buffer. The wire is a byte
 // stream: a read takes what has arrived, several small frames or the start of
 // a large one, whose rest is then read straight into its payload.
 const size_t kReadBufferBytes = 64 * 1024;
+
+// How long one connection may stay without a message or inside a frame
+// (SIPCSettings), as the wait loop read them when it accepted it.
+struct SReaderLimits
+{
+    TUInt32 idleMs;
+    TUInt32 frameMs;
+
+    explicit SReaderLimits(const SIPCSettings& settings)
+        : idleMs(settings.idleConnectionMs), frameMs(settings.frameArrivalMs)
+    {
+    }
+    // The receive timeout: the reader looks at its limits at least this often.
+    timeval ReadTimeout() const
+    {
+        const TUInt32 ms =
+            std::max<TUInt32>(1, std::min<TUInt32>({static_cast<TUInt32>(kReaderPollMs), idleMs, frameMs}));
+        return {static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+    }
+};
 
 // The live-reader count of one wait loop, shared by its readers.
 struct SReaderCount
@@ -54,9 +77,10 @@ struct SReaderCount
 class IPCDataHandler
 {
 public:
-    IPCDataHandler(int acceptedSocket, std::shared_ptr<SReaderCount> conditionLock)
+    IPCDataHandler(int acceptedSocket, std::shared_ptr<SReaderCount> conditionLock, const SReaderLimits& limits)
         : m_acceptedSocket(acceptedSocket), m_finished(false),
-          m_conditionLock(std::move(conditionLock)), m_shouldContinueListening(true)
+          m_conditionLock(std::move(conditionLock)), m_shouldContinueListening(true), m_limits(limits),
+          m_idleSince(GDeadlineClock::now())
     {
         std::lock_guard<std::mutex> guard(m_conditionLock->lock);
         ++m_conditionLock->count;
@@ -102,6 +126,11 @@ private:
     // Reads until the decoder holds a whole message or the connection says otherwise.
     EReadOutcome ReadFrame(GIPCFrameDecoder& decoder, SInput& input, const std::string& strName, int nMsg,
                            bool bDebug);
+    // Whether the connection passed its limit (and is to be closed): without
+    // a message for m_limits.idleMs, or inside one frame for m_limits.frameMs
+    // since frameStart.
+    bool PassedLimit(const GIPCFrameDecoder& decoder, GDeadlineClock::time_point frameStart,
+                     const std::string& strName, int nMsg) const;
     void Dispatch(GIPCReceiver* pReceiver, const char* pPayload, size_t nLength, int nMsg, bool bDebug);
     void Finish(int nMsg);
     bool WriteAck(int fd, int nMsg);
@@ -113,6 +142,10 @@ private:
     bool m_finished;
     std::shared_ptr<SReaderCount> m_conditionLock;
     std::atomic<bool> m_shouldContinueListening;
+    const SReaderLimits m_limits;
+    // When the connection was accepted or its last message handled; only
+    // the reader's thread uses it.
+    GDeadlineClock::time_point m_idleSince;
 };
 
 bool IPCDataHandler::WriteAck(int fd, int nMsg)
@@ -157,16 +190,44 @@ struct IPCDataHandler::SInput
     size_t end = 0;
 };
 
+bool IPCDataHandler::PassedLimit(const GIPCFrameDecoder& decoder, GDeadlineClock::time_point frameStart,
+                                 const std::string& strName, int nMsg) const
+{
+    const bool bInFrame = decoder.IsInsideFrame();
+    const GDeadlineClock::time_point deadline =
+        bInFrame ? frameStart + std::chrono::milliseconds(m_limits.frameMs)
+                 : m_idleSince + std::chrono::milliseconds(m_limits.idleMs);
+    if (GDeadlineClock::now() < deadline)
+        return false;
+    // Senders leave idle connections to the receiver's limit: closing one is
+    // routine; a frame that stalls is the peer's fault.
+    const GLogger::LoggingLevel level = bInFrame ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Debug;
+    GLogger::GetSharedInstance().Log(kLogId, level, "RECV: Closing fd %d in receiver %s before msg #%d: %s for %u ms",
+                                     m_acceptedSocket, strName.c_str(), nMsg,
+                                     bInFrame ? "a frame incomplete" : "no message",
+                                     bInFrame ? m_limits.frameMs : m_limits.idleMs);
+    CHK_ERR_LOG(level, kLogId, GTimedWaitable::kWaitTimedOutErr);
+    return true;
+}
+
 IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder, SInput& input,
                                                        const std::string& strName, int nMsg, bool bDebug)
 {
     GLogger& logger = GLogger::GetSharedInstance();
     const int fd = m_acceptedSocket;
+    // When the current frame's first byte came; set as it comes.
+    GDeadlineClock::time_point frameStart = GDeadlineClock::now();
     for (;;) {
         if (input.start == input.end) {
             if (!isListening()) {
                 decoder.NextFrame();
                 return kRead_NoMessage;
+            }
+            // A stalled peer must not hold this reader (and its slot) for good;
+            // one that dribbles bytes is caught here too, not only at a timeout.
+            if (PassedLimit(decoder, frameStart, strName, nMsg)) {
+                decoder.NextFrame();
+                return kRead_End;
             }
             if (bDebug)
                 logger.LogDebug(kLogId, "RECV: Going to read from fd %d, msg #%d", fd, nMsg);
@@ -186,7 +247,7 @@ IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder
                 }
             }
             // Blocks until bytes come, the peer ends, a stop shuts the socket
-            // down, or the receive timeout lets the listening flag be checked.
+            // down, or the receive timeout lets the flag and the limit be checked.
             const ssize_t got = ::recv(fd, target, nWanted, 0);
             if (got == -1 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
                 continue;
@@ -224,6 +285,8 @@ IPCDataHandler::EReadOutcome IPCDataHandler::ReadFrame(GIPCFrameDecoder& decoder
         }
 
         const size_t nSizeBefore = decoder.GetPayloadSize();
+        if (!decoder.IsInsideFrame())
+            frameStart = GDeadlineClock::now();
         size_t nUsed = 0;
         const GIPCFrameDecoder::EResult result =
             decoder.Feed(input.bytes + input.start, input.end - input.start, nUsed);
@@ -311,6 +374,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
         (void)WriteAck(fd, nMsg);
         Dispatch(pReceiver, decoder.GetPayload(), decoder.GetPayloadSize(), nMsg, bDebug);
         decoder.NextFrame();
+        m_idleSince = GDeadlineClock::now();
         ++nMsg;
     }
     if (bDebug)
@@ -320,6 +384,15 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
 
 void IPCDataHandler::Finish(int nMsg)
 {
+    // The slot is given back before the close, so that a peer that sees its
+    // connection end finds the slot free when it connects again.
+    {
+        std::lock_guard<std::mutex> guard(m_conditionLock->lock);
+        if (m_conditionLock->count < 1)
+            GLogger::GetSharedInstance().LogDebug(kLogId, "*** The data handler thread count is <= 0: %d",
+                                                  m_conditionLock->count);
+        --m_conditionLock->count;
+    }
     {
         std::lock_guard<std::mutex> guard(m_socketLock);
         if (m_acceptedSocket >= 0) {
@@ -328,13 +401,6 @@ void IPCDataHandler::Finish(int nMsg)
             ::close(m_acceptedSocket);
             m_acceptedSocket = -1;
         }
-    }
-    {
-        std::lock_guard<std::mutex> guard(m_conditionLock->lock);
-        if (m_conditionLock->count < 1)
-            GLogger::GetSharedInstance().LogDebug(kLogId, "*** The data handler thread count is <= 0: %d",
-                                                  m_conditionLock->count);
-        --m_conditionLock->count;
     }
     m_shouldContinueListening.store(false);
     std::lock_guard<std::mutex> guard(m_runLock);
@@ -478,7 +544,8 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
                 std::lock_guard<std::mutex> guard(spCount->lock);
                 nLive = spCount->count;
             }
-            const TUInt32 nMaxReaders = GIPCSettings::Get().maxReaderThreads;
+            const SIPCSettings settings = GIPCSettings::Get();
+            const TUInt32 nMaxReaders = settings.maxReaderThreads;
             if (!MIPCConnectionFactory::OSIsPeerOfCurrentUser(fd)) {
                 logger.LogError(kLogId, "Refusing connection fd %d on receiver %s: the peer is not this user's",
                                 fd, m_strName.c_str());
@@ -488,7 +555,8 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
                                 m_strName.c_str(), nLive);
                 ::close(fd);
             } else {
-                auto spReader = std::make_shared<IPCDataHandler>(fd, spCount);
+                const SReaderLimits limits(settings);
+                auto spReader = std::make_shared<IPCDataHandler>(fd, spCount, limits);
                 vReaders.push_back(spReader);
                 logger.LogDebug(kLogId, "********* Accepted new fd %d from socket %d receiver %s", fd, listenFd,
                                 m_strName.c_str());
@@ -496,7 +564,7 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
                 timeout.tv_sec = 0;
                 timeout.tv_usec = factory.socketTimeoutMicroseconds();
                 (void)::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
-                const timeval idle = {kReaderPollMs / 1000, (kReaderPollMs % 1000) * 1000};
+                const timeval idle = limits.ReadTimeout();
                 (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof(idle));
                 const int one = 1;
                 (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));

@@ -62,10 +62,15 @@ int WaitFor(int fd, short events, GDeadlineClock::time_point deadline)
 
 TUInt32 GIPCSender::OSConnect()
 {
+    return Connect(GIPCSettings::Get().connectAttempts);
+}
+
+TUInt32 GIPCSender::Connect(TUInt32 nAttempts)
+{
     const SIPCSettings settings = GIPCSettings::Get();
     MIPCConnectionFactory& factory = MIPCConnectionFactory::sharedInstance();
     int fd = -1;
-    for (TUInt32 attempt = 0; attempt < settings.connectAttempts; ++attempt) {
+    for (TUInt32 attempt = 0; attempt < nAttempts; ++attempt) {
         const TUInt32 err = factory.clientConnectionForName(mReceiverName, &fd);
         if (err == 0 && fd != -1) {
             GLogger::GetSharedInstance().LogDebug(kLogId, "************** New connection fd %d for receiver %s",
@@ -77,7 +82,8 @@ TUInt32 GIPCSender::OSConnect()
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
         }
         fd = -1;
-        GSystem::OSSleep(settings.connectRetryIntervalMs);
+        if (attempt + 1 < nAttempts)
+            GSystem::OSSleep(settings.connectRetryIntervalMs);
     }
     factory.cleanupResources();
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, fd == -1, GIPCSender::kReceiverNotAvailable);
@@ -149,11 +155,33 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
     // The length field has 32 bits.
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nLength > GIPCFrame::kMaxPayloadBytes, CoreErrorCodes::kInvalidParam);
 
-    if (!OSIsConnected()) {
+    const bool bKept = OSIsConnected();
+    if (!bKept) {
         logger.LogError(kLogId, "SEND: Invalid Port - Attempting to reconnect in OSSendData()");
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSConnect());
         CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, OSIsConnected(), CoreErrorCodes::kNotInitialized);
     }
+    bool bEndedUnread = false;
+    const TUInt32 result = SendFrame(pData, nLength, nMsgID, bDebug, bEndedUnread);
+    if (result == 0 || !bKept || !bEndedUnread)
+        return result;
+    // Receivers close connections left idle (SIPCSettings::idleConnectionMs);
+    // one that did so as this message went out never read it, so it goes
+    // once more on a new connection. One attempt: a receiver that has gone
+    // fails as quickly as before.
+    if (bDebug)
+        logger.LogDebug(kLogId, "SEND: Kept connection ended by receiver %s, sending msg #%d again",
+                        mReceiverName.c_str(), static_cast<int>(nMsgID));
+    if (Connect(1) != 0 || !OSIsConnected())
+        return result;
+    return SendFrame(pData, nLength, nMsgID, bDebug, bEndedUnread);
+}
+
+TUInt32 GIPCSender::SendFrame(const void* pData, unsigned long nLength, TUInt32 nMsgID, bool bDebug,
+                              bool& bEndedUnread)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    bEndedUnread = false;
     const int fd = mSocket.load();
     const int nMsg = static_cast<int>(nMsgID);
     const TUInt32 ackTimeoutMs = GIPCSettings::Get().ackTimeoutMs;
@@ -189,6 +217,7 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
         // nothing for this long is as good as gone.
         if (written == -1 && (errno == EAGAIN || errno == EWOULDBLOCK))
             errno = ETIMEDOUT;
+        bEndedUnread = written == -1 && (errno == EPIPE || errno == ECONNRESET);
         if (bDebug)
             logger.LogDebug(kLogId, "SEND: write failed on filedes %d: %s", fd, std::strerror(errno));
         CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GIPCSender::kSendDataFailed);
@@ -230,6 +259,9 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
             DisconnectAfterFailure(nMsgID);
             return CoreErrorCodes::kUnknownError;
         }
+        // The receiver acknowledges a message before anything else, so an
+        // end before the acknowledgement means it never took this one.
+        bEndedUnread = got == 0 || errno == ECONNRESET;
         if (got == 0) {
             if (bDebug)
                 logger.LogDebug(kLogId, "SEND: Receiver closed socket %d msg #%d", fd, nMsg);

@@ -252,6 +252,31 @@ TEST(GKVTreeXMLTest, TextXMLCannotCarryIsRefusedNotWrittenRaw)
     }
 }
 
+// The text to send or store: whole, or refused; never the document cut
+// where the writer stopped.
+TEST(GKVTreeXMLTest, DocumentTextIsWholeOrRefused)
+{
+    GKVTree tree;
+    tree.SetValueForKey(GValue("first"), "a");
+    tree.SetValueForKey(GValue(std::vector<std::string>{"fine", "cut\x01here"}), "b");
+    tree.SetValueForKey(GValue("last"), "c");
+    std::string text = "left over";
+    EXPECT_EQ(GLibXMLSerializable::kInvalidTextContent, tree.WriteToXMLText(text, true));
+    EXPECT_TRUE(text.empty());
+
+    tree.SetValueForKey(GValue("mended"), "b");
+    for (const bool indent : {true, false})
+    {
+        std::ostringstream stream;
+        tree.WriteToXMLStream(stream, "", indent, 0);
+        ASSERT_EQ(0u, tree.WriteToXMLText(text, indent));
+        EXPECT_EQ(stream.str(), text);
+        GKVTree back;
+        ASSERT_EQ(0u, back.SetFromXMLBuffer(text.data(), static_cast<unsigned long>(text.size())));
+        EXPECT_EQ(tree, back);
+    }
+}
+
 TEST(GKVTreeXMLTest, TextThatIsNotUTF8IsRefusedOnWriting)
 {
     const struct

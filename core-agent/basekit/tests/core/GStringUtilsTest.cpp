@@ -279,6 +279,35 @@ TEST(GStringUtilsTest, Escaping)
     EXPECT_EQ("4294967295", GStringUtils::AsciiStringFromUnsignedNumber(4294967295u));
 }
 
+TEST(GStringUtilsTest, TextLosesOnlyWhatXMLCannotCarry)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string kept;
+    } rows[] = {
+        {"controls", "a\x01" "b\x1B" "c\x7F", "abc\x7F"},
+        {"nul", std::string("nul\0here", 8), "nulhere"},
+        {"tab, line feed, return", "a\tb\nc\rd", "a\tb\nc\rd"},
+        {"U+FFFE and U+FFFF", "x\xEF\xBF\xBEy\xEF\xBF\xBF", "xy"},
+        {"U+FFFD, accented, emoji", "\xEF\xBF\xBD" "caf\xC3\xA9\xF0\x9F\x98\x80", "\xEF\xBF\xBD" "caf\xC3\xA9\xF0\x9F\x98\x80"},
+        {"bytes of no character", "a\xC3" "b\x80\xFF\xED\xA0\x80" "c", "abc"},
+        {"nothing left", "\x01\x02", ""},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.kept, GStringUtils::RemoveNonXMLCharacters(row.text));
+    }
+    for (const char32_t c : {U'\t', U'\n', U'\r', U' ', char32_t(0xD7FF), char32_t(0xE000), char32_t(0xFFFD),
+                             char32_t(0x10000), char32_t(0x10FFFF)})
+        EXPECT_TRUE(GStringUtils::IsXMLCharacter(c)) << std::hex << static_cast<unsigned>(c);
+    for (const char32_t c : {char32_t(0), char32_t(0x1F), char32_t(0xD800), char32_t(0xFFFE), char32_t(0xFFFF),
+                             char32_t(0x110000)})
+        EXPECT_FALSE(GStringUtils::IsXMLCharacter(c)) << std::hex << static_cast<unsigned>(c);
+}
+
 TEST(GStringUtilsTest, CaseMappingLeavesNonAsciiBytesAlone)
 {
     EXPECT_EQ("abc\xC3\x89\xFF", GStringUtils::OSToLowerCase("AbC\xC3\x89\xFF"));

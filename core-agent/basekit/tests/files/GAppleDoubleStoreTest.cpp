@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
+#include "FmTestWait.h"
 #include "GAppleDoubleStore.h"
 #include "GFileSystem.h"
 
@@ -204,6 +206,35 @@ TEST_F(GAppleDoubleStoreTest, SidecarThatIsALinkIsNotFollowed)
     EXPECT_NE(0u, GAppleDoubleStore::ReadResourceFork(mFile, back));
     EXPECT_NE(0u, GAppleDoubleStore::WriteResourceFork(mFile, 0, back.data(), 0));
     EXPECT_EQ(Bytes("precious"), ReadBytes(target));
+}
+
+// A FIFO in the sidecar's place is no sidecar: it is never waited on (its
+// open would wait for a writer) nor read, and the file's own size stands.
+TEST_F(GAppleDoubleStoreTest, SidecarThatIsNoRegularFileIsNeverWaitedOn)
+{
+    const std::string fifo = mFolder + "/._Font.suit";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    TUInt32 forkSizeErr = 0, readErr = 0, writeErr = 0, copyErr = 0, sizeErr = 0;
+    TUInt64 size = 0;
+    EXPECT_TRUE(ReturnsWithoutWaitingOnFifo(fifo, [&] {
+        TUInt64 forkSize = 0;
+        forkSizeErr = GAppleDoubleStore::GetResourceForkSize(mFile, forkSize);
+        std::vector<TByte> fork;
+        readErr = GAppleDoubleStore::ReadResourceFork(mFile, fork);
+        writeErr = GAppleDoubleStore::WriteResourceFork(mFile, Bytes("fork"));
+        copyErr = GAppleDoubleStore::CopySidecar(mFile, GFileSystemSpec(mFolder + "/Copy.suit"));
+        sizeErr = GFileSystem::OSGetFileSize(mFile, size);
+    }));
+    EXPECT_FALSE(GAppleDoubleStore::HasSidecar(mFile));
+    EXPECT_NE(0u, forkSizeErr);
+    EXPECT_NE(0u, readErr);
+    EXPECT_NE(0u, writeErr);
+    EXPECT_NE(0u, copyErr);
+    EXPECT_EQ(0u, sizeErr);
+    EXPECT_EQ(10u, size);
+    struct stat st;
+    ASSERT_EQ(0, ::lstat(fifo.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));  // left as it was
 }
 
 TEST_F(GAppleDoubleStoreTest, MissingItemIsRefused)

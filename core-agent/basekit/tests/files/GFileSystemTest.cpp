@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
@@ -202,6 +204,31 @@ TEST_F(GFileSystemTest, WalkFollowsLinksToFilesAndSkipsDanglingOnes)
     ASSERT_EQ(0u, GFileSystem::OSEnumFolderContents(S("w"), cb, true));
     std::sort(cb.mEvents.begin(), cb.mEvents.end());
     EXPECT_EQ((std::vector<std::string>{"D .", "D sub", "F sub/plain", "F sub/tofile"}), cb.mEvents);
+}
+
+// Only regular files are handed on: a FIFO (reading it waits for a
+// writer), a socket, and links to them are passed over; they still exist.
+TEST_F(GFileSystemTest, WalkHandsOnRegularFilesOnly)
+{
+    MakeDir("w");
+    WriteText(P("w/plain"), "x");
+    ASSERT_EQ(0, ::mkfifo(P("w/pipe").c_str(), 0600));
+    ASSERT_EQ(0, ::symlink(P("w/pipe").c_str(), P("w/topipe").c_str()));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sockPath = P("w/sock");
+    ASSERT_LT(sockPath.size(), sizeof(addr.sun_path));
+    std::copy(sockPath.begin(), sockPath.end(), addr.sun_path);
+    ASSERT_EQ(0, ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
+    GRecordingCallback cb(P("w"));
+    ASSERT_EQ(0u, GFileSystem::OSEnumFolderContents(S("w"), cb, true));
+    ::close(sock);
+    std::sort(cb.mEvents.begin(), cb.mEvents.end());
+    EXPECT_EQ((std::vector<std::string>{"D .", "F plain"}), cb.mEvents);
+    EXPECT_TRUE(GFileSystem::OSDoesFileExist(S("w/pipe")));
+    EXPECT_TRUE(GFileSystem::OSDoesFileExist(S("w/topipe")));
 }
 
 TEST_F(GFileSystemTest, GetFolderContentsExcludesTheStartFolder)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include "FmTestWait.h"
 #include "GIPCClient.h"
 #include "GIPCSender.h"
+#include "GIPCSettings.h"
 #include "GFileSystemSpec.h"
 #include "GNameServer.h"
 #include "GWaitable.h"
@@ -71,6 +73,7 @@ public:
     }
 
     GRunningReceiver& Receiver() { return mReceiver; }
+    GIPCSender& ReplySender() { return mReplySender; }
 
 private:
     GIPCSender mReplySender;
@@ -257,6 +260,71 @@ TEST_F(GIPCClientTest, ServiceStartedByItsPeerReceivesFirstAndConnectsWithItsFir
     EXPECT_TRUE(service.GetSender().OSIsConnected());
     ASSERT_EQ(peer.GetDataAccumulator().WaitForData(5000, message, true), 0u);
     EXPECT_EQ(Text(message), "answer");
+}
+
+// More stalled peers than the service has readers, each sending a byte now
+// and then: silent ones, ones sending empty frames (no message), and ones
+// dribbling a frame. The service closes every one while its peer still holds
+// it, and answers a client meanwhile.
+TEST_F(GIPCClientTest, StalledConnectionsAreClosedAndClientsAnsweredWhileTheyAreHeld)
+{
+    mFast.Change([](SIPCSettings& s) {
+        s.idleConnectionMs = 300;
+        s.frameArrivalMs = 500;
+    });
+    GEchoService service(mServiceName, mClientName);
+    ASSERT_TRUE(service.Receiver().IsRunning());
+    const size_t nStalled = GIPCSettings::Get().maxReaderThreads + 6;
+    std::vector<int> stalled;
+    for (size_t i = 0; i < nStalled; ++i) {
+        const int fd = ConnectRawLoopback(service.Receiver().Port());
+        ASSERT_NE(fd, -1);
+        stalled.push_back(fd);
+    }
+    // A frame of 104 bytes at one byte per 20 ms would take two seconds.
+    const std::string dribbled = Frame(std::string(100, 'd'));
+    std::atomic<bool> stop{false};
+    std::thread dribbler([&] {
+        for (size_t round = 0; !stop.load(); ++round) {
+            for (size_t i = 0; i < stalled.size(); ++i) {
+                const char byte = i % 3 == 1 ? '\0' : dribbled[round % dribbled.size()];
+                if (i % 3 != 0)
+                    (void)::send(stalled[i], &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+
+    size_t nAnswered = 0;
+    EXPECT_EQ(CountPeerEnds(stalled, 5000, nAnswered), stalled.size());
+    EXPECT_EQ(nAnswered, 0u);
+    GIPCClient client(mClientName, mServiceName);
+    std::vector<char> reply;
+    EXPECT_EQ(client.SendRequestSync("hello", 5, 5000, reply), 0u);
+    EXPECT_EQ(Text(reply), "reply:hello");
+
+    stop.store(true);
+    dribbler.join();
+    for (int fd : stalled)
+        ::close(fd);
+}
+
+// Both kept connections of a request, the client's to the service and the
+// service's to the client's receiver, closed by their receivers after the
+// idle limit: the next request is sent and answered on new ones.
+TEST_F(GIPCClientTest, ConnectionsClosedWhileIdleServeTheNextRequest)
+{
+    mFast.Change([](SIPCSettings& s) { s.idleConnectionMs = 200; });
+    GEchoService service(mServiceName, mClientName);
+    GIPCClient client(mClientName, mServiceName);
+    std::vector<char> reply;
+    ASSERT_EQ(client.SendRequestSync("one", 3, 5000, reply), 0u);
+    EXPECT_TRUE(PeerEndsWithin(SocketOf(client.GetSender()), 5000));
+    EXPECT_TRUE(PeerEndsWithin(SocketOf(service.ReplySender()), 5000));
+    EXPECT_TRUE(client.GetSender().OSIsConnected()); // the sender finds out when it sends
+
+    ASSERT_EQ(client.SendRequestSync("two", 3, 5000, reply), 0u);
+    EXPECT_EQ(Text(reply), "reply:two");
 }
 
 // ---- Two processes --------------------------------------------------------

@@ -3,12 +3,15 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "CoreErrorCodes.h"
 #include "FmTestWait.h"
+#include "GIPCFrameCodec.h"
 #include "GIPCReceiver.h"
 #include "GIPCSender.h"
 #include "GLogCapture.h"
@@ -130,6 +133,34 @@ public:
         });
     }
 
+    // Accepts connections one after another and runs the next answer on
+    // each, then closes it; gives up when none comes within 5 s.
+    void AnswerEach(std::vector<std::function<void(int fd)> > answers)
+    {
+        mThread = std::thread([this, answers] {
+            for (const auto& answer : answers) {
+                pollfd pfd = {mListenFd, POLLIN, 0};
+                if (::poll(&pfd, 1, 5000) != 1)
+                    return;
+                const int fd = ::accept(mListenFd, nullptr, nullptr);
+                answer(fd);
+                ::close(fd);
+            }
+        });
+    }
+
+    // One whole frame's payload, empty when the connection ends first.
+    static std::string ReadFrame(int fd)
+    {
+        unsigned char header[4];
+        if (::recv(fd, header, 4, MSG_WAITALL) != 4)
+            return std::string();
+        std::string payload(GIPCFrame::DecodeLength(header), '\0');
+        if (::recv(fd, payload.data(), payload.size(), MSG_WAITALL) != static_cast<ssize_t>(payload.size()))
+            return std::string();
+        return payload;
+    }
+
 private:
     std::string mName;
     int mListenFd = -1;
@@ -226,6 +257,60 @@ TEST(GIPCSenderTest, DeadReceiverIsDetectedAndTheNextSendReconnects)
                 err == GIPCSender::kReceiverNotAvailable)
         << std::hex << err;
     EXPECT_FALSE(sender.OSIsConnected());
+}
+
+// A receiver that closes a kept connection just as the next message comes
+// (its bytes arrive, unread): the message goes again on a new connection.
+// A new connection that ends unacknowledged is not tried again.
+TEST(GIPCSenderTest, KeptConnectionEndedUnreadIsMadeAgainForTheMessage)
+{
+    GScopedFastIPCSettings fast;
+    const std::string name = UniqueIPCName("kept");
+    std::mutex lock;
+    std::vector<std::string> received;
+    const auto ack = [](int fd) { (void)::send(fd, "\xFF", 1, MSG_NOSIGNAL); };
+    {
+        GFakeReceiver fake(name);
+        fake.AnswerEach({[&](int fd) {
+                             {
+                                 std::lock_guard<std::mutex> guard(lock);
+                                 received.push_back(GFakeReceiver::ReadFrame(fd));
+                             }
+                             ack(fd);
+                             pollfd pfd = {fd, POLLIN, 0};
+                             (void)::poll(&pfd, 1, 5000); // the next frame is there; closed unread
+                         },
+                         [&](int fd) {
+                             {
+                                 std::lock_guard<std::mutex> guard(lock);
+                                 received.push_back(GFakeReceiver::ReadFrame(fd));
+                             }
+                             ack(fd);
+                             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                         }});
+        GIPCSender sender(name);
+        ASSERT_EQ(sender.SendData(std::string("one")), 0u);
+        EXPECT_EQ(sender.SendData(std::string("two")), 0u);
+    }
+    EXPECT_EQ(received, (std::vector<std::string>{"one", "two"}));
+
+    // A connection made for the message, ended before its acknowledgement.
+    received.clear();
+    const auto record = [&](int fd) {
+        std::lock_guard<std::mutex> guard(lock);
+        received.push_back(GFakeReceiver::ReadFrame(fd));
+    };
+    {
+        GFakeReceiver fake(name + ".fresh");
+        fake.AnswerEach({record, [&](int fd) {
+                             record(fd);
+                             ack(fd);
+                         }});
+        GIPCSender sender(name + ".fresh");
+        EXPECT_EQ(sender.SendData(std::string("once")), GIPCSender::kReceiverDisconnected);
+        EXPECT_EQ(sender.SendData(std::string("again")), 0u);
+    }
+    EXPECT_EQ(received, (std::vector<std::string>{"once", "again"}));
 }
 
 TEST(GIPCSenderTest, DestroyingAConnectedSenderClosesItsSocket)

@@ -2,12 +2,14 @@
 
 // Test helpers of the IPC tests: fast settings, a collecting data handler,
 // a receiver running its wait loop on a thread of its own, raw loopback
-// sockets for speaking the wire by hand, and a peer under another uid.
+// sockets for speaking the wire by hand and watching for their end, and a
+// peer under another uid.
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "GIPCReceiver.h"
+#include "GIPCSender.h"
 #include "GIPCSettings.h"
 #include "GNameServer.h"
 
@@ -174,6 +177,57 @@ inline int ReadOneByte(int fd, int timeoutMs)
     unsigned char byte = 0;
     const ssize_t n = ::recv(fd, &byte, 1, 0);
     return n == 1 ? byte : -1;
+}
+
+// The connected socket of a sender, -1 when unconnected.
+inline int SocketOf(const GIPCSender& sender)
+{
+    return static_cast<int>(reinterpret_cast<intptr_t>(sender.GetOSData())) - 1;
+}
+
+// True once the peer of the socket has ended the connection (read without
+// taking anything), false when it has not within the time.
+inline bool PeerEndsWithin(int fd, int timeoutMs)
+{
+    pollfd pfd = {fd, POLLIN | POLLRDHUP, 0};
+    if (::poll(&pfd, 1, timeoutMs) != 1)
+        return false;
+    char byte = 0;
+    return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+}
+
+// How many of the sockets the peer ended within the time, all waited for at
+// once; a socket that gets a byte instead counts in nAnswered.
+inline size_t CountPeerEnds(const std::vector<int>& fds, int timeoutMs, size_t& nAnswered)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<int> open = fds;
+    size_t nEnded = 0;
+    nAnswered = 0;
+    while (!open.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        std::vector<pollfd> pfds;
+        for (int fd : open)
+            pfds.push_back({fd, POLLIN, 0});
+        if (::poll(pfds.data(), pfds.size(), static_cast<int>(left.count())) <= 0)
+            continue;
+        std::vector<int> still;
+        for (const pollfd& pfd : pfds) {
+            if (pfd.revents == 0) {
+                still.push_back(pfd.fd);
+                continue;
+            }
+            unsigned char byte = 0;
+            if (::recv(pfd.fd, &byte, 1, MSG_DONTWAIT) == 1)
+                ++nAnswered;
+            else
+                ++nEnded;
+        }
+        open.swap(still);
+    }
+    return nEnded;
 }
 
 inline bool RunningAsRoot()

@@ -1,7 +1,5 @@
 #include "GShapeforgeConnector.h"
 
-#include <sstream>
-
 #include "CoreErrorCodes.h"
 #include "GAgentAppController.h"
 #include "GCheck.h"
@@ -22,12 +20,6 @@ std::string NewReceiverName()
     return "font." + GUuid::OSGenerateUuid();
 }
 
-std::string ToXML(const GKVTree& tree)
-{
-    std::ostringstream xml;
-    tree.WriteToXMLStream(xml, "", true, 0);
-    return xml.str();
-}
 }  // namespace
 
 GShapeforgeConnector::GShapeforgeConnector() : mHelperFolderGiven(false) {}
@@ -112,7 +104,11 @@ void GShapeforgeConnector::EndFailedAttempt()
 
 TUInt32 GShapeforgeConnector::ProcessFile(const GKVTree& request, GKVTree& reply)
 {
-    const std::string data = ToXML(request);
+    reply.Clear();
+    // A request cut short would be refused by the helper: it is no reason
+    // to think the helper failed, and nothing is sent.
+    std::string data;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, request.WriteToXMLText(data, true));
     for (int nAttempt = 0; nAttempt < 2; ++nAttempt)
     {
         reply.Clear();
@@ -163,7 +159,8 @@ TUInt32 GShapeforgeConnector::QuitShapeforge()
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_IPC.get(), CoreErrorCodes::kNullPointer);
     GKVTree quit;
     quit.SetValueForKey(GValue(K::GetQuiting()), K::GetQuiting());
-    const std::string data = ToXML(quit);
+    std::string data;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, quit.WriteToXMLText(data, true));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             m_IPC->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.length())));
     return 0;

@@ -49,7 +49,9 @@ public:
     // kInvalidShapeforgeVersion, GShapeforgeResults::kInvalidGlyphSealVersion,
     // kFatalError or kNullPointer for a malformed answer, or ProcessFile's code.
     virtual TUInt32 ValidateShapeforge();
-    // Sends request and fills reply with the answer: 0 or kShapeforgeCrashed.
+    // Sends request and fills reply with the answer: 0 or kShapeforgeCrashed;
+    // GLibXMLSerializable::kInvalidTextContent, sending nothing, when the
+    // request holds text XML cannot carry.
     virtual TUInt32 ProcessFile(const GKVTree& request, GKVTree& reply);
     // 0 when the helper runs (now or already), else kShapeforgeFailedToLaunch.
     TUInt32 LaunchIfNeeded();

@@ -1,7 +1,5 @@
 #include "GAgentIPCManager.h"
 
-#include <sstream>
-
 #include "CoreErrorCodes.h"
 #include "GAgentIF.h"
 #include "GCheck.h"
@@ -79,9 +77,8 @@ std::string GAgentIPCManager::GetReceiverName() const
 
 TUInt32 GAgentIPCManager::SerializeMessage(const GKVMessage& msg, std::vector<char>& bytes)
 {
-    std::ostringstream stream;
-    msg.WriteToXMLStream(stream, "", true, 0);
-    const std::string strXml = stream.str();
+    std::string strXml;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, msg.WriteToXMLText(strXml, true));
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, strXml.empty(), CoreErrorCodes::kInvalidParam);
     bytes.insert(bytes.end(), strXml.begin(), strXml.end());
     return CoreErrorCodes::kSuccess;
@@ -97,7 +94,9 @@ TUInt32 GAgentIPCManager::SendMessageToRecipient(GKVMessage& msg, const std::str
     CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, recipient.empty(), CoreErrorCodes::kInvalidParam);
     CHK_NULL_EXIT(GLogger::kLoggingLevel_Error, kLogId, mSenderManagerImpl, CoreErrorCodes::kNullPointer);
     msg.SetMessageSender(m_receiver.GetName());
-    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, SerializeMessage(msg, msgBytes));
+    // A message that cannot be written whole is not sent; the recipient's
+    // connection stays.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, SerializeMessage(msg, msgBytes));
     if (logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug))
     {
         // The same text that goes out, with secrets masked.

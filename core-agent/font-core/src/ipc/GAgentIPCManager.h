@@ -10,7 +10,9 @@
 // connections idle for more than 10 seconds.
 //
 // A message goes out as the XML text of its tree (tab-indented lines), with
-// "msg.sender" set to the agent's receiver name. A failed send is not
+// "msg.sender" set to the agent's receiver name; one that cannot be written
+// whole (text XML cannot carry) is not sent, and the send fails with
+// GLibXMLSerializable::kInvalidTextContent. A failed send is not
 // retried: the recipient's cached connection is dropped so that the next
 // send connects again. A client that has gone (kReceiverNotAvailable,
 // kSendDataFailed, kReceiverDisconnected) is logged at Debug only.
@@ -68,7 +70,9 @@ public:
 
     // Sets "msg.sender" and sends the message to the recipient.
     TUInt32 SendMessageToRecipient(GKVMessage& msg, const std::string& recipient);
-    // Appends the message's wire text.
+    // Appends the message's wire text; GLibXMLSerializable::
+    // kInvalidTextContent, appending nothing, when the message holds text
+    // XML cannot carry.
     TUInt32 SerializeMessage(const GKVMessage& msg, std::vector<char>& bytes);
     // To the reply's recipient, its request's sender.
     TUInt32 SendReplyMessage(GKVReplyMessage& reply);

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "FcAgentInProcess.h"
 #include "../intake/FcIntakeTestSupport.h"
+#include "FmTestWait.h"
 #include "GAgentNotificationManager.h"
 #include "GErrorInfo.h"
 #include "GFontMetaDataManager.h"
@@ -262,6 +266,39 @@ TEST_F(FontAdderTest, DamagedFilesAreReportedAndTheRestAdded)
     EXPECT_EQ((std::set<std::pair<std::string, std::string>>{
                   {kCorruptName, truncated}, {kCorruptName, checksums}, {kCorruptName, crashing}}),
               errors);
+}
+
+// A sound font whose names hold characters XML cannot carry is added at
+// the first analysis, its names without those characters: no helper dies
+// on it, nothing is reported.
+TEST_F(FontAdderTest, NamesXMLCannotCarryAreAddedWithoutThoseCharacters)
+{
+    const std::string odd = mIntake.mFiles + "/OddSans.ttf";
+    SfWriteFile(odd, SfMakeOddNamesFont());
+    GKVMessage msg = Request({mIntake.mFiles}, kAddFontLocation_InPlace);
+    SAddOutcome outcome = Run(msg);
+    ASSERT_EQ("success.ok", outcome.reply.GetMessageAction());
+    EXPECT_EQ((std::vector<std::string>{SSfOddNames::kPostScriptName}), Names(outcome.fontIDs));
+    EXPECT_TRUE(outcome.errors.empty()) << outcome.errors[0].first << " " << outcome.errors[0].second;
+    EXPECT_EQ(1, mIntake.Count("FontFace f JOIN FontFamily m ON m.id = f.family_id WHERE m.value = '" +
+                               std::string(SSfOddNames::kFamily) + "' AND f.fontLocation = 2 AND f.full_name = '" +
+                               SSfOddNames::kFullName + "' AND f.win_full_name = '" + SSfOddNames::kFullName +
+                               "' AND f.font_version = '" + SSfOddNames::kVersion + "'"));
+}
+
+// A FIFO among the files: passed over at once, not waited on until the
+// helper's time runs out, and not reported; the font beside it is added.
+TEST_F(FontAdderTest, FifoInAFolderIsPassedOverWithoutWaiting)
+{
+    mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
+    ASSERT_EQ(0, ::mkfifo((mIntake.mFiles + "/Pipe.ttf").c_str(), 0600));
+    GKVMessage msg = Request({mIntake.mFiles}, kAddFontLocation_InPlace);
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    SAddOutcome outcome = Run(msg);
+    EXPECT_LT(MsSince(start), GShapeforgeConnector::kReplyWaitTime);
+    ASSERT_EQ("success.ok", outcome.reply.GetMessageAction());
+    EXPECT_EQ((std::vector<std::string>{"DejaVuSans"}), Names(outcome.fontIDs));
+    EXPECT_TRUE(outcome.errors.empty()) << outcome.errors[0].first << " " << outcome.errors[0].second;
 }
 
 TEST_F(FontAdderTest, RequestsThatCannotRunAreAnsweredWithTheirFault)

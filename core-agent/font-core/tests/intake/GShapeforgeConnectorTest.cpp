@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "FmTestSandbox.h"
+#include "GLibXMLSerializable.h"
 #include "GShapeforgeConnector.h"
 #include "GShapeforgeKeys.h"
 
@@ -85,6 +86,28 @@ TEST(GShapeforgeConnectorTest, HelperThatDiedIsStartedAgainUnderNewNames)
     EXPECT_EQ(1u, FileCount(reply));
     EXPECT_NE(first[1], connector.GetLastArguments()[1]);
     EXPECT_NE(first[3], connector.GetLastArguments()[3]);
+}
+
+// A request holding text XML cannot carry (a file name with a control
+// character) is refused without sending it; the helper was not the fault
+// and stays.
+TEST(GShapeforgeConnectorTest, RequestThatCannotBeWrittenWholeIsRefusedUnsent)
+{
+    GShapeforgeConnector connector{GFileSystemSpec(FM_SHAPEFORGE_FOLDER)};
+    ASSERT_EQ(0u, connector.ValidateShapeforge());
+    const std::vector<std::string> args = connector.GetLastArguments();
+    const pid_t pid = PidOfListenName(args);
+    ASSERT_GT(pid, 0);
+
+    GKVTree reply;
+    reply.SetValueForKey(GValue("stale"), K::GetError());
+    EXPECT_EQ(GLibXMLSerializable::kInvalidTextContent,
+              connector.ProcessFile(Request(FmTestMakeTempFolder("odd") + "/Odd\x01" "Sans.ttf"), reply));
+    EXPECT_EQ(GKVTree(), reply);
+    EXPECT_EQ(args, connector.GetLastArguments());
+    EXPECT_EQ(0, ::kill(pid, 0));
+    ASSERT_EQ(0u, connector.ProcessFile(Request("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), reply));
+    EXPECT_EQ(1u, FileCount(reply));
 }
 
 TEST(GShapeforgeConnectorTest, MissingHelperFailsLaunchAndRequests)

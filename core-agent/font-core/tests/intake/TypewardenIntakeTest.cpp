@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include <boost/make_shared.hpp>
 
@@ -16,6 +19,8 @@
 #include "GKVControlMessages.h"
 #include "GMetadataConstants.h"
 #include "GOrchidraSdk.h"
+#include "GShapeforgeConnector.h"
+#include "SfTestFonts.h"
 
 namespace
 {
@@ -139,6 +144,32 @@ TEST_F(TypewardenIntakeTest, InstalledDejaVuInPlaceAndIntoTheVault)
     // (The agent's own refresh keeps the system fonts in the system library.)
     EXPECT_EQ(static_cast<long long>(2 * files.size()),
               mDb.Count("FontFaceWorkgroup WHERE FontWorkgroup_id = " + std::to_string(library)));
+}
+
+// Through the real agent and helper: a folder holding a font whose names
+// hold characters XML cannot carry, and a FIFO. The font is added with its
+// names less those characters, at once; the FIFO is passed over.
+TEST_F(TypewardenIntakeTest, OddNamesAreAddedAndAFifoPassedOverWithoutWaiting)
+{
+    const std::string folder = FmTestMakeTempFolder("oddfolder");
+    const std::string odd = folder + "/OddSans.ttf";
+    SfWriteFile(odd, SfMakeOddNamesFont());
+    ASSERT_EQ(0, ::mkfifo((folder + "/Pipe.ttf").c_str(), 0600));
+    const unsigned int library = mDb.AddLibrary("Odd");
+
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    GKVMessage reply = Add(folder, kAddFontLocation_InPlace, library);
+    EXPECT_LT(MsSince(start), GShapeforgeConnector::kReplyWaitTime);
+    ASSERT_EQ("success.ok", reply.GetMessageAction()) << reply.GetMessageFault();
+    std::vector<unsigned int> ids;
+    ASSERT_EQ(0u, reply.GetMessageDataValue("fontIDs", ids));
+    ASSERT_EQ(1u, ids.size());
+    EXPECT_EQ(1, mDb.Count("FontFace f JOIN FontFaceFile l ON l.FontFace_id = f.id JOIN AssetFile a ON a.id = "
+                           "l.AssetFile_id JOIN FontFamily m ON m.id = f.family_id WHERE f.id = " +
+                           std::to_string(ids[0]) + " AND f.fontLocation = 2 AND a.local_path = '" + odd +
+                           "' AND f.postscript_name = '" + SSfOddNames::kPostScriptName + "' AND m.value = '" +
+                           SSfOddNames::kFamily + "' AND f.full_name = '" + SSfOddNames::kFullName + "'"));
+    EXPECT_EQ(0, mDb.Count("AssetFile WHERE local_path LIKE '%Pipe.ttf'"));
 }
 
 TEST_F(TypewardenIntakeTest, BuiltInNamesAreStoredOnceOverRestarts)

@@ -4,6 +4,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GFontDataCursor.h"
+#include "GStringUtils.h"
 
 namespace
 {
@@ -99,7 +100,9 @@ TUInt32 GFondReader::GetPostScriptName(const SFondFamily& family, TUInt16 nStyle
             name += family.vStrings[suffix - 1];
         }
     }
-    if (name.size() > kMaxPostScriptName)
+    // Without what XML cannot carry, as every name read from a font (GSfntTables).
+    name = GStringUtils::RemoveNonXMLCharacters(name);
+    if (name.empty() || name.size() > kMaxPostScriptName)
         return CoreErrorCodes::kError;
     postScriptName = name;
     return 0;

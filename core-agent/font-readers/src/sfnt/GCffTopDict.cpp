@@ -1,4 +1,5 @@
 #include "GSfntTables.h"
+#include "GStringUtils.h"
 
 namespace
 {
@@ -44,7 +45,8 @@ bool GSfntTables::ReadCffTopDict(const GFontDataCursor& table, SSfntFace& face)
     if (!FirstIndexEntry(table, nHeaderSize, name, nNameEnd) || !FirstIndexEntry(table, nNameEnd, dict, nDictEnd))
         return false;
     if (name.Size() <= kMaxFontNameBytes)
-        face.strCffFontName.assign(reinterpret_cast<const char*>(name.Data()), name.Size());
+        face.strCffFontName = GStringUtils::RemoveNonXMLCharacters(
+            std::string(reinterpret_cast<const char*>(name.Data()), name.Size()));
 
     // Walk the operands and operators; only the ROS operator matters here.
     for (TUInt64 i = 0; i < dict.Size();)

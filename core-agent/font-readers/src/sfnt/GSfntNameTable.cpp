@@ -2,6 +2,7 @@
 
 #include "GSfntTables.h"
 #include "GString.h"
+#include "GStringUtils.h"
 
 namespace
 {
@@ -40,7 +41,7 @@ std::string GSfntTables::MacRomanToUtf8(const GFontDataCursor& bytes)
     for (char c : text)
         bAscii = bAscii && static_cast<unsigned char>(c) < 0x80;
     if (bAscii)
-        return text;
+        return GStringUtils::RemoveNonXMLCharacters(text);
     iconv_t cd = ::iconv_open("UTF-8", "MACINTOSH");
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::string();
@@ -53,7 +54,7 @@ std::string GSfntTables::MacRomanToUtf8(const GFontDataCursor& bytes)
     if (rc == static_cast<size_t>(-1))
         return std::string();
     out.resize(out.size() - dstLeft);
-    return out;
+    return GStringUtils::RemoveNonXMLCharacters(out);
 }
 
 namespace
@@ -61,7 +62,7 @@ namespace
 std::string Utf16ToUtf8(const GFontDataCursor& bytes)
 {
     std::vector<char> v(bytes.Data(), bytes.Data() + (bytes.Size() & ~1ull));
-    return GString::OSUtf16BigEndianToUtf8(v);
+    return GStringUtils::RemoveNonXMLCharacters(GString::OSUtf16BigEndianToUtf8(v));
 }
 
 struct SCandidate

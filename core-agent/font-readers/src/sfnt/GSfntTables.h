@@ -26,6 +26,10 @@ public:
     static bool ReadGposPairs(const GFontDataCursor& table, SSfntFace& face);
 
     // Mac Roman text (names of the Mac platform, resource names) as UTF-8;
-    // empty when it cannot be converted.
+    // empty when it cannot be converted. Like every name read from a font,
+    // without the characters XML cannot carry (GStringUtils::
+    // RemoveNonXMLCharacters), which no reply could hold: control
+    // characters and noncharacters show as nothing, so the name without
+    // them is the name a user sees; a replacement mark would show instead.
     static std::string MacRomanToUtf8(const GFontDataCursor& bytes);
 };

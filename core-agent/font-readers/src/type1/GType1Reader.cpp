@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CoreErrorCodes.h"
+#include "GStringUtils.h"
 
 namespace
 {
@@ -119,6 +120,12 @@ TUInt32 GType1Reader::ReadFace(const TByte* pData, TUInt64 nSize, SType1Face& ou
     (void)Value(text, "version", out.strVersion);
     (void)Value(text, "Notice", out.strNotice);
     (void)Value(text, "Weight", out.strWeight);
+    // Names without what XML cannot carry, as the sfnt names (GSfntTables).
+    for (std::string* name : {&out.strFontName, &out.strFullName, &out.strFamilyName, &out.strVersion,
+                              &out.strNotice, &out.strWeight})
+        *name = GStringUtils::RemoveNonXMLCharacters(*name);
+    if (out.strFontName.empty())
+        return CoreErrorCodes::kError;
     std::string word;
     if (Value(text, "ItalicAngle", word))
         out.dItalicAngle = std::strtod(word.c_str(), nullptr);

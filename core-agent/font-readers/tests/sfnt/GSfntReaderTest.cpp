@@ -56,6 +56,23 @@ TEST(GSfntReaderTest, NamesMatchWhatFontconfigReportsForEveryDejaVuFace)
     }
 }
 
+// Names holding characters XML 1.0 cannot carry are read without them; no
+// answer holding them could be written whole.
+TEST(GSfntReaderTest, NamesAreReadWithoutCharactersXMLCannotCarry)
+{
+    const std::vector<TByte> bytes = SfMakeOddNamesFont();
+    SSfntFace face;
+    ASSERT_EQ(0u, ReadFirstFace(bytes, face));
+    EXPECT_TRUE(GSfntReader::TableChecksumsMatch(bytes.data(), bytes.size(), face));  // a sound font
+    EXPECT_EQ(SSfOddNames::kFamily, face.strFamily);
+    EXPECT_EQ(SSfOddNames::kFamily, face.strTypographicFamily);
+    EXPECT_EQ(SSfOddNames::kFullName, face.strFullName);
+    EXPECT_EQ(SSfOddNames::kFullName, face.strWindowsFullName);
+    EXPECT_EQ(SSfOddNames::kFullName, face.strMacFullName);  // Mac Roman, its controls only
+    EXPECT_EQ(SSfOddNames::kPostScriptName, face.strPostScriptName);
+    EXPECT_EQ(SSfOddNames::kVersion, face.strVersion);
+}
+
 // The checksums name vault folders: these values must never change.
 TEST(GSfntReaderTest, GlyphSealsOfDejaVuSansAreFixed)
 {

@@ -160,15 +160,13 @@ TUInt32 GAgentIF::SendMessageAsync(GKVMessage& ioMessage, const TReplyHandlerPtr
     const std::string messageID = ioMessage.GetMessageID();
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mMessageHandlerThread.RegisterReplyHandler(messageID, replyHandler));
 
-    std::ostringstream xml;
-    ioMessage.WriteToXMLStream(xml, "", true, 0);
-    TUInt32 err = xml ? CoreErrorCodes::kSuccess : GLibXMLSerializable::kInvalidTextContent;
+    std::string text;
+    TUInt32 err = ioMessage.WriteToXMLText(text, true);
     if (err == 0)
     {
         GLogger& logger = GLogger::GetSharedInstance();
         if (logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug))
             logger.LogDebug(kLogId, "Sending message:\n%s", GAgentIFMessageDumpText(ioMessage).c_str());
-        const std::string text = xml.str();
         err = m_pIPC->SendRequestAsync(text.data(), static_cast<TUInt32>(text.size()));
         // A lost connection may mean a dead agent; the receive thread pings
         // it now rather than after its next silent stretch.

@@ -1,7 +1,6 @@
 #include "GLimnographConnector.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -14,13 +13,6 @@ namespace
 {
 const char* const kLogId = "Limnograph";
 const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
-
-std::string ToXML(const GKVTree& tree)
-{
-    std::ostringstream xml;
-    tree.WriteToXMLStream(xml, "", true, 0);
-    return xml.str();
-}
 }  // namespace
 
 GLimnographConnector::GLimnographConnector() {}
@@ -97,8 +89,9 @@ TUInt32 GLimnographConnector::SendPNGRenderCommand(TUInt32 fontID, bool alsoRend
     request.SetValueForKey(GValue("render"), "cmd");
     request.SetValueForKey(GValue(std::vector<GValue::TreePtr>{GValue::TreePtr(new GKVTree(fontInfo))}), "font_info");
 
+    std::string data;
+    CHK_ERR(kErr, kLogId, request.WriteToXMLText(data, true));
     CHK_ERR(kErr, kLogId, LaunchIfNeeded());
-    const std::string data = ToXML(request);
     std::vector<char> answer;
     CHK_ERR(kErr, kLogId, mIPC->SendRequestSync(data.c_str(), static_cast<TUInt32>(data.size()), kReplyWaitMS, answer));
     // The wire has no empty message: an answer of blanks only is the empty
@@ -115,9 +108,11 @@ TUInt32 GLimnographConnector::QuitRenderer(bool wait)
         return CoreErrorCodes::kSuccess;
     GKVTree quit;
     quit.SetValueForKey(GValue("quit"), "cmd");
-    const std::string data = ToXML(quit);
-    const TUInt32 sendErr = mIPC ? mIPC->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.size()))
-                                 : CoreErrorCodes::kNullPointer;
+    std::string data;
+    TUInt32 sendErr = quit.WriteToXMLText(data, true);
+    if (sendErr == 0)
+        sendErr = mIPC ? mIPC->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.size()))
+                       : CoreErrorCodes::kNullPointer;
     CHK_ERR_LOG(kErr, kLogId, sendErr);
     for (TUInt32 poll = 0; wait && sendErr == 0 && IsRendererRunning() && poll < kQuitPolls; ++poll)
         GSystem::OSSleep(kQuitPollMS);

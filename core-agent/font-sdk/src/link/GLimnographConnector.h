@@ -55,7 +55,9 @@ public:
     TUInt32 QuitRenderer(bool wait);
 
     // The "render" command for one face; kNotSupported unless the
-    // connection is for PNG rendering. An empty answer leaves reply empty.
+    // connection is for PNG rendering; GLibXMLSerializable::
+    // kInvalidTextContent, sending nothing, for a display name XML cannot
+    // carry. An empty answer leaves reply empty.
     TUInt32 SendPNGRenderCommand(TUInt32 fontID, bool alsoRender2x, const std::string& displayName, TUInt32 width,
                                  TUInt32 height, TUInt32 fontSize, GKVTree& reply);
     bool IsRendererRunning() const;

@@ -23,10 +23,13 @@ const char* const kWindows = "win";
 const char* const kMac = "mac";
 
 // The whole data fork (empty for a Mac file whose fonts are in its resource
-// fork), or false when it cannot be read or is too large to be a font.
-bool ReadWholeFile(const std::string& path, std::vector<TByte>& bytes)
+// fork), or false when it cannot be read, is too large to be a font or is no
+// regular file. Opened without waiting (a FIFO's open waits for a writer)
+// and its type checked before a byte is read; a link is followed only with
+// bFollowLink.
+bool ReadWholeFile(const std::string& path, std::vector<TByte>& bytes, bool bFollowLink = true)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (bFollowLink ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return false;
     struct stat st = {};
@@ -263,7 +266,7 @@ GKVTree AnalyzePostScript(const SRequest& req, const std::vector<TByte>& bytes)
         if (GType1Reader::ReadPfmPostScriptName(bytes.data(), bytes.size(), postScriptName) != 0)
             return FileTree(req.path, {}, K::GetNotAFontFile());
         printer = OutlineBeside(req.path);
-        if (printer.empty() || !ReadWholeFile(printer, outline) ||
+        if (printer.empty() || !ReadWholeFile(printer, outline, false) ||
             GType1Reader::ReadFace(outline.data(), outline.size(), program) != 0)
         {
             return FileTree(req.path,
@@ -303,7 +306,7 @@ TUInt32 ReadOutlineFile(const std::string& path, std::vector<TByte>& program, ST
 {
     struct stat st = {};
     std::vector<TByte> data, fork;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadWholeFile(path, data))
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadWholeFile(path, data, false))
         return CoreErrorCodes::kNotFound;
     if (GSuitcaseReader::ReadSidecarFork(path, GShapeforgeAnalyzer::kMaxFontFileBytes, fork) == 0)
     {

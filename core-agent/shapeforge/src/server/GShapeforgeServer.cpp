@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <sstream>
 #include <vector>
 
 #include "CoreErrorCodes.h"
@@ -90,6 +89,17 @@ void GShapeforgeServer::HandleRequest(const GKVTree& request, GKVTree& reply, bo
         reply.SetValueForKey(GValue("error"), K::GetError());
 }
 
+TUInt32 GShapeforgeServer::GetReplyText(const GKVTree& reply, std::string& text)
+{
+    const TUInt32 err = reply.WriteToXMLText(text, true);
+    if (err == 0)
+        return 0;
+    GKVTree failed;
+    failed.SetValueForKey(GValue("error"), K::GetError());
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, failed.WriteToXMLText(text, true));
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, err);
+}
+
 int GShapeforgeServer::Run(const SShapeforgeOptions& options)
 {
     const pid_t parent = ::getppid();
@@ -135,9 +145,8 @@ int GShapeforgeServer::Run(const SShapeforgeOptions& options)
             HandleRequest(request, reply, bQuit);
         if (bQuit)
             return 0;
-        std::ostringstream xml;
-        reply.WriteToXMLStream(xml, "", true, 0);
-        const std::string data = xml.str();
+        std::string data;
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GetReplyText(reply, data));
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
                     client.SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.length())));
     }

@@ -44,6 +44,11 @@ public:
     static TUInt32 ParseArguments(int argc, const char* const* argv, SShapeforgeOptions& out);
     // The answer to one request; bQuit for the quit message (no answer then).
     static void HandleRequest(const GKVTree& request, GKVTree& reply, bool& bQuit);
+    // The wire text of an answer. An answer holding text XML cannot carry
+    // would be cut where that text begins and read by the agent as a helper
+    // that failed: instead the text of the "error" answer (as for a request
+    // that cannot be read), and GLibXMLSerializable::kInvalidTextContent.
+    static TUInt32 GetReplyText(const GKVTree& reply, std::string& text);
     // Serves until the quit message or the parent's end; the exit status.
     static int Run(const SShapeforgeOptions& options);
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,6 +237,56 @@ TEST(ShapeforgeProcessTest, AnalysesGoodDamagedAndForeignFilesInOneRun)
     }
     // The user's damaged file was not touched.
     EXPECT_EQ(badSum, SfReadFile(folder + "/badsum.ttf"));
+    ASSERT_EQ(0u, helper.SendQuit());
+    EXPECT_TRUE(helper.WaitForExit(1000));
+}
+
+// Names holding characters XML cannot carry: the answer is whole, with the
+// names less those characters, and the same helper answers on.
+TEST(ShapeforgeProcessTest, FontWithNamesXMLCannotCarryIsAnsweredWithWhatItCan)
+{
+    SfHelperProcess helper;
+    ASSERT_TRUE(helper.Start());
+    const std::string path = FmTestMakeTempFolder("sfodd") + "/OddSans.ttf";
+    SfWriteFile(path, SfMakeOddNamesFont());
+
+    GKVTree reply;
+    ASSERT_EQ(0u, helper.Ask(AnalysisRequest(path, true), reply));
+    std::vector<GValue::TreePtr> files = Trees(reply, K::GetResultsKVTreeVector());
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ("", Text(*files[0], K::GetError()));
+    std::vector<GValue::TreePtr> faces = Trees(*files[0], K::GetMetaDataName());
+    ASSERT_EQ(1u, faces.size());
+    const GKVTree& face = *faces[0];
+    EXPECT_EQ(nullptr, face.GetValuePtrForKey(K::GetError()));  // good
+    EXPECT_EQ(SSfOddNames::kPostScriptName, Text(face, K::GetPostscriptName()));
+    EXPECT_EQ(SSfOddNames::kFamily, Text(face, K::GetFamilyName()));
+    EXPECT_EQ(SSfOddNames::kFullName, Text(face, K::GetDisplayName()));
+    EXPECT_EQ(SSfOddNames::kFullName, Text(face, K::GetFullName()));
+    EXPECT_EQ(SSfOddNames::kFullName, Text(face, K::GetWindowsFullName()));
+    EXPECT_EQ(SSfOddNames::kVersion, Text(face, K::GetFontVersion()));
+
+    ASSERT_EQ(0u, helper.Ask(AnalysisRequest(SfDejaVuFolder() + "DejaVuSerif.ttf", true), reply));
+    EXPECT_EQ(1u, Trees(reply, K::GetResultsKVTreeVector()).size());
+    ASSERT_EQ(0u, helper.SendQuit());
+    EXPECT_TRUE(helper.WaitForExit(1000));
+}
+
+// A FIFO named for analysis is opened without waiting for a writer and
+// found to be no font.
+TEST(ShapeforgeProcessTest, FifoIsNoFontAndIsAnsweredAtOnce)
+{
+    SfHelperProcess helper;
+    ASSERT_TRUE(helper.Start());
+    const std::string fifo = FmTestMakeTempFolder("sffifo") + "/Pipe.ttf";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+
+    GKVTree reply;
+    ASSERT_EQ(0u, helper.Ask(AnalysisRequest(fifo, true), reply));
+    std::vector<GValue::TreePtr> files = Trees(reply, K::GetResultsKVTreeVector());
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ(fifo, Text(*files[0], K::GetFontFileName()));
+    EXPECT_EQ(K::GetNotAFontFile(), Text(*files[0], K::GetError()));
     ASSERT_EQ(0u, helper.SendQuit());
     EXPECT_TRUE(helper.WaitForExit(1000));
 }
