@@ -287,7 +287,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
     }
     const std::string strName = pReceiver->GetName();
     GThread::SetCurrentThreadName("IPCDataHandler for rcvr: " + strName);
-    GIPCFrameDecoder decoder(GIPCSettings::Get().maxFrameBytes);
+    GIPCFrameDecoder decoder(pReceiver->GetMaxFrameBytes());
     std::unique_ptr<SInput> spInput(new SInput);
 
     bool bDebug = logger.ShouldLog(kLogID, GLogger::kLoggingLevel_Debug);
