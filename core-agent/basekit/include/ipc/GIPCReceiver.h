@@ -11,8 +11,9 @@
 //
 // What a reader guarantees on bad input: a connection whose peer socket does
 // not belong to this user is closed unread; a frame whose announced length
-// is above SIPCSettings::maxFrameBytes drops the connection before anything
-// is allocated for it; a frame of length 0 is skipped without an
+// is above the receiver's frame limit (SIPCSettings::maxFrameBytes, or a
+// lower one set for this receiver) drops the connection before anything is
+// allocated for it; a frame of length 0 is skipped without an
 // acknowledgement; bytes past the announced length are never read into the
 // message, they begin the next frame; a message cut off by the peer is
 // dropped without acknowledgement. At most SIPCSettings::maxReaderThreads
@@ -98,6 +99,12 @@ public:
     TUInt32 HandlePing(const void* pData, unsigned long nLength);
 
     std::string GetName() const;
+    // A frame limit of this receiver's own, below the transport's; 0 (the
+    // default) leaves SIPCSettings::maxFrameBytes alone. Applies to
+    // connections accepted afterwards.
+    void SetMaxFrameBytes(TUInt64 maxBytes) { mMaxFrameBytes.store(maxBytes); }
+    // The lower of the two limits.
+    TUInt64 GetMaxFrameBytes() const;
     // The listening socket's handle (the descriptor plus one), or null.
     void* GetOSData() const;
     GIPCDataHandler* GetDataHandlerPtr() const;
@@ -120,6 +127,7 @@ private:
     GMutex mStateLock;
     GMutex mStopLock;
     std::atomic<bool> mKeepWaiting;
+    std::atomic<TUInt64> mMaxFrameBytes{0};
     // Wakes the wait loop at once when waiting stops (an eventfd on this
     // system), instead of at the end of its poll interval.
     std::atomic<int> mWakeFd{-1};

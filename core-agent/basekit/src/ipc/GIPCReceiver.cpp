@@ -1,10 +1,12 @@
 #include "GIPCReceiver.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GIPCSender.h"
+#include "GIPCSettings.h"
 #include "GLogger.h"
 #include "GScopedLock.h"
 
@@ -108,4 +110,11 @@ void* GIPCReceiver::GetOSData() const
 GIPCDataHandler* GIPCReceiver::GetDataHandlerPtr() const
 {
     return m_pHandler;
+}
+
+TUInt64 GIPCReceiver::GetMaxFrameBytes() const
+{
+    const TUInt64 transportLimit = GIPCSettings::Get().maxFrameBytes;
+    const TUInt64 ownLimit = mMaxFrameBytes.load();
+    return ownLimit == 0 ? transportLimit : std::min(ownLimit, transportLimit);
 }

@@ -350,7 +350,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
     }
     const std::string strName = pReceiver->GetName();
     GThread::SetCurrentThreadName("IPCDataHandler for rcvr: " + strName);
-    GIPCFrameDecoder decoder(GIPCSettings::Get().maxFrameBytes);
+    GIPCFrameDecoder decoder(pReceiver->GetMaxFrameBytes());
     std::unique_ptr<SInput> spInput(new SInput);
 
     bool bDebug = logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug);

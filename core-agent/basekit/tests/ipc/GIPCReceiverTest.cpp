@@ -130,6 +130,27 @@ TEST_F(GReceiverWireTest, OversizedLengthDropsTheConnectionBeforeAnyPayload)
     ASSERT_TRUE(WriteAll(fd2, Frame(std::string(16, 'x'))));
     EXPECT_EQ(ReadOneByte(fd2, 5000), GIPCReceiver::kOSAckByte);
     ::close(fd2);
+
+    // A receiver's own limit applies below the transport's, never above it.
+    struct SCase
+    {
+        TUInt64 ownLimit;
+        size_t accepted;
+    };
+    for (const SCase& c : {SCase{8, 8}, SCase{64, 16}})
+    {
+        mReceiver->Receiver().SetMaxFrameBytes(c.ownLimit);
+        EXPECT_EQ(mReceiver->Receiver().GetMaxFrameBytes(), c.accepted) << c.ownLimit;
+        const int over = ConnectRawLoopback(mReceiver->Port());
+        ASSERT_TRUE(WriteAll(over, Frame(std::string(c.accepted + 1, 'x'))));
+        EXPECT_EQ(ReadOneByte(over, 5000), -1) << c.ownLimit;
+        ::close(over);
+        const int within = ConnectRawLoopback(mReceiver->Port());
+        ASSERT_TRUE(WriteAll(within, Frame(std::string(c.accepted, 'x'))));
+        EXPECT_EQ(ReadOneByte(within, 5000), GIPCReceiver::kOSAckByte) << c.ownLimit;
+        ::close(within);
+    }
+    mReceiver->Receiver().SetMaxFrameBytes(0);
 }
 
 TEST_F(GReceiverWireTest, MessageCutOffByThePeerIsDropped)

@@ -5,6 +5,7 @@
 #include "GCheck.h"
 #include "GKVAgentReplies.h"
 #include "GKVMessageLogText.h"
+#include "GOrchidraConfig.h"
 #include "GSingleton.h"
 #include "GThread.h"
 
@@ -42,6 +43,10 @@ TUInt32 GAgentIPCManager::WaitForMessages(const std::string& baseName)
                                           baseName.c_str());
     const std::string receiverName = MakeReceiverName(baseName);
     GThread::SetCurrentThreadName("IPC receiver: " + receiverName);
+    m_receiver.SetMaxFrameBytes(GOrchidraConfig::GetConfigFileSettingOrDefault<TUInt32>(
+        kConfigKey_MaxRequestFrameBytes, kMaxRequestFrameBytes));
+    m_handler.SetMaxRequestListItems(GOrchidraConfig::GetConfigFileSettingOrDefault<TUInt32>(
+        GKVMessageDataHandler::kConfigKey_MaxRequestListItems, GKVMessageDataHandler::kMaxRequestListItems));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_receiver.Create(receiverName, &m_handler));
     // A stop that came before the receiver was open would otherwise be lost.
     if (!mStopRequested.load())
@@ -92,6 +97,10 @@ TUInt32 GAgentIPCManager::SendMessageToRecipient(GKVMessage& msg, const std::str
     GLogger& logger = GLogger::GetSharedInstance();
 
     CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, recipient.empty(), CoreErrorCodes::kInvalidParam);
+    // The agent's own receiver would hand the message back to its intake,
+    // where an answer to it would be sent here again.
+    CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, recipient == m_receiver.GetName(),
+                  CoreErrorCodes::kInvalidParam);
     CHK_NULL_EXIT(GLogger::kLoggingLevel_Error, kLogId, mSenderManagerImpl, CoreErrorCodes::kNullPointer);
     msg.SetMessageSender(m_receiver.GetName());
     // A message that cannot be written whole is not sent; the recipient's

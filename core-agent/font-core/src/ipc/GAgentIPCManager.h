@@ -10,8 +10,9 @@
 // connections idle for more than 10 seconds.
 //
 // A message goes out as the XML text of its tree (tab-indented lines), with
-// "msg.sender" set to the agent's receiver name; one that cannot be written
-// whole (text XML cannot carry) is not sent, and the send fails with
+// "msg.sender" set to the agent's receiver name; nothing is ever sent to
+// that receiver itself (kInvalidParam), and one that cannot be written whole
+// (text XML cannot carry) is not sent: the send fails with
 // GLibXMLSerializable::kInvalidTextContent. A failed send is not
 // retried: the recipient's cached connection is dropped so that the next
 // send connects again. A client that has gone (kReceiverNotAvailable,
@@ -51,6 +52,14 @@ public:
 class GAgentIPCManager : private boost::noncopyable
 {
 public:
+    // The largest frame the agent's receiver takes, well below the
+    // transport's: the document is parsed whole before its lists are
+    // counted, at some 15 times its size. The largest requests, font id
+    // lists at the intake's list budget, take about 7 MB.
+    static constexpr TUInt32 kMaxRequestFrameBytes = 16u * 1024 * 1024;
+    // The agent's configuration key that replaces kMaxRequestFrameBytes.
+    static constexpr const char* kConfigKey_MaxRequestFrameBytes = "agent.max-request-frame-bytes";
+
     static GAgentIPCManager& GetSharedInstance();
 
     GAgentIPCManager();
@@ -59,7 +68,8 @@ public:
     // base name, "." and the user's session identifier.
     static std::string MakeReceiverName(const std::string& baseName);
 
-    // Opens the receiver and runs its loop until StopWaitingForMessages,
+    // Opens the receiver, with the request budget of the agent's
+    // configuration, and runs its loop until StopWaitingForMessages,
     // then waits for SignalExitWaitForMessages; 0 or the failing step's code.
     TUInt32 WaitForMessages(const std::string& baseName);
     // Makes the receiver stop taking connections, also when it has not
@@ -68,7 +78,8 @@ public:
     // Lets WaitForMessages return, also when given before it waits.
     TUInt32 SignalExitWaitForMessages();
 
-    // Sets "msg.sender" and sends the message to the recipient.
+    // Sets "msg.sender" and sends the message to the recipient;
+    // kInvalidParam for an empty recipient or the agent's own receiver.
     TUInt32 SendMessageToRecipient(GKVMessage& msg, const std::string& recipient);
     // Appends the message's wire text; GLibXMLSerializable::
     // kInvalidTextContent, appending nothing, when the message holds text

@@ -3,6 +3,11 @@
 #include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
 
+bool IsReplyAction(const std::string& action)
+{
+    return action.rfind("success.", 0) == 0 || action.rfind("fault.", 0) == 0;
+}
+
 GKVReplyMessage_Success::GKVReplyMessage_Success(const GKVMessage& request)
     : GKVReplyMessage(request, GAgentConstants::kStrFault_successOK)
 {

@@ -9,6 +9,11 @@
 
 #include "GKVReplyMessage.h"
 
+// Whether the action is the outcome of a reply ("success.*" or "fault.*"):
+// such a message answers something and is never itself answered, or two
+// ends that both answer would trade faults for ever.
+bool IsReplyAction(const std::string& action);
+
 // "success.ok".
 class GKVReplyMessage_Success : public GKVReplyMessage
 {

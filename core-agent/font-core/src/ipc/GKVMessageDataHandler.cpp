@@ -1,6 +1,8 @@
 #include "GKVMessageDataHandler.h"
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
@@ -9,13 +11,61 @@
 #include "GKVAgentReplies.h"
 #include "GKVMessageLogText.h"
 #include "GKVMessageTaskHandler.h"
+#include "GLibXML.h"
 #include "GScopedLock.h"
 #include "GTaskManager.h"
+#include "GThread.h"
 
 namespace
 {
 const char* const kLogId = "KVMessageDataHandler";
 const char* const kDuplicateIDFault = "A request with this message id is already being handled.";
+const char* const kOverBudgetFault = "The request holds a list longer than the agent accepts.";
+
+// Whether every list under the element holds at most maxItems items. Walks
+// the parsed document, not a tree: nothing of the request is built yet.
+bool ListsFitBudget(const GLibXMLNode& root, TUInt32 maxItems)
+{
+    std::vector<GLibXMLNode> pending{root};
+    while (!pending.empty())
+    {
+        const GLibXMLNode element = pending.back();
+        pending.pop_back();
+        const bool isList = element.VerifyName(GValue::kStrElementName_value);
+        TUInt32 items = 0;
+        GLibXMLNode child;
+        if (element.GetFirstChild(child) != CoreErrorCodes::kSuccess)
+            continue;
+        do
+        {
+            if (child.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT)
+                continue;
+            if (isList && ++items > maxItems)
+                return false;
+            pending.push_back(child);
+        } while (child.ToNextSibling() == CoreErrorCodes::kSuccess);
+    }
+    return true;
+}
+
+// Reads only the header items of a kvtree element into the message: what
+// an answer needs.
+void ReadHeaderItems(const GLibXMLNode& root, GKVMessage& msg)
+{
+    GLibXMLNode entry;
+    if (root.GetFirstChild(entry) != CoreErrorCodes::kSuccess)
+        return;
+    do
+    {
+        std::string key;
+        if (entry.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT ||
+            entry.GetAttributeValue(GKVTree::kXMLElementAttr_key, key) != CoreErrorCodes::kSuccess)
+            continue;
+        if (key == GKVMessage::kStrKey_msg_id || key == GKVMessage::kStrKey_msg_sender ||
+            key == GKVMessage::kStrKey_msg_action)
+            (void)msg.ProcessKVXMLNode(entry);
+    } while (entry.ToNextSibling() == CoreErrorCodes::kSuccess);
+}
 }  // namespace
 
 TUInt32 GetShutdownRequestChangingVault(const GKVMessage& request, bool& changingVault)
@@ -25,9 +75,20 @@ TUInt32 GetShutdownRequestChangingVault(const GKVMessage& request, bool& changin
 
 // ---- Intake ----------------------------------------------------------------------
 
-GKVMessageDataHandler::GKVMessageDataHandler() = default;
+GKVMessageDataHandler::GKVMessageDataHandler() : mMaxRequestListItems(kMaxRequestListItems)
+{
+}
 
-GKVMessageDataHandler::~GKVMessageDataHandler() = default;
+GKVMessageDataHandler::~GKVMessageDataHandler()
+{
+    {
+        std::lock_guard<std::mutex> guard(mOutboxLock);
+        mOutboxClosing = true;
+    }
+    mOutboxChanged.notify_all();
+    if (mOutboxThread.joinable())
+        mOutboxThread.join();
+}
 
 void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
 {
@@ -37,6 +98,12 @@ void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
     if (!lock.IsLocked())
         return;
     const TUInt32 err = DeserializeMessage(pBytes, nBytes, *msg);
+    if (err == kRequestOverBudget)
+    {
+        if (!IsRefusedSender(*msg) && !msg->GetMessageID().empty())
+            QueueReply(GKVReplyMessage_InvalidData(*msg, kOverBudgetFault));
+        return;
+    }
     if (err != CoreErrorCodes::kSuccess)
     {
         // Without a parsed message there is nobody to answer.
@@ -46,15 +113,83 @@ void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
     GLogger& logger = GLogger::GetSharedInstance();
     if (logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug))
         logger.LogDebug(kLogId, "Core received message:\n%s", GKVMessageLogText(*msg).c_str());
+    if (IsRefusedSender(*msg))
+        return;
     HandleMessage(std::move(msg));
+}
+
+bool GKVMessageDataHandler::IsRefusedSender(const GKVMessage& msg)
+{
+    GLogger& logger = GLogger::GetSharedInstance();
+    const std::string action = msg.GetMessageAction();
+    const std::string ownName = GAgentIPCManager::GetSharedInstance().GetReceiverName();
+    if (!ownName.empty() && msg.GetMessageSender() == ownName)
+    {
+        logger.LogWarning(kLogId, "Refusing message '%s' (action '%s') that names the agent's own receiver as its sender",
+                          msg.GetMessageID().c_str(), action.c_str());
+        return true;
+    }
+    if (IsReplyAction(action))
+    {
+        // Nothing in the agent waits for a reply; answering one could start
+        // an exchange of faults that never ends.
+        logger.LogDebug(kLogId, "Dropping reply '%s' from %s", action.c_str(), msg.GetMessageSender().c_str());
+        return true;
+    }
+    return false;
 }
 
 TUInt32 GKVMessageDataHandler::DeserializeMessage(const void* pBytes, unsigned long nBytes, GKVMessage& msg)
 {
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, pBytes == 0 || nBytes == 0, kInvalidMessage);
+    // The parser takes a 32-bit count; GKVTree::SetFromXMLBuffer refuses the same.
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, nBytes <= GLibXML::kMaxInputBytes, GLibXML::kParseFailed);
+    GLibXMLDoc doc;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            msg.SetFromXMLBuffer(static_cast<const char*>(pBytes), nBytes));
+            GLibXML::ParseXMLBuffer(static_cast<const char*>(pBytes), static_cast<unsigned int>(nBytes), doc));
+    GLibXMLNode root;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, doc.GetRootElement(root));
+    const TUInt32 maxItems = std::max<TUInt32>(mMaxRequestListItems.load(), 1);
+    if (!ListsFitBudget(root, maxItems))
+    {
+        ReadHeaderItems(root, msg);
+        GLogger::GetSharedInstance().LogWarning(
+            kLogId, "Refusing request '%s' (action '%s', %lu bytes) with a list of more than %u items",
+            msg.GetMessageID().c_str(), msg.GetMessageAction().c_str(), nBytes, maxItems);
+        return kRequestOverBudget;
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, msg.SetFromXMLNode(root));
     return CoreErrorCodes::kSuccess;
+}
+
+void GKVMessageDataHandler::QueueReply(const GKVReplyMessage& reply)
+{
+    {
+        std::lock_guard<std::mutex> guard(mOutboxLock);
+        if (mOutboxClosing)
+            return;
+        mOutbox.push_back(reply);
+        if (!mOutboxThread.joinable())
+            mOutboxThread = std::thread([this] { SendQueuedReplies(); });
+    }
+    mOutboxChanged.notify_one();
+}
+
+void GKVMessageDataHandler::SendQueuedReplies()
+{
+    GThread::SetCurrentThreadName("Intake replies");
+    std::unique_lock<std::mutex> guard(mOutboxLock);
+    for (;;)
+    {
+        mOutboxChanged.wait(guard, [this] { return mOutboxClosing || !mOutbox.empty(); });
+        if (mOutboxClosing)
+            return;
+        GKVReplyMessage reply = mOutbox.front();
+        mOutbox.pop_front();
+        guard.unlock();
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GAgentIPCManager::GetSharedInstance().SendReplyMessage(reply));
+        guard.lock();
+    }
 }
 
 std::string GKVMessageDataHandler::DescribeUnreadablePayload(const void* pBytes, unsigned long nBytes)
@@ -99,8 +234,7 @@ void GKVMessageDataHandler::HandleMessage(std::unique_ptr<GKVMessage> msg)
         // Progress and "stopTask" find a task by its id: a second task of
         // the same id is refused, and told so.
         const GKVMessage& request = *static_cast<GKVMessageTaskHandler&>(*task).GetMessage();
-        GKVReplyMessage_InvalidData reply(request, kDuplicateIDFault);
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, GAgentIPCManager::GetSharedInstance().SendReplyMessage(reply));
+        QueueReply(GKVReplyMessage_InvalidData(request, kDuplicateIDFault));
     }
 }
 
@@ -136,9 +270,7 @@ void GAgentMessageDataHandler::HandleMessage(std::unique_ptr<GKVMessage> msg)
 void GAgentMessageDataHandler::SendShutdownReply(const GKVMessage& request)
 {
     GLogger::GetSharedInstance().LogDebug(kLogId, "Message received while in shutdown mode, returning a shutdown fault");
-    GKVReplyMessage_ShuttingDown shutdownFault(request);
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
-                GAgentIPCManager::GetSharedInstance().SendReplyMessage(shutdownFault));
+    QueueReply(GKVReplyMessage_ShuttingDown(request));
 }
 
 void GAgentMessageDataHandler::HandleShutdownMessage()

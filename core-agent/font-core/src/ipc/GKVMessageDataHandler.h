@@ -14,6 +14,23 @@
 // Unreadable payloads are logged by length and a short prefix with secrets
 // cut off, never whole.
 //
+// What a sender cannot make the intake do: a message whose "msg.sender"
+// names the agent's own receiver is dropped (one log line each), since
+// every answer to it would come back here; a reply or fault ("success.*",
+// "fault.*") is never answered, nor scheduled. A request with a list
+// longer than the list budget (kMaxRequestListItems, or the agent's
+// configured value) gets "fault.invalidData" once its header items are read,
+// before any of its tree is built; the receiver's frame limit bounds the
+// document that is parsed for that check (GAgentIPCManager).
+//
+// Answers given by the intake itself (the duplicate-id and shutdown faults,
+// the budget refusal) are never sent from the reader thread or under the
+// intake lock: a send waits up to the ack time-out for its recipient, and
+// the reader must stay free to read the acks of its own connection. They
+// go through a queue that one thread of the intake, started on first use,
+// sends in order; what is still queued when the intake is destroyed is
+// dropped.
+//
 // GAgentMessageDataHandler adds the agent's shutdown mode: once a shutdown
 // has begun (a usable "shutdown" request, or any other trigger through
 // EnterShutdownMode) every later message gets "fault.shutdown" at once and
@@ -21,10 +38,16 @@
 // "KVMessageDataHandler".
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
+#include "CoreErrorCodes.h"
 #include "GIPCReceiver.h"
 #include "GKVMessage.h"
+#include "GKVReplyMessage.h"
 #include "GMutex.h"
 #include "GTypes.h"
 
@@ -33,8 +56,18 @@ class GKVMessageDataHandler : public GIPCDataHandler
 public:
     // An empty payload.
     static constexpr TUInt32 kInvalidMessage = 0x01004015;
+    // A request with a list longer than the list budget.
+    static constexpr TUInt32 kRequestOverBudget = CoreErrorCodes::kIndexOutOfRange;
     // How much of an unreadable payload the log shows.
     static constexpr size_t kLoggedPrefixBytes = 64;
+    // Items one list of a request may hold. The longest lists clients send
+    // are font ids (activation and deactivation of a selection, by fontctl
+    // or the SDK, in one request): a quarter million covers the largest
+    // libraries with room to spare, at about 7 MB of request. A tree costs
+    // some 75 times its text, so a longer list is refused before it is built.
+    static constexpr TUInt32 kMaxRequestListItems = 250000;
+    // The agent's configuration key that replaces kMaxRequestListItems.
+    static constexpr const char* kConfigKey_MaxRequestListItems = "agent.max-request-list-items";
 
     GKVMessageDataHandler();
     ~GKVMessageDataHandler() override;
@@ -44,15 +77,34 @@ public:
     virtual void HandleMessage(std::unique_ptr<GKVMessage> msg);
     // Logs the payload; always 0.
     virtual TUInt32 HandleInvalidMessage(const void* pBytes, unsigned long nBytes);
-    // 0, kInvalidMessage for no bytes, or the XML reader's code.
+    // 0, kInvalidMessage for no bytes, the XML reader's code, or
+    // kRequestOverBudget, msg then holding the header items only.
     virtual TUInt32 DeserializeMessage(const void* pBytes, unsigned long nBytes, GKVMessage& msg);
+
+    // The list budget; 0 is taken as 1. Any thread.
+    void SetMaxRequestListItems(TUInt32 maxItems) { mMaxRequestListItems.store(maxItems); }
+    TUInt32 GetMaxRequestListItems() const { return mMaxRequestListItems.load(); }
+
+    // Queues an answer for the intake's sending thread.
+    virtual void QueueReply(const GKVReplyMessage& reply);
 
     // The log text of an unreadable payload: its length and at most
     // kLoggedPrefixBytes of it, printable, cut before a secret's name.
     static std::string DescribeUnreadablePayload(const void* pBytes, unsigned long nBytes);
 
 private:
+    // True (logged) for a message the intake neither schedules nor answers.
+    static bool IsRefusedSender(const GKVMessage& msg);
+    void SendQueuedReplies();
+
     GMutex mIntakeLock;
+    std::atomic<TUInt32> mMaxRequestListItems;
+
+    std::mutex mOutboxLock;
+    std::condition_variable mOutboxChanged;
+    std::deque<GKVReplyMessage> mOutbox;
+    bool mOutboxClosing = false;
+    std::thread mOutboxThread;
 };
 
 class GAgentMessageDataHandler : public GKVMessageDataHandler
@@ -62,6 +114,7 @@ public:
     ~GAgentMessageDataHandler() override;
 
     void HandleMessage(std::unique_ptr<GKVMessage> msg) override;
+    // Queues "fault.shutdown" for the request.
     void SendShutdownReply(const GKVMessage& request);
     // Enters shutdown mode (from any thread).
     void HandleShutdownMessage();

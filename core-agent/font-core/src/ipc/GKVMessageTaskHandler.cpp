@@ -65,6 +65,12 @@ void GKVMessageTaskHandler::ProcessUnhandledMessage()
     CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogId, mMessage, CoreErrorCodes::kNullPointer);
     if (!mMessage)
         return;
+    if (IsReplyAction(mMessage->GetMessageAction()))
+    {
+        GLogger::GetSharedInstance().LogDebug(kLogId, "Not answering the reply or fault '%s'",
+                                              mMessage->GetMessageAction().c_str());
+        return;
+    }
     GKVReplyMessage_FaultUnknownMessage msgReply(*mMessage);
     GAgentIPCManager& ipcMgr = GAgentIPCManager::GetSharedInstance();
     CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kHandlerLogId, ipcMgr.SendReplyMessage(msgReply));

@@ -5,7 +5,7 @@
 // task thread it renames the thread after the action while it works, clones
 // the handler registered for the action and runs it (the handler sends the
 // reply), or answers "fault.unknownMessage" when no handler serves the
-// action. A task stopped before it ran answers "fault.taskStopped" in place
+// action (a reply or fault is never answered). A task stopped before it ran answers "fault.taskStopped" in place
 // of the reply its handler would have sent. Log lines go to
 // "KVMessageTaskHandler".
 
@@ -28,7 +28,8 @@ public:
 
     TUInt32 HandleTask() override;
     void HandleStoppedBeforeRun() override;
-    // Answers a message whose action has no handler.
+    // Answers a message whose action has no handler, unless it is a reply
+    // or fault itself.
     virtual void ProcessUnhandledMessage();
 
     // The message the task carries; valid for the task's life.

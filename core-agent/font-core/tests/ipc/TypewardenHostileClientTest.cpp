@@ -1,0 +1,127 @@
+// The real agent against a client that writes its own frames: messages a
+// well-behaved client never sends must not stall or swell the agent.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FcAgentProcess.h"
+#include "FcTestClient.h"
+#include "FmRawFrame.h"
+#include "FmTestWait.h"
+#include "GAgentIPCManager.h"
+#include "GKVControlMessages.h"
+#include "GKVMessageDataHandler.h"
+#include "GNameServer.h"
+
+namespace
+{
+class TypewardenHostileClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(mAgent.StartService()) << "the agent did not start"; }
+
+    // A raw connection to the agent's receiver, or -1.
+    static int ConnectToAgent()
+    {
+        TUInt16 port = 0;
+        if (GNameServer::GetSharedInstance().GetPortByKey(FcAgentProcess::AgentReceiverName(), port) != 0)
+            return -1;
+        return ConnectRawLoopback(port);
+    }
+    static std::string WireText(const GKVMessage& msg)
+    {
+        std::ostringstream stream;
+        msg.WriteToXMLStream(stream, "", true, 0);
+        return stream.str();
+    }
+    // Sends one frame on a connection of its own; the byte the agent sends back.
+    static int SendRawFrame(const std::string& frame)
+    {
+        const int fd = ConnectToAgent();
+        if (fd < 0)
+            return -3;
+        const int answer = WriteAll(fd, frame) ? ReadOneByte(fd, 5000) : -3;
+        ::close(fd);
+        return answer;
+    }
+    // Handshakes in a row, each answered within a second: the intake is free.
+    static void ExpectHandshakesAnswerAtOnce(FcTestClient& client)
+    {
+        for (int i = 0; i < 5; ++i)
+        {
+            GKVMessage_Handshake handshake;
+            GKVMessage reply;
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_TRUE(client.Request(handshake, reply, 1000)) << "handshake " << i;
+            EXPECT_EQ("success.ok", reply.GetMessageAction());
+            EXPECT_LT(MsSince(start), 1000);
+        }
+    }
+
+    FcAgentProcess mAgent;
+};
+}  // namespace
+
+TEST_F(TypewardenHostileClientTest, MessagesNamingTheAgentAsSenderOrAnsweringNothingGetNoAnswerAndStallNothing)
+{
+    FcTestClient client;
+    // The agent's own receiver as sender, and replies or faults that answer
+    // nothing: answering any of them would answer an answer.
+    struct SCase
+    {
+        const char* action;
+        const char* id;
+        bool fromAgent;
+    };
+    const SCase cases[] = {
+        {"noSuchAction", "loop-1", true},
+        {"handshake", "loop-2", true},
+        {"fault.unknownMessage", "stray-1", false},
+        {"success.ok", "stray-2", false},
+    };
+    for (const SCase& c : cases)
+    {
+        GKVMessage msg;
+        msg.SetMessageAction(c.action);
+        msg.SetMessageID(c.id);
+        msg.SetMessageSender(c.fromAgent ? FcAgentProcess::AgentReceiverName() : client.GetName());
+        EXPECT_EQ(GIPCReceiver::kOSAckByte, SendRawFrame(Frame(WireText(msg)))) << c.action;
+    }
+    ExpectHandshakesAnswerAtOnce(client);
+    for (const GKVMessage& received : client.Received())
+        ADD_FAILURE() << "answered: " << received.GetMessageAction() << " " << received.GetMessageID();
+    EXPECT_FALSE(mAgent.HasExited());
+}
+
+TEST_F(TypewardenHostileClientTest, RequestsOverTheBudgetAreRefusedAndTheAgentStaysResponsive)
+{
+    FcTestClient client;
+    // A frame above the agent's limit: the connection goes before any of its
+    // payload is read, so no answer can be given.
+    const TUInt32 oversized = GAgentIPCManager::kMaxRequestFrameBytes + 1;
+    const std::string header{static_cast<char>(oversized >> 24), static_cast<char>(oversized >> 16),
+                             static_cast<char>(oversized >> 8), static_cast<char>(oversized)};
+    EXPECT_EQ(-1, SendRawFrame(header + "<kvtree>"));
+
+    // A list one longer than the budget, in a frame within the limit: refused
+    // with its id, nothing of it carried out.
+    GKVMessage tooLong;
+    tooLong.SetMessageAction("deactivateFonts");
+    tooLong.SetMessageID("too-long-1");
+    tooLong.SetMessageSender(client.GetName());
+    tooLong.SetMessageDataValue(
+        "ids", GValue(std::vector<unsigned int>(GKVMessageDataHandler::kMaxRequestListItems + 1, 7u)));
+    const std::string frame = Frame(WireText(tooLong));
+    ASSERT_LT(frame.size(), GAgentIPCManager::kMaxRequestFrameBytes);
+    EXPECT_EQ(GIPCReceiver::kOSAckByte, SendRawFrame(frame));
+    GKVMessage reply;
+    ASSERT_TRUE(client.WaitForReply("too-long-1", reply, 10000));
+    EXPECT_EQ("fault.invalidData", reply.GetMessageAction());
+    EXPECT_EQ("The request holds a list longer than the agent accepts.", reply.GetMessageFault());
+
+    ExpectHandshakesAnswerAtOnce(client);
+    EXPECT_FALSE(mAgent.HasExited());
+}
