@@ -175,6 +175,12 @@ TEST_F(TypewardenStartupActivationTest, AnActivationSentAtOnceAfterTheStartOutli
     for (int i = 0; i < 20000; ++i)
         std::ofstream(leftovers + "/" + std::to_string(i));
 
+    // The task manager's log tells when the sequence has ended.
+    GFileSystemSpec config;
+    ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
+    std::filesystem::create_directories(std::filesystem::path(config.GetFullPath()).parent_path());
+    std::ofstream(config.GetFullPath()) << "diagnostics.logging-level.TaskManager = Info\n";
+
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
     FcTestClient client;
