@@ -103,8 +103,7 @@ protected:
     {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(FmTestSandboxRoot()))
         {
-            const std::string name = entry.path().filename().string();
-            if (name.size() < 9 || name.compare(name.size() - 9, 9, "Agent.log") != 0)
+            if (entry.path().filename() != "Typewarden.log")
                 continue;
             std::ifstream in(entry.path());
             std::stringstream text;
