@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -25,16 +26,11 @@ const char* const kReadyFdVariable = "FM_KILL_READY_FD";
 const int kChildReadyFd = 198;
 // A child that is not ready by then is stuck: the round fails.
 const int kReadyTimeoutMs = 30000;
-} // namespace
 
-FmChildOutcome FmRunChildAndKill(const std::string& strTestName, const std::vector<std::string>& vEnv,
-                                 unsigned nMaxRunMicroseconds, std::mt19937& rng)
+// Spawns this program running only the named test, with its sandbox inside
+// ours and the ready descriptor (when readyFd >= 0) at kChildReadyFd.
+pid_t SpawnChild(const std::string& strTestName, const std::vector<std::string>& vEnv, int readyFd)
 {
-    FmChildOutcome outcome;
-    int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe2 failed");
-
     // The child's sandbox lies inside ours, so it goes when ours goes, also
     // after a kill that never let the child clean up.
     const std::string childBase = FmTestSandboxRoot() + "/children";
@@ -43,7 +39,8 @@ FmChildOutcome FmRunChildAndKill(const std::string& strTestName, const std::vect
     for (char** e = environ; *e != nullptr; ++e)
         env.emplace_back(*e);
     env.insert(env.end(), vEnv.begin(), vEnv.end());
-    env.push_back(std::string(kReadyFdVariable) + "=" + std::to_string(kChildReadyFd));
+    if (readyFd >= 0)
+        env.push_back(std::string(kReadyFdVariable) + "=" + std::to_string(kChildReadyFd));
     env.push_back("FM_TEST_TMP_BASE=" + childBase);
     std::vector<char*> envp;
     for (std::string& e : env)
@@ -56,7 +53,8 @@ FmChildOutcome FmRunChildAndKill(const std::string& strTestName, const std::vect
     char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ready[1], kChildReadyFd);
+    if (readyFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, readyFd, kChildReadyFd);
     if (std::getenv("FM_KILL_VERBOSE") == nullptr)
     {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -65,8 +63,20 @@ FmChildOutcome FmRunChildAndKill(const std::string& strTestName, const std::vect
     pid_t child = -1;
     const int spawned = posix_spawn(&child, exe.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : -1;
+}
+} // namespace
+
+FmChildOutcome FmRunChildAndKill(const std::string& strTestName, const std::vector<std::string>& vEnv,
+                                 unsigned nMaxRunMicroseconds, std::mt19937& rng)
+{
+    FmChildOutcome outcome;
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe2 failed");
+    const pid_t child = SpawnChild(strTestName, vEnv, ready[1]);
     ::close(ready[1]);
-    if (spawned != 0)
+    if (child < 0)
     {
         ::close(ready[0]);
         throw std::runtime_error("posix_spawn failed");
@@ -105,9 +115,28 @@ void FmChildReady()
     ::close(fd);
 }
 
+pid_t FmStartChild(const std::string& strTestName, const std::vector<std::string>& vEnv)
+{
+    return SpawnChild(strTestName, vEnv, -1);
+}
+
+int FmWaitForChild(pid_t child)
+{
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 unsigned FmKillRounds(unsigned nDefault)
 {
-    const char* text = std::getenv("FM_KILL_ROUNDS");
+    return FmRounds("FM_KILL_ROUNDS", nDefault);
+}
+
+unsigned FmRounds(const char* szVariable, unsigned nDefault)
+{
+    const char* text = std::getenv(szVariable);
     if (text == nullptr || *text == '\0')
         return nDefault;
     const long rounds = std::strtol(text, nullptr, 10);

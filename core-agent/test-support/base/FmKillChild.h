@@ -11,6 +11,8 @@
 // about to do the work to be interrupted; the parent then lets it run for a
 // random time up to nMaxRunMicroseconds and kills it.
 
+#include <sys/types.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -30,5 +32,14 @@ FmChildOutcome FmRunChildAndKill(const std::string& strTestName, const std::vect
 // Called by the child half once it is about to start the work.
 void FmChildReady();
 
+// Starts the child half as FmRunChildAndKill does and lets it run: its pid,
+// or -1 when it could not start. FmWaitForChild waits for its end: the exit
+// status, 128 + the signal's number when a signal ended it, -1 on failure.
+pid_t FmStartChild(const std::string& strTestName, const std::vector<std::string>& vEnv);
+int FmWaitForChild(pid_t child);
+
 // The rounds a kill test runs: FM_KILL_ROUNDS when set, else nDefault.
 unsigned FmKillRounds(unsigned nDefault);
+// The rounds of another repeated test: the variable when set to a positive
+// number, else nDefault.
+unsigned FmRounds(const char* szVariable, unsigned nDefault);

@@ -49,10 +49,10 @@ public:
     bool operator!=(const GFileSystemSpec& other) const;
     bool operator<(const GFileSystemSpec& other) const;
 
-    // Stores the text in normal form and returns 0; an unconvertible text
-    // gives GFileSystem::kInvalidCharacterForFileSystemRepresentation and a
-    // text that is neither empty nor full CoreErrorCodes::kInvalidParam. On
-    // failure the stored text is unchanged.
+    // Stores the text in normal form and returns 0. Its bytes are kept as
+    // they are, UTF-8 or not: on Linux they are the name. A text that is
+    // neither empty nor full gives CoreErrorCodes::kInvalidParam; on failure
+    // the stored text is unchanged.
     TUInt32 SetFullPath(const std::string& strPath);
 
     // Editing operations; each returns this value so calls chain.

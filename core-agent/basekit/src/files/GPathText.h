@@ -25,10 +25,8 @@ bool IsPartialPath(const std::string& strPath);
 // separators are removed in place (a text of separators only becomes "/").
 bool MakeValidFullPath(std::string& strPath);
 
-// Expands a leading "~" or "~user"; a text that is not UTF-8 is read as
-// Mac OS Roman (with a warning). 0, or
-// GFileSystem::kInvalidCharacterForFileSystemRepresentation with the text
-// unchanged.
+// Expands a leading "~" or "~user"; every other byte stays as it is, UTF-8
+// or not. Always 0.
 TUInt32 ExpandPath(std::string& strPath);
 
 // The working folder; "" (logged) when it cannot be read.

@@ -1,11 +1,11 @@
-// Linux path texts: "/" separated, "~" from $HOME or the password database,
-// names outside UTF-8 read as Mac OS Roman.
+// Linux path texts: "/" separated, "~" from $HOME or the password database.
+// A name is its bytes: one that is not UTF-8 is kept as it is, since read in
+// another encoding it would name another file.
 
 #include "GPathText.h"
 
 #include <climits>
 #include <cstdlib>
-#include <iconv.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -13,34 +13,10 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
-#include "GErrorCodeTable.h"
-#include "GUnicodeCodec.h"
 
 namespace {
 
 const char* const kLogId = "FileSystem";
-// GFileSystem's code, by its registered name: this unit does not depend on GFileSystem.
-constexpr TUInt32 kInvalidCharacter =
-    FM_REGISTERED_ERROR_CODE(GFileSystem, kInvalidCharacterForFileSystemRepresentation);
-
-bool MacRomanToUTF8(const std::string& in, std::string& out)
-{
-    iconv_t cd = ::iconv_open("UTF-8", "MACINTOSH");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    std::string result(in.size() * 4 + 4, '\0');
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char* dst = result.data();
-    size_t dstLeft = result.size();
-    const size_t rc = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    ::iconv_close(cd);
-    if (rc == static_cast<size_t>(-1) || srcLeft != 0)
-        return false;
-    result.resize(result.size() - dstLeft);
-    out.swap(result);
-    return true;
-}
 
 std::string HomeOf(const std::string& user)
 {
@@ -82,12 +58,6 @@ TUInt32 GPathText::ExpandPath(std::string& strPath)
     if (strPath.empty())
         return 0;
     std::string text = strPath;
-    if (!GUnicodeCodec::IsValidUTF8(text.data(), text.size())) {
-        GLogger::GetSharedInstance().LogWarning(kLogId, "GFileSystem::OSExpandPath(), called with invalid UTF8 Path. "
-                                                        "Attempting convserion with other encodings.");
-        const bool err = !MacRomanToUTF8(strPath, text);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, err, kInvalidCharacter);
-    }
     if (text[0] == '~') {
         const size_t slash = text.find('/');
         const std::string user = text.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);

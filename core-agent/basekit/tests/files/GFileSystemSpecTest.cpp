@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
+#include "FmTestSandbox.h"
 
 namespace {
 
@@ -86,12 +88,30 @@ TEST(GFileSystemSpecTest, AssigningRelativeTextKeepsPreviousPath)
     EXPECT_EQ("/y", spec.GetFullPath());
 }
 
-TEST(GFileSystemSpecTest, InvalidUtf8IsReadAsMacRoman)
+TEST(GFileSystemSpecTest, NamesOutsideUtf8KeepTheirBytes)
 {
-    // 0x8A is a-diaeresis in Mac OS Roman.
-    GFileSystemSpec spec;
-    ASSERT_EQ(0u, spec.SetFullPath("/x/\x8A.otf"));
-    EXPECT_EQ("/x/\xC3\xA4.otf", spec.GetFullPath());
+    // Read as Mac OS Roman, 0x8A would become a-diaeresis: another file.
+    for (const char* path : {"/x/\x8A.otf", "/x/\xFF\xFE.ttf", "/x/\x01.ttf", "/x/\xC3\xA4.otf"})
+    {
+        GFileSystemSpec spec;
+        ASSERT_EQ(0u, spec.SetFullPath(path)) << path;
+        EXPECT_EQ(path, spec.GetFullPath());
+        EXPECT_EQ(path, GFileSystemSpec(std::string(path)).GetFullPath());
+        GFileSystemSpec walked(path);
+        EXPECT_EQ(path, walked.AppendPathComponent("a").RemoveLastPathComponent().GetFullPath());
+    }
+}
+
+TEST(GFileSystemSpecTest, FolderContentsNameFilesOutsideUtf8)
+{
+    const std::string folder = FmTestMakeTempFolder("names");
+    for (const char* name : {"\xFF\xFE.ttf", "\x8A.otf"})
+        std::ofstream(folder + "/" + name) << "x";
+    std::vector<GFileSystemSpec> contents;
+    ASSERT_EQ(0u, GFileSystem::GetFolderContents(GFileSystemSpec(folder), false, contents));
+    ASSERT_EQ(2u, contents.size());
+    for (const GFileSystemSpec& file : contents)
+        EXPECT_TRUE(GFileSystem::OSDoesFileExist(file)) << file.GetFullPath();
 }
 
 TEST(GFileSystemSpecTest, AppendPathComponentJoinsWithOneSeparator)

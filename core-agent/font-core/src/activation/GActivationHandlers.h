@@ -4,7 +4,9 @@
 // "deactivateFonts" and "refreshActivatedFonts". Each request runs on a task
 // thread with a handler clone of its own and a fresh activation manager;
 // requests of several clients are serialised by the activation lock, not by
-// the handlers. Each sends exactly one reply.
+// the handlers. Activation and deactivation wait for the start-up sequence
+// and for a running shutdown (the start-up/shutdown lock, taken first).
+// Each sends exactly one reply.
 
 #include <map>
 #include <string>

@@ -1,6 +1,8 @@
 #include "GFontActivationManager.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -35,6 +37,47 @@ GRecursiveMutex& GFontActivationManager::ActivationMutex()
     // so managers of threads still running at exit never see it gone.
     static GRecursiveMutex* s_ActivationMutex = new GRecursiveMutex();
     return *s_ActivationMutex;
+}
+
+namespace
+{
+// The start-up sequences scheduled and not yet ended, and the requests'
+// wait for them.
+std::mutex sStartupGateLock;
+std::condition_variable sStartupGate;
+unsigned int sPendingStartups = 0;
+}  // namespace
+
+GRecursiveMutex& GFontActivationManager::StartupShutdownMutex()
+{
+    // Never destroyed, like the activation lock.
+    static GRecursiveMutex* s_StartupShutdownMutex = new GRecursiveMutex();
+    return *s_StartupShutdownMutex;
+}
+
+void GFontActivationManager::HoldRequestsForStartup()
+{
+    std::lock_guard<std::mutex> guard(sStartupGateLock);
+    ++sPendingStartups;
+}
+
+void GFontActivationManager::ReleaseRequestsHeldForStartup()
+{
+    {
+        std::lock_guard<std::mutex> guard(sStartupGateLock);
+        if (sPendingStartups > 0)
+            --sPendingStartups;
+    }
+    sStartupGate.notify_all();
+}
+
+TUInt32 GFontActivationManager::GRequestLockStrategy::Lock(GLockable& lockable)
+{
+    {
+        std::unique_lock<std::mutex> gate(sStartupGateLock);
+        sStartupGate.wait(gate, [] { return sPendingStartups == 0; });
+    }
+    return lockable.Lock();
 }
 
 GFontActivationManager::GFontActivationManager(bool lockNow)

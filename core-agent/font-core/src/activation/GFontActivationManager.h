@@ -90,6 +90,26 @@ public:
     typedef boost::shared_ptr<GSqliteDatabase> TDatabasePtr;
     typedef std::vector<boost::shared_ptr<GOrchidraAssetRef> > TAssetRefs;
 
+    // The start-up/shutdown lock, which serialises the agent's start-up and
+    // shutdown sequences (GActivationStartupShutdown) with the activation
+    // requests of clients: one process-wide recursive mutex, always taken
+    // before the activation lock.
+    static GRecursiveMutex& StartupShutdownMutex();
+    // From the scheduling of the start-up sequence until it has ended (or
+    // was dropped unrun), requests wait for it, not only for the lock: the
+    // sequence records as inactive every face it finds marked active, and
+    // would undo in the database an activation made before it ran while the
+    // OS still lists the face. Each hold is released exactly once.
+    static void HoldRequestsForStartup();
+    static void ReleaseRequestsHeldForStartup();
+    // The strategy of a request's start-up/shutdown lock: waits while a
+    // start-up sequence is pending, then for the lock.
+    class GRequestLockStrategy : public GLockStrategy
+    {
+    public:
+        TUInt32 Lock(GLockable& lockable) override;
+    };
+
     // Locks the activation lock at once when lockNow.
     explicit GFontActivationManager(bool lockNow);
     // Unlocks, notifies the OS of this manager's changes, releases kept fonts.

@@ -26,10 +26,16 @@ GFontActivationManager* GKVMessageHandler_ActivateFonts::GetActivationManager()
 TUInt32 GKVMessageHandler_ActivateFonts::HandleMessage(const GKVMessage& msg)
 {
     GTaskThread* pTaskThread = GetCurrentTaskThread();
+    // After the start-up sequence and outside a shutdown, held until the
+    // manager below has let the activation lock go.
+    GScopedLock startup(GFontActivationManager::StartupShutdownMutex(), true,
+                        new GFontActivationManager::GRequestLockStrategy());
     // Destroyed on every way out: unlocks, notifies the OS, releases fonts.
     std::unique_ptr<GFontActivationManager> manager(GetActivationManager());
     TUInt32 code = 0;
-    if (!manager || pTaskThread == nullptr)
+    if (!startup.IsLocked())
+        code = GScopedLock::kFailedToAcquireLock;
+    else if (!manager || pTaskThread == nullptr)
         code = CoreErrorCodes::kNullPointer;
     else
     {

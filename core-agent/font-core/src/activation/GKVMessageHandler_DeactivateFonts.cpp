@@ -51,7 +51,11 @@ TUInt32 GKVMessageHandler_DeactivateFonts::HandleMessage(const GKVMessage& msg)
     }
     std::vector<TUInt32> vFontIDs;
     (void)GKVMessage_ActivateFonts(msg).GetFontIDs(vFontIDs);
-    const TUInt32 result = DeactivateFonts(vFontIDs, bTaskInterrupted);
+    // After the start-up sequence and outside a shutdown.
+    GScopedLock startup(GFontActivationManager::StartupShutdownMutex(), true,
+                        new GFontActivationManager::GRequestLockStrategy());
+    const TUInt32 result =
+        startup.IsLocked() ? DeactivateFonts(vFontIDs, bTaskInterrupted) : GScopedLock::kFailedToAcquireLock;
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, result);
     if (bTaskInterrupted)
     {

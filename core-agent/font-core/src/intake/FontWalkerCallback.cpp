@@ -7,6 +7,7 @@
 #include "GKVMessageHandler_FontAdder.h"
 #include "GOrchidraConfig.h"
 #include "GSystem.h"
+#include "GXMLText.h"
 
 namespace
 {
@@ -39,18 +40,20 @@ bool FontWalkerCallback::OnFileFound(const GFileSystemSpec& fsFile)
 {
     if (mAdder.RequestedStop())
         return false;
-    if (mbSkipExclusionList)
+    if (!mbSkipExclusionList)
     {
-        mFoundFiles.push_back(fsFile.GetFullPath());
-        return true;
+        if (!m_Exclusion)
+        {
+            CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNullPointer);
+            return false;
+        }
+        if (m_Exclusion->CheckPath(fsFile, true) == GExclusionList::kExcluded)
+            return true;
     }
-    if (!m_Exclusion)
-    {
-        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNullPointer);
-        return false;
-    }
-    if (m_Exclusion->CheckPath(fsFile, true) != GExclusionList::kExcluded)
+    if (GXMLText::IsXMLText(fsFile.GetFullPath()))
         mFoundFiles.push_back(fsFile.GetFullPath());
+    else
+        mUnrepresentableFiles.push_back(fsFile.GetFullPath());
     return true;
 }
 

@@ -8,6 +8,11 @@
 // no extra exclusions (packages are still passed over); with the list
 // skipped nothing is excluded.
 //
+// A file whose path the messages' XML cannot carry (not UTF-8, or holding a
+// control character) is kept apart instead: no request to the analysis
+// helper, no progress or reply could name it, so the search reports it as
+// that file's error.
+//
 // One walker serves one search on one thread. Failures log under
 // "FontAdderHandler".
 
@@ -31,10 +36,13 @@ public:
 
     std::vector<std::string> FoundFiles() const { return mFoundFiles; }
     size_t FoundCount() const { return mFoundFiles.size(); }
+    // The files kept apart, in the order found.
+    const std::vector<std::string>& UnrepresentableFiles() const { return mUnrepresentableFiles; }
 
 private:
     const GKVMessageHandler_FontAdder& mAdder;
     std::unique_ptr<GOrchidraExclusionList> m_Exclusion;
     std::vector<std::string> mFoundFiles;
+    std::vector<std::string> mUnrepresentableFiles;
     bool mbSkipExclusionList;
 };

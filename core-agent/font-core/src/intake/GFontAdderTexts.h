@@ -28,4 +28,8 @@ constexpr const char* kProgressMsg_Finished = "ProgressMsg_AddFontsFinished";
 // Error item data.
 constexpr const char* kTModuleErrorCode = "TModuleErrorCode";
 constexpr const char* kErrorCodeName = "ErrorCodeName";
+
+// Error item descriptions of a file whose path no message can carry.
+constexpr const char* kPathNotUTF8 = "The file's path is not valid UTF-8 text.";
+constexpr const char* kPathHoldsControlCharacter = "The file's path holds a control character.";
 }  // namespace GFontAdderTexts

@@ -98,10 +98,15 @@ public:
     void Stop();
     TUInt32 NotifyProgress(TUInt32 current, TUInt32 total, const std::string& title, const std::string& message,
                            const std::string& originalFont, const std::string& separatedFont, TUInt32 fontID);
+    // The task's error item of one file; a non-empty reason becomes its
+    // description.
     TUInt32 NotifyError(TUInt32 code, const std::string& originalFont, const std::string& separatedFont,
-                        TUInt32 fontID, const std::string& postscriptName);
+                        TUInt32 fontID, const std::string& postscriptName, const std::string& reason = std::string());
 
     // ---- Finding font files ----
+    // A file found whose path the messages cannot carry is not added: it
+    // gets an error item GFileSystem::kInvalidCharacterForFileSystemRepresentation
+    // naming the path with its bytes escaped as in a URL (%XX) and saying why.
     TUInt32 GetFontsFromPaths(const std::vector<std::string>& inPaths, TUInt32 workgroupID,
                               std::vector<std::string>& outPaths, bool skipExclusionList, bool bAutocreateSets);
 

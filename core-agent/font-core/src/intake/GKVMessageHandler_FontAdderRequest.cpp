@@ -429,7 +429,7 @@ TUInt32 GKVMessageHandler_FontAdder::NotifyProgress(TUInt32 current, TUInt32 tot
 
 TUInt32 GKVMessageHandler_FontAdder::NotifyError(TUInt32 code, const std::string& originalFont,
                                                  const std::string& separatedFont, TUInt32 fontID,
-                                                 const std::string& postscriptName)
+                                                 const std::string& postscriptName, const std::string& reason)
 {
     const std::string name = GetNameForErrorCode(code);
     if (code == GShapeforgeResults::kNotAFontFile)
@@ -441,6 +441,8 @@ TUInt32 GKVMessageHandler_FontAdder::NotifyError(TUInt32 code, const std::string
     {
         GErrorInfo error;
         error.SetErrorCode(name);
+        if (!reason.empty())
+            error.SetErrorDescription(reason);
         GKVTree data;
         data.SetValueForKey(GValue(originalFont), GShapeforgeKeys::GetOriginalFont());
         data.SetValueForKey(GValue(separatedFont), GShapeforgeKeys::GetSeparatedFont());

@@ -1,6 +1,8 @@
 // The search of an add: the request's files and folders turned into the
 // flat list of font files, with a set per dropped folder when asked.
 
+#include <algorithm>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFileSystem.h"
@@ -8,12 +10,22 @@
 #include "GFontAdderVaultPaths.h"
 #include "FontWalkerCallback.h"
 #include "GKVMessageHandler_FontAdder.h"
+#include "GStringUtils.h"
 
 namespace
 {
 const char* const kLogId = "FontAdderHandler";
 const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
 namespace T = GFontAdderTexts;
+
+// The control characters XML cannot carry: all but tab, LF and CR.
+bool HoldsControlCharacter(const std::string& path)
+{
+    return std::any_of(path.begin(), path.end(), [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+    });
+}
 }  // namespace
 
 TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::string>& inPaths, TUInt32 workgroupID,
@@ -80,5 +92,11 @@ TUInt32 GKVMessageHandler_FontAdder::GetFontsFromPaths(const std::vector<std::st
         return 0;
     }();
     outPaths = walker.FoundFiles();
+    // Each of them is that file's error; the rest of the add goes on.
+    for (const std::string& path : walker.UnrepresentableFiles())
+        CHK_ERR_LOG(kErr, kLogId,
+                    NotifyError(GFileSystem::kInvalidCharacterForFileSystemRepresentation,
+                                GStringUtils::EscapeURL(path, false), "", 0, "",
+                                HoldsControlCharacter(path) ? T::kPathHoldsControlCharacter : T::kPathNotUTF8));
     return code;
 }

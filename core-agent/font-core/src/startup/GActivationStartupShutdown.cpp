@@ -1,5 +1,6 @@
 #include "GActivationStartupShutdown.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "CoreErrorCodes.h"
@@ -25,10 +26,10 @@ namespace
 const char* const kLogId = "StartupShutdown";
 const char* const kTaskLogId = "Task Handler";
 
+// Shared with the activation requests, which take it before the activation lock.
 GRecursiveMutex& StartupShutdownMutex()
 {
-    static GRecursiveMutex mutex;
-    return mutex;
+    return GFontActivationManager::StartupShutdownMutex();
 }
 
 class GSystemFontsFolderWatcher : public GFolderWatcher
@@ -48,12 +49,26 @@ public:
 std::shared_ptr<GSystemFontsFolderWatcher> sFolderWatcher;
 bool sStopForever = false;
 
+// From its making (before the agent serves) until its run has ended, or it
+// is dropped unrun, activation requests wait for it.
 class GStartupActivationTaskHandler : public GTaskHandler
 {
 public:
-    GStartupActivationTaskHandler() : GTaskHandler(GActivationStartupShutdown::GetStartupTaskID()) {}
+    GStartupActivationTaskHandler() : GTaskHandler(GActivationStartupShutdown::GetStartupTaskID())
+    {
+        GFontActivationManager::HoldRequestsForStartup();
+    }
+    ~GStartupActivationTaskHandler() override { ReleaseRequests(); }
 
     TUInt32 HandleTask() override
+    {
+        const TUInt32 err = RunStartup();
+        ReleaseRequests();
+        return err;
+    }
+
+private:
+    TUInt32 RunStartup()
     {
         GActivationStartupShutdown startup;
         GScopedLock lock(StartupShutdownMutex(), true, new GBlockingLockStrategy());
@@ -65,6 +80,13 @@ public:
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, startup.StartFolderWatcher());
         return 0;
     }
+    void ReleaseRequests()
+    {
+        if (!mReleased.exchange(true))
+            GFontActivationManager::ReleaseRequestsHeldForStartup();
+    }
+
+    std::atomic<bool> mReleased{false};
 };
 
 class GShutdownActivationTaskHandler : public GTaskHandler

@@ -13,8 +13,10 @@
 // memory between agent runs is the font database (a user-permanent font the
 // shutdown had to deactivate is parked as kActivationMode_inactiveUserPermanent
 // and comes back as user-permanent at the next start). One process-wide
-// recursive lock serialises the start-up and shutdown sequences; it is
-// always taken before the activation lock.
+// recursive lock serialises the start-up and shutdown sequences with the
+// activation requests (GFontActivationManager::StartupShutdownMutex); it is
+// always taken before the activation lock. From the registration of the
+// start-up task until its run has ended, activation requests wait for it.
 //
 // On Linux every agent stop has reason "other" (systemd, a signal): all
 // fonts are deactivated and user-permanent ones parked. The temporary link

@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <mutex>
 
 #include <boost/make_shared.hpp>
 
 #include "FcAgentProcess.h"
 #include "FcIntakeTestSupport.h"
+#include "FmTestSandbox.h"
 #include "GAddFontLocation.h"
 #include "GAgentIF.h"
 #include "GKVControlMessages.h"
@@ -21,6 +24,8 @@
 #include "GOrchidraSdk.h"
 #include "GShapeforgeConnector.h"
 #include "SfTestFonts.h"
+#include "GStringUtils.h"
+#include "GTaskProxy.h"
 
 namespace
 {
@@ -35,6 +40,48 @@ public:
         return false;
     }
     std::atomic<int> mCount{0};
+};
+
+// The client's end of an add: its error items and its outcome.
+class FcAddRecorder : public GTaskProxy
+{
+public:
+    void HandleError(const GErrorInfo& error) override
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mErrors.push_back(error);
+    }
+    void HandleTaskFinished(const GErrorInfo& result) override
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mResult = result;
+        mFinished = true;
+    }
+    bool WaitFinished()
+    {
+        return EventuallyTrue(
+            [this] {
+                std::lock_guard<std::mutex> guard(mLock);
+                return mFinished;
+            },
+            180000);
+    }
+    std::vector<GErrorInfo> Errors()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mErrors;
+    }
+    GErrorInfo Result()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mResult;
+    }
+
+private:
+    std::mutex mLock;
+    std::vector<GErrorInfo> mErrors;
+    GErrorInfo mResult;
+    bool mFinished = false;
 };
 
 class TypewardenIntakeTest : public ::testing::Test
@@ -207,4 +254,65 @@ TEST_F(TypewardenIntakeTest, FontsLeftInPlaceMoveIntoTheVault)
     EXPECT_EQ(0, mDb.Count(inLibrary + " AND f.fontLocation = 2"));
     for (const std::string& file : DejaVuFiles())
         EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(file))) << file;
+}
+
+TEST_F(TypewardenIntakeTest, PathsNoMessageCanCarryAreEachReportedAndTheRestIsAdded)
+{
+    // Not UTF-8, and a control character: neither can travel in a request to
+    // the analysis helper, nor in a reply.
+    const std::string folder = FmTestMakeTempFolder("names");
+    const struct
+    {
+        const char* source;
+        std::string name;
+        const char* shown;
+        const char* reason;
+    } cases[] = {
+        {"DejaVuSans.ttf", "\xFF\xFE.ttf", "%FF%FE.ttf", "The file's path is not valid UTF-8 text."},
+        {"DejaVuSansMono.ttf", "\x01.ttf", "%01.ttf", "The file's path holds a control character."},
+    };
+    for (const auto& c : cases)
+        std::filesystem::copy_file(std::string(FcDejaVuFolder()) + "/" + c.source, folder + "/" + c.name);
+    std::filesystem::copy_file(std::string(FcDejaVuFolder()) + "/DejaVuSerif.ttf", folder + "/Good.ttf");
+    const unsigned int library = mDb.AddLibrary("Names");
+
+    GKVMessage msg;
+    msg.SetMessageAction("addFontsMessage");
+    msg.SetMessageDataValue("paths", GValue(std::vector<std::string>{folder}));
+    msg.SetMessageDataValue("fontIds", GValue(std::vector<unsigned int>()));
+    msg.SetMessageDataValue("targetWorkgroupID", GValue(library));
+    msg.SetMessageDataValue("addLocation", GValue(static_cast<int>(kAddFontLocation_InPlace)));
+    auto recorder = boost::make_shared<FcAddRecorder>();
+    ASSERT_EQ(0u, mLink->SendTaskMessage(msg, recorder));
+    ASSERT_TRUE(recorder->WaitFinished());
+
+    std::string outcome;
+    ASSERT_EQ(0u, recorder->Result().GetErrorCode(outcome));
+    EXPECT_EQ("success.ok", outcome);
+    const std::string good = folder + "/Good.ttf";
+    EXPECT_EQ(1, mDb.Count("FontFace f JOIN FontFaceFile l ON l.FontFace_id = f.id JOIN AssetFile a ON a.id = "
+                           "l.AssetFile_id WHERE a.local_path = '" + good + "'"));
+    EXPECT_EQ(1, mDb.Count("AssetFile WHERE local_path LIKE '" + folder + "/%'"));
+
+    const std::string folderShown = GStringUtils::EscapeURL(folder, false);
+    std::vector<GErrorInfo> errors = recorder->Errors();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        const auto item = std::find_if(errors.begin(), errors.end(), [&](const GErrorInfo& error) {
+            std::string shown;
+            return error.GetErrorDataValue("OriginalFont", shown) == 0 && shown == folderShown + "/" + c.shown;
+        });
+        ASSERT_NE(errors.end(), item);
+        std::string code, reason, name;
+        unsigned int number = 0;
+        EXPECT_EQ(0u, item->GetErrorCode(code));
+        EXPECT_EQ("GFileSystem::kInvalidCharacterForFileSystemRepresentation", code);
+        EXPECT_EQ(0u, item->GetErrorDataValue("ErrorCodeName", name));
+        EXPECT_EQ(code, name);
+        EXPECT_EQ(0u, item->GetErrorDataValue("TModuleErrorCode", number));
+        EXPECT_EQ(GFileSystem::kInvalidCharacterForFileSystemRepresentation, number);
+        EXPECT_EQ(0u, item->GetErrorDescription(reason));
+        EXPECT_EQ(c.reason, reason);
+    }
 }

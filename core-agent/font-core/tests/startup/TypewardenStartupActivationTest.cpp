@@ -5,14 +5,20 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "../activation/ActivationTestSupport.h"
 #include "FcAgentProcess.h"
+#include "FcTestClient.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
+#include "GAgentConstants.h"
+#include "GKVMessage_ActivateFonts.h"
 #include "GOrchidraFacade.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
+#include "GStringUtils.h"
 
 namespace
 {
@@ -32,6 +38,37 @@ protected:
         const std::string target = m_folder + "/" + name;
         std::filesystem::copy_file(SfDejaVuFolder() + "/" + dejaVu, target);
         return target;
+    }
+
+    // Faces 1 (permanent.ttf) and 2 (temporary.ttf) in a library of their
+    // own, without activation rows.
+    void AddFaces()
+    {
+        Exec("INSERT INTO FontFoundry (id, value) VALUES (901, 'Foundry');"
+             "INSERT INTO FontClassification (id, value) VALUES (901, 'Sans');"
+             "INSERT INTO FontFamily (id, value) VALUES (901, 'Family');"
+             "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+             "VALUES (901, 901, 901, 'Family', 'TrueType');"
+             "INSERT INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, modification_date) "
+             "VALUES (901, 'Restart', '1', '--', '', '--', '');");
+        int id = 1;
+        // The faces' real PostScript names: tokens come from matching them.
+        const char* const names[] = {"DejaVuSans", "DejaVuSerif"};
+        for (const std::string& path : {m_permanent, m_temporary})
+        {
+            const std::string n = std::to_string(id);
+            const std::string name = names[id - 1];
+            Exec("INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+                 "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, type, "
+                 "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) VALUES (" +
+                 n + ", 901, 901, 901, 901, '" + name + "', '" + name + "', 'F', 'W', '1.0', 'TrueType', 0, " + n +
+                 ", 0, '2', '2', 0);"
+                 "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES (" +
+                 n + ", '" + path + "', '" + m_folder + "', 1, 1, 1);"
+                 "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (" + n + ", " + n + ");"
+                 "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" + n + ", 901);");
+            ++id;
+        }
     }
 
     // Runs the statements on the agent's database while no agent runs.
@@ -61,6 +98,22 @@ protected:
 
     static bool Lists(const std::string& path) { return FreshFontconfigView().faces.count(path + "#0") != 0; }
 
+    // Whether the agent's log says that its start-up sequence has ended.
+    static bool StartupSequenceEnded()
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(FmTestSandboxRoot()))
+        {
+            if (entry.path().filename() != "Typewarden.log")
+                continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            if (GStringUtils::StringFindNoCase(text.str(), "Completed task: StartupActivationTask") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
     void StopAgent(FcAgentProcess& agent)
     {
         agent.Signal(SIGTERM);
@@ -83,31 +136,7 @@ TEST_F(TypewardenStartupActivationTest, RestartBringsBackPermanentFacesAndNotTem
     }
     // The state a stop leaves: the permanent face parked, the temporary one
     // still recorded active.
-    Exec("INSERT INTO FontFoundry (id, value) VALUES (901, 'Foundry');"
-         "INSERT INTO FontClassification (id, value) VALUES (901, 'Sans');"
-         "INSERT INTO FontFamily (id, value) VALUES (901, 'Family');"
-         "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
-         "VALUES (901, 901, 901, 'Family', 'TrueType');"
-         "INSERT INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, modification_date) "
-         "VALUES (901, 'Restart', '1', '--', '', '--', '');");
-    int id = 1;
-    // The faces' real PostScript names: tokens come from matching them.
-    const char* const names[] = {"DejaVuSans", "DejaVuSerif"};
-    for (const std::string& path : {m_permanent, m_temporary})
-    {
-        const std::string n = std::to_string(id);
-        const std::string name = names[id - 1];
-        Exec("INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
-             "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, type, "
-             "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) VALUES (" +
-             n + ", 901, 901, 901, 901, '" + name + "', '" + name + "', 'F', 'W', '1.0', 'TrueType', 0, " + n +
-             ", 0, '2', '2', 0);"
-             "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES (" +
-             n + ", '" + path + "', '" + m_folder + "', 1, 1, 1);"
-             "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (" + n + ", " + n + ");"
-             "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" + n + ", 901);");
-        ++id;
-    }
+    AddFaces();
     Exec("INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (1, 0, '8', 0), (2, 0, '3', 7);");
     ASSERT_FALSE(Lists(m_permanent));
 
@@ -125,4 +154,45 @@ TEST_F(TypewardenStartupActivationTest, RestartBringsBackPermanentFacesAndNotTem
         EXPECT_EQ("0", Mode(2) == "none" ? "0" : Mode(2));
         EXPECT_FALSE(Lists(m_permanent));
     }
+}
+
+TEST_F(TypewardenStartupActivationTest, AnActivationSentAtOnceAfterTheStartOutlivesTheStartupSequence)
+{
+    {
+        FcAgentProcess agent;
+        ASSERT_TRUE(agent.StartService());
+        StopAgent(agent);
+    }
+    AddFaces();
+    // Leftovers in the vault's temporary folder, which the sequence clears
+    // before it records the faces it finds active as inactive: the request
+    // below arrives while the sequence runs.
+    GFileSystemSpec vault;
+    ASSERT_EQ(0u, GOrchidraFacade::GetFontVaultPath(vault));
+    const std::string leftovers = vault.GetFullPath() + "/temp/left";
+    std::filesystem::create_directories(leftovers);
+    for (int i = 0; i < 20000; ++i)
+        std::ofstream(leftovers + "/" + std::to_string(i));
+
+    // The task manager's log tells when the sequence has ended.
+    GFileSystemSpec config;
+    ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
+    std::filesystem::create_directories(std::filesystem::path(config.GetFullPath()).parent_path());
+    std::ofstream(config.GetFullPath()) << "diagnostics.logging-level.TaskManager = Info\n";
+
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    FcTestClient client;
+    GKVMessage_ActivateFonts activate;
+    ASSERT_EQ(0u, activate.SetFontIDs({2}));
+    ASSERT_EQ(0u, activate.SetActivationMode("user-temporary"));
+    GKVMessage reply;
+    ASSERT_TRUE(client.Request(activate, reply, 60000));
+    EXPECT_EQ(GAgentConstants::kStrFault_successOK, reply.GetMessageAction());
+    ASSERT_TRUE(EventuallyTrue([] { return StartupSequenceEnded(); }, 60000));
+    EXPECT_FALSE(std::filesystem::exists(leftovers));
+    // The database and fontconfig agree: active.
+    EXPECT_EQ("3", Mode(2));
+    EXPECT_TRUE(Lists(m_temporary));
+    StopAgent(agent);
 }

@@ -5,6 +5,10 @@
 // database or the agent; it fixes the product mode, reads the configuration,
 // finds (in standalone mode also creates or relocates) the vault and its
 // database and registers that with the per-thread connection manager.
+// The standalone vault is found or made under a lock file in the runtime
+// folder ("vault.lock"): processes that start together (the agent and a
+// client polling for it) make it once, and none opens a vault or database
+// another is still making.
 // All operations are static and may run on any thread; failures log under
 // "OrchidraSDK".
 

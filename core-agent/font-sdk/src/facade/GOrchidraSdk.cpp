@@ -1,6 +1,11 @@
 #include "GOrchidraSdk.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <fstream>
@@ -103,12 +108,51 @@ TUInt32 HandleOverrideFontVaultLocation()
     return err;
 }
 
-// The standalone vault: relocated when the administrator asks, created when
-// nothing is there yet, refused when it holds something else.
-TUInt32 GetStandaloneDatabaseSpec(bool skipSchemaVersionCheck, GFileSystemSpec& fsDatabase)
+// The lock under which a process finds or makes the vault and its database.
+// The agent and a client started at the same moment both look: without it
+// one could find the folder the other has just made but not its database,
+// or a database whose schema is still being written, or replace the folder
+// the other is filling. The kernel drops the lock with its process.
+class GVaultCreationLock
 {
+public:
+    GVaultCreationLock() = default;
+    ~GVaultCreationLock()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    GVaultCreationLock(const GVaultCreationLock&) = delete;
+    GVaultCreationLock& operator=(const GVaultCreationLock&) = delete;
+
+    TUInt32 Lock()
+    {
+        GFileSystemSpec file;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetRuntimeDataFolderSpec(file));
+        file.AppendPathComponent(kVaultLockFileName);
+        mFd = ::open(file.GetFullPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mFd < 0, CoreErrorCodes::kError);
+        int rc = 0;
+        while ((rc = ::flock(mFd, LOCK_EX)) != 0 && errno == EINTR)
+        {
+        }
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rc != 0, CoreErrorCodes::kError);
+        return CoreErrorCodes::kSuccess;
+    }
+
+private:
+    static constexpr const char* kVaultLockFileName = "vault.lock";
+    int mFd = -1;
+};
+
+// The standalone vault: relocated when the administrator asks, created when
+// nothing is there yet, refused when it holds something else. Whoever comes
+// first makes it whole under the creation lock; the others find it whole.
+TUInt32 FindOrCreateStandaloneVault(GFileSystemSpec& vault)
+{
+    GVaultCreationLock lock;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, lock.Lock());
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, HandleOverrideFontVaultLocation());
-    GFileSystemSpec vault;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraFacade::GetFontVaultPath(vault));
     if (!GFileSystem::OSDoesDirectoryExist(vault) && !GFileSystem::OSDoesFileExist(vault))
     {
@@ -116,6 +160,13 @@ TUInt32 GetStandaloneDatabaseSpec(bool skipSchemaVersionCheck, GFileSystemSpec& 
     }
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, GOrchidraFacade::IsValidFontVaultAtPath(vault, true),
              GOrchidraSdk::kInvalidVault);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GetStandaloneDatabaseSpec(bool skipSchemaVersionCheck, GFileSystemSpec& fsDatabase)
+{
+    GFileSystemSpec vault;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FindOrCreateStandaloneVault(vault));
     fsDatabase = vault;
     fsDatabase.AppendPathComponent(GOrchidraConfig::GetDatabaseFileName());
     if (skipSchemaVersionCheck)

@@ -1,0 +1,85 @@
+// The real agent's first start in a new home with a client polling for it
+// from the same moment, as scripts/run does: both look for the vault and
+// its database at once, and the agent must come up and answer every time.
+//
+// Each home is a child process of this program with a sandbox of its own:
+// it starts the agent and polls as fontctl does (the SDK's start, then a
+// handshake). Rounds of 8 homes at a time; FM_FIRST_START_ROUNDS sets how
+// many (48 make a stress run), a few by default.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <vector>
+
+#include "FcAgentProcess.h"
+#include "FmKillChild.h"
+#include "GAgentIF.h"
+#include "GKVControlMessages.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraSdk.h"
+
+namespace
+{
+const unsigned kHomesAtATime = 8;
+const unsigned kDefaultRounds = 2;
+// Eight agents starting together on a loaded machine.
+const auto kAnswerDeadline = std::chrono::seconds(60);
+
+// One poll of the client: the SDK's start, then a handshake with the agent.
+bool ClientGetsAnAnswer()
+{
+    if (GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, false,
+                                 GOrchidraSdk::kSDKHostType_Quillo, 0) != 0)
+        return false;
+    GAgentIF link;
+    if (link.Initialize(GOrchidraConfig::GetClientIPCIdentifier(), GOrchidraConfig::GetAgentIPCReceiverBaseName(),
+                        2000) != 0)
+        return false;
+    GKVMessage_Handshake handshake;
+    GKVMessage reply;
+    return link.SendMessage(handshake, reply, 10000) == 0 && reply.GetMessageAction() == "success.ok";
+}
+}  // namespace
+
+// The child half: one new home, its agent and a client that starts with it.
+TEST(TypewardenFirstStartTest, DISABLED_AgentAndClientStartTogetherInANewHome)
+{
+    GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.Start({"-standalone"}));
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerDeadline;
+    bool answered = false;
+    while (!answered && !agent.HasExited() && std::chrono::steady_clock::now() < deadline)
+    {
+        answered = ClientGetsAnAnswer();
+        if (!answered)
+        {
+            (void)GOrchidraSdk::ReleaseDatabase();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ASSERT_FALSE(agent.HasExited()) << "the agent ended with status " << agent.WaitForExit();
+    ASSERT_TRUE(answered);
+    (void)GOrchidraSdk::ReleaseDatabase();
+    agent.Signal(SIGTERM);
+    EXPECT_EQ(0, agent.WaitForExit());
+}
+
+TEST(TypewardenFirstStartTest, EveryAgentOfANewHomeAnswersAClientThatPollsFromItsStart)
+{
+    const unsigned rounds = FmRounds("FM_FIRST_START_ROUNDS", kDefaultRounds);
+    for (unsigned round = 0; round < rounds; ++round)
+    {
+        std::vector<pid_t> homes;
+        for (unsigned i = 0; i < kHomesAtATime; ++i)
+        {
+            homes.push_back(FmStartChild("TypewardenFirstStartTest.DISABLED_AgentAndClientStartTogetherInANewHome", {}));
+            ASSERT_GT(homes.back(), 0);
+        }
+        for (size_t i = 0; i < homes.size(); ++i)
+            EXPECT_EQ(0, FmWaitForChild(homes[i])) << "round " << round << ", home " << i;
+    }
+}
