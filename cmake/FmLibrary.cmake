@@ -103,10 +103,18 @@ function(fm_add_library lib)
   file(WRITE ${CMAKE_BINARY_DIR}/layers/${lib}.txt "${_text}\n")
 endfunction()
 
-# fm_test_layers(<lib> <out> <folder>): the layers of <lib> that have a
-# <folder>/<layer>/ (tests or bench).
+# The layers of <lib> that have a <folder>/<layer>/ (tests or bench). A folder
+# there with sources that is not a layer would be skipped, so it is refused.
 function(_fm_present_layers lib out folder)
   get_property(_layers GLOBAL PROPERTY FM_LAYERS_${lib})
+  file(GLOB _dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*)
+  foreach(_d ${_dirs})
+    get_filename_component(_n ${_d} NAME)
+    file(GLOB _cpp ${_d}/*.cpp)
+    if(IS_DIRECTORY ${_d} AND _cpp AND NOT _n IN_LIST _layers)
+      message(FATAL_ERROR "${lib}: ${folder}/${_n} is not a declared layer")
+    endif()
+  endforeach()
   set(_present "")
   foreach(_layer ${_layers})
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${_layer})
