@@ -1,6 +1,7 @@
 #include "GFontActivationManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -73,10 +74,16 @@ void GFontActivationManager::ReleaseRequestsHeldForStartup()
 
 TUInt32 GFontActivationManager::GRequestLockStrategy::Lock(GLockable& lockable)
 {
+    bool bWaited = true;
     {
+        // Bounded: waiting requests hold task threads, and a pool they fill
+        // would leave the start-up task no thread to run on.
         std::unique_lock<std::mutex> gate(sStartupGateLock);
-        sStartupGate.wait(gate, [] { return sPendingStartups == 0; });
+        bWaited = sStartupGate.wait_for(gate, std::chrono::milliseconds(kStartupWaitLimitMs),
+                                        [] { return sPendingStartups == 0; });
     }
+    if (!bWaited)
+        GLogger::GetSharedInstance().LogWarning(kLogId, "Request no longer waits for the start-up sequence");
     return lockable.Lock();
 }
 

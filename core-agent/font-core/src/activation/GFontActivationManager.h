@@ -107,6 +107,10 @@ public:
     class GRequestLockStrategy : public GLockStrategy
     {
     public:
+        // How long a request waits for a pending start-up sequence before it
+        // goes on to the lock: far longer than a sequence takes, short
+        // enough that requests filling the task pool cannot stall it.
+        static constexpr long long kStartupWaitLimitMs = 60000;
         TUInt32 Lock(GLockable& lockable) override;
     };
 
