@@ -13,8 +13,10 @@
 # <lib>_<layer>_obj, its objects. A source sees only its own layer's folders and
 # those of what it declared, so an include that reaches up a layer, or into
 # another library's src/, does not compile. fm_add_library() then links every
-# layer's objects into the one shared object of the library; other libraries
-# see its include/ folders and nothing of src/.
+# layer's objects into the one shared object of the library, installed into
+# <prefix>/lib; other libraries see its include/ folders and nothing of src/.
+# Programs are installed with fm_install_program(), which gives them the run
+# path to those libraries.
 #
 # The declarations are also written to ${CMAKE_BINARY_DIR}/layers/<lib>.txt
 # (one line a layer: folder, layer, used layers), which scripts/check-layers
@@ -98,6 +100,11 @@ function(fm_add_library lib)
     target_link_libraries(${lib} PUBLIC ${_public})
   endif()
 
+  # Installed, the libraries lie side by side in <prefix>/lib and find each
+  # other there: a program's run path does not reach its libraries' own needs.
+  set_target_properties(${lib} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${lib} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
   get_property(_rows GLOBAL PROPERTY FM_LAYER_ROWS_${lib})
   list(JOIN _rows "\n" _text)
   file(WRITE ${CMAKE_BINARY_DIR}/layers/${lib}.txt "${_text}\n")
@@ -174,4 +181,18 @@ function(fm_add_benchmarks lib prefix)
                             benchmark::benchmark_main ${ARGN})
     endforeach()
   endforeach()
+endfunction()
+
+# fm_install_program(<target> <destination>): installs a program into
+# <prefix>/<destination> with a run path from there to <prefix>/lib, so the
+# installed program finds the libraries of fm_add_library wherever the prefix is.
+function(fm_install_program target destination)
+  if(IS_ABSOLUTE "${destination}" OR IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(_rpath "${CMAKE_INSTALL_FULL_LIBDIR}")
+  else()
+    file(RELATIVE_PATH _up "/${destination}" "/${CMAKE_INSTALL_LIBDIR}")
+    set(_rpath "$ORIGIN/${_up}")
+  endif()
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "${_rpath}")
+  install(TARGETS ${target} RUNTIME DESTINATION ${destination})
 endfunction()

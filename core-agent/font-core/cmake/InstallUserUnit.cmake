@@ -1,9 +1,23 @@
-# cmake -DUNIT_FILE=<built unit> -P InstallUserUnit.cmake
-# Copies the unit into the user's systemd folder and asks the user's service
-# manager, when there is one, to read it.
+# cmake -DUNIT_FILE=<installed unit> -P InstallUserUnit.cmake
+# Copies the unit of an installed agent into the user's systemd folder and
+# asks the user's service manager, when there is one, to read it. A unit whose
+# agent is not installed is refused: the service manager would only restart a
+# program that is not there.
 if(NOT UNIT_FILE)
   message(FATAL_ERROR "UNIT_FILE not given")
 endif()
+if(NOT EXISTS "${UNIT_FILE}")
+  message(FATAL_ERROR "No installed agent: ${UNIT_FILE} does not exist. "
+                      "Install the agent first (cmake --install <build folder>).")
+endif()
+file(STRINGS "${UNIT_FILE}" _exec REGEX "^ExecStart=")
+string(REGEX REPLACE "^ExecStart=([^ ]*).*$" "\\1" _agent "${_exec}")
+execute_process(COMMAND test -f "${_agent}" -a -x "${_agent}" RESULT_VARIABLE _missing)
+if(_agent STREQUAL "" OR NOT _missing EQUAL 0)
+  message(FATAL_ERROR "No installed agent: ${UNIT_FILE} starts '${_agent}', which is not an installed program. "
+                      "Install the agent first (cmake --install <build folder>).")
+endif()
+
 if(DEFINED ENV{XDG_CONFIG_HOME} AND NOT "$ENV{XDG_CONFIG_HOME}" STREQUAL "")
   set(_config "$ENV{XDG_CONFIG_HOME}")
 elseif(DEFINED ENV{HOME})
@@ -14,7 +28,7 @@ endif()
 set(_folder "${_config}/systemd/user")
 file(MAKE_DIRECTORY "${_folder}")
 file(COPY "${UNIT_FILE}" DESTINATION "${_folder}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-message(STATUS "Installed ${_folder}/typewarden.service")
+message(STATUS "Installed ${_folder}/typewarden.service, which starts ${_agent}")
 find_program(_systemctl systemctl)
 if(_systemctl)
   execute_process(COMMAND ${_systemctl} --user daemon-reload RESULT_VARIABLE _reload ERROR_VARIABLE _err)
