@@ -14,9 +14,10 @@
 #  - install-user-unit copies an installed unit for the user and refuses one
 #    whose agent is not installed;
 #  - no process started from the prefix outlives the test.
-#   FmInstalledPrefixTest.sh <build folder>
+#   FmInstalledPrefixTest.sh <build folder> [cmake program]
 set -euo pipefail
 build=$(cd "$1" && pwd)
+cmake=${2:-cmake}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 fonts=/usr/share/fonts/truetype/dejavu
 if [ ! -d "$fonts" ]; then
@@ -71,7 +72,7 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME
 chmod 700 "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 
 echo "== cmake --install into $prefix"
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
   cat "$work/install.log"
   fail "cmake --install failed"
 }
@@ -159,7 +160,7 @@ fi
 
 echo "== install-user-unit"
 user_unit=$XDG_CONFIG_HOME/systemd/user/typewarden.service
-install_user_unit() { cmake "-DUNIT_FILE=$1" -P "$source_dir/core-agent/font-core/cmake/InstallUserUnit.cmake"; }
+install_user_unit() { "$cmake" "-DUNIT_FILE=$1" -P "$source_dir/core-agent/font-core/cmake/InstallUserUnit.cmake"; }
 install_user_unit "$unit" >"$work/user-unit.out" 2>&1 || fail "install-user-unit: $(cat "$work/user-unit.out")"
 cmp -s "$unit" "$user_unit" || fail "the user's unit is not the installed one"
 rm "$user_unit"
@@ -175,7 +176,7 @@ for refused in "$work/moved/lib/systemd/user/typewarden.service" "$work/none/typ
 done
 # The build's own target takes the unit installed under the configured prefix.
 configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
-if cmake --build "$build" --target install-user-unit >"$work/target.out" 2>&1; then
+if "$cmake" --build "$build" --target install-user-unit >"$work/target.out" 2>&1; then
   cmp -s "$configured/lib/systemd/user/typewarden.service" "$user_unit" ||
     fail "the install-user-unit target did not copy the unit installed under $configured"
 else
