@@ -1,7 +1,6 @@
 #include "GHTTP.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GScopedManagedMemory.h"
+#include "GSharedLibrary.h"
 #include "GDurableFile.h"
 #include "GHTTPRedirects.h"
 #include "GStringUtils.h"
@@ -54,41 +54,34 @@ struct SCurl
     decltype(&curl_free) free;
 };
 
-template <typename TFunction>
-bool Resolve(void* library, const char* name, TFunction& function)
-{
-    function = reinterpret_cast<TFunction>(dlsym(library, name));
-    return function != nullptr;
-}
-
-// The loaded and initialised library, or null (logged once) when it cannot
-// be opened. It stays loaded for the life of the process.
+// The loaded and initialised library, or null (logged) when it cannot be
+// opened.
 const SCurl* Curl()
 {
     static const SCurl* const sCurl = []() -> const SCurl* {
-        void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+        void* library = GSharedLibrary::OSOpen(kCurlLibrary, kLogId);
         if (library == nullptr)
-        {
-            GLogger::GetSharedInstance().LogError(kLogId, "Cannot load %s: %s", kCurlLibrary, dlerror());
             return nullptr;
-        }
         static SCurl curl;
-        const bool resolved =
-            Resolve(library, "curl_global_init", curl.global_init) &&
-            Resolve(library, "curl_easy_init", curl.easy_init) &&
-            Resolve(library, "curl_easy_cleanup", curl.easy_cleanup) &&
-            Resolve(library, "curl_easy_reset", curl.easy_reset) &&
-            Resolve(library, "curl_easy_setopt", curl.easy_setopt) &&
-            Resolve(library, "curl_easy_perform", curl.easy_perform) &&
-            Resolve(library, "curl_easy_getinfo", curl.easy_getinfo) &&
-            Resolve(library, "curl_slist_append", curl.slist_append) &&
-            Resolve(library, "curl_slist_free_all", curl.slist_free_all) &&
-            Resolve(library, "curl_url", curl.url) && Resolve(library, "curl_url_cleanup", curl.url_cleanup) &&
-            Resolve(library, "curl_url_set", curl.url_set) && Resolve(library, "curl_url_get", curl.url_get) &&
-            Resolve(library, "curl_free", curl.free);
-        if (!resolved || curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        const bool resolved = GSharedLibrary::Resolve(library, "curl_global_init", curl.global_init, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_easy_init", curl.easy_init, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_easy_cleanup", curl.easy_cleanup, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_easy_reset", curl.easy_reset, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_easy_setopt", curl.easy_setopt, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_easy_perform", curl.easy_perform, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_easy_getinfo", curl.easy_getinfo, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_slist_append", curl.slist_append, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_slist_free_all", curl.slist_free_all, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_url", curl.url, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_url_cleanup", curl.url_cleanup, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_url_set", curl.url_set, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_url_get", curl.url_get, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_free", curl.free, kLogId);
+        if (!resolved)
+            return nullptr;
+        if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
         {
-            GLogger::GetSharedInstance().LogError(kLogId, "%s lacks an entry point or does not start", kCurlLibrary);
+            GLogger::GetSharedInstance().LogError(kLogId, "%s does not start", kCurlLibrary);
             return nullptr;
         }
         return &curl;
