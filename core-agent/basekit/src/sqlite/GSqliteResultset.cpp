@@ -668,8 +668,9 @@ std::ostream& GSqliteResultset::WriteToXMLStream(std::ostream& stream, std::stri
     const std::string& safePrefix = prefix;
 
     // Column names come from the query (aliases, expressions): escaped like texts.
-    std::vector<std::string> columnOpenings(m_uiCols);
-    for (unsigned int col = 0; col < m_uiCols; ++col)
+    // Read only when there are rows, as an empty set may have no header.
+    std::vector<std::string> columnOpenings(m_uiRows > 0 ? m_uiCols : 0);
+    for (unsigned int col = 0; col < columnOpenings.size(); ++col)
     {
         const char* name = CellText(0, col) ? CellText(0, col) : "";
         columnOpenings[col] =
