@@ -1,6 +1,6 @@
-// fontctl: reads the product-mode word, starts the library in that mode, opens
-// its log, prepares the process and runs the command line through the tool's
-// interpreter.
+// fontctl: reads the product-mode word, starts the library in that mode and
+// opens its log (unless the line's commands need neither), prepares the
+// process and runs the command line through the tool's interpreter.
 //
 // Exit status: 0 every command succeeded; 1 a command failed; 2 a parse or
 // validation error, or no command; 255 the run could not start.
@@ -74,30 +74,38 @@ int main(int argc, char** argv)
         }
     }
 
-    // The configuration asks the running agent for its mode over this link.
-    GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
-    const TUInt32 err = GOrchidraSdk::Initialize(mode, GOrchidraSdk::kDatabaseUpgrade_None, false,
-                                                 GOrchidraSdk::kSDKHostType_Quillo, 0);
-    if (err == GOrchidraConfig::kAgentRunningInWrongMode)
-    {
-        std::cout << "Error Agent is not running in mode: " << first << std::endl;
-        return kExitStartFailed;
-    }
-    if (err != 0)
-    {
-        std::cout << "Error initializing agent error: " << err << std::endl;
-        return kExitStartFailed;
-    }
-    (void)GOrchidraSdk::InitializeDebugLog(mode, "", GOrchidraSdk::kMaxLogFileSize, kQuilloVersion);
-
-    GSystem::OSInitializeRuntime();
-    GSystem::InitializeSockets();
-    (void)GOrchidraFacade::InitThreadInstance();
     std::vector<std::string> tokens;
     for (int i = firstToken; i < argc; ++i)
         tokens.emplace_back(argv[i]);
+    // -version and -about use nothing of the library: without its start they
+    // take a fraction of the time.
+    const bool needsLibrary = QuilloLineNeedsLibrary(tokens);
+    if (needsLibrary)
+    {
+        // The configuration asks the running agent for its mode over this link.
+        GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
+        const TUInt32 err = GOrchidraSdk::Initialize(mode, GOrchidraSdk::kDatabaseUpgrade_None, false,
+                                                     GOrchidraSdk::kSDKHostType_Quillo, 0);
+        if (err == GOrchidraConfig::kAgentRunningInWrongMode)
+        {
+            std::cout << "Error Agent is not running in mode: " << first << std::endl;
+            return kExitStartFailed;
+        }
+        if (err != 0)
+        {
+            std::cout << "Error initializing agent error: " << err << std::endl;
+            return kExitStartFailed;
+        }
+        (void)GOrchidraSdk::InitializeDebugLog(mode, "", GOrchidraSdk::kMaxLogFileSize, kQuilloVersion);
+    }
+
+    GSystem::OSInitializeRuntime();
+    GSystem::InitializeSockets();
+    if (needsLibrary)
+        (void)GOrchidraFacade::InitThreadInstance();
     const int status = QuilloMain(tokens);
-    (void)GOrchidraFacade::DestroyThreadInstance();
+    if (needsLibrary)
+        (void)GOrchidraFacade::DestroyThreadInstance();
     GSystem::UninitializeSockets();
     GSystem::OSShutdownRuntime();
     return status;

@@ -454,9 +454,12 @@ std::string GStringUtils::RemoveNonXMLCharacters(const std::string& text)
 
 std::string GStringUtils::EscapeRequiredXMLEntities(const std::string& text)
 {
+    const auto& pairs = GCharactersAndXmlEquivalents::GetSharedInstance().GetPairs();
+    // Most texts hold none of the characters: they are copied once, not once per pair.
     std::string result = text;
-    for (const auto& pair : GCharactersAndXmlEquivalents::GetSharedInstance().GetPairs())
-        result = StringReplace(result, pair.character, pair.entity);
+    for (const auto& pair : pairs)
+        if (result.find(pair.character) != std::string::npos)
+            result = StringReplace(result, pair.character, pair.entity);
     return result;
 }
 

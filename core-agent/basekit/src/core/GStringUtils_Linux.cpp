@@ -108,25 +108,35 @@ int CompareAsciiLetters(const char* a, size_t aLength, const char* b, size_t bLe
     return tieBreak;
 }
 
+bool IsAscii(const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// Invalid UTF-8 collates as the empty text (the collator would read it as
+// replacement characters instead).
+size_t CollatedLength(const char* text, size_t length)
+{
+    return IsAscii(text, length) || GUnicodeCodec::IsValidUTF8(text, length) ? length : 0;
+}
+
 int CompareCollated(const char* a, size_t aLength, const char* b, size_t bLength)
 {
-    // Invalid UTF-8 collates as the empty text; the byte comparison below
-    // still keeps such texts apart.
-    std::u16string ua;
-    std::u16string ub;
-    if (!GUnicodeCodec::UTF8ToUTF16(a, aLength, ua))
-        ua.clear();
-    if (!GUnicodeCodec::UTF8ToUTF16(b, bLength, ub))
-        ub.clear();
-
+    // The collator reads UTF-8 itself: sorting compares the same texts many
+    // times, and converting both to UTF-16 at each comparison cost more than
+    // the collation. The byte comparison below still keeps invalid texts apart.
     int result = 0;
     UCollator* collator = OSGetThreadCollator();
     if (collator != nullptr)
     {
+        UErrorCode status = U_ZERO_ERROR;
         const UCollationResult collated =
-            ucol_strcoll(collator, reinterpret_cast<const UChar*>(ua.data()), static_cast<int32_t>(ua.size()),
-                         reinterpret_cast<const UChar*>(ub.data()), static_cast<int32_t>(ub.size()));
-        result = collated == UCOL_LESS ? -1 : (collated == UCOL_GREATER ? 1 : 0);
+            ucol_strcollUTF8(collator, a, static_cast<int32_t>(CollatedLength(a, aLength)), b,
+                             static_cast<int32_t>(CollatedLength(b, bLength)), &status);
+        result = U_FAILURE(status) ? 0 : (collated == UCOL_LESS ? -1 : (collated == UCOL_GREATER ? 1 : 0));
     }
     else
     {

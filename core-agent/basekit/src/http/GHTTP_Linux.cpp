@@ -12,6 +12,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GScopedManagedMemory.h"
+#include "GSharedLibrary.h"
 #include "GDurableFile.h"
 #include "GHTTPRedirects.h"
 #include "GStringUtils.h"
@@ -28,17 +29,71 @@ const std::string kPutVerb = "PUT";
 const std::string kPatchVerb = "PATCH";
 const std::string kDeleteVerb = "DELETE";
 
-void InitCurlOnce()
+// libcurl is opened at the first request, not at program start: with its
+// TLS, Kerberos, LDAP and HTTP/2 libraries it is some thirty shared objects,
+// which every program linking basekit loaded at each start though few of them
+// ever make a request. The ABI's soname has been libcurl.so.4 since 2006.
+const char* const kCurlLibrary = "libcurl.so.4";
+
+// The entry points this file uses, resolved once.
+struct SCurl
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    decltype(&curl_global_init) global_init;
+    decltype(&curl_easy_init) easy_init;
+    decltype(&curl_easy_cleanup) easy_cleanup;
+    decltype(&curl_easy_reset) easy_reset;
+    decltype(&curl_easy_setopt) easy_setopt;
+    decltype(&curl_easy_perform) easy_perform;
+    decltype(&curl_easy_getinfo) easy_getinfo;
+    decltype(&curl_slist_append) slist_append;
+    decltype(&curl_slist_free_all) slist_free_all;
+    decltype(&curl_url) url;
+    decltype(&curl_url_cleanup) url_cleanup;
+    decltype(&curl_url_set) url_set;
+    decltype(&curl_url_get) url_get;
+    decltype(&curl_free) free;
+};
+
+// The loaded and initialised library, or null (logged) when it cannot be
+// opened.
+const SCurl* Curl()
+{
+    static const SCurl* const sCurl = []() -> const SCurl* {
+        void* library = GSharedLibrary::OSOpen(kCurlLibrary, kLogId);
+        if (library == nullptr)
+            return nullptr;
+        static SCurl curl;
+        const bool resolved = GSharedLibrary::Resolve(library, "curl_global_init", curl.global_init, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_easy_init", curl.easy_init, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_easy_cleanup", curl.easy_cleanup, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_easy_reset", curl.easy_reset, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_easy_setopt", curl.easy_setopt, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_easy_perform", curl.easy_perform, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_easy_getinfo", curl.easy_getinfo, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_slist_append", curl.slist_append, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_slist_free_all", curl.slist_free_all, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_url", curl.url, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_url_cleanup", curl.url_cleanup, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_url_set", curl.url_set, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_url_get", curl.url_get, kLogId) &&
+                              GSharedLibrary::Resolve(library, "curl_free", curl.free, kLogId);
+        if (!resolved)
+            return nullptr;
+        if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        {
+            GLogger::GetSharedInstance().LogError(kLogId, "%s does not start", kCurlLibrary);
+            return nullptr;
+        }
+        return &curl;
+    }();
+    return sCurl;
 }
 
 struct CurlDeleter
 {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(CURL* c) const { Curl()->easy_cleanup(c); }
+    void operator()(CURLU* u) const { Curl()->url_cleanup(u); }
+    void operator()(curl_slist* l) const { Curl()->slist_free_all(l); }
 };
 
 } // namespace
@@ -47,15 +102,18 @@ namespace GHTTPRedirects
 {
 bool ParseHttpUrl(const std::string& url, SEndpoint& out)
 {
-    std::unique_ptr<CURLU, CurlDeleter> u(curl_url());
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    const SCurl* curl = Curl();
+    if (curl == nullptr)
+        return false;
+    std::unique_ptr<CURLU, CurlDeleter> u(curl->url());
+    if (!u || curl->url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
         return false;
     auto part = [&](CURLUPart which, std::string& to, unsigned flags) {
         char* text = nullptr;
-        if (curl_url_get(u.get(), which, &text, flags) != CURLUE_OK)
+        if (curl->url_get(u.get(), which, &text, flags) != CURLUE_OK)
             return false;
         to = text;
-        curl_free(text);
+        curl->free(text);
         return true;
     };
     if (!part(CURLUPART_SCHEME, out.scheme, 0) || !part(CURLUPART_HOST, out.host, 0) ||
@@ -162,6 +220,8 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
 {
     bHasData = false;
     responseHeaders.clear();
+    const SCurl* api = Curl();
+    CHK_NULL(kLevel, kLogId, api, GHTTP::kFailedToConnectToHost);
     SEndpoint origin;
     const bool validUrl = ParseHttpUrl(url, origin);
     CHK_TRUE(kLevel, kLogId, validUrl, CoreErrorCodes::kInvalidParam);
@@ -171,15 +231,14 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
         CHK_TRUE(kLevel, kLogId, IsHeaderFieldSafe(field), CoreErrorCodes::kInvalidParam);
     }
 
-    InitCurlOnce();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    std::unique_ptr<CURL, CurlDeleter> curl(api->easy_init());
     CHK_NULL(kLevel, kLogId, curl.get(), CoreErrorCodes::kOutOfMemory);
 
     std::unique_ptr<curl_slist, CurlDeleter> fields;
     for (const auto& field : requestHeaders)
-        fields.reset(curl_slist_append(fields.release(), (field.first + ": " + field.second).c_str()));
+        fields.reset(api->slist_append(fields.release(), (field.first + ": " + field.second).c_str()));
     // No "Expect: 100-continue" round trip before a body.
-    fields.reset(curl_slist_append(fields.release(), "Expect:"));
+    fields.reset(api->slist_append(fields.release(), "Expect:"));
 
     const GHTTP::SSettings settings = GHTTP::GetSettings();
     std::string currentVerb = verb;
@@ -189,46 +248,46 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
     long status = 0;
     for (TUInt32 hop = 0;; ++hop)
     {
-        curl_easy_reset(curl.get());
+        api->easy_reset(curl.get());
         CURL* c = curl.get();
-        curl_easy_setopt(c, CURLOPT_URL, currentUrl.c_str());
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeoutMs));
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, fields.get());
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, CollectHeader);
-        curl_easy_setopt(c, CURLOPT_HEADERDATA, &headers);
+        api->easy_setopt(c, CURLOPT_URL, currentUrl.c_str());
+        api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
+        api->easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeoutMs));
+        api->easy_setopt(c, CURLOPT_HTTPHEADER, fields.get());
+        api->easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+        api->easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+        api->easy_setopt(c, CURLOPT_HEADERFUNCTION, CollectHeader);
+        api->easy_setopt(c, CURLOPT_HEADERDATA, &headers);
         if (currentVerb == kHeadVerb)
-            curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+            api->easy_setopt(c, CURLOPT_NOBODY, 1L);
         else if (currentVerb != kGetVerb)
-            curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, currentVerb.c_str());
+            api->easy_setopt(c, CURLOPT_CUSTOMREQUEST, currentVerb.c_str());
         if (sendBody)
         {
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+            api->easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            api->easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
         }
         else if (currentVerb == kPostVerb || currentVerb == kPutVerb || currentVerb == kPatchVerb)
         {
             // An empty body still announces its length of 0.
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L);
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
+            api->easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L);
+            api->easy_setopt(c, CURLOPT_POSTFIELDS, "");
         }
 
         headers.clear();
         sink.Reset();
-        const CURLcode result = curl_easy_perform(c);
+        const CURLcode result = api->easy_perform(c);
         CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, result != CURLE_OK || sink.failed,
                  GHTTP::kFailedToConnectToHost);
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
 
         char* location = nullptr;
-        curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+        api->easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
         SEndpoint target;
         const bool redirect = status >= 300 && status < 400 && location != nullptr && hop < settings.maxRedirects &&
                               ParseHttpUrl(location, target) &&

@@ -647,40 +647,66 @@ TUInt32 GSqliteResultset::SetFromXMLNode(GLibXMLNode /*node*/)
 std::ostream& GSqliteResultset::WriteToXMLStream(std::ostream& stream, std::string prefix,
                                                  bool bLineBreaks, short indentDepth) const
 {
+    // The text gathers in a buffer that goes out in large pieces and is
+    // flushed once at the end: a flush per line made a write call per line,
+    // a quarter of the time of a large result set.
+    static constexpr size_t kChunkBytes = 64 * 1024;
+    std::string text;
+    text.reserve(kChunkBytes + 4096);
     const std::string indent =
         (bLineBreaks && indentDepth > 0) ? std::string(static_cast<size_t>(indentDepth), '\t')
                                          : std::string();
     auto endLine = [&]() {
         if (bLineBreaks)
+            text += '\n';
+        if (text.size() >= kChunkBytes)
         {
-            stream << '\n';
-            stream.flush();
+            stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
         }
     };
     const std::string& safePrefix = prefix;
 
-    stream << indent << "<" << safePrefix << "results-set row-count=\"" << m_uiRows << "\"> ";
+    // Column names come from the query (aliases, expressions): escaped like texts.
+    // Read only when there are rows, as an empty set may have no header.
+    std::vector<std::string> columnOpenings(m_uiRows > 0 ? m_uiCols : 0);
+    for (unsigned int col = 0; col < columnOpenings.size(); ++col)
+    {
+        const char* name = CellText(0, col) ? CellText(0, col) : "";
+        columnOpenings[col] =
+            indent + "\t\t<" + safePrefix + "column name=\"" + GStringUtils::EscapeRequiredXMLEntities(name) + "\">";
+    }
+
+    text += indent + "<" + safePrefix + "results-set row-count=\"" + std::to_string(m_uiRows) + "\"> ";
     endLine();
     for (unsigned int row = 0; row < m_uiRows; ++row)
     {
-        stream << indent << "\t<" << safePrefix << "row> ";
+        text += indent;
+        text += "\t<";
+        text += safePrefix;
+        text += "row> ";
         endLine();
         for (unsigned int col = 0; col < m_uiCols; ++col)
         {
             char scratch[GSqliteResultTable::kIntegerTextSize];
             const char* raw = ConversionText(row + 1, col, scratch);
-            // Column names come from the query (aliases, expressions): escaped like texts.
-            const char* name = CellText(0, col) ? CellText(0, col) : "";
-            stream << indent << "\t\t<" << safePrefix << "column name=\""
-                   << GStringUtils::EscapeRequiredXMLEntities(name) << "\">"
-                   << (raw ? GStringUtils::EscapeRequiredXMLEntities(raw) : std::string(kNullCellText))
-                   << "</" << safePrefix << "column> ";
+            text += columnOpenings[col];
+            text += raw ? GStringUtils::EscapeRequiredXMLEntities(raw) : std::string(kNullCellText);
+            text += "</";
+            text += safePrefix;
+            text += "column> ";
             endLine();
         }
-        stream << indent << "\t</" << safePrefix << "row> ";
+        text += indent;
+        text += "\t</";
+        text += safePrefix;
+        text += "row> ";
         endLine();
     }
-    stream << indent << "</" << safePrefix << "results-set> ";
+    text += indent + "</" + safePrefix + "results-set> ";
     endLine();
+    stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (bLineBreaks)
+        stream.flush();
     return stream;
 }

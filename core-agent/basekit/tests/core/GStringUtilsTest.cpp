@@ -58,6 +58,10 @@ TEST(GStringUtilsTest, CollatedComparisonOrdersAsNamesAreSorted)
         {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", -1},  // case of non-ASCII letters only breaks ties
         {"\xC3\xA9", "f", -1},                        // e-acute sorts with e, before f
         {"a-b", "ab", -1},                            // punctuation is significant
+        {"\xFF", "", 1},                              // invalid UTF-8 collates as empty,
+        {"\xFF", "a", -1},                            // then the bytes decide
+        {"a\xC3", "a", -1},
+        {"\xC3\xA9\xFF", "e", -1},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(c.sign, CompareUTF8(c.a, c.b)) << c.a << " vs " << c.b;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -40,8 +41,10 @@ TEST(FontctlProgramTest, LinesAndStatuses)
         {{"-veridane", "-version"}, "First argument must be either -standalone or -clientserver or -thinclient\n", 255},
         {{"-Standalone"}, std::string("ERROR: 'Standalone' is not a valid command\n") + kNoCommands, 2},
         {{"-clientserver", "-VERSION"}, "app: fontctl\nversion: 4.2.1.500\n", 0},
-        // A thin client without a configured server does not start.
-        {{"-thinclient", "-version"}, "Error initializing agent error: 50339848\n", 255},
+        // A thin client without a configured server does not start, but
+        // -version needs no start.
+        {{"-thinclient", "-getSchemaVersion"}, "Error initializing agent error: 50339848\n", 255},
+        {{"-thinclient", "-version"}, "app: fontctl\nversion: 4.2.1.500\n", 0},
         {{"-setConfigFileSetting", "name=Vault.Location", "value=/x y"}, "Set Vault.Location to /x y\n", 0},
         {{"-getSchemaVersion"},
          "Database schema version = 1011\nSDK database schema version = 1011\nAgent database schema version is "
@@ -74,6 +77,26 @@ TEST(FontctlProgramTest, LinesAndStatuses)
         EXPECT_EQ(c.out, run.out) << c.out;
         EXPECT_EQ(c.status, run.status) << c.out;
     }
+}
+
+// -version and -about print what the tool knows by itself: they neither open
+// the library's databases nor its log, unless the line has other commands.
+TEST(FontctlProgramTest, VersionAndAboutLeaveTheHomeUntouched)
+{
+    FontctlTestHome home;
+    const std::string data = std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta";
+    const std::string logs = std::string(std::getenv("XDG_STATE_HOME")) + "/corvanta";
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"-version"}, {"-standalone", "-ABOUT", "-version"}, {"-clientserver", "-version"}})
+    {
+        const SRun run = RunFontctl(words);
+        EXPECT_EQ(0, run.status) << words.back();
+        EXPECT_NE(0, ::access(data.c_str(), F_OK)) << words.back();
+        EXPECT_NE(0, ::access(logs.c_str(), F_OK)) << words.back();
+    }
+    const SRun run = RunFontctl({"-version", "-getSchemaVersion"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0, ::access(data.c_str(), F_OK));
 }
 
 TEST(FontctlProgramTest, SqlOnADatabaseFile)

@@ -3,13 +3,11 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <hb-ft.h>
-#include <hb.h>
-
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
+#include "GHarfBuzzLibrary.h"
 
 namespace
 {
@@ -29,7 +27,7 @@ GFont::GFont(const std::string& path, TUInt32 pixelSize) : mPath(path), mPixelSi
 GFont::~GFont()
 {
     if (mImpl->hbFont != nullptr)
-        hb_font_destroy(mImpl->hbFont);
+        GetHarfBuzzLibrary()->font_destroy(mImpl->hbFont);
     if (mImpl->face != nullptr)
         FT_Done_Face(mImpl->face);
     if (mImpl->library != nullptr)
@@ -43,6 +41,8 @@ TUInt32 GFont::CreateFromFile(const std::string& path, TUInt32 faceIndex, TUInt3
     font.reset();
     CHK_COND(kErr, kLogId, pixelSize == 0 || pixelSize > kMaxPixelSize, CoreErrorCodes::kInvalidParam);
     CHK_TRUE(kErr, kLogId, GFileSystem::OSDoesFileExist(GFileSystemSpec(path)), GFileSystem::kFileNotFound);
+    const SHarfBuzzLibrary* hb = GetHarfBuzzLibrary();
+    CHK_NULL(kErr, kLogId, hb, CoreErrorCodes::kNotSupported);
     boost::shared_ptr<GFont> made(new GFont(path, pixelSize));
     CHK_COND(kErr, kLogId, FT_Init_FreeType(&made->mImpl->library) != 0, CoreErrorCodes::kError);
     CHK_COND(kErr, kLogId,
@@ -50,7 +50,7 @@ TUInt32 GFont::CreateFromFile(const std::string& path, TUInt32 faceIndex, TUInt3
              CoreErrorCodes::kNotSupported);
     CHK_COND(kErr, kLogId, FT_Set_Pixel_Sizes(made->mImpl->face, 0, pixelSize) != 0, CoreErrorCodes::kNotSupported);
     // Referenced: HarfBuzz leaves the face to us.
-    made->mImpl->hbFont = hb_ft_font_create_referenced(made->mImpl->face);
+    made->mImpl->hbFont = hb->ft_font_create_referenced(made->mImpl->face);
     CHK_NULL(kErr, kLogId, made->mImpl->hbFont, CoreErrorCodes::kError);
     font = made;
     return CoreErrorCodes::kSuccess;

@@ -2,13 +2,12 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <hb-ft.h>
-#include <hb.h>
 
 #include "CoreErrorCodes.h"
 #include "GCanvas.h"
 #include "GCheck.h"
 #include "GFont.h"
+#include "GHarfBuzzLibrary.h"
 
 namespace
 {
@@ -41,24 +40,27 @@ TUInt32 GTextPainter::DrawLine(GCanvas& canvas, const GFont& font, const std::st
     CHK_TRUE(kErr, kLogId, canvas.IsInitialized(), CoreErrorCodes::kNotInitialized);
     FT_Face face = static_cast<FT_Face>(font.GetFTFace());
     hb_font_t* hbFont = static_cast<hb_font_t*>(font.GetHBFont());
+    // A font exists only once HarfBuzz is open.
+    const SHarfBuzzLibrary* hb = GetHarfBuzzLibrary();
+    CHK_NULL(kErr, kLogId, hb, CoreErrorCodes::kNotSupported);
 
-    hb_buffer_t* buffer = hb_buffer_create();
-    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
-    hb_buffer_guess_segment_properties(buffer);
+    hb_buffer_t* buffer = hb->buffer_create();
+    hb->buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+    hb->buffer_guess_segment_properties(buffer);
     // Before shaping the infos hold the code points (bad UTF-8 became
     // U+FFFD).
     unsigned int count = 0;
     if (missingCodePoints != nullptr)
     {
         missingCodePoints->clear();
-        const hb_glyph_info_t* chars = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_info_t* chars = hb->buffer_get_glyph_infos(buffer, &count);
         for (unsigned int i = 0; i < count; ++i)
             if (chars[i].codepoint > 0x20 && !font.HasGlyph(chars[i].codepoint))
                 missingCodePoints->push_back(chars[i].codepoint);
     }
-    hb_shape(hbFont, buffer, nullptr, 0);
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    hb->shape(hbFont, buffer, nullptr, 0);
+    const hb_glyph_info_t* infos = hb->buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb->buffer_get_glyph_positions(buffer, &count);
 
     const TSInt32 ascender = font.GetAscender();
     const TSInt32 descender = font.GetDescender();
@@ -82,6 +84,6 @@ TUInt32 GTextPainter::DrawLine(GCanvas& canvas, const GFont& font, const std::st
         penX += positions[i].x_advance;
         penY += positions[i].y_advance;
     }
-    hb_buffer_destroy(buffer);
+    hb->buffer_destroy(buffer);
     return CoreErrorCodes::kSuccess;
 }
