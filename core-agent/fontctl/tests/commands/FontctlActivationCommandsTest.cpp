@@ -140,6 +140,9 @@ TEST_F(FontctlActivationTest, AgentDyingMidTaskEndsTheWaitWithStatusOne)
     killer.join();
     EXPECT_EQ(1, run.status) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("<kv key=\"reply\">")) << run.out;
+    // A crash is not a shutdown: the reply says the agent was lost.
+    EXPECT_NE(std::string::npos, run.out.find("fault.error.GIPCClient::kServiceUnavailable")) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("Core is shutting down")) << run.out;
 }
 } // namespace
 
