@@ -173,8 +173,10 @@ public:
                 spFacade->AddFontFiles(fileSpecs, taskProxyPtr, vSetIDs, workgroupID, addLocation, addCorruptOnly,
                                        autoCreateSets));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, printer->WaitUntilFinished());
-        // The printed reply shows a failed task; the command fails with it.
-        if (printer->GetTaskResultCode() != 0)
+        // The printed reply shows a failed task, and the error entries the
+        // files that were refused; the command fails with the task, or when
+        // no file was added.
+        if (printer->GetTaskResultCode() != 0 || printer->RefusedEveryFile())
             SetOutcomeFailed();
         return 0;
     }
