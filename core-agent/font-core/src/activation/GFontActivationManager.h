@@ -190,6 +190,11 @@ public:
                                             TActivationMap& map) const;
     virtual TUInt32 GetOrchidraAssetRefsForFontID(TUInt32 fontID, EAcquireAssetHint hint, TAssetRefs& refs);
     static TUInt32 GetDatabaseConnection(TDatabasePtr& db);
+    // The ids among those given that name no face, each once, in ascending
+    // order: a request's ids are sent unverified, and each unknown one is
+    // answered with CoreErrorCodes::kNotFound.
+    static TUInt32 FindUnknownFaceIDs(TDatabasePtr& db, const std::vector<TUInt32>& ids,
+                                      std::vector<TUInt32>& unknown);
     static TUInt32 WriteFontActivationToDatabase(TDatabasePtr& db, TUInt32 userID, TUInt32 fontID, TUInt64 token,
                                                  EActivationMode mode);
     static TUInt32 WriteActivationInfoToDatabase(TDatabasePtr& db, TUInt32 userID, const TActivationMap& map);
@@ -274,6 +279,8 @@ private:
     TUInt32 WriteRequestedModes(TDatabasePtr& db, TUInt32 userID, EActivationMode eModeIn, SActivationRun& run);
     TUInt32 ActivateGroups(EActivationMode eModeIn, bool bOverrideSystem, bool bOverrideConflict,
                            bool bProtectPermanentConflicts, GTaskThread* pTaskThread, SActivationRun& run);
+    // The requested faces of a group that were not tried: a task error each.
+    void ReportTwinsLeftAlone(const SConflict& group, const std::set<TUInt32>& requested);
     // Runs however the others ended: failures logged only.
     void FinishActivation(TDatabasePtr& db, TUInt32 userID, SActivationRun& run);
 

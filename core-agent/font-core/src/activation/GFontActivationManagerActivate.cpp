@@ -5,6 +5,8 @@
 
 #include "GFontActivationManager.h"
 
+#include <set>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GOrchidraAssetManager.h"
@@ -14,6 +16,7 @@
 #include "GOrchidraCollationSequences.h"
 #include "GOrchidraSql.h"
 #include "GScopedSqliteTransaction.h"
+#include "GSqliteTableDef.h"
 #include "GSqliteResultset.h"
 #include "GTaskManager.h"
 
@@ -55,6 +58,8 @@ struct GFontActivationManager::SActivationRun
     TActivationMap mapActivationInfo;
     std::vector<TUInt32> vActivatedFontIDs;
     std::vector<EActivationMode> vModes;
+    // The accepted faces of the request, without their companions.
+    std::set<TUInt32> requested;
 };
 
 TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFontIDs, EActivationMode eModeIn,
@@ -84,6 +89,7 @@ TUInt32 GFontActivationManager::ActivateFonts(const std::vector<TUInt32>& vInFon
     Lock();
     CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, IsLocked(), GScopedLock::kFailedToAcquireLock);
 
+    run.requested.insert(vAccepted.begin(), vAccepted.end());
     CHK_ERR_EXIT(GLogger::kLoggingLevel_None, kLogId,
                  GroupFacesToActivate(vAccepted, includeDisplayNameInConflicts, run.fontsToActivate));
     if (run.fontsToActivate.empty())
@@ -144,6 +150,7 @@ TUInt32 GFontActivationManager::FilterFacesToActivate(TDatabasePtr& db, const st
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query->AddSmartSet(smartSet));
     GSqliteResultset rs;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(*query, rs));
+    std::set<TUInt32> returned;
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
     {
         EActivationMode state = kActivationMode_inactive;
@@ -159,6 +166,7 @@ TUInt32 GFontActivationManager::FilterFacesToActivate(TDatabasePtr& db, const st
         TUInt32 fontID = 0;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                 rs.GetValue(row, GOrchidraColumnID::GetFontFaceIdColumnName(), fontID));
+        returned.insert(fontID);
         if (!isClient || (kind == kSystemFontKind_None && state != kActivationMode_serverPermanent))
             vAccepted.push_back(fontID);
         else if (kind != kSystemFontKind_None)
@@ -166,6 +174,42 @@ TUInt32 GFontActivationManager::FilterFacesToActivate(TDatabasePtr& db, const st
         else if (eModeIn != kActivationMode_serverPermanent)
             ReportFaceError(kCantChangeRequiredFontActivation, fontID);
     }
+
+    // The filters drop faces of other platforms without a word; an id that
+    // names no face at all is answered, and a request of only such ids fails.
+    const std::set<TUInt32> requested(vInFontIDs.begin(), vInFontIDs.end());
+    if (returned.size() == requested.size())
+        return 0;
+    std::vector<TUInt32> dropped;
+    for (const TUInt32 fontID : requested)
+        if (returned.count(fontID) == 0)
+            dropped.push_back(fontID);
+    std::vector<TUInt32> unknown;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, FindUnknownFaceIDs(db, dropped, unknown));
+    for (const TUInt32 fontID : unknown)
+        ReportFaceError(CoreErrorCodes::kNotFound, fontID);
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, unknown.size() == requested.size(), CoreErrorCodes::kNotFound);
+    return 0;
+}
+
+TUInt32 GFontActivationManager::FindUnknownFaceIDs(TDatabasePtr& db, const std::vector<TUInt32>& ids,
+                                                   std::vector<TUInt32>& unknown)
+{
+    unknown.clear();
+    if (ids.empty())
+        return 0;
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::GetFontFaceVersions(db, ids, rs));
+    std::set<TUInt32> known;
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        TUInt32 fontID = 0;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(row, GSqlitePrimaryKeyTableDef::GetPKColumnName(), fontID));
+        known.insert(fontID);
+    }
+    for (const TUInt32 fontID : std::set<TUInt32>(ids.begin(), ids.end()))
+        if (known.count(fontID) == 0)
+            unknown.push_back(fontID);
     return 0;
 }
 
@@ -267,8 +311,23 @@ TUInt32 GFontActivationManager::ActivateGroups(EActivationMode eModeIn, bool bOv
                 mapFontsToRestore[fontID].mode = kActivationMode_missing;
             ReportFaceError(rc, fontID);
         }
+        ReportTwinsLeftAlone(group, run.requested);
     }
     return 0;
+}
+
+void GFontActivationManager::ReportTwinsLeftAlone(const SConflict& group, const std::set<TUInt32>& requested)
+{
+    // Only the group's best face is tried; the other requested faces of the
+    // name keep their state, and each is told which kind of face won.
+    const SFontInfo& best = group.sortedConflicts.front();
+    const TUInt32 code = GFontFaceTableDef::IsSystemFontLocation(best.location)
+                             ? kCantActivateDueToSystemFontConflict
+                             : kCantActivateDueToNonSystemFontConflict;
+    std::set<TUInt32> told{best.fontID};
+    for (const SFontInfo& twin : group.sortedConflicts)
+        if (requested.count(twin.fontID) != 0 && told.insert(twin.fontID).second)
+            ReportFaceError(code, twin.fontID);
 }
 
 void GFontActivationManager::FinishActivation(TDatabasePtr& db, TUInt32 userID, SActivationRun& run)

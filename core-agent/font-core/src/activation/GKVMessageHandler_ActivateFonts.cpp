@@ -49,7 +49,10 @@ TUInt32 GKVMessageHandler_ActivateFonts::HandleMessage(const GKVMessage& msg)
             code = manager->ActivateFonts(vInFontIDs, eModeIn, request.GetSystemOverride(),
                                           request.GetOverrideDuplicates(), request.GetIncludeDisplayNameInConflicts(),
                                           false);
-            CHK_ERR_LOG(code == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error,
+            // A stop, and ids that name no face, are the client's doing.
+            CHK_ERR_LOG(code == CoreErrorCodes::kStopped || code == CoreErrorCodes::kNotFound
+                            ? GLogger::kLoggingLevel_Info
+                            : GLogger::kLoggingLevel_Error,
                         kLogId, code);
             // Clients that read the reply find the fonts registered.
             manager.reset();

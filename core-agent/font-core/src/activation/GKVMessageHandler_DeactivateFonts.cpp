@@ -4,6 +4,7 @@
 // its recorded state back.
 
 #include <map>
+#include <set>
 
 #include "CoreErrorCodes.h"
 #include "GActivationHandlers.h"
@@ -56,7 +57,9 @@ TUInt32 GKVMessageHandler_DeactivateFonts::HandleMessage(const GKVMessage& msg)
                         new GFontActivationManager::GRequestLockStrategy());
     const TUInt32 result =
         startup.IsLocked() ? DeactivateFonts(vFontIDs, bTaskInterrupted) : GScopedLock::kFailedToAcquireLock;
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, result);
+    // Ids that name no face are the client's doing.
+    CHK_ERR_LOG(result == CoreErrorCodes::kNotFound ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error,
+                kLogId, result);
     if (bTaskInterrupted)
     {
         GKVReplyMessage_TaskStopped reply(msg);
@@ -110,6 +113,17 @@ TUInt32 GKVMessageHandler_DeactivateFonts::DeactivateFonts(const std::vector<TUI
         goto CHK_EXIT;
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::GetDatabaseConnection(db));
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, "WorkgroupManager", GOrchidraConfig::GetIsClient(isClient));
+    {
+        // Ids of no face are answered; a request of only such ids fails.
+        std::vector<TUInt32> unknown;
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                     GFontActivationManager::FindUnknownFaceIDs(db, toDeactivate, unknown));
+        for (const TUInt32 fontID : unknown)
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, PostErrorNotification(CoreErrorCodes::kNotFound, fontID));
+        CHK_COND_EXIT(GLogger::kLoggingLevel_Info, kLogId,
+                      unknown.size() == std::set<TUInt32>(toDeactivate.begin(), toDeactivate.end()).size(),
+                      CoreErrorCodes::kNotFound);
+    }
     manager.Lock();
     CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, manager.IsLocked(), GScopedLock::kFailedToAcquireLock);
     {

@@ -432,11 +432,6 @@ TUInt32 GKVMessageHandler_FontAdder::NotifyError(TUInt32 code, const std::string
                                                  const std::string& postscriptName, const std::string& reason)
 {
     const std::string name = GetNameForErrorCode(code);
-    if (code == GShapeforgeResults::kNotAFontFile)
-    {
-        GLogger::GetSharedInstance().LogInfo(kLogId, "%s With File: \"%s\"", name.c_str(), originalFont.c_str());
-        return 0;
-    }
     if (m_pTaskThread != nullptr)
     {
         GErrorInfo error;
@@ -452,6 +447,12 @@ TUInt32 GKVMessageHandler_FontAdder::NotifyError(TUInt32 code, const std::string
         data.SetValueForKey(GValue(name), T::kErrorCodeName);
         error.SetErrorData(data);
         CHK_ERR(kErr, kLogId, m_pTaskThread->ReportTaskError(error));
+    }
+    // A file that is not a font is the user's choice, not a fault.
+    if (code == GShapeforgeResults::kNotAFontFile)
+    {
+        GLogger::GetSharedInstance().LogInfo(kLogId, "%s With File: \"%s\"", name.c_str(), originalFont.c_str());
+        return 0;
     }
     const bool corrupt = code == GShapeforgeResults::kCorruptCantRepair || code == GShapeforgeResults::kRepairFailed;
     GLogger::GetSharedInstance().LogError(kLogId, "%s With File: \"%s\", PostscriptName: \"%s\"",

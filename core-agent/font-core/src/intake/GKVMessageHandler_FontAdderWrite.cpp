@@ -260,6 +260,10 @@ TUInt32 GKVMessageHandler_FontAdder::TransactionalAdd(GOrchidraSql::TDatabasePtr
             CHK_ERR_LOG(kErr, kLogId, NotifyError(GShapeforgeResults::kCorrupt, original, "", 0, ""));
         return 0;
     }
+    // A file the analysis found no face in is not a font: the client learns
+    // that it was not added, and why.
+    if (faces.empty() && !result.UnsupportedFontsDetectedAndRemoved())
+        CHK_ERR_LOG(kErr, kLogId, NotifyError(GShapeforgeResults::kNotAFontFile, original, "", 0, ""));
 
     for (SFontMetaData& face : faces)
     {

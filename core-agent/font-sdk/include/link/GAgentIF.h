@@ -73,6 +73,10 @@ public:
     static constexpr TUInt32 kUninitialized = FM_REGISTERED_ERROR_CODE(GAgentIF, kUninitialized);
     static constexpr TUInt32 kShutdown = FM_REGISTERED_ERROR_CODE(GAgentIF, kShutdown);
     static constexpr TUInt32 kAgentIFDestroyed = FM_REGISTERED_ERROR_CODE(GAgentIF, kAgentIFDestroyed);
+    // The answer to requests that waited when the agent stopped answering a
+    // ping (killed or crashed): the ping found its service gone. A shutdown
+    // is announced instead, and answers kShutdown.
+    static constexpr TUInt32 kAgentLost = GIPCClient::kServiceUnavailable;
 
     // Ten minutes: the default wait for a reply and for the agent's shutdown.
     static constexpr TUInt32 kDefaultReplyTimeoutMS = 600000;

@@ -78,7 +78,8 @@ public:
     enum ESynthesizedMessageType
     {
         kSynthesizedMessageType_ShuttingDown = 0,
-        kSynthesizedMessageType_AgentIFDestroyed = 1
+        kSynthesizedMessageType_AgentIFDestroyed = 1,
+        kSynthesizedMessageType_AgentLost = 2 // the agent no longer answers a ping
     };
 
     typedef boost::shared_ptr<GAgentIFMessageReplyHandler> TReplyHandlerPtr;

@@ -12,6 +12,7 @@
 #include "GAgentIFTaskProxy.h"
 #include "GCheck.h"
 #include "GKVControlMessages.h"
+#include "GKVReplyMessage.h"
 #include "GLibXMLSerializable.h"
 #include "GScopedLock.h"
 #include "GSystem.h"
@@ -227,6 +228,8 @@ TUInt32 GAgentIF::SendMessage(GKVMessage& ioMessage, GKVMessage& outReply, TUInt
     }
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              outReply.GetMessageAction() == GAgentConstants::kStrFault_shuttingDown, kShutdown);
+    static const std::string kAgentLostAction = GKVReplyMessage(GKVMessage(), kAgentLost).GetMessageAction();
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, outReply.GetMessageAction() == kAgentLostAction, kAgentLost);
     return CoreErrorCodes::kSuccess;
 }
 

@@ -124,7 +124,7 @@ unsigned int GAgentIFMessageHandlerThread::RunMessageHandlerThread()
         GLogger::GetSharedInstance().LogInfo(
             kLogId, "Failed to ping the Core. The Core no longer appears to be responding or is shutting down");
         mAgentIF.RaiseShutdownSignal();
-        SynthesizeMessageToAllReplyHandlers(kSynthesizedMessageType_ShuttingDown);
+        SynthesizeMessageToAllReplyHandlers(kSynthesizedMessageType_AgentLost);
     }
     else if (HasReplyHandlers())
     {
@@ -283,7 +283,8 @@ void GAgentIFMessageHandlerThread::SynthesizeMessageToAllReplyHandlers(ESynthesi
         CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
         return;
     }
-    const bool known = type == kSynthesizedMessageType_ShuttingDown || type == kSynthesizedMessageType_AgentIFDestroyed;
+    const bool known = type == kSynthesizedMessageType_ShuttingDown || type == kSynthesizedMessageType_AgentIFDestroyed ||
+                       type == kSynthesizedMessageType_AgentLost;
     CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogId, known, CoreErrorCodes::kNotSupported);
     if (!known)
         return;
@@ -296,7 +297,8 @@ void GAgentIFMessageHandlerThread::SynthesizeMessageToAllReplyHandlers(ESynthesi
         if (type == kSynthesizedMessageType_ShuttingDown)
             entry.second->HandleReplyMessage(GKVReplyMessage_ShuttingDown(request));
         else
-            entry.second->HandleReplyMessage(GKVReplyMessage(request, GAgentIF::kAgentIFDestroyed));
+            entry.second->HandleReplyMessage(GKVReplyMessage(
+                request, type == kSynthesizedMessageType_AgentLost ? GAgentIF::kAgentLost : GAgentIF::kAgentIFDestroyed));
     }
     mReplyHandlers.clear();
 }

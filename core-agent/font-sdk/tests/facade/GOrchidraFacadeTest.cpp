@@ -160,7 +160,7 @@ TEST_F(AgentLinkTest, FacadeKeepsItsLinkAfterTheAgentGoes)
     ASSERT_TRUE(mAgent.WaitForHeld("slow", 1, 5000));
     mAgent.Crash();
     waiter.join();
-    EXPECT_EQ(GAgentIF::kShutdown, slowCode);
+    EXPECT_EQ(GAgentIF::kAgentLost, slowCode);
     boost::shared_ptr<GAgentIF> link;
     ASSERT_EQ(0u, facade->GetAgentIF(link));
     EXPECT_TRUE(link->IsShutdown());

@@ -371,8 +371,9 @@ TEST_F(AgentLinkTest, DeadAgentReleasesEveryWaiter)
         // Well before four empty waits of 5 s and a ping: at once after a
         // crash, within one ping's look for the name after a clean exit.
         EXPECT_LT(MsSince(start), crash ? 3000 : 8000);
+        // Waiters learn that the agent was lost; later requests that the link is down.
         for (TUInt32 code : codes)
-            EXPECT_EQ(GAgentIF::kShutdown, code);
+            EXPECT_EQ(GAgentIF::kAgentLost, code);
         EXPECT_TRUE(link->IsShutdown());
         GKVMessage later = Request("handshake");
         GKVMessage reply;

@@ -4,7 +4,9 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GCLIArgumentMap.h"
 #include "GCLICommandInterpreter.h"
+#include "GCLIRawCommandRequest.h"
 #include "GErrorCodeRegistry.h"
 #include "GFontManagerConstants.h"
 #include "GOrchidraFacade.h"
@@ -44,17 +46,74 @@ std::string OptionName(GQuilloActivationCommand::EOptions option)
     }
     return GFontManagerConstants::GetOptionsKeyString_recursive();
 }
+
+// Digits, commas and colons only, and at least one id: "abc" would read as
+// the id 0 and "-1" as 4294967295, and neither names what was meant.
+bool IsIdList(const std::string& value)
+{
+    if (value.find_first_not_of("0123456789,:") != std::string::npos)
+        return false;
+    std::vector<TUInt32> ids;
+    return GCLIArgumentMap::ParseTUInt32List(value, ids) && !ids.empty();
+}
+
+const SModeWord* FindModeWord(const std::string& word)
+{
+    for (const SModeWord& entry : kModeWords)
+        if (word == entry.word)
+            return &entry;
+    return nullptr;
+}
+
+std::string ModeWordList()
+{
+    std::string words;
+    for (const SModeWord& entry : kModeWords)
+        words += std::string(words.empty() ? "" : ", ") + entry.word;
+    return words;
+}
+
+// The clauses, then the values that only the activation commands know:
+// ids that are not an id list and mode words outside the table are refused
+// before any command of the line runs.
+class GQuilloActivationValidator : public GCLICommandValidator
+{
+public:
+    explicit GQuilloActivationValidator(bool checksMode) : m_checksMode(checksMode) {}
+
+    bool Validate(const GCLIArgumentMap& args) const override
+    {
+        if (!GCLICommandValidator::Validate(args))
+            return false;
+        const std::string idsName = GFontManagerConstants::GetMessageDataKeyString_ids();
+        if (!IsIdList(args.GetArgAsString(idsName)))
+        {
+            GCLIRawCommandRequest::SetParseError("The parameter '" + idsName +
+                                                 "' must be a comma-separated list of ids or ranges of ids "
+                                                 "(such as 4,7:9).");
+            return false;
+        }
+        const std::string modeName = OptionName(GQuilloActivationCommand::kOption_mode);
+        if (m_checksMode && args.DoesArgExist(modeName) && FindModeWord(args.GetArgAsString(modeName)) == nullptr)
+        {
+            GCLIRawCommandRequest::SetParseError("The parameter '" + modeName + "' must be one of " +
+                                                 ModeWordList() + ".");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool m_checksMode;
+};
 } // namespace
 
 TUInt32 GetActivationMode(const std::string& word, EActivationMode& mode)
 {
-    for (const SModeWord& entry : kModeWords)
+    if (const SModeWord* entry = FindModeWord(word))
     {
-        if (word == entry.word)
-        {
-            mode = entry.mode;
-            return 0;
-        }
+        mode = entry->mode;
+        return 0;
     }
     CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
 }
@@ -76,7 +135,7 @@ bool GQuilloActivationCommand::Declares(EOptions option) const
 
 GCLICommandValidator* GQuilloActivationCommand::CreateValidator()
 {
-    GCLICommandValidator* validator = new GCLICommandValidator;
+    GCLICommandValidator* validator = new GQuilloActivationValidator(Declares(kOption_mode));
     validator->AddClause(GFontManagerConstants::GetMessageDataKeyString_ids(), GCLICommandValidator::kString,
                          GCLICommandValidator::kRequired);
     for (EOptions option : m_clauseOrder)

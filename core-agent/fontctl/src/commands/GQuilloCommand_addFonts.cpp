@@ -1,9 +1,11 @@
+#include <iostream>
 #include <ostream>
 
 #include <boost/shared_ptr.hpp>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GErrorCodeRegistry.h"
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GFontManagerFacade.h"
@@ -39,6 +41,19 @@ const SLocationWord kLocationWords[] = {
     {"temporary", kAddFontLocation_InPlaceTemp, true}, {"system", kAddFontLocation_System, false},
     {"google", kAddFontLocation_Google, false},
 };
+// Where the splitting of paths= stops a path from being named.
+const char* const kPathsNote = "paths: files and folders separated by commas; a path that holds a comma cannot be "
+                               "named, and double quotes at either end of a path are dropped";
+
+// The usage line says how paths= is split.
+class GAddFontsValidator : public GCLICommandValidator
+{
+public:
+    std::string GetUsageString() const override
+    {
+        return GCLICommandValidator::GetUsageString() + "(" + kPathsNote + ")";
+    }
+};
 } // namespace
 
 // Hands one add-fonts task to the agent and prints its reports.
@@ -54,7 +69,8 @@ public:
 
     GCLICommandValidator* CreateValidator() override
     {
-        GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
+        // Empty like the base's, with the usage line that explains paths=.
+        GCLICommandValidator* validator = new GAddFontsValidator;
         validator->AddClause(kStrArg_paths, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
         validator->AddClause(kStrArg_targetSetIDs, GCLICommandValidator::kString, GCLICommandValidator::kOptional);
         validator->AddClause(kStrArg_targetWorkgroupID, GCLICommandValidator::kPositiveNumber,
@@ -74,7 +90,7 @@ public:
                " default is an empty vector of sets\n" + "\t" + kStrArg_autoCreateSets +
                "auto create sets default is true (turned off for google and system fonts.)\n" + "\t" +
                kStrArg_targetWorkgroupID + " default is 0\n" + "\t" + kStrArg_location + " default is Vault\n" +
-               "\t" + kStrArg_location + "=[" + words + "]\n";
+               "\t" + kStrArg_location + "=[" + words + "]\n" + "\t" + kPathsNote + "\n";
     }
 
     TUInt32 Execute(std::ostream& out) override
@@ -92,9 +108,17 @@ public:
         {
             // A folder goes in like a file: the agent walks it.
             GFileSystemSpec spec(path);
-            CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId,
-                     GFileSystem::OSDoesFileExist(spec) || GFileSystem::OSDoesDirectoryExist(spec),
-                     CoreErrorCodes::kInvalidParam);
+            if (!GFileSystem::OSDoesFileExist(spec) && !GFileSystem::OSDoesDirectoryExist(spec))
+            {
+                // The path as split from the argument: a comma in a folder's
+                // name shows here as the piece before it.
+                GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kFileNotFound, __FILE__,
+                                    __LINE__, "OSDoesFileExist(spec) || OSDoesDirectoryExist(spec)");
+                std::cerr << "Error: " << GetNameForErrorCode(GFileSystem::kFileNotFound) << " ("
+                          << GFileSystem::kFileNotFound << "): no file or folder at '" << path << "'" << std::endl;
+                SetOutcomeFailed();
+                return 0;
+            }
             fileSpecs.push_back(spec);
         }
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fileSpecs.empty(), CoreErrorCodes::kError);
@@ -149,8 +173,10 @@ public:
                 spFacade->AddFontFiles(fileSpecs, taskProxyPtr, vSetIDs, workgroupID, addLocation, addCorruptOnly,
                                        autoCreateSets));
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, printer->WaitUntilFinished());
-        // The printed reply shows a failed task; the command fails with it.
-        if (printer->GetTaskResultCode() != 0)
+        // The printed reply shows a failed task, and the error entries the
+        // files that were refused; the command fails with the task, or when
+        // no file was added.
+        if (printer->GetTaskResultCode() != 0 || printer->RefusedEveryFile())
             SetOutcomeFailed();
         return 0;
     }

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "GAgentConstants.h"
+#include "GFontManagerConstants.h"
 #include "GKVTree.h"
 #include "GStringUtils.h"
 
@@ -76,6 +77,7 @@ void GQuilloFontAdderTaskProxy::HandleProgressNotification(const GProgressInfo& 
 
 void GQuilloFontAdderTaskProxy::HandleError(const GErrorInfo& errorInfo)
 {
+    ++mErrorEntries;
     OpenNumberedEntry("Error " + std::to_string(GetUniqueID()), "<value type=\"kvtree\" size=\"1\">");
     std::string code;
     (void)errorInfo.GetErrorCode(code);
@@ -104,6 +106,11 @@ void GQuilloFontAdderTaskProxy::HandleError(const GErrorInfo& errorInfo)
 
 void GQuilloFontAdderTaskProxy::HandleTaskFinished(const GErrorInfo& errorInfo)
 {
+    GKVTree data;
+    const GValue* fontIDs = errorInfo.GetErrorData(data) == 0
+                                ? data.GetValuePtrForKey(GFontManagerConstants::GetOptionsKeyString_fontIDs())
+                                : nullptr;
+    mAddedFaces = fontIDs != nullptr ? fontIDs->GetCount() : 0;
     CloseFrame(errorInfo, 2);
     mFinished.Signal();
 }

@@ -87,24 +87,39 @@ TEST_F(FontctlActivationTest, FailuresEndWithStatusOne)
     EXPECT_NE(std::string::npos, run.out.find("fault.error.CoreErrorCodes::kNotFound")) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("Tool to interact with the Typewarden.")) << run.out;
 
-    // A mode word outside the table (case counts) sends nothing.
+    // An undeclared argument, a mode word outside the table (case counts)
+    // and ids that are no id list are validation errors: nothing is sent.
     mAgent.ClearReceived();
-    run = RunFontctl({"-activateFonts", "ids=5", "mode=Temporary"});
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("", run.out);
-    EXPECT_EQ("Error: CoreErrorCodes::kInvalidParam (67108864)\n", run.err);
-    EXPECT_TRUE(mAgent.GetReceivedWithAction("activateFonts").empty());
+    const std::string activateUsage =
+        "Usage : -activateFonts ids=string [mode=string] [override=true-or-false] [system-override=true-or-false] \n";
+    const std::string idsError =
+        "ERROR : The parameter 'ids' must be a comma-separated list of ids or ranges of ids (such as 4,7:9).\n";
+    const struct
+    {
+        std::vector<std::string> words;
+        std::string out;
+    } refused[] = {
+        {{"-deactivateFonts", "ids=5", "mode=temporary"},
+         "ERROR : The parameter 'mode' was not expected for this command.\nUsage : -deactivateFonts ids=string \n"},
+        {{"-activateFonts", "ids=5", "mode=Temporary"},
+         "ERROR : The parameter 'mode' must be one of system, server, permanent, temporary, global, plugin.\n" +
+             activateUsage},
+        {{"-activateFonts", "ids=abc"}, idsError + activateUsage},
+        {{"-activateFonts", "ids=5,-1"}, idsError + activateUsage},
+        {{"-deactivateFonts", "ids=5 "}, idsError + "Usage : -deactivateFonts ids=string \n"},
+        {{"-deactivateStaticSets", "ids=,,"}, idsError + "Usage : -deactivateStaticSets ids=string "
+                                                         "[recursive=true-or-false] \n"},
+    };
+    for (const auto& c : refused)
+    {
+        run = RunFontctl(c.words);
+        EXPECT_EQ(2, run.status) << c.words[1];
+        EXPECT_EQ(c.out, run.out);
+        EXPECT_EQ("", run.err);
+    }
+    for (const char* action : {"activateFonts", "deactivateFonts"})
+        EXPECT_TRUE(mAgent.GetReceivedWithAction(action).empty()) << action;
 
-    // An undeclared argument is a validation error.
-    run = RunFontctl({"-deactivateFonts", "ids=5", "mode=temporary"});
-    EXPECT_EQ(2, run.status);
-    EXPECT_EQ(0u, run.out.find("ERROR : The parameter 'mode' was not expected for this command.")) << run.out;
-
-    // Sets and libraries the library does not know are refused before sending.
-    run = RunFontctl({"-deactivateStaticSets", "ids=,,"});
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("Error: CoreErrorCodes::kInvalidParam 67108864 (facade.DeactivateStaticSets() returned an error).\n",
-              run.out);
     // Without a logged-in user there are no server-permanent sets.
     run = RunFontctl({"-activateServerPermActiveSets"});
     EXPECT_EQ(1, run.status);
@@ -125,6 +140,9 @@ TEST_F(FontctlActivationTest, AgentDyingMidTaskEndsTheWaitWithStatusOne)
     killer.join();
     EXPECT_EQ(1, run.status) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("<kv key=\"reply\">")) << run.out;
+    // A crash is not a shutdown: the reply says the agent was lost.
+    EXPECT_NE(std::string::npos, run.out.find("fault.error.GIPCClient::kServiceUnavailable")) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("Core is shutting down")) << run.out;
 }
 } // namespace
 

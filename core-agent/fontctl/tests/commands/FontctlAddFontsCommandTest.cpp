@@ -62,10 +62,7 @@ TEST_F(FontctlAddFontsTest, RefusalsBeforeSendingAndAFailedTask)
         std::vector<std::string> words;
         const char* errorName;
     } const cases[] = {
-        {{"-addFonts", font + ",/nowhere", "targetWorkgroupID=1"}, "CoreErrorCodes::kInvalidParam"},
         {{"-addFonts", "paths=,,", "targetWorkgroupID=1"}, "CoreErrorCodes::kError"},
-        // A path that is not UTF-8 names no file of the library.
-        {{"-addFonts", "paths=/tmp/\xff\xfe.ttf", "targetWorkgroupID=1"}, "CoreErrorCodes::kInvalidParam"},
         {{"-addFonts", font, "targetWorkgroupID=9"}, "CoreErrorCodes::kNotFound"},
         // A set of another library, and a set that does not exist.
         {{"-addFonts", font, "targetWorkgroupID=1", "targetSetIDs=2"}, "CoreErrorCodes::kNotFound"},
@@ -79,6 +76,27 @@ TEST_F(FontctlAddFontsTest, RefusalsBeforeSendingAndAFailedTask)
         EXPECT_EQ(0u, run.out.find(std::string("An error occurred executing command: addFonts\n\nError code: '") +
                                    c.errorName + "'"))
             << run.out;
+    }
+    // A path that names nothing is named on stderr, the pieces of the
+    // argument as split at its commas.
+    const struct
+    {
+        std::string words;
+        const char* missing;
+    } missingPaths[] = {
+        {font + ",/nowhere", "/nowhere"},
+        // A path that is not UTF-8 names no file of the library.
+        {"paths=/tmp/\xff\xfe.ttf", "/tmp/\xff\xfe.ttf"},
+        {"paths=/tmp/Fonts, Old/A.ttf", "/tmp/Fonts"},
+    };
+    for (const auto& c : missingPaths)
+    {
+        const SRun run = RunFontctl({"-addFonts", c.words, "targetWorkgroupID=1"});
+        EXPECT_EQ(1, run.status) << c.words;
+        EXPECT_EQ("", run.out) << c.words;
+        EXPECT_EQ(std::string("Error: GFileSystem::kFileNotFound (16781317): no file or folder at '") + c.missing +
+                      "'\n",
+                  run.err);
     }
     EXPECT_TRUE(mAgent.GetReceivedWithAction("addFontsMessage").empty());
 

@@ -1,16 +1,23 @@
 // The real fontctl with the real Typewarden in the test's sandbox: a library,
 // the DejaVu fonts added to it, listed, one family activated (fc-list shows
-// it from the test's own folders) and deactivated again. It runs once the
-// agent serves every action it needs.
+// it from the test's own folders) and deactivated again; and input that the
+// agent cannot act on, each answered with its reason and its exit status.
+// They run once the agent serves every action they need.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <regex>
+#include <sstream>
 
 #include "FcAgentProcess.h"
 #include "FontctlTestSupport.h"
 #include "GAgentMessageHandlerTable.h"
+#include "GErrorInfo.h"
+#include "GKVTree.h"
+#include "SfTestFonts.h"
 
 namespace
 {
@@ -93,6 +100,183 @@ TEST(FontctlRealAgentTest, LibraryAddListActivateDeactivate)
     run = RunFontctl({"-deleteWorkgroup", "workgroupId=" + library});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ(std::string::npos, FontFilesUnderHome().find("DejaVu Sans Mono")) << FontFilesUnderHome();
+
+    run = RunFontctl({"-shutdown"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0, agent.WaitForExit());
+}
+
+// The ids in the "fontIDs" of an add's printed reply, comma-separated.
+std::string AddedIDs(const std::string& out)
+{
+    std::string ids;
+    const std::regex id("<integer>([0-9]+)</integer>");
+    const size_t reply = out.find("<kv key=\"fontIDs\">");
+    if (reply == std::string::npos)
+        return ids;
+    const std::string rest = out.substr(reply, out.find("</kv>", reply) - reply);
+    for (std::sregex_iterator it(rest.begin(), rest.end(), id), end; it != end; ++it)
+        ids += (ids.empty() ? "" : ",") + (*it)[1].str();
+    return ids;
+}
+
+// A record as the activation printer writes it: a tree at the level given.
+std::string RecordText(const std::string& errorCode, const std::string& description, const GKVTree& data,
+                       short level)
+{
+    GErrorInfo record;
+    record.SetErrorCode(errorCode);
+    if (!description.empty())
+        record.SetErrorDescription(description);
+    record.SetErrorData(data);
+    std::ostringstream text;
+    record.WriteToXMLStream(text, "", true, level);
+    return text.str();
+}
+
+GKVTree CodeData(const std::string& name, TUInt32 code)
+{
+    GKVTree data;
+    data.SetValueForKey(GValue(name), "ErrorCodeName");
+    data.SetValueForKey(GValue(static_cast<unsigned int>(code)), "TModuleErrorCode");
+    return data;
+}
+
+// The activation printer's entry for a task error about one face.
+std::string FaceErrorEntry(const std::string& id, const std::string& name, TUInt32 code,
+                           const std::string& description)
+{
+    GKVTree data = CodeData(name, code);
+    data.SetValueForKey(GValue(static_cast<unsigned int>(std::stoul(id))), "id");
+    return "\t\t\t\t<kv key=\"" + id + "\">\n\t\t\t\t\t<value type=\"kvtree\" size=\"1\">\n" +
+           RecordText(name, description, data, 4) + "\t\t\t\t\t</value>\n\t\t\t\t</kv>\n";
+}
+
+// The end of the activation printer's output: the reply of the task.
+std::string ActivationReply(const std::string& action, const std::string& name, TUInt32 code)
+{
+    return "\t\t\t</kvtree>\n\t\t</value>\n\t</kv>\n\t<kv key=\"reply\">\n\t\t<value type=\"kvtree\" size=\"1\">\n" +
+           RecordText(action, "", CodeData(name, code), 3) + "\t\t</value>\n\t</kv>\n</kvtree>\n";
+}
+
+// The add-fonts printer's entry for a file it was not given a face of.
+std::string NotAFontEntry(int number, const std::string& path)
+{
+    const std::string item = "\t\t\t\t\t\t\t<kv key=\"";
+    return "\t\t\t\t<kv key=\"Error " + std::to_string(number) +
+           "\">\n\t\t\t\t\t<value type=\"kvtree\" size=\"1\">\n\t\t\t\t\t\t<kvtree>\n" + item +
+           "errorCode\"><value type=\"string\" size=\"1\"><str>GShapeforgeResults::kNotAFontFile</str></value></kv>\n" +
+           item + "TModuleErrorCode\"><value type=\"TUInt32\" size=\"1\"><integer>16793613</integer></value></kv>\n" +
+           item + "originalFont\"><value type=\"string\" size=\"1\"><str>" + path +
+           "</str></value></kv>\n\t\t\t\t\t\t</kvtree>\n\t\t\t\t\t</value>\n\t\t\t\t</kv>\n";
+}
+
+TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
+{
+    const std::string missing = MissingActions({"getProductMode", "createWorkgroup", "addFontsMessage",
+                                                "activateFonts", "deactivateFonts"});
+    if (!missing.empty())
+        GTEST_SKIP() << "the agent does not serve " << missing << " yet";
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+
+    // Files that are not fonts, and a twin of DejaVu Sans Mono: another
+    // file with the same PostScript name and another version.
+    const std::string folder = FmTestMakeTempFolder("bad-input");
+    const std::string text = folder + "/notes.txt";
+    const std::string noise = folder + "/noise.bin";
+    const std::string twin = folder + "/DejaVuSansMonoTwin.ttf";
+    std::ofstream(text) << "Not a font, only a line of text.\n";
+    std::mt19937 bytes(43);
+    std::vector<TByte> random(4096);
+    for (TByte& byte : random)
+        byte = static_cast<TByte>(bytes());
+    SfWriteFile(noise, random);
+    SfWriteFile(twin, SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "DejaVuSansMono.ttf"), {{5, U"Version 1.00"}}));
+
+    SRun run = RunFontctl({"-createWorkgroup", "name=Test Fonts"});
+    ASSERT_EQ(0, run.status) << run.out;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
+    const std::string library = "targetWorkgroupID=" + match[1].str();
+    run = RunFontctl({"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + twin, library});
+    ASSERT_EQ(0, run.status) << run.out;
+    const std::string ids = AddedIDs(run.out);
+    ASSERT_TRUE(std::regex_match(ids, std::regex("[0-9]+,[0-9]+"))) << run.out;
+    const std::string mono = ids.substr(0, ids.find(','));
+    const std::string monoTwin = ids.substr(ids.find(',') + 1);
+
+    const std::string usage =
+        "Usage : -activateFonts ids=string [mode=string] [override=true-or-false] [system-override=true-or-false] \n";
+    const std::string frame = "<kvtree>\n\t<kv key=\"results\">\n\t\t<value type=\"kvtree\" size=\"1\">\n\t\t\t<kvtree>\n";
+    const std::string notFound = "CoreErrorCodes::kNotFound";
+    const std::string unknownActivated = FaceErrorEntry("999999", notFound, 117440512, "Failed to activate font");
+    const std::string refusedReply = ActivationReply("fault.error." + notFound, notFound, 117440512);
+    const std::string doneReply = ActivationReply("success.ok", "CoreErrorCodes::kSuccess", 0);
+    // The requested face that the better twin left alone: another face of
+    // the name, in the library, won.
+    const std::string leftAlone =
+        FaceErrorEntry(monoTwin, "GFontActivationManager::kCantActivateDueToNonSystemFontConflict", 83902465,
+                       "Failed to activate font");
+    // An add that finds no face still answers "success.ok" with an empty
+    // "fontIDs"; the entries say why, and the exit status says it failed.
+    const std::string okReply = "<str>success.ok</str>";
+    struct SCase
+    {
+        const char* what;
+        std::vector<std::string> words;
+        int status;
+        std::string out;                  // the whole of stdout, when not empty
+        std::vector<std::string> outParts; // else each found in stdout, in this order
+        std::string err;
+    };
+    const SCase cases[] = {
+        {"a text file", {"-addFonts", "paths=" + text, library}, 1, "", {NotAFontEntry(1, text), okReply}, ""},
+        {"random bytes", {"-addFonts", "paths=" + noise, library}, 1, "", {NotAFontEntry(1, noise), okReply}, ""},
+        {"/etc/passwd", {"-addFonts", "paths=/etc/passwd", library}, 1, "",
+         {NotAFontEntry(1, "/etc/passwd"), okReply}, ""},
+        // A font beside it was added (here: found in the library already),
+        // so the add succeeds; the text file still has its entry.
+        {"a font and a text file", {"-addFonts", "paths=" + SfDejaVuFolder() + "DejaVuSansMono.ttf," + text, library},
+         0, "",
+         {"<str>GShapeforgeResults::kNotAFontFile</str>",
+          "<kv key=\"originalFont\"><value type=\"string\" size=\"1\"><str>" + text + "</str>", okReply},
+         ""},
+        {"a missing folder", {"-addFonts", "paths=" + folder + "/gone", library}, 1, "", {},
+         "Error: GFileSystem::kFileNotFound (16781317): no file or folder at '" + folder + "/gone'\n"},
+        {"an unknown id", {"-activateFonts", "ids=999999"}, 1, frame + unknownActivated + refusedReply, {}, ""},
+        {"an unknown id deactivated", {"-deactivateFonts", "ids=999999"}, 1,
+         frame + FaceErrorEntry("999999", notFound, 117440512, "") + refusedReply, {}, ""},
+        {"a known and an unknown id", {"-activateFonts", "ids=" + mono + ",999999", "system-override=yes"}, 0, "",
+         {frame, unknownActivated, "<kv key=\"" + mono + "\">", doneReply}, ""},
+        {"twins", {"-activateFonts", "ids=" + mono + "," + monoTwin, "system-override=yes"}, 0, "",
+         {frame, "<kv key=\"" + mono + "\">", leftAlone, doneReply}, ""},
+        {"an id that is not a number", {"-activateFonts", "ids=abc"}, 2,
+         "ERROR : The parameter 'ids' must be a comma-separated list of ids or ranges of ids (such as 4,7:9).\n" +
+             usage,
+         {}, ""},
+        {"a mode word outside the table", {"-activateFonts", "ids=" + mono, "mode=forever"}, 2,
+         "ERROR : The parameter 'mode' must be one of system, server, permanent, temporary, global, plugin.\n" +
+             usage,
+         {}, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        run = RunFontctl(c.words);
+        EXPECT_EQ(c.status, run.status);
+        if (!c.out.empty() || c.outParts.empty())
+        {
+            EXPECT_EQ(c.out, run.out);
+        }
+        size_t at = 0;
+        for (const std::string& part : c.outParts)
+        {
+            at = run.out.find(part, at);
+            EXPECT_NE(std::string::npos, at) << part << "\nin\n" << run.out;
+        }
+        EXPECT_EQ(c.err, run.err);
+    }
 
     run = RunFontctl({"-shutdown"});
     EXPECT_EQ(0, run.status) << run.out;
