@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -510,6 +511,44 @@ TUInt32 GFileSystem::OSSyncFileSystem(const GFileSystemSpec& path)
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fd.Get() < 0, GFileSystem::kFileNotFound);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::syncfs(fd.Get()) != 0, CoreErrorCodes::kError);
     return 0;
+}
+
+TUInt32 GFileSystem::OSSyncPaths(const std::vector<GFileSystemSpec>& paths)
+{
+    std::deque<GScopedFd> open;
+    TUInt32 err = 0;
+    for (const GFileSystemSpec& path : paths)
+    {
+        const int fd = ::open(path.GetFullPath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+            continue;
+        if (fd < 0)
+        {
+            CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, fd < 0, GFileSystem::kFileNotFound);
+            err = GFileSystem::kFileNotFound;
+            continue;
+        }
+        open.emplace_back(fd);
+        struct stat st;
+        // Only a file's pages can be written back ahead; a folder's entries
+        // go with the journal.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    for (const GScopedFd& fd : open)
+    {
+        int rc = 0;
+        while ((rc = ::fdatasync(fd.Get())) != 0 && errno == EINTR)
+        {
+        }
+        if (rc != 0)
+        {
+            CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, rc != 0, CoreErrorCodes::kError);
+            if (err == 0)
+                err = CoreErrorCodes::kError;
+        }
+    }
+    return err;
 }
 
 TUInt32 GFileSystem::OSCopyDirectory(const GFileSystemSpec& src, const GFileSystemSpec& dst,
