@@ -15,6 +15,7 @@
 // never holds a torn copy.
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -513,6 +515,13 @@ TUInt32 GFileSystem::OSSyncFileSystem(const GFileSystemSpec& path)
     return 0;
 }
 
+namespace
+{
+// Syncs waited for at once by OSSyncPaths: enough for the journal to gather
+// a batch's files and folders into few commits.
+constexpr size_t kSyncWaiters = 8;
+}  // namespace
+
 TUInt32 GFileSystem::OSSyncPaths(const std::vector<GFileSystemSpec>& paths)
 {
     std::deque<GScopedFd> open;
@@ -535,19 +544,33 @@ TUInt32 GFileSystem::OSSyncPaths(const std::vector<GFileSystemSpec>& paths)
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
             (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
-    for (const GScopedFd& fd : open)
-    {
-        int rc = 0;
-        while ((rc = ::fdatasync(fd.Get())) != 0 && errno == EINTR)
+    // Waited for from a few threads at once: the journal then commits the
+    // syncs that arrive together in one go instead of one after the other.
+    const size_t waiters = std::min<size_t>(kSyncWaiters, open.size());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto wait = [&]() {
+        for (size_t i = next++; i < open.size(); i = next++)
         {
+            int rc = 0;
+            while ((rc = ::fdatasync(open[i].Get())) != 0 && errno == EINTR)
+            {
+            }
+            if (rc != 0)
+            {
+                CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, rc != 0, CoreErrorCodes::kError);
+                failed = true;
+            }
         }
-        if (rc != 0)
-        {
-            CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, rc != 0, CoreErrorCodes::kError);
-            if (err == 0)
-                err = CoreErrorCodes::kError;
-        }
-    }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < waiters; ++t)
+        helpers.emplace_back(wait);
+    wait();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failed && err == 0)
+        err = CoreErrorCodes::kError;
     return err;
 }
 
