@@ -162,6 +162,14 @@ public:
     // Puts everything written to the file system that holds path on disk: one
     // flush for many files copied without their own sync.
     static TUInt32 OSSyncFileSystem(const GFileSystemSpec& path);
+    // Puts the content of these files and folders on disk (a folder's
+    // entries with it): the flush of a writer that wrote them without their
+    // own sync, costing only what they hold. Writeback of every file starts
+    // before the first is waited for, so they share the journal's commits.
+    // A path that does not exist has nothing to put on disk and is passed
+    // over; kFileNotFound when one cannot be opened, CoreErrorCodes::kError
+    // when a sync fails; every path is still tried.
+    static TUInt32 OSSyncPaths(const std::vector<GFileSystemSpec>& paths);
     // Copies the tree to the new folder dst; pfnStop(pContext) returning true
     // stops the copy with CoreErrorCodes::kStopped.
     static TUInt32 OSCopyDirectory(const GFileSystemSpec& src, const GFileSystemSpec& dst,

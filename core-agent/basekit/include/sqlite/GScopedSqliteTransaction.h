@@ -76,7 +76,8 @@ public:
     bool IsTransactionPending() const { return mIsTransactionPending; }
     bool IsRecordingChanges() const { return mIsRecordingChanges; }
 
-    // The savepoint name this object uses when nested ("sp_" + address in hex).
+    // The savepoint name this object uses when nested: "sp_" and its depth
+    // below the outer transaction ("sp_0" while it is not on a stack).
     std::string GetSavepointName() const;
 
 private:

@@ -316,6 +316,9 @@ public:
 
     // Row id of the last successful INSERT; -1 when closed.
     TSInt64 GetLastInsertRowID() const;
+    // Statements this connection has parsed so far: the texts the statement
+    // cache did not hold. For measuring how well the cache fits a workload.
+    TUInt64 GetPrepareCount() const { return m_nPrepares; }
 
     // --- Transactions (used by GScopedSqliteTransaction) ----------------
     TUInt32 BeginTransaction(ESqliteTransactionType transactionType,
@@ -326,6 +329,9 @@ public:
     // statement. Used when a transaction object must go away after its
     // rollback failed, so that no dangling pointer stays behind.
     void ForgetTransaction(GScopedSqliteTransaction* transaction);
+    // The number the transaction's savepoint is named by; 0 for the outer
+    // transaction and for one not on the stack.
+    unsigned int GetSavepointNumber(const GScopedSqliteTransaction* transaction) const;
 
     // --- Change recording ----------------------------------------------
     TUInt32 CreateRecordingTriggers();
@@ -379,7 +385,15 @@ private:
     std::string m_strDatabasePath;
     sqlite3* m_pSqliteDb;
     TSInt32 m_nChangesAtLastCommit;
-    std::vector<GScopedSqliteTransaction*> m_transactionStack;
+    TUInt64 m_nPrepares = 0;
+    // A scoped transaction with the number its savepoint is named by (0 for
+    // the outer transaction, which has none).
+    struct STransactionEntry
+    {
+        GScopedSqliteTransaction* transaction;
+        unsigned int savepoint;
+    };
+    std::vector<STransactionEntry> m_transactionStack;
     // Statements kept prepared by their text; finalized before the handle closes.
     std::unique_ptr<GSqliteStatementCache> m_spStatements;
 

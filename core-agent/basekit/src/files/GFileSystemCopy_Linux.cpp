@@ -15,15 +15,18 @@
 // never holds a torn copy.
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -510,6 +513,65 @@ TUInt32 GFileSystem::OSSyncFileSystem(const GFileSystemSpec& path)
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fd.Get() < 0, GFileSystem::kFileNotFound);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, ::syncfs(fd.Get()) != 0, CoreErrorCodes::kError);
     return 0;
+}
+
+namespace
+{
+// Syncs waited for at once by OSSyncPaths: enough for the journal to gather
+// a batch's files and folders into few commits.
+constexpr size_t kSyncWaiters = 8;
+}  // namespace
+
+TUInt32 GFileSystem::OSSyncPaths(const std::vector<GFileSystemSpec>& paths)
+{
+    std::deque<GScopedFd> open;
+    TUInt32 err = 0;
+    for (const GFileSystemSpec& path : paths)
+    {
+        const int fd = ::open(path.GetFullPath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+            continue;
+        if (fd < 0)
+        {
+            CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, fd < 0, GFileSystem::kFileNotFound);
+            err = GFileSystem::kFileNotFound;
+            continue;
+        }
+        open.emplace_back(fd);
+        struct stat st;
+        // Only a file's pages can be written back ahead; a folder's entries
+        // go with the journal.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    // Waited for from a few threads at once: the journal then commits the
+    // syncs that arrive together in one go instead of one after the other.
+    const size_t waiters = std::min<size_t>(kSyncWaiters, open.size());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto wait = [&]() {
+        for (size_t i = next++; i < open.size(); i = next++)
+        {
+            int rc = 0;
+            while ((rc = ::fdatasync(open[i].Get())) != 0 && errno == EINTR)
+            {
+            }
+            if (rc != 0)
+            {
+                CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, rc != 0, CoreErrorCodes::kError);
+                failed = true;
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < waiters; ++t)
+        helpers.emplace_back(wait);
+    wait();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failed && err == 0)
+        err = CoreErrorCodes::kError;
+    return err;
 }
 
 TUInt32 GFileSystem::OSCopyDirectory(const GFileSystemSpec& src, const GFileSystemSpec& dst,

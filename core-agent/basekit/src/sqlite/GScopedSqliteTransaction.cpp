@@ -1,7 +1,5 @@
 #include "GScopedSqliteTransaction.h"
 
-#include <cstdint>
-
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GKVTree.h"
@@ -123,8 +121,7 @@ TUInt32 GScopedSqliteTransaction::ProcessDatabaseChanges()
 
 std::string GScopedSqliteTransaction::GetSavepointName() const
 {
-    return GSqliteDatabase::FormatSql(
-        "sp_%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
+    return GSqliteDatabase::FormatSql("sp_%u", mDatabase ? mDatabase->GetSavepointNumber(this) : 0u);
 }
 
 TUInt32 GScopedSqliteTransaction::RecordDatabaseChange(

@@ -185,6 +185,7 @@ TUInt32 GSqliteDatabase::Execute(const std::string& strSql, const GSqliteBindVal
         {
             _nSqliteErr = sqlite3_prepare_v2(m_pSqliteDb, zTail, static_cast<int>(zEnd - zTail), &stmt,
                                              &zNext);
+            ++m_nPrepares;
             if (IsBusy(_nSqliteErr))
             {
                 if (!sleepForRetry())

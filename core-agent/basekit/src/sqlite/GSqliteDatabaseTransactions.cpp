@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdint>
-
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogger.h"
@@ -20,9 +18,12 @@ const char* const kstrSqlBeginTrans = "BEGIN IMMEDIATE TRANSACTION;";
 const char* const kstrSqlBeginExclusiveTrans = "BEGIN EXCLUSIVE TRANSACTION;";
 const char* const kstrSqlCommitTrans = "COMMIT TRANSACTION;";
 const char* const kstrSqlRollbackTrans = "ROLLBACK TRANSACTION;";
-constexpr const char* kstrSqlSavepointStmt = "SAVEPOINT 'sp_%llx';";
-constexpr const char* kStrSqlRollbackSavepointStmt = "ROLLBACK TO SAVEPOINT 'sp_%llx';";
-constexpr const char* kStrSqlReleaseSavepointStmt = "RELEASE SAVEPOINT 'sp_%llx';";
+// Named by nesting depth, so the few texts of a loop's savepoints stay
+// prepared; a name is unique on the stack, as the depth of the one below
+// plus one.
+constexpr const char* kstrSqlSavepointStmt = "SAVEPOINT 'sp_%u';";
+constexpr const char* kStrSqlRollbackSavepointStmt = "ROLLBACK TO SAVEPOINT 'sp_%u';";
+constexpr const char* kStrSqlReleaseSavepointStmt = "RELEASE SAVEPOINT 'sp_%u';";
 }  // namespace
 
 TUInt32 GSqliteDatabase::BeginOuterTransaction(ESqliteTransactionType transactionType)
@@ -58,6 +59,7 @@ TUInt32 GSqliteDatabase::BeginTransaction(ESqliteTransactionType transactionType
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, transaction != nullptr,
              CoreErrorCodes::kInvalidParam);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !m_pSqliteDb, kDatabaseNotAttached);
+    unsigned int savepoint = 0;
     if (m_transactionStack.empty())
     {
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, BeginOuterTransaction(transactionType));
@@ -67,12 +69,11 @@ TUInt32 GSqliteDatabase::BeginTransaction(ESqliteTransactionType transactionType
         if (transactionType != kTransactionType_Immediate &&
             transactionType != kTransactionType_Exclusive)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
+        savepoint = m_transactionStack.back().savepoint + 1;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                ExecNonQuery(FormatSql(kstrSqlSavepointStmt,
-                                       static_cast<unsigned long long>(
-                                           reinterpret_cast<uintptr_t>(transaction)))));
+                ExecNonQuery(FormatSql(kstrSqlSavepointStmt, savepoint)));
     }
-    m_transactionStack.push_back(transaction);
+    m_transactionStack.push_back(STransactionEntry{transaction, savepoint});
     return CoreErrorCodes::kSuccess;
 }
 
@@ -80,10 +81,9 @@ TUInt32 GSqliteDatabase::EndTransaction(bool bCommit)
 {
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !m_pSqliteDb, kDatabaseNotAttached);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !IsTransactionPending(), kTransactionNotPending);
-    GScopedSqliteTransaction* transaction = m_transactionStack.back();
+    GScopedSqliteTransaction* transaction = m_transactionStack.back().transaction;
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, transaction, CoreErrorCodes::kNullPointer);
-    const unsigned long long savepoint =
-        static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(transaction));
+    const unsigned int savepoint = m_transactionStack.back().savepoint;
 
     if (m_transactionStack.size() == 1)
     {
@@ -131,7 +131,7 @@ TUInt32 GSqliteDatabase::EndTransaction(bool bCommit)
             CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, transaction->ProcessDatabaseChanges());
         return CoreErrorCodes::kSuccess;
     }
-    GScopedSqliteTransaction* newTopTransaction = m_transactionStack.back();
+    GScopedSqliteTransaction* newTopTransaction = m_transactionStack.back().transaction;
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, newTopTransaction, CoreErrorCodes::kNullPointer);
     newTopTransaction->AppendChangesFromTransaction(*transaction);
     return CoreErrorCodes::kSuccess;
@@ -139,15 +139,23 @@ TUInt32 GSqliteDatabase::EndTransaction(bool bCommit)
 
 GScopedSqliteTransaction* GSqliteDatabase::GetCurrentTransaction() const
 {
-    return m_transactionStack.empty() ? nullptr : m_transactionStack.back();
+    return m_transactionStack.empty() ? nullptr : m_transactionStack.back().transaction;
+}
+
+unsigned int GSqliteDatabase::GetSavepointNumber(const GScopedSqliteTransaction* transaction) const
+{
+    for (const STransactionEntry& entry : m_transactionStack)
+        if (entry.transaction == transaction)
+            return entry.savepoint;
+    return 0;
 }
 
 void GSqliteDatabase::ForgetTransaction(GScopedSqliteTransaction* transaction)
 {
-    for (std::vector<GScopedSqliteTransaction*>::iterator it = m_transactionStack.begin();
+    for (std::vector<STransactionEntry>::iterator it = m_transactionStack.begin();
          it != m_transactionStack.end(); ++it)
     {
-        if (*it == transaction)
+        if (it->transaction == transaction)
         {
             m_transactionStack.erase(it);
             break;

@@ -17,9 +17,11 @@
 class GSqliteStatementCache
 {
 public:
-    // Enough for the statements a subsystem runs in its loops; each costs a
-    // few KiB.
-    static constexpr size_t kDefaultCapacity = 64;
+    // Enough for the statements a subsystem runs in its loops: the font
+    // intake's writer, the largest, runs about 60 texts per face (its
+    // savepoints named by depth among them), and a connection's other work
+    // between its faces must not push those out. Each costs a few KiB.
+    static constexpr size_t kDefaultCapacity = 128;
 
     explicit GSqliteStatementCache(size_t nCapacity = kDefaultCapacity);
     // Finalizes every kept statement.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
@@ -306,6 +307,46 @@ TEST_F(GScopedSqliteTransactionTest, SecondConnectionWaitsForCommit)
     other.join();
     EXPECT_EQ(0u, otherResult);
     EXPECT_EQ(2u, Count());
+}
+
+// Savepoints are named by depth, not by object: a loop of nested
+// transactions, the outer one recording, parses its texts once, and siblings
+// at one depth (the same name one after the other) still keep or undo only
+// their own rows.
+TEST_F(GScopedSqliteTransactionTest, RepeatedNestedTransactionsParseTheirTextsOnce)
+{
+    GScopedSqliteTransaction outer;
+    ASSERT_EQ(0u, outer.Begin(mDb, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
+    // Once one face has been kept and one undone, every text has been seen.
+    TUInt64 afterFirstTwo = 0;
+    // Each face's object at an address of its own, as objects of a deeper
+    // call or on the heap are.
+    std::vector<std::unique_ptr<GScopedSqliteTransaction>> faces;
+    for (int i = 1; i <= 50; ++i)
+    {
+        faces.push_back(std::make_unique<GScopedSqliteTransaction>());
+        GScopedSqliteTransaction& face = *faces.back();
+        ASSERT_EQ(0u, face.Begin(mDb));
+        EXPECT_EQ("sp_1", face.GetSavepointName());
+        ASSERT_EQ(0u, mDb->ExecNonQuery("INSERT INTO T (id, name) VALUES (?1, 'kept')", {GSqliteBindValue(i)}));
+        for (const bool keep : {true, false})
+        {
+            GScopedSqliteTransaction attribute;
+            ASSERT_EQ(0u, attribute.Begin(mDb));
+            EXPECT_EQ("sp_2", attribute.GetSavepointName());
+            ASSERT_EQ(0u, mDb->ExecNonQuery("INSERT INTO T (id, name) VALUES (?1, ?2)",
+                                            {GSqliteBindValue(1000 * i + keep), GSqliteBindValue(keep ? "kept" : "dropped")}));
+            ASSERT_EQ(0u, keep ? attribute.Commit() : attribute.Rollback());
+        }
+        ASSERT_EQ(0u, i % 2 ? face.Commit() : face.Rollback());
+        if (i == 2)
+            afterFirstTwo = mDb->GetPrepareCount();
+    }
+    EXPECT_EQ(afterFirstTwo, mDb->GetPrepareCount());
+    ASSERT_EQ(0u, outer.Commit());
+    EXPECT_EQ(50u, Count());
+    EXPECT_EQ(0u, Count("name = 'dropped'"));
+    EXPECT_EQ(0u, Count("id % 2 = 0 AND id < 1000"));
 }
 
 namespace

@@ -1,12 +1,16 @@
 // Intake of the installed Debian font packages (bench/intake/setup-bench-fonts.sh
 // installs fonts-noto-core and fonts-urw-base35): every font file analysed
-// by Shapeforge processes (one analysis thread per core), checked, copied
-// into the vault and written to a fresh database, in faces per second;
-// beside it, in the same program, fontconfig's own reader fc-query over the
-// same files, one process per core at a time (goal: intake >= 1.0x). A
-// third run adds the files in place through enough symbolic links to make
-// 10,000 faces and reports the peak memory of this process (the agent's
-// side; goal < 150 MB) and of the largest helper.
+// by Shapeforge processes, checked, copied into the vault and written to a
+// fresh database, in faces per second; each run is paired, in the same
+// program, with fontconfig's own reader fc-query over the same files at the
+// same parallelism, and the ratio of the pair is its figure (fc-query's time
+// over the intake's: goal >= 1.0x). Run at the agent's default of 2
+// analysis threads against 2 fc-query at a time, and at one thread per core
+// against one fc-query per core. The writer's statement parses per face
+// show whether its statement cache holds its working set. A last run adds
+// the files in place through enough symbolic links to make 10,000 faces and
+// reports the peak memory of this process (the agent's side; goal < 150 MB)
+// and of the largest helper.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <boost/make_shared.hpp>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +38,7 @@
 #include "GOrchidraSchemaDef.h"
 #include "GShapeforgeConnector.h"
 #include "GShapeforgeKeys.h"
+#include "GShapeforgeResults.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteResultset.h"
@@ -82,6 +88,11 @@ void UseMemoryRuntimeFolder()
     std::atexit([] { std::filesystem::remove_all(folder); });
 }
 
+void SetAnalysisThreads(unsigned int threads)
+{
+    GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", std::to_string(threads));
+}
+
 struct SSetting
 {
     std::vector<std::string> files;
@@ -92,8 +103,7 @@ struct SSetting
         UseMemoryRuntimeFolder();
         GLogger::GetSharedInstance().ResetAllLoggingLevels();
         (void)GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true);
-        GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads",
-                                              std::to_string(std::thread::hardware_concurrency()));
+        SetAnalysisThreads(std::thread::hardware_concurrency());
         GFontIntakeServices::Install(std::make_shared<BenchServices>());
         GFileSystemSpec vault;
         if (GOrchidraConfig::GetVaultDirectory(vault) == 0 && !GFileSystem::OSDoesDirectoryExist(vault))
@@ -125,13 +135,13 @@ void FaceCounters(benchmark::State& state, long long faces)
     state.counters["faces_per_s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsRate);
 }
 
-// work(i) for every font file, one thread per core taking the next file.
+// work(next, files) on `threads` threads, each taking the next file.
 template <class TWork>
-void OnEveryCore(const std::vector<std::string>& files, TWork work)
+void OnThreads(unsigned int threads, const std::vector<std::string>& files, TWork work)
 {
     std::atomic<size_t> next{0};
     std::vector<std::thread> workers;
-    for (unsigned int t = 0; t < std::thread::hardware_concurrency(); ++t)
+    for (unsigned int t = 0; t < threads; ++t)
         workers.emplace_back([&] { work(next, files); });
     for (std::thread& worker : workers)
         worker.join();
@@ -159,6 +169,17 @@ unsigned int FreshDatabase(GOrchidraSql::TDatabasePtr& db)
     (void)GOrchidraSql::InsertWorkgroupRow(db, "Bench", kWorkgroupType_LocalPersonal, "--", GDateTime(), "--",
                                            GDateTime(), GUuid::kEmptyUuid, 0, library);
     return library;
+}
+
+// Every run copies its files anew.
+void EmptyVault()
+{
+    GFileSystemSpec vault;
+    if (GOrchidraConfig::GetVaultDirectory(vault) != 0)
+        return;
+    std::error_code error;
+    std::filesystem::remove_all(vault.GetFullPath(), error);
+    (void)GFileSystem::OSCreateDirectory(vault, true);
 }
 
 // Largest resident size of a Shapeforge child of this process seen so far, KiB.
@@ -191,30 +212,99 @@ long HelperRssKiB()
     return largest;
 }
 
-void BM_IntakeIntoVault(benchmark::State& state)
+// The writer's statement parses: counted on the connection each batch is
+// written through, and the faces written.
+class CountingAdder : public GKVMessageHandler_FontAdder
+{
+public:
+    TUInt32 TransactionalAdd(GOrchidraSql::TDatabasePtr& db, GShapeforgeResults& result) override
+    {
+        const TUInt64 before = db->GetPrepareCount();
+        const TUInt32 err = GKVMessageHandler_FontAdder::TransactionalAdd(db, result);
+        prepares += db->GetPrepareCount() - before;
+        faces += result.GetFontMetaDataVector().size();
+        return err;
+    }
+    TUInt64 prepares = 0;
+    TUInt64 faces = 0;
+};
+
+// Seconds fc-query takes over every file, `threads` processes at a time; the
+// faces it printed.
+double TimeFcQuery(unsigned int threads, const std::vector<std::string>& files, long long& faces)
+{
+    std::atomic<long long> printed{0};
+    const auto start = std::chrono::steady_clock::now();
+    OnThreads(threads, files, [&](std::atomic<size_t>& next, const std::vector<std::string>& all) {
+        for (size_t i = next++; i < all.size(); i = next++)
+        {
+            SFmChildRun run;
+            if (FmBenchRunChild({"fc-query", "-f", "%{postscriptname}\n", all[i]}, run, false))
+                printed += static_cast<long long>(run.outputLines);
+        }
+    });
+    faces = printed.load();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Argument: the analysis threads, 0 for one per core. Each iteration is the
+// intake into the vault, then fc-query at the same parallelism.
+void BM_IntakeIntoVaultAgainstFcQuery(benchmark::State& state)
 {
     if (!Ready(state))
         return;
     SSetting& setting = Setting();
-    long long faces = 0;
+    if (!FmBenchHasTool("fc-query"))
+    {
+        state.SkipWithError("fc-query is missing");
+        return;
+    }
+    const unsigned int threads =
+        state.range(0) > 0 ? static_cast<unsigned int>(state.range(0)) : std::thread::hardware_concurrency();
+    SetAnalysisThreads(threads);
+    long long faces = 0, fcFaces = 0;
+    std::vector<double> intakeSeconds, fcSeconds, ratios;
+    TUInt64 prepares = 0, written = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
+        EmptyVault();
         GOrchidraSql::TDatabasePtr db;
         const unsigned int library = FreshDatabase(db);
         state.ResumeTiming();
-        GKVMessageHandler_FontAdder adder;
+        const auto start = std::chrono::steady_clock::now();
+        CountingAdder adder;
         GKVMessageHandler_FontAdder::TAddedFonts added;
         const TUInt32 err = adder.ProcessFonts(setting.files, {}, library, kAddFontLocation_Vault, false,
                                                GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added);
+        const double intake = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (err != 0)
             state.SkipWithError("the intake failed");
         faces += Count(db, "FontFace");
+        prepares += adder.prepares;
+        written += adder.faces;
+        const double anchor = TimeFcQuery(threads, setting.files, fcFaces);
+        intakeSeconds.push_back(intake);
+        fcSeconds.push_back(anchor);
+        ratios.push_back(intake > 0 ? anchor / intake : 0);
     }
+    SetAnalysisThreads(std::thread::hardware_concurrency());
+    state.counters["threads"] = threads;
     state.counters["files"] = static_cast<double>(setting.files.size());
-    FaceCounters(state, faces);
+    state.counters["faces"] = static_cast<double>(faces) / static_cast<double>(state.iterations());
+    state.counters["fc_query_faces"] = static_cast<double>(fcFaces);
+    state.counters["intake_s"] = FmBenchPercentile(intakeSeconds, 50);
+    state.counters["fc_query_s"] = FmBenchPercentile(fcSeconds, 50);
+    state.counters["speed_vs_fc_query"] = FmBenchPercentile(ratios, 50);
+    state.counters["prepares_per_face"] = written > 0 ? static_cast<double>(prepares) / static_cast<double>(written) : 0;
 }
-BENCHMARK(BM_IntakeIntoVault)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_IntakeIntoVaultAgainstFcQuery)
+    ->ArgName("threads")
+    ->Arg(2)
+    ->Arg(0)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The helpers alone: every file analysed (checked) by one Shapeforge per
 // core, nothing written; where the intake's time goes.
@@ -226,7 +316,7 @@ void BM_AnalysisOnly(benchmark::State& state)
     std::atomic<long long> faces{0};
     for (auto _ : state)
     {
-        OnEveryCore(setting.files, [&](std::atomic<size_t>& next, const std::vector<std::string>& files) {
+        OnThreads(std::thread::hardware_concurrency(), setting.files, [&](std::atomic<size_t>& next, const std::vector<std::string>& files) {
             GShapeforgeConnector connector{GFileSystemSpec(FM_SHAPEFORGE_FOLDER)};
             for (size_t i = next++; i < files.size(); i = next++)
             {
@@ -241,32 +331,6 @@ void BM_AnalysisOnly(benchmark::State& state)
     state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(faces.load()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AnalysisOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-void BM_FcQueryParallel(benchmark::State& state)
-{
-    if (!Ready(state))
-        return;
-    SSetting& setting = Setting();
-    if (!FmBenchHasTool("fc-query"))
-    {
-        state.SkipWithError("fc-query is missing");
-        return;
-    }
-    std::atomic<long long> faces{0};
-    for (auto _ : state)
-    {
-        OnEveryCore(setting.files, [&](std::atomic<size_t>& next, const std::vector<std::string>& files) {
-            for (size_t i = next++; i < files.size(); i = next++)
-            {
-                SFmChildRun run;
-                if (FmBenchRunChild({"fc-query", "-f", "%{postscriptname}\n", files[i]}, run, false))
-                    faces += static_cast<long long>(run.outputLines);
-            }
-        });
-    }
-    FaceCounters(state, faces.load());
-}
-BENCHMARK(BM_FcQueryParallel)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_IntakeInPlaceTenThousandFacesMemory(benchmark::State& state)
 {

@@ -60,17 +60,19 @@ bool IsSystemOrTypekit(EAddFontLocation location)
     return location == kAddFontLocation_System || location == kAddFontLocation_Typekit;
 }
 
-// Whether a face of the batch names vault files. Not only the copies this
-// batch made: a file another analysis placed moments ago, found already
-// there, may not be on disk yet either.
-bool NamesVaultFiles(const std::vector<GKVMessageHandler_FontAdder::TResultsPtr>& batch)
+// The vault files the batch's faces name. Not only the copies this batch
+// made: a file another analysis placed moments ago, found already there,
+// may not be on disk yet either.
+std::vector<std::string> VaultFiles(const std::vector<GKVMessageHandler_FontAdder::TResultsPtr>& batch)
 {
+    std::vector<std::string> files;
     for (const GKVMessageHandler_FontAdder::TResultsPtr& result : batch)
         if (result)
             for (const SFontMetaData& face : result->GetFontMetaDataVector())
-                if (!face.vaultDizovariFontPath.empty() || !face.vaultPrinterFile.empty())
-                    return true;
-    return false;
+                for (const std::string* file : {&face.vaultDizovariFontPath, &face.vaultPrinterFile})
+                    if (!file->empty())
+                        files.push_back(*file);
+    return files;
 }
 
 bool IsVaultType(EFontLocationType type)
@@ -105,15 +107,18 @@ TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TU
         CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, PrepareServerBatch(batch, processed, total));
 
     // The batch's vault files reach the disk before the rows that name them
-    // are committed: one flush for the whole batch, made while its rows are
-    // written (the future's end waits for it on every way out).
+    // are committed: one flush of those files and their folders, made while
+    // the rows are written (the future's end waits for it on every way out).
     std::future<TUInt32> vaultSynced;
-    if (NamesVaultFiles(batch))
+    std::vector<std::string> vaultFiles = VaultFiles(batch);
+    if (!vaultFiles.empty())
     {
         TVaultPtr vault;
         CHK_ERR(kErr, kLogId, GetFileVault(vault));
         CHK_NULL(kErr, kLogId, vault.get(), CoreErrorCodes::kNullPointer);
-        vaultSynced = std::async(std::launch::async, [vault]() { return vault->SyncToDisk(); });
+        vaultSynced = std::async(std::launch::async, [vault, files = std::move(vaultFiles)]() {
+            return vault->SyncFilesToDisk(files);
+        });
     }
 
     GOrchidraSql::TDatabasePtr connection;

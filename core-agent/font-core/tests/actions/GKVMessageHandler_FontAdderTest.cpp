@@ -529,3 +529,50 @@ TEST(FontMetaDataManagerTest, ABatchThatFailsEndsTheRunAndKeepsNothing)
     EXPECT_TRUE(left.empty()) << left.front().GetFullPath();
     intake.TearDown();
 }
+
+// The writer's statements stay prepared from face to face: once the first
+// files are written, a face costs at most one parse on the connection the
+// batches are written through (its savepoints and rows reuse the texts).
+TEST(FontMetaDataManagerTest, TheWriterParsesAtMostOneStatementPerFaceOnceWarm)
+{
+    class FcCountingAdder : public GKVMessageHandler_FontAdder
+    {
+    public:
+        TUInt32 TransactionalAdd(GOrchidraSql::TDatabasePtr& db, GShapeforgeResults& result) override
+        {
+            const TUInt64 before = db->GetPrepareCount();
+            const TUInt32 err = GKVMessageHandler_FontAdder::TransactionalAdd(db, result);
+            mWrites.push_back({db->GetPrepareCount() - before, result.GetFontMetaDataVector().size()});
+            return err;
+        }
+        // The parses and the faces of each file, in the order written.
+        std::vector<std::pair<TUInt64, size_t>> mWrites;
+    };
+    FcIntakeDatabase intake;
+    intake.SetUp();
+    std::vector<std::string> files;
+    std::vector<GFileSystemSpec> installed;
+    ASSERT_EQ(0u, GFileSystem::GetFolderContents(GFileSystemSpec(FcDejaVuFolder()), false, installed));
+    for (const GFileSystemSpec& spec : installed)
+        if (spec.GetPathExtension() == "ttf")
+            files.push_back(intake.Copy(spec.GetLastPathComponent(), intake.mFiles));
+    const size_t kWarmUp = 3;
+    ASSERT_GT(files.size(), kWarmUp + 3);
+    FcCountingAdder adder;
+    GKVMessageHandler_FontAdder::TAddedFonts added;
+    ASSERT_EQ(0u, adder.ProcessFonts(files, {}, intake.mLibrary, kAddFontLocation_Vault, false,
+                                     GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added));
+    EXPECT_EQ(files.size(), added.size());
+    ASSERT_EQ(files.size(), adder.mWrites.size());
+    TUInt64 prepares = 0;
+    size_t faces = 0;
+    for (size_t i = kWarmUp; i < adder.mWrites.size(); ++i)
+    {
+        prepares += adder.mWrites[i].first;
+        faces += adder.mWrites[i].second;
+    }
+    ASSERT_GT(faces, 0u);
+    EXPECT_LE(prepares, faces) << prepares << " parses for " << faces << " faces after the first " << kWarmUp
+                               << " files";
+    intake.TearDown();
+}

@@ -22,6 +22,7 @@
 // threads. Failures log under "File Vault".
 
 #include <string>
+#include <vector>
 
 #include "GFileSystemSpec.h"
 #include "GFontManagerConstants.h"
@@ -62,6 +63,11 @@ public:
     // Every file placed in the vault so far (copied or moved) is on disk
     // once this returns 0.
     TUInt32 SyncToDisk();
+    // These files, and every folder from each one's own up to the root, are
+    // on disk once this returns 0: the flush of a writer that placed them
+    // with bSyncNow false, costing only what it placed (a path outside the
+    // root has only its own folder synced with it).
+    TUInt32 SyncFilesToDisk(const std::vector<std::string>& files);
     TUInt32 MoveFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile);
     // Deletes a file below the root and the folders it leaves empty, up to
     // (not including) the root.

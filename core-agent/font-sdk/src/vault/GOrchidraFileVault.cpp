@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "CoreErrorCodes.h"
@@ -177,6 +178,35 @@ TUInt32 GOrchidraFileVault::SyncToDisk()
 {
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, mbVaultInitialized, kVaultNotInitialized);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSSyncFileSystem(mRoot));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraFileVault::SyncFilesToDisk(const std::vector<std::string>& files)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, mbVaultInitialized, kVaultNotInitialized);
+    const std::string root = mRoot.GetFullPath();
+    // Files first, then each folder, each once: the faces of a collection
+    // name one file, and a folder made for one file is the parent of many.
+    std::vector<GFileSystemSpec> paths;
+    std::set<std::string> seen, folders;
+    for (const std::string& file : files)
+    {
+        if (file.empty() || !seen.insert(file).second)
+            continue;
+        paths.push_back(SpecOf(file));
+        const bool belowRoot = file.size() > root.size() + 1 && file.compare(0, root.size(), root) == 0 &&
+                               file[root.size()] == '/';
+        for (std::string::size_type slash = file.rfind('/'); slash != std::string::npos && slash > 0;
+             slash = file.rfind('/', slash - 1))
+        {
+            folders.insert(file.substr(0, slash));
+            if (!belowRoot || slash <= root.size())
+                break;
+        }
+    }
+    for (const std::string& folder : folders)
+        paths.push_back(SpecOf(folder));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSSyncPaths(paths));
     return CoreErrorCodes::kSuccess;
 }
 

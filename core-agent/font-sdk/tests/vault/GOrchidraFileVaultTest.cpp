@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
+#include "FmFaultInjection.h"
 #include "FmKillChild.h"
 #include "FmTestSandbox.h"
 #include "GFileSystem.h"
@@ -134,6 +136,39 @@ TEST(GOrchidraFileVaultTest, CopiesLeftToALaterSyncArePlacedAndSyncedTogether)
     // A vault whose folder has gone cannot say its files are on disk.
     GFileSystem::OSDeleteDirectory(Spec(base + "/vault"), true);
     EXPECT_EQ(GFileSystem::kFileNotFound, vault.SyncToDisk());
+}
+
+// Flushed by name: each file and every folder from its own up to the root,
+// each once, and nothing else of the vault; a failing sync is the result.
+TEST(GOrchidraFileVaultTest, CopiesSyncedByNameReachTheDiskWithTheirFolders)
+{
+    const std::string base = FmTestMakeTempFolder("v");
+    const std::string root = base + "/vault";
+    GOrchidraFileVault vault(Spec(root));
+    const std::string a = root + "/SA/l/OTPS/F/P/1/0/a.otf";
+    const std::string b = root + "/SA/l/OTPS/F/Q/1/0/b.otf";
+    ASSERT_EQ(0u, vault.CopyFile(Spec(MakeFile(base, "a.otf")), Spec(a), false));
+    ASSERT_EQ(0u, vault.CopyFile(Spec(MakeFile(base, "b.otf")), Spec(b), false));
+    (void)MakeFile(root + "/SA/l", "bystander.otf");
+
+    FmFaultArm(kFmFaultSync, 0, 0, root);
+    EXPECT_EQ(0u, vault.SyncFilesToDisk({a, b, a}));
+    // Two files, a's eight folders up to the root and b's three of its own.
+    EXPECT_EQ(13ul, FmFaultDisarm());
+
+    // A file outside the root has only its own folder synced with it.
+    const std::string outside = MakeFile(base, "outside.otf");
+    FmFaultArm(kFmFaultSync, 0, 0, base);
+    EXPECT_EQ(0u, vault.SyncFilesToDisk({outside}));
+    EXPECT_EQ(2ul, FmFaultDisarm());
+
+    // A file that is gone has nothing to flush.
+    EXPECT_EQ(0u, vault.SyncFilesToDisk({root + "/SA/l/gone.otf"}));
+    {
+        FmScopedFault fault(kFmFaultSync, 1, EIO, root);
+        EXPECT_EQ(CoreErrorCodes::kError, vault.SyncFilesToDisk({a}));
+        EXPECT_TRUE(FmFaultFired());
+    }
 }
 
 TEST(GOrchidraFileVaultTest, RefusesDestinationsOutsideTheVault)
