@@ -119,6 +119,10 @@ public:
     TUInt32 ArchiveVault(const GFileSystemSpec& dstSpec, bool skipCoreRelaunch, const TProxyPtr& taskProxy);
     TUInt32 UnArchiveVault(const GFileSystemSpec& archiveSpec, const TProxyPtr& taskProxy);
     TUInt32 ArchiveHasInPlaceFonts(const GFileSystemSpec& archiveSpec, bool& hasInPlaceFonts);
+    // A restore leaves the agent stopped; the client that wants it back calls
+    // this: the archiver's own start (launched unless it runs, then waited
+    // for up to a minute).
+    TUInt32 StartAgentAfterVaultChange();
 
     virtual TUInt32 GetIsGoogleWebFontsEnabled(bool& enabled);
 

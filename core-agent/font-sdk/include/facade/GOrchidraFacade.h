@@ -56,8 +56,8 @@ public:
     virtual TUInt32 SendAgentMessage(GKVMessage& kvMsg, GKVMessage& kvReply);
     // The code of the sending; the task reports through the proxy chain.
     virtual TUInt32 SendAgentTaskMessage(GKVMessage& kvMsg, const GTaskProxy::TProxyPtr& taskProxy);
-    // With deathWatch, also waits (a little over a minute at most) until no
-    // agent process of this user runs any more.
+    // With deathWatch, also waits (a little over a minute at most) until the
+    // agent that this user's pid file names runs no more.
     TUInt32 ShutdownAgent(bool changingVault, bool deathWatch);
 
     TUInt32 GetDataFacade(boost::shared_ptr<GOrchidraDataFacade>& facade);

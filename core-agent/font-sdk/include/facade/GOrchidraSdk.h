@@ -4,7 +4,9 @@
 // process that uses the library calls Initialize before it touches the font
 // database or the agent; it fixes the product mode, reads the configuration,
 // finds (in standalone mode also creates or relocates) the vault and its
-// database and registers that with the per-thread connection manager.
+// database and registers that with the per-thread connection manager. It
+// also gives the vault archiver its way to stop a running agent, so every
+// client that archives or restores the vault stops the agent first.
 // The standalone vault is found or made under a lock file in the runtime
 // folder ("vault.lock"): processes that start together (the agent and a
 // client polling for it) make it once, and none opens a vault or database

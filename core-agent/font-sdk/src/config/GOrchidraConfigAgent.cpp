@@ -45,6 +45,8 @@ struct SRunningAgentCache
     GMutex sMutex;
     TUInt32 sLastProcessID = 0;
     GOrchidraConfig::EProductMode sLastProductMode = GOrchidraConfig::eUnknown;
+    // The name whose pid file named sLastProcessID.
+    std::string sLastProcessName;
 };
 
 SRunningAgentCache& RunningAgentCache()
@@ -213,9 +215,12 @@ TUInt32 GOrchidraConfig::GetIsAgentRunningByProductMode(EProductMode productMode
         CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
         if (cache.sLastProcessID != 0)
         {
-            std::set<TUInt32> processIDs;
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::OSGetAllProcessIDs(processIDs));
-            if (processIDs.count(cache.sLastProcessID) == 0)
+            // Its pid file tells, not the process list: an agent that has
+            // ended stays listed until its parent reaps it, and its id may
+            // come back as another process's.
+            TUInt32 liveID = 0;
+            if (OSGetRunningAgentProcessID(cache.sLastProcessName, liveID) != CoreErrorCodes::kSuccess ||
+                liveID != cache.sLastProcessID)
             {
                 cache.sLastProcessID = 0;
                 cache.sLastProductMode = eUnknown;
@@ -249,6 +254,7 @@ TUInt32 GOrchidraConfig::GetIsAgentRunningByProductMode(EProductMode productMode
         CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
         cache.sLastProcessID = processID;
         cache.sLastProductMode = reportedMode;
+        cache.sLastProcessName = processName;
     }
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, reportedMode != productMode, kAgentRunningInWrongMode);
     isRunning = true;

@@ -97,3 +97,11 @@ TUInt32 GOrchidraDataFacade::ArchiveHasInPlaceFonts(const GFileSystemSpec& archi
             GVaultArchiver::ArchiveHasInPlaceFonts(archiveSpec, hasInPlaceFonts));
     return CoreErrorCodes::kSuccess;
 }
+
+TUInt32 GOrchidraDataFacade::StartAgentAfterVaultChange()
+{
+    const boost::shared_ptr<GVaultArchiver> archiver = CreateVaultArchiverObject(GFileSystemSpec());
+    CHK_NULL(GLogger::kLoggingLevel_Error, kDataFacadeLogId, archiver.get(), CoreErrorCodes::kNullPointer);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, archiver->StartCore());
+    return CoreErrorCodes::kSuccess;
+}

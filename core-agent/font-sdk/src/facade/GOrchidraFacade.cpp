@@ -19,7 +19,6 @@
 #include "GOrchidraSchemaDef.h"
 #include "GOrchidraSdk.h"
 #include "GOrchidraServerFacade.h"
-#include "GProcessInfo.h"
 #include "GScopedLock.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
@@ -195,8 +194,10 @@ TUInt32 GOrchidraFacade::ShutdownAgent(bool changingVault, bool deathWatch)
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetProductMode(mode));
     std::string processName;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetProcessNameForProductMode(mode, processName));
+    // Known by its pid file: a process of the same name in another session
+    // (or a sandbox) is not this agent.
     TUInt32 processID = 0;
-    while (GProcessInfo::OSGetRunningProcessIDByName(processName, processID) == CoreErrorCodes::kSuccess)
+    while (GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) == CoreErrorCodes::kSuccess)
     {
         GSystem::OSSleep(kAgentQuitPollMs);
         if (std::time(nullptr) - start > kAgentQuitWaitSeconds)

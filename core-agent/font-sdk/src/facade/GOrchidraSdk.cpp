@@ -36,6 +36,7 @@
 #include "GSqliteDatabaseConnMgr.h"
 #include "GStringUtils.h"
 #include "GSystem.h"
+#include "GVaultArchiver.h"
 
 const char* const GOrchidraSdk::kSdkAppFileLogAppenderID = "SdkAppFileLogging";
 
@@ -52,6 +53,19 @@ std::atomic<bool> gInitialized{false};
 std::atomic<bool> gFullIntegrityCheck{false};
 std::atomic<GOrchidraSdk::ESDKHostType> gHostType{GOrchidraSdk::kSDKHostType_Generic};
 std::atomic<TUInt32> gHostMajorVersion{0};
+
+// The vault archiver stops a running agent the way a client asks it to go:
+// through a facade of its own, which sends the shutdown request and waits
+// for the process to end. Its codes go back unlogged; the archiver judges
+// them.
+TUInt32 ShutdownAgentForVaultArchiver(bool changingVault, bool wait)
+{
+    boost::shared_ptr<GOrchidraFacade> facade;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kFacadeLogId, GOrchidraFacade::CreateInstance(facade));
+    const TUInt32 err = facade->ShutdownAgent(changingVault, wait);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kFacadeLogId, GOrchidraFacade::DeleteInstance(facade));
+    return err;
+}
 
 GMutex& StartupLock()
 {
@@ -348,6 +362,8 @@ TUInt32 GOrchidraSdk::Initialize(GOrchidraConfig::EProductMode desiredProductMod
 
     gHostType.store(hostType);
     gHostMajorVersion.store(hostMajorVersion);
+    // Every client that archives or restores the vault starts here.
+    GVaultArchiver::SetAgentShutdownHandler(&ShutdownAgentForVaultArchiver);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RunInitialize(desiredProductMode, upgrade, skipAgentAvailableCheck));
     gInitialized.store(true);
     return CoreErrorCodes::kSuccess;

@@ -65,6 +65,7 @@ GVaultArchiver::GVaultArchiver(const GFileSystemSpec& zipFileSpec)
       mSynchronous(false),
       mSkipCoreRelaunch(false),
       mCreatedNewVaultParentFolder(false),
+      mCreatedRestoreFolder(false),
       mVaultPrefChanged(false),
       mLastProgressValue(0),
       mRangeSent(false),

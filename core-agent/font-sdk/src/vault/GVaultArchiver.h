@@ -24,9 +24,10 @@
 // Vault copies (which may still hold credentials until they are cleaned) are
 // made only inside a private folder of the user's temporary folder
 // ("corvanta-vault-archive-<uid>", 0700, owned by the user); each run locks
-// its own copy's folder while it lives and removes it on every way out. A
-// run removes, before it starts, the copies of runs that were killed (no
-// lock held) and the archive temporaries left beside its archive.
+// its own copy's folder while it lives and removes it on every way out, and
+// the private folder with it once no copy is left in it. A run removes,
+// before it starts, the copies of runs that were killed (no lock held) and
+// the archive temporaries left beside its archive.
 //
 // Restore: the archive is untrusted input. Its entries are confined to a new
 // folder beside the vault (GZipDirectory refuses the whole archive on any
@@ -36,8 +37,11 @@
 // that version's schema (no foreign triggers, views or virtual tables; this
 // build describes version 1011 only, so older files are refused), and after
 // the left-in-place fonts are repointed every asset path must lie inside the
-// new vault or the restore folder. A refused archive leaves the current
-// vault and the vault preference as they were.
+// new vault or the restore folder; only the files of system faces keep their
+// absolute paths, which must be plain (no "." or ".." parts): nothing is
+// written to them. A refused archive leaves the current vault and the vault
+// preference as they were, and no restore folder that the run made and
+// left empty.
 //
 // Failures are logged under "VaultArchiver". Set-up calls come before the
 // run; CancelArchive may come from any thread.
@@ -83,7 +87,8 @@ public:
     };
 
     // How the archiver asks a running agent to shut down for a vault change:
-    // the SDK's facade installs its ShutdownAgent(changingVault, wait) here.
+    // GOrchidraSdk::Initialize installs the facade's ShutdownAgent(changingVault,
+    // wait) here for every client.
     // Without one, stopping a running agent fails with
     // CoreErrorCodes::kNotSupported (nothing is copied from a live vault).
     typedef std::function<TUInt32(bool changingVault, bool wait)> TAgentShutdownHandler;
@@ -170,8 +175,12 @@ protected:
     void ReportProgress(unsigned int value, const std::string& message, bool withRange);
     void ReportFinished(TUInt32 result);
     // Every asset path of the restored database lies inside the new vault
-    // or the restore folder; kInvalidDatabase otherwise.
+    // or the restore folder, but for files of system faces only, which keep
+    // their plain absolute paths; kInvalidDatabase otherwise.
     TUInt32 CheckRestoredAssetPaths();
+    // After a failed restore: the restore folder goes when this run made it
+    // and nothing was put into it.
+    void RemoveEmptyRestoreFolder();
     // Removes what killed runs left: their vault copies (no lock held) and the
     // temporaries beside the archive. Every run does this first.
     void RemoveLeftovers();
@@ -191,6 +200,8 @@ protected:
     // Set when this run created mNewVaultParentFolder, so the clean-up never
     // deletes a folder it did not make.
     bool mCreatedNewVaultParentFolder;
+    // Set when this run created the restore folder mInPlaceFontsLocation.
+    bool mCreatedRestoreFolder;
     // Set while the vault preference points at the new vault and the old
     // value (which may be empty) is still to be put back.
     bool mVaultPrefChanged;
@@ -199,9 +210,12 @@ private:
     // mkdtemp below parent: a new 0700 folder with an unguessable name.
     static TUInt32 OSMakePrivateTempDirectory(const GFileSystemSpec& parent, const std::string& prefix,
                                               GFileSystemSpec& folder);
-    // The private folder that holds the vault copies: made 0700 when missing;
-    // an existing one must be a folder of the user's (not a link).
-    static TUInt32 OSGetPrivateCopiesFolder(GFileSystemSpec& folder);
+    // The private folder that holds the vault copies: made 0700 when missing
+    // and create is set (else GFileSystem::kDirectoryNotFound); an existing
+    // one must be a folder of the user's (not a link).
+    static TUInt32 OSGetPrivateCopiesFolder(GFileSystemSpec& folder, bool create);
+    // Removes the private folder once no copy is left in it.
+    static void OSRemovePrivateCopiesFolderIfEmpty();
     // Locks a run's copy folder for as long as outLockFd stays open.
     static TUInt32 OSLockFolder(const GFileSystemSpec& folder, int& outLockFd);
     // Removes the copy folders inside folder whose runs are gone (unlocked).

@@ -30,6 +30,10 @@ const char* const kMsgCollectingInPlace = "GVaultArchiver_CollectingInPlace";
 const char* const kMsgCompressing = "GVaultArchiver_Compressing";
 const char* const kMsgRemovingTempDir = "GVaultArchiver_RemovingTempDir";
 
+// Tries at making the run's copy folder while other runs may remove the
+// private folder around it; each lost race needs a run that ended meanwhile.
+const int kPrivateFolderAttempts = 3;
+
 class GPermissionsUpdateCallback : public GEnumFolderContentsCallback
 {
 public:
@@ -161,8 +165,11 @@ TUInt32 GVaultArchiver::ArchiveVaultInternal()
 void GVaultArchiver::RemoveLeftovers()
 {
     GFileSystemSpec copies;
-    if (OSGetPrivateCopiesFolder(copies) == CoreErrorCodes::kSuccess)
+    if (OSGetPrivateCopiesFolder(copies, false) == CoreErrorCodes::kSuccess)
+    {
         OSRemoveAbandonedCopies(copies);
+        OSRemovePrivateCopiesFolderIfEmpty();
+    }
     GFileSystemSpec archiveFolder(mZipFileSpec);
     archiveFolder.RemoveLastPathComponent();
     CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(),
@@ -172,9 +179,17 @@ void GVaultArchiver::RemoveLeftovers()
 TUInt32 GVaultArchiver::CreateTempDirectory()
 {
     GFileSystemSpec copies;
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), OSGetPrivateCopiesFolder(copies));
     GFileSystemSpec folder;
-    const TUInt32 err = OSMakePrivateTempDirectory(copies, GUuid().GetString() + ".", folder);
+    TUInt32 err = CoreErrorCodes::kSuccess;
+    // Another run that ends removes the private folder once it is empty; it
+    // may do so between its making here and the copy's.
+    for (int attempt = 0; attempt < kPrivateFolderAttempts; ++attempt)
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), OSGetPrivateCopiesFolder(copies, true));
+        err = OSMakePrivateTempDirectory(copies, GUuid().GetString() + ".", folder);
+        if (err != GFileSystem::kDirectoryNotFound)
+            break;
+    }
     CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err != CoreErrorCodes::kSuccess, kPermissionsIssue);
     mTempDir = folder;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), OSLockFolder(folder, mTempDirLockFd));
@@ -319,5 +334,6 @@ TUInt32 GVaultArchiver::CleanupTempDirectory()
         ::close(mTempDirLockFd);
         mTempDirLockFd = -1;
     }
+    OSRemovePrivateCopiesFolderIfEmpty();
     return CoreErrorCodes::kSuccess;
 }

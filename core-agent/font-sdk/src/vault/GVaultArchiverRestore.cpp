@@ -12,6 +12,8 @@
 #include "CoreErrorCodes.h"
 #include "GAssetFileTableDef.h"
 #include "GCheck.h"
+#include "GFontFaceFileTableDef.h"
+#include "GFontFaceTableDef.h"
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraPreferences.h"
@@ -131,6 +133,26 @@ TUInt32 ReadSchemaObjects(GSqliteDatabase& database, std::multiset<TSchemaObject
     return CoreErrorCodes::kSuccess;
 }
 
+// An absolute path without empty, "." or ".." components: it names the
+// file it shows and no other.
+bool IsPlainAbsolutePath(const std::string& path)
+{
+    if (path.size() < 2 || path[0] != '/' || path.back() == '/')
+        return false;
+    size_t start = 1;
+    while (start <= path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string component = path.substr(start, end - start);
+        if (component.empty() || component == "." || component == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool IsUsableName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
@@ -177,9 +199,12 @@ TUInt32 GVaultArchiver::UnarchiveVaultInternal()
             break;
         restoreFolder.AppendPathComponent(GetRestoreFolderName());
         mInPlaceFontsLocation = restoreFolder;
-        if (!GFileSystem::OSDoesDirectoryExist(restoreFolder) &&
-            failed(GFileSystem::OSCreateDirectory(restoreFolder, true)))
-            break;
+        if (!GFileSystem::OSDoesDirectoryExist(restoreFolder))
+        {
+            if (failed(GFileSystem::OSCreateDirectory(restoreFolder, true)))
+                break;
+            mCreatedRestoreFolder = true;
+        }
         if (failed(GetNewVaultParentFolder()))
             break;
 
@@ -223,6 +248,8 @@ TUInt32 GVaultArchiver::UnarchiveVaultInternal()
     result = MapSpaceAndPermissionError(result);
     ReportProgress(mLastProgressValue == 0 ? 2 : mLastProgressValue + 1, kMsgRemovingArchive, true);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), CleanupUnArchive());
+    if (result != CoreErrorCodes::kSuccess)
+        RemoveEmptyRestoreFolder();
     ReportFinished(result);
     return result;
 }
@@ -424,7 +451,10 @@ TUInt32 GVaultArchiver::CheckRestoredAssetPaths()
     GFileSystemSpec newVault(mNewVaultParentFolder);
     newVault.AppendPathComponent(GOrchidraConfig::GetStandaloneVaultName());
 
-    auto isConfined = [this, &newVault](const std::string& text) {
+    // Files of system faces stay where the system keeps them: the restore
+    // writes nothing through their paths, so they may point anywhere, as
+    // long as the path names its file plainly.
+    auto isConfined = [this, &newVault](const std::string& text, bool systemOnly) {
         if (text.empty())
             return true;
         if (text[0] == '|')
@@ -434,6 +464,8 @@ TUInt32 GVaultArchiver::CheckRestoredAssetPaths()
         {
             if (spec.SetFullPath(text) != CoreErrorCodes::kSuccess)
                 return false;
+            if (systemOnly)
+                return IsPlainAbsolutePath(text);
         }
         else
         {
@@ -447,12 +479,24 @@ TUInt32 GVaultArchiver::CheckRestoredAssetPaths()
     boost::shared_ptr<GSqliteDatabase> database;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GetDatabase(mNewVaultParentFolder, true, database));
     GSqliteResultset rs;
-    const std::string sql = "SELECT id, \"" + GAssetFileTableDef::GetFilePathColumnName() + "\" FROM \"" +
-                            GAssetFileTableDef::GetTableName() + "\";";
+    // Per asset: its path, and whether it belongs to faces and to system
+    // faces only (a file shared with a library face is no system file).
+    const std::string& asset = GAssetFileTableDef::GetTableName();
+    const std::string& link = GFontFaceFileTableDef::GetTableName();
+    const std::string& face = GFontFaceTableDef::GetTableName();
+    const std::string faces = "FROM \"" + link + "\" JOIN \"" + face + "\" ON \"" + face + "\".id = \"" + link +
+                              "\".\"" + GFontFaceFileTableDef::GetFontFaceFKColumnName() + "\" WHERE \"" + link +
+                              "\".\"" + GFontFaceFileTableDef::GetAssetFileFKColumnName() + "\" = \"" + asset + "\".id";
+    const std::string location = "CAST(\"" + face + "\".\"" + GFontFaceTableDef::GetFontLocationColumnName() +
+                                 "\" AS INTEGER)";
+    const std::string sql = "SELECT id, \"" + GAssetFileTableDef::GetFilePathColumnName() + "\", EXISTS (SELECT 1 " +
+                            faces + ") AND NOT EXISTS (SELECT 1 " + faces + " AND " + location + " NOT BETWEEN " +
+                            std::to_string(kLocationType_SystemUnknown) + " AND " +
+                            std::to_string(kLocationType_System) + ") FROM \"" + asset + "\";";
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->ExecQuery(&rs, sql));
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
     {
-        if (isConfined(CellText(rs, row, 1)))
+        if (isConfined(CellText(rs, row, 1), CellText(rs, row, 2) == "1"))
             continue;
         GLogger::GetSharedInstance().LogError(GVaultArchiverLogId(),
                                               "Archived asset file %s points outside the restored vault",
@@ -498,6 +542,20 @@ TUInt32 GVaultArchiver::CleanupUnArchive()
         mCreatedNewVaultParentFolder = false;
     }
     return CoreErrorCodes::kSuccess;
+}
+
+void GVaultArchiver::RemoveEmptyRestoreFolder()
+{
+    if (!mCreatedRestoreFolder)
+        return;
+    mCreatedRestoreFolder = false;
+    // Fonts copied into it before the failure stay, and so does the folder.
+    std::vector<GFileSystemSpec> contents;
+    if (GFileSystem::GetFolderContents(mInPlaceFontsLocation, false, contents) != CoreErrorCodes::kSuccess ||
+        !contents.empty())
+        return;
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(),
+                GFileSystem::OSDeleteDirectory(mInPlaceFontsLocation, false));
 }
 
 TUInt32 GVaultArchiver::ArchiveHasInPlaceFonts(const GFileSystemSpec& archive, bool& hasInPlaceFonts)

@@ -59,14 +59,20 @@ TUInt32 GVaultArchiver::OSMakePrivateTempDirectory(const GFileSystemSpec& parent
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GVaultArchiver::OSGetPrivateCopiesFolder(GFileSystemSpec& folder)
+TUInt32 GVaultArchiver::OSGetPrivateCopiesFolder(GFileSystemSpec& folder, bool create)
 {
     GFileSystemSpec tempRoot;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSGetTempDirectory(tempRoot));
     GFileSystemSpec candidate(tempRoot);
     candidate.AppendPathComponent("corvanta-vault-archive-" + std::to_string(::geteuid()));
     const std::string path = candidate.GetFullPath();
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+    if (!create)
+    {
+        struct stat st;
+        CHK_COND(GLogger::kLoggingLevel_Debug, GVaultArchiverLogId(), ::lstat(path.c_str(), &st) != 0 && errno == ENOENT,
+                 GFileSystem::kDirectoryNotFound);
+    }
+    else if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
     {
         const TUInt32 code = ErrnoToCode(errno);
         CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), code);
@@ -130,4 +136,15 @@ void GVaultArchiver::OSRemoveAbandonedCopies(const GFileSystemSpec& folder)
         }
         ::close(fd);
     }
+}
+
+void GVaultArchiver::OSRemovePrivateCopiesFolderIfEmpty()
+{
+    GFileSystemSpec folder;
+    if (OSGetPrivateCopiesFolder(folder, false) != CoreErrorCodes::kSuccess)
+        return;
+    // Another run's copy keeps it (ENOTEMPTY); that run removes it at its end.
+    if (::rmdir(folder.GetFullPath().c_str()) != 0 && errno != ENOTEMPTY && errno != EEXIST && errno != ENOENT)
+        GLogger::GetSharedInstance().LogWarning(GVaultArchiverLogId(), "Could not remove the folder '%s' (errno %d)",
+                                                folder.GetFullPath().c_str(), errno);
 }

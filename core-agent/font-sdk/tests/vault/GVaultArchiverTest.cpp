@@ -261,6 +261,15 @@ protected:
         return zip;
     }
 
+    // The folder a restore puts left-in-place fonts into.
+    static GFileSystemSpec RestoreFolder()
+    {
+        GFileSystemSpec folder;
+        EXPECT_EQ(0u, GOrchidraConfig::GetInPlaceFontsRestoreDirectory(folder));
+        folder.AppendPathComponent(GVaultArchiver::GetRestoreFolderName());
+        return folder;
+    }
+
     std::string LiveDatabaseBytes()
     {
         return ReadFile(Join(mVault, GOrchidraConfig::GetStandaloneDatabaseName()));
@@ -402,6 +411,7 @@ TEST_F(GVaultArchiverTest, RestoreRefusesUntrustedDatabases)
         restorer.SetSynchronous(true);
         EXPECT_EQ(c.expected, restorer.UnArchiveVault());
         EXPECT_EQ(0, restorer.mShutdowns);
+        EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(RestoreFolder()));
         std::string vaultPath;
         ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
         EXPECT_EQ(mVault.GetFullPath(), vaultPath);
@@ -445,9 +455,92 @@ TEST_F(GVaultArchiverTest, RestoreRefusesArchiveWithoutAUsableDatabase)
         GTestArchiver restorer(zip);
         restorer.SetSynchronous(true);
         EXPECT_EQ(c.expected, restorer.UnArchiveVault());
+        EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(RestoreFolder()));
         std::string vaultPath;
         ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
         EXPECT_EQ(mVault.GetFullPath(), vaultPath);
+    }
+
+    // A restore folder that was there before stays, empty or not.
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(RestoreFolder(), true));
+    GTestArchiver restorer(Join(mWork, "no-database.zip"));
+    restorer.SetSynchronous(true);
+    EXPECT_EQ(GVaultArchiver::kInvalidArchive, restorer.UnArchiveVault());
+    EXPECT_TRUE(GFileSystem::OSDoesDirectoryExist(RestoreFolder()));
+}
+
+TEST_F(GVaultArchiverTest, RestoreKeepsPlainPathsOfSystemFontsOnly)
+{
+    // Faces 2 to 4 are left in place, face 1 lies in the vault; face 3 and
+    // face 4 share asset 3. System locations run from 4 (unknown system
+    // folder) to 8; 9 is a cloud face.
+    struct SCase
+    {
+        const char* name;
+        const char* sql;
+        TUInt32 expected;
+    } cases[] = {
+        {"system-user.zip",
+         "UPDATE FontFace SET fontLocation = '5' WHERE id = 2;"
+         "UPDATE AssetFile SET local_path = '/usr/share/fonts/truetype/System.ttf' WHERE id = 2;",
+         0},
+        {"system-unknown-folder.zip",
+         "UPDATE FontFace SET fontLocation = '4' WHERE id = 2;"
+         "UPDATE AssetFile SET local_path = '/opt/fonts/Unknown.otf' WHERE id = 2;",
+         0},
+        {"system.zip",
+         "UPDATE FontFace SET fontLocation = '8' WHERE id = 2;"
+         "UPDATE AssetFile SET local_path = '/usr/share/fonts/System.ttf' WHERE id = 2;",
+         0},
+        {"system-dotdot.zip",
+         "UPDATE FontFace SET fontLocation = '5' WHERE id = 2;"
+         "UPDATE AssetFile SET local_path = '/usr/share/fonts/../../../etc/shadow' WHERE id = 2;",
+         GVaultArchiver::kInvalidDatabase},
+        {"system-dot.zip",
+         "UPDATE FontFace SET fontLocation = '5' WHERE id = 2;"
+         "UPDATE AssetFile SET local_path = '/usr/share/fonts/./System.ttf' WHERE id = 2;",
+         GVaultArchiver::kInvalidDatabase},
+        {"system-empty-component.zip",
+         "UPDATE FontFace SET fontLocation = '5' WHERE id = 2;"
+         "UPDATE AssetFile SET local_path = '/usr/share//fonts/System.ttf' WHERE id = 2;",
+         GVaultArchiver::kInvalidDatabase},
+        {"system-file-shared-with-a-library-face.zip",
+         "UPDATE FontFace SET fontLocation = '5' WHERE id = 3;"
+         "UPDATE AssetFile SET local_path = '/etc/passwd' WHERE id = 3;",
+         GVaultArchiver::kInvalidDatabase},
+        {"cloud.zip",
+         "UPDATE FontFace SET fontLocation = '9' WHERE id = 2;"
+         "UPDATE AssetFile SET local_path = '/usr/share/fonts/Cloud.ttf' WHERE id = 2;",
+         GVaultArchiver::kInvalidDatabase},
+        {"file-of-no-face.zip",
+         "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile) VALUES (6, "
+         "'/usr/share/fonts/Orphan.ttf', '/usr/share/fonts', 1, 1);",
+         GVaultArchiver::kInvalidDatabase},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const GFileSystemSpec zip =
+            MakeArchiveWithDatabase(c.name, [&](GSqliteDatabase& db) { ASSERT_EQ(0u, db.ExecNonQuery(c.sql)); });
+        GTestArchiver restorer(zip);
+        restorer.SetSynchronous(true);
+        EXPECT_EQ(c.expected, restorer.UnArchiveVault());
+        std::string vaultPath;
+        ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
+        if (c.expected != 0)
+        {
+            EXPECT_EQ(mVault.GetFullPath(), vaultPath);
+            continue;
+        }
+        // The system file keeps its path; the preference goes back for the
+        // next case.
+        GSqliteDatabase db;
+        ASSERT_EQ(0u, db.Open(Join(GFileSystemSpec(vaultPath), GOrchidraConfig::GetStandaloneDatabaseName()), false));
+        const std::string sql = c.sql;
+        const size_t start = sql.find("local_path = '") + 14;
+        EXPECT_EQ(sql.substr(start, sql.find('\'', start) - start) + "\n",
+                  QueryText(db, "SELECT local_path FROM AssetFile WHERE id = 2;"));
+        ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetVaultPath(mVault.GetFullPath()));
     }
 }
 
@@ -837,6 +930,7 @@ TEST_F(GVaultArchiverTest, EveryFailedArchiveWriteIsReportedAndKeepsThePreviousA
         EXPECT_EQ(GVaultArchiver::kRunningOutOfDiskSpace, Archive(archiver));
     }
     EXPECT_EQ(kOld, ReadFile(zip));
+    EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(PrivateCopiesFolder()));
 
     // Every call of the archive step itself, on one prepared copy.
     GTestArchiver archiver(zip);
@@ -879,5 +973,6 @@ TEST_F(GVaultArchiverTest, EveryFailedArchiveWriteIsReportedAndKeepsThePreviousA
         }
     }
     EXPECT_EQ(0u, archiver.CleanupTempDirectory());
+    EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(PrivateCopiesFolder()));
 }
 

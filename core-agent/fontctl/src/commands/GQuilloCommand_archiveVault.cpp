@@ -1,7 +1,7 @@
 #include "GQuilloVaultArchiveCommand.h"
 
-// Writes the vault into an archive file; the agent is stopped meanwhile and
-// started again afterwards.
+// Writes the vault into an archive file; a running agent is stopped
+// meanwhile and started again afterwards.
 class GQuilloCommand_archiveVault : public GQuilloVaultArchiveCommand
 {
 public:
@@ -25,9 +25,10 @@ public:
 
 protected:
     TUInt32 Start(GOrchidraDataFacade& facade, const GFileSystemSpec& fileSpec,
-                  const GTaskProxy::TProxyPtr& printer) override
+                  const GTaskProxy::TProxyPtr& printer, bool agentWasRunning) override
     {
-        return facade.ArchiveVault(fileSpec, false, printer);
+        // An agent that did not run is not started.
+        return facade.ArchiveVault(fileSpec, !agentWasRunning, printer);
     }
 };
 

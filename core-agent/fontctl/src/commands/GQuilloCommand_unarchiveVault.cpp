@@ -36,7 +36,7 @@ public:
 
 protected:
     TUInt32 Start(GOrchidraDataFacade& facade, const GFileSystemSpec& fileSpec,
-                  const GTaskProxy::TProxyPtr& printer) override
+                  const GTaskProxy::TProxyPtr& printer, bool /*agentWasRunning*/) override
     {
         const std::string inPlacePath = m_args.GetArgAsString(kInPlacePathArg);
         bool hasInPlaceFonts = false;

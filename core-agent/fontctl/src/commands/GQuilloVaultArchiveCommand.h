@@ -3,6 +3,8 @@
 // The vault archive and restore commands: the data facade runs the archiver
 // as a task in this process, printed by the generic printer. A failure
 // before the task starts shows nowhere else, so it is reported on stderr.
+// The archiver stops a running agent first; the agent ends the command as
+// it began it: running when it ran, stopped when it did not.
 #include <ostream>
 
 #include <boost/make_shared.hpp>
@@ -12,6 +14,7 @@
 #include "GFileSystemSpec.h"
 #include "GGenericQuilloTaskProxy.h"
 #include "GOrchidraDataFacade.h"
+#include "GOrchidraFacade.h"
 #include "GQuilloCommands.h"
 
 class GQuilloVaultArchiveCommand : public GCLICommand
@@ -39,9 +42,10 @@ public:
     }
 
 protected:
-    // Starts the task; 0 once it runs.
+    // Starts the task; 0 once it runs. agentWasRunning: the agent ran when
+    // the command began.
     virtual TUInt32 Start(GOrchidraDataFacade& facade, const GFileSystemSpec& fileSpec,
-                          const GTaskProxy::TProxyPtr& printer) = 0;
+                          const GTaskProxy::TProxyPtr& printer, bool agentWasRunning) = 0;
 
 private:
     TUInt32 Run(const GFileSystemSpec& fileSpec, const boost::shared_ptr<GGenericQuilloTaskProxy>& printer)
@@ -49,8 +53,13 @@ private:
         GScopedOrchidraFacade scope;
         boost::shared_ptr<GOrchidraDataFacade> dataFacade;
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", GetQuilloDataFacade(scope, dataFacade));
-        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", Start(*dataFacade, fileSpec, printer));
+        bool agentWasRunning = false;
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", GOrchidraFacade::GetIsCoreAgentProcessRunning(agentWasRunning));
+        CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", Start(*dataFacade, fileSpec, printer, agentWasRunning));
         CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", printer->WaitUntilFinished());
+        // A restore leaves the agent stopped, and so may a failed run.
+        if (agentWasRunning)
+            CHK_ERR(GLogger::kLoggingLevel_Error, "Quillo", dataFacade->StartAgentAfterVaultChange());
         return 0;
     }
 

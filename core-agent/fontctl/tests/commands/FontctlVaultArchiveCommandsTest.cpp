@@ -1,15 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
 
 #include "FcAgentProcess.h"
 #include "FontctlTestSupport.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteResultset.h"
+#include "GZipDirectory.h"
+#include "SfTestFonts.h"
 
 namespace
 {
-// The pid of an agent that a command started on its own (the archiver
-// starts the agent again after archiving), from its pid file; 0 for none.
+// The pid of the agent, also of one that a command started on its own (an
+// agent stopped to archive or restore is started again), from its pid
+// file; 0 for none.
 pid_t AgentPid()
 {
     if (!FcAgentProcess::RuntimeFileExists("Typewarden.pid"))
@@ -62,5 +73,299 @@ TEST(FontctlVaultArchiveTest, ArchiveThenRestoreWithTheRealAgent)
     EXPECT_EQ(0u, run.err.find("Error: ")) << run.err;
 
     StopLeftAgent();
+}
+
+bool AgentRuns()
+{
+    const pid_t pid = AgentPid();
+    return pid > 0 && ::kill(pid, 0) == 0;
+}
+
+// The rows of a library database that an archive and its restore keep,
+// one line each: faces with their location (system faces with their file's
+// path, which stays), set members and activation states.
+std::string LibraryState(const std::string& database)
+{
+    GSqliteDatabase db;
+    if (db.Open(GFileSystemSpec(database), false) != 0)
+        return "<no database at " + database + ">";
+    const char* const queries[] = {
+        "SELECT 'face', f.postscript_name, f.fontLocation, CASE WHEN CAST(f.fontLocation AS INTEGER) BETWEEN 4 AND 8 "
+        "THEN a.local_path ELSE '' END FROM FontFace f JOIN FontFaceFile ff ON ff.FontFace_id = f.id JOIN AssetFile a "
+        "ON a.id = ff.AssetFile_id ORDER BY 2, 3, 4;",
+        "SELECT 'set', s.name, f.postscript_name FROM FontSet s JOIN FontFaceSet fs ON fs.FontSet_id = s.id JOIN "
+        "FontFace f ON f.id = fs.FontFace_id ORDER BY 2, 3;",
+        "SELECT 'activation', f.postscript_name, a.status FROM FontActivation a JOIN FontFace f ON f.id = a.face_id "
+        "ORDER BY 2, 3;",
+    };
+    std::string state;
+    for (const char* sql : queries)
+    {
+        GSqliteResultset rs;
+        if (db.ExecQuery(&rs, sql) != 0)
+            return std::string("<query failed: ") + sql + ">";
+        for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+        {
+            for (unsigned int col = 0; col < rs.GetColumnCount(); ++col)
+            {
+                char* raw = nullptr;
+                rs.GetRawValue(row, col, raw);
+                state += std::string(col == 0 ? "" : "|") + (raw != nullptr ? raw : "NULL");
+            }
+            state += "\n";
+        }
+    }
+    return state;
+}
+
+std::string QueryOne(const std::string& database, const std::string& sql)
+{
+    GSqliteDatabase db;
+    GSqliteResultset rs;
+    char* raw = nullptr;
+    if (db.Open(GFileSystemSpec(database), false) != 0 || db.ExecQuery(&rs, sql) != 0 || rs.GetRowCount() == 0 ||
+        rs.GetRawValue(0, 0, raw) != 0 || raw == nullptr)
+        return "";
+    return raw;
+}
+
+// The library databases below the home, by the name of their vault's parent.
+std::map<std::string, std::string> LibraryDatabases()
+{
+    std::map<std::string, std::string> databases;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             std::getenv("HOME"), std::filesystem::directory_options::skip_permission_denied))
+        if (entry.path().filename() == "TressoryLumera.db")
+            databases[entry.path().parent_path().parent_path().filename()] = entry.path().string();
+    return databases;
+}
+
+// Whether fontconfig, as a program started now sees it, lists the file
+// (through the agent's links to it).
+bool FontconfigLists(const std::string& file)
+{
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::canonical(file, error);
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen("fc-list -f '%{file}\\n' 2>/dev/null", "r"), &::pclose);
+    char line[4096];
+    while (!error && pipe && std::fgets(line, sizeof line, pipe.get()) != nullptr)
+    {
+        std::string listed(line);
+        if (!listed.empty() && listed.back() == '\n')
+            listed.pop_back();
+        std::error_code ignored;
+        if (std::filesystem::canonical(listed, ignored) == wanted)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> ArchiverCopiesInTmp()
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(std::getenv("TMPDIR")))
+        if (entry.path().filename().string().rfind("corvanta-vault-archive-", 0) == 0)
+            found.push_back(entry.path().string());
+    return found;
+}
+
+// A font of DejaVu's outlines under names no system font has.
+std::string WriteRenamedFont(const std::string& folder, const std::string& dejaVu, const std::u32string& family,
+                             const std::string& file)
+{
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + file;
+    SfWriteFile(path, SfWithNameTexts(SfReadFile(SfDejaVuFolder() + dejaVu),
+                                      {{1, family}, {16, family}, {4, family + U" Book"}, {6, family + U"-Book"}}));
+    return path;
+}
+
+// The rows of a state that name the test's own faces.
+std::string LibraryRows(const std::string& state)
+{
+    std::string rows;
+    std::istringstream lines(state);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("ArchivePlacedSerif-Book") != std::string::npos ||
+            line.find("ArchiveVaultSans-Book") != std::string::npos)
+            rows += line + "\n";
+    return rows;
+}
+
+// The system faces of a state with their paths, sorted.
+std::vector<std::string> SystemFaceRows(const std::string& state)
+{
+    std::vector<std::string> rows;
+    std::istringstream lines(state);
+    const std::regex systemFace("face\\|[^|]+\\|[4-8]\\|/.*");
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_match(line, systemFace))
+            rows.push_back(line);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The database inside an archive, unpacked beside it.
+std::string ArchivedDatabase(const std::string& archive)
+{
+    const std::string folder = FmTestMakeTempFolder("unpacked");
+    GZipDirectory zipper;
+    EXPECT_EQ(0u, zipper.Extract(GFileSystemSpec(archive), GFileSystemSpec(folder)));
+    return folder + "/Tressory Lumera.lumeravault/TressoryLumera.db";
+}
+
+// An archive whose vault holds a font file and no database.
+std::string MakeArchiveWithoutDatabase(const std::string& folder)
+{
+    const std::string root = folder + "/no-database";
+    WriteRenamedFont(root + "/Tressory Lumera.lumeravault/SA/l", "DejaVuSans.ttf", U"Orphan", "Orphan.ttf");
+    const std::string zip = folder + "/NoDatabase.zip";
+    GZipDirectory zipper;
+    EXPECT_EQ(0u, zipper.Compress(GFileSystemSpec(root), GFileSystemSpec(zip)));
+    return zip;
+}
+
+// A vault with a font copied into it, a font left in place, the system's
+// fonts, a set and two permanent activations goes into an archive and comes
+// back from it, the agent running or not; each command, failed or not,
+// leaves the agent as it found it.
+void ArchiveAndRestoreALibrary(bool running)
+{
+    FontctlTestHome home;
+    // An agent that a command started goes with the test, also when it fails.
+    struct SLeftAgentStopper
+    {
+        ~SLeftAgentStopper() { StopLeftAgent(); }
+    } leftAgentStopper;
+    const std::string folder = FmTestMakeTempFolder("library");
+    const std::string inVault = WriteRenamedFont(folder + "/fonts", "DejaVuSans.ttf", U"ArchiveVaultSans",
+                                                 "ArchiveVaultSans.ttf");
+    const std::string inPlace = WriteRenamedFont(folder + "/in-place", "DejaVuSerif.ttf", U"ArchivePlacedSerif",
+                                                 "ArchivePlacedSerif.ttf");
+
+    // The library, made by the agent this test starts.
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    SRun run = RunFontctl({"-createWorkgroup", "name=Archived"});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
+    const std::string library = match[1];
+    run = RunFontctl({"-addFonts", "paths=" + inVault, "targetWorkgroupID=" + library});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    run = RunFontctl({"-addFonts", "paths=" + inPlace, "targetWorkgroupID=" + library, "location=leftinplace"});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    std::map<std::string, std::string> databases = LibraryDatabases();
+    ASSERT_EQ(1u, databases.size());
+    const std::string database = databases.begin()->second;
+    // The agent's start-up puts the system's fonts into the library.
+    ASSERT_TRUE(EventuallyTrue(
+        [&] {
+            return QueryOne(database, "SELECT COUNT(*) FROM FontFace WHERE CAST(fontLocation AS INTEGER) BETWEEN 4 "
+                                      "AND 8;") != "0";
+        },
+        30000));
+    const std::string vaultFace =
+        QueryOne(database, "SELECT id FROM FontFace WHERE postscript_name = 'ArchiveVaultSans-Book';");
+    const std::string placedFace =
+        QueryOne(database, "SELECT id FROM FontFace WHERE postscript_name = 'ArchivePlacedSerif-Book';");
+    ASSERT_NE("", vaultFace);
+    ASSERT_NE("", placedFace);
+    run = RunFontctl({"-createTopLevelSet", "workgroupId=" + library, "name=Picked", "type=private",
+                      "fontIDs=" + placedFace});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    run = RunFontctl({"-activateFonts", "ids=" + vaultFace + "," + placedFace, "mode=permanent"});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    ASSERT_TRUE(EventuallyTrue([&] { return FontconfigLists(inPlace); }, 20000));
+    if (!running)
+    {
+        agent.Signal(SIGTERM);
+        ASSERT_EQ(0, agent.WaitForExit());
+    }
+    const std::string before = LibraryState(database);
+    ASSERT_NE(std::string::npos, before.find("set|Picked|ArchivePlacedSerif-Book\n")) << before;
+    ASSERT_NE(std::string::npos, before.find("activation|ArchivePlacedSerif-Book|")) << before;
+    // System faces are stored with their absolute paths.
+    ASSERT_TRUE(std::regex_search(before, std::regex("(^|\n)face\\|[^|\n]+\\|[4-8]\\|/"))) << before;
+    ASSERT_EQ(running, AgentRuns());
+
+    // A failed archive: no folder for it.
+    run = RunFontctl({"-archiveVault", "path=" + folder + "/missing/Backup.zip"});
+    EXPECT_EQ(1, run.status) << run.out << run.err;
+    EXPECT_EQ(running, AgentRuns());
+    EXPECT_EQ(std::vector<std::string>(), ArchiverCopiesInTmp());
+
+    const std::string archive = folder + "/Backup.zip";
+    run = RunFontctl({"-archiveVault", "path=" + archive});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("Finished archiving vault\nError code = success.ok\n")) << run.out;
+    EXPECT_EQ(running, AgentRuns());
+    EXPECT_EQ(std::vector<std::string>(), ArchiverCopiesInTmp());
+
+    // A failed restore: no restore folder, the vault in use stays.
+    const std::string restoreTo = folder + "/restored";
+    std::filesystem::create_directories(restoreTo);
+    run = RunFontctl({"-unarchiveVault", "path=" + MakeArchiveWithoutDatabase(folder), "inPlacePath=" + restoreTo});
+    EXPECT_EQ(1, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("GVaultArchiver::kInvalidArchive")) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(restoreTo + "/Tressory Lumera Restore"));
+    EXPECT_EQ(running, AgentRuns());
+    EXPECT_EQ(1u, LibraryDatabases().size());
+
+    run = RunFontctl({"-unarchiveVault", "path=" + archive, "inPlacePath=" + restoreTo});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("Finished unarchiving vault\nError code = success.ok\n")) << run.out;
+    EXPECT_EQ(running, AgentRuns());
+
+    // The restored vault holds the same library; the font left in place
+    // now lies in the restore folder, the system fonts where they were.
+    databases = LibraryDatabases();
+    ASSERT_EQ(1u, databases.count("Tressory Lumera.1")) << databases.size();
+    const std::string restored = databases["Tressory Lumera.1"];
+    if (!running)
+    {
+        // Nothing has touched either database since.
+        EXPECT_EQ(before, LibraryState(restored));
+    }
+    // A running agent goes on scanning the system's fonts after the library
+    // was made and brings back the activations it parked at its stop: the
+    // library's rows come back as they were, and every system face of the
+    // archive keeps its file's path.
+    EXPECT_TRUE(EventuallyTrue([&] { return LibraryRows(LibraryState(restored)) == LibraryRows(before); }, 30000))
+        << LibraryRows(LibraryState(restored)) << "before:\n" << LibraryRows(before);
+    const std::vector<std::string> archivedSystemFaces = SystemFaceRows(LibraryState(ArchivedDatabase(archive)));
+    EXPECT_FALSE(archivedSystemFaces.empty());
+    const std::vector<std::string> restoredSystemFaces = SystemFaceRows(LibraryState(restored));
+    for (const std::string& face : archivedSystemFaces)
+        EXPECT_TRUE(std::binary_search(restoredSystemFaces.begin(), restoredSystemFaces.end(), face)) << face;
+    const std::string placedPath =
+        QueryOne(restored, "SELECT a.local_path FROM AssetFile a JOIN FontFaceFile ff ON ff.AssetFile_id = a.id "
+                           "WHERE ff.FontFace_id = " + placedFace + ";");
+    EXPECT_EQ(0u, placedPath.rfind(restoreTo + "/Tressory Lumera Restore/Backup/", 0)) << placedPath;
+    EXPECT_EQ(Slurp(inPlace), Slurp(placedPath));
+
+    // The font left in place is active again from its new place once an
+    // agent runs.
+    FcAgentProcess restarted;
+    if (!running)
+    {
+        ASSERT_TRUE(restarted.StartService());
+    }
+    EXPECT_TRUE(EventuallyTrue([&] { return FontconfigLists(placedPath); }, 30000));
+    if (!running)
+    {
+        restarted.Signal(SIGTERM);
+        EXPECT_EQ(0, restarted.WaitForExit());
+    }
+}
+
+TEST(FontctlVaultArchiveTest, ArchiveAndRestoreWhileTheAgentRunsBringBackTheLibraryAndKeepItRunning)
+{
+    ArchiveAndRestoreALibrary(true);
+}
+
+TEST(FontctlVaultArchiveTest, ArchiveAndRestoreWhileTheAgentIsStoppedBringBackTheLibraryAndStartNoAgent)
+{
+    ArchiveAndRestoreALibrary(false);
 }
 } // namespace
