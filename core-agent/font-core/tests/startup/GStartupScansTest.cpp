@@ -53,6 +53,40 @@ TEST_F(GStartupScansTest, TemporaryFolderOfTheVaultIsEmptied)
     EXPECT_TRUE(std::filesystem::exists(vault.GetFullPath() + "/kept.ttf"));
 }
 
+// What a killed add leaves: work folders in the server vaults it adds to,
+// for the standalone product and for a font server. Everything else in the
+// vault stays, folders named "temp" deeper down (a font's name) included.
+TEST_F(GStartupScansTest, WorkFoldersOfEveryServerVaultAreEmptied)
+{
+    GFileSystemSpec vault;
+    ASSERT_EQ(0u, GOrchidraConfig::GetVaultDirectory(vault));
+    const std::string root = vault.GetFullPath();
+    const struct
+    {
+        const char* path;
+        bool cleared;
+    } cases[] = {
+        {"SA/l/temp/a1/Face-0.otf", true}, {"SA/g/temp/b2/Face-1.ttf", true}, {"17/s/temp/c3/Face.ttf", true},
+        {"17/l/temp/d4/Face.ttf", true},   {"17/g/temp/e5/Face.ttf", true},   {"SA/l/TT/X/temp/1/0/temp", false},
+        {"SA/l/TT/X/Face/1/0/Face.ttf", false}, {"P/temp/f6/Design.ttf", false}, {"notes/l/temp/g7/Keep.ttf", false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::filesystem::path file = root + "/" + c.path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "x";
+    }
+    FcTestStartup startup;
+    EXPECT_EQ(0u, startup.CleanupTempDirectory());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_NE(c.cleared, std::filesystem::exists(root + "/" + c.path));
+    }
+    for (const char* temp : {"SA/l/temp", "SA/g/temp", "17/s/temp", "17/l/temp", "17/g/temp"})
+        EXPECT_FALSE(std::filesystem::exists(root + "/" + temp)) << temp;
+}
+
 TEST_F(GStartupScansTest, RequiredFontsListIsStoredUpperCasedOnce)
 {
     FcTestStartup startup;
