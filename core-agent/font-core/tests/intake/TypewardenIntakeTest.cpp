@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <mutex>
 #include <thread>
 
@@ -496,4 +497,69 @@ TEST_F(TypewardenIntakeStartupTest, TwinFilesOfAStoredFaceLeaveNoCopyInTheVault)
         60000));
     EXPECT_EQ(0, mDb.Count(vaultFaces));
     EXPECT_EQ(std::set<std::string>(), FilesIn(vault));
+}
+
+namespace
+{
+// The agent's Error lines that name one of the texts.
+std::vector<std::string> ErrorLinesNaming(const std::vector<std::string>& texts)
+{
+    std::vector<std::string> found;
+    std::istringstream log(FcAgentProcess::LogText());
+    for (std::string line; std::getline(log, line);)
+        if (line.find("[Error]") != std::string::npos)
+            for (const std::string& text : texts)
+                if (line.find(text) != std::string::npos)
+                    found.push_back(line);
+    return found;
+}
+}  // namespace
+
+// Outcomes a normal run meets: no exclusion list installed, a folder added
+// twice (its faces are duplicates the second time), and clients that end
+// as fontctl does, unregistering on their way out. None is an error; the
+// duplicate is still told, at Info.
+TEST_F(TypewardenIntakeTest, ExpectedOutcomesAreNotLoggedAsErrors)
+{
+    // The first agent logs at its defaults; the intake's Info lines are
+    // wanted from the next one.
+    GFileSystemSpec config;
+    ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
+    std::filesystem::create_directories(std::filesystem::path(config.GetFullPath()).parent_path());
+    std::ofstream(config.GetFullPath()) << "diagnostics.logging-level.FontAdderHandler = Info\n";
+    GKVMessage_Shutdown shutdown;
+    GKVMessage stopped;
+    ASSERT_EQ(0u, mLink->SendMessage(shutdown, stopped, 10000));
+    ASSERT_EQ(0, mAgent.WaitForExit());
+    mLink.reset();
+    ASSERT_TRUE(mAgent.StartService());
+
+    const std::string folder = FmTestMakeTempFolder("again");
+    std::filesystem::copy_file(SfDejaVuFolder() + "DejaVuSans.ttf", folder + "/DejaVuSans.ttf");
+    const unsigned int library = mDb.AddLibrary("Again");
+    for (int client = 0; client < 3; ++client)
+    {
+        mLink = std::make_unique<GAgentIF>();
+        ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                        GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+        ASSERT_EQ(0u, mLink->RegisterNotificationHandler(boost::make_shared<FcCountingSink>("notification.data-changed")));
+        GKVMessage reply = Add(folder, kAddFontLocation_Vault, library);
+        ASSERT_EQ("success.ok", reply.GetMessageAction()) << reply.GetMessageFault();
+        mLink.reset();
+    }
+    mLink = std::make_unique<GAgentIF>();
+    ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                    GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+    ASSERT_EQ(0u, mLink->SendMessage(shutdown, stopped, 10000));
+    ASSERT_EQ(0, mAgent.WaitForExit());
+    mLink.reset();
+
+    const std::vector<std::string> errors = ErrorLinesNaming(
+        {"kReceiverDisconnected", "kFileNotFound", "kFontAlreadyInDatabase", "Attempting to reconnect"});
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    const std::string log = FcAgentProcess::LogText();
+    EXPECT_NE(std::string::npos, log.find("[Info]\tGShapeforgeResults::kFontAlreadyInDatabase File: \"" + folder +
+                                          "/DejaVuSans.ttf\""))
+        << log;
+    ASSERT_TRUE(mAgent.StartService());
 }
