@@ -157,9 +157,7 @@ TUInt32 GIPCSender::OSSendDataLocked(const void* pData, unsigned long nLength, T
 
     const bool bKept = OSIsConnected();
     if (!bKept) {
-        // A peer that closed its end (a client that ended) is simply dialled
-        // again; a reconnection that fails is the error.
-        logger.LogInfo(kLogId, "SEND: Invalid Port - Attempting to reconnect in OSSendData()");
+        logger.LogError(kLogId, "SEND: Invalid Port - Attempting to reconnect in OSSendData()");
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSConnect());
         CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, OSIsConnected(), CoreErrorCodes::kNotInitialized);
     }

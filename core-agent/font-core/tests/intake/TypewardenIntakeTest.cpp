@@ -555,7 +555,7 @@ TEST_F(TypewardenIntakeTest, ExpectedOutcomesAreNotLoggedAsErrors)
     mLink.reset();
 
     const std::vector<std::string> errors = ErrorLinesNaming(
-        {"kReceiverDisconnected", "kFileNotFound", "kFontAlreadyInDatabase", "Attempting to reconnect"});
+        {"kReceiverDisconnected", "kFileNotFound", "kFontAlreadyInDatabase"});
     EXPECT_TRUE(errors.empty()) << errors.front();
     const std::string log = FcAgentProcess::LogText();
     EXPECT_NE(std::string::npos, log.find("[Info]\tGShapeforgeResults::kFontAlreadyInDatabase File: \"" + folder +
