@@ -1,6 +1,7 @@
 #include "GFontAdderVaultPaths.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "GCheck.h"
 #include "GFileSystem.h"
@@ -27,6 +28,17 @@ bool ServerIDOfFolder(const std::string& name, unsigned int& serverID)
         return false;
     serverID = GStringUtils::UTF8StringToUInt32(name);
     return GStringUtils::AsciiStringFromUnsignedNumber(serverID) == name;
+}
+
+// When this program was loaded: an add may come in before start-up cleans,
+// and its work folders, newer than this, are in use.
+const std::filesystem::file_time_type kLoadTime = std::filesystem::file_time_type::clock::now();
+
+bool IsLeftByEarlierProcess(const GFileSystemSpec& item)
+{
+    std::error_code ec;
+    const std::filesystem::file_time_type changed = std::filesystem::last_write_time(item.GetFullPath(), ec);
+    return !ec && changed < kLoadTime;
 }
 }  // namespace
 
@@ -93,15 +105,28 @@ std::vector<GFileSystemSpec> GFontAdderVaultPaths::GetWorkVaultRoots(GOrchidraFi
 TUInt32 GFontAdderVaultPaths::ClearWorkFolders(GOrchidraFileVault& mainVault)
 {
     TUInt32 first = 0;
+    const auto note = [&first](TUInt32 err) {
+        if (err == 0)
+            return;
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+        if (first == 0)
+            first = err;
+    };
     for (const GFileSystemSpec& root : GetWorkVaultRoots(mainVault))
     {
-        const TUInt32 err = mainVault.GFileVaultBase::ClearTempFolders(root);
-        if (err != 0)
+        GFileSystemSpec temp(root);
+        temp.AppendPathComponent(GFileVaultBase::kTempFolderName);
+        std::vector<GFileSystemSpec> items;
+        (void)GFileSystem::GetFolderContents(temp, false, items);
+        if (std::all_of(items.begin(), items.end(), IsLeftByEarlierProcess))
         {
-            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
-            if (first == 0)
-                first = err;
+            note(mainVault.GFileVaultBase::ClearTempFolders(root));
+            continue;
         }
+        for (const GFileSystemSpec& item : items)
+            if (IsLeftByEarlierProcess(item))
+                note(GFileSystem::OSDoesDirectoryExist(item) ? GFileSystem::OSDeleteDirectory(item, true)
+                                                             : GFileSystem::OSDeleteFile(item));
     }
     return first;
 }

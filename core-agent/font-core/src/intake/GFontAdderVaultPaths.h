@@ -35,7 +35,8 @@ public:
     // each, in a fixed order; never fails.
     static std::vector<GFileSystemSpec> GetWorkVaultRoots(GOrchidraFileVault& mainVault);
     // Deletes the "temp" folder of every root of GetWorkVaultRoots with
-    // everything in it. Goes on past a folder that resists; 0, or the first
-    // failure (logged).
+    // everything in it, except the work folders of this process's own adds
+    // (those changed since it was loaded). Goes on past a folder that
+    // resists; 0, or the first failure (logged).
     static TUInt32 ClearWorkFolders(GOrchidraFileVault& mainVault);
 };
