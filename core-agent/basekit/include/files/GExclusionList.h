@@ -29,8 +29,8 @@ public:
     static const TUInt32 kExcluded = FM_REGISTERED_ERROR_CODE(GExclusionList, kExcluded);
     static const TUInt32 kInvalidXML = FM_REGISTERED_ERROR_CODE(GExclusionList, kInvalidXML);
 
-    // Reads the first list file, then the second one if it exists; reading
-    // failures are logged, not reported.
+    // Reads the first list file (none for an empty path), then the second
+    // one if it exists; reading failures are logged, not reported.
     GExclusionList(const GFileSystemSpec& fsFirstList, const GFileSystemSpec& fsSecondList);
     // The same with the paths built by GFileSystemSpec's text constructor.
     GExclusionList(const std::string& strFirstList, const std::string& strSecondList);

@@ -36,7 +36,9 @@ const TUInt32 GExclusionList::kInvalidXML;
 GExclusionList::GExclusionList(const GFileSystemSpec& fsFirstList, const GFileSystemSpec& fsSecondList)
     : mfsFirstList(fsFirstList), mfsSecondList(fsSecondList)
 {
-    (void)AddXMLFileToList(mfsFirstList);
+    // An empty first path names no list at all, which is not a failure.
+    if (!mfsFirstList.GetFullPath().empty())
+        (void)AddXMLFileToList(mfsFirstList);
     if (GFileSystem::OSDoesFileExist(mfsSecondList))
         (void)AddXMLFileToList(mfsSecondList);
 }

@@ -1,19 +1,16 @@
 #include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
-#include "GAgentIPCManager.h"
 #include "GAgentNotificationManager.h"
 #include "GAgentShellHandlers.h"
-#include "GCheck.h"
+#include "GKVAgentReplies.h"
 
 namespace
 {
-const char* const kLogId = "KVMessageHandler";
 const char* const kNotRegisteredFault = "The client was not registered for one or more notifications.";
 }  // namespace
 
 TUInt32 GKVMessageHandler_UnregisterForNotifications::HandleMessage(const GKVMessage& msg)
 {
-    GAgentIPCManager& ipcMgr = GAgentIPCManager::GetSharedInstance();
     const std::string client = msg.GetMessageSender();
     std::vector<std::string> names;
     const TUInt32 readErr = ReadSubscriptionNames(msg, names);
@@ -26,14 +23,17 @@ TUInt32 GKVMessageHandler_UnregisterForNotifications::HandleMessage(const GKVMes
             CoreErrorCodes::kNotFound)
             notFound.push_back(name);
     }
+    // A client unregisters as it ends and may be gone before the answer
+    // comes: SendReply logs that at Debug only.
     if (notFound.empty())
     {
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SendOKReply(msg));
+        GKVReplyMessage_Success ok(msg);
+        (void)SendReply(ok);
         return CoreErrorCodes::kSuccess;
     }
     GKVTree data;
     data.SetValueForKey(GValue(notFound), GAgentConstants::kStrMsgData_notificationNamesKey);
     GKVReplyMessage reply(msg, GAgentConstants::kStrFault_notificationsNotFound, kNotRegisteredFault, data);
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, ipcMgr.SendReplyMessage(reply));
+    (void)SendReply(reply);
     return CoreErrorCodes::kSuccess;
 }

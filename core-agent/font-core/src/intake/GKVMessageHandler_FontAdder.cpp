@@ -2,6 +2,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFontAdderVaultPaths.h"
 #include "GFileSystemSpec.h"
 #include "GFontMetaDataManager.h"
 #include "GOSFontRegistry.h"
@@ -53,6 +54,8 @@ TUInt32 GKVMessageHandler_FontAdder::GetServerFileVault(TVaultPtr& vault)
                                                                               : GOrchidraFileVault::kServerVaultType_server;
         else if (m_AddLocation == kAddFontLocation_Google)
             type = GOrchidraFileVault::kServerVaultType_google;
+        // Start-up clears the work folders of the listed kinds only.
+        CHK_COND(kErr, kLogId, !GFontAdderVaultPaths::IsWorkVaultType(type), CoreErrorCodes::kInvalidParam);
         CHK_ERR(kErr, kLogId, GFontIntakeServices::Get().GetServerVault(type, m_ServerFileVault));
     }
     CHK_NULL(kErr, kLogId, m_ServerFileVault.get(), CoreErrorCodes::kNullPointer);

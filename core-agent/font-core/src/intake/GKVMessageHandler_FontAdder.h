@@ -168,6 +168,13 @@ private:
     TUInt32 PrepareServerBatch(std::vector<TResultsPtr>& batch, TUInt32& processed, TUInt32 total);
     TUInt32 AddFaceToSets(GOrchidraSql::TDatabasePtr& db, TUInt32 fontID, EFontLocationType type,
                           const std::string& originalFile);
+    // Notes the vault copies this batch made for a face already stored under
+    // another file: no row names them, and they go once the batch is
+    // committed (RemoveUnnamedCopies). Copies a row names stay.
+    TUInt32 NoteUnnamedCopies(GOrchidraSql::TDatabasePtr& db, GOrchidraFileVault& vault, SFontMetaData& face);
+    // Deletes the noted copies of the faces that were added; the others go
+    // with their results.
+    void RemoveUnnamedCopies();
 
     TUInt32 m_WorkgroupID;
     std::vector<TUInt32> m_SetIDs;
@@ -183,4 +190,7 @@ private:
     TVaultPtr m_FileVault;
     TVaultPtr m_ServerFileVault;
     bool m_FoundCorruptFonts;
+    // The batch's copies noted by NoteUnnamedCopies: the face, and whether
+    // the copy is its printer file.
+    std::vector<std::pair<SFontMetaData*, bool>> m_UnnamedCopies;
 };

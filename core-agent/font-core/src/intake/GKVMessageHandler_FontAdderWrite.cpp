@@ -121,6 +121,7 @@ TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TU
         });
     }
 
+    m_UnnamedCopies.clear();
     GOrchidraSql::TDatabasePtr connection;
     CHK_ERR(kErr, kLogId, GetDatabaseConnection(connection));
     GScopedOrchidraSqliteTransaction transaction;
@@ -180,6 +181,7 @@ TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TU
         forgetBatch();
         CHK_FAIL(kErr, kLogId, committed);
     }
+    RemoveUnnamedCopies();
     return 0;
 }
 
@@ -397,8 +399,11 @@ TUInt32 GKVMessageHandler_FontAdder::InsertFontFace(GOrchidraSql::TDatabasePtr& 
         CHK_ERR(kErr, kLogId, GOrchidraSql::AddFontsToWorkgroup(db, {SFontAddedInfo(nFontID)}, libraries[0]));
         if (type == kLocationType_LeftInPlaceCorrupt)
             CHK_ERR(kErr, kLogId, GOrchidraSql::SetFontCorrupt(db, nFontID));
+        if (IsVaultType(type))
+            CHK_ERR(kErr, kLogId, NoteUnnamedCopies(db, *vault, face));
+        // A duplicate is an expected outcome of adding a folder again.
         if (IsUserLocationType(type))
-            GLogger::GetSharedInstance().LogError(
+            GLogger::GetSharedInstance().LogInfo(
                 kLogId, "%s File: \"%s\", PostscriptName: \"%s\"",
                 GetNameForErrorCode(GShapeforgeResults::kFontAlreadyInDatabase).c_str(), originalFile.c_str(),
                 face.strPostScriptName.c_str());
@@ -470,6 +475,48 @@ TUInt32 GKVMessageHandler_FontAdder::MarkAssetsReady(GOrchidraSql::TDatabasePtr&
     CHK_ERR(kErr, kLogId, MarkAssetReady(db, vault, dizovariPath, type));
     CHK_ERR(kErr, kLogId, MarkAssetReady(db, vault, printerPath, type));
     return 0;
+}
+
+TUInt32 GKVMessageHandler_FontAdder::NoteUnnamedCopies(GOrchidraSql::TDatabasePtr& db, GOrchidraFileVault& vault,
+                                                       SFontMetaData& face)
+{
+    const auto note = [&](bool copied, const std::string& path, bool isPrinter) -> TUInt32 {
+        if (!copied || path.empty())
+            return 0;
+        // Exactly this path: a row of the face may name the copy (a file
+        // that had gone from the vault and came back with this add).
+        TUInt32 assetID = 0;
+        const TUInt32 err =
+            GOrchidraSql::GetAssetIDForFileLocalPath(db, GFontAdderVaultPaths::StoredPath(vault, path), false, assetID);
+        if (err == CoreErrorCodes::kNotFound)
+            m_UnnamedCopies.emplace_back(&face, isPrinter);
+        else
+            CHK_ERR(kErr, kLogId, err);
+        return 0;
+    };
+    CHK_ERR(kErr, kLogId, note(face.bDizovariFontInVault, face.vaultDizovariFontPath, false));
+    CHK_ERR(kErr, kLogId, note(face.bPrinterFileInVault, face.vaultPrinterFile, true));
+    return 0;
+}
+
+void GKVMessageHandler_FontAdder::RemoveUnnamedCopies()
+{
+    TVaultPtr vault;
+    if (!m_UnnamedCopies.empty())
+        CHK_ERR_LOG(kErr, kLogId, GetServerFileVault(vault));
+    for (const std::pair<SFontMetaData*, bool>& copy : m_UnnamedCopies)
+    {
+        SFontMetaData& face = *copy.first;
+        bool& copied = copy.second ? face.bPrinterFileInVault : face.bDizovariFontInVault;
+        const std::string& path = copy.second ? face.vaultPrinterFile : face.vaultDizovariFontPath;
+        if (!face.bAddedToDatabase || !copied || !vault)
+            continue;
+        GLogger::GetSharedInstance().LogInfo(kLogId, "Copy of a face stored under another file removed: %s",
+                                             path.c_str());
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, vault->RemoveFile(GFileSystemSpec(path)));
+        copied = false;
+    }
+    m_UnnamedCopies.clear();
 }
 
 TUInt32 GKVMessageHandler_FontAdder::CleanUp(const GShapeforgeResults& result)

@@ -6,6 +6,7 @@
 #include "GCheck.h"
 #include "GFile.h"
 #include "GFileSystem.h"
+#include "GFontAdderVaultPaths.h"
 #include "GOrchidraAssetManager.h"
 #include "GOrchidraFileVault.h"
 #include "GOrchidraServerBaseTableDef.h"
@@ -28,6 +29,8 @@ TUInt32 GActivationStartupShutdown::CleanupTempDirectory()
     const GOrchidraAssetManager::TFileVaultPtr fileVault = GOrchidraAssetManager::GetSharedInstance().GetFileVault();
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, fileVault, CoreErrorCodes::kNullPointer);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, fileVault->ClearTempFolders());
+    // Work folders of an add that a crash or a kill cut short.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFontAdderVaultPaths::ClearWorkFolders(*fileVault));
     return 0;
 }
 

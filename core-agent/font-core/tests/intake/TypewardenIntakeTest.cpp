@@ -10,7 +10,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <mutex>
+#include <thread>
 
 #include <boost/make_shared.hpp>
 
@@ -315,4 +319,247 @@ TEST_F(TypewardenIntakeTest, PathsNoMessageCanCarryAreEachReportedAndTheRestIsAd
         EXPECT_EQ(0u, item->GetErrorDescription(reason));
         EXPECT_EQ(c.reason, reason);
     }
+}
+
+namespace
+{
+// The folders of the vault below a folder named "temp" (a work folder's
+// parent); with filesOnly, only those holding a file. Folders that go away
+// during the walk (the agent is at work) are passed over.
+std::vector<std::string> WorkFoldersIn(const std::string& vault, bool filesOnly)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(vault, ec), end; !ec && it != end; it.increment(ec))
+    {
+        const std::filesystem::path& path = it->path();
+        if (path.parent_path().filename() != "temp" || !it->is_directory(ec))
+            continue;
+        bool holdsFile = !filesOnly;
+        std::error_code inner;
+        for (std::filesystem::recursive_directory_iterator sub(path, inner), subEnd;
+             !holdsFile && !inner && sub != subEnd; sub.increment(inner))
+            holdsFile = sub->is_regular_file(inner);
+        if (holdsFile)
+            found.push_back(path.string());
+    }
+    return found;
+}
+
+// The font files of the vault (those below its folders; the databases lie
+// in its root), relative to its root.
+std::set<std::string> FilesIn(const std::string& vault)
+{
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(vault))
+        if (entry.is_regular_file() && entry.path().parent_path() != vault)
+            files.insert(std::filesystem::relative(entry.path(), vault).string());
+    return files;
+}
+
+// The agent started with the task manager's Info lines in its log, where
+// the end of each start-up sequence shows.
+class TypewardenIntakeStartupTest : public TypewardenIntakeTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+        GFileSystemSpec config;
+        ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
+        std::filesystem::create_directories(std::filesystem::path(config.GetFullPath()).parent_path());
+        std::ofstream(config.GetFullPath()) << "diagnostics.logging-level.TaskManager = Info\n";
+        TypewardenIntakeTest::SetUp();
+    }
+};
+}  // namespace
+
+// A kill while collections are split into the vault's work folders, then a
+// start: start-up takes away every work folder the add left.
+TEST_F(TypewardenIntakeStartupTest, WorkFoldersOfAnAddKilledMidSplitGoAtTheNextStart)
+{
+    const std::string folder = FmTestMakeTempFolder("collections");
+    const std::vector<TByte> collection =
+        SfMakeCollection({SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"), SfReadFile(SfDejaVuFolder() + "DejaVuSerif.ttf"),
+                          SfReadFile(SfDejaVuFolder() + "DejaVuSansMono.ttf"),
+                          SfReadFile(SfDejaVuFolder() + "DejaVuSans-Bold.ttf")});
+    // Many collections, so that the add spends its time splitting them.
+    for (int i = 0; i < 24; ++i)
+        SfWriteFile(folder + "/Pack" + std::to_string(i) + ".ttc", collection);
+    const unsigned int library = mDb.AddLibrary("Collections");
+    GFileSystemSpec vaultRoot;
+    ASSERT_EQ(0u, GOrchidraConfig::GetVaultDirectory(vaultRoot));
+    const std::string vault = vaultRoot.GetFullPath();
+
+    // A round whose kill came too late (the add had ended, or had just
+    // moved its last split) is run again on a fresh agent.
+    bool leftWork = false;
+    for (int round = 0; round < 5 && !leftWork; ++round)
+    {
+        if (round > 0)
+        {
+            ASSERT_TRUE(mAgent.StartService());
+            mLink = std::make_unique<GAgentIF>();
+            ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                            GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+        }
+        ASSERT_TRUE(EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > static_cast<size_t>(round); },
+                                   60000));
+        GKVMessage msg;
+        msg.SetMessageAction("addFontsMessage");
+        msg.SetMessageDataValue("paths", GValue(std::vector<std::string>{folder}));
+        msg.SetMessageDataValue("fontIds", GValue(std::vector<unsigned int>()));
+        msg.SetMessageDataValue("targetWorkgroupID", GValue(library));
+        msg.SetMessageDataValue("addLocation", GValue(static_cast<int>(kAddFontLocation_Vault)));
+        auto recorder = boost::make_shared<FcAddRecorder>();
+        ASSERT_EQ(0u, mLink->SendTaskMessage(msg, recorder));
+        (void)EventuallyTrue([&] { return !WorkFoldersIn(vault, true).empty(); }, 120000);
+        mAgent.Signal(SIGKILL);
+        ASSERT_NE(-1, mAgent.WaitForExit());
+        mLink.reset();
+        leftWork = !WorkFoldersIn(vault, true).empty();
+    }
+    ASSERT_TRUE(leftWork) << "no kill met a split in progress";
+
+    const size_t startsBefore = FcAgentProcess::CompletedStartups();
+    ASSERT_TRUE(mAgent.StartService());
+    ASSERT_TRUE(EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > startsBefore; }, 60000));
+    const std::vector<std::string> left = WorkFoldersIn(vault, false);
+    EXPECT_TRUE(left.empty()) << left.front();
+    mLink = std::make_unique<GAgentIF>();
+    ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                    GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+}
+
+// Twin files of one face (one font under two names, a Type 1 font as .pfb
+// and as .t1 with its metrics): the library stores the face once, so only
+// the file its row names stays in the vault; deleting the library and
+// recycling leaves the vault without fonts.
+TEST_F(TypewardenIntakeStartupTest, TwinFilesOfAStoredFaceLeaveNoCopyInTheVault)
+{
+    const std::string folder = FmTestMakeTempFolder("twins");
+    const std::string x11 = "/usr/share/fonts/X11/Type1/", urw = "/usr/share/fonts/type1/urw-base35/";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {SfDejaVuFolder() + "DejaVuSans.ttf", "Sans.ttf"},
+        {SfDejaVuFolder() + "DejaVuSans.ttf", "Sans Copy.ttf"},
+        {x11 + "C059-Roman.pfb", "C059-Roman.pfb"},
+        {urw + "C059-Roman.t1", "C059-Roman.t1"},
+        {urw + "C059-Roman.afm", "C059-Roman.afm"},
+    };
+    for (const auto& file : files)
+    {
+        if (!std::filesystem::exists(file.first))
+            GTEST_SKIP() << file.first << " is not installed";
+        std::filesystem::copy_file(file.first, folder + "/" + file.second);
+    }
+    const unsigned int library = mDb.AddLibrary("Twins");
+    ASSERT_TRUE(EventuallyTrue([] { return FcAgentProcess::CompletedStartups() > 0; }, 60000));
+    GFileSystemSpec vaultRoot;
+    ASSERT_EQ(0u, GOrchidraConfig::GetVaultDirectory(vaultRoot));
+    const std::string vault = vaultRoot.GetFullPath();
+
+    GKVMessage reply = Add(folder, kAddFontLocation_Vault, library);
+    ASSERT_EQ("success.ok", reply.GetMessageAction()) << reply.GetMessageFault();
+    const std::string vaultFaces = "FontFace WHERE fontLocation = 1";
+    EXPECT_EQ(2, mDb.Count(vaultFaces));
+    const std::vector<std::string> named = mDb.Column(
+        "SELECT a.local_path FROM AssetFile a JOIN FontFaceFile l ON l.AssetFile_id = a.id JOIN FontFace f ON "
+        "f.id = l.FontFace_id WHERE f.fontLocation = 1");
+    EXPECT_EQ(std::set<std::string>(named.begin(), named.end()), FilesIn(vault));
+    // Adding them again changes nothing on disk.
+    reply = Add(folder, kAddFontLocation_Vault, library);
+    ASSERT_EQ("success.ok", reply.GetMessageAction()) << reply.GetMessageFault();
+    EXPECT_EQ(std::set<std::string>(named.begin(), named.end()), FilesIn(vault));
+
+    GKVMessage remove;
+    remove.SetMessageAction("deleteWorkgroup");
+    remove.SetMessageDataValue("WorkgroupID", GValue(library));
+    auto removed = boost::make_shared<FcAddRecorder>();
+    ASSERT_EQ(0u, mLink->SendTaskMessage(remove, removed));
+    ASSERT_TRUE(removed->WaitFinished());
+    std::string outcome;
+    ASSERT_EQ(0u, removed->Result().GetErrorCode(outcome));
+    ASSERT_EQ("success.ok", outcome);
+    // A recycle request is answered without a pass while another pass runs
+    // (kBusy) or while the recycler is held off (by the start-up sequence
+    // or an add): asked until a pass has taken the files.
+    EXPECT_TRUE(EventuallyTrue(
+        [&] {
+            GKVMessage recycle;
+            recycle.SetMessageAction("recycleAssets");
+            recycle.SetMessageDataValue("recycleAssets", GValue(false));
+            GKVMessage recycled;
+            if (mLink->SendMessage(recycle, recycled, 60000) == 0 && FilesIn(vault).empty())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return false;
+        },
+        60000));
+    EXPECT_EQ(0, mDb.Count(vaultFaces));
+    EXPECT_EQ(std::set<std::string>(), FilesIn(vault));
+}
+
+namespace
+{
+// The agent's Error lines that name one of the texts.
+std::vector<std::string> ErrorLinesNaming(const std::vector<std::string>& texts)
+{
+    std::vector<std::string> found;
+    std::istringstream log(FcAgentProcess::LogText());
+    for (std::string line; std::getline(log, line);)
+        if (line.find("[Error]") != std::string::npos)
+            for (const std::string& text : texts)
+                if (line.find(text) != std::string::npos)
+                    found.push_back(line);
+    return found;
+}
+}  // namespace
+
+// Outcomes a normal run meets: no exclusion list installed, a folder added
+// twice (its faces are duplicates the second time), and clients that end
+// as fontctl does, unregistering on their way out. None is an error; the
+// duplicate is still told, at Info.
+TEST_F(TypewardenIntakeTest, ExpectedOutcomesAreNotLoggedAsErrors)
+{
+    // The first agent logs at its defaults; the intake's Info lines are
+    // wanted from the next one.
+    GFileSystemSpec config;
+    ASSERT_EQ(0u, GOrchidraConfig::GetConfigFileSpec(config));
+    std::filesystem::create_directories(std::filesystem::path(config.GetFullPath()).parent_path());
+    std::ofstream(config.GetFullPath()) << "diagnostics.logging-level.FontAdderHandler = Info\n";
+    GKVMessage_Shutdown shutdown;
+    GKVMessage stopped;
+    ASSERT_EQ(0u, mLink->SendMessage(shutdown, stopped, 10000));
+    ASSERT_EQ(0, mAgent.WaitForExit());
+    mLink.reset();
+    ASSERT_TRUE(mAgent.StartService());
+
+    const std::string folder = FmTestMakeTempFolder("again");
+    std::filesystem::copy_file(SfDejaVuFolder() + "DejaVuSans.ttf", folder + "/DejaVuSans.ttf");
+    const unsigned int library = mDb.AddLibrary("Again");
+    for (int client = 0; client < 3; ++client)
+    {
+        mLink = std::make_unique<GAgentIF>();
+        ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                        GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+        ASSERT_EQ(0u, mLink->RegisterNotificationHandler(boost::make_shared<FcCountingSink>("notification.data-changed")));
+        GKVMessage reply = Add(folder, kAddFontLocation_Vault, library);
+        ASSERT_EQ("success.ok", reply.GetMessageAction()) << reply.GetMessageFault();
+        mLink.reset();
+    }
+    mLink = std::make_unique<GAgentIF>();
+    ASSERT_EQ(0u, mLink->Initialize(GOrchidraConfig::GetClientIPCIdentifier(),
+                                    GOrchidraConfig::GetAgentIPCReceiverBaseName(), 15000));
+    ASSERT_EQ(0u, mLink->SendMessage(shutdown, stopped, 10000));
+    ASSERT_EQ(0, mAgent.WaitForExit());
+    mLink.reset();
+
+    const std::vector<std::string> errors = ErrorLinesNaming(
+        {"kReceiverDisconnected", "kFileNotFound", "kFontAlreadyInDatabase"});
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    const std::string log = FcAgentProcess::LogText();
+    EXPECT_NE(std::string::npos, log.find("[Info]\tGShapeforgeResults::kFontAlreadyInDatabase File: \"" + folder +
+                                          "/DejaVuSans.ttf\""))
+        << log;
+    ASSERT_TRUE(mAgent.StartService());
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -51,6 +52,50 @@ TEST_F(GStartupScansTest, TemporaryFolderOfTheVaultIsEmptied)
     EXPECT_EQ(0u, startup.CleanupTempDirectory());
     EXPECT_FALSE(std::filesystem::exists(temp));
     EXPECT_TRUE(std::filesystem::exists(vault.GetFullPath() + "/kept.ttf"));
+}
+
+// What a killed add leaves: work folders in the server vaults it adds to,
+// for the standalone product and for a font server, made before this
+// process. Everything else in the vault stays: folders named "temp" deeper
+// down (a font's name), and the work folder of an add of this process.
+TEST_F(GStartupScansTest, WorkFoldersOfEveryServerVaultAreEmptied)
+{
+    GFileSystemSpec vault;
+    ASSERT_EQ(0u, GOrchidraConfig::GetVaultDirectory(vault));
+    const std::string root = vault.GetFullPath();
+    const struct
+    {
+        const char* path;
+        bool cleared;
+    } cases[] = {
+        {"SA/l/temp/a1/Face-0.otf", true}, {"SA/g/temp/b2/Face-1.ttf", true}, {"17/s/temp/c3/Face.ttf", true},
+        {"17/l/temp/d4/Face.ttf", true},   {"17/g/temp/e5/Face.ttf", true},   {"SA/l/TT/X/temp/1/0/temp", false},
+        {"SA/l/TT/X/Face/1/0/Face.ttf", false}, {"P/temp/f6/Design.ttf", false}, {"notes/l/temp/g7/Keep.ttf", false},
+        {"17/s/temp/live/Face.ttf", false},
+    };
+    const std::filesystem::file_time_type earlier =
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& c : cases)
+    {
+        const std::filesystem::path file = root + "/" + c.path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "x";
+    }
+    for (const auto& c : cases)
+    {
+        std::filesystem::path folder = std::filesystem::path(root + "/" + c.path).parent_path();
+        if (folder.filename() != "live")
+            std::filesystem::last_write_time(folder, earlier);
+    }
+    FcTestStartup startup;
+    EXPECT_EQ(0u, startup.CleanupTempDirectory());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_NE(c.cleared, std::filesystem::exists(root + "/" + c.path));
+    }
+    for (const char* temp : {"SA/l/temp", "SA/g/temp", "17/l/temp", "17/g/temp"})
+        EXPECT_FALSE(std::filesystem::exists(root + "/" + temp)) << temp;
 }
 
 TEST_F(GStartupScansTest, RequiredFontsListIsStoredUpperCasedOnce)

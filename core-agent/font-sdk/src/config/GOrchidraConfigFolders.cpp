@@ -175,6 +175,8 @@ TUInt32 GOrchidraConfig::GetExclusionListFileSpec(GFileSystemSpec& fileSpec)
         fileSpec = beside;
         return CoreErrorCodes::kSuccess;
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSGetExclusionListFileSpec(fileSpec));
+    const TUInt32 err = OSGetExclusionListFileSpec(fileSpec);
+    CHK_ERR(err == GFileSystem::kFileNotFound ? GLogger::kLoggingLevel_Info : GLogger::kLoggingLevel_Error, kLogId,
+            err);
     return CoreErrorCodes::kSuccess;
 }

@@ -217,7 +217,8 @@ TUInt32 GOrchidraConfig::OSGetExclusionListFileSpec(GFileSystemSpec& fileSpec)
     candidate.RemoveLastPathComponent().RemoveLastPathComponent();
     candidate.AppendPathComponent("share/corvanta");
     candidate.AppendPathComponent(OSGetExclusionListFileName());
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !GFileSystem::OSDoesFileExist(candidate), GFileSystem::kFileNotFound);
+    // The list is optional: most installations have none.
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, !GFileSystem::OSDoesFileExist(candidate), GFileSystem::kFileNotFound);
     fileSpec = candidate;
     return CoreErrorCodes::kSuccess;
 }
