@@ -11,6 +11,7 @@
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
 #include "GSqliteDatabase.h"
+#include "GSqliteResultset.h"
 
 class FcVaultFaces
 {
@@ -30,13 +31,16 @@ public:
                                 "font_type) VALUES (901, 901, 901, 'Family', 'TrueType');"
                                 "INSERT OR IGNORE INTO FontWorkgroup (id, name, type, createdBy, creation_date, "
                                 "modifiedBy, modification_date) VALUES (901, 'Bench', '1', '--', '', '--', '');") ==
-                   0;
+                   0 &&
+               ReadLastID();
     }
 
-    // Appends a face of the file to the pending batch; mode < 0 writes no
-    // activation row (never activated).
-    void Add(int id, const std::string& postScriptName, const std::string& path, int mode)
+    // Appends a face of the file to the pending batch and gives its id (after
+    // those the agent gave the system's fonts); mode < 0 writes no activation
+    // row (never activated).
+    int Add(const std::string& postScriptName, const std::string& path, int mode)
     {
+        const int id = ++mLastID;
         const std::string n = std::to_string(id);
         const std::string folder = path.substr(0, path.rfind('/'));
         mSql += "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
@@ -53,19 +57,42 @@ public:
         if (mode >= 0)
             mSql += "INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (" + n + ", 0, '" +
                     std::to_string(mode) + "', 0);";
+        // A statement text has a size limit.
+        if (++mPending == kFacesPerTransaction)
+            (void)Commit();
+        return id;
     }
 
-    // Writes the pending faces in one transaction.
+    // Writes the pending faces; false when a batch of them failed.
     bool Commit()
     {
-        const bool bDone = mDb.ExecNonQuery("BEGIN;" + mSql + "COMMIT;") == 0;
+        if (!mSql.empty() && mDb.ExecNonQuery("BEGIN;" + mSql + "COMMIT;") != 0)
+            mFailed = true;
         mSql.clear();
-        return bDone;
+        mPending = 0;
+        return !mFailed;
     }
 
     GSqliteDatabase& Database() { return mDb; }
 
 private:
+    bool ReadLastID()
+    {
+        GSqliteResultset rs;
+        if (mDb.ExecQuery(&rs, "SELECT MAX(id) FROM (SELECT id FROM FontFace UNION ALL SELECT id FROM AssetFile);") !=
+            0)
+            return false;
+        int last = 0;
+        if (rs.GetRowCount() == 1 && rs.GetValue(0, 0u, last) != 0)
+            last = 0;
+        mLastID = last;
+        return true;
+    }
+
+    static constexpr int kFacesPerTransaction = 1000;
+    int mLastID = 0;
     GSqliteDatabase mDb;
     std::string mSql;
+    int mPending = 0;
+    bool mFailed = false;
 };

@@ -40,7 +40,6 @@ namespace
 typedef std::chrono::steady_clock TClock;
 constexpr int kActive = 10000;
 constexpr int kPairs = 12;
-constexpr int kFirstExtraID = 20001;
 const char* const kActiveSource = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kExtraSource = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 
@@ -94,6 +93,7 @@ std::string LargestMappings(pid_t pid, size_t count)
             std::istringstream fields(line);
             std::string range, perms, offset, device, inode;
             fields >> range >> perms >> offset >> device >> inode;
+            name.clear();
             std::getline(fields >> std::ws, name);
             if (name.empty())
                 name = "[anon]";
@@ -131,6 +131,7 @@ struct SFixture
 {
     std::string anchorFolder;
     std::vector<TByte> extraFont;
+    std::vector<TUInt32> extraIDs;  // the faces asked for one by one
     SMemory idle;
     bool ready = false;
 
@@ -158,8 +159,12 @@ struct SFixture
             idle = MemoryOf(agent.GetPid());
             fprintf(stderr, "Agent memory idle, by mapping:\n%s", LargestMappings(agent.GetPid(), 10).c_str());
             agent.Signal(SIGTERM);
-            if (agent.WaitForExit() != 0)
+            const int status = agent.WaitForExit();
+            if (status != 0)
+            {
+                fprintf(stderr, "The first agent ended with %d\n", status);
                 return;
+            }
         }
         const std::string folder = FmTestMakeTempFolder("activation-bench");
         const std::string first = folder + "/face0.ttf";
@@ -174,15 +179,17 @@ struct SFixture
             if (i != 0)
                 std::filesystem::create_hard_link(first, path);
             // Parked by a stop: the next start makes them user-permanent again.
-            vault.Add(i + 1, "DejaVuSans", path, kActivationMode_inactiveUserPermanent);
+            (void)vault.Add("DejaVuSans", path, kActivationMode_inactiveUserPermanent);
         }
         for (int i = 0; i < 2 * kPairs; ++i)
         {
             const std::string path = folder + "/" + Name("BnchOne", i) + ".ttf";
             WriteRenamed(extraFont, Name("BnchOne", i), path);
-            vault.Add(kFirstExtraID + i, Name("BnchOne", i), path, -1);
+            extraIDs.push_back(static_cast<TUInt32>(vault.Add(Name("BnchOne", i), path, -1)));
         }
         ready = vault.Commit();
+        if (!ready)
+            fprintf(stderr, "The faces could not be written\n");
     }
 };
 
@@ -229,7 +236,7 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
                 const TClock::time_point request = TClock::now();
                 GKVMessage_ActivateFonts activate;
                 GKVMessage reply;
-                if (activate.SetFontIDs({static_cast<TUInt32>(kFirstExtraID + next)}) != 0 ||
+                if (activate.SetFontIDs({fixture.extraIDs[next]}) != 0 ||
                     activate.SetActivationMode("user-permanent") != 0 || !client.Request(activate, reply, 60000) ||
                     reply.GetMessageAction() != GAgentConstants::kStrFault_successOK)
                 {

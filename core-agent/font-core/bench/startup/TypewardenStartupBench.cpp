@@ -105,7 +105,7 @@ struct SFixture
             if (i != 0)
                 std::filesystem::create_hard_link(first, path);
             files.insert(path);
-            vault.Add(i + 1, "DejaVuSans", path, kActivationMode_inactiveUserPermanent);
+            (void)vault.Add("DejaVuSans", path, kActivationMode_inactiveUserPermanent);
         }
         ready = vault.Commit();
     }
