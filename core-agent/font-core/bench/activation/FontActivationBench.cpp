@@ -3,8 +3,10 @@
 // agent's registry until a fontconfig client that starts afterwards lists
 // every one of them (goal under 1 s), side by side with `fc-cache -f` on the
 // same link folders; the same 1,000 faces through the whole activation of a
-// request (database, conflict rules, registry); and one face more while
-// 10,000 are active (goal under 100 ms until its shard's cache is rebuilt).
+// request (database, conflict rules, registry); one face more while
+// 10,000 are active (goal under 100 ms until its shard's cache is rebuilt);
+// and what the agent's fragment costs every `fc-list` while nothing is
+// active (goal: at most 1.1 times `fc-list` without it).
 
 #include <benchmark/benchmark.h>
 
@@ -286,4 +288,41 @@ void BM_ThousandFacesThroughActivateFonts(benchmark::State& state)
     state.counters["request_to_listed_s"] = activation + listing;
 }
 BENCHMARK(BM_ThousandFacesThroughActivateFonts)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// `fc-list` with the fragment of a started registry that holds nothing,
+// and without it, alternating; the ratio is the median of the pairs'.
+void BM_FcListWithTheFragmentAndNothingActive(benchmark::State& state)
+{
+    SFixture& f = Fixture();
+    std::filesystem::remove_all(f.active);
+    std::shared_ptr<GOSFontRegistry> reg =
+        GOSFontRegistry::CreateFontconfigRegistry(GFileSystemSpec(f.active), GFileSystemSpec(f.conf));
+    if (reg->Start() != 0)
+        state.SkipWithError("start");
+    const std::string aside = f.conf + ".aside";
+    auto timeFcList = [&](bool bWithFragment) {
+        std::filesystem::rename(bWithFragment ? aside : f.conf, bWithFragment ? f.conf : aside);
+        SFmChildRun run;
+        const auto start = std::chrono::steady_clock::now();
+        if (!FmBenchRunChild({"fc-list"}, run, false) || run.exitCode != 0)
+            state.SkipWithError("fc-list");
+        return Seconds(start) * 1000;
+    };
+    // A first run of each writes what caches are missing.
+    (void)timeFcList(false);
+    (void)timeFcList(true);
+    std::vector<double> with;
+    std::vector<double> without;
+    std::vector<double> ratios;
+    for (auto _ : state)
+    {
+        without.push_back(timeFcList(false));
+        with.push_back(timeFcList(true));
+        ratios.push_back(with.back() / without.back());
+    }
+    state.counters["fc_list_with_fragment_ms"] = FmBenchPercentile(with, 50);
+    state.counters["fc_list_without_ms"] = FmBenchPercentile(without, 50);
+    state.counters["ratio"] = FmBenchPercentile(ratios, 50);
+}
+BENCHMARK(BM_FcListWithTheFragmentAndNothingActive)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

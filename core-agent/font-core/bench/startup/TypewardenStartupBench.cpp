@@ -1,6 +1,7 @@
 // From the start of the real agent to a fresh fontconfig client listing
-// 5,000 user-permanent faces that the last stop parked (goal: under 5 s),
-// beside the anchor: fc-cache -f over the same 5,000 files, in this program.
+// 5,000 user-permanent faces that the last stop parked (goal: at most the
+// anchor's time), beside the anchor: fc-cache -f over the same 5,000 files
+// and fc-list, in this program.
 // The files are hard links of one DejaVu copy, so that fontconfig sees 5,000
 // files without 5,000 copies on disk.
 
@@ -20,11 +21,12 @@
 #include <sys/wait.h>
 
 #include "FcAgentProcess.h"
+#include "FcVaultFaces.h"
+#include "FmBenchSupport.h"
 #include "FmTestSandbox.h"
+#include "GFontActivationTableDef.h"
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
-#include "GOrchidraFacade.h"
-#include "GSqliteDatabase.h"
 
 namespace
 {
@@ -94,41 +96,18 @@ struct SFixture
         folder = FmTestMakeTempFolder("startup-bench");
         const std::string first = folder + "/face0.ttf";
         std::filesystem::copy_file(kDejaVu, first);
-        std::string sql = "BEGIN;"
-                          "INSERT INTO FontFoundry (id, value) VALUES (901, 'Foundry');"
-                          "INSERT INTO FontClassification (id, value) VALUES (901, 'Sans');"
-                          "INSERT INTO FontFamily (id, value) VALUES (901, 'Family');"
-                          "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
-                          "VALUES (901, 901, 901, 'Family', 'TrueType');"
-                          "INSERT INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, "
-                          "modification_date) VALUES (901, 'Bench', '1', '--', '', '--', '');";
+        FcVaultFaces vault;
+        if (!vault.Open())
+            return;
         for (int i = 0; i < kFaces; ++i)
         {
             const std::string path = folder + "/face" + std::to_string(i) + ".ttf";
             if (i != 0)
                 std::filesystem::create_hard_link(first, path);
             files.insert(path);
-            const std::string n = std::to_string(i + 1);
-            sql += "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
-                   "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, "
-                   "font_version, type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, "
-                   "system_font_kind) VALUES (" +
-                   n + ", 901, 901, 901, 901, 'DejaVuSans', 'DejaVuSans', 'F', 'W', '1.0', 'TrueType', 0, " + n +
-                   ", 0, '2', '2', 0);"
-                   "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES (" +
-                   n + ", '" + path + "', '" + folder + "', 1, 1, 1);"
-                   "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (" + n + ", " + n + ");"
-                   "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" + n + ", 901);"
-                   "INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (" + n +
-                   ", 0, '8', 0);";
+            (void)vault.Add("DejaVuSans", path, kActivationMode_inactiveUserPermanent);
         }
-        sql += "COMMIT;";
-        GFileSystemSpec database;
-        if (GOrchidraFacade::GetFontVaultPath(database) != 0)
-            return;
-        database.AppendPathComponent(GOrchidraConfig::GetDatabaseFileName());
-        GSqliteDatabase db;
-        ready = db.Open(database, false) == 0 && db.ExecNonQuery(sql) == 0;
+        ready = vault.Commit();
     }
 };
 
@@ -138,6 +117,7 @@ SFixture& Fixture()
     return fixture;
 }
 
+// Agent and anchor alternate; the ratio is the median of the per-pair ratios.
 void BM_AgentStartToPermanentFacesListed(benchmark::State& state)
 {
     SFixture& fixture = Fixture();
@@ -146,8 +126,9 @@ void BM_AgentStartToPermanentFacesListed(benchmark::State& state)
         state.SkipWithError("fixture not ready");
         return;
     }
-    double agentSeconds = 0;
-    double anchorSeconds = 0;
+    std::vector<double> agentSeconds;
+    std::vector<double> anchorSeconds;
+    std::vector<double> ratios;
     for (auto _ : state)
     {
         const TClock::time_point start = TClock::now();
@@ -160,20 +141,22 @@ void BM_AgentStartToPermanentFacesListed(benchmark::State& state)
         int listed = 0;
         while (SecondsSince(start) < 120 && (listed = CountListed(fixture.files)) < kFaces)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        agentSeconds = SecondsSince(start);
+        agentSeconds.push_back(SecondsSince(start));
         state.counters["listed"] = listed;
         // The stop parks them again for the next start.
         agent.Signal(SIGTERM);
         (void)agent.WaitForExit(120000);
 
         const TClock::time_point anchor = TClock::now();
-        if (!RunProgram({"fc-cache", "-f", fixture.folder}))
-            state.SkipWithError("fc-cache failed");
-        anchorSeconds = SecondsSince(anchor);
+        SFmChildRun run;
+        if (!RunProgram({"fc-cache", "-f", fixture.folder}) || !FmBenchRunChild({"fc-list"}, run, false))
+            state.SkipWithError("fc-cache or fc-list failed");
+        anchorSeconds.push_back(SecondsSince(anchor));
+        ratios.push_back(agentSeconds.back() / anchorSeconds.back());
     }
-    state.counters["agent_s"] = agentSeconds;
-    state.counters["fc_cache_s"] = anchorSeconds;
-    state.counters["ratio"] = anchorSeconds > 0 ? agentSeconds / anchorSeconds : 0;
+    state.counters["agent_s"] = FmBenchPercentile(agentSeconds, 50);
+    state.counters["fc_cache_f_fc_list_s"] = FmBenchPercentile(anchorSeconds, 50);
+    state.counters["ratio"] = FmBenchPercentile(ratios, 50);
 }
-BENCHMARK(BM_AgentStartToPermanentFacesListed)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_AgentStartToPermanentFacesListed)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 }  // namespace

@@ -36,6 +36,7 @@
 #include "GFontActivationUtils.h"
 #include "GKVControlMessages.h"
 #include "GMutex.h"
+#include "GOSFontRegistry.h"
 #include "GOrchidraConfig.h"
 #include "GScopedLock.h"
 #include "GSmartSetQuery.h"
@@ -139,6 +140,18 @@ public:
     virtual TUInt32 OSActivateFont(TUInt32 fontID, const std::string& postScriptName,
                                    const GFileSystemSpec& activationFile, EFontType fontType, EActivationMode mode,
                                    TUInt64 token, TActivationMap& map);
+    // One font of OSActivateFonts, with its OSActivateFont result.
+    struct SOSFontActivation
+    {
+        TUInt32 fontID = 0;
+        GFileSystemSpec activationFile;
+        TUInt32 result = 0;
+    };
+    // OSActivateFont for each font in one mode, each result in its entry:
+    // the files are registered together (in parallel), then recorded in
+    // order. Fails only when no database connection is had.
+    virtual TUInt32 OSActivateFonts(std::vector<SOSFontActivation>& fonts, EActivationMode mode,
+                                    TActivationMap& map);
     // Unregisters the face's file and records every face stored in it inactive.
     virtual TUInt32 OSDeactivateFont(TUInt32 fontID, const std::string& postScriptName,
                                      const GFileSystemSpec& activationFile, EFontType fontType, TUInt64 token,
@@ -266,6 +279,11 @@ protected:
     bool m_bBroadcastProgress;
 
 private:
+    // Records every face stored in the file with the mode and the token of
+    // the registered face its name matches (GFontActivationManager_Linux.cpp).
+    TUInt32 RecordFacesOfFile(TDatabasePtr& db, const GFileSystemSpec& activationFile, EActivationMode mode,
+                              const std::vector<GOSFontRegistry::SFace>& registered, TActivationMap& map);
+
     static GRecursiveMutex& ActivationMutex();
 
     // The phases of ActivateFonts, in their order; each logs its failure.

@@ -66,6 +66,41 @@ TUInt32 GFontActivationManager::OSActivateFont(TUInt32 /*fontID*/, const std::st
 
     TDatabasePtr db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RecordFacesOfFile(db, activationFile, mode, registered, map));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::OSActivateFonts(std::vector<SOSFontActivation>& fonts, EActivationMode mode,
+                                                TActivationMap& map)
+{
+    if (fonts.empty())
+        return 0;
+    TDatabasePtr db;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabaseConnection(db));
+    std::vector<GOSFontRegistry::SFileRegistration> files(fonts.size());
+    for (size_t i = 0; i < fonts.size(); ++i)
+        files[i].file = fonts[i].activationFile;
+    GOSFontRegistry::GetSharedInstance()->RegisterFiles(files, GOSFontRegistry::GetScopeForMode(mode));
+    for (size_t i = 0; i < fonts.size(); ++i)
+    {
+        // A failed registration must not be recorded as active.
+        fonts[i].result = files[i].result;
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, fonts[i].result);
+        if (fonts[i].result != 0)
+            continue;
+        m_bOSActivationChanged = true;
+        fonts[i].result = RecordFacesOfFile(db, fonts[i].activationFile, mode, files[i].faces, map);
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, fonts[i].result);
+    }
+    return 0;
+}
+
+TUInt32 GFontActivationManager::RecordFacesOfFile(TDatabasePtr& db, const GFileSystemSpec& activationFile,
+                                                  EActivationMode mode,
+                                                  const std::vector<GOSFontRegistry::SFace>& registered,
+                                                  TActivationMap& map)
+{
+    const bool bActivate = mode != kActivationMode_inactive;
     std::vector<std::string> names;
     std::vector<TActivationToken> tokens;
     std::vector<TUInt32> ids;

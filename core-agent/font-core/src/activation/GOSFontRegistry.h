@@ -11,10 +11,12 @@
 // agent) or "permanent"; 256 shards chosen by a hash of the file's real
 // path, so that a change rebuilds the cache of a few small folders rather
 // than of every active font. The shard folders are made once at Start and
-// never removed, so the caches of the two scope folders stay valid. The
-// fragment "50-corvanta-<product>-active.conf" in the user's fontconfig
-// conf.d folder (fontconfig reads only names that start with a digit) is
-// rewritten, atomically, at Start.
+// never removed. The fragment "50-corvanta-<product>-active.conf" in the
+// user's fontconfig conf.d folder (fontconfig reads only names that start
+// with a digit) lists only the shard folders that hold a link, so that every
+// fontconfig client of the machine pays nothing for empty ones; it is
+// rewritten, atomically, at Start and by NotifyChanged when a shard gets its
+// first link or loses its last.
 //
 // A file is registered as a whole (fontconfig has no way to disable one
 // face of a file): every face of it becomes visible. Files in a system font
@@ -116,13 +118,24 @@ public:
     // file that does not exist, kOSActivationError for one that holds no font
     // or cannot be linked; nothing changes then.
     virtual TUInt32 RegisterFile(const GFileSystemSpec& file, EScope scope, std::vector<SFace>& faces) = 0;
+    // One file of RegisterFiles, with what RegisterFile gave for it.
+    struct SFileRegistration
+    {
+        GFileSystemSpec file;
+        std::vector<SFace> faces;
+        TUInt32 result = 0;
+    };
+    // RegisterFile for each file, its result and faces in its entry; the
+    // fontconfig registry reads the files in parallel.
+    virtual void RegisterFiles(std::vector<SFileRegistration>& files, EScope scope);
     // Removes the links of both scopes to the file; 0 also when there were none.
     virtual TUInt32 UnregisterFile(const GFileSystemSpec& file) = 0;
     // Whether a link of ours names the file.
     virtual bool IsFileRegistered(const GFileSystemSpec& file) = 0;
     // Rebuilds the fontconfig caches of the folders changed since the last
-    // call; 0 when nothing changed.
+    // call, then rewrites the fragment if the set of shards holding a link
+    // changed; 0 when nothing changed.
     virtual TUInt32 NotifyChanged() = 0;
-    // The scope folders (what the fragment lists).
+    // The scope folders, parents of the shard folders.
     virtual std::vector<GFileSystemSpec> GetScopeFolders() const = 0;
 };

@@ -6,10 +6,12 @@
 #include <libxml/entities.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -102,33 +104,34 @@ public:
     {
         GScopedLock lock(mLock, true, nullptr);
         CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+        // Empty shards are listed nowhere, so they need no cache.
         for (TUInt32 scope : {kScope_Temporary, kScope_Permanent})
             for (TUInt32 shard = 0; shard < kShardCount; ++shard)
             {
                 const GFileSystemSpec folder(ShardFolder(static_cast<EScope>(scope), shard));
                 if (!GFileSystem::OSDoesDirectoryExist(folder))
-                {
                     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(folder, true));
-                    mChangedFolders.insert(folder.GetFullPath());
-                }
             }
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, EmptyTemporaryScope());
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteConfFragment());
-        // Folders whose cache is missing or stale (a crash, a first start).
+        std::set<std::string> listed;
+        for (TUInt32 shard = 0; shard < kShardCount; ++shard)
+        {
+            const std::string folder = ShardFolder(kScope_Permanent, shard);
+            if (HoldsEntry(folder))
+                listed.insert(folder);
+        }
+        {
+            GScopedLock fragmentLock(mFragmentLock, true, nullptr);
+            CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, fragmentLock);
+            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteConfFragment(listed));
+            mListedFolders.swap(listed);
+        }
+        // Listed folders whose cache is missing or stale (a crash, a first start).
         FcConfig* config = FcInitLoadConfig();
         CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, config, GFontActivationManager::kOSActivationError);
-        for (const GFileSystemSpec& scopeFolder : GetScopeFolders())
-        {
-            const std::string path = scopeFolder.GetFullPath();
-            if (!HasValidCache(path, config))
-                mChangedFolders.insert(path);
-            for (TUInt32 shard = 0; shard < kShardCount; ++shard)
-            {
-                const std::string shardPath = path + "/" + HexOf(shard, 2);
-                if (!HasValidCache(shardPath, config))
-                    mChangedFolders.insert(shardPath);
-            }
-        }
+        for (const std::string& folder : mListedFolders)
+            if (!HasValidCache(folder, config))
+                mChangedFolders.insert(folder);
         FcConfigDestroy(config);
         lock.Unlock();
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, NotifyChanged());
@@ -179,6 +182,23 @@ public:
         return 0;
     }
 
+    void RegisterFiles(std::vector<SFileRegistration>& files, EScope scope) override
+    {
+        // Reading a file's faces is most of a registration and needs no lock.
+        const unsigned int threadCount = std::min<unsigned int>(
+            std::max(1u, std::min(kMaxRescanThreads, std::thread::hardware_concurrency())),
+            static_cast<unsigned int>(files.size()));
+        std::atomic<size_t> next(0);
+        std::vector<std::thread> threads;
+        for (unsigned int t = 0; t < threadCount; ++t)
+            threads.emplace_back([&] {
+                for (size_t i = next++; i < files.size(); i = next++)
+                    files[i].result = RegisterFile(files[i].file, scope, files[i].faces);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
     TUInt32 UnregisterFile(const GFileSystemSpec& file) override
     {
         GScopedLock lock(mLock, true, nullptr);
@@ -222,6 +242,28 @@ public:
         }
         if (folders.empty())
             return 0;
+        // A folder left empty leaves the fragment, so its cache is never read.
+        std::vector<std::string> rebuilt;
+        for (const std::string& folder : folders)
+            if (HoldsEntry(folder))
+                rebuilt.push_back(folder);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RebuildCaches(rebuilt));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, UpdateConfFragment(folders));
+        return 0;
+    }
+
+    std::vector<GFileSystemSpec> GetScopeFolders() const override
+    {
+        return {GFileSystemSpec(ScopeFolder(kScope_Permanent)), GFileSystemSpec(ScopeFolder(kScope_Temporary))};
+    }
+
+private:
+    // Forced: each cache is rebuilt from its folder as it is now, shard by
+    // shard in parallel.
+    static TUInt32 RebuildCaches(const std::vector<std::string>& folders)
+    {
+        if (folders.empty())
+            return 0;
         const unsigned int threadCount =
             std::min<unsigned int>(kMaxRescanThreads, static_cast<unsigned int>(folders.size()));
         std::vector<TUInt32> results(threadCount, 0);
@@ -238,7 +280,6 @@ public:
                 }
                 for (size_t i = t; i < folders.size(); i += threadCount)
                 {
-                    // Forced: the cache is rebuilt from the folder as it is now.
                     FcCache* cache =
                         FcDirCacheRead(reinterpret_cast<const FcChar8*>(folders[i].c_str()), FcTrue, config);
                     if (cache == nullptr)
@@ -255,12 +296,44 @@ public:
         return 0;
     }
 
-    std::vector<GFileSystemSpec> GetScopeFolders() const override
+    // Rewrites the fragment when one of the changed folders got its first
+    // link or lost its last; after the rebuild, so that a client that reads
+    // the new fragment finds the new folders' caches.
+    TUInt32 UpdateConfFragment(const std::vector<std::string>& changed)
     {
-        return {GFileSystemSpec(ScopeFolder(kScope_Permanent)), GFileSystemSpec(ScopeFolder(kScope_Temporary))};
+        GScopedLock lock(mFragmentLock, true, nullptr);
+        CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+        std::set<std::string> listed(mListedFolders);
+        for (const std::string& folder : changed)
+        {
+            if (HoldsEntry(folder))
+                listed.insert(folder);
+            else
+                listed.erase(folder);
+        }
+        if (listed == mListedFolders)
+            return 0;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteConfFragment(listed));
+        mListedFolders.swap(listed);
+        return 0;
     }
 
-private:
+    static bool HoldsEntry(const std::string& folder)
+    {
+        DIR* dir = ::opendir(folder.c_str());
+        if (dir == nullptr)
+            return false;
+        bool bHolds = false;
+        while (struct dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            {
+                bHolds = true;
+                break;
+            }
+        ::closedir(dir);
+        return bHolds;
+    }
+
     std::string ScopeFolder(EScope scope) const
     {
         GFileSystemSpec folder(mActiveFolder);
@@ -325,16 +398,17 @@ private:
         return 0;
     }
 
-    TUInt32 WriteConfFragment()
+    // Caller holds mFragmentLock.
+    TUInt32 WriteConfFragment(const std::set<std::string>& folders)
     {
         std::string text =
             "<?xml version=\"1.0\"?>\n"
             "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
             "<!-- Written by the font manager's agent at each start: the fonts it activates. -->\n"
             "<fontconfig>\n";
-        for (const GFileSystemSpec& folder : GetScopeFolders())
+        for (const std::string& folder : folders)
         {
-            xmlChar* escaped = xmlEncodeSpecialChars(nullptr, reinterpret_cast<const xmlChar*>(folder.GetFullPath().c_str()));
+            xmlChar* escaped = xmlEncodeSpecialChars(nullptr, reinterpret_cast<const xmlChar*>(folder.c_str()));
             CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, escaped, CoreErrorCodes::kOutOfMemory);
             text += "  <dir>";
             text += reinterpret_cast<const char*>(escaped);
@@ -381,6 +455,11 @@ private:
     const GFileSystemSpec mConfFile;
     GMutex mLock;
     std::set<std::string> mChangedFolders;
+    // Taken after mLock, never before it.
+    GMutex mFragmentLock;
+    // The shard folders the fragment lists: those that held a link when it
+    // was last written.
+    std::set<std::string> mListedFolders;
 };
 
 GMutex& SharedRegistryLock()
@@ -443,6 +522,12 @@ TUInt32 GOSFontRegistry::GetDefaultFolders(GFileSystemSpec& activeFolder, GFileS
     activeFolder = dataFolder;
     confFile = configHome;
     return 0;
+}
+
+void GOSFontRegistry::RegisterFiles(std::vector<SFileRegistration>& files, EScope scope)
+{
+    for (SFileRegistration& entry : files)
+        entry.result = RegisterFile(entry.file, scope, entry.faces);
 }
 
 GOSFontRegistry::EScope GOSFontRegistry::GetScopeForMode(EActivationMode mode)

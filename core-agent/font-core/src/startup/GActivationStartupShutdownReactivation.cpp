@@ -174,6 +174,11 @@ TUInt32 GActivationStartupShutdown::ReactivateFonts()
     std::vector<SFontInfo> fonts;
     TActivationMap mapActivationInfo;
     std::vector<TUInt32> faceIDsToBroadcast;
+    // The fonts to register, their recorded modes, and their files held
+    // until they are registered.
+    std::vector<GFontActivationManager::SOSFontActivation> toActivate;
+    std::vector<EActivationMode> toActivateModes;
+    std::vector<GFontActivationManager::TAssetRefs> heldRefs;
     m_FontActivationManager->Lock();
     CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, m_FontActivationManager->IsLocked(),
                   GScopedLock::kFailedToAcquireLock);
@@ -213,29 +218,40 @@ TUInt32 GActivationStartupShutdown::ReactivateFonts()
                 CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, acquired);
             else
             {
-                const TUInt32 activated = m_FontActivationManager->OSActivateFont(
-                    font.fontID, font.postScriptName, font.activationFile, font.fontType, kActivationMode_userPermanent,
-                    font.activationToken, mapActivationInfo);
-                if (activated == 0)
-                    faceIDsToBroadcast.push_back(font.fontID);
-                else
-                {
-                    // Clients must not be told it is active; parked, the next
-                    // start tries again.
-                    CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, activated);
-                    if (mode == kActivationMode_userPermanent)
-                    {
-                        GFontActivationUtils::SFontActivationInfo parked;
-                        parked.fontID = font.fontID;
-                        parked.eMode = kActivationMode_inactiveUserPermanent;
-                        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                                     m_FontActivationManager->AddActivationInfoToContainer(parked, mapActivationInfo));
-                    }
-                }
+                GFontActivationManager::SOSFontActivation entry;
+                entry.fontID = font.fontID;
+                entry.activationFile = font.activationFile;
+                toActivate.push_back(entry);
+                toActivateModes.push_back(font.mode);
+                heldRefs.push_back(refs);
             }
         }
         if (IsTaskStopping())
             CHK_FAIL_EXIT(GLogger::kLoggingLevel_Info, kLogId, CoreErrorCodes::kStopped);
+    }
+    // All files at once: read and linked in parallel, recorded in order.
+    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                 m_FontActivationManager->OSActivateFonts(toActivate, kActivationMode_userPermanent,
+                                                          mapActivationInfo));
+    heldRefs.clear();
+    for (size_t i = 0; i < toActivate.size(); ++i)
+    {
+        if (toActivate[i].result == 0)
+        {
+            faceIDsToBroadcast.push_back(toActivate[i].fontID);
+            continue;
+        }
+        // Clients must not be told it is active; parked, the next start
+        // tries again.
+        CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, toActivate[i].result);
+        if (toActivateModes[i] == kActivationMode_userPermanent)
+        {
+            GFontActivationUtils::SFontActivationInfo parked;
+            parked.fontID = toActivate[i].fontID;
+            parked.eMode = kActivationMode_inactiveUserPermanent;
+            CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                         m_FontActivationManager->AddActivationInfoToContainer(parked, mapActivationInfo));
+        }
     }
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
                  GFontActivationManager::WriteActivationInfoToDatabase(mapActivationInfo));

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "ActivationTestSupport.h"
@@ -46,26 +47,70 @@ protected:
         return false;
     }
 
+    // The folders the fragment names.
+    std::set<std::string> FragmentFolders()
+    {
+        std::ifstream in(m_conf.GetFullPath());
+        std::stringstream text;
+        text << in.rdbuf();
+        std::set<std::string> folders;
+        const std::string all = text.str();
+        for (size_t at = all.find("<dir>"); at != std::string::npos; at = all.find("<dir>", at + 1))
+            folders.insert(all.substr(at + 5, all.find("</dir>", at) - at - 5));
+        return folders;
+    }
+
+    // The shard folder of our link to the file, empty when there is none.
+    std::string ShardOfLink(const std::string& file)
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_active.GetFullPath()))
+            if (entry.is_symlink() && std::filesystem::read_symlink(entry.path()) == RealPath(file))
+                return entry.path().parent_path().string();
+        return std::string();
+    }
+
     GFileSystemSpec m_active;
     GFileSystemSpec m_conf;
     std::shared_ptr<GOSFontRegistry> m_fc;
 };
 }  // namespace
 
-TEST_F(GOSFontRegistryTest, StartWritesOneFragmentNamingBothScopes)
+TEST_F(GOSFontRegistryTest, TheFragmentListsOnlyTheShardsThatHoldALink)
 {
     const std::string name = m_conf.GetLastPathComponent();
     ASSERT_FALSE(name.empty());
     EXPECT_TRUE(name[0] >= '0' && name[0] <= '9') << name;
     EXPECT_NE(std::string::npos, name.find("-active.conf"));
-    std::ifstream in(m_conf.GetFullPath());
-    std::stringstream text;
-    text << in.rdbuf();
-    for (const GFileSystemSpec& folder : m_fc->GetScopeFolders())
-        EXPECT_NE(std::string::npos, text.str().find("<dir>" + folder.GetFullPath() + "</dir>")) << text.str();
+    EXPECT_TRUE(FragmentFolders().empty());
     // Every shard exists from the start, so the scope folders never change.
     for (const GFileSystemSpec& folder : m_fc->GetScopeFolders())
         EXPECT_EQ(GOSFontRegistry::kShardCount, FmTestFolderNames(folder.GetFullPath()).size());
+
+    const std::string permanent = CopyFont("DejaVuSans.ttf", "InShard.ttf");
+    const std::string temporary = CopyFont("DejaVuSerif.ttf", "InOtherShard.ttf");
+    std::vector<GOSFontRegistry::SFace> faces;
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(permanent), GOSFontRegistry::kScope_Permanent, faces));
+    ASSERT_EQ(0u, m_fc->RegisterFile(GFileSystemSpec(temporary), GOSFontRegistry::kScope_Temporary, faces));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    const std::string permanentShard = ShardOfLink(permanent);
+    const std::string temporaryShard = ShardOfLink(temporary);
+    EXPECT_EQ(0u, permanentShard.find(m_active.GetFullPath() + "/permanent/")) << permanentShard;
+    EXPECT_EQ(0u, temporaryShard.find(m_active.GetFullPath() + "/temporary/")) << temporaryShard;
+    EXPECT_EQ((std::set<std::string>{permanentShard, temporaryShard}), FragmentFolders());
+
+    // A shard that loses its last link leaves the fragment; the other stays listed.
+    ASSERT_EQ(0u, m_fc->UnregisterFile(GFileSystemSpec(permanent)));
+    ASSERT_EQ(0u, m_fc->NotifyChanged());
+    EXPECT_EQ(std::set<std::string>{temporaryShard}, FragmentFolders());
+    const SFontconfigView view = FreshFontconfigView();
+    EXPECT_FALSE(Listed(permanent, view));
+    EXPECT_TRUE(Listed(temporary, view));
+
+    // The next agent's start drops the temporary scope, and with it its shard.
+    std::shared_ptr<GOSFontRegistry> next = GOSFontRegistry::CreateFontconfigRegistry(m_active, m_conf);
+    ASSERT_EQ(0u, next->Start());
+    EXPECT_TRUE(FragmentFolders().empty());
+    EXPECT_FALSE(Listed(temporary, FreshFontconfigView()));
 }
 
 TEST_F(GOSFontRegistryTest, RegisteredFileIsListedByAFreshClientUntilUnregistered)

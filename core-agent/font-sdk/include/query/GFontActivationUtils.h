@@ -131,6 +131,11 @@ public:
     // Every face that is activated (smart-set rule "Activated"), in all
     // libraries, by PostScript name.
     TUInt32 GetActiveFontSFontInfo(TFontInfoMultiMap& activeFontInfos) const;
+    // The records GetActiveFontSFontInfo gives that share a PostScript name
+    // (or, with bIncludeDisplayName, a display name) with one of the
+    // records: found through the name index instead of read in full.
+    TUInt32 GetActiveFontSFontInfoNamedAs(const TFontInfoMultiMap& records, bool bIncludeDisplayName,
+                                          TFontInfoMultiMap& activeFontInfos) const;
 
     // ---- Ranking ----
     // pickLeft: whether left is the better record. kInvalidParam (pickLeft

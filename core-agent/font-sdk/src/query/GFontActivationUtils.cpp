@@ -3,6 +3,7 @@
 #include "GFontActivationUtils.h"
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 
 #include "GFileSystem.h"
@@ -336,6 +337,74 @@ TUInt32 GFontActivationUtils::GetActiveFontSFontInfo(TFontInfoMultiMap& activeFo
     return 0;
 }
 
+namespace
+{
+// Bound values per statement, well under SQLite's lowest limit (999).
+constexpr size_t kMaxNamesPerStatement = 500;
+
+// Appends the ids of the faces whose column holds one of the names; through
+// the column's index where it has one.
+TUInt32 AppendFacesNamed(const U::TDatabasePtr& spDb, const std::string& column, const std::set<std::string>& names,
+                         std::vector<TUInt32>& fontIDs)
+{
+    std::set<std::string>::const_iterator it = names.begin();
+    while (it != names.end())
+    {
+        GSqliteBindValues values;
+        std::string sql = "SELECT " + GFontFaceTableDef::GetPKColumnName() + " FROM " +
+                          GFontFaceTableDef::GetTableName() + " WHERE " + column + " IN (";
+        for (; it != names.end() && values.size() < kMaxNamesPerStatement; ++it)
+        {
+            sql += values.empty() ? "?" : ",?";
+            values.push_back(GSqliteBindValue(*it));
+        }
+        sql += ")";
+        GSqliteResultset rs;
+        CHK_ACT(spDb->ExecQuery(&rs, sql, values));
+        for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+        {
+            TUInt32 fontID = 0;
+            CHK_ACT(rs.GetValue(row, 0u, fontID));
+            fontIDs.push_back(fontID);
+        }
+    }
+    return 0;
+}
+}  // namespace
+
+TUInt32 GFontActivationUtils::GetActiveFontSFontInfoNamedAs(const TFontInfoMultiMap& records,
+                                                            bool bIncludeDisplayName,
+                                                            TFontInfoMultiMap& activeFontInfos) const
+{
+    activeFontInfos.clear();
+    std::set<std::string> names;
+    std::set<std::string> displayNames;
+    for (const auto& entry : records)
+    {
+        names.insert(entry.second.postScriptName);
+        if (bIncludeDisplayName)
+            displayNames.insert(entry.second.displayName);
+    }
+    TDatabasePtr spDb;
+    CHK_ACT(GetDatabaseConnection(spDb));
+    std::vector<TUInt32> candidates;
+    CHK_ACT(AppendFacesNamed(spDb, GFontFaceTableDef::GetPostscriptNameColumnName(), names, candidates));
+    CHK_ACT(AppendFacesNamed(spDb, GFontFaceTableDef::GetDisplayNameColumnName(), displayNames, candidates));
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    if (candidates.empty())
+        return 0;
+    // The query of GetActiveFontSFontInfo, limited to the candidates.
+    GFontQuery query;
+    boost::shared_ptr<GSmartSetQuery> spActive(new GSmartSetQuery(kFontMatchCriteria_All, true));
+    CHK_ACT(spActive->AddQueryTerm(kQueryTarget_ActivationState, kQueryOperator_Matches,
+                                   GSmartSetQuery::GetStrActivationState_Active()));
+    CHK_ACT(query.AddSmartSet(spActive));
+    CHK_ACT(query.FontsByIds(candidates));
+    CHK_ACT(PerformQueryAndGetResults(query, true, activeFontInfos));
+    return 0;
+}
+
 // ---- Ranking ----
 
 TUInt32 GFontActivationUtils::PickBestMatch(const SFontInfo& left, const SFontInfo& right,
@@ -438,8 +507,9 @@ TUInt32 GFontActivationUtils::FindConflictsAndSortViaPickBestMatch(
     CHK_TRUE(kErr, kActivationLogId, inFontIDs.size() != 0, CoreErrorCodes::kInvalidParam);
     TFontInfoMultiMap records;
     CHK_ACT(GetSFontInfo(inFontIDs, records));
+    // Only active faces of the records' names can conflict with them.
     TFontInfoMultiMap active;
-    CHK_ACT(GetActiveFontSFontInfo(active));
+    CHK_ACT(GetActiveFontSFontInfoNamedAs(records, bIncludeDisplayName, active));
 
     // The groups as CheckListForConflicts and CheckForActiveConflicts make
     // them, found through indexes instead of a walk over all records per group.

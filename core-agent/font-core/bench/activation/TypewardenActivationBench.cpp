@@ -1,0 +1,283 @@
+// The real agent with 10,000 user-permanent faces active: one face more,
+// from the request to the first `fc-list` that lists it (goal under 100 ms
+// and at most half the anchor), beside the anchor in the same run: a new
+// folder with one font, `fc-cache` over it and the same `fc-list`. Pairs
+// alternate, back to back and then spaced out by a second; the ratios are
+// the medians of the per-pair ratios. Also the agent's memory, idle (an
+// empty vault) and with the 10,000 faces active.
+// The 10,000 files are hard links of one DejaVu copy; the faces asked for
+// one by one are renamed copies of another, so that they conflict with
+// nothing.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FcAgentProcess.h"
+#include "FcTestClient.h"
+#include "FcVaultFaces.h"
+#include "FmBenchSupport.h"
+#include "FmTestSandbox.h"
+#include "GAgentConstants.h"
+#include "GFontActivationTableDef.h"
+#include "GKVMessage_ActivateFonts.h"
+#include "GLogger.h"
+#include "SfTestFonts.h"
+
+namespace
+{
+typedef std::chrono::steady_clock TClock;
+constexpr int kActive = 10000;
+constexpr int kPairs = 12;
+const char* const kActiveSource = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kExtraSource = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+
+double MsSince(TClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+}
+
+std::string Name(const char* prefix, int i)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%s%04d", prefix, i);
+    return text;
+}
+
+void WriteRenamed(const std::vector<TByte>& font, const std::string& name, const std::string& path)
+{
+    SfWriteFile(path, SfWithNameTexts(font, {{6, std::u32string(name.begin(), name.end())}}));
+}
+
+bool FcListLists(const std::string& postScriptName)
+{
+    SFmChildRun run;
+    return FmBenchRunChild({"fc-list", "-q", ":postscriptname=" + postScriptName}, run, false) && run.exitCode == 0;
+}
+
+// A memory figure of a process from /proc/<pid>/<file>, KiB.
+long ProcKiB(pid_t pid, const char* file, const char* field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string line;
+    const size_t n = std::char_traits<char>::length(field);
+    while (std::getline(in, line))
+        if (line.compare(0, n, field) == 0)
+            return std::atol(line.c_str() + n);
+    return 0;
+}
+
+// What holds a process's resident memory: Rss by mapping name (anonymous
+// mappings as "[anon]"), largest first, as lines for the benchmark's output.
+std::string LargestMappings(pid_t pid, size_t count)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::map<std::string, long> byName;
+    std::string line;
+    std::string name;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' '))
+        {
+            std::istringstream fields(line);
+            std::string range, perms, offset, device, inode;
+            fields >> range >> perms >> offset >> device >> inode;
+            name.clear();
+            std::getline(fields >> std::ws, name);
+            if (name.empty())
+                name = "[anon]";
+        }
+        else if (line.compare(0, 4, "Rss:") == 0)
+            byName[name] += std::atol(line.c_str() + 4);
+    }
+    std::vector<std::pair<long, std::string>> sorted;
+    for (const auto& entry : byName)
+        sorted.emplace_back(entry.second, entry.first);
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::string text;
+    for (size_t i = 0; i < sorted.size() && i < count; ++i)
+        text += "  " + std::to_string(sorted[i].first / 1024) + " MiB  " + sorted[i].second + "\n";
+    return text;
+}
+
+struct SMemory
+{
+    double rssMiB = 0;
+    double peakMiB = 0;
+    double anonMiB = 0;
+};
+
+SMemory MemoryOf(pid_t pid)
+{
+    SMemory m;
+    m.rssMiB = ProcKiB(pid, "status", "VmRSS:") / 1024.0;
+    m.peakMiB = ProcKiB(pid, "status", "VmHWM:") / 1024.0;
+    m.anonMiB = ProcKiB(pid, "smaps_rollup", "Anonymous:") / 1024.0;
+    return m;
+}
+
+struct SFixture
+{
+    std::string anchorFolder;
+    std::vector<TByte> extraFont;
+    std::vector<TUInt32> extraIDs;  // the faces asked for one by one
+    SMemory idle;
+    bool ready = false;
+
+    SFixture()
+    {
+        FmTestSandboxInstall();
+        GLogger::GetSharedInstance().ResetAllLoggingLevels();
+        if (GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true) != 0)
+            return;
+        // The anchor's folders, listed for fontconfig inside the home, where
+        // the agent takes no folder for a system one.
+        anchorFolder = std::string(getenv("HOME")) + "/bench-anchor";
+        std::filesystem::create_directories(anchorFolder);
+        const std::string confFolder = std::string(getenv("XDG_CONFIG_HOME")) + "/fontconfig/conf.d";
+        std::filesystem::create_directories(confFolder);
+        std::ofstream(confFolder + "/40-bench-anchor.conf")
+            << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << anchorFolder << "</dir>\n</fontconfig>\n";
+        {
+            // A first run makes the vault and its database; idle, it is the
+            // agent's memory without fonts.
+            FcAgentProcess agent;
+            if (!agent.StartService())
+                return;
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            idle = MemoryOf(agent.GetPid());
+            fprintf(stderr, "Agent memory idle, by mapping:\n%s", LargestMappings(agent.GetPid(), 10).c_str());
+            agent.Signal(SIGTERM);
+            const int status = agent.WaitForExit();
+            if (status != 0)
+            {
+                fprintf(stderr, "The first agent ended with %d\n", status);
+                return;
+            }
+        }
+        const std::string folder = FmTestMakeTempFolder("activation-bench");
+        const std::string first = folder + "/face0.ttf";
+        std::filesystem::copy_file(kActiveSource, first);
+        extraFont = SfReadFile(kExtraSource);
+        FcVaultFaces vault;
+        if (!vault.Open())
+            return;
+        for (int i = 0; i < kActive; ++i)
+        {
+            const std::string path = folder + "/face" + std::to_string(i) + ".ttf";
+            if (i != 0)
+                std::filesystem::create_hard_link(first, path);
+            // Parked by a stop: the next start makes them user-permanent again.
+            (void)vault.Add("DejaVuSans", path, kActivationMode_inactiveUserPermanent);
+        }
+        for (int i = 0; i < 2 * kPairs; ++i)
+        {
+            const std::string path = folder + "/" + Name("BnchOne", i) + ".ttf";
+            WriteRenamed(extraFont, Name("BnchOne", i), path);
+            extraIDs.push_back(static_cast<TUInt32>(vault.Add(Name("BnchOne", i), path, -1)));
+        }
+        ready = vault.Commit();
+        if (!ready)
+            fprintf(stderr, "The faces could not be written\n");
+    }
+};
+
+void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
+{
+    static SFixture fixture;
+    if (!fixture.ready)
+    {
+        state.SkipWithError("fixture not ready");
+        return;
+    }
+    FcAgentProcess agent;
+    if (!agent.StartService())
+    {
+        state.SkipWithError("agent did not start");
+        return;
+    }
+    // Started: every parked face is listed again.
+    const TClock::time_point start = TClock::now();
+    SFmChildRun listing;
+    while (MsSince(start) < 120000 &&
+           (!FmBenchRunChild({"fc-list", ":postscriptname=DejaVuSans", "file"}, listing, false) ||
+            listing.outputLines < static_cast<size_t>(kActive)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (listing.outputLines < static_cast<size_t>(kActive))
+    {
+        state.SkipWithError("the active faces are not listed");
+        return;
+    }
+    const SMemory active = MemoryOf(agent.GetPid());
+    fprintf(stderr, "Agent memory with %d faces active, by mapping:\n%s", kActive,
+            LargestMappings(agent.GetPid(), 10).c_str());
+
+    FcTestClient client;
+    std::vector<double> replyMs[2], agentMs[2], anchorMs[2], ratios[2];
+    int next = 0;
+    for (auto _ : state)
+    {
+        for (int spaced = 0; spaced < 2; ++spaced)
+            for (int pair = 0; pair < kPairs; ++pair, ++next)
+            {
+                if (spaced)
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                const TClock::time_point request = TClock::now();
+                GKVMessage_ActivateFonts activate;
+                GKVMessage reply;
+                if (activate.SetFontIDs({fixture.extraIDs[next]}) != 0 ||
+                    activate.SetActivationMode("user-permanent") != 0 || !client.Request(activate, reply, 60000) ||
+                    reply.GetMessageAction() != GAgentConstants::kStrFault_successOK)
+                {
+                    state.SkipWithError("the request failed");
+                    return;
+                }
+                replyMs[spaced].push_back(MsSince(request));
+                while (!FcListLists(Name("BnchOne", next)) && MsSince(request) < 60000)
+                    ;
+                agentMs[spaced].push_back(MsSince(request));
+
+                const TClock::time_point anchor = TClock::now();
+                const std::string newFolder = fixture.anchorFolder + "/" + std::to_string(next);
+                std::filesystem::create_directories(newFolder);
+                WriteRenamed(fixture.extraFont, Name("BnchAnc", next), newFolder + "/anchor.ttf");
+                SFmChildRun run;
+                if (!FmBenchRunChild({"fc-cache", fixture.anchorFolder}, run, false) || !FcListLists(Name("BnchAnc", next)))
+                    state.SkipWithError("the anchor's face is not listed");
+                anchorMs[spaced].push_back(MsSince(anchor));
+                ratios[spaced].push_back(agentMs[spaced].back() / anchorMs[spaced].back());
+            }
+    }
+    const char* const kinds[2] = {"back_to_back", "spaced"};
+    for (int spaced = 0; spaced < 2; ++spaced)
+    {
+        const std::string kind = kinds[spaced];
+        state.counters[kind + "_reply_ms"] = FmBenchPercentile(replyMs[spaced], 50);
+        state.counters[kind + "_request_to_listed_ms"] = FmBenchPercentile(agentMs[spaced], 50);
+        state.counters[kind + "_request_to_listed_max_ms"] = FmBenchPercentile(agentMs[spaced], 100);
+        state.counters[kind + "_anchor_ms"] = FmBenchPercentile(anchorMs[spaced], 50);
+        state.counters[kind + "_ratio"] = FmBenchPercentile(ratios[spaced], 50);
+    }
+    const SMemory after = MemoryOf(agent.GetPid());
+    state.counters["rss_idle_mib"] = fixture.idle.rssMiB;
+    state.counters["anon_idle_mib"] = fixture.idle.anonMiB;
+    state.counters["rss_10k_active_mib"] = active.rssMiB;
+    state.counters["anon_10k_active_mib"] = active.anonMiB;
+    state.counters["rss_after_requests_mib"] = after.rssMiB;
+    state.counters["peak_rss_mib"] = after.peakMiB;
+    agent.Signal(SIGTERM);
+    (void)agent.WaitForExit(120000);
+}
+BENCHMARK(BM_OneMoreFaceWithTenThousandActive)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}  // namespace
