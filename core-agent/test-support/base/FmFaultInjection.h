@@ -20,7 +20,9 @@ enum EFmFaultOp : unsigned
     kFmFaultWrite = 1,
     kFmFaultSync = 2,
     kFmFaultRename = 4,
-    kFmFaultAll = 7
+    kFmFaultAll = 7,
+    // Not in kFmFaultAll: the failing writers above never open.
+    kFmFaultOpen = 8
 };
 
 // Starts counting the matching calls of the kinds in nOps; the nFailAt-th

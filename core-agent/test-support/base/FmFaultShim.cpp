@@ -107,6 +107,12 @@ bool FailStream(unsigned op, FILE* stream)
     return stream != nullptr && sArmed.load(std::memory_order_relaxed) && ShouldFail(op, PathOfFd(::fileno(stream)));
 }
 
+bool FailOpen(const char* szPath)
+{
+    return szPath != nullptr && sArmed.load(std::memory_order_relaxed) &&
+           ShouldFail(kFmFaultOpen, PathAt(AT_FDCWD, szPath));
+}
+
 bool FailRename(int oldDir, const char* szOld, int newDir, const char* szNew)
 {
     return sArmed.load(std::memory_order_relaxed) &&
@@ -209,6 +215,18 @@ int fclose(FILE* stream)
         return result;
     errno = saved;
     return EOF;
+}
+
+FILE* fopen(const char* path, const char* mode)
+{
+    static const auto next = Next<FILE* (*)(const char*, const char*)>("fopen");
+    return FailOpen(path) ? nullptr : next(path, mode);
+}
+
+FILE* fopen64(const char* path, const char* mode)
+{
+    static const auto next = Next<FILE* (*)(const char*, const char*)>("fopen64");
+    return FailOpen(path) ? nullptr : next(path, mode);
 }
 
 int fsync(int fd)

@@ -37,6 +37,7 @@
 #include "GTypes.h"
 
 class GFamilyGroupQuery;
+class GKinseekerQuery;
 class GFileSystemSpec;
 class GFontQuery;
 class GSmartListQuery;
@@ -270,6 +271,9 @@ public:
                                     const TColumnSpecs& columns);
     // Fonts preview-activated by this process count as activated.
     TUInt32 GetFontIsActivated(const TIdVector& fontIDs, std::map<TUInt32, bool>& activated);
+    // The similar-font search of the query (GKinseekerQuery.h) in this
+    // process, with this facade's owning facade; results empty on failure.
+    TUInt32 FindKinseekerResults(GKinseekerQuery& query, std::multimap<double, TUInt32>& results);
     TUInt32 GetFontAttributeRelationships(const TIdVector& fontIDs, const TIdVector& attributeIDs,
                                           EAttributeType attributeType, GSqliteResultset& outResultset);
     TUInt32 CanExportFonts(const TIdVector& fontIDs, bool& canExport);

@@ -5,6 +5,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFontWorkgroupTableDef.h"
+#include "GKinseekerQuery.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacadeConstants.h"
 #include "GOrchidraDataFacadeInternal.h"
@@ -118,6 +119,13 @@ TUInt32 GOrchidraDataFacade::GetFontIsActivated(const TIdVector& fontIDs, std::m
     CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
             GOrchidraSql::GetFontIsActivated(db, static_cast<TUInt32>(GSystem::OSGetProcessIdentifier()), fontIDs,
                                              activated));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraDataFacade::FindKinseekerResults(GKinseekerQuery& query, std::multimap<double, TUInt32>& results)
+{
+    results.clear();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, query.FindMatches(GetOrchidraFacade(), results));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -1,9 +1,12 @@
+#include <iomanip>
+#include <map>
 #include <ostream>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GCLICommandInterpreter.h"
 #include "GFontWorkgroupTableDef.h"
+#include "GKinseekerQuery.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
 #include "GStringUtils.h"
@@ -39,9 +42,8 @@ TUInt32 StringToWorkgroupType(const std::string& text, EWorkgroupType& type)
 } // namespace
 
 // Searches one library, or the libraries of one type, for fonts whose glyphs
-// of the given characters look like the search font's. The SDK has no
-// similar-font search yet, so a well-formed request ends with
-// CoreErrorCodes::kNotImplemented.
+// of the given characters look like the search font's, in this process, and
+// prints the matches from the most relevant down.
 class GQuilloCommand_kinseeker : public GCLICommand
 {
 public:
@@ -90,25 +92,50 @@ private:
     // reported: the failure is already on the output.
     TUInt32 Search(std::ostream& out, bool& reported)
     {
+        GKinseekerQuery query;
+        GKinseekerQuery::TResults results;
         GScopedOrchidraFacade scope;
         boost::shared_ptr<GOrchidraDataFacade> spFacade;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetQuilloDataFacade(scope, spFacade));
-        if (!m_args.DoesArgExist(kSearchWorkgroupIDArg))
+        query.SetSearchFontID(m_args.GetArgAsUInt32(kSearchFontIDArg));
+        query.SetCodepointString(m_args.GetArgAsString(kCodepointsArg));
+        if (m_args.DoesArgExist(kSearchWorkgroupIDArg))
         {
-            if (!m_args.DoesArgExist(kSearchWorkgroupTypeArg))
-            {
-                out << "One of the following arguments is required: " << kSearchWorkgroupIDArg << ", "
-                    << kSearchWorkgroupTypeArg << "." << std::endl;
-                reported = true;
-                CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
-            }
+            query.SetSearchWorkgroupID(m_args.GetArgAsUInt32(kSearchWorkgroupIDArg));
+        }
+        else if (m_args.DoesArgExist(kSearchWorkgroupTypeArg))
+        {
             EWorkgroupType type = kWorkgroupType_Unknown;
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
                     StringToWorkgroupType(m_args.GetArgAsString(kSearchWorkgroupTypeArg), type));
+            query.SetSearchWorkgroupType(type);
         }
-        // The search belongs to the similar-font index, which this SDK does
-        // not have yet.
-        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNotImplemented);
+        else
+        {
+            out << "One of the following arguments is required: " << kSearchWorkgroupIDArg << ", "
+                << kSearchWorkgroupTypeArg << "." << std::endl;
+            reported = true;
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
+        }
+        if (m_args.DoesArgExist(kMinRelevancyPercentArg))
+            query.SetMinRelevancyPercent(static_cast<double>(m_args.GetArgAsUInt32(kMinRelevancyPercentArg)));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, spFacade->FindKinseekerResults(query, results));
+        PrintResults(results, out);
+        return CoreErrorCodes::kSuccess;
+    }
+
+    static void PrintResults(const GKinseekerQuery::TResults& results, std::ostream& out)
+    {
+        if (results.empty())
+        {
+            out << "No results" << std::endl;
+            return;
+        }
+        out << "    Relevance    |  Font ID  " << std::endl;
+        out << "-----------------------------" << std::endl;
+        out << std::fixed << std::setprecision(2);
+        for (auto it = results.rbegin(); it != results.rend(); ++it)
+            out << " " << std::setw(15) << it->first << " | " << std::setw(9) << it->second << std::endl;
     }
 };
 

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
+
+#include <boost/make_shared.hpp>
 
 #include "CoreErrorCodes.h"
 #include "FontctlTestSupport.h"
+#include "GFileSystemSpec.h"
+#include "GKSBucket.h"
+#include "GOrchidraConfig.h"
 
 namespace
 {
@@ -169,13 +176,65 @@ TEST_F(FontctlFontDataTest, AttributeRelationshipsCountEachFontOnce)
 
 namespace
 {
-// The SDK has no similar-font search yet: a well-formed search fails with
-// kNotImplemented; the argument checks before it work as they will.
-TEST(FontctlKinseekerTest, ChecksItsLibraryChoiceAndFailsWithoutTheSearch)
+// Faces 3, 4, 7 and 9 join library 1 beside 1 and 2, and the test writes the
+// similar-font index of the vault fontctl finds. Against font 1's blank
+// glyphs, a font whose a and b differ in d1 and d2 pixels scores
+// d1 * d1 + d2 * d2 of the zero-percent score 5e7: 7 scores 90 %, 3 and 9
+// 75 %, 4 36 %; 2 has no glyphs and is left out.
+class FontctlKinseekerTest : public FontctlFontDataTest
 {
-    FontctlTestHome home;
-    const std::string notImplemented =
-        "Error: CoreErrorCodes::kNotImplemented (" + std::to_string(CoreErrorCodes::kNotImplemented) + ")\n";
+protected:
+    void SetUp() override
+    {
+        FontctlFontDataTest::SetUp();
+        std::string sql;
+        for (const char* id : {"3", "4", "7", "9"})
+            sql += std::string("INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+                               "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, "
+                               "font_version, type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, "
+                               "platform, system_font_kind) VALUES (") +
+                   id + ", 1, 1, 1, 1, 'PS" + id + "', 'Face " + id +
+                   "', 'Face', 'Face', '1.0', 'TrueType', 0, 0, 0, '2', '2', 0);"
+                   "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
+                   id + ", 1);";
+        const SRun run = RunFontctl({"-sql", "query=no", "sql=" + sql});
+        ASSERT_EQ(0, run.status) << run.out;
+
+        ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+        GFileSystemSpec vault;
+        ASSERT_EQ(0u, GOrchidraConfig::GetDefaultVaultDirectory(vault));
+        const std::string folder = vault.GetFullPath() + "/Kinseeker/KSB-0";
+        std::filesystem::create_directories(folder);
+        GKSBucket bucket;
+        const std::map<TUInt32, std::pair<int, int>> ink = {
+            {1, {0, 0}}, {7, {1000, 2000}}, {3, {2500, 2500}}, {9, {2500, 2500}}, {4, {4000, 4000}}};
+        for (const auto& font : ink)
+        {
+            ASSERT_EQ(0u, bucket.AddMaskForCodepoint(font.first, 'a', Mask(font.second.first)));
+            ASSERT_EQ(0u, bucket.AddMaskForCodepoint(font.first, 'b', Mask(font.second.second)));
+        }
+        ASSERT_EQ(0u, bucket.WriteToDisk(folder));
+    }
+
+    // 64 x 100 with the first pixels inked.
+    static GKSBitmaskPtr Mask(int ink)
+    {
+        GKSBitmaskPtr mask = boost::make_shared<GKSBitmask>(64, 100);
+        for (int i = 0; i < ink; ++i)
+            mask->SetPixel(static_cast<TUInt16>(i % 64), static_cast<TUInt16>(i / 64), true);
+        return mask;
+    }
+};
+
+TEST_F(FontctlKinseekerTest, PrintsMatchesFromTheMostRelevantDown)
+{
+    const std::string header = "    Relevance    |  Font ID  \n-----------------------------\n";
+    const std::string top = header +
+                            "           90.00 |         7\n"
+                            "           75.00 |         9\n"
+                            "           75.00 |         3\n";
+    const std::string all = top + "           36.00 |         4\n";
+    const std::string invalid = "Error: CoreErrorCodes::kInvalidParam (67108864)\n";
     const struct
     {
         std::vector<std::string> words;
@@ -183,21 +242,27 @@ TEST(FontctlKinseekerTest, ChecksItsLibraryChoiceAndFailsWithoutTheSearch)
         std::string out;
         std::string err;
     } cases[] = {
-        {{"fontID=1", "codepoints=abc"}, 1, "One of the following arguments is required: workgroupID, workgroupType.\n",
+        {{"fontID=1", "codepoints=ab"}, 1, "One of the following arguments is required: workgroupID, workgroupType.\n",
          ""},
-        {{"fontID=1", "codepoints=abc", "workgroupType=team"}, 1, "",
-         "Error: CoreErrorCodes::kInvalidParam (67108864)\n"},
-        {{"fontID=1", "codepoints=abc", "workgroupType=PERSONAL"}, 1, "", notImplemented},
-        {{"fontID=1", "codepoints=abc", "workgroupID=3", "workgroupType=team"}, 1, "", notImplemented},
-        {{"fontID=1", "codepoints=abc", "workgroupID=3", "minRelevance=0"}, 1, "", notImplemented},
+        {{"fontID=1", "codepoints=ab", "workgroupType=team"}, 1, "", invalid},
+        {{"fontID=1", "codepoints=ab", "workgroupID=1"}, 0, top, ""},
+        {{"fontID=1", "codepoints=ba", "workgroupType=global"}, 0, top, ""},
+        {{"fontID=1", "codepoints=ab", "workgroupType=GLOBAL"}, 0, top, ""},
+        {{"fontID=1", "codepoints=ab", "workgroupType=Personal"}, 0, "No results\n", ""},
+        {{"fontID=1", "codepoints=ab", "workgroupID=1", "workgroupType=team"}, 0, top, ""},
+        {{"fontID=1", "codepoints=ab", "workgroupID=1", "minRelevance=0"}, 0, all, ""},
+        {{"fontID=1", "codepoints=ab", "workgroupID=1", "minRelevance=91"}, 0, "No results\n", ""},
+        {{"fontID=1", "codepoints=ab", "workgroupID=3"}, 0, "No results\n", ""},
+        {{"fontID=1", "codepoints=ab", "workgroupID=0"}, 1, "", invalid},
         {{"fontID=1", "workgroupID=3"}, 2, "", ""},
+        {{"fontID=x", "codepoints=ab", "workgroupID=1"}, 2, "", ""},
     };
     for (const auto& c : cases)
     {
         std::vector<std::string> words{"-kinseeker"};
         words.insert(words.end(), c.words.begin(), c.words.end());
         const SRun run = RunFontctl(words);
-        EXPECT_EQ(c.status, run.status) << c.words.back() << run.out;
+        EXPECT_EQ(c.status, run.status) << c.words.back() << run.out << run.err;
         if (c.status == 2)
             continue;
         EXPECT_EQ(c.out, run.out) << c.words.back();

@@ -1,0 +1,471 @@
+#include "GKinseekerQuery.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GFileSystemSpec.h"
+#include "GFontFaceTableDef.h"
+#include "GFontQuery.h"
+#include "GKSBitmask.h"
+#include "GKSBucket.h"
+#include "GKSDiskManager.h"
+#include "GOrchidraColumnID.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraDataFacade.h"
+#include "GOrchidraFacade.h"
+#include "GOrchidraSql.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "GSqliteResultset.h"
+
+namespace
+{
+const char* const kLogId = "KinseekerQuery";
+const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
+
+// More threads than this only queue on the disk and the page cache.
+const unsigned kMaxScoringThreads = 8;
+
+// The characters of a string as a set of byte values.
+std::set<unsigned char> ByteSet(const std::string& text)
+{
+    return std::set<unsigned char>(text.begin(), text.end());
+}
+
+void LogResultsTable(GLogger::LoggingLevel level, const char* title, const GKinseekerQuery::TResults& results)
+{
+    std::string text = std::string(title) + " (" + std::to_string(results.size()) + ")\n";
+    text += "    Relevance    |  Font ID  \n";
+    text += std::string(29, '-') + "\n";
+    char line[64];
+    for (auto it = results.rbegin(); it != results.rend(); ++it)
+    {
+        std::snprintf(line, sizeof(line), " %15.2f | %9u\n", it->first, it->second);
+        text += line;
+    }
+    text += std::string(29, '-');
+    GLogger::GetSharedInstance().Log(kLogId, level, "%s", text.c_str());
+}
+
+// The fonts of one bucket and what scoring them found.
+struct SBucketWork
+{
+    TUInt32 bucket = 0;
+    GFileSystemSpec folder;
+    std::vector<TUInt32> fonts; // ascending
+    std::vector<double> scores;
+    std::vector<bool> excluded;
+    std::vector<bool> compared;
+    TUInt32 error = 0;
+};
+
+// One chosen character with the search font's mask of it (null when none).
+struct SChosenCharacter
+{
+    TUInt32 codepoint = 0;
+    GKSMaskTablePtr searchTable;
+    const GKSBitmask* searchMask = nullptr;
+};
+
+// Scores the fonts of one bucket, character after character in ascending
+// order; the bucket's table of a character is read only while one of its
+// fonts is still in the running.
+void ScoreBucket(SBucketWork& work, const std::vector<SChosenCharacter>& characters, TUInt32 searchBucket,
+                 TUInt32 searchFontID, double zero, const std::atomic<bool>& stop)
+{
+    const size_t count = work.fonts.size();
+    work.scores.assign(count, 0.0);
+    work.excluded.assign(count, false);
+    work.compared.assign(count, false);
+    size_t remaining = count;
+    for (const SChosenCharacter& character : characters)
+    {
+        if (remaining == 0 || stop.load(std::memory_order_relaxed))
+            return;
+        GKSMaskTablePtr table = character.searchTable;
+        if (work.bucket != searchBucket)
+        {
+            const TUInt32 err = GKSBucket::ReadCodepointMaskTableFromDisk(work.folder, character.codepoint, table);
+            if (err != 0)
+            {
+                CHK_FAIL_LOG(kErr, kLogId, err);
+                work.error = err;
+                return;
+            }
+        }
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (work.excluded[i] || work.fonts[i] == searchFontID)
+                continue;
+            const GKSBitmask* mask = table ? table->FindMask(work.fonts[i]) : nullptr;
+            if (mask != nullptr)
+                work.compared[i] = true;
+            TUInt32 distance = 0;
+            const TUInt32 err = GKSBitmask::CompareBitmasks(mask, character.searchMask, distance);
+            if (err != 0)
+            {
+                CHK_FAIL_LOG(kErr, kLogId, err);
+                work.error = err;
+                return;
+            }
+            // Squared in 64 bits: a tall mask differs in more than 65,535 pixels.
+            const double score = work.scores[i] + static_cast<double>(static_cast<TUInt64>(distance) * distance);
+            if (score <= zero)
+            {
+                work.scores[i] = score;
+            }
+            else
+            {
+                work.scores[i] = 0.0;
+                work.excluded[i] = true;
+                --remaining;
+            }
+        }
+    }
+}
+
+} // namespace
+
+GKinseekerQuery::GKinseekerQuery()
+    : mSearchFontID(0),
+      mSearchWorkgroupType(kWorkgroupType_Unknown),
+      mSearchWorkgroupID(0),
+      mShouldMatchClassification(false),
+      mShouldMatchStyle(false),
+      mMinRelevancyPercent(50.0),
+      mCachedAllCharacters(false)
+{
+}
+
+GKinseekerQuery::~GKinseekerQuery() = default;
+
+void GKinseekerQuery::SetSearchFontID(TUInt32 fontID)
+{
+    if (fontID == mSearchFontID)
+        return;
+    mSearchFontID = fontID;
+    ClearCachedResults();
+}
+
+void GKinseekerQuery::SetSearchWorkgroupType(EWorkgroupType type)
+{
+    if (type == mSearchWorkgroupType && mSearchWorkgroupID == 0)
+        return;
+    mSearchWorkgroupID = 0;
+    mSearchWorkgroupType = type;
+    ClearCachedResults();
+}
+
+void GKinseekerQuery::SetSearchWorkgroupID(TUInt32 workgroupID)
+{
+    if (workgroupID == mSearchWorkgroupID && mSearchWorkgroupType == kWorkgroupType_Unknown)
+        return;
+    mSearchWorkgroupID = workgroupID;
+    mSearchWorkgroupType = kWorkgroupType_Unknown;
+    ClearCachedResults();
+}
+
+void GKinseekerQuery::SetCodepointString(const std::string& text)
+{
+    // The same characters in another order choose the same ones to compare
+    // only while all of them were compared.
+    const bool sameCharacters = ByteSet(text) == ByteSet(mCodepointString) &&
+                                (mCachedAllCharacters ||
+                                 FilterCodepointString(text) == FilterCodepointString(mCodepointString));
+    mCodepointString = text;
+    if (!sameCharacters)
+        ClearCachedResults();
+}
+
+void GKinseekerQuery::ClearCachedResults()
+{
+    mCachedResults.clear();
+    mCachedAllCharacters = false;
+}
+
+std::string GKinseekerQuery::FilterCodepointString(const std::string& text)
+{
+    std::string filtered;
+    for (char c : text)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte != 0x20 && byte < 0x80)
+            filtered += c;
+    }
+    return filtered;
+}
+
+TUInt32 GKinseekerQuery::FindMatches(const TFacadePtr& facade, TResults& results)
+{
+    results.clear();
+    CHK_NULL(kErr, kLogId, facade.get(), CoreErrorCodes::kInvalidParam);
+    const bool byID = mSearchWorkgroupID != 0;
+    const bool byType = mSearchWorkgroupType != kWorkgroupType_Unknown;
+    CHK_TRUE(kErr, kLogId, byID != byType, CoreErrorCodes::kInvalidParam);
+    if (mCachedResults.empty())
+    {
+        if (byID)
+            CHK_ERR(kErr, kLogId, CacheKinseekerWorkgroupResults());
+        else
+            CHK_ERR(kErr, kLogId, CacheKinseekerWorkgroupTypeResults(facade));
+    }
+    CHK_ERR(kErr, kLogId, FilterCachedResults(facade, results));
+    if (GLogger::GetSharedInstance().ShouldLog(kLogId, GLogger::kLoggingLevel_Info))
+        LogResultsTable(GLogger::kLoggingLevel_Info, "Final Kinseeker results", results);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GKinseekerQuery::GetSearchWorkgroupTypeIDs(const TFacadePtr& facade, std::vector<TUInt32>& ids)
+{
+    ids.clear();
+    CHK_TRUE(kErr, kLogId, mSearchWorkgroupType != kWorkgroupType_Unknown, CoreErrorCodes::kInvalidParam);
+    CHK_NULL(kErr, kLogId, facade.get(), CoreErrorCodes::kInvalidParam);
+    boost::shared_ptr<GOrchidraDataFacade> data;
+    CHK_ERR(kErr, kLogId, facade->GetDataFacade(data));
+    CHK_NULL(kErr, kLogId, data.get(), CoreErrorCodes::kNullPointer);
+    GOrchidraDataFacade::TColumnSpecs columns(2);
+    columns[0].strColumnId = GOrchidraColumnID::GetWorkgroupIdColumnName();
+    columns[1].strColumnId = GOrchidraColumnID::GetWorkgroupTypeColumnName();
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId, data->GetAllWorkgroups(rs, columns, false));
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        EWorkgroupType type = kWorkgroupType_Unknown;
+        CHK_ERR(kErr, kLogId,
+                GSqliteResultset::GetEnumValue(rs, row, GOrchidraColumnID::GetWorkgroupTypeColumnName(), type));
+        if (type != mSearchWorkgroupType)
+            continue;
+        TUInt32 id = 0;
+        CHK_ERR(kErr, kLogId, rs.GetValue(row, GOrchidraColumnID::GetWorkgroupIdColumnName(), id));
+        ids.push_back(id);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GKinseekerQuery::CacheKinseekerWorkgroupResults()
+{
+    CHK_ERR(kErr, kLogId, CacheKinseekerResultsForWorkgroups(std::vector<TUInt32>{mSearchWorkgroupID}));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GKinseekerQuery::CacheKinseekerWorkgroupTypeResults(const TFacadePtr& facade)
+{
+    std::vector<TUInt32> ids;
+    CHK_ERR(kErr, kLogId, GetSearchWorkgroupTypeIDs(facade, ids));
+    CHK_ERR(kErr, kLogId, CacheKinseekerResultsForWorkgroups(ids));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GKinseekerQuery::CacheKinseekerResultsForWorkgroups(const std::vector<TUInt32>& libraryIDs)
+{
+    ClearCachedResults();
+    if (libraryIDs.empty())
+        return CoreErrorCodes::kSuccess;
+    TDatabasePtr db;
+    CHK_ERR(kErr, kLogId, GetDatabase(db));
+    GFontQuery query(db);
+    CHK_ERR(kErr, kLogId, query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
+    CHK_ERR(kErr, kLogId, query.AddTableToFromClause(GFontFaceTableDef::GetTableName()));
+    CHK_ERR(kErr, kLogId, query.FilterByFontsInWorkgroups(libraryIDs));
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId, db->ExecQuery(query, rs));
+    if (rs.GetRowCount() == 0)
+        return CoreErrorCodes::kSuccess;
+    std::set<TUInt32> candidates;
+    CHK_ERR(kErr, kLogId, rs.GetColumnAsTUInt32Set(GOrchidraColumnID::GetFontFaceIdColumnName(), candidates));
+    CHK_ERR(kErr, kLogId, CacheKinseekerResults(candidates));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GKinseekerQuery::CacheKinseekerResults(const std::set<TUInt32>& candidates)
+{
+    const double zero = GetZeroPercentScore();
+    ClearCachedResults();
+    CHK_TRUE(kErr, kLogId, mSearchFontID != 0, CoreErrorCodes::kInvalidParam);
+    CHK_TRUE(kErr, kLogId, !mCodepointString.empty(), CoreErrorCodes::kInvalidParam);
+    if (candidates.empty())
+        return CoreErrorCodes::kSuccess;
+    unsigned int maxCodepoints = 10;
+    CHK_ERR(kErr, kLogId, GOrchidraConfig::GetKinseekerMaxSearchCodepoints(maxCodepoints));
+
+    const std::string filtered = FilterCodepointString(mCodepointString);
+    GKSDiskManager& disk = GetKinseekerDiskManager();
+    const TUInt32 searchBucket = disk.GetBucketNumberForFont(mSearchFontID);
+    GFileSystemSpec searchFolder;
+    CHK_ERR(kErr, kLogId, disk.GetBucketFolderSpec(searchBucket, searchFolder));
+
+    // The characters the search font has masks for first, in string order,
+    // then the others.
+    std::map<TUInt32, SChosenCharacter> chosen;
+    std::map<TUInt32, GKSMaskTablePtr> searchTables;
+    for (char c : filtered)
+    {
+        if (chosen.size() >= maxCodepoints)
+            break;
+        const TUInt32 codepoint = static_cast<unsigned char>(c);
+        if (searchTables.count(codepoint) == 0)
+            CHK_ERR(kErr, kLogId,
+                    GKSBucket::ReadCodepointMaskTableFromDisk(searchFolder, codepoint, searchTables[codepoint]));
+        const GKSMaskTablePtr& table = searchTables[codepoint];
+        const GKSBitmask* mask = table ? table->FindMask(mSearchFontID) : nullptr;
+        if (mask != nullptr)
+            chosen[codepoint] = SChosenCharacter{codepoint, table, mask};
+    }
+    for (char c : filtered)
+    {
+        if (chosen.size() >= maxCodepoints)
+            break;
+        const TUInt32 codepoint = static_cast<unsigned char>(c);
+        if (chosen.count(codepoint) == 0)
+            chosen[codepoint] = SChosenCharacter{codepoint, searchTables[codepoint], nullptr};
+    }
+    std::vector<SChosenCharacter> characters;
+    for (const auto& entry : chosen)
+        characters.push_back(entry.second);
+    const bool comparedAll = characters.size() == ByteSet(filtered).size();
+
+    // Candidates by bucket, each bucket's folder found here on the calling
+    // thread (the vault lookup reads the preferences).
+    std::vector<SBucketWork> work;
+    for (TUInt32 fontID : candidates)
+    {
+        const TUInt32 bucket = disk.GetBucketNumberForFont(fontID);
+        if (work.empty() || work.back().bucket != bucket)
+        {
+            work.emplace_back();
+            work.back().bucket = bucket;
+            CHK_ERR(kErr, kLogId, disk.GetBucketFolderSpec(bucket, work.back().folder));
+        }
+        work.back().fonts.push_back(fontID);
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t at = next++; at < work.size(); at = next++)
+        {
+            ScoreBucket(work[at], characters, searchBucket, mSearchFontID, zero, stop);
+            if (work[at].error != 0)
+                stop = true;
+        }
+    };
+    const unsigned threads =
+        static_cast<unsigned>(std::min<size_t>({work.size(), kMaxScoringThreads,
+                                                std::max(1u, std::thread::hardware_concurrency())}));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread& thread : pool)
+        thread.join();
+    for (const SBucketWork& bucket : work)
+        CHK_ERR(kErr, kLogId, bucket.error);
+
+    GLogger& logger = GLogger::GetSharedInstance();
+    TResults cache;
+    for (const SBucketWork& bucket : work)
+    {
+        for (size_t i = 0; i < bucket.fonts.size(); ++i)
+        {
+            if (bucket.excluded[i] || bucket.fonts[i] == mSearchFontID)
+                continue;
+            if (characters.empty())
+                continue;
+            if (!bucket.compared[i])
+            {
+                logger.LogInfo(kLogId,
+                               "Kinseeker: Excluding font from results because no glyphs were compared, font ID = %u",
+                               bucket.fonts[i]);
+                continue;
+            }
+            cache.emplace(CalcRelevancyPercentFromScore(bucket.scores[i]), bucket.fonts[i]);
+        }
+    }
+    cache.emplace(GetIdentityRelevancyPercentage(), mSearchFontID);
+    mCachedResults.swap(cache);
+    mCachedAllCharacters = comparedAll;
+    if (logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug))
+        LogResultsTable(GLogger::kLoggingLevel_Debug, "All Kinseeker results", mCachedResults);
+    return CoreErrorCodes::kSuccess;
+}
+
+double GKinseekerQuery::CalcRelevancyPercentFromScore(double score) const
+{
+    const double zero = GetZeroPercentScore();
+    if (score >= zero)
+        return 0.0;
+    return (zero - score) * 100.0 / zero;
+}
+
+double GKinseekerQuery::GetZeroPercentScore() const
+{
+    // Read once per process; later changes of the setting need a restart.
+    static const double sScore = [] {
+        double score = 5e7;
+        GOrchidraConfig::GetKinseekerZeroPercentScore(score);
+        return score;
+    }();
+    return sScore;
+}
+
+GKSDiskManager& GKinseekerQuery::GetKinseekerDiskManager() const
+{
+    return GKSDiskManager::GetSharedInstance();
+}
+
+TUInt32 GKinseekerQuery::GetDatabase(TDatabasePtr& db) const
+{
+    CHK_ERR(kErr, kLogId, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    CHK_NULL(kErr, kLogId, db.get(), CoreErrorCodes::kNullPointer);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GKinseekerQuery::FilterCachedResults(const TFacadePtr& facade, TResults& results)
+{
+    results.clear();
+    std::map<TUInt32, double> passing;
+    for (auto it = mCachedResults.rbegin(); it != mCachedResults.rend(); ++it)
+    {
+        if (it->first < mMinRelevancyPercent)
+            break;
+        if (it->second != mSearchFontID)
+            passing[it->second] = it->first;
+    }
+    std::set<TUInt32> allowed;
+    CHK_ERR(kErr, kLogId, GetFilteredFontIDs(facade, allowed));
+    for (const auto& entry : passing)
+    {
+        if (allowed.count(entry.first) != 0)
+            results.emplace(entry.second, entry.first);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GKinseekerQuery::GetFilteredFontIDs(const TFacadePtr& facade, std::set<TUInt32>& allowed)
+{
+    allowed.clear();
+    std::vector<TUInt32> libraryIDs;
+    if (mSearchWorkgroupID != 0)
+        libraryIDs.push_back(mSearchWorkgroupID);
+    else
+        CHK_ERR(kErr, kLogId, GetSearchWorkgroupTypeIDs(facade, libraryIDs));
+    if (libraryIDs.empty())
+        return CoreErrorCodes::kSuccess;
+    CHK_ERR(kErr, kLogId, QueryDatabaseForFilteredFontIDs(libraryIDs, allowed));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GKinseekerQuery::QueryDatabaseForFilteredFontIDs(const std::vector<TUInt32>& libraryIDs,
+                                                        std::set<TUInt32>& allowed)
+{
+    TDatabasePtr db;
+    CHK_ERR(kErr, kLogId, GetDatabase(db));
+    CHK_ERR(kErr, kLogId,
+            GOrchidraSql::GetFontIDsFromWorkgroupsMatchingClassificationAndStyles(
+                db, mSearchFontID, libraryIDs, mShouldMatchClassification, mShouldMatchStyle, allowed));
+    return CoreErrorCodes::kSuccess;
+}
