@@ -58,6 +58,10 @@ void FmTestSandboxInstall()
     }
     ::unsetenv("XDG_CONFIG_DIRS");
     ::unsetenv("XDG_DATA_DIRS");
+    // fontconfig caches of the sandbox's folders go into its own cache
+    // folder, never the system's (which root could write).
+    ::unsetenv("FONTCONFIG_PATH");
+    ::setenv("FONTCONFIG_FILE", FM_SANDBOX_FONTS_CONF, 1);
 }
 
 const std::string& FmTestSandboxRoot()

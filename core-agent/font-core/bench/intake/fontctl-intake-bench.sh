@@ -53,7 +53,8 @@ start_agent() {
   chmod 700 "$sandbox/run"
   export HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/home/.config XDG_DATA_HOME=$sandbox/home/.local/share \
     XDG_STATE_HOME=$sandbox/home/.local/state XDG_CACHE_HOME=$sandbox/home/.cache XDG_RUNTIME_DIR=$sandbox/run
-  unset XDG_CONFIG_DIRS XDG_DATA_DIRS
+  unset XDG_CONFIG_DIRS XDG_DATA_DIRS FONTCONFIG_PATH
+  export FONTCONFIG_FILE=$here/../../../test-support/base/sandbox-fonts.conf
   "$bin/Typewarden" -standalone >/dev/null 2>&1 &
   agent=$!
   local reply=
