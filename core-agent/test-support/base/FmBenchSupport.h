@@ -5,6 +5,7 @@
 // process and of a child, and latency percentiles. Benchmarks only; header
 // only, so the test libraries stay as they are.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/types.h>
@@ -118,6 +119,26 @@ inline bool FmBenchRunChild(const std::vector<std::string>& argv, SFmChildRun& r
 }
 
 // Starts a fresh peak-memory count for this process (Linux clear_refs).
+// The files in folder whose names end in extension, sorted (none when the
+// folder is missing): the fonts of a Debian font package, for instance.
+inline std::vector<std::string> FmBenchFilesIn(const std::string& folder, const std::string& extension)
+{
+    std::vector<std::string> files;
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        while (dirent* entry = ::readdir(dir))
+        {
+            const std::string name = entry->d_name;
+            if (name.size() > extension.size() &&
+                name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+                files.push_back(folder + "/" + name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 inline void FmBenchResetPeakRss()
 {
     std::ofstream("/proc/self/clear_refs") << "5";

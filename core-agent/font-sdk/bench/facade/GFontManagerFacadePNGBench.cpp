@@ -10,7 +10,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <dirent.h>
 
 #include <cstdio>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FmBenchSupport.h"
 #include "FmTestSandbox.h"
 #include "GFakeAgent.h"
 #include "GDurableFile.h"
@@ -49,18 +49,7 @@ struct SSetting
 
 std::vector<std::string> DejaVuFiles()
 {
-    std::vector<std::string> files;
-    if (DIR* dir = ::opendir(kDejaVuFolder))
-    {
-        while (dirent* entry = ::readdir(dir))
-        {
-            const std::string name = entry->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ttf") == 0)
-                files.push_back(std::string(kDejaVuFolder) + "/" + name);
-        }
-        ::closedir(dir);
-    }
-    return files;
+    return FmBenchFilesIn(kDejaVuFolder, ".ttf");
 }
 
 SSetting& Setting()

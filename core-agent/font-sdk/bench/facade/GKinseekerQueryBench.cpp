@@ -15,7 +15,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <dirent.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +29,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "FmBenchSupport.h"
 #include "FmTestSandbox.h"
 #include "GFakeAgent.h"
 #include "GFileSystemSpec.h"
@@ -79,19 +79,7 @@ std::vector<TGlyphs> DejaVuGlyphs()
     FT_Library ft = nullptr;
     if (FT_Init_FreeType(&ft) != 0)
         return faces;
-    std::vector<std::string> files;
-    if (DIR* dir = ::opendir(kDejaVuFolder))
-    {
-        while (dirent* entry = ::readdir(dir))
-        {
-            const std::string name = entry->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ttf") == 0)
-                files.push_back(std::string(kDejaVuFolder) + "/" + name);
-        }
-        ::closedir(dir);
-    }
-    std::sort(files.begin(), files.end());
-    for (const std::string& file : files)
+    for (const std::string& file : FmBenchFilesIn(kDejaVuFolder, ".ttf"))
     {
         FT_Face face = nullptr;
         if (FT_New_Face(ft, file.c_str(), 0, &face) != 0)
