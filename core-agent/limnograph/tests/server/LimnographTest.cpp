@@ -275,3 +275,20 @@ TEST(LimnographProcessTest, ItEndsWithItsAgentAndRefusesOtherArguments)
         EXPECT_EQ(2, exitCode) << args[0];
     }
 }
+
+TEST_F(LimnographTest, AQuitMidRenderAnswersTheRenderWithStoppedAtOnce)
+{
+    ASSERT_EQ(0u, mConnector.InitConnectionForKinseeker());
+    // A render of many seconds, not waited for; the quit right behind it
+    // reaches the helper while it draws.
+    GKVTree render, quit, reply;
+    render.SetValueForKey(GValue(K::GetRenderCommand()), K::GetCommandKey());
+    render.SetValueForKey(GValue(std::vector<unsigned int>(5000, 1)), K::GetRenderFontIDsKey());
+    render.SetValueForKey(GValue(std::vector<unsigned int>{'A', 'g', 'l'}), K::GetRenderCodepointsKey());
+    quit.SetValueForKey(GValue(K::GetQuitCommand()), K::GetCommandKey());
+    quit.SetValueForKey(GValue(false), K::GetKinseekerIsStoppingKey());
+    ASSERT_EQ(0u, mConnector.LaunchAndSendRendererMessage(render, false, 0, reply));
+    ASSERT_EQ(0u, mConnector.SendRendererMessage(quit, true, 30000, reply));
+    EXPECT_EQ(CoreErrorCodes::kStopped, Error(reply));
+    EXPECT_TRUE(EventuallyTrue([&] { return !mConnector.IsRendererRunning(); }));
+}
