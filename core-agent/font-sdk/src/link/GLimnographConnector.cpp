@@ -1,99 +1,234 @@
 #include "GLimnographConnector.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <mutex>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GOrchidraConfig.h"
-#include "GProcessInfo.h"
-#include "GSystem.h"
 #include "GUuid.h"
 
 namespace
 {
-const char* const kLogId = "Limnograph";
+const char* const kLogId = "LimnographConnector";
 const GLogger::LoggingLevel kErr = GLogger::kLoggingLevel_Error;
+const GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
+
+#define FM_LIMNOGRAPH_STRING(getter, text)       \
+    const std::string& GLimnographConstants::getter() \
+    {                                            \
+        static const std::string s(text);        \
+        return s;                                \
+    }
+}  // namespace
+
+FM_LIMNOGRAPH_STRING(GetGenerateGlyphsCLICommand, "generateGlyphs")
+FM_LIMNOGRAPH_STRING(GetGeneratePNGsCLICommand, "generatePNGs")
+FM_LIMNOGRAPH_STRING(GetAgentIPCArg, "agentIPC")
+FM_LIMNOGRAPH_STRING(GetReceiverIPCArg, "receiverIPC")
+FM_LIMNOGRAPH_STRING(GetAgentProcessIDArg, "agentProcessID")
+FM_LIMNOGRAPH_STRING(GetProductModeArg, "productMode")
+FM_LIMNOGRAPH_STRING(GetCommandKey, "cmd")
+FM_LIMNOGRAPH_STRING(GetRenderCommand, "render")
+FM_LIMNOGRAPH_STRING(GetQuitCommand, "quit")
+FM_LIMNOGRAPH_STRING(GetKinseekerIsStoppingKey, "isStopping")
+FM_LIMNOGRAPH_STRING(GetRenderFontIDsKey, "font_ids")
+FM_LIMNOGRAPH_STRING(GetRenderCodepointsKey, "codepoints")
+FM_LIMNOGRAPH_STRING(GetRenderFontInfoKey, "font_info")
+FM_LIMNOGRAPH_STRING(GetRenderFontIDKey, "font_id")
+FM_LIMNOGRAPH_STRING(GetRenderTextKey, "text")
+FM_LIMNOGRAPH_STRING(GetPNGWidthKey, "pngWidth")
+FM_LIMNOGRAPH_STRING(GetPNGHeightKey, "pngHeight")
+FM_LIMNOGRAPH_STRING(GetPNGFontSizeKey, "pngFontSize")
+FM_LIMNOGRAPH_STRING(GetPNGAlsoRender2xKey, "pngAlsoRender2x")
+FM_LIMNOGRAPH_STRING(GetErrorKey, "err")
+FM_LIMNOGRAPH_STRING(GetRenderResponseDataKey, "bitmasks")
+FM_LIMNOGRAPH_STRING(GetRenderPNGRenderedFontsKey, "rendered_fonts")
+FM_LIMNOGRAPH_STRING(GetRenderPNGDataKey, "png_data")
+FM_LIMNOGRAPH_STRING(GetRenderPNG2xDataKey, "png_2x_data")
+FM_LIMNOGRAPH_STRING(GetClientIPCNameStem, "limnograph.client.")
+FM_LIMNOGRAPH_STRING(GetRendererIPCNameStem, "limnograph.renderer.")
+
+#undef FM_LIMNOGRAPH_STRING
+
+namespace
+{
+GKVTree QuitMessage(bool stopping)
+{
+    GKVTree request;
+    request.SetValueForKey(GValue(GLimnographConstants::GetQuitCommand()), GLimnographConstants::GetCommandKey());
+    request.SetValueForKey(GValue(stopping), GLimnographConstants::GetKinseekerIsStoppingKey());
+    return request;
+}
 }  // namespace
 
 GLimnographConnector::GLimnographConnector() {}
 
-GLimnographConnector::~GLimnographConnector()
+GLimnographConnector::~GLimnographConnector() {}
+
+TUInt32 GLimnographConnector::InitConnectionForKinseeker()
 {
-    if (IsRendererRunning())
-        QuitRenderer(true);
+    CHK_COND(kErr, kLogId, mConnectionType != kConnectionType_Uninitialized, CoreErrorCodes::kAlreadyInitialized);
+    mConnectionType = kConnectionType_Kinseeker;
+    return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GLimnographConnector::InitConnectionForPNGRendering()
 {
-    CHK_COND(kErr, kLogId, mConnectionType != kConnectionType_None, CoreErrorCodes::kAlreadyInitialized);
-    mConnectionType = kConnectionType_PNGRendering;
+    CHK_COND(kErr, kLogId, mConnectionType != kConnectionType_Uninitialized, CoreErrorCodes::kAlreadyInitialized);
+    mConnectionType = kConnectionType_PNG;
     return CoreErrorCodes::kSuccess;
 }
 
+namespace
+{
+std::mutex& HelperPathLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+GFileSystemSpec& HelperPath()
+{
+    static GFileSystemSpec path;
+    return path;
+}
+}  // namespace
+
 void GLimnographConnector::SetHelperPath(const GFileSystemSpec& helperPath)
 {
-    mHelperPath = helperPath;
+    std::lock_guard<std::mutex> guard(HelperPathLock());
+    HelperPath() = helperPath;
+}
+
+void GLimnographConnector::SetTimeouts(TUInt32 pingTimeout, TUInt32 renderTimeout)
+{
+    mPingTimeout = pingTimeout;
+    mRenderTimeout = renderTimeout;
 }
 
 bool GLimnographConnector::IsRendererRunning() const
 {
-    return mProcess && mProcess->IsRunning();
+    return mRendererProcess && mRendererProcess->IsRunning();
 }
 
-TUInt32 GLimnographConnector::LaunchIfNeeded()
+TUInt32 GLimnographConnector::GetRendererExecutableSpec(GFileSystemSpec& path)
 {
-    if (mIPC && IsRendererRunning())
-        return CoreErrorCodes::kSuccess;
-    if (mProcess && mProcess->IsLaunched())
-        GLogger::GetSharedInstance().LogInfo(kLogId, "Renderer process exited, relaunching");
-    const std::string ourName = "render." + GUuid::OSGenerateUuid();
-    const std::string helperName = "render." + GUuid::OSGenerateUuid();
-    mIPC.reset(new GIPCClient(ourName, helperName));
-    mProcess.reset(new GProcessManager());
-
-    GFileSystemSpec executable = mHelperPath;
-    if (executable.GetFullPath().empty())
     {
-        CHK_ERR(kErr, kLogId, GProcessInfo::OSGetCurrentProcessPath(executable));
-        executable.RemoveLastPathComponent().AppendPathComponent("Limnograph");
+        std::lock_guard<std::mutex> guard(HelperPathLock());
+        if (!HelperPath().GetFullPath().empty())
+        {
+            path = HelperPath();
+            return CoreErrorCodes::kSuccess;
+        }
     }
-    GFileSystemSpec nameServer;
-    CHK_ERR(kErr, kLogId, GOrchidraConfig::OSGetNameServerDatabaseFileSpec(nameServer));
-    CHK_ERR(kErr, kLogId, mProcess->SetExecutablePath(executable));
-    CHK_ERR(kErr, kLogId,
-            mProcess->SetArguments({"-listenOnPort", helperName, "-sendOnPort", ourName, "-nameserverPath",
-                                    nameServer.GetFullPath()}));
-    CHK_ERR(kErr, kLogId, mProcess->Launch());
-    const TUInt32 pingErr = mIPC->PingService(kPingWaitMS);
-    if (pingErr != 0)
-    {
-        mProcess->Terminate();
-        CHK_ERR(kErr, kLogId, pingErr);
-    }
+    // Beside the agent, never at a path another process wrote down.
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+    CHK_ERR(kErr, kLogId, GOrchidraConfig::GetRawProductMode(mode));
+    GFileSystemSpec agent;
+    CHK_ERR(kErr, kLogId, GOrchidraConfig::OSGetPathToInstalledAgent(mode, agent));
+    path = agent;
+    path.RemoveLastPathComponent().AppendPathComponent(GetRendererExecutableNameMac());
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GLimnographConnector::SendPNGRenderCommand(TUInt32 fontID, bool alsoRender2x, const std::string& displayName,
-                                                   TUInt32 width, TUInt32 height, TUInt32 fontSize, GKVTree& reply)
+TUInt32 GLimnographConnector::EndRenderer()
 {
-    CHK_COND(kErr, kLogId, mConnectionType != kConnectionType_PNGRendering, CoreErrorCodes::kNotSupported);
-    reply.Clear();
-    GKVTree fontInfo;
-    fontInfo.SetValueForKey(GValue(static_cast<unsigned int>(fontID)), "font_id");
-    fontInfo.SetValueForKey(GValue(displayName), "text");
-    fontInfo.SetValueForKey(GValue(static_cast<unsigned int>(width)), "pngWidth");
-    fontInfo.SetValueForKey(GValue(static_cast<unsigned int>(height)), "pngHeight");
-    fontInfo.SetValueForKey(GValue(static_cast<unsigned int>(fontSize)), "pngFontSize");
-    fontInfo.SetValueForKey(GValue(alsoRender2x), "pngAlsoRender2x");
-    GKVTree request;
-    request.SetValueForKey(GValue("render"), "cmd");
-    request.SetValueForKey(GValue(std::vector<GValue::TreePtr>{GValue::TreePtr(new GKVTree(fontInfo))}), "font_info");
+    mRendererIPCClient.reset();
+    if (!mRendererProcess)
+        return CoreErrorCodes::kSuccess;
+    if (mRendererProcess->IsRunning())
+        CHK_ERR_LOG(kDebug, kLogId, mRendererProcess->Terminate());
+    CHK_ERR(kErr, kLogId, mRendererProcess->WaitUntilExit());
+    mRendererProcess.reset();
+    return CoreErrorCodes::kSuccess;
+}
 
+TUInt32 GLimnographConnector::LaunchRenderer()
+{
+    if (mRendererProcess)
+    {
+        if (mRendererProcess->IsRunning())
+            return CoreErrorCodes::kSuccess;
+        GLogger::GetSharedInstance().LogInfo(kLogId, "Renderer process exited, relaunching");
+        CHK_ERR(kErr, kLogId, QuitRenderer(false));
+    }
+    GLogger::GetSharedInstance().LogInfo(kLogId, "Launching renderer process");
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+    CHK_ERR(kErr, kLogId, GOrchidraConfig::GetRawProductMode(mode));
+    GFileSystemSpec executable;
+    CHK_ERR(kErr, kLogId, GetRendererExecutableSpec(executable));
+
+    std::shared_ptr<GProcessManager> process = std::make_shared<GProcessManager>();
+    CHK_ERR(kErr, kLogId, process->SetExecutablePath(executable));
+    const std::string uuid = GUuid::OSGenerateUuid();
+    const std::string clientName = GLimnographConstants::GetClientIPCNameStem() + uuid;
+    const std::string rendererName = GLimnographConstants::GetRendererIPCNameStem() + uuid;
+    const std::vector<std::string> args{
+        "-" + (mConnectionType == kConnectionType_Kinseeker ? GLimnographConstants::GetGenerateGlyphsCLICommand()
+                                                            : GLimnographConstants::GetGeneratePNGsCLICommand()),
+        "-" + GLimnographConstants::GetAgentIPCArg() + "=" + clientName,
+        "-" + GLimnographConstants::GetReceiverIPCArg() + "=" + rendererName,
+        "-" + GLimnographConstants::GetAgentProcessIDArg() + "=" + std::to_string(::getpid()),
+        "-" + GLimnographConstants::GetProductModeArg() + "=" + std::to_string(static_cast<TUInt32>(mode))};
+    std::string joined;
+    for (const std::string& arg : args)
+        joined += (joined.empty() ? "" : " ") + arg;
+    GLogger::GetSharedInstance().LogDebug(kLogId, "Renderer Process Args: %s", joined.c_str());
+    CHK_ERR(kErr, kLogId, process->SetArguments(args));
+
+    // The client's receiver exists before the helper starts, so the
+    // helper's first reply finds it.
+    std::shared_ptr<GIPCClient> client = std::make_shared<GIPCClient>(clientName, rendererName);
+    CHK_ERR(kErr, kLogId, process->Launch());
+    const TUInt32 pingErr = client->PingService(mPingTimeout);
+    if (pingErr != 0)
+    {
+        // A helper that never answered is ended and reaped, not left running.
+        client.reset();
+        if (process->IsRunning())
+            CHK_ERR_LOG(kDebug, kLogId, process->Terminate());
+        CHK_ERR_LOG(kErr, kLogId, process->WaitUntilExit());
+        CHK_ERR(kErr, kLogId, pingErr);
+    }
+    mRendererProcess = process;
+    mRendererIPCClient = client;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLimnographConnector::LaunchAndSendRendererMessage(const GKVTree& message, bool synchronously,
+                                                           TUInt32 timeout, GKVTree& reply)
+{
+    reply.Clear();
+    CHK_ERR(kErr, kLogId, LaunchRenderer());
+    CHK_ERR(kErr, kLogId, SendRendererMessage(message, synchronously, timeout, reply));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLimnographConnector::SendRendererMessage(const GKVTree& message, bool synchronously, TUInt32 timeout,
+                                                  GKVTree& reply)
+{
+    reply.Clear();
+    const std::shared_ptr<GIPCClient> client = mRendererIPCClient;
+    CHK_NULL(kErr, kLogId, client.get(), CoreErrorCodes::kNullPointer);
     std::string data;
-    CHK_ERR(kErr, kLogId, request.WriteToXMLText(data, true));
-    CHK_ERR(kErr, kLogId, LaunchIfNeeded());
+    CHK_ERR(kErr, kLogId, message.WriteToXMLText(data, true));
+    if (!synchronously)
+    {
+        CHK_ERR(kErr, kLogId, client->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.size())));
+        return CoreErrorCodes::kSuccess;
+    }
     std::vector<char> answer;
-    CHK_ERR(kErr, kLogId, mIPC->SendRequestSync(data.c_str(), static_cast<TUInt32>(data.size()), kReplyWaitMS, answer));
+    const TUInt32 sendErr = client->SendRequestSync(data.c_str(), static_cast<TUInt32>(data.size()), timeout, answer);
+    if (sendErr == GIPCClient::kReplyTimeout)
+    {
+        // The helper would answer this request later, into the next one's
+        // wait: it is ended with its client.
+        CHK_ERR_LOG(kErr, kLogId, EndRenderer());
+    }
+    CHK_ERR(kErr, kLogId, sendErr);
     // The wire has no empty message: an answer of blanks only is the empty
     // answer.
     if (std::all_of(answer.begin(), answer.end(), [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }))
@@ -102,24 +237,71 @@ TUInt32 GLimnographConnector::SendPNGRenderCommand(TUInt32 fontID, bool alsoRend
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GLimnographConnector::QuitRenderer(bool wait)
+TUInt32 GLimnographConnector::SendKinseekerRenderCommand(const std::vector<TUInt32>& fontIDs,
+                                                         const std::set<TUInt32>& codepoints, GKVTree& reply)
 {
-    if (!IsRendererRunning())
-        return CoreErrorCodes::kSuccess;
-    GKVTree quit;
-    quit.SetValueForKey(GValue("quit"), "cmd");
+    reply.Clear();
+    CHK_COND(kErr, kLogId, mConnectionType != kConnectionType_Kinseeker, CoreErrorCodes::kNotSupported);
+    GKVTree request;
+    request.SetValueForKey(GValue(GLimnographConstants::GetRenderCommand()), GLimnographConstants::GetCommandKey());
+    request.SetValueForKey(GValue(std::vector<unsigned int>(fontIDs.begin(), fontIDs.end())),
+                           GLimnographConstants::GetRenderFontIDsKey());
+    request.SetValueForKey(GValue(std::vector<unsigned int>(codepoints.begin(), codepoints.end())),
+                           GLimnographConstants::GetRenderCodepointsKey());
+    CHK_ERR(kDebug, kLogId, LaunchAndSendRendererMessage(request, true, mRenderTimeout, reply));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLimnographConnector::SendPNGRenderCommand(TUInt32 fontID, bool alsoRender2x, const std::string& text,
+                                                   TUInt32 width, TUInt32 height, TUInt32 fontSize, GKVTree& reply)
+{
+    reply.Clear();
+    CHK_COND(kErr, kLogId, mConnectionType != kConnectionType_PNG, CoreErrorCodes::kNotSupported);
+    GKVTree fontInfo;
+    fontInfo.SetValueForKey(GValue(static_cast<unsigned int>(fontID)), GLimnographConstants::GetRenderFontIDKey());
+    fontInfo.SetValueForKey(GValue(text), GLimnographConstants::GetRenderTextKey());
+    fontInfo.SetValueForKey(GValue(static_cast<unsigned int>(width)), GLimnographConstants::GetPNGWidthKey());
+    fontInfo.SetValueForKey(GValue(static_cast<unsigned int>(height)), GLimnographConstants::GetPNGHeightKey());
+    fontInfo.SetValueForKey(GValue(static_cast<unsigned int>(fontSize)), GLimnographConstants::GetPNGFontSizeKey());
+    fontInfo.SetValueForKey(GValue(alsoRender2x), GLimnographConstants::GetPNGAlsoRender2xKey());
+    GKVTree request;
+    request.SetValueForKey(GValue(GLimnographConstants::GetRenderCommand()), GLimnographConstants::GetCommandKey());
+    request.SetValueForKey(GValue(std::vector<GValue::TreePtr>{GValue::TreePtr(new GKVTree(fontInfo))}),
+                           GLimnographConstants::GetRenderFontInfoKey());
+    // A text XML cannot carry fails here, before any helper is launched.
     std::string data;
-    TUInt32 sendErr = quit.WriteToXMLText(data, true);
-    if (sendErr == 0)
-        sendErr = mIPC ? mIPC->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.size()))
-                       : CoreErrorCodes::kNullPointer;
-    CHK_ERR_LOG(kErr, kLogId, sendErr);
-    for (TUInt32 poll = 0; wait && sendErr == 0 && IsRendererRunning() && poll < kQuitPolls; ++poll)
-        GSystem::OSSleep(kQuitPollMS);
-    if (IsRendererRunning())
-        CHK_ERR(kErr, kLogId, mProcess->Terminate());
-    if (wait)
-        mProcess->WaitUntilExit();
-    mIPC.reset();
-    return sendErr;
+    CHK_ERR(kErr, kLogId, request.WriteToXMLText(data, true));
+    CHK_ERR(kDebug, kLogId, LaunchAndSendRendererMessage(request, true, mRenderTimeout, reply));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLimnographConnector::SendQuitCommand(bool stopping, GKVTree& reply)
+{
+    CHK_ERR(kErr, kLogId, LaunchAndSendRendererMessage(QuitMessage(stopping), !stopping, kQuitTimeout, reply));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLimnographConnector::QuitRenderer(bool stopping)
+{
+    GKVTree reply;
+    if (stopping)
+    {
+        if (mRendererIPCClient)
+            CHK_ERR_LOG(kDebug, kLogId, SendQuitCommand(true, reply));
+        return CoreErrorCodes::kSuccess;
+    }
+    if (!mRendererProcess)
+        return CoreErrorCodes::kSuccess;
+    if (mRendererProcess->IsRunning())
+    {
+        // Straight to the running helper: a relaunch here would only be
+        // quit again.
+        CHK_ERR_LOG(kDebug, kLogId, SendRendererMessage(QuitMessage(false), true, kQuitTimeout, reply));
+    }
+    else
+    {
+        GLogger::GetSharedInstance().LogInfo(kLogId, "Renderer process exited, reap its zombie");
+    }
+    CHK_ERR(kErr, kLogId, EndRenderer());
+    return CoreErrorCodes::kSuccess;
 }

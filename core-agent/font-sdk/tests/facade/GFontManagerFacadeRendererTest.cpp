@@ -1,23 +1,47 @@
 #include "FontManagerTestSupport.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "CoreErrorCodes.h"
 #include "GDurableFile.h"
 #include "GFile.h"
+#include "GKSBitmask.h"
 #include "GLimnographConnector.h"
+#include "GMIMEEncoding.h"
+#include "GOrchidraConfig.h"
 #include "GPNGCodec.h"
 #include "GProcessInfo.h"
 
-// The renderer helper here is the fake one the build places beside the
-// test program (tests/helpers/fake-limnograph), answering as the
-// environment variable FAKE_LIMNOGRAPH_REPLY says.
+namespace
+{
+// The fake helper the build places beside the test program
+// (tests/helpers/fake-limnograph).
+GFileSystemSpec FakeHelper()
+{
+    GFileSystemSpec helper;
+    EXPECT_EQ(0u, GProcessInfo::OSGetCurrentProcessPath(helper));
+    helper.RemoveLastPathComponent().AppendPathComponent("Limnograph");
+    return helper;
+}
+}  // namespace
+
+// The renderer helper here is the fake one, answering as the environment
+// variable FAKE_LIMNOGRAPH_REPLY says.
 class GFontManagerFacadeRendererTest : public FontManagerFacadeTest
 {
 protected:
     void SetUp() override
     {
         FontManagerFacadeTest::SetUp();
+        GLimnographConnector::SetHelperPath(FakeHelper());
         AddLibrary(1, kWorkgroupType_Personal);
         AddFaceAt(1, kLocationType_Vault, "Helper", "PostScript");
         AddToLibrary(1, 1);
@@ -28,6 +52,7 @@ protected:
     void TearDown() override
     {
         ::unsetenv("FAKE_LIMNOGRAPH_REPLY");
+        GLimnographConnector::SetHelperPath(GFileSystemSpec());
         FontManagerFacadeTest::TearDown();
     }
 
@@ -91,25 +116,229 @@ TEST_F(GFontManagerFacadeRendererTest, FaultyAnswersOfTheHelper)
     }
 }
 
-TEST(GLimnographConnectorTest, OnlyAPNGConnectionRendersAndAnExitedHelperIsStartedAgain)
+// A connector on the fake helper, which notes each launch (its process id
+// and arguments) in a file.
+class GLimnographConnectorTest : public ::testing::Test
 {
-    GLimnographConnector connector;
-    GKVTree reply;
-    EXPECT_EQ(CoreErrorCodes::kNotSupported, connector.SendPNGRenderCommand(1, false, "x", 10, 10, 8, reply));
-    EXPECT_EQ(0u, connector.InitConnectionForPNGRendering());
-    EXPECT_EQ(CoreErrorCodes::kAlreadyInitialized, connector.InitConnectionForPNGRendering());
-    EXPECT_EQ(0u, connector.QuitRenderer(true));
+protected:
+    void SetUp() override
+    {
+        GLimnographConnector::SetHelperPath(FakeHelper());
+        mLaunchLog = ::testing::TempDir() + "limnograph-launches-" + std::to_string(::getpid()) + ".txt";
+        std::remove(mLaunchLog.c_str());
+        ::setenv("FAKE_LIMNOGRAPH_LOG", mLaunchLog.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(0u, mConnector.QuitRenderer(false));
+        ::unsetenv("FAKE_LIMNOGRAPH_LOG");
+        ::unsetenv("FAKE_LIMNOGRAPH_REPLY");
+        GLimnographConnector::SetHelperPath(GFileSystemSpec());
+        std::remove(mLaunchLog.c_str());
+    }
 
-    // A helper that has exited is started again for the next command.
+    struct Launch
+    {
+        pid_t pid = 0;
+        std::vector<std::string> args;
+    };
+    std::vector<Launch> Launches() const
+    {
+        std::vector<Launch> launches;
+        std::ifstream in(mLaunchLog);
+        std::string line;
+        while (std::getline(in, line))
+        {
+            std::istringstream words(line);
+            Launch launch;
+            words >> launch.pid;
+            for (std::string arg; words >> arg;)
+                launch.args.push_back(arg);
+            launches.push_back(launch);
+        }
+        return launches;
+    }
+    static bool IsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+    // The masks of the glyph reply, font by font, each as "codepoint:height".
+    static std::map<std::string, std::vector<std::string>> Masks(const GKVTree& reply)
+    {
+        std::map<std::string, std::vector<std::string>> masks;
+        GValue::TreePtr fonts;
+        const GValue* pMasks = reply.GetValuePtrForKey(GLimnographConstants::GetRenderResponseDataKey());
+        if (pMasks == nullptr || pMasks->GetKVTreeValuePtr(fonts, 0) != 0 || !fonts)
+            return masks;
+        std::vector<std::string> fontKeys;
+        fonts->GetKeys(fontKeys);
+        for (const std::string& fontKey : fontKeys)
+        {
+            GValue::TreePtr font;
+            fonts->GetValuePtrForKey(fontKey)->GetKVTreeValuePtr(font, 0);
+            std::vector<std::string> codepoints;
+            font->GetKeys(codepoints);
+            std::vector<std::string>& entries = masks[fontKey];
+            for (const std::string& codepoint : codepoints)
+            {
+                std::string text;
+                font->GetValuePtrForKey(codepoint)->GetUTF8StringValue(text, 0);
+                std::vector<TByte> bytes;
+                GKSBitmask mask;
+                size_t offset = 0;
+                if (GMIMEEncoding::Base64Decode(text, bytes) == 0 && mask.ReadBytes(bytes, offset) == 0)
+                    entries.push_back(codepoint + ":" + std::to_string(mask.GetHeight()));
+            }
+        }
+        return masks;
+    }
+
+    GLimnographConnector mConnector;
+    std::string mLaunchLog;
+};
+
+TEST_F(GLimnographConnectorTest, TheTypeIsSetOnceAndDecidesWhatMayBeSent)
+{
+    GKVTree reply;
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, mConnector.SendPNGRenderCommand(1, false, "x", 10, 10, 8, reply));
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, mConnector.SendKinseekerRenderCommand({1}, {65}, reply));
+    EXPECT_EQ(0u, mConnector.InitConnectionForKinseeker());
+    EXPECT_EQ(CoreErrorCodes::kAlreadyInitialized, mConnector.InitConnectionForPNGRendering());
+    EXPECT_EQ(CoreErrorCodes::kAlreadyInitialized, mConnector.InitConnectionForKinseeker());
+    EXPECT_EQ(GLimnographConnector::kConnectionType_Kinseeker, mConnector.GetConnectionType());
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, mConnector.SendPNGRenderCommand(1, false, "x", 10, 10, 8, reply));
+
+    GLimnographConnector png;
+    EXPECT_EQ(0u, png.InitConnectionForPNGRendering());
+    EXPECT_EQ(CoreErrorCodes::kNotSupported, png.SendKinseekerRenderCommand({1}, {65}, reply));
+    // Nothing was launched, so there is nothing to quit.
+    EXPECT_EQ(0u, png.QuitRenderer(false));
+    EXPECT_EQ(0u, png.QuitRenderer(true));
+    EXPECT_TRUE(Launches().empty());
+}
+
+TEST_F(GLimnographConnectorTest, TheFirstRequestLaunchesTheNextReusesAndAKilledHelperIsReplaced)
+{
+    ASSERT_EQ(0u, mConnector.InitConnectionForKinseeker());
+    GKVTree reply;
+    ASSERT_EQ(0u, mConnector.SendKinseekerRenderCommand({3, 0}, {66, 65}, reply));
+    // Font 0 has no glyph: its tree is empty.
+    const std::map<std::string, std::vector<std::string>> expected{{"3", {"65:2", "66:3"}}, {"0", {}}};
+    EXPECT_EQ(expected, Masks(reply));
+    ASSERT_EQ(0u, mConnector.SendKinseekerRenderCommand({3, 0}, {66, 65}, reply));
+    EXPECT_EQ(expected, Masks(reply));
+
+    std::vector<Launch> launches = Launches();
+    ASSERT_EQ(1u, launches.size());
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+    ASSERT_EQ(0u, GOrchidraConfig::GetRawProductMode(mode));
+    const std::vector<std::string> args = launches[0].args;
+    ASSERT_EQ(5u, args.size());
+    EXPECT_EQ("-generateGlyphs", args[0]);
+    const std::string clientStem = "-agentIPC=limnograph.client.", rendererStem = "-receiverIPC=limnograph.renderer.";
+    ASSERT_EQ(clientStem, args[1].substr(0, clientStem.size()));
+    ASSERT_EQ(rendererStem, args[2].substr(0, rendererStem.size()));
+    const std::string uuid = args[1].substr(clientStem.size());
+    EXPECT_EQ(36u, uuid.size());
+    EXPECT_EQ(uuid, args[2].substr(rendererStem.size()));
+    EXPECT_EQ("-agentProcessID=" + std::to_string(::getpid()), args[3]);
+    EXPECT_EQ("-productMode=" + std::to_string(static_cast<unsigned>(mode)), args[4]);
+
+    ASSERT_EQ(0, ::kill(launches[0].pid, SIGKILL));
+    ASSERT_TRUE(EventuallyTrue([&] { return !mConnector.IsRendererRunning(); }));
+    ASSERT_EQ(0u, mConnector.SendKinseekerRenderCommand({3}, {65}, reply));
+    EXPECT_EQ((std::map<std::string, std::vector<std::string>>{{"3", {"65:2"}}}), Masks(reply));
+    launches = Launches();
+    ASSERT_EQ(2u, launches.size());
+    EXPECT_NE(launches[0].pid, launches[1].pid);
+    ASSERT_EQ(5u, launches[1].args.size());
+    EXPECT_NE(args[1], launches[1].args[1]);
+    EXPECT_NE(args[2], launches[1].args[2]);
+
+    // A waited quit is answered, and the helper is reaped before it returns.
+    EXPECT_EQ(0u, mConnector.QuitRenderer(false));
+    EXPECT_FALSE(mConnector.IsRendererRunning());
+    EXPECT_TRUE(IsGone(launches[1].pid));
+    EXPECT_EQ(0u, mConnector.QuitRenderer(false));
+}
+
+TEST_F(GLimnographConnectorTest, AStoppingQuitEndsTheHelperAndToADeadOneLaunchesANewOne)
+{
+    ASSERT_EQ(0u, mConnector.InitConnectionForPNGRendering());
+    GKVTree reply;
+    ASSERT_EQ(0u, mConnector.SendPNGRenderCommand(1, false, "Quit", 100, 20, 12, reply));
+    EXPECT_EQ(0u, mConnector.QuitRenderer(true));
+    ASSERT_TRUE(EventuallyTrue([&] { return !mConnector.IsRendererRunning(); }));
+    EXPECT_EQ(1u, Launches().size());
+    // The quit goes through the launch: a dead helper is replaced first.
+    EXPECT_EQ(0u, mConnector.QuitRenderer(true));
+    EXPECT_EQ(2u, Launches().size());
+    EXPECT_TRUE(EventuallyTrue([&] { return !mConnector.IsRendererRunning(); }));
+}
+
+TEST_F(GLimnographConnectorTest, AHelperThatDoesNotAnswerThePingIsEndedAndReaped)
+{
+    ::setenv("FAKE_LIMNOGRAPH_REPLY", "no-serve", 1);
+    ASSERT_EQ(0u, mConnector.InitConnectionForKinseeker());
+    mConnector.SetTimeouts(1000, GLimnographConnector::kRenderMessageTimeout);
+    GKVTree reply;
+    EXPECT_EQ(GIPCClient::kServiceUnavailable, mConnector.SendKinseekerRenderCommand({1}, {65}, reply));
+    const std::vector<Launch> launches = Launches();
+    ASSERT_EQ(1u, launches.size());
+    EXPECT_TRUE(IsGone(launches[0].pid));
+    EXPECT_FALSE(mConnector.IsRendererRunning());
+
+    // Nothing is left behind: the next request starts over.
+    ::unsetenv("FAKE_LIMNOGRAPH_REPLY");
+    mConnector.SetTimeouts(GLimnographConnector::kPingTimeout, GLimnographConnector::kRenderMessageTimeout);
+    ASSERT_EQ(0u, mConnector.SendKinseekerRenderCommand({1}, {65}, reply));
+    EXPECT_EQ(2u, Launches().size());
+}
+
+TEST_F(GLimnographConnectorTest, ATimedOutRequestEndsTheHelperAndItsLateReplyIsNeverTaken)
+{
+    // A request the fake answers only after 1.5 s, waited for 0.5 s; then a
+    // quick one.
+    for (const bool glyphs : {true, false})
+    {
+        GLimnographConnector connector;
+        ASSERT_EQ(0u, glyphs ? connector.InitConnectionForKinseeker() : connector.InitConnectionForPNGRendering());
+        const size_t launchesBefore = Launches().size();
+        GKVTree reply;
+        connector.SetTimeouts(GLimnographConnector::kPingTimeout, 500);
+        const TUInt32 slowErr = glyphs ? connector.SendKinseekerRenderCommand({666}, {65}, reply)
+                                       : connector.SendPNGRenderCommand(1, false, "slow", 100, 20, 12, reply);
+        EXPECT_EQ(GIPCClient::kReplyTimeout, slowErr) << glyphs;
+        EXPECT_FALSE(connector.IsRendererRunning()) << glyphs;
+        std::vector<Launch> launches = Launches();
+        ASSERT_EQ(launchesBefore + 1, launches.size()) << glyphs;
+        EXPECT_TRUE(IsGone(launches.back().pid)) << glyphs;
+
+        connector.SetTimeouts(GLimnographConnector::kPingTimeout, GLimnographConnector::kRenderMessageTimeout);
+        if (glyphs)
+        {
+            ASSERT_EQ(0u, connector.SendKinseekerRenderCommand({7}, {65}, reply));
+            EXPECT_EQ((std::map<std::string, std::vector<std::string>>{{"7", {"65:2"}}}), Masks(reply));
+        }
+        else
+        {
+            ASSERT_EQ(0u, connector.SendPNGRenderCommand(1, false, "quick", 100, 20, 12, reply));
+            EXPECT_NE(nullptr, reply.GetValuePtrForKey(GLimnographConstants::GetRenderPNGRenderedFontsKey()));
+        }
+        EXPECT_EQ(launchesBefore + 2, Launches().size()) << glyphs;
+        EXPECT_EQ(0u, connector.QuitRenderer(false));
+    }
+}
+
+TEST_F(GLimnographConnectorTest, AnExitedHelperIsStartedAgainForTheNextRequest)
+{
     ::setenv("FAKE_LIMNOGRAPH_REPLY", "exit-after-answer", 1);
-    GFileSystemSpec helper;
-    ASSERT_EQ(0u, GProcessInfo::OSGetCurrentProcessPath(helper));
-    connector.SetHelperPath(helper.RemoveLastPathComponent().AppendPathComponent("Limnograph"));
+    ASSERT_EQ(0u, mConnector.InitConnectionForPNGRendering());
+    GKVTree reply;
     for (int round = 0; round < 2; ++round)
     {
-        ASSERT_EQ(0u, connector.SendPNGRenderCommand(1, false, "Twice", 100, 20, 12, reply)) << round;
-        EXPECT_NE(nullptr, reply.GetValuePtrForKey("rendered_fonts"));
-        EXPECT_TRUE(EventuallyTrue([&] { return !connector.IsRendererRunning(); }));
+        ASSERT_EQ(0u, mConnector.SendPNGRenderCommand(1, false, "Twice", 100, 20, 12, reply)) << round;
+        EXPECT_NE(nullptr, reply.GetValuePtrForKey(GLimnographConstants::GetRenderPNGRenderedFontsKey()));
+        EXPECT_TRUE(EventuallyTrue([&] { return !mConnector.IsRendererRunning(); }));
     }
-    ::unsetenv("FAKE_LIMNOGRAPH_REPLY");
+    EXPECT_EQ(2u, Launches().size());
+    EXPECT_EQ("-generatePNGs", Launches()[0].args.at(0));
 }
