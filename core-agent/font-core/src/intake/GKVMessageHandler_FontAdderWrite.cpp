@@ -480,22 +480,30 @@ TUInt32 GKVMessageHandler_FontAdder::MarkAssetsReady(GOrchidraSql::TDatabasePtr&
 TUInt32 GKVMessageHandler_FontAdder::NoteUnnamedCopies(GOrchidraSql::TDatabasePtr& db, GOrchidraFileVault& vault,
                                                        SFontMetaData& face)
 {
-    const auto note = [&](bool copied, const std::string& path, bool isPrinter) -> TUInt32 {
-        if (!copied || path.empty())
-            return 0;
-        // Exactly this path: a row of the face may name the copy (a file
-        // that had gone from the vault and came back with this add).
+    // Exactly this path: a row of the face may name the copy (a file that
+    // had gone from the vault and came back with this add).
+    const auto isNamed = [&](const std::string& path, bool& named) -> TUInt32 {
         TUInt32 assetID = 0;
         const TUInt32 err =
             GOrchidraSql::GetAssetIDForFileLocalPath(db, GFontAdderVaultPaths::StoredPath(vault, path), false, assetID);
-        if (err == CoreErrorCodes::kNotFound)
-            m_UnnamedCopies.emplace_back(&face, isPrinter);
-        else
+        named = err == CoreErrorCodes::kSuccess;
+        if (err != CoreErrorCodes::kNotFound)
             CHK_ERR(kErr, kLogId, err);
         return 0;
     };
-    CHK_ERR(kErr, kLogId, note(face.bDizovariFontInVault, face.vaultDizovariFontPath, false));
-    CHK_ERR(kErr, kLogId, note(face.bPrinterFileInVault, face.vaultPrinterFile, true));
+    bool printerNamed = false;
+    if (!face.vaultPrinterFile.empty())
+        CHK_ERR(kErr, kLogId, isNamed(face.vaultPrinterFile, printerNamed));
+    // A suitcase whose printer file is the stored face's file goes with
+    // that file (the face was stored from the printer file alone, read
+    // first): it is a companion, not a twin.
+    bool fontNamed = printerNamed;
+    if (face.bDizovariFontInVault && !face.vaultDizovariFontPath.empty() && !fontNamed)
+        CHK_ERR(kErr, kLogId, isNamed(face.vaultDizovariFontPath, fontNamed));
+    if (face.bDizovariFontInVault && !face.vaultDizovariFontPath.empty() && !fontNamed)
+        m_UnnamedCopies.emplace_back(&face, false);
+    if (face.bPrinterFileInVault && !face.vaultPrinterFile.empty() && !printerNamed)
+        m_UnnamedCopies.emplace_back(&face, true);
     return 0;
 }
 
