@@ -20,6 +20,23 @@ namespace
 const char* const kLogId = "Database";
 const char* const kNullCellText = "{null}";
 
+// Appends a cell's text escaped for XML. Most cells hold none of the
+// escaped characters and go in as they are, without the copies of the
+// general escaping, two allocations a cell.
+void AppendEscapedCellText(std::string& text, const char* raw)
+{
+    static const std::string kEscaped = [] {
+        std::string characters;
+        for (const auto& pair : GCharactersAndXmlEquivalents::GetSharedInstance().GetPairs())
+            characters += pair.character;
+        return characters;
+    }();
+    if (std::strpbrk(raw, kEscaped.c_str()) == nullptr)
+        text += raw;
+    else
+        text += GStringUtils::EscapeRequiredXMLEntities(raw);
+}
+
 // SQLite's CURRENT_TIMESTAMP writes "YYYY-MM-DD HH:MM:SS" (UTC); the date
 // reader wants the ISO "T" between date and time.
 std::string SqliteTimestampToISO8601(const std::string& text)
@@ -691,7 +708,10 @@ std::ostream& GSqliteResultset::WriteToXMLStream(std::ostream& stream, std::stri
             char scratch[GSqliteResultTable::kIntegerTextSize];
             const char* raw = ConversionText(row + 1, col, scratch);
             text += columnOpenings[col];
-            text += raw ? GStringUtils::EscapeRequiredXMLEntities(raw) : std::string(kNullCellText);
+            if (raw)
+                AppendEscapedCellText(text, raw);
+            else
+                text += kNullCellText;
             text += "</";
             text += safePrefix;
             text += "column> ";
