@@ -18,9 +18,10 @@
 // move that fails leaves no file of its own behind: a copy is removed again,
 // a moved file is put back.
 //
-// No mutable state after construction: one instance may serve several
-// threads. Failures log under "File Vault".
+// Only the resolved root is kept after construction, behind a lock: one
+// instance may serve several threads. Failures log under "File Vault".
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,4 +89,10 @@ public:
 private:
     TUInt32 CopyOrMoveFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile, bool copy,
                            bool bSyncNow = true);
+    // The root as the kernel resolves it, found once the root exists: every
+    // placed file is checked against it.
+    std::string ResolvedRoot() const;
+
+    mutable std::mutex mResolvedRootLock;
+    mutable std::string mResolvedRoot;
 };

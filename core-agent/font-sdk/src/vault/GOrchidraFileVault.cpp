@@ -164,9 +164,21 @@ TUInt32 GOrchidraFileVault::GetFolderSpec(EFontType fontType, const std::string&
     return CoreErrorCodes::kSuccess;
 }
 
+std::string GOrchidraFileVault::ResolvedRoot() const
+{
+    std::lock_guard<std::mutex> lock(mResolvedRootLock);
+    if (!mResolvedRoot.empty())
+        return mResolvedRoot;
+    const std::string resolved = ResolvePath(mRoot);
+    // A root not made yet may resolve differently once it is.
+    if (GFileSystem::OSDoesDirectoryExist(mRoot))
+        mResolvedRoot = resolved;
+    return resolved;
+}
+
 bool GOrchidraFileVault::IsPathSpecInVault(const GFileSystemSpec& path) const
 {
-    return IsBelow(ResolvePath(mRoot), ResolvePath(path));
+    return IsBelow(ResolvedRoot(), ResolvePath(path));
 }
 
 TUInt32 GOrchidraFileVault::CopyFile(const GFileSystemSpec& srcFile, const GFileSystemSpec& destFile, bool bSyncNow)
@@ -222,7 +234,7 @@ TUInt32 GOrchidraFileVault::CopyOrMoveFile(const GFileSystemSpec& srcFile, const
     // Decided once on the resolved path, and everything below acts on that
     // path: a link inside the vault can never carry the file out of it.
     const std::string resolvedDest = ResolvePath(requestedDest);
-    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsBelow(ResolvePath(mRoot), resolvedDest),
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, IsBelow(ResolvedRoot(), resolvedDest),
              GFileSystem::kInvalidPath);
     const GFileSystemSpec destFile = SpecOf(resolvedDest);
     if (GFileSystem::OSDoesFileExist(destFile))
@@ -278,7 +290,7 @@ TUInt32 GOrchidraFileVault::CopyOrMoveFile(const GFileSystemSpec& srcFile, const
 TUInt32 GOrchidraFileVault::RemoveFile(const GFileSystemSpec& file)
 {
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, mbVaultInitialized, kVaultNotInitialized);
-    const std::string root = ResolvePath(mRoot);
+    const std::string root = ResolvedRoot();
     // The folder walk below works on the resolved path, so a link inside the
     // vault that points out of it can never make us prune outside.
     const std::string resolvedFile = ResolvePath(file);
