@@ -210,13 +210,11 @@ TUInt32 GFontActivationManager::WriteFontActivationToDatabase(TDatabasePtr& db, 
                                                               TUInt64 token, EActivationMode mode)
 {
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kNullPointer);
-    GScopedSqliteTransaction transaction;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
-    // The first design mode exists only in the requesting process.
+    // The first design mode exists only in the requesting process. The
+    // state's statements keep a savepoint of their own, so a batch of
+    // thousands of faces takes no second one per face.
     if (mode != kActivationMode_designPluginAuto)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::SetActivationState(db, userID, fontID, mode, token));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
     return 0;
 }
 

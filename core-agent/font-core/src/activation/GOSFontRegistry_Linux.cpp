@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -69,17 +70,28 @@ TUInt64 PathHash(const std::string& realPath)
 // lists already.
 bool IsInSystemFontFolder(const std::string& realPath)
 {
-    std::vector<std::string> folders;
-    if (GOSFontRegistry::OSGetSystemFontPaths(folders) != 0)
-        return false;
-    for (const std::string& folder : folders)
+    // Resolved once, as the folder list itself is read once: a start-up
+    // registers thousands of files.
+    static std::mutex sLock;
+    static std::vector<std::string> sResolved;
+    static bool sbResolved = false;
+    std::lock_guard<std::mutex> guard(sLock);
+    if (!sbResolved)
     {
-        const std::string real = RealPathOf(folder);
-        const std::string& base = real.empty() ? folder : real;
+        if (GOSFontRegistry::OSGetSystemFontPaths(sResolved) != 0)
+            return false;
+        for (std::string& folder : sResolved)
+        {
+            const std::string real = RealPathOf(folder);
+            if (!real.empty())
+                folder = real;
+        }
+        sbResolved = true;
+    }
+    for (const std::string& base : sResolved)
         if (realPath.size() > base.size() + 1 && realPath.compare(0, base.size(), base) == 0 &&
             realPath[base.size()] == '/')
             return true;
-    }
     return false;
 }
 
