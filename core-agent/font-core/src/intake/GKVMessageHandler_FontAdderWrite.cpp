@@ -491,6 +491,8 @@ TUInt32 GKVMessageHandler_FontAdder::NoteUnnamedCopies(GOrchidraSql::TDatabasePt
             CHK_ERR(kErr, kLogId, err);
         return 0;
     };
+    const bool fontCopied = face.bDizovariFontInVault && !face.vaultDizovariFontPath.empty();
+    const bool printerCopied = face.bPrinterFileInVault && !face.vaultPrinterFile.empty();
     bool printerNamed = false;
     if (!face.vaultPrinterFile.empty())
         CHK_ERR(kErr, kLogId, isNamed(face.vaultPrinterFile, printerNamed));
@@ -498,11 +500,11 @@ TUInt32 GKVMessageHandler_FontAdder::NoteUnnamedCopies(GOrchidraSql::TDatabasePt
     // that file (the face was stored from the printer file alone, read
     // first): it is a companion, not a twin.
     bool fontNamed = printerNamed;
-    if (face.bDizovariFontInVault && !face.vaultDizovariFontPath.empty() && !fontNamed)
+    if (fontCopied && !fontNamed)
         CHK_ERR(kErr, kLogId, isNamed(face.vaultDizovariFontPath, fontNamed));
-    if (face.bDizovariFontInVault && !face.vaultDizovariFontPath.empty() && !fontNamed)
+    if (fontCopied && !fontNamed)
         m_UnnamedCopies.emplace_back(&face, false);
-    if (face.bPrinterFileInVault && !face.vaultPrinterFile.empty() && !printerNamed)
+    if (printerCopied && !printerNamed)
         m_UnnamedCopies.emplace_back(&face, true);
     return 0;
 }
