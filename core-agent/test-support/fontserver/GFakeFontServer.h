@@ -25,7 +25,7 @@
 //                                 PATCH remove operations
 //   fonts                         POST only: the account's collection
 //   fonts/{identifier}/file       GET the uploaded file
-//   upload/{token}                PUT a font file to the URL an announcement handed out
+//   upload/{identifier}/{token}   PUT a font file to the URL an announcement handed out
 //   smartsearches[/{U}]           GET, POST; GET, PUT, DELETE
 //   favorites                     GET, PUT
 //   metadata/{category}[/fonts]   GET, PUT, PATCH (removal) of attributes and relations

@@ -258,7 +258,10 @@ SFakeServerReply AddFonts(SFakeServerState& state, const Node& body, const SFont
         state.uploadTokens[token] = identifier;
         SFakeJSONObject wanted;
         wanted.Set("font_identifier", FakeJSONString(identifier));
-        wanted.Set("font_upload_url", FakeJSONString(state.baseURL + "upload/" + token));
+        // The identifier in the path lets a test refuse one font's file
+        // (a fault on "upload/{identifier}/*").
+        wanted.Set("font_upload_url",
+                   FakeJSONString(state.baseURL + "upload/" + EscapeSegment(identifier) + "/" + token));
         toUpload.push_back(wanted.ToText());
     }
     for (const Node& row : MemberArray(body, "font_metadata"))
@@ -853,10 +856,10 @@ SFakeServerReply Route(SFakeServerState& state, const SFakeServerRequest& reques
     const std::string& first = segments[0];
     if (first == "sessions")
         return HandleSessions(state, request, segments);
-    if (first == "upload" && segments.size() == 2)
+    if (first == "upload" && segments.size() == 3)
     {
-        const auto token = state.uploadTokens.find(segments[1]);
-        if (token == state.uploadTokens.end())
+        const auto token = state.uploadTokens.find(segments[2]);
+        if (token == state.uploadTokens.end() || token->second != segments[1])
             return Reply(404);
         if (method != "PUT")
             return Reply(405);

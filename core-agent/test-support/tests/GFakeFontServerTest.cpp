@@ -259,6 +259,35 @@ TEST_F(GFakeFontServerTest, TwoStepAddHandsOutUploadURLsAndKeepsUploadedFonts)
     EXPECT_EQ(mServer->GetLibraryFontIdentifiers(library), std::vector<std::string>({"new1"}));
 }
 
+// Upload URLs name their font, so a fault can refuse one font's file.
+TEST_F(GFakeFontServerTest, UploadFaultRefusesOneFontsFile)
+{
+    const SAnswer announced = Send("POST", "fonts",
+                                   "{\"font_metadata\":[],\"fonts_to_upload\":[{\"font_identifier\":\"keep\"},"
+                                   "{\"font_identifier\":\"refused\"}]}");
+    Parser parser;
+    parser.load(announced.body);
+    const std::vector<Node> wanted = parser.root().to_map().at("fonts_to_upload").to_array();
+    ASSERT_EQ(wanted.size(), 2u);
+    mServer->InjectFault({"PUT", "upload/refused/*", EFakeServerFault::kStatus, 413, "", 0});
+    for (const Node& font : wanted)
+    {
+        const std::string identifier = font.to_map().at("font_identifier").to_string();
+        TByteVector response;
+        TUInt32 status = 0;
+        ASSERT_EQ(GHTTP::Put(font.to_map().at("font_upload_url").to_string(), TByteVector(4, 'x'), response, status), 0u);
+        EXPECT_EQ(status, identifier == "refused" ? 413u : 200u) << identifier;
+    }
+    std::string bytes;
+    EXPECT_TRUE(mServer->GetUploadedFile("keep", bytes));
+    EXPECT_FALSE(mServer->GetUploadedFile("refused", bytes));
+    // A URL is good for its own font only.
+    mServer->ClearFaults();
+    const std::string url = wanted[0].to_map().at("font_upload_url").to_string();
+    const std::string token = url.substr(url.rfind('/'));
+    EXPECT_EQ(Send("PUT", "upload/refused" + token, "x").status, 404u);
+}
+
 TEST_F(GFakeFontServerTest, AccountFontsCollectionTakesPostOnly)
 {
     const std::string announce = "{\"font_metadata\":[],\"fonts_to_upload\":[{\"font_identifier\":\"f\"}]}";
