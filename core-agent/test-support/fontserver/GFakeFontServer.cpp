@@ -667,22 +667,36 @@ void GFakeFontServer::SetLibraryPermissions(const std::string& libraryUUID, bool
     found->second.canExportFonts = canExportFonts;
 }
 
+int GFakeFontServer::Apply(const std::string& method, const std::string& path, const std::string& body,
+                           std::string* answer)
+{
+    SFakeServerRequest request;
+    request.method = method;
+    request.path = path.empty() || path[0] != '/' ? "/" + path : path;
+    request.body = body;
+    std::lock_guard<std::mutex> lock(mImpl->stateMutex);
+    const bool requireSession = mImpl->state.requireSession;
+    mImpl->state.requireSession = false;
+    const SFakeServerReply reply = HandleResourceRequest(mImpl->state, request);
+    mImpl->state.requireSession = requireSession;
+    if (answer)
+        *answer = reply.body;
+    return reply.status;
+}
+
 void GFakeFontServer::AddServerFont(const std::string& fontIdentifier, const std::string& metadataJSON,
                                     const std::string& fileBytes)
 {
+    {
+        std::lock_guard<std::mutex> lock(mImpl->stateMutex);
+        SFakeFont& font = mImpl->state.fonts[fontIdentifier];
+        font.file = fileBytes;
+        font.hasFile = true;
+    }
     // Read through the same path a metadata row takes.
-    SFakeServerRequest request;
-    request.method = "POST";
-    request.path = "/fonts";
-    request.body = "{\"font_metadata\":[" + metadataJSON + "]}";
+    Apply("POST", "fonts", "{\"font_metadata\":[" + metadataJSON + "]}");
     std::lock_guard<std::mutex> lock(mImpl->stateMutex);
     SFakeFont& font = mImpl->state.fonts[fontIdentifier];
-    font.file = fileBytes;
-    font.hasFile = true;
-    const bool requireSession = mImpl->state.requireSession;
-    mImpl->state.requireSession = false;
-    HandleResourceRequest(mImpl->state, request);
-    mImpl->state.requireSession = requireSession;
     if (!font.hasMetadata)
     {
         font.metadata.Set("font_identifier", FakeJSONString(fontIdentifier));

@@ -144,6 +144,11 @@ public:
     void ClearRequests();
 
     // --- State that tests seed and read.
+    // Applies a request to the state as if it had arrived, without logging
+    // it, without faults and without the session check; returns the status
+    // and, when `answer` is given, the body. Seeds any resource.
+    int Apply(const std::string& method, const std::string& path, const std::string& body,
+              std::string* answer = nullptr);
     // A library as POST "libraries" would make it; returns its UUID.
     std::string AddLibrary(const std::string& name, bool isCohortia = false);
     std::vector<std::string> GetLibraryUUIDs() const;

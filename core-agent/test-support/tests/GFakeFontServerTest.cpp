@@ -1,6 +1,12 @@
 #include "GFakeFontServer.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -15,6 +21,84 @@ using restful_mapper::Json::Node;
 using restful_mapper::Json::Parser;
 
 namespace {
+
+// A bare TLS client for what GHTTP never sends: several requests on one
+// connection, and malformed ones.
+class CRawTLSClient
+{
+public:
+    CRawTLSClient(int port, const std::string& caFile)
+    {
+        mContext = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_load_verify_locations(mContext, caFile.c_str(), nullptr);
+        SSL_CTX_set_verify(mContext, SSL_VERIFY_PEER, nullptr);
+        mFD = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(mFD, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+            return;
+        mSSL = SSL_new(mContext);
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(mSSL), "127.0.0.1");
+        SSL_set_fd(mSSL, mFD);
+        mConnected = SSL_connect(mSSL) == 1;
+    }
+
+    ~CRawTLSClient()
+    {
+        SSL_free(mSSL);
+        ::close(mFD);
+        SSL_CTX_free(mContext);
+    }
+
+    bool IsConnected() const { return mConnected; }
+
+    bool Write(const std::string& data)
+    {
+        return SSL_write(mSSL, data.data(), static_cast<int>(data.size())) == static_cast<int>(data.size());
+    }
+
+    // One whole response (head and Content-Length body); empty when the
+    // server closed first.
+    std::string ReadResponse()
+    {
+        size_t headEnd;
+        while ((headEnd = mBuffer.find("\r\n\r\n")) == std::string::npos)
+            if (!ReadMore())
+                return std::string();
+        size_t length = 0;
+        const size_t field = mBuffer.find("Content-Length: ");
+        if (field != std::string::npos && field < headEnd)
+            length = std::stoul(mBuffer.substr(field + 16));
+        while (mBuffer.size() < headEnd + 4 + length)
+            if (!ReadMore())
+                return std::string();
+        const std::string response = mBuffer.substr(0, headEnd + 4 + length);
+        mBuffer.erase(0, response.size());
+        return response;
+    }
+
+    // True when the server has closed the connection.
+    bool IsClosedByServer() { return mBuffer.empty() && !ReadMore(); }
+
+private:
+    bool ReadMore()
+    {
+        char chunk[4096];
+        const int n = SSL_read(mSSL, chunk, sizeof(chunk));
+        if (n <= 0)
+            return false;
+        mBuffer.append(chunk, static_cast<size_t>(n));
+        return true;
+    }
+
+    SSL_CTX* mContext = nullptr;
+    SSL* mSSL = nullptr;
+    int mFD = -1;
+    bool mConnected = false;
+    std::string mBuffer;
+};
 
 // Every test talks to its own server through GHTTP, trusting the server's
 // certificate through the transport's extra CA file.
@@ -104,6 +188,12 @@ TEST_F(GFakeFontServerTest, HandshakeFailsVerificationWithoutTheCAFile)
     GFakeFontServer other(FmTestMakeTempFolder("other-server"));
     ASSERT_TRUE(other.IsRunning());
     settings.extraCAFile = other.GetCAFilePath();
+    GHTTP::SetSettings(settings);
+    EXPECT_EQ(Send("GET", "libraries").err, GHTTP::kFailedToConnectToHost);
+
+    // A CA file that cannot be read fails the request rather than falling
+    // back to anything.
+    settings.extraCAFile = FmTestMakeTempFolder("no-ca") + "/missing.pem";
     GHTTP::SetSettings(settings);
     EXPECT_EQ(Send("GET", "libraries").err, GHTTP::kFailedToConnectToHost);
 
@@ -494,6 +584,78 @@ TEST_F(GFakeFontServerTest, AttributesRelationsFavouritesAndMetricsKeepTheirStat
 
     EXPECT_EQ(Send("POST", "metrics", "{\"client_version\":\"1\"}").status, 200u);
     EXPECT_EQ(mServer->GetMetricsReports(), std::vector<std::string>({"{\"client_version\":\"1\"}"}));
+}
+
+TEST_F(GFakeFontServerTest, KeepsTheConnectionForSeveralRequests)
+{
+    CRawTLSClient client(mServer->GetPort(), mServer->GetCAFilePath());
+    ASSERT_TRUE(client.IsConnected());
+    // Two requests in one write: the second waits in the buffer.
+    const std::string body = "{\"name\":\"L\"}";
+    ASSERT_TRUE(client.Write("GET /libraries HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                             "POST /libraries HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body));
+    const std::string first = client.ReadResponse();
+    EXPECT_EQ(first.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << first;
+    EXPECT_NE(first.find("Connection: keep-alive\r\n"), std::string::npos);
+    const std::string second = client.ReadResponse();
+    EXPECT_EQ(second.rfind("HTTP/1.1 201 Created\r\n", 0), 0u) << second;
+
+    ASSERT_TRUE(client.Write("GET /libraries HTTP/1.1\r\nConnection: close\r\n\r\n"));
+    const std::string last = client.ReadResponse();
+    EXPECT_NE(last.find("\"name\":\"L\""), std::string::npos) << last;
+    EXPECT_NE(last.find("Connection: close\r\n"), std::string::npos);
+    EXPECT_TRUE(client.IsClosedByServer());
+    EXPECT_EQ(mServer->GetRequests().size(), 3u);
+}
+
+// Malformed requests are refused with a status and the connection closed,
+// before anything is logged or handled.
+TEST_F(GFakeFontServerTest, RefusesMalformedRequests)
+{
+    struct SCase
+    {
+        const char* name;
+        std::string request;
+        const char* statusLine;
+    };
+    const SCase cases[] = {
+        {"chunked body", "POST /libraries HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "HTTP/1.1 501 "},
+        {"negative length", "POST /libraries HTTP/1.1\r\nContent-Length: -1\r\n\r\n", "HTTP/1.1 400 "},
+        {"length with text", "POST /libraries HTTP/1.1\r\nContent-Length: 12x\r\n\r\n", "HTTP/1.1 400 "},
+        {"body over the cap", "PUT /upload/a/b HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n", "HTTP/1.1 413 "},
+        {"no request line", "GARBAGE\r\n\r\n", "HTTP/1.1 400 "},
+        {"not HTTP/1", "GET /libraries HTTP/2.0\r\n\r\n", "HTTP/1.1 400 "},
+        {"relative target", "GET libraries HTTP/1.1\r\n\r\n", "HTTP/1.1 400 "},
+        {"header without colon", "GET /libraries HTTP/1.1\r\nNoColon\r\n\r\n", "HTTP/1.1 400 "},
+        {"endless head", "GET /libraries HTTP/1.1\r\nX: " + std::string(70 * 1024, 'a'), "HTTP/1.1 431 "},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRawTLSClient client(mServer->GetPort(), mServer->GetCAFilePath());
+        ASSERT_TRUE(client.IsConnected());
+        ASSERT_TRUE(client.Write(c.request));
+        const std::string response = client.ReadResponse();
+        EXPECT_EQ(response.rfind(c.statusLine, 0), 0u) << response;
+        EXPECT_TRUE(client.IsClosedByServer());
+    }
+    EXPECT_TRUE(mServer->GetRequests().empty());
+    EXPECT_TRUE(mServer->GetLibraryUUIDs().empty());
+}
+
+// Apply seeds state the way a request would, unlogged.
+TEST_F(GFakeFontServerTest, AppliesSeedRequestsWithoutLoggingThem)
+{
+    std::string answer;
+    EXPECT_EQ(mServer->Apply("POST", "smartsearches", "{\"name\":\"S\",\"query\":\"q\",\"date_updated\":null}", &answer),
+              201);
+    const std::string uuid = StringAt(answer, "uuid");
+    EXPECT_EQ(mServer->Apply("GET", "/smartsearches/" + uuid, ""), 200);
+    mServer->SetRequireSession(true);
+    EXPECT_EQ(mServer->Apply("DELETE", "smartsearches/" + uuid, ""), 200);
+    EXPECT_EQ(mServer->Apply("DELETE", "smartsearches/" + uuid, ""), 404);
+    EXPECT_TRUE(mServer->GetRequests().empty());
 }
 
 // Size caps: an oversized head is refused before anything is handled.
