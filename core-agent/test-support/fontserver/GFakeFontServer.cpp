@@ -675,10 +675,7 @@ int GFakeFontServer::Apply(const std::string& method, const std::string& path, c
     request.path = path.empty() || path[0] != '/' ? "/" + path : path;
     request.body = body;
     std::lock_guard<std::mutex> lock(mImpl->stateMutex);
-    const bool requireSession = mImpl->state.requireSession;
-    mImpl->state.requireSession = false;
-    const SFakeServerReply reply = HandleResourceRequest(mImpl->state, request);
-    mImpl->state.requireSession = requireSession;
+    const SFakeServerReply reply = HandleResourceRequest(mImpl->state, request, false);
     if (answer)
         *answer = reply.body;
     return reply.status;

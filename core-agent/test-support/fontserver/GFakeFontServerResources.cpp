@@ -192,7 +192,7 @@ SFakeSet CopyWithNewUUIDs(const SFakeSet& source)
 
 bool ContainsSet(const SFakeSet& set, const std::string& uuid)
 {
-    return FindSet(const_cast<std::vector<SFakeSet>&>(set.children), uuid) != nullptr || set.uuid == uuid;
+    return set.uuid == uuid || FindSet(set.children, uuid) != nullptr;
 }
 
 // --- Fonts.
@@ -675,14 +675,16 @@ std::string RelationJSON(const std::pair<std::string, std::string>& key, const s
 SFakeServerReply HandleAttributes(SFakeServerState& state, const std::string& method, const std::string& category,
                                   const Node& body)
 {
-    std::vector<SFakeAttribute>& attributes = state.attributes[category];
     std::vector<std::string> items;
     if (method == "GET")
     {
-        for (const SFakeAttribute& attribute : attributes)
-            items.push_back(AttributeJSON(attribute));
+        const auto found = state.attributes.find(category);
+        if (found != state.attributes.end())
+            for (const SFakeAttribute& attribute : found->second)
+                items.push_back(AttributeJSON(attribute));
         return Reply(200, "{\"metadata_collection\":" + JSONArray(items) + "}");
     }
+    std::vector<SFakeAttribute>& attributes = state.attributes[category];
     const std::vector<Node> entries = MemberArray(body, "metadata_collection");
     if (method == "PUT")
     {
@@ -722,14 +724,16 @@ SFakeServerReply HandleAttributes(SFakeServerState& state, const std::string& me
 SFakeServerReply HandleRelations(SFakeServerState& state, const std::string& method, const std::string& category,
                                  const Node& body)
 {
-    auto& relations = state.relations[category];
     std::vector<std::string> items;
     if (method == "GET")
     {
-        for (const auto& relation : relations)
-            items.push_back(RelationJSON(relation.first, relation.second));
+        const auto found = state.relations.find(category);
+        if (found != state.relations.end())
+            for (const auto& relation : found->second)
+                items.push_back(RelationJSON(relation.first, relation.second));
         return Reply(200, "{\"metadata_collection\":" + JSONArray(items) + "}");
     }
+    auto& relations = state.relations[category];
     if (method != "PUT" && method != "PATCH")
         return Reply(405);
     for (const Node& entry : MemberArray(body, "metadata_collection"))
@@ -818,7 +822,7 @@ std::string PercentDecode(const std::string& text)
     std::string out;
     for (size_t i = 0; i < text.size(); ++i)
     {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(text[i + 2])))
         {
             out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
@@ -847,7 +851,8 @@ std::vector<std::string> Segments(const std::string& relativePath)
     return segments;
 }
 
-SFakeServerReply Route(SFakeServerState& state, const SFakeServerRequest& request, const Node& body)
+SFakeServerReply Route(SFakeServerState& state, const SFakeServerRequest& request, const Node& body,
+                       bool checkSession)
 {
     const std::vector<std::string> segments = Segments(request.GetRelativePath());
     const std::string& method = request.method;
@@ -868,7 +873,7 @@ SFakeServerReply Route(SFakeServerState& state, const SFakeServerRequest& reques
         font.hasFile = true;
         return Reply(200, "");
     }
-    if (state.requireSession && !HasLiveSession(state, request))
+    if (checkSession && state.requireSession && !HasLiveSession(state, request))
         return Reply(401);
     if (first == "libraries")
         return HandleLibraries(state, method, segments, body);
@@ -966,7 +971,8 @@ std::string FakeNewUUID()
     return GUuid::OSGenerateUuid();
 }
 
-SFakeServerReply HandleResourceRequest(SFakeServerState& state, const SFakeServerRequest& request)
+SFakeServerReply HandleResourceRequest(SFakeServerState& state, const SFakeServerRequest& request,
+                                       bool checkSession)
 {
     Parser parser;
     Node body;
@@ -984,7 +990,7 @@ SFakeServerReply HandleResourceRequest(SFakeServerState& state, const SFakeServe
             return ValidationError("body", std::string("not JSON: ") + error.what());
         }
     }
-    return Route(state, request, body);
+    return Route(state, request, body, checkSession);
 }
 
 bool GetResourceBody(const SFakeServerState& state, const std::string& path, std::string& body)
@@ -992,10 +998,8 @@ bool GetResourceBody(const SFakeServerState& state, const std::string& path, std
     SFakeServerRequest request;
     request.method = "GET";
     request.path = "/" + path;
-    // A GET changes nothing, so the copy answers as the state would.
-    SFakeServerState copy = state;
-    copy.requireSession = false;
-    const SFakeServerReply reply = HandleResourceRequest(copy, request);
+    // No GET handler changes the state.
+    const SFakeServerReply reply = HandleResourceRequest(const_cast<SFakeServerState&>(state), request, false);
     if (reply.status != 200)
         return false;
     body = reply.body;

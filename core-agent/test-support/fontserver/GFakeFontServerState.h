@@ -94,8 +94,10 @@ struct SFakeServerReply
     std::string contentType = "application/json";
 };
 
-// One request against the state. The caller holds the state's lock.
-SFakeServerReply HandleResourceRequest(SFakeServerState& state, const SFakeServerRequest& request);
+// One request against the state; without checkSession the session check is
+// left out. A GET never changes the state. The caller holds the state's lock.
+SFakeServerReply HandleResourceRequest(SFakeServerState& state, const SFakeServerRequest& request,
+                                       bool checkSession = true);
 
 // The body a GET of the relative path gets now; false when it names nothing.
 bool GetResourceBody(const SFakeServerState& state, const std::string& path, std::string& body);
