@@ -36,6 +36,8 @@
 // with AddServerFont) are added at once; invalid ones (MarkFontInvalid) are
 // listed in "invalid_fonts_to_upload". Metadata rows whose file never
 // arrived, or that are marked invalid, are listed in "invalid_font_rows".
+// An upload URL names its font (URL-escaped), so a fault on the path
+// "upload/{identifier}/*" refuses that one font's file.
 //
 // Every GET answer carries an ETag computed from its body; a GET whose
 // If-None-Match equals it is answered 304 without a body.
