@@ -369,18 +369,20 @@ TUInt32 GKinseekerManager::SwapInBucketFolder(const GFileSystemSpec& written, co
     }
     // No exchange here: the old bucket moves aside, and back when the new
     // one cannot take its place, so its fonts stay searchable.
-    GFileSystemSpec aside;
-    CHK_ERR(kErr, kLogId, CreateTempDirectory(aside));
+    GFileSystemSpec asideFolder;
+    CHK_ERR(kErr, kLogId, CreateTempDirectory(asideFolder));
+    GFileSystemSpec aside(asideFolder);
     aside.AppendPathComponent(bucketFolder.GetLastPathComponent());
-    CHK_ERR(kErr, kLogId, AtomicMoveDirectory(bucketFolder, aside));
-    const TUInt32 moveErr = AtomicMoveDirectory(written, bucketFolder);
-    if (moveErr != 0)
+    TUInt32 err = AtomicMoveDirectory(bucketFolder, aside);
+    if (err == 0)
     {
-        CHK_ERR_LOG(kErr, kLogId, AtomicMoveDirectory(aside, bucketFolder));
-        CHK_ERR_LOG(kWarn, kLogId, GFileSystem::OSDeleteDirectory(GFileSystemSpec(aside).RemoveLastPathComponent(), true));
-        CHK_ERR(kErr, kLogId, moveErr);
+        err = AtomicMoveDirectory(written, bucketFolder);
+        if (err != 0)
+            CHK_ERR_LOG(kErr, kLogId, AtomicMoveDirectory(aside, bucketFolder));
     }
-    CHK_ERR_LOG(kWarn, kLogId, GFileSystem::OSDeleteDirectory(GFileSystemSpec(aside).RemoveLastPathComponent(), true));
+    // Holds the old bucket after a successful swap, nothing otherwise.
+    DeleteFolderIfAny(asideFolder);
+    CHK_ERR(kErr, kLogId, err);
     return CoreErrorCodes::kSuccess;
 }
 

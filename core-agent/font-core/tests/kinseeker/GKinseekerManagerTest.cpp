@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <utility>
@@ -158,7 +159,7 @@ protected:
     {
         GFileSystemSpec folder(file);
         folder.RemoveLastPathComponent();
-        ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(folder, true));
+        std::filesystem::create_directories(folder.GetFullPath());
         std::ofstream out(file.GetFullPath(), std::ios::binary | std::ios::trunc);
         out << bytes;
     }
@@ -378,14 +379,16 @@ TEST_F(KinseekerManagerTest, ABatchSizeOfZeroRendersNothing)
 // obsolete folder goes all the same.
 TEST_F(KinseekerManagerTest, ThinClientStartsNoThreadButRemovesTheObsoleteFolder)
 {
-    const GFileSystemSpec obsolete(mVault + "/Typomancy/old");
-    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(obsolete, true));
     ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eThinClient, true));
+    GFileSystemSpec vault;
+    ASSERT_EQ(0u, GOrchidraConfig::GetVaultDirectory(vault));
+    const GFileSystemSpec obsolete(vault.GetFullPath() + "/Typomancy");
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(GFileSystemSpec(obsolete).AppendPathComponent("old"), true));
     FcKinseekerManager& manager = Manager();
     EXPECT_FALSE(manager.IsEnabled());
     EXPECT_EQ(0u, manager.Start());
     EXPECT_FALSE(manager.IsRunning());
-    EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(GFileSystemSpec(mVault + "/Typomancy")));
+    EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(obsolete));
     ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
     EXPECT_TRUE(manager.IsEnabled());
 }
