@@ -34,6 +34,10 @@ public:
     // process-wide lock of temporary folders; a tree that resists is made
     // writable and deleted again. 0 also when there is no such folder.
     TUInt32 ClearTempFolders(const GFileSystemSpec& root);
+    // Creates a new empty folder with a fresh UUID name in the vault's
+    // "temp" folder (made when missing), under the same lock, and gives its
+    // path.
+    TUInt32 CreateTempFolder(const GFileSystemSpec& root, GFileSystemSpec& folder) const;
 };
 
 template <class T>
@@ -50,6 +54,10 @@ public:
 
     const GFileSystemSpec& GetRoot() const { return mRoot; }
     TUInt32 ClearTempFolders() { return GFileVaultBase::ClearTempFolders(mRoot); }
+    TUInt32 CreateTempFolder(GFileSystemSpec& folder) const
+    {
+        return GFileVaultBase::CreateTempFolder(mRoot, folder);
+    }
 
 protected:
     GFileSystemSpec mRoot;

@@ -5,6 +5,7 @@
 #include "GFileSystem.h"
 #include "GMutex.h"
 #include "GScopedLock.h"
+#include "GUuid.h"
 
 namespace
 {
@@ -47,5 +48,17 @@ TUInt32 GFileVaultBase::ClearTempFolders(const GFileSystemSpec& root)
     GMakeWritableWalker walker;
     (void)GFileSystem::OSEnumFolderContents(temp, walker, true);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSDeleteDirectory(temp, true));
+    return 0;
+}
+
+TUInt32 GFileVaultBase::CreateTempFolder(const GFileSystemSpec& root, GFileSystemSpec& folder) const
+{
+    GScopedLock lock(TempFoldersMutex(), true, nullptr);
+    CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+    GFileSystemSpec spec(root);
+    spec.AppendPathComponent(kTempFolderName);
+    spec.AppendPathComponent(GUuid().GetString());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(spec, true));
+    folder = spec;
     return 0;
 }

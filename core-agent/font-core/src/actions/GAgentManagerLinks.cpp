@@ -10,6 +10,7 @@
 #include "GFontActivationManager.h"
 #include "GFontIntakeServices.h"
 #include "GKVMessageHandler_FontAdder.h"
+#include "GKinseekerManager.h"
 #include "GLibraryServices.h"
 #include "GOrchidraAssetManager.h"
 #include "GOrchidraExportFonts.h"
@@ -115,6 +116,7 @@ public:
     {
         return GOrchidraAssetManager::GetSharedInstance().ExecuteRecycleAssetsTask();
     }
+    TUInt32 RefreshSimilarFontIndex() override { return GKinseekerManager::GetSharedInstance().RefreshFonts(); }
 };
 
 class GAgentActivationCollaborators : public GActivationCollaborators

@@ -5,6 +5,7 @@
 #include "GAgentManagerLinks.h"
 #include "GAppSetsManager.h"
 #include "GCheck.h"
+#include "GKinseekerManager.h"
 #include "GOrchidraAssetManager.h"
 
 namespace
@@ -33,7 +34,13 @@ public:
     {
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
                     GAppSetsManager::GetSharedInstance().StartAsyncProcessingAppSetNotifications());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GKinseekerManager::GetSharedInstance().Start());
         return CoreErrorCodes::kSuccess;
+    }
+
+    void StopAtShutdown() override
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GKinseekerManager::GetSharedInstance().Stop());
     }
 
     void Stop() override

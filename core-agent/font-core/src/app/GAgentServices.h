@@ -21,6 +21,9 @@ public:
     // Then, once the built-in libraries exist: the services that run beside
     // the tasks.
     virtual TUInt32 Start() = 0;
+    // First thing at shutdown, before the task manager stops: the services
+    // whose own threads must end while the agent still serves them.
+    virtual void StopAtShutdown() = 0;
     // While the agent finalises, before the database is released.
     virtual void Stop() = 0;
 

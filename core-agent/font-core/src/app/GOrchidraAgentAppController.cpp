@@ -223,6 +223,14 @@ void GOrchidraAgentAppController::SetupLogging()
     GOrchidraConfig::ApplyConfiguredLoggingLevels();
 }
 
+TUInt32 GOrchidraAgentAppController::Shutdown(const GKVMessage* request)
+{
+    GAgentServices* services = GAgentServices::GetInstalled();
+    if (services != nullptr)
+        services->StopAtShutdown();
+    return GAgentAppController::Shutdown(request);
+}
+
 void GOrchidraAgentAppController::Finalize()
 {
     GAgentServices* services = GAgentServices::GetInstalled();

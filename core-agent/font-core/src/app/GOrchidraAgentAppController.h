@@ -54,6 +54,8 @@ protected:
 
     TUInt32 Initialize() override;
     void SetupLogging() override;
+    // Stops the installed services' own threads first, then the base shutdown.
+    TUInt32 Shutdown(const GKVMessage* request) override;
     void Finalize() override;
     // Registers the standing tasks before the task manager starts.
     virtual TUInt32 InstallTasks();

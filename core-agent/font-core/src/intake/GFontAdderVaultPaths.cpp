@@ -6,7 +6,6 @@
 #include "GCheck.h"
 #include "GFileSystem.h"
 #include "GStringUtils.h"
-#include "GUuid.h"
 
 namespace
 {
@@ -53,10 +52,8 @@ std::string GFontAdderVaultPaths::StoredPath(const GOrchidraFileVault& vault, co
 
 TUInt32 GFontAdderVaultPaths::CreateTempFolder(const GOrchidraFileVault& vault, std::string& folder)
 {
-    GFileSystemSpec spec(vault.GetRoot());
-    spec.AppendPathComponent(GFileVaultBase::kTempFolderName);
-    spec.AppendPathComponent(GUuid().GetString());
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSCreateDirectory(spec, true));
+    GFileSystemSpec spec;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, vault.CreateTempFolder(spec));
     folder = spec.GetFullPath();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "GFontManagerConstants.h"
 #include "GFontMetaDataManager.h"
 #include "GKVMessageHandler_FontAdder.h"
+#include "GKinseekerManager.h"
 #include "GProgressInfo.h"
 #include "GShapeforgeKeys.h"
 #include "GShapeforgeResults.h"
@@ -339,6 +340,8 @@ TUInt32 GKVMessageHandler_FontAdder::ProcessFonts(const TFontPaths& fontPaths, c
 
         if (!fontPaths.empty())
         {
+            // The index waits until the fonts are in; the last enable refreshes it.
+            GScopedKinseekerIndexingDisabler indexingPause(true);
             if (m_FontMetaDataManager)
                 m_FontMetaDataManager->SetConditions(m_AddLocation, check, repair, m_AddCorruptOnly);
             else

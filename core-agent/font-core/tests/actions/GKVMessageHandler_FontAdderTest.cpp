@@ -17,6 +17,7 @@
 #include "GErrorInfo.h"
 #include "GFontMetaDataManager.h"
 #include "GKVMessageHandler_FontAdder.h"
+#include "GKinseekerManager.h"
 #include "GProgressInfo.h"
 #include "GScopedLock.h"
 #include "GShapeforgeResults.h"
@@ -574,5 +575,35 @@ TEST(FontMetaDataManagerTest, TheWriterParsesAtMostOneStatementPerFaceOnceWarm)
     ASSERT_GT(faces, 0u);
     EXPECT_LE(prepares, faces) << prepares << " parses for " << faces << " faces after the first " << kWarmUp
                                << " files";
+    intake.TearDown();
+}
+
+// The similar-font index stays paused while an add writes its faces, and
+// is free again once the add is over.
+TEST(FontMetaDataManagerTest, AnAddHoldsTheSimilarFontIndexPausedWhileItWrites)
+{
+    class FcPauseRecordingAdder : public GKVMessageHandler_FontAdder
+    {
+    public:
+        TUInt32 TransactionalAdd(GOrchidraSql::TDatabasePtr& db, GShapeforgeResults& result) override
+        {
+            mPauses.push_back(GKinseekerManager::GetSharedInstance().GetDisabledCount());
+            return GKVMessageHandler_FontAdder::TransactionalAdd(db, result);
+        }
+        std::vector<TUInt32> mPauses;
+    };
+    FcIntakeDatabase intake;
+    intake.SetUp();
+    const std::vector<std::string> files{intake.Copy("DejaVuSans.ttf", intake.mFiles),
+                                         intake.Copy("DejaVuSerif.ttf", intake.mFiles)};
+    GKinseekerManager& index = GKinseekerManager::GetSharedInstance();
+    ASSERT_EQ(0u, index.GetDisabledCount());
+    FcPauseRecordingAdder adder;
+    GKVMessageHandler_FontAdder::TAddedFonts added;
+    ASSERT_EQ(0u, adder.ProcessFonts(files, {}, intake.mLibrary, kAddFontLocation_Vault, false,
+                                     GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added));
+    EXPECT_EQ(files.size(), added.size());
+    EXPECT_EQ(std::vector<TUInt32>(files.size(), 1u), adder.mPauses);
+    EXPECT_EQ(0u, index.GetDisabledCount());
     intake.TearDown();
 }

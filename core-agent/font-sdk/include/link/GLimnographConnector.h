@@ -12,11 +12,14 @@
 // (GOrchidraConfig::OSGetPathToInstalledAgent), or at the path given with
 // SetHelperPath (tests).
 //
-// The destructor sends nothing: owners call QuitRenderer first. No lock:
-// the owner makes one call at a time. Failures log under
+// The destructor sends nothing: owners call QuitRenderer first. The owner
+// makes one call at a time, but for a stopping quit, which may come from
+// another thread while a request waits: the helper's process and client
+// sit under one lock that no call holds across a wait. Failures log under
 // "LimnographConnector".
 
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,6 +127,10 @@ private:
     // Ends the helper if it still runs, waits for its exit and releases
     // process and client.
     TUInt32 EndRenderer();
+    std::shared_ptr<GProcessManager> GetProcess() const;
+    std::shared_ptr<GIPCClient> GetClient() const;
+
+    mutable std::mutex mStateLock;  // guards the two below
 
     EConnectionType mConnectionType = kConnectionType_Uninitialized;
     std::shared_ptr<GProcessManager> mRendererProcess;

@@ -109,9 +109,22 @@ void GLimnographConnector::SetTimeouts(TUInt32 pingTimeout, TUInt32 renderTimeou
     mRenderTimeout = renderTimeout;
 }
 
+std::shared_ptr<GProcessManager> GLimnographConnector::GetProcess() const
+{
+    std::lock_guard<std::mutex> guard(mStateLock);
+    return mRendererProcess;
+}
+
+std::shared_ptr<GIPCClient> GLimnographConnector::GetClient() const
+{
+    std::lock_guard<std::mutex> guard(mStateLock);
+    return mRendererIPCClient;
+}
+
 bool GLimnographConnector::IsRendererRunning() const
 {
-    return mRendererProcess && mRendererProcess->IsRunning();
+    const std::shared_ptr<GProcessManager> process = GetProcess();
+    return process && process->IsRunning();
 }
 
 TUInt32 GLimnographConnector::GetRendererExecutableSpec(GFileSystemSpec& path)
@@ -136,21 +149,28 @@ TUInt32 GLimnographConnector::GetRendererExecutableSpec(GFileSystemSpec& path)
 
 TUInt32 GLimnographConnector::EndRenderer()
 {
-    mRendererIPCClient.reset();
-    if (!mRendererProcess)
+    std::shared_ptr<GProcessManager> process;
+    {
+        std::lock_guard<std::mutex> guard(mStateLock);
+        mRendererIPCClient.reset();
+        process = mRendererProcess;
+    }
+    if (!process)
         return CoreErrorCodes::kSuccess;
-    if (mRendererProcess->IsRunning())
-        CHK_ERR_LOG(kDebug, kLogId, mRendererProcess->Terminate());
-    CHK_ERR(kErr, kLogId, mRendererProcess->WaitUntilExit());
-    mRendererProcess.reset();
+    if (process->IsRunning())
+        CHK_ERR_LOG(kDebug, kLogId, process->Terminate());
+    CHK_ERR(kErr, kLogId, process->WaitUntilExit());
+    std::lock_guard<std::mutex> guard(mStateLock);
+    if (mRendererProcess == process)
+        mRendererProcess.reset();
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GLimnographConnector::LaunchRenderer()
 {
-    if (mRendererProcess)
+    if (const std::shared_ptr<GProcessManager> running = GetProcess())
     {
-        if (mRendererProcess->IsRunning())
+        if (running->IsRunning())
             return CoreErrorCodes::kSuccess;
         GLogger::GetSharedInstance().LogInfo(kLogId, "Renderer process exited, relaunching");
         CHK_ERR(kErr, kLogId, QuitRenderer(false));
@@ -193,8 +213,19 @@ TUInt32 GLimnographConnector::LaunchRenderer()
         CHK_ERR_LOG(kErr, kLogId, process->WaitUntilExit());
         CHK_ERR(kErr, kLogId, pingErr);
     }
-    mRendererProcess = process;
-    mRendererIPCClient = client;
+    {
+        std::lock_guard<std::mutex> guard(mStateLock);
+        if (!mRendererProcess)
+        {
+            mRendererProcess = process;
+            mRendererIPCClient = client;
+            return CoreErrorCodes::kSuccess;
+        }
+    }
+    // A stopping quit on another thread launched one meanwhile: that one serves.
+    client.reset();
+    CHK_ERR_LOG(kDebug, kLogId, process->Terminate());
+    CHK_ERR_LOG(kErr, kLogId, process->WaitUntilExit());
     return CoreErrorCodes::kSuccess;
 }
 
@@ -211,7 +242,7 @@ TUInt32 GLimnographConnector::SendRendererMessage(const GKVTree& message, bool s
                                                   GKVTree& reply)
 {
     reply.Clear();
-    const std::shared_ptr<GIPCClient> client = mRendererIPCClient;
+    const std::shared_ptr<GIPCClient> client = GetClient();
     CHK_NULL(kErr, kLogId, client.get(), CoreErrorCodes::kNullPointer);
     std::string data;
     CHK_ERR(kErr, kLogId, message.WriteToXMLText(data, true));
@@ -286,13 +317,14 @@ TUInt32 GLimnographConnector::QuitRenderer(bool stopping)
     GKVTree reply;
     if (stopping)
     {
-        if (mRendererIPCClient)
+        if (GetClient())
             CHK_ERR_LOG(kDebug, kLogId, SendQuitCommand(true, reply));
         return CoreErrorCodes::kSuccess;
     }
-    if (!mRendererProcess)
+    const std::shared_ptr<GProcessManager> process = GetProcess();
+    if (!process)
         return CoreErrorCodes::kSuccess;
-    if (mRendererProcess->IsRunning())
+    if (process->IsRunning())
     {
         // Straight to the running helper: a relaunch here would only be
         // quit again.

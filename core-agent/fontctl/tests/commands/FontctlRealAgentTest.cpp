@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "FcAgentProcess.h"
+#include "FmTestWait.h"
 #include "FontctlTestSupport.h"
 #include "GAgentMessageHandlerTable.h"
 #include "GErrorInfo.h"
@@ -277,6 +278,64 @@ TEST(FontctlRealAgentTest, BadInputIsAnsweredWithItsReasonAndStatus)
         }
         EXPECT_EQ(c.err, run.err);
     }
+
+    run = RunFontctl({"-shutdown"});
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0, agent.WaitForExit());
+}
+// The agent indexes what it is given: DejaVu and a copy of DejaVu Sans under
+// another name, drawn by the real Limnograph beside the agent; the copy and
+// its original find each other at 100.00.
+TEST(FontctlRealAgentTest, AddedFontsAreIndexedAndARenamedCopyMatchesItsOriginalFully)
+{
+    const std::string missing = MissingActions({"getProductMode", "createWorkgroup", "addFontsMessage"});
+    if (!missing.empty())
+        GTEST_SKIP() << "the agent does not serve " << missing << " yet";
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    const std::string copy = FmTestMakeTempFolder("renamed") + "/KinTwin.ttf";
+    SfWriteFile(copy, SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
+                                      {{1, U"Kin Twin"}, {4, U"Kin Twin"}, {6, U"KinTwin"}}));
+
+    SRun run = RunFontctl({"-createWorkgroup", "name=Similar Fonts"});
+    ASSERT_EQ(0, run.status) << run.out;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(run.out, match, std::regex("WorkgroupId = ([0-9]+)\n"))) << run.out;
+    const std::string library = match[1];
+    run = RunFontctl({"-addFonts", "paths=/usr/share/fonts/truetype/dejavu", "targetWorkgroupID=" + library});
+    ASSERT_EQ(0, run.status) << run.out;
+    const std::string dejaVu = "," + AddedIDs(run.out) + ",";
+    run = RunFontctl({"-addFonts", "paths=" + copy, "targetWorkgroupID=" + library});
+    ASSERT_EQ(0, run.status) << run.out;
+    const std::string twin = AddedIDs(run.out);
+    ASSERT_TRUE(std::regex_match(twin, std::regex("[0-9]+"))) << run.out;
+
+    // The index fills in the background: the best match of the copy, once
+    // both are in, is its original.
+    const std::regex best("-+\\n\\s+100\\.00 \\|\\s+([0-9]+)\\n");
+    std::string original;
+    const auto search = [&](const std::string& fontID) {
+        return RunFontctl({"-kinseeker", "fontID=" + fontID, "codepoints=Handgloves", "workgroupID=" + library,
+                           "minRelevance=100"});
+    };
+    EXPECT_TRUE(EventuallyTrue(
+        [&] {
+            run = search(twin);
+            if (run.status != 0 || !std::regex_search(run.out, match, best))
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                return false;
+            }
+            original = match[1];
+            return true;
+        },
+        120000))
+        << run.out << run.err;
+    EXPECT_NE(std::string::npos, dejaVu.find("," + original + ",")) << original << " of " << dejaVu;
+    run = search(original);
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("          100.00 |" + std::string(10 - twin.size(), ' ') + twin + "\n"))
+        << run.out;
 
     run = RunFontctl({"-shutdown"});
     EXPECT_EQ(0, run.status) << run.out;
