@@ -38,6 +38,7 @@ TEST(GFontServerLibrary, CopiesKeepTheLocalIdWhileReadRecordsHaveNone)
     library.id = 5;
     library.name = "Mine";
     const GFontServerLibrary copy = library;
+    EXPECT_EQ(GFontServerLibrary::class_name(), "GFontServerLibrary");
     EXPECT_EQ(copy.id, 5u);
     EXPECT_EQ(copy.name.get(), "Mine");
     EXPECT_TRUE(copy.name.is_dirty());
