@@ -25,6 +25,7 @@
 
 #include "GDateTime.h"
 #include "GErrorCodeTable.h"
+#include "GFontServerAttribute.h"
 #include "GOrchidraAttributeType.h"
 #include "GTypes.h"
 #include "GUuid.h"
@@ -36,15 +37,6 @@ struct SWorkgroupPermissions
     bool isReadOnly = false;
     // The user may take sets and fonts out of the library into others.
     bool canCollect = false;
-};
-
-// One attribute value as the server holds it.
-struct GFontServerAttribute
-{
-    GUuid uuid = GUuid::kEmptyUuid;
-    std::string name;
-    GDateTime dateUpdated = GDateTime::kEmptyDateTime;
-    bool isLocked = false;
 };
 
 class GFontServerProxy
