@@ -25,6 +25,7 @@
 #include "GIPCClient.h"
 #include "GMutex.h"
 #include "GNameServer.h"
+#include "GOrchidraDatabaseUpgradeManager.h"
 #include "GOrchidraFacade.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSchemaDef.h"
@@ -326,8 +327,11 @@ TUInt32 RunInitialize(GOrchidraConfig::EProductMode desiredProductMode, GOrchidr
     }
 
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, connMgr.SetDatabase(fsDatabase, schemaDef));
-    // No schema upgrade exists yet beyond the current version: a database of
-    // another version fails the connection's version check below.
+    // Without an upgrade, a database of another version fails the
+    // connection's version check below.
+    if (bUpgrade)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GOrchidraDatabaseUpgradeManager::GetSharedInstance().UpgradeSchema(fsDatabase));
     boost::shared_ptr<GSqliteDatabase> db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, connMgr.GetDatabaseConnection(db, true, true));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckDatabaseIntegrity(*db, fsDatabase));
