@@ -232,6 +232,18 @@ TUInt32 GVaultArchiver::ValidateArchive()
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), IsDatabaseCompatible(database));
     TUInt32 version = 0;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->GetSchemaVersion(version));
+    if (version != GOrchidraSchemaDef::GetStaticSchemaVersion())
+    {
+        // Only a file of this build's schema can be checked: an older one is
+        // upgraded first, on a connection of the upgrade's own.
+        database.reset();
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), UpgradeArchivedDatabase(version));
+        database.reset(new GSqliteDatabase());
+        CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+                 database->Open(spec, false, GSqliteDatabase::kOpenMode_Defensive) != CoreErrorCodes::kSuccess,
+                 kInvalidDatabase);
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->GetSchemaVersion(version));
+    }
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), CheckDatabaseSchemaObjects(database, version));
     return CoreErrorCodes::kSuccess;
 }
@@ -255,8 +267,7 @@ TUInt32 GVaultArchiver::CheckDatabaseSchemaObjects(boost::shared_ptr<GSqliteData
     CHK_NULL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database.get(), CoreErrorCodes::kInvalidParam);
     if (schemaVersion != GOrchidraSchemaDef::GetStaticSchemaVersion())
     {
-        // Older layouts are described by the historic schemas of the
-        // upgrade chain; without them this build cannot vouch for the file.
+        // Only this build's schema is described here; an upgrade ends on it.
         GLogger::GetSharedInstance().LogError(GVaultArchiverLogId(),
                                               "No schema description for database version %u in this build",
                                               schemaVersion);
