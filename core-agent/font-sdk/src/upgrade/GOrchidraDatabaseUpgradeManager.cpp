@@ -207,10 +207,12 @@ TUInt32 GOrchidraDatabaseUpgradeManager::RunChain(TDatabasePtr& db, const GFileS
     const TUInt32 sdkSchemaVersion = GetSdkSchemaVersion();
 
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->Open(databasePath, false, GetDatabaseOpenMode()));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->CheckIntegrity());
+    // A current file, the common case at every start, is left to start-up's
+    // own integrity check, which a large library pays for only when changed.
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->GetSchemaVersion(currentSchemaVersion));
     if (currentSchemaVersion == sdkSchemaVersion)
         return CoreErrorCodes::kSuccess;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->CheckIntegrity());
     if (!IsKnownTargetVersion(sdkSchemaVersion))
     {
         GLogger::GetSharedInstance().LogError(kLogId,

@@ -92,6 +92,8 @@ TUInt32 GOrchidraDatabaseUpgradeManager::ProtectLocalSystemFonts(TDatabasePtr& d
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, db != nullptr, CoreErrorCodes::kInvalidParam);
     std::set<std::string> vPostscriptNames;
     CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GetProtectedSystemFonts(vPostscriptNames));
+    if (vPostscriptNames.empty())
+        return CoreErrorCodes::kSuccess;
     GSqliteBindValues values = {static_cast<int>(kSystemFontKind_Required),
                                 static_cast<int>(kLocationType_SystemLocal)};
     std::string placeholders;

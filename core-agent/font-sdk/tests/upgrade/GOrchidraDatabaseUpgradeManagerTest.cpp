@@ -423,6 +423,39 @@ TEST_F(UpgradeRunTest, SystemFontKindsAreResetAtSystemLocationsOnly)
               Column("SELECT system_font_kind FROM FontFace ORDER BY fontLocation + 0"));
 }
 
+// Counts of activation rows, not of faces, in the counted modes with an
+// activation, for the system-font sets only.
+TEST_F(UpgradeRunTest, SystemFontSetCountersAreCountedAgain)
+{
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddSet(1, 1, 0, 2);
+    AddSet(2, 1, 0, 1);
+    const struct
+    {
+        int face;
+        const char* user;
+        const char* status;
+        int activationID;
+    } activations[] = {
+        {1, "0", "4", 1}, {1, "NULL", "5", 2}, {2, "0", "6", 3}, {3, "0", "3", 4},
+        {4, "0", "4", 0}, {5, "0", "7", 5}, {6, "0", "0", 6},
+    };
+    for (int face = 1; face <= 6; ++face)
+    {
+        AddFaceAt(face, kLocationType_SystemLocal);
+        AddToSet(face, 1);
+    }
+    AddToSet(1, 2);
+    for (const auto& a : activations)
+        Exec("INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (" + std::to_string(a.face) +
+             ", " + a.user + ", '" + a.status + "', " + std::to_string(a.activationID) + ");");
+    Exec("UPDATE FontSet SET permActiveFontCount = 99, tempActiveFontCount = 99;");
+    TestUpgradeManager manager(m_vault);
+    ASSERT_EQ(0u, manager.RecalculateSystemFontSetActivationCounts(m_spDb));
+    EXPECT_EQ((TestRows{{"1", "3", "1"}, {"2", "99", "99"}}),
+              Rows("SELECT id, permActiveFontCount, tempActiveFontCount FROM FontSet ORDER BY id"));
+}
+
 TEST_F(UpgradeRunTest, ProtectedNamesMarkOnlyLocalSystemFontsRequired)
 {
     struct SProtected : TestUpgradeManager
