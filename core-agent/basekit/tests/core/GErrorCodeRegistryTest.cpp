@@ -48,7 +48,7 @@ const char* const kExpectedTable = R"(
 2 4 GOrchidraServerFacade: 1 kNotLoggedIn, 2 kAlreadyLoggedIn, 3 kOffline, 4 kAlreadyOffline, 5 kAlreadyOnline
 2 5 GOrchidraConfig: 1 kLoginSessionRequired, 2 kAgentNotFound, 3 kAgentRunningInWrongMode
 2 8 GOrchidraSdk: 1 kInvalidVault, 2 kVaultInUse, 3 kConfigFileInfoMissing
-2 9 GOrchidraDatabaseUpgradeManager: 1 kCannotUpgrade
+2 9 GOrchidraDatabaseUpgradeManager: 1 kCannotUpgrade, 2 kIncompatibleDatabase
 2 10 GFontActivation: 1 kOSActivationError, 2 kOSDeactivationError, 3 kPathTooLongToActivate
 2 11 GOrchidraFacade: 1 kFontVaultOpen
 2 13 GAgentIF: 1 kUninitialized, 2 kShutdown, 3 kAgentIFDestroyed
@@ -126,7 +126,7 @@ std::vector<SPair> ExpectedPairs()
 TEST(GErrorCodeRegistryTest, EveryPairAnswersInBothDirections)
 {
     const std::vector<SPair> pairs = ExpectedPairs();
-    ASSERT_EQ(pairs.size(), 317u);
+    ASSERT_EQ(pairs.size(), 318u);
     std::set<TUInt32> codes;
     std::set<std::string> names;
     for (const SPair& pair : pairs)
@@ -136,8 +136,8 @@ TEST(GErrorCodeRegistryTest, EveryPairAnswersInBothDirections)
         codes.insert(pair.code);
         names.insert(pair.name);
     }
-    EXPECT_EQ(codes.size(), 317u);
-    EXPECT_EQ(names.size(), 317u);
+    EXPECT_EQ(codes.size(), 318u);
+    EXPECT_EQ(names.size(), 318u);
 }
 
 TEST(GErrorCodeRegistryTest, KnownCodesAndTheIrregularEntry)

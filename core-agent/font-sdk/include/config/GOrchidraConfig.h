@@ -130,6 +130,11 @@ public:
     static TUInt32 GetExclusionListFileSpec(GFileSystemSpec& fileSpec);
     static TUInt32 OSGetExclusionListFileSpec(GFileSystemSpec& fileSpec);
     static TUInt32 OSGetTypekitFontsFolderSpec(GFileSystemSpec& folder);
+    // Adds the PostScript names of the system fonts the desktop relies on
+    // (the library's resource "ProtectedSystemFonts.plist", beside the
+    // library file) to the set; kNullPointer when the resource is missing,
+    // kIndexOutOfRange when it names none.
+    static TUInt32 OSGetProtectedSystemFonts(std::set<std::string>& postscriptNames);
     // The decimal user id outside standalone mode, else empty.
     static std::string OSGetDataPath();
     static std::string OSGetExclusionListFileName();

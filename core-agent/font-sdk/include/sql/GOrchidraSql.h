@@ -271,6 +271,9 @@ public:
     // is GSqliteDatabase::kConstraintViolation.
     static TUInt32 SetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID,
                                          const std::string& strPath);
+    // The same against the given vault folder instead of the configured one.
+    static TUInt32 SetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID, const std::string& strPath,
+                                         const std::string& strVault);
     // Marks the file for deletion; the row stays until DeleteAssetFile.
     static TUInt32 MarkAssetFileDeleted(TDatabasePtr& db, TUInt32 nAssetID);
     // bDeleted is false first.

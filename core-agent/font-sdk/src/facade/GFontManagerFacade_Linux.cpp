@@ -1,6 +1,5 @@
 #include "GFontManagerFacade.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +13,6 @@
 #include "GFileSystemSpec.h"
 #include "GFont.h"
 #include "GFontPreviewActivationManager.h"
-#include "GLibXML.h"
 #include "GMutex.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
@@ -245,34 +243,6 @@ TUInt32 GFontManagerFacade::OSEnsurePrivateCacheFolder(const GFileSystemSpec& fo
 
 TUInt32 GFontManagerFacade::OSGetProtectedSystemFonts(std::set<std::string>& postscriptNames)
 {
-    // The resources folder lies beside the library file itself.
-    Dl_info library;
-    void* const symbol = reinterpret_cast<void*>(&GFontManagerFacade::OSGetProtectedSystemFonts);
-    CHK_COND(kErr, kLogId, ::dladdr(symbol, &library) == 0 || library.dli_fname == nullptr,
-             CoreErrorCodes::kNullPointer);
-    GFileSystemSpec file(library.dli_fname);
-    file.RemoveLastPathComponent().AppendPathComponent("corvanta-sdk-resources").AppendPathComponent(
-        "ProtectedSystemFonts.plist");
-    CHK_TRUE(kErr, kLogId, GFileSystem::OSDoesFileExist(file), CoreErrorCodes::kNullPointer);
-    GLibXMLDoc document;
-    CHK_ERR(kErr, kLogId, GLibXML::ParseFile(file, document));
-    GLibXMLNode node;
-    CHK_ERR(kErr, kLogId, document.GetRootElement(node));
-    CHK_ERR(kErr, kLogId, node.ToFirstChild());
-    while (!node.VerifyName("array"))
-        CHK_ERR(kErr, kLogId, node.ToNextSibling());
-    size_t found = 0;
-    for (TUInt32 err = node.ToFirstChild(); err == 0; err = node.ToNextSibling())
-    {
-        GLibXMLNode text;
-        std::string name;
-        if (node.VerifyName("string") && node.GetSoleChildTextNode(text) == 0 && text.GetContent(name) == 0 &&
-            !name.empty())
-        {
-            postscriptNames.insert(name);
-            ++found;
-        }
-    }
-    CHK_COND(kErr, kLogId, found == 0, CoreErrorCodes::kIndexOutOfRange);
+    CHK_ERR(kErr, kLogId, GOrchidraConfig::OSGetProtectedSystemFonts(postscriptNames));
     return CoreErrorCodes::kSuccess;
 }

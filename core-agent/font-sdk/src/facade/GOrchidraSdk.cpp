@@ -25,6 +25,8 @@
 #include "GIPCClient.h"
 #include "GMutex.h"
 #include "GNameServer.h"
+#include "GOrchidraDatabaseUpgradeManager.h"
+#include "GOrchidraRestoreUpgradeManager.h"
 #include "GOrchidraFacade.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSchemaDef.h"
@@ -65,6 +67,24 @@ TUInt32 ShutdownAgentForVaultArchiver(bool changingVault, bool wait)
     const TUInt32 err = facade->ShutdownAgent(changingVault, wait);
     CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kFacadeLogId, GOrchidraFacade::DeleteInstance(facade));
     return err;
+}
+
+// The restore upgrades an archived database of an older schema in the
+// extracted vault; a version the chain cannot take is refused before the
+// run writes anything (not even its backup).
+TUInt32 UpgradeArchivedDatabase(const GFileSystemSpec& database, const GFileSystemSpec& vault, TUInt32 version)
+{
+    GOrchidraRestoreUpgradeManager manager(vault);
+    if (!manager.CanUpgradeFrom(version))
+    {
+        GLogger::GetSharedInstance().LogError(kLogId, "No upgrade from database version %u in this build", version);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GVaultArchiver::kIncompatibleDatabase);
+    }
+    const TUInt32 err = manager.UpgradeSchema(database);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, err == GOrchidraDatabaseUpgradeManager::kIncompatibleDatabase,
+             GVaultArchiver::kIncompatibleDatabase);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    return CoreErrorCodes::kSuccess;
 }
 
 GMutex& StartupLock()
@@ -326,8 +346,11 @@ TUInt32 RunInitialize(GOrchidraConfig::EProductMode desiredProductMode, GOrchidr
     }
 
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, connMgr.SetDatabase(fsDatabase, schemaDef));
-    // No schema upgrade exists yet beyond the current version: a database of
-    // another version fails the connection's version check below.
+    // Without an upgrade, a database of another version fails the
+    // connection's version check below.
+    if (bUpgrade)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GOrchidraDatabaseUpgradeManager::GetSharedInstance().UpgradeSchema(fsDatabase));
     boost::shared_ptr<GSqliteDatabase> db;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, connMgr.GetDatabaseConnection(db, true, true));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CheckDatabaseIntegrity(*db, fsDatabase));
@@ -364,6 +387,7 @@ TUInt32 GOrchidraSdk::Initialize(GOrchidraConfig::EProductMode desiredProductMod
     gHostMajorVersion.store(hostMajorVersion);
     // Every client that archives or restores the vault starts here.
     GVaultArchiver::SetAgentShutdownHandler(&ShutdownAgentForVaultArchiver);
+    GVaultArchiver::SetDatabaseUpgradeHandler(&UpgradeArchivedDatabase);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, RunInitialize(desiredProductMode, upgrade, skipAgentAvailableCheck));
     gInitialized.store(true);
     return CoreErrorCodes::kSuccess;

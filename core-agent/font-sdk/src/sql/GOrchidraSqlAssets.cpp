@@ -362,6 +362,14 @@ TUInt32 GOrchidraSql::SetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID,
     CHK_SQL_DB(db);
     std::string strVault;
     CHK_SQL(GOrchidraConfig::GetVaultDirectory(strVault));
+    CHK_SQL(SetAssetFileLocalPath(db, nAssetID, strPath, strVault));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::SetAssetFileLocalPath(TDatabasePtr& db, TUInt32 nAssetID, const std::string& strPath,
+                                            const std::string& strVault)
+{
+    CHK_SQL_DB(db);
     GSqliteResultset rs;
     CHK_SQL(SelectAssetColumn(db, AF::GetFilePathColumnName(), nAssetID, rs));
 

@@ -46,6 +46,12 @@ GVaultArchiver::TAgentShutdownHandler& ShutdownHandler()
     static GVaultArchiver::TAgentShutdownHandler sHandler;
     return sHandler;
 }
+
+GVaultArchiver::TDatabaseUpgradeHandler& DatabaseUpgradeHandler()
+{
+    static GVaultArchiver::TDatabaseUpgradeHandler sHandler;
+    return sHandler;
+}
 }  // namespace
 
 const std::string& GVaultArchiverLogId()
@@ -58,6 +64,34 @@ void GVaultArchiver::SetAgentShutdownHandler(const TAgentShutdownHandler& handle
 {
     std::lock_guard<std::mutex> lock(ShutdownHandlerMutex());
     ShutdownHandler() = handler;
+}
+
+void GVaultArchiver::SetDatabaseUpgradeHandler(const TDatabaseUpgradeHandler& handler)
+{
+    std::lock_guard<std::mutex> lock(ShutdownHandlerMutex());
+    DatabaseUpgradeHandler() = handler;
+}
+
+TUInt32 GVaultArchiver::UpgradeArchivedDatabase(TUInt32 version)
+{
+    TDatabaseUpgradeHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(ShutdownHandlerMutex());
+        handler = DatabaseUpgradeHandler();
+    }
+    if (!handler)
+    {
+        GLogger::GetSharedInstance().LogError(GVaultArchiverLogId(),
+                                              "No schema description for database version %u in this build",
+                                              version);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), kIncompatibleDatabase);
+    }
+    GFileSystemSpec vault(mNewVaultParentFolder);
+    vault.AppendPathComponent(GOrchidraConfig::GetStandaloneVaultName());
+    const TUInt32 err = handler(GetDatabaseSpec(mNewVaultParentFolder, true), vault, version);
+    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err == kIncompatibleDatabase, kIncompatibleDatabase);
+    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err != CoreErrorCodes::kSuccess, kInvalidDatabase);
+    return CoreErrorCodes::kSuccess;
 }
 
 GVaultArchiver::GVaultArchiver(const GFileSystemSpec& zipFileSpec)

@@ -34,8 +34,9 @@
 // escaping or special entry); its database is opened defensively, must carry
 // a schema version within the upgrade chain's range (57..1011), must consist
 // of exactly the tables (compared by their columns), indexes and triggers of
-// that version's schema (no foreign triggers, views or virtual tables; this
-// build describes version 1011 only, so older files are refused), and after
+// this build's schema (no foreign triggers, views or virtual tables; an
+// older file is first upgraded in the extracted folder, on a defensive
+// connection, and a file that cannot be is refused), and after
 // the left-in-place fonts are repointed every asset path must lie inside the
 // new vault or the restore folder; only the files of system faces keep their
 // absolute paths, which must be plain (no "." or ".." parts): nothing is
@@ -94,6 +95,16 @@ public:
     typedef std::function<TUInt32(bool changingVault, bool wait)> TAgentShutdownHandler;
     static void SetAgentShutdownHandler(const TAgentShutdownHandler& handler);
 
+    // How a restore brings an archived database of an older schema up to
+    // this build's, in the extracted vault (the database file, the vault
+    // folder around it, the file's version): GOrchidraSdk::Initialize
+    // installs the upgrade run here. It refuses a version it cannot upgrade
+    // with kIncompatibleDatabase before it writes anything. Without one,
+    // older archives are refused so.
+    typedef std::function<TUInt32(const GFileSystemSpec& database, const GFileSystemSpec& vault, TUInt32 version)>
+        TDatabaseUpgradeHandler;
+    static void SetDatabaseUpgradeHandler(const TDatabaseUpgradeHandler& handler);
+
     explicit GVaultArchiver(const GFileSystemSpec& zipFileSpec);
     GVaultArchiver(const GVaultArchiver&) = delete;
     GVaultArchiver& operator=(const GVaultArchiver&) = delete;
@@ -133,6 +144,10 @@ public:
     virtual TUInt32 CleanupUnArchive();
     virtual TUInt32 ValidateArchive();
     virtual TUInt32 IsDatabaseCompatible(boost::shared_ptr<GSqliteDatabase>& database);
+    // Upgrades the extracted database of an older version through the
+    // installed handler; kIncompatibleDatabase without one or for a version
+    // it cannot upgrade, kInvalidDatabase when the upgrade fails.
+    virtual TUInt32 UpgradeArchivedDatabase(TUInt32 version);
 
     virtual GFileSystemSpec GetDatabaseSpec(const GFileSystemSpec& folder, bool inVaultFolder) const;
     // Opens the existing database file below folder on a private connection;

@@ -5,9 +5,7 @@
 
 #include "GVaultArchiver.h"
 
-#include <regex>
 #include <set>
-#include <tuple>
 
 #include "CoreErrorCodes.h"
 #include "GAssetFileTableDef.h"
@@ -18,6 +16,7 @@
 #include "GOrchidraConfig.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSchemaDef.h"
+#include "GOrchidraSchemaObjects.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
@@ -37,100 +36,12 @@ const char* const kMsgRemovingArchive = "GVaultArchiver_RemovingArchive";
 // cannot be one path component.
 const char* const kFallbackArchiveName = "Vault Archive";
 
-typedef std::tuple<std::string, std::string, std::string, std::string> TSchemaObject;
-
-// Foreign-key guard triggers carry a number that counts the triggers a
-// process wrote; it differs between the writer of a file and this process.
-std::string NormaliseTriggerNumbers(const std::string& text)
-{
-    static const std::regex sGuardName("(fkc_[A-Za-z0-9_]*_(insert|update|delete)_)[0-9]+");
-    return std::regex_replace(text, sGuardName, "$1#");
-}
-
 std::string CellText(const GSqliteResultset& rs, unsigned int row, unsigned int column)
 {
     char* raw = nullptr;
     if (rs.GetRawValue(row, column, raw) != CoreErrorCodes::kSuccess || raw == nullptr)
         return std::string();
     return std::string(raw);
-}
-
-// Statement text without layout: runs of white space become one blank, and
-// none stays next to brackets, commas or semicolons.
-std::string NormaliseSqlLayout(const std::string& text)
-{
-    std::string out;
-    bool pendingBlank = false;
-    for (const char c : text)
-    {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
-        {
-            pendingBlank = !out.empty();
-            continue;
-        }
-        const bool tight = c == '(' || c == ')' || c == ',' || c == ';';
-        if (pendingBlank && !tight && !out.empty() && out.back() != '(' && out.back() != ',')
-            out += ' ';
-        pendingBlank = false;
-        out += c;
-    }
-    return out;
-}
-
-// A table by its columns (name, type, NOT NULL, default, key position,
-// hidden or generated), in
-// name order: the upgrade chain adds columns with ALTER TABLE, which leaves
-// another statement text than a new file's for the same table.
-TUInt32 ReadTableSignature(GSqliteDatabase& database, const std::string& table, std::string& signature)
-{
-    GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
-            database.ExecQuery(&rs, "SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?1);",
-                               {GSqliteBindValue(table)}));
-    std::set<std::string> columns;
-    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
-    {
-        std::string column;
-        for (unsigned int col = 0; col < 6; ++col)
-            column += CellText(rs, row, col) + "\x1f";
-        columns.insert(column);
-    }
-    signature.clear();
-    for (const std::string& column : columns)
-        signature += column + "\x1e";
-    return CoreErrorCodes::kSuccess;
-}
-
-// The schema objects of a database, less those SQLite keeps for itself.
-// Tables compare by their columns, everything else by its statement text;
-// a trigger or view that the schema does not define never matches.
-TUInt32 ReadSchemaObjects(GSqliteDatabase& database, std::multiset<TSchemaObject>& objects)
-{
-    objects.clear();
-    GSqliteResultset rs;
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
-            database.ExecQuery(&rs, "SELECT type, name, tbl_name, sql FROM main.sqlite_master;"));
-    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
-    {
-        char* rawSql = nullptr;
-        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), rs.GetRawValue(row, 3u, rawSql));
-        const std::string type = CellText(rs, row, 0);
-        const std::string name = CellText(rs, row, 1);
-        if (type == "table" && rawSql != nullptr &&
-            (name == "sqlite_sequence" || name == "sqlite_stat1" || name == "sqlite_stat4"))
-            continue;
-        if (type == "index" && rawSql == nullptr && name.rfind("sqlite_autoindex_", 0) == 0)
-            continue;
-        std::string body;
-        if (type == "table" && NormaliseSqlLayout(rawSql == nullptr ? "" : rawSql).rfind("CREATE TABLE", 0) != 0)
-            body = "<not a plain table>";
-        else if (type == "table")
-            CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), ReadTableSignature(database, name, body));
-        else
-            body = rawSql == nullptr ? std::string("<null>") : NormaliseSqlLayout(NormaliseTriggerNumbers(rawSql));
-        objects.emplace(type, NormaliseTriggerNumbers(name), CellText(rs, row, 2), body);
-    }
-    return CoreErrorCodes::kSuccess;
 }
 
 // An absolute path without empty, "." or ".." components: it names the
@@ -321,6 +232,18 @@ TUInt32 GVaultArchiver::ValidateArchive()
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), IsDatabaseCompatible(database));
     TUInt32 version = 0;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->GetSchemaVersion(version));
+    if (version != GOrchidraSchemaDef::GetStaticSchemaVersion())
+    {
+        // Only a file of this build's schema can be checked: an older one is
+        // upgraded first, on a connection of the upgrade's own.
+        database.reset();
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), UpgradeArchivedDatabase(version));
+        database.reset(new GSqliteDatabase());
+        CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+                 database->Open(spec, false, GSqliteDatabase::kOpenMode_Defensive) != CoreErrorCodes::kSuccess,
+                 kInvalidDatabase);
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->GetSchemaVersion(version));
+    }
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), CheckDatabaseSchemaObjects(database, version));
     return CoreErrorCodes::kSuccess;
 }
@@ -344,8 +267,7 @@ TUInt32 GVaultArchiver::CheckDatabaseSchemaObjects(boost::shared_ptr<GSqliteData
     CHK_NULL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database.get(), CoreErrorCodes::kInvalidParam);
     if (schemaVersion != GOrchidraSchemaDef::GetStaticSchemaVersion())
     {
-        // Older layouts are described by the historic schemas of the
-        // upgrade chain; without them this build cannot vouch for the file.
+        // Only this build's schema is described here; an upgrade ends on it.
         GLogger::GetSharedInstance().LogError(GVaultArchiverLogId(),
                                               "No schema description for database version %u in this build",
                                               schemaVersion);
@@ -354,14 +276,14 @@ TUInt32 GVaultArchiver::CheckDatabaseSchemaObjects(boost::shared_ptr<GSqliteData
 
     GSqliteDatabase expected(boost::shared_ptr<GSqliteSchemaDef>(new GOrchidraSchemaDef()));
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), expected.OpenInMemoryDatabase());
-    std::multiset<TSchemaObject> expectedObjects;
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), ReadSchemaObjects(expected, expectedObjects));
-    std::multiset<TSchemaObject> foundObjects;
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), ReadSchemaObjects(*database, foundObjects));
+    std::multiset<GOrchidraSchemaObjects::TSchemaObject> expectedObjects;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GOrchidraSchemaObjects::Read(expected, expectedObjects));
+    std::multiset<GOrchidraSchemaObjects::TSchemaObject> foundObjects;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GOrchidraSchemaObjects::Read(*database, foundObjects));
 
     if (foundObjects != expectedObjects)
     {
-        for (const TSchemaObject& object : foundObjects)
+        for (const GOrchidraSchemaObjects::TSchemaObject& object : foundObjects)
         {
             if (expectedObjects.count(object) != foundObjects.count(object))
             {
@@ -371,7 +293,7 @@ TUInt32 GVaultArchiver::CheckDatabaseSchemaObjects(boost::shared_ptr<GSqliteData
                 break;
             }
         }
-        for (const TSchemaObject& object : expectedObjects)
+        for (const GOrchidraSchemaObjects::TSchemaObject& object : expectedObjects)
         {
             if (foundObjects.count(object) == 0)
             {

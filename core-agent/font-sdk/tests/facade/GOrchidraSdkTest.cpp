@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
 #include "CoreErrorCodes.h"
 #include "GFileSystem.h"
+#include "GOrchidraDatabaseUpgradeManager.h"
 #include "GOrchidraFacade.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSchemaDef.h"
@@ -150,6 +152,48 @@ TEST(GOrchidraSdkTest, OtherModesRefuseAnotherSchemaAtTheConnection)
     ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
     SetSchemaVersionOf(DatabaseFile(), 1008);
     EXPECT_EQ(GSqliteDatabaseConnMgr::kSchemaVersionMismatch, Initialize(C::eClientServer));
+}
+
+// Asked to, start-up upgrades an older database before it opens it: a
+// version the chain ends from is upgraded (its backup kept in the vault), one
+// whose steps this program lacks is refused untouched, one without a step is
+// refused after its backup.
+TEST(GOrchidraSdkTest, StartUpUpgradesAnOlderDatabaseWhenAsked)
+{
+    const struct
+    {
+        TUInt32 version;
+        TUInt32 result;
+        TUInt32 versionAfter;
+        size_t backups;
+    } cases[] = {
+        {1010, 0, 1011, 1},
+        {1008, GOrchidraDatabaseUpgradeManager::kIncompatibleDatabase, 1008, 0},
+        {1009, GOrchidraDatabaseUpgradeManager::kCannotUpgrade, 1009, 1},
+    };
+    ASSERT_EQ(0u, Initialize(C::eClientServer));
+    ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
+    GFileSystemSpec backups = VaultFolder();
+    backups.AppendPathComponent("backups");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        if (GFileSystem::OSDoesDirectoryExist(backups))
+        {
+            ASSERT_EQ(0u, GFileSystem::OSDeleteDirectory(backups, true));
+        }
+        SetSchemaVersionOf(DatabaseFile(), c.version);
+        EXPECT_EQ(c.result, Initialize(C::eClientServer, GOrchidraSdk::kDatabaseUpgrade_Upgrade));
+        EXPECT_EQ(c.versionAfter, SchemaVersionOf(DatabaseFile()));
+        std::vector<GFileSystemSpec> files;
+        if (GFileSystem::OSDoesDirectoryExist(backups))
+        {
+            ASSERT_EQ(0u, GFileSystem::GetFolderContents(backups, false, files));
+        }
+        EXPECT_EQ(c.backups, files.size());
+        ASSERT_EQ(0u, GOrchidraSdk::ReleaseDatabase());
+        SetSchemaVersionOf(DatabaseFile(), 1011);
+    }
 }
 
 TEST(GOrchidraSdkTest, StandaloneRefusesWhatIsNotAVault)

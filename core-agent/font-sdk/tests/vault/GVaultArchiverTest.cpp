@@ -426,6 +426,77 @@ TEST_F(GVaultArchiverTest, RestoreRefusesUntrustedDatabases)
     EXPECT_EQ(0u, restorer.UnArchiveVault());
 }
 
+// An archive of an older schema is upgraded in the extracted vault by the
+// installed upgrade, before its schema is checked; a version the upgrade
+// refuses, or an upgrade that fails, refuses the archive and leaves the
+// live vault as it was.
+TEST_F(GVaultArchiverTest, RestoreUpgradesOlderDatabasesThroughTheInstalledUpgrade)
+{
+    struct SCall
+    {
+        std::string database;
+        std::string vault;
+        TUInt32 version = 0;
+        bool bOpenable = false;
+    };
+    struct SCase
+    {
+        const char* name;
+        TUInt32 version;
+        bool bInstalled;
+        TUInt32 upgradeResult;  // 0: the upgrade sets the file to 1011
+        TUInt32 expected;
+    } cases[] = {
+        {"1009-no-upgrade.zip", 1009, false, 0, GVaultArchiver::kIncompatibleDatabase},
+        {"1009-refused.zip", 1009, true, GVaultArchiver::kIncompatibleDatabase, GVaultArchiver::kIncompatibleDatabase},
+        {"1008-fails.zip", 1008, true, CoreErrorCodes::kFatalError, GVaultArchiver::kInvalidDatabase},
+        {"1008-upgraded.zip", 1008, true, 0, 0},
+    };
+    const std::string liveBefore = LiveDatabaseBytes();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const GFileSystemSpec zip = MakeArchiveWithDatabase(c.name, [&](GSqliteDatabase& db) {
+            ASSERT_EQ(0u, db.SetSchemaVersion(c.version));
+        });
+        SCall call;
+        GVaultArchiver::SetDatabaseUpgradeHandler(nullptr);
+        if (c.bInstalled)
+            GVaultArchiver::SetDatabaseUpgradeHandler(
+                [&](const GFileSystemSpec& database, const GFileSystemSpec& vault, TUInt32 version) -> TUInt32 {
+                    call.database = database.GetFullPath();
+                    call.vault = vault.GetFullPath();
+                    call.version = version;
+                    // No connection of the restore holds the file meanwhile.
+                    GSqliteDatabase db;
+                    call.bOpenable = db.Open(database, false) == 0 && db.ExecNonQuery("BEGIN EXCLUSIVE; COMMIT;") == 0;
+                    if (c.upgradeResult != 0)
+                        return c.upgradeResult;
+                    return db.SetSchemaVersion(1011);
+                });
+        GTestArchiver restorer(zip);
+        restorer.SetSynchronous(true);
+        EXPECT_EQ(c.expected, restorer.UnArchiveVault());
+        if (c.bInstalled)
+        {
+            EXPECT_EQ(c.version, call.version);
+            EXPECT_TRUE(call.bOpenable);
+            GFileSystemSpec parent(call.database);
+            parent.RemoveLastPathComponent();
+            EXPECT_EQ(call.vault, parent.GetFullPath());
+        }
+        if (c.expected != 0)
+        {
+            EXPECT_EQ(0, restorer.mShutdowns);
+            std::string vaultPath;
+            ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
+            EXPECT_EQ(mVault.GetFullPath(), vaultPath);
+            EXPECT_EQ(liveBefore, LiveDatabaseBytes());
+        }
+    }
+    GVaultArchiver::SetDatabaseUpgradeHandler(nullptr);
+}
+
 TEST_F(GVaultArchiverTest, RestoreRefusesArchiveWithoutAUsableDatabase)
 {
     struct SCase

@@ -1,4 +1,5 @@
 #include "GShapeforgeAnalyzer.h"
+#include "GShapeforgeUtils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,35 +22,6 @@ typedef GShapeforgeKeys K;
 const char* const kCrossPlatform = "crossplatform";
 const char* const kWindows = "win";
 const char* const kMac = "mac";
-
-// The whole data fork (empty for a Mac file whose fonts are in its resource
-// fork), or false when it cannot be read, is too large to be a font or is no
-// regular file. Opened without waiting (a FIFO's open waits for a writer)
-// and its type checked before a byte is read; a link is followed only with
-// bFollowLink.
-bool ReadWholeFile(const std::string& path, std::vector<TByte>& bytes, bool bFollowLink = true)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (bFollowLink ? 0 : O_NOFOLLOW));
-    if (fd < 0)
-        return false;
-    struct stat st = {};
-    bool bOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-               static_cast<TUInt64>(st.st_size) <= GShapeforgeAnalyzer::kMaxFontFileBytes;
-    if (bOk)
-    {
-        bytes.resize(static_cast<size_t>(st.st_size));
-        size_t nDone = 0;
-        while (bOk && nDone < bytes.size())
-        {
-            const ssize_t n = ::read(fd, bytes.data() + nDone, bytes.size() - nDone);
-            bOk = n > 0;
-            if (bOk)
-                nDone += static_cast<size_t>(n);
-        }
-    }
-    ::close(fd);
-    return bOk;
-}
 
 // Writes a new file in the work folder, never over an existing one.
 bool WriteNewFile(const std::string& path, const std::vector<TByte>& bytes)
@@ -266,7 +238,7 @@ GKVTree AnalyzePostScript(const SRequest& req, const std::vector<TByte>& bytes)
         if (GType1Reader::ReadPfmPostScriptName(bytes.data(), bytes.size(), postScriptName) != 0)
             return FileTree(req.path, {}, K::GetNotAFontFile());
         printer = OutlineBeside(req.path);
-        if (printer.empty() || !ReadWholeFile(printer, outline, false) ||
+        if (printer.empty() || !GShapeforgeUtils::ReadWholeFile(printer, outline, false) ||
             GType1Reader::ReadFace(outline.data(), outline.size(), program) != 0)
         {
             return FileTree(req.path,
@@ -306,7 +278,7 @@ TUInt32 ReadOutlineFile(const std::string& path, std::vector<TByte>& program, ST
 {
     struct stat st = {};
     std::vector<TByte> data, fork;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadWholeFile(path, data, false))
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !GShapeforgeUtils::ReadWholeFile(path, data, false))
         return CoreErrorCodes::kNotFound;
     if (GSuitcaseReader::ReadSidecarFork(path, GShapeforgeAnalyzer::kMaxFontFileBytes, fork) == 0)
     {
@@ -438,7 +410,7 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
     std::vector<TByte> bytes;
     std::vector<TUInt32> offsets;
     bool bCollection = false;
-    const bool bRead = ReadWholeFile(req.path, bytes) && !bytes.empty();
+    const bool bRead = GShapeforgeUtils::ReadWholeFile(req.path, bytes) && !bytes.empty();
     const bool bSfnt =
         bRead && GSfntReader::GetFaceOffsets(bytes.data(), bytes.size(), offsets, bCollection) != CoreErrorCodes::kNotSupported;
     if (!bSfnt)

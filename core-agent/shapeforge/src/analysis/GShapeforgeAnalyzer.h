@@ -35,6 +35,7 @@
 #include <string>
 
 #include "GKVTree.h"
+#include "GShapeforgeUtils.h"
 #include "GTypes.h"
 
 class GShapeforgeAnalyzer
@@ -42,8 +43,7 @@ class GShapeforgeAnalyzer
 public:
     GShapeforgeAnalyzer() = delete;
 
-    // Larger files are not taken for fonts (the largest CJK fonts are ~60 MB).
-    static constexpr TUInt64 kMaxFontFileBytes = 256ull * 1024 * 1024;
+    static constexpr TUInt64 kMaxFontFileBytes = GShapeforgeUtils::kMaxFontFileBytes;
 
     // Fills reply (cleared first) for the analysis request. 0, or
     // kInvalidParam when the request names no file.

@@ -1,0 +1,327 @@
+// The upgrade run: backup, one transaction, the chain of steps.
+
+#include "GOrchidraDatabaseUpgradeManager.h"
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GDateTime.h"
+#include "GDefaultSmartSets.h"
+#include "GFileSystem.h"
+#include "GLogger.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraSchemaDef.h"
+#include "GOrchidraSql.h"
+#include "GScopedSqliteTransaction.h"
+#include "GSingleton.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "GStringUtils.h"
+#include "GUpgradeInternal.h"
+
+using GUpgradeInternal::kLogId;
+
+namespace
+{
+const char* const kBackupsDirectoryName = "backups";
+
+typedef GOrchidraDatabaseUpgradeManager M;
+
+// One row per start version a database of an older build can carry. A step
+// is marked built once this program carries it.
+const std::vector<M::SChainStep> kChain = {
+    {57, 59, &M::Upgrade57To59, "Upgrade57To59", false},
+    {59, 63, &M::Upgrade59To63, "Upgrade59To63", false},
+    {62, 68, &M::UpgradeTo68, "UpgradeTo68", false},
+    {63, 64, &M::Upgrade63To64, "Upgrade63To64", false},
+    {64, 68, &M::UpgradeTo68, "UpgradeTo68", false},
+    {68, 71, &M::Upgrade68To71, "Upgrade68To71", false},
+    {71, 72, &M::Upgrade71To72, "Upgrade71To72", false},
+    {72, 74, &M::Upgrade72To74, "Upgrade72To74", false},
+    {74, 75, &M::Upgrade74To75, "Upgrade74To75", false},
+    {75, 76, &M::Upgrade75To76, "Upgrade75To76", false},
+    {76, 77, &M::Upgrade76To77, "Upgrade76To77", false},
+    {77, 80, &M::Upgrade77To80, "Upgrade77To80", false},
+    {80, 91, &M::Upgrade80To91, "Upgrade80To91", false},
+    {91, 93, &M::Upgrade91To93, "Upgrade91To93", false},
+    {93, 94, &M::Upgrade93To94, "Upgrade93To94", false},
+    {94, 97, &M::Upgrade94To97, "Upgrade94To97", false},
+    {97, 98, &M::Upgrade97To98, "Upgrade97To98", false},
+    {98, 107, &M::Upgrade98To107, "Upgrade98To107", false},
+    {107, 108, &M::Upgrade107To108, "Upgrade107To108", false},
+    {108, 110, &M::Upgrade108To110, "Upgrade108To110", false},
+    {110, 111, &M::Upgrade110To111, "Upgrade110To111", false},
+    {111, 112, &M::Upgrade111To112, "Upgrade111To112", false},
+    {112, 1004, &M::Upgrade112To1004, "Upgrade112To1004", false},
+    {1004, 1005, &M::Upgrade1004To1005, "Upgrade1004To1005", false},
+    {1005, 1006, &M::Upgrade1005To1006, "Upgrade1005To1006", false},
+    {1006, 1007, &M::Upgrade1006To1007, "Upgrade1006To1007", false},
+    {1007, 1008, &M::Upgrade1007To1008, "Upgrade1007To1008", false},
+    {1008, 1010, &M::Upgrade1008To1010, "Upgrade1008To1010", false},
+    {1010, 1011, &M::Upgrade1010To1011, "Upgrade1010To1011", true},
+};
+
+// The versions this manager accepts as the build's own.
+bool IsKnownTargetVersion(TUInt32 version)
+{
+    if (version == 1011)
+        return true;
+    for (const M::SChainStep& row : kChain)
+        if (row.to == version)
+            return true;
+    return false;
+}
+
+// Statement-level settings of the run's connection; both must be made
+// outside a transaction to take effect.
+TUInt32 PrepareUpgradeConnection(GSqliteDatabase& db)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db.ExecNonQuery("PRAGMA foreign_keys = OFF;"));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db.ExecNonQuery("PRAGMA legacy_alter_table = ON;"));
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace
+
+const std::string GOrchidraDatabaseUpgradeManager::kNULLColumnValueString("null_column_value");
+
+const std::vector<GOrchidraDatabaseUpgradeManager::SChainStep>& GOrchidraDatabaseUpgradeManager::GetChain()
+{
+    return kChain;
+}
+
+const GOrchidraDatabaseUpgradeManager::SChainStep* GOrchidraDatabaseUpgradeManager::FindChainStep(TUInt32 fromVersion)
+{
+    for (const SChainStep& row : kChain)
+        if (row.from == fromVersion)
+            return &row;
+    return nullptr;
+}
+
+GOrchidraDatabaseUpgradeManager& GOrchidraDatabaseUpgradeManager::GetSharedInstance()
+{
+    return GSingleton<GOrchidraDatabaseUpgradeManager>::GetSharedInstance();
+}
+
+GOrchidraDatabaseUpgradeManager::~GOrchidraDatabaseUpgradeManager() = default;
+
+TUInt32 GOrchidraDatabaseUpgradeManager::GetSdkSchemaVersion()
+{
+    return GOrchidraSchemaDef().GetSchemaVersion();
+}
+
+bool GOrchidraDatabaseUpgradeManager::IsStepBuilt(TUInt32 fromVersion) const
+{
+    const SChainStep* row = FindChainStep(fromVersion);
+    return row != nullptr && row->built;
+}
+
+GSqliteDatabase::EOpenMode GOrchidraDatabaseUpgradeManager::GetDatabaseOpenMode() const
+{
+    return GSqliteDatabase::kOpenMode_Normal;
+}
+
+bool GOrchidraDatabaseUpgradeManager::MayReadFontsOutsideVault() const
+{
+    return true;
+}
+
+TUInt32 GOrchidraDatabaseUpgradeManager::GetVaultRoot(GFileSystemSpec& vaultRoot)
+{
+    return GOrchidraConfig::GetVaultDirectory(vaultRoot);
+}
+
+bool GOrchidraDatabaseUpgradeManager::IsChainBuilt(TUInt32 fromVersion, TUInt32 toVersion,
+                                                   const SChainStep*& missing) const
+{
+    missing = nullptr;
+    TUInt32 version = fromVersion;
+    while (version != toVersion)
+    {
+        const SChainStep* row = FindChainStep(version);
+        if (row == nullptr)
+            return true;
+        if (!IsStepBuilt(version))
+        {
+            missing = row;
+            return false;
+        }
+        version = row->to;
+    }
+    return true;
+}
+
+bool GOrchidraDatabaseUpgradeManager::CanUpgradeFrom(TUInt32 version)
+{
+    const SChainStep* missing = nullptr;
+    return FindChainStep(version) != nullptr && IsChainBuilt(version, GetSdkSchemaVersion(), missing);
+}
+
+TUInt32 GOrchidraDatabaseUpgradeManager::GetBackupDatabaseFileSpec(const GFileSystemSpec& databasePath,
+                                                                   GFileSystemSpec& backupDBSpec)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetVaultRoot(backupDBSpec));
+    backupDBSpec.AppendPathComponent(kBackupsDirectoryName);
+    std::string name = databasePath.GetLastPathComponent();
+    const std::string::size_type dot = name.rfind('.');
+    std::string extension;
+    if (dot != std::string::npos)
+    {
+        extension = name.substr(dot + 1);
+        name.erase(dot);
+    }
+    name += "_" + GDateTime::OSGetCurrentDateTime().GetAsISO8601String(true);
+    if (dot != std::string::npos)
+        name += "." + extension;
+    backupDBSpec.AppendPathComponent(GStringUtils::StringReplace(name, ":", "_"));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraDatabaseUpgradeManager::UpgradeSchema(const GFileSystemSpec& databasePath)
+{
+    GSqliteDatabaseConnMgr& connMgr = GSqliteDatabaseConnMgr::GetSharedInstance();
+    if (!GFileSystem::OSDoesFileExist(databasePath))
+        return CoreErrorCodes::kSuccess;
+
+    m_vaultRenames.clear();
+    bool cachedConnection = false;
+    TUInt32 result = CoreErrorCodes::kSuccess;
+    {
+        TDatabasePtr db(new GSqliteDatabase());
+        result = RunChain(db, databasePath, cachedConnection);
+    }
+    // The run's transaction is gone with its connection's last reference but
+    // the cached one; dropping that closes the file.
+    if (cachedConnection)
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, connMgr.RemoveConnection());
+    if (result != CoreErrorCodes::kSuccess)
+        UndoVaultRenames();
+    m_vaultRenames.clear();
+    return result;
+}
+
+TUInt32 GOrchidraDatabaseUpgradeManager::RunChain(TDatabasePtr& db, const GFileSystemSpec& databasePath,
+                                                  bool& cachedConnection)
+{
+    GSqliteDatabaseConnMgr& connMgr = GSqliteDatabaseConnMgr::GetSharedInstance();
+    GScopedSqliteTransaction transaction;
+    GFileSystemSpec backupDBSpec;
+    TUInt32 currentSchemaVersion = 0;
+    const TUInt32 sdkSchemaVersion = GetSdkSchemaVersion();
+
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->Open(databasePath, false, GetDatabaseOpenMode()));
+    // A current file, the common case at every start, is left to start-up's
+    // own integrity check, which a large library pays for only when changed.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->GetSchemaVersion(currentSchemaVersion));
+    if (currentSchemaVersion == sdkSchemaVersion)
+        return CoreErrorCodes::kSuccess;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->CheckIntegrity());
+    if (!IsKnownTargetVersion(sdkSchemaVersion))
+    {
+        GLogger::GetSharedInstance().LogError(kLogId,
+                                              "Cannot upgrade from schema version %u to schema version %u. You must "
+                                              "shutdown the Core and delete your local database",
+                                              currentSchemaVersion, sdkSchemaVersion);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kCannotUpgrade);
+    }
+    const SChainStep* missing = nullptr;
+    if (!IsChainBuilt(currentSchemaVersion, sdkSchemaVersion, missing))
+    {
+        GLogger::GetSharedInstance().LogError(kLogId,
+                                              "Cannot upgrade a database of schema version %u: this program does "
+                                              "not carry the step %s from schema version %u",
+                                              currentSchemaVersion, missing->name, missing->from);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kIncompatibleDatabase);
+    }
+
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            GetBackupDatabaseFileSpec(GFileSystemSpec(db->GetDatabasePath()), backupDBSpec));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->BackupDatabase(backupDBSpec));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, PrepareUpgradeConnection(*db));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, connMgr.CacheDatabaseConnection(db));
+    cachedConnection = true;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Begin(db));
+
+    while (currentSchemaVersion != sdkSchemaVersion)
+    {
+        const SChainStep* row = FindChainStep(currentSchemaVersion);
+        if (row == nullptr)
+            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kCannotUpgrade);
+        const TUInt32 err = (this->*(row->step))(db);
+        if (err != CoreErrorCodes::kSuccess)
+        {
+            GCheckReportFailure(GLogger::kLoggingLevel_Error, kLogId, err, __FILE__, __LINE__,
+                                (std::string(row->name) + "(db)").c_str());
+            return err;
+        }
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->GetSchemaVersion(currentSchemaVersion));
+    }
+    if (sdkSchemaVersion >= 1004 && sdkSchemaVersion == GOrchidraSchemaDef::GetStaticSchemaVersion())
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CreateDefaultSmartSets(db));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraDatabaseUpgradeManager::StepNotBuilt(const char* stepName)
+{
+    GLogger::GetSharedInstance().LogError(kLogId, "The upgrade step %s is not part of this program", stepName);
+    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kIncompatibleDatabase);
+}
+
+TUInt32 GOrchidraDatabaseUpgradeManager::CreateDefaultSmartSets(TDatabasePtr& db)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GDefaultSmartSets::DeleteDefaultSmartSets(db));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GDefaultSmartSets::CreateDefaultSmartSets(db));
+    return CoreErrorCodes::kSuccess;
+}
+
+// The steps this program does not carry yet; the run refuses their
+// versions before it writes anything, so these are reached only by a
+// derived manager's chain.
+#define FM_UPGRADE_STEP_NOT_BUILT(Step)                              \
+    TUInt32 GOrchidraDatabaseUpgradeManager::Step(TDatabasePtr& db) \
+    {                                                                \
+        (void)db;                                                    \
+        return StepNotBuilt(#Step);                                  \
+    }
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade57To59)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade59To63)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade63To64)
+FM_UPGRADE_STEP_NOT_BUILT(UpgradeTo68)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade68To71)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade71To72)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade72To74)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade74To75)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade75To76)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade76To77)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade77To80)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade80To91)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade91To93)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade93To94)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade94To97)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade97To98)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade98To107)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade107To108)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade108To110)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade110To111)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade111To112)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade112To1004)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade1004To1005)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade1005To1006)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade1006To1007)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade1007To1008)
+FM_UPGRADE_STEP_NOT_BUILT(Upgrade1008To1010)
+FM_UPGRADE_STEP_NOT_BUILT(RenameEmptyAttributes)
+#undef FM_UPGRADE_STEP_NOT_BUILT
+
+TUInt32 GOrchidraDatabaseUpgradeManager::GetAllFavoriteFontsFromSchema98(TDatabasePtr& db,
+                                                                         std::vector<TUInt32>& fontIds)
+{
+    (void)db;
+    fontIds.clear();
+    return StepNotBuilt("GetAllFavoriteFontsFromSchema98");
+}
+
+TUInt32 GOrchidraDatabaseUpgradeManager::SetFavoriteFonts_107(TDatabasePtr& db, const std::vector<TUInt32>& fontIds)
+{
+    (void)db;
+    (void)fontIds;
+    return StepNotBuilt("SetFavoriteFonts_107");
+}

@@ -1,0 +1,119 @@
+// The table rebuild primitives the upgrade steps share.
+
+#include "GOrchidraDatabaseUpgradeManager.h"
+
+#include <sstream>
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GLogger.h"
+#include "GScopedSqliteTransaction.h"
+#include "GSqliteResultset.h"
+#include "GSqliteTableDef.h"
+#include "GUpgradeInternal.h"
+
+using GUpgradeInternal::kLogId;
+
+namespace
+{
+const char* const kSqlColumnName = "sql";
+const char* const kRenameSuffix = "_upgrade";
+
+// Definitions give a single blank for "no triggers"; SQLite takes it, but
+// the statement log need not show it.
+TUInt32 ExecDefinitionText(GSqliteDatabase& db, const std::string& text)
+{
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        return CoreErrorCodes::kSuccess;
+    return db.ExecNonQuery(text);
+}
+}  // namespace
+
+TUInt32 GOrchidraDatabaseUpgradeManager::ReplaceTable(TDatabasePtr& db, const std::string& oldTableName,
+                                                      const GSqliteTableDef& newTable,
+                                                      const std::map<std::string, std::string>& newColumnDefaults)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, db != nullptr, CoreErrorCodes::kInvalidParam);
+    GScopedSqliteTransaction transaction;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Begin(db));
+
+    // The guard triggers on the old table itself; the blank after its name
+    // keeps those of a table whose name it begins (FontFace, FontFaceSet) out.
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            db->ExecQuery(&rs,
+                          std::string("SELECT ") + kSqlColumnName +
+                              " FROM sqlite_master WHERE type = 'trigger' AND " + kSqlColumnName +
+                              " LIKE ?1 AND name LIKE 'fkc_%';",
+                          {GSqliteBindValue("% ON " + oldTableName + " %")}));
+    std::vector<std::string> fkcTriggerSql;
+    if (rs.GetRowCount() > 0)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetColumnAsTUTF8StringVector(kSqlColumnName, fkcTriggerSql));
+
+    const std::string renamedTableName = oldTableName + kRenameSuffix;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            db->ExecNonQuery("ALTER TABLE " + oldTableName + " RENAME TO " + renamedTableName + "; "));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery(newTable.GetCreateTableSql(false, false)));
+
+    std::vector<std::string> columnNames;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, newTable.GetColumnNames(columnNames));
+    std::string columnList;
+    std::string valueList;
+    auto append = [](std::string& list, const std::string& item) {
+        if (!list.empty())
+            list += ", ";
+        list += item;
+    };
+    for (const std::string& column : columnNames)
+    {
+        if (newColumnDefaults.count(column) != 0)
+            continue;
+        append(columnList, column);
+        append(valueList, column);
+    }
+    for (const auto& entry : newColumnDefaults)
+    {
+        append(columnList, entry.first);
+        append(valueList, entry.second == kNULLColumnValueString ? std::string("NULL")
+                                                                 : GSqliteDatabase::EscapeString(entry.second));
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            db->ExecNonQuery("INSERT INTO " + newTable.GetName() + " ( " + columnList + " ) SELECT " + valueList +
+                             " FROM " + renamedTableName + "; "));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery("DROP TABLE " + renamedTableName + "; "));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecDefinitionText(*db, newTable.GetCreateTriggerSql()));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecDefinitionText(*db, newTable.GetCreateIndexSql()));
+    for (size_t idx = 0; idx < fkcTriggerSql.size(); ++idx)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery(fkcTriggerSql[idx]));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraDatabaseUpgradeManager::AddTable(TDatabasePtr& db, const GSqliteTableDef& newTable)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, db != nullptr, CoreErrorCodes::kInvalidParam);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecNonQuery(newTable.GetCreateTableSql(false, false)));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecDefinitionText(*db, newTable.GetCreateTriggerSql()));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecDefinitionText(*db, newTable.GetFKCreateTriggerSql()));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecDefinitionText(*db, newTable.GetCreateIndexSql()));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraDatabaseUpgradeManager::DropAllTriggersByPartialSqlMatch(TDatabasePtr& db,
+                                                                          const std::string& pattern)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, db != nullptr, CoreErrorCodes::kInvalidParam);
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            db->ExecQuery(&rs, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND sql LIKE ?1;",
+                          {GSqliteBindValue(pattern)}));
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    for (unsigned int idx = 0; idx < rs.GetRowCount(); ++idx)
+    {
+        std::string triggerName;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(idx, 0u, triggerName));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                db->ExecNonQuery(GSqliteDatabase::FormatSql("DROP TRIGGER \"%w\";", triggerName.c_str())));
+    }
+    return CoreErrorCodes::kSuccess;
+}

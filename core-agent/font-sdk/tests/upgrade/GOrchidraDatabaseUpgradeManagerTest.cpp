@@ -1,0 +1,582 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CoreErrorCodes.h"
+#include "FmKillChild.h"
+#include "FmTestSandbox.h"
+#include "GFileSystem.h"
+#include "GFontFaceTableDef.h"
+#include "GOrchidraDatabaseUpgradeManager.h"
+#include "GOrchidraRestoreUpgradeManager.h"
+#include "GOrchidraSchemaDef.h"
+#include "GOrchidraSchemaObjects.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "OrchidraSqlTestSupport.h"
+
+namespace
+{
+typedef GOrchidraDatabaseUpgradeManager M;
+
+// A manager rooted at a test vault, carrying the steps a test gives it
+// (each by the version it starts from).
+class TestUpgradeManager : public GOrchidraDatabaseUpgradeManager
+{
+public:
+    typedef std::function<TUInt32(TestUpgradeManager&, TDatabasePtr&)> TStep;
+
+    explicit TestUpgradeManager(const std::string& vaultRoot) : m_root(vaultRoot) {}
+
+    TUInt32 GetVaultRoot(GFileSystemSpec& vaultRoot) override
+    {
+        vaultRoot = m_root;
+        return CoreErrorCodes::kSuccess;
+    }
+    // A test chain may leave the table's road (a step may end it at once).
+    bool IsStepBuilt(TUInt32 fromVersion) const override
+    {
+        return m_carriesAllSteps || m_steps.count(fromVersion) != 0;
+    }
+    TUInt32 Upgrade63To64(TDatabasePtr& db) override { return RunStep(db); }
+    TUInt32 UpgradeTo68(TDatabasePtr& db) override { return RunStep(db); }
+    TUInt32 Upgrade1008To1010(TDatabasePtr& db) override { return RunStep(db); }
+    TUInt32 Upgrade1010To1011(TDatabasePtr& db) override { return RunStep(db); }
+
+    std::map<TUInt32, TStep> m_steps;
+    std::vector<TUInt32> m_stepsRun;
+    bool m_carriesAllSteps = false;
+
+private:
+    TUInt32 RunStep(TDatabasePtr& db)
+    {
+        TUInt32 version = 0;
+        EXPECT_EQ(0u, db->GetSchemaVersion(version));
+        m_stepsRun.push_back(version);
+        return m_steps.at(version)(*this, db);
+    }
+
+    GFileSystemSpec m_root;
+};
+
+// The step from 63 as the chain's: the vault paths shortened, then 64.
+TUInt32 ShortenPathsStep(TestUpgradeManager& m, M::TDatabasePtr& db)
+{
+    TUInt32 err = m.OSPrepareToMoveFontsInVault(db);
+    if (err == 0)
+        err = m.UpgradeShortenedVaultPathsInDb(db);
+    if (err == 0)
+        err = m.UpgradeShortenedVaultPathsInVault(db);
+    return err == 0 ? db->SetSchemaVersion(64) : err;
+}
+
+// A step that rebuilds FontFace, links a face to a set through the rebuilt
+// table and ends the chain.
+TUInt32 RebuildFacesStep(TestUpgradeManager& m, M::TDatabasePtr& db)
+{
+    GFontFaceTableDef faceDef;
+    TUInt32 err = m.ReplaceTable(db, GFontFaceTableDef::GetTableName(), faceDef, {});
+    if (err == 0)
+        err = db->ExecNonQuery("INSERT INTO FontFaceSet (FontFace_id, FontSet_id) VALUES (1, 1);");
+    return err == 0 ? db->SetSchemaVersion(1011) : err;
+}
+
+const std::string kServerUuid = "0000000A-0000-4000-8000-00000000000A";
+
+// Stored path before, the same after the upgrade, and whether the file is
+// in the vault tree the test makes.
+struct SAssetPath
+{
+    const char* before;
+    const char* after;
+    bool onDisk;
+};
+const SAssetPath kAssetPaths[] = {
+    {"0000000A-0000-4000-8000-00000000000A/server/TrueType/a.ttf", "1/s/TT/a.ttf", true},
+    {"0000000A-0000-4000-8000-00000000000A/local/OpenType - TT/b.otf", "1/l/OTTT/b.otf", true},
+    {"0000000A-0000-4000-8000-00000000000A/local/TrueType Collection/c.ttc", "1/l/TrueType Collection/c.ttc", true},
+    {"SA/local/PostScript/d.pfb", "SA/l/PS/d.pfb", true},
+    // Deeper folders of the tree's names are a foundry's: they stay.
+    {"SA/local/TrueType/local/e.ttf", "SA/l/TT/local/e.ttf", true},
+    {"SA/local/OpenType - PS", "SA/l/OpenType - PS", false},
+    // Left in place: the path is outside the vault.
+    {"/elsewhere/local/TrueType/f.ttf", "/elsewhere/local/TrueType/f.ttf", false},
+};
+
+class UpgradeRunTest : public OrchidraSqlFaceTest
+{
+protected:
+    void SetUp() override
+    {
+        OrchidraSqlFaceTest::SetUp();
+        m_vault = FmTestMakeTempFolder("vault");
+    }
+
+    void SetVersion(TUInt32 version) { Exec("PRAGMA user_version = " + std::to_string(version) + ";"); }
+    long long Version() { return Number("PRAGMA user_version"); }
+
+    // A database at 63 with its long vault tree: a server with its folder,
+    // one with an empty identifier (which names no folder), asset rows, a
+    // face in a set.
+    void PrepareOldVault()
+    {
+        Exec("INSERT INTO Server (id, address, port, server_uuid, type, cached) VALUES "
+             "(1, 'host1', 8080, " + Quoted(kServerUuid) + ", 1, 0), (3, 'host3', 8080, '', 1, 0);");
+        int id = 1;
+        for (const SAssetPath& asset : kAssetPaths)
+        {
+            AddAssetFile(id++, asset.before);
+            if (asset.onDisk)
+                WriteFile(m_vault + "/" + asset.before);
+        }
+        AddFaceAt(1, kLocationType_Vault);
+        AddLibrary(1, kWorkgroupType_LocalPersonal);
+        AddSet(1, 1);
+        SetVersion(63);
+    }
+
+    void WriteFile(const std::string& path)
+    {
+        GFileSystemSpec folder(path);
+        folder.RemoveLastPathComponent();
+        if (!GFileSystem::OSDoesDirectoryExist(folder))
+        {
+            ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(folder, true));
+        }
+        std::ofstream(path) << "font";
+    }
+
+    bool Exists(const std::string& relative)
+    {
+        return GFileSystem::OSDoesFileExist(GFileSystemSpec(m_vault + "/" + relative));
+    }
+
+    std::vector<std::string> StoredPaths() { return Column("SELECT local_path FROM AssetFile ORDER BY id"); }
+    std::vector<std::string> Column(const std::string& sql)
+    {
+        std::vector<std::string> values;
+        for (const std::vector<std::string>& row : Rows(sql))
+            values.push_back(row[0]);
+        return values;
+    }
+    std::vector<std::string> Paths(bool after)
+    {
+        std::vector<std::string> paths;
+        for (const SAssetPath& asset : kAssetPaths)
+            paths.push_back(after ? asset.after : asset.before);
+        return paths;
+    }
+    void ExpectVaultTree(bool shortened)
+    {
+        for (const SAssetPath& asset : kAssetPaths)
+        {
+            if (!asset.onDisk)
+                continue;
+            EXPECT_TRUE(Exists(shortened ? asset.after : asset.before)) << asset.before;
+            EXPECT_FALSE(Exists(shortened ? asset.before : asset.after)) << asset.after;
+        }
+    }
+    std::vector<std::string> Backups()
+    {
+        const std::string folder = m_vault + "/backups";
+        return GFileSystem::OSDoesDirectoryExist(GFileSystemSpec(folder)) ? FmTestFolderNames(folder)
+                                                                           : std::vector<std::string>();
+    }
+    TUInt32 Run(M& manager)
+    {
+        const TUInt32 err = manager.UpgradeSchema(GFileSystemSpec(m_strPath));
+        // The run takes the thread's connection slot for its own and empties it.
+        EXPECT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().CacheDatabaseConnection(m_spDb));
+        return err;
+    }
+
+    std::string m_vault;
+};
+
+TEST_F(UpgradeRunTest, MissingFileIsNoErrorAndNothingIsMade)
+{
+    TestUpgradeManager manager(m_vault);
+    const std::string missing = m_vault + "/none.db";
+    EXPECT_EQ(0u, manager.UpgradeSchema(GFileSystemSpec(missing)));
+    EXPECT_FALSE(GFileSystem::OSDoesFileExist(GFileSystemSpec(missing)));
+    EXPECT_TRUE(Backups().empty());
+}
+
+// What the run does with each kind of version when this program carries no
+// step: a current file is left alone, a version of the chain is refused
+// before any write, one without a step is backed up and then refused.
+TEST_F(UpgradeRunTest, VersionsAreRunOrRefusedAsTheChainSays)
+{
+    const struct
+    {
+        TUInt32 version;
+        TUInt32 result;
+        size_t backups;
+    } cases[] = {
+        {1011, 0, 0},
+        {57, M::kIncompatibleDatabase, 0},
+        {62, M::kIncompatibleDatabase, 0},
+        {98, M::kIncompatibleDatabase, 0},
+        {1010, M::kIncompatibleDatabase, 0},
+        {58, M::kCannotUpgrade, 1},
+        {1009, M::kCannotUpgrade, 1},
+        {1012, M::kCannotUpgrade, 1},
+        {0, M::kCannotUpgrade, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        SetUp();
+        AddAssetFile(1, "SA/local/TrueType/a.ttf");
+        SetVersion(c.version);
+        TestUpgradeManager manager(m_vault);
+        EXPECT_EQ(c.result, Run(manager));
+        EXPECT_EQ(c.version, Version());
+        EXPECT_EQ(std::vector<std::string>{"SA/local/TrueType/a.ttf"}, StoredPaths());
+        EXPECT_EQ(c.backups, Backups().size());
+    }
+}
+
+TEST_F(UpgradeRunTest, BackupIsNamedByItsTimeAndPrivate)
+{
+    SetVersion(58);
+    TestUpgradeManager manager(m_vault);
+    ASSERT_EQ(M::kCannotUpgrade, Run(manager));
+    const std::vector<std::string> backups = Backups();
+    ASSERT_EQ(1u, backups.size());
+    EXPECT_TRUE(std::regex_match(backups[0], std::regex("fonts_[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}_[0-9]{2}_[0-9]{2}"
+                                                        "\\.[0-9]{3}Z\\.db")))
+        << backups[0];
+    struct stat folder = {}, file = {};
+    ASSERT_EQ(0, ::stat((m_vault + "/backups").c_str(), &folder));
+    ASSERT_EQ(0, ::stat((m_vault + "/backups/" + backups[0]).c_str(), &file));
+    EXPECT_EQ(0700u, folder.st_mode & 0777);
+    EXPECT_EQ(0600u, file.st_mode & 0777);
+    GSqliteDatabase copy;
+    ASSERT_EQ(0u, copy.Open(GFileSystemSpec(m_vault + "/backups/" + backups[0]), false));
+    TUInt32 copied = 0;
+    ASSERT_EQ(0u, copy.GetSchemaVersion(copied));
+    EXPECT_EQ(58u, copied);
+
+    GFileSystemSpec spec;
+    ASSERT_EQ(0u, manager.GetBackupDatabaseFileSpec(GFileSystemSpec("/x/TressoryLumera"), spec));
+    EXPECT_TRUE(std::regex_match(spec.GetLastPathComponent(), std::regex("TressoryLumera_[0-9T_-]+\\.[0-9]{3}Z")))
+        << spec.GetFullPath();
+}
+
+TEST_F(UpgradeRunTest, BackupOverAnExistingFileIsRefusedBeforeAnyChange)
+{
+    struct SFixedBackup : TestUpgradeManager
+    {
+        using TestUpgradeManager::TestUpgradeManager;
+        std::string m_backup;
+        TUInt32 GetBackupDatabaseFileSpec(const GFileSystemSpec&, GFileSystemSpec& spec) override
+        {
+            spec = GFileSystemSpec(m_backup);
+            return CoreErrorCodes::kSuccess;
+        }
+    } manager(m_vault);
+    manager.m_backup = m_vault + "/taken.db";
+    WriteFile(manager.m_backup);
+    manager.m_steps[1010] = [](TestUpgradeManager&, M::TDatabasePtr& db) { return db->SetSchemaVersion(1011); };
+    SetVersion(1010);
+    EXPECT_EQ(GFileSystem::kFileOrDirectoryAlreadyExists, Run(manager));
+    EXPECT_EQ(1010, Version());
+    EXPECT_TRUE(manager.m_stepsRun.empty());
+}
+
+TEST_F(UpgradeRunTest, ChainShortensTheVaultRebuildsAndCommitsOnce)
+{
+    PrepareOldVault();
+    TestUpgradeManager manager(m_vault);
+    bool sawRunConnection = false;
+    manager.m_carriesAllSteps = true;
+    manager.m_steps[63] = [&](TestUpgradeManager& m, M::TDatabasePtr& db) {
+        // Operations that ask for the thread's connection get the run's,
+        // which renames tables the legacy way and checks no foreign keys.
+        boost::shared_ptr<GSqliteDatabase> threads;
+        EXPECT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(threads, false));
+        sawRunConnection = threads == db;
+        EXPECT_EQ("1", QueryText(*db, "PRAGMA legacy_alter_table"));
+        EXPECT_EQ("0", QueryText(*db, "PRAGMA foreign_keys"));
+        return ShortenPathsStep(m, db);
+    };
+    manager.m_steps[64] = &RebuildFacesStep;
+
+    ASSERT_EQ(0u, Run(manager));
+    EXPECT_TRUE(sawRunConnection);
+    EXPECT_EQ((std::vector<TUInt32>{63, 64}), manager.m_stepsRun);
+    EXPECT_EQ(1011, Version());
+    EXPECT_EQ(Paths(true), StoredPaths());
+    ExpectVaultTree(true);
+    // The server without identifier names no folder: the vault stays.
+    EXPECT_TRUE(GFileSystem::OSDoesDirectoryExist(GFileSystemSpec(m_vault + "/SA")));
+    EXPECT_EQ(1, Count("FontFaceSet WHERE FontFace_id = 1"));
+    EXPECT_EQ(5, Count("FontSmartSet WHERE isLocked = 1"));
+    EXPECT_EQ(1u, Backups().size());
+    EXPECT_EQ("0", QueryText(Db(), "PRAGMA legacy_alter_table"));
+}
+
+// A failure in the middle of the chain: the database, its version and the
+// vault's folders are as before the run; the backup stays.
+TEST_F(UpgradeRunTest, FailingStepMidChainLeavesDatabaseAndFoldersAsTheyWere)
+{
+    PrepareOldVault();
+    const TestRows facesBefore = Rows("SELECT * FROM FontFace");
+    const std::string schemaBefore = Text("SELECT group_concat(sql, ';') FROM sqlite_master");
+    TestUpgradeManager manager(m_vault);
+    manager.m_carriesAllSteps = true;
+    manager.m_steps[63] = &ShortenPathsStep;
+    manager.m_steps[64] = [](TestUpgradeManager& m, M::TDatabasePtr& db) {
+        const TUInt32 err = RebuildFacesStep(m, db);
+        return err == 0 ? CoreErrorCodes::kFatalError : err;
+    };
+
+    EXPECT_EQ(CoreErrorCodes::kFatalError, Run(manager));
+    EXPECT_EQ((std::vector<TUInt32>{63, 64}), manager.m_stepsRun);
+    EXPECT_EQ(63, Version());
+    EXPECT_EQ(Paths(false), StoredPaths());
+    EXPECT_EQ(facesBefore, Rows("SELECT * FROM FontFace"));
+    EXPECT_EQ(schemaBefore, Text("SELECT group_concat(sql, ';') FROM sqlite_master"));
+    EXPECT_EQ(0, Count("FontFaceSet"));
+    ExpectVaultTree(false);
+    EXPECT_EQ(1u, Backups().size());
+}
+
+// The child half of the kill test: the chain of the test above, on the
+// database and vault its parent names.
+TEST_F(UpgradeRunTest, DISABLED_ChildRunsTheChain)
+{
+    const char* db = std::getenv("FM_UPGRADE_TEST_DB");
+    const char* vault = std::getenv("FM_UPGRADE_TEST_VAULT");
+    ASSERT_TRUE(db != nullptr && vault != nullptr);
+    TestUpgradeManager manager(vault);
+    manager.m_carriesAllSteps = true;
+    manager.m_steps[63] = &ShortenPathsStep;
+    manager.m_steps[64] = &RebuildFacesStep;
+    FmChildReady();
+    EXPECT_EQ(0u, manager.UpgradeSchema(GFileSystemSpec(db)));
+}
+
+// A run killed at any moment leaves what the next run finishes: folders
+// renamed before the kill are found on their own level.
+TEST_F(UpgradeRunTest, RunAfterAKilledRunCompletesTheUpgrade)
+{
+    std::mt19937 rng(std::random_device{}());
+    const unsigned rounds = FmKillRounds(6);
+    for (unsigned round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE(round);
+        SetUp();
+        PrepareOldVault();
+        const FmChildOutcome outcome =
+            FmRunChildAndKill("UpgradeRunTest.DISABLED_ChildRunsTheChain",
+                              {"FM_UPGRADE_TEST_DB=" + m_strPath, "FM_UPGRADE_TEST_VAULT=" + m_vault}, 150000, rng);
+        ASSERT_TRUE(outcome.bReady);
+        TestUpgradeManager manager(m_vault);
+        manager.m_carriesAllSteps = true;
+        manager.m_steps[63] = &ShortenPathsStep;
+        manager.m_steps[64] = &RebuildFacesStep;
+        ASSERT_EQ(0u, Run(manager));
+        EXPECT_EQ(1011, Version());
+        EXPECT_EQ(Paths(true), StoredPaths());
+        ExpectVaultTree(true);
+        EXPECT_EQ(1, Count("FontFaceSet WHERE FontFace_id = 1"));
+        EXPECT_EQ(5, Count("FontSmartSet WHERE isLocked = 1"));
+    }
+}
+
+TEST_F(UpgradeRunTest, ShorteningTwiceChangesNothingAndATakenShortNameFails)
+{
+    PrepareOldVault();
+    TestUpgradeManager manager(m_vault);
+    ASSERT_EQ(0u, manager.UpgradeShortenedVaultPathsInDb(m_spDb));
+    ASSERT_EQ(0u, manager.UpgradeShortenedVaultPathsInVault(m_spDb));
+    EXPECT_EQ(Paths(true), StoredPaths());
+    ExpectVaultTree(true);
+    ASSERT_EQ(0u, manager.UpgradeShortenedVaultPathsInDb(m_spDb));
+    ASSERT_EQ(0u, manager.UpgradeShortenedVaultPathsInVault(m_spDb));
+    EXPECT_EQ(Paths(true), StoredPaths());
+    ExpectVaultTree(true);
+
+    WriteFile(m_vault + "/SA/local/x.ttf");
+    EXPECT_EQ(GFileSystem::kFileOrDirectoryAlreadyExists, manager.UpgradeShortenedVaultPathsInVault(m_spDb));
+}
+
+TEST_F(UpgradeRunTest, SystemFontKindsAreResetAtSystemLocationsOnly)
+{
+    for (int location = 1; location <= 12; ++location)
+        AddFaceAt(location, location);
+    Exec("UPDATE FontFace SET system_font_kind = 1;");
+    TestUpgradeManager manager(m_vault);
+    ASSERT_EQ(0u, manager.ResetSystemFontKindColumn(m_spDb));
+    EXPECT_EQ((std::vector<std::string>{"1", "1", "1", "3", "3", "3", "3", "3", "1", "1", "1", "1"}),
+              Column("SELECT system_font_kind FROM FontFace ORDER BY fontLocation + 0"));
+}
+
+// Counts of activation rows, not of faces, in the counted modes with an
+// activation, for the system-font sets only.
+TEST_F(UpgradeRunTest, SystemFontSetCountersAreCountedAgain)
+{
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddSet(1, 1, 0, 2);
+    AddSet(2, 1, 0, 1);
+    const struct
+    {
+        int face;
+        const char* user;
+        const char* status;
+        int activationID;
+    } activations[] = {
+        {1, "0", "4", 1}, {1, "NULL", "5", 2}, {2, "0", "6", 3}, {3, "0", "3", 4},
+        {4, "0", "4", 0}, {5, "0", "7", 5}, {6, "0", "0", 6},
+    };
+    for (int face = 1; face <= 6; ++face)
+    {
+        AddFaceAt(face, kLocationType_SystemLocal);
+        AddToSet(face, 1);
+    }
+    AddToSet(1, 2);
+    for (const auto& a : activations)
+        Exec("INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (" + std::to_string(a.face) +
+             ", " + a.user + ", '" + a.status + "', " + std::to_string(a.activationID) + ");");
+    Exec("UPDATE FontSet SET permActiveFontCount = 99, tempActiveFontCount = 99;");
+    TestUpgradeManager manager(m_vault);
+    ASSERT_EQ(0u, manager.RecalculateSystemFontSetActivationCounts(m_spDb));
+    EXPECT_EQ((TestRows{{"1", "3", "1"}, {"2", "99", "99"}}),
+              Rows("SELECT id, permActiveFontCount, tempActiveFontCount FROM FontSet ORDER BY id"));
+}
+
+TEST_F(UpgradeRunTest, ProtectedNamesMarkOnlyLocalSystemFontsRequired)
+{
+    struct SProtected : TestUpgradeManager
+    {
+        using TestUpgradeManager::TestUpgradeManager;
+        TUInt32 GetProtectedSystemFonts(std::set<std::string>& names) override
+        {
+            names.insert("It's 100%");
+            names.insert("Plain");
+            return CoreErrorCodes::kSuccess;
+        }
+    } manager(m_vault);
+    AddFaceAt(1, kLocationType_SystemLocal, "It's 100%");
+    AddFaceAt(2, kLocationType_SystemLocal, "Plain");
+    AddFaceAt(3, kLocationType_SystemUser, "Plain");
+    AddFaceAt(4, kLocationType_SystemLocal, "Other");
+    ASSERT_EQ(0u, manager.ProtectLocalSystemFonts(m_spDb));
+    EXPECT_EQ((std::vector<std::string>{"1", "1", "0", "0"}), Column("SELECT system_font_kind FROM FontFace ORDER BY id"));
+}
+// Whether a restore may hand a version to the chain: only one of the
+// chain's rows whose steps from there on this program all carries.
+TEST_F(UpgradeRunTest, ChainTakesOnlyVersionsItCarriesEveryStepFrom)
+{
+    TestUpgradeManager manager(m_vault);
+    manager.m_steps[1008] = [](TestUpgradeManager&, M::TDatabasePtr& db) { return db->SetSchemaVersion(1010); };
+    manager.m_steps[1010] = [](TestUpgradeManager&, M::TDatabasePtr& db) { return db->SetSchemaVersion(1011); };
+    const struct
+    {
+        TUInt32 version;
+        bool canUpgrade;
+    } cases[] = {{1008, true}, {1010, true}, {1007, false}, {57, false}, {1009, false}, {1012, false}, {0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.canUpgrade, manager.CanUpgradeFrom(c.version)) << c.version;
+    EXPECT_EQ(M::GetChain().size(), 29u);
+    EXPECT_EQ(nullptr, M::FindChainStep(1009));
+    EXPECT_EQ(std::string("UpgradeTo68"), M::FindChainStep(62)->name);
+}
+
+TEST_F(UpgradeRunTest, RestoreRunWorksInItsVaultOnDefensiveTerms)
+{
+    GOrchidraRestoreUpgradeManager manager((GFileSystemSpec(m_vault)));
+    GFileSystemSpec root;
+    ASSERT_EQ(0u, manager.GetVaultRoot(root));
+    EXPECT_EQ(m_vault, root.GetFullPath());
+    EXPECT_EQ(GSqliteDatabase::kOpenMode_Defensive, manager.GetDatabaseOpenMode());
+    EXPECT_FALSE(manager.MayReadFontsOutsideVault());
+    GFileSystemSpec backup;
+    ASSERT_EQ(0u, manager.GetBackupDatabaseFileSpec(GFileSystemSpec(m_strPath), backup));
+    EXPECT_EQ(0u, backup.GetFullPath().rfind(m_vault + "/backups/", 0));
+}
+// A manager with this program's steps, rooted at a test vault.
+class RootedUpgradeManager : public GOrchidraDatabaseUpgradeManager
+{
+public:
+    explicit RootedUpgradeManager(const std::string& root) : m_root(root) {}
+    TUInt32 GetVaultRoot(GFileSystemSpec& vaultRoot) override
+    {
+        vaultRoot = m_root;
+        return CoreErrorCodes::kSuccess;
+    }
+
+private:
+    GFileSystemSpec m_root;
+};
+
+std::multiset<GOrchidraSchemaObjects::TSchemaObject> FreshSchemaObjects()
+{
+    GSqliteDatabase fresh(boost::shared_ptr<GSqliteSchemaDef>(new GOrchidraSchemaDef()));
+    EXPECT_EQ(0u, fresh.OpenInMemoryDatabase());
+    std::multiset<GOrchidraSchemaObjects::TSchemaObject> objects;
+    EXPECT_EQ(0u, GOrchidraSchemaObjects::Read(fresh, objects));
+    return objects;
+}
+
+// The last step ends on this build's schema as a restore compares it: a
+// missing index and a changed trigger are this build's again, a stray
+// trigger is gone, a table of the same columns is rebuilt with its own text
+// and keeps its rows.
+TEST_F(UpgradeRunTest, LastStepEndsOnThisBuildsSchema)
+{
+    Exec("DROP TABLE Settings; CREATE TABLE Settings ( key TEXT NOT NULL, value TEXT NOT NULL );"
+         "INSERT INTO Settings VALUES ('kept', 'v');"
+         "DROP INDEX FontPreviewActivation_fontface_id_idx;"
+         "DROP TRIGGER FontSet_fontCountIncrement_trigger;"
+         "CREATE TRIGGER FontSet_fontCountIncrement_trigger AFTER INSERT ON FontFaceSet FOR EACH ROW BEGIN "
+         "UPDATE FontSet SET fontCount = fontCount + 2 WHERE FontSet.id = NEW.FontSet_id; END;"
+         "CREATE TRIGGER stray AFTER INSERT ON Settings BEGIN SELECT 1; END;");
+    AddLibrary(1, kWorkgroupType_LocalPersonal);
+    AddSet(1, 1);
+    AddFaceAt(1, kLocationType_Vault);
+    AddToLibrary(1, 1);
+    AddToSet(1, 1);
+    Exec("UPDATE FontWorkgroup SET fontCount = 9;");
+    ASSERT_EQ(2, Number("SELECT fontCount FROM FontSet WHERE id = 1"));
+    SetVersion(1010);
+    RootedUpgradeManager manager(m_vault);
+    ASSERT_EQ(0u, Run(manager));
+    // Counted afresh once.
+    EXPECT_EQ(1, Number("SELECT fontCount FROM FontSet WHERE id = 1"));
+    EXPECT_EQ(1, Number("SELECT fontCount FROM FontWorkgroup WHERE id = 1"));
+
+    EXPECT_EQ(1011, Version());
+    std::multiset<GOrchidraSchemaObjects::TSchemaObject> objects;
+    ASSERT_EQ(0u, GOrchidraSchemaObjects::Read(Db(), objects));
+    EXPECT_TRUE(objects == FreshSchemaObjects());
+    EXPECT_EQ("v", Text("SELECT value FROM Settings WHERE key = 'kept'"));
+    EXPECT_EQ("true", Text("SELECT value FROM Settings WHERE key = 'ScanForCorruptFonts'"));
+    EXPECT_EQ(5, Count("FontSmartSet WHERE isLocked = 1"));
+    AddFaceAt(2, kLocationType_Vault);
+    AddToSet(2, 1);
+    EXPECT_EQ(2, Number("SELECT fontCount FROM FontSet WHERE id = 1"));
+    EXPECT_EQ(1u, Backups().size());
+}
+
+TEST_F(UpgradeRunTest, LastStepRefusesATableOfOtherColumns)
+{
+    Exec("ALTER TABLE AssetFile ADD COLUMN payload TEXT;");
+    SetVersion(1010);
+    RootedUpgradeManager manager(m_vault);
+    EXPECT_EQ(M::kCannotUpgrade, Run(manager));
+    EXPECT_EQ(1010, Version());
+    EXPECT_EQ(1, Count("pragma_table_info('AssetFile') WHERE name = 'payload'"));
+}
+}  // namespace
