@@ -24,6 +24,18 @@
 #include "1005/GFontFaceSetTableDef_1005.h"
 #include "1005/GFontFaceTableDef_1005.h"
 #include "1005/GFontFaceWorkgroupTableDef_1005.h"
+#include "1006/GDeletedClassificationTableDef_1006.h"
+#include "1006/GDeletedFontFaceClassificationTableDef_1006.h"
+#include "1006/GDeletedFontFaceFoundryTableDef_1006.h"
+#include "1006/GDeletedFontFaceStyleTableDef_1006.h"
+#include "1006/GDeletedFontFaceTagTableDef_1006.h"
+#include "1006/GDeletedFoundryTableDef_1006.h"
+#include "1006/GDeletedKeywordTableDef_1006.h"
+#include "1006/GDeletedSmartSetTableDef_1006.h"
+#include "1006/GDeletedStyleTableDef_1006.h"
+#include "1006/GFavoriteTableDef_1006.h"
+#include "1006/GFontSmartSetTableDef_1006.h"
+#include "1006/GReplicationETagsTableDef_1006.h"
 #include "1006/GFontClassificationTableDef_1006.h"
 #include "1006/GFontFaceClassificationTableDef_1006.h"
 #include "1006/GFontFaceFoundryTableDef_1006.h"
@@ -80,6 +92,18 @@ const std::vector<SLayoutCase>& LayoutCases()
         {"layouts/1006/FontFaceFoundry.sql", Make<GFontFaceFoundryTableDef_1006>()},
         {"layouts/1006/FontFaceStyle.sql", Make<GFontFaceStyleTableDef_1006>()},
         {"layouts/1006/FontFaceKeyword.sql", Make<GFontFaceKeywordTableDef_1006>()},
+        {"layouts/1006/Favorite.sql", Make<GFavoriteTableDef_1006>()},
+        {"layouts/1006/FontSmartSet.sql", Make<GFontSmartSetTableDef_1006>()},
+        {"layouts/1006/ReplicationETags.sql", Make<GReplicationETagsTableDef_1006>()},
+        {"layouts/1006/DeletedFontFaceClassification.sql", Make<GDeletedFontFaceClassificationTableDef_1006>()},
+        {"layouts/1006/DeletedFontFaceFoundry.sql", Make<GDeletedFontFaceFoundryTableDef_1006>()},
+        {"layouts/1006/DeletedFontFaceStyle.sql", Make<GDeletedFontFaceStyleTableDef_1006>()},
+        {"layouts/1006/DeletedFontFaceTag.sql", Make<GDeletedFontFaceTagTableDef_1006>()},
+        {"layouts/1006/DeletedFontClassification.sql", Make<GDeletedClassificationTableDef_1006>()},
+        {"layouts/1006/DeletedFontFoundry.sql", Make<GDeletedFoundryTableDef_1006>()},
+        {"layouts/1006/DeletedFontStyle.sql", Make<GDeletedStyleTableDef_1006>()},
+        {"layouts/1006/DeletedFontKeyword.sql", Make<GDeletedKeywordTableDef_1006>()},
+        {"layouts/1006/DeletedSmartSets.sql", Make<GDeletedSmartSetTableDef_1006>()},
         {"layouts/1008/FontWorkgroup.sql", Make<GFontWorkgroupTableDef_1008>()},
     };
     return sCases;
@@ -478,6 +502,50 @@ TEST(GHistoricTableDefs, AttributeLinksAt1006)
         << db.error;
     EXPECT_EQ("3", db.One("SELECT COUNT(*) FROM FontFaceClassification"));
     EXPECT_EQ("0|", db.One("SELECT uploaded || '|' || date_updated FROM FontFaceClassification WHERE FontFace_id = 1"));
+}
+
+TEST(GHistoricTableDefs, FavouritesAndTagsAt1006)
+{
+    SFixtureDb db({"layouts/1006/Favorite.sql", "layouts/1006/ReplicationETags.sql", "layouts/1006/FontSmartSet.sql"});
+    struct SStep
+    {
+        const char* sql;
+        bool bAccepted;
+    };
+    const SStep steps[] = {
+        {"INSERT INTO Favorite (FontFace_id, User_id) VALUES (1, 1)", true},
+        {"INSERT INTO Favorite (FontFace_id, User_id) VALUES (1, 1)", false},
+        {"INSERT INTO Favorite (FontFace_id, User_id) VALUES (1, 2)", true},
+        // NULL users are distinct to the unique constraint.
+        {"INSERT INTO Favorite (FontFace_id) VALUES (2)", true},
+        {"INSERT INTO Favorite (FontFace_id) VALUES (2)", true},
+        {"INSERT INTO Favorite (User_id) VALUES (3)", false},
+        {"INSERT INTO ReplicationETags (key, value) VALUES ('k', 'v')", true},
+        {"INSERT INTO ReplicationETags (key, value) VALUES ('k', 'w')", false},
+        {"INSERT INTO ReplicationETags (value) VALUES ('x')", true},
+        {"INSERT INTO ReplicationETags (value) VALUES ('y')", true},
+        {"INSERT INTO FontSmartSet (name, query_terms) VALUES ('S', 'q')", true},
+        {"INSERT INTO FontSmartSet (name) VALUES ('S')", false},
+        {"INSERT INTO FontSmartSet (query_terms) VALUES ('q')", false},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.sql);
+        EXPECT_EQ(step.bAccepted, db.Run(step.sql)) << db.error;
+    }
+    EXPECT_EQ("0|0|", db.One("SELECT is_favorite || '|' || uploaded || '|' || date_updated FROM Favorite "
+                             "WHERE FontFace_id = 2"));
+    EXPECT_EQ("{null}", db.One("SELECT user_id FROM FontSmartSet"));
+}
+
+TEST(GHistoricTableDefs, FavouriteRecordsUnderThe1004Identifier)
+{
+    GFavoriteTableDef_1006 favourite;
+    EXPECT_EQ((std::set<std::string>{"new.FontFace_id", "new.is_favorite"}), favourite.GetInsertRecordingTriggerColumns());
+    EXPECT_EQ((std::set<std::string>{"new.FontFace_id", "new.is_favorite"}), favourite.GetUpdateRecordingTriggerColumns());
+    EXPECT_EQ((std::set<std::string>{"old.FontFace_id"}), favourite.GetDeleteRecordingTriggerColumns());
+    EXPECT_EQ("Favorite__isFavorite", favourite.ConvertRecordingTriggerColumnName("new.is_favorite"));
+    EXPECT_EQ("primary", favourite.ConvertRecordingTriggerColumnName("old.FontFace_id"));
 }
 
 TEST(GHistoricTableDefs, MembershipCountersAt1005)
