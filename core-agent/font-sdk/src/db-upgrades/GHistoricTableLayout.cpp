@@ -73,7 +73,12 @@ boost::shared_ptr<GSqliteColumnDef> NewColumn(const GSqliteTableDef& table, cons
                                                      GSqlitePrimaryKeyTableDef::GetPKColumnName(), eNull,
                                                      eUnique));
     case kHistoricRow_Text:
-        return Column(new GSqliteStringColumnDef(row.strName, eNull, eUnique));
+    {
+        Column column(new GSqliteStringColumnDef(row.strName, eNull, eUnique));
+        if (row.eCollation != kHistoricCollation_None)
+            column->SetCollationSequenceHandler(NewCollation(row.eCollation));
+        return column;
+    }
     case kHistoricRow_TextDefault:
         return Column(new GSqliteStringColumnDef(row.strName, row.strText));
     case kHistoricRow_TextList:
@@ -165,9 +170,11 @@ SHistoricRow HistoricForeignKey(const std::string& name, bool bNotNull, bool bUn
     return row;
 }
 
-SHistoricRow HistoricText(const std::string& name, bool bNotNull, bool bUnique)
+SHistoricRow HistoricText(const std::string& name, bool bNotNull, bool bUnique, EHistoricCollation eCollation)
 {
-    return Row(kHistoricRow_Text, name, bNotNull, bUnique);
+    SHistoricRow row = Row(kHistoricRow_Text, name, bNotNull, bUnique);
+    row.eCollation = eCollation;
+    return row;
 }
 
 SHistoricRow HistoricTextDefault(const std::string& name, const std::string& defaultText)

@@ -111,7 +111,9 @@ typedef std::vector<SHistoricRow> HistoricRows;
 // Row makers, in the argument order of the data files.
 SHistoricRow HistoricForeignKey(const std::string& name, bool bNotNull, bool bUnique,
                                 const std::string& referencedTable);
-SHistoricRow HistoricText(const std::string& name, bool bNotNull, bool bUnique);
+// A collation other than none replaces the text kind's own.
+SHistoricRow HistoricText(const std::string& name, bool bNotNull, bool bUnique,
+                          EHistoricCollation eCollation = kHistoricCollation_None);
 SHistoricRow HistoricTextDefault(const std::string& name, const std::string& defaultText);
 SHistoricRow HistoricTextList(const std::string& name, bool bNotNull, bool bUnique,
                               EHistoricCollation eCollation, const std::vector<std::string>& texts);

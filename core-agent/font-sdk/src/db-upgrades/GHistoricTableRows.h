@@ -35,6 +35,8 @@ const bool kNotUnique = false;
     HISTORIC_COLUMN(getter, name, HistoricForeignKey(HISTORIC_CLASS::getter(), nn, uq, referencedTable))
 #define HISTORIC_TEXT(getter, name, nn, uq) \
     HISTORIC_COLUMN(getter, name, HistoricText(HISTORIC_CLASS::getter(), nn, uq))
+#define HISTORIC_TEXT_COLLATED(getter, name, nn, uq, collation) \
+    HISTORIC_COLUMN(getter, name, HistoricText(HISTORIC_CLASS::getter(), nn, uq, collation))
 #define HISTORIC_TEXT_DEFAULT(getter, name, defaultText) \
     HISTORIC_COLUMN(getter, name, HistoricTextDefault(HISTORIC_CLASS::getter(), defaultText))
 #define HISTORIC_TEXT_LIST(getter, name, nn, uq, collation, ...)                              \

@@ -14,7 +14,10 @@
 #include "98/GFontFaceTableDef_98.h"
 #include "98/GFontWorkgroupTableDef_98.h"
 #include "110/GFontWorkgroupTableDef_110.h"
+#include "1004/GAssetFileTableDef_1004.h"
+#include "1004/GFamilyGroupTableDef_1004.h"
 #include "1004/GFontFaceTableDef_1004.h"
+#include "1004/GFontSmartSetTableDef_1004.h"
 #include "1004/GFontWorkgroupTableDef_1004.h"
 #include "1004/GOrchidraColumnID_1004.h"
 #include "1004/GServerTableDef_1004.h"
@@ -74,6 +77,9 @@ const std::vector<SLayoutCase>& LayoutCases()
         {"layouts/98/FontFace.sql", Make<GFontFaceTableDef_98>()},
         {"layouts/98/FontWorkgroup.sql", Make<GFontWorkgroupTableDef_98>()},
         {"layouts/110/FontWorkgroup.sql", Make<GFontWorkgroupTableDef_110>()},
+        {"layouts/1004/AssetFile.sql", Make<GAssetFileTableDef_1004>()},
+        {"layouts/1004/FamilyGroup.sql", Make<GFamilyGroupTableDef_1004>()},
+        {"layouts/1004/FontSmartSet.sql", Make<GFontSmartSetTableDef_1004>()},
         {"layouts/1004/FontFace.sql", Make<GFontFaceTableDef_1004>()},
         {"layouts/1004/FontWorkgroup.sql", Make<GFontWorkgroupTableDef_1004>()},
         {"layouts/1004/Server.sql", Make<GServerTableDef_1004>()},
@@ -390,6 +396,25 @@ TEST(GHistoricTableDefs, ServerTablesAt1004)
     EXPECT_EQ("300|1|0", db.One("SELECT serverReplicationInterval || '|' || canChangePassword || '|' || "
                                 "isServerAdmin FROM User WHERE id = 1"));
     EXPECT_FALSE(db.Run("SELECT id FROM TressoryServerSession"));
+}
+
+TEST(GHistoricTableDefs, AssetFilesRecordNothingAt1004)
+{
+    GAssetFileTableDef_1004 files;
+    EXPECT_TRUE(files.GetInsertRecordingTriggerColumns().empty());
+    EXPECT_TRUE(files.GetUpdateRecordingTriggerColumns().empty());
+    EXPECT_TRUE(files.GetDeleteRecordingTriggerColumns().empty());
+    EXPECT_EQ("AssetFile__font_identifier", GAssetFileTableDef_1004::GetFontIdentifierColumnID());
+    EXPECT_EQ("applesingle", GAssetFileTableDef_1004::GetMimeTypeAppleSingle());
+
+    SFixtureDb db({"layouts/1004/AssetFile.sql"});
+    const char* const kFile = "INSERT INTO AssetFile (local_path, local_dir, file_size, isDizovariFile) VALUES ";
+    EXPECT_TRUE(db.Run(std::string(kFile) + "('/v/a.otf', '/v', 1, 0)")) << db.error;
+    EXPECT_FALSE(db.Run(std::string(kFile) + "('/v/a.otf', '/w', 2, 0)"));
+    EXPECT_TRUE(db.Run(std::string(kFile) + "('/v/b.otf', '/v', 2, 0)")) << db.error;
+    EXPECT_FALSE(db.Run("UPDATE AssetFile SET compliance_status = 3 WHERE id = 2"));
+    EXPECT_EQ("{null}|0|", db.One("SELECT ifnull(font_identifier, '{null}') || '|' || compliance_status || '|' || "
+                                  "fuid FROM AssetFile WHERE id = 1"));
 }
 
 TEST(GHistoricTableDefs, ColumnIdentifiersOf1004)
