@@ -13,6 +13,7 @@
 
 #include "98/GFontFaceTableDef_98.h"
 #include "98/GFontWorkgroupTableDef_98.h"
+#include "110/GFontFaceTableDef_110.h"
 #include "110/GFontWorkgroupTableDef_110.h"
 #include "1004/GAssetFileTableDef_1004.h"
 #include "1004/GFamilyGroupTableDef_1004.h"
@@ -76,6 +77,7 @@ const std::vector<SLayoutCase>& LayoutCases()
     static const std::vector<SLayoutCase> sCases{
         {"layouts/98/FontFace.sql", Make<GFontFaceTableDef_98>()},
         {"layouts/98/FontWorkgroup.sql", Make<GFontWorkgroupTableDef_98>()},
+        {"layouts/110/FontFace.sql", Make<GFontFaceTableDef_110>()},
         {"layouts/110/FontWorkgroup.sql", Make<GFontWorkgroupTableDef_110>()},
         {"layouts/1004/AssetFile.sql", Make<GAssetFileTableDef_1004>()},
         {"layouts/1004/FamilyGroup.sql", Make<GFamilyGroupTableDef_1004>()},
@@ -328,6 +330,44 @@ TEST(GHistoricTableDefs, FaceValueListsAt98)
     }
     EXPECT_EQ("0|0|0|", db.One("SELECT blacklist_scope || '|' || fontIsLocal || '|' || isFavorite || '|' || da "
                                "FROM FontFace WHERE id = 1"));
+}
+
+TEST(GHistoricTableDefs, FaceLocationListsMoveWithTheVersion)
+{
+    // The assigned links each version still has, on top of what all share.
+    const char* const kAssigned3 = ", assigned_foundry_id, assigned_classification_id, assigned_family_group_id";
+    const char* const kAssigned2 = ", assigned_foundry_id, assigned_classification_id";
+    struct SCase
+    {
+        const char* layout;
+        const char* assigned;
+        const char* location;
+        bool bAccepted;
+    };
+    const SCase cases[] = {
+        {"layouts/98/FontFace.sql", kAssigned3, "10", true},   {"layouts/98/FontFace.sql", kAssigned3, "11", false},
+        {"layouts/110/FontFace.sql", kAssigned3, "11", true},  {"layouts/110/FontFace.sql", kAssigned3, "12", false},
+        {"layouts/110/FontFace.sql", kAssigned3, "0", false},  {"layouts/1004/FontFace.sql", kAssigned3, "11", true},
+        {"layouts/1004/FontFace.sql", kAssigned3, "12", false}, {"layouts/1005/FontFace.sql", kAssigned2, "11", true},
+        {"layouts/1005/FontFace.sql", kAssigned2, "12", false}, {"layouts/1006/FontFace.sql", "", "12", true},
+        {"layouts/1006/FontFace.sql", "", "13", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.layout) + " location " + c.location);
+        SFixtureDb db({c.layout});
+        std::string values;
+        for (const char* p = c.assigned; *p; ++p)
+            values += *p == ',' ? ", 1" : "";
+        const std::string sql =
+            std::string("INSERT INTO FontFace (scanned_foundry_id, scanned_classification_id, family_id, "
+                        "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, "
+                        "font_version, type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, "
+                        "platform, system_font_kind") +
+            c.assigned + ") VALUES (1, 1, 1, 1, 'P', 'D', 'F', 'W', '1', 'TrueType', 0, 0, 0, '" + c.location +
+            "', '0', 0" + values + ")";
+        EXPECT_EQ(c.bAccepted, db.Run(sql)) << db.error;
+    }
 }
 
 TEST(GHistoricTableDefs, FaceValueListsAt1004)
