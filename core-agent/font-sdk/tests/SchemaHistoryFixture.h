@@ -337,7 +337,18 @@ inline bool GoldenLayout(const std::string& table, const std::vector<std::string
     layout.table = table;
     for (const SGoldenObject& object : ReadGolden())
     {
-        if (object.table != table)
+        // A guard belongs to the table whose key it guards: its own insert
+        // and update guards, and the delete guards (on the referenced
+        // tables) that look into it. Other triggers go with the table they
+        // are on.
+        const bool bGuard = object.kind == "trigger" && object.name.rfind("fkc_", 0) == 0;
+        const bool bOwnGuard = bGuard && (object.name.find("_delete_") != std::string::npos
+                                              ? object.sql.find(" FROM " + table + " WHERE ") != std::string::npos
+                                              : object.name.rfind("fkc_" + table + "_", 0) == 0);
+        if (bGuard ? !bOwnGuard : object.table != table)
+            continue;
+        // SQLite's own indexes of UNIQUE constraints have no text.
+        if (object.sql == "{null}")
             continue;
         bool bSkip = false;
         for (const std::string& name : except)

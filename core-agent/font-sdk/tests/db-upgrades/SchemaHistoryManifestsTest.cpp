@@ -1,0 +1,76 @@
+// The fixture databases of the start versions, made by plain SQLite from
+// the manifests alone: each must be a sound file at its version that holds
+// its canonical rows.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FmTestSandbox.h"
+#include "SchemaHistoryFixture.h"
+
+namespace
+{
+std::string One(sqlite3* db, const std::string& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    std::string value = "{error}";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+    {
+        value = "{none}";
+        if (sqlite3_step(st) == SQLITE_ROW)
+        {
+            const unsigned char* text = sqlite3_column_text(st, 0);
+            value = text ? reinterpret_cast<const char*>(text) : "{null}";
+        }
+    }
+    sqlite3_finalize(st);
+    return value;
+}
+}  // namespace
+
+TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
+{
+    struct SCase
+    {
+        const char* version;
+        bool bSettings;        // the settings table came at 1010
+        const char* libraryTypes;  // does the library table take type 11?
+    };
+    const SCase cases[] = {
+        {"1010", true, "11"},
+        {"1008", false, "11"},
+        {"1007", false, "10"},
+        {"1006", false, "10"},
+    };
+    const std::string folder = FmTestMakeTempFolder("schema-history");
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        const std::string path = folder + "/start-" + c.version + ".db";
+        std::remove(path.c_str());
+        std::string error;
+        ASSERT_TRUE(SchemaHistory::BuildDatabase(c.version, path, error)) << error;
+
+        sqlite3* db = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+        EXPECT_EQ("ok", One(db, "PRAGMA integrity_check"));
+        EXPECT_EQ(c.version, One(db, "PRAGMA user_version"));
+        EXPECT_EQ("2", One(db, "SELECT COUNT(*) FROM FontFace"));
+        // The counter triggers of the layouts ran while the rows went in.
+        EXPECT_EQ("2", One(db, "SELECT fontCount FROM FontWorkgroup WHERE id = 1"));
+        EXPECT_EQ("1", One(db, "SELECT fontCount FROM FontSet WHERE id = 1"));
+        EXPECT_EQ("1", One(db, "SELECT FontClassification_id FROM FontFaceClassification WHERE FontFace_id = 1"));
+        EXPECT_EQ("1", One(db, "SELECT is_favorite FROM Favorite"));
+        EXPECT_EQ(c.bSettings ? "0" : "{error}", One(db, "SELECT COUNT(*) FROM Settings"));
+        EXPECT_EQ("0", One(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'FontPreviewActivation_fontface_id_idx'"));
+        // Guard triggers in the layer's own text, as the steps look for them.
+        EXPECT_NE("0", One(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND "
+                               "sql LIKE '%VIOLATES FOREIGN KEY CONSTRAINT \"fkc_FontFace_scanned_foundry_id_insert_%'"));
+        const std::string insert11 = "INSERT INTO FontWorkgroup (name, type) VALUES ('Cloud', '11')";
+        EXPECT_EQ(std::string(c.libraryTypes) == "11", SchemaHistory::Exec(db, insert11, error)) << error;
+        sqlite3_close(db);
+    }
+}
