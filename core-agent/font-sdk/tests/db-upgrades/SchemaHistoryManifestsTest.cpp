@@ -44,6 +44,7 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         {"1008", false, "11"},
         {"1007", false, "10"},
         {"1006", false, "10"},
+        {"1005", false, "10"},
     };
     const std::string folder = FmTestMakeTempFolder("schema-history");
     for (const SCase& c : cases)
@@ -62,8 +63,16 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         // The counter triggers of the layouts ran while the rows went in.
         EXPECT_EQ("2", One(db, "SELECT fontCount FROM FontWorkgroup WHERE id = 1"));
         EXPECT_EQ("1", One(db, "SELECT fontCount FROM FontSet WHERE id = 1"));
-        EXPECT_EQ("1", One(db, "SELECT FontClassification_id FROM FontFaceClassification WHERE FontFace_id = 1"));
-        EXPECT_EQ("1", One(db, "SELECT is_favorite FROM Favorite"));
+        // The classification moved out of the face at 1006, the favourite
+        // flag came with it.
+        const bool bLinks = std::string(c.version) >= "1006";
+        EXPECT_EQ(bLinks ? "1" : "{error}",
+                  One(db, "SELECT FontClassification_id FROM FontFaceClassification WHERE FontFace_id = 1"));
+        EXPECT_EQ(bLinks ? "{error}" : "1", One(db, "SELECT assigned_classification_id FROM FontFace WHERE id = 1"));
+        EXPECT_EQ(bLinks ? "1" : "{error}", One(db, "SELECT is_favorite FROM Favorite"));
+        // Attribute values gained their upload state at 1006.
+        EXPECT_EQ(bLinks ? "0" : "{error}", One(db, "SELECT uploaded FROM FontStyle"));
+        EXPECT_EQ("1", One(db, "SELECT isLocked FROM FontStyle"));
         EXPECT_EQ(c.bSettings ? "0" : "{error}", One(db, "SELECT COUNT(*) FROM Settings"));
         EXPECT_EQ("0", One(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'FontPreviewActivation_fontface_id_idx'"));
         // Guard triggers in the layer's own text, as the steps look for them.
