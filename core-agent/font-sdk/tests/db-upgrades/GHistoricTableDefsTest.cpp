@@ -13,6 +13,12 @@
 
 #include "98/GFontFaceTableDef_98.h"
 #include "98/GFontWorkgroupTableDef_98.h"
+#include "107/GFavoriteTableDef_107.h"
+#include "107/GFontLicenseEULATableDef_107.h"
+#include "107/GFontLicenseTableDef_107.h"
+#include "107/GFontLicenseTermsOfUseTableDef_107.h"
+#include "107/GFontSmartListTableDef_107.h"
+#include "107/GTermsOfUseTableDef_107.h"
 #include "110/GFontFaceTableDef_110.h"
 #include "110/GFontWorkgroupTableDef_110.h"
 #include "1004/GAssetFileTableDef_1004.h"
@@ -77,6 +83,12 @@ const std::vector<SLayoutCase>& LayoutCases()
     static const std::vector<SLayoutCase> sCases{
         {"layouts/98/FontFace.sql", Make<GFontFaceTableDef_98>()},
         {"layouts/98/FontWorkgroup.sql", Make<GFontWorkgroupTableDef_98>()},
+        {"layouts/107/Favorite.sql", Make<GFavoriteTableDef_107>()},
+        {"layouts/107/FontSmartList.sql", Make<GFontSmartListTableDef_107>()},
+        {"layouts/107/FontLicense.sql", Make<GFontLicenseTableDef_107>()},
+        {"layouts/107/FontLicenseEULA.sql", Make<GFontLicenseEULATableDef_107>()},
+        {"layouts/107/TermsOfUse.sql", Make<GTermsOfUseTableDef_107>()},
+        {"layouts/107/FontLicenseTermsOfUse.sql", Make<GFontLicenseTermsOfUseTableDef_107>()},
         {"layouts/110/FontFace.sql", Make<GFontFaceTableDef_110>()},
         {"layouts/110/FontWorkgroup.sql", Make<GFontWorkgroupTableDef_110>()},
         {"layouts/1004/AssetFile.sql", Make<GAssetFileTableDef_1004>()},
@@ -611,6 +623,38 @@ TEST(GHistoricTableDefs, FavouriteRecordsUnderThe1004Identifier)
     EXPECT_EQ((std::set<std::string>{"old.FontFace_id"}), favourite.GetDeleteRecordingTriggerColumns());
     EXPECT_EQ("Favorite__isFavorite", favourite.ConvertRecordingTriggerColumnName("new.is_favorite"));
     EXPECT_EQ("primary", favourite.ConvertRecordingTriggerColumnName("old.FontFace_id"));
+}
+
+TEST(GHistoricTableDefs, LicenceTablesAt107)
+{
+    SFixtureDb db({"+layouts/107/FontLicense.sql", "+layouts/107/TermsOfUse.sql",
+                   "+layouts/107/FontLicenseTermsOfUse.sql", "+layouts/107/FontLicenseEULA.sql"});
+    struct SStep
+    {
+        const char* sql;
+        bool bAccepted;
+    };
+    const SStep steps[] = {
+        {"INSERT INTO FontLicense (name, seats, vendor, enforcement_mode) VALUES ('Desktop', 5, 'V', 1)", true},
+        {"INSERT INTO FontLicense (name, seats, vendor, enforcement_mode) VALUES ('Desktop', 1, 'W', 0)", false},
+        {"INSERT INTO FontLicense (name, seats, vendor, enforcement_mode, server_id) VALUES ('Desktop', 1, 'W', 0, 2)",
+         true},
+        {"INSERT INTO FontLicense (name, seats, vendor, enforcement_mode) VALUES ('Web', 1, 'W', 2)", false},
+        {"INSERT INTO TermsOfUse (display_name) VALUES ('Print')", true},
+        {"INSERT INTO TermsOfUse (display_name) VALUES ('Print')", false},
+        {"INSERT INTO FontLicenseTermsOfUse (FontLicense_id, TermsOfUse_id) VALUES (1, 1)", true},
+        {"INSERT INTO FontLicenseTermsOfUse (FontLicense_id, TermsOfUse_id) VALUES (1, 1)", false},
+        {"INSERT INTO FontLicenseTermsOfUse (FontLicense_id, TermsOfUse_id) VALUES (1, 9)", false},
+        {"INSERT INTO FontLicenseEULA (display_name, url, fontLicense_id) VALUES ('EULA', 'u', 1)", true},
+        {"INSERT INTO FontLicenseEULA (display_name, url, fontLicense_id) VALUES ('EULA', 'u', 9)", false},
+        {"DELETE FROM FontLicense WHERE id = 1", false},
+        {"DELETE FROM FontLicense WHERE id = 2", true},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.sql);
+        EXPECT_EQ(step.bAccepted, db.Run(step.sql)) << db.error;
+    }
 }
 
 TEST(GHistoricTableDefs, MembershipCountersAt1005)
