@@ -14,10 +14,13 @@
 #include "98/GFontFaceTableDef_98.h"
 #include "98/GFontWorkgroupTableDef_98.h"
 #include "107/GFavoriteTableDef_107.h"
+#include "107/GFontFaceTableDef_107.h"
 #include "107/GFontLicenseEULATableDef_107.h"
 #include "107/GFontLicenseTableDef_107.h"
 #include "107/GFontLicenseTermsOfUseTableDef_107.h"
 #include "107/GFontSmartListTableDef_107.h"
+#include "107/GFontWorkgroupTableDef_107.h"
+#include "107/GServerUserTableDef_107.h"
 #include "107/GTermsOfUseTableDef_107.h"
 #include "110/GFontFaceTableDef_110.h"
 #include "110/GFontWorkgroupTableDef_110.h"
@@ -84,6 +87,9 @@ const std::vector<SLayoutCase>& LayoutCases()
         {"layouts/98/FontFace.sql", Make<GFontFaceTableDef_98>()},
         {"layouts/98/FontWorkgroup.sql", Make<GFontWorkgroupTableDef_98>()},
         {"layouts/107/Favorite.sql", Make<GFavoriteTableDef_107>()},
+        {"layouts/107/FontFace.sql", Make<GFontFaceTableDef_107>()},
+        {"layouts/107/FontWorkgroup.sql", Make<GFontWorkgroupTableDef_107>()},
+        {"layouts/107/User.sql", Make<GServerUserTableDef_107>()},
         {"layouts/107/FontSmartList.sql", Make<GFontSmartListTableDef_107>()},
         {"layouts/107/FontLicense.sql", Make<GFontLicenseTableDef_107>()},
         {"layouts/107/FontLicenseEULA.sql", Make<GFontLicenseEULATableDef_107>()},
@@ -237,6 +243,25 @@ TEST(GHistoricTableDefs, GuardTriggersTakeTheirNumbersFromTheProcessCounter)
     std::string error;
     ASSERT_TRUE(SchemaHistory::ReadLayout("layouts/98/FontFace.sql", layout, error)) << error;
     EXPECT_EQ(SchemaHistory::Normalise(SchemaHistory::GuardTriggerSql(layout, 102)), SchemaHistory::Normalise(guards));
+
+    // The tables the step to 107 adds, numbered on from 102 in its order.
+    GSqliteForeignKeyColumnDef::sSequenceNum = 102;
+    struct SCase
+    {
+        TableFactory make;
+        const char* firstGuard;
+    };
+    const SCase cases[] = {
+        {Make<GFavoriteTableDef_107>(), "CREATE TRIGGER fkc_Favorite_FontFace_id_insert_102 "},
+        {Make<GFontLicenseEULATableDef_107>(), "CREATE TRIGGER fkc_FontLicenseEULA_fontLicense_id_insert_105 "},
+        {Make<GFontLicenseTermsOfUseTableDef_107>(), "CREATE TRIGGER fkc_FontLicenseTermsOfUse_FontLicense_id_insert_108 "},
+    };
+    for (const SCase& c : cases)
+    {
+        const std::string text = c.make()->GetFKCreateTriggerSql();
+        EXPECT_EQ(0u, text.find(c.firstGuard)) << text.substr(0, 120);
+    }
+    EXPECT_EQ(114u, GSqliteForeignKeyColumnDef::sSequenceNum.load());
 }
 
 TEST(GHistoricTableDefs, LibraryTypeListsMoveWithTheVersion)
@@ -358,6 +383,7 @@ TEST(GHistoricTableDefs, FaceLocationListsMoveWithTheVersion)
     };
     const SCase cases[] = {
         {"layouts/98/FontFace.sql", kAssigned3, "10", true},   {"layouts/98/FontFace.sql", kAssigned3, "11", false},
+        {"layouts/107/FontFace.sql", kAssigned3, "10", true},  {"layouts/107/FontFace.sql", kAssigned3, "11", false},
         {"layouts/110/FontFace.sql", kAssigned3, "11", true},  {"layouts/110/FontFace.sql", kAssigned3, "12", false},
         {"layouts/110/FontFace.sql", kAssigned3, "0", false},  {"layouts/1004/FontFace.sql", kAssigned3, "11", true},
         {"layouts/1004/FontFace.sql", kAssigned3, "12", false}, {"layouts/1005/FontFace.sql", kAssigned2, "11", true},
