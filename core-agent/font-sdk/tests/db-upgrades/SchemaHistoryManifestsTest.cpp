@@ -45,6 +45,7 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         {"1007", false, "10"},
         {"1006", false, "10"},
         {"1005", false, "10"},
+        {"1004", false, "10"},
     };
     const std::string folder = FmTestMakeTempFolder("schema-history");
     for (const SCase& c : cases)
@@ -73,6 +74,12 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         // Attribute values gained their upload state at 1006.
         EXPECT_EQ(bLinks ? "0" : "{error}", One(db, "SELECT uploaded FROM FontStyle"));
         EXPECT_EQ("1", One(db, "SELECT isLocked FROM FontStyle"));
+        // Faces kept their assigned family group, and libraries the date
+        // a face came, until 1005.
+        const bool b1005 = std::string(c.version) >= "1005";
+        EXPECT_EQ(b1005 ? "{error}" : "1", One(db, "SELECT assigned_family_group_id FROM FontFace WHERE id = 1"));
+        EXPECT_EQ(b1005 ? "{error}" : "2026-01-02T03:04:05.000Z",
+                  One(db, "SELECT date_added FROM FontFaceWorkgroup WHERE FontFace_id = 1"));
         EXPECT_EQ(c.bSettings ? "0" : "{error}", One(db, "SELECT COUNT(*) FROM Settings"));
         EXPECT_EQ("0", One(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'FontPreviewActivation_fontface_id_idx'"));
         // Guard triggers in the layer's own text, as the steps look for them.
