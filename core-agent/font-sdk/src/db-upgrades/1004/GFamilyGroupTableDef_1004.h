@@ -10,7 +10,8 @@
 #include "GHistoricTableRows.h"
 #include "GSqliteTableDef.h"
 
-class GFamilyGroupTableDef_1004 : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
+class GFamilyGroupTableDef_1004 : public GSqlitePrimaryKeyTableDef,
+                                  public GOrchidraServerBaseTableDef
 {
 public:
     GFamilyGroupTableDef_1004();

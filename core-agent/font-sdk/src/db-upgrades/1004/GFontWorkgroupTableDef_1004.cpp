@@ -5,7 +5,8 @@
 #define HISTORIC_WANT_GFontWorkgroupTableDef_1004
 #include "GHistoricTableClass.inc"
 
-GFontWorkgroupTableDef_1004::GFontWorkgroupTableDef_1004() : GSqlitePrimaryKeyTableDef(GetTableName())
+GFontWorkgroupTableDef_1004::GFontWorkgroupTableDef_1004()
+    : GSqlitePrimaryKeyTableDef(GetTableName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -5,7 +5,8 @@
 #define HISTORIC_WANT_GTressoryServerSessionTableDef_1004
 #include "GHistoricTableClass.inc"
 
-GTressoryServerSessionTableDef_1004::GTressoryServerSessionTableDef_1004() : GSqliteTableDef(GetTableName())
+GTressoryServerSessionTableDef_1004::GTressoryServerSessionTableDef_1004()
+    : GSqliteTableDef(GetTableName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -9,7 +9,8 @@
 #include "GHistoricTableRows.h"
 #include "GSqliteTableDef.h"
 
-class GFamilyGroupTableDef_1005 : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
+class GFamilyGroupTableDef_1005 : public GSqlitePrimaryKeyTableDef,
+                                  public GOrchidraServerBaseTableDef
 {
 public:
     GFamilyGroupTableDef_1005();

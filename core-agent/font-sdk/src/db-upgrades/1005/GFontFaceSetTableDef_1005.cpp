@@ -11,8 +11,12 @@
 #define HISTORIC_WANT_GFontFaceSetTableDef_1005
 #include "GHistoricTableClass.inc"
 
-GFontFaceSetTableDef_1005::GFontFaceSetTableDef_1005() : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(), GFontSetTableDef::GetTableName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName(), GSqlitePrimaryKeyTableDef::GetPKColumnName())
+GFontFaceSetTableDef_1005::GFontFaceSetTableDef_1005()
+    : GSqliteLookupTableDef(GetTableName(),
+                            GFontFaceTableDef::GetTableName(),
+                            GFontSetTableDef::GetTableName(),
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName(),
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -11,8 +11,11 @@
 #define HISTORIC_WANT_GFontFaceWorkgroupTableDef_1005
 #include "GHistoricTableClass.inc"
 
-GFontFaceWorkgroupTableDef_1005::GFontFaceWorkgroupTableDef_1005() : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(),
-                            GFontWorkgroupTableDef::GetTableName(), GSqlitePrimaryKeyTableDef::GetPKColumnName(),
+GFontFaceWorkgroupTableDef_1005::GFontFaceWorkgroupTableDef_1005()
+    : GSqliteLookupTableDef(GetTableName(),
+                            GFontFaceTableDef::GetTableName(),
+                            GFontWorkgroupTableDef::GetTableName(),
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName(),
                             GSqlitePrimaryKeyTableDef::GetPKColumnName())
 {
     BuildHistoricTable(*this, HistoricClassRows());

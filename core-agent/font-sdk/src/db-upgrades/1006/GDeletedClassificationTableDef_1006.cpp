@@ -10,7 +10,8 @@
 #define HISTORIC_WANT_GDeletedClassificationTableDef_1006
 #include "GHistoricTableClass.inc"
 
-GDeletedClassificationTableDef_1006::GDeletedClassificationTableDef_1006() : GSqliteTableDef(GetTableName())
+GDeletedClassificationTableDef_1006::GDeletedClassificationTableDef_1006()
+    : GSqliteTableDef(GetTableName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -10,7 +10,8 @@
 #include "GHistoricTableRows.h"
 #include "GSqliteTableDef.h"
 
-class GDeletedClassificationTableDef_1006 : public GSqliteTableDef, public GDeletedAttributeBaseTableDef
+class GDeletedClassificationTableDef_1006 : public GSqliteTableDef,
+                                            public GDeletedAttributeBaseTableDef
 {
 public:
     GDeletedClassificationTableDef_1006();

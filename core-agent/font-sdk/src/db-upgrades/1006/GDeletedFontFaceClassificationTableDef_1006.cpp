@@ -10,7 +10,8 @@
 #define HISTORIC_WANT_GDeletedFontFaceClassificationTableDef_1006
 #include "GHistoricTableClass.inc"
 
-GDeletedFontFaceClassificationTableDef_1006::GDeletedFontFaceClassificationTableDef_1006() : GSqlitePrimaryKeyTableDef(GetTableName())
+GDeletedFontFaceClassificationTableDef_1006::GDeletedFontFaceClassificationTableDef_1006()
+    : GSqlitePrimaryKeyTableDef(GetTableName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

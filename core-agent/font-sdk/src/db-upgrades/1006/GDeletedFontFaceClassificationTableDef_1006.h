@@ -10,7 +10,8 @@
 #include "GHistoricTableRows.h"
 #include "GSqliteTableDef.h"
 
-class GDeletedFontFaceClassificationTableDef_1006 : public GSqlitePrimaryKeyTableDef, public GDeletedRelationshipBaseTableDef
+class GDeletedFontFaceClassificationTableDef_1006 : public GSqlitePrimaryKeyTableDef,
+                                                    public GDeletedRelationshipBaseTableDef
 {
 public:
     GDeletedFontFaceClassificationTableDef_1006();

@@ -10,7 +10,8 @@
 #define HISTORIC_WANT_GDeletedFontFaceFoundryTableDef_1006
 #include "GHistoricTableClass.inc"
 
-GDeletedFontFaceFoundryTableDef_1006::GDeletedFontFaceFoundryTableDef_1006() : GSqlitePrimaryKeyTableDef(GetTableName())
+GDeletedFontFaceFoundryTableDef_1006::GDeletedFontFaceFoundryTableDef_1006()
+    : GSqlitePrimaryKeyTableDef(GetTableName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -10,7 +10,8 @@
 #include "GHistoricTableRows.h"
 #include "GSqliteTableDef.h"
 
-class GDeletedFontFaceFoundryTableDef_1006 : public GSqlitePrimaryKeyTableDef, public GDeletedRelationshipBaseTableDef
+class GDeletedFontFaceFoundryTableDef_1006 : public GSqlitePrimaryKeyTableDef,
+                                             public GDeletedRelationshipBaseTableDef
 {
 public:
     GDeletedFontFaceFoundryTableDef_1006();

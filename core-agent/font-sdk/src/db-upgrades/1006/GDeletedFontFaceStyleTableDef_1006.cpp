@@ -10,7 +10,8 @@
 #define HISTORIC_WANT_GDeletedFontFaceStyleTableDef_1006
 #include "GHistoricTableClass.inc"
 
-GDeletedFontFaceStyleTableDef_1006::GDeletedFontFaceStyleTableDef_1006() : GSqlitePrimaryKeyTableDef(GetTableName())
+GDeletedFontFaceStyleTableDef_1006::GDeletedFontFaceStyleTableDef_1006()
+    : GSqlitePrimaryKeyTableDef(GetTableName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -10,7 +10,8 @@
 #include "GHistoricTableRows.h"
 #include "GSqliteTableDef.h"
 
-class GDeletedFontFaceStyleTableDef_1006 : public GSqlitePrimaryKeyTableDef, public GDeletedRelationshipBaseTableDef
+class GDeletedFontFaceStyleTableDef_1006 : public GSqlitePrimaryKeyTableDef,
+                                           public GDeletedRelationshipBaseTableDef
 {
 public:
     GDeletedFontFaceStyleTableDef_1006();

@@ -10,7 +10,8 @@
 #define HISTORIC_WANT_GDeletedFontFaceTagTableDef_1006
 #include "GHistoricTableClass.inc"
 
-GDeletedFontFaceTagTableDef_1006::GDeletedFontFaceTagTableDef_1006() : GSqlitePrimaryKeyTableDef(GetTableName())
+GDeletedFontFaceTagTableDef_1006::GDeletedFontFaceTagTableDef_1006()
+    : GSqlitePrimaryKeyTableDef(GetTableName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -10,7 +10,8 @@
 #include "GHistoricTableRows.h"
 #include "GSqliteTableDef.h"
 
-class GDeletedFontFaceTagTableDef_1006 : public GSqlitePrimaryKeyTableDef, public GDeletedRelationshipBaseTableDef
+class GDeletedFontFaceTagTableDef_1006 : public GSqlitePrimaryKeyTableDef,
+                                         public GDeletedRelationshipBaseTableDef
 {
 public:
     GDeletedFontFaceTagTableDef_1006();

@@ -7,7 +7,8 @@
 #define HISTORIC_WANT_GFontClassificationTableDef_1006
 #include "GHistoricTableClass.inc"
 
-GFontClassificationTableDef_1006::GFontClassificationTableDef_1006() : GSqlitePrimaryKeyTableDef(GetTableName())
+GFontClassificationTableDef_1006::GFontClassificationTableDef_1006()
+    : GSqlitePrimaryKeyTableDef(GetTableName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

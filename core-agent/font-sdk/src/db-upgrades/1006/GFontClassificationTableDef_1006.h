@@ -1,6 +1,7 @@
 #pragma once
 
-// "FontClassification" as at schema 1006: one row per classification text and server. Layout: GTableLayouts_1006.def.
+// "FontClassification" as at schema 1006: one row per classification text and
+// server. Layout: GTableLayouts_1006.def.
 
 #include <string>
 

@@ -9,7 +9,8 @@
 #define HISTORIC_WANT_GFontFaceClassificationTableDef_1006
 #include "GHistoricTableClass.inc"
 
-GFontFaceClassificationTableDef_1006::GFontFaceClassificationTableDef_1006() : GSqliteTableDef(GetTableName())
+GFontFaceClassificationTableDef_1006::GFontFaceClassificationTableDef_1006()
+    : GSqliteTableDef(GetTableName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -9,8 +9,11 @@
 #define HISTORIC_WANT_GFontFaceKeywordTableDef_1006
 #include "GHistoricTableClass.inc"
 
-GFontFaceKeywordTableDef_1006::GFontFaceKeywordTableDef_1006() : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(),
-                            GFontKeywordTableDef::GetTableName(), GSqlitePrimaryKeyTableDef::GetPKColumnName(),
+GFontFaceKeywordTableDef_1006::GFontFaceKeywordTableDef_1006()
+    : GSqliteLookupTableDef(GetTableName(),
+                            GFontFaceTableDef::GetTableName(),
+                            GFontKeywordTableDef::GetTableName(),
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName(),
                             GSqlitePrimaryKeyTableDef::GetPKColumnName())
 {
     BuildHistoricTable(*this, HistoricClassRows());

@@ -9,8 +9,11 @@
 #define HISTORIC_WANT_GFontFaceStyleTableDef_1006
 #include "GHistoricTableClass.inc"
 
-GFontFaceStyleTableDef_1006::GFontFaceStyleTableDef_1006() : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(),
-                            GFontStyleTableDef::GetTableName(), GSqlitePrimaryKeyTableDef::GetPKColumnName(),
+GFontFaceStyleTableDef_1006::GFontFaceStyleTableDef_1006()
+    : GSqliteLookupTableDef(GetTableName(),
+                            GFontFaceTableDef::GetTableName(),
+                            GFontStyleTableDef::GetTableName(),
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName(),
                             GSqlitePrimaryKeyTableDef::GetPKColumnName())
 {
     BuildHistoricTable(*this, HistoricClassRows());

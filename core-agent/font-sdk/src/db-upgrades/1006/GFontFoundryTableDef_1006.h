@@ -1,6 +1,7 @@
 #pragma once
 
-// "FontFoundry" as at schema 1006: one row per foundry name and server. Layout: GTableLayouts_1006.def.
+// "FontFoundry" as at schema 1006: one row per foundry name and server. Layout:
+// GTableLayouts_1006.def.
 
 #include <string>
 

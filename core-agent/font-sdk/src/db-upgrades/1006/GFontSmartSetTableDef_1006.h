@@ -9,7 +9,8 @@
 #include "GHistoricTableRows.h"
 #include "GSqliteTableDef.h"
 
-class GFontSmartSetTableDef_1006 : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
+class GFontSmartSetTableDef_1006 : public GSqlitePrimaryKeyTableDef,
+                                   public GOrchidraServerBaseTableDef
 {
 public:
     GFontSmartSetTableDef_1006();

@@ -5,7 +5,8 @@
 #define HISTORIC_WANT_GFontWorkgroupTableDef_1008
 #include "GHistoricTableClass.inc"
 
-GFontWorkgroupTableDef_1008::GFontWorkgroupTableDef_1008() : GSqlitePrimaryKeyTableDef(GetTableName())
+GFontWorkgroupTableDef_1008::GFontWorkgroupTableDef_1008()
+    : GSqlitePrimaryKeyTableDef(GetTableName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -10,7 +10,8 @@
 #define HISTORIC_WANT_GFontLicenseEULATableDef_107
 #include "GHistoricTableClass.inc"
 
-GFontLicenseEULATableDef_107::GFontLicenseEULATableDef_107() : GSqlitePrimaryKeyTableDef(GetTableName())
+GFontLicenseEULATableDef_107::GFontLicenseEULATableDef_107()
+    : GSqlitePrimaryKeyTableDef(GetTableName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -9,7 +9,8 @@
 #include "GHistoricTableRows.h"
 #include "GSqliteTableDef.h"
 
-class GFontLicenseEULATableDef_107 : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
+class GFontLicenseEULATableDef_107 : public GSqlitePrimaryKeyTableDef,
+                                     public GOrchidraServerBaseTableDef
 {
 public:
     GFontLicenseEULATableDef_107();

@@ -9,7 +9,8 @@
 #include "GHistoricTableRows.h"
 #include "GSqliteTableDef.h"
 
-class GFontLicenseTableDef_107 : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
+class GFontLicenseTableDef_107 : public GSqlitePrimaryKeyTableDef,
+                                 public GOrchidraServerBaseTableDef
 {
 public:
     GFontLicenseTableDef_107();

@@ -10,8 +10,11 @@
 #define HISTORIC_WANT_GFontLicenseTermsOfUseTableDef_107
 #include "GHistoricTableClass.inc"
 
-GFontLicenseTermsOfUseTableDef_107::GFontLicenseTermsOfUseTableDef_107() : GSqliteLookupTableDef(GetTableName(), GFontLicenseTableDef_107::GetTableName(),
-                            GTermsOfUseTableDef_107::GetTableName(), GSqlitePrimaryKeyTableDef::GetPKColumnName(),
+GFontLicenseTermsOfUseTableDef_107::GFontLicenseTermsOfUseTableDef_107()
+    : GSqliteLookupTableDef(GetTableName(),
+                            GFontLicenseTableDef_107::GetTableName(),
+                            GTermsOfUseTableDef_107::GetTableName(),
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName(),
                             GSqlitePrimaryKeyTableDef::GetPKColumnName())
 {
     BuildHistoricTable(*this, HistoricClassRows());

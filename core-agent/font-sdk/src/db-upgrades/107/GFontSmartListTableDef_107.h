@@ -9,7 +9,8 @@
 #include "GHistoricTableRows.h"
 #include "GSqliteTableDef.h"
 
-class GFontSmartListTableDef_107 : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
+class GFontSmartListTableDef_107 : public GSqlitePrimaryKeyTableDef,
+                                   public GOrchidraServerBaseTableDef
 {
 public:
     GFontSmartListTableDef_107();
