@@ -37,7 +37,7 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
     {
         const char* version;
         bool bSettings;        // the settings table came at 1010
-        const char* libraryTypes;  // does the library table take type 11?
+        const char* libraryTypes;  // the highest library type the version takes
     };
     const SCase cases[] = {
         {"1010", true, "11"},
@@ -46,6 +46,11 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         {"1006", false, "10"},
         {"1005", false, "10"},
         {"1004", false, "10"},
+        {"112", false, "9"},
+        {"111", false, "9"},
+        {"110", false, "9"},
+        {"108", false, "8"},
+        {"107", false, "8"},
     };
     const std::string folder = FmTestMakeTempFolder("schema-history");
     for (const SCase& c : cases)
@@ -66,7 +71,8 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         EXPECT_EQ("1", One(db, "SELECT fontCount FROM FontSet WHERE id = 1"));
         // The classification moved out of the face at 1006, the favourite
         // flag came with it.
-        const bool bLinks = std::string(c.version) >= "1006";
+        const int version = std::stoi(c.version);
+        const bool bLinks = version >= 1006;
         EXPECT_EQ(bLinks ? "1" : "{error}",
                   One(db, "SELECT FontClassification_id FROM FontFaceClassification WHERE FontFace_id = 1"));
         EXPECT_EQ(bLinks ? "{error}" : "1", One(db, "SELECT assigned_classification_id FROM FontFace WHERE id = 1"));
@@ -76,7 +82,7 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         EXPECT_EQ("1", One(db, "SELECT isLocked FROM FontStyle"));
         // Faces kept their assigned family group, and libraries the date
         // a face came, until 1005.
-        const bool b1005 = std::string(c.version) >= "1005";
+        const bool b1005 = version >= 1005;
         EXPECT_EQ(b1005 ? "{error}" : "1", One(db, "SELECT assigned_family_group_id FROM FontFace WHERE id = 1"));
         EXPECT_EQ(b1005 ? "{error}" : "2026-01-02T03:04:05.000Z",
                   One(db, "SELECT date_added FROM FontFaceWorkgroup WHERE FontFace_id = 1"));
@@ -85,8 +91,15 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         // Guard triggers in the layer's own text, as the steps look for them.
         EXPECT_NE("0", One(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND "
                                "sql LIKE '%VIOLATES FOREIGN KEY CONSTRAINT \"fkc_FontFace_scanned_foundry_id_insert_%'"));
-        const std::string insert11 = "INSERT INTO FontWorkgroup (name, type) VALUES ('Cloud', '11')";
-        EXPECT_EQ(std::string(c.libraryTypes) == "11", SchemaHistory::Exec(db, insert11, error)) << error;
+        const int highest = std::stoi(c.libraryTypes);
+        for (int type = 9; type <= 12; ++type)
+        {
+            SCOPED_TRACE(type);
+            const std::string insert =
+                "INSERT INTO FontWorkgroup (name, type) VALUES ('L', '" + std::to_string(type) + "')";
+            EXPECT_EQ(type <= highest, SchemaHistory::Exec(db, insert, error)) << error;
+        }
+        EXPECT_EQ("1", One(db, "SELECT COUNT(*) FROM Favorite"));
         sqlite3_close(db);
     }
 }

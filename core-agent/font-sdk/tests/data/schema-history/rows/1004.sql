@@ -1,4 +1,4 @@
--- Canonical rows of the layouts of 1004: two faces of one family
+-- Canonical rows of the layouts of 107 to 1004: two faces of one family
 -- with their attributes, a library, a set, a favourite, a file, a user; the
 -- classification, foundry and family group still columns of the face, the
 -- date a face was added still kept per library.
