@@ -51,6 +51,7 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         {"110", false, "9"},
         {"108", false, "8"},
         {"107", false, "8"},
+        {"98", false, "8"},
     };
     const std::string folder = FmTestMakeTempFolder("schema-history");
     for (const SCase& c : cases)
@@ -99,7 +100,10 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
                 "INSERT INTO FontWorkgroup (name, type) VALUES ('L', '" + std::to_string(type) + "')";
             EXPECT_EQ(type <= highest, SchemaHistory::Exec(db, insert, error)) << error;
         }
-        EXPECT_EQ("1", One(db, "SELECT COUNT(*) FROM Favorite"));
+        // The favourite: a flag of the face until the step to 107 moves it.
+        EXPECT_EQ(version >= 107 ? "1" : "{error}", One(db, "SELECT COUNT(*) FROM Favorite"));
+        EXPECT_EQ(version >= 107 ? "{error}" : "1", One(db, "SELECT isFavorite FROM FontFace WHERE id = 1"));
+        EXPECT_EQ(version >= 107 ? "0" : "{error}", One(db, "SELECT enforcement_mode FROM FontLicense"));
         sqlite3_close(db);
     }
 }
