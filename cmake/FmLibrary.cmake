@@ -54,6 +54,10 @@ function(fm_layer lib layer)
   target_link_libraries(${_iface} INTERFACE ${_fm_PUBLIC})
 
   _fm_layer_sources(_sources ${_root}/src/${layer})
+  # A layer may file its code one folder deeper (one folder per schema
+  # version, say); those folders are part of the layer, not layers of their own.
+  file(GLOB _nested CONFIGURE_DEPENDS ${_root}/src/${layer}/*/*.cpp)
+  list(APPEND _sources ${_nested})
   if(_sources)
     add_library(${_iface}_obj OBJECT ${_sources})
     target_link_libraries(${_iface}_obj PUBLIC ${_iface} PRIVATE ${_fm_PRIVATE})

@@ -1,0 +1,19 @@
+#include "GDeletedFontFaceClassificationTableDef_1006.h"
+
+#include "1004/GOrchidraColumnID_1004.h"
+#include "1004/GServerUserTableDef_1004.h"
+#include "1005/GFontFaceTableDef_1005.h"
+#include "GFontWorkgroupTableDef.h"
+
+#define HISTORIC_CLASS GDeletedFontFaceClassificationTableDef_1006
+#define HISTORIC_DEF "1006/GTableLayouts_1006.def"
+#define HISTORIC_WANT_GDeletedFontFaceClassificationTableDef_1006
+#include "GHistoricTableClass.inc"
+
+GDeletedFontFaceClassificationTableDef_1006::GDeletedFontFaceClassificationTableDef_1006()
+    : GSqlitePrimaryKeyTableDef(GetTableName())
+{
+    BuildHistoricTable(*this, HistoricClassRows());
+}
+
+GDeletedFontFaceClassificationTableDef_1006::~GDeletedFontFaceClassificationTableDef_1006() {}

@@ -1,0 +1,25 @@
+#pragma once
+
+// "DeletedFontFaceFoundry" as at schema 1006, which the step from 1005 adds:
+// tombstones of removed face links, for replication. Layout:
+// GTableLayouts_1006.def.
+
+#include <string>
+
+#include "GDeletedRelationshipBaseTableDef.h"
+#include "GHistoricTableRows.h"
+#include "GSqliteTableDef.h"
+
+class GDeletedFontFaceFoundryTableDef_1006 : public GSqlitePrimaryKeyTableDef,
+                                             public GDeletedRelationshipBaseTableDef
+{
+public:
+    GDeletedFontFaceFoundryTableDef_1006();
+    ~GDeletedFontFaceFoundryTableDef_1006() override;
+
+#define HISTORIC_DEF "1006/GTableLayouts_1006.def"
+#define HISTORIC_WANT_GDeletedFontFaceFoundryTableDef_1006
+#include "GHistoricTableDeclare.inc"
+#undef HISTORIC_WANT_GDeletedFontFaceFoundryTableDef_1006
+#undef HISTORIC_DEF
+};

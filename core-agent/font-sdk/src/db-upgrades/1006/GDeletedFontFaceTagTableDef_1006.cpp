@@ -1,0 +1,19 @@
+#include "GDeletedFontFaceTagTableDef_1006.h"
+
+#include "1004/GOrchidraColumnID_1004.h"
+#include "1004/GServerUserTableDef_1004.h"
+#include "1005/GFontFaceTableDef_1005.h"
+#include "GFontWorkgroupTableDef.h"
+
+#define HISTORIC_CLASS GDeletedFontFaceTagTableDef_1006
+#define HISTORIC_DEF "1006/GTableLayouts_1006.def"
+#define HISTORIC_WANT_GDeletedFontFaceTagTableDef_1006
+#include "GHistoricTableClass.inc"
+
+GDeletedFontFaceTagTableDef_1006::GDeletedFontFaceTagTableDef_1006()
+    : GSqlitePrimaryKeyTableDef(GetTableName())
+{
+    BuildHistoricTable(*this, HistoricClassRows());
+}
+
+GDeletedFontFaceTagTableDef_1006::~GDeletedFontFaceTagTableDef_1006() {}

@@ -1,0 +1,22 @@
+#include "GFontClassificationTableDef_1006.h"
+
+#include "GOrchidraColumnID.h"
+
+#define HISTORIC_CLASS GFontClassificationTableDef_1006
+#define HISTORIC_DEF "1006/GTableLayouts_1006.def"
+#define HISTORIC_WANT_GFontClassificationTableDef_1006
+#include "GHistoricTableClass.inc"
+
+GFontClassificationTableDef_1006::GFontClassificationTableDef_1006()
+    : GSqlitePrimaryKeyTableDef(GetTableName())
+{
+    BuildHistoricTable(*this, HistoricClassRows());
+}
+
+GFontClassificationTableDef_1006::~GFontClassificationTableDef_1006() {}
+
+TUInt32 GFontClassificationTableDef_1006::TransformSqliteChange(const SqliteChange& rawChange,
+                                          boost::shared_ptr<GKVTree>& outData) const
+{
+    return HistoricTransformSqliteChange(*this, HistoricClassRows(), rawChange, outData);
+}

@@ -1,0 +1,24 @@
+#include "GFontFaceClassificationTableDef_1006.h"
+
+#include "GFontFaceTableDef.h"
+#include "GOrchidraAttributeTableDefs.h"
+#include "GOrchidraColumnID.h"
+
+#define HISTORIC_CLASS GFontFaceClassificationTableDef_1006
+#define HISTORIC_DEF "1006/GTableLayouts_1006.def"
+#define HISTORIC_WANT_GFontFaceClassificationTableDef_1006
+#include "GHistoricTableClass.inc"
+
+GFontFaceClassificationTableDef_1006::GFontFaceClassificationTableDef_1006()
+    : GSqliteTableDef(GetTableName())
+{
+    BuildHistoricTable(*this, HistoricClassRows());
+}
+
+GFontFaceClassificationTableDef_1006::~GFontFaceClassificationTableDef_1006() {}
+
+TUInt32 GFontFaceClassificationTableDef_1006::TransformSqliteChange(const SqliteChange& rawChange,
+                                          boost::shared_ptr<GKVTree>& outData) const
+{
+    return HistoricTransformSqliteChange(*this, HistoricClassRows(), rawChange, outData);
+}

@@ -1,0 +1,2 @@
+-- table
+ CREATE  TABLE TressoryServerSession ( sinfo TEXT NOT NULL  UNIQUE  ) ; 

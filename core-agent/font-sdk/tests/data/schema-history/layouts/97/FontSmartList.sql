@@ -1,0 +1,2 @@
+-- table
+ CREATE  TABLE FontSmartList ( id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL , name TEXT NOT NULL , query_terms TEXT NOT NULL  ) ; 

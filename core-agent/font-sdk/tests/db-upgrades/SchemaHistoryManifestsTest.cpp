@@ -1,0 +1,109 @@
+// The fixture databases of the start versions, made by plain SQLite from
+// the manifests alone: each must be a sound file at its version that holds
+// its canonical rows.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FmTestSandbox.h"
+#include "SchemaHistoryFixture.h"
+
+namespace
+{
+std::string One(sqlite3* db, const std::string& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    std::string value = "{error}";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+    {
+        value = "{none}";
+        if (sqlite3_step(st) == SQLITE_ROW)
+        {
+            const unsigned char* text = sqlite3_column_text(st, 0);
+            value = text ? reinterpret_cast<const char*>(text) : "{null}";
+        }
+    }
+    sqlite3_finalize(st);
+    return value;
+}
+}  // namespace
+
+TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
+{
+    struct SCase
+    {
+        const char* version;
+        bool bSettings;        // the settings table came at 1010
+        const char* libraryTypes;  // the highest library type the version takes
+    };
+    const SCase cases[] = {
+        {"1010", true, "11"},
+        {"1008", false, "11"},
+        {"1007", false, "10"},
+        {"1006", false, "10"},
+        {"1005", false, "10"},
+        {"1004", false, "10"},
+        {"112", false, "9"},
+        {"111", false, "9"},
+        {"110", false, "9"},
+        {"108", false, "8"},
+        {"107", false, "8"},
+        {"98", false, "8"},
+    };
+    const std::string folder = FmTestMakeTempFolder("schema-history");
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        const std::string path = folder + "/start-" + c.version + ".db";
+        std::remove(path.c_str());
+        std::string error;
+        ASSERT_TRUE(SchemaHistory::BuildDatabase(c.version, path, error)) << error;
+
+        sqlite3* db = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+        EXPECT_EQ("ok", One(db, "PRAGMA integrity_check"));
+        EXPECT_EQ(c.version, One(db, "PRAGMA user_version"));
+        EXPECT_EQ("2", One(db, "SELECT COUNT(*) FROM FontFace"));
+        // The counter triggers of the layouts ran while the rows went in.
+        EXPECT_EQ("2", One(db, "SELECT fontCount FROM FontWorkgroup WHERE id = 1"));
+        EXPECT_EQ("1", One(db, "SELECT fontCount FROM FontSet WHERE id = 1"));
+        // The classification moved out of the face at 1006, the favourite
+        // flag came with it.
+        const int version = std::stoi(c.version);
+        const bool bLinks = version >= 1006;
+        EXPECT_EQ(bLinks ? "1" : "{error}",
+                  One(db, "SELECT FontClassification_id FROM FontFaceClassification WHERE FontFace_id = 1"));
+        EXPECT_EQ(bLinks ? "{error}" : "1", One(db, "SELECT assigned_classification_id FROM FontFace WHERE id = 1"));
+        EXPECT_EQ(bLinks ? "1" : "{error}", One(db, "SELECT is_favorite FROM Favorite"));
+        // Attribute values gained their upload state at 1006.
+        EXPECT_EQ(bLinks ? "0" : "{error}", One(db, "SELECT uploaded FROM FontStyle"));
+        EXPECT_EQ("1", One(db, "SELECT isLocked FROM FontStyle"));
+        // Faces kept their assigned family group, and libraries the date
+        // a face came, until 1005.
+        const bool b1005 = version >= 1005;
+        EXPECT_EQ(b1005 ? "{error}" : "1", One(db, "SELECT assigned_family_group_id FROM FontFace WHERE id = 1"));
+        EXPECT_EQ(b1005 ? "{error}" : "2026-01-02T03:04:05.000Z",
+                  One(db, "SELECT date_added FROM FontFaceWorkgroup WHERE FontFace_id = 1"));
+        EXPECT_EQ(c.bSettings ? "0" : "{error}", One(db, "SELECT COUNT(*) FROM Settings"));
+        EXPECT_EQ("0", One(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'FontPreviewActivation_fontface_id_idx'"));
+        // Guard triggers in the layer's own text, as the steps look for them.
+        EXPECT_NE("0", One(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND "
+                               "sql LIKE '%VIOLATES FOREIGN KEY CONSTRAINT \"fkc_FontFace_scanned_foundry_id_insert_%'"));
+        const int highest = std::stoi(c.libraryTypes);
+        for (int type = 9; type <= 12; ++type)
+        {
+            SCOPED_TRACE(type);
+            const std::string insert =
+                "INSERT INTO FontWorkgroup (name, type) VALUES ('L', '" + std::to_string(type) + "')";
+            EXPECT_EQ(type <= highest, SchemaHistory::Exec(db, insert, error)) << error;
+        }
+        // The favourite: a flag of the face until the step to 107 moves it.
+        EXPECT_EQ(version >= 107 ? "1" : "{error}", One(db, "SELECT COUNT(*) FROM Favorite"));
+        EXPECT_EQ(version >= 107 ? "{error}" : "1", One(db, "SELECT isFavorite FROM FontFace WHERE id = 1"));
+        EXPECT_EQ(version >= 107 ? "0" : "{error}", One(db, "SELECT enforcement_mode FROM FontLicense"));
+        sqlite3_close(db);
+    }
+}
