@@ -10,7 +10,10 @@
 // leaves the destination untouched and gives CoreErrorCodes::kError.
 //
 // Transport (libcurl): http and https only, certificates always verified,
-// connect and total time-outs from GHTTP::SetSettings. Redirects are followed
+// connect and total time-outs from GHTTP::SetSettings. Certificates are
+// checked against the system store; the settings may name one more PEM file
+// of trusted certificates (a private server's own authority), which is added
+// to that store, never in place of the verification. Redirects are followed
 // within the same scheme, host and port; when the caller sets request
 // headers (session tokens travel there) or sends a body, a redirect elsewhere
 // is not followed and its 3xx response is returned as it came, so neither
@@ -45,6 +48,9 @@ public:
         TUInt32 connectTimeoutMs = 30000;
         TUInt32 totalTimeoutMs = 300000; // 0: no limit
         TUInt32 maxRedirects = 8;
+        // A PEM file of further trusted certificates; empty: the system
+        // store alone. A file that cannot be read fails every https request.
+        std::string extraCAFile;
     };
     static void SetSettings(const SSettings& settings);
     static SSettings GetSettings();

@@ -254,6 +254,10 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
         api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
         api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
         api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        // The file takes the place of libcurl's bundle file only; its CA
+        // folder (the system store, /etc/ssl/certs) is still searched.
+        if (!settings.extraCAFile.empty())
+            api->easy_setopt(c, CURLOPT_CAINFO, settings.extraCAFile.c_str());
         api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
         api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
