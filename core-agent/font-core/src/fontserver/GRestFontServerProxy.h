@@ -77,6 +77,24 @@ public:
     virtual TUInt32 GetMachineID(std::string& machineID);
     virtual TUInt32 GetProductID(std::string& productID);
 
+    // ---- Sharing ----
+    TUInt32 ShareLibrary(TUInt32 workgroupID) override;
+    TUInt32 UnshareLibrary(TUInt32 workgroupID) override;
+    // Reads the library's name and creates its server library.
+    TUInt32 AddLibrary(TUInt32 workgroupID);
+    // The "Settings" key that marks a library whose server library is being
+    // deleted while it becomes local again; its value is the server UUID.
+    // Whoever finds it set finishes the conversion (the library is local
+    // personal, whatever the server lists) and clears it.
+    static std::string GetPendingUnshareSettingsKey(TUInt32 workgroupID);
+
+    // ---- Libraries ----
+    // Creates the server library of a local one and makes it a server
+    // library with its set tree.
+    virtual TUInt32 AddLibrary(TUInt32 workgroupID, const std::string& name);
+    TUInt32 UpdateWorkgroup(TUInt32 workgroupID, const GUuid& libraryUuid, EWorkgroupType type) override;
+    TUInt32 GetLibraryUUID(TUInt32 workgroupID, GUuid& libraryUuid) override;
+
     // ---- The model-call guard ----
     // Runs one REST-layer call; 0 when it returned, else the code its
     // exception maps to. Exceptions that are no runtime errors pass through.
