@@ -1,11 +1,14 @@
 #pragma once
 
 // GUtils: bounded random integers, rounding up to an increment, the absolute
-// deadline of every timed wait, and the process environment. Static only.
+// deadline of every timed wait, the process environment, and appending one
+// container to another. Static only.
 // The random generator is the C library's, shared by all threads; it serves
 // jitter such as retry delays, never identifiers or tokens (GUuid).
 
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <string>
 
 #include "GTypes.h"
@@ -33,6 +36,15 @@ public:
     static TUInt32 OSUnsetEnv(const std::string& strName);
     // The value, or "" when the variable is not set.
     static std::string OSGetEnv(const std::string& strName);
+
+    // Inserts every element of source, in its order, at the end of target: a
+    // vector gets them appended, a set or map gains the ones it lacks (a map
+    // keeps its own value of a key it has).
+    template <typename TSource, typename TTarget>
+    static void AppendContainer(const TSource& source, TTarget& target)
+    {
+        std::copy(source.begin(), source.end(), std::inserter(target, target.end()));
+    }
 
 private:
     static bool s_bSeeded;

@@ -116,5 +116,37 @@ private:
     std::unique_ptr<Value> m_root;
 };
 
+// Writes JSON text as a stream of values, through yajl's generator: objects
+// and arrays are opened and closed explicitly, and inside an object each value
+// follows its key. The text is compact, strings escaped as JSON needs them.
+// A call out of order that yajl notices (a value where a key is due, a close
+// at the top level, a second top-level value) is a fault of the writing code
+// and raises std::logic_error; yajl does not check that a close matches its
+// open. An emitter belongs to one thread.
+class Emitter
+{
+public:
+    Emitter();
+    ~Emitter();
+    Emitter(const Emitter&) = delete;
+    Emitter& operator=(const Emitter&) = delete;
+
+    void map_open();
+    void map_close();
+    void array_open();
+    void array_close();
+    void key(const std::string& key);
+    void string(const std::string& value);
+    void int64(std::int64_t value);
+    void boolean(bool value);
+    void null();
+
+    // The text written so far (empty before the first value).
+    std::string text() const;
+
+private:
+    void* m_gen; // yajl_gen
+};
+
 } // namespace Json
 } // namespace restful_mapper

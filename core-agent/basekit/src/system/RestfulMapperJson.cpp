@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace restful_mapper
@@ -448,6 +449,87 @@ std::string Node::dump() const
         text.assign(reinterpret_cast<const char*>(buffer), length);
     yajl_gen_free(gen);
     return text;
+}
+
+namespace
+{
+yajl_gen Gen(void* gen)
+{
+    return static_cast<yajl_gen>(gen);
+}
+
+void CheckGen(yajl_gen_status status, const char* what)
+{
+    if (status != yajl_gen_status_ok)
+        throw std::logic_error(std::string("JSON writer: ") + what + " out of order (yajl status " +
+                               std::to_string(static_cast<int>(status)) + ")");
+}
+} // namespace
+
+Emitter::Emitter() : m_gen(yajl_gen_alloc(nullptr))
+{
+    if (m_gen == nullptr)
+        throw std::bad_alloc();
+}
+
+Emitter::~Emitter()
+{
+    yajl_gen_free(Gen(m_gen));
+}
+
+void Emitter::map_open()
+{
+    CheckGen(yajl_gen_map_open(Gen(m_gen)), "object");
+}
+
+void Emitter::map_close()
+{
+    CheckGen(yajl_gen_map_close(Gen(m_gen)), "end of object");
+}
+
+void Emitter::array_open()
+{
+    CheckGen(yajl_gen_array_open(Gen(m_gen)), "array");
+}
+
+void Emitter::array_close()
+{
+    CheckGen(yajl_gen_array_close(Gen(m_gen)), "end of array");
+}
+
+void Emitter::key(const std::string& key)
+{
+    CheckGen(yajl_gen_string(Gen(m_gen), reinterpret_cast<const unsigned char*>(key.data()), key.size()), "key");
+}
+
+void Emitter::string(const std::string& value)
+{
+    CheckGen(yajl_gen_string(Gen(m_gen), reinterpret_cast<const unsigned char*>(value.data()), value.size()),
+             "string");
+}
+
+void Emitter::int64(std::int64_t value)
+{
+    CheckGen(yajl_gen_integer(Gen(m_gen), static_cast<long long>(value)), "integer");
+}
+
+void Emitter::boolean(bool value)
+{
+    CheckGen(yajl_gen_bool(Gen(m_gen), value ? 1 : 0), "Boolean");
+}
+
+void Emitter::null()
+{
+    CheckGen(yajl_gen_null(Gen(m_gen)), "null");
+}
+
+std::string Emitter::text() const
+{
+    const unsigned char* buffer = nullptr;
+    size_t length = 0;
+    if (yajl_gen_get_buf(Gen(m_gen), &buffer, &length) != yajl_gen_status_ok)
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(buffer), length);
 }
 
 Parser::Parser() : m_root(MakeValue(Value::kObject))

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 typedef GJSONUtils::Node Node;
@@ -241,4 +243,40 @@ TEST(GJSONUtils, AddsToTheWrongKindOfNodeFail)
     EXPECT_EQ(GJSONUtils::SetValueForKey(18446744073709551615ULL, "k", root, out),
               CoreErrorCodes::kInvalidParam);
     EXPECT_EQ(root.dump(), R"({"l":[]})");
+}
+
+TEST(RestfulMapperJsonEmitter, WritesValuesInTheirOrderAndRefusesCallsOutOfOrder)
+{
+    restful_mapper::Json::Emitter emitter;
+    EXPECT_EQ(emitter.text(), "");
+    emitter.map_open();
+    emitter.key("z");
+    emitter.string("a\"b\\c\n/\xC3\xA9");
+    emitter.key("a");
+    emitter.array_open();
+    emitter.int64(-9007199254740993LL);
+    emitter.boolean(false);
+    emitter.null();
+    emitter.array_close();
+    emitter.map_close();
+    const std::string text = emitter.text();
+    EXPECT_EQ(text, "{\"z\":\"a\\\"b\\\\c\\n/\xC3\xA9\",\"a\":[-9007199254740993,false,null]}");
+    // What it writes reads back.
+    Parser parser;
+    Node root;
+    ASSERT_EQ(GJSONUtils::Parse(parser, text, root), 0u);
+    std::string z;
+    EXPECT_EQ(GJSONUtils::GetValueForKey(root, "z", z), 0u);
+    EXPECT_EQ(z, "a\"b\\c\n/\xC3\xA9");
+
+    const std::function<void(restful_mapper::Json::Emitter&)> kFaults[] = {
+        [](restful_mapper::Json::Emitter& e) { e.map_close(); },
+        [](restful_mapper::Json::Emitter& e) { e.map_open(); e.int64(1); },
+        [](restful_mapper::Json::Emitter& e) { e.null(); e.null(); },
+    };
+    for (const auto& fault : kFaults)
+    {
+        restful_mapper::Json::Emitter e;
+        EXPECT_THROW(fault(e), std::logic_error);
+    }
 }

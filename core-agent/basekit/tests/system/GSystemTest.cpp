@@ -12,6 +12,10 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 TEST(GSystem, ReportsTheKernelVersionAsThreeNumbers)
 {
@@ -252,4 +256,19 @@ TEST(GUtils, EnvironmentSetGetUnset)
     GUtils::OSSetEnv("GUTILS_TEST_VAR", "", true);
     EXPECT_EQ(GUtils::OSGetEnv("GUTILS_TEST_VAR"), "");
     GUtils::OSUnsetEnv("GUTILS_TEST_VAR");
+}
+
+TEST(GUtils, AppendContainerAddsInSourceOrderAndKeepsTheTargetsOwn)
+{
+    std::vector<TUInt32> ids = {3, 1};
+    GUtils::AppendContainer(std::vector<TUInt32>{1, 2}, ids);
+    EXPECT_EQ(ids, (std::vector<TUInt32>{3, 1, 1, 2}));
+
+    std::set<std::string> names = {"b"};
+    GUtils::AppendContainer(std::set<std::string>{"a", "b", "c"}, names);
+    EXPECT_EQ(names, (std::set<std::string>{"a", "b", "c"}));
+
+    std::map<std::string, std::string> headers = {{"k", "mine"}};
+    GUtils::AppendContainer(std::map<std::string, std::string>{{"k", "theirs"}, {"n", "new"}}, headers);
+    EXPECT_EQ(headers, (std::map<std::string, std::string>{{"k", "mine"}, {"n", "new"}}));
 }
