@@ -112,7 +112,18 @@ TEST_F(GRestFontServerProxyGuardTest, UnknownStatusesAndBadBodiesAreLogged)
         mBody = "{\"libraries\": [";
     }
     EXPECT_EQ(GFontServerProxy::kServerError, GetLibraries());
-    EXPECT_NE(std::string::npos, capture.All().find("Font Metadata request error: 'JSON parse error:\n"));
+    std::string readerText;
+    try
+    {
+        restful_mapper::Json::Parser parser;
+        parser.load("{\"libraries\": [");
+    }
+    catch (const std::runtime_error& e)
+    {
+        readerText = e.what();
+    }
+    ASSERT_FALSE(readerText.empty());
+    EXPECT_NE(std::string::npos, capture.All().find("Font Metadata request error: '" + readerText + "'"));
 
     mStatus = 304;
     EXPECT_EQ(GFontServerProxy::kServerDataNotChanged, GetLibraries());

@@ -54,8 +54,8 @@ protected:
     }
     std::string Marker(TUInt32 id)
     {
-        return Text("SELECT value FROM Settings WHERE key = '" +
-                    GRestFontServerProxy::GetPendingUnshareSettingsKey(id) + "'");
+        return Text("SELECT ifnull((SELECT value FROM Settings WHERE key = '" +
+                    GRestFontServerProxy::GetPendingUnshareSettingsKey(id) + "'), '')");
     }
     // Server library 6 with one set, every font file in the vault.
     void MakeServerLibrary()
