@@ -95,6 +95,16 @@ public:
     TUInt32 UpdateWorkgroup(TUInt32 workgroupID, const GUuid& libraryUuid, EWorkgroupType type) override;
     TUInt32 GetLibraryUUID(TUInt32 workgroupID, GUuid& libraryUuid) override;
 
+    // ---- Font files ----
+    // Fetches fonts/{identifier}/file with back-off (retrying 500, 502, 503,
+    // 504) and writes it to destination, making its folder.
+    TUInt32 DownloadAssetFile(const std::string& fontIdentifier, const GFileSystemSpec& destination) override;
+    // One try: status 200 and 0 when the bytes came; the answer's status with
+    // 0 when the server refused; a transport failure's code with status 1.
+    // Reports only: no logging, online state or logout.
+    virtual TUInt32 ReloadOneFontFile(THTTPHeaders& headers, const std::string& fontIdentifier, TByteVector& bytes,
+                                      TUInt32& status);
+
     // ---- The model-call guard ----
     // Runs one REST-layer call; 0 when it returned, else the code its
     // exception maps to. Exceptions that are no runtime errors pass through.
