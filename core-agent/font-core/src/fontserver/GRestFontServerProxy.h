@@ -94,6 +94,9 @@ public:
     virtual TUInt32 AddLibrary(TUInt32 workgroupID, const std::string& name);
     TUInt32 UpdateWorkgroup(TUInt32 workgroupID, const GUuid& libraryUuid, EWorkgroupType type) override;
     TUInt32 GetLibraryUUID(TUInt32 workgroupID, GUuid& libraryUuid) override;
+    // A local library, or one that neither the database nor the server
+    // knows (replication is asked to catch up), gets the defaults.
+    TUInt32 GetLibraryPermissions(TUInt32 workgroupID, SWorkgroupPermissions& permissions) override;
 
     // ---- Font files ----
     // Fetches fonts/{identifier}/file with back-off (retrying 500, 502, 503,
