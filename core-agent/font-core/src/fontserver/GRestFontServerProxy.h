@@ -90,8 +90,20 @@ public:
 
     // ---- Libraries ----
     // Creates the server library of a local one and makes it a server
-    // library with its set tree.
+    // library with its set tree; a server library whose local row could not
+    // be changed is deleted again (best effort), so that replication never
+    // mirrors it as a second, empty library.
     virtual TUInt32 AddLibrary(TUInt32 workgroupID, const std::string& name);
+    TUInt32 RenameLibrary(const std::string& name, const GUuid& libraryUuid) override;
+    // A library the server no longer has counts as deleted.
+    TUInt32 DeleteLibrary(const GUuid& libraryUuid) override;
+
+    // ---- Set trees ----
+    // The library's whole local set tree in one PUT; the server's set UUIDs
+    // are stored in one transaction (all or none).
+    TUInt32 AddSetsFromWorkgroup(TUInt32 workgroupID, const GUuid& libraryUuid) override;
+    // A set's name and application identifier; kNotFound (Warning) for none.
+    TUInt32 GetSetInfo(TUInt32 setID, std::string& setName, std::string& appIdentifier);
     TUInt32 UpdateWorkgroup(TUInt32 workgroupID, const GUuid& libraryUuid, EWorkgroupType type) override;
     TUInt32 GetLibraryUUID(TUInt32 workgroupID, GUuid& libraryUuid) override;
     // A local library, or one that neither the database nor the server
