@@ -206,11 +206,17 @@ TUInt32 GOrchidraAttributeManager::DeleteKeywords(const std::vector<TUInt32>& at
 TUInt32 GOrchidraAttributeManager::StoreServerAnswer(TDatabasePtr& db, const SAttributeKind& kind,
                                                      TUInt32 attributeID, const GFontServerAttribute& answer)
 {
+    // The server's texts, checked before anything is stored.
+    GUuid uuid(GUuid::kEmptyUuid);
+    CHK_ERR(kError, kLogId, uuid.Set(answer.uuid.get()));
+    GDateTime dateUpdated(GDateTime::kEmptyDateTime);
+    CHK_ERR(kError, kLogId, dateUpdated.SetFromISO8601String(answer.date_updated.get()));
+
     GScopedOrchidraSqliteTransaction transaction;
     CHK_ERR(kError, kLogId, transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord));
     CHK_ERR(kError, kLogId,
-            S::UpsertAttribute(db, kind.table, kind.valueColumn, kind.hasLockedColumn, answer.uuid, answer.name,
-                               answer.dateUpdated, answer.isLocked, true, true, attributeID));
+            S::UpsertAttribute(db, kind.table, kind.valueColumn, kind.hasLockedColumn, uuid, answer.name.get(),
+                               dateUpdated, answer.is_locked.get(), true, true, attributeID));
     CHK_ERR(kError, kLogId, transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }

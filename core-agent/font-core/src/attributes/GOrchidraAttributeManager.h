@@ -37,7 +37,7 @@
 #include "GTypes.h"
 
 class GFontServerProxy;
-struct GFontServerAttribute;
+class GFontServerAttribute;
 
 class GOrchidraAttributeManager : private boost::noncopyable
 {

@@ -30,22 +30,13 @@
 
 #include "GDateTime.h"
 #include "GErrorCodeTable.h"
+#include "GFontServerAttribute.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GHTTP.h"
 #include "GOrchidraAttributeType.h"
 #include "GTressoryServerFacade.h"
 #include "GTypes.h"
 #include "GUuid.h"
-
-
-// One attribute value as the server holds it.
-struct GFontServerAttribute
-{
-    GUuid uuid = GUuid::kEmptyUuid;
-    std::string name;
-    GDateTime dateUpdated = GDateTime::kEmptyDateTime;
-    bool isLocked = false;
-};
 
 class GFileSystemSpec;
 class GFontClientMetrics;

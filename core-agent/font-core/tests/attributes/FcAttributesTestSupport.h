@@ -130,10 +130,10 @@ public:
         calls.push_back("UploadAttribute " + name + (serverID.empty() ? "" : " " + serverID.GetString()));
         if (uploadResult != 0)
             return uploadResult;
-        attribute.uuid = serverID.empty() ? TestUuid(++mIssued) : serverID;
+        attribute.uuid = (serverID.empty() ? TestUuid(++mIssued) : serverID).GetString();
         attribute.name = answerName.empty() ? name : answerName;
-        attribute.dateUpdated = date;
-        attribute.isLocked = answerLocked;
+        attribute.date_updated = date.GetAsISO8601String(true);
+        attribute.is_locked = answerLocked;
         (void)category;
         (void)locked;
         return 0;
