@@ -110,6 +110,31 @@ public:
     // knows (replication is asked to catch up), gets the defaults.
     TUInt32 GetLibraryPermissions(TUInt32 workgroupID, SWorkgroupPermissions& permissions) override;
 
+    // ---- Reads for replication ----
+    TUInt32 GetFontsForLibrary(const GUuid& libraryUUID, GFontMetadataCollection& fonts, std::string& etag) override;
+    TUInt32 GetSetsForLibrary(const GUuid& libraryUUID, GFontServerSetHierarchy& sets, std::string& etag) override;
+    TUInt32 GetLibraries(GFontServerLibraryCollection& libraries, std::string& etag) override;
+    TUInt32 GetFontFavorites(GFontServerFavoritesCollection& favorites, std::string& etag) override;
+    TUInt32 GetAttributes(const std::string& category, GFontServerAttributesCollection& attributes,
+                          std::string& etag) override;
+    TUInt32 GetAttributeRelations(const std::string& category, GFontServerAttributeRelationsCollection& relations,
+                                  std::string& etag) override;
+    TUInt32 GetFontsForSet(const GUuid& libraryUUID, const GUuid& setUUID, GFontMetadataCollection& fonts,
+                           std::string& etag) override;
+    TUInt32 GetSmartSearches(GFontServerSmartSearchCollection& smartSearches, std::string& etag) override;
+    // The model calls of the reads: each GET inside the guard; the caller's
+    // model is replaced only on success.
+    virtual TUInt32 GFontServerLibraryCollection_FindAll(THTTPHeaders& headers,
+                                                         GFontServerLibraryCollection& libraryCollection,
+                                                         THTTPHeaders& responseHeaders);
+    virtual TUInt32 GFontMetadataCollection_FindAll(THTTPHeaders& headers, const GUuid& libraryUUID,
+                                                    GFontMetadataCollection& fonts, THTTPHeaders& responseHeaders);
+    virtual TUInt32 GFontMetadataCollection_FindAll(THTTPHeaders& headers, const GUuid& libraryUUID,
+                                                    const GUuid& setUUID, GFontMetadataCollection& fonts,
+                                                    THTTPHeaders& responseHeaders);
+    virtual TUInt32 GFontServerSetHierarchy_Get(THTTPHeaders& headers, const GUuid& libraryUUID,
+                                                GFontServerSetHierarchy& sets, THTTPHeaders& responseHeaders);
+
     // ---- Font files ----
     // Fetches fonts/{identifier}/file with back-off (retrying 500, 502, 503,
     // 504) and writes it to destination, making its folder.
@@ -157,4 +182,8 @@ public:
     static std::string SanitizeName(const std::string& name);
     // The "ETag" header of an answer, its name matched in any case.
     static std::string FindETagHeader(const THTTPHeaders& responseHeaders);
+
+private:
+    // Headers, the model call, and the ETag of its answer.
+    TUInt32 Fetch(const std::function<TUInt32(THTTPHeaders&, THTTPHeaders&)>& modelCall, std::string& etag);
 };
