@@ -9,14 +9,17 @@
 #include "GAutoActivation.h"
 #include "GFontActivationManager.h"
 #include "GFontIntakeServices.h"
+#include "GFontServerAssetLink.h"
 #include "GKVMessageHandler_FontAdder.h"
 #include "GKinseekerManager.h"
 #include "GLibraryServices.h"
 #include "GOrchidraAssetManager.h"
+#include "GOrchidraConfig.h"
 #include "GOrchidraExportFonts.h"
 #include "GOrchidraFontManager.h"
 #include "GOrchidraSetManager.h"
 #include "GOrchidraWorkgroupManager.h"
+#include "GRestFontServerProxy.h"
 #include "GShapeforgeFontFileAnalyzer.h"
 #include "GStartupActivation.h"
 #include "GStartupManagers.h"
@@ -202,4 +205,11 @@ void InstallAgentManagerLinks()
     GVaultFontAdder::TFactory::Set([] { return std::unique_ptr<GVaultFontAdder>(new GIntakeVaultFontAdder()); });
     GOrchidraExportFonts::SetFontAnalyzerFactory(
         [] { return std::unique_ptr<GExportFontAnalyzer>(new GHelperExportFontAnalyzer()); });
+    // Without a service of its own the agent keeps the local-only proxy: it
+    // stays offline and sends nothing.
+    if (GOrchidraConfig::IsCloudServiceConfigured())
+    {
+        GFontServerProxy::SetSharedInstance(boost::make_shared<GRestFontServerProxy>());
+        GOrchidraAssetManager::GetSharedInstance().SetServerLink(std::make_shared<GFontServerAssetLink>());
+    }
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "GLocalOnlyFontServerProxy.h"
+#include "GSqliteDatabaseConnMgr.h"
 
 namespace
 {
@@ -35,8 +36,19 @@ void GFontServerProxy::SetSharedInstance(const boost::shared_ptr<GFontServerProx
     Installed() = proxy;
 }
 
-GFontServerProxy::GFontServerProxy() : mIsOnline(false)
+GFontServerProxy::GFontServerProxy(bool isOnline) : mIsOnline(isOnline)
 {
+}
+
+bool GFontServerProxy::ExchangeOnline(bool isOnline)
+{
+    bool expected = !isOnline;
+    return mIsOnline.compare_exchange_strong(expected, isOnline);
+}
+
+TUInt32 GFontServerProxy::GetDatabase(TDatabasePtr& db)
+{
+    return GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false);
 }
 
 GFontServerProxy::~GFontServerProxy() = default;

@@ -5,6 +5,7 @@
 #include "GLogger.h"
 #include "GOrchidraSql.h"
 #include "GSqliteDatabaseConnMgr.h"
+#include "GTressorySessionManager.h"
 
 namespace
 {
@@ -146,4 +147,202 @@ TUInt32 GLocalOnlyFontServerProxy::UploadFavoritesForFonts(const TIdSet&)
 TUInt32 GLocalOnlyFontServerProxy::RunReplicationInNewThread()
 {
     return CoreErrorCodes::kSuccess;
+}
+
+// ---- What needs a server ----
+#define FM_LOCAL_ONLY_REFUSE CHK_FAIL(kDebug, kLogId, CoreErrorCodes::kNotSupported)
+
+TUInt32 GLocalOnlyFontServerProxy::GetFontsForLibrary(const GUuid&, GFontMetadataCollection&, std::string&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::GetSetsForLibrary(const GUuid&, GFontServerSetHierarchy&, std::string&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::GetLibraries(GFontServerLibraryCollection&, std::string&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::GetFontFavorites(GFontServerFavoritesCollection&, std::string&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::GetAttributes(const std::string&, GFontServerAttributesCollection&, std::string&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::GetAttributeRelations(const std::string&, GFontServerAttributeRelationsCollection&,
+                                                         std::string&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::GetFontsForSet(const GUuid&, const GUuid&, GFontMetadataCollection&, std::string&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::GetSmartSearches(GFontServerSmartSearchCollection&, std::string&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::ShareLibrary(TUInt32)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::UnshareLibrary(TUInt32)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::AddFontsFromWorkgroup(TUInt32, const GUuid&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::AddFonts(bool, const TIdSet&, TUInt32, const GUuid&, TUInt32, const GUuid&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::AddFonts(bool, TUInt32, const GUuid&, TUInt32, const GUuid&,
+                                            GFontMetadataCollection&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::UpdateWorkgroup(TUInt32, const GUuid&, EWorkgroupType)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::GetLibraryUUID(TUInt32, GUuid&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::DownloadAssetFile(const std::string&, const GFileSystemSpec&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::CreateSetRecursively(bool, TUInt32, TUInt32, GUuid&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::AddSetsFromWorkgroup(TUInt32, const GUuid&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::GetFontServerSet(TUInt32, GFontServerSet&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::SaveSetUUIDs(const GFontServerSetHierarchy&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::ReplicateSetHierarchy(TUInt32, const GFontServerSetHierarchy&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::CopySetToSet(TUInt32, TUInt32, TUInt32)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::AddFontsToSet(TUInt32, const TIdSet&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::AddFontsToSet(TUInt32, const TIdSet&, TUInt32, const GUuid&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::AddFontsFromSet(TUInt32, TUInt32, const GUuid&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::AddFontsFromSet(TUInt32, TUInt32)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::SetSmartSearchUploaded(GUuid)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::SendMetrics(const GFontClientMetrics&)
+{
+    FM_LOCAL_ONLY_REFUSE;
+}
+
+#undef FM_LOCAL_ONLY_REFUSE
+
+// Pending pushes stay pending, as above.
+TUInt32 GLocalOnlyFontServerProxy::AddOrUpdateSmartSearch(TUInt32, GUuid& smartSearchUuid)
+{
+    smartSearchUuid.clear();
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::UploadPendingAttributes(const std::string&, const std::string&,
+                                                           const std::string&, bool)
+{
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GLocalOnlyFontServerProxy::DeleteAllAttributesPendingDeletion()
+{
+    return CoreErrorCodes::kSuccess;
+}
+
+// ---- Session calls: as if the server could not be reached ----
+TUInt32 GLocalOnlyFontServerProxy::GetServerSession(const std::string&, const std::string&, const std::string&,
+                                                    std::string&)
+{
+    CHK_FAIL(kDebug, kLogId, GTressorySessionManager::kConnectionFailed);
+}
+
+TUInt32 GLocalOnlyFontServerProxy::Logout(const std::string&)
+{
+    CHK_FAIL(kDebug, kLogId, GTressorySessionManager::kConnectionFailed);
+}
+
+TUInt32 GLocalOnlyFontServerProxy::ForceLogout(const std::string&, const std::string&)
+{
+    CHK_FAIL(kDebug, kLogId, GTressorySessionManager::kConnectionFailed);
+}
+
+TUInt32 GLocalOnlyFontServerProxy::HttpGet(const std::string&, TByteVector&, TUInt32&, const THTTPHeaders&)
+{
+    CHK_FAIL(kDebug, kLogId, kFailedToConnect);
+}
+
+TUInt32 GLocalOnlyFontServerProxy::HttpPost(const std::string&, const TByteVector&, TByteVector&, TUInt32&,
+                                            const THTTPHeaders&)
+{
+    CHK_FAIL(kDebug, kLogId, kFailedToConnect);
+}
+
+TUInt32 GLocalOnlyFontServerProxy::HttpDelete(const std::string&, TUInt32&, const THTTPHeaders&)
+{
+    CHK_FAIL(kDebug, kLogId, kFailedToConnect);
 }

@@ -3,6 +3,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GMutex.h"
+#include "GOrchidraServerFacade.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraSql.h"
 #include "GScopedLock.h"
@@ -60,4 +61,20 @@ TUInt32 GTressorySessionManager::GetIsLoggedIn(bool& bLoggedIn)
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     bLoggedIn = true;
     return 0;
+}
+
+// No font-server session in the stand-in (see the header).
+TUInt32 GTressorySessionManager::GetLoggedInUserName(std::string&)
+{
+    CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, GOrchidraServerFacade::kNotLoggedIn);
+}
+
+TUInt32 GTressorySessionManager::GetSessionID(std::string&, bool)
+{
+    CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, GOrchidraServerFacade::kNotLoggedIn);
+}
+
+TUInt32 GTressorySessionManager::Logout()
+{
+    CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, GOrchidraServerFacade::kNotLoggedIn);
 }

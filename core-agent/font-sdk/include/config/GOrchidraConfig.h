@@ -170,6 +170,9 @@ public:
     // The cloud service carries logins: a configured base that is not https
     // is refused (logged) and the built-in one used.
     static std::string GetBaseServiceURL();
+    // Whether the configuration names a service of its own (an accepted
+    // "font-manager.cloud-url-base"); the built-in default never counts.
+    static bool IsCloudServiceConfigured();
     static std::string CreateEndpointURL(const std::string& baseURL, const std::string& endpoint);
     static std::string GetAuthServiceURL();
 

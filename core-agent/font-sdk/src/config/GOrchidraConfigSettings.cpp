@@ -246,14 +246,31 @@ const std::string& GOrchidraConfig::GetConfigFileKey_ServerPort()
     return s;
 }
 
+namespace
+{
+// Logins travel to this service, so only a TLS URL is accepted.
+bool IsHttpsURL(const std::string& url)
+{
+    return url.size() > 8 && GStringUtils::CompareStringsNoCase(url.substr(0, 8), "https://") == 0;
+}
+}  // namespace
+
 std::string GOrchidraConfig::GetBaseServiceURL()
 {
     const std::string url =
         GetConfigFileSettingOrDefault<std::string>(GetConfigFileKey_CloudURLBase(), kDefaultCloudURLBase);
-    // Logins travel to this service, so only a TLS URL is accepted.
-    const bool isHttps = url.size() > 8 && GStringUtils::CompareStringsNoCase(url.substr(0, 8), "https://") == 0;
+    const bool isHttps = IsHttpsURL(url);
     CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, !isHttps, CoreErrorCodes::kInvalidParam);
     return isHttps ? url : kDefaultCloudURLBase;
+}
+
+bool GOrchidraConfig::IsCloudServiceConfigured()
+{
+    std::string url;
+    if (GetConfigFileSetting(GetConfigFileKey_CloudURLBase(), url) != 0)
+        return false;
+    // A refused base would send the client to the built-in service instead.
+    return IsHttpsURL(url);
 }
 
 std::string GOrchidraConfig::CreateEndpointURL(const std::string& baseURL, const std::string& endpoint)

@@ -278,13 +278,20 @@ TEST(GOrchidraConfigTest, ServiceURLsAndLoggingLevels)
     EXPECT_EQ("https://h/a/x", C::CreateEndpointURL("https://h/a/", "x"));
     EXPECT_EQ("https://h/a//x", C::CreateEndpointURL("https://h/a/", "/x"));
 
-    // Logins go to this service: a plain http base is refused.
+    EXPECT_FALSE(C::IsCloudServiceConfigured());
+
+    // Logins go to this service: a plain http base is refused, and then no
+    // service counts as configured.
     LoadConfig("font-manager.cloud-url-base = http://cloud.example.com/api/\n");
     EXPECT_EQ(defaultBase, C::GetBaseServiceURL());
+    EXPECT_FALSE(C::IsCloudServiceConfigured());
+    LoadConfig("font-manager.cloud-url-base = " + defaultBase + "\n");
+    EXPECT_TRUE(C::IsCloudServiceConfigured());
     LoadConfig("font-manager.cloud-url-base = https://cloud.example.com/v2\n"
                "diagnostics.logging-level.Config = Debug\n"
                "diagnostics.logging-level.default = Info\n");
     EXPECT_EQ("https://cloud.example.com/v2/sessions", C::GetAuthServiceURL());
+    EXPECT_TRUE(C::IsCloudServiceConfigured());
     C::ApplyConfiguredLoggingLevels();
     EXPECT_TRUE(GLogger::GetSharedInstance().ShouldLog("config", GLogger::kLoggingLevel_Debug));
     EXPECT_TRUE(GLogger::GetSharedInstance().ShouldLog("elsewhere", GLogger::kLoggingLevel_Info));

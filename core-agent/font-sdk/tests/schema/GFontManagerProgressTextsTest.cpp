@@ -21,6 +21,9 @@ TEST(FontManagerProgressTexts, KeysAsClientsKnowThem)
         {C::GetProgressMsg_GetCorruptFontsFromIDsCompleteString(), "ProgressMsg_GetCorruptFontsFromIDsComplete"},
         {C::GetErrorMsg_MoveFontsGenericErrorString(), "An error occurred while moving fonts"},
         {C::GetErrorMsg_GenericErrorString(), "An error occurred"},
+        {C::GetProgressMsg_UploadingFontsString(), "ProgressMsg_UploadingFonts"},
+        {C::GetProgressTitle_FontServerUnsharing(), "ProgressTitle_FontServerUnsharing"},
+        {C::GetProgressMsg_UnsharingLibraryString(), "ProgressMsg_UnsharingLibraryString"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.first, c.second);

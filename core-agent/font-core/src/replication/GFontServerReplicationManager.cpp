@@ -1,0 +1,111 @@
+#include "GFontServerReplicationManager.h"
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GLogger.h"
+#include "GTaskManager.h"
+
+namespace
+{
+const char* const kLogId = "FontServerReplicationManager";
+
+std::mutex& InstanceLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::shared_ptr<GFontServerReplicationManager>& Installed()
+{
+    static std::shared_ptr<GFontServerReplicationManager> installed;
+    return installed;
+}
+}  // namespace
+
+GFontServerReplicationManager& GFontServerReplicationManager::GetSharedInstance()
+{
+    std::lock_guard<std::mutex> guard(InstanceLock());
+    std::shared_ptr<GFontServerReplicationManager>& installed = Installed();
+    if (!installed)
+        installed = std::make_shared<GFontServerReplicationManager>();
+    return *installed;
+}
+
+void GFontServerReplicationManager::SetSharedInstance(const std::shared_ptr<GFontServerReplicationManager>& manager)
+{
+    std::lock_guard<std::mutex> guard(InstanceLock());
+    Installed() = manager;
+}
+
+GFontServerReplicationManager::GFontServerReplicationManager() = default;
+GFontServerReplicationManager::~GFontServerReplicationManager() = default;
+
+TUInt32 GFontServerReplicationManager::Pause()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    ++mPauseCount;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GFontServerReplicationManager::Restart()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    if (mPauseCount > 0 && --mPauseCount == 0)
+        mRestarted.notify_all();
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GFontServerReplicationManager::CheckTaskThreadStoppingOrPaused()
+{
+    {
+        std::unique_lock<std::mutex> guard(mLock);
+        if (mPauseCount > 0)
+        {
+            ++mWaiters;
+            mRestarted.wait(guard, [this] { return mPauseCount == 0; });
+            --mWaiters;
+            CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, kPaused);
+        }
+    }
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, GTaskManager::GetSharedInstance().IsCurrentTaskThreadStopping(),
+             CoreErrorCodes::kStopped);
+    return CoreErrorCodes::kSuccess;
+}
+
+// No replication engine in this build: there is nothing to schedule.
+TUInt32 GFontServerReplicationManager::RunReplicationInNewThread()
+{
+    GLogger::GetSharedInstance().Log(kLogId, GLogger::kLoggingLevel_Debug, "Scheduling replication");
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GFontServerReplicationManager::SetAttributesFromCollection(const GFontServerAttributesCollection&,
+                                                                   const std::string&, const std::string&, bool)
+{
+    CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kNotSupported);
+}
+
+TUInt32 GFontServerReplicationManager::SetAttributeRelationsFromCollection(
+    const GFontServerAttributeRelationsCollection&, const std::string&, const std::string&, const std::string&,
+    const std::string&, bool, bool)
+{
+    CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kNotSupported);
+}
+
+TUInt32 GFontServerReplicationManager::ReplicateSetHierarchy(const std::pair<GUuid, TUInt32>&,
+                                                             const GFontServerSetHierarchy&, TUInt32, TUInt32)
+{
+    CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kNotSupported);
+}
+
+TUInt32 GFontServerReplicationManager::GetPauseCount()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return mPauseCount;
+}
+
+TUInt32 GFontServerReplicationManager::GetWaiterCount()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return mWaiters;
+}

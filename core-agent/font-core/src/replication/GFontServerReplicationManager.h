@@ -1,0 +1,84 @@
+#pragma once
+
+// GFontServerReplicationManager: what the font-server client needs of
+// replication. A change the user makes on a server library holds a counted
+// pause for its duration, so that replication never reads the server while
+// the change is half done; replication's own calls wait such pauses out.
+// After a change the client asks for a replication run, and it hands the
+// server's answers (attribute values, their font links, a set tree) to the
+// manager to mirror locally.
+//
+// GetSharedInstance gives the installed manager; until the replication
+// engine installs one it is this base, which keeps the pause count (Pause,
+// Restart and CheckTaskThreadStoppingOrPaused work as described) and has no
+// engine: RunReplicationInNewThread schedules nothing and the three mirroring
+// operations answer CoreErrorCodes::kNotSupported. Tests install fakes.
+//
+// Any thread may call; the pause count is guarded by the manager's lock.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "GErrorCodeTable.h"
+#include "GTypes.h"
+#include "GUuid.h"
+
+class GFontServerAttributesCollection;
+class GFontServerAttributeRelationsCollection;
+class GFontServerSetHierarchy;
+
+class GFontServerReplicationManager
+{
+public:
+    static constexpr TUInt32 kPaused = FM_REGISTERED_ERROR_CODE(GFontServerReplicationManager, kPaused);
+
+    static GFontServerReplicationManager& GetSharedInstance();
+    // Replaces the process's manager; null brings back the base.
+    static void SetSharedInstance(const std::shared_ptr<GFontServerReplicationManager>& manager);
+
+    GFontServerReplicationManager();
+    virtual ~GFontServerReplicationManager();
+
+    // Raises the pause count; 0.
+    virtual TUInt32 Pause();
+    // Lowers a count above 0 and wakes the waiters once it reaches 0.
+    virtual TUInt32 Restart();
+    // While paused, waits for the restart and gives kPaused; otherwise the
+    // task thread's stop code or 0.
+    virtual TUInt32 CheckTaskThreadStoppingOrPaused();
+    // Asks for a replication run now (one running runs again).
+    virtual TUInt32 RunReplicationInNewThread();
+
+    // Mirrors one category's attribute values into table/valueColumn.
+    virtual TUInt32 SetAttributesFromCollection(const GFontServerAttributesCollection& collection,
+                                                const std::string& tableName, const std::string& valueColumn,
+                                                bool lockable);
+    // Mirrors one category's links of values to faces.
+    virtual TUInt32 SetAttributeRelationsFromCollection(const GFontServerAttributeRelationsCollection& collection,
+                                                        const std::string& linkTable,
+                                                        const std::string& attributeTable,
+                                                        const std::string& linkAttributeColumn,
+                                                        const std::string& scannedColumn, bool trim,
+                                                        bool hasIsScanned);
+    // Brings the library's local sets in line with the tree.
+    virtual TUInt32 ReplicateSetHierarchy(const std::pair<GUuid, TUInt32>& library,
+                                          const GFontServerSetHierarchy& hierarchy, TUInt32 libraryIndex,
+                                          TUInt32 libraryCount);
+
+    // The current pause count, and the callers waiting in
+    // CheckTaskThreadStoppingOrPaused (tests, diagnostics).
+    TUInt32 GetPauseCount();
+    TUInt32 GetWaiterCount();
+
+private:
+    GFontServerReplicationManager(const GFontServerReplicationManager&) = delete;
+    GFontServerReplicationManager& operator=(const GFontServerReplicationManager&) = delete;
+
+    std::mutex mLock;
+    std::condition_variable mRestarted;
+    TUInt32 mPauseCount = 0;
+    TUInt32 mWaiters = 0;
+};
