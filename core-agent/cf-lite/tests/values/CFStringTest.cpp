@@ -258,4 +258,25 @@ TEST(CFString, MaximumSizeCoversEveryEncodingAndRefusesOverflow)
                                                                     kCFStringEncodingUTF8)));
 }
 
+TEST(CFString, ConstantsAreOneObjectPerTextAndFindKeysMadeAtRunTime)
+{
+    CFStringRef key = CFSTR("PostScriptName");
+    EXPECT_EQ(key, CFSTR("PostScriptName"));
+    EXPECT_NE(key, CFSTR("FamilyName"));
+    CFIndex count = CFGetRetainCount(key);
+    CFRelease(CFRetain(key));
+    CFRelease(key); // a constant outlives any release
+    EXPECT_EQ(CFGetRetainCount(key), count);
+    EXPECT_STREQ(CFStringGetCStringPtr(key, kCFStringEncodingUTF8), "PostScriptName");
+    EXPECT_EQ(CFStringGetLength(CFSTR("Caf\xc3\xa9")), 4);
+
+    CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
+    CFDictionarySetValue(dict.get(), MakeString("PostScriptName").get(), kCFBooleanTrue);
+    EXPECT_EQ(CFDictionaryGetValue(dict.get(), CFSTR("PostScriptName")), kCFBooleanTrue);
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(CFLiteStringMakeConstant("\xff"), "CFSTR: text is not UTF-8");
+}
+
 } // namespace
