@@ -1,8 +1,8 @@
 /* cf-lite: the CoreFoundation values and calls that the plug-in C interfaces
  * exchange, in one small shared library (libcf-lite.so) that every library
  * of a process shares, so that an object made by one is understood by all.
- * It stands on libxml2 alone and keeps no other state than the two
- * booleans. This header declares everything: the values
+ * It stands on libxml2 alone and keeps no state but the two booleans and
+ * the CFSTR constants. This header declares everything: the values
  * (CoreFoundationLiteValues.h) and XML property lists.
  *
  * Property lists. An XML property list is a string, number (<integer>,

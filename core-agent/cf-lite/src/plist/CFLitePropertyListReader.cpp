@@ -397,6 +397,22 @@ CFPropertyListRef ReadList(CFDataRef xmlData, CFOptionFlags mutability)
     return reader.Read(values[0], 0).Release();
 }
 
+// libxml2 quotes the document's bytes in its messages, invalid ones
+// included: those become '?' so that the reason still reaches the caller.
+CFStringRef ErrorText(std::string why)
+{
+    auto make = [&] {
+        return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(why.data()),
+                                       static_cast<CFIndex>(why.size()), kCFStringEncodingUTF8, false);
+    };
+    if (CFStringRef text = make())
+        return text;
+    for (char& c : why)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            c = '?';
+    return make();
+}
+
 } // namespace
 
 extern "C" CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlData,
@@ -414,7 +430,6 @@ extern "C" CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFD
         why = "out of memory";
     }
     if (errorString)
-        *errorString = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(why.data()),
-                                               static_cast<CFIndex>(why.size()), kCFStringEncodingUTF8, false);
+        *errorString = ErrorText(why);
     return nullptr;
 }

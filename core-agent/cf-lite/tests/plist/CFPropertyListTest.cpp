@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -355,6 +356,7 @@ TEST(CFPropertyList, RefusesHostileAndBrokenDocuments)
         {"two values in plist", "<plist><true/><false/></plist>", "exactly one value"},
         {"an empty plist", "<plist></plist>", "exactly one value"},
         {"not XML", "garbage", ""},
+        {"a byte that is not UTF-8 in a name", "<plist><tr\xffue/></plist>", ""},
         {"cut short", "<plist><array><true/>", ""},
         {"empty data", "", "empty"},
     };
@@ -414,6 +416,51 @@ TEST(CFPropertyList, WriterRefusesWhatXMLCannotHold)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CFPropertyListCreateXMLData(nullptr, c.list.get()), nullptr);
     }
+}
+
+// Damaged copies of a valid list: each is refused with a reason or read, and
+// whatever is read writes out and reads back as the same list.
+TEST(CFPropertyList, DamagedDocumentsAreRefusedOrReadConsistently)
+{
+    const std::string valid =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "\t<key>a</key>\n\t<array>\n\t\t<integer>-12</integer>\n\t\t<real>2.5</real>\n\t\t<true/>\n\t</array>\n"
+        "\t<key>b &amp; c</key>\n\t<data>\n\taGVsbG8=\n\t</data>\n"
+        "\t<key>d</key>\n\t<dict>\n\t\t<key>e</key>\n\t\t<string>f&#x20AC;</string>\n\t</dict>\n"
+        "</dict>\n</plist>\n";
+    const std::string alphabet = "<>/&;#![]\"'=?- \t\nadefiklnrstuxy0123456789\x80\xc3\xff";
+    std::mt19937 random(20261219);
+    int read = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string xml = valid;
+        for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+            size_t at = random() % xml.size();
+            char c = alphabet[random() % alphabet.size()];
+            switch (random() % 3) {
+            case 0:
+                xml[at] = c;
+                break;
+            case 1:
+                xml.insert(at, 1, c);
+                break;
+            default:
+                xml.erase(at, 1 + random() % 8);
+            }
+        }
+        SCOPED_TRACE(xml);
+        Parsed p = Parse(xml, round % 3);
+        if (!p.list) {
+            EXPECT_NE(p.error, "");
+            continue;
+        }
+        ++read;
+        CFRef<CFDataRef> again(CFPropertyListCreateXMLData(nullptr, p.list.get()));
+        ASSERT_TRUE(again); // nothing XML can hold is refused by the writer
+        Parsed back = Parse(TextOf(again.get()));
+        ASSERT_TRUE(back.list) << back.error;
+        EXPECT_TRUE(CFEqual(back.list.get(), p.list.get()));
+    }
+    EXPECT_GT(read, 0);
 }
 
 } // namespace
