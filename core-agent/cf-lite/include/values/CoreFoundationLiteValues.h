@@ -8,7 +8,8 @@
  * CFRelease; a function named "Get" returns a reference owned by someone
  * else, valid as long as its owner keeps it. Counts change atomically, so
  * references to one object may be retained and released from any threads at
- * once; the last CFRelease destroys the object on the thread that made it.
+ * once; the last CFRelease, on whichever thread, destroys the object after
+ * every other thread's use of it.
  * kCFBooleanTrue, kCFBooleanFalse and the CFSTR constants live for the
  * whole process and ignore retain and release.
  *
