@@ -17,8 +17,8 @@
  *     references, so no entity is ever expanded;
  *   - documents above kCFLitePropertyListMaxBytes and values nested deeper
  *     than kCFLitePropertyListMaxDepth are refused;
- *   - <date>, an unknown element, an integer outside 64 bits or bad base64
- *     is refused.
+ *   - <date>, an unknown element, an element in a namespace, an integer
+ *     outside 64 bits or bad base64 is refused.
  * A refused document gives NULL and, when asked for, an error text.
  *
  * The writer emits UTF-8 with no document type declaration, one element a

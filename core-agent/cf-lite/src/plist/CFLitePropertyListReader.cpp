@@ -256,6 +256,9 @@ Owned Reader::Read(const xmlNode* node, int depth)
 {
     if (depth >= kCFLitePropertyListMaxDepth)
         Refuse(node, "values nested deeper than " + std::to_string(kCFLitePropertyListMaxDepth));
+    // Property lists have no namespace: <x:string> is somebody else's element.
+    if (node->ns != nullptr)
+        Refuse(node, std::string("an element in a namespace <") + reinterpret_cast<const char*>(node->name) + ">");
     if (IsName(node, "string"))
         return ReadString(Text(node));
     if (IsName(node, "integer"))
