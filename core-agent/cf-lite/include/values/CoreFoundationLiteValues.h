@@ -44,8 +44,6 @@
 #ifndef CORE_FOUNDATION_LITE_VALUES_H
 #define CORE_FOUNDATION_LITE_VALUES_H
 
-#include <stdbool.h>
-#include <stddef.h>
 #include <stdint.h>
 
 #if defined(__GNUC__)
