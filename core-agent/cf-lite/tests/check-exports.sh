@@ -17,7 +17,7 @@ done
 needed=$(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 for n in $needed; do
   case $n in
-    libxml2.so.*|libstdc++.so.*|libm.so.*|libgcc_s.so.*|libc.so.*) ;;
+    libxml2.so.*|libstdc++.so.*|libm.so.*|libgcc_s.so.*|libc.so.*|ld-linux*.so.*|libpthread.so.*|libdl.so.*) ;;
     libasan.so.*|libtsan.so.*|libubsan.so.*) ;; # sanitizer builds
     *) echo "needs $n"; exit 1 ;;
   esac
