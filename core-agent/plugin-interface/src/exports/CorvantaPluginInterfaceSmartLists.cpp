@@ -119,8 +119,10 @@ uint32_t CreateSmartList(CorvantaPluginFacadeRef pFacade, const char* name, unsi
         PI_CHK_NULL(smartListID);
         PI_CHK_NULL(name);
         TIdSet setWorkgroupIDs, setSetIDs, setSmartSetIDs;
-        PI_CHK_ERR(ReadSelection(workgroupIDsCount, workgroupIDs, setIDsCount, setIDs, smartSetIDsCount, smartSetIDs,
-                                 setWorkgroupIDs, setSetIDs, setSmartSetIDs));
+        const TUInt32 selectionErr = ReadSelection(workgroupIDsCount, workgroupIDs, setIDsCount, setIDs, smartSetIDsCount, smartSetIDs,
+                                 setWorkgroupIDs, setSetIDs, setSmartSetIDs);
+        if (selectionErr != 0)
+            return selectionErr;
         const std::string utf8name(name);
         PI_CHK_ERR(pFacade->CreateSmartList(utf8name, setWorkgroupIDs, setSetIDs, setSmartSetIDs, *smartListID));
         return 0;
@@ -144,8 +146,10 @@ uint32_t SetSmartListQuery(CorvantaPluginFacadeRef pFacade, uint32_t smartListID
     return GuardedCode([&]() -> TUInt32 {
         PI_CHK_NULL(pFacade);
         TIdSet setWorkgroupIDs, setSetIDs, setSmartSetIDs;
-        PI_CHK_ERR(ReadSelection(workgroupIDsCount, workgroupIDs, setIDsCount, setIDs, smartSetIDsCount, smartSetIDs,
-                                 setWorkgroupIDs, setSetIDs, setSmartSetIDs));
+        const TUInt32 selectionErr = ReadSelection(workgroupIDsCount, workgroupIDs, setIDsCount, setIDs, smartSetIDsCount, smartSetIDs,
+                                 setWorkgroupIDs, setSetIDs, setSmartSetIDs);
+        if (selectionErr != 0)
+            return selectionErr;
         PI_CHK_ERR(pFacade->SetSmartListQuery(smartListID, setWorkgroupIDs, setSetIDs, setSmartSetIDs));
         return 0;
     });
@@ -240,8 +244,10 @@ uint32_t QueryForSmartListFonts(CorvantaPluginFacadeRef pFacade, uint32_t workgr
         PI_CHK_NULL(pFacade);
         PI_CHK_NULL(results);
         TIdSet workgroups, sets, smartSets;
-        PI_CHK_ERR(ReadSelection(workgroupIDsCount, workgroupIDs, setIDsCount, setIDs, smartSetIDsCount, smartSetIDs,
-                                 workgroups, sets, smartSets));
+        const TUInt32 selectionErr = ReadSelection(workgroupIDsCount, workgroupIDs, setIDsCount, setIDs, smartSetIDsCount, smartSetIDs,
+                                 workgroups, sets, smartSets);
+        if (selectionErr != 0)
+            return selectionErr;
         GPluginResultset resultSet;
         PI_CHK_ERR(pFacade->QueryForSmartListFonts(workgroups, sets, smartSets, resultSet));
         PI_CHK_ERR(PluginInterface::ResultSetToCFArray(resultSet, results));
