@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "GAgentIF.h"
 #include "GCheck.h"
 #include "GCondition.h"
 #include "GFileSystem.h"
@@ -128,6 +129,10 @@ GPluginFacade* GPluginFacade::GetSharedInstance()
 
 TUInt32 GPluginFacade::InitAppInstance(GOrchidraSdk::ESDKHostType eHostType, TUInt32 hostMajorVersion)
 {
+    // The configuration asks a running agent for its mode through the link
+    // that the program installs; inside a host this library is the program.
+    static std::once_flag linkInstalled;
+    std::call_once(linkInstalled, [] { GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink); });
     return GOrchidraSdk::Initialize(GOrchidraConfig::eVeridane, GOrchidraSdk::kDatabaseUpgrade_None, false, eHostType,
                                     hostMajorVersion);
 }
