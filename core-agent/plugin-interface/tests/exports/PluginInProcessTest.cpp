@@ -1,0 +1,264 @@
+// The exported functions called in the test's own process, on the SDK
+// started in standalone mode in the sandbox, with the stand-in agent
+// answering: activation reports against the caller's capacities, the
+// permission columns, and lookups with no library to activate from.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CorvantaPluginInterface.h"
+#include "FmTestSandbox.h"
+#include "GErrorCodeRegistry.h"
+#include "GErrorInfo.h"
+#include "GFakeAgent.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraSdk.h"
+
+namespace
+{
+const uint32_t kFontMissing = 0x0300400C;
+const uint32_t kNonCompliant = 0x0500400C;
+
+struct SReport
+{
+    uint32_t code;
+    uint32_t fontID;
+};
+
+class PluginInProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(mAgent.Start(), 0u);
+        for (const char* action : {"activateFonts", "deactivateFonts"})
+            mAgent.SetHandler(action, [this](GFakeAgent& agent, const GKVMessage& request) {
+                std::vector<SReport> reports;
+                {
+                    std::lock_guard<std::mutex> guard(mLock);
+                    reports = mReports;
+                }
+                for (const SReport& report : reports)
+                {
+                    GErrorInfo error;
+                    error.SetErrorCode(GetNameForErrorCode(report.code));
+                    error.SetErrorDescription("reported");
+                    GKVTree data;
+                    data.SetValueForKey(GValue(report.fontID), "id");
+                    data.SetValueForKey(GValue(report.code), "TModuleErrorCode");
+                    data.SetValueForKey(GValue(GetNameForErrorCode(report.code)), "ErrorCodeName");
+                    error.SetErrorData(data);
+                    agent.PostTaskProgress(request.GetMessageID(), "error", &error);
+                }
+                GKVTree done;
+                done.SetValueForKey(GValue(0u), "TModuleErrorCode");
+                (void)agent.SendReply(GKVReplyMessage(request, "success.ok", done));
+            });
+        // Started here, as the host's InitAppInstance would; that call then
+        // finds the SDK running.
+        ASSERT_EQ(GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
+                                           GOrchidraSdk::kSDKHostType_InDesign, 19),
+                  0u);
+        mFacade = GetPluginFacadeInstance();
+        ASSERT_EQ(InitAppInstance(mFacade, 4, 19), 0u);
+        ASSERT_EQ(InitThreadInstance(mFacade), 0u);
+        mDatabase = Database();
+        ASSERT_FALSE(mDatabase.empty());
+    }
+
+    void TearDown() override { (void)DestroyThreadInstance(mFacade); }
+
+    static std::string Database()
+    {
+        const std::string name = GOrchidraConfig::GetDatabaseFileName();
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(FmTestSandboxRoot()))
+            if (entry.path().filename() == name)
+                return entry.path().string();
+        return "";
+    }
+
+    void Exec(const std::string& sql)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(mDatabase.c_str(), &db), SQLITE_OK);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+    }
+
+    void Report(const std::vector<SReport>& reports)
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mReports = reports;
+    }
+
+    GFakeAgent mAgent;
+    CorvantaPluginFacadeRef mFacade = nullptr;
+    std::string mDatabase;
+    std::mutex mLock;
+    std::vector<SReport> mReports;
+};
+
+TEST_F(PluginInProcessTest, ActivationReportsFillTheCallersArraysUpToTheirCapacities)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<SReport> reports;
+        uint32_t missingCapacity;
+        uint32_t refusedCapacity;
+        uint32_t result;
+        std::vector<uint32_t> missing;  // the counter starts at 5
+        std::vector<uint32_t> refused;
+    } cases[] = {
+        {"two refused, room for one", {{kNonCompliant, 10}, {kNonCompliant, 11}}, 4, 1, kNonCompliant, {}, {10}},
+        {"refused with no room", {{kNonCompliant, 10}}, 4, 0, kNonCompliant, {}, {}},
+        {"one missing", {{kFontMissing, 12}}, 4, 4, 0, {12}, {}},
+        {"missing twice is listed twice", {{kFontMissing, 12}, {kFontMissing, 12}}, 4, 4, 0, {12, 12}, {}},
+        {"missing with no room", {{kFontMissing, 12}}, 0, 4, 0, {}, {}},
+        {"another code changes nothing", {{0x01000000, 13}}, 4, 4, 0, {}, {}},
+        {"both kinds", {{kFontMissing, 14}, {kNonCompliant, 15}, {kFontMissing, 16}}, 1, 4, kNonCompliant, {14},
+         {15}},
+        {"nothing reported", {}, 4, 4, 0, {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        Report(c.reports);
+        const uint32_t ids[] = {10, 11, 12};
+        uint32_t missing[4] = {0, 0, 0, 0};
+        uint32_t refused[4] = {0, 0, 0, 0};
+        uint32_t numMissing = 5;
+        uint32_t numRefused = 99;
+        EXPECT_EQ(ActivateFonts(mFacade, 3, ids, nullptr, 1, 1, 1, c.missingCapacity, c.refusedCapacity, missing,
+                                refused, &numMissing, &numRefused),
+                  c.result)
+            << c.name;
+        EXPECT_EQ(numMissing, 5 + c.missing.size()) << c.name << ": the missing counter is not reset";
+        EXPECT_EQ(std::vector<uint32_t>(missing, missing + c.missing.size()), c.missing) << c.name;
+        EXPECT_EQ(missing[c.missing.size()], 0u) << c.name;
+        EXPECT_EQ(numRefused, c.refused.size()) << c.name;
+        EXPECT_EQ(std::vector<uint32_t>(refused, refused + c.refused.size()), c.refused) << c.name;
+    }
+    const std::vector<GKVMessage> sent = mAgent.GetReceivedWithAction("activateFonts");
+    EXPECT_EQ(sent.size(), sizeof(cases) / sizeof(cases[0]));
+}
+
+TEST_F(PluginInProcessTest, DeactivationReturnsTheLastReportedCode)
+{
+    Report({{kFontMissing, 1}, {0x01000000, 2}});
+    const uint32_t ids[] = {1, 2};
+    EXPECT_EQ(DeactivateFonts(mFacade, 2, ids, nullptr), 0x01000000u);
+    Report({});
+    EXPECT_EQ(DeactivateFonts(mFacade, 2, ids, nullptr), 0u);
+}
+
+TEST_F(PluginInProcessTest, DesignActivationReturnsAtOnceWithoutARequest)
+{
+    const uint32_t ids[] = {1};
+    uint32_t refused[1];
+    uint32_t numRefused = 7;
+    EXPECT_EQ(ActivateFonts(mFacade, 1, ids, nullptr, 3, 1, 1, 0, 1, nullptr, refused, nullptr, &numRefused), 0u);
+    EXPECT_EQ(numRefused, 0u);
+    EXPECT_TRUE(mAgent.GetReceivedWithAction("activateFonts").empty());
+}
+
+TEST_F(PluginInProcessTest, PermissionsAreTheFlagColumnsOfTheirTable)
+{
+    Exec("INSERT OR IGNORE INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, "
+         "modification_date) VALUES (1, 'Personal', '3', '--', '', '--', '');");
+    const struct
+    {
+        bool global;
+        const char* column;
+        uint32_t workgroup;
+        uint32_t code;
+        uint32_t value;
+    } cases[] = {
+        {false, "FontWorkgroupUserPermissions__canExportFonts", 1, 0, 1},
+        {false, "FontWorkgroupUserPermissions__canActivateFonts", 0, 0, 1},
+        {true, "User__canActivateAcrossWorkgroups", 0, 0, 1},
+        {true, "User__password", 0, 0x04000000, 0},
+        {false, "x; DROP TABLE User", 1, 0x04000000, 0},
+        {true, "x; DROP TABLE User", 0, 0x04000000, 0},
+        {true, "FontWorkgroupUserPermissions__canExportFonts", 0, 0x04000000, 0},
+        {false, "User__canActivateAcrossWorkgroups", 1, 0x04000000, 0},
+        {false, "FontWorkgroupUserPermissions__nothing", 1, 0x04000000, 0},
+        {false, "FontWorkgroupUserPermissions__canExportFonts", 999, 0x07000000, 0},
+    };
+    for (const auto& c : cases)
+    {
+        uint32_t has = 7;
+        EXPECT_EQ(GetPermission(mFacade, c.global, c.column, c.workgroup, &has), c.code) << c.column;
+        EXPECT_EQ(has, c.value) << c.column;
+    }
+    // The refused text never reached the database.
+    uint32_t has = 0;
+    EXPECT_EQ(GetPermission(mFacade, true, "User__canActivateAcrossWorkgroups", 0, &has), 0u);
+}
+
+TEST_F(PluginInProcessTest, NoLibraryToActivateFromFindsNoFont)
+{
+    // A face in no library: with no library listed, library 0 must not turn
+    // into "no library filter".
+    Exec("DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
+         "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+         "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+         "INSERT OR IGNORE INTO FontFamily (id, value) VALUES (1, 'Lonely');"
+         "INSERT OR IGNORE INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+         "VALUES (77, 1, 1, 'Lonely', 'TrueType');"
+         "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+         "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, type, "
+         "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) VALUES "
+         "(77, 1, 1, 1, 77, 'Lonely-Regular', 'Lonely', 'F', 'W', '1.0', 'TrueType', 0, 77, 0, '2', '2', 0);");
+    const uint32_t all[] = {0};
+    uint32_t ids[2] = {0, 0};
+    uint32_t count = 9;
+    EXPECT_EQ(GetFontsByPostscriptName(mFacade, "Lonely-Regular", all, 1, ids, 2, &count), 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(ids[0], 0u);
+
+    CFMutableDictionaryRef request =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFStringRef key = CFStringCreateWithCString(nullptr, "DatabaseID", kCFStringEncodingUTF8);
+    CFStringRef value = CFStringCreateWithCString(nullptr, "77", kCFStringEncodingUTF8);
+    CFDictionarySetValue(request, key, value);
+    uint32_t databaseID = 5;
+    CFMutableDictionaryRef record = nullptr;
+    EXPECT_EQ(GetFontInfoByID(mFacade, all, 1, request, &databaseID, &record), 0x07000000u);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(databaseID, 0u);
+
+    CFStringRef familyKey = CFStringCreateWithCString(nullptr, "AssignedFamilyID", kCFStringEncodingUTF8);
+    CFDictionarySetValue(request, familyKey, value);
+    CFMutableArrayRef family = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    EXPECT_EQ(FindFontsInSameFamilyForActivation(request, all, 1, family), 0u);
+    EXPECT_EQ(CFArrayGetCount(family), 0);
+    for (CFTypeRef object : {static_cast<CFTypeRef>(family), static_cast<CFTypeRef>(familyKey),
+                             static_cast<CFTypeRef>(value), static_cast<CFTypeRef>(key),
+                             static_cast<CFTypeRef>(request)})
+        CFRelease(object);
+}
+
+TEST_F(PluginInProcessTest, TheStandInAgentAnswersTheReplicationAndWebFontCallsItKnows)
+{
+    // Before the replication calls are served, an agent answers them
+    // "fault.unknownMessage": the host sees a failure, not a made-up state.
+    uint32_t running = 7;
+    EXPECT_NE(GetIsReplicationRunning(mFacade, &running), 0u);
+    EXPECT_EQ(running, 7u);
+    EXPECT_EQ(SetGoogleWebFontsEnabled(mFacade, 1), 0u);
+    EXPECT_TRUE(mAgent.WaitForAction("enableGoogleWebFonts", 1, 5000));
+    uint32_t enabled = 7;
+    EXPECT_EQ(GetIsGoogleWebFontsEnabled(mFacade, &enabled), 0u);
+    EXPECT_EQ(enabled, 0u) << "the stand-in stores no preference";
+    EXPECT_EQ(CanAccessGoogleFonts(mFacade), 1u);
+    EXPECT_EQ(CanAccessGoogleFonts(nullptr), 0u);
+}
+}  // namespace
