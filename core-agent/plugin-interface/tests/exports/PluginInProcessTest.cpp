@@ -262,3 +262,96 @@ TEST_F(PluginInProcessTest, TheStandInAgentAnswersTheReplicationAndWebFontCallsI
     EXPECT_EQ(CanAccessGoogleFonts(nullptr), 0u);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(PluginInProcessTest, BuiltInSmartListsAreNotStoredLists)
+{
+    const struct
+    {
+        uint32_t id;
+        uint32_t code;
+    } cases[] = {{0xFFFFFFFF, 0x10000000}, {0xFFFFFFFD, 0x10000000}, {0xFFFFFFFC, 0x10000000},
+                 {0xFFFFFFFB, 0x07000000}, {0xFFFFFFFE, 0x07000000}, {12345, 0x07000000}};
+    for (const auto& c : cases)
+    {
+        CFMutableDictionaryRef definition =
+            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        CFMutableStringRef tree = CFStringCreateMutable(nullptr, 0);
+        CFStringAppendCString(tree, "before", kCFStringEncodingUTF8);
+        EXPECT_EQ(GetSmartList(mFacade, c.id, definition), c.code) << std::hex << c.id;
+        EXPECT_EQ(GetPanelSmartListTree(mFacade, c.id, tree), c.code) << std::hex << c.id;
+        EXPECT_EQ(CFDictionaryGetCount(definition), 0) << "the caller's dictionary is left as it was";
+        EXPECT_EQ(CFStringGetLength(tree), 6) << "the caller's text is left as it was";
+        CFRelease(definition);
+        CFRelease(tree);
+    }
+    // The built-in lists are not sent to the agent to change.
+    EXPECT_EQ(RenameSmartList(mFacade, 0xFFFFFFFF, "x"), 0x10000000u);
+    EXPECT_EQ(DeleteSmartList(mFacade, 0xFFFFFFFC), 0x10000000u);
+    EXPECT_TRUE(mAgent.GetReceivedWithAction("renameSmartList").empty());
+    // The vault list is a font read: every face in the vault or left in place.
+    CFMutableArrayRef fonts = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    EXPECT_EQ(GetSmartListFonts(mFacade, 0xFFFFFFFF, fonts), 0u);
+    CFRelease(fonts);
+}
+
+TEST_F(PluginInProcessTest, LibrariesAreListedByTypeFlagAndPermission)
+{
+    // Standalone: every library grants activation. Types 0 and 7 are never
+    // listed; 4 and 9 only with their flags; the Google library (8) only
+    // while web fonts are on, which they are not here.
+    Exec("DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
+         "INSERT INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, modification_date) VALUES "
+         "(11, 'Mine & Co', '3', '--', '', '--', ''), (12, 'System', '4', '--', '', '--', ''),"
+         "(13, 'Typekit', '9', '--', '', '--', ''), (14, 'All', '0', '--', '', '--', ''),"
+         "(15, 'Admin', '7', '--', '', '--', ''), (16, 'Google', '8', '--', '', '--', ''),"
+         "(17, '" + std::string(300, 'n') + "', '10', '--', '', '--', '');");
+    const struct
+    {
+        int32_t system;
+        int32_t typekit;
+        // "id:type", in the order of the library-type collation.
+        std::vector<std::string> listed;
+    } cases[] = {
+        {0, 0, {"11:3", "17:10"}},
+        {1, 0, {"11:3", "17:10", "12:4"}},
+        {0, 1, {"11:3", "17:10", "13:9"}},
+        {1, 1, {"11:3", "17:10", "12:4", "13:9"}},
+    };
+    CFStringRef idKey = CFStringCreateWithCString(nullptr, "WorkgroupID", kCFStringEncodingUTF8);
+    CFStringRef typeKey = CFStringCreateWithCString(nullptr, "WorkgroupType", kCFStringEncodingUTF8);
+    CFStringRef nameKey = CFStringCreateWithCString(nullptr, "WorkgroupName", kCFStringEncodingUTF8);
+    for (const auto& c : cases)
+    {
+        CFMutableArrayRef workgroups = nullptr;
+        ASSERT_EQ(GetAllWorkgroupsForUser(mFacade, &workgroups, c.system, c.typekit), 0u);
+        std::vector<std::string> listed;
+        for (CFIndex i = 0; i < CFArrayGetCount(workgroups); ++i)
+        {
+            CFDictionaryRef record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(workgroups, i));
+            char id[32] = "";
+            char type[32] = "";
+            char name[512] = "";
+            CFStringGetCString(static_cast<CFStringRef>(CFDictionaryGetValue(record, idKey)), id, sizeof(id),
+                               kCFStringEncodingUTF8);
+            CFStringGetCString(static_cast<CFStringRef>(CFDictionaryGetValue(record, typeKey)), type, sizeof(type),
+                               kCFStringEncodingUTF8);
+            CFStringGetCString(static_cast<CFStringRef>(CFDictionaryGetValue(record, nameKey)), name, sizeof(name),
+                               kCFStringEncodingUTF8);
+            listed.push_back(std::string(id) + ":" + type);
+            if (std::string(id) == "17")
+            {
+                EXPECT_EQ(std::string(name), std::string(255, 'n')) << "a long name keeps its first 255 bytes";
+            }
+        }
+        EXPECT_EQ(listed, c.listed) << "system " << c.system << ", typekit " << c.typekit;
+        CFRelease(workgroups);
+    }
+    EXPECT_EQ(GetSystemWorkgroupID(mFacade), 12u);
+    EXPECT_EQ(GetSystemWorkgroupID(nullptr), 12u) << "once found, the id is cached";
+    CFRelease(idKey);
+    CFRelease(typeKey);
+    CFRelease(nameKey);
+}
+}  // namespace
