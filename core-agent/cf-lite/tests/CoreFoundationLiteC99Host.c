@@ -25,6 +25,10 @@ int main(void)
         fprintf(stderr, "string lost in the dictionary\n");
         ++failures;
     }
+    if (CFDictionaryGetValue(dict, CFSTR("name")) == NULL) {
+        fprintf(stderr, "a constant key did not find its entry\n");
+        ++failures;
+    }
     if (CFDictionaryGetValue(dict, kCFBooleanTrue) != NULL) {
         fprintf(stderr, "a boolean found a string key\n");
         ++failures;

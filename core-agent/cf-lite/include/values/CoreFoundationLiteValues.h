@@ -9,8 +9,8 @@
  * else, valid as long as its owner keeps it. Counts change atomically, so
  * references to one object may be retained and released from any threads at
  * once; the last CFRelease destroys the object on the thread that made it.
- * kCFBooleanTrue and kCFBooleanFalse live for the whole process and ignore
- * retain and release.
+ * kCFBooleanTrue, kCFBooleanFalse and the CFSTR constants live for the
+ * whole process and ignore retain and release.
  *
  * Threads. An immutable object holds no hidden state: any number of threads
  * may read it at once. A mutable string, array or dictionary must not be
@@ -123,7 +123,7 @@ CF_EXPORT CFTypeRef CFRetain(CFTypeRef cf);
 /* Drops a reference; the last one destroys the object (and releases what a
  * container holds through its callbacks). */
 CF_EXPORT void CFRelease(CFTypeRef cf);
-/* The current count; for the two booleans a large constant. */
+/* The current count; for the booleans and constants a large constant. */
 CF_EXPORT CFIndex CFGetRetainCount(CFTypeRef cf);
 CF_EXPORT CFTypeID CFGetTypeID(CFTypeRef cf);
 /* Equal content: strings by code units, numbers by value across types, data
@@ -173,6 +173,13 @@ CF_EXPORT CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8 
  * surrogate is kept; such a string has no UTF-8 form). */
 CF_EXPORT CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar *chars,
                                                    CFIndex numChars);
+/* A string of literal UTF-8 text that lives for the whole process, ignoring
+ * retain and release: CFSTR("PostScriptName"). Each text gives one object,
+ * whichever library or thread asks. Text that is not UTF-8 stops the
+ * process (it is a literal of the program). */
+CF_EXPORT CFStringRef CFLiteStringMakeConstant(const char *cStr);
+#define CFSTR(cStr) CFLiteStringMakeConstant("" cStr "")
+
 /* A new empty mutable string; maxLength is a hint (0: no limit). */
 CF_EXPORT CFMutableStringRef CFStringCreateMutable(CFAllocatorRef alloc, CFIndex maxLength);
 /* Appends NUL-terminated text in encoding (UTF-8 or ASCII); text that is not

@@ -24,7 +24,7 @@ enum : CFTypeID {
 };
 
 struct CFLiteObject {
-    explicit CFLiteObject(CFTypeID type) : typeID(type) {}
+    explicit constexpr CFLiteObject(CFTypeID type) : typeID(type) {}
     virtual ~CFLiteObject() = default;
     CFLiteObject(const CFLiteObject&) = delete;
     CFLiteObject& operator=(const CFLiteObject&) = delete;
@@ -68,7 +68,7 @@ CFHashCode HashInteger(int64_t value);
 
 struct __CFBoolean : CFLite::CFLiteObject {
     static constexpr CFTypeID kTypeID = CFLite::kTypeID_Boolean;
-    explicit __CFBoolean(bool v) : CFLiteObject(kTypeID), value(v) { immortal = true; }
+    explicit constexpr __CFBoolean(bool v) : CFLiteObject(kTypeID), value(v) { immortal = true; }
     bool Equals(const CFLiteObject& other) const override;
     CFHashCode Hash() const override;
     const bool value;

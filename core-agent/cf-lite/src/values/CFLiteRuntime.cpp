@@ -62,8 +62,10 @@ CFHashCode __CFBoolean::Hash() const
 }
 
 namespace {
-__CFBoolean gTrue(true);
-__CFBoolean gFalse(false);
+// Constant-initialised, so that they are whole before any library's static
+// constructors run.
+constinit __CFBoolean gTrue(true);
+constinit __CFBoolean gFalse(false);
 } // namespace
 
 extern "C" {

@@ -5,7 +5,10 @@
 
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 using namespace CFLite;
 
@@ -160,6 +163,26 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars, C
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+CFStringRef CFLiteStringMakeConstant(const char* cStr)
+{
+    Require(cStr != nullptr, "CFSTR", "NULL text");
+    static std::mutex mutex;
+    // Never destroyed: constants stay valid while other libraries' statics go away.
+    static auto* constants = new std::unordered_map<std::string, __CFString*>();
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = constants->find(cStr);
+    if (found != constants->end())
+        return found->second;
+    std::u16string units;
+    Require(DecodeUTF8(reinterpret_cast<const unsigned char*>(cStr), std::strlen(cStr), units), "CFSTR",
+            "text is not UTF-8");
+    auto* s = new __CFString(false);
+    s->AssignUnits(std::move(units));
+    s->immortal = true;
+    constants->emplace(cStr, s);
+    return s;
 }
 
 CFMutableStringRef CFStringCreateMutable(CFAllocatorRef, CFIndex)
