@@ -107,7 +107,9 @@ void BM_SmartListQueryOnTheSqliteLayer(benchmark::State& state)
     GOrchidraFacade::DeleteInstance(facade);
 }
 
-void BM_GetFontsByPostscriptNameInEveryLibrary(benchmark::State& state)
+// Library 0 (state.range(0) == 0) or the first library alone: the
+// difference is the listing of the libraries the user may activate from.
+void BM_GetFontsByPostscriptName(benchmark::State& state)
 {
     if (DatabasePath().empty())
     {
@@ -115,7 +117,7 @@ void BM_GetFontsByPostscriptNameInEveryLibrary(benchmark::State& state)
         return;
     }
     CorvantaPluginFacadeRef facade = GetPluginFacadeInstance();
-    const uint32_t all[1] = {0};
+    const uint32_t all[1] = {static_cast<uint32_t>(state.range(0))};
     int i = 0;
     for (auto _ : state)
     {
@@ -156,6 +158,6 @@ void BM_IndexedSelectOfThePostscriptName(benchmark::State& state)
 
 BENCHMARK(BM_GetSmartListFonts)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SmartListQueryOnTheSqliteLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_GetFontsByPostscriptNameInEveryLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetFontsByPostscriptName)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexedSelectOfThePostscriptName)->Unit(benchmark::kMicrosecond);
 }  // namespace
