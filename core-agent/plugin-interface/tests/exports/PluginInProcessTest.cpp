@@ -8,7 +8,9 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -353,5 +355,38 @@ TEST_F(PluginInProcessTest, LibrariesAreListedByTypeFlagAndPermission)
     CFRelease(idKey);
     CFRelease(typeKey);
     CFRelease(nameKey);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(PluginInProcessTest, APreviewFinishingAfterTheWaitReachesNoReleasedCondition)
+{
+    // The face's file is not on this computer: the preview asks the agent
+    // for it, and the stand-in holds that request past the 7 s wait.
+    Exec("INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+         "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+         "INSERT OR IGNORE INTO FontFamily (id, value) VALUES (1, 'Late');"
+         "INSERT OR IGNORE INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+         "VALUES (88, 1, 1, 'Late', 'TrueType');"
+         "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+         "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, type, "
+         "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) VALUES "
+         "(88, 1, 1, 1, 88, 'Late-Regular', 'Late', 'F', 'W', '1.0', 'TrueType', 0, 88, 0, '1', '2', 0);"
+         "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES "
+         "(88, '/nowhere/Late.ttf', '/nowhere', 1, 1, 0);"
+         "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (88, 88);");
+    mAgent.Hold("acquireFontFaceAssets");
+    const uint32_t ids[] = {88};
+    EXPECT_EQ(PreviewActivateFonts(mFacade, 1, ids, nullptr), 0x0100100Du);
+    ASSERT_TRUE(mAgent.WaitForHeld("acquireFontFaceAssets", 1, 5000));
+    GKVMessage held;
+    ASSERT_TRUE(mAgent.TakeHeld("acquireFontFaceAssets", held));
+    GKVTree failed;
+    failed.SetValueForKey(GValue(0x0300400Cu), "TModuleErrorCode");
+    (void)mAgent.SendReply(GKVReplyMessage(held, "fault.error.GOrchidraAssetManager::kFontMissing", failed));
+    // The late finish runs on the SDK's threads; give it time to arrive
+    // while this test's condition is long gone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 }  // namespace
