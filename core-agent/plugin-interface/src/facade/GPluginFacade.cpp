@@ -275,8 +275,8 @@ TUInt32 GPluginFacade::RegisterForNotifications(
     }
     // Registering reaches the agent: the lock is not held meanwhile, so the
     // render thread's previews do not wait for it.
-    boost::shared_ptr<GOrchidraNotificationHandler>& registered = delegate;
-    CHK_ERR(kError, LogId(), impl->facadePtr->RegisterForNotifications(registered));
+    const TUInt32 err = impl->facadePtr->RegisterForNotifications(delegate);
+    GCHK_IF_(kError, LogId(), err != 0, err, "impl->facadePtr->RegisterForNotifications(notificationHandlerPtr)");
     return 0;
 }
 
@@ -290,16 +290,10 @@ TUInt32 GPluginFacade::UnregisterForNotifications(
         std::lock_guard<std::mutex> guard(PluginInterface::HandlerLock());
         registered = notificationHandlerPtr;
     }
-    TUInt32 err = 0;
-    if (registered)
-    {
-        err = impl->facadePtr->UnregisterForNotifications(registered);
-        CHK_ERR_LOG(kError, LogId(), err);
-    }
-    else
-    {
-        err = CoreErrorCodes::kNotFound;
-    }
+    // The SDK answers an empty or unknown delegate itself (kInvalidParam,
+    // kNotFound); the delegate is dropped whatever the answer.
+    const TUInt32 err = impl->facadePtr->UnregisterForNotifications(registered);
+    GCHK_IF_LOG_(kError, LogId(), err != 0, err, "impl->facadePtr->UnregisterForNotifications(notificationHandlerPtr)");
     {
         std::lock_guard<std::mutex> guard(PluginInterface::HandlerLock());
         if (notificationHandlerPtr == registered)
