@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,7 @@
 
 #include "CorvantaPluginInterface.h"
 #include "FmTestSandbox.h"
+#include "FmTestWait.h"
 #include "GErrorCodeRegistry.h"
 #include "GErrorInfo.h"
 #include "GFakeAgent.h"
@@ -388,5 +390,41 @@ TEST_F(PluginInProcessTest, APreviewFinishingAfterTheWaitReachesNoReleasedCondit
     // The late finish runs on the SDK's threads; give it time to arrive
     // while this test's condition is long gone.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+}  // namespace
+
+namespace
+{
+std::atomic<int> gFirstCalls{0};
+std::atomic<int> gSecondCalls{0};
+uint32_t FirstCallback(int32_t kind, void*)
+{
+    if (kind == kCorvantaCallbackKind_OnlineStateChanged)
+        ++gFirstCalls;
+    return 0;
+}
+uint32_t SecondCallback(int32_t kind, void*)
+{
+    if (kind == kCorvantaCallbackKind_OnlineStateChanged)
+        ++gSecondCalls;
+    return 0;
+}
+
+TEST_F(PluginInProcessTest, OneCallbackServesTheProcessUntilItIsUnregistered)
+{
+    EXPECT_EQ(UnregisterForNotifications(mFacade, nullptr), 0u) << "nothing registered yet";
+    ASSERT_EQ(RegisterForNotifications(mFacade, FirstCallback), 0u);
+    EXPECT_EQ(RegisterForNotifications(mFacade, SecondCallback), 0u) << "the first callback stays";
+    ASSERT_EQ(mAgent.PostNotification("notification.online", nullptr), 1u);
+    EXPECT_TRUE(EventuallyTrue([] { return gFirstCalls.load() == 1; }, 5000));
+    EXPECT_EQ(gSecondCalls.load(), 0);
+
+    EXPECT_EQ(UnregisterForNotifications(mFacade, nullptr), 0u);
+    EXPECT_EQ(mAgent.PostNotification("notification.online", nullptr), 0u) << "no subscriber is left";
+    ASSERT_EQ(RegisterForNotifications(mFacade, SecondCallback), 0u);
+    ASSERT_EQ(mAgent.PostNotification("notification.online", nullptr), 1u);
+    EXPECT_TRUE(EventuallyTrue([] { return gSecondCalls.load() == 1; }, 5000));
+    EXPECT_EQ(gFirstCalls.load(), 1);
+    EXPECT_EQ(UnregisterForNotifications(mFacade, nullptr), 0u);
 }
 }  // namespace
