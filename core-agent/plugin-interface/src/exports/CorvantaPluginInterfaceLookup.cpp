@@ -1,0 +1,337 @@
+// The exported functions of font lookup, font records and column ids.
+
+#include <string>
+#include <vector>
+
+#include "GOrchidraColumnID.h"
+#include "GPluginFontQuery.h"
+#include "GPluginText.h"
+#include "PluginExports.h"
+#include "QCFUtils.h"
+
+using PluginInterface::CallStringGetter;
+using PluginInterface::GuardedCode;
+using PluginInterface::Key;
+
+namespace
+{
+// Where a column-ID export writes: nothing for a null buffer or size 0.
+void CopyColumnID(char* buffer, unsigned long bufferSize, const std::string& columnID)
+{
+    if (buffer == nullptr)
+        return;
+    PluginInterface::CopyBoundedText(buffer, columnID.c_str(), bufferSize);
+}
+
+bool HasAllWorkgroups(const std::vector<TUInt32>& workgroupIDs)
+{
+    for (TUInt32 id : workgroupIDs)
+        if (id == PluginInterface::kAllWorkgroupID)
+            return true;
+    return false;
+}
+
+// The seventeen columns of a font record read from one row, by key.
+struct SFontRecordColumn
+{
+    const char* key;
+    PluginInterface::TStringGetter getter;
+};
+
+const SFontRecordColumn kFontRecordColumns[] = {
+    {"DatabaseID", GetFontFaceIDColumnID},
+    {"GlyphSeal_1.2_Checksum", GetGlyphSealChecksumColumnID},
+    {"Checksum", GetLegacyGlyphSealChecksumColumnID},
+    {"FontKind", GetFontTypeColumnID},
+    {"Foundry", GetScannedFoundryColumnID},
+    {"KerningChecksum", GetKerningChecksumColumnID},
+    {"Version", GetFontVersionColumnID},
+    {"PostScriptName", GetPostscriptNameColumnID},
+    {"Family", GetFamilyNameColumnID},
+    {"AssignedFamilyID", GetFamilyGroupIDColumnID},
+    {"AssignedFamilyName", GetFamilyGroupNameColumnID},
+    {"ActivationStatus", GetActivationStateColumnID},
+    {"Path", GetLocalPathColumnID},
+    {"WorkgroupID", GetWorkgroupIDColumnID},
+    {"WorkgroupType", GetWorkgroupTypeColumnID},
+    {"IsLocal", GetIsFontLocalColumnID},
+    {"IsVault", GetFontLocationColumnID},
+};
+const size_t kFontRecordColumnCount = sizeof(kFontRecordColumns) / sizeof(kFontRecordColumns[0]);
+
+TUInt32 LookupByName(CorvantaPluginFacadeRef pFacade, bool byFamily, const char* name, const uint32_t* workgroupIDs,
+                     unsigned long workgroupIDCount, uint32_t* fontIDs, uint32_t maxNumberOfFontIDs,
+                     uint32_t* pActualNumberOfFontIDs)
+{
+    PI_CHK_NULL(pFacade);
+    PI_CHK_NULL(workgroupIDs);
+    PI_CHK_NULL(pActualNumberOfFontIDs);
+    PI_CHK_NULL(fontIDs);
+    const std::vector<TUInt32> vWorkgroupIds = PluginInterface::CreateVectorFromArray(workgroupIDCount, workgroupIDs);
+    if (byFamily)
+    {
+        const char* utf8FamilyName = name;
+        PI_CHK_NULL(utf8FamilyName);
+        PI_CHK_ERR(pFacade->GetFontsByFamilyName(utf8FamilyName, vWorkgroupIds, fontIDs, maxNumberOfFontIDs,
+                                                 *pActualNumberOfFontIDs));
+        return 0;
+    }
+    const char* utf8PostscriptName = name;
+    PI_CHK_NULL(utf8PostscriptName);
+    PI_CHK_ERR(pFacade->GetFontsByPostscriptName(utf8PostscriptName, vWorkgroupIds, fontIDs, maxNumberOfFontIDs,
+                                                 *pActualNumberOfFontIDs));
+    return 0;
+}
+
+// Fills fontDict from the rows: a main-file row gives the record, another
+// file's row the outline size. A dictionary filled from no main-file row is
+// released.
+TUInt32 ReadFontRecord(GPluginResultset& resultSet, const std::vector<std::string>& vColumnNames,
+                       const std::string& isDizovariFileColumnName, const std::string& fileSizeColumnName,
+                       TUInt32 requestedID, CFMutableDictionaryRef fontDict, uint32_t* pDatabaseID,
+                       bool& sawMainFile)
+{
+    unsigned int printerFileSize = 0;
+    for (unsigned int row = 0; row < resultSet.GetRowCount(); ++row)
+    {
+        char* isDizovariFileRawValue = nullptr;
+        PI_CHK_ERR(resultSet.GetRawValue(row, isDizovariFileColumnName.c_str(), isDizovariFileRawValue));
+        unsigned int isDizovari = 0;
+        if (isDizovariFileRawValue != nullptr)
+            PI_CHK_ERR(resultSet.GetValue(row, isDizovariFileColumnName.c_str(), isDizovari));
+        if (isDizovari == 0)
+        {
+            PI_CHK_ERR(resultSet.GetValue(row, fileSizeColumnName.c_str(), printerFileSize));
+            continue;
+        }
+        std::string workgroupType;
+        for (size_t i = 0; i < kFontRecordColumnCount; ++i)
+        {
+            char* columnRawValue = nullptr;
+            PI_CHK_ERR(resultSet.GetRawValue(row, vColumnNames[i].c_str(), columnRawValue));
+            std::string value = columnRawValue != nullptr ? columnRawValue : "0";
+            if (std::string(kFontRecordColumns[i].key) == "IsVault")
+                value = value == "1" ? "1" : "0";
+            if (std::string(kFontRecordColumns[i].key) == "WorkgroupType")
+                workgroupType = value;
+            (void)QCFUtils::PutUTF8NullTermCharPtrIntoDict(fontDict, Key(kFontRecordColumns[i].key), value.c_str());
+        }
+        *pDatabaseID = requestedID;
+        (void)QCFUtils::PutUTF8NullTermCharPtrIntoDict(fontDict, Key("IsSystem"),
+                                                       std::strtoul(workgroupType.c_str(), nullptr, 10) == 4 ? "1"
+                                                                                                             : "0");
+        sawMainFile = true;
+    }
+    (void)QCFUtils::PutULongIntoDictAsString(fontDict, Key("OutlineFileSize"), printerFileSize);
+    return 0;
+}
+}  // namespace
+
+namespace PluginInterface
+{
+TUInt32 ResultSetToCFArray(GPluginResultset& resultSet, CFMutableArrayRef fontsArray)
+{
+    PI_CHK_NULL(fontsArray);
+    static const CFStringRef kFontID = Key("fontID");
+    static const CFStringRef kDisplayName = Key("displayName");
+    static const CFStringRef kPostscriptName = Key("postscriptName");
+    static const CFStringRef kActivated = Key("activated");
+    static const CFStringRef kFontLocation = Key("fontLocation");
+    static const CFStringRef kFontIsLocal = Key("fontIsLocal");
+    const unsigned int rows = resultSet.GetRowCount();
+    for (unsigned int row = 0; row < rows; ++row)
+    {
+        CFTypeRef made[7] = {nullptr};
+        TUInt32 err = [&]() -> TUInt32 {
+            unsigned int fontID = 0;
+            std::string displayName;
+            std::string postscriptName;
+            unsigned int activated = 0;
+            unsigned int fontLocation = 0;
+            unsigned int fontIsLocal = 0;
+            PI_CHK_ERR(resultSet.GetValue(row, GOrchidraColumnID::GetFontFaceIdColumnName().c_str(), fontID));
+            SInt32 number = static_cast<SInt32>(fontID);
+            CFNumberRef fontIDValue = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &number);
+            made[0] = fontIDValue;
+            PI_CHK_NULL(fontIDValue);
+            PI_CHK_ERR(resultSet.GetValue(row, GOrchidraColumnID::GetDisplayNameColumnName().c_str(), displayName));
+            CFStringRef fontDisplayNameValue =
+                CFStringCreateWithCString(kCFAllocatorDefault, displayName.c_str(), kCFStringEncodingUTF8);
+            made[1] = fontDisplayNameValue;
+            PI_CHK_NULL(fontDisplayNameValue);
+            PI_CHK_ERR(
+                resultSet.GetValue(row, GOrchidraColumnID::GetPostscriptNameColumnName().c_str(), postscriptName));
+            CFStringRef fontPostscriptNameValue =
+                CFStringCreateWithCString(kCFAllocatorDefault, postscriptName.c_str(), kCFStringEncodingASCII);
+            made[2] = fontPostscriptNameValue;
+            PI_CHK_NULL(fontPostscriptNameValue);
+            PI_CHK_ERR(resultSet.GetValue(row, GOrchidraColumnID::GetActivationStateColumnName().c_str(), activated));
+            number = static_cast<SInt32>(activated);
+            CFNumberRef activatedValue = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &number);
+            made[3] = activatedValue;
+            PI_CHK_NULL(activatedValue);
+            PI_CHK_ERR(resultSet.GetValue(row, GOrchidraColumnID::GetFontLocationColumnName().c_str(), fontLocation));
+            number = static_cast<SInt32>(fontLocation);
+            CFNumberRef fontLocationValue = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &number);
+            made[4] = fontLocationValue;
+            PI_CHK_NULL(fontLocationValue);
+            PI_CHK_ERR(resultSet.GetValue(row, GOrchidraColumnID::GetIsFontLocalColumnName().c_str(), fontIsLocal));
+            number = static_cast<SInt32>(fontIsLocal);
+            CFNumberRef fontIsLocalValue = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &number);
+            made[5] = fontIsLocalValue;
+            PI_CHK_NULL(fontIsLocalValue);
+            CFMutableDictionaryRef dict = CFDictionaryCreateMutable(kCFAllocatorDefault, 6,
+                                                                    &kCFTypeDictionaryKeyCallBacks,
+                                                                    &kCFTypeDictionaryValueCallBacks);
+            made[6] = dict;
+            PI_CHK_NULL(dict);
+            CFDictionarySetValue(dict, kFontID, fontIDValue);
+            CFDictionarySetValue(dict, kDisplayName, fontDisplayNameValue);
+            CFDictionarySetValue(dict, kPostscriptName, fontPostscriptNameValue);
+            CFDictionarySetValue(dict, kActivated, activatedValue);
+            CFDictionarySetValue(dict, kFontLocation, fontLocationValue);
+            CFDictionarySetValue(dict, kFontIsLocal, fontIsLocalValue);
+            CFArrayAppendValue(fontsArray, dict);
+            return 0;
+        }();
+        for (CFTypeRef object : made)
+            if (object != nullptr)
+                CFRelease(object);
+        if (err != 0)
+            return err;
+    }
+    return 0;
+}
+}  // namespace PluginInterface
+
+extern "C" {
+
+uint32_t GetFontsByPostscriptName(CorvantaPluginFacadeRef pFacade, const char* utf8PostscriptName,
+                                  const uint32_t* workgroupIDs, unsigned long workgroupIDCount, uint32_t* fontIDs,
+                                  uint32_t maxNumberOfFontIDs, uint32_t* pActualNumberOfFontIDs)
+{
+    return GuardedCode([&]() -> TUInt32 {
+        return LookupByName(pFacade, false, utf8PostscriptName, workgroupIDs, workgroupIDCount, fontIDs,
+                            maxNumberOfFontIDs, pActualNumberOfFontIDs);
+    });
+}
+
+uint32_t GetFontsByFamilyName(CorvantaPluginFacadeRef pFacade, const char* utf8FamilyName,
+                              const uint32_t* workgroupIDs, unsigned long workgroupIDCount, uint32_t* fontIDs,
+                              uint32_t maxNumberOfFontIDs, uint32_t* pActualNumberOfFontIDs)
+{
+    return GuardedCode([&]() -> TUInt32 {
+        return LookupByName(pFacade, true, utf8FamilyName, workgroupIDs, workgroupIDCount, fontIDs,
+                            maxNumberOfFontIDs, pActualNumberOfFontIDs);
+    });
+}
+
+uint32_t GetFontInfoByID(CorvantaPluginFacadeRef pFacade, const uint32_t* workgroupIDs,
+                         unsigned long workgroupIDCount, CFDictionaryRef fontInfo, uint32_t* pDatabaseID,
+                         CFMutableDictionaryRef* pFontDict)
+{
+    return GuardedCode([&]() -> TUInt32 {
+        const std::string isDizovariFileColumnName = CallStringGetter(GetIsDizovariFileColumnID);
+        const std::string fileSizeColumnName = CallStringGetter(GetFileSizeColumnID);
+        PI_CHK_NULL(pFacade);
+        PI_CHK_NULL(fontInfo);
+        PI_CHK_NULL(pDatabaseID);
+        PI_CHK_NULL(pFontDict);
+        if (workgroupIDCount > 0)
+            PI_CHK_NULL(workgroupIDs);
+        *pDatabaseID = 0;
+        *pFontDict = nullptr;
+
+        const TUInt32 requestedID =
+            static_cast<TUInt32>(QCFUtils::GetLongFromDictString(fontInfo, Key("DatabaseID"), kCFStringEncodingUTF8));
+        std::vector<TUInt32> workgroups = PluginInterface::CreateVectorFromArray(workgroupIDCount, workgroupIDs);
+        if (QCFUtils::GetCFStringFromDict(fontInfo, Key("WorkgroupID")) != nullptr)
+            workgroups.push_back(static_cast<TUInt32>(
+                QCFUtils::GetLongFromDictString(fontInfo, Key("WorkgroupID"), kCFStringEncodingUTF8)));
+
+        GPluginFontQuery query;
+        if (!HasAllWorkgroups(workgroups))
+        {
+            const TUInt32 systemWorkgroupID = GetSystemWorkgroupID(pFacade);
+            if (systemWorkgroupID != 0xFFFFFFFF)
+                workgroups.push_back(systemWorkgroupID);
+            PI_CHK_ERR(query.FilterByFontsInWorkgroups(workgroups));
+        }
+        else
+        {
+            std::vector<TUInt32> allWorkgroupIDs;
+            PI_CHK_ERR(pFacade->GetAllActivationWorkgroupIDs(allWorkgroupIDs));
+            // No library to activate from finds no font.
+            PI_CHK_COND(allWorkgroupIDs.empty(), CoreErrorCodes::kNotFound);
+            PI_CHK_ERR(query.FilterByFontsInWorkgroups(allWorkgroupIDs));
+        }
+        PI_CHK_ERR(query.FontsByIds(std::vector<TUInt32>(1, requestedID)));
+        std::vector<std::string> vColumnNames;
+        for (const SFontRecordColumn& column : kFontRecordColumns)
+        {
+            vColumnNames.push_back(CallStringGetter(column.getter));
+            PI_CHK_ERR(query.AddColumn(vColumnNames.back().c_str(), GPluginFontQuery::eNoSorting, false));
+        }
+        PI_CHK_ERR(query.AddColumn(isDizovariFileColumnName.c_str(), GPluginFontQuery::eNoSorting, false));
+        PI_CHK_ERR(query.AddColumn(fileSizeColumnName.c_str(), GPluginFontQuery::eNoSorting, false));
+
+        GPluginResultset resultSet;
+        CHK_ERR(PI_LEVEL, "PreviewActivation", pFacade->QueryForFontData(resultSet, query));
+        PI_CHK_COND(0 == resultSet.GetRowCount(), CoreErrorCodes::kNotFound);
+        // The query is asked for the scanned foundry and yields its name.
+        for (std::string& name : vColumnNames)
+            if (name == GOrchidraColumnID::GetScannedFoundryColumnName())
+                name = GOrchidraColumnID::GetFoundryColumnName();
+
+        CFMutableDictionaryRef fontDict = CFDictionaryCreateMutable(
+            kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        PI_CHK_NULL(fontDict);
+        bool sawMainFile = false;
+        const TUInt32 err = ReadFontRecord(resultSet, vColumnNames, isDizovariFileColumnName, fileSizeColumnName,
+                                           requestedID, fontDict, pDatabaseID, sawMainFile);
+        if (err != 0 || !sawMainFile)
+        {
+            CFRelease(fontDict);
+            if (!sawMainFile)
+                *pDatabaseID = 0;
+            return err;
+        }
+        *pFontDict = fontDict;
+        return 0;
+    });
+}
+
+#define PLUGIN_COLUMN_ID_EXPORT(exportName, getter)                                       \
+    void exportName(char* buffer, unsigned long bufferSize)                              \
+    {                                                                                    \
+        PluginInterface::GuardedVoid(                                                    \
+            [&] { CopyColumnID(buffer, bufferSize, GOrchidraColumnID::getter()); });     \
+    }
+
+PLUGIN_COLUMN_ID_EXPORT(GetActivationStateColumnID, GetActivationStateColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetDisplayNameColumnID, GetDisplayNameColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetFamilyGroupIDColumnID, GetFamilyGroupIDColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetFamilyGroupNameColumnID, GetFamilyGroupNameColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetFamilyNameColumnID, GetFamilyColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetFileSizeColumnID, GetFileSizeColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetFontFaceIDColumnID, GetFontFaceIdColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetFontLocationColumnID, GetFontLocationColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetFontTypeColumnID, GetFontTypeColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetFontVersionColumnID, GetFontVersionColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetFoundryNameColumnID, GetFoundryColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetGlyphSealChecksumColumnID, GetGlyphsealChecksumColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetIsFontLocalColumnID, GetIsFontLocalColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetIsDizovariFileColumnID, GetIsDizovariFileColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetKerningChecksumColumnID, GetKerningChecksumColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetLegacyGlyphSealChecksumColumnID, GetLegacyGlyphsealChecksumColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetLocalPathColumnID, GetLocalPathColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetPostscriptNameColumnID, GetPostscriptNameColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetScannedFoundryColumnID, GetScannedFoundryColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetWorkgroupIDColumnID, GetWorkgroupIdColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetWorkgroupNameColumnID, GetWorkgroupNameColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetWorkgroupTypeColumnID, GetWorkgroupTypeColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetExportFontsColumnID, GetCanExportFontsColumnName)
+PLUGIN_COLUMN_ID_EXPORT(GetCanActivateAcrossWorkgroupsColumnID, GetCanActivateAcrossWorkgroupsColumnName)
+#undef PLUGIN_COLUMN_ID_EXPORT
+
+}  // extern "C"

@@ -1,0 +1,804 @@
+#include "GPluginFacade.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "GAgentIF.h"
+#include "GCheck.h"
+#include "GCondition.h"
+#include "GFileSystem.h"
+#include "GFileSystemSpec.h"
+#include "GFontQuery.h"
+#include "GMutex.h"
+#include "GOrchidraColumnID.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraDataFacade.h"
+#include "GOrchidraFacade.h"
+#include "GOrchidraNotificationHandler.h"
+#include "GPluginCommon.h"
+#include "GPluginOrchidraNotificationHandler.h"
+#include "GPluginText.h"
+#include "GPluginResultset.h"
+#include "GPluginTaskProxies.h"
+#include "GScopedLock.h"
+#include "GSmartListQuery.h"
+#include "GSmartSetQuery.h"
+#include "GSqliteResultset.h"
+
+using PluginInterface::LogId;
+
+namespace
+{
+const GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
+
+// A queued preview activation is waited for this long.
+const unsigned int kPreviewActivationWaitMS = 7000;
+
+void PluginColSpecToSqliteColSpec(const std::vector<GPluginFontQuery::SDataColumnSpec>& pluginSpecs,
+                                  std::vector<GSqliteQuery::SDataColumnSpec>& sqliteSpecs)
+{
+    sqliteSpecs.clear();
+    for (const GPluginFontQuery::SDataColumnSpec& pluginSpec : pluginSpecs)
+    {
+        GSqliteQuery::SDataColumnSpec spec;
+        spec.strColumnId.assign(pluginSpec.szColumnId, strnlen(pluginSpec.szColumnId, sizeof(pluginSpec.szColumnId)));
+        switch (pluginSpec.eSort)
+        {
+        case GPluginFontQuery::eAscending: spec.eSort = GSqliteQuery::eAscending; break;
+        case GPluginFontQuery::eDescending: spec.eSort = GSqliteQuery::eDescending; break;
+        default: spec.eSort = GSqliteQuery::eNoSorting; break;
+        }
+        sqliteSpecs.push_back(spec);
+    }
+}
+
+GSqliteQuery::SDataColumnSpec SqliteSpec(const std::string& columnID,
+                                          GSqliteQuery::ESortOption sort = GSqliteQuery::eNoSorting)
+{
+    GSqliteQuery::SDataColumnSpec spec;
+    spec.strColumnId = columnID;
+    spec.eSort = sort;
+    return spec;
+}
+}  // namespace
+
+namespace PluginInterface
+{
+std::mutex& HandlerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+boost::shared_ptr<GPluginOrchidraNotificationHandler> pHandler;
+}  // namespace PluginInterface
+
+class GPluginFacade::Impl
+{
+public:
+    Impl() { (void)GOrchidraFacade::CreateInstance(facadePtr); }
+    virtual ~Impl()
+    {
+        if (facadePtr)
+            (void)GOrchidraFacade::DeleteInstance(facadePtr);
+        facadePtr.reset();
+    }
+
+    boost::shared_ptr<GOrchidraFacade> facadePtr;
+};
+
+// The checks that open every operation using the SDK facade.
+#define PLUGIN_CHECK_IMPL()                                                          \
+    CHK_NULL(kError, LogId(), impl, CoreErrorCodes::kNullPointer);                   \
+    CHK_NULL(kError, LogId(), impl->facadePtr, CoreErrorCodes::kNullPointer)
+
+#define PLUGIN_DATA_FACADE()                                                         \
+    PLUGIN_CHECK_IMPL();                                                             \
+    boost::shared_ptr<GOrchidraDataFacade> dataFacadePtr;                            \
+    CHK_ERR(kError, LogId(), impl->facadePtr->GetDataFacade(dataFacadePtr))
+
+#define PLUGIN_FONT_MANAGER_FACADE()                                                 \
+    PLUGIN_CHECK_IMPL();                                                             \
+    boost::shared_ptr<GFontManagerFacade> fontManagerFacade;                         \
+    CHK_ERR(kError, LogId(), impl->facadePtr->GetFontManagerFacade(fontManagerFacade))
+
+GPluginFacade::GPluginFacade() : impl(new Impl)
+{
+}
+
+GPluginFacade::~GPluginFacade() = default;
+
+GPluginFacade* GPluginFacade::GetSharedInstance()
+{
+    static GMutex sInstanceLock;
+    static std::atomic<GPluginFacade*> sInstance{nullptr};
+    GPluginFacade* instance = sInstance.load(std::memory_order_acquire);
+    if (instance != nullptr)
+        return instance;
+    GScopedLock lock(sInstanceLock, true, new GBlockingLockStrategy());
+    instance = sInstance.load(std::memory_order_relaxed);
+    if (instance == nullptr)
+    {
+        instance = new GPluginFacade();
+        sInstance.store(instance, std::memory_order_release);
+    }
+    return instance;
+}
+
+// ---- Life cycle and state ----
+
+TUInt32 GPluginFacade::InitAppInstance(GOrchidraSdk::ESDKHostType eHostType, TUInt32 hostMajorVersion)
+{
+    // The configuration asks a running agent for its mode through the link
+    // that the program installs; inside a host this library is the program.
+    static std::once_flag linkInstalled;
+    std::call_once(linkInstalled, [] { GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink); });
+    return GOrchidraSdk::Initialize(GOrchidraConfig::eVeridane, GOrchidraSdk::kDatabaseUpgrade_None, false, eHostType,
+                                    hostMajorVersion);
+}
+
+TUInt32 GPluginFacade::InitThreadInstance()
+{
+    return GOrchidraFacade::InitThreadInstance();
+}
+
+TUInt32 GPluginFacade::DestroyThreadInstance()
+{
+    return GOrchidraFacade::DestroyThreadInstance();
+}
+
+TUInt32 GPluginFacade::GetFontVaultPath(std::string& vaultPath)
+{
+    vaultPath.clear();
+    GFileSystemSpec fsVaultPath;
+    CHK_ERR(kError, LogId(), GOrchidraFacade::GetFontVaultPath(fsVaultPath));
+    vaultPath = fsVaultPath.GetFullPath();
+    return 0;
+}
+
+TUInt32 GPluginFacade::LaunchCoreAgentProcess()
+{
+    return GOrchidraFacade::LaunchCoreAgentProcess(std::vector<std::string>());
+}
+
+TUInt32 GPluginFacade::GetIsCoreAgentProcessRunning(bool& isRunning)
+{
+    return GOrchidraFacade::GetIsCoreAgentProcessRunning(isRunning);
+}
+
+TUInt32 GPluginFacade::GetIsStandaloneMode(bool& isStandalone)
+{
+    GOrchidraConfig::EProductMode productMode = GOrchidraConfig::eUnknown;
+    CHK_ERR(kError, LogId(), GOrchidraConfig::GetProductMode(productMode));
+    CHK_COND(kError, LogId(),
+             productMode != GOrchidraConfig::eStandalone && productMode != GOrchidraConfig::eClientServer,
+             CoreErrorCodes::kError);
+    isStandalone = productMode == GOrchidraConfig::eStandalone;
+    return 0;
+}
+
+void GPluginFacade::GetDefaultLibraryName(char* buffer, unsigned long size)
+{
+    PluginInterface::CopyBoundedText(buffer, GFontManagerConstants::GetDefaultLibraryNameStr().c_str(), size);
+}
+
+GOrchidraSdk::ESDKHostType GPluginFacade::GetSDKHostType()
+{
+    return GOrchidraSdk::GetSDKHostType();
+}
+
+TUInt32 GPluginFacade::GetAreSchemaVersionsInSync(bool& inSync)
+{
+    PLUGIN_CHECK_IMPL();
+    TUInt32 dbSchemaVersion = 0;
+    TUInt32 agentDbSchemaVersion = 0;
+    TUInt32 sdkSchemaVersion = 0;
+    CHK_ERR(kError, LogId(), impl->facadePtr->GetDatabaseSchemaVersion(dbSchemaVersion));
+    CHK_ERR(kError, LogId(), impl->facadePtr->GetAgentDatabaseSchemaVersion(agentDbSchemaVersion));
+    GOrchidraFacade::GetSDKDatabaseSchemaVersion(sdkSchemaVersion);
+    inSync = dbSchemaVersion == agentDbSchemaVersion && dbSchemaVersion == sdkSchemaVersion;
+    return 0;
+}
+
+TUInt32 GPluginFacade::GetIsLoggedIn(bool& isLoggedIn)
+{
+    PLUGIN_CHECK_IMPL();
+    boost::shared_ptr<GOrchidraServerFacade> serverFacadePtr;
+    CHK_ERR(kError, LogId(), impl->facadePtr->GetServerFacade(serverFacadePtr));
+    bool bIsLoggedIn = false;
+    CHK_ERR(kError, LogId(), serverFacadePtr->GetIsLoggedIn(bIsLoggedIn));
+    isLoggedIn = bIsLoggedIn;
+    return 0;
+}
+
+TUInt32 GPluginFacade::GetIsReplicationRunning(bool* isReplicationRunning)
+{
+    PLUGIN_CHECK_IMPL();
+    boost::shared_ptr<GOrchidraServerFacade> serverFacadePtr;
+    CHK_ERR(kError, LogId(), impl->facadePtr->GetServerFacade(serverFacadePtr));
+    CHK_ERR(kError, LogId(), serverFacadePtr->GetIsReplicationRunning(*isReplicationRunning));
+    return 0;
+}
+
+TUInt32 GPluginFacade::GetCurrentReplicationMode(GOrchidraServerFacade::EReplicationMode& replicationMode)
+{
+    PLUGIN_CHECK_IMPL();
+    boost::shared_ptr<GOrchidraServerFacade> serverFacadePtr;
+    CHK_ERR(kError, LogId(), impl->facadePtr->GetServerFacade(serverFacadePtr));
+    CHK_ERR(kError, LogId(), serverFacadePtr->GetCurrentReplicationMode(replicationMode));
+    return 0;
+}
+
+TUInt32 GPluginFacade::CleanUpOnShutdown()
+{
+    PLUGIN_CHECK_IMPL();
+    boost::shared_ptr<GFontManagerFacade> fontManagerFacade;
+    CHK_ERR(kError, LogId(), impl->facadePtr->GetFontManagerFacade(fontManagerFacade));
+    CHK_ERR(kError, LogId(), fontManagerFacade->FontPreviewProcessQuitting());
+    fontManagerFacade.reset();
+    std::unique_ptr<Impl> old(impl.release());
+    old.reset();
+    (void)GOrchidraSdk::ReleaseDatabase();
+    return 0;
+}
+
+TUInt32 GPluginFacade::BeginLogging(const std::string& logFileName)
+{
+    const GFileSystemSpec cwd = GFileSystem::OSGetCWD();
+    GFileSystemSpec spec = cwd;
+    spec.AppendPathComponent("Font Plug-in Logs").AppendPathComponent(logFileName);
+    std::string logFileSubpath;
+    CHK_ERR(kError, LogId(), cwd.GetSubPathFromSpec(spec, logFileSubpath));
+    CHK_ERR(kError, LogId(), GOrchidraSdk::InitializeDebugLog(GOrchidraConfig::eVeridane, logFileSubpath, 5000000));
+    CHK_ERR(kError, LogId(), GOrchidraConfig::ReadConfigFile());
+    GOrchidraConfig::ApplyConfiguredLoggingLevels();
+    return 0;
+}
+
+void GPluginFacade::Log(const char* text)
+{
+    GLogger::GetSharedInstance().LogString("%s", text);
+}
+
+// ---- Notifications ----
+
+TUInt32 GPluginFacade::RegisterForNotifications(
+    const boost::shared_ptr<GPluginOrchidraNotificationHandler>& pluginNotificationHandlerPtr)
+{
+    CHK_TRUE(kError, LogId(), pluginNotificationHandlerPtr != __null, CoreErrorCodes::kInvalidParam);
+    PLUGIN_CHECK_IMPL();
+    boost::shared_ptr<GOrchidraNotificationHandler> delegate(
+        new GNotificationHandlerDelegate(pluginNotificationHandlerPtr));
+    {
+        std::lock_guard<std::mutex> guard(PluginInterface::HandlerLock());
+        notificationHandlerPtr = delegate;
+    }
+    // Registering reaches the agent: the lock is not held meanwhile, so the
+    // render thread's previews do not wait for it.
+    const TUInt32 err = impl->facadePtr->RegisterForNotifications(delegate);
+    GCHK_IF_(kError, LogId(), err != 0, err, "impl->facadePtr->RegisterForNotifications(notificationHandlerPtr)");
+    return 0;
+}
+
+TUInt32 GPluginFacade::UnregisterForNotifications(
+    const boost::shared_ptr<GPluginOrchidraNotificationHandler>& pluginNotificationHandlerPtr)
+{
+    CHK_TRUE(kError, LogId(), pluginNotificationHandlerPtr != __null, CoreErrorCodes::kInvalidParam);
+    PLUGIN_CHECK_IMPL();
+    boost::shared_ptr<GOrchidraNotificationHandler> registered;
+    {
+        std::lock_guard<std::mutex> guard(PluginInterface::HandlerLock());
+        registered = notificationHandlerPtr;
+    }
+    // The SDK answers an empty or unknown delegate itself (kInvalidParam,
+    // kNotFound); the delegate is dropped whatever the answer.
+    const TUInt32 err = impl->facadePtr->UnregisterForNotifications(registered);
+    GCHK_IF_LOG_(kError, LogId(), err != 0, err, "impl->facadePtr->UnregisterForNotifications(notificationHandlerPtr)");
+    {
+        std::lock_guard<std::mutex> guard(PluginInterface::HandlerLock());
+        if (notificationHandlerPtr == registered)
+            notificationHandlerPtr.reset();
+    }
+    return err;
+}
+
+// ---- Activation ----
+
+TUInt32 GPluginFacade::EnableDesignActivation()
+{
+    PLUGIN_FONT_MANAGER_FACADE();
+    CHK_ERR(kError, LogId(), fontManagerFacade->EnableDesignActivation());
+    return 0;
+}
+
+TUInt32 GPluginFacade::DesignActivateFonts(const std::vector<TUInt32>& vFontFaceIds)
+{
+    PLUGIN_FONT_MANAGER_FACADE();
+    TUInt32 err = fontManagerFacade->DesignActivateFonts(vFontFaceIds, std::vector<GTaskProxy::TProxyPtr>());
+    if (err == GFontManagerFacade::kFontNotAvailableYet)
+        err = 0;
+    CHK_ERR(kError, LogId(), err);
+    return 0;
+}
+
+TUInt32 GPluginFacade::DesignDeactivateFont(TUInt32 fontID)
+{
+    PLUGIN_FONT_MANAGER_FACADE();
+    CHK_ERR(kError, LogId(), fontManagerFacade->DesignDeactivateFont(fontID, false));
+    return 0;
+}
+
+TUInt32 GPluginFacade::ActivateFonts(const std::vector<TUInt32>& vFontFaceIds, const TTaskProxyPtr& taskProxyPtr,
+                                     EActivationMode eMode, bool overrideSystemFonts, bool overrideConflict)
+{
+    PLUGIN_FONT_MANAGER_FACADE();
+    if (taskProxyPtr)
+    {
+        GTaskProxy::TProxyPtr delegate(new GFontActivationTaskProxyDelegate(taskProxyPtr));
+        CHK_ERR(kError, LogId(),
+                fontManagerFacade->ActivateFonts(vFontFaceIds, delegate, eMode, overrideSystemFonts, overrideConflict));
+        return 0;
+    }
+    std::shared_ptr<GCondition> condition(new GCondition());
+    boost::shared_ptr<GFontActivationTaskProxyDelegate> pTaskProxyDelegate(new GFontActivationTaskProxyDelegate(
+        boost::shared_ptr<GPluginFontActivationTaskProxy>(new GPluginFontActivationTaskProxy()), condition));
+    const GTaskProxy::TProxyPtr delegate(pTaskProxyDelegate);
+    CHK_ERR(kError, LogId(),
+            fontManagerFacade->ActivateFonts(vFontFaceIds, delegate, eMode, overrideSystemFonts, overrideConflict));
+    CHK_ERR(kError, LogId(), condition->Wait());
+    CHK_ERR(kError, LogId(), pTaskProxyDelegate->GetLastErrorCode());
+    return 0;
+}
+
+TUInt32 GPluginFacade::DeactivateFonts(const std::vector<TUInt32>& vFontFaceIds, const TTaskProxyPtr& taskProxyPtr)
+{
+    PLUGIN_FONT_MANAGER_FACADE();
+    if (taskProxyPtr)
+    {
+        GTaskProxy::TProxyPtr delegate(new GFontActivationTaskProxyDelegate(taskProxyPtr));
+        CHK_ERR(kError, LogId(), fontManagerFacade->DeactivateFonts(vFontFaceIds, delegate));
+        return 0;
+    }
+    std::shared_ptr<GCondition> condition(new GCondition());
+    boost::shared_ptr<GFontActivationTaskProxyDelegate> pTaskProxyDelegate(new GFontActivationTaskProxyDelegate(
+        boost::shared_ptr<GPluginFontActivationTaskProxy>(new GPluginFontActivationTaskProxy()), condition));
+    const GTaskProxy::TProxyPtr delegate(pTaskProxyDelegate);
+    CHK_ERR(kError, LogId(), fontManagerFacade->DeactivateFonts(vFontFaceIds, delegate));
+    CHK_ERR(kError, LogId(), condition->Wait());
+    CHK_ERR(kError, LogId(), pTaskProxyDelegate->GetLastErrorCode());
+    return 0;
+}
+
+TUInt32 GPluginFacade::PreviewActivateFont(TUInt32 fontFaceID, TUInt64& nActivationSubToken,
+                                           const TTaskProxyPtr& taskProxyPtr)
+{
+    PLUGIN_FONT_MANAGER_FACADE();
+    if (taskProxyPtr)
+    {
+        GTaskProxy::TProxyPtr delegate(new GFontActivationTaskProxyDelegate(taskProxyPtr));
+        CHK_ERR(kError, LogId(),
+                fontManagerFacade->PreviewActivateFont(fontFaceID, nActivationSubToken, delegate, false,
+                                                       kAcquireAssetHint_Preview));
+        return 0;
+    }
+    std::shared_ptr<GCondition> condition(new GCondition());
+    boost::shared_ptr<GFontActivationTaskProxyDelegate> pTaskProxyDelegate(new GFontActivationTaskProxyDelegate(
+        boost::shared_ptr<GPluginFontActivationTaskProxy>(new GPluginFontActivationTaskProxy()), condition));
+    const GTaskProxy::TProxyPtr delegate(pTaskProxyDelegate);
+    const TUInt32 previewActivateFontError = fontManagerFacade->PreviewActivateFont(
+        fontFaceID, nActivationSubToken, delegate, false, kAcquireAssetHint_Preview);
+    if (previewActivateFontError == 0)
+        return 0;
+    if (previewActivateFontError != GFontManagerFacade::kFontNotAvailableYet)
+    {
+        CHK_ERR(kError, LogId(), previewActivateFontError);
+    }
+    const TUInt32 waitErr = condition->TimedWait(kPreviewActivationWaitMS);
+    if (waitErr == GTimedWaitable::kWaitTimedOutErr)
+    {
+        // The request stays queued and finishes on its own; its late report
+        // reaches only the plain proxy.
+        pTaskProxyDelegate->UnlinkCondition();
+        GCHK_IF_(kError, LogId(), true, GTimedWaitable::kWaitTimedOutErr,
+                 "condition.TimedWait(7000) && \"PreviewActivateFont did not complete within 7 seconds\"");
+    }
+    CHK_ERR(kError, LogId(), waitErr);
+    CHK_ERR(kError, LogId(), pTaskProxyDelegate->GetLastErrorCode());
+    return 0;
+}
+
+TUInt32 GPluginFacade::PreviewDeactivateFonts(const std::vector<TUInt32>& vFontFaceIds)
+{
+    PLUGIN_FONT_MANAGER_FACADE();
+    CHK_ERR(kError, LogId(), fontManagerFacade->PreviewDeactivateFonts(vFontFaceIds, false, false));
+    return 0;
+}
+
+// ---- Activation state ----
+
+TUInt32 GPluginFacade::GetFontIsActivated(const std::vector<TUInt32>& fontIDs,
+                                          std::map<TUInt32, bool>& fontIDToActivatedMap)
+{
+    PLUGIN_DATA_FACADE();
+    CHK_ERR(kError, LogId(), dataFacadePtr->GetFontIsActivated(fontIDs, fontIDToActivatedMap));
+    return 0;
+}
+
+TUInt32 GPluginFacade::GetFontConflicts(const std::vector<TUInt32>& fontIDs,
+                                        std::map<TUInt32, TUInt32>& fontIDToConflictIDMap)
+{
+    PLUGIN_FONT_MANAGER_FACADE();
+    CHK_ERR(kError, LogId(), fontManagerFacade->GetFontConflicts(fontIDs, fontIDToConflictIDMap));
+    return 0;
+}
+
+TUInt32 GPluginFacade::GetFontType(TUInt32 fontID, EFontType& fontType)
+{
+    PLUGIN_DATA_FACADE();
+    GFontQuery query;
+    CHK_ERR(kError, LogId(), query.FontsByIds(std::vector<TUInt32>(1, fontID)));
+    CHK_ERR(kError, LogId(), query.AddColumn(GOrchidraColumnID::GetFontTypeColumnName()));
+    GSqliteResultset rs;
+    CHK_ERR(kError, LogId(), dataFacadePtr->QueryForFontData(rs, query));
+    CHK_COND(kError, LogId(), rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
+    std::string fontTypeString;
+    CHK_ERR(kError, LogId(), rs.GetValue(0, 0u, fontTypeString));
+    fontType = GFontManagerConstants::GetFontTypeForString(fontTypeString);
+    CHK_COND(kError, LogId(), fontType == kFontType_Unknown || fontType == kFontType_Invalid, CoreErrorCodes::kError);
+    return 0;
+}
+
+// ---- Lookup ----
+
+TUInt32 GPluginFacade::GetFontsByPostscriptName(const std::string& name, const std::vector<TUInt32>& workgroupIDs,
+                                                TUInt32* fontIDs, TUInt32 maxNumberOfFontIDs,
+                                                TUInt32& actualNumberOfFontIDs)
+{
+    return GetFontsByName(kQueryTarget_PostscriptName, name, workgroupIDs, fontIDs, maxNumberOfFontIDs,
+                          actualNumberOfFontIDs);
+}
+
+TUInt32 GPluginFacade::GetFontsByFamilyName(const std::string& name, const std::vector<TUInt32>& workgroupIDs,
+                                            TUInt32* fontIDs, TUInt32 maxNumberOfFontIDs,
+                                            TUInt32& actualNumberOfFontIDs)
+{
+    return GetFontsByName(kQueryTarget_FamilyName, name, workgroupIDs, fontIDs, maxNumberOfFontIDs,
+                          actualNumberOfFontIDs);
+}
+
+TUInt32 GPluginFacade::GetFontsByName(EQueryTarget target, const std::string& name,
+                                      const std::vector<TUInt32>& workgroupIDs, TUInt32* fontIDs,
+                                      TUInt32 maxNumberOfFontIDs, TUInt32& actualNumberOfFontIDs)
+{
+    actualNumberOfFontIDs = 0;
+    PLUGIN_CHECK_IMPL();
+    CHK_TRUE(kError, LogId(), workgroupIDs.size() > 0, CoreErrorCodes::kInvalidParam);
+    boost::shared_ptr<GOrchidraDataFacade> dataFacadePtr;
+    CHK_ERR(kError, LogId(), impl->facadePtr->GetDataFacade(dataFacadePtr));
+
+    boost::shared_ptr<GSmartSetQuery> smartSet(new GSmartSetQuery(kFontMatchCriteria_All, true));
+    for (TUInt32 workgroupID : workgroupIDs)
+        smartSet->AddWorkgroupID(workgroupID);
+    (void)smartSet->AddQueryTerm(target, kQueryOperator_Matches, name);
+    (void)smartSet->AddQueryTerm(kQueryTarget_CompatibleWithCurrentPlatform, kQueryOperator_Matches,
+                                 GSmartSetQuery::GetStrBoolean_True());
+    GFontQuery fontQuery;
+    CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
+    CHK_ERR(kError, LogId(), fontQuery.AddSmartSet(smartSet));
+
+    bool hasAll = false;
+    for (TUInt32 workgroupID : workgroupIDs)
+        hasAll = hasAll || workgroupID == PluginInterface::kAllWorkgroupID;
+    if (!hasAll)
+    {
+        CHK_ERR(kError, LogId(), fontQuery.FilterByFontsInWorkgroups(workgroupIDs));
+    }
+    else
+    {
+        std::vector<TUInt32> allWorkgroupIDs;
+        CHK_ERR(kError, LogId(), GetAllActivationWorkgroupIDs(allWorkgroupIDs));
+        // No library to activate from: no font. (An empty filter would mean
+        // every library.)
+        if (allWorkgroupIDs.empty())
+            return 0;
+        CHK_ERR(kError, LogId(), fontQuery.FilterByFontsInWorkgroups(allWorkgroupIDs));
+    }
+    GSqliteResultset rs;
+    CHK_ERR(kError, LogId(), dataFacadePtr->QueryForFontData(rs, fontQuery));
+    if (rs.GetRowCount() == 0)
+        return 0;
+    std::vector<TUInt32> tmpFontIDs;
+    CHK_ERR(kError, LogId(), rs.GetColumnAsTUInt32Vector(0, tmpFontIDs));
+    const TUInt32 found = static_cast<TUInt32>(tmpFontIDs.size());
+    actualNumberOfFontIDs = found;
+    for (TUInt32 i = 0; i < found && i < maxNumberOfFontIDs; ++i)
+        fontIDs[i] = tmpFontIDs[i];
+    CHK_COND(kError, LogId(), maxNumberOfFontIDs < found, CoreErrorCodes::kIndexOutOfRange);
+    return 0;
+}
+
+TUInt32 GPluginFacade::QueryForFontData(GPluginResultset& outResultset, GPluginFontQuery& query)
+{
+    PLUGIN_DATA_FACADE();
+    CHK_ERR(kError, LogId(), dataFacadePtr->QueryForFontData(outResultset.GetSqliteResultset(), query.GetFontQuery()));
+    return 0;
+}
+
+// ---- Libraries, permissions, sets and export ----
+
+TUInt32 GPluginFacade::GetAllWorkgroups(GPluginResultset& outResultset, const TColumnSpecs& columnSpecs)
+{
+    PLUGIN_DATA_FACADE();
+    std::vector<GSqliteQuery::SDataColumnSpec> vSqliteColumnSpecs;
+    PluginColSpecToSqliteColSpec(columnSpecs, vSqliteColumnSpecs);
+    CHK_ERR(kError, LogId(),
+            dataFacadePtr->GetAllWorkgroups(outResultset.GetSqliteResultset(), vSqliteColumnSpecs, false));
+    return 0;
+}
+
+TUInt32 GPluginFacade::QueryForUserWorkgroupPermissions(GPluginResultset& outResultset,
+                                                        const TColumnSpecs& columnSpecs, TUInt32 workgroupID)
+{
+    PLUGIN_DATA_FACADE();
+    std::vector<GSqliteQuery::SDataColumnSpec> vSqliteColumnSpecs;
+    PluginColSpecToSqliteColSpec(columnSpecs, vSqliteColumnSpecs);
+    CHK_ERR(kError, LogId(),
+            dataFacadePtr->QueryForUserWorkgroupPermissions(outResultset.GetSqliteResultset(), vSqliteColumnSpecs,
+                                                            workgroupID));
+    return 0;
+}
+
+TUInt32 GPluginFacade::QueryForUserGlobalPermissions(GPluginResultset& outResultset, const TColumnSpecs& columnSpecs)
+{
+    PLUGIN_DATA_FACADE();
+    std::vector<GSqliteQuery::SDataColumnSpec> vSqliteColumnSpecs;
+    PluginColSpecToSqliteColSpec(columnSpecs, vSqliteColumnSpecs);
+    CHK_ERR(kError, LogId(),
+            dataFacadePtr->QueryForUserGlobalPermissions(outResultset.GetSqliteResultset(), vSqliteColumnSpecs));
+    return 0;
+}
+
+TUInt32 GPluginFacade::CanActivateFontsInWorkgroup(TUInt32 workgroupID, bool& canActivateFonts)
+{
+    canActivateFonts = false;
+    PLUGIN_DATA_FACADE();
+    const GSqliteQuery::SDataColumnSpec column = SqliteSpec(GOrchidraColumnID::GetCanActivateFontsColumnName());
+    const std::vector<GSqliteQuery::SDataColumnSpec> columnSpecs(1, column);
+    GSqliteResultset rs;
+    CHK_ERR(kError, LogId(), dataFacadePtr->QueryForUserWorkgroupPermissions(rs, columnSpecs, workgroupID));
+    if (rs.GetRowCount() != 1)
+        return 0;
+    CHK_ERR(kError, LogId(), rs.GetValue(0, column.strColumnId, canActivateFonts));
+    return 0;
+}
+
+TUInt32 GPluginFacade::GetAllActivationWorkgroupIDs(std::vector<TUInt32>& workgroupIDs)
+{
+    PLUGIN_DATA_FACADE();
+    workgroupIDs.clear();
+    const std::vector<GSqliteQuery::SDataColumnSpec> columnSpecs(
+        1, SqliteSpec(GOrchidraColumnID::GetWorkgroupIdColumnName()));
+    GSqliteResultset resultset;
+    const TUInt32 readErr = dataFacadePtr->GetAllWorkgroups(resultset, columnSpecs, false);
+    if (readErr != 0)
+        return readErr;
+    for (unsigned int idx = 0; idx < resultset.GetRowCount(); ++idx)
+    {
+        unsigned int wgID = 0;
+        CHK_ERR(kError, LogId(), resultset.GetValue(idx, GOrchidraColumnID::GetWorkgroupIdColumnName(), wgID));
+        bool canActivateFonts = false;
+        CHK_ERR(kError, LogId(), CanActivateFontsInWorkgroup(wgID, canActivateFonts));
+        if (canActivateFonts)
+            workgroupIDs.push_back(wgID);
+    }
+    return 0;
+}
+
+TUInt32 GPluginFacade::CreateTopLevelSet(TUInt32& setID, TUInt32 workgroupID, const std::string& name,
+                                         ESetType eSetType, bool isServerPermActive, std::vector<TUInt32>& vFontIDs)
+{
+    PLUGIN_DATA_FACADE();
+    CHK_ERR(kError, LogId(),
+            dataFacadePtr->CreateTopLevelSet(setID, workgroupID, name, eSetType, isServerPermActive, vFontIDs));
+    return 0;
+}
+
+TUInt32 GPluginFacade::AddFontsToSets(const std::vector<TUInt32>& vFontIDs, const std::vector<TUInt32>& vSetIDs)
+{
+    PLUGIN_DATA_FACADE();
+    std::shared_ptr<GCondition> condition(new GCondition());
+    boost::shared_ptr<GFontActivationTaskProxyDelegate> pTaskProxyDelegate(new GFontActivationTaskProxyDelegate(
+        boost::shared_ptr<GPluginFontActivationTaskProxy>(new GPluginFontActivationTaskProxy()), condition));
+    const GTaskProxy::TProxyPtr taskProxyPtr(pTaskProxyDelegate);
+    CHK_ERR(kError, LogId(), dataFacadePtr->AddFontsToSets(vFontIDs, vSetIDs, taskProxyPtr));
+    CHK_ERR(kError, LogId(), condition->Wait());
+    CHK_ERR(kError, LogId(), pTaskProxyDelegate->GetLastErrorCode());
+    return 0;
+}
+
+TUInt32 GPluginFacade::CanExportFonts(const std::vector<TUInt32>& vFontIDs, bool& bCanExportFonts)
+{
+    PLUGIN_DATA_FACADE();
+    CHK_ERR(kError, LogId(), dataFacadePtr->CanExportFonts(vFontIDs, bCanExportFonts));
+    return 0;
+}
+
+TUInt32 GPluginFacade::ExportFonts(const std::vector<TUInt32>& vFontIDs, const std::string& destinationFolder,
+                                   TUInt32 workgroupID, bool ignoreUnavailableFonts)
+{
+    PLUGIN_FONT_MANAGER_FACADE();
+    static const std::vector<TUInt32> kEmptyVector;
+    std::shared_ptr<GCondition> condition(new GCondition());
+    boost::shared_ptr<GFontActivationTaskProxyDelegate> pTaskProxyDelegate(new GFontActivationTaskProxyDelegate(
+        boost::shared_ptr<GPluginFontActivationTaskProxy>(new GPluginFontActivationTaskProxy()), condition));
+    const GTaskProxy::TProxyPtr taskProxyPtr(pTaskProxyDelegate);
+    const GFileSystemSpec destination(destinationFolder);
+    CHK_ERR(kError, LogId(),
+            fontManagerFacade->ExportFonts(vFontIDs, kEmptyVector, kEmptyVector, destination, workgroupID,
+                                           taskProxyPtr, ignoreUnavailableFonts));
+    CHK_ERR(kError, LogId(), condition->Wait());
+    CHK_ERR(kError, LogId(), pTaskProxyDelegate->GetLastErrorCode());
+    return 0;
+}
+
+// ---- Panel smart lists ----
+
+TUInt32 GPluginFacade::CreateSmartList(const std::string& name, const std::set<TUInt32>& workgroupIDs,
+                                       const std::set<TUInt32>& setIDs, const std::set<TUInt32>& smartSetIDs,
+                                       TUInt32& smartListID)
+{
+    PLUGIN_DATA_FACADE();
+    CHK_ERR(kError, LogId(), dataFacadePtr->CreateSmartList(name, workgroupIDs, setIDs, smartSetIDs, smartListID));
+    return 0;
+}
+
+TUInt32 GPluginFacade::RenameSmartList(TUInt32 smartListID, const std::string& newName)
+{
+    PLUGIN_DATA_FACADE();
+    CHK_ERR(kError, LogId(), dataFacadePtr->RenameSmartList(smartListID, newName));
+    return 0;
+}
+
+TUInt32 GPluginFacade::SetSmartListQuery(TUInt32 smartListID, const std::set<TUInt32>& workgroupIDs,
+                                         const std::set<TUInt32>& setIDs, const std::set<TUInt32>& smartSetIDs)
+{
+    PLUGIN_DATA_FACADE();
+    CHK_ERR(kError, LogId(), dataFacadePtr->SetSmartListQuery(smartListID, workgroupIDs, setIDs, smartSetIDs));
+    return 0;
+}
+
+TUInt32 GPluginFacade::DeleteSmartList(TUInt32 smartListID)
+{
+    PLUGIN_DATA_FACADE();
+    CHK_ERR(kError, LogId(), dataFacadePtr->DeleteSmartList(smartListID));
+    return 0;
+}
+
+TUInt32 GPluginFacade::GetAllSmartLists(GPluginResultset& smartLists)
+{
+    PLUGIN_DATA_FACADE();
+    CHK_ERR(kError, LogId(), dataFacadePtr->GetAllSmartLists(smartLists.GetSqliteResultset()));
+    return 0;
+}
+
+TUInt32 GPluginFacade::GetSmartList(TUInt32 smartListID, std::string& name, std::set<TUInt32>& workgroupIDs,
+                                    std::set<TUInt32>& setIDs, std::set<TUInt32>& smartSetIDs)
+{
+    PLUGIN_DATA_FACADE();
+    CHK_ERR(kError, LogId(), dataFacadePtr->GetSmartList(smartListID, name, workgroupIDs, setIDs, smartSetIDs));
+    return 0;
+}
+
+TUInt32 GPluginFacade::GetPanelSmartListTree(TUInt32 smartListID, std::string& treeXML)
+{
+    PLUGIN_DATA_FACADE();
+    CHK_ERR(kError, LogId(), dataFacadePtr->GetPanelSmartListTree(smartListID, treeXML));
+    return 0;
+}
+
+TUInt32 GPluginFacade::QueryForSmartListFonts(const std::set<TUInt32>& workgroupIDs, const std::set<TUInt32>& setIDs,
+                                              const std::set<TUInt32>& smartSetIDs, GPluginResultset& resultSet)
+{
+    GSmartListQuery query;
+    query.SetQueryWorkgroups(workgroupIDs);
+    query.SetQuerySets(setIDs);
+    query.SetQuerySmartSets(smartSetIDs);
+    const std::vector<GSqliteQuery::SDataColumnSpec> columnSpecs{
+        SqliteSpec(GOrchidraColumnID::GetFontFaceIdColumnName()),
+        SqliteSpec(GOrchidraColumnID::GetActivationStateColumnName()),
+        SqliteSpec(GOrchidraColumnID::GetDisplayNameColumnName()),
+        SqliteSpec(GOrchidraColumnID::GetPostscriptNameColumnName()),
+        SqliteSpec(GOrchidraColumnID::GetFontLocationColumnName()),
+        SqliteSpec(GOrchidraColumnID::GetIsFontLocalColumnName())};
+    PLUGIN_DATA_FACADE();
+    CHK_ERR(kError, LogId(), dataFacadePtr->QueryForSmartListFonts(query, columnSpecs, resultSet.GetSqliteResultset()));
+    return 0;
+}
+
+TUInt32 GPluginFacade::QueryForSmartListFonts(TUInt32 smartListID, const TColumnSpecs& columnSpecs,
+                                              GPluginResultset& results)
+{
+    PLUGIN_DATA_FACADE();
+    std::vector<GSqliteQuery::SDataColumnSpec> sqliteColumnSpecs;
+    PluginColSpecToSqliteColSpec(columnSpecs, sqliteColumnSpecs);
+    CHK_ERR(kError, LogId(),
+            dataFacadePtr->QueryForSmartListFonts((TUInt32)smartListID, sqliteColumnSpecs,
+                                                  results.GetSqliteResultset()));
+    return 0;
+}
+
+// ---- Previews, web fonts and panel tracking ----
+
+TUInt32 GPluginFacade::GetGoogleFonts(GPluginResultset& outResultset)
+{
+    PLUGIN_DATA_FACADE();
+    GFontQuery fontQuery;
+    CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
+    CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetDisplayNameColumnName(), GSqliteQuery::eAscending));
+    CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetPostscriptNameColumnName()));
+    CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetActivationStateColumnName()));
+    CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetFontLocationColumnName()));
+    CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetIsFontLocalColumnName()));
+    boost::shared_ptr<GSmartSetQuery> smartSet(new GSmartSetQuery());
+    (void)smartSet->AddQueryTerm(kQueryTarget_FontLocation, kQueryOperator_Matches, GSmartSetQuery::GetStrFont_Google());
+    (void)fontQuery.AddSmartSet(smartSet);
+    CHK_ERR(kError, LogId(), dataFacadePtr->QueryForFontData(outResultset.GetSqliteResultset(), fontQuery));
+    return 0;
+}
+
+TUInt32 GPluginFacade::GetIsGoogleWebFontsEnabled(bool& isEnabled)
+{
+    PLUGIN_DATA_FACADE();
+    CHK_ERR(kError, LogId(), dataFacadePtr->GetIsGoogleWebFontsEnabled(isEnabled));
+    return 0;
+}
+
+TUInt32 GPluginFacade::SetGoogleWebFontsEnabled(bool enable)
+{
+    PLUGIN_DATA_FACADE();
+    CHK_ERR(kError, LogId(), dataFacadePtr->SetGoogleWebFontsEnabled(enable));
+    return 0;
+}
+
+TUInt32 GPluginFacade::GetRenderedPNGsDirectory(std::string& path)
+{
+    PLUGIN_FONT_MANAGER_FACADE();
+    GFileSystemSpec fileSpec;
+    CHK_ERR(kError, LogId(), fontManagerFacade->GetDesignPNGRootFolder(fileSpec));
+    path = fileSpec.GetFullPath();
+    return 0;
+}
+
+TUInt32 GPluginFacade::RenderFontNamePreviewPNGs(const std::set<TUInt32>& highPriorityFonts,
+                                                 const std::set<TUInt32>& allFonts, TUInt32 smartListID,
+                                                 TUInt32 fontSize, TUInt32 width, TUInt32 height, bool render2x)
+{
+    PLUGIN_FONT_MANAGER_FACADE();
+    CHK_ERR(kError, LogId(),
+            fontManagerFacade->RenderFontNamePreviewPNGs(highPriorityFonts, allFonts, smartListID, render2x, fontSize,
+                                                         width, height, PNGPreviewRenderedCallback));
+    return 0;
+}
+
+TUInt32 GPluginFacade::PNGPreviewRenderedCallback(GFontManagerFacade::TPNGMap& pngMap)
+{
+    GPluginFacade& pluginFacade = *GetSharedInstance();
+    // Copied under the lock and called outside it: an unregistration meanwhile
+    // cannot destroy the delegate during the call.
+    boost::shared_ptr<GOrchidraNotificationHandler> delegate;
+    {
+        std::lock_guard<std::mutex> guard(PluginInterface::HandlerLock());
+        delegate = pluginFacade.notificationHandlerPtr;
+    }
+    GCHK_IF_(kError, LogId(), !delegate, CoreErrorCodes::kNullPointer, "(pluginFacade.notificationHandlerPtr) == NULL");
+    static_cast<GNotificationHandlerDelegate*>(delegate.get())->HandlePreviewPNGsRendered(pngMap);
+    return 0;
+}
+
+TUInt32 GPluginFacade::TrackFontPanelClick(TUInt32 fontID, const std::string& version)
+{
+    PLUGIN_DATA_FACADE();
+    CHK_NULL(kError, LogId(), dataFacadePtr, CoreErrorCodes::kNullPointer);
+    CHK_ERR(kError, LogId(), dataFacadePtr->TrackFontPanelClick(fontID, version, GOrchidraSdk::GetSDKHostType()));
+    return 0;
+}
