@@ -30,6 +30,14 @@ CFHashCode HashValue(const void* value)
     return CFHash(value);
 }
 
+// Room for one more element, doubling when full: reserve() of exactly one
+// more would reallocate on every append and make building a list quadratic.
+template <typename V> void ReserveOneMore(V& v)
+{
+    if (v.size() == v.capacity())
+        v.reserve(v.size() < 8 ? 8 : v.size() * 2);
+}
+
 } // namespace
 
 extern "C" {
@@ -57,7 +65,7 @@ __CFArray::~__CFArray()
 
 void __CFArray::Append(const void* value)
 {
-    values.reserve(values.size() + 1); // so that a failing push_back cannot leak the retain
+    ReserveOneMore(values); // so that a failing push_back cannot leak the retain
     values.push_back(callBacks.retain ? callBacks.retain(nullptr, value) : value);
 }
 
@@ -191,7 +199,7 @@ void __CFDictionary::Put(const void* key, const void* value, bool replace)
     CFHashCode hash = keyCallBacks.hash ? keyCallBacks.hash(key)
                                         : static_cast<CFHashCode>(reinterpret_cast<uintptr_t>(key));
     // Room first, so that a failing allocation cannot leave a retained pair behind.
-    entries.reserve(entries.size() + 1);
+    ReserveOneMore(entries);
     auto slot = index.emplace(hash, entries.size());
     try {
         const void* k = keyCallBacks.retain ? keyCallBacks.retain(nullptr, key) : key;
