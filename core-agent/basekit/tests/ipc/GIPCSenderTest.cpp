@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -320,14 +321,22 @@ TEST(GIPCSenderTest, DestroyingAConnectedSenderClosesItsSocket)
     const std::string name = UniqueIPCName("close");
     GRunningReceiver receiver(name, &handler);
     int fd = -1;
+    struct stat socketStat = {};
     {
         GIPCSender sender(name);
         ASSERT_EQ(sender.OSConnect(), 0u);
         fd = static_cast<int>(reinterpret_cast<intptr_t>(sender.GetOSData())) - 1;
         ASSERT_GE(fd, 0);
         EXPECT_EQ(::fcntl(fd, F_GETFD), FD_CLOEXEC);
+        ASSERT_EQ(::fstat(fd, &socketStat), 0);
     }
-    EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+    // The receiver's threads may reuse the number at once: the socket is
+    // gone when the number names nothing or another file.
+    struct stat afterStat = {};
+    if (::fstat(fd, &afterStat) == 0)
+    {
+        EXPECT_FALSE(afterStat.st_ino == socketStat.st_ino && afterStat.st_dev == socketStat.st_dev);
+    }
 }
 
 } // namespace

@@ -420,7 +420,10 @@ TEST_F(PluginInProcessTest, OneCallbackServesTheProcessUntilItIsUnregistered)
     EXPECT_EQ(gSecondCalls.load(), 0);
 
     EXPECT_EQ(UnregisterForNotifications(mFacade, nullptr), 0u);
-    EXPECT_EQ(mAgent.PostNotification("notification.online", nullptr), 0u) << "no subscriber is left";
+    // The agent is told without waiting for its answer; what it may still
+    // deliver meanwhile reaches no callback.
+    EXPECT_TRUE(EventuallyTrue([this] { return mAgent.PostNotification("notification.online", nullptr) == 0u; }, 5000))
+        << "no subscriber is left";
     ASSERT_EQ(RegisterForNotifications(mFacade, SecondCallback), 0u);
     ASSERT_EQ(mAgent.PostNotification("notification.online", nullptr), 1u);
     EXPECT_TRUE(EventuallyTrue([] { return gSecondCalls.load() == 1; }, 5000));
