@@ -107,3 +107,57 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         sqlite3_close(db);
     }
 }
+
+// The activation counters of the sets, as the triggers of 93 keep them: the
+// design modes count with their plain counterparts, and a permanent or
+// inactive-permanent row losing its activation id leaves the count.
+TEST(SchemaHistoryManifests, ActivationTriggersOf93KeepTheSetCounters)
+{
+    const std::string folder = FmTestMakeTempFolder("schema-history");
+    const std::string path = folder + "/activation-98.db";
+    std::remove(path.c_str());
+    std::string error;
+    ASSERT_TRUE(SchemaHistory::BuildDatabase("98", path, error)) << error;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+    // Face 2 joins the set before it has an activation row, so only the
+    // activation triggers move the counters from here on.
+    ASSERT_TRUE(SchemaHistory::Exec(db, "INSERT INTO FontFaceSet (FontFace_id, FontSet_id) VALUES (2, 1)", error))
+        << error;
+    const auto counters = [db] {
+        return One(db, "SELECT tempActiveFontCount || '/' || permActiveFontCount FROM FontSet WHERE id = 1");
+    };
+    const std::string start = counters();
+    const int temp0 = std::stoi(start.substr(0, start.find('/')));
+    const int perm0 = std::stoi(start.substr(start.find('/') + 1));
+
+    struct SStep
+    {
+        const char* sql;
+        int temp;  // the counters against the start
+        int perm;
+    };
+    const SStep steps[] = {
+        {"INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (2, 1, '10', 5)", 1, 0},
+        {"UPDATE FontActivation SET status = '11' WHERE face_id = 2", 0, 1},
+        {"UPDATE FontActivation SET activationID = 0 WHERE face_id = 2", 0, 0},
+        {"UPDATE FontActivation SET activationID = 9 WHERE face_id = 2", 0, 1},
+        {"UPDATE FontActivation SET status = '8' WHERE face_id = 2", 0, 0},
+        {"UPDATE FontActivation SET activationID = 0 WHERE face_id = 2", 0, -1},
+        {"DELETE FROM FontActivation WHERE face_id = 2", 0, -1},
+        {"INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (2, 1, '3', 0)", 0, -1},
+        {"DELETE FROM FontActivation WHERE face_id = 2", -1, -1},
+        {"INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (2, 1, '6', 0)", -1, 0},
+        {"UPDATE FontActivation SET status = '0' WHERE face_id = 2", -1, 0},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.sql);
+        ASSERT_TRUE(SchemaHistory::Exec(db, step.sql, error)) << error;
+        EXPECT_EQ(std::to_string(temp0 + step.temp) + "/" + std::to_string(perm0 + step.perm), counters());
+    }
+    // Mode 11 is the highest the column takes.
+    EXPECT_FALSE(SchemaHistory::Exec(
+        db, "INSERT INTO FontActivation (face_id, user_id, status, activationID) VALUES (1, NULL, '12', 1)", error));
+    sqlite3_close(db);
+}
