@@ -1,5 +1,8 @@
 #include "GFontClientMetrics.h"
 
+#define FM_FONT_COUNT_SET(name) mapper.set(#name, name);
+#define FM_FONT_COUNT_GET(name) mapper.get(#name, name);
+
 using restful_mapper::Mapper;
 using restful_mapper::Primary;
 
@@ -115,28 +118,12 @@ void GFontClientFontCountMetrics::map_get(const Mapper& mapper)
 
 void GFontClientFontTypeCountMetrics::map_set(Mapper& mapper) const
 {
-    mapper.set("ot_ps", ot_ps);
-    mapper.set("ot_tt", ot_tt);
-    mapper.set("tt", tt);
-    mapper.set("ps", ps);
-    mapper.set("ps_mm", ps_mm);
-    mapper.set("ttc", ttc);
-    mapper.set("cid", cid);
-    mapper.set("ocf", ocf);
-    mapper.set("unknown", unknown);
+    FM_FONT_FORMAT_COUNT_KEYS(FM_FONT_COUNT_SET)
 }
 
 void GFontClientFontTypeCountMetrics::map_get(const Mapper& mapper)
 {
-    mapper.get("ot_ps", ot_ps);
-    mapper.get("ot_tt", ot_tt);
-    mapper.get("tt", tt);
-    mapper.get("ps", ps);
-    mapper.get("ps_mm", ps_mm);
-    mapper.get("ttc", ttc);
-    mapper.get("cid", cid);
-    mapper.get("ocf", ocf);
-    mapper.get("unknown", unknown);
+    FM_FONT_FORMAT_COUNT_KEYS(FM_FONT_COUNT_GET)
 }
 
 // ---- GFontClientFontActivationCountMetrics ----
@@ -144,29 +131,13 @@ void GFontClientFontTypeCountMetrics::map_get(const Mapper& mapper)
 void GFontClientFontActivationCountMetrics::map_set(Mapper& mapper) const
 {
     mapper.set("system", system);
-    mapper.set("ot_ps", ot_ps);
-    mapper.set("ot_tt", ot_tt);
-    mapper.set("tt", tt);
-    mapper.set("ps", ps);
-    mapper.set("ps_mm", ps_mm);
-    mapper.set("ttc", ttc);
-    mapper.set("cid", cid);
-    mapper.set("ocf", ocf);
-    mapper.set("unknown", unknown);
+    FM_FONT_FORMAT_COUNT_KEYS(FM_FONT_COUNT_SET)
 }
 
 void GFontClientFontActivationCountMetrics::map_get(const Mapper& mapper)
 {
     mapper.get("system", system);
-    mapper.get("ot_ps", ot_ps);
-    mapper.get("ot_tt", ot_tt);
-    mapper.get("tt", tt);
-    mapper.get("ps", ps);
-    mapper.get("ps_mm", ps_mm);
-    mapper.get("ttc", ttc);
-    mapper.get("cid", cid);
-    mapper.get("ocf", ocf);
-    mapper.get("unknown", unknown);
+    FM_FONT_FORMAT_COUNT_KEYS(FM_FONT_COUNT_GET)
 }
 
 // ---- GFontClientFontMetrics ----

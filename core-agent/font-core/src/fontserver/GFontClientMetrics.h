@@ -21,6 +21,11 @@
 
 #include "RestfulMapperModel.h"
 
+// The keys of the per-format counts, in the order they are sent; the font-type
+// and activation counts both carry them.
+#define FM_FONT_FORMAT_COUNT_KEYS(X) X(ot_ps) X(ot_tt) X(tt) X(ps) X(ps_mm) X(ttc) X(cid) X(ocf) X(unknown)
+#define FM_FONT_COUNT_FIELD(name) restful_mapper::Field<std::int64_t> name;
+
 // The machine.
 class GFontClientSystemMetrics : public restful_mapper::Model<GFontClientSystemMetrics>
 {
@@ -95,15 +100,7 @@ public:
 class GFontClientFontTypeCountMetrics : public restful_mapper::Model<GFontClientFontTypeCountMetrics>
 {
 public:
-    restful_mapper::Field<std::int64_t> ot_ps;
-    restful_mapper::Field<std::int64_t> ot_tt;
-    restful_mapper::Field<std::int64_t> tt;
-    restful_mapper::Field<std::int64_t> ps;
-    restful_mapper::Field<std::int64_t> ps_mm;
-    restful_mapper::Field<std::int64_t> ttc;
-    restful_mapper::Field<std::int64_t> cid;
-    restful_mapper::Field<std::int64_t> ocf;
-    restful_mapper::Field<std::int64_t> unknown;
+    FM_FONT_FORMAT_COUNT_KEYS(FM_FONT_COUNT_FIELD)
 
     void map_set(restful_mapper::Mapper& mapper) const override;
     void map_get(const restful_mapper::Mapper& mapper) override;
@@ -114,15 +111,7 @@ class GFontClientFontActivationCountMetrics : public restful_mapper::Model<GFont
 {
 public:
     restful_mapper::Field<std::int64_t> system;
-    restful_mapper::Field<std::int64_t> ot_ps;
-    restful_mapper::Field<std::int64_t> ot_tt;
-    restful_mapper::Field<std::int64_t> tt;
-    restful_mapper::Field<std::int64_t> ps;
-    restful_mapper::Field<std::int64_t> ps_mm;
-    restful_mapper::Field<std::int64_t> ttc;
-    restful_mapper::Field<std::int64_t> cid;
-    restful_mapper::Field<std::int64_t> ocf;
-    restful_mapper::Field<std::int64_t> unknown;
+    FM_FONT_FORMAT_COUNT_KEYS(FM_FONT_COUNT_FIELD)
 
     void map_set(restful_mapper::Mapper& mapper) const override;
     void map_get(const restful_mapper::Mapper& mapper) override;
