@@ -194,12 +194,17 @@ TUInt32 GFontQuery::AddSmartSetsOperator(const TCompoundPtr& spRootOperator)
     CHK_ROOT(spRootOperator);
     if (mSmartSetQueries.empty())
         return 0;
-    AddWorkgroupJoinClause();
 
     std::multimap<TUInt32, TSmartSetPtr> groups;
     for (const TSmartSetPtr& spSmartSet : mSmartSetQueries)
         for (TUInt32 workgroupID : spSmartSet->GetWorkgroupIDs())
             groups.insert(std::make_pair(workgroupID, spSmartSet));
+    // Only a smart set bound to libraries reads the face's library rows; a
+    // global one's terms bring the joins they need, and an unused join would
+    // only multiply the rows that DISTINCT then folds again.
+    if (groups.begin()->first != GServerUserTableDef::kGlobalSmartSetWorkgroupId ||
+        groups.rbegin()->first != GServerUserTableDef::kGlobalSmartSetWorkgroupId)
+        AddWorkgroupJoinClause();
 
     std::vector<TOperatorPtr> groupOperators;
     for (auto it = groups.begin(); it != groups.end();)
