@@ -17,70 +17,79 @@
 #include "GSqliteTableDef.h"
 #include "SchemaHistoryFixture.h"
 
-namespace HistoricLayouts {
+namespace HistoricLayouts
+{
 typedef std::function<std::unique_ptr<GSqliteTableDef>()> TableFactory;
 
-template <class T> TableFactory Make() {
-  return [] { return std::unique_ptr<GSqliteTableDef>(new T()); };
+template <class T>
+TableFactory Make()
+{
+    return [] { return std::unique_ptr<GSqliteTableDef>(new T()); };
 }
 
-struct SLayoutCase {
-  const char *layoutFile;
-  TableFactory make;
+struct SLayoutCase
+{
+    const char* layoutFile;
+    TableFactory make;
 };
 
 // Every registered definition with the file it must yield.
-inline std::vector<SLayoutCase> &Cases() {
-  static std::vector<SLayoutCase> sCases;
-  return sCases;
+inline std::vector<SLayoutCase>& Cases()
+{
+    static std::vector<SLayoutCase> sCases;
+    return sCases;
 }
 
 // A namespace-scope object of this type adds its cases before main runs.
-struct SRegistrar {
-  SRegistrar(std::initializer_list<SLayoutCase> cases) {
-    Cases().insert(Cases().end(), cases);
-  }
+struct SRegistrar
+{
+    SRegistrar(std::initializer_list<SLayoutCase> cases) { Cases().insert(Cases().end(), cases); }
 };
 
 // An in-memory database holding the given layouts, without their guards
 // (the tables they guard are not there) unless asked.
-struct SFixtureDb {
-  sqlite3 *db = nullptr;
-  std::string error;
+struct SFixtureDb
+{
+    sqlite3* db = nullptr;
+    std::string error;
 
-  // A file named with a leading "+" keeps its guards.
-  explicit SFixtureDb(std::vector<std::string> files, bool bGuards = false) {
-    sqlite3_open(":memory:", &db);
-    std::vector<SchemaHistory::SLayout> layouts;
-    for (std::string file : files) {
-      const bool bKeep = bGuards || file[0] == '+';
-      if (file[0] == '+')
-        file.erase(0, 1);
-      SchemaHistory::SLayout layout;
-      EXPECT_TRUE(SchemaHistory::ReadLayout(file, layout, error)) << error;
-      if (!bKeep)
-        layout.guards.clear();
-      layouts.push_back(layout);
+    // A file named with a leading "+" keeps its guards.
+    explicit SFixtureDb(std::vector<std::string> files, bool bGuards = false)
+    {
+        sqlite3_open(":memory:", &db);
+        std::vector<SchemaHistory::SLayout> layouts;
+        for (std::string file : files)
+        {
+            const bool bKeep = bGuards || file[0] == '+';
+            if (file[0] == '+')
+                file.erase(0, 1);
+            SchemaHistory::SLayout layout;
+            EXPECT_TRUE(SchemaHistory::ReadLayout(file, layout, error)) << error;
+            if (!bKeep)
+                layout.guards.clear();
+            layouts.push_back(layout);
+        }
+        EXPECT_TRUE(SchemaHistory::CreateLayouts(db, layouts, 0, error)) << error;
     }
-    EXPECT_TRUE(SchemaHistory::CreateLayouts(db, layouts, 0, error)) << error;
-  }
-  ~SFixtureDb() { sqlite3_close(db); }
+    ~SFixtureDb() { sqlite3_close(db); }
 
-  bool Run(const std::string &sql) {
-    error.clear();
-    return SchemaHistory::Exec(db, sql, error);
-  }
-  std::string One(const std::string &sql) {
-    sqlite3_stmt *st = nullptr;
-    std::string value;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-      const unsigned char *text = sqlite3_column_text(st, 0);
-      value = text ? reinterpret_cast<const char *>(text) : "{null}";
+    bool Run(const std::string& sql)
+    {
+        error.clear();
+        return SchemaHistory::Exec(db, sql, error);
     }
-    sqlite3_finalize(st);
-    return value;
-  }
+    std::string One(const std::string& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        std::string value;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        {
+            const unsigned char* text = sqlite3_column_text(st, 0);
+            value = text ? reinterpret_cast<const char*>(text) : "{null}";
+        }
+        sqlite3_finalize(st);
+        return value;
+    }
 };
 
-} // namespace HistoricLayouts
+}  // namespace HistoricLayouts

@@ -7,12 +7,12 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <mutex>
-#include <string>
 #include <thread>
+#include <string>
 #include <vector>
 
 #include "CorvantaPluginInterface.h"
@@ -21,550 +21,487 @@
 #include "GErrorCodeRegistry.h"
 #include "GErrorInfo.h"
 #include "GFakeAgent.h"
-#include "GFileSystemSpec.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraSdk.h"
 #include "GSmartListQuery.h"
+#include "GFileSystemSpec.h"
 
-namespace {
+namespace
+{
 const uint32_t kFontMissing = 0x0300400C;
 const uint32_t kNonCompliant = 0x0500400C;
 
-struct SReport {
-  uint32_t code;
-  uint32_t fontID;
+struct SReport
+{
+    uint32_t code;
+    uint32_t fontID;
 };
 
-class PluginInProcessTest : public ::testing::Test {
+class PluginInProcessTest : public ::testing::Test
+{
 protected:
-  void SetUp() override {
-    ASSERT_EQ(mAgent.Start(), 0u);
-    for (const char *action : {"activateFonts", "deactivateFonts"})
-      mAgent.SetHandler(
-          action, [this](GFakeAgent &agent, const GKVMessage &request) {
-            std::vector<SReport> reports;
-            {
-              std::lock_guard<std::mutex> guard(mLock);
-              reports = mReports;
-            }
-            for (const SReport &report : reports) {
-              GErrorInfo error;
-              error.SetErrorCode(GetNameForErrorCode(report.code));
-              error.SetErrorDescription("reported");
-              GKVTree data;
-              data.SetValueForKey(GValue(report.fontID), "id");
-              data.SetValueForKey(GValue(report.code), "TModuleErrorCode");
-              data.SetValueForKey(GValue(GetNameForErrorCode(report.code)),
-                                  "ErrorCodeName");
-              error.SetErrorData(data);
-              agent.PostTaskProgress(request.GetMessageID(), "error", &error);
-            }
-            GKVTree done;
-            done.SetValueForKey(GValue(0u), "TModuleErrorCode");
-            (void)agent.SendReply(GKVReplyMessage(request, "success.ok", done));
-          });
-    // Started here, as the host's InitAppInstance would; that call then
-    // finds the SDK running.
-    ASSERT_EQ(GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone,
-                                       GOrchidraSdk::kDatabaseUpgrade_None,
-                                       true,
-                                       GOrchidraSdk::kSDKHostType_InDesign, 19),
-              0u);
-    mFacade = GetPluginFacadeInstance();
-    ASSERT_EQ(InitAppInstance(mFacade, 4, 19), 0u);
-    ASSERT_EQ(InitThreadInstance(mFacade), 0u);
-    mDatabase = Database();
-    ASSERT_FALSE(mDatabase.empty());
-  }
+    void SetUp() override
+    {
+        ASSERT_EQ(mAgent.Start(), 0u);
+        for (const char* action : {"activateFonts", "deactivateFonts"})
+            mAgent.SetHandler(action, [this](GFakeAgent& agent, const GKVMessage& request) {
+                std::vector<SReport> reports;
+                {
+                    std::lock_guard<std::mutex> guard(mLock);
+                    reports = mReports;
+                }
+                for (const SReport& report : reports)
+                {
+                    GErrorInfo error;
+                    error.SetErrorCode(GetNameForErrorCode(report.code));
+                    error.SetErrorDescription("reported");
+                    GKVTree data;
+                    data.SetValueForKey(GValue(report.fontID), "id");
+                    data.SetValueForKey(GValue(report.code), "TModuleErrorCode");
+                    data.SetValueForKey(GValue(GetNameForErrorCode(report.code)), "ErrorCodeName");
+                    error.SetErrorData(data);
+                    agent.PostTaskProgress(request.GetMessageID(), "error", &error);
+                }
+                GKVTree done;
+                done.SetValueForKey(GValue(0u), "TModuleErrorCode");
+                (void)agent.SendReply(GKVReplyMessage(request, "success.ok", done));
+            });
+        // Started here, as the host's InitAppInstance would; that call then
+        // finds the SDK running.
+        ASSERT_EQ(GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
+                                           GOrchidraSdk::kSDKHostType_InDesign, 19),
+                  0u);
+        mFacade = GetPluginFacadeInstance();
+        ASSERT_EQ(InitAppInstance(mFacade, 4, 19), 0u);
+        ASSERT_EQ(InitThreadInstance(mFacade), 0u);
+        mDatabase = Database();
+        ASSERT_FALSE(mDatabase.empty());
+    }
 
-  void TearDown() override { (void)DestroyThreadInstance(mFacade); }
+    void TearDown() override { (void)DestroyThreadInstance(mFacade); }
 
-  static std::string Database() {
-    const std::string name = GOrchidraConfig::GetDatabaseFileName();
-    for (const auto &entry :
-         std::filesystem::recursive_directory_iterator(FmTestSandboxRoot()))
-      if (entry.path().filename() == name)
-        return entry.path().string();
-    return "";
-  }
+    static std::string Database()
+    {
+        const std::string name = GOrchidraConfig::GetDatabaseFileName();
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(FmTestSandboxRoot()))
+            if (entry.path().filename() == name)
+                return entry.path().string();
+        return "";
+    }
 
-  void Exec(const std::string &sql) {
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(mDatabase.c_str(), &db), SQLITE_OK);
-    char *message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message),
-              SQLITE_OK)
-        << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
-  }
+    void Exec(const std::string& sql)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(mDatabase.c_str(), &db), SQLITE_OK);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+    }
 
-  void Report(const std::vector<SReport> &reports) {
-    std::lock_guard<std::mutex> guard(mLock);
-    mReports = reports;
-  }
+    void Report(const std::vector<SReport>& reports)
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mReports = reports;
+    }
 
-  GFakeAgent mAgent;
-  CorvantaPluginFacadeRef mFacade = nullptr;
-  std::string mDatabase;
-  std::mutex mLock;
-  std::vector<SReport> mReports;
+    GFakeAgent mAgent;
+    CorvantaPluginFacadeRef mFacade = nullptr;
+    std::string mDatabase;
+    std::mutex mLock;
+    std::vector<SReport> mReports;
 };
 
-TEST_F(PluginInProcessTest,
-       ActivationReportsFillTheCallersArraysUpToTheirCapacities) {
-  const struct {
-    const char *name;
-    std::vector<SReport> reports;
-    uint32_t missingCapacity;
-    uint32_t refusedCapacity;
-    uint32_t result;
-    std::vector<uint32_t> missing; // the counter starts at 5
-    std::vector<uint32_t> refused;
-  } cases[] = {
-      {"two refused, room for one",
-       {{kNonCompliant, 10}, {kNonCompliant, 11}},
-       4,
-       1,
-       kNonCompliant,
-       {},
-       {10}},
-      {"refused with no room",
-       {{kNonCompliant, 10}},
-       4,
-       0,
-       kNonCompliant,
-       {},
-       {}},
-      {"one missing", {{kFontMissing, 12}}, 4, 4, 0, {12}, {}},
-      {"missing twice is listed twice",
-       {{kFontMissing, 12}, {kFontMissing, 12}},
-       4,
-       4,
-       0,
-       {12, 12},
-       {}},
-      {"missing with no room", {{kFontMissing, 12}}, 0, 4, 0, {}, {}},
-      {"another code changes nothing", {{0x01000000, 13}}, 4, 4, 0, {}, {}},
-      {"both kinds",
-       {{kFontMissing, 14}, {kNonCompliant, 15}, {kFontMissing, 16}},
-       1,
-       4,
-       kNonCompliant,
-       {14},
-       {15}},
-      {"nothing reported", {}, 4, 4, 0, {}, {}},
-  };
-  for (const auto &c : cases) {
-    Report(c.reports);
-    const uint32_t ids[] = {10, 11, 12};
-    uint32_t missing[4] = {0, 0, 0, 0};
-    uint32_t refused[4] = {0, 0, 0, 0};
-    uint32_t numMissing = 5;
-    uint32_t numRefused = 99;
-    EXPECT_EQ(ActivateFonts(mFacade, 3, ids, nullptr, 1, 1, 1,
-                            c.missingCapacity, c.refusedCapacity, missing,
-                            refused, &numMissing, &numRefused),
-              c.result)
-        << c.name;
-    EXPECT_EQ(numMissing, 5 + c.missing.size())
-        << c.name << ": the missing counter is not reset";
-    EXPECT_EQ(std::vector<uint32_t>(missing, missing + c.missing.size()),
-              c.missing)
-        << c.name;
-    EXPECT_EQ(missing[c.missing.size()], 0u) << c.name;
-    EXPECT_EQ(numRefused, c.refused.size()) << c.name;
-    EXPECT_EQ(std::vector<uint32_t>(refused, refused + c.refused.size()),
-              c.refused)
-        << c.name;
-  }
-  const std::vector<GKVMessage> sent =
-      mAgent.GetReceivedWithAction("activateFonts");
-  EXPECT_EQ(sent.size(), sizeof(cases) / sizeof(cases[0]));
-}
-
-TEST_F(PluginInProcessTest, DeactivationReturnsTheLastReportedCode) {
-  Report({{kFontMissing, 1}, {0x01000000, 2}});
-  const uint32_t ids[] = {1, 2};
-  EXPECT_EQ(DeactivateFonts(mFacade, 2, ids, nullptr), 0x01000000u);
-  Report({});
-  EXPECT_EQ(DeactivateFonts(mFacade, 2, ids, nullptr), 0u);
-}
-
-TEST_F(PluginInProcessTest, DesignActivationReturnsAtOnceWithoutARequest) {
-  const uint32_t ids[] = {1};
-  uint32_t refused[1];
-  uint32_t numRefused = 7;
-  EXPECT_EQ(ActivateFonts(mFacade, 1, ids, nullptr, 3, 1, 1, 0, 1, nullptr,
-                          refused, nullptr, &numRefused),
-            0u);
-  EXPECT_EQ(numRefused, 0u);
-  EXPECT_TRUE(mAgent.GetReceivedWithAction("activateFonts").empty());
-}
-
-TEST_F(PluginInProcessTest, PermissionsAreTheFlagColumnsOfTheirTable) {
-  Exec("INSERT OR IGNORE INTO FontWorkgroup (id, name, type, createdBy, "
-       "creation_date, modifiedBy, "
-       "modification_date) VALUES (1, 'Personal', '3', '--', '', '--', '');");
-  const struct {
-    bool global;
-    const char *column;
-    uint32_t workgroup;
-    uint32_t code;
-    uint32_t value;
-  } cases[] = {
-      {false, "FontWorkgroupUserPermissions__canExportFonts", 1, 0, 1},
-      {false, "FontWorkgroupUserPermissions__canActivateFonts", 0, 0, 1},
-      {true, "User__canActivateAcrossWorkgroups", 0, 0, 1},
-      {true, "User__password", 0, 0x04000000, 0},
-      {false, "x; DROP TABLE User", 1, 0x04000000, 0},
-      {true, "x; DROP TABLE User", 0, 0x04000000, 0},
-      {true, "FontWorkgroupUserPermissions__canExportFonts", 0, 0x04000000, 0},
-      {false, "User__canActivateAcrossWorkgroups", 1, 0x04000000, 0},
-      {false, "FontWorkgroupUserPermissions__nothing", 1, 0x04000000, 0},
-      {false, "FontWorkgroupUserPermissions__canExportFonts", 999, 0x07000000,
-       0},
-  };
-  for (const auto &c : cases) {
-    uint32_t has = 7;
-    EXPECT_EQ(GetPermission(mFacade, c.global, c.column, c.workgroup, &has),
-              c.code)
-        << c.column;
-    EXPECT_EQ(has, c.value) << c.column;
-  }
-  // The refused text never reached the database.
-  uint32_t has = 0;
-  EXPECT_EQ(GetPermission(mFacade, true, "User__canActivateAcrossWorkgroups", 0,
-                          &has),
-            0u);
-}
-
-TEST_F(PluginInProcessTest, NoLibraryToActivateFromFindsNoFont) {
-  // A face in no library: with no library listed, library 0 must not turn
-  // into "no library filter".
-  Exec(
-      "DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
-      "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
-      "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
-      "INSERT OR IGNORE INTO FontFamily (id, value) VALUES (1, 'Lonely');"
-      "INSERT OR IGNORE INTO FamilyGroup (id, foundry_id, family_id, "
-      "scanned_name, font_type) "
-      "VALUES (77, 1, 1, 'Lonely', 'TrueType');"
-      "INSERT INTO FontFace (id, scanned_foundry_id, "
-      "scanned_classification_id, family_id, "
-      "scanned_family_group_id, postscript_name, display_name, full_name, "
-      "win_full_name, font_version, type, "
-      "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, "
-      "platform, system_font_kind) VALUES "
-      "(77, 1, 1, 1, 77, 'Lonely-Regular', 'Lonely', 'F', 'W', '1.0', "
-      "'TrueType', 0, 77, 0, '2', '2', 0);");
-  const uint32_t all[] = {0};
-  uint32_t ids[2] = {0, 0};
-  uint32_t count = 9;
-  EXPECT_EQ(GetFontsByPostscriptName(mFacade, "Lonely-Regular", all, 1, ids, 2,
-                                     &count),
-            0u);
-  EXPECT_EQ(count, 0u);
-  EXPECT_EQ(ids[0], 0u);
-
-  CFMutableDictionaryRef request =
-      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                &kCFTypeDictionaryValueCallBacks);
-  CFStringRef key =
-      CFStringCreateWithCString(nullptr, "DatabaseID", kCFStringEncodingUTF8);
-  CFStringRef value =
-      CFStringCreateWithCString(nullptr, "77", kCFStringEncodingUTF8);
-  CFDictionarySetValue(request, key, value);
-  uint32_t databaseID = 5;
-  CFMutableDictionaryRef record = nullptr;
-  EXPECT_EQ(GetFontInfoByID(mFacade, all, 1, request, &databaseID, &record),
-            0x07000000u);
-  EXPECT_EQ(record, nullptr);
-  EXPECT_EQ(databaseID, 0u);
-
-  CFStringRef familyKey = CFStringCreateWithCString(nullptr, "AssignedFamilyID",
-                                                    kCFStringEncodingUTF8);
-  CFDictionarySetValue(request, familyKey, value);
-  CFMutableArrayRef family =
-      CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-  EXPECT_EQ(FindFontsInSameFamilyForActivation(request, all, 1, family), 0u);
-  EXPECT_EQ(CFArrayGetCount(family), 0);
-  for (CFTypeRef object :
-       {static_cast<CFTypeRef>(family), static_cast<CFTypeRef>(familyKey),
-        static_cast<CFTypeRef>(value), static_cast<CFTypeRef>(key),
-        static_cast<CFTypeRef>(request)})
-    CFRelease(object);
-}
-
-TEST_F(PluginInProcessTest,
-       TheStandInAgentAnswersTheReplicationAndWebFontCallsItKnows) {
-  // Before the replication calls are served, an agent answers them
-  // "fault.unknownMessage": the host sees a failure, not a made-up state.
-  uint32_t running = 7;
-  EXPECT_NE(GetIsReplicationRunning(mFacade, &running), 0u);
-  EXPECT_EQ(running, 7u);
-  EXPECT_EQ(SetGoogleWebFontsEnabled(mFacade, 1), 0u);
-  EXPECT_TRUE(mAgent.WaitForAction("enableGoogleWebFonts", 1, 5000));
-  uint32_t enabled = 7;
-  EXPECT_EQ(GetIsGoogleWebFontsEnabled(mFacade, &enabled), 0u);
-  EXPECT_EQ(enabled, 0u) << "the stand-in stores no preference";
-  EXPECT_EQ(CanAccessGoogleFonts(mFacade), 1u);
-  EXPECT_EQ(CanAccessGoogleFonts(nullptr), 0u);
-}
-} // namespace
-
-namespace {
-TEST_F(PluginInProcessTest, BuiltInSmartListsAreNotStoredLists) {
-  const struct {
-    uint32_t id;
-    uint32_t code;
-  } cases[] = {{0xFFFFFFFF, 0x10000000}, {0xFFFFFFFD, 0x10000000},
-               {0xFFFFFFFC, 0x10000000}, {0xFFFFFFFB, 0x07000000},
-               {0xFFFFFFFE, 0x07000000}, {12345, 0x07000000}};
-  for (const auto &c : cases) {
-    CFMutableDictionaryRef definition =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                  &kCFTypeDictionaryValueCallBacks);
-    CFMutableStringRef tree = CFStringCreateMutable(nullptr, 0);
-    CFStringAppendCString(tree, "before", kCFStringEncodingUTF8);
-    EXPECT_EQ(GetSmartList(mFacade, c.id, definition), c.code)
-        << std::hex << c.id;
-    EXPECT_EQ(GetPanelSmartListTree(mFacade, c.id, tree), c.code)
-        << std::hex << c.id;
-    EXPECT_EQ(CFDictionaryGetCount(definition), 0)
-        << "the caller's dictionary is left as it was";
-    EXPECT_EQ(CFStringGetLength(tree), 6)
-        << "the caller's text is left as it was";
-    CFRelease(definition);
-    CFRelease(tree);
-  }
-  // The built-in lists are not sent to the agent to change.
-  EXPECT_EQ(RenameSmartList(mFacade, 0xFFFFFFFF, "x"), 0x10000000u);
-  EXPECT_EQ(DeleteSmartList(mFacade, 0xFFFFFFFC), 0x10000000u);
-  EXPECT_TRUE(mAgent.GetReceivedWithAction("renameSmartList").empty());
-  // The vault list is a font read: every face in the vault or left in place.
-  CFMutableArrayRef fonts =
-      CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-  EXPECT_EQ(GetSmartListFonts(mFacade, 0xFFFFFFFF, fonts), 0u);
-  CFRelease(fonts);
-}
-
-TEST_F(PluginInProcessTest, LibrariesAreListedByTypeFlagAndPermission) {
-  // Standalone: every library grants activation. Types 0 and 7 are never
-  // listed; 4 and 9 only with their flags; the Google library (8) only
-  // while web fonts are on, which they are not here.
-  Exec("DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
-       "INSERT INTO FontWorkgroup (id, name, type, createdBy, creation_date, "
-       "modifiedBy, modification_date) VALUES "
-       "(11, 'Mine & Co', '3', '--', '', '--', ''), (12, 'System', '4', '--', "
-       "'', '--', ''),"
-       "(13, 'Typekit', '9', '--', '', '--', ''), (14, 'All', '0', '--', '', "
-       "'--', ''),"
-       "(15, 'Admin', '7', '--', '', '--', ''), (16, 'Google', '8', '--', '', "
-       "'--', ''),"
-       "(17, '" +
-       std::string(300, 'n') + "', '10', '--', '', '--', '');");
-  const struct {
-    int32_t system;
-    int32_t typekit;
-    // "id:type", in the order of the library-type collation.
-    std::vector<std::string> listed;
-  } cases[] = {
-      {0, 0, {"11:3", "17:10"}},
-      {1, 0, {"11:3", "17:10", "12:4"}},
-      {0, 1, {"11:3", "17:10", "13:9"}},
-      {1, 1, {"11:3", "17:10", "12:4", "13:9"}},
-  };
-  CFStringRef idKey =
-      CFStringCreateWithCString(nullptr, "WorkgroupID", kCFStringEncodingUTF8);
-  CFStringRef typeKey = CFStringCreateWithCString(nullptr, "WorkgroupType",
-                                                  kCFStringEncodingUTF8);
-  CFStringRef nameKey = CFStringCreateWithCString(nullptr, "WorkgroupName",
-                                                  kCFStringEncodingUTF8);
-  for (const auto &c : cases) {
-    CFMutableArrayRef workgroups = nullptr;
-    ASSERT_EQ(
-        GetAllWorkgroupsForUser(mFacade, &workgroups, c.system, c.typekit), 0u);
-    std::vector<std::string> listed;
-    for (CFIndex i = 0; i < CFArrayGetCount(workgroups); ++i) {
-      CFDictionaryRef record =
-          static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(workgroups, i));
-      char id[32] = "";
-      char type[32] = "";
-      char name[512] = "";
-      CFStringGetCString(
-          static_cast<CFStringRef>(CFDictionaryGetValue(record, idKey)), id,
-          sizeof(id), kCFStringEncodingUTF8);
-      CFStringGetCString(
-          static_cast<CFStringRef>(CFDictionaryGetValue(record, typeKey)), type,
-          sizeof(type), kCFStringEncodingUTF8);
-      CFStringGetCString(
-          static_cast<CFStringRef>(CFDictionaryGetValue(record, nameKey)), name,
-          sizeof(name), kCFStringEncodingUTF8);
-      listed.push_back(std::string(id) + ":" + type);
-      if (std::string(id) == "17") {
-        EXPECT_EQ(std::string(name), std::string(255, 'n'))
-            << "a long name keeps its first 255 bytes";
-      }
+TEST_F(PluginInProcessTest, ActivationReportsFillTheCallersArraysUpToTheirCapacities)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<SReport> reports;
+        uint32_t missingCapacity;
+        uint32_t refusedCapacity;
+        uint32_t result;
+        std::vector<uint32_t> missing;  // the counter starts at 5
+        std::vector<uint32_t> refused;
+    } cases[] = {
+        {"two refused, room for one", {{kNonCompliant, 10}, {kNonCompliant, 11}}, 4, 1, kNonCompliant, {}, {10}},
+        {"refused with no room", {{kNonCompliant, 10}}, 4, 0, kNonCompliant, {}, {}},
+        {"one missing", {{kFontMissing, 12}}, 4, 4, 0, {12}, {}},
+        {"missing twice is listed twice", {{kFontMissing, 12}, {kFontMissing, 12}}, 4, 4, 0, {12, 12}, {}},
+        {"missing with no room", {{kFontMissing, 12}}, 0, 4, 0, {}, {}},
+        {"another code changes nothing", {{0x01000000, 13}}, 4, 4, 0, {}, {}},
+        {"both kinds", {{kFontMissing, 14}, {kNonCompliant, 15}, {kFontMissing, 16}}, 1, 4, kNonCompliant, {14},
+         {15}},
+        {"nothing reported", {}, 4, 4, 0, {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        Report(c.reports);
+        const uint32_t ids[] = {10, 11, 12};
+        uint32_t missing[4] = {0, 0, 0, 0};
+        uint32_t refused[4] = {0, 0, 0, 0};
+        uint32_t numMissing = 5;
+        uint32_t numRefused = 99;
+        EXPECT_EQ(ActivateFonts(mFacade, 3, ids, nullptr, 1, 1, 1, c.missingCapacity, c.refusedCapacity, missing,
+                                refused, &numMissing, &numRefused),
+                  c.result)
+            << c.name;
+        EXPECT_EQ(numMissing, 5 + c.missing.size()) << c.name << ": the missing counter is not reset";
+        EXPECT_EQ(std::vector<uint32_t>(missing, missing + c.missing.size()), c.missing) << c.name;
+        EXPECT_EQ(missing[c.missing.size()], 0u) << c.name;
+        EXPECT_EQ(numRefused, c.refused.size()) << c.name;
+        EXPECT_EQ(std::vector<uint32_t>(refused, refused + c.refused.size()), c.refused) << c.name;
     }
-    EXPECT_EQ(listed, c.listed)
-        << "system " << c.system << ", typekit " << c.typekit;
-    CFRelease(workgroups);
-  }
-  EXPECT_EQ(GetSystemWorkgroupID(mFacade), 12u);
-  EXPECT_EQ(GetSystemWorkgroupID(nullptr), 12u)
-      << "once found, the id is cached";
-  CFRelease(idKey);
-  CFRelease(typeKey);
-  CFRelease(nameKey);
+    const std::vector<GKVMessage> sent = mAgent.GetReceivedWithAction("activateFonts");
+    EXPECT_EQ(sent.size(), sizeof(cases) / sizeof(cases[0]));
 }
-} // namespace
 
-namespace {
-TEST_F(PluginInProcessTest,
-       APreviewFinishingAfterTheWaitReachesNoReleasedCondition) {
-  // The face's file is not on this computer: the preview asks the agent
-  // for it, and the stand-in holds that request past the 7 s wait.
-  Exec(
-      "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
-      "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
-      "INSERT OR IGNORE INTO FontFamily (id, value) VALUES (1, 'Late');"
-      "INSERT OR IGNORE INTO FamilyGroup (id, foundry_id, family_id, "
-      "scanned_name, font_type) "
-      "VALUES (88, 1, 1, 'Late', 'TrueType');"
-      "INSERT INTO FontFace (id, scanned_foundry_id, "
-      "scanned_classification_id, family_id, "
-      "scanned_family_group_id, postscript_name, display_name, full_name, "
-      "win_full_name, font_version, type, "
-      "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, "
-      "platform, system_font_kind) VALUES "
-      "(88, 1, 1, 1, 88, 'Late-Regular', 'Late', 'F', 'W', '1.0', 'TrueType', "
-      "0, 88, 0, '1', '2', 0);"
-      "INSERT INTO AssetFile (id, local_path, local_dir, file_size, "
-      "isDizovariFile, isReady) VALUES "
-      "(88, '/nowhere/Late.ttf', '/nowhere', 1, 1, 0);"
-      "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (88, 88);");
-  mAgent.Hold("acquireFontFaceAssets");
-  const uint32_t ids[] = {88};
-  EXPECT_EQ(PreviewActivateFonts(mFacade, 1, ids, nullptr), 0x0100100Du);
-  ASSERT_TRUE(mAgent.WaitForHeld("acquireFontFaceAssets", 1, 5000));
-  GKVMessage held;
-  ASSERT_TRUE(mAgent.TakeHeld("acquireFontFaceAssets", held));
-  GKVTree failed;
-  failed.SetValueForKey(GValue(0x0300400Cu), "TModuleErrorCode");
-  (void)mAgent.SendReply(GKVReplyMessage(
-      held, "fault.error.GOrchidraAssetManager::kFontMissing", failed));
-  // The late finish runs on the SDK's threads; give it time to arrive
-  // while this test's condition is long gone.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+TEST_F(PluginInProcessTest, DeactivationReturnsTheLastReportedCode)
+{
+    Report({{kFontMissing, 1}, {0x01000000, 2}});
+    const uint32_t ids[] = {1, 2};
+    EXPECT_EQ(DeactivateFonts(mFacade, 2, ids, nullptr), 0x01000000u);
+    Report({});
+    EXPECT_EQ(DeactivateFonts(mFacade, 2, ids, nullptr), 0u);
 }
-} // namespace
 
-namespace {
+TEST_F(PluginInProcessTest, DesignActivationReturnsAtOnceWithoutARequest)
+{
+    const uint32_t ids[] = {1};
+    uint32_t refused[1];
+    uint32_t numRefused = 7;
+    EXPECT_EQ(ActivateFonts(mFacade, 1, ids, nullptr, 3, 1, 1, 0, 1, nullptr, refused, nullptr, &numRefused), 0u);
+    EXPECT_EQ(numRefused, 0u);
+    EXPECT_TRUE(mAgent.GetReceivedWithAction("activateFonts").empty());
+}
+
+TEST_F(PluginInProcessTest, PermissionsAreTheFlagColumnsOfTheirTable)
+{
+    Exec("INSERT OR IGNORE INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, "
+         "modification_date) VALUES (1, 'Personal', '3', '--', '', '--', '');");
+    const struct
+    {
+        bool global;
+        const char* column;
+        uint32_t workgroup;
+        uint32_t code;
+        uint32_t value;
+    } cases[] = {
+        {false, "FontWorkgroupUserPermissions__canExportFonts", 1, 0, 1},
+        {false, "FontWorkgroupUserPermissions__canActivateFonts", 0, 0, 1},
+        {true, "User__canActivateAcrossWorkgroups", 0, 0, 1},
+        {true, "User__password", 0, 0x04000000, 0},
+        {false, "x; DROP TABLE User", 1, 0x04000000, 0},
+        {true, "x; DROP TABLE User", 0, 0x04000000, 0},
+        {true, "FontWorkgroupUserPermissions__canExportFonts", 0, 0x04000000, 0},
+        {false, "User__canActivateAcrossWorkgroups", 1, 0x04000000, 0},
+        {false, "FontWorkgroupUserPermissions__nothing", 1, 0x04000000, 0},
+        {false, "FontWorkgroupUserPermissions__canExportFonts", 999, 0x07000000, 0},
+    };
+    for (const auto& c : cases)
+    {
+        uint32_t has = 7;
+        EXPECT_EQ(GetPermission(mFacade, c.global, c.column, c.workgroup, &has), c.code) << c.column;
+        EXPECT_EQ(has, c.value) << c.column;
+    }
+    // The refused text never reached the database.
+    uint32_t has = 0;
+    EXPECT_EQ(GetPermission(mFacade, true, "User__canActivateAcrossWorkgroups", 0, &has), 0u);
+}
+
+TEST_F(PluginInProcessTest, NoLibraryToActivateFromFindsNoFont)
+{
+    // A face in no library: with no library listed, library 0 must not turn
+    // into "no library filter".
+    Exec("DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
+         "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+         "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+         "INSERT OR IGNORE INTO FontFamily (id, value) VALUES (1, 'Lonely');"
+         "INSERT OR IGNORE INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+         "VALUES (77, 1, 1, 'Lonely', 'TrueType');"
+         "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+         "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, type, "
+         "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) VALUES "
+         "(77, 1, 1, 1, 77, 'Lonely-Regular', 'Lonely', 'F', 'W', '1.0', 'TrueType', 0, 77, 0, '2', '2', 0);");
+    const uint32_t all[] = {0};
+    uint32_t ids[2] = {0, 0};
+    uint32_t count = 9;
+    EXPECT_EQ(GetFontsByPostscriptName(mFacade, "Lonely-Regular", all, 1, ids, 2, &count), 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(ids[0], 0u);
+
+    CFMutableDictionaryRef request =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFStringRef key = CFStringCreateWithCString(nullptr, "DatabaseID", kCFStringEncodingUTF8);
+    CFStringRef value = CFStringCreateWithCString(nullptr, "77", kCFStringEncodingUTF8);
+    CFDictionarySetValue(request, key, value);
+    uint32_t databaseID = 5;
+    CFMutableDictionaryRef record = nullptr;
+    EXPECT_EQ(GetFontInfoByID(mFacade, all, 1, request, &databaseID, &record), 0x07000000u);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(databaseID, 0u);
+
+    CFStringRef familyKey = CFStringCreateWithCString(nullptr, "AssignedFamilyID", kCFStringEncodingUTF8);
+    CFDictionarySetValue(request, familyKey, value);
+    CFMutableArrayRef family = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    EXPECT_EQ(FindFontsInSameFamilyForActivation(request, all, 1, family), 0u);
+    EXPECT_EQ(CFArrayGetCount(family), 0);
+    for (CFTypeRef object : {static_cast<CFTypeRef>(family), static_cast<CFTypeRef>(familyKey),
+                             static_cast<CFTypeRef>(value), static_cast<CFTypeRef>(key),
+                             static_cast<CFTypeRef>(request)})
+        CFRelease(object);
+}
+
+TEST_F(PluginInProcessTest, TheStandInAgentAnswersTheReplicationAndWebFontCallsItKnows)
+{
+    // Before the replication calls are served, an agent answers them
+    // "fault.unknownMessage": the host sees a failure, not a made-up state.
+    uint32_t running = 7;
+    EXPECT_NE(GetIsReplicationRunning(mFacade, &running), 0u);
+    EXPECT_EQ(running, 7u);
+    EXPECT_EQ(SetGoogleWebFontsEnabled(mFacade, 1), 0u);
+    EXPECT_TRUE(mAgent.WaitForAction("enableGoogleWebFonts", 1, 5000));
+    uint32_t enabled = 7;
+    EXPECT_EQ(GetIsGoogleWebFontsEnabled(mFacade, &enabled), 0u);
+    EXPECT_EQ(enabled, 0u) << "the stand-in stores no preference";
+    EXPECT_EQ(CanAccessGoogleFonts(mFacade), 1u);
+    EXPECT_EQ(CanAccessGoogleFonts(nullptr), 0u);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(PluginInProcessTest, BuiltInSmartListsAreNotStoredLists)
+{
+    const struct
+    {
+        uint32_t id;
+        uint32_t code;
+    } cases[] = {{0xFFFFFFFF, 0x10000000}, {0xFFFFFFFD, 0x10000000}, {0xFFFFFFFC, 0x10000000},
+                 {0xFFFFFFFB, 0x07000000}, {0xFFFFFFFE, 0x07000000}, {12345, 0x07000000}};
+    for (const auto& c : cases)
+    {
+        CFMutableDictionaryRef definition =
+            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        CFMutableStringRef tree = CFStringCreateMutable(nullptr, 0);
+        CFStringAppendCString(tree, "before", kCFStringEncodingUTF8);
+        EXPECT_EQ(GetSmartList(mFacade, c.id, definition), c.code) << std::hex << c.id;
+        EXPECT_EQ(GetPanelSmartListTree(mFacade, c.id, tree), c.code) << std::hex << c.id;
+        EXPECT_EQ(CFDictionaryGetCount(definition), 0) << "the caller's dictionary is left as it was";
+        EXPECT_EQ(CFStringGetLength(tree), 6) << "the caller's text is left as it was";
+        CFRelease(definition);
+        CFRelease(tree);
+    }
+    // The built-in lists are not sent to the agent to change.
+    EXPECT_EQ(RenameSmartList(mFacade, 0xFFFFFFFF, "x"), 0x10000000u);
+    EXPECT_EQ(DeleteSmartList(mFacade, 0xFFFFFFFC), 0x10000000u);
+    EXPECT_TRUE(mAgent.GetReceivedWithAction("renameSmartList").empty());
+    // The vault list is a font read: every face in the vault or left in place.
+    CFMutableArrayRef fonts = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    EXPECT_EQ(GetSmartListFonts(mFacade, 0xFFFFFFFF, fonts), 0u);
+    CFRelease(fonts);
+}
+
+TEST_F(PluginInProcessTest, LibrariesAreListedByTypeFlagAndPermission)
+{
+    // Standalone: every library grants activation. Types 0 and 7 are never
+    // listed; 4 and 9 only with their flags; the Google library (8) only
+    // while web fonts are on, which they are not here.
+    Exec("DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
+         "INSERT INTO FontWorkgroup (id, name, type, createdBy, creation_date, modifiedBy, modification_date) VALUES "
+         "(11, 'Mine & Co', '3', '--', '', '--', ''), (12, 'System', '4', '--', '', '--', ''),"
+         "(13, 'Typekit', '9', '--', '', '--', ''), (14, 'All', '0', '--', '', '--', ''),"
+         "(15, 'Admin', '7', '--', '', '--', ''), (16, 'Google', '8', '--', '', '--', ''),"
+         "(17, '" + std::string(300, 'n') + "', '10', '--', '', '--', '');");
+    const struct
+    {
+        int32_t system;
+        int32_t typekit;
+        // "id:type", in the order of the library-type collation.
+        std::vector<std::string> listed;
+    } cases[] = {
+        {0, 0, {"11:3", "17:10"}},
+        {1, 0, {"11:3", "17:10", "12:4"}},
+        {0, 1, {"11:3", "17:10", "13:9"}},
+        {1, 1, {"11:3", "17:10", "12:4", "13:9"}},
+    };
+    CFStringRef idKey = CFStringCreateWithCString(nullptr, "WorkgroupID", kCFStringEncodingUTF8);
+    CFStringRef typeKey = CFStringCreateWithCString(nullptr, "WorkgroupType", kCFStringEncodingUTF8);
+    CFStringRef nameKey = CFStringCreateWithCString(nullptr, "WorkgroupName", kCFStringEncodingUTF8);
+    for (const auto& c : cases)
+    {
+        CFMutableArrayRef workgroups = nullptr;
+        ASSERT_EQ(GetAllWorkgroupsForUser(mFacade, &workgroups, c.system, c.typekit), 0u);
+        std::vector<std::string> listed;
+        for (CFIndex i = 0; i < CFArrayGetCount(workgroups); ++i)
+        {
+            CFDictionaryRef record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(workgroups, i));
+            char id[32] = "";
+            char type[32] = "";
+            char name[512] = "";
+            CFStringGetCString(static_cast<CFStringRef>(CFDictionaryGetValue(record, idKey)), id, sizeof(id),
+                               kCFStringEncodingUTF8);
+            CFStringGetCString(static_cast<CFStringRef>(CFDictionaryGetValue(record, typeKey)), type, sizeof(type),
+                               kCFStringEncodingUTF8);
+            CFStringGetCString(static_cast<CFStringRef>(CFDictionaryGetValue(record, nameKey)), name, sizeof(name),
+                               kCFStringEncodingUTF8);
+            listed.push_back(std::string(id) + ":" + type);
+            if (std::string(id) == "17")
+            {
+                EXPECT_EQ(std::string(name), std::string(255, 'n')) << "a long name keeps its first 255 bytes";
+            }
+        }
+        EXPECT_EQ(listed, c.listed) << "system " << c.system << ", typekit " << c.typekit;
+        CFRelease(workgroups);
+    }
+    EXPECT_EQ(GetSystemWorkgroupID(mFacade), 12u);
+    EXPECT_EQ(GetSystemWorkgroupID(nullptr), 12u) << "once found, the id is cached";
+    CFRelease(idKey);
+    CFRelease(typeKey);
+    CFRelease(nameKey);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(PluginInProcessTest, APreviewFinishingAfterTheWaitReachesNoReleasedCondition)
+{
+    // The face's file is not on this computer: the preview asks the agent
+    // for it, and the stand-in holds that request past the 7 s wait.
+    Exec("INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+         "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+         "INSERT OR IGNORE INTO FontFamily (id, value) VALUES (1, 'Late');"
+         "INSERT OR IGNORE INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+         "VALUES (88, 1, 1, 'Late', 'TrueType');"
+         "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+         "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, type, "
+         "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) VALUES "
+         "(88, 1, 1, 1, 88, 'Late-Regular', 'Late', 'F', 'W', '1.0', 'TrueType', 0, 88, 0, '1', '2', 0);"
+         "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES "
+         "(88, '/nowhere/Late.ttf', '/nowhere', 1, 1, 0);"
+         "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (88, 88);");
+    mAgent.Hold("acquireFontFaceAssets");
+    const uint32_t ids[] = {88};
+    EXPECT_EQ(PreviewActivateFonts(mFacade, 1, ids, nullptr), 0x0100100Du);
+    ASSERT_TRUE(mAgent.WaitForHeld("acquireFontFaceAssets", 1, 5000));
+    GKVMessage held;
+    ASSERT_TRUE(mAgent.TakeHeld("acquireFontFaceAssets", held));
+    GKVTree failed;
+    failed.SetValueForKey(GValue(0x0300400Cu), "TModuleErrorCode");
+    (void)mAgent.SendReply(GKVReplyMessage(held, "fault.error.GOrchidraAssetManager::kFontMissing", failed));
+    // The late finish runs on the SDK's threads; give it time to arrive
+    // while this test's condition is long gone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+}  // namespace
+
+namespace
+{
 std::atomic<int> gFirstCalls{0};
 std::atomic<int> gSecondCalls{0};
-uint32_t FirstCallback(int32_t kind, void *) {
-  if (kind == kCorvantaCallbackKind_OnlineStateChanged)
-    ++gFirstCalls;
-  return 0;
+uint32_t FirstCallback(int32_t kind, void*)
+{
+    if (kind == kCorvantaCallbackKind_OnlineStateChanged)
+        ++gFirstCalls;
+    return 0;
 }
-uint32_t SecondCallback(int32_t kind, void *) {
-  if (kind == kCorvantaCallbackKind_OnlineStateChanged)
-    ++gSecondCalls;
-  return 0;
-}
-
-TEST_F(PluginInProcessTest, OneCallbackServesTheProcessUntilItIsUnregistered) {
-  EXPECT_EQ(UnregisterForNotifications(mFacade, nullptr), 0u)
-      << "nothing registered yet";
-  ASSERT_EQ(RegisterForNotifications(mFacade, FirstCallback), 0u);
-  EXPECT_EQ(RegisterForNotifications(mFacade, SecondCallback), 0u)
-      << "the first callback stays";
-  ASSERT_EQ(mAgent.PostNotification("notification.online", nullptr), 1u);
-  EXPECT_TRUE(EventuallyTrue([] { return gFirstCalls.load() == 1; }, 5000));
-  EXPECT_EQ(gSecondCalls.load(), 0);
-
-  EXPECT_EQ(UnregisterForNotifications(mFacade, nullptr), 0u);
-  // The agent is told without waiting for its answer; what it may still
-  // deliver meanwhile reaches no callback.
-  EXPECT_TRUE(EventuallyTrue(
-      [this] {
-        return mAgent.PostNotification("notification.online", nullptr) == 0u;
-      },
-      5000))
-      << "no subscriber is left";
-  ASSERT_EQ(RegisterForNotifications(mFacade, SecondCallback), 0u);
-  ASSERT_EQ(mAgent.PostNotification("notification.online", nullptr), 1u);
-  EXPECT_TRUE(EventuallyTrue([] { return gSecondCalls.load() == 1; }, 5000));
-  EXPECT_EQ(gFirstCalls.load(), 1);
-  EXPECT_EQ(UnregisterForNotifications(mFacade, nullptr), 0u);
-}
-std::string Text(CFStringRef text) {
-  std::vector<char> buffer(4 * static_cast<size_t>(CFStringGetLength(text)) +
-                           1);
-  EXPECT_TRUE(CFStringGetCString(text, buffer.data(),
-                                 static_cast<CFIndex>(buffer.size()),
-                                 kCFStringEncodingUTF8));
-  return buffer.data();
+uint32_t SecondCallback(int32_t kind, void*)
+{
+    if (kind == kCorvantaCallbackKind_OnlineStateChanged)
+        ++gSecondCalls;
+    return 0;
 }
 
-TEST_F(PluginInProcessTest, PanelTreeReachesTheCallerWithItsEscapedTitles) {
-  Exec("DELETE FROM FontFaceSet; DELETE FROM FontSet; DELETE FROM "
-       "FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
-       "INSERT INTO FontWorkgroup (id, name, type, createdBy, creation_date, "
-       "modifiedBy, modification_date) VALUES "
-       "(11, 'Mine & Co', '3', '--', '', '--', '');"
-       "INSERT INTO FontSet (id, workgroup_id, parentSet_id, name, lineage, "
-       "type) VALUES "
-       "(40, 11, NULL, 'R&D \"<draft>\"', '/', 1);");
-  std::string query;
-  ASSERT_EQ(GSmartListQuery({11}, {40}, {}).WriteToXMLString(query), 0u);
-  std::string quoted;
-  for (char c : query)
-    quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  Exec("INSERT INTO FontSmartList (id, name, query_terms) VALUES (7, 'Panel', "
-       "'" +
-       quoted + "');");
+TEST_F(PluginInProcessTest, OneCallbackServesTheProcessUntilItIsUnregistered)
+{
+    EXPECT_EQ(UnregisterForNotifications(mFacade, nullptr), 0u) << "nothing registered yet";
+    ASSERT_EQ(RegisterForNotifications(mFacade, FirstCallback), 0u);
+    EXPECT_EQ(RegisterForNotifications(mFacade, SecondCallback), 0u) << "the first callback stays";
+    ASSERT_EQ(mAgent.PostNotification("notification.online", nullptr), 1u);
+    EXPECT_TRUE(EventuallyTrue([] { return gFirstCalls.load() == 1; }, 5000));
+    EXPECT_EQ(gSecondCalls.load(), 0);
 
-  CFMutableStringRef tree = CFStringCreateMutable(nullptr, 0);
-  CFStringAppendCString(tree, "left over", kCFStringEncodingUTF8);
-  ASSERT_EQ(GetPanelSmartListTree(mFacade, 7, tree), 0u);
-  // The text is appended to what the caller's string held.
-  EXPECT_EQ("left over<nodes>\n"
-            "<children id=\"11\" title=\"Mine &amp; Co\" type=\"library\" "
-            "selected=\"1\" enabled=\"true\">\n"
-            "<children id=\"40\" title=\"R&amp;D &quot;&lt;draft&gt;&quot;\" "
-            "type=\"static-set\" selected=\"1\" "
-            "enabled=\"true\" />\n"
-            "</children>\n"
-            "</nodes>\n",
-            Text(tree));
-  CFRelease(tree);
+    EXPECT_EQ(UnregisterForNotifications(mFacade, nullptr), 0u);
+    // The agent is told without waiting for its answer; what it may still
+    // deliver meanwhile reaches no callback.
+    EXPECT_TRUE(EventuallyTrue([this] { return mAgent.PostNotification("notification.online", nullptr) == 0u; }, 5000))
+        << "no subscriber is left";
+    ASSERT_EQ(RegisterForNotifications(mFacade, SecondCallback), 0u);
+    ASSERT_EQ(mAgent.PostNotification("notification.online", nullptr), 1u);
+    EXPECT_TRUE(EventuallyTrue([] { return gSecondCalls.load() == 1; }, 5000));
+    EXPECT_EQ(gFirstCalls.load(), 1);
+    EXPECT_EQ(UnregisterForNotifications(mFacade, nullptr), 0u);
+}
+std::string Text(CFStringRef text)
+{
+    std::vector<char> buffer(4 * static_cast<size_t>(CFStringGetLength(text)) + 1);
+    EXPECT_TRUE(CFStringGetCString(text, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8));
+    return buffer.data();
 }
 
-TEST_F(PluginInProcessTest, LogFilesStayInsideTheLogFolder) {
-  GFileSystemSpec logFolder;
-  ASSERT_EQ(
-      GOrchidraConfig::OSGetLogDirectory(GOrchidraConfig::eVeridane, logFolder),
-      0u);
-  const std::filesystem::path folder = logFolder.GetFullPath();
-  const struct {
-    const char *name;
-    bool bStarted;
-    const char *written; // relative to the log folder
-  } cases[] = {
-      {"host.log", true, "Font Plug-in Logs/host.log"},
-      {"../outside.log", true, "outside.log"},
-      {"../../escape.log", false, nullptr},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(BeginLogging(mFacade, c.name) == 0, c.bStarted);
-    if (c.bStarted) {
-      Log(mFacade, "written");
-      EXPECT_TRUE(std::filesystem::is_regular_file(folder / c.written));
+TEST_F(PluginInProcessTest, PanelTreeReachesTheCallerWithItsEscapedTitles)
+{
+    Exec(
+        "DELETE FROM FontFaceSet; DELETE FROM FontSet; DELETE FROM "
+        "FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
+        "INSERT INTO FontWorkgroup (id, name, type, createdBy, creation_date, "
+        "modifiedBy, modification_date) VALUES "
+        "(11, 'Mine & Co', '3', '--', '', '--', '');"
+        "INSERT INTO FontSet (id, workgroup_id, parentSet_id, name, lineage, "
+        "type) VALUES "
+        "(40, 11, NULL, 'R&D \"<draft>\"', '/', 1);");
+    std::string query;
+    ASSERT_EQ(GSmartListQuery({11}, {40}, {}).WriteToXMLString(query), 0u);
+    std::string quoted;
+    for (char c : query)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    Exec(
+        "INSERT INTO FontSmartList (id, name, query_terms) VALUES (7, 'Panel', "
+        "'" +
+        quoted + "');");
+
+    CFMutableStringRef tree = CFStringCreateMutable(nullptr, 0);
+    CFStringAppendCString(tree, "left over", kCFStringEncodingUTF8);
+    ASSERT_EQ(GetPanelSmartListTree(mFacade, 7, tree), 0u);
+    // The text is appended to what the caller's string held.
+    EXPECT_EQ(
+        "left over<nodes>\n"
+        "<children id=\"11\" title=\"Mine &amp; Co\" type=\"library\" "
+        "selected=\"1\" enabled=\"true\">\n"
+        "<children id=\"40\" title=\"R&amp;D &quot;&lt;draft&gt;&quot;\" "
+        "type=\"static-set\" selected=\"1\" "
+        "enabled=\"true\" />\n"
+        "</children>\n"
+        "</nodes>\n",
+        Text(tree));
+    CFRelease(tree);
+}
+
+TEST_F(PluginInProcessTest, LogFilesStayInsideTheLogFolder)
+{
+    GFileSystemSpec logFolder;
+    ASSERT_EQ(GOrchidraConfig::OSGetLogDirectory(GOrchidraConfig::eVeridane, logFolder), 0u);
+    const std::filesystem::path folder = logFolder.GetFullPath();
+    const struct
+    {
+        const char* name;
+        bool bStarted;
+        const char* written;  // relative to the log folder
+    } cases[] = {
+        {"host.log", true, "Font Plug-in Logs/host.log"},
+        {"../outside.log", true, "outside.log"},
+        {"../../escape.log", false, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BeginLogging(mFacade, c.name) == 0, c.bStarted);
+        if (c.bStarted)
+        {
+            Log(mFacade, "written");
+            EXPECT_TRUE(std::filesystem::is_regular_file(folder / c.written));
+        }
     }
-  }
-  EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "escape.log"));
+    EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "escape.log"));
 }
-} // namespace
+}  // namespace

@@ -7,14 +7,14 @@
 
 #include "CorvantaPluginInterface.h"
 
-namespace {
-class PluginShutdownEnvironment : public ::testing::Environment {
+namespace
+{
+class PluginShutdownEnvironment : public ::testing::Environment
+{
 public:
-  void TearDown() override {
-    (void)CleanUpOnShutdown(GetPluginFacadeInstance());
-  }
+    void TearDown() override { (void)CleanUpOnShutdown(GetPluginFacadeInstance()); }
 };
 
-[[maybe_unused]] ::testing::Environment *const gShutdown =
+[[maybe_unused]] ::testing::Environment* const gShutdown =
     ::testing::AddGlobalTestEnvironment(new PluginShutdownEnvironment);
-} // namespace
+}  // namespace
