@@ -185,6 +185,8 @@ CF_EXPORT CFMutableStringRef CFStringCreateMutable(CFAllocatorRef alloc, CFIndex
  * valid in encoding appends nothing. */
 CF_EXPORT void CFStringAppendCString(CFMutableStringRef theString, const char *cStr,
                                      CFStringEncoding encoding);
+/* The whole text of theString becomes replacement's. */
+CF_EXPORT void CFStringReplaceAll(CFMutableStringRef theString, CFStringRef replacement);
 
 /* The number of UTF-16 code units. */
 CF_EXPORT CFIndex CFStringGetLength(CFStringRef theString);

@@ -202,6 +202,14 @@ void CFStringAppendCString(CFMutableStringRef theString, const char* cStr, CFStr
     s->AppendValid(more, std::string(cStr, length));
 }
 
+void CFStringReplaceAll(CFMutableStringRef theString, CFStringRef replacement)
+{
+    __CFString* s = Checked<__CFString>(theString, "CFStringReplaceAll");
+    Require(s->isMutable, "CFStringReplaceAll", "string is immutable");
+    const __CFString* with = Checked<const __CFString>(replacement, "CFStringReplaceAll");
+    s->AssignUnits(with->units);
+}
+
 CFIndex CFStringGetLength(CFStringRef theString)
 {
     return static_cast<CFIndex>(Checked<const __CFString>(theString, "CFStringGetLength")->units.size());

@@ -169,6 +169,15 @@ TEST(CFString, CStringPtrIsTheStoredUTF8AndFollowsAppends)
     EXPECT_STREQ(CFStringGetCStringPtr(m.get(), kCFStringEncodingUTF8), "<tree>\xe2\x82\xac</tree>");
     EXPECT_EQ(CFStringGetCStringPtr(m.get(), kCFStringEncodingASCII), nullptr);
     EXPECT_EQ(CFStringGetLength(m.get()), 14);
+
+    // Replacing the whole text: both forms follow, ASCII again included.
+    CFStringReplaceAll(m.get(), MakeString("plain").get());
+    EXPECT_STREQ(CFStringGetCStringPtr(m.get(), kCFStringEncodingASCII), "plain");
+    EXPECT_EQ(CFStringGetLength(m.get()), 5);
+    EXPECT_DEATH(CFStringReplaceAll(const_cast<CFMutableStringRef>(reinterpret_cast<CFMutableStringRef>(
+                                        const_cast<void*>(static_cast<const void*>(s.get())))),
+                                    m.get()),
+                 "immutable");
 }
 
 TEST(CFString, IntValueReadsALeadingDecimalAndSaturatesAt32Bits)

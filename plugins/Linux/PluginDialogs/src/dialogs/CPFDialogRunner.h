@@ -1,0 +1,48 @@
+#pragma once
+
+// Shows a dialog through the dialog program CorvantaPluginsUI, which lies
+// beside this library's own file: one program per dialog, started without a
+// shell, its standard input and output one local socket to us. The calling
+// thread waits for the answer, calling the host's event pump every 20 ms.
+
+#include <sys/types.h>
+
+#include <mutex>
+#include <string>
+
+#include "CoreFoundationLite.h"
+
+namespace CPF
+{
+typedef void (*TEventPump)(void* context);
+
+class CPFDialogRunner
+{
+public:
+    static CPFDialogRunner& Shared();
+
+    void SetEventPump(TEventPump pump, void* context);
+
+    // The program's answer (the caller releases it), or null when the
+    // program cannot be started, dies or ends without an answer (logged).
+    CFDictionaryRef Run(CFDictionaryRef request);
+    // Starts the program with the request and does not wait for it.
+    bool Start(CFDictionaryRef request);
+    // Whether a dialog of ours is open now (a Run is waiting).
+    bool IsDialogOpen() const;
+    // Writes a message to the open dialog; false when none is open.
+    bool Send(CFDictionaryRef message);
+
+    // The program beside the library, and the folder both lie in.
+    static std::string LibraryFolder();
+    static std::string ProgramPath();
+
+private:
+    bool Spawn(const std::string& frame, pid_t& pid, int& socket);
+
+    mutable std::mutex mLock;
+    TEventPump mPump = nullptr;
+    void* mPumpContext = nullptr;
+    int mOpenSocket = -1;
+};
+}  // namespace CPF

@@ -1,0 +1,107 @@
+// The message box: both texts are keys of the "Localizable" table, localised
+// and filled here; the dialog program shows the box and answers with the
+// button's result.
+
+#include <string>
+#include <vector>
+
+#include "CPFDialogRunner.h"
+#include "CPFExportSupport.h"
+#include "CPFLibraryState.h"
+#include "CPFSystemLog.h"
+#include "CorvantaPlugins.h"
+
+namespace
+{
+using CPF::CPFLibraryState;
+
+struct SBoxType
+{
+    std::vector<const char*> buttons;  // localisation keys, the default first
+    std::vector<int> results;          // the result of each button
+};
+
+// Types 1 to 3; any other is the OK-only box.
+const SBoxType& BoxType(unsigned int type)
+{
+    static const SBoxType kOK{{"OK"}, {1}};
+    static const SBoxType kTypes[] = {
+        {{"OK", "Cancel"}, {1, -1}},
+        {{"Yes", "No"}, {1, 0}},
+        {{"Yes", "No", "Cancel"}, {1, 0, -1}},
+    };
+    return type >= 1 && type <= 3 ? kTypes[type - 1] : kOK;
+}
+
+void SetText(CFMutableDictionaryRef dictionary, const char* key, const std::string& text)
+{
+    CFStringRef name = CPF::CreateString(key);
+    CFStringRef value = CPF::CreateString(text);
+    CFDictionarySetValue(dictionary, name, value);
+    CFRelease(value);
+    CFRelease(name);
+}
+}  // namespace
+
+extern "C"
+{
+    int CPFShowMessageBox(CFStringRef headerKey, CFStringRef descriptionKey, unsigned int type)
+    {
+        return CPF::Guarded(
+            1,
+            [&]
+            {
+                CPFLibraryState& state = CPFLibraryState::Shared();
+                const SBoxType& box = BoxType(type);
+                CFMutableDictionaryRef request = CPF::CreateDictionary();
+                SetText(request, "Dialog", "MessageBox");
+                SetText(request, "Header", state.LocalizedString(CPF::StdString(headerKey)));
+                SetText(request, "Description", state.LocalizedString(CPF::StdString(descriptionKey)));
+                CFMutableArrayRef buttons = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+                for (const char* button : box.buttons)
+                {
+                    CFStringRef text = CPF::CreateString(state.LocalizedString(button));
+                    CFArrayAppendValue(buttons, text);
+                    CFRelease(text);
+                }
+                CFDictionarySetValue(request, CFSTR("Buttons"), buttons);
+                CFRelease(buttons);
+
+                CPF::CPFDialogRunner& runner = CPF::CPFDialogRunner::Shared();
+                int result = box.results.back();
+                if (box.buttons.size() == 1 && runner.IsDialogOpen())
+                {
+                    // Another dialog of ours is open: the box comes up beside it and
+                    // nobody waits for it.
+                    (void)runner.Start(request);
+                    result = 1;
+                }
+                else if (CFDictionaryRef answer = runner.Run(request))
+                {
+                    // The program answers with the index of the button pressed.
+                    SInt32 index = -1;
+                    const void* pressed = CFDictionaryGetValue(answer, CFSTR("Button"));
+                    if (pressed != nullptr && CFGetTypeID(pressed) == CFNumberGetTypeID() &&
+                        CFNumberGetValue(static_cast<CFNumberRef>(pressed), kCFNumberSInt32Type, &index) &&
+                        index >= 0 && static_cast<size_t>(index) < box.results.size())
+                        result = box.results[static_cast<size_t>(index)];
+                    else
+                        CPF::SystemLog("the message box gave no button; its last button is taken");
+                    CFRelease(answer);
+                }
+                else
+                {
+                    // Shown or not, the box ends as its last button would: a Yes/No
+                    // question that cannot be asked is never a Yes.
+                    CPF::SystemLog("the message box could not be shown; its last button is taken");
+                }
+                CFRelease(request);
+                return result;
+            });
+    }
+
+    void CPFSetHostEventPump(CPFHostEventPump pump, void* context)
+    {
+        CPF::CPFDialogRunner::Shared().SetEventPump(pump, context);
+    }
+}

@@ -1,0 +1,156 @@
+// A stand-in for the dialog program CorvantaPluginsUI: it answers each
+// request from a script instead of showing a window, so that tests of the
+// library and of the plug-ins can drive every dialog.
+//
+// The script ($CPF_SCRIPTED_UI_SCRIPT) has a line per dialog name, the first
+// line naming the request's "Dialog" is used:
+//     MessageBox delay 200 button 1
+// Words, in order: "delay <ms>" waits, "button <n>" answers {"Button": n},
+// "answer <file>" answers with the dictionary of that XML file, "silent"
+// ends without an answer, "kill" dies by SIGKILL. No line: an empty answer.
+// Each request is appended, as its XML, to $CPF_SCRIPTED_UI_LOG when set;
+// messages that arrive while the dialog is open are appended too.
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "CPFDialogChannel.h"
+#include "CPFPropertyListFile.h"
+
+namespace
+{
+void Log(CFDictionaryRef message)
+{
+    const char* path = std::getenv("CPF_SCRIPTED_UI_LOG");
+    if (path == nullptr || message == nullptr)
+        return;
+    std::ofstream(path, std::ios::app) << CPF::EncodeFrame(message) << "\n";
+}
+
+bool ReadFrame(std::string& buffer, CFDictionaryRef& message, int timeoutMs)
+{
+    for (;;)
+    {
+        if (CPF::DecodeFrame(buffer, message))
+            return true;
+        pollfd ready = {0, POLLIN, 0};
+        if (poll(&ready, 1, timeoutMs) <= 0)
+            return false;
+        char bytes[65536];
+        const ssize_t got = read(0, bytes, sizeof(bytes));
+        if (got <= 0)
+            return false;
+        buffer.append(bytes, static_cast<size_t>(got));
+    }
+}
+
+// Waits ms, logging whatever the library sends meanwhile.
+void Delay(std::string& buffer, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return;
+        CFDictionaryRef message = nullptr;
+        if (ReadFrame(buffer, message, static_cast<int>(left)) && message != nullptr)
+        {
+            Log(message);
+            CFRelease(message);
+        }
+    }
+}
+
+void Answer(CFDictionaryRef answer)
+{
+    const std::string frame = CPF::EncodeFrame(answer);
+    size_t sent = 0;
+    while (sent < frame.size())
+    {
+        const ssize_t n = send(1, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += static_cast<size_t>(n);
+    }
+}
+}  // namespace
+
+int main()
+{
+    std::string buffer;
+    CFDictionaryRef request = nullptr;
+    if (!ReadFrame(buffer, request, -1) || request == nullptr)
+        return 2;
+    Log(request);
+    const std::string dialog = CPF::StdString(CFDictionaryGetValue(request, CFSTR("Dialog")));
+
+    std::string line;
+    if (const char* path = std::getenv("CPF_SCRIPTED_UI_SCRIPT"))
+    {
+        std::ifstream script(path);
+        std::string candidate;
+        while (std::getline(script, candidate))
+            if (candidate.compare(0, dialog.size() + 1, dialog + " ") == 0)
+            {
+                line = candidate.substr(dialog.size() + 1);
+                break;
+            }
+    }
+
+    CFMutableDictionaryRef answer = CPF::CreateDictionary();
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word)
+    {
+        if (word == "delay")
+        {
+            int ms = 0;
+            words >> ms;
+            Delay(buffer, ms);
+        }
+        else if (word == "button")
+        {
+            SInt32 index = 0;
+            words >> index;
+            CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &index);
+            CFDictionarySetValue(answer, CFSTR("Button"), number);
+            CFRelease(number);
+        }
+        else if (word == "answer")
+        {
+            std::string file;
+            words >> file;
+            CFPropertyListRef list = CPF::CopyPropertyListFile(file);
+            if (list != nullptr && CFGetTypeID(list) == CFDictionaryGetTypeID())
+            {
+                CFRelease(answer);
+                answer = static_cast<CFMutableDictionaryRef>(const_cast<void*>(list));
+            }
+            else if (list != nullptr)
+            {
+                CFRelease(list);
+            }
+        }
+        else if (word == "silent")
+        {
+            return 0;
+        }
+        else if (word == "kill")
+        {
+            raise(SIGKILL);
+        }
+    }
+    Answer(answer);
+    return 0;
+}

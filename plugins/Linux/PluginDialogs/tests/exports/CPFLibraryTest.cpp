@@ -1,0 +1,263 @@
+// The library as a host plug-in meets it: a copy of its bundle folder, opened
+// with dlopen and bound by name, with the scripted dialog program beside it
+// under the dialog program's name (or no program at all).
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "CorvantaPlugins.h"
+#include "FmTestSandbox.h"
+
+namespace
+{
+std::string Text(CFStringRef text)
+{
+    if (text == nullptr)
+        return "{null}";
+    char buffer[4096];
+    return CFStringGetCString(text, buffer, sizeof(buffer), kCFStringEncodingUTF8) ? buffer : "{unreadable}";
+}
+
+CFStringRef S(const char* text)
+{
+    return CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
+}
+
+enum EProgram
+{
+    kScripted,
+    kNoProgram
+};
+
+// One private copy of the bundle, opened; its own state, whatever the other
+// tests of the process did.
+class CPFLibrary
+{
+public:
+    explicit CPFLibrary(EProgram program = kScripted)
+    {
+        const std::string library = FM_PLUGINS_LIBRARY_PATH;
+        const std::string bundle = library.substr(0, library.rfind('/'));
+        mFolder = FmTestMakeTempFolder("cpf") + "/CorvantaPlugins.framework";
+        std::string command = "cp -r '" + bundle + "' '" + mFolder + "'";
+        if (program == kScripted)
+            command += " && cp '" FM_PLUGINS_SCRIPTED_UI_PATH "' '" + mFolder + "/CorvantaPluginsUI'";
+        EXPECT_EQ(0, system(command.c_str()));
+        mHandle = dlopen((mFolder + "/libCorvantaPlugins.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(nullptr, mHandle) << dlerror();
+        mScript = mFolder + "/../script";
+        mLog = mFolder + "/../requests";
+        setenv("CPF_SCRIPTED_UI_SCRIPT", mScript.c_str(), 1);
+        setenv("CPF_SCRIPTED_UI_LOG", mLog.c_str(), 1);
+    }
+
+    template <class F>
+    F* Bind(const char* name)
+    {
+        void* symbol = dlsym(mHandle, name);
+        EXPECT_NE(nullptr, symbol) << name;
+        return reinterpret_cast<F*>(symbol);
+    }
+
+    int Initialize(const char* hostApp, const char* version = "3.0")
+    {
+        CFMutableDictionaryRef init = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                &kCFTypeDictionaryValueCallBacks);
+        if (hostApp != nullptr)
+            Set(init, "HostApp", hostApp);
+        if (version != nullptr)
+            Set(init, "PluginVersion", version);
+        const int result = Bind<int(CFDictionaryRef)>("CPFInitializeFramework")(init);
+        CFRelease(init);
+        return result;
+    }
+
+    void Script(const std::string& lines) { std::ofstream(mScript) << lines; }
+    std::string Requests() const
+    {
+        std::ifstream in(mLog);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
+private:
+    static void Set(CFMutableDictionaryRef dictionary, const char* key, const char* text)
+    {
+        CFStringRef name = S(key);
+        CFStringRef value = S(text);
+        CFDictionarySetValue(dictionary, name, value);
+        CFRelease(value);
+        CFRelease(name);
+    }
+
+    std::string mFolder, mScript, mLog;
+    void* mHandle = nullptr;
+};
+}  // namespace
+
+TEST(CPFLibrary, VersionCheckAndOneInitialisation)
+{
+    CPFLibrary library;
+    auto compatible = library.Bind<int(CFStringRef)>("CPFIsVersionCompatible");
+    const struct
+    {
+        const char* version;
+        int result;
+    } cases[] = {{"1.0", 1}, {"1.00", 0}, {"1.0 ", 0}, {"1", 0}, {"", 0}};
+    for (const auto& c : cases)
+    {
+        CFStringRef version = S(c.version);
+        EXPECT_EQ(c.result, compatible(version)) << "'" << c.version << "'";
+        CFRelease(version);
+    }
+    EXPECT_EQ(0, compatible(nullptr));
+
+    EXPECT_EQ(0, library.Initialize("PhotoshopCC2017"));
+    EXPECT_EQ(1, library.Initialize("InDesignCC2017")) << "a second initialisation changes nothing";
+    EXPECT_EQ("Photoshop", Text(*library.Bind<CFStringRef>("kProductFamily")));
+    EXPECT_EQ("PhotoshopCC2017", Text(*library.Bind<CFStringRef>("kProductHostAppName")));
+    CFMutableDictionaryRef properties = *library.Bind<CFMutableDictionaryRef>("properties");
+    EXPECT_EQ("PhotoshopCC2017", Text(static_cast<CFStringRef>(CFDictionaryGetValue(properties, CFSTR("HostApp")))));
+    EXPECT_EQ("1.0", Text(library.Bind<CFStringRef()>("CPFGetFrameworkVersion")()));
+    EXPECT_EQ(1, library.Bind<int(CFDictionaryRef)>("CPFSetHostDetails")(nullptr));
+}
+
+TEST(CPFLibrary, InitialisationWithoutHostOrVersionFails)
+{
+    for (const bool bHost : {false, true})
+    {
+        CPFLibrary library;
+        EXPECT_EQ(1, library.Initialize(bHost ? "InDesignCC2017" : nullptr, bHost ? nullptr : "3.0"));
+        EXPECT_EQ("", Text(*library.Bind<CFStringRef>("kProductFamily")));
+    }
+}
+
+TEST(CPFLibrary, PlaceholdersTakeTheLocalisedHostAndTheProductOfTheDetails)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("PhotoshopCC2017"));
+    auto fill = library.Bind<int(CFMutableStringRef, CFStringRef*, CFStringRef*)>("FillInPlaceholders");
+    CFMutableStringRef text = CFStringCreateMutable(kCFAllocatorDefault, 0);
+    CFStringAppendCString(text, "[FONT_MANAGER] for [host app], [HOST_APP_FAMILY]", kCFStringEncodingUTF8);
+    CFStringRef icon = CFSTR("");
+    CFStringRef stem = nullptr;
+    EXPECT_EQ(3, fill(text, &icon, &stem));
+    EXPECT_EQ("Typewarden for Photoshop CC 2017, Photoshop", Text(text));
+    EXPECT_EQ("", Text(icon)) << "no icon without a known product";
+    EXPECT_EQ("com.corvanta.FontManagement.plugins", Text(stem));
+
+    CFMutableDictionaryRef details = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                               &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(details, CFSTR("FontManager"), CFSTR("TressoryLumeraPlugin"));
+    EXPECT_EQ(0, library.Bind<int(CFDictionaryRef)>("CPFSetHostDetails")(details));
+    CFRelease(details);
+    CFRelease(text);
+    text = CFStringCreateMutable(kCFAllocatorDefault, 0);
+    CFStringAppendCString(text, "[FONT_MANAGER_MODIFIER]", kCFStringEncodingUTF8);
+    EXPECT_EQ(1, fill(text, &icon, nullptr));
+    EXPECT_EQ("Tressory Lumera", Text(text));
+    EXPECT_NE(std::string::npos, Text(icon).find("/CorvantaPlugins.framework/Resources/TRLumera.png"));
+    CFRelease(text);
+
+    auto localized = library.Bind<CFMutableStringRef(CFStringRef)>("CPFLocalizedString");
+    CFMutableStringRef missing = localized(CFSTR("No such key in [host app]"));
+    EXPECT_EQ("No such key in Photoshop CC 2017", Text(missing));
+    CFRelease(missing);
+}
+
+TEST(CPFLibrary, MessageBoxesAnswerTheirButtonsAndTheLastOneWhenNoDialogCanBeShown)
+{
+    struct SCase
+    {
+        unsigned int type;
+        const char* script;  // the scripted program's line; null: no program
+        int result;
+        int buttons;
+    };
+    const SCase cases[] = {
+        {1, "button 0", 1, 2}, {1, "button 1", -1, 2}, {2, "button 0", 1, 2},  {2, "button 1", 0, 2},
+        {3, "button 0", 1, 3}, {3, "button 1", 0, 3},  {3, "button 2", -1, 3}, {0, "button 0", 1, 1},
+        {7, "button 0", 1, 1}, {1, "silent", -1, 2},   {2, "silent", 0, 2},    {3, "kill", -1, 3},
+        {0, "kill", 1, 1},     {2, "button 9", 0, 2},  {1, nullptr, -1, 2},    {2, nullptr, 0, 2},
+        {3, nullptr, -1, 3},   {0, nullptr, 1, 1},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.type) + " " + (c.script ? c.script : "no program"));
+        CPFLibrary library(c.script ? kScripted : kNoProgram);
+        ASSERT_EQ(0, library.Initialize("InDesignCC2017"));
+        library.Script(std::string("MessageBox ") + (c.script ? c.script : "") + "\n");
+        auto show = library.Bind<int(CFStringRef, CFStringRef, unsigned int)>("CPFShowMessageBox");
+        EXPECT_EQ(c.result, show(CFSTR("Header of [host app]"), CFSTR("Body"), c.type));
+        if (c.script != nullptr)
+        {
+            const std::string requests = library.Requests();
+            EXPECT_NE(std::string::npos, requests.find("<string>Header of InDesign CC 2017</string>"));
+            size_t count = 0;
+            for (const char* button :
+                 {"<string>OK</string>", "<string>Cancel</string>", "<string>Yes</string>", "<string>No</string>"})
+                for (size_t at = requests.find(button); at != std::string::npos; at = requests.find(button, at + 1))
+                    ++count;
+            EXPECT_EQ(static_cast<size_t>(c.buttons), count);
+        }
+    }
+}
+
+namespace
+{
+std::atomic<int> gPumped{0};
+void Pump(void*)
+{
+    ++gPumped;
+}
+}  // namespace
+
+TEST(CPFLibrary, TheHostPumpRunsWhileADialogIsOpen)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("IllustratorCC2017"));
+    library.Script("MessageBox delay 300 button 0\n");
+    library.Bind<void(CPFHostEventPump, void*)>("CPFSetHostEventPump")(&Pump, nullptr);
+    EXPECT_EQ(
+        1, library.Bind<int(CFStringRef, CFStringRef, unsigned int)>("CPFShowMessageBox")(CFSTR("H"), CFSTR("D"), 2));
+    EXPECT_GE(gPumped.load(), 5) << "every 20 ms for 300 ms";
+}
+
+TEST(CPFLibrary, PreferencesReadTheDefaultsUntilTheDomainExists)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("PhotoshopCC2016"));
+    auto getBool = library.Bind<bool(CFStringRef)>("CPFGetPreferenceForKey");
+    auto getLong = library.Bind<int32_t(CFStringRef)>("CPFGetLongPreferenceForKey");
+    auto setLong = library.Bind<void(CFStringRef, int32_t)>("CPFSetLongPreferenceForKey");
+    auto setString = library.Bind<void(CFStringRef, CFStringRef)>("CPFSetStringPreferenceForKey");
+    auto getString = library.Bind<CFStringRef(CFStringRef)>("CPFGetStringPreferenceForKey");
+    auto exists = library.Bind<bool()>("CPFDoPreferencesExist");
+    EXPECT_FALSE(exists());
+    EXPECT_TRUE(getBool(CFSTR("SupportEmbeddedObjects")));
+    EXPECT_EQ(1000, getLong(CFSTR("RMF5")));
+    EXPECT_FALSE(getBool(CFSTR("NoSuchKey")));
+
+    setLong(CFSTR("RMF5"), 5000);
+    EXPECT_TRUE(exists());
+    EXPECT_EQ(5000, getLong(CFSTR("RMF5")));
+    EXPECT_TRUE(getBool(CFSTR("PickBestMatch"))) << "the domain holds every default";
+    setString(CFSTR("Note"), CFSTR("x"));
+    EXPECT_EQ("x", Text(getString(CFSTR("Note"))));
+    EXPECT_EQ(nullptr, getString(CFSTR("RMF5"))) << "a number is no string";
+
+    // An existing domain without a key reads false, not the default.
+    const std::string domain = std::string(getenv("XDG_CONFIG_HOME")) +
+                               "/corvanta/plugins/com.corvanta.FontManagement.plugins.Photoshop.plist";
+    std::ofstream(domain) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                             "<key>EnablePlugin</key><true/></dict></plist>";
+    EXPECT_FALSE(getBool(CFSTR("PickBestMatch")));
+    EXPECT_TRUE(getBool(CFSTR("EnablePlugin")));
+}
