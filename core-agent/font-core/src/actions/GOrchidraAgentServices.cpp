@@ -24,7 +24,8 @@ public:
     // service: without one there is no account to refresh or replicate.
     TUInt32 InstallTasks() override
     {
-        const GOrchidraConfig::EProductMode mode = GOrchidraAgentAppController::GetSharedInstance().GetAgentProductMode();
+        const GOrchidraConfig::EProductMode mode =
+            GOrchidraAgentAppController::GetSharedInstance().GetAgentProductMode();
         // The links and the tasks depend on the configuration, which the
         // controller reads only later, at its initialisation.
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::SetProductMode(mode, true));
@@ -34,7 +35,8 @@ public:
         if (mode != GOrchidraConfig::eStandalone || !GOrchidraConfig::IsCloudServiceConfigured())
             return CoreErrorCodes::kSuccess;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GTressorySessionTaskHandler::RegisterTasks());
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFontServerReplicationManager::GetSharedInstance().RegisterTasks());
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GFontServerReplicationManager::GetSharedInstance().RegisterTasks());
         return CoreErrorCodes::kSuccess;
     }
 

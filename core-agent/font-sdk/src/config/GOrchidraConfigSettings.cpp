@@ -287,7 +287,8 @@ std::string GOrchidraConfig::GetAuthServiceURL()
 
 TUInt32 GOrchidraConfig::GetSessionVerificationKey(std::string& key)
 {
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetConfigFileSetting("font-manager.session-verification-key", key));
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
+            GetConfigFileSetting("font-manager.session-verification-key", key));
     return CoreErrorCodes::kSuccess;
 }
 
