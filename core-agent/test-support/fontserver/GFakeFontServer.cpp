@@ -568,6 +568,7 @@ void GFakeFontServer::AddAccount(const std::string& userName, const std::string&
 {
     std::lock_guard<std::mutex> lock(mImpl->stateMutex);
     mImpl->state.accounts[userName] = password;
+    mImpl->state.accountUUIDs.emplace(userName, FakeNewUUID());
 }
 
 void GFakeFontServer::SetRequireSession(bool require)
@@ -586,6 +587,27 @@ void GFakeFontServer::SetSessionResponseBody(const std::string& body)
 {
     std::lock_guard<std::mutex> lock(mImpl->stateMutex);
     mImpl->state.sessionResponseBody = body;
+}
+
+std::string GFakeFontServer::UseSessionEnvelopes()
+{
+    std::lock_guard<std::mutex> lock(mImpl->stateMutex);
+    if (!mImpl->state.sessionSigner)
+        mImpl->state.sessionSigner = std::make_shared<GFakeSessionSigner>();
+    return mImpl->state.sessionSigner->GetVerificationKey();
+}
+
+void GFakeFontServer::SetSessionTimes(const SFakeSessionTimes& times)
+{
+    std::lock_guard<std::mutex> lock(mImpl->stateMutex);
+    mImpl->state.sessionTimes = times;
+}
+
+std::string GFakeFontServer::GetAccountUUID(const std::string& userName) const
+{
+    std::lock_guard<std::mutex> lock(mImpl->stateMutex);
+    const auto uuid = mImpl->state.accountUUIDs.find(userName);
+    return uuid == mImpl->state.accountUUIDs.end() ? std::string() : uuid->second;
 }
 
 std::vector<std::string> GFakeFontServer::GetLiveSessionIDs() const

@@ -13,7 +13,8 @@
 //
 //   sessions                      POST log in (user name and password headers), DELETE
 //                                 end every session of the user
-//   sessions/{id}                 GET refresh, DELETE log out
+//   sessions/{id}                 GET refresh, DELETE log out (with UseSessionEnvelopes
+//                                 both answer a session envelope, GFakeSessionEnvelope.h)
 //   libraries                     GET the list, POST create
 //   libraries/{L}                 GET, PUT, DELETE
 //   libraries/{L}/permissions     GET
@@ -103,6 +104,16 @@ struct SFakeServerFault
     int times = 0;
 };
 
+// What the minted sessions say of their times, relative to the moment of
+// the login or refresh (seconds; negative for the past).
+struct SFakeSessionTimes
+{
+    std::int64_t expiresIn = 3600;
+    std::int64_t refreshIn = 1800;
+    std::int64_t refreshRetryMinutes = 5;
+    std::int64_t syncIntervalSeconds = 900;
+};
+
 class GFakeFontServer
 {
 public:
@@ -134,6 +145,14 @@ public:
     // "session_id" and "link" (sessions/{id}).
     void SetSessionResponseBody(const std::string& body);
     std::vector<std::string> GetLiveSessionIDs() const;
+    // From now on logins and refreshes answer session envelopes, minted for
+    // the user, product and machine of the request's headers and signed with
+    // a key pair made here; returns the verification key (Base64 of the
+    // public key's PEM). Every account has a user UUID of its own.
+    std::string UseSessionEnvelopes();
+    void SetSessionTimes(const SFakeSessionTimes& times);
+    // The account's user UUID; empty for an unknown account.
+    std::string GetAccountUUID(const std::string& userName) const;
 
     // --- Faults.
     void InjectFault(const SFakeServerFault& fault);

@@ -755,8 +755,11 @@ SFakeServerReply HandleRelations(SFakeServerState& state, const std::string& met
 
 // --- Sessions.
 
-std::string SessionBody(const SFakeServerState& state, const std::string& sessionID)
+std::string SessionBody(const SFakeServerState& state, const SFakeServerRequest& request,
+                        const std::string& sessionID)
 {
+    if (state.sessionSigner)
+        return FakeSessionEnvelope(state, request, sessionID);
     if (!state.sessionResponseBody.empty())
         return state.sessionResponseBody;
     SFakeJSONObject object;
@@ -784,7 +787,7 @@ SFakeServerReply HandleSessions(SFakeServerState& state, const SFakeServerReques
                 return Reply(401);
             const std::string sessionID = FakeNewUUID();
             state.sessions[sessionID] = request.GetHeader("com-corvanta-username");
-            return Reply(200, SessionBody(state, sessionID));
+            return Reply(200, SessionBody(state, request, sessionID));
         }
         if (method == "DELETE")
         {
@@ -802,7 +805,7 @@ SFakeServerReply HandleSessions(SFakeServerState& state, const SFakeServerReques
     if (session == state.sessions.end())
         return Reply(404);
     if (method == "GET")
-        return Reply(200, SessionBody(state, session->first));
+        return Reply(200, SessionBody(state, request, session->first));
     if (method == "DELETE")
     {
         state.sessions.erase(session);

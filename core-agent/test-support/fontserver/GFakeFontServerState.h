@@ -4,13 +4,16 @@
 // changes it. Private to the fake; the transport (GFakeFontServer.cpp)
 // calls HandleResourceRequest under the state's lock.
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "GFakeFontServer.h"
+#include "GFakeSessionEnvelope.h"
 
 // A JSON object kept as its members' JSON texts, so that whatever a client
 // sent (strings, numbers, nulls, lists) is answered back as it came.
@@ -74,6 +77,10 @@ struct SFakeServerState
     std::map<std::string, std::string> sessions; // session id to user name
     bool requireSession = false;
     std::string sessionResponseBody; // empty: the default body
+    // With a signer, logins and refreshes answer session envelopes.
+    std::shared_ptr<GFakeSessionSigner> sessionSigner;
+    std::map<std::string, std::string> accountUUIDs; // user name to user UUID
+    SFakeSessionTimes sessionTimes;
 
     std::map<std::string, SFakeLibrary> libraries; // by UUID
     std::map<std::string, SFakeFont> fonts;        // by font identifier
@@ -101,6 +108,10 @@ SFakeServerReply HandleResourceRequest(SFakeServerState& state, const SFakeServe
 
 // The body a GET of the relative path gets now; false when it names nothing.
 bool GetResourceBody(const SFakeServerState& state, const std::string& path, std::string& body);
+
+// The envelope a login or refresh of the session is answered with.
+std::string FakeSessionEnvelope(const SFakeServerState& state, const SFakeServerRequest& request,
+                                const std::string& sessionID);
 
 // Helpers shared with the transport.
 std::string FakeJSONString(const std::string& text);

@@ -24,6 +24,7 @@
 #include "GStartupActivation.h"
 #include "GStartupManagers.h"
 #include "GSystemFontsManager.h"
+#include "GTressoryAccountSessionManager.h"
 #include "GVaultFontAdder.h"
 
 // The lower layers reach the managers above them through small interfaces;
@@ -205,11 +206,12 @@ void InstallAgentManagerLinks()
     GVaultFontAdder::TFactory::Set([] { return std::unique_ptr<GVaultFontAdder>(new GIntakeVaultFontAdder()); });
     GOrchidraExportFonts::SetFontAnalyzerFactory(
         [] { return std::unique_ptr<GExportFontAnalyzer>(new GHelperExportFontAnalyzer()); });
-    // Without a service of its own the agent keeps the local-only proxy: it
-    // stays offline and sends nothing.
+    // Without a service of its own the agent keeps the local-only proxy and
+    // the session without an account: it stays offline and sends nothing.
     if (GOrchidraConfig::IsCloudServiceConfigured())
     {
         GFontServerProxy::SetSharedInstance(boost::make_shared<GRestFontServerProxy>());
+        GTressorySessionManager::SetSharedInstance(std::make_shared<GTressoryAccountSessionManager>());
         GOrchidraAssetManager::GetSharedInstance().SetServerLink(std::make_shared<GFontServerAssetLink>());
     }
 }

@@ -8,6 +8,7 @@
 #include "GKVMessageHandlerFactory.h"
 #include "GKVMessageHandler_FontAdder.h"
 #include "GSetLibraryHandlers.h"
+#include "GTressorySessionHandlers.h"
 
 namespace
 {
@@ -30,7 +31,7 @@ const SAgentMessageAction kAgentMessageActions[] = {
 #undef FM_AGENT_ROW_NONE
 };
 
-static_assert(sizeof(kAgentMessageActions) / sizeof(kAgentMessageActions[0]) == 89, "the agent serves 89 actions");
+static_assert(sizeof(kAgentMessageActions) / sizeof(kAgentMessageActions[0]) == 90, "the agent serves 90 actions");
 }  // namespace
 
 const SAgentMessageAction* GetAgentMessageActions(size_t& count)

@@ -79,6 +79,12 @@ TUInt32 GFontServerReplicationManager::RunReplicationInNewThread()
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GFontServerReplicationManager::RegisterTasks()
+{
+    GLogger::GetSharedInstance().Log(kLogId, GLogger::kLoggingLevel_Debug, "Registering the replication task");
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GFontServerReplicationManager::SetAttributesFromCollection(const GFontServerAttributesCollection&,
                                                                    const std::string&, const std::string&, bool)
 {

@@ -11,8 +11,9 @@
 // GetSharedInstance gives the installed manager; until the replication
 // engine installs one it is this base, which keeps the pause count (Pause,
 // Restart and CheckTaskThreadStoppingOrPaused work as described) and has no
-// engine: RunReplicationInNewThread schedules nothing and the three mirroring
-// operations answer CoreErrorCodes::kNotSupported. Tests install fakes.
+// engine: RunReplicationInNewThread and RegisterTasks schedule nothing and
+// the three mirroring operations answer CoreErrorCodes::kNotSupported. Tests
+// install fakes.
 //
 // Any thread may call; the pause count is guarded by the manager's lock.
 
@@ -51,6 +52,8 @@ public:
     virtual TUInt32 CheckTaskThreadStoppingOrPaused();
     // Asks for a replication run now (one running runs again).
     virtual TUInt32 RunReplicationInNewThread();
+    // Schedules the replication task, due shortly (after a login).
+    virtual TUInt32 RegisterTasks();
 
     // Mirrors one category's attribute values into table/valueColumn.
     virtual TUInt32 SetAttributesFromCollection(const GFontServerAttributesCollection& collection,

@@ -5,6 +5,7 @@
 #include "GAgentManagerLinks.h"
 #include "GFontServerAssetLink.h"
 #include "GOrchidraAssetManager.h"
+#include "GTressoryAccountSessionManager.h"
 
 namespace
 {
@@ -30,6 +31,7 @@ TEST_F(FontServerClientInstallTest, WithoutAServiceTheLocalOnlyProxyStaysAndNoth
     EXPECT_NE(nullptr, dynamic_cast<GLocalOnlyFontServerProxy*>(&proxy));
     EXPECT_EQ(nullptr,
               dynamic_cast<GFontServerAssetLink*>(GOrchidraAssetManager::GetSharedInstance().GetServerLink().get()));
+    EXPECT_EQ(nullptr, dynamic_cast<GTressoryAccountSessionManager*>(&GTressorySessionManager::GetSharedInstance()));
 
     AddLibrary(1, kWorkgroupType_LocalPersonal);
     AddLibrary(3, kWorkgroupType_FontServer);
@@ -61,7 +63,10 @@ TEST_F(FontServerClientInstallTest, AConfiguredServiceGetsTheRestClientAndItsAss
     EXPECT_TRUE(proxy.IsOnline());
     EXPECT_TRUE(proxy.TestConnection());
     EXPECT_EQ((std::vector<std::string>{"GET "}), Log());
+    EXPECT_NE(nullptr, dynamic_cast<GTressoryAccountSessionManager*>(&GTressorySessionManager::GetSharedInstance()));
 
+    // The asset link asks whichever session manager is installed.
+    GTressorySessionManager::SetSharedInstance(mSession);
     bool loggedIn = false;
     EXPECT_EQ(0u, GOrchidraAssetManager::GetSharedInstance().GetServerLink()->GetIsLoggedIn(loggedIn));
     EXPECT_TRUE(loggedIn);

@@ -25,7 +25,7 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
 {
     size_t count = 0;
     const SAgentMessageAction* actions = GetAgentMessageActions(count);
-    ASSERT_EQ(89u, count);
+    ASSERT_EQ(90u, count);
     std::set<std::string> names;
     std::set<std::string> withBuilder;
     for (size_t i = 0; i < count; ++i)
@@ -35,7 +35,7 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
         if (actions[i].buildPrototype != nullptr)
             withBuilder.insert(actions[i].action);
     }
-    EXPECT_EQ(89u, names.size());
+    EXPECT_EQ(90u, names.size());
     const std::set<std::string> shell = {"handshake", "set-logging-level", "shutdown", "TressoryIsOnline",
                                          "postNotification", "registerForNotifications",
                                          "unregisterForNotifications", "stopTask"};
@@ -67,6 +67,10 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
          "deleteWorkgroup", "addFontsToWorkgroup", "deleteFontsFromWorkgroup", "createSmartSet", "deleteSmartSets",
          "renameSmartSet", "setSmartSetQuery", "createSmartList", "deleteSmartList", "renameSmartList",
          "setSmartListQuery"},
+        // The account's session, sharing and permissions.
+        {"TressoryLogin", "TressoryLogout", "TressoryForceLogout", "TressoryGetLoggedInUsername",
+         "TressoryGetLoginState", "ShareLibrary", "UnshareLibrary", "GetLibraryPermissions",
+         "setIsServerPermActiveSet"},
     };
     std::set<std::string> landed;
     for (const std::set<std::string>& family : landedFamilies)
@@ -82,7 +86,7 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
     for (const std::string& action : registered)
         EXPECT_EQ(1u, names.count(action)) << action << " is not in the table";
     // Byte order: capitals come before small letters.
-    EXPECT_EQ("TressoryIsOnline", registered.front());
+    EXPECT_EQ("GetLibraryPermissions", registered.front());
 }
 
 TEST(GAgentMessageHandlerTableTest, FactoryReplacesPrototypesAndClonesPerMessage)

@@ -291,19 +291,3 @@ TEST_F(GFontActivationManagerTest, ActivationRowsBelongToTheLoggedInUserOfAClien
     EXPECT_EQ(4u, M::GetActivationUserID(m_db));
     ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
 }
-
-TEST_F(GFontActivationManagerTest, TheStandInSessionOpensForTheVaultOwnerAndForAServerSession)
-{
-    GTressorySessionManager::SetSharedInstance(nullptr);
-    bool bLoggedIn = false;
-    EXPECT_EQ(0u, GTressorySessionManager::GetSharedInstance().GetIsLoggedIn(bLoggedIn));
-    EXPECT_TRUE(bLoggedIn);
-    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eClientServer, true));
-    EXPECT_EQ(0u, GTressorySessionManager::GetSharedInstance().GetIsLoggedIn(bLoggedIn));
-    EXPECT_FALSE(bLoggedIn);
-    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
-    M manager(false);
-    bool canActivate = false;
-    EXPECT_EQ(0u, manager.CanActivateFonts(canActivate));
-    EXPECT_TRUE(canActivate);
-}

@@ -175,6 +175,10 @@ public:
     static bool IsCloudServiceConfigured();
     static std::string CreateEndpointURL(const std::string& baseURL, const std::string& endpoint);
     static std::string GetAuthServiceURL();
+    // The Base64 text of the PEM public key that verifies the service's
+    // sessions ("font-manager.session-verification-key"). No key is built
+    // in: kNotFound (Debug) when the setting is absent.
+    static TUInt32 GetSessionVerificationKey(std::string& key);
 
     static TUInt32 GetAgentMaxLogFileSize();
     static bool IsWizardHidden();

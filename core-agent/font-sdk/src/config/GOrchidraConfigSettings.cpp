@@ -285,6 +285,13 @@ std::string GOrchidraConfig::GetAuthServiceURL()
     return CreateEndpointURL(GetBaseServiceURL(), "sessions");
 }
 
+TUInt32 GOrchidraConfig::GetSessionVerificationKey(std::string& key)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
+            GetConfigFileSetting("font-manager.session-verification-key", key));
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GOrchidraConfig::GetAgentMaxLogFileSize() { return NumberOrDefault<TUInt32>("diagnostics.agent-max-log-size", 10485760); }
 bool GOrchidraConfig::IsWizardHidden() { return BoolOrDefault("ui.skip-wizard", false); }
 std::string GOrchidraConfig::GetProductID()
