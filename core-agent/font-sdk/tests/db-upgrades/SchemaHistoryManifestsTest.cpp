@@ -52,6 +52,12 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         {"108", false, "8"},
         {"107", false, "8"},
         {"98", false, "8"},
+        {"68", false, "6"},
+        {"64", false, "6"},
+        {"63", false, "6"},
+        {"62", false, "6"},
+        {"59", false, "6"},
+        {"57", false, "6"},
     };
     const std::string folder = FmTestMakeTempFolder("schema-history");
     for (const SCase& c : cases)
@@ -100,9 +106,11 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
                 "INSERT INTO FontWorkgroup (name, type) VALUES ('L', '" + std::to_string(type) + "')";
             EXPECT_EQ(type <= highest, SchemaHistory::Exec(db, insert, error)) << error;
         }
-        // The favourite: a flag of the face until the step to 107 moves it.
+        // The favourite: a flag of the face from 97 until the step to 107
+        // moves it.
         EXPECT_EQ(version >= 107 ? "1" : "{error}", One(db, "SELECT COUNT(*) FROM Favorite"));
-        EXPECT_EQ(version >= 107 ? "{error}" : "1", One(db, "SELECT isFavorite FROM FontFace WHERE id = 1"));
+        EXPECT_EQ(version >= 97 && version < 107 ? "1" : "{error}",
+                  One(db, "SELECT isFavorite FROM FontFace WHERE id = 1"));
         EXPECT_EQ(version >= 107 ? "0" : "{error}", One(db, "SELECT enforcement_mode FROM FontLicense"));
         sqlite3_close(db);
     }
