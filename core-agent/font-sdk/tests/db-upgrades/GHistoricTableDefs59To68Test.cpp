@@ -79,7 +79,8 @@ std::string Face68(const std::string &tail) {
 }
 } // namespace
 
-TEST(GHistoricTableDefs59To68, TheTablesTheStepTo68AddsNumberTheirGuardsFrom99) {
+TEST(GHistoricTableDefs59To68,
+     TheTablesTheStepTo68AddsNumberTheirGuardsFrom99) {
   // The step sets the counter to 99, then adds AllowedSystemFonts (whose
   // server key may be NULL, so has no guards) and UserSettings.
   GSqliteForeignKeyColumnDef::sSequenceNum = 99;
@@ -124,9 +125,8 @@ TEST(GHistoricTableDefs59To68, TheTablesTheStepTo68AddsNumberTheirGuardsFrom99) 
                    {"UPDATE UserSettings SET UserSettings_id = 3", false},
                    {"DELETE FROM User WHERE id = 1", false},
                });
-  EXPECT_NE(std::string::npos,
-            db.error.find("VIOLATES FOREIGN KEY CONSTRAINT "
-                          "\"fkc_User_id_delete_101\""))
+  EXPECT_NE(std::string::npos, db.error.find("VIOLATES FOREIGN KEY CONSTRAINT "
+                                             "\"fkc_User_id_delete_101\""))
       << db.error;
 }
 
@@ -147,8 +147,7 @@ TEST(GHistoricTableDefs59To68, GettersOf59And63GiveANewStringOnEveryCall) {
       {&GFamilyGroupTableDef_63::GetFontTypeColumnName, "font_type"},
       {&GFamilyGroupTableDef_63::GetFoundryFKColumnName, "foundry_id"},
       {&GFamilyGroupTableDef_63::GetScannedNameColumnName, "scanned_name"},
-      {&GFontActivationTableDef_59::GetActivationIdColumnName,
-       "activationID"},
+      {&GFontActivationTableDef_59::GetActivationIdColumnName, "activationID"},
       {&GFontActivationTableDef_63::GetStatusColumnName, "status"},
       {&GFontFaceSetTableDef_59::GetSetFKColumnName, "FontSet_id"},
       {&GFontFaceSetTableDef_59::GetFontFaceFKColumnName, "FontFace_id"},
@@ -168,13 +167,13 @@ TEST(GHistoricTableDefs59To68, GettersOf59And63GiveANewStringOnEveryCall) {
     EXPECT_EQ(c.text, second);
     EXPECT_NE(&first, &second);
   }
-  static_assert(
-      std::is_same<decltype(GFontFaceTableDef_63::GetTableName()),
-                   std::string>::value,
-      "a getter of 63 returns a string of its own");
+  static_assert(std::is_same<decltype(GFontFaceTableDef_63::GetTableName()),
+                             std::string>::value,
+                "a getter of 63 returns a string of its own");
 }
 
-TEST(GHistoricTableDefs59To68, GettersOf68GiveOneObjectAlsoToThreadsStartingAtOnce) {
+TEST(GHistoricTableDefs59To68,
+     GettersOf68GiveOneObjectAlsoToThreadsStartingAtOnce) {
   typedef const std::string &(*Getter)();
   const std::vector<std::pair<Getter, const char *>> getters{
       {&GFontFaceTableDef_68::GetTableName, "FontFace"},
@@ -348,7 +347,7 @@ TEST(GHistoricTableDefs59To68, FaceUpdateRecordOf68KeepsOnlyWhatChanged) {
   const SCase cases[] = {
       // A display name is not recorded: nothing to publish.
       {{"display_name"}, {}, {}},
-      {{},  {}, {}},
+      {{}, {}, {}},
       {{"assigned_family_group_id"},
        {"FamilyGroup__id", "keys_changed", "name", "primary", "secondary",
         "type"},
@@ -403,12 +402,12 @@ TEST(GHistoricTableDefs59To68, LocationAndPlatformWordsOf63And68) {
     // Words of later versions are not known here.
     EXPECT_EQ(kLocationType_Invalid, v.second("Web"));
   }
-  EXPECT_EQ("none", GFontFaceTableDef_63::PlatformTypeEnumToString(
-                        kPlatform_None));
+  EXPECT_EQ("none",
+            GFontFaceTableDef_63::PlatformTypeEnumToString(kPlatform_None));
   EXPECT_EQ("none", GFontFaceTableDef_68::PlatformTypeEnumToString(
                         static_cast<EPlatformType>(5)));
-  EXPECT_EQ("win", GFontFaceTableDef_68::PlatformTypeEnumToString(
-                       kPlatform_Win));
+  EXPECT_EQ("win",
+            GFontFaceTableDef_68::PlatformTypeEnumToString(kPlatform_Win));
   EXPECT_EQ(kPlatform_CrossPlatform,
             GFontFaceTableDef_63::StringToPlatformTypeEnum("CrossPlatform"));
   EXPECT_EQ(kPlatform_None,
@@ -420,32 +419,31 @@ TEST(GHistoricTableDefs59To68, FaceValueListsAndUniquesOf63And68) {
   // Columns after the first five: server, groups, names, version, type,
   // checksums, location, platform (and at 68 the system-font kind).
   SFixtureDb db63({"layouts/63/FontFace.sql"});
-  RunSteps(db63,
-           {
-               {Face63("1, 1, 1, 'P', 'D', 'F', '1', 'CID', 0, 5, 0, 8, '1'"),
-                true},
-               {Face63("1, 1, 1, 'P', 'D', 'F', '1', 'TrueType Collection', "
-                       "0, 6, 0, 1, '1'"),
-                false},
-               {Face63("1, 1, 1, 'P', 'D', 'F', '1', 'CID', 0, 7, 0, 9, '1'"),
-                false},
-               {Face63("1, 1, 1, 'P', 'D', 'F', '1', 'CID', 0, 7, 0, 0, '1'"),
-                false},
-               {Face63("1, 1, 1, 'P', 'D', 'F', '1', 'CID', 0, 7, 0, 1, '-1'"),
-                false},
-               // Same server, type, foundry, name, version, checksum and
-               // location as the first: refused; with no server, accepted.
-               {Face63("1, 2, 2, 'P', 'E', 'G', '1', 'CID', 9, 5, 9, 8, '0'"),
-                false},
-               {Face63("NULL, 1, 1, 'P', 'D', 'F', '1', 'CID', 0, 5, 0, 8, "
-                       "'1'"),
-                true},
-               {Face63("NULL, 1, 1, 'P', 'D', 'F', '1', 'CID', 0, 5, 0, 8, "
-                       "'1'"),
-                true},
-               {Face63("1, 1, 1, 'P', 'D', 'F', '2', 'CID', 0, 5, 0, 8, '1'"),
-                true},
-           });
+  RunSteps(
+      db63,
+      {
+          {Face63("1, 1, 1, 'P', 'D', 'F', '1', 'CID', 0, 5, 0, 8, '1'"), true},
+          {Face63("1, 1, 1, 'P', 'D', 'F', '1', 'TrueType Collection', "
+                  "0, 6, 0, 1, '1'"),
+           false},
+          {Face63("1, 1, 1, 'P', 'D', 'F', '1', 'CID', 0, 7, 0, 9, '1'"),
+           false},
+          {Face63("1, 1, 1, 'P', 'D', 'F', '1', 'CID', 0, 7, 0, 0, '1'"),
+           false},
+          {Face63("1, 1, 1, 'P', 'D', 'F', '1', 'CID', 0, 7, 0, 1, '-1'"),
+           false},
+          // Same server, type, foundry, name, version, checksum and
+          // location as the first: refused; with no server, accepted.
+          {Face63("1, 2, 2, 'P', 'E', 'G', '1', 'CID', 9, 5, 9, 8, '0'"),
+           false},
+          {Face63("NULL, 1, 1, 'P', 'D', 'F', '1', 'CID', 0, 5, 0, 8, "
+                  "'1'"),
+           true},
+          {Face63("NULL, 1, 1, 'P', 'D', 'F', '1', 'CID', 0, 5, 0, 8, "
+                  "'1'"),
+           true},
+          {Face63("1, 1, 1, 'P', 'D', 'F', '2', 'CID', 0, 5, 0, 8, '1'"), true},
+      });
   EXPECT_EQ("0|", db63.One("SELECT fontIsLocal || '|' || serverAssignedUuid "
                            "FROM FontFace WHERE id = 1"));
 
@@ -479,18 +477,19 @@ TEST(GHistoricTableDefs59To68, FaceValueListsAndUniquesOf63And68) {
                 false},
            });
   // The location is a text; the number 8 went in as the text "8".
-  EXPECT_EQ("text|text", db68.One("SELECT typeof(fontLocation) || '|' || "
-                                  "typeof(platform) FROM FontFace WHERE id = 3"));
+  EXPECT_EQ("text|text",
+            db68.One("SELECT typeof(fontLocation) || '|' || "
+                     "typeof(platform) FROM FontFace WHERE id = 3"));
 
   // Locations sort with their own handler at 68; a number had none at 63.
   boost::shared_ptr<GSqliteColumnDef> column;
-  ASSERT_EQ(0u, GFontFaceTableDef_68().GetColumnDefByName("fontLocation",
-                                                          column));
+  ASSERT_EQ(0u,
+            GFontFaceTableDef_68().GetColumnDefByName("fontLocation", column));
   ASSERT_TRUE(column->GetCollationSequencePtr());
   EXPECT_EQ("FontLocationTypeSort",
             column->GetCollationSequencePtr()->GetName());
-  ASSERT_EQ(0u, GFontFaceTableDef_63().GetColumnDefByName("fontLocation",
-                                                          column));
+  ASSERT_EQ(0u,
+            GFontFaceTableDef_63().GetColumnDefByName("fontLocation", column));
   EXPECT_FALSE(column->GetCollationSequencePtr());
 
   // Texts compare without case, but not those with a value list; the local
@@ -545,9 +544,9 @@ TEST(GHistoricTableDefs59To68, ActivationTriggersKeepTheActiveCounts) {
   // 1 and 2, after each statement. A face's row moves the counters of every
   // set that holds it, and at 59 of its family group.
   struct SStepCounts {
-    const char *at59;    // sets | groups
-    const char *at63;    // sets, when they differ from those of 59
-    const char *at68;    // sets, when they differ from those of 63
+    const char *at59; // sets | groups
+    const char *at63; // sets, when they differ from those of 59
+    const char *at68; // sets, when they differ from those of 63
   };
   const char *const kInsert =
       "INSERT INTO FontActivation (face_id, user_id, status, activationID) "
@@ -556,41 +555,64 @@ TEST(GHistoricTableDefs59To68, ActivationTriggersKeepTheActiveCounts) {
   const std::vector<std::pair<std::string, SStepCounts>> steps{
       // A temporary row without an activation id counts only when it goes.
       {i + "(1, 1, 3, 0)", {"0/0 0/0 | 0/0 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET activationID = 4", {"0/0 0/0 | 0/0 0/0", nullptr, nullptr}},
-      {"DELETE FROM FontActivation", {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET activationID = 4",
+       {"0/0 0/0 | 0/0 0/0", nullptr, nullptr}},
+      {"DELETE FROM FontActivation",
+       {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
       // Between the classes and back to inactive.
       {i + "(1, 1, 2, 7)", {"0/0 0/0 | 0/0 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET status = 4", {"-1/1 -1/1 | -1/1 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET status = 1", {"0/0 0/0 | 0/0 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET status = 0", {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET status = 3", {"0/0 0/0 | 0/0 0/0", nullptr, nullptr}},
-      {"DELETE FROM FontActivation", {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET status = 4",
+       {"-1/1 -1/1 | -1/1 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET status = 1",
+       {"0/0 0/0 | 0/0 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET status = 0",
+       {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET status = 3",
+       {"0/0 0/0 | 0/0 0/0", nullptr, nullptr}},
+      {"DELETE FROM FontActivation",
+       {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
       // A permanent row counts while it has an activation id; a mode-5 row
       // keeps its count when the id goes.
       {i + "(1, 1, 4, 0)", {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET activationID = 5", {"-1/1 -1/1 | -1/1 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET activationID = 0", {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET status = 5", {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET activationID = 6", {"-1/1 -1/1 | -1/1 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET activationID = 0", {"-1/1 -1/1 | -1/1 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET status = 4", {"-1/1 -1/1 | -1/1 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET status = 0", {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET activationID = 5",
+       {"-1/1 -1/1 | -1/1 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET activationID = 0",
+       {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET status = 5",
+       {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET activationID = 6",
+       {"-1/1 -1/1 | -1/1 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET activationID = 0",
+       {"-1/1 -1/1 | -1/1 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET status = 4",
+       {"-1/1 -1/1 | -1/1 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET status = 0",
+       {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
       // From inactive without an id to permanent: not counted.
-      {"UPDATE FontActivation SET status = 4, activationID = 9", {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET status = 0", {"-1/-1 -1/-1 | -1/-1 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET status = 5", {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
-      {"DELETE FROM FontActivation", {"-1/-1 -1/-1 | -1/-1 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET status = 4, activationID = 9",
+       {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET status = 0",
+       {"-1/-1 -1/-1 | -1/-1 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET status = 5",
+       {"-1/0 -1/0 | -1/0 0/0", nullptr, nullptr}},
+      {"DELETE FROM FontActivation",
+       {"-1/-1 -1/-1 | -1/-1 0/0", nullptr, nullptr}},
       // System fonts count at 68 only, on insert and delete alone.
       {i + "(1, 1, 6, 0)", {"-1/-1 -1/-1 | -1/-1 0/0", nullptr, "-1/0 -1/0"}},
-      {"UPDATE FontActivation SET status = 4", {"-1/-1 -1/-1 | -1/-1 0/0", nullptr, "-1/0 -1/0"}},
-      {"UPDATE FontActivation SET status = 6", {"-1/-1 -1/-1 | -1/-1 0/0", nullptr, "-1/0 -1/0"}},
-      {"DELETE FROM FontActivation", {"-1/-1 -1/-1 | -1/-1 0/0", nullptr, nullptr}},
+      {"UPDATE FontActivation SET status = 4",
+       {"-1/-1 -1/-1 | -1/-1 0/0", nullptr, "-1/0 -1/0"}},
+      {"UPDATE FontActivation SET status = 6",
+       {"-1/-1 -1/-1 | -1/-1 0/0", nullptr, "-1/0 -1/0"}},
+      {"DELETE FROM FontActivation",
+       {"-1/-1 -1/-1 | -1/-1 0/0", nullptr, nullptr}},
       {i + "(1, 1, 7, 3)", {"-1/-1 -1/-1 | -1/-1 0/0", nullptr, nullptr}},
-      {"DELETE FROM FontActivation", {"-1/-1 -1/-1 | -1/-1 0/0", nullptr, nullptr}},
+      {"DELETE FROM FontActivation",
+       {"-1/-1 -1/-1 | -1/-1 0/0", nullptr, nullptr}},
       // A face in no set moves no set; an update finds its targets through
       // the new face.
       {i + "(3, 1, 3, 1)", {"-1/-1 -1/-1 | 0/-1 0/0", nullptr, nullptr}},
-      {"UPDATE FontActivation SET face_id = 2, status = 4", {"-1/-1 -2/0 | 0/-1 -1/1", nullptr, nullptr}},
+      {"UPDATE FontActivation SET face_id = 2, status = 4",
+       {"-1/-1 -2/0 | 0/-1 -1/1", nullptr, nullptr}},
   };
   struct SVersion {
     int version;
@@ -660,11 +682,16 @@ TEST(GHistoricTableDefs59To68, FamilyGroupsOf59CountTheirFacesAsTheyMove) {
   const SStepCounts steps[] = {
       // Face 1 has no activation row, 2 is temporary, 3 permanent, 4 a
       // system font, 5 inactive.
-      {Face63("1, 1, 1, 'A', 'A', 'A', '1', 'CID', 0, 1, 0, 1, '0'"), "1/0/0 0/0/0"},
-      {Face63("1, 1, 1, 'B', 'B', 'B', '1', 'CID', 0, 2, 0, 1, '0'"), "2/0/0 0/0/0"},
-      {Face63("1, 1, 1, 'C', 'C', 'C', '1', 'CID', 0, 3, 0, 1, '0'"), "3/0/0 0/0/0"},
-      {Face63("1, 1, 1, 'D', 'D', 'D', '1', 'CID', 0, 4, 0, 1, '0'"), "4/0/0 0/0/0"},
-      {Face63("1, 1, 1, 'E', 'E', 'E', '1', 'CID', 0, 5, 0, 1, '0'"), "5/0/0 0/0/0"},
+      {Face63("1, 1, 1, 'A', 'A', 'A', '1', 'CID', 0, 1, 0, 1, '0'"),
+       "1/0/0 0/0/0"},
+      {Face63("1, 1, 1, 'B', 'B', 'B', '1', 'CID', 0, 2, 0, 1, '0'"),
+       "2/0/0 0/0/0"},
+      {Face63("1, 1, 1, 'C', 'C', 'C', '1', 'CID', 0, 3, 0, 1, '0'"),
+       "3/0/0 0/0/0"},
+      {Face63("1, 1, 1, 'D', 'D', 'D', '1', 'CID', 0, 4, 0, 1, '0'"),
+       "4/0/0 0/0/0"},
+      {Face63("1, 1, 1, 'E', 'E', 'E', '1', 'CID', 0, 5, 0, 1, '0'"),
+       "5/0/0 0/0/0"},
       {move(1, 2), "4/0/0 1/0/0"},
       {move(2, 2), "3/-1/0 2/1/0"},
       {move(3, 2), "2/-1/-1 3/1/1"},
@@ -688,7 +715,8 @@ TEST(GHistoricTableDefs59To68, FamilyGroupsOf59CountTheirFacesAsTheyMove) {
   }
 }
 
-TEST(GHistoricTableDefs59To68, FamilyGroupsAreUniquePerTypeFamilyFoundryAndServer) {
+TEST(GHistoricTableDefs59To68,
+     FamilyGroupsAreUniquePerTypeFamilyFoundryAndServer) {
   for (const char *layout :
        {"layouts/59/FamilyGroup.sql", "layouts/63/FamilyGroup.sql"}) {
     SCOPED_TRACE(layout);
@@ -697,27 +725,29 @@ TEST(GHistoricTableDefs59To68, FamilyGroupsAreUniquePerTypeFamilyFoundryAndServe
     const std::string group = "INSERT INTO FamilyGroup (foundry_id, "
                               "family_id, assigned_name, scanned_name, "
                               "font_type, server_id) VALUES ";
-    RunSteps(db, {
-                     {group + "(1, 1, 'A', 'A', 'CID', 0)", true},
-                     {group + "(1, 1, 'B', 'B', 'CID', 0)", false},
-                     {group + "(1, 1, 'A', 'A', 'OCF', 0)", true},
-                     {group + "(1, 1, 'A', 'A', 'CID', 1)", true},
-                     {group + "(2, 1, 'A', 'A', 'CID', 0)", true},
-                     {group + "(1, 1, 'A', 'A', 'TrueType Collection', 0)",
-                      false},
-                     {group + "(1, 1, 'A', 'A', 'cid', 0)", false},
-                 });
+    RunSteps(db,
+             {
+                 {group + "(1, 1, 'A', 'A', 'CID', 0)", true},
+                 {group + "(1, 1, 'B', 'B', 'CID', 0)", false},
+                 {group + "(1, 1, 'A', 'A', 'OCF', 0)", true},
+                 {group + "(1, 1, 'A', 'A', 'CID', 1)", true},
+                 {group + "(2, 1, 'A', 'A', 'CID', 0)", true},
+                 {group + "(1, 1, 'A', 'A', 'TrueType Collection', 0)", false},
+                 {group + "(1, 1, 'A', 'A', 'cid', 0)", false},
+             });
   }
   // At 63 the counts and the triggers are gone.
   std::vector<std::string> names;
   GFamilyGroupTableDef_63().GetColumnNames(names);
   EXPECT_EQ(9u, names.size());
   EXPECT_EQ(" ", GFamilyGroupTableDef_63().GetCreateTriggerSql());
-  EXPECT_EQ(0u, GFamilyGroupTableDef_59().GetCreateTriggerSql().find(
-                    "   CREATE TRIGGER familyGroupFontCountIncrement_trigger "));
+  EXPECT_EQ(0u,
+            GFamilyGroupTableDef_59().GetCreateTriggerSql().find(
+                "   CREATE TRIGGER familyGroupFontCountIncrement_trigger "));
 }
 
-TEST(GHistoricTableDefs59To68, SetMembershipCountsFacesAndTheirActivationOnLinkAndUnlink) {
+TEST(GHistoricTableDefs59To68,
+     SetMembershipCountsFacesAndTheirActivationOnLinkAndUnlink) {
   for (const char *layout :
        {"layouts/59/FontFaceSet.sql", "layouts/68/FontFaceSet.sql"}) {
     SCOPED_TRACE(layout);
@@ -762,9 +792,10 @@ TEST(GHistoricTableDefs59To68, SetMembershipCountsFacesAndTheirActivationOnLinkA
                                   "permActiveFontCount FROM FontSet WHERE id "
                                   "= 1"));
     }
-    EXPECT_EQ("-1/0/-1", db.One("SELECT fontCount || '/' || "
-                                "tempActiveFontCount || '/' || "
-                                "permActiveFontCount FROM FontSet WHERE id = 2"));
+    EXPECT_EQ("-1/0/-1",
+              db.One("SELECT fontCount || '/' || "
+                     "tempActiveFontCount || '/' || "
+                     "permActiveFontCount FROM FontSet WHERE id = 2"));
     EXPECT_FALSE(db.Run("INSERT INTO FontFaceSet VALUES (7, 1)"));
   }
   EXPECT_EQ(GFontFaceSetTableDef_59().GetCreateTriggerSql(),
@@ -777,18 +808,19 @@ TEST(GHistoricTableDefs59To68, LibraryMembershipOf68CountsFacesAndDatesEmpty) {
                      "fontCount INTEGER DEFAULT 0 ); INSERT INTO FontWorkgroup "
                      "(id) VALUES (1);"))
       << db.error;
-  RunSteps(db, {
-                   {"INSERT INTO FontFaceWorkgroup (FontFace_id, "
-                    "FontWorkgroup_id) VALUES (1, 1)",
-                    true},
-                   {"INSERT INTO FontFaceWorkgroup (FontFace_id, "
-                    "FontWorkgroup_id, addedBy) VALUES (1, 1, 'x')",
-                    false},
-                   {"INSERT INTO FontFaceWorkgroup (FontFace_id, "
-                    "FontWorkgroup_id) VALUES (2, 1)",
-                    true},
-                   {"DELETE FROM FontFaceWorkgroup WHERE FontFace_id = 2", true},
-               });
+  RunSteps(db,
+           {
+               {"INSERT INTO FontFaceWorkgroup (FontFace_id, "
+                "FontWorkgroup_id) VALUES (1, 1)",
+                true},
+               {"INSERT INTO FontFaceWorkgroup (FontFace_id, "
+                "FontWorkgroup_id, addedBy) VALUES (1, 1, 'x')",
+                false},
+               {"INSERT INTO FontFaceWorkgroup (FontFace_id, "
+                "FontWorkgroup_id) VALUES (2, 1)",
+                true},
+               {"DELETE FROM FontFaceWorkgroup WHERE FontFace_id = 2", true},
+           });
   EXPECT_EQ("1||", db.One("SELECT (SELECT fontCount FROM FontWorkgroup) || "
                           "'|' || date_added || '|' || addedBy FROM "
                           "FontFaceWorkgroup"));
@@ -824,7 +856,8 @@ TEST(GHistoricTableDefs59To68, ActivationTriggerTextsJoinTheirBuildersInOrder) {
     EXPECT_EQ(8u, count(c.update, "AFTER UPDATE ON FontActivation"));
     EXPECT_EQ(2u, count(c.remove, "AFTER DELETE ON FontActivation"));
     EXPECT_EQ(c.inserts + 10, count(c.all, "CREATE TRIGGER "));
-    EXPECT_EQ(c.bGroups ? c.inserts + 10 : 0u, count(c.all, "UPDATE FamilyGroup"));
+    EXPECT_EQ(c.bGroups ? c.inserts + 10 : 0u,
+              count(c.all, "UPDATE FamilyGroup"));
   }
   EXPECT_EQ(a63.GetUpdateTriggerSql(), a68.GetUpdateTriggerSql());
   // The index on the face went at 68.
@@ -868,34 +901,35 @@ TEST(GHistoricTableDefs59To68, UsersSessionsAndLibraryMembersOf59And68) {
                               "server_id, session_uuid, online_state, "
                               "last_offline) VALUES ";
   const std::string member = "INSERT INTO FontWorkgroupUser VALUES ";
-  RunSteps(db68,
-           {
-               {"INSERT INTO User (server_id, userId, password, auto_login, "
-                "primary_user) VALUES (1, 'u', 'p', 0, 1)",
-                true},
-               {"SELECT systemFontManagementInterval FROM User", false},
-               {session + "(1, 1, 's1', 1, '')", true},
-               // One session, whoever it is for.
-               {session + "(2, 2, 's2', 2, '')", false},
-               {"DELETE FROM ServerSession", true},
-               {session + "(2, 2, 's2', 4, '')", false},
-               {session + "(2, 2, 's2', 3, '')", true},
-               {"INSERT INTO UserSettings VALUES (1, 'k', 'v')", true},
-               {"INSERT INTO UserSettings VALUES (1, 'k', 'w')", false},
-               {"INSERT INTO UserSettings VALUES (2, 'k', 'w')", true},
-               // One user in a personal (2) and a local personal (3)
-               // library; any number elsewhere.
-               {member + "(1, 1, 1)", true},
-               {member + "(1, 2, 1)", false},
-               {member + "(2, 1, 1)", true},
-               {member + "(2, 2, 1)", false},
-               {member + "(3, 1, 1)", true},
-               {member + "(3, 2, 1)", true},
-               {member + "(4, 1, 1)", true},
-               {member + "(4, 2, 1)", true},
-               {member + "(4, 2, 2)", false},
-               {"INSERT INTO FontWorkgroupUserPermissions DEFAULT VALUES", true},
-           });
+  RunSteps(
+      db68,
+      {
+          {"INSERT INTO User (server_id, userId, password, auto_login, "
+           "primary_user) VALUES (1, 'u', 'p', 0, 1)",
+           true},
+          {"SELECT systemFontManagementInterval FROM User", false},
+          {session + "(1, 1, 's1', 1, '')", true},
+          // One session, whoever it is for.
+          {session + "(2, 2, 's2', 2, '')", false},
+          {"DELETE FROM ServerSession", true},
+          {session + "(2, 2, 's2', 4, '')", false},
+          {session + "(2, 2, 's2', 3, '')", true},
+          {"INSERT INTO UserSettings VALUES (1, 'k', 'v')", true},
+          {"INSERT INTO UserSettings VALUES (1, 'k', 'w')", false},
+          {"INSERT INTO UserSettings VALUES (2, 'k', 'w')", true},
+          // One user in a personal (2) and a local personal (3)
+          // library; any number elsewhere.
+          {member + "(1, 1, 1)", true},
+          {member + "(1, 2, 1)", false},
+          {member + "(2, 1, 1)", true},
+          {member + "(2, 2, 1)", false},
+          {member + "(3, 1, 1)", true},
+          {member + "(3, 2, 1)", true},
+          {member + "(4, 1, 1)", true},
+          {member + "(4, 2, 1)", true},
+          {member + "(4, 2, 2)", false},
+          {"INSERT INTO FontWorkgroupUserPermissions DEFAULT VALUES", true},
+      });
   db68.Run(member + "(1, 3, 1)");
   EXPECT_NE(std::string::npos,
             db68.error.find("INSERT ON TABLE \"FontWorkgroupUser\" VIOLATES "
@@ -925,53 +959,50 @@ TEST(GHistoricTableDefs59To68, UsersSessionsAndLibraryMembersOf59And68) {
 }
 
 TEST(GHistoricTableDefs59To68, AssetFilesAndAllowedSystemFontsOf68) {
-  SFixtureDb db({"layouts/68/AssetFile.sql",
-                 "layouts/68/AllowedSystemFonts.sql",
-                 "layouts/68/FontFaceFile.sql",
-                 "layouts/68/FontFaceStyle.sql",
-                 "layouts/68/FontFaceKeyword.sql",
-                 "layouts/68/FontFaceLicense.sql"});
+  SFixtureDb db(
+      {"layouts/68/AssetFile.sql", "layouts/68/AllowedSystemFonts.sql",
+       "layouts/68/FontFaceFile.sql", "layouts/68/FontFaceStyle.sql",
+       "layouts/68/FontFaceKeyword.sql", "layouts/68/FontFaceLicense.sql"});
   const std::string file =
       "INSERT INTO AssetFile (local_path, file_size, isDizovariFile) VALUES ";
-  RunSteps(db,
-           {
-               {file + "('/v/a.otf', 1, 0)", true},
-               {file + "('/v/a.otf', 2, 1)", false},
-               // Plain comparison: another case is another path.
-               {file + "('/v/A.otf', 2, 1)", true},
-               {"INSERT INTO AssetFile (file_size, isDizovariFile) VALUES "
-                "(1, 0)",
-                false},
-               {"INSERT INTO AssetFile (local_path, isDizovariFile) VALUES "
-                "('/v/b', 0)",
-                false},
-               {"INSERT INTO AssetFile (local_path, file_size) VALUES "
-                "('/v/b', 1)",
-                false},
-               {"SELECT local_dir FROM AssetFile", false},
-               {"INSERT INTO AllowedSystemFonts (fileName) VALUES ('H.ttc')",
-                true},
-               {"INSERT INTO AllowedSystemFonts (fileName) VALUES ('H.ttc')",
-                true},
-               {"INSERT INTO AllowedSystemFonts VALUES (1, 'H.ttc')", true},
-               {"INSERT INTO AllowedSystemFonts VALUES (1, 'H.ttc')", false},
-               {"INSERT INTO AllowedSystemFonts VALUES (2, 'H.ttc')", true},
-               {"INSERT INTO AllowedSystemFonts (Server_id) VALUES (3)", false},
-               // One file for many faces and many files for one face.
-               {"INSERT INTO FontFaceFile VALUES (1, 1), (2, 1), (1, 2)", true},
-               {"INSERT INTO FontFaceFile VALUES (2, 1)", false},
-               // A style once scanned and once assigned, not a third time.
-               {"INSERT INTO FontFaceStyle (FontFace_id, FontStyle_id) VALUES "
-                "(1, 1)",
-                true},
-               {"INSERT INTO FontFaceStyle VALUES (1, 1, 0)", true},
-               {"INSERT INTO FontFaceStyle VALUES (1, 1, 1)", false},
-               {"INSERT INTO FontFaceStyle VALUES (1, 1, 2)", false},
-               {"INSERT INTO FontFaceKeyword VALUES (1, 1), (1, 2)", true},
-               {"INSERT INTO FontFaceKeyword VALUES (1, 1)", false},
-               {"INSERT INTO FontFaceLicense VALUES (1, 1)", true},
-               {"INSERT INTO FontFaceLicense VALUES (1, 1)", false},
-           });
+  RunSteps(
+      db,
+      {
+          {file + "('/v/a.otf', 1, 0)", true},
+          {file + "('/v/a.otf', 2, 1)", false},
+          // Plain comparison: another case is another path.
+          {file + "('/v/A.otf', 2, 1)", true},
+          {"INSERT INTO AssetFile (file_size, isDizovariFile) VALUES "
+           "(1, 0)",
+           false},
+          {"INSERT INTO AssetFile (local_path, isDizovariFile) VALUES "
+           "('/v/b', 0)",
+           false},
+          {"INSERT INTO AssetFile (local_path, file_size) VALUES "
+           "('/v/b', 1)",
+           false},
+          {"SELECT local_dir FROM AssetFile", false},
+          {"INSERT INTO AllowedSystemFonts (fileName) VALUES ('H.ttc')", true},
+          {"INSERT INTO AllowedSystemFonts (fileName) VALUES ('H.ttc')", true},
+          {"INSERT INTO AllowedSystemFonts VALUES (1, 'H.ttc')", true},
+          {"INSERT INTO AllowedSystemFonts VALUES (1, 'H.ttc')", false},
+          {"INSERT INTO AllowedSystemFonts VALUES (2, 'H.ttc')", true},
+          {"INSERT INTO AllowedSystemFonts (Server_id) VALUES (3)", false},
+          // One file for many faces and many files for one face.
+          {"INSERT INTO FontFaceFile VALUES (1, 1), (2, 1), (1, 2)", true},
+          {"INSERT INTO FontFaceFile VALUES (2, 1)", false},
+          // A style once scanned and once assigned, not a third time.
+          {"INSERT INTO FontFaceStyle (FontFace_id, FontStyle_id) VALUES "
+           "(1, 1)",
+           true},
+          {"INSERT INTO FontFaceStyle VALUES (1, 1, 0)", true},
+          {"INSERT INTO FontFaceStyle VALUES (1, 1, 1)", false},
+          {"INSERT INTO FontFaceStyle VALUES (1, 1, 2)", false},
+          {"INSERT INTO FontFaceKeyword VALUES (1, 1), (1, 2)", true},
+          {"INSERT INTO FontFaceKeyword VALUES (1, 1)", false},
+          {"INSERT INTO FontFaceLicense VALUES (1, 1)", true},
+          {"INSERT INTO FontFaceLicense VALUES (1, 1)", false},
+      });
   EXPECT_EQ("|0|0|||0", db.One("SELECT fuid || '|' || isReady || '|' || "
                                "deleted || '|' || mime_type || '|' || "
                                "serverAssignedUuid || '|' || "
