@@ -17,7 +17,8 @@
 //
 // Threads: a definition is built and used by the thread that runs the step.
 // The rows of a class and the texts of its getters are function-local
-// statics, made once (thread-safe) and kept for the process. Guard-trigger
+// statics, made once (thread-safe) and kept for the process; only the
+// getters of schemas 59 and 63 make a new string on every call, as they did. Guard-trigger
 // names take their numbers from GSqliteForeignKeyColumnDef::sSequenceNum,
 // which a step may set before it builds its definitions.
 
