@@ -28,7 +28,8 @@
 #include "68/GServerUserTableDef_68.h"
 #include "68/GUserSettingsTableDef_68.h"
 
-namespace {
+namespace
+{
 using HistoricLayouts::Make;
 
 const HistoricLayouts::SRegistrar sCases59To68{
@@ -41,11 +42,9 @@ const HistoricLayouts::SRegistrar sCases59To68{
     {"layouts/63/FontActivation.sql", Make<GFontActivationTableDef_63>()},
     {"layouts/68/FontFace.sql", Make<GFontFaceTableDef_68>()},
     {"layouts/68/FontActivation.sql", Make<GFontActivationTableDef_68>()},
-    {"layouts/68/FontActivationFile.sql",
-     Make<GFontActivationFileTableDef_68>()},
+    {"layouts/68/FontActivationFile.sql", Make<GFontActivationFileTableDef_68>()},
     {"layouts/68/FontFaceFile.sql", Make<GFontFaceFileTableDef_68>()},
-    {"layouts/68/FontPreviewActivationFile.sql",
-     Make<GFontPreviewActivationFileTableDef_68>()},
+    {"layouts/68/FontPreviewActivationFile.sql", Make<GFontPreviewActivationFileTableDef_68>()},
     {"layouts/68/FontFaceSet.sql", Make<GFontFaceSetTableDef_68>()},
     {"layouts/68/FontFaceWorkgroup.sql", Make<GFontFaceWorkgroupTableDef_68>()},
     {"layouts/68/FontFaceKeyword.sql", Make<GFontFaceKeywordTableDef_68>()},
@@ -55,10 +54,8 @@ const HistoricLayouts::SRegistrar sCases59To68{
     {"layouts/68/ServerSession.sql", Make<GServerSessionTableDef_68>()},
     {"layouts/68/UserSettings.sql", Make<GUserSettingsTableDef_68>()},
     {"layouts/68/FontWorkgroupUser.sql", Make<GFontWorkgroupUserTableDef_68>()},
-    {"layouts/68/FontWorkgroupUserPermissions.sql",
-     Make<GFontWorkgroupUserPermissionsTableDef_68>()},
+    {"layouts/68/FontWorkgroupUserPermissions.sql", Make<GFontWorkgroupUserPermissionsTableDef_68>()},
     {"layouts/68/AssetFile.sql", Make<GAssetFileTableDef_68>()},
-    {"layouts/68/AllowedSystemFonts.sql",
-     Make<GAllowedSystemFontsTableDef_68>()},
+    {"layouts/68/AllowedSystemFonts.sql", Make<GAllowedSystemFontsTableDef_68>()},
 };
-} // namespace
+}  // namespace

@@ -39,18 +39,14 @@ TEST(SchemaHistoryManifests57To68, EachStartVersionHoldsWhatItsFirstStepExpects)
     struct SCase
     {
         const char* version;
-        bool bChecksumIndex;    // the step to 59 creates it
-        bool bGroupCounts;      // the family groups count until 63
-        bool bFaceAt68;         // 62 is a branch with the faces of 68
-        bool bTablesOf68;       // settings, allowed fonts, the new columns
+        bool bChecksumIndex;  // the step to 59 creates it
+        bool bGroupCounts;    // the family groups count until 63
+        bool bFaceAt68;       // 62 is a branch with the faces of 68
+        bool bTablesOf68;     // settings, allowed fonts, the new columns
     };
     const SCase cases[] = {
-        {"57", false, true, false, false},
-        {"59", true, true, false, false},
-        {"62", true, false, true, false},
-        {"63", true, false, false, false},
-        {"64", true, false, false, false},
-        {"68", true, false, true, true},
+        {"57", false, true, false, false}, {"59", true, true, false, false},  {"62", true, false, true, false},
+        {"63", true, false, false, false}, {"64", true, false, false, false}, {"68", true, false, true, true},
     };
     const std::string folder = FmTestMakeTempFolder("schema-history");
     for (const SCase& c : cases)
@@ -68,12 +64,14 @@ TEST(SchemaHistoryManifests57To68, EachStartVersionHoldsWhatItsFirstStepExpects)
         // one permanently active.
         EXPECT_EQ(c.bGroupCounts ? "5" : "0", Count(db, "trigger", "familyGroup%"));
         EXPECT_EQ(c.bGroupCounts ? "2/0/1" : "{error}",
-                  One(db, "SELECT fontCount || '/' || tempActiveFontCount || '/' || permActiveFontCount "
-                          "FROM FamilyGroup WHERE id = 1"));
+                  One(db,
+                      "SELECT fontCount || '/' || tempActiveFontCount || '/' || permActiveFontCount "
+                      "FROM FamilyGroup WHERE id = 1"));
         // The six set triggers always; the activation triggers of 68 count
         // system fonts in a thirteenth.
-        EXPECT_EQ("6", One(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND "
-                               "tbl_name = 'FontFaceSet' AND name NOT LIKE 'fkc_%'"));
+        EXPECT_EQ("6", One(db,
+                           "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND "
+                           "tbl_name = 'FontFaceSet' AND name NOT LIKE 'fkc_%'"));
         EXPECT_EQ(c.bTablesOf68 ? "13" : "12", Count(db, "trigger", "set_font%"));
         EXPECT_EQ(c.bTablesOf68 ? "0" : "1", Count(db, "index", "FontActivation_face_id_idx"));
         EXPECT_EQ("0/1", One(db, "SELECT tempActiveFontCount || '/' || permActiveFontCount FROM FontSet"));

@@ -9,8 +9,7 @@
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
-class GFamilyGroupTableDef_63 : public GSqlitePrimaryKeyTableDef,
-                                public GOrchidraServerBaseTableDef
+class GFamilyGroupTableDef_63 : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
 {
 public:
     GFamilyGroupTableDef_63();

@@ -11,8 +11,7 @@
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
-class GFontFaceTableDef_63 : public GSqlitePrimaryKeyTableDef,
-                             public GOrchidraServerBaseTableDef
+class GFontFaceTableDef_63 : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
 {
 public:
     GFontFaceTableDef_63();

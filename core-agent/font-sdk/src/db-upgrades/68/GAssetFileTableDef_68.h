@@ -10,8 +10,7 @@
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
-class GAssetFileTableDef_68 : public GSqlitePrimaryKeyTableDef,
-                              public GOrchidraServerBaseTableDef
+class GAssetFileTableDef_68 : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
 {
 public:
     GAssetFileTableDef_68();

@@ -11,11 +11,8 @@
 #include "GHistoricTableClass.inc"
 
 GFontActivationFileTableDef_68::GFontActivationFileTableDef_68()
-    : GSqliteLookupTableDef(GetTableName(),
-                            GFontActivationTableDef::GetTableName(),
-                            GAssetFileTableDef::GetTableName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName())
+    : GSqliteLookupTableDef(GetTableName(), GFontActivationTableDef::GetTableName(), GAssetFileTableDef::GetTableName(),
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName(), GSqlitePrimaryKeyTableDef::GetPKColumnName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -11,11 +11,8 @@
 #include "GHistoricTableClass.inc"
 
 GFontFaceFileTableDef_68::GFontFaceFileTableDef_68()
-    : GSqliteLookupTableDef(GetTableName(),
-                            GFontFaceTableDef::GetTableName(),
-                            GAssetFileTableDef::GetTableName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName())
+    : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(), GAssetFileTableDef::GetTableName(),
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName(), GSqlitePrimaryKeyTableDef::GetPKColumnName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -10,11 +10,8 @@
 #include "GHistoricTableClass.inc"
 
 GFontFaceKeywordTableDef_68::GFontFaceKeywordTableDef_68()
-    : GSqliteLookupTableDef(GetTableName(),
-                            GFontFaceTableDef::GetTableName(),
-                            GFontKeywordTableDef::GetTableName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName())
+    : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(), GFontKeywordTableDef::GetTableName(),
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName(), GSqlitePrimaryKeyTableDef::GetPKColumnName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

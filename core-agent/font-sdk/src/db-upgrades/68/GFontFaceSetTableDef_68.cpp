@@ -9,11 +9,8 @@
 #include "GHistoricTableClass.inc"
 
 GFontFaceSetTableDef_68::GFontFaceSetTableDef_68()
-    : GSqliteLookupTableDef(GetTableName(),
-                            GFontFaceTableDef::GetTableName(),
-                            GFontSetTableDef::GetTableName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName())
+    : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(), GFontSetTableDef::GetTableName(),
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName(), GSqlitePrimaryKeyTableDef::GetPKColumnName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

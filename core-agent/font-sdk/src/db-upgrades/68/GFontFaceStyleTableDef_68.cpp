@@ -10,11 +10,8 @@
 #include "GHistoricTableClass.inc"
 
 GFontFaceStyleTableDef_68::GFontFaceStyleTableDef_68()
-    : GSqliteLookupTableDef(GetTableName(),
-                            GFontFaceTableDef::GetTableName(),
-                            GFontStyleTableDef::GetTableName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName())
+    : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(), GFontStyleTableDef::GetTableName(),
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName(), GSqlitePrimaryKeyTableDef::GetPKColumnName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -11,8 +11,7 @@
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
-class GFontFaceTableDef_68 : public GSqlitePrimaryKeyTableDef,
-                             public GOrchidraServerBaseTableDef
+class GFontFaceTableDef_68 : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
 {
 public:
     GFontFaceTableDef_68();
@@ -20,8 +19,7 @@ public:
 
     // An update keeps "secondary" and the keys whose values changed; one that
     // changed none of them is emptied.
-    TUInt32 TransformSqliteChange(const SqliteChange& rawChange,
-                                  boost::shared_ptr<GKVTree>& outData) const override;
+    TUInt32 TransformSqliteChange(const SqliteChange& rawChange, boost::shared_ptr<GKVTree>& outData) const override;
 
     // Locations 1 to 8; "Invalid" for any other value.
     static std::string FontLocationTypeEnumToString(EFontLocationType eLocation);

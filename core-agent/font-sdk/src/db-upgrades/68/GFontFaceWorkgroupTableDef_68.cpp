@@ -9,11 +9,8 @@
 #include "GHistoricTableClass.inc"
 
 GFontFaceWorkgroupTableDef_68::GFontFaceWorkgroupTableDef_68()
-    : GSqliteLookupTableDef(GetTableName(),
-                            GFontFaceTableDef::GetTableName(),
-                            GFontWorkgroupTableDef::GetTableName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName())
+    : GSqliteLookupTableDef(GetTableName(), GFontFaceTableDef::GetTableName(), GFontWorkgroupTableDef::GetTableName(),
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName(), GSqlitePrimaryKeyTableDef::GetPKColumnName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -11,10 +11,8 @@
 #include "GHistoricTableClass.inc"
 
 GFontPreviewActivationFileTableDef_68::GFontPreviewActivationFileTableDef_68()
-    : GSqliteLookupTableDef(GetTableName(),
-                            GFontPreviewActivationTableDef::GetTableName(),
-                            GAssetFileTableDef::GetTableName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName(),
+    : GSqliteLookupTableDef(GetTableName(), GFontPreviewActivationTableDef::GetTableName(),
+                            GAssetFileTableDef::GetTableName(), GSqlitePrimaryKeyTableDef::GetPKColumnName(),
                             GSqlitePrimaryKeyTableDef::GetPKColumnName())
 {
     BuildHistoricTable(*this, HistoricClassRows());

@@ -8,7 +8,8 @@
 #define HISTORIC_WANT_GFontWorkgroupUserPermissionsTableDef_68
 #include "GHistoricTableClass.inc"
 
-GFontWorkgroupUserPermissionsTableDef_68::GFontWorkgroupUserPermissionsTableDef_68() : GSqlitePrimaryKeyTableDef(GetTableName())
+GFontWorkgroupUserPermissionsTableDef_68::GFontWorkgroupUserPermissionsTableDef_68()
+    : GSqlitePrimaryKeyTableDef(GetTableName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -9,11 +9,8 @@
 #include "GHistoricTableClass.inc"
 
 GFontWorkgroupUserTableDef_68::GFontWorkgroupUserTableDef_68()
-    : GSqliteLookupTableDef(GetTableName(),
-                            GFontWorkgroupTableDef::GetTableName(),
-                            GServerUserTableDef::GetTableName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName(),
-                            GSqlitePrimaryKeyTableDef::GetPKColumnName())
+    : GSqliteLookupTableDef(GetTableName(), GFontWorkgroupTableDef::GetTableName(), GServerUserTableDef::GetTableName(),
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName(), GSqlitePrimaryKeyTableDef::GetPKColumnName())
 {
     BuildHistoricTable(*this, HistoricClassRows());
 }

@@ -10,8 +10,7 @@
 #include "GOrchidraServerBaseTableDef.h"
 #include "GSqliteTableDef.h"
 
-class GServerUserTableDef_68 : public GSqlitePrimaryKeyTableDef,
-                               public GOrchidraServerBaseTableDef
+class GServerUserTableDef_68 : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
 {
 public:
     GServerUserTableDef_68();
