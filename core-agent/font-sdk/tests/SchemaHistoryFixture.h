@@ -328,6 +328,18 @@ inline void DropColumn(SLayout& layout, const std::string& column)
     layout.guards = guards;
 }
 
+// Drops an index from a layout (a version before a step created it).
+inline void DropIndex(SLayout& layout, const std::string& name)
+{
+    std::vector<std::string> indexes;
+    for (const std::string& index : layout.indexes)
+    {
+        if (index.find(" INDEX " + name + " ") == std::string::npos)
+            indexes.push_back(index);
+    }
+    layout.indexes = indexes;
+}
+
 // A table of the golden listing with its triggers and indexes, less the
 // objects named in except.
 inline bool GoldenLayout(const std::string& table, const std::vector<std::string>& except, SLayout& layout,
@@ -418,7 +430,7 @@ inline bool CreateLayouts(sqlite3* db, const std::vector<SLayout>& layouts, unsi
 // manifests/<version>.manifest, line by line:
 //   version <n>                      the user_version the file gets
 //   rows <era>                       canonical rows, rows/<era>.sql, run last
-//   layout <file> [without <column>...]
+//   layout <file> [without <column>...] [except <index>...]
 //   golden <table> [except <object>...]
 //   # a comment
 inline bool ReadManifest(const std::string& version, std::vector<SLayout>& layouts, int& userVersion,
@@ -454,9 +466,14 @@ inline bool ReadManifest(const std::string& version, std::vector<SLayout>& layou
             SLayout layout;
             if (!ReadLayout(args[0], layout, error))
                 return false;
+            bool bObjects = false;
             for (size_t i = 1; i < args.size(); ++i)
             {
-                if (args[i] != "without")
+                if (args[i] == "without" || args[i] == "except")
+                    bObjects = args[i] == "except";
+                else if (bObjects)
+                    DropIndex(layout, args[i]);
+                else
                     DropColumn(layout, args[i]);
             }
             layouts.push_back(layout);

@@ -288,6 +288,13 @@ SHistoricRow HistoricTrigger(const std::string& text)
     return Row(kHistoricRow_Trigger, text);
 }
 
+SHistoricRow HistoricTriggerOf(const std::string& builder, const std::string& text)
+{
+    SHistoricRow row = HistoricTrigger(text);
+    row.strText = builder;
+    return row;
+}
+
 SHistoricRow HistoricCompare(const std::string& newKey, const std::string& oldKey, bool bKeepWhenUnchanged,
                              bool bDropOldWhenChanged)
 {
@@ -418,6 +425,17 @@ std::string HistoricTriggerSql(const HistoricRows& rows)
             sql += " ";
         bAny = true;
         sql += row.strName;
+    }
+    return sql;
+}
+
+std::string HistoricTriggerSqlOf(const HistoricRows& rows, const std::string& builder)
+{
+    std::string sql;
+    for (const SHistoricRow& row : rows)
+    {
+        if (row.eKind == kHistoricRow_Trigger && row.strText == builder)
+            sql += row.strName;
     }
     return sql;
 }

@@ -17,7 +17,8 @@
 //
 // Threads: a definition is built and used by the thread that runs the step.
 // The rows of a class and the texts of its getters are function-local
-// statics, made once (thread-safe) and kept for the process. Guard-trigger
+// statics, made once (thread-safe) and kept for the process; only the
+// getters of schemas 59 and 63 make a new string on every call, as they did. Guard-trigger
 // names take their numbers from GSqliteForeignKeyColumnDef::sSequenceNum,
 // which a step may set before it builds its definitions.
 
@@ -89,7 +90,8 @@ struct SHistoricRow
     bool bNotNull = false;
     bool bUnique = false;
     // Text default; for a recording the key of the new value, for a
-    // comparison the key of the old value, for a word its enumeration.
+    // comparison the key of the old value, for a word its enumeration, for
+    // a trigger the builder that gives it apart (empty for none).
     std::string strText;
     // Key of the old value of a recording.
     std::string strOldKey;
@@ -135,6 +137,7 @@ SHistoricRow HistoricIndex(const std::string& column, bool bUnique);
 SHistoricRow HistoricRecord(const std::string& column, int values, const std::string& newKey,
                             const std::string& oldKey);
 SHistoricRow HistoricTrigger(const std::string& text);
+SHistoricRow HistoricTriggerOf(const std::string& builder, const std::string& text);
 SHistoricRow HistoricCompare(const std::string& newKey, const std::string& oldKey, bool bKeepWhenUnchanged,
                              bool bDropOldWhenChanged);
 SHistoricRow HistoricWord(const std::string& enumeration, TSInt32 value, const std::string& word);
@@ -163,6 +166,8 @@ void BuildHistoricTable(GSqliteTableDef& table, const HistoricRows& rows);
 // The inherited single blank, one blank, then the trigger rows' texts as
 // they stand.
 std::string HistoricTriggerSql(const HistoricRows& rows);
+// The texts of the trigger rows of one builder, as they stand, in row order.
+std::string HistoricTriggerSqlOf(const HistoricRows& rows, const std::string& builder);
 
 // The inherited transformation, then for an update the comparison rows in
 // order and the completion; the first failing code is logged and returned.

@@ -86,6 +86,8 @@ const bool kNotUnique = false;
 
 // The hand-written trigger statements, verbatim, in order.
 #define HISTORIC_TRIGGER(text) HISTORIC_ROW(HistoricTrigger(text))
+// One that a trigger builder of the class gives apart as well ("insert").
+#define HISTORIC_TRIGGER_OF(builder, text) HISTORIC_ROW(HistoricTriggerOf(builder, text))
 // One column comparison of the change transformation, in order.
 #define HISTORIC_COMPARE(newKey, oldKey, keepWhenUnchanged, dropOldWhenChanged) \
     HISTORIC_ROW(HistoricCompare(newKey, oldKey, keepWhenUnchanged, dropOldWhenChanged))

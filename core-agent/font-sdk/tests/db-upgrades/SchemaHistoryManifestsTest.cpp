@@ -56,6 +56,12 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         {"94", false, "8"},
         {"93", false, "8"},
         {"91", false, "7"},
+        {"68", false, "6"},
+        {"64", false, "6"},
+        {"63", false, "6"},
+        {"62", false, "6"},
+        {"59", false, "6"},
+        {"57", false, "6"},
     };
     const std::string folder = FmTestMakeTempFolder("schema-history");
     for (const SCase& c : cases)

@@ -1,0 +1,61 @@
+// The frozen definitions of schemas 59 to 68 and the layout files each must
+// yield (walked by GHistoricTableDefsTest.cpp).
+
+#include "HistoricLayoutCases.h"
+
+#include "59/GFamilyGroupTableDef_59.h"
+#include "59/GFontActivationTableDef_59.h"
+#include "59/GFontFaceSetTableDef_59.h"
+#include "59/GServerUserTableDef_59.h"
+#include "63/GFamilyGroupTableDef_63.h"
+#include "63/GFontActivationTableDef_63.h"
+#include "63/GFontFaceTableDef_63.h"
+#include "68/GAllowedSystemFontsTableDef_68.h"
+#include "68/GAssetFileTableDef_68.h"
+#include "68/GFontActivationFileTableDef_68.h"
+#include "68/GFontActivationTableDef_68.h"
+#include "68/GFontFaceFileTableDef_68.h"
+#include "68/GFontFaceKeywordTableDef_68.h"
+#include "68/GFontFaceLicenseTableDef_68.h"
+#include "68/GFontFaceSetTableDef_68.h"
+#include "68/GFontFaceStyleTableDef_68.h"
+#include "68/GFontFaceTableDef_68.h"
+#include "68/GFontFaceWorkgroupTableDef_68.h"
+#include "68/GFontPreviewActivationFileTableDef_68.h"
+#include "68/GFontWorkgroupUserPermissionsTableDef_68.h"
+#include "68/GFontWorkgroupUserTableDef_68.h"
+#include "68/GServerSessionTableDef_68.h"
+#include "68/GServerUserTableDef_68.h"
+#include "68/GUserSettingsTableDef_68.h"
+
+namespace
+{
+using HistoricLayouts::Make;
+
+const HistoricLayouts::SRegistrar sCases59To68{
+    {"layouts/59/FamilyGroup.sql", Make<GFamilyGroupTableDef_59>()},
+    {"layouts/59/FontActivation.sql", Make<GFontActivationTableDef_59>()},
+    {"layouts/59/FontFaceSet.sql", Make<GFontFaceSetTableDef_59>()},
+    {"layouts/59/User.sql", Make<GServerUserTableDef_59>()},
+    {"layouts/63/FontFace.sql", Make<GFontFaceTableDef_63>()},
+    {"layouts/63/FamilyGroup.sql", Make<GFamilyGroupTableDef_63>()},
+    {"layouts/63/FontActivation.sql", Make<GFontActivationTableDef_63>()},
+    {"layouts/68/FontFace.sql", Make<GFontFaceTableDef_68>()},
+    {"layouts/68/FontActivation.sql", Make<GFontActivationTableDef_68>()},
+    {"layouts/68/FontActivationFile.sql", Make<GFontActivationFileTableDef_68>()},
+    {"layouts/68/FontFaceFile.sql", Make<GFontFaceFileTableDef_68>()},
+    {"layouts/68/FontPreviewActivationFile.sql", Make<GFontPreviewActivationFileTableDef_68>()},
+    {"layouts/68/FontFaceSet.sql", Make<GFontFaceSetTableDef_68>()},
+    {"layouts/68/FontFaceWorkgroup.sql", Make<GFontFaceWorkgroupTableDef_68>()},
+    {"layouts/68/FontFaceKeyword.sql", Make<GFontFaceKeywordTableDef_68>()},
+    {"layouts/68/FontFaceLicense.sql", Make<GFontFaceLicenseTableDef_68>()},
+    {"layouts/68/FontFaceStyle.sql", Make<GFontFaceStyleTableDef_68>()},
+    {"layouts/68/User.sql", Make<GServerUserTableDef_68>()},
+    {"layouts/68/ServerSession.sql", Make<GServerSessionTableDef_68>()},
+    {"layouts/68/UserSettings.sql", Make<GUserSettingsTableDef_68>()},
+    {"layouts/68/FontWorkgroupUser.sql", Make<GFontWorkgroupUserTableDef_68>()},
+    {"layouts/68/FontWorkgroupUserPermissions.sql", Make<GFontWorkgroupUserPermissionsTableDef_68>()},
+    {"layouts/68/AssetFile.sql", Make<GAssetFileTableDef_68>()},
+    {"layouts/68/AllowedSystemFonts.sql", Make<GAllowedSystemFontsTableDef_68>()},
+};
+}  // namespace
