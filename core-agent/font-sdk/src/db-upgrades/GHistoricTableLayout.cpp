@@ -287,6 +287,13 @@ SHistoricRow HistoricTrigger(const std::string& text)
     return Row(kHistoricRow_Trigger, text);
 }
 
+SHistoricRow HistoricGroupTrigger(const std::string& group, const std::string& text)
+{
+    SHistoricRow row = HistoricTrigger(text);
+    row.strText = group;
+    return row;
+}
+
 SHistoricRow HistoricCompare(const std::string& newKey, const std::string& oldKey, bool bKeepWhenUnchanged,
                              bool bDropOldWhenChanged)
 {
@@ -395,6 +402,17 @@ std::string HistoricTriggerSql(const HistoricRows& rows)
             sql += " ";
         bAny = true;
         sql += row.strName;
+    }
+    return sql;
+}
+
+std::string HistoricTriggerGroupSql(const HistoricRows& rows, const std::string& group)
+{
+    std::string sql;
+    for (const SHistoricRow& row : rows)
+    {
+        if (row.eKind == kHistoricRow_Trigger && row.strText == group)
+            sql += row.strName;
     }
     return sql;
 }
