@@ -52,6 +52,13 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         {"108", false, "8"},
         {"107", false, "8"},
         {"98", false, "8"},
+        {"80", false, "6"},
+        {"77", false, "6"},
+        {"76", false, "6"},
+        {"75", false, "6"},
+        {"74", false, "6"},
+        {"72", false, "6"},
+        {"71", false, "6"},
     };
     const std::string folder = FmTestMakeTempFolder("schema-history");
     for (const SCase& c : cases)
@@ -102,7 +109,9 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         }
         // The favourite: a flag of the face until the step to 107 moves it.
         EXPECT_EQ(version >= 107 ? "1" : "{error}", One(db, "SELECT COUNT(*) FROM Favorite"));
-        EXPECT_EQ(version >= 107 ? "{error}" : "1", One(db, "SELECT isFavorite FROM FontFace WHERE id = 1"));
+        // The flag came at 97.
+        EXPECT_EQ(version >= 107 || version < 97 ? "{error}" : "1",
+                  One(db, "SELECT isFavorite FROM FontFace WHERE id = 1"));
         EXPECT_EQ(version >= 107 ? "0" : "{error}", One(db, "SELECT enforcement_mode FROM FontLicense"));
         sqlite3_close(db);
     }
