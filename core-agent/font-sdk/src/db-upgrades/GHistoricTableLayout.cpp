@@ -287,10 +287,10 @@ SHistoricRow HistoricTrigger(const std::string& text)
     return Row(kHistoricRow_Trigger, text);
 }
 
-SHistoricRow HistoricGroupTrigger(const std::string& group, const std::string& text)
+SHistoricRow HistoricTriggerOf(const std::string& builder, const std::string& text)
 {
     SHistoricRow row = HistoricTrigger(text);
-    row.strText = group;
+    row.strText = builder;
     return row;
 }
 
@@ -406,12 +406,12 @@ std::string HistoricTriggerSql(const HistoricRows& rows)
     return sql;
 }
 
-std::string HistoricTriggerGroupSql(const HistoricRows& rows, const std::string& group)
+std::string HistoricTriggerSqlOf(const HistoricRows& rows, const std::string& builder)
 {
     std::string sql;
     for (const SHistoricRow& row : rows)
     {
-        if (row.eKind == kHistoricRow_Trigger && row.strText == group)
+        if (row.eKind == kHistoricRow_Trigger && row.strText == builder)
             sql += row.strName;
     }
     return sql;

@@ -90,7 +90,7 @@ struct SHistoricRow
     bool bUnique = false;
     // Text default; for a recording the key of the new value, for a
     // comparison the key of the old value, for a word its enumeration, for
-    // a trigger its group (empty for none).
+    // a trigger the builder that gives it apart (empty for none).
     std::string strText;
     // Key of the old value of a recording.
     std::string strOldKey;
@@ -136,7 +136,7 @@ SHistoricRow HistoricIndex(const std::string& column, bool bUnique);
 SHistoricRow HistoricRecord(const std::string& column, int values, const std::string& newKey,
                             const std::string& oldKey);
 SHistoricRow HistoricTrigger(const std::string& text);
-SHistoricRow HistoricGroupTrigger(const std::string& group, const std::string& text);
+SHistoricRow HistoricTriggerOf(const std::string& builder, const std::string& text);
 SHistoricRow HistoricCompare(const std::string& newKey, const std::string& oldKey, bool bKeepWhenUnchanged,
                              bool bDropOldWhenChanged);
 SHistoricRow HistoricWord(const std::string& enumeration, TSInt32 value, const std::string& word);
@@ -159,8 +159,8 @@ void BuildHistoricTable(GSqliteTableDef& table, const HistoricRows& rows);
 // The inherited single blank, one blank, then the trigger rows' texts as
 // they stand.
 std::string HistoricTriggerSql(const HistoricRows& rows);
-// The texts of one group's trigger rows, as they stand, in order.
-std::string HistoricTriggerGroupSql(const HistoricRows& rows, const std::string& group);
+// The texts of the trigger rows of one builder, as they stand, in row order.
+std::string HistoricTriggerSqlOf(const HistoricRows& rows, const std::string& builder);
 
 // The inherited transformation, then for an update the comparison rows in
 // order and the completion; the first failing code is logged and returned.

@@ -86,9 +86,8 @@ const bool kNotUnique = false;
 
 // The hand-written trigger statements, verbatim, in order.
 #define HISTORIC_TRIGGER(text) HISTORIC_ROW(HistoricTrigger(text))
-// A trigger statement of a named group (one event, say), for a class that
-// hands out each group's text apart as well as all of them.
-#define HISTORIC_GROUP_TRIGGER(group, text) HISTORIC_ROW(HistoricGroupTrigger(group, text))
+// One that a trigger builder of the class gives apart as well ("insert").
+#define HISTORIC_TRIGGER_OF(builder, text) HISTORIC_ROW(HistoricTriggerOf(builder, text))
 // One column comparison of the change transformation, in order.
 #define HISTORIC_COMPARE(newKey, oldKey, keepWhenUnchanged, dropOldWhenChanged) \
     HISTORIC_ROW(HistoricCompare(newKey, oldKey, keepWhenUnchanged, dropOldWhenChanged))

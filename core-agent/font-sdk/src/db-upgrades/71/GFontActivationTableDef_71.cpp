@@ -23,15 +23,15 @@ std::string GFontActivationTableDef_71::GetCreateTriggerSql() const
 
 std::string GFontActivationTableDef_71::GetInsertTriggerSql() const
 {
-    return HistoricTriggerGroupSql(HistoricClassRows(), "insert");
+    return HistoricTriggerSqlOf(HistoricClassRows(), "insert");
 }
 
 std::string GFontActivationTableDef_71::GetUpdateTriggerSql() const
 {
-    return HistoricTriggerGroupSql(HistoricClassRows(), "update");
+    return HistoricTriggerSqlOf(HistoricClassRows(), "update");
 }
 
 std::string GFontActivationTableDef_71::GetDeleteTriggerSql() const
 {
-    return HistoricTriggerGroupSql(HistoricClassRows(), "delete");
+    return HistoricTriggerSqlOf(HistoricClassRows(), "delete");
 }
