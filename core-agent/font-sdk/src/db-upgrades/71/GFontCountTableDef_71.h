@@ -17,7 +17,8 @@ public:
 
     // Two triggers, on insert and on delete of a row of linkTable, that move
     // <countedTable>.fontCount of the row whose keyColumn the row's
-    // linkColumn names. (A link moved by an update is not followed yet.)
+    // linkColumn names. A link moved by an update is not followed; the
+    // versions that count with these two have no trigger for that.
     static std::string GetTotalFontCountTriggerSql(const std::string& countedTable, const std::string& keyColumn,
                                                    const std::string& linkTable, const std::string& linkColumn);
 
