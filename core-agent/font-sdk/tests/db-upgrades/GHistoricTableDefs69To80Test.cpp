@@ -826,3 +826,73 @@ TEST(GHistoricTableDefs69To80, GettersGiveOneObjectAlsoToThreadsStartingAtOnce) 
       EXPECT_EQ(seen[0][g], seen[t][g]);
   }
 }
+
+// The steps of 71 to 80 rebuild a table from the previous layout by column
+// name, giving the new columns their values: every other column of the new
+// definition must be found in the old table, and the rows must pass the new
+// checks.
+TEST(GHistoricTableDefs69To80, DefinitionsTakeTheRowsOfThePreviousLayout) {
+  struct SCase {
+    const char *oldLayout;
+    TableFactory make;
+    std::map<std::string, std::string> newColumns;
+    const char *insert; // a row of the old layout
+    const char *check;  // read from the new table
+    const char *value;
+  };
+  const std::string face72 = FaceInsert("CID", "8", "1");
+  const SCase cases[] = {
+      {"layouts/71/FontFace.sql", Make<GFontFaceTableDef_72>(), {},
+       face72.c_str(), "type || fontLocation || platform", "CID81"},
+      {"layouts/72/FontFace.sql", Make<GFontFaceTableDef_75>(), {},
+       face72.c_str(), "display_name || kerning_chk", "D0"},
+      {"layouts/75/FontFace.sql", Make<GFontFaceTableDef_80>(),
+       {{"font_price", "0"}}, face72.c_str(), "font_price || postscript_name",
+       "0P"},
+      {"layouts/75/FontWorkgroup.sql", Make<GFontWorkgroupTableDef_76>(), {},
+       "INSERT INTO FontWorkgroup (name, type, sites) VALUES ('L', 3, 's')",
+       "typeof(type) || type || sites", "text3s"},
+      {"layouts/76/FontWorkgroup.sql", Make<GFontWorkgroupTableDef_80>(),
+       {{"usage", "0"}, {"enabled", "0"}, {"price", "0"}, {"subsetting", "1"}},
+       "INSERT INTO FontWorkgroup (name, type) VALUES ('L', '4')",
+       "type || price || usage || subsetting || enabled", "40010"},
+      {"layouts/71/FontSet.sql", Make<GFontSetTableDef_80>(),
+       {{"appIdentifier", ""}},
+       "INSERT INTO FontSet (workgroup_id, name, lineage, type) VALUES (1, "
+       "'A', '/', 2)",
+       "'[' || appIdentifier || ']' || type", "[]2"},
+      {"layouts/74/User.sql", Make<GServerUserTableDef_80>(), {},
+       "INSERT INTO User (server_id, userId, password, auto_login, "
+       "primary_user, disableStartupSets) VALUES (1, 'u', 'p', 1, 0, 1)",
+       "userId || disableStartupSets", "u1"},
+  };
+  for (const SCase &c : cases) {
+    SCOPED_TRACE(c.oldLayout);
+    SFixtureDb db({c.oldLayout});
+    const std::unique_ptr<GSqliteTableDef> def = c.make();
+    const std::string table = def->GetName();
+    ASSERT_TRUE(db.Run(c.insert)) << db.error;
+    std::vector<std::string> columns;
+    def->GetColumnNames(columns);
+    std::string names, values;
+    for (const std::string &column : columns) {
+      const auto it = c.newColumns.find(column);
+      names += (names.empty() ? "" : ", ") + column;
+      values += (values.empty() ? "" : ", ") +
+                (it == c.newColumns.end() ? column : "'" + it->second + "'");
+    }
+    ASSERT_TRUE(db.Run("ALTER TABLE " + table + " RENAME TO " + table +
+                       "_upgrade"))
+        << db.error;
+    ASSERT_TRUE(db.Run(def->GetCreateTableSql(false, false))) << db.error;
+    ASSERT_TRUE(db.Run("INSERT INTO " + table + " ( " + names + " ) SELECT " +
+                       values + " FROM " + table + "_upgrade; DROP TABLE " +
+                       table + "_upgrade"))
+        << db.error;
+    ASSERT_TRUE(db.Run(def->GetCreateTriggerSql())) << db.error;
+    ASSERT_TRUE(db.Run(def->GetCreateIndexSql())) << db.error;
+    EXPECT_EQ(c.value, db.One("SELECT " + std::string(c.check) + " FROM " +
+                              table + " WHERE id = 1"));
+    EXPECT_EQ("ok", db.One("PRAGMA integrity_check"));
+  }
+}
