@@ -73,20 +73,22 @@ std::string Render(const boost::shared_ptr<GKVTree> &tree) {
 
 // The change record of one row change: every recorded value 7, but those
 // the case names ("old.x" or "new.x").
-SqliteChange Change(const GSqliteTableDef &table, ESqliteDatabaseChangeType type,
+SqliteChange Change(const GSqliteTableDef &table,
+                    ESqliteDatabaseChangeType type,
                     const std::map<std::string, int> &values) {
   SqliteChange change;
   change.type = type;
   change.tableName = table.GetName();
   const std::set<std::string> columns =
-      type == kDatabaseChangeType_Insert ? table.GetInsertRecordingTriggerColumns()
+      type == kDatabaseChangeType_Insert
+          ? table.GetInsertRecordingTriggerColumns()
       : type == kDatabaseChangeType_Delete
           ? table.GetDeleteRecordingTriggerColumns()
           : table.GetUpdateRecordingTriggerColumns();
   for (const std::string &column : columns) {
     const auto it = values.find(column);
-    change.values.push_back(
-        boost::shared_ptr<GValue>(new GValue(it == values.end() ? 7 : it->second)));
+    change.values.push_back(boost::shared_ptr<GValue>(
+        new GValue(it == values.end() ? 7 : it->second)));
   }
   return change;
 }
@@ -241,11 +243,12 @@ TEST(GHistoricTableDefs69To80, LibraryColumnsOf75To80TakeTheirDefaults) {
                                    "VALUES ('L', ") +
                        c.type + ")"))
         << db.error;
-    EXPECT_EQ(c.values,
-              db.One(std::string("SELECT ") + c.select + " FROM FontWorkgroup"));
+    EXPECT_EQ(c.values, db.One(std::string("SELECT ") + c.select +
+                               " FROM FontWorkgroup"));
   }
   SFixtureDb db({"layouts/80/FontWorkgroup.sql"});
-  ASSERT_TRUE(db.Run("INSERT INTO FontWorkgroup (name, type) VALUES ('L', '1')"));
+  ASSERT_TRUE(
+      db.Run("INSERT INTO FontWorkgroup (name, type) VALUES ('L', '1')"));
   EXPECT_FALSE(db.Run("UPDATE FontWorkgroup SET enabled = 2"));
   EXPECT_TRUE(db.Run("UPDATE FontWorkgroup SET enabled = 0")) << db.error;
   // Price, usage and subsetting are plain integers.
@@ -351,13 +354,12 @@ TEST(GHistoricTableDefs69To80, MembershipTriggerTextMakesTheSixSetTriggers) {
   ASSERT_EQ("0", db.One(countTriggers));
   ASSERT_TRUE(db.Run(membership.GetCreateTriggerSql())) << db.error;
   EXPECT_EQ("6", db.One(countTriggers));
-  for (const char *name :
-       {"FontSet_fontCountIncrement_trigger",
-        "FontSet_fontCountDecrement_trigger",
-        "setInsertTempActiveFontCount_trigger",
-        "setInsertPermActiveFontCount_trigger",
-        "setDeletePermActiveCountDecrement_trigger",
-        "setDeleteTempActiveCountDecrement_trigger"}) {
+  for (const char *name : {"FontSet_fontCountIncrement_trigger",
+                           "FontSet_fontCountDecrement_trigger",
+                           "setInsertTempActiveFontCount_trigger",
+                           "setInsertPermActiveFontCount_trigger",
+                           "setDeletePermActiveCountDecrement_trigger",
+                           "setDeleteTempActiveCountDecrement_trigger"}) {
     EXPECT_EQ("1", db.One(std::string("SELECT COUNT(*) FROM sqlite_master "
                                       "WHERE type = 'trigger' AND name = '") +
                           name + "'"))
@@ -533,11 +535,12 @@ TEST(GHistoricTableDefs69To80, UserRowsOf74And80) {
 }
 
 TEST(GHistoricTableDefs69To80, LibraryMembershipKeepsTheFaceCountAt77) {
-  SFixtureDb db({"layouts/80/FontWorkgroup.sql",
-                 "layouts/77/FontFaceWorkgroup.sql"});
-  ASSERT_TRUE(db.Run("INSERT INTO FontWorkgroup (name, type) VALUES ('A', "
-                     "'1');"
-                     "INSERT INTO FontWorkgroup (name, type) VALUES ('B', '1')"))
+  SFixtureDb db(
+      {"layouts/80/FontWorkgroup.sql", "layouts/77/FontFaceWorkgroup.sql"});
+  ASSERT_TRUE(
+      db.Run("INSERT INTO FontWorkgroup (name, type) VALUES ('A', "
+             "'1');"
+             "INSERT INTO FontWorkgroup (name, type) VALUES ('B', '1')"))
       << db.error;
   struct SStep {
     const char *sql;
@@ -602,9 +605,13 @@ TEST(GHistoricTableDefs69To80, FaceChangeTreesKeepOnlyWhatChanged) {
        "FontClassification__id=4 FontFoundry__id=5 "
        "keys_changed=FontClassification__id,FontFoundry__id name=FontFace "
        "primary=7 secondary=7 type=2"},
-      {"insert", kDatabaseChangeType_Insert, {{"new.id", 1}},
+      {"insert",
+       kDatabaseChangeType_Insert,
+       {{"new.id", 1}},
        "name=FontFace primary=1 secondary=7 type=0"},
-      {"delete", kDatabaseChangeType_Delete, {{"old.id", 1}},
+      {"delete",
+       kDatabaseChangeType_Delete,
+       {{"old.id", 1}},
        "FamilyGroup__id=7 name=FontFace primary=1 type=1"},
   };
   const TableFactory faces[] = {
@@ -629,20 +636,20 @@ TEST(GHistoricTableDefs69To80, FaceChangeTreesKeepOnlyWhatChanged) {
 TEST(GHistoricTableDefs69To80, ConversionsOfTheVersionWords) {
   GSharedLogCapture capture(GLogger::kLoggingLevel_Error);
   // Locations: 1 to 8 up to 72, "Web" (9) from 75 on.
-  EXPECT_EQ("Invalid",
-            GFontFaceTableDef_71::FontLocationTypeEnumToString(kLocationType_Invalid));
-  EXPECT_EQ("Invalid",
-            GFontFaceTableDef_71::FontLocationTypeEnumToString(kLocationType_Cloud));
-  EXPECT_EQ("Invalid",
-            GFontFaceTableDef_72::FontLocationTypeEnumToString(kLocationType_Cloud));
-  EXPECT_EQ("System",
-            GFontFaceTableDef_72::FontLocationTypeEnumToString(kLocationType_System));
-  EXPECT_EQ("Web",
-            GFontFaceTableDef_75::FontLocationTypeEnumToString(kLocationType_Cloud));
-  EXPECT_EQ("System",
-            GFontFaceTableDef_75::FontLocationTypeEnumToString(kLocationType_System));
-  EXPECT_EQ("Invalid",
-            GFontFaceTableDef_75::FontLocationTypeEnumToString(kLocationType_Google));
+  EXPECT_EQ("Invalid", GFontFaceTableDef_71::FontLocationTypeEnumToString(
+                           kLocationType_Invalid));
+  EXPECT_EQ("Invalid", GFontFaceTableDef_71::FontLocationTypeEnumToString(
+                           kLocationType_Cloud));
+  EXPECT_EQ("Invalid", GFontFaceTableDef_72::FontLocationTypeEnumToString(
+                           kLocationType_Cloud));
+  EXPECT_EQ("System", GFontFaceTableDef_72::FontLocationTypeEnumToString(
+                          kLocationType_System));
+  EXPECT_EQ("Web", GFontFaceTableDef_75::FontLocationTypeEnumToString(
+                       kLocationType_Cloud));
+  EXPECT_EQ("System", GFontFaceTableDef_75::FontLocationTypeEnumToString(
+                          kLocationType_System));
+  EXPECT_EQ("Invalid", GFontFaceTableDef_75::FontLocationTypeEnumToString(
+                           kLocationType_Google));
   EXPECT_EQ("Web", GFontFaceTableDef_80::FontLocationTypeEnumToString(
                        GOrchidraSdkTypes_80::kLocationType_Cloud));
   EXPECT_EQ(kLocationType_Vault,
@@ -659,33 +666,44 @@ TEST(GHistoricTableDefs69To80, ConversionsOfTheVersionWords) {
             GFontFaceTableDef_71::StringToPlatformTypeEnum("NONE"));
   EXPECT_EQ(GOrchidraSdkTypes_80::kPlatform_CrossPlatform,
             GFontFaceTableDef_80::StringToPlatformTypeEnum("CrossPlatform"));
-  EXPECT_EQ("win", GFontFaceTableDef_72::PlatformTypeEnumToString(kPlatform_Win));
+  EXPECT_EQ("win",
+            GFontFaceTableDef_72::PlatformTypeEnumToString(kPlatform_Win));
   EXPECT_EQ("none", GFontFaceTableDef_80::PlatformTypeEnumToString(
                         static_cast<GOrchidraSdkTypes_80::EPlatformType>(5)));
 
   // Set types.
-  EXPECT_EQ("Shared", GFontSetTableDef_71::SetTypeEnumToString(kSetType_Shared));
-  EXPECT_EQ("Private", GFontSetTableDef_71::SetTypeEnumToString(kSetType_Private));
-  EXPECT_EQ(kSetType_Shared, GFontSetTableDef_71::StringToSetTypeEnum("shared"));
-  EXPECT_EQ(kSetType_Private, GFontSetTableDef_71::StringToSetTypeEnum("PRIVATE"));
+  EXPECT_EQ("Shared",
+            GFontSetTableDef_71::SetTypeEnumToString(kSetType_Shared));
+  EXPECT_EQ("Private",
+            GFontSetTableDef_71::SetTypeEnumToString(kSetType_Private));
+  EXPECT_EQ(kSetType_Shared,
+            GFontSetTableDef_71::StringToSetTypeEnum("shared"));
+  EXPECT_EQ(kSetType_Private,
+            GFontSetTableDef_71::StringToSetTypeEnum("PRIVATE"));
   EXPECT_EQ("Shared", GFontSetTableDef_80::SetTypeEnumToString(
                           GOrchidraSdkTypes_80::kSetType_Shared));
   EXPECT_EQ(GOrchidraSdkTypes_80::kSetType_Shared,
             GFontSetTableDef_80::StringToSetTypeEnum("SHARED"));
 
   // Library levels: usage "Basic" is 2 and "Personal" 1.
-  EXPECT_EQ(GOrchidraSdkTypes_80::kWebFontPricingLevel_Premium,
-            GFontWorkgroupTableDef_80::StringToWebFontPricingLevelEnum("premium"));
-  EXPECT_EQ(GOrchidraSdkTypes_80::kWebFontPricingLevel_Elite,
-            GFontWorkgroupTableDef_80::StringToWebFontPricingLevelEnum("Elite"));
-  EXPECT_EQ(GOrchidraSdkTypes_80::kQuillchestUsageLevel_Basic,
-            GFontWorkgroupTableDef_80::StringToQuillchestUsageLevelEnum("BASIC"));
-  EXPECT_EQ(GOrchidraSdkTypes_80::kQuillchestUsageLevel_Personal,
-            GFontWorkgroupTableDef_80::StringToQuillchestUsageLevelEnum("Personal"));
-  EXPECT_EQ(GOrchidraSdkTypes_80::kQuillchestUsageLevel_NotSet,
-            GFontWorkgroupTableDef_80::StringToQuillchestUsageLevelEnum("notset"));
+  EXPECT_EQ(
+      GOrchidraSdkTypes_80::kWebFontPricingLevel_Premium,
+      GFontWorkgroupTableDef_80::StringToWebFontPricingLevelEnum("premium"));
+  EXPECT_EQ(
+      GOrchidraSdkTypes_80::kWebFontPricingLevel_Elite,
+      GFontWorkgroupTableDef_80::StringToWebFontPricingLevelEnum("Elite"));
+  EXPECT_EQ(
+      GOrchidraSdkTypes_80::kQuillchestUsageLevel_Basic,
+      GFontWorkgroupTableDef_80::StringToQuillchestUsageLevelEnum("BASIC"));
+  EXPECT_EQ(
+      GOrchidraSdkTypes_80::kQuillchestUsageLevel_Personal,
+      GFontWorkgroupTableDef_80::StringToQuillchestUsageLevelEnum("Personal"));
+  EXPECT_EQ(
+      GOrchidraSdkTypes_80::kQuillchestUsageLevel_NotSet,
+      GFontWorkgroupTableDef_80::StringToQuillchestUsageLevelEnum("notset"));
   EXPECT_EQ(GOrchidraSdkTypes_80::kQuillchestUsageLevel_Enterprise,
-            GFontWorkgroupTableDef_80::StringToQuillchestUsageLevelEnum("enterprise"));
+            GFontWorkgroupTableDef_80::StringToQuillchestUsageLevelEnum(
+                "enterprise"));
 
   // What the version does not know falls back, logged, and goes on.
   struct SFallback {
@@ -698,10 +716,12 @@ TEST(GHistoricTableDefs69To80, ConversionsOfTheVersionWords) {
        "setType 6"},
       {std::to_string(GFontSetTableDef_80::StringToSetTypeEnum("Group")), "0",
        "\"Group\""},
-      {std::to_string(GFontFaceTableDef_72::StringToFontLocationTypeEnum("Web")),
+      {std::to_string(
+           GFontFaceTableDef_72::StringToFontLocationTypeEnum("Web")),
        "0", "\"Web\""},
       {std::to_string(
-           GFontWorkgroupTableDef_80::StringToWebFontPricingLevelEnum("Luxury")),
+           GFontWorkgroupTableDef_80::StringToWebFontPricingLevelEnum(
+               "Luxury")),
        "0", "\"Luxury\""},
       {std::to_string(
            GFontWorkgroupTableDef_80::StringToQuillchestUsageLevelEnum("Team")),
@@ -734,8 +754,8 @@ TEST(GHistoricTableDefs69To80, CounterColumnsOf71) {
     EXPECT_EQ(c.columns, names) << c.bActive << c.bTotal;
   }
   // The two triggers of the face count, with no trigger for a moved link.
-  const std::string text = GFontCountTableDef_71::GetTotalFontCountTriggerSql(
-      "T", "K", "L", "C");
+  const std::string text =
+      GFontCountTableDef_71::GetTotalFontCountTriggerSql("T", "K", "L", "C");
   EXPECT_EQ(SchemaHistory::Normalise(
                 "CREATE TRIGGER T_fontCountIncrement_trigger AFTER INSERT ON L "
                 "FOR EACH ROW BEGIN UPDATE T SET fontCount = fontCount + 1 "
@@ -777,7 +797,8 @@ TEST(GHistoricTableDefs69To80, ComposedNamesAndRecordingKeys) {
 
 // From 68 on a getter hands out one text for the process, made by whichever
 // thread calls it first.
-TEST(GHistoricTableDefs69To80, GettersGiveOneObjectAlsoToThreadsStartingAtOnce) {
+TEST(GHistoricTableDefs69To80,
+     GettersGiveOneObjectAlsoToThreadsStartingAtOnce) {
   typedef const std::string &(*Getter)();
   const std::vector<std::pair<Getter, const char *>> getters{
       {&GAllowedSystemFontsTableDef_69::GetFileNameColumnName, "fileName"},
@@ -794,8 +815,7 @@ TEST(GHistoricTableDefs69To80, GettersGiveOneObjectAlsoToThreadsStartingAtOnce) 
       {&GFontWorkgroupTableDef_75::GetSitesColumnName, "sites"},
       {&GFontFaceTableDef_75::GetFontLocationColumnName, "fontLocation"},
       {&GFontWorkgroupTableDef_76::GetTypeColumnName, "type"},
-      {&GFontFaceWorkgroupTableDef_77::GetWebFontUUIDColumnName,
-       "webFontUUID"},
+      {&GFontFaceWorkgroupTableDef_77::GetWebFontUUIDColumnName, "webFontUUID"},
       {&GFontFaceTableDef_80::GetFontPriceColumnName, "font_price"},
       {&GFontSetTableDef_80::GetAppIdentifierColumnName, "appIdentifier"},
       {&GFontWorkgroupTableDef_80::GetPersonalUsageLevelString, "Personal"},
@@ -842,29 +862,50 @@ TEST(GHistoricTableDefs69To80, DefinitionsTakeTheRowsOfThePreviousLayout) {
   };
   const std::string face72 = FaceInsert("CID", "8", "1");
   const SCase cases[] = {
-      {"layouts/71/FontFace.sql", Make<GFontFaceTableDef_72>(), {},
-       face72.c_str(), "type || fontLocation || platform", "CID81"},
-      {"layouts/72/FontFace.sql", Make<GFontFaceTableDef_75>(), {},
-       face72.c_str(), "display_name || kerning_chk", "D0"},
-      {"layouts/75/FontFace.sql", Make<GFontFaceTableDef_80>(),
-       {{"font_price", "0"}}, face72.c_str(), "font_price || postscript_name",
+      {"layouts/71/FontFace.sql",
+       Make<GFontFaceTableDef_72>(),
+       {},
+       face72.c_str(),
+       "type || fontLocation || platform",
+       "CID81"},
+      {"layouts/72/FontFace.sql",
+       Make<GFontFaceTableDef_75>(),
+       {},
+       face72.c_str(),
+       "display_name || kerning_chk",
+       "D0"},
+      {"layouts/75/FontFace.sql",
+       Make<GFontFaceTableDef_80>(),
+       {{"font_price", "0"}},
+       face72.c_str(),
+       "font_price || postscript_name",
        "0P"},
-      {"layouts/75/FontWorkgroup.sql", Make<GFontWorkgroupTableDef_76>(), {},
+      {"layouts/75/FontWorkgroup.sql",
+       Make<GFontWorkgroupTableDef_76>(),
+       {},
        "INSERT INTO FontWorkgroup (name, type, sites) VALUES ('L', 3, 's')",
-       "typeof(type) || type || sites", "text3s"},
-      {"layouts/76/FontWorkgroup.sql", Make<GFontWorkgroupTableDef_80>(),
+       "typeof(type) || type || sites",
+       "text3s"},
+      {"layouts/76/FontWorkgroup.sql",
+       Make<GFontWorkgroupTableDef_80>(),
        {{"usage", "0"}, {"enabled", "0"}, {"price", "0"}, {"subsetting", "1"}},
        "INSERT INTO FontWorkgroup (name, type) VALUES ('L', '4')",
-       "type || price || usage || subsetting || enabled", "40010"},
-      {"layouts/71/FontSet.sql", Make<GFontSetTableDef_80>(),
+       "type || price || usage || subsetting || enabled",
+       "40010"},
+      {"layouts/71/FontSet.sql",
+       Make<GFontSetTableDef_80>(),
        {{"appIdentifier", ""}},
        "INSERT INTO FontSet (workgroup_id, name, lineage, type) VALUES (1, "
        "'A', '/', 2)",
-       "'[' || appIdentifier || ']' || type", "[]2"},
-      {"layouts/74/User.sql", Make<GServerUserTableDef_80>(), {},
+       "'[' || appIdentifier || ']' || type",
+       "[]2"},
+      {"layouts/74/User.sql",
+       Make<GServerUserTableDef_80>(),
+       {},
        "INSERT INTO User (server_id, userId, password, auto_login, "
        "primary_user, disableStartupSets) VALUES (1, 'u', 'p', 1, 0, 1)",
-       "userId || disableStartupSets", "u1"},
+       "userId || disableStartupSets",
+       "u1"},
   };
   for (const SCase &c : cases) {
     SCOPED_TRACE(c.oldLayout);
@@ -881,8 +922,8 @@ TEST(GHistoricTableDefs69To80, DefinitionsTakeTheRowsOfThePreviousLayout) {
       values += (values.empty() ? "" : ", ") +
                 (it == c.newColumns.end() ? column : "'" + it->second + "'");
     }
-    ASSERT_TRUE(db.Run("ALTER TABLE " + table + " RENAME TO " + table +
-                       "_upgrade"))
+    ASSERT_TRUE(
+        db.Run("ALTER TABLE " + table + " RENAME TO " + table + "_upgrade"))
         << db.error;
     ASSERT_TRUE(db.Run(def->GetCreateTableSql(false, false))) << db.error;
     ASSERT_TRUE(db.Run("INSERT INTO " + table + " ( " + names + " ) SELECT " +
