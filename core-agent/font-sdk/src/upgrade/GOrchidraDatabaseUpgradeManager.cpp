@@ -53,9 +53,9 @@ const std::vector<M::SChainStep> kChain = {
     {112, 1004, &M::Upgrade112To1004, "Upgrade112To1004", false},
     {1004, 1005, &M::Upgrade1004To1005, "Upgrade1004To1005", false},
     {1005, 1006, &M::Upgrade1005To1006, "Upgrade1005To1006", false},
-    {1006, 1007, &M::Upgrade1006To1007, "Upgrade1006To1007", false},
-    {1007, 1008, &M::Upgrade1007To1008, "Upgrade1007To1008", false},
-    {1008, 1010, &M::Upgrade1008To1010, "Upgrade1008To1010", false},
+    {1006, 1007, &M::Upgrade1006To1007, "Upgrade1006To1007", true},
+    {1007, 1008, &M::Upgrade1007To1008, "Upgrade1007To1008", true},
+    {1008, 1010, &M::Upgrade1008To1010, "Upgrade1008To1010", true},
     {1010, 1011, &M::Upgrade1010To1011, "Upgrade1010To1011", true},
 };
 
@@ -305,10 +305,6 @@ FM_UPGRADE_STEP_NOT_BUILT(Upgrade111To112)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade112To1004)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade1004To1005)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade1005To1006)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade1006To1007)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade1007To1008)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade1008To1010)
-FM_UPGRADE_STEP_NOT_BUILT(RenameEmptyAttributes)
 #undef FM_UPGRADE_STEP_NOT_BUILT
 
 TUInt32 GOrchidraDatabaseUpgradeManager::GetAllFavoriteFontsFromSchema98(TDatabasePtr& db,
