@@ -51,8 +51,8 @@ const std::vector<M::SChainStep> kChain = {
     {110, 111, &M::Upgrade110To111, "Upgrade110To111", false},
     {111, 112, &M::Upgrade111To112, "Upgrade111To112", false},
     {112, 1004, &M::Upgrade112To1004, "Upgrade112To1004", false},
-    {1004, 1005, &M::Upgrade1004To1005, "Upgrade1004To1005", false},
-    {1005, 1006, &M::Upgrade1005To1006, "Upgrade1005To1006", false},
+    {1004, 1005, &M::Upgrade1004To1005, "Upgrade1004To1005", true},
+    {1005, 1006, &M::Upgrade1005To1006, "Upgrade1005To1006", true},
     {1006, 1007, &M::Upgrade1006To1007, "Upgrade1006To1007", true},
     {1007, 1008, &M::Upgrade1007To1008, "Upgrade1007To1008", true},
     {1008, 1010, &M::Upgrade1008To1010, "Upgrade1008To1010", true},
@@ -303,8 +303,6 @@ FM_UPGRADE_STEP_NOT_BUILT(Upgrade108To110)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade110To111)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade111To112)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade112To1004)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade1004To1005)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade1005To1006)
 #undef FM_UPGRADE_STEP_NOT_BUILT
 
 TUInt32 GOrchidraDatabaseUpgradeManager::GetAllFavoriteFontsFromSchema98(TDatabasePtr& db,
