@@ -46,11 +46,11 @@ const std::vector<M::SChainStep> kChain = {
     {94, 97, &M::Upgrade94To97, "Upgrade94To97", false},
     {97, 98, &M::Upgrade97To98, "Upgrade97To98", false},
     {98, 107, &M::Upgrade98To107, "Upgrade98To107", false},
-    {107, 108, &M::Upgrade107To108, "Upgrade107To108", false},
-    {108, 110, &M::Upgrade108To110, "Upgrade108To110", false},
-    {110, 111, &M::Upgrade110To111, "Upgrade110To111", false},
-    {111, 112, &M::Upgrade111To112, "Upgrade111To112", false},
-    {112, 1004, &M::Upgrade112To1004, "Upgrade112To1004", false},
+    {107, 108, &M::Upgrade107To108, "Upgrade107To108", true},
+    {108, 110, &M::Upgrade108To110, "Upgrade108To110", true},
+    {110, 111, &M::Upgrade110To111, "Upgrade110To111", true},
+    {111, 112, &M::Upgrade111To112, "Upgrade111To112", true},
+    {112, 1004, &M::Upgrade112To1004, "Upgrade112To1004", true},
     {1004, 1005, &M::Upgrade1004To1005, "Upgrade1004To1005", true},
     {1005, 1006, &M::Upgrade1005To1006, "Upgrade1005To1006", true},
     {1006, 1007, &M::Upgrade1006To1007, "Upgrade1006To1007", true},
@@ -298,11 +298,6 @@ FM_UPGRADE_STEP_NOT_BUILT(Upgrade93To94)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade94To97)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade97To98)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade98To107)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade107To108)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade108To110)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade110To111)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade111To112)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade112To1004)
 #undef FM_UPGRADE_STEP_NOT_BUILT
 
 TUInt32 GOrchidraDatabaseUpgradeManager::GetAllFavoriteFontsFromSchema98(TDatabasePtr& db,
