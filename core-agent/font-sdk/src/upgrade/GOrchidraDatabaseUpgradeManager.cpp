@@ -44,8 +44,8 @@ const std::vector<M::SChainStep> kChain = {
     {91, 93, &M::Upgrade91To93, "Upgrade91To93", false},
     {93, 94, &M::Upgrade93To94, "Upgrade93To94", false},
     {94, 97, &M::Upgrade94To97, "Upgrade94To97", false},
-    {97, 98, &M::Upgrade97To98, "Upgrade97To98", false},
-    {98, 107, &M::Upgrade98To107, "Upgrade98To107", false},
+    {97, 98, &M::Upgrade97To98, "Upgrade97To98", true},
+    {98, 107, &M::Upgrade98To107, "Upgrade98To107", true},
     {107, 108, &M::Upgrade107To108, "Upgrade107To108", true},
     {108, 110, &M::Upgrade108To110, "Upgrade108To110", true},
     {110, 111, &M::Upgrade110To111, "Upgrade110To111", true},
@@ -296,21 +296,4 @@ FM_UPGRADE_STEP_NOT_BUILT(Upgrade80To91)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade91To93)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade93To94)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade94To97)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade97To98)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade98To107)
 #undef FM_UPGRADE_STEP_NOT_BUILT
-
-TUInt32 GOrchidraDatabaseUpgradeManager::GetAllFavoriteFontsFromSchema98(TDatabasePtr& db,
-                                                                         std::vector<TUInt32>& fontIds)
-{
-    (void)db;
-    fontIds.clear();
-    return StepNotBuilt("GetAllFavoriteFontsFromSchema98");
-}
-
-TUInt32 GOrchidraDatabaseUpgradeManager::SetFavoriteFonts_107(TDatabasePtr& db, const std::vector<TUInt32>& fontIds)
-{
-    (void)db;
-    (void)fontIds;
-    return StepNotBuilt("SetFavoriteFonts_107");
-}
