@@ -363,4 +363,78 @@ TEST_F(UpgradeChainTest, DateConditionsOfSmartSetsMoveBackOneDay)
         EXPECT_LT("2001-01-01T00:00:00.000Z", QueryText(*db, "SELECT date_updated" + where));
     }
 }
+// A step given no connection refuses before it touches anything.
+TEST_F(UpgradeChainTest, StepsRefuseAMissingConnection)
+{
+    typedef TUInt32 (M::*TStep)(M::TDatabasePtr&);
+    const TStep steps[] = {&M::Upgrade97To98,     &M::Upgrade98To107,    &M::Upgrade107To108,
+                           &M::Upgrade108To110,   &M::Upgrade110To111,   &M::Upgrade111To112,
+                           &M::Upgrade112To1004,  &M::Upgrade1004To1005, &M::Upgrade1005To1006,
+                           &M::Upgrade1006To1007, &M::Upgrade1007To1008, &M::Upgrade1008To1010,
+                           &M::RenameEmptyAttributes, &M::OSCorrectSmartSetGreaterThenBug_1010};
+    VaultUpgradeManager manager(m_vault);
+    for (const TStep step : steps)
+    {
+        M::TDatabasePtr none;
+        EXPECT_EQ(CoreErrorCodes::kInvalidParam, (manager.*step)(none));
+    }
+    std::vector<TUInt32> ids{7};
+    M::TDatabasePtr none;
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, manager.GetAllFavoriteFontsFromSchema98(none, ids));
+    EXPECT_TRUE(ids.empty());
+    EXPECT_EQ(CoreErrorCodes::kInvalidParam, manager.SetFavoriteFonts_107(none, {1}));
+}
+
+// What a file that strays from its version's layout does to the run: a
+// missing trigger the step drops stops it with the file as it was; a table
+// a step adds without checking may be there already.
+TEST_F(UpgradeChainTest, FilesThatStrayFromTheirLayoutStopOrPassAsTheStepsSay)
+{
+    SchemaHistory::SLayout etags;
+    std::string error;
+    ASSERT_TRUE(SchemaHistory::ReadLayout("layouts/1006/ReplicationETags.sql", etags, error)) << error;
+    const struct
+    {
+        const char* version;
+        std::string edit;
+        TUInt32 result;
+        int versionAfter;
+    } cases[] = {
+        {"1004", "DROP TRIGGER {guard};", CoreErrorCodes::kNotFound, 1004},
+        {"1005", etags.createTable + etags.indexes.at(0), CoreErrorCodes::kSuccess, 1011},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        SetUp();
+        std::string edit = c.edit;
+        const size_t at = edit.find("{guard}");
+        const std::string path = MakeStartDatabase(c.version, "");
+        {
+            GSqliteDatabase db;
+            ASSERT_EQ(0u, db.Open(GFileSystemSpec(path), false));
+            if (at != std::string::npos)
+            {
+                // The only trigger that reads the face's family group.
+                const std::vector<std::string> names = Column(
+                    db, "SELECT name FROM sqlite_master WHERE sql LIKE '%assigned_family_group_id FROM FontFace%'");
+                ASSERT_EQ(1u, names.size());
+                edit.replace(at, 7, names[0]);
+            }
+            ASSERT_EQ(0u, db.ExecNonQuery(edit));
+        }
+        std::string before;
+        ASSERT_TRUE(SchemaHistory::ReadText(path, before));
+        EXPECT_EQ(c.result, Upgrade(path));
+        GSqliteDatabase db;
+        ASSERT_EQ(0u, db.Open(GFileSystemSpec(path), false));
+        EXPECT_EQ(c.versionAfter, QueryNumber(db, "PRAGMA user_version"));
+        if (c.result != 0)
+        {
+            std::string after;
+            ASSERT_TRUE(SchemaHistory::ReadText(path, after));
+            EXPECT_TRUE(before == after);
+        }
+    }
+}
 }  // namespace
