@@ -6,6 +6,7 @@
 #include "GDeletedRelationshipBaseTableDef.h"
 #include "GFontCountTableDef.h"
 #include "GFontManagerConstants.h"
+#include "GFontSetTableDef.h"
 #include "GKVTree.h"
 #include "GLogger.h"
 #include "GOrchidraCollationSequences.h"
@@ -337,6 +338,28 @@ std::string HistoricOldKey(const std::string& key)
 {
     static const std::string sPrefix("old_");
     return sPrefix + key;
+}
+
+std::string HistoricSetCountTrigger(const std::string& name, const std::string& event, const std::string& condition,
+                                    const std::string& tempMove, const std::string& permMove)
+{
+    const std::string& setTable = GFontSetTableDef::GetTableName();
+    std::string moves;
+    const auto addMove = [&moves](const std::string& counter, const std::string& sign) {
+        if (sign.empty())
+            return;
+        if (!moves.empty())
+            moves += ", ";
+        moves += counter + " = " + counter + " " + sign + " 1";
+    };
+    addMove(GFontCountTableDef::GetTempActiveFontCountColumnName(), tempMove);
+    addMove(GFontCountTableDef::GetPermActiveFontCountColumnName(), permMove);
+    const char* const row = event == "DELETE" ? "OLD" : "NEW";
+    return "CREATE TRIGGER " + name + " AFTER " + event + " ON FontActivation FOR EACH ROW WHEN " + condition +
+           " BEGIN UPDATE " + setTable + " SET " + moves + " WHERE " + setTable + "." +
+           GSqlitePrimaryKeyTableDef::GetPKColumnName() + " IN ( SELECT " + GFontFaceSetTableDef::GetSetFKColumnName() +
+           " FROM " + GFontFaceSetTableDef::GetTableName() + " WHERE " + GFontFaceSetTableDef::GetFontFaceFKColumnName() +
+           " = " + row + ".face_id ) ; END ; ";
 }
 
 void BuildHistoricTable(GSqliteTableDef& table, const HistoricRows& rows)

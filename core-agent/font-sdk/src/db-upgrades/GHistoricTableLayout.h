@@ -147,6 +147,12 @@ std::vector<std::string> HistoricFontTypeTexts(int first, int last);
 // "<table>__<column>", and "old_" before a key.
 std::string HistoricColumnID(const std::string& table, const std::string& column);
 std::string HistoricOldKey(const std::string& key);
+// One set-counter trigger of the activation tables: AFTER the event on
+// "FontActivation" when the condition holds, one UPDATE of the sets that hold
+// the row's face (NEW's, OLD's for a delete), moving "tempActiveFontCount"
+// and "permActiveFontCount" by one each as "+", "-" or "" (unmoved) say.
+std::string HistoricSetCountTrigger(const std::string& name, const std::string& event, const std::string& condition,
+                                    const std::string& tempMove, const std::string& permMove);
 
 // Appends the rows' columns, groups, uniques, indexes and recordings to the
 // definition, in row order, after what its base added. Rows that name a

@@ -52,6 +52,10 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
         {"108", false, "8"},
         {"107", false, "8"},
         {"98", false, "8"},
+        {"97", false, "8"},
+        {"94", false, "8"},
+        {"93", false, "8"},
+        {"91", false, "7"},
     };
     const std::string folder = FmTestMakeTempFolder("schema-history");
     for (const SCase& c : cases)
@@ -100,9 +104,11 @@ TEST(SchemaHistoryManifests, EveryStartVersionBuildsASoundDatabaseWithItsRows)
                 "INSERT INTO FontWorkgroup (name, type) VALUES ('L', '" + std::to_string(type) + "')";
             EXPECT_EQ(type <= highest, SchemaHistory::Exec(db, insert, error)) << error;
         }
-        // The favourite: a flag of the face until the step to 107 moves it.
+        // The favourite: a flag of the face from 97 until the step to 107
+        // moves it.
         EXPECT_EQ(version >= 107 ? "1" : "{error}", One(db, "SELECT COUNT(*) FROM Favorite"));
-        EXPECT_EQ(version >= 107 ? "{error}" : "1", One(db, "SELECT isFavorite FROM FontFace WHERE id = 1"));
+        EXPECT_EQ(version >= 107 || version < 97 ? "{error}" : "1",
+                  One(db, "SELECT isFavorite FROM FontFace WHERE id = 1"));
         EXPECT_EQ(version >= 107 ? "0" : "{error}", One(db, "SELECT enforcement_mode FROM FontLicense"));
         sqlite3_close(db);
     }

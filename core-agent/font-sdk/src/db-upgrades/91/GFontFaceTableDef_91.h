@@ -1,0 +1,38 @@
+#pragma once
+
+// "FontFace" as at schema 91, which the step from 80 rebuilds with the
+// Windows full name and the blacklist scope. Layout: GTableLayouts_91.def.
+
+#include <string>
+
+#include "GFontFaceTableDef.h"
+#include "GHistoricTableRows.h"
+#include "GOrchidraServerBaseTableDef.h"
+#include "GSqliteTableDef.h"
+
+class GFontFaceTableDef_91 : public GSqlitePrimaryKeyTableDef, public GOrchidraServerBaseTableDef
+{
+public:
+    GFontFaceTableDef_91();
+    ~GFontFaceTableDef_91() override;
+
+    // An update keeps "secondary" and the keys whose values changed; one that
+    // changed none of them is emptied.
+    TUInt32 TransformSqliteChange(const SqliteChange& rawChange,
+                                  boost::shared_ptr<GKVTree>& outData) const override;
+
+    // Locations 1 to 9; "Invalid" for any other value.
+    static std::string FontLocationTypeEnumToString(EFontLocationType eLocation);
+    // Case-insensitive; kLocationType_Invalid, logged, for any other text.
+    static EFontLocationType StringToFontLocationTypeEnum(const std::string& strLocation);
+    // "mac", "win", "crossplatform", "none"; "none" for any other value.
+    static std::string PlatformTypeEnumToString(EPlatformType ePlatform);
+    // Case-insensitive; kPlatform_None, logged, for any other text.
+    static EPlatformType StringToPlatformTypeEnum(const std::string& strPlatform);
+
+#define HISTORIC_DEF "91/GTableLayouts_91.def"
+#define HISTORIC_WANT_GFontFaceTableDef_91
+#include "GHistoricTableDeclare.inc"
+#undef HISTORIC_WANT_GFontFaceTableDef_91
+#undef HISTORIC_DEF
+};

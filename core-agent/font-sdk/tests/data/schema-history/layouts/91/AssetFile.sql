@@ -1,0 +1,5 @@
+-- table
+ CREATE  TABLE AssetFile ( id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL , fuid TEXT DEFAULT '' NOT NULL , local_path TEXT NOT NULL  UNIQUE , local_dir TEXT NOT NULL , file_size INTEGER NOT NULL , isDizovariFile INTEGER NOT NULL , isReady INTEGER DEFAULT 0 NOT NULL , deleted INTEGER DEFAULT 0 NOT NULL , mime_type TEXT DEFAULT '' NOT NULL , compliance_status INTEGER DEFAULT 0 NOT NULL , serverAssignedUuid TEXT DEFAULT '' NOT NULL , serverAssignedVersion INTEGER DEFAULT 0 NOT NULL ,  CONSTRAINT isDizovariFile_boolValue_constraint CHECK ( isDizovariFile IN ( 0, 1 ) ) ,  CONSTRAINT isReady_boolValue_constraint CHECK ( isReady IN ( 0, 1 ) ) ,  CONSTRAINT deleted_boolValue_constraint CHECK ( deleted IN ( 0, 1 ) ) ,  CONSTRAINT compliance_status_enumValue_constraint CHECK ( compliance_status IN ( 0, 1, 2 ) )  ) ; 
+-- indexes
+CREATE  INDEX AssetFile_local_dir_idx ON AssetFile ( local_dir ASC ) ; 
+CREATE  INDEX AssetFile_serverAssignedUuid_idx ON AssetFile ( serverAssignedUuid ASC ) ; 
