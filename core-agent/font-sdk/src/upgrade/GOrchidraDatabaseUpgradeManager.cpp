@@ -43,7 +43,7 @@ const std::vector<M::SChainStep> kChain = {
     {80, 91, &M::Upgrade80To91, "Upgrade80To91", false},
     {91, 93, &M::Upgrade91To93, "Upgrade91To93", false},
     {93, 94, &M::Upgrade93To94, "Upgrade93To94", false},
-    {94, 97, &M::Upgrade94To97, "Upgrade94To97", false},
+    {94, 97, &M::Upgrade94To97, "Upgrade94To97", true},
     {97, 98, &M::Upgrade97To98, "Upgrade97To98", true},
     {98, 107, &M::Upgrade98To107, "Upgrade98To107", true},
     {107, 108, &M::Upgrade107To108, "Upgrade107To108", true},
@@ -295,5 +295,4 @@ FM_UPGRADE_STEP_NOT_BUILT(Upgrade77To80)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade80To91)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade91To93)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade93To94)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade94To97)
 #undef FM_UPGRADE_STEP_NOT_BUILT

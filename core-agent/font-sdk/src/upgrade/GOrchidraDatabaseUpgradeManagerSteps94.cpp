@@ -14,11 +14,14 @@
 #include "107/GFontWorkgroupTableDef_107.h"
 #include "107/GServerUserTableDef_107.h"
 #include "107/GTermsOfUseTableDef_107.h"
+#include "97/GFontFaceTableDef_97.h"
+#include "97/GFontSmartListTableDef_97.h"
 #include "98/GFontFaceTableDef_98.h"
 #include "98/GFontWorkgroupTableDef_98.h"
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFontFaceTableDef.h"
+#include "GFontFaceTableDisplayNameUpdater.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GLogger.h"
 #include "GOrchidraSql.h"
@@ -36,6 +39,32 @@ namespace
 // The first guard trigger the step to 107 makes carries this number.
 const TUInt32 kFavoriteGuardSequenceNumber = 102;
 }  // namespace
+
+// No face is a favourite yet; names read again from the fonts replace
+// stored ones that differ (a restore reads only its own vault).
+TUInt32 GOrchidraDatabaseUpgradeManager::Upgrade94To97(TDatabasePtr& db)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, db != nullptr, CoreErrorCodes::kInvalidParam);
+    GFontFaceTableDef_97 fontFaceTableDef;
+    GFontSmartListTableDef_97 smartlistTableDef;
+    const std::map<std::string, std::string> newColumnDefaults = {
+        {GFontFaceTableDef_97::GetIsFavoriteColumnName(), GOrchidraSql::BoolToSqlString(false)}};
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            ReplaceTable(db, GFontFaceTableDef::GetTableName(), fontFaceTableDef, newColumnDefaults));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, AddTable(db, smartlistTableDef));
+    GFileSystemSpec vaultRoot;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetVaultRoot(vaultRoot));
+    {
+        GFontFaceTableDisplayNameUpdater nameUpdater(db, nullptr, vaultRoot, !MayReadFontsOutsideVault());
+        std::vector<TUInt32> fontIds;
+        std::vector<std::string> displayNames;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, nameUpdater.ScanFontsForNewDisplayNames(fontIds, displayNames));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                nameUpdater.UpdateDatabaseWithNewDisplayNames(fontIds, displayNames));
+    }
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->SetSchemaVersion(97));
+    return CoreErrorCodes::kSuccess;
+}
 
 TUInt32 GOrchidraDatabaseUpgradeManager::Upgrade97To98(TDatabasePtr& db)
 {
