@@ -21,6 +21,7 @@
 #include "GSqliteColumnDef.h"
 #include "OrchidraSchemaTestSupport.h"
 #include "SchemaHistoryFixture.h"
+#include "SfTestFonts.h"
 
 namespace
 {
@@ -68,8 +69,9 @@ std::string ExtraRows(int version)
             kEarliestDate);
     else
         sql += "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (1, 2);";
-    if (version < 111)
-        sql += "UPDATE AssetFile SET local_dir = 'stale';";
+    // Face 1's file in the vault; its folder filled again from 111 on.
+    sql += std::string("UPDATE AssetFile SET local_path = 'SA/l/OTPS/FamilyA-Regular.otf', local_dir = '") +
+           (version < 111 ? "stale" : "SA/l/OTPS") + "';";
     return sql;
 }
 
@@ -157,7 +159,7 @@ TEST_F(UpgradeChainTest, EveryCarriedStartVersionEndsOnThisBuildsSchemaWithItsRo
 {
     // Older start versions join as their steps are built.
     const char* const versions[] = {"1010", "1008", "1007", "1006", "1005", "1004", "112",
-                                    "111",  "110",  "108",  "107",  "98"};
+                                    "111",  "110",  "108",  "107",  "98",   "97", "94"};
     const SFreshSchema fresh = FreshSchema();
     for (const char* versionText : versions)
     {
@@ -166,6 +168,11 @@ TEST_F(UpgradeChainTest, EveryCarriedStartVersionEndsOnThisBuildsSchemaWithItsRo
         SetUp();
         ASSERT_TRUE(M().CanUpgradeFrom(version));
         const std::string path = MakeStartDatabase(versionText, ExtraRows(version));
+        // The file names the face anew: the rescan before 97 takes it.
+        ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(GFileSystemSpec(m_vault + "/SA/l/OTPS"), true));
+        SfWriteFile(m_vault + "/SA/l/OTPS/FamilyA-Regular.otf",
+                    SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
+                                    {{4, U"Family A Renamed"}, {6, U"FamilyA-Regular"}}));
         ASSERT_EQ(0u, Upgrade(path));
         EXPECT_EQ(1u, Backups());
 
@@ -189,9 +196,11 @@ TEST_F(UpgradeChainTest, EveryCarriedStartVersionEndsOnThisBuildsSchemaWithItsRo
                 << tables[i][0];
         }
 
-        // Favourites: a row of no particular user for a flag of 98.
-        EXPECT_EQ((TestRows{{"1", version < 107 ? "0" : "1", "1"}}),
-                  QueryRows(db, "SELECT FontFace_id, User_id, is_favorite FROM Favorite"));
+        // Favourites: a row of no particular user for a flag of 97 and 98;
+        // none before the flag came.
+        const TestRows favourites =
+            version < 97 ? TestRows() : TestRows{{"1", version < 107 ? "0" : "1", "1"}};
+        EXPECT_EQ(favourites, QueryRows(db, "SELECT FontFace_id, User_id, is_favorite FROM Favorite"));
         // The earliest date a face joined a library; none keeps the empty one.
         EXPECT_EQ((std::vector<std::string>{version < 1005 ? kEarliestDate : "2026-01-02T03:04:05.000Z",
                                             version < 1005 ? "" : "2026-01-02T03:04:06.000Z"}),
@@ -221,7 +230,9 @@ TEST_F(UpgradeChainTest, EveryCarriedStartVersionEndsOnThisBuildsSchemaWithItsRo
         // What the other steps add.
         EXPECT_EQ("0", QueryText(db, "SELECT enforcement_mode FROM FontLicense"));
         EXPECT_EQ("{null}", QueryText(db, "SELECT font_identifier FROM AssetFile"));
-        EXPECT_EQ("/vault/1", QueryText(db, "SELECT local_dir FROM AssetFile"));
+        EXPECT_EQ("SA/l/OTPS", QueryText(db, "SELECT local_dir FROM AssetFile"));
+        EXPECT_EQ((std::vector<std::string>{version < 97 ? "Family A Renamed" : "Family A Regular", "Family A Bold"}),
+                  Column(db, "SELECT display_name FROM FontFace ORDER BY id"));
         EXPECT_EQ((std::vector<std::string>{"0", "0"}),
                   Column(db, "SELECT uploaded FROM FontFaceWorkgroup ORDER BY FontWorkgroup_id"));
         EXPECT_EQ(0, QueryNumber(db, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%\\_upgrade' ESCAPE '\\' "
@@ -367,7 +378,7 @@ TEST_F(UpgradeChainTest, DateConditionsOfSmartSetsMoveBackOneDay)
 TEST_F(UpgradeChainTest, StepsRefuseAMissingConnection)
 {
     typedef TUInt32 (M::*TStep)(M::TDatabasePtr&);
-    const TStep steps[] = {&M::Upgrade97To98,     &M::Upgrade98To107,    &M::Upgrade107To108,
+    const TStep steps[] = {&M::Upgrade94To97,     &M::Upgrade97To98,     &M::Upgrade98To107,    &M::Upgrade107To108,
                            &M::Upgrade108To110,   &M::Upgrade110To111,   &M::Upgrade111To112,
                            &M::Upgrade112To1004,  &M::Upgrade1004To1005, &M::Upgrade1005To1006,
                            &M::Upgrade1006To1007, &M::Upgrade1007To1008, &M::Upgrade1008To1010,
