@@ -1,4 +1,4 @@
-// The upgrade run on 100k faces: from 98 (the oldest start version whose
+// The upgrade run on 100k faces: from 94 (the oldest start version whose
 // steps this program carries) and from 1008, each to 1011, beside the same
 // rebuilds of "FontFace" written as plain SQLite statements in one
 // transaction (the anchor, in the same program): rename, create the
@@ -6,11 +6,15 @@
 //
 // The start files are made once by plain SQLite from the hand-written
 // fixtures of tests/data/schema-history, the faces copies of the fixture's
-// first one, every face in a library. Each iteration works on a fresh copy.
+// first one, every face in a library, every hundredth with a font file in
+// the vault for the display-name rescan of 97 to read (hard links of one
+// file, named otherwise than the faces). Each iteration works on a fresh
+// copy.
 // Counters: chain_s and plain_s (seconds per run) and their ratio.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -31,6 +35,9 @@
 namespace
 {
 const int kFaces = 100000;
+const int kFacesPerFile = 100;
+const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kVaultFontFolder = "SA/l/TT";
 
 class BenchUpgradeManager : public GOrchidraDatabaseUpgradeManager
 {
@@ -98,7 +105,13 @@ std::string StartFile(const std::string& version)
         std::to_string(kFaces) + ") INSERT INTO FontFace (" + columns + ") SELECT " + values +
         " FROM seq, FontFace WHERE FontFace.id = 1; INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id" +
         (datedMembers ? ", date_added" : "") + ") SELECT id, 1" +
-        (datedMembers ? ", '2026-01-02T03:04:05.000Z'" : "") + " FROM FontFace WHERE id > 2; COMMIT;";
+        (datedMembers ? ", '2026-01-02T03:04:05.000Z'" : "") + " FROM FontFace WHERE id > 2; " +
+        "INSERT INTO AssetFile (local_path, local_dir, file_size, isDizovariFile) SELECT '" + kVaultFontFolder +
+        "/f' || id || '.ttf', '" + kVaultFontFolder + "', 1, 1 FROM FontFace WHERE id % " +
+        std::to_string(kFacesPerFile) + " = 0; " +
+        "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) SELECT FontFace.id, AssetFile.id FROM FontFace JOIN "
+        "AssetFile ON AssetFile.rowid - 1 = FontFace.id / " + std::to_string(kFacesPerFile) +
+        " WHERE FontFace.id % " + std::to_string(kFacesPerFile) + " = 0; COMMIT;";
     const bool ok = SchemaHistory::Exec(db, sql, error);
     sqlite3_close(db);
     if (!ok)
@@ -153,7 +166,7 @@ std::vector<SchemaHistory::SLayout> FaceLayouts(const std::vector<std::string>& 
 }
 
 // The anchor: each rebuild as the four statements and the indexes, new
-// columns given the empty text.
+// columns left to their defaults.
 bool PlainRebuilds(const std::string& path, const std::vector<SchemaHistory::SLayout>& layouts)
 {
     sqlite3* db = nullptr;
@@ -163,14 +176,12 @@ bool PlainRebuilds(const std::string& path, const std::vector<SchemaHistory::SLa
     for (const SchemaHistory::SLayout& layout : layouts)
     {
         const std::vector<std::string> old = Columns(db, "FontFace");
-        std::string columns, values;
+        std::string columns;
         for (const std::string& c : SchemaHistory::ColumnNames(layout.createTable))
-        {
-            columns += (columns.empty() ? "" : ", ") + c;
-            values += (values.empty() ? "" : ", ") + (Has(old, c) ? c : std::string("''"));
-        }
+            if (Has(old, c))
+                columns += (columns.empty() ? "" : ", ") + c;
         std::string sql = "ALTER TABLE FontFace RENAME TO FontFace_upgrade; " + layout.createTable +
-                          " INSERT INTO FontFace (" + columns + ") SELECT " + values +
+                          " INSERT INTO FontFace (" + columns + ") SELECT " + columns +
                           " FROM FontFace_upgrade; DROP TABLE FontFace_upgrade; ";
         for (const std::string& index : layout.indexes)
             sql += index;
@@ -203,6 +214,15 @@ void RunUpgrade(benchmark::State& state, const std::string& version, const std::
     for (auto _ : state)
     {
         const std::string vault = FmTestMakeTempFolder("upgrade-bench-vault");
+        const std::string fontFolder = vault + "/" + kVaultFontFolder;
+        GFileSystem::OSCreateDirectory(GFileSystemSpec(fontFolder), true);
+        {
+            std::ifstream in(kFontFile, std::ios::binary);
+            std::ofstream out(fontFolder + "/font.ttf", std::ios::binary);
+            out << in.rdbuf();
+        }
+        for (int id = kFacesPerFile; id <= kFaces; id += kFacesPerFile)
+            ::link((fontFolder + "/font.ttf").c_str(), (fontFolder + "/f" + std::to_string(id) + ".ttf").c_str());
         std::string copy = CopyOf(start, vault);
         BenchUpgradeManager manager(vault);
         auto began = std::chrono::steady_clock::now();
@@ -228,13 +248,13 @@ void RunUpgrade(benchmark::State& state, const std::string& version, const std::
     state.counters["rebuilds"] = static_cast<double>(layouts.size());
 }
 
-// From 98 "FontFace" is rebuilt at 107, 110, 1004, 1005 and 1006, and to
-// this build's text at the end.
-void BM_Upgrade98To1011(benchmark::State& state)
+// From 94 "FontFace" is rebuilt at 97, 98, 107, 110, 1004, 1005 and 1006,
+// and to this build's text at the end.
+void BM_Upgrade94To1011(benchmark::State& state)
 {
-    RunUpgrade(state, "98", {"107", "110", "1004", "1005", "1006"});
+    RunUpgrade(state, "94", {"97", "98", "107", "110", "1004", "1005", "1006"});
 }
-BENCHMARK(BM_Upgrade98To1011)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Upgrade94To1011)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_Upgrade1008To1011(benchmark::State& state)
 {
