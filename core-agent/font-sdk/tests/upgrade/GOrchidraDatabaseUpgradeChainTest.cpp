@@ -282,13 +282,16 @@ TEST_F(UpgradeChainTest, GuardTriggersOf1006AreNumberedAboveTheFilesOwn)
         SetUp();
         const std::string path = MakeStartDatabase("1005", "");
         {
-            // Guards on the faces with every number from 0 to 500, as a
-            // file of a long-running process may hold.
+            // Guards on the faces numbered from 0 to 500, as a file of a
+            // long-running process may hold: every number where the new
+            // guards of a counter below would fall, and the highest.
             GSqliteDatabase db;
             ASSERT_EQ(0u, db.Open(GFileSystemSpec(path), false));
             std::string sql;
             for (unsigned int n = 0; n <= 500; ++n)
             {
+                if (!(n < 80 || (n >= 250 && n < 330) || n == 500))
+                    continue;
                 const std::string name = "fkc_FontFace_id_delete_" + std::to_string(n);
                 if (QueryNumber(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = '" + name + "'") == 0)
                     sql += "CREATE TRIGGER " + name + " BEFORE DELETE ON FontFace FOR EACH ROW BEGIN SELECT RAISE "
