@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "91/GAssetFileTableDef_91.h"
@@ -726,5 +728,38 @@ TEST(GHistoricTableDefs91To97, IdentifierTexts) {
     EXPECT_EQ(c.text, c.get());
     // Made once: a second call hands out the same object.
     EXPECT_EQ(&c.get(), &c.get());
+  }
+}
+
+TEST(GHistoricTableDefs91To97, GettersGiveOneObjectAlsoToThreadsStartingAtOnce) {
+  const std::vector<std::pair<IdGetter, const char *>> getters{
+      {&GAssetFileTableDef_91::GetMimeTypeColumnID, "AssetFile__mime_type"},
+      {&GFontActivationTableDef_91::GetStatusColumnName, "status"},
+      {&GFontWorkgroupTableDef_91::GetBasicUsageLevelString, "Basic"},
+      {&GFontSmartSetTableDef_93::GetWorkgroupIDFKColumnName, "workgroup_id"},
+      {&GFontFaceTableDef_94::GetGoogleWebFontIdentifierColumnName, "gwf"},
+      {&GFontFaceTableDef_97::GetIsFavoriteColumnName, "isFavorite"},
+      {&GOrchidraColumnID_93::GetFontPriceColumnName, "FontFace__font_price"},
+      {&GOrchidraColumnID_97::GetFamilyGroupActivationStateColumnName,
+       "FamilyGroup__activationState"},
+  };
+  const int kThreads = 8;
+  std::vector<std::vector<const std::string *>> seen(kThreads);
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      ++ready;
+      while (ready.load() < kThreads) {
+      }
+      for (const auto &getter : getters)
+        seen[t].push_back(&getter.first());
+    });
+  for (std::thread &thread : threads)
+    thread.join();
+  for (size_t g = 0; g < getters.size(); ++g) {
+    EXPECT_EQ(getters[g].second, *seen[0][g]);
+    for (int t = 1; t < kThreads; ++t)
+      EXPECT_EQ(seen[0][g], seen[t][g]);
   }
 }
