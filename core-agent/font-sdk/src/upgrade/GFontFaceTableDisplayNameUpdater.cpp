@@ -139,7 +139,16 @@ TUInt32 GFontFaceTableDisplayNameUpdater::ScanFontsForNewDisplayNames(std::vecto
         std::string path;
         CHK_ERR(kErr, kLogId, rs.GetValue(i, C::GetPostscriptNameColumnName(), postScriptName));
         CHK_ERR(kErr, kLogId, rs.GetValue(i, C::GetDisplayNameColumnName(), existingDisplayName));
-        CHK_ERR(kErr, kLogId, rs.GetValue(i, C::GetLocalPathColumnName(), path));
+        // A face without a file row has no path (the join gives NULL):
+        // nothing to read, like a file that gives no name.
+        char* rawPath = nullptr;
+        CHK_ERR(kErr, kLogId, rs.GetRawValue(i, C::GetLocalPathColumnName(), rawPath));
+        if (rawPath == nullptr)
+        {
+            LogResult(i, n, fontID, postScriptName, existingDisplayName, "", "");
+            continue;
+        }
+        path = rawPath;
         if (eFontLocation == kLocationType_Vault || eFontLocation == kLocationType_Cloud ||
             eFontLocation == kLocationType_Google)
             path = vaultRoot + path;

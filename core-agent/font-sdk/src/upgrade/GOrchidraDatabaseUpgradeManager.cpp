@@ -43,19 +43,19 @@ const std::vector<M::SChainStep> kChain = {
     {80, 91, &M::Upgrade80To91, "Upgrade80To91", false},
     {91, 93, &M::Upgrade91To93, "Upgrade91To93", false},
     {93, 94, &M::Upgrade93To94, "Upgrade93To94", false},
-    {94, 97, &M::Upgrade94To97, "Upgrade94To97", false},
-    {97, 98, &M::Upgrade97To98, "Upgrade97To98", false},
-    {98, 107, &M::Upgrade98To107, "Upgrade98To107", false},
-    {107, 108, &M::Upgrade107To108, "Upgrade107To108", false},
-    {108, 110, &M::Upgrade108To110, "Upgrade108To110", false},
-    {110, 111, &M::Upgrade110To111, "Upgrade110To111", false},
-    {111, 112, &M::Upgrade111To112, "Upgrade111To112", false},
-    {112, 1004, &M::Upgrade112To1004, "Upgrade112To1004", false},
-    {1004, 1005, &M::Upgrade1004To1005, "Upgrade1004To1005", false},
-    {1005, 1006, &M::Upgrade1005To1006, "Upgrade1005To1006", false},
-    {1006, 1007, &M::Upgrade1006To1007, "Upgrade1006To1007", false},
-    {1007, 1008, &M::Upgrade1007To1008, "Upgrade1007To1008", false},
-    {1008, 1010, &M::Upgrade1008To1010, "Upgrade1008To1010", false},
+    {94, 97, &M::Upgrade94To97, "Upgrade94To97", true},
+    {97, 98, &M::Upgrade97To98, "Upgrade97To98", true},
+    {98, 107, &M::Upgrade98To107, "Upgrade98To107", true},
+    {107, 108, &M::Upgrade107To108, "Upgrade107To108", true},
+    {108, 110, &M::Upgrade108To110, "Upgrade108To110", true},
+    {110, 111, &M::Upgrade110To111, "Upgrade110To111", true},
+    {111, 112, &M::Upgrade111To112, "Upgrade111To112", true},
+    {112, 1004, &M::Upgrade112To1004, "Upgrade112To1004", true},
+    {1004, 1005, &M::Upgrade1004To1005, "Upgrade1004To1005", true},
+    {1005, 1006, &M::Upgrade1005To1006, "Upgrade1005To1006", true},
+    {1006, 1007, &M::Upgrade1006To1007, "Upgrade1006To1007", true},
+    {1007, 1008, &M::Upgrade1007To1008, "Upgrade1007To1008", true},
+    {1008, 1010, &M::Upgrade1008To1010, "Upgrade1008To1010", true},
     {1010, 1011, &M::Upgrade1010To1011, "Upgrade1010To1011", true},
 };
 
@@ -295,33 +295,4 @@ FM_UPGRADE_STEP_NOT_BUILT(Upgrade77To80)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade80To91)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade91To93)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade93To94)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade94To97)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade97To98)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade98To107)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade107To108)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade108To110)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade110To111)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade111To112)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade112To1004)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade1004To1005)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade1005To1006)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade1006To1007)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade1007To1008)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade1008To1010)
-FM_UPGRADE_STEP_NOT_BUILT(RenameEmptyAttributes)
 #undef FM_UPGRADE_STEP_NOT_BUILT
-
-TUInt32 GOrchidraDatabaseUpgradeManager::GetAllFavoriteFontsFromSchema98(TDatabasePtr& db,
-                                                                         std::vector<TUInt32>& fontIds)
-{
-    (void)db;
-    fontIds.clear();
-    return StepNotBuilt("GetAllFavoriteFontsFromSchema98");
-}
-
-TUInt32 GOrchidraDatabaseUpgradeManager::SetFavoriteFonts_107(TDatabasePtr& db, const std::vector<TUInt32>& fontIds)
-{
-    (void)db;
-    (void)fontIds;
-    return StepNotBuilt("SetFavoriteFonts_107");
-}

@@ -168,7 +168,7 @@ TEST(GOrchidraSdkTest, StartUpUpgradesAnOlderDatabaseWhenAsked)
         size_t backups;
     } cases[] = {
         {1010, 0, 1011, 1},
-        {1008, GOrchidraDatabaseUpgradeManager::kIncompatibleDatabase, 1008, 0},
+        {57, GOrchidraDatabaseUpgradeManager::kIncompatibleDatabase, 57, 0},
         {1009, GOrchidraDatabaseUpgradeManager::kCannotUpgrade, 1009, 1},
     };
     ASSERT_EQ(0u, Initialize(C::eClientServer));

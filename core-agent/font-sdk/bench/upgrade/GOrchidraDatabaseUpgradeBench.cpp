@@ -1,0 +1,264 @@
+// The upgrade run on 100k faces: from 94 (the oldest start version whose
+// steps this program carries) and from 1008, each to 1011, beside the same
+// rebuilds of "FontFace" written as plain SQLite statements in one
+// transaction (the anchor, in the same program): rename, create the
+// version's table, copy the rows, drop the old one, create its indexes.
+//
+// The start files are made once by plain SQLite from the hand-written
+// fixtures of tests/data/schema-history, the faces copies of the fixture's
+// first one, every face in a library, every hundredth with a font file in
+// the vault for the display-name rescan of 97 to read (hard links of one
+// file, named otherwise than the faces). Each iteration works on a fresh
+// copy.
+// Counters: chain_s and plain_s (seconds per run) and their ratio.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CoreErrorCodes.h"
+#include "FmTestSandbox.h"
+#include "GFileSystem.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraDatabaseUpgradeManager.h"
+#include "GOrchidraSchemaDef.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteResultset.h"
+#include "SchemaHistoryFixture.h"
+
+namespace
+{
+const int kFaces = 100000;
+const int kFacesPerFile = 100;
+const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kVaultFontFolder = "SA/l/TT";
+
+class BenchUpgradeManager : public GOrchidraDatabaseUpgradeManager
+{
+public:
+    explicit BenchUpgradeManager(const std::string& root) : m_root(root) {}
+    TUInt32 GetVaultRoot(GFileSystemSpec& vaultRoot) override
+    {
+        vaultRoot = m_root;
+        return CoreErrorCodes::kSuccess;
+    }
+
+private:
+    GFileSystemSpec m_root;
+};
+
+std::vector<std::string> Columns(sqlite3* db, const std::string& table)
+{
+    std::vector<std::string> names;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, ("PRAGMA table_info(" + table + ")").c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    return names;
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name)
+{
+    for (const std::string& n : names)
+        if (n == name)
+            return true;
+    return false;
+}
+
+// The start file of a version with kFaces faces, made once per process.
+std::string StartFile(const std::string& version)
+{
+    FmTestSandboxInstall();
+    const std::string path = FmTestMakeTempFolder("upgrade-bench") + "/start-" + version + ".db";
+    std::string error;
+    if (!SchemaHistory::BuildDatabase(version, path, error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return std::string();
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const std::vector<std::string> faceColumns = Columns(db, "FontFace");
+    std::string columns, values;
+    for (const std::string& c : faceColumns)
+    {
+        if (c == "id")
+            continue;
+        columns += (columns.empty() ? "" : ", ") + c;
+        std::string value = c;
+        if (c == "postscript_name" || c == "display_name" || c == "full_name")
+            value = "'Face-' || n";
+        else if (c == "isFavorite")
+            value = "n % 10 = 0";
+        values += (values.empty() ? "" : ", ") + value;
+    }
+    const bool datedMembers = Has(Columns(db, "FontFaceWorkgroup"), "date_added");
+    const std::string sql =
+        "BEGIN; WITH RECURSIVE seq(n) AS (SELECT 3 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
+        std::to_string(kFaces) + ") INSERT INTO FontFace (" + columns + ") SELECT " + values +
+        " FROM seq, FontFace WHERE FontFace.id = 1; INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id" +
+        (datedMembers ? ", date_added" : "") + ") SELECT id, 1" +
+        (datedMembers ? ", '2026-01-02T03:04:05.000Z'" : "") + " FROM FontFace WHERE id > 2; " +
+        "INSERT INTO AssetFile (local_path, local_dir, file_size, isDizovariFile) SELECT '" + kVaultFontFolder +
+        "/f' || id || '.ttf', '" + kVaultFontFolder + "', 1, 1 FROM FontFace WHERE id % " +
+        std::to_string(kFacesPerFile) + " = 0; " +
+        "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) SELECT FontFace.id, AssetFile.id FROM FontFace JOIN "
+        "AssetFile ON AssetFile.rowid - 1 = FontFace.id / " + std::to_string(kFacesPerFile) +
+        " WHERE FontFace.id % " + std::to_string(kFacesPerFile) + " = 0; COMMIT;";
+    const bool ok = SchemaHistory::Exec(db, sql, error);
+    sqlite3_close(db);
+    if (!ok)
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return std::string();
+    }
+    return path;
+}
+
+std::string CopyOf(const std::string& path, const std::string& folder)
+{
+    const std::string copy = folder + "/fonts.db";
+    std::remove(copy.c_str());
+    std::ifstream in(path, std::ios::binary);
+    std::ofstream out(copy, std::ios::binary);
+    out << in.rdbuf();
+    return copy;
+}
+
+// The layouts "FontFace" passes through from a start version on: the
+// version's table and indexes, the current one last.
+std::vector<SchemaHistory::SLayout> FaceLayouts(const std::vector<std::string>& versions)
+{
+    std::vector<SchemaHistory::SLayout> layouts;
+    std::string error;
+    for (const std::string& version : versions)
+    {
+        SchemaHistory::SLayout layout;
+        if (SchemaHistory::ReadLayout("layouts/" + version + "/FontFace.sql", layout, error))
+            layouts.push_back(layout);
+    }
+    GSqliteDatabase fresh(boost::shared_ptr<GSqliteSchemaDef>(new GOrchidraSchemaDef()));
+    fresh.OpenInMemoryDatabase();
+    GSqliteResultset rs;
+    fresh.ExecQuery(&rs, "SELECT type, sql FROM sqlite_master WHERE tbl_name = 'FontFace' AND sql IS NOT NULL AND "
+                         "type IN ('table', 'index') ORDER BY type DESC;");
+    SchemaHistory::SLayout current;
+    current.table = "FontFace";
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        std::string type, sql;
+        rs.GetValue(row, 0u, type);
+        rs.GetValue(row, 1u, sql);
+        if (type == "table")
+            current.createTable = sql + ";";
+        else
+            current.indexes.push_back(sql + ";");
+    }
+    layouts.push_back(current);
+    return layouts;
+}
+
+// The anchor: each rebuild as the four statements and the indexes, new
+// columns left to their defaults.
+bool PlainRebuilds(const std::string& path, const std::vector<SchemaHistory::SLayout>& layouts)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    std::string error;
+    bool ok = SchemaHistory::Exec(db, "PRAGMA legacy_alter_table = ON; BEGIN;", error);
+    for (const SchemaHistory::SLayout& layout : layouts)
+    {
+        const std::vector<std::string> old = Columns(db, "FontFace");
+        std::string columns;
+        for (const std::string& c : SchemaHistory::ColumnNames(layout.createTable))
+            if (Has(old, c))
+                columns += (columns.empty() ? "" : ", ") + c;
+        std::string sql = "ALTER TABLE FontFace RENAME TO FontFace_upgrade; " + layout.createTable +
+                          " INSERT INTO FontFace (" + columns + ") SELECT " + columns +
+                          " FROM FontFace_upgrade; DROP TABLE FontFace_upgrade; ";
+        for (const std::string& index : layout.indexes)
+            sql += index;
+        ok = ok && SchemaHistory::Exec(db, sql, error);
+    }
+    ok = ok && SchemaHistory::Exec(db, "COMMIT;", error);
+    if (!ok)
+        std::fprintf(stderr, "%s\n", error.c_str());
+    sqlite3_close(db);
+    return ok;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void RunUpgrade(benchmark::State& state, const std::string& version, const std::vector<std::string>& faceVersions)
+{
+    GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true);
+    const std::string start = StartFile(version);
+    if (start.empty())
+    {
+        state.SkipWithError("no start file");
+        return;
+    }
+    const std::vector<SchemaHistory::SLayout> layouts = FaceLayouts(faceVersions);
+    double chain = 0;
+    double plain = 0;
+    for (auto _ : state)
+    {
+        const std::string vault = FmTestMakeTempFolder("upgrade-bench-vault");
+        const std::string fontFolder = vault + "/" + kVaultFontFolder;
+        GFileSystem::OSCreateDirectory(GFileSystemSpec(fontFolder), true);
+        {
+            std::ifstream in(kFontFile, std::ios::binary);
+            std::ofstream out(fontFolder + "/font.ttf", std::ios::binary);
+            out << in.rdbuf();
+        }
+        for (int id = kFacesPerFile; id <= kFaces; id += kFacesPerFile)
+            ::link((fontFolder + "/font.ttf").c_str(), (fontFolder + "/f" + std::to_string(id) + ".ttf").c_str());
+        std::string copy = CopyOf(start, vault);
+        BenchUpgradeManager manager(vault);
+        auto began = std::chrono::steady_clock::now();
+        if (manager.UpgradeSchema(GFileSystemSpec(copy)) != 0)
+        {
+            state.SkipWithError("upgrade failed");
+            return;
+        }
+        chain += Seconds(began);
+        copy = CopyOf(start, vault);
+        began = std::chrono::steady_clock::now();
+        if (!PlainRebuilds(copy, layouts))
+        {
+            state.SkipWithError("plain rebuilds failed");
+            return;
+        }
+        plain += Seconds(began);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["chain_s"] = chain / runs;
+    state.counters["plain_s"] = plain / runs;
+    state.counters["ratio"] = plain > 0 ? chain / plain : 0;
+    state.counters["rebuilds"] = static_cast<double>(layouts.size());
+}
+
+// From 94 "FontFace" is rebuilt at 97, 98, 107, 110, 1004, 1005 and 1006,
+// and to this build's text at the end.
+void BM_Upgrade94To1011(benchmark::State& state)
+{
+    RunUpgrade(state, "94", {"97", "98", "107", "110", "1004", "1005", "1006"});
+}
+BENCHMARK(BM_Upgrade94To1011)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_Upgrade1008To1011(benchmark::State& state)
+{
+    RunUpgrade(state, "1008", {});
+}
+BENCHMARK(BM_Upgrade1008To1011)->Unit(benchmark::kSecond)->Iterations(1);
+}  // namespace
