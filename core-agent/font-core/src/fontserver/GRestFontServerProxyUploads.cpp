@@ -116,18 +116,20 @@ public:
             CHK_ERR(LevelOf(err), kLogId, err);
         }
         if (!mGivenUp.empty())
-            CHK_ERR(kError, kLogId, CoreErrorCodes::kError);
+            CHK_FAIL(kError, kLogId, CoreErrorCodes::kError);
         return CoreErrorCodes::kSuccess;
     }
 
 private:
     bool IsDone() const { return mCursor == mFonts.end() && mPending.empty() && mAskAgain.empty(); }
 
-    // Fonts before the cursor whose upload is no longer waiting.
+    // Fonts before the cursor whose upload is no longer waiting (an upload
+    // the server offered unasked is waiting too, hence the floor).
     TUInt32 CountDealtWith() const
     {
-        const size_t beforeCursor = static_cast<size_t>(std::distance(mFonts.begin(), mCursor));
-        return static_cast<TUInt32>(beforeCursor - mPending.size() - mAskAgain.size());
+        const long long waiting = static_cast<long long>(mPending.size() + mAskAgain.size());
+        const long long dealtWith = std::distance(mFonts.begin(), mCursor) - waiting;
+        return static_cast<TUInt32>(std::max(0LL, dealtWith));
     }
 
     // After a pass that asked for a retry: with no progress for too long the

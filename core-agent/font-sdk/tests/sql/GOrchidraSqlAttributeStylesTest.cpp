@@ -179,7 +179,8 @@ TEST_F(GOrchidraSqlAttributeStylesTest, ScannedStylesOfManyFacesAreThoseOfEachFa
          "(1, 4, 1), (1, 2, 1), (1, 3, 0), (2, 1, 0), (3, 3, 1);");
     std::map<TUInt32, std::vector<std::string>> styles{{9, {"old"}}};
     ASSERT_EQ(0u, S::GetScannedStylesForFaces(m_db, {1, 2, 3, 4}, styles));
-    EXPECT_EQ((std::map<TUInt32, std::vector<std::string>>{{1, {}}, {3, {}}}).size(), styles.size());
+    // Faces 1 and 3 have scanned styles; assigned ones do not count.
+    EXPECT_EQ(2u, styles.size());
     for (TUInt32 face : {1u, 2u, 3u, 4u})
     {
         std::vector<std::string> one;
@@ -192,7 +193,7 @@ TEST_F(GOrchidraSqlAttributeStylesTest, ScannedStylesOfManyFacesAreThoseOfEachFa
         ASSERT_EQ(0u, err);
         EXPECT_EQ(one, styles[face]) << face;
     }
-    EXPECT_EQ((std::vector<std::string>{"Wide", "Bold"}).size(), styles[1].size());
+    EXPECT_EQ(2u, styles[1].size());
     ASSERT_EQ(0u, S::GetScannedStylesForFaces(m_db, {}, styles));
     EXPECT_TRUE(styles.empty());
 }
