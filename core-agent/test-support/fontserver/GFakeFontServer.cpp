@@ -303,6 +303,7 @@ struct GFakeFontServer::SImpl
 
     std::mutex connectionsMutex;
     std::list<SConnection> connections;
+    std::atomic<int> connectionCount{0};
 
     mutable std::mutex stateMutex;
     SFakeServerState state;
@@ -413,6 +414,7 @@ void GFakeFontServer::SImpl::AcceptLoop()
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         connections.emplace_back();
+        ++connectionCount;
         SConnection& connection = connections.back();
         connection.fd = fd;
         connection.thread = std::thread([this, &connection] { Serve(connection); });
@@ -551,6 +553,11 @@ bool GFakeFontServer::IsRunning() const
 int GFakeFontServer::GetPort() const
 {
     return mImpl->port;
+}
+
+int GFakeFontServer::GetConnectionCount() const
+{
+    return mImpl->connectionCount.load();
 }
 
 std::string GFakeFontServer::GetBaseURL() const

@@ -132,6 +132,8 @@ public:
     std::string GetBaseURL() const;
     // The PEM file of the server's certificate, for GHTTP::SSettings.
     std::string GetCAFilePath() const;
+    // Connections served since the start (a kept-alive one counts once).
+    int GetConnectionCount() const;
 
     // --- Accounts and sessions.
     void AddAccount(const std::string& userName, const std::string& password);

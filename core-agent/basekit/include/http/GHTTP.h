@@ -24,6 +24,14 @@
 // WWW-Authenticate) is reported as status 401 without a body, since this
 // layer never supplies credentials.
 //
+// Connections: each thread keeps its own libcurl handle, so its requests to
+// one server reuse one kept-alive connection (and TLS session) while the
+// server keeps it open; a request whose TLS settings differ never takes
+// another's connection. What is sent does not depend on it: when a kept
+// connection turns out closed under a request, only a GET or HEAD is sent
+// again on a fresh one; any other request fails as if the server were
+// unreachable, so that no change reaches a server twice.
+//
 // No shared mutable state: any thread may call, also concurrently. Logs go
 // to the identifier "HTTP".
 #include <map>

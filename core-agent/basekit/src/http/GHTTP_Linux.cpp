@@ -212,6 +212,37 @@ bool IsAuthenticationChallenge(TUInt32 status, const THTTPHeaders& headers)
     return false;
 }
 
+// libcurl sends a request again by itself, on a fresh connection, when a
+// kept-alive one closed before any answer came. That may only happen to a
+// request that changes nothing on the server (GET, HEAD); any other is
+// stopped at its second attempt and fails as an unreachable server would.
+struct SAttempts
+{
+    bool mayRepeat = false;
+    int count = 0;
+};
+
+int CountAttempt(void* userdata, char*, char*, int, int)
+{
+    SAttempts* attempts = static_cast<SAttempts*>(userdata);
+    ++attempts->count;
+    return attempts->count > 1 && !attempts->mayRepeat ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+}
+
+// The calling thread's handle, made at its first request and kept until
+// the thread ends. libcurl keeps its open connections and TLS sessions in
+// the handle, so a thread's requests to one server share one kept-alive
+// connection instead of a TCP and TLS handshake each. Every request resets
+// it first: no option of an earlier request carries over, and a connection
+// is reused only for a request whose TLS settings match.
+CURL* ThreadHandle(const SCurl* api)
+{
+    thread_local std::unique_ptr<CURL, CurlDeleter> handle;
+    if (!handle)
+        handle.reset(api->easy_init());
+    return handle.get();
+}
+
 // One request through libcurl, following allowed redirects. bHasData tells
 // whether a body came back (false for an authentication challenge).
 TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, const THTTPHeaders& requestHeaders,
@@ -231,8 +262,16 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
         CHK_TRUE(kLevel, kLogId, IsHeaderFieldSafe(field), CoreErrorCodes::kInvalidParam);
     }
 
-    std::unique_ptr<CURL, CurlDeleter> curl(api->easy_init());
-    CHK_NULL(kLevel, kLogId, curl.get(), CoreErrorCodes::kOutOfMemory);
+    CURL* const c = ThreadHandle(api);
+    CHK_NULL(kLevel, kLogId, c, CoreErrorCodes::kOutOfMemory);
+    // The options point at this call's header list and sinks: none stays
+    // set once it returns.
+    struct SResetAtEnd
+    {
+        const SCurl* api;
+        CURL* handle;
+        ~SResetAtEnd() { api->easy_reset(handle); }
+    } resetAtEnd{api, c};
 
     std::unique_ptr<curl_slist, CurlDeleter> fields;
     for (const auto& field : requestHeaders)
@@ -248,8 +287,7 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
     long status = 0;
     for (TUInt32 hop = 0;; ++hop)
     {
-        api->easy_reset(curl.get());
-        CURL* c = curl.get();
+        api->easy_reset(c);
         api->easy_setopt(c, CURLOPT_URL, currentUrl.c_str());
         api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
         api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -282,6 +320,11 @@ TUInt32 SendSynchronousRequest(const std::string& verb, const std::string& url, 
             api->easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L);
             api->easy_setopt(c, CURLOPT_POSTFIELDS, "");
         }
+
+        SAttempts attempts;
+        attempts.mayRepeat = currentVerb == kGetVerb || currentVerb == kHeadVerb;
+        api->easy_setopt(c, CURLOPT_PREREQFUNCTION, CountAttempt);
+        api->easy_setopt(c, CURLOPT_PREREQDATA, &attempts);
 
         headers.clear();
         sink.Reset();

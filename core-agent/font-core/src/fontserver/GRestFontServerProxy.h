@@ -32,10 +32,16 @@
 // "FontServerProxy" and never carry passwords or session ids.
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "GFontMetadata.h"
 #include "GLocalOnlyFontServerProxy.h"
 
+class GExponentialBackoff;
+class GSqliteResultset;
 class GTressorySessionManager;
 
 class GRestFontServerProxy : public GLocalOnlyFontServerProxy
@@ -135,6 +141,106 @@ public:
     virtual TUInt32 GFontServerSetHierarchy_Get(THTTPHeaders& headers, const GUuid& libraryUUID,
                                                 GFontServerSetHierarchy& sets, THTTPHeaders& responseHeaders);
 
+    // ---- Font metadata records ----
+    // The records of the fonts that may be described to the server, built by
+    // SerializeToMetadata; fonts missing, left in place or with incomplete
+    // metadata are absent (callers compare identifiers, not counts). Only
+    // the collection's "font_metadata" list changes; on failure it may hold
+    // part of the records.
+    virtual TUInt32 QueryForFontMetadata(const TIdSet& fontIDs, GFontMetadataCollection& metadata);
+    // One record per accepted row of GOrchidraSql::GetQueryForMetadata's
+    // result; a face without a main file fails the whole call with
+    // CoreErrorCodes::kIndexOutOfRange.
+    virtual TUInt32 SerializeToMetadata(const GSqliteResultset& rs, GFontMetadataCollection& metadata);
+    // Adds to fontIDs (not cleared) the fonts of the library and of the set
+    // with its descendants, a 0 id adding no filter; temporary and corrupt
+    // left-in-place fonts are left out. CoreErrorCodes::kStopped, fontIDs
+    // unchanged, when the task is being stopped.
+    virtual TUInt32 GetFontIDsFromContainers(TUInt32 workgroupID, TUInt32 setID, TIdSet& fontIDs);
+
+    // ---- Font uploads ----
+    // Fonts travel in identifier order: the records by "font_identifier",
+    // and the upload URLs the server answered for them.
+    typedef GFontMetadataCollection::TFontMetadataMap TFontMetadataMap;
+    typedef std::map<std::string, std::string> TUploadURLMap;
+    typedef std::set<std::string> TIdentifierSet;
+
+    // Adds the fonts to the library (and set): the server is asked in
+    // batches of GetMaxInitialFontAddBatchSize which fonts it lacks, their
+    // files go to the upload URLs it answers, GetMaxFontUploadBatchSize to a
+    // final add request, and the links are marked uploaded. A user-started
+    // call (fromReplication false) pauses replication and posts the
+    // replication stopped notification with its result. A file the server
+    // keeps refusing is asked for again with fresh URLs; when no progress
+    // is made after GetMaxAddFontsRetries retries the fonts still failing are
+    // given up (left unmarked), the rest is uploaded, and the call gives
+    // CoreErrorCodes::kError. An empty library UUID posts to the account's
+    // "fonts" and marks nothing.
+    TUInt32 AddFonts(bool fromReplication, TUInt32 workgroupID, const GUuid& libraryUuid, TUInt32 setID,
+                     const GUuid& setUuid, GFontMetadataCollection& fonts) override;
+    // One initial add request for the batch; addedIdentifiers are the fonts
+    // the server held, now marked uploaded; uploadURLs those it wants files of.
+    virtual TUInt32 ProcessInitialFontsRequest(const TFontMetadataMap& batch, TUInt32 workgroupID,
+                                               const GUuid& libraryUuid, TUInt32 setID, const GUuid& setUuid,
+                                               TUploadURLMap& uploadURLs, TIdentifierSet& addedIdentifiers);
+    // Announces the identifiers; fills the https upload URLs answered and
+    // appends the identifiers the server refused.
+    virtual TUInt32 SendInitialFontAddRequest(const TIdentifierSet& identifiers, const GUuid& libraryUuid,
+                                              const GUuid& setUuid, TUploadURLMap& uploadURLs,
+                                              std::vector<std::string>& invalidIdentifiers);
+    // PUT to the set's or library's "fonts", or POST to the account's
+    // "fonts" without a library UUID; the answer is read into collection.
+    virtual TUInt32 SendFontAddRequest(GFontMetadataCollection& collection, const GUuid& libraryUuid,
+                                       const GUuid& setUuid);
+    virtual TUInt32 GFontMetadataCollection_Put(THTTPHeaders& headers, GFontMetadataCollection& collection);
+    // Uploads the pending fonts in batches, holding back a last short batch
+    // until isMapUsedUp. needsRetry: a file kept failing (failedIdentifiers
+    // names it); the fonts not uploaded stay pending.
+    virtual TUInt32 PerformFontsUpload(bool fromReplication, const TFontMetadataMap& fonts,
+                                       const TUploadURLMap& pending, bool isMapUsedUp, TUInt32 workgroupID,
+                                       const GUuid& libraryUuid, TUInt32 setID, const GUuid& setUuid,
+                                       bool& needsRetry, TIdentifierSet& uploadedIdentifiers,
+                                       TIdentifierSet& rejectedIdentifiers, TIdentifierSet& failedIdentifiers);
+    // The batch's files, then the final add request for those sent; gives
+    // kRetryFileUploads (failedIdentifier set) when a file kept failing.
+    virtual TUInt32 UploadFonts(const TFontMetadataMap& batch, const TUploadURLMap& batchURLs,
+                                const GUuid& libraryUuid, const GUuid& setUuid,
+                                TIdentifierSet& uploadedIdentifiers, TIdentifierSet& rejectedIdentifiers,
+                                std::string& failedIdentifier);
+    // Stops at the first file that fails; the ones before it are in sent.
+    virtual TUInt32 UploadFontFiles(const TFontMetadataMap& batch, const TUploadURLMap& batchURLs,
+                                    TIdentifierSet& sentIdentifiers, std::string& failedIdentifier);
+    // PUT of the font's upload bytes to an https URL with back-off;
+    // kRetryFileUploads when every try failed, CoreErrorCodes::kInvalidParam
+    // for a URL that is not https (nothing is read or sent).
+    virtual TUInt32 UploadFontFile(TUInt32 fontID, const std::string& uploadURL);
+    // Marks the links of the identifiers' fonts (as the map knows them).
+    virtual TUInt32 PostProcessUploadedFonts(TUInt32 workgroupID, const GUuid& libraryUuid, TUInt32 setID,
+                                             const GUuid& setUuid, const TIdentifierSet& identifiers,
+                                             const TFontMetadataMap& fonts);
+    // In one recorded transaction; nothing without fonts or library UUID.
+    virtual TUInt32 WriteUploadedFonts(const TIdVector& fontIDs, TUInt32 workgroupID, const GUuid& libraryUuid,
+                                       TUInt32 setID, const GUuid& setUuid);
+
+    // ---- Adding fonts to libraries and sets ----
+    // Reads the records (QueryForFontMetadata) and uploads them; a
+    // user-started call clears the fonts ETags of the library and set.
+    TUInt32 AddFonts(bool fromReplication, const TIdSet& fontIDs, TUInt32 workgroupID, const GUuid& libraryUuid,
+                     TUInt32 setID, const GUuid& setUuid) override;
+    // A library without server UUID is CoreErrorCodes::kInvalidParam, also
+    // with no fonts.
+    TUInt32 AddFontsToWorkgroup(const TIdSet& fontIDs, TUInt32 workgroupID, const GUuid& libraryUuid) override;
+    TUInt32 AddFontsFromWorkgroup(TUInt32 workgroupID, const GUuid& libraryUuid) override;
+    // A set the server does not know yet adds the fonts to the library only.
+    TUInt32 AddFontsToSet(TUInt32 setID, const TIdSet& fontIDs) override;
+    TUInt32 AddFontsToSet(TUInt32 setID, const TIdSet& fontIDs, TUInt32 workgroupID,
+                          const GUuid& libraryUuid) override;
+    // The fonts of the set and its descendants, to the one server set.
+    TUInt32 AddFontsFromSet(TUInt32 setID, TUInt32 workgroupID, const GUuid& libraryUuid) override;
+    TUInt32 AddFontsFromSet(TUInt32 setID, TUInt32 workgroupID) override;
+    // In list order; the first failure ends it, earlier sets keep their fonts.
+    TUInt32 AddFontsToSets(const TIdVector& setIDs, const TIdVector& fontIDs, TUInt32 workgroupID) override;
+
     // ---- Font files ----
     // Fetches fonts/{identifier}/file with back-off (retrying 500, 502, 503,
     // 504) and writes it to destination, making its folder.
@@ -182,6 +288,11 @@ public:
     static std::string SanitizeName(const std::string& name);
     // The "ETag" header of an answer, its name matched in any case.
     static std::string FindETagHeader(const THTTPHeaders& responseHeaders);
+
+protected:
+    // Arms the back-off of one file upload (statuses, pauses); tests take
+    // the pauses out.
+    virtual void ArmUploadBackoff(GExponentialBackoff& backoff);
 
 private:
     // Headers, the model call, and the ETag of its answer.

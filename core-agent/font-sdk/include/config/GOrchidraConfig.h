@@ -173,6 +173,8 @@ public:
     // Whether the configuration names a service of its own (an accepted
     // "font-manager.cloud-url-base"); the built-in default never counts.
     static bool IsCloudServiceConfigured();
+    // Whether the URL's scheme is https (any case) and something follows it.
+    static bool IsHttpsURL(const std::string& url);
     static std::string CreateEndpointURL(const std::string& baseURL, const std::string& endpoint);
     static std::string GetAuthServiceURL();
     // The Base64 text of the PEM public key that verifies the service's

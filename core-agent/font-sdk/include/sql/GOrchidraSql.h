@@ -662,6 +662,20 @@ public:
     static TUInt32 GetFontFilePaths(TDatabasePtr& db, const std::string& vaultRoot, TUInt32 faceID,
                                     bool dizovariFileOnly, bool designFont,
                                     std::string& dizovariPath, std::string& printerPath);
+    // What GetFontFilePaths gives one face (both flags false): its code and
+    // paths.
+    struct SFontFilePaths
+    {
+        TUInt32 error = 0;
+        std::string dizovariPath;
+        std::string printerPath;
+    };
+    // GetFontFilePaths of many faces through one font query, by face id; a
+    // face the query does not list has kNotFound. Emptied first; fails only
+    // when the query does (a face's own failure is in its entry, unlogged).
+    static TUInt32 GetFontFilePathsForFaces(TDatabasePtr& db, const std::string& vaultRoot,
+                                            const std::set<TUInt32>& faceIDs,
+                                            std::map<TUInt32, SFontFilePaths>& paths);
     // The main file's path; kFatalError for a face without one.
     static TUInt32 GetActivationPathForFont(TDatabasePtr& db, const std::string& vaultRoot,
                                             TUInt32 faceID, std::string& activationPath);
@@ -1005,6 +1019,11 @@ public:
                                     std::vector<TUInt32>& vStyleIDs);
     static TUInt32 GetScannedStyles(TDatabasePtr& db, TUInt32 nFontID,
                                     std::vector<std::string>& vStyleNames);
+    // The scanned style names of many faces by one statement, by face id
+    // (each face's names as GetScannedStyles gives them); faces without
+    // any are absent. Emptied first.
+    static TUInt32 GetScannedStylesForFaces(TDatabasePtr& db, const std::set<TUInt32>& faceIDs,
+                                            std::map<TUInt32, std::vector<std::string>>& styleNames);
     static TUInt32 GetAssignedStyles(TDatabasePtr& db, TUInt32 nFontID,
                                      std::vector<TUInt32>& vStyleIDs);
     static TUInt32 GetAssignedStyles(TDatabasePtr& db, TUInt32 nFontID,

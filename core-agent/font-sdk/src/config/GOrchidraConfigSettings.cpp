@@ -246,19 +246,16 @@ const std::string& GOrchidraConfig::GetConfigFileKey_ServerPort()
     return s;
 }
 
-namespace
-{
-// Logins travel to this service, so only a TLS URL is accepted.
-bool IsHttpsURL(const std::string& url)
+bool GOrchidraConfig::IsHttpsURL(const std::string& url)
 {
     return url.size() > 8 && GStringUtils::CompareStringsNoCase(url.substr(0, 8), "https://") == 0;
 }
-}  // namespace
 
 std::string GOrchidraConfig::GetBaseServiceURL()
 {
     const std::string url =
         GetConfigFileSettingOrDefault<std::string>(GetConfigFileKey_CloudURLBase(), kDefaultCloudURLBase);
+    // Logins travel to this service, so only a TLS URL is accepted.
     const bool isHttps = IsHttpsURL(url);
     CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, !isHttps, CoreErrorCodes::kInvalidParam);
     return isHttps ? url : kDefaultCloudURLBase;

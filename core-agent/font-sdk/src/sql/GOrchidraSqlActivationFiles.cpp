@@ -46,31 +46,32 @@ TUInt32 GOrchidraSql::GetProcessFontPath(const std::string& vaultRoot, std::stri
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraSql::GetFontFilePaths(TDatabasePtr& db, const std::string& vaultRoot,
-                                       TUInt32 faceID, bool dizovariFileOnly, bool designFont,
-                                       std::string& dizovariPath, std::string& printerPath)
+namespace
 {
-    std::string basePath = vaultRoot;
-    dizovariPath.clear();
-    printerPath.clear();
-    CHK_SQL_DB(db);
-    if (designFont)
-        CHK_SQL(GetProcessFontPath(vaultRoot, basePath));
-    basePath += GFileSystem::OSGetPathSeparator();
+// The font query of the face files: path, main-file flag and location (and
+// the face id, for several faces).
+TUInt32 BuildFilePathQuery(GFontQuery& query, const std::vector<TUInt32>& faceIDs, bool withFaceID)
+{
+    CHK_SQL(query.FontsByIds(faceIDs));
+    if (withFaceID)
+        CHK_SQL(query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
+    CHK_SQL(query.AddColumn(GOrchidraColumnID::GetLocalPathColumnName()));
+    CHK_SQL(query.AddColumn(GOrchidraColumnID::GetIsDizovariFileColumnName()));
+    CHK_SQL(query.AddColumn(GOrchidraColumnID::GetFontLocationColumnName()));
+    return CoreErrorCodes::kSuccess;
+}
 
-    GFontQuery query(db);
-    CHK_SQL(query.FontsByIds(std::vector<TUInt32>{faceID}));
+// One face's rows of that query (at most two) into its paths.
+TUInt32 ResolveFilePaths(const GSqliteResultset& rs, const std::vector<unsigned int>& rows,
+                         const std::string& basePath, bool dizovariFileOnly, std::string& dizovariPath,
+                         std::string& printerPath)
+{
     const std::string& pathColumn = GOrchidraColumnID::GetLocalPathColumnName();
     const std::string& flagColumn = GOrchidraColumnID::GetIsDizovariFileColumnName();
     const std::string& locationColumn = GOrchidraColumnID::GetFontLocationColumnName();
-    CHK_SQL(query.AddColumn(pathColumn));
-    CHK_SQL(query.AddColumn(flagColumn));
-    CHK_SQL(query.AddColumn(locationColumn));
-    GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(query, rs));
-    CHK_COND(kInfo, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
-    CHK_COND(kInfo, kLogId, rs.GetRowCount() > 2, CoreErrorCodes::kNotSupported);
-    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    CHK_COND(kInfo, kLogId, rows.empty(), CoreErrorCodes::kNotFound);
+    CHK_COND(kInfo, kLogId, rows.size() > 2, CoreErrorCodes::kNotSupported);
+    for (unsigned int row : rows)
     {
         // A face without files has one row without a file.
         bool bDizovari = false;
@@ -101,6 +102,59 @@ TUInt32 GOrchidraSql::GetFontFilePaths(TDatabasePtr& db, const std::string& vaul
         {
             printerPath = localPath;
         }
+    }
+    return CoreErrorCodes::kSuccess;
+}
+}  // namespace
+
+TUInt32 GOrchidraSql::GetFontFilePaths(TDatabasePtr& db, const std::string& vaultRoot,
+                                       TUInt32 faceID, bool dizovariFileOnly, bool designFont,
+                                       std::string& dizovariPath, std::string& printerPath)
+{
+    std::string basePath = vaultRoot;
+    dizovariPath.clear();
+    printerPath.clear();
+    CHK_SQL_DB(db);
+    if (designFont)
+        CHK_SQL(GetProcessFontPath(vaultRoot, basePath));
+    basePath += GFileSystem::OSGetPathSeparator();
+
+    GFontQuery query(db);
+    CHK_SQL(BuildFilePathQuery(query, std::vector<TUInt32>{faceID}, false));
+    GSqliteResultset rs;
+    CHK_SQL(db->ExecQuery(query, rs));
+    std::vector<unsigned int> rows;
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+        rows.push_back(row);
+    const TUInt32 err = ResolveFilePaths(rs, rows, basePath, dizovariFileOnly, dizovariPath, printerPath);
+    CHK_ERR(err == CoreErrorCodes::kNotFound || err == CoreErrorCodes::kNotSupported ? kInfo : kErr, kLogId, err);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::GetFontFilePathsForFaces(TDatabasePtr& db, const std::string& vaultRoot,
+                                               const std::set<TUInt32>& faceIDs,
+                                               std::map<TUInt32, SFontFilePaths>& paths)
+{
+    paths.clear();
+    CHK_SQL_DB(db);
+    if (faceIDs.empty())
+        return CoreErrorCodes::kSuccess;
+    const std::string basePath = vaultRoot + GFileSystem::OSGetPathSeparator();
+    GFontQuery query(db);
+    CHK_SQL(BuildFilePathQuery(query, std::vector<TUInt32>(faceIDs.begin(), faceIDs.end()), true));
+    GSqliteResultset rs;
+    CHK_SQL(db->ExecQuery(query, rs));
+    std::map<TUInt32, std::vector<unsigned int>> rowsByFace;
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        TUInt32 faceID = 0;
+        CHK_SQL(rs.GetValue(row, GOrchidraColumnID::GetFontFaceIdColumnName(), faceID));
+        rowsByFace[faceID].push_back(row);
+    }
+    for (TUInt32 faceID : faceIDs)
+    {
+        SFontFilePaths& face = paths[faceID];
+        face.error = ResolveFilePaths(rs, rowsByFace[faceID], basePath, false, face.dizovariPath, face.printerPath);
     }
     return CoreErrorCodes::kSuccess;
 }

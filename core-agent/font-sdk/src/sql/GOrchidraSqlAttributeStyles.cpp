@@ -217,6 +217,39 @@ TUInt32 GOrchidraSql::GetScannedStyles(TDatabasePtr& db, TUInt32 nFontID,
     return GetScannedOrAssignedStyles(db, nFontID, true, vStyleNames);
 }
 
+TUInt32 GOrchidraSql::GetScannedStylesForFaces(TDatabasePtr& db, const std::set<TUInt32>& faceIDs,
+                                               std::map<TUInt32, std::vector<std::string>>& styleNames)
+{
+    styleNames.clear();
+    CHK_SQL_DB(db);
+    if (faceIDs.empty())
+        return CoreErrorCodes::kSuccess;
+    const std::string& style = GFontStyleTableDef::GetTableName();
+    const std::string& link = Link::GetTableName();
+    std::string ids;
+    for (TUInt32 faceID : faceIDs)
+        ids += (ids.empty() ? "" : ",") + std::to_string(faceID);
+    // The face's rows in the order the one-face statement reads them.
+    const std::string sql = "SELECT " + link + "." + Link::GetFontFaceFKColumnName() + ", " + style + "." +
+                            GFontStyleTableDef::GetStyleColumnName() + " FROM " + style + " INNER JOIN " + link +
+                            " ON " + link + "." + Link::GetStyleFKColumnName() + " = " + style + "." +
+                            GSqlitePrimaryKeyTableDef::GetPKColumnName() + " WHERE " + link + "." +
+                            Link::GetFontFaceFKColumnName() + " IN (" + ids + ") AND " + link + "." +
+                            Link::GetIsScannedColumnName() + " = " + Flag(true) + " ORDER BY " + link + "." +
+                            Link::GetFontFaceFKColumnName() + " ;";
+    GSqliteResultset rs;
+    CHK_ERR(kErr, kLogId, db->ExecQuery(&rs, sql));
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        TUInt32 faceID = 0;
+        std::string name;
+        CHK_ERR(kErr, kLogId, rs.GetValue(row, 0u, faceID));
+        rs.GetValue(row, 1u, name);
+        styleNames[faceID].push_back(name);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GOrchidraSql::GetAssignedStyles(TDatabasePtr& db, TUInt32 nFontID,
                                         std::vector<TUInt32>& vStyleIDs)
 {

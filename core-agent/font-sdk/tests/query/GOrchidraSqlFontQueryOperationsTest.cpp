@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
@@ -85,6 +87,39 @@ TEST_F(GOrchidraSqlFontQueryOperationsTest, FontFilePathsPutVaultFilesBelowTheRo
     EXPECT_EQ(CoreErrorCodes::kNotSupported, S::GetFontFilePaths(m_db, root, 6, false, false, dizovari, printer));
     Exec("UPDATE AssetFile SET local_path = '../../etc/passwd' WHERE id = 1;");
     EXPECT_EQ(GFileSystem::kInvalidPath, S::GetFontFilePaths(m_db, root, 1, false, false, dizovari, printer));
+}
+
+TEST_F(GOrchidraSqlFontQueryOperationsTest, FilePathsOfManyFacesAreThoseOfEachFace)
+{
+    // The states of the one-face test: as set up, a face without files, a
+    // face with three files, a vault path climbing out of the root.
+    const char* const kChanges[] = {
+        "",
+        "DELETE FROM FontFaceFile WHERE FontFace_id = 5;",
+        "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (6, 1);",
+        "UPDATE AssetFile SET local_path = '../../etc/passwd' WHERE id = 1;",
+    };
+    const std::set<TUInt32> faces{1, 2, 3, 4, 5, 6, 99};
+    for (const char* change : kChanges)
+    {
+        if (*change != '\0')
+            Exec(change);
+        std::map<TUInt32, S::SFontFilePaths> paths{{42, S::SFontFilePaths()}};
+        ASSERT_EQ(0u, S::GetFontFilePathsForFaces(m_db, "/V", faces, paths)) << change;
+        ASSERT_EQ(faces.size(), paths.size()) << change;
+        for (TUInt32 face : faces)
+        {
+            std::string dizovari;
+            std::string printer;
+            const TUInt32 err = S::GetFontFilePaths(m_db, "/V", face, false, false, dizovari, printer);
+            EXPECT_EQ(err, paths[face].error) << change << " face " << face;
+            if (err == 0)
+            {
+                EXPECT_EQ(dizovari, paths[face].dizovariPath) << change << " face " << face;
+                EXPECT_EQ(printer, paths[face].printerPath) << change << " face " << face;
+            }
+        }
+    }
 }
 
 TEST_F(GOrchidraSqlFontQueryOperationsTest, MissingFilesMarkTheirFacesAndTheirNeighbours)

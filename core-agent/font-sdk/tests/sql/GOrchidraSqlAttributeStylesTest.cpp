@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 
 #include "CoreErrorCodes.h"
 #include "OrchidraSqlTestSupport.h"
@@ -170,4 +171,29 @@ TEST_F(GOrchidraSqlAttributeStylesTest, ReadingOneSet)
     EXPECT_EQ((std::vector<TUInt32>{9}), ids);
     EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetAssignedStyles(m_db, 1, names));
     EXPECT_TRUE(names.empty());
+}
+
+TEST_F(GOrchidraSqlAttributeStylesTest, ScannedStylesOfManyFacesAreThoseOfEachFace)
+{
+    Exec("INSERT INTO FontFaceStyle (FontFace_id, FontStyle_id, IsScanned) VALUES "
+         "(1, 4, 1), (1, 2, 1), (1, 3, 0), (2, 1, 0), (3, 3, 1);");
+    std::map<TUInt32, std::vector<std::string>> styles{{9, {"old"}}};
+    ASSERT_EQ(0u, S::GetScannedStylesForFaces(m_db, {1, 2, 3, 4}, styles));
+    // Faces 1 and 3 have scanned styles; assigned ones do not count.
+    EXPECT_EQ(2u, styles.size());
+    for (TUInt32 face : {1u, 2u, 3u, 4u})
+    {
+        std::vector<std::string> one;
+        const TUInt32 err = S::GetScannedStyles(m_db, face, one);
+        if (err == CoreErrorCodes::kNotFound)
+        {
+            EXPECT_EQ(0u, styles.count(face)) << face;
+            continue;
+        }
+        ASSERT_EQ(0u, err);
+        EXPECT_EQ(one, styles[face]) << face;
+    }
+    EXPECT_EQ(2u, styles[1].size());
+    ASSERT_EQ(0u, S::GetScannedStylesForFaces(m_db, {}, styles));
+    EXPECT_TRUE(styles.empty());
 }
