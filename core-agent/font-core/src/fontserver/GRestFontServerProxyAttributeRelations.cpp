@@ -136,7 +136,7 @@ TUInt32 GRestFontServerProxy::UploadAttributeRelations(const GSqliteResultset& r
         {
             std::string fontIdentifier;
             CHK_ERR(kError, kLogId, GOrchidraSql::GetFontIdentifierFromResultset(relationRows, row, fontIdentifier));
-            GUuid uuid;
+            GUuid uuid(GUuid::kEmptyUuid);
             GDateTime dateUpdated(GDateTime::kEmptyDateTime);
             CHK_ERR(kError, kLogId, relationRows.GetValue(row, GOrchidraColumnID::GetServerUuidColumnName(), uuid));
             CHK_ERR(kError, kLogId,

@@ -117,7 +117,7 @@ TUInt32 GRestFontServerProxy::UploadAttributes(const GSqliteResultset& attribute
         {
             const TUInt32 row = start + i;
             TUInt32 attributeID = 0;
-            GUuid uuid;
+            GUuid uuid(GUuid::kEmptyUuid);
             std::string name;
             GDateTime dateUpdated(GDateTime::kEmptyDateTime);
             bool isLocked = false;

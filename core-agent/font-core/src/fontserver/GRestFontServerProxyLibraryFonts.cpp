@@ -94,7 +94,7 @@ TUInt32 GRestFontServerProxy::DeleteFontsFromWorkgroup(const TIdVector& fontIDs,
     const TUInt32 batchSize = GetDeleteFontsBatchSize();
     THTTPHeaders headers;
     CHK_ERR(kError, kLogId, GetAuthHeaders(headers, false));
-    GUuid libraryUUID;
+    GUuid libraryUUID(GUuid::kEmptyUuid);
     CHK_ERR(kError, kLogId, GetLibraryUUID(workgroupID, libraryUUID));
     if (fontIDs.empty())
         return CoreErrorCodes::kSuccess;
@@ -114,9 +114,9 @@ TUInt32 GRestFontServerProxy::DeleteFontsFromSet(const TIdVector& fontIDs, TUInt
     const TUInt32 batchSize = GetDeleteFontsBatchSize();
     THTTPHeaders headers;
     CHK_ERR(kError, kLogId, GetAuthHeaders(headers, false));
-    GUuid libraryUUID;
+    GUuid libraryUUID(GUuid::kEmptyUuid);
     CHK_ERR(kError, kLogId, GetLibraryUUID(workgroupID, libraryUUID));
-    GUuid setUUID;
+    GUuid setUUID(GUuid::kEmptyUuid);
     CHK_ERR(kError, kLogId, GetSetUUID(setID, setUUID));
     CHK_ERR(kError, kLogId, SendRemovals(*this, headers, fontIDs, batchSize, [&] {
                 GFontSetOperationCollection operations;

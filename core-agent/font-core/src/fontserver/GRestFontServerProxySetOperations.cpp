@@ -85,7 +85,7 @@ TUInt32 GRestFontServerProxy::UpdateSet(GFontServerSet& set, const GUuid& librar
 {
     CHK_COND(kError, kLogId, set.uuid.empty(), CoreErrorCodes::kInvalidParam);
     CHK_COND(kError, kLogId, set.name.empty(), CoreErrorCodes::kInvalidParam);
-    GUuid setUUID;
+    GUuid setUUID(GUuid::kEmptyUuid);
     CHK_ERR(kError, kLogId, setUUID.Set(set.uuid.get()));
     // Without the library's UUID the request would go to libraries//sets.
     CHK_COND(kError, kLogId, libraryUUID.empty(), CoreErrorCodes::kInvalidParam);
@@ -125,7 +125,7 @@ TUInt32 GRestFontServerProxy::CreateSet(const std::string& name, const std::stri
     CHK_ERR(kError, kLogId, GetAuthHeaders(headers, false));
     GReplicationPause pause;
     CHK_ERR(kError, kLogId, pause.Take());
-    GUuid libraryUUID;
+    GUuid libraryUUID(GUuid::kEmptyUuid);
     CHK_ERR(kError, kLogId, GetLibraryUUID(workgroupID, libraryUUID));
     CHK_COND(kError, kLogId, libraryUUID.empty(), CoreErrorCodes::kInvalidParam);
 
@@ -136,7 +136,7 @@ TUInt32 GRestFontServerProxy::CreateSet(const std::string& name, const std::stri
     CHK_ERR(kError, kLogId, SaveSet(headers, set));
     // An answer without a valid UUID leaves the set without one; replication
     // finds it by its row later.
-    GUuid answered;
+    GUuid answered(GUuid::kEmptyUuid);
     if (answered.Set(set.uuid.get()) == CoreErrorCodes::kSuccess)
         setUuid = answered;
     CHK_ERR(kError, kLogId, ClearSetETag(libraryUUID, GUuid::kEmptyUuid));
@@ -162,7 +162,7 @@ TUInt32 GRestFontServerProxy::CreateSetRecursively(bool fromReplication, TUInt32
     CHK_ERR(kError, kLogId, GetSetInfo(setID, name, appIdentifier));
     TUInt32Vector parentSetIDs;
     CHK_ERR(kError, kLogId, GOrchidraSql::GetUniqueParentSetIDs(db, TUInt32Vector{setID}, parentSetIDs));
-    GUuid parentSetUUID;
+    GUuid parentSetUUID(GUuid::kEmptyUuid);
     if (!parentSetIDs.empty())
     {
         CHK_ERR(kError, kLogId,
@@ -201,18 +201,18 @@ TUInt32 GRestFontServerProxy::MoveSetToSet(TUInt32 setID, TUInt32 destSetID)
     CHK_ERR(kError, kLogId, GetDatabase(db));
     GReplicationPause pause;
     CHK_ERR(kError, kLogId, pause.Take());
-    GUuid libraryUUID;
+    GUuid libraryUUID(GUuid::kEmptyUuid);
     CHK_ERR(kError, kLogId, GetLibraryUUIDForSet(setID, libraryUUID));
     CHK_COND(kError, kLogId, libraryUUID.empty(), CoreErrorCodes::kInvalidParam);
     TUInt32 libraryID = 0;
     CHK_ERR(kError, kLogId, GOrchidraSql::GetWorkgroupIDFromSetID(db, setID, libraryID));
     CHK_COND(kError, kLogId, libraryID == 0, CoreErrorCodes::kInvalidParam);
-    GUuid srcSetUUID;
+    GUuid srcSetUUID(GUuid::kEmptyUuid);
     CHK_ERR(kError, kLogId, GetSetUUID(setID, srcSetUUID));
     // A set the server does not know yet goes up with its new place.
     if (!srcSetUUID.empty())
     {
-        GUuid dstSetUUID;
+        GUuid dstSetUUID(GUuid::kEmptyUuid);
         if (destSetID != 0)
         {
             CHK_ERR(kError, kLogId, GetSetUUID(destSetID, dstSetUUID));
@@ -233,16 +233,16 @@ TUInt32 GRestFontServerProxy::CopySetToSet(TUInt32 setID, TUInt32 destWorkgroupI
 {
     GReplicationPause pause;
     CHK_ERR(kError, kLogId, pause.Take());
-    GUuid srcLibraryUUID;
+    GUuid srcLibraryUUID(GUuid::kEmptyUuid);
     CHK_ERR(kError, kLogId, GetLibraryUUIDForSet(setID, srcLibraryUUID));
     CHK_COND(kError, kLogId, srcLibraryUUID.empty(), CoreErrorCodes::kInvalidParam);
-    GUuid srcSetUUID;
+    GUuid srcSetUUID(GUuid::kEmptyUuid);
     CHK_ERR(kError, kLogId, GetSetUUID(setID, srcSetUUID));
     CHK_COND(kError, kLogId, srcSetUUID.empty(), CoreErrorCodes::kInvalidParam);
-    GUuid dstLibraryUUID;
+    GUuid dstLibraryUUID(GUuid::kEmptyUuid);
     CHK_ERR(kError, kLogId, GetLibraryUUID(destWorkgroupID, dstLibraryUUID));
     CHK_COND(kError, kLogId, dstLibraryUUID.empty(), CoreErrorCodes::kInvalidParam);
-    GUuid dstSetUUID;
+    GUuid dstSetUUID(GUuid::kEmptyUuid);
     if (destSetID != 0)
     {
         CHK_ERR(kError, kLogId, GetSetUUID(destSetID, dstSetUUID));
@@ -261,7 +261,7 @@ TUInt32 GRestFontServerProxy::CopySetToSet(TUInt32 setID, TUInt32 destWorkgroupI
 
 TUInt32 GRestFontServerProxy::ReplicateSetHierarchy(TUInt32 workgroupID, const GFontServerSetHierarchy& hierarchy)
 {
-    GUuid libraryUUID;
+    GUuid libraryUUID(GUuid::kEmptyUuid);
     CHK_ERR(kError, kLogId, GetLibraryUUID(workgroupID, libraryUUID));
     CHK_COND(kError, kLogId, libraryUUID.empty(), CoreErrorCodes::kInvalidParam);
     GFontServerReplicationManager& replicationManager = GFontServerReplicationManager::GetSharedInstance();

@@ -111,7 +111,7 @@ TUInt32 GRestFontServerProxy::SaveChildSetUUIDs(const GFontServerSet& set)
 {
     TDatabasePtr db;
     CHK_ERR(kError, kLogId, GetDatabase(db));
-    GUuid uuid;
+    GUuid uuid(GUuid::kEmptyUuid);
     CHK_ERR(kError, kLogId, uuid.Set(set.uuid.get()));
     // A set answered without its token names row 0, which is no set.
     CHK_ERR(kError, kLogId,

@@ -115,7 +115,7 @@ TUInt32 GRestFontServerProxy::GFontServerSmartSearchCollection_FindAll(THTTPHead
 
 TUInt32 GRestFontServerProxy::AddSmartSearch(TUInt32 smartSetID)
 {
-    GUuid uuid;
+    GUuid uuid(GUuid::kEmptyUuid);
     TUInt32 err = AddOrUpdateSmartSearch(smartSetID, uuid);
     if (err == CoreErrorCodes::kSuccess)
         err = SaveSmartSearchUUID(smartSetID, uuid);
@@ -169,7 +169,7 @@ TUInt32 GRestFontServerProxy::AddOrUpdateSmartSearch(const std::string& name, co
             headersErr);
     CHK_ERR(kError, kLogId, SaveSmartSearch(headers, smartSearch));
     // An answer without a valid UUID leaves the one given.
-    GUuid answered;
+    GUuid answered(GUuid::kEmptyUuid);
     if (answered.Set(smartSearch.uuid.get()) == CoreErrorCodes::kSuccess)
         uuid = answered;
     return CoreErrorCodes::kSuccess;

@@ -24,6 +24,8 @@ protected:
     // Vault faces first..last of library 1, each tagged "k1" (not yet sent).
     void AddTaggedFaces(int first, int last)
     {
+        // One transaction: a commit per row would cost a sync each.
+        Exec("BEGIN;");
         for (int id = first; id <= last; ++id)
         {
             AddFaceRow(id, "Face-" + std::to_string(id), kLocationType_Vault);
@@ -31,6 +33,7 @@ protected:
             Exec("INSERT INTO FontFaceKeyword (FontFace_id, FontKeyword_id, uploaded, date_updated) VALUES (" +
                  std::to_string(id) + ", 1, 0, '" + kDate + "')");
         }
+        Exec("COMMIT;");
     }
     std::string Pending(const std::string& table)
     {

@@ -13,9 +13,11 @@ class GRestFontServerProxyAttributesTest : public FcFakeServerReplicationTest
 protected:
     void AddStyles(int first, int last)
     {
+        Exec("BEGIN;");
         for (int id = first; id <= last; ++id)
             Exec("INSERT INTO FontStyle (id, style, isLocked, uploaded, date_updated) VALUES (" + std::to_string(id) +
                  ", 'Style " + std::to_string(id) + "', " + std::to_string(id % 2) + ", 0, '" + kDate + "')");
+        Exec("COMMIT;");
     }
     std::string Pending(const std::string& table)
     {

@@ -14,16 +14,22 @@ protected:
     {
         FcFakeServerReplicationTest::SetUp();
         AddFaceParents();
+        AddLibrary(1, kWorkgroupType_LocalPersonal);
     }
-    // Faces first..last at a location, each with a favourite row not yet sent.
+    // Faces first..last of library 1 at a location, each with a favourite row
+    // not yet sent.
     void AddFavorites(int first, int last, int location, bool isFavorite = true)
     {
+        // One transaction: a commit per row would cost a sync each.
+        Exec("BEGIN;");
         for (int id = first; id <= last; ++id)
         {
             AddFaceRow(id, "Face-" + std::to_string(id), location);
+            AddToLibrary(id, 1);
             Exec("INSERT INTO Favorite (FontFace_id, User_id, is_favorite, uploaded, date_updated) VALUES (" +
                  std::to_string(id) + ", 0, " + (isFavorite ? "1" : "0") + ", 0, '" + kDate + "')");
         }
+        Exec("COMMIT;");
     }
     std::string Pending() { return Text("SELECT COUNT(*) FROM Favorite WHERE uploaded = 0"); }
     // The number of records in each logged PUT.

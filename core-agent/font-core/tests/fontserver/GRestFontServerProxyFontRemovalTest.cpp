@@ -32,11 +32,17 @@ protected:
         AddFaceParents();
         mServer->ClearRequests();
     }
-    // Faces first..last at one location.
+    // Faces first..last of library 1 at one location.
     void AddFacesAt(int first, int last, int location)
     {
+        // One transaction: a commit per row would cost a sync each.
+        Exec("BEGIN;");
         for (int id = first; id <= last; ++id)
+        {
             AddFaceRow(id, "Face-" + std::to_string(id), location);
+            AddToLibrary(id, 1);
+        }
+        Exec("COMMIT;");
     }
     std::string FontIdentifier(TUInt32 faceID)
     {

@@ -1,6 +1,9 @@
 // The usage report against the fake server: the seven-day gate, what a
 // report holds, and the counters reset after it.
 
+#include <cstdlib>
+#include <optional>
+
 #include "FcReplicationRecorder.h"
 #include "GFontClientMetrics.h"
 #include "GOrchidraPreferences.h"
@@ -21,6 +24,10 @@ protected:
     void SetUp() override
     {
         FcFakeServerReplicationTest::SetUp();
+        // The report names the user's language, which the locale gives.
+        const char* saved = std::getenv("LC_ALL");
+        mSavedLocale = saved ? std::optional<std::string>(saved) : std::nullopt;
+        ::setenv("LC_ALL", "de_DE.UTF-8", 1);
         mClocked = std::make_unique<FcClockedFontServerProxy>();
         // The preferences outlive a test within one process.
         ASSERT_EQ(0u, Preferences().SetSendMetrics(true));
@@ -32,6 +39,10 @@ protected:
     void TearDown() override
     {
         mClocked.reset();
+        if (mSavedLocale)
+            ::setenv("LC_ALL", mSavedLocale->c_str(), 1);
+        else
+            ::unsetenv("LC_ALL");
         FcFakeServerReplicationTest::TearDown();
     }
     static GOrchidraPreferences& Preferences() { return GOrchidraPreferences::GetSharedInstance(); }
@@ -50,6 +61,7 @@ protected:
     TUInt32 Send() { return mClocked->SendMetrics(GFontClientMetrics()); }
 
     std::unique_ptr<FcClockedFontServerProxy> mClocked;
+    std::optional<std::string> mSavedLocale;
 };
 }  // namespace
 
@@ -85,6 +97,7 @@ TEST_F(GRestFontServerProxyMetricsTest, AReportGoesOutOnceAWeekAndResetsTheCount
     const restful_mapper::Json::Node report = parser.root();
     EXPECT_EQ("linux", JsonMember(JsonMember(report, "system"), "platform").to_string());
     EXPECT_EQ(64, JsonMember(JsonMember(report, "system"), "cpu_bits").to_int64());
+    EXPECT_EQ("de-DE", JsonMember(JsonMember(report, "system"), "language").to_string());
     EXPECT_EQ(1, JsonMember(JsonMember(report, "general"), "app_num_launches").to_int64());
     EXPECT_EQ(1, JsonMember(JsonMember(report, "general"), "find_num_uses").to_int64());
     EXPECT_TRUE(JsonMember(JsonMember(report, "general"), "family_view").to_bool());
@@ -133,6 +146,11 @@ TEST_F(GRestFontServerProxyMetricsTest, FontsAreCountedByWhereTheyAreAndWhatThey
     AddFaceRow(2, "System", kLocationType_Vault);
     AddFaceRow(3, "InPlace", kLocationType_LeftInPlace);
     AddFaceRow(4, "Outline", kLocationType_Vault);
+    for (int id = 1; id <= 4; ++id)
+        Exec("INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile) VALUES (" +
+             std::to_string(id) + ", 'face" + std::to_string(id) + ".otf', '', 1, 1);"
+             "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (" + std::to_string(id) + ", " +
+             std::to_string(id) + ");");
     Exec("UPDATE FontFace SET system_font_kind = 1 WHERE id = 2;"
          "UPDATE FontFace SET type = 'TrueType' WHERE id = 3;"
          "UPDATE FontFace SET type = 'Outline' WHERE id = 4;");
