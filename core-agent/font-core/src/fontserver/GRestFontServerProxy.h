@@ -41,6 +41,11 @@
 #include "GLocalOnlyFontServerProxy.h"
 
 class GExponentialBackoff;
+class GFontMetadata;
+class GFontServerLibrary;
+class GFontServerPatchOperationCollection;
+class GFontServerSetPatch;
+class GFontServerSmartSearch;
 class GSqliteResultset;
 class GTressorySessionManager;
 
@@ -103,6 +108,14 @@ public:
     TUInt32 RenameLibrary(const std::string& name, const GUuid& libraryUuid) override;
     // A library the server no longer has counts as deleted.
     TUInt32 DeleteLibrary(const GUuid& libraryUuid) override;
+    // The model calls: GET libraries/{uuid} into library (no change on a
+    // failure); POST "libraries" for a record not yet on the server, else
+    // PUT its URL, the name sanitised first and the answer read back, then
+    // the library list's ETag cleared; DELETE its URL, then every ETag below
+    // it forgotten.
+    virtual TUInt32 GetLibrary(THTTPHeaders& headers, const GUuid& libraryUUID, GFontServerLibrary& library);
+    virtual TUInt32 SaveLibrary(THTTPHeaders& headers, GFontServerLibrary& library);
+    virtual TUInt32 DeleteLibrary(THTTPHeaders& headers, GFontServerLibrary& library);
 
     // ---- Set trees ----
     // The library's whole local set tree in one PUT; the server's set UUIDs
@@ -110,6 +123,53 @@ public:
     TUInt32 AddSetsFromWorkgroup(TUInt32 workgroupID, const GUuid& libraryUuid) override;
     // A set's name and application identifier; kNotFound (Warning) for none.
     TUInt32 GetSetInfo(TUInt32 setID, std::string& setName, std::string& appIdentifier);
+    // The set with its whole subtree as the upload sends it: names,
+    // application identifiers and local ids ("token"), never a UUID.
+    TUInt32 GetFontServerSet(TUInt32 setID, GFontServerSet& set) override;
+    // PUT libraries/{uuid}/sets; sets then holds the server's answer.
+    virtual TUInt32 GFontServerSetHierarchy_Set(const GUuid& libraryUUID, GFontServerSetHierarchy& sets);
+    // Each answered set's UUID onto the row its token names, in one
+    // transaction: a UUID text that is none stores nothing at all.
+    TUInt32 SaveSetUUIDs(const GFontServerSetHierarchy& hierarchy) override;
+    virtual TUInt32 SaveChildSetUUIDs(const GFontServerSet& set);
+
+    // ---- Set operations ----
+    // Each change of a server set holds a replication pause (one restart on
+    // every exit once taken) and clears the library's set-tree ETag after the
+    // server accepted it. A library without a server UUID is kInvalidParam,
+    // nothing sent.
+    TUInt32 CreateSet(const std::string& name, const std::string& appIdentifier, TUInt32 workgroupID,
+                      const GUuid& parentSetUuid, GUuid& setUuid) override;
+    // The set and every ancestor the server lacks, topmost first, each new
+    // UUID stored on its row. fromReplication: replication calls, and
+    // holds no pause.
+    TUInt32 CreateSetRecursively(bool fromReplication, TUInt32 workgroupID, TUInt32 setID, GUuid& setUuid) override;
+    // Sends the new name with the set's stored application identifier.
+    TUInt32 RenameSet(const std::string& name, const GUuid& setUuid, const GUuid& libraryUuid) override;
+    // PUT of an existing set's name and application identifier.
+    virtual TUInt32 UpdateSet(GFontServerSet& set, const GUuid& libraryUUID);
+    TUInt32 DeleteSet(const GUuid& libraryUuid, const GUuid& setUuid) override;
+    // Moves within the source set's library; a destination set the server
+    // does not know is created there first. A source it does not know sends
+    // nothing.
+    TUInt32 MoveSetToSet(TUInt32 setID, TUInt32 destSetID) override;
+    // Both sets must be known to the server.
+    TUInt32 CopySetToSet(TUInt32 setID, TUInt32 destWorkgroupID, TUInt32 destSetID) override;
+    // Hands the tree to replication to mirror locally; no pause.
+    TUInt32 ReplicateSetHierarchy(TUInt32 workgroupID, const GFontServerSetHierarchy& hierarchy) override;
+    // The model calls: POST to the set's URL for a new set, PUT to it for one
+    // with a UUID (the name sanitised first, the answer read back); DELETE;
+    // PATCH of libraries/{uuid}/sets, resultJSON the answer's body (empty on
+    // a failure). None clears an ETag.
+    virtual TUInt32 SaveSet(THTTPHeaders& headers, GFontServerSet& set);
+    virtual TUInt32 DeleteSet(THTTPHeaders& headers, GFontServerSet& set);
+    virtual TUInt32 PatchSet(THTTPHeaders& headers, GFontServerSetPatch& setPatch, std::string& resultJSON);
+    // Lookups between set ids, set UUIDs and library UUIDs. kNotFound when
+    // the set has no row; an empty UUID when the server does not know it.
+    virtual TUInt32 GetLibraryUUIDForSet(TUInt32 setID, GUuid& libraryUUID);
+    virtual TUInt32 GetSetUUID(TUInt32 setID, GUuid& setUUID);
+    // kNotFound for no row, kFatalError for several; setID written only on success.
+    virtual TUInt32 GetSetID(const GUuid& setUUID, TUInt32& setID);
     TUInt32 UpdateWorkgroup(TUInt32 workgroupID, const GUuid& libraryUuid, EWorkgroupType type) override;
     TUInt32 GetLibraryUUID(TUInt32 workgroupID, GUuid& libraryUuid) override;
     // A local library, or one that neither the database nor the server
@@ -241,15 +301,147 @@ public:
     // In list order; the first failure ends it, earlier sets keep their fonts.
     TUInt32 AddFontsToSets(const TIdVector& setIDs, const TIdVector& fontIDs, TUInt32 workgroupID) override;
 
-    // ---- Font files ----
+    // ---- Fonts of server libraries: removal and download ----
+    // Removes the fonts from the server library (or set), 250 a PATCH in the
+    // caller's order; temporary and corrupt left-in-place fonts are never
+    // named. Then the fonts lists' ETags are cleared: the library's and all
+    // its sets', or the set's. An empty list sends nothing (and clears
+    // nothing for a library).
+    TUInt32 DeleteFontsFromWorkgroup(const TIdVector& fontIDs, TUInt32 workgroupID) override;
+    TUInt32 DeleteFontsFromSet(const TIdVector& fontIDs, TUInt32 setID, TUInt32 workgroupID) override;
+    // Appends one "remove" per font that has a row; operations is not cleared.
+    virtual TUInt32 PopulateDeleteFontsOperations(const TIdSet& fontIDs,
+                                                  GFontServerPatchOperationCollection& operations);
+    // The operation list's own PATCH inside the guard; the answer is dropped.
+    virtual TUInt32 SendPatchOperation(THTTPHeaders& headers, GFontServerPatchOperationCollection& operations);
     // Fetches fonts/{identifier}/file with back-off (retrying 500, 502, 503,
     // 504) and writes it to destination, making its folder.
     TUInt32 DownloadAssetFile(const std::string& fontIdentifier, const GFileSystemSpec& destination) override;
-    // One try: status 200 and 0 when the bytes came; the answer's status with
-    // 0 when the server refused; a transport failure's code with status 1.
-    // Reports only: no logging, online state or logout.
-    virtual TUInt32 ReloadOneFontFile(THTTPHeaders& headers, const std::string& fontIdentifier, TByteVector& bytes,
-                                      TUInt32& status);
+    // One try into fontMetadata.rawFileData: status 200 and 0 when the bytes
+    // came (or nothing was asked for want of an identifier); the answer's
+    // status with 0 when the server refused; a transport failure's code with
+    // status 1. Reports only: no logging, online state or logout.
+    virtual TUInt32 GFontMetadataCollection_ReloadOneFile(THTTPHeaders& headers, GFontMetadata& fontMetadata,
+                                                          TUInt32& status);
+
+    // ---- Smart searches ----
+    // Unreachable server, 500, 502 and 503 are no failure of AddSmartSearch,
+    // RenameSmartSearch, SetSmartSearchQuery and DeleteSmartSearch: the rows
+    // stay pending (no UUID, not uploaded, or the tombstone) for the next
+    // replication. A DELETE answered 404 counts as done but keeps its
+    // tombstone, so that replication sends it again.
+    TUInt32 AddSmartSearch(TUInt32 smartSetID) override;
+    // Sends the stored smart set (POST without a UUID, PUT with one) and
+    // marks the row with that UUID uploaded.
+    TUInt32 AddOrUpdateSmartSearch(TUInt32 smartSetID, GUuid& smartSearchUuid) override;
+    // uuid in: the server's or empty; out: the answer's when it holds a valid one.
+    virtual TUInt32 AddOrUpdateSmartSearch(const std::string& name, const std::string& queryXML,
+                                           const GDateTime& dateUpdated, GUuid& uuid);
+    // Read, change one field, write back: the server keeps its other field.
+    TUInt32 RenameSmartSearch(const std::string& name, const GUuid& smartSearchUuid,
+                              const GDateTime& dateUpdated) override;
+    TUInt32 SetSmartSearchQuery(const std::string& queryXML, const GUuid& smartSearchUuid,
+                                const GDateTime& dateUpdated) override;
+    // The first row with that UUID; none is no failure.
+    TUInt32 SetSmartSearchUploaded(GUuid smartSearchUuid) override;
+    TUInt32 DeleteSmartSearch(const GUuid& smartSearchUuid) override;
+    virtual TUInt32 SaveSmartSearchUUID(TUInt32 smartSetID, const GUuid& uuid);
+    // The model calls. Save: the name sanitised, PUT with a UUID, POST
+    // without; save and delete clear the list's ETag after a success.
+    virtual TUInt32 GetSmartSearch(THTTPHeaders& headers, const GUuid& uuid, GFontServerSmartSearch& smartSearch);
+    virtual TUInt32 SaveSmartSearch(THTTPHeaders& headers, GFontServerSmartSearch& smartSearch);
+    virtual TUInt32 DeleteSmartSearch(THTTPHeaders& headers, GFontServerSmartSearch& smartSearch);
+    virtual TUInt32 GFontServerSmartSearchCollection_FindAll(THTTPHeaders& headers,
+                                                             GFontServerSmartSearchCollection& smartSearches,
+                                                             THTTPHeaders& responseHeaders);
+
+    // ---- Favourites ----
+    // Only vault fonts are sent, 100 metadata rows a PUT; each batch's fonts
+    // are marked uploaded right after its PUT; the favourites ETag is cleared
+    // after the last batch. The first failure ends the upload.
+    TUInt32 UploadFavoritesForFonts(const TIdSet& fontIDs) override;
+    TUInt32 UploadAllPendingFavorites() override;
+    virtual TUInt32 UploadFavoritesRows(const GSqliteResultset& favoritesRows);
+    virtual TUInt32 GetFavoritesRowsForFonts(const TIdSet& fontIDs, GSqliteResultset& favoritesRows);
+    virtual TUInt32 GetAllFavoriteFontsPendingUpload(GSqliteResultset& favoritesRows);
+    virtual TUInt32 MarkFontFavoritesAsUploaded(const TIdSet& fontIDs);
+    virtual TUInt32 GFontServerFavoritesCollection_Put(THTTPHeaders& headers,
+                                                       GFontServerFavoritesCollection& favorites);
+    virtual TUInt32 GFontServerFavoritesCollection_FindAll(THTTPHeaders& headers,
+                                                           GFontServerFavoritesCollection& favorites,
+                                                           THTTPHeaders& responseHeaders);
+
+    // ---- Attributes ----
+    // The category text of an attribute kind ("tags" for keywords); empty
+    // for a kind the server does not keep.
+    static std::string GetAttributeCategory(EAttributeType kind);
+    // Pending values of one table, 100 a PUT; after each: the category's
+    // ETag cleared, the answer mirrored into the table, the batch marked.
+    TUInt32 UploadPendingAttributes(const std::string& category, const std::string& tableName,
+                                    const std::string& valueColumn, bool lockable) override;
+    virtual TUInt32 UploadAttributes(const GSqliteResultset& attributeRows, const std::string& tableName,
+                                     const std::string& valueColumn, const std::string& category,
+                                     bool includeLockedColumn);
+    // One value; attribute is the server's record (the one sent on a failure).
+    TUInt32 UploadAttribute(const std::string& name, EAttributeType category, const GDateTime& date,
+                            const GUuid& serverID, bool locked, GFontServerAttribute& attribute) override;
+    virtual TUInt32 UploadAttribute(const std::string& name, const std::string& category,
+                                    const GDateTime& dateUpdated, const GUuid& uuid, bool isLocked,
+                                    GFontServerAttribute& attribute);
+    // 100 a PATCH, each followed by the category's ETag; then its relations' ETag.
+    TUInt32 DeleteAttributes(EAttributeType category, const std::vector<GUuid>& serverIDs,
+                             const std::vector<std::string>& deletedDates) override;
+    virtual TUInt32 DeleteAttributes(const std::string& category, const std::vector<GUuid>& uuids,
+                                     const std::vector<std::string>& datesDeleted);
+    // The tombstones of the four categories; those read are removed once sent.
+    TUInt32 DeleteAllAttributesPendingDeletion() override;
+    virtual TUInt32 DeleteAttributesPendingDeletion(const std::string& deletedTableName, const std::string& category);
+    virtual TUInt32 GetAttributesPendingUpload(const std::string& tableName, GSqliteResultset& attributeRows);
+    virtual TUInt32 MarkAttributesAsUploaded(const TIdSet& attributeIDs, const std::string& tableName);
+    // The model calls on metadata/{category}: PUT (answer read back), PATCH
+    // (answer unread), GET.
+    virtual TUInt32 GFontServerAttributesCollection_Put(THTTPHeaders& headers, const std::string& category,
+                                                        GFontServerAttributesCollection& attributes);
+    virtual TUInt32 GFontServerAttributesCollection_Patch(THTTPHeaders& headers, const std::string& category,
+                                                          GFontServerAttributesCollection& attributes);
+    virtual TUInt32 GFontServerAttributesCollection_FindAll(THTTPHeaders& headers, const std::string& category,
+                                                            GFontServerAttributesCollection& attributes,
+                                                            THTTPHeaders& responseHeaders);
+
+    // ---- Attribute relations ----
+    // Nothing is read or sent without a shared library. Per category the
+    // pending links go 100 a PUT, are mirrored back and marked uploaded once
+    // every batch was accepted; then the category's relations ETag is cleared.
+    TUInt32 UploadAllPendingAttributeRelations() override;
+    virtual TUInt32 UploadPendingAttributeRelations(const std::string& category, const std::string& attributeTable,
+                                                    const std::string& linkTable, const std::string& linkColumn,
+                                                    const std::string& scannedColumn, bool hasIsScanned);
+    // relations receives every link sent.
+    virtual TUInt32 UploadAttributeRelations(const GSqliteResultset& relationRows, const std::string& category,
+                                             GFontServerAttributeRelationsCollection& relations);
+    // Removed links, 100 a PATCH; a category's tombstones go once all its
+    // batches were accepted.
+    TUInt32 DeleteAllAttributeRelationsPendingDeletion() override;
+    virtual TUInt32 DeleteAttributeRelationsPendingDeletion(const std::string& tableName,
+                                                            const std::string& category);
+    virtual TUInt32 GFontServerAttributeRelationsCollection_Put(THTTPHeaders& headers, const std::string& category,
+                                                                GFontServerAttributeRelationsCollection& relations);
+    virtual TUInt32 GFontServerAttributeRelationsCollection_Patch(THTTPHeaders& headers, const std::string& category,
+                                                                  GFontServerAttributeRelationsCollection& relations);
+    virtual TUInt32 GFontServerAttributeRelationsCollection_FindAll(
+        THTTPHeaders& headers, const std::string& category, GFontServerAttributeRelationsCollection& relations,
+        THTTPHeaders& responseHeaders);
+
+    // ---- Usage metrics ----
+    // At most one report a week ("send-metrics" off: none): the first call
+    // only records the time; a call seven days after the last report sends
+    // a copy of metrics filled from the preferences, the machine and the
+    // font database, then resets the counters and records the time.
+    TUInt32 SendMetrics(const GFontClientMetrics& metrics) override;
+    // POST "metrics" inside the guard; the answer read back.
+    virtual TUInt32 SendMetrics(GFontClientMetrics& metrics, THTTPHeaders& headers);
+    // The time a report run takes as now.
+    virtual GDateTime GetCurrentTime();
 
     // ---- The model-call guard ----
     // Runs one REST-layer call; 0 when it returned, else the code its
@@ -257,6 +449,18 @@ public:
     TUInt32 CallModel(const std::function<void()>& call);
     // The code of an answer's status, with its online and session effects.
     TUInt32 HandleResponseStatus(int status);
+    // GETs the collection at url (its own when empty) inside the guard; the
+    // target changes only on success.
+    template <typename TCollection>
+    TUInt32 FindAll(THTTPHeaders& headers, THTTPHeaders& responseHeaders, const std::string& url,
+                    TCollection& target)
+    {
+        TCollection read;
+        const TUInt32 err = CallModel([&] { read = TCollection::find_all(headers, responseHeaders, url); });
+        if (err == 0)
+            target = read;
+        return err;
+    }
 
     // ---- ETag store ----
     // The REST layer's ETag callback: the stored ETag of the relative url.

@@ -21,19 +21,6 @@ GLogger::LoggingLevel FetchLevel(TUInt32 err)
     return err == GFontServerProxy::kServerDataNotChanged ? GLogger::kLoggingLevel_Debug : kError;
 }
 
-// GETs the collection at url (its own when empty) inside the guard; the
-// target changes only on success.
-template <typename TCollection>
-TUInt32 ReadCollection(GRestFontServerProxy& proxy, THTTPHeaders& headers, THTTPHeaders& responseHeaders,
-                       const std::string& url, TCollection& target)
-{
-    TCollection read;
-    const TUInt32 err = proxy.CallModel([&] { read = TCollection::find_all(headers, responseHeaders, url); });
-    if (err != CoreErrorCodes::kSuccess)
-        return err;
-    target = read;
-    return CoreErrorCodes::kSuccess;
-}
 }  // namespace
 
 TUInt32 GRestFontServerProxy::Fetch(const std::function<TUInt32(THTTPHeaders&, THTTPHeaders&)>& modelCall,
@@ -54,7 +41,7 @@ TUInt32 GRestFontServerProxy::GFontServerLibraryCollection_FindAll(THTTPHeaders&
                                                                    GFontServerLibraryCollection& libraryCollection,
                                                                    THTTPHeaders& responseHeaders)
 {
-    return ReadCollection(*this, headers, responseHeaders, "", libraryCollection);
+    return FindAll(headers, responseHeaders, "", libraryCollection);
 }
 
 TUInt32 GRestFontServerProxy::GFontMetadataCollection_FindAll(THTTPHeaders& headers, const GUuid& libraryUUID,
@@ -64,7 +51,7 @@ TUInt32 GRestFontServerProxy::GFontMetadataCollection_FindAll(THTTPHeaders& head
     CHK_COND(kError, kLogId, libraryUUID.empty(), CoreErrorCodes::kInvalidParam);
     GFontMetadataCollection model;
     model.SetBaseURL(GetLibraryURL(libraryUUID));
-    return ReadCollection(*this, headers, responseHeaders, model.url(), fonts);
+    return FindAll(headers, responseHeaders, model.url(), fonts);
 }
 
 TUInt32 GRestFontServerProxy::GFontMetadataCollection_FindAll(THTTPHeaders& headers, const GUuid& libraryUUID,
@@ -74,7 +61,7 @@ TUInt32 GRestFontServerProxy::GFontMetadataCollection_FindAll(THTTPHeaders& head
     CHK_COND(kError, kLogId, libraryUUID.empty() || setUUID.empty(), CoreErrorCodes::kInvalidParam);
     GFontMetadataCollection model;
     model.SetBaseURL(GetSetURL(setUUID, libraryUUID));
-    return ReadCollection(*this, headers, responseHeaders, model.url(), fonts);
+    return FindAll(headers, responseHeaders, model.url(), fonts);
 }
 
 TUInt32 GRestFontServerProxy::GFontServerSetHierarchy_Get(THTTPHeaders& headers, const GUuid& libraryUUID,
@@ -84,7 +71,7 @@ TUInt32 GRestFontServerProxy::GFontServerSetHierarchy_Get(THTTPHeaders& headers,
     CHK_COND(kError, kLogId, libraryUUID.empty(), CoreErrorCodes::kInvalidParam);
     GFontServerSetHierarchy model;
     model.SetBaseURL(GetLibraryURL(libraryUUID));
-    return ReadCollection(*this, headers, responseHeaders, model.url(), sets);
+    return FindAll(headers, responseHeaders, model.url(), sets);
 }
 
 // ---- The fetches ----
@@ -122,7 +109,7 @@ TUInt32 GRestFontServerProxy::GetFontFavorites(GFontServerFavoritesCollection& f
 {
     return Fetch(
         [&](THTTPHeaders& headers, THTTPHeaders& responseHeaders) {
-            return ReadCollection(*this, headers, responseHeaders, "", favorites);
+            return GFontServerFavoritesCollection_FindAll(headers, favorites, responseHeaders);
         },
         etag);
 }
@@ -132,9 +119,7 @@ TUInt32 GRestFontServerProxy::GetAttributes(const std::string& category, GFontSe
 {
     return Fetch(
         [&](THTTPHeaders& headers, THTTPHeaders& responseHeaders) {
-            GFontServerAttributesCollection model;
-            model.SetURLCategory(category);
-            return ReadCollection(*this, headers, responseHeaders, model.url(), attributes);
+            return GFontServerAttributesCollection_FindAll(headers, category, attributes, responseHeaders);
         },
         etag);
 }
@@ -145,9 +130,7 @@ TUInt32 GRestFontServerProxy::GetAttributeRelations(const std::string& category,
 {
     return Fetch(
         [&](THTTPHeaders& headers, THTTPHeaders& responseHeaders) {
-            GFontServerAttributeRelationsCollection model;
-            model.SetURLCategory(category);
-            return ReadCollection(*this, headers, responseHeaders, model.url(), relations);
+            return GFontServerAttributeRelationsCollection_FindAll(headers, category, relations, responseHeaders);
         },
         etag);
 }
@@ -166,7 +149,7 @@ TUInt32 GRestFontServerProxy::GetSmartSearches(GFontServerSmartSearchCollection&
 {
     return Fetch(
         [&](THTTPHeaders& headers, THTTPHeaders& responseHeaders) {
-            return ReadCollection(*this, headers, responseHeaders, "", smartSearches);
+            return GFontServerSmartSearchCollection_FindAll(headers, smartSearches, responseHeaders);
         },
         etag);
 }

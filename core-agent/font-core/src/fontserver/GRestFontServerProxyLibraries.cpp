@@ -2,45 +2,20 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFontServerLibrary.h"
+#include "GFontServerLibraryPermissions.h"
+#include "GFontServerReplicationManager.h"
 #include "GLogger.h"
 #include "GOrchidraSql.h"
+#include "GReplicationPause.h"
 #include "GRestFontServerProxy.h"
-#include "GFontServerReplicationManager.h"
 #include "GScopedOrchidraSqliteTransaction.h"
-#include "GStringUtils.h"
 #include "GTaskManager.h"
-#include "RestfulMapperApi.h"
-#include "RestfulMapperJson.h"
 
 namespace
 {
 const char* const kLogId = "FontServerProxy";
 constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-
-// An administrator may do everything, whatever the other two keys say;
-// absent keys read as false.
-SWorkgroupPermissions ReadPermissions(const std::string& body)
-{
-    restful_mapper::Json::Parser parser;
-    parser.load(body);
-    const restful_mapper::Json::Node root = parser.root();
-    const auto flag = [&root](const char* key) {
-        restful_mapper::Json::Node value;
-        return root.find(key, value) && value.is_bool() && value.to_bool();
-    };
-    SWorkgroupPermissions permissions;
-    if (flag("is_admin"))
-    {
-        permissions.isReadOnly = false;
-        permissions.canCollect = true;
-    }
-    else
-    {
-        permissions.isReadOnly = flag("read_only");
-        permissions.canCollect = flag("can_export_fonts");
-    }
-    return permissions;
-}
 }  // namespace
 
 TUInt32 GRestFontServerProxy::UpdateWorkgroup(TUInt32 workgroupID, const GUuid& libraryUuid, EWorkgroupType type)
@@ -83,77 +58,68 @@ TUInt32 GRestFontServerProxy::GetLibraryUUID(TUInt32 workgroupID, GUuid& library
     return CoreErrorCodes::kSuccess;
 }
 
-namespace
-{
-// A pause of replication held for the duration of one server change; the
-// one Restart happens on every exit once Pause has succeeded.
-class GReplicationPause
-{
-public:
-    TUInt32 Take()
-    {
-        CHK_ERR(kError, kLogId, GFontServerReplicationManager::GetSharedInstance().Pause());
-        mTaken = true;
-        return CoreErrorCodes::kSuccess;
-    }
-    ~GReplicationPause()
-    {
-        if (mTaken)
-            CHK_ERR_LOG(kError, kLogId, GFontServerReplicationManager::GetSharedInstance().Restart());
-    }
 
-private:
-    bool mTaken = false;
-};
+// ---- Model calls ----
 
-// The body a new or changed library is sent with: every field of the
-// library record, unset ones as null.
-std::string LibraryBody(const std::string& name, const std::string& created, bool hasCohortia, bool isCohortia)
+TUInt32 GRestFontServerProxy::GetLibrary(THTTPHeaders& headers, const GUuid& libraryUUID,
+                                         GFontServerLibrary& library)
 {
-    return "{\"name\":\"" + GStringUtils::EscapeJSON(name) + "\",\"created\":" +
-           (created.empty() ? std::string("null") : "\"" + GStringUtils::EscapeJSON(created) + "\"") +
-           ",\"is_cohortia\":" + (hasCohortia ? (isCohortia ? "true" : "false") : "null") + "}";
+    GFontServerLibrary read;
+    CHK_ERR(kError, kLogId, CallModel([&] {
+                THTTPHeaders responseHeaders;
+                read = GFontServerLibrary::find(libraryUUID.GetString(), headers, responseHeaders);
+            }));
+    library = read;
+    return CoreErrorCodes::kSuccess;
 }
 
-std::string TextOf(const restful_mapper::Json::Node& root, const char* key)
+TUInt32 GRestFontServerProxy::SaveLibrary(THTTPHeaders& headers, GFontServerLibrary& library)
 {
-    restful_mapper::Json::Node value;
-    return root.find(key, value) && value.is_string() ? value.to_string() : std::string();
+    library.name = SanitizeName(library.name.get());
+    CHK_ERR(kError, kLogId, CallModel([&] { library.save(headers); }));
+    CHK_ERR(kError, kLogId, ClearLibraryETag(GUuid::kEmptyUuid));
+    return CoreErrorCodes::kSuccess;
 }
-}  // namespace
+
+TUInt32 GRestFontServerProxy::DeleteLibrary(THTTPHeaders& headers, GFontServerLibrary& library)
+{
+    GUuid libraryUUID;
+    CHK_ERR(kError, kLogId, libraryUUID.Set(library.uuid.get()));
+    CHK_ERR(kError, kLogId, CallModel([&] { library.del(headers); }));
+    CHK_ERR(kError, kLogId, ClearDeletedLibraryETags(libraryUUID));
+    return CoreErrorCodes::kSuccess;
+}
+
+// ---- Library changes ----
 
 TUInt32 GRestFontServerProxy::AddLibrary(TUInt32 workgroupID, const std::string& name)
 {
     CHK_COND(kError, kLogId, name.empty(), CoreErrorCodes::kInvalidParam);
+    GFontServerLibrary library;
+    library.name = name;
+    library.id = workgroupID;
     THTTPHeaders headers;
     CHK_ERR(kError, kLogId, GetAuthHeaders(headers, false));
     GReplicationPause pause;
     CHK_ERR(kError, kLogId, pause.Take());
 
-    std::string uuidText;
-    CHK_ERR(kError, kLogId, CallModel([&] {
-                restful_mapper::Json::Parser parser;
-                parser.load(restful_mapper::Api::post("libraries", headers,
-                                                      LibraryBody(SanitizeName(name), "", false, false)));
-                uuidText = TextOf(parser.root(), "uuid");
-            }));
-    CHK_ERR(kError, kLogId, ClearLibraryETag(GUuid::kEmptyUuid));
+    CHK_ERR(kError, kLogId, SaveLibrary(headers, library));
     GUuid libraryUUID;
-    CHK_ERR(kError, kLogId, libraryUUID.Set(uuidText));
-    const TUInt32 updateErr = UpdateWorkgroup(workgroupID, libraryUUID, kWorkgroupType_FontServer);
+    CHK_ERR(kError, kLogId, libraryUUID.Set(library.uuid.get()));
+    const TUInt32 updateErr = UpdateWorkgroup(library.id, libraryUUID, kWorkgroupType_FontServer);
     if (updateErr != CoreErrorCodes::kSuccess)
     {
         // Left alone, replication would mirror it as a second, empty library.
+        GFontServerLibrary created;
+        created.uuid = libraryUUID.GetString();
         THTTPHeaders deleteHeaders;
         if (GetAuthHeaders(deleteHeaders, false) == CoreErrorCodes::kSuccess)
-            CHK_ERR_LOG(kError, kLogId, CallModel([&] {
-                            restful_mapper::Api::del(GetLibraryURL(libraryUUID), deleteHeaders);
-                        }));
+            CHK_ERR_LOG(kError, kLogId, DeleteLibrary(deleteHeaders, created));
         CHK_ERR(kError, kLogId, updateErr);
     }
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, GTaskManager::GetSharedInstance().IsCurrentTaskThreadStopping(),
              CoreErrorCodes::kStopped);
-    CHK_ERR(kError, kLogId, AddSetsFromWorkgroup(workgroupID, libraryUUID));
+    CHK_ERR(kError, kLogId, AddSetsFromWorkgroup(library.id, libraryUUID));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -165,21 +131,11 @@ TUInt32 GRestFontServerProxy::RenameLibrary(const std::string& name, const GUuid
     CHK_ERR(kError, kLogId, GetAuthHeaders(headers, false));
     GReplicationPause pause;
     CHK_ERR(kError, kLogId, pause.Take());
-    const std::string url = GetLibraryURL(libraryUuid);
-    std::string created;
-    bool isCohortia = false;
-    CHK_ERR(kError, kLogId, CallModel([&] {
-                THTTPHeaders responseHeaders;
-                restful_mapper::Json::Parser parser;
-                parser.load(restful_mapper::Api::get(url, headers, responseHeaders));
-                created = TextOf(parser.root(), "created");
-                restful_mapper::Json::Node cohortia;
-                isCohortia = parser.root().find("is_cohortia", cohortia) && cohortia.is_bool() && cohortia.to_bool();
-            }));
-    CHK_ERR(kError, kLogId, CallModel([&] {
-                restful_mapper::Api::put(url, headers, LibraryBody(SanitizeName(name), created, true, isCohortia));
-            }));
-    CHK_ERR(kError, kLogId, ClearLibraryETag(GUuid::kEmptyUuid));
+    // The whole record goes back, so the server keeps what it holds beside the name.
+    GFontServerLibrary library;
+    CHK_ERR(kError, kLogId, GetLibrary(headers, libraryUuid, library));
+    library.name = name;
+    CHK_ERR(kError, kLogId, SaveLibrary(headers, library));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -190,9 +146,9 @@ TUInt32 GRestFontServerProxy::DeleteLibrary(const GUuid& libraryUuid)
     CHK_ERR(kError, kLogId, GetAuthHeaders(headers, false));
     GReplicationPause pause;
     CHK_ERR(kError, kLogId, pause.Take());
-    TUInt32 err = CallModel([&] { restful_mapper::Api::del(GetLibraryURL(libraryUuid), headers); });
-    if (err == CoreErrorCodes::kSuccess)
-        err = ClearDeletedLibraryETags(libraryUuid);
+    GFontServerLibrary library;
+    library.uuid = libraryUuid.GetString();
+    const TUInt32 err = DeleteLibrary(headers, library);
     // Already gone counts as deleted.
     if (err == CoreErrorCodes::kNotFound)
         return CoreErrorCodes::kSuccess;
@@ -209,16 +165,16 @@ TUInt32 GRestFontServerProxy::GetLibraryPermissions(TUInt32 workgroupID, SWorkgr
         permissions = SWorkgroupPermissions{false, true};
         return CoreErrorCodes::kSuccess;
     }
-    SWorkgroupPermissions read;
+    GFontServerLibraryPermissions read;
     if (err == CoreErrorCodes::kSuccess)
     {
+        read.SetBaseURL(libraryUUID);
         THTTPHeaders headers;
         err = GetAuthHeaders(headers, false);
         if (err == CoreErrorCodes::kSuccess)
             err = CallModel([&] {
                 THTTPHeaders responseHeaders;
-                const std::string url = GetLibraryURL(libraryUUID) + "/permissions";
-                read = ReadPermissions(restful_mapper::Api::get(url, headers, responseHeaders));
+                read.get(headers, responseHeaders);
             });
     }
     if (err == CoreErrorCodes::kNotFound)
@@ -229,6 +185,6 @@ TUInt32 GRestFontServerProxy::GetLibraryPermissions(TUInt32 workgroupID, SWorkgr
         return CoreErrorCodes::kSuccess;
     }
     CHK_ERR(kError, kLogId, err);
-    permissions = read;
+    permissions = read.GetPermissions();
     return CoreErrorCodes::kSuccess;
 }

@@ -3,67 +3,18 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFontServerSet.h"
 #include "GLogger.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraSql.h"
 #include "GRestFontServerProxy.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteResultset.h"
-#include "GStringUtils.h"
-#include "RestfulMapperApi.h"
-#include "RestfulMapperJson.h"
 
 namespace
 {
 const char* const kLogId = "FontServerProxy";
 constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-
-using restful_mapper::Json::Node;
-
-// Writes the set with its subtree: "name", "children" (when it has any),
-// "token" (its local id) and "app_identifier" (for an application set).
-TUInt32 AppendSetJSON(GRestFontServerProxy& proxy, GOrchidraSql::TDatabasePtr& db, TUInt32 setID, std::string& json)
-{
-    std::string name;
-    std::string appIdentifier;
-    CHK_ERR(kError, kLogId, proxy.GetSetInfo(setID, name, appIdentifier));
-    json += "{\"name\":\"" + GStringUtils::EscapeJSON(name) + "\"";
-    TUInt32Vector childSetIDs;
-    CHK_ERR(kError, kLogId, GOrchidraSql::GetChildSetIDs(db, setID, false, childSetIDs));
-    if (!childSetIDs.empty())
-    {
-        json += ",\"children\":[";
-        for (size_t i = 0; i < childSetIDs.size(); ++i)
-        {
-            if (i > 0)
-                json += ",";
-            CHK_ERR(kError, kLogId, AppendSetJSON(proxy, db, childSetIDs[i], json));
-        }
-        json += "]";
-    }
-    json += ",\"token\":" + std::to_string(setID);
-    if (!appIdentifier.empty())
-        json += ",\"app_identifier\":\"" + GStringUtils::EscapeJSON(appIdentifier) + "\"";
-    json += "}";
-    return CoreErrorCodes::kSuccess;
-}
-
-// A set of the reply and its children, parents first: its "uuid" onto the
-// row its "token" names (no token: row 0, which is no set).
-TUInt32 SaveChildSetUUIDs(GOrchidraSql::TDatabasePtr& db, const Node& set)
-{
-    Node value;
-    const std::string uuidText = set.find("uuid", value) && value.is_string() ? value.to_string() : "";
-    GUuid uuid;
-    CHK_ERR(kError, kLogId, uuid.Set(uuidText));
-    const TUInt32 token = set.find("token", value) && value.is_int() ? static_cast<TUInt32>(value.to_int64()) : 0;
-    CHK_ERR(kError, kLogId, GOrchidraSql::SetServerUUID(db, token, "FontSet", uuid));
-    Node children;
-    if (set.find("children", children) && children.is_array())
-        for (const Node& child : children.to_array())
-            CHK_ERR(kError, kLogId, SaveChildSetUUIDs(db, child));
-    return CoreErrorCodes::kSuccess;
-}
 }  // namespace
 
 TUInt32 GRestFontServerProxy::GetSetInfo(TUInt32 setID, std::string& setName, std::string& appIdentifier)
@@ -83,6 +34,30 @@ TUInt32 GRestFontServerProxy::GetSetInfo(TUInt32 setID, std::string& setName, st
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GRestFontServerProxy::GetFontServerSet(TUInt32 setID, GFontServerSet& set)
+{
+    set = GFontServerSet();
+    TDatabasePtr db;
+    CHK_ERR(kError, kLogId, GetDatabase(db));
+    std::string name;
+    std::string appIdentifier;
+    CHK_ERR(kError, kLogId, GetSetInfo(setID, name, appIdentifier));
+    // The token ties the server's answer to this row; a UUID the row may
+    // already have is never sent.
+    set.setID = static_cast<std::int32_t>(setID);
+    set.name = name;
+    set.appIdentifier = appIdentifier;
+    TUInt32Vector childSetIDs;
+    CHK_ERR(kError, kLogId, GOrchidraSql::GetChildSetIDs(db, setID, false, childSetIDs));
+    for (TUInt32 childSetID : childSetIDs)
+    {
+        GFontServerSet childSet;
+        CHK_ERR(kError, kLogId, GetFontServerSet(childSetID, childSet));
+        set.children.push_back(childSet);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GRestFontServerProxy::AddSetsFromWorkgroup(TUInt32 workgroupID, const GUuid& libraryUuid)
 {
     CHK_COND(kError, kLogId, libraryUuid.empty(), CoreErrorCodes::kInvalidParam);
@@ -96,43 +71,52 @@ TUInt32 GRestFontServerProxy::AddSetsFromWorkgroup(TUInt32 workgroupID, const GU
     if (setIDs.empty())
         return CoreErrorCodes::kSuccess;
 
-    std::string body = "{\"children\":[";
-    for (size_t i = 0; i < setIDs.size(); ++i)
+    GFontServerSetHierarchy hierarchy;
+    for (TUInt32 setID : setIDs)
     {
-        if (i > 0)
-            body += ",";
-        CHK_ERR(kError, kLogId, AppendSetJSON(*this, db, setIDs[i], body));
+        GFontServerSet set;
+        CHK_ERR(kError, kLogId, GetFontServerSet(setID, set));
+        hierarchy.children.push_back(set);
     }
-    body += "]}";
+    CHK_ERR(kError, kLogId, GFontServerSetHierarchy_Set(libraryUuid, hierarchy));
+    CHK_ERR(kError, kLogId, SaveSetUUIDs(hierarchy));
+    CHK_ERR(kError, kLogId, ClearSetETag(libraryUuid, GUuid::kEmptyUuid));
+    return CoreErrorCodes::kSuccess;
+}
 
+TUInt32 GRestFontServerProxy::GFontServerSetHierarchy_Set(const GUuid& libraryUUID, GFontServerSetHierarchy& sets)
+{
     THTTPHeaders headers;
     CHK_ERR(kError, kLogId, GetAuthHeaders(headers, false));
-    std::string reply;
-    CHK_ERR(kError, kLogId,
-            CallModel([&] { reply = restful_mapper::Api::put(GetSetHierarchyURL(libraryUuid), headers, body); }));
+    sets.SetBaseURL(GetLibraryURL(libraryUUID));
+    CHK_ERR(kError, kLogId, CallModel([&] { sets.put(headers); }));
+    return CoreErrorCodes::kSuccess;
+}
 
-    {
-        GScopedSqliteTransaction transaction;
-        CHK_ERR(kError, kLogId, transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
-        TUInt32 err = CoreErrorCodes::kSuccess;
-        try
-        {
-            restful_mapper::Json::Parser parser;
-            parser.load(reply);
-            Node children;
-            if (parser.root().find("children", children) && children.is_array())
-                for (const Node& set : children.to_array())
-                    if (err == CoreErrorCodes::kSuccess)
-                        err = SaveChildSetUUIDs(db, set);
-        }
-        catch (const std::runtime_error& e)
-        {
-            GLogger::GetSharedInstance().Log(kLogId, kError, "Font Metadata request error: '%s'", e.what());
-            err = kServerError;
-        }
-        CHK_ERR(kError, kLogId, err);
-        CHK_ERR(kError, kLogId, transaction.Commit());
-    }
-    CHK_ERR(kError, kLogId, ClearSetETag(libraryUuid, GUuid::kEmptyUuid));
+TUInt32 GRestFontServerProxy::SaveSetUUIDs(const GFontServerSetHierarchy& hierarchy)
+{
+    TDatabasePtr db;
+    CHK_ERR(kError, kLogId, GetDatabase(db));
+    // All UUIDs of the answer or none: a half-stored tree would pair rows
+    // with the wrong server sets on the next upload.
+    GScopedSqliteTransaction transaction;
+    CHK_ERR(kError, kLogId, transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
+    for (const GFontServerSet& set : hierarchy.children)
+        CHK_ERR(kError, kLogId, SaveChildSetUUIDs(set));
+    CHK_ERR(kError, kLogId, transaction.Commit());
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GRestFontServerProxy::SaveChildSetUUIDs(const GFontServerSet& set)
+{
+    TDatabasePtr db;
+    CHK_ERR(kError, kLogId, GetDatabase(db));
+    GUuid uuid(GUuid::kEmptyUuid);
+    CHK_ERR(kError, kLogId, uuid.Set(set.uuid.get()));
+    // A set answered without its token names row 0, which is no set.
+    CHK_ERR(kError, kLogId,
+            GOrchidraSql::SetServerUUID(db, static_cast<TUInt32>(set.setID.get()), "FontSet", uuid));
+    for (const GFontServerSet& child : set.children)
+        CHK_ERR(kError, kLogId, SaveChildSetUUIDs(child));
     return CoreErrorCodes::kSuccess;
 }

@@ -3,6 +3,8 @@
 
 #include "../fontserver/FcFontServerTestSupport.h"
 #include "GAgentManagerLinks.h"
+#include "GFileSystemSpec.h"
+#include "GFontClientMetrics.h"
 #include "GFontServerAssetLink.h"
 #include "GOrchidraAssetManager.h"
 #include "GTressoryAccountSessionManager.h"
@@ -49,6 +51,31 @@ TEST_F(FontServerClientInstallTest, WithoutAServiceTheLocalOnlyProxyStaysAndNoth
     EXPECT_EQ(GTressorySessionManager::kConnectionFailed, proxy.ForceLogout(mSession->user, "pa55word"));
     EXPECT_EQ(GFontServerProxy::kFailedToConnect, proxy.HttpGet(mServer->GetBaseURL(), body, status, {}));
     EXPECT_EQ(0u, proxy.UploadAllPendingFavorites());
+    // Set changes, removals, smart searches, attributes, relations and the
+    // usage report stay in the process too.
+    AddSet(30, 3);
+    GUuid uuid;
+    GFontServerAttribute attribute;
+    (void)proxy.CreateSet("Set", "", 3, GUuid::kEmptyUuid, uuid);
+    (void)proxy.CreateSetRecursively(false, 3, 30, uuid);
+    (void)proxy.RenameSet("Set", TestUuid(30), TestUuid(3));
+    (void)proxy.DeleteSet(TestUuid(3), TestUuid(30));
+    (void)proxy.MoveSetToSet(30, 0);
+    (void)proxy.CopySetToSet(30, 3, 0);
+    (void)proxy.DeleteFontsFromWorkgroup({1}, 3);
+    (void)proxy.DeleteFontsFromSet({1}, 30, 3);
+    (void)proxy.DownloadAssetFile("Face", GFileSystemSpec(FmTestMakeTempFolder("nothing") + "/face.otf"));
+    (void)proxy.AddSmartSearch(1);
+    (void)proxy.RenameSmartSearch("Smart", TestUuid(9), GDateTime());
+    (void)proxy.DeleteSmartSearch(TestUuid(9));
+    (void)proxy.UploadFavoritesForFonts({1});
+    (void)proxy.UploadAttribute("Tag", kAttributeType_Keyword, GDateTime(), GUuid::kEmptyUuid, false, attribute);
+    (void)proxy.DeleteAttributes(kAttributeType_Keyword, {TestUuid(9)}, {"today"});
+    (void)proxy.UploadPendingAttributes(GFontServerAttribute::kTagCategory, "FontKeyword", "keyword", false);
+    (void)proxy.DeleteAllAttributesPendingDeletion();
+    (void)proxy.UploadAllPendingAttributeRelations();
+    (void)proxy.DeleteAllAttributeRelationsPendingDeletion();
+    (void)proxy.SendMetrics(GFontClientMetrics());
     EXPECT_TRUE(mServer->GetRequests().empty());
 }
 

@@ -65,3 +65,11 @@ TEST_F(GRestFontServerProxyDownloadTest, AFailingServerIsTriedAgainAndARefusalWr
     EXPECT_TRUE(mServer->GetRequests().empty());
     EXPECT_FALSE(Exists(other));
 }
+
+TEST_F(GRestFontServerProxyDownloadTest, AFontWithoutIdentifierAsksForNothing)
+{
+    const std::string target = mFolder + "/new/face.otf";
+    EXPECT_EQ(CoreErrorCodes::kNotFound, mProxy->DownloadAssetFile("", GFileSystemSpec(target)));
+    EXPECT_TRUE(mServer->GetRequests().empty());
+    EXPECT_FALSE(Exists(target));
+}

@@ -162,3 +162,52 @@ TEST_F(GRestFontServerProxyLibrariesFakeServerTest, RenamingSendsTheCleanNameAnd
     ExpectPausesMatched();
     EXPECT_EQ(3, mReplication->pauses);
 }
+
+TEST_F(GRestFontServerProxyLibrariesFakeServerTest, ARenameSendsTheWholeRecordBack)
+{
+    const std::string uuidText = mServer->AddLibrary("Old", true);
+    GUuid uuid;
+    ASSERT_EQ(0u, uuid.Set(uuidText));
+    std::string record;
+    ASSERT_EQ(200, mServer->Apply("GET", "libraries/" + uuidText, "", &record));
+    ASSERT_EQ(0u, mProxy->RenameLibrary("New", uuid));
+    const std::vector<SFakeServerRequest> requests = mServer->GetRequests();
+    ASSERT_EQ(2u, requests.size());
+    const std::string created = Text("SELECT json_extract('" + record + "', '$.created')");
+    EXPECT_EQ("{\"name\":\"New\",\"created\":\"" + created + "\",\"is_cohortia\":true}", requests[1].body);
+    ExpectPausesMatched();
+}
+
+TEST_F(GRestFontServerProxyLibrariesFakeServerTest, EveryDepthOfTheTreeGetsItsUUIDAndASetWithoutTokenNone)
+{
+    AddSet(13, 1, 11);
+    const std::string uuidText = mServer->AddLibrary("Mine");
+    GUuid library;
+    ASSERT_EQ(0u, library.Set(uuidText));
+    const std::string sets = "libraries/" + library.GetString() + "/sets";
+    ASSERT_EQ(0u, GOrchidraSql::SetETagForURL(m_db, sets, "\"tree\""));
+    ASSERT_EQ(0u, mProxy->AddSetsFromWorkgroup(1, library));
+    EXPECT_EQ("{\"children\":[{\"name\":\"Set 10\",\"children\":[{\"name\":\"Set 11\",\"children\":"
+              "[{\"name\":\"Set 13\",\"token\":13}],\"token\":11}],\"token\":10},"
+              "{\"name\":\"Set 12\",\"token\":12,\"app_identifier\":\"com.example.app\"}]}",
+              mServer->GetRequests()[0].body);
+    const std::string tree = mServer->GetResourceJSON(sets);
+    EXPECT_EQ(SetUUID(10), Text("SELECT json_extract('" + tree + "', '$.children[0].uuid')"));
+    EXPECT_EQ(SetUUID(11), Text("SELECT json_extract('" + tree + "', '$.children[0].children[0].uuid')"));
+    EXPECT_EQ(SetUUID(13), Text("SELECT json_extract('" + tree + "', '$.children[0].children[0].children[0].uuid')"));
+    EXPECT_EQ(SetUUID(12), Text("SELECT json_extract('" + tree + "', '$.children[1].uuid')"));
+    EXPECT_EQ("", Text("SELECT value FROM ReplicationETags WHERE key = '" + sets + "'"));
+
+    // An answered set without its token names no row; the rest are stored.
+    Exec("UPDATE FontSet SET serverAssignedUuid = ''");
+    SFakeServerFault fault;
+    fault.method = "PUT";
+    fault.path = sets;
+    fault.status = 200;
+    fault.body = "{\"children\":[{\"name\":\"Set 10\",\"uuid\":\"" + TestUuid(10).GetString() +
+                 "\"},{\"name\":\"Set 12\",\"uuid\":\"" + TestUuid(12).GetString() + "\",\"token\":12}]}";
+    mServer->InjectFault(fault);
+    ASSERT_EQ(0u, mProxy->AddSetsFromWorkgroup(1, library));
+    EXPECT_EQ("", SetUUID(10));
+    EXPECT_EQ(TestUuid(12).GetString(), SetUUID(12));
+}
