@@ -20,16 +20,6 @@ GLogger::LoggingLevel LevelOf(TUInt32 err)
     return err == GOrchidraServerFacade::kNotLoggedIn ? GLogger::kLoggingLevel_Info : kError;
 }
 
-// The set's server UUID; empty when the server does not know the set yet.
-TUInt32 ReadSetUUID(GRestFontServerProxy& proxy, TUInt32 setID, GUuid& setUUID)
-{
-    setUUID.clear();
-    GFontServerProxy::TDatabasePtr db;
-    CHK_ERR(kError, kLogId, proxy.GetDatabase(db));
-    TUInt32 ignore = 0;
-    CHK_ERR(kError, kLogId, GOrchidraSql::GetSetServerColumnValues(db, setID, setUUID, ignore));
-    return CoreErrorCodes::kSuccess;
-}
 }  // namespace
 
 TUInt32 GRestFontServerProxy::AddFonts(bool fromReplication, const TIdSet& fontIDs, TUInt32 workgroupID,
@@ -88,7 +78,7 @@ TUInt32 GRestFontServerProxy::AddFontsToSet(TUInt32 setID, const TIdSet& fontIDs
                                             const GUuid& libraryUUID)
 {
     GUuid setUUID;
-    CHK_ERR(kError, kLogId, ReadSetUUID(*this, setID, setUUID));
+    CHK_ERR(kError, kLogId, GetSetUUID(setID, setUUID));
     CHK_ERR(kError, kLogId, AddFonts(false, fontIDs, libraryID, libraryUUID, setID, setUUID));
     return CoreErrorCodes::kSuccess;
 }
