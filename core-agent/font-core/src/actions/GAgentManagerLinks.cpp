@@ -10,6 +10,7 @@
 #include "GFontActivationManager.h"
 #include "GFontIntakeServices.h"
 #include "GFontServerAssetLink.h"
+#include "GFontServerReplicationEngine.h"
 #include "GKVMessageHandler_FontAdder.h"
 #include "GKinseekerManager.h"
 #include "GLibraryServices.h"
@@ -25,6 +26,7 @@
 #include "GStartupManagers.h"
 #include "GSystemFontsManager.h"
 #include "GVaultFontAdder.h"
+#include "GWebFontReplicationManager.h"
 
 // The lower layers reach the managers above them through small interfaces;
 // here the agent gives each interface the real managers.
@@ -120,6 +122,10 @@ public:
         return GOrchidraAssetManager::GetSharedInstance().ExecuteRecycleAssetsTask();
     }
     TUInt32 RefreshSimilarFontIndex() override { return GKinseekerManager::GetSharedInstance().RefreshFonts(); }
+    TUInt32 HandleGoogleWebFontsEnabledStateChanged() override
+    {
+        return GWebFontReplicationManager::GetSharedInstance().HandleGoogleWebFontsEnabledStateChanged();
+    }
 };
 
 class GAgentActivationCollaborators : public GActivationCollaborators
@@ -211,5 +217,6 @@ void InstallAgentManagerLinks()
     {
         GFontServerProxy::SetSharedInstance(boost::make_shared<GRestFontServerProxy>());
         GOrchidraAssetManager::GetSharedInstance().SetServerLink(std::make_shared<GFontServerAssetLink>());
+        GFontServerReplicationEngine::Install();
     }
 }

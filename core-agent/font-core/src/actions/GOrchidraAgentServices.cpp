@@ -5,12 +5,29 @@
 #include "GAgentManagerLinks.h"
 #include "GAppSetsManager.h"
 #include "GCheck.h"
+#include "GFontServerReplicationEngine.h"
 #include "GKinseekerManager.h"
 #include "GOrchidraAssetManager.h"
+#include "GOrchidraConfig.h"
+#include "GWebFontReplicationManager.h"
 
 namespace
 {
 const char* const kLogId = "AgentController";
+
+// Replication runs in standalone mode; the font server's only with a
+// service to replicate with.
+TUInt32 RegisterReplicationTasks()
+{
+    bool isClient = false;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetIsClient(isClient));
+    if (isClient)
+        return CoreErrorCodes::kSuccess;
+    if (GOrchidraConfig::IsCloudServiceConfigured())
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFontServerReplicationEngine::RegisterTasks());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GWebFontReplicationManager::RegisterTasks());
+    return CoreErrorCodes::kSuccess;
+}
 
 class GOrchidraAgentServices : public GAgentServices
 {
@@ -20,6 +37,7 @@ public:
     {
         InstallAgentManagerLinks();
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GActivationStartupShutdown::RegisterTasks());
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, RegisterReplicationTasks());
         return CoreErrorCodes::kSuccess;
     }
 

@@ -3,6 +3,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogger.h"
+#include "GOrchidraServerFacade.h"
 #include "GTaskManager.h"
 
 namespace
@@ -77,6 +78,16 @@ TUInt32 GFontServerReplicationManager::RunReplicationInNewThread()
 {
     GLogger::GetSharedInstance().Log(kLogId, GLogger::kLoggingLevel_Debug, "Scheduling replication");
     return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GFontServerReplicationManager::ReplicateData(bool)
+{
+    CHK_FAIL(GLogger::kLoggingLevel_Info, kLogId, GOrchidraServerFacade::kNotLoggedIn);
+}
+
+bool GFontServerReplicationManager::IsReplicationRunning()
+{
+    return false;
 }
 
 TUInt32 GFontServerReplicationManager::SetAttributesFromCollection(const GFontServerAttributesCollection&,

@@ -11,8 +11,10 @@
 // GetSharedInstance gives the installed manager; until the replication
 // engine installs one it is this base, which keeps the pause count (Pause,
 // Restart and CheckTaskThreadStoppingOrPaused work as described) and has no
-// engine: RunReplicationInNewThread schedules nothing and the three mirroring
-// operations answer CoreErrorCodes::kNotSupported. Tests install fakes.
+// engine: RunReplicationInNewThread schedules nothing, ReplicateData answers
+// GOrchidraServerFacade::kNotLoggedIn and the three mirroring operations
+// CoreErrorCodes::kNotSupported. The engine (a layer above) and tests install
+// their own.
 //
 // Any thread may call; the pause count is guarded by the manager's lock.
 
@@ -51,6 +53,11 @@ public:
     virtual TUInt32 CheckTaskThreadStoppingOrPaused();
     // Asks for a replication run now (one running runs again).
     virtual TUInt32 RunReplicationInNewThread();
+    // Runs a replication pass on the calling thread; without an engine
+    // GOrchidraServerFacade::kNotLoggedIn at once (nobody can be logged in).
+    virtual TUInt32 ReplicateData(bool isUserInitiated);
+    // Whether a pass runs; never without an engine.
+    virtual bool IsReplicationRunning();
 
     // Mirrors one category's attribute values into table/valueColumn.
     virtual TUInt32 SetAttributesFromCollection(const GFontServerAttributesCollection& collection,
