@@ -11,6 +11,7 @@
 #include "GLogger.h"
 #include "GOrchidraAssetManager.h"
 #include "GOrchidraAssetRef.h"
+#include "GOrchidraCollationSequences.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacadeConstants.h"
@@ -190,9 +191,6 @@ TUInt32 GOfflineDownloadTaskHandler::GetAllFontsToDownload(TFontsToDownload& fon
     CHK_ERR(kError, kLogId, query.FilterByFontsInWorkgroups(workgroupIDs));
     GSqliteResultset rs;
     CHK_ERR(kError, kLogId, db->ExecQuery(query, rs));
-    // The other platform's faces are never needed here: on macOS the Windows
-    // ones, elsewhere the Mac ones.
-    const int skippedPlatform = GSystem::IsMacOSX() ? kPlatform_Win : kPlatform_Mac;
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
     {
         TUInt32 id = 0, location = 0, ready = 0;
@@ -205,7 +203,8 @@ TUInt32 GOfflineDownloadTaskHandler::GetAllFontsToDownload(TFontsToDownload& fon
         if (location != kLocationType_Vault)
             continue;
         CHK_ERR(kError, kLogId, rs.GetValue(row, platformColumn, platform));
-        if (platform == skippedPlatform)
+        // Faces made for another platform are never needed here.
+        if (!GPlatformTypeCollationSequence::IsPlatformCompatible(static_cast<EPlatformType>(platform)))
             continue;
         CHK_ERR(kError, kLogId, rs.GetValue(row, idColumn, id));
         CHK_ERR(kError, kLogId, rs.GetValue(row, nameColumn, name));

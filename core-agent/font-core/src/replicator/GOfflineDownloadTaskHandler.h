@@ -4,9 +4,9 @@
 // fetches ahead of use every file of the user's server libraries that is not
 // yet in the vault, so the fonts are at hand when the server cannot be
 // reached. A run lists the faces to fetch (vault faces of font-server and team
-// libraries with a server UUID, whose file is not ready, of this platform),
-// hands them out one at a time, in ascending id order, to a configured number
-// of download threads ("fonts.downloads.threads", 5 by default), and posts a
+// libraries with a server UUID, whose file is not ready, made for this
+// platform), hands them out one at a time, in ascending id order, to a
+// configured number of download threads ("fonts.downloads.threads", 5 by default), and posts a
 // progress notification before each face and one finished notification at the
 // end (only when faces were listed). A face whose licence forbids the
 // download does not fail the run; it is listed in the finished notification.

@@ -67,6 +67,9 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
          "deleteWorkgroup", "addFontsToWorkgroup", "deleteFontsFromWorkgroup", "createSmartSet", "deleteSmartSets",
          "renameSmartSet", "setSmartSetQuery", "createSmartList", "deleteSmartList", "renameSmartList",
          "setSmartListQuery"},
+        // Replication.
+        {"replicateFontsFromTressoryServer", "getIsReplicationRunning", "getCurrentReplicationMode",
+         "replicateWebFontData", "enableGoogleWebFonts"},
     };
     std::set<std::string> landed;
     for (const std::set<std::string>& family : landedFamilies)

@@ -188,7 +188,9 @@ TEST_F(GFontServerReplicationFakeServerTest, AnAnswerWithoutItsListDeletesNothin
         mServer->InjectFault(fault);
         const TUInt32 result = mEngine->ReplicateData(true);
         if (path == "libraries")
+        {
             EXPECT_EQ(GFontServerProxy::kServerError, result);
+        }
         EXPECT_EQ(libraries, Libraries());
         EXPECT_EQ(fonts, LibraryFonts(mTeam));
         EXPECT_EQ(sets, Sets());
