@@ -9,7 +9,6 @@
 #include "GFontMetadata.h"
 #include "GFontQuery.h"
 #include "GFontServerAttribute.h"
-#include "GFontServerAttributesCollection.h"
 #include "GFontServerProxy.h"
 #include "GFontServerReplicationEngine.h"
 #include "GFontServerSet.h"
@@ -21,6 +20,7 @@
 #include "GOrchidraServerFacade.h"
 #include "GOrchidraSetManager.h"
 #include "GOrchidraSql.h"
+#include "GRestFontServerProxy.h"
 #include "GSqliteDatabase.h"
 #include "GScopedOrchidraSqliteTransaction.h"
 #include "GSqliteResultset.h"
@@ -84,9 +84,8 @@ TUInt32 ResetRelationETags(TDatabasePtr& db)
          {GFontServerAttribute::kClassificationCategory, GFontServerAttribute::kFoundryCategory,
           GFontServerAttribute::kStyleCategory, GFontServerAttribute::kTagCategory})
     {
-        GFontServerAttributeRelationsCollection relations;
-        relations.SetURLCategory(category);
-        CHK_ERR(kDebug, kLogId, GOrchidraSql::SetETagForURL(db, relations.url(), ""));
+        CHK_ERR(kDebug, kLogId,
+                GOrchidraSql::SetETagForURL(db, GRestFontServerProxy::GetAttributeRelationsURL(category), ""));
     }
     return CoreErrorCodes::kSuccess;
 }
@@ -226,7 +225,9 @@ TUInt32 GFontServerReplicationEngine::ReplicateFontMetadataForLibrary(const TLib
                 CHK_ERR(kError, kLogId, result = RemoveFontsFromLibraryLocalDB(workgroupID, toDelete));
         }
         if (!etag.empty())
-            CHK_ERR(kError, kLogId, result = GOrchidraSql::SetETagForURL(db, fonts.url(), etag));
+            CHK_ERR(kError, kLogId,
+                    result = GOrchidraSql::SetETagForURL(db, GRestFontServerProxy::GetLibraryFontsURL(library.first),
+                                                         etag));
         return result;
     }();
     GLogger::GetSharedInstance().Log(kLogId, kInfo, "Finished replicating fonts for library: %s, with error: %s (%u)",
@@ -303,7 +304,9 @@ TUInt32 GFontServerReplicationEngine::ReplicateFontMetadataForSet(const TLibrary
             }
         }
         if (!etag.empty())
-            CHK_ERR(kError, kLogId, result = GOrchidraSql::SetETagForURL(db, fonts.url(), etag));
+            CHK_ERR(kError, kLogId,
+                    result = GOrchidraSql::SetETagForURL(
+                        db, GRestFontServerProxy::GetSetFontsURL(library.first, setUUID), etag));
         return result;
     }();
     GLogger::GetSharedInstance().Log(kLogId, kInfo,

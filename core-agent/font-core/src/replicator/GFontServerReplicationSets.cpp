@@ -15,6 +15,7 @@
 #include "GOrchidraServerFacade.h"
 #include "GOrchidraSetManager.h"
 #include "GOrchidraSql.h"
+#include "GRestFontServerProxy.h"
 #include "GSqliteDatabase.h"
 #include "GScopedOrchidraSqliteTransaction.h"
 
@@ -95,7 +96,9 @@ TUInt32 GFontServerReplicationEngine::ReplicateSetsForLibrary(const TLibrary& li
             GLogger::GetSharedInstance().Log(kLogId, kInfo, "Replicating set hierarchy for library: %s", uuid.c_str());
             CHK_ERR(kError, kLogId, result = ReplicateSetHierarchy(library, tree, libraryIndex, numLibraries));
             if (!etag.empty())
-                CHK_ERR(kError, kLogId, result = GOrchidraSql::SetETagForURL(db, tree.url(), etag));
+                CHK_ERR(kError, kLogId,
+                        result = GOrchidraSql::SetETagForURL(
+                            db, GRestFontServerProxy::GetSetHierarchyURL(library.first), etag));
         }
         else if (fetched != GFontServerProxy::kServerDataNotChanged)
             CHK_ERR(fetched == GOrchidraServerFacade::kNotLoggedIn ? kInfo : kError, kLogId, result = fetched);
