@@ -431,6 +431,8 @@ TUInt32 GWebFontReplicationManager::DownloadGoogleWebFonts(const TIdentifierMap&
 
 TUInt32 GWebFontReplicationManager::AddGoogleWebFonts(const TIdentifierMap& files)
 {
+    if (files.empty())
+        return CoreErrorCodes::kSuccess;
     GKVMessageHandler_FontAdder::TFontPaths paths;
     for (const auto& file : files)
         paths[file.second] = file.first;

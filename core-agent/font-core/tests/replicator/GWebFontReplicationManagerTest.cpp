@@ -243,6 +243,7 @@ TEST_F(GWebFontReplicationManagerTest, WithoutAddressOrKeyOrOverPlainHttpNothing
         EXPECT_TRUE(mServer->GetRequests().empty());
     }
     // A run still removes the design previews.
+    GOrchidraConfig::SetConfigFileSetting(GWebFontReplicationManager::GetConfigFileKey_CatalogueURL(), "");
     GFileSystemSpec pngs;
     ASSERT_EQ(0u, mWebFonts.GetPNGFileRootFolder(pngs));
     ASSERT_TRUE(GFileSystem::OSDoesDirectoryExist(pngs));
