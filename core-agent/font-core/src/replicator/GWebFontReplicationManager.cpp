@@ -259,17 +259,25 @@ TUInt32 GWebFontReplicationManager::GetFileVault(TFileVaultPtr& vault)
 
 TUInt32 GWebFontReplicationManager::GetPNGFileRootFolder(GFileSystemSpec& folder)
 {
-    CHK_ERR(kError, kLogId, GOrchidraFacade::GetFontVaultPath(folder));
-    folder.AppendPathComponent("design-pngs");
+    CHK_ERR(kError, kLogId, GetDesignPNGFolder(folder));
     if (!GFileSystem::OSDoesDirectoryExist(folder))
         CHK_ERR(kError, kLogId, GFileSystem::OSCreateDirectory(folder, true));
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GWebFontReplicationManager::GetDesignPNGFolder(GFileSystemSpec& folder)
+{
+    CHK_ERR(kError, kLogId, GOrchidraFacade::GetFontVaultPath(folder));
+    folder.AppendPathComponent("design-pngs");
+    return CoreErrorCodes::kSuccess;
+}
+
+// The folder is not made only to be deleted: a vault that does not exist yet
+// stays so.
 TUInt32 GWebFontReplicationManager::RemoveDesignPNGs()
 {
     GFileSystemSpec folder;
-    CHK_ERR(kError, kLogId, GetPNGFileRootFolder(folder));
+    CHK_ERR(kError, kLogId, GetDesignPNGFolder(folder));
     if (GFileSystem::OSDoesDirectoryExist(folder))
         CHK_ERR(kError, kLogId, GFileSystem::OSDeleteDirectory(folder, true));
     return CoreErrorCodes::kSuccess;

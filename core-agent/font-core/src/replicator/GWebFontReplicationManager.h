@@ -112,6 +112,8 @@ private:
     GWebFontReplicationManager(const GWebFontReplicationManager&) = delete;
     GWebFontReplicationManager& operator=(const GWebFontReplicationManager&) = delete;
 
+    // The vault's "design-pngs", made or not.
+    static TUInt32 GetDesignPNGFolder(GFileSystemSpec& folder);
     // The change phase of a replication, from the first deletion on.
     TUInt32 ApplyCatalogue(const std::set<std::string>& addIdentifiers, const std::set<std::string>& deleteIdentifiers,
                            const TIdentifierMap& addresses, GFileSystemSpec& tempFolder);
