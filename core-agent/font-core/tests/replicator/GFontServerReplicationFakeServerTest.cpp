@@ -7,7 +7,11 @@
 #include "../fontserver/FcFontServerTestSupport.h"
 #include "FmTestSandbox.h"
 #include "GFileSystem.h"
+#include "GFontServerAssetLink.h"
 #include "GFontServerReplicationEngine.h"
+#include "GOfflineDownloadTaskHandler.h"
+#include "GOrchidraAssetManager.h"
+#include "GSqliteDatabaseConnMgr.h"
 #include "GFontServerSet.h"
 #include "GOrchidraPreferences.h"
 
@@ -247,4 +251,73 @@ TEST_F(GFontServerReplicationFakeServerTest, FileNamesThatAreNoPlainNameFailThei
         EXPECT_EQ(0, Number("SELECT COUNT(*) FROM FontFace WHERE postscript_name = 'Hostile'"));
         EXPECT_EQ(0, Number("SELECT COUNT(*) FROM AssetFile WHERE local_path LIKE '%Hostile%'"));
     }
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, ALibrarySharedFromOneDatabaseReachesAnotherWithItsSetsAndFiles)
+{
+    // "A" shares its personal library with two nested sets.
+    AddLibrary(1, kWorkgroupType_LocalPersonal, "Shared");
+    AddSet(10, 1);
+    AddSet(11, 1, 10);
+    GFontServerReplicationManager::SetSharedInstance(std::make_shared<GFontServerReplicationManager>());
+    ASSERT_EQ(0u, mProxy->ShareLibrary(1));
+    GFontServerReplicationManager::SetSharedInstance(nullptr);
+    std::string shared;
+    for (const std::string& uuid : mServer->GetLibraryUUIDs())
+        if (mServer->GetLibraryName(uuid) == "Shared")
+            shared = uuid;
+    ASSERT_FALSE(shared.empty());
+    // Its font as the upload left it on the server, in the inner set too.
+    AddLibraryFont(shared, "Gamma:CRV:1", "Gamma", "Gamma.ttf");
+    std::string tree;
+    ASSERT_EQ(200, mServer->Apply("GET", "libraries/" + shared + "/sets", "", &tree));
+    GFontServerSetHierarchy sets;
+    sets.from_json(tree, restful_mapper::kIgnoreMissingFields);
+    ASSERT_EQ(1u, sets.children.size());
+    ASSERT_EQ(1u, sets.children[0].children.size());
+    const std::string inner = sets.children[0].children[0].uuid.get();
+    ASSERT_EQ(200, mServer->Apply("PUT", "libraries/" + shared + "/sets/" + inner + "/fonts",
+                                  "{\"font_metadata\":[" + FontJSON("Gamma:CRV:1", "Gamma", "Gamma.ttf") + "]}"));
+
+    // "B": a database and vault of its own, on every thread.
+    const std::string other = FmTestMakeTempFolder("second") + "/fonts.db";
+    GSqliteDatabaseConnMgr& connections = GSqliteDatabaseConnMgr::GetSharedInstance();
+    ASSERT_EQ(0u, connections.RemoveConnection());
+    ASSERT_EQ(0u, connections.SetDatabase(GFileSystemSpec(other), m_spSchema));
+    boost::shared_ptr<GSqliteDatabase> b;
+    ASSERT_EQ(0u, connections.GetDatabaseConnection(b, true, false));
+    const std::string secondVault = FmTestMakeTempFolder("second-vault");
+    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetVaultPath(secondVault));
+    ASSERT_EQ(0u, mEngine->ReplicateLibraries());
+    ASSERT_EQ(0u, mEngine->ReplicateFontsAndSetsForLibraries());
+    EXPECT_EQ("Shared:10", QueryText(*b, "SELECT name || ':' || type FROM FontWorkgroup WHERE name = 'Shared'"));
+    EXPECT_EQ("Set 10<-,Set 11<Set 10",
+              QueryText(*b, "SELECT group_concat(s.name || '<' || IFNULL(p.name, '-'), ',') FROM FontSet s LEFT JOIN "
+                           "FontSet p ON p.id = s.parentSet_id WHERE s.workgroup_id = (SELECT id FROM FontWorkgroup "
+                           "WHERE name = 'Shared')"));
+    EXPECT_EQ("Gamma", QueryText(*b, "SELECT group_concat(f.postscript_name) FROM FontFaceSet x JOIN FontFace f ON "
+                                    "f.id = x.FontFace_id JOIN FontSet s ON s.id = x.FontSet_id WHERE s.name = "
+                                    "'Set 11'"));
+
+    // The offline download fetches the face's file into B's vault.
+    boost::shared_ptr<GFontServerProxy> sharedProxy(new FcRecordingFontServerProxy());
+    GFontServerProxy::SetSharedInstance(sharedProxy);
+    GOrchidraAssetManager::GetSharedInstance().SetServerLink(std::make_shared<GFontServerAssetLink>());
+    GOfflineDownloadTaskHandler download;
+    EXPECT_EQ(0u, download.HandleTask());
+    GOrchidraAssetManager::GetSharedInstance().SetServerLink(nullptr);
+    GFontServerProxy::SetSharedInstance(nullptr);
+    const std::string file = secondVault + "/SA/l/TT/Sample Foundry/Gamma/1.5/22/Gamma.ttf";
+    std::string bytes;
+    if (FILE* in = fopen(file.c_str(), "rb"))
+    {
+        char buffer[256];
+        bytes.assign(buffer, fread(buffer, 1, sizeof buffer, in));
+        fclose(in);
+    }
+    EXPECT_EQ("bytes of Gamma:CRV:1", bytes);
+    EXPECT_EQ(1, std::stoll(QueryText(*b, "SELECT COUNT(*) FROM AssetFile WHERE isReady = 1")));
+    b.reset();
+    ASSERT_EQ(0u, connections.RemoveConnection());
+    ASSERT_EQ(0u, connections.CacheDatabaseConnection(m_spDb));
 }
