@@ -92,7 +92,7 @@ protected:
     }
     std::string LibraryFonts(const std::string& uuid)
     {
-        return Text("SELECT group_concat(ps || ':' || up, ',') FROM (SELECT f.postscript_name AS ps, w.uploaded AS up "
+        return Text("SELECT IFNULL(group_concat(ps || ':' || up, ','), '') FROM (SELECT f.postscript_name AS ps, w.uploaded AS up "
                     "FROM FontFaceWorkgroup w JOIN FontFace f ON f.id = w.FontFace_id JOIN FontWorkgroup g ON "
                     "g.id = w.FontWorkgroup_id WHERE g.serverAssignedUuid = '" + Upper(uuid) + "' ORDER BY ps)");
     }
@@ -103,7 +103,7 @@ protected:
     }
     std::string SetFonts(const std::string& setName)
     {
-        return Text("SELECT group_concat(f.postscript_name, ',') FROM FontFaceSet x JOIN FontFace f ON f.id = "
+        return Text("SELECT IFNULL(group_concat(f.postscript_name, ','), '') FROM FontFaceSet x JOIN FontFace f ON f.id = "
                     "x.FontFace_id JOIN FontSet s ON s.id = x.FontSet_id WHERE s.name = '" + setName + "'");
     }
     long long Faces() { return Number("SELECT COUNT(*) FROM FontFace"); }
@@ -255,6 +255,9 @@ TEST_F(GFontServerReplicationFakeServerTest, FileNamesThatAreNoPlainNameFailThei
 
 TEST_F(GFontServerReplicationFakeServerTest, ALibrarySharedFromOneDatabaseReachesAnotherWithItsSetsAndFiles)
 {
+    // Only this library on the server.
+    ASSERT_EQ(200, mServer->Apply("DELETE", "libraries/" + mTeam, ""));
+    ASSERT_EQ(200, mServer->Apply("DELETE", "libraries/" + mOther, ""));
     // "A" shares its personal library with two nested sets.
     AddLibrary(1, kWorkgroupType_LocalPersonal, "Shared");
     AddSet(10, 1);
