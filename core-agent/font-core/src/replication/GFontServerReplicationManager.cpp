@@ -58,10 +58,21 @@ TUInt32 GFontServerReplicationManager::Restart()
 
 TUInt32 GFontServerReplicationManager::CheckTaskThreadStoppingOrPaused()
 {
+    return CheckTaskThreadStoppingOrPaused(nullptr);
+}
+
+TUInt32 GFontServerReplicationManager::CheckTaskThreadStoppingOrPaused(const std::function<void()>& beforeWaiting)
+{
     {
         std::unique_lock<std::mutex> guard(mLock);
         if (mPauseCount > 0)
         {
+            if (beforeWaiting)
+            {
+                guard.unlock();
+                beforeWaiting();
+                guard.lock();
+            }
             ++mWaiters;
             mRestarted.wait(guard, [this] { return mPauseCount == 0; });
             --mWaiters;

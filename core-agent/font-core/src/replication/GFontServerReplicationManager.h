@@ -19,6 +19,7 @@
 // Any thread may call; the pause count is guarded by the manager's lock.
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +52,10 @@ public:
     // While paused, waits for the restart and gives kPaused; otherwise the
     // task thread's stop code or 0.
     virtual TUInt32 CheckTaskThreadStoppingOrPaused();
+    // The same; when it is about to wait, beforeWaiting runs first, outside
+    // the lock (a caller gives back what the pausing side needs, such as an
+    // open database transaction).
+    TUInt32 CheckTaskThreadStoppingOrPaused(const std::function<void()>& beforeWaiting);
     // Asks for a replication run now (one running runs again).
     virtual TUInt32 RunReplicationInNewThread();
     // Runs a replication pass on the calling thread; without an engine

@@ -3,6 +3,8 @@
 // new face gets its rows, whose files point where the files will be fetched
 // to (by the asset store, or ahead of use by the offline download).
 
+#include <memory>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GErrorCodeRegistry.h"
@@ -135,6 +137,42 @@ TUInt32 InsertServerFace(TDatabasePtr& db, const GFontMetadata& record, TUInt32 
     return CoreErrorCodes::kSuccess;
 }
 
+// Faces written between two commits of a long font list.
+constexpr TUInt32 kFacesPerBatch = 250;
+
+class GFaceBatch
+{
+public:
+    explicit GFaceBatch(TDatabasePtr& db) : mDb(db) {}
+    // Begins a batch when none is open.
+    TUInt32 Open()
+    {
+        if (mTransaction)
+            return CoreErrorCodes::kSuccess;
+        mTransaction = std::make_unique<GScopedOrchidraSqliteTransaction>();
+        const TUInt32 err = mTransaction->Begin(mDb, kRecord);
+        if (err != CoreErrorCodes::kSuccess)
+            mTransaction.reset();
+        return err;
+    }
+    // One face more; a full batch commits.
+    TUInt32 Counted() { return ++mCount >= kFacesPerBatch ? Commit() : CoreErrorCodes::kSuccess; }
+    TUInt32 Commit()
+    {
+        mCount = 0;
+        if (!mTransaction)
+            return CoreErrorCodes::kSuccess;
+        const TUInt32 err = mTransaction->Commit();
+        mTransaction.reset();
+        return err;
+    }
+
+private:
+    TDatabasePtr& mDb;
+    std::unique_ptr<GScopedOrchidraSqliteTransaction> mTransaction;
+    TUInt32 mCount = 0;
+};
+
 GLogger::LoggingLevel FetchLevel(TUInt32 err)
 {
     return err == GOrchidraServerFacade::kNotLoggedIn ? kInfo : kError;
@@ -187,31 +225,44 @@ TUInt32 GFontServerReplicationEngine::ReplicateFontMetadataForLibrary(const TLib
                                          static_cast<unsigned>(fonts.font_metadata.size()), uuid.c_str());
         TIdVector newlyAdded;
         bool relationsReset = false;
-        for (const GFontMetadata& record : fonts.font_metadata)
-        {
-            CHK_ERR(kDebug, kLogId, result = CheckTaskThreadStoppingOrPaused());
-            PostReplicatingFontServerDataProgress(libraryIndex, numLibraries);
-            TUInt32 fontID = 0;
-            GFileSystemSpec dizovariFileSpec, printerFileSpec;
-            bool exists = false;
-            CHK_ERR(kError, kLogId,
-                    result = GetFontPathsFromMetadata(fileVault, rootVault, record, fontID, dizovariFileSpec,
-                                                      printerFileSpec, exists));
-            if (exists)
-                CHK_ERR(kError, kLogId, result = AddFontToWorkgroup(fontID, workgroupID));
-            else
+        // Each face keeps a transaction of its own, nested in a batch that
+        // commits every kFacesPerBatch faces: one sync per batch, and the
+        // database is held no longer than a batch (nor while the pass waits
+        // out a pause). Faces of a batch stay when a later face fails.
+        GFaceBatch batch(db);
+        result = [&]() -> TUInt32 {
+            for (const GFontMetadata& record : fonts.font_metadata)
             {
-                if (!relationsReset)
-                {
-                    CHK_ERR(kDebug, kLogId, result = ResetRelationETags(db));
-                    relationsReset = true;
-                }
+                CHK_ERR(kDebug, kLogId, CheckTaskThreadStoppingOrPaused([&] { (void)batch.Commit(); }));
+                PostReplicatingFontServerDataProgress(libraryIndex, numLibraries);
+                TUInt32 fontID = 0;
+                GFileSystemSpec dizovariFileSpec, printerFileSpec;
+                bool exists = false;
                 CHK_ERR(kError, kLogId,
-                        result = InsertServerFace(db, record, workgroupID, dizovariFileSpec, printerFileSpec, fontID));
+                        GetFontPathsFromMetadata(fileVault, rootVault, record, fontID, dizovariFileSpec,
+                                                 printerFileSpec, exists));
+                CHK_ERR(kError, kLogId, batch.Open());
+                if (exists)
+                    CHK_ERR(kError, kLogId, AddFontToWorkgroup(fontID, workgroupID));
+                else
+                {
+                    if (!relationsReset)
+                    {
+                        CHK_ERR(kDebug, kLogId, ResetRelationETags(db));
+                        relationsReset = true;
+                    }
+                    CHK_ERR(kError, kLogId,
+                            InsertServerFace(db, record, workgroupID, dizovariFileSpec, printerFileSpec, fontID));
+                }
+                CHK_ERR(kError, kLogId, batch.Counted());
+                newlyAdded.push_back(fontID);
+                localFonts.erase(fontID);
             }
-            newlyAdded.push_back(fontID);
-            localFonts.erase(fontID);
-        }
+            return CoreErrorCodes::kSuccess;
+        }();
+        const TUInt32 committed = batch.Commit();
+        CHK_ERR(kError, kLogId, result);
+        CHK_ERR(kError, kLogId, result = committed);
         CHK_ERR(kError, kLogId, result = GOrchidraSql::SetUploadedColumnForWorkgroupFonts(db, workgroupID, newlyAdded, true));
         if (!localFonts.empty())
         {
