@@ -5,7 +5,10 @@
 // keeps the library with its fonts; file names that are paths are refused.
 
 #include "../fontserver/FcFontServerTestSupport.h"
+#include <thread>
+
 #include "FmTestSandbox.h"
+#include "FmTestWait.h"
 #include "GFileSystem.h"
 #include "GFontServerAssetLink.h"
 #include "GFontServerReplicationEngine.h"
@@ -323,4 +326,56 @@ TEST_F(GFontServerReplicationFakeServerTest, ALibrarySharedFromOneDatabaseReache
     b.reset();
     ASSERT_EQ(0u, connections.RemoveConnection());
     ASSERT_EQ(0u, connections.CacheDatabaseConnection(m_spDb));
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, APassHeldByAPauseHoldsNoWriteTransaction)
+{
+    // A list long enough for a batch of faces to be open when the pause comes.
+    std::string all;
+    for (int n = 0; n < 20; ++n)
+    {
+        const std::string id = "Many" + std::to_string(n) + ":CRV:1";
+        const std::string json = FontJSON(id, "Many" + std::to_string(n), "Many.ttf");
+        mServer->AddServerFont(id, json, "x");
+        all += (n == 0 ? "" : ",") + json;
+    }
+    ASSERT_EQ(200, mServer->Apply("PUT", "libraries/" + mOther + "/fonts", "{\"font_metadata\":[" + all + "]}"));
+    ASSERT_EQ(0u, mEngine->ReplicateLibraries());
+    GUuid uuid;
+    ASSERT_EQ(0u, uuid.Set(mOther));
+    const TUInt32 id = static_cast<TUInt32>(Number("SELECT id FROM FontWorkgroup WHERE name = 'Other'"));
+    // A user's change takes the pause while the tenth face is written.
+    class FcPausingEngine : public FcFakeServerEngine
+    {
+    public:
+        using FcFakeServerEngine::FcFakeServerEngine;
+        TUInt32 GetFontPathsFromMetadata(const TFileVaultPtr& fileVault, const TFileVaultPtr& rootVault,
+                                         const GFontMetadata& metadata, TUInt32& fontID, GFileSystemSpec& dizovari,
+                                         GFileSystemSpec& printer, bool& exists) override
+        {
+            if (++calls == 10)
+                (void)Pause();
+            return FcFakeServerEngine::GetFontPathsFromMetadata(fileVault, rootVault, metadata, fontID, dizovari,
+                                                                printer, exists);
+        }
+        int calls = 0;
+    };
+    FcPausingEngine engine(*mProxy);
+    // The pass's thread opens the same database file.
+    ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().SetDatabase(GFileSystemSpec(m_strPath), m_spSchema));
+    TUInt32 result = 1;
+    std::thread pass([&] { result = engine.ReplicateFontMetadataForLibrary({uuid, id}, 0, 1); });
+    ASSERT_TRUE(EventuallyTrue([&] { return engine.GetWaiterCount() == 1; }));
+    // Another connection can write while the pass waits: the faces so far
+    // are committed.
+    GSqliteDatabase other(m_spSchema);
+    ASSERT_EQ(0u, other.Open(GFileSystemSpec(m_strPath), false));
+    EXPECT_EQ(0u, other.ExecNonQuery("UPDATE FontWorkgroup SET name = 'Other' WHERE id = " + std::to_string(id)));
+    EXPECT_EQ(10, std::stoll(QueryText(other, "SELECT COUNT(*) FROM FontFace WHERE postscript_name LIKE 'Many%'")));
+    EXPECT_EQ(0u, engine.Restart());
+    pass.join();
+    EXPECT_EQ(GFontServerReplicationEngine::kPaused, result);
+    // The next pass finds the faces written so far and adds the rest.
+    ASSERT_EQ(0u, mEngine->ReplicateFontMetadataForLibrary({uuid, id}, 0, 1));
+    EXPECT_EQ(20, Number("SELECT COUNT(*) FROM FontFace WHERE postscript_name LIKE 'Many%'"));
 }
