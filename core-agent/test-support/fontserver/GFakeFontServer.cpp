@@ -710,6 +710,15 @@ int GFakeFontServer::Apply(const std::string& method, const std::string& path, c
     return reply.status;
 }
 
+void GFakeFontServer::SetStaticFile(const std::string& path, const std::string& bytes)
+{
+    std::lock_guard<std::mutex> lock(mImpl->stateMutex);
+    if (bytes.empty())
+        mImpl->state.staticFiles.erase(path);
+    else
+        mImpl->state.staticFiles[path] = bytes;
+}
+
 void GFakeFontServer::AddServerFont(const std::string& fontIdentifier, const std::string& metadataJSON,
                                     const std::string& fileBytes)
 {

@@ -31,6 +31,7 @@
 //   favorites                     GET, PUT
 //   metadata/{category}[/fonts]   GET, PUT, PATCH (removal) of attributes and relations
 //   metrics                       POST
+//   any path given to SetStaticFile GET, its bytes as they are
 //
 // The two-step add: announced identifiers whose file the server lacks get an
 // https upload URL on this server; those it holds (uploaded before, or given
@@ -193,6 +194,10 @@ public:
     std::string GetResourceJSON(const std::string& path) const;
     // Bodies of every POST "metrics", in order.
     std::vector<std::string> GetMetricsReports() const;
+    // Bytes served as they are to a GET of the path (relative, without the
+    // query), needing no session: the files of other services (a web-font
+    // catalogue's list and fonts). Empty bytes remove the file.
+    void SetStaticFile(const std::string& path, const std::string& bytes);
 
     struct SImpl;
 

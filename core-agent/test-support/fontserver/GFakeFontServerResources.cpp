@@ -977,6 +977,9 @@ std::string FakeNewUUID()
 SFakeServerReply HandleResourceRequest(SFakeServerState& state, const SFakeServerRequest& request,
                                        bool checkSession)
 {
+    const auto file = state.staticFiles.find(request.GetRelativePath());
+    if (request.method == "GET" && file != state.staticFiles.end())
+        return SFakeServerReply{200, file->second, "application/octet-stream"};
     Parser parser;
     Node body;
     const bool hasBody = request.method != "GET" && request.method != "DELETE" && request.method != "HEAD";

@@ -92,6 +92,7 @@ struct SFakeServerState
     // By category: (metadata UUID, font identifier) to "date_updated" text.
     std::map<std::string, std::map<std::pair<std::string, std::string>, std::string>> relations;
     std::vector<std::string> metricsReports;
+    std::map<std::string, std::string> staticFiles; // relative path to bytes
 };
 
 struct SFakeServerReply

@@ -267,9 +267,16 @@ public:
         return false;
     }
 
+    // Whether an answer read into the list carried its key with an array: an
+    // answer without it (or with null) is no list, not an empty one. Copies
+    // keep it.
+    bool was_read() const { return m_read; }
+    void set_read() { m_read = true; }
+
 private:
     std::vector<T> m_items;
     mutable bool m_dirty = false;
+    bool m_read = false;
 };
 
 template <typename T>
@@ -745,6 +752,7 @@ void Mapper::get(const std::string& key, HasMany<T>& list) const
         item.read_json(element, item_read_flags(), true);
         list.push_back(std::move(item));
     }
+    list.set_read();
     list.clean();
 }
 

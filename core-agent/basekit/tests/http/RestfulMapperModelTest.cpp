@@ -344,6 +344,12 @@ TEST(RestfulMapperModel, ListsAreReplacedOnlyByAnAnswerThatHoldsThem)
             EXPECT_EQ(book.exists(), c.read) << c.json;
         }
         EXPECT_EQ(ids, c.ids) << c.json;
+        // Whether the answer was a list at all, for a model that never held
+        // one: an answer without it is no empty list. Copies keep it.
+        Shelf fresh;
+        fresh.from_json(c.json, kIgnoreMissingFields);
+        const Shelf copy = fresh;
+        EXPECT_EQ(c.read, copy.books.was_read()) << c.json;
     }
 
     Shelf shelf;

@@ -10,6 +10,7 @@
 #include "GFontActivationManager.h"
 #include "GFontIntakeServices.h"
 #include "GFontServerAssetLink.h"
+#include "GFontServerReplicationEngine.h"
 #include "GKVMessageHandler_FontAdder.h"
 #include "GKinseekerManager.h"
 #include "GLibraryServices.h"
@@ -26,6 +27,7 @@
 #include "GSystemFontsManager.h"
 #include "GTressoryAccountSessionManager.h"
 #include "GVaultFontAdder.h"
+#include "GWebFontReplicationManager.h"
 
 // The lower layers reach the managers above them through small interfaces;
 // here the agent gives each interface the real managers.
@@ -121,6 +123,10 @@ public:
         return GOrchidraAssetManager::GetSharedInstance().ExecuteRecycleAssetsTask();
     }
     TUInt32 RefreshSimilarFontIndex() override { return GKinseekerManager::GetSharedInstance().RefreshFonts(); }
+    TUInt32 HandleGoogleWebFontsEnabledStateChanged() override
+    {
+        return GWebFontReplicationManager::GetSharedInstance().HandleGoogleWebFontsEnabledStateChanged();
+    }
 };
 
 class GAgentActivationCollaborators : public GActivationCollaborators
@@ -213,5 +219,6 @@ void InstallAgentManagerLinks()
         GFontServerProxy::SetSharedInstance(boost::make_shared<GRestFontServerProxy>());
         GTressorySessionManager::SetSharedInstance(std::make_shared<GTressoryAccountSessionManager>());
         GOrchidraAssetManager::GetSharedInstance().SetServerLink(std::make_shared<GFontServerAssetLink>());
+        GFontServerReplicationEngine::Install();
     }
 }

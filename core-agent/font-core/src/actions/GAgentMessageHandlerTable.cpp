@@ -7,6 +7,7 @@
 #include "GFontHandlers.h"
 #include "GKVMessageHandlerFactory.h"
 #include "GKVMessageHandler_FontAdder.h"
+#include "GReplicationHandlers.h"
 #include "GSetLibraryHandlers.h"
 #include "GTressorySessionHandlers.h"
 

@@ -6,15 +6,33 @@
 #include "GAppSetsManager.h"
 #include "GCheck.h"
 #include "GFontServerReplicationManager.h"
+#include "GFontServerReplicationEngine.h"
 #include "GKinseekerManager.h"
 #include "GOrchidraAgentAppController.h"
 #include "GOrchidraAssetManager.h"
 #include "GOrchidraConfig.h"
 #include "GTressorySessionTaskHandler.h"
+#include "GWebFontReplicationManager.h"
 
 namespace
 {
 const char* const kLogId = "AgentController";
+
+// The account's tasks and replication run in standalone mode only; the
+// session and the font server's replication only with a configured service
+// (without one there is no account to refresh or replicate), the web fonts'
+// with or without one.
+TUInt32 RegisterReplicationTasks(GOrchidraConfig::EProductMode mode)
+{
+    if (mode != GOrchidraConfig::eStandalone)
+        return CoreErrorCodes::kSuccess;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GWebFontReplicationManager::RegisterTasks());
+    if (!GOrchidraConfig::IsCloudServiceConfigured())
+        return CoreErrorCodes::kSuccess;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GTressorySessionTaskHandler::RegisterTasks());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFontServerReplicationManager::GetSharedInstance().RegisterTasks());
+    return CoreErrorCodes::kSuccess;
+}
 
 class GOrchidraAgentServices : public GAgentServices
 {
@@ -32,11 +50,7 @@ public:
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::ReadConfigFile());
         InstallAgentManagerLinks();
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GActivationStartupShutdown::RegisterTasks());
-        if (mode != GOrchidraConfig::eStandalone || !GOrchidraConfig::IsCloudServiceConfigured())
-            return CoreErrorCodes::kSuccess;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GTressorySessionTaskHandler::RegisterTasks());
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                GFontServerReplicationManager::GetSharedInstance().RegisterTasks());
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, RegisterReplicationTasks(mode));
         return CoreErrorCodes::kSuccess;
     }
 

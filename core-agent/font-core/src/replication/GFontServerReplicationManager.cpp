@@ -3,6 +3,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogger.h"
+#include "GOrchidraServerFacade.h"
 #include "GTaskManager.h"
 
 namespace
@@ -57,10 +58,21 @@ TUInt32 GFontServerReplicationManager::Restart()
 
 TUInt32 GFontServerReplicationManager::CheckTaskThreadStoppingOrPaused()
 {
+    return CheckTaskThreadStoppingOrPaused(nullptr);
+}
+
+TUInt32 GFontServerReplicationManager::CheckTaskThreadStoppingOrPaused(const std::function<void()>& beforeWaiting)
+{
     {
         std::unique_lock<std::mutex> guard(mLock);
         if (mPauseCount > 0)
         {
+            if (beforeWaiting)
+            {
+                guard.unlock();
+                beforeWaiting();
+                guard.lock();
+            }
             ++mWaiters;
             mRestarted.wait(guard, [this] { return mPauseCount == 0; });
             --mWaiters;
@@ -83,6 +95,16 @@ TUInt32 GFontServerReplicationManager::RegisterTasks()
 {
     GLogger::GetSharedInstance().Log(kLogId, GLogger::kLoggingLevel_Debug, "Registering the replication task");
     return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GFontServerReplicationManager::ReplicateData(bool)
+{
+    CHK_FAIL(GLogger::kLoggingLevel_Info, kLogId, GOrchidraServerFacade::kNotLoggedIn);
+}
+
+bool GFontServerReplicationManager::IsReplicationRunning()
+{
+    return false;
 }
 
 TUInt32 GFontServerReplicationManager::SetAttributesFromCollection(const GFontServerAttributesCollection&,

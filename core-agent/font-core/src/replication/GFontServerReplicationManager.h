@@ -11,13 +11,15 @@
 // GetSharedInstance gives the installed manager; until the replication
 // engine installs one it is this base, which keeps the pause count (Pause,
 // Restart and CheckTaskThreadStoppingOrPaused work as described) and has no
-// engine: RunReplicationInNewThread and RegisterTasks schedule nothing and
-// the three mirroring operations answer CoreErrorCodes::kNotSupported. Tests
-// install fakes.
+// engine: RunReplicationInNewThread and RegisterTasks schedule nothing,
+// ReplicateData answers GOrchidraServerFacade::kNotLoggedIn and the three
+// mirroring operations CoreErrorCodes::kNotSupported. The engine (a layer
+// above) and tests install their own.
 //
 // Any thread may call; the pause count is guarded by the manager's lock.
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,10 +52,19 @@ public:
     // While paused, waits for the restart and gives kPaused; otherwise the
     // task thread's stop code or 0.
     virtual TUInt32 CheckTaskThreadStoppingOrPaused();
+    // The same; when it is about to wait, beforeWaiting runs first, outside
+    // the lock (a caller gives back what the pausing side needs, such as an
+    // open database transaction).
+    TUInt32 CheckTaskThreadStoppingOrPaused(const std::function<void()>& beforeWaiting);
     // Asks for a replication run now (one running runs again).
     virtual TUInt32 RunReplicationInNewThread();
     // Schedules the replication task, due shortly (after a login).
     virtual TUInt32 RegisterTasks();
+    // Runs a replication pass on the calling thread; without an engine
+    // GOrchidraServerFacade::kNotLoggedIn at once (nobody can be logged in).
+    virtual TUInt32 ReplicateData(bool isUserInitiated);
+    // Whether a pass runs; never without an engine.
+    virtual bool IsReplicationRunning();
 
     // Mirrors one category's attribute values into table/valueColumn.
     virtual TUInt32 SetAttributesFromCollection(const GFontServerAttributesCollection& collection,

@@ -71,6 +71,9 @@ TEST(GAgentMessageHandlerTableTest, TableHoldsEveryActionOnceAndRegistersOnlyLan
         {"TressoryLogin", "TressoryLogout", "TressoryForceLogout", "TressoryGetLoggedInUsername",
          "TressoryGetLoginState", "ShareLibrary", "UnshareLibrary", "GetLibraryPermissions",
          "setIsServerPermActiveSet"},
+        // Replication.
+        {"replicateFontsFromTressoryServer", "getIsReplicationRunning", "getCurrentReplicationMode",
+         "replicateWebFontData", "enableGoogleWebFonts"},
     };
     std::set<std::string> landed;
     for (const std::set<std::string>& family : landedFamilies)

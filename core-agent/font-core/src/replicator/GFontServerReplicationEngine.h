@@ -1,0 +1,163 @@
+#pragma once
+
+// GFontServerReplicationEngine: the replication manager with its engine,
+// installed as GFontServerReplicationManager's shared instance when a
+// service is configured. It keeps the font database in step with the font
+// server while a user is logged in.
+//
+// A pass (ReplicateData) runs on the calling task thread, its steps in this
+// order: pending sets, pending fonts, attribute values, libraries, the fonts
+// and sets of each library, attribute relations, favourites, smart searches.
+// The first step that fails ends the pass. Only one pass runs at a time: a
+// request made during a pass (ReplicateData or RunReplicationInNewThread)
+// marks data pending and returns at once, and the running pass then runs
+// once more, however many requests came. A pause taken by the font-server
+// client (the base's counted pause) holds the pass at its next check point,
+// without using the processor, and the pass then starts again from its first
+// step under the same replication ID. The offline download is stopped while
+// a pass runs and started again after it.
+//
+// Every pass posts progress events on a scale of 13 stages and exactly one
+// stopped event at its end, all with the pass's replication ID (raised by
+// one when a pass starts).
+//
+// Server answers. A list the server answers as unchanged (its stored ETag
+// is current) is success with nothing applied. A 200 answer without its
+// list's key is no list: the step fails and deletes nothing (an empty list
+// is a list, and deletes). An ETag is stored only after every local change
+// of its list was committed, so a failure makes the next pass read the whole
+// list again.
+//
+// Threads: ReplicateData on task threads; Pause, Restart,
+// RunReplicationInNewThread and IsReplicationRunning from any thread. The
+// state lock guards the running and pending flags and the replication ID and
+// is never held while a step runs.
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "GFileSystemSpec.h"
+#include "GFontServerReplicationManager.h"
+#include "GOrchidraFileVault.h"
+
+class GFontMetadata;
+class GFontServerProxy;
+class GSqliteDatabase;
+
+class GFontServerReplicationEngine : public GFontServerReplicationManager
+{
+public:
+    static constexpr TUInt32 kReplicationDisconnected =
+        FM_REGISTERED_ERROR_CODE(GFontServerReplicationManager, kReplicationDisconnected);
+    // The replication mode of every event of this engine.
+    static constexpr TUInt32 kReplicationModeFontServer = 6;
+    static constexpr TUInt32 kNumStages = 13;
+    // Seconds between RegisterTasks and the sync task's first run.
+    static constexpr TUInt64 kDelayStartTaskSeconds = 3;
+
+    typedef boost::shared_ptr<GSqliteDatabase> TDatabasePtr;
+    typedef std::shared_ptr<GOrchidraFileVault> TFileVaultPtr;
+    // A server library: its server UUID and its local id.
+    typedef std::pair<GUuid, TUInt32> TLibrary;
+    typedef std::vector<TUInt32> TIdVector;
+    typedef std::set<TUInt32> TIdSet;
+
+    // "FontServerSyncTask".
+    static const std::string& GetStartupTaskID();
+    // (Re)schedules the sync task kDelayStartTaskSeconds from now, replacing
+    // and stopping one already scheduled.
+    TUInt32 RegisterTasks() override;
+    // Makes an engine the process's replication manager.
+    static std::shared_ptr<GFontServerReplicationEngine> Install();
+
+    GFontServerReplicationEngine();
+    ~GFontServerReplicationEngine() override;
+
+    // ---- The driver ----
+    // Marks data pending during a pass, else makes the sync task due now
+    // (kNotFound when it is not scheduled).
+    TUInt32 RunReplicationInNewThread() override;
+    // Runs a pass and returns when it ended; 0 at once during another pass.
+    TUInt32 ReplicateData(bool isUserInitiated) override;
+    bool IsReplicationRunning() override;
+    // The number of the latest pass.
+    TUInt32 GetReplicationID();
+    // A stage's progress event: step stage*count+index of 13*count.
+    void PostReplicationStageProgress(const std::string& message, TUInt32 replicationID, TUInt32 stage,
+                                      TUInt32 index, TUInt32 count);
+
+    // ---- What a pass uses (virtual: tests replace them) ----
+    virtual TUInt32 GetDatabase(TDatabasePtr& db);
+    virtual GFontServerProxy& GetFontServerProxy();
+    virtual TUInt32 StopFontDownload();
+    virtual TUInt32 StartFontDownload();
+    // The session's sync interval in seconds, 0 for none (the configured
+    // interval then applies).
+    virtual TUInt32 GetSyncIntervalSeconds(TUInt64& seconds);
+
+    // ---- The steps, in the order of a pass ----
+    virtual TUInt32 UploadUnuploadedSets();
+    virtual TUInt32 UploadUnuploadedFonts();
+    virtual TUInt32 ReplicateAllAttributes();
+    virtual TUInt32 ReplicateLibraries();
+    virtual TUInt32 ReplicateFontsAndSetsForLibraries();
+    virtual TUInt32 ReplicateAllAttributeRelations();
+    virtual TUInt32 ReplicateFavorites();
+    virtual TUInt32 ReplicateSmartSearches();
+
+    // ---- Pending uploads ----
+    // canAdd: the user may add fonts to the library (not read-only).
+    virtual TUInt32 GetUserCanAddFontsToLibrary(TUInt32 workgroupID, bool& canAdd);
+    // Removes the library's fonts that wait for upload, locally.
+    virtual TUInt32 DeleteFontsPendingUploadFromLocalDB(TUInt32 workgroupID);
+
+    // ---- Libraries ----
+    // The local libraries (personal, font-server, team) that carry a server
+    // UUID, by UUID.
+    TUInt32 GetSharedLibraryInfo(std::map<GUuid, TUInt32>& libraries, std::map<GUuid, std::string>& names);
+    virtual TUInt32 RemoveAllFontsFromLibraryLocalDB(TUInt32 workgroupID);
+    virtual TUInt32 RemoveFontsFromLibraryLocalDB(TUInt32 workgroupID, const TIdVector& fontIDs);
+
+    // ---- Fonts of libraries and sets ----
+    virtual TUInt32 ReplicateFontMetadataForLibrary(const TLibrary& library, TUInt32 libraryIndex,
+                                                    TUInt32 numLibraries);
+    virtual TUInt32 ReplicateFontMetadataForSet(const TLibrary& library, TUInt32 setID, TUInt32 libraryIndex,
+                                                TUInt32 numLibraries);
+    // Where the record's files live in the vault, and whether a face of them
+    // is already stored (fontID is then its id and the specs its stored
+    // paths). A file name that is not one plain path component fails with
+    // kInvalidParam.
+    virtual TUInt32 GetFontPathsFromMetadata(const TFileVaultPtr& fileVault, const TFileVaultPtr& rootVault,
+                                             const GFontMetadata& metadata, TUInt32& fontID,
+                                             GFileSystemSpec& dizovariFileSpec, GFileSystemSpec& printerFileSpec,
+                                             bool& alreadyExists);
+    // kNotFound, not logged, when no vault face has the identifier.
+    virtual TUInt32 GetFontIDFromFontIdentifier(const std::string& fontIdentifier, TUInt32& fontID);
+    virtual TUInt32 AddFontToWorkgroup(TUInt32 fontID, TUInt32 workgroupID);
+    virtual TUInt32 AddFontToSet(TUInt32 fontID, TUInt32 setID);
+
+    // ---- Sets ----
+    // The library's set tree, then the fonts of each of its sets.
+    virtual TUInt32 ReplicateSetsForLibrary(const TLibrary& library, TUInt32 libraryIndex, TUInt32 numLibraries);
+    TUInt32 ReplicateSetHierarchy(const std::pair<GUuid, TUInt32>& library, const GFontServerSetHierarchy& hierarchy,
+                                  TUInt32 libraryIndex, TUInt32 libraryCount) override;
+
+    // The events of the library loop.
+    void PostLibraryReplicationStarted(TUInt32 workgroupID);
+    void PostLibraryReplicationFinished(TUInt32 workgroupID);
+    void PostReplicatingFontServerDataProgress(TUInt32 libraryIndex, TUInt32 numLibraries);
+
+private:
+    // One run of the eight steps; the first failure.
+    TUInt32 RunSteps();
+
+    std::mutex mStateLock;
+    bool mIsRunning = false;
+    bool mIsDataPending = false;
+    TUInt32 mReplicationID = 0;
+};

@@ -1,0 +1,381 @@
+// Replication passes against the fake font server: libraries, their fonts
+// (rows pointing into the vault) and set trees arrive; an unchanged server
+// changes nothing; renames and removals on the server reach the database;
+// answers without their list delete nothing; an unshare cut between its steps
+// keeps the library with its fonts; file names that are paths are refused.
+
+#include "../fontserver/FcFontServerTestSupport.h"
+#include <thread>
+
+#include "FmTestSandbox.h"
+#include "FmTestWait.h"
+#include "GFileSystem.h"
+#include "GFontServerAssetLink.h"
+#include "GFontServerReplicationEngine.h"
+#include "GOfflineDownloadTaskHandler.h"
+#include "GOrchidraAssetManager.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "GFontServerSet.h"
+#include "GOrchidraPreferences.h"
+
+namespace
+{
+// The pass's engine on the test's client, with the offline download left out.
+class FcFakeServerEngine : public GFontServerReplicationEngine
+{
+public:
+    explicit FcFakeServerEngine(GFontServerProxy& proxy) : mProxy(proxy) {}
+    GFontServerProxy& GetFontServerProxy() override { return mProxy; }
+    TUInt32 StopFontDownload() override { return 0; }
+    TUInt32 StartFontDownload() override { return 0; }
+
+private:
+    GFontServerProxy& mProxy;
+};
+
+std::string FontJSON(const std::string& identifier, const std::string& psName, const std::string& file,
+                     const std::string& printerFile = "")
+{
+    return "{\"font_identifier\":\"" + identifier + "\",\"dizovari_filename\":\"" + file +
+           "\",\"printer_filename\":\"" + printerFile + "\",\"display_name\":\"" + psName +
+           "\",\"postscript_name\":\"" + psName + "\",\"full_name\":\"" + psName + " Full\",\"win_full_name\":\"" +
+           psName + "\",\"foundry\":\"Sample Foundry\",\"legacyGlyphSeal\":11,\"glyphSeal\":22,"
+           "\"kerning_checksum\":33,\"version\":\"1.5\",\"type\":\"TrueType\",\"platform\":\"xplatform\","
+           "\"classification\":\"Sans\",\"family\":\"" + psName + " Family\",\"styles\":[\"Regular\"]}";
+}
+
+class GFontServerReplicationFakeServerTest : public FcFakeFontServerTest
+{
+protected:
+    void SetUp() override
+    {
+        FcFakeFontServerTest::SetUp();
+        mVault = FmTestMakeTempFolder("vault");
+        ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetVaultPath(mVault));
+        mEngine = std::make_unique<FcFakeServerEngine>(*mProxy);
+        // "Team": two fonts, the second with a printer file; sets A > B, B
+        // holding the first font. "Other": no fonts.
+        mTeam = mServer->AddLibrary("Team", true);
+        mOther = mServer->AddLibrary("Other");
+        AddLibraryFont(mTeam, "Alpha:CRV:1", "Alpha", "Alpha.ttf");
+        AddLibraryFont(mTeam, "Beta:CRV:1", "Beta", "Beta.pfm", "Beta.pfb");
+        std::string answer;
+        ASSERT_EQ(200, mServer->Apply("PUT", "libraries/" + mTeam + "/sets",
+                                      "{\"children\":[{\"name\":\"A\",\"token\":1,\"children\":[{\"name\":\"B\","
+                                      "\"token\":2}]}]}",
+                                      &answer));
+        GFontServerSetHierarchy tree;
+        tree.from_json(answer, restful_mapper::kIgnoreMissingFields);
+        ASSERT_EQ(1u, tree.children.size());
+        mSetA = tree.children[0].uuid.get();
+        mSetB = tree.children[0].children[0].uuid.get();
+        ASSERT_EQ(200, mServer->Apply("PUT", "libraries/" + mTeam + "/sets/" + mSetB + "/fonts",
+                                      "{\"font_metadata\":[" + FontJSON("Alpha:CRV:1", "Alpha", "Alpha.ttf") + "]}"));
+    }
+
+    void AddLibraryFont(const std::string& library, const std::string& identifier, const std::string& psName,
+                        const std::string& file, const std::string& printerFile = "")
+    {
+        const std::string json = FontJSON(identifier, psName, file, printerFile);
+        mServer->AddServerFont(identifier, json, "bytes of " + identifier);
+        ASSERT_EQ(200, mServer->Apply("PUT", "libraries/" + library + "/fonts", "{\"font_metadata\":[" + json + "]}"));
+    }
+
+    std::string Upper(std::string text)
+    {
+        for (char& c : text)
+            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        return text;
+    }
+    // "name:type" of every library with a server UUID, by name.
+    std::string Libraries()
+    {
+        return Text("SELECT group_concat(name || ':' || type, ',') FROM (SELECT name, type FROM FontWorkgroup "
+                    "WHERE serverAssignedUuid != '' ORDER BY name)");
+    }
+    std::string LibraryFonts(const std::string& uuid)
+    {
+        return Text("SELECT IFNULL(group_concat(ps || ':' || up, ','), '') FROM (SELECT f.postscript_name AS ps, w.uploaded AS up "
+                    "FROM FontFaceWorkgroup w JOIN FontFace f ON f.id = w.FontFace_id JOIN FontWorkgroup g ON "
+                    "g.id = w.FontWorkgroup_id WHERE g.serverAssignedUuid = '" + Upper(uuid) + "' ORDER BY ps)");
+    }
+    std::string Sets()
+    {
+        return Text("SELECT group_concat(s.name || '<' || IFNULL(p.name, '-'), ',') FROM FontSet s LEFT JOIN FontSet "
+                    "p ON p.id = s.parentSet_id");
+    }
+    std::string SetFonts(const std::string& setName)
+    {
+        return Text("SELECT IFNULL(group_concat(f.postscript_name, ','), '') FROM FontFaceSet x JOIN FontFace f ON f.id = "
+                    "x.FontFace_id JOIN FontSet s ON s.id = x.FontSet_id WHERE s.name = '" + setName + "'");
+    }
+    long long Faces() { return Number("SELECT COUNT(*) FROM FontFace"); }
+
+    std::string mVault;
+    std::unique_ptr<FcFakeServerEngine> mEngine;
+    std::string mTeam, mOther, mSetA, mSetB;
+};
+}  // namespace
+
+TEST_F(GFontServerReplicationFakeServerTest, AFirstPassBringsLibrariesFontsAndSetsAndASecondChangesNothing)
+{
+    ASSERT_EQ(0u, mEngine->ReplicateData(true));
+    EXPECT_EQ("Other:10,Team:11", Libraries());
+    EXPECT_EQ("Alpha:1,Beta:1", LibraryFonts(mTeam));
+    EXPECT_EQ("", LibraryFonts(mOther));
+    EXPECT_EQ("A<-,B<A", Sets());
+    EXPECT_EQ("Alpha", SetFonts("B"));
+    EXPECT_EQ("", SetFonts("A"));
+    // The files are not fetched: their rows point into the local server
+    // vault, the printer file beside its main file.
+    EXPECT_EQ("SA/l/TT/Sample Foundry/Alpha/1.5/22/Alpha.ttf:1,SA/l/TT/Sample Foundry/Beta/1.5/22/Beta.pfb:0,"
+              "SA/l/TT/Sample Foundry/Beta/1.5/22/Beta.pfm:1",
+              Text("SELECT group_concat(local_path || ':' || isDizovariFile, ',') FROM (SELECT * FROM AssetFile "
+                   "ORDER BY local_path)"));
+    EXPECT_EQ(0, Number("SELECT COUNT(*) FROM AssetFile WHERE isReady = 1"));
+    EXPECT_EQ(2, Faces());
+    const std::string etags = Text("SELECT group_concat(key, ',') FROM (SELECT key FROM ReplicationETags WHERE value "
+                                   "!= '' ORDER BY key)");
+    EXPECT_NE(std::string::npos, etags.find("libraries/" + Upper(mTeam) + "/fonts")) << etags;
+    EXPECT_NE(std::string::npos, etags.find("libraries/" + Upper(mTeam) + "/sets")) << etags;
+
+    // Unchanged lists answer 304: nothing is written again.
+    mServer->ClearRequests();
+    ASSERT_EQ(0u, mEngine->ReplicateData(true));
+    for (const SFakeServerRequest& request : mServer->GetRequests())
+        EXPECT_TRUE(request.HasHeader("If-None-Match")) << request.path;
+    EXPECT_EQ(2, Faces());
+    EXPECT_EQ("A<-,B<A", Sets());
+    EXPECT_EQ(2u, mEngine->GetReplicationID());
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, ChangesOnTheServerReachTheDatabase)
+{
+    ASSERT_EQ(0u, mEngine->ReplicateData(true));
+    // Beta waits locally for its upload to "Team": it stays whatever the
+    // server lists.
+    Exec("UPDATE FontFaceWorkgroup SET uploaded = 0 WHERE FontFace_id = (SELECT id FROM FontFace WHERE "
+         "postscript_name = 'Beta');");
+    // On the server: "Team" renamed, Alpha and Beta leave it, set B leaves
+    // the tree, "Other" is deleted.
+    ASSERT_EQ(200, mServer->Apply("PUT", "libraries/" + mTeam, "{\"name\":\"Team Renamed\"}"));
+    ASSERT_EQ(200, mServer->Apply("PATCH", "libraries/" + mTeam + "/fonts",
+                                  "{\"operations\":[{\"op\":\"remove\",\"path\":\"/Alpha:CRV:1\"},"
+                                  "{\"op\":\"remove\",\"path\":\"/Beta:CRV:1\"}]}"));
+    ASSERT_EQ(200, mServer->Apply("PATCH", "libraries/" + mTeam + "/sets",
+                                  "{\"operations\":[{\"op\":\"remove\",\"path\":\"/" + mSetB + "\"}]}"));
+    ASSERT_EQ(200, mServer->Apply("DELETE", "libraries/" + mOther, ""));
+    // The mirroring steps alone: the upload step would send Beta back.
+    ASSERT_EQ(0u, mEngine->ReplicateLibraries());
+    ASSERT_EQ(0u, mEngine->ReplicateFontsAndSetsForLibraries());
+    EXPECT_EQ("Team Renamed:11", Libraries());
+    EXPECT_EQ("Beta:0", LibraryFonts(mTeam));
+    EXPECT_EQ("A<-", Sets());
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, AnAnswerWithoutItsListDeletesNothingAndAnEmptyListDeletes)
+{
+    ASSERT_EQ(0u, mEngine->ReplicateData(true));
+    const std::string libraries = Libraries();
+    const std::string fonts = LibraryFonts(mTeam);
+    const std::string sets = Sets();
+    ASSERT_EQ("Alpha:1,Beta:1", fonts);
+    // Stored ETags would hide the faults behind 304s.
+    Exec("DELETE FROM ReplicationETags;");
+    const std::string lists[] = {"libraries", "libraries/" + mTeam + "/fonts", "libraries/" + mTeam + "/sets",
+                                 "libraries/" + mTeam + "/sets/" + mSetB + "/fonts"};
+    for (const std::string& path : lists)
+    {
+        SCOPED_TRACE(path);
+        mServer->ClearFaults();
+        SFakeServerFault fault;
+        fault.method = "GET";
+        fault.path = path;
+        fault.kind = EFakeServerFault::kMissingListKey;
+        mServer->InjectFault(fault);
+        const TUInt32 result = mEngine->ReplicateData(true);
+        if (path == "libraries")
+        {
+            EXPECT_EQ(GFontServerProxy::kServerError, result);
+        }
+        EXPECT_EQ(libraries, Libraries());
+        EXPECT_EQ(fonts, LibraryFonts(mTeam));
+        EXPECT_EQ(sets, Sets());
+        EXPECT_EQ("Alpha", SetFonts("B"));
+    }
+    // An empty list is a list: the server's library without fonts empties
+    // the local one.
+    mServer->ClearFaults();
+    ASSERT_EQ(200, mServer->Apply("PATCH", "libraries/" + mTeam + "/fonts",
+                                  "{\"operations\":[{\"op\":\"remove\",\"path\":\"/Alpha:CRV:1\"},"
+                                  "{\"op\":\"remove\",\"path\":\"/Beta:CRV:1\"}]}"));
+    ASSERT_EQ(0u, mEngine->ReplicateData(true));
+    EXPECT_EQ("", LibraryFonts(mTeam));
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, AnUnshareCutBetweenItsStepsKeepsTheLibraryAndItsFonts)
+{
+    ASSERT_EQ(0u, mEngine->ReplicateData(true));
+    const TUInt32 team = static_cast<TUInt32>(Number("SELECT id FROM FontWorkgroup WHERE name = 'Team'"));
+    // The server's library went, the local conversion did not happen: the
+    // marker names the library.
+    ASSERT_EQ(0u, GOrchidraSql::SetSettingsValue(m_db, GRestFontServerProxy::GetPendingUnshareSettingsKey(team),
+                                                 Upper(mTeam)));
+    ASSERT_EQ(200, mServer->Apply("DELETE", "libraries/" + mTeam, ""));
+    ASSERT_EQ(0u, mEngine->ReplicateData(true));
+    EXPECT_EQ("Team:3:", Text("SELECT name || ':' || type || ':' || IFNULL(serverAssignedUuid, '') FROM FontWorkgroup "
+                              "WHERE id = " + std::to_string(team)));
+    EXPECT_EQ("Alpha,Beta", Text("SELECT group_concat(ps, ',') FROM (SELECT f.postscript_name AS ps FROM "
+                                 "FontFaceWorkgroup w JOIN FontFace f ON f.id = w.FontFace_id WHERE "
+                                 "w.FontWorkgroup_id = " + std::to_string(team) + " ORDER BY ps)"));
+    EXPECT_EQ(0, Number("SELECT COUNT(*) FROM Settings WHERE key LIKE 'FontServerPendingUnshare_%'"));
+    EXPECT_EQ("Other:10", Libraries());
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, FileNamesThatAreNoPlainNameFailTheirRecord)
+{
+    const std::string names[] = {"../../outside.ttf", "sub/dir.ttf", "..", "."};
+    int index = 0;
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const std::string library = mServer->AddLibrary("Hostile " + std::to_string(++index));
+        // One of them as the printer file of a good main file.
+        const bool asPrinter = name == "sub/dir.ttf";
+        AddLibraryFont(library, "Hostile:" + std::to_string(index), "Hostile", asPrinter ? "Hostile.pfm" : name,
+                       asPrinter ? name : "");
+        GUuid uuid;
+        ASSERT_EQ(0u, uuid.Set(library));
+        ASSERT_EQ(0u, mEngine->ReplicateLibraries());
+        const TUInt32 id = static_cast<TUInt32>(
+            Number("SELECT id FROM FontWorkgroup WHERE serverAssignedUuid = '" + uuid.GetString() + "'"));
+        EXPECT_EQ(CoreErrorCodes::kInvalidParam,
+                  mEngine->ReplicateFontMetadataForLibrary(GFontServerReplicationEngine::TLibrary(uuid, id), 0, 1));
+        EXPECT_EQ(0, Number("SELECT COUNT(*) FROM FontFace WHERE postscript_name = 'Hostile'"));
+        EXPECT_EQ(0, Number("SELECT COUNT(*) FROM AssetFile WHERE local_path LIKE '%Hostile%'"));
+    }
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, ALibrarySharedFromOneDatabaseReachesAnotherWithItsSetsAndFiles)
+{
+    // Only this library on the server.
+    ASSERT_EQ(200, mServer->Apply("DELETE", "libraries/" + mTeam, ""));
+    ASSERT_EQ(200, mServer->Apply("DELETE", "libraries/" + mOther, ""));
+    // "A" shares its personal library with two nested sets.
+    AddLibrary(1, kWorkgroupType_LocalPersonal, "Shared");
+    AddSet(10, 1);
+    AddSet(11, 1, 10);
+    GFontServerReplicationManager::SetSharedInstance(std::make_shared<GFontServerReplicationManager>());
+    ASSERT_EQ(0u, mProxy->ShareLibrary(1));
+    GFontServerReplicationManager::SetSharedInstance(nullptr);
+    std::string shared;
+    for (const std::string& uuid : mServer->GetLibraryUUIDs())
+        if (mServer->GetLibraryName(uuid) == "Shared")
+            shared = uuid;
+    ASSERT_FALSE(shared.empty());
+    // Its font as the upload left it on the server, in the inner set too.
+    AddLibraryFont(shared, "Gamma:CRV:1", "Gamma", "Gamma.ttf");
+    std::string tree;
+    ASSERT_EQ(200, mServer->Apply("GET", "libraries/" + shared + "/sets", "", &tree));
+    GFontServerSetHierarchy sets;
+    sets.from_json(tree, restful_mapper::kIgnoreMissingFields);
+    ASSERT_EQ(1u, sets.children.size());
+    ASSERT_EQ(1u, sets.children[0].children.size());
+    const std::string inner = sets.children[0].children[0].uuid.get();
+    ASSERT_EQ(200, mServer->Apply("PUT", "libraries/" + shared + "/sets/" + inner + "/fonts",
+                                  "{\"font_metadata\":[" + FontJSON("Gamma:CRV:1", "Gamma", "Gamma.ttf") + "]}"));
+
+    // "B": a database and vault of its own, on every thread.
+    const std::string other = FmTestMakeTempFolder("second") + "/fonts.db";
+    GSqliteDatabaseConnMgr& connections = GSqliteDatabaseConnMgr::GetSharedInstance();
+    ASSERT_EQ(0u, connections.RemoveConnection());
+    ASSERT_EQ(0u, connections.SetDatabase(GFileSystemSpec(other), m_spSchema));
+    boost::shared_ptr<GSqliteDatabase> b;
+    ASSERT_EQ(0u, connections.GetDatabaseConnection(b, true, false));
+    const std::string secondVault = FmTestMakeTempFolder("second-vault");
+    ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetVaultPath(secondVault));
+    ASSERT_EQ(0u, mEngine->ReplicateLibraries());
+    ASSERT_EQ(0u, mEngine->ReplicateFontsAndSetsForLibraries());
+    EXPECT_EQ("Shared:10", QueryText(*b, "SELECT name || ':' || type FROM FontWorkgroup WHERE name = 'Shared'"));
+    EXPECT_EQ("Set 10<-,Set 11<Set 10",
+              QueryText(*b, "SELECT group_concat(s.name || '<' || IFNULL(p.name, '-'), ',') FROM FontSet s LEFT JOIN "
+                           "FontSet p ON p.id = s.parentSet_id WHERE s.workgroup_id = (SELECT id FROM FontWorkgroup "
+                           "WHERE name = 'Shared')"));
+    EXPECT_EQ("Gamma", QueryText(*b, "SELECT group_concat(f.postscript_name) FROM FontFaceSet x JOIN FontFace f ON "
+                                    "f.id = x.FontFace_id JOIN FontSet s ON s.id = x.FontSet_id WHERE s.name = "
+                                    "'Set 11'"));
+
+    // The offline download fetches the face's file into B's vault.
+    boost::shared_ptr<GFontServerProxy> sharedProxy(new FcRecordingFontServerProxy());
+    GFontServerProxy::SetSharedInstance(sharedProxy);
+    GOrchidraAssetManager::GetSharedInstance().SetServerLink(std::make_shared<GFontServerAssetLink>());
+    GOfflineDownloadTaskHandler download;
+    EXPECT_EQ(0u, download.HandleTask());
+    GOrchidraAssetManager::GetSharedInstance().SetServerLink(nullptr);
+    GFontServerProxy::SetSharedInstance(nullptr);
+    const std::string file = secondVault + "/SA/l/TT/Sample Foundry/Gamma/1.5/22/Gamma.ttf";
+    std::string bytes;
+    if (FILE* in = fopen(file.c_str(), "rb"))
+    {
+        char buffer[256];
+        bytes.assign(buffer, fread(buffer, 1, sizeof buffer, in));
+        fclose(in);
+    }
+    EXPECT_EQ("bytes of Gamma:CRV:1", bytes);
+    EXPECT_EQ(1, std::stoll(QueryText(*b, "SELECT COUNT(*) FROM AssetFile WHERE isReady = 1")));
+    b.reset();
+    ASSERT_EQ(0u, connections.RemoveConnection());
+    ASSERT_EQ(0u, connections.CacheDatabaseConnection(m_spDb));
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, APassHeldByAPauseHoldsNoWriteTransaction)
+{
+    // A list long enough for a batch of faces to be open when the pause comes.
+    std::string all;
+    for (int n = 0; n < 20; ++n)
+    {
+        const std::string id = "Many" + std::to_string(n) + ":CRV:1";
+        const std::string json = FontJSON(id, "Many" + std::to_string(n), "Many.ttf");
+        mServer->AddServerFont(id, json, "x");
+        all += (n == 0 ? "" : ",") + json;
+    }
+    ASSERT_EQ(200, mServer->Apply("PUT", "libraries/" + mOther + "/fonts", "{\"font_metadata\":[" + all + "]}"));
+    ASSERT_EQ(0u, mEngine->ReplicateLibraries());
+    GUuid uuid;
+    ASSERT_EQ(0u, uuid.Set(mOther));
+    const TUInt32 id = static_cast<TUInt32>(Number("SELECT id FROM FontWorkgroup WHERE name = 'Other'"));
+    // A user's change takes the pause while the tenth face is written.
+    class FcPausingEngine : public FcFakeServerEngine
+    {
+    public:
+        using FcFakeServerEngine::FcFakeServerEngine;
+        TUInt32 GetFontPathsFromMetadata(const TFileVaultPtr& fileVault, const TFileVaultPtr& rootVault,
+                                         const GFontMetadata& metadata, TUInt32& fontID, GFileSystemSpec& dizovari,
+                                         GFileSystemSpec& printer, bool& exists) override
+        {
+            if (++calls == 10)
+                (void)Pause();
+            return FcFakeServerEngine::GetFontPathsFromMetadata(fileVault, rootVault, metadata, fontID, dizovari,
+                                                                printer, exists);
+        }
+        int calls = 0;
+    };
+    FcPausingEngine engine(*mProxy);
+    // The pass's thread opens the same database file.
+    ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().SetDatabase(GFileSystemSpec(m_strPath), m_spSchema));
+    TUInt32 result = 1;
+    std::thread pass([&] { result = engine.ReplicateFontMetadataForLibrary({uuid, id}, 0, 1); });
+    ASSERT_TRUE(EventuallyTrue([&] { return engine.GetWaiterCount() == 1; }));
+    // Another connection can write while the pass waits: the faces so far
+    // are committed.
+    GSqliteDatabase other(m_spSchema);
+    ASSERT_EQ(0u, other.Open(GFileSystemSpec(m_strPath), false));
+    EXPECT_EQ(0u, other.ExecNonQuery("UPDATE FontWorkgroup SET name = 'Other' WHERE id = " + std::to_string(id)));
+    EXPECT_EQ(10, std::stoll(QueryText(other, "SELECT COUNT(*) FROM FontFace WHERE postscript_name LIKE 'Many%'")));
+    EXPECT_EQ(0u, engine.Restart());
+    pass.join();
+    EXPECT_EQ(GFontServerReplicationEngine::kPaused, result);
+    // The next pass finds the faces written so far and adds the rest.
+    ASSERT_EQ(0u, mEngine->ReplicateFontMetadataForLibrary({uuid, id}, 0, 1));
+    EXPECT_EQ(20, Number("SELECT COUNT(*) FROM FontFace WHERE postscript_name LIKE 'Many%'"));
+}
