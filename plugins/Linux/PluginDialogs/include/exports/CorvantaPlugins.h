@@ -118,6 +118,9 @@ CPF_EXPORT void CPFSetPreferenceForKey(CFStringRef key, bool value);
 CPF_EXPORT void CPFSetLongPreferenceForKey(CFStringRef key, int32_t value);
 CPF_EXPORT void CPFSetStringPreferenceForKey(CFStringRef key, CFStringRef value);
 CPF_EXPORT bool CPFDoPreferencesExist(void);
+/* The preferences dialog over a working copy of the domain (or of the
+ * defaults); OK writes the copy into the domain, Cancel leaves it. */
+CPF_EXPORT void CPFShowPreferences(void);
 
 /* Dialogs. Each is shown by the dialog program beside the library while the
  * calling thread waits. */

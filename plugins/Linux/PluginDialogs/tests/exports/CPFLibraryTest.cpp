@@ -48,6 +48,8 @@ public:
         std::string command = "cp -r '" + bundle + "' '" + mFolder + "'";
         if (program == kScripted)
             command += " && cp '" FM_PLUGINS_SCRIPTED_UI_PATH "' '" + mFolder + "/CorvantaPluginsUI'";
+        else
+            command += " && rm -f '" + mFolder + "/CorvantaPluginsUI'";
         EXPECT_EQ(0, system(command.c_str()));
         mHandle = dlopen((mFolder + "/libCorvantaPlugins.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         EXPECT_NE(nullptr, mHandle) << dlerror();
@@ -79,6 +81,25 @@ public:
     }
 
     void Script(const std::string& lines) { std::ofstream(mScript) << lines; }
+    // The requests with the layout between tags taken out.
+    std::string CompactRequests() const
+    {
+        std::string compact;
+        for (const char c : Requests())
+        {
+            if ((c == '\n' || c == '\t' || c == ' ') && !compact.empty() && compact.back() == '>')
+                continue;
+            compact += c;
+        }
+        return compact;
+    }
+    // A file beside the script, for its "answer" word.
+    std::string WriteFile(const std::string& name, const std::string& text) const
+    {
+        const std::string path = mFolder + "/../" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
     std::string Requests() const
     {
         std::ifstream in(mLog);
@@ -260,4 +281,64 @@ TEST(CPFLibrary, PreferencesReadTheDefaultsUntilTheDomainExists)
                              "<key>EnablePlugin</key><true/></dict></plist>";
     EXPECT_FALSE(getBool(CFSTR("PickBestMatch")));
     EXPECT_TRUE(getBool(CFSTR("EnablePlugin")));
+}
+
+TEST(CPFLibrary, PreferencesDialogWritesTheEditedCopyOnOKOnly)
+{
+    const std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>";
+    const struct
+    {
+        const char* name;
+        const char* answer;  // the dialog's answer; null: the script line as is
+        const char* line;
+        bool bWritten;
+    } cases[] = {
+        {"OK",
+         "<key>Button</key><integer>1</integer><key>Preferences</key><dict><key>EnablePlugin</key><false/>"
+         "<key>CloseFontsOnDocClose</key><true/></dict>",
+         nullptr, true},
+        {"Cancel",
+         "<key>Button</key><integer>0</integer><key>Preferences</key><dict><key>EnablePlugin</key>"
+         "<false/></dict>",
+         nullptr, false},
+        {"OK without a copy", "<key>Button</key><integer>1</integer>", nullptr, false},
+        {"no answer", nullptr, "silent", false},
+        {"killed", nullptr, "kill", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setenv("XDG_CONFIG_HOME", FmTestMakeTempFolder("config").c_str(), 1);  // no domain yet
+        CPFLibrary library;
+        ASSERT_EQ(0, library.Initialize("PhotoshopCC2016"));
+        const std::string line =
+            c.answer != nullptr ? "answer " + library.WriteFile("answer.plist", plist + c.answer + "</dict></plist>")
+                                : std::string(c.line);
+        library.Script("Preferences " + line + "\n");
+        library.Bind<void()>("CPFShowPreferences")();
+
+        const std::string requests = library.CompactRequests();
+        EXPECT_NE(std::string::npos, requests.find("<string>Preferences</string>"));
+        EXPECT_NE(std::string::npos, requests.find("<key>HostAppName</key><string>Photoshop CC 2016</string>"));
+        EXPECT_NE(std::string::npos, requests.find("<key>Family</key><string>Photoshop</string>"));
+        EXPECT_NE(std::string::npos, requests.find("/CorvantaPlugins.framework/Resources</string>"));
+        EXPECT_NE(std::string::npos, requests.find("<key>RMF5</key><integer>1000</integer>"))
+            << "the working copy is the defaults while there is no domain";
+
+        auto getBool = library.Bind<bool(CFStringRef)>("CPFGetPreferenceForKey");
+        EXPECT_EQ(c.bWritten, library.Bind<bool()>("CPFDoPreferencesExist")());
+        EXPECT_EQ(!c.bWritten, getBool(CFSTR("EnablePlugin")));
+        EXPECT_EQ(c.bWritten, getBool(CFSTR("CloseFontsOnDocClose")));
+        EXPECT_TRUE(getBool(CFSTR("SupportEmbeddedObjects"))) << "keys the dialog did not answer keep their values";
+    }
+}
+
+TEST(CPFLibrary, PreferencesDialogStartsFromTheDomain)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("InDesignCC2017"));
+    library.Bind<void(CFStringRef, int32_t)>("CPFSetLongPreferenceForKey")(CFSTR("CurrentWorkgroup"), 77);
+    library.Script("Preferences button 0\n");
+    library.Bind<void()>("CPFShowPreferences")();
+    EXPECT_NE(std::string::npos, library.CompactRequests().find("<key>CurrentWorkgroup</key><integer>77</integer>"));
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+// The request and the answer of every dialog, the one place both the library
+// and the dialog program take their keys from. Every request names its dialog
+// under "Dialog"; an answer that lacks what its dialog's line below promises
+// is taken as the dialog's neutral result.
+//
+// MessageBox
+//     request {"Dialog": "MessageBox", "Header": text, "Description": text,
+//              "Buttons": [text, ...]}, every text localised and filled; the
+//              first button is the default, Escape and closing the window
+//              press the last.
+//     answer  {"Button": index of the button pressed}
+//
+// Preferences
+//     request {"Dialog": "Preferences", "ResourcesFolder": path,
+//              "Placeholders": {"HostApp", "HostAppName", "FontManager",
+//              "Family"}, "Preferences": the working copy}; the program
+//              translates its form from the "Localizable" table of
+//              ResourcesFolder and fills the placeholders itself ("HostApp"
+//              is absent when the host gave none).
+//     answer  {"Button": 1, "Preferences": the working copy as edited} for
+//             OK; {"Button": 0} for Cancel or a closed window.
+//
+// While a dialog is open the library may send further messages, each a
+// dictionary naming its kind under "Dialog"; a dialog applies those it knows
+// and ignores the rest.
+
+namespace CPF
+{
+inline constexpr char kRequestDialogKey[] = "Dialog";
+inline constexpr char kAnswerButtonKey[] = "Button";
+
+inline constexpr char kDialogMessageBox[] = "MessageBox";
+inline constexpr char kMessageBoxHeaderKey[] = "Header";
+inline constexpr char kMessageBoxDescriptionKey[] = "Description";
+inline constexpr char kMessageBoxButtonsKey[] = "Buttons";
+
+inline constexpr char kDialogPreferences[] = "Preferences";
+inline constexpr char kRequestResourcesFolderKey[] = "ResourcesFolder";
+inline constexpr char kRequestPlaceholdersKey[] = "Placeholders";
+inline constexpr char kPlaceholderHostAppKey[] = "HostApp";
+inline constexpr char kPlaceholderHostAppNameKey[] = "HostAppName";
+inline constexpr char kPlaceholderFontManagerKey[] = "FontManager";
+inline constexpr char kPlaceholderFamilyKey[] = "Family";
+inline constexpr char kPreferencesWorkingCopyKey[] = "Preferences";
+// The OK button's result; every other button cancels.
+inline constexpr int kPreferencesOK = 1;
+}  // namespace CPF
