@@ -127,6 +127,13 @@ CPF_EXPORT void CPFShowPreferences(void);
 CPF_EXPORT int CPFShowMessageBox(CFStringRef headerKey, CFStringRef descriptionKey, unsigned int type);
 /* Called every 20 ms while a dialog is open, so that the host keeps painting;
  * NULL removes it. The pump must not run the caller's own idle work. */
+/* The resolve-fonts dialog: each chosen candidate is stored as the record's
+ * "MatchedFont", which is removed from a font skipped or a dialog cancelled;
+ * a dialog that cannot be shown leaves the records as they were. */
+CPF_EXPORT void CPFShowResolveFonts(CFArrayRef problemFonts);
+/* Lists of font records by PostScript name; details holds "FontNames". */
+CPF_EXPORT void CPFShowRestrictedFonts(CFArrayRef fonts);
+CPF_EXPORT void CPFShowMissingFonts(CFDictionaryRef details);
 typedef void (*CPFHostEventPump)(void* context);
 CPF_EXPORT void CPFSetHostEventPump(CPFHostEventPump pump, void* context);
 

@@ -22,6 +22,24 @@
 //     answer  {"Button": 1, "Preferences": the working copy as edited} for
 //             OK; {"Button": 0} for Cancel or a closed window.
 //
+// ResolveFonts
+//     request {"Dialog": "ResolveFonts", "ResourcesFolder", "Placeholders"
+//              (as above), "ProblemFonts": [problem-font record, ...]}, each
+//              record with its "PossibleReplacements".
+//     answer  {"Matches": [n, ...]}: for each problem font the index of the
+//             chosen candidate in its "PossibleReplacements", -1 for none
+//             (skipped, or the dialog cancelled).
+//
+// RestrictedFonts
+//     request {"Dialog": "RestrictedFonts", "ResourcesFolder",
+//              "Placeholders", "Fonts": [font record, ...]}
+//     answer  {"Button": the tag of the button that closed the list}
+//
+// MissingFonts
+//     request {"Dialog": "MissingFonts", "ResourcesFolder", "Placeholders",
+//              "FontNames": [font record, ...]}
+//     answer  {"Button": the tag of the button that closed the list}
+//
 // While a dialog is open the library may send further messages, each a
 // dictionary naming its kind under "Dialog"; a dialog applies those it knows
 // and ignores the rest.
@@ -46,4 +64,14 @@ inline constexpr char kPlaceholderFamilyKey[] = "Family";
 inline constexpr char kPreferencesWorkingCopyKey[] = "Preferences";
 // The OK button's result; every other button cancels.
 inline constexpr int kPreferencesOK = 1;
+
+inline constexpr char kDialogResolveFonts[] = "ResolveFonts";
+inline constexpr char kResolveProblemFontsKey[] = "ProblemFonts";
+inline constexpr char kResolveMatchesKey[] = "Matches";
+inline constexpr int kResolveNoMatch = -1;
+
+inline constexpr char kDialogRestrictedFonts[] = "RestrictedFonts";
+inline constexpr char kRestrictedFontsKey[] = "Fonts";
+inline constexpr char kDialogMissingFonts[] = "MissingFonts";
+inline constexpr char kMissingFontNamesKey[] = "FontNames";
 }  // namespace CPF

@@ -67,15 +67,6 @@ void SetValue(CFStringRef key, CFTypeRef value)
         CPF::SystemLog("cannot write the preferences domain %s", CPFLibraryState::Shared().PreferencesDomain().c_str());
 }
 
-void SetText(CFMutableDictionaryRef dictionary, const char* key, const std::string& text)
-{
-    CFStringRef name = CPF::CreateString(key);
-    CFStringRef value = CPF::CreateString(text);
-    CFDictionarySetValue(dictionary, name, value);
-    CFRelease(value);
-    CFRelease(name);
-}
-
 void SetValue(CFMutableDictionaryRef dictionary, const char* key, CFTypeRef value)
 {
     CFStringRef name = CPF::CreateString(key);
@@ -87,20 +78,7 @@ void SetValue(CFMutableDictionaryRef dictionary, const char* key, CFTypeRef valu
 // translate and fill its form itself.
 CFMutableDictionaryRef CreatePreferencesRequest()
 {
-    CPFLibraryState& state = CPFLibraryState::Shared();
-    const CPF::SPlaceholderSource source = state.PlaceholderSource();
-    CFMutableDictionaryRef request = CPF::CreateDictionary();
-    SetText(request, CPF::kRequestDialogKey, CPF::kDialogPreferences);
-    SetText(request, CPF::kRequestResourcesFolderKey, state.ResourcesFolder());
-    CFMutableDictionaryRef placeholders = CPF::CreateDictionary();
-    if (source.hasHostApp)
-        SetText(placeholders, CPF::kPlaceholderHostAppKey, source.hostApp);
-    SetText(placeholders, CPF::kPlaceholderHostAppNameKey, source.hostDisplayName);
-    SetText(placeholders, CPF::kPlaceholderFontManagerKey, source.fontManager);
-    SetText(placeholders, CPF::kPlaceholderFamilyKey, source.family);
-    SetValue(request, CPF::kRequestPlaceholdersKey, placeholders);
-    CFRelease(placeholders);
-
+    CFMutableDictionaryRef request = CPFLibraryState::Shared().CreateDialogRequest(CPF::kDialogPreferences);
     CPF::CPFPreferencesStore store = Store();
     CFMutableDictionaryRef workingCopy = store.Exists() ? store.CopyDomain() : nullptr;
     if (workingCopy == nullptr)

@@ -41,6 +41,17 @@ QString QStringOf(CFTypeRef value)
     return QString::fromStdString(StdString(value));
 }
 
+QString TextOf(CFTypeRef value)
+{
+    if (value != nullptr && CFGetTypeID(value) == CFNumberGetTypeID())
+    {
+        SInt64 number = 0;
+        (void)CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &number);
+        return QString::number(number);
+    }
+    return QStringOf(value);
+}
+
 CFTypeRef ValueForKey(CFDictionaryRef dictionary, const char* key)
 {
     if (dictionary == nullptr)

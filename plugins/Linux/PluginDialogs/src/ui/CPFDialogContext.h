@@ -23,6 +23,8 @@ public:
     // The table's text for a string, the string itself when it has none.
     QString Translate(const QString& text) const;
     QString Filled(const QString& text) const;
+    // The table's text for a key, filled: what the library's own lookups give.
+    QString Localized(const QString& key) const { return Filled(Translate(key)); }
 
     const SPlaceholderSource& Placeholders() const { return mSource; }
 
@@ -33,6 +35,8 @@ private:
 
 // Conversions between cf-lite and Qt values.
 QString QStringOf(CFTypeRef value);
+// A string's text, or a number's in decimal; empty for anything else.
+QString TextOf(CFTypeRef value);
 CFTypeRef ValueForKey(CFDictionaryRef dictionary, const char* key);
 void SetNumber(CFMutableDictionaryRef dictionary, const char* key, int value);
 }  // namespace CPF

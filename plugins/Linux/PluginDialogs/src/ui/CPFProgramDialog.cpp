@@ -1,10 +1,12 @@
 #include "CPFProgramDialog.h"
 
 #include "CPFDialogRequests.h"
+#include "CPFFontListDialog.h"
 #include "CPFLocalizeWidgets.h"
 #include "CPFMessageBoxDialog.h"
 #include "CPFPreferencesDialog.h"
 #include "CPFPropertyListFile.h"
+#include "CPFResolveFontsDialog.h"
 
 namespace CPF
 {
@@ -22,6 +24,12 @@ std::unique_ptr<CPFProgramDialog> CreateProgramDialog(CFDictionaryRef request)
         return std::make_unique<CPFMessageBoxDialog>(request);
     if (dialog == kDialogPreferences)
         return std::make_unique<CPFPreferencesDialog>(request);
+    if (dialog == kDialogResolveFonts)
+        return std::make_unique<CPFResolveFontsDialog>(request);
+    if (dialog == kDialogRestrictedFonts)
+        return std::make_unique<CPFFontListDialog>(request, CPFFontListDialog::kRestrictedFonts);
+    if (dialog == kDialogMissingFonts)
+        return std::make_unique<CPFFontListDialog>(request, CPFFontListDialog::kMissingFonts);
     return nullptr;
 }
 }  // namespace CPF

@@ -342,3 +342,120 @@ TEST(CPFLibrary, PreferencesDialogStartsFromTheDomain)
     library.Bind<void()>("CPFShowPreferences")();
     EXPECT_NE(std::string::npos, library.CompactRequests().find("<key>CurrentWorkgroup</key><integer>77</integer>"));
 }
+
+namespace
+{
+CFMutableDictionaryRef ProblemFont(const char* name, int candidates)
+{
+    CFMutableDictionaryRef font = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                            &kCFTypeDictionaryValueCallBacks);
+    CFStringRef text = S(name);
+    CFDictionarySetValue(font, CFSTR("PostScriptName"), text);
+    CFRelease(text);
+    CFMutableArrayRef replacements = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    for (int i = 0; i < candidates; ++i)
+    {
+        CFStringRef candidate = S((std::string(name) + "-" + std::to_string(i)).c_str());
+        CFMutableDictionaryRef record = CFDictionaryCreateMutable(
+            kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        CFDictionarySetValue(record, CFSTR("PostScriptName"), candidate);
+        CFArrayAppendValue(replacements, record);
+        CFRelease(record);
+        CFRelease(candidate);
+    }
+    CFDictionarySetValue(font, CFSTR("PossibleReplacements"), replacements);
+    CFRelease(replacements);
+    // An earlier choice, which every answer but a new choice removes.
+    CFDictionarySetValue(font, CFSTR("MatchedFont"), CFSTR("earlier"));
+    return font;
+}
+
+std::string Matched(CFArrayRef fonts, CFIndex at)
+{
+    const void* matched =
+        CFDictionaryGetValue(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, at)), CFSTR("MatchedFont"));
+    if (matched == nullptr)
+        return "-";
+    if (CFGetTypeID(matched) == CFStringGetTypeID())
+        return Text(static_cast<CFStringRef>(matched));
+    return Text(
+        static_cast<CFStringRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(matched), CFSTR("PostScriptName"))));
+}
+}  // namespace
+
+TEST(CPFLibrary, ResolveFontsStoresTheChosenCandidatesInTheRecords)
+{
+    const std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>";
+    const struct
+    {
+        const char* name;
+        const char* matches;  // the answer's "Matches"; null: the script line
+        const char* line;
+        const char* expected[3];
+    } cases[] = {
+        {"choices", "<integer>1</integer><integer>-1</integer><integer>-1</integer>", nullptr, {"A-1", "-", "-"}},
+        {"first candidates",
+         "<integer>0</integer><integer>0</integer><integer>-1</integer>",
+         nullptr,
+         {"A-0", "B-0", "-"}},
+        {"an index past the candidates",
+         "<integer>5</integer><integer>0</integer><integer>0</integer>",
+         nullptr,
+         {"-", "B-0", "-"}},
+        {"too few choices", "<integer>0</integer>", nullptr, {"earlier", "earlier", "earlier"}},
+        {"no answer", nullptr, "silent", {"earlier", "earlier", "earlier"}},
+        {"killed", nullptr, "kill", {"earlier", "earlier", "earlier"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPFLibrary library;
+        ASSERT_EQ(0, library.Initialize("InDesignCC2017"));
+        const std::string line =
+            c.matches != nullptr
+                ? "answer " + library.WriteFile("answer.plist", plist + "<key>Matches</key><array>" + c.matches +
+                                                                    "</array></dict></plist>")
+                : std::string(c.line);
+        library.Script("ResolveFonts " + line + "\n");
+        CFMutableArrayRef fonts = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+        for (const auto& [name, candidates] : {std::pair{"A", 2}, std::pair{"B", 1}, std::pair{"C", 0}})
+        {
+            CFMutableDictionaryRef font = ProblemFont(name, candidates);
+            CFArrayAppendValue(fonts, font);
+            CFRelease(font);
+        }
+        library.Bind<void(CFArrayRef)>("CPFShowResolveFonts")(fonts);
+        for (CFIndex i = 0; i < 3; ++i)
+            EXPECT_EQ(c.expected[i], Matched(fonts, i)) << i;
+        const std::string requests = library.CompactRequests();
+        EXPECT_NE(std::string::npos, requests.find("<key>ProblemFonts</key>"));
+        EXPECT_NE(std::string::npos, requests.find("<string>A-1</string>")) << "the candidates go along";
+        CFRelease(fonts);
+    }
+}
+
+TEST(CPFLibrary, FontListsSendTheirRecords)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("InDesignCC2017"));
+    library.Script("RestrictedFonts button 1\nMissingFonts button 1\n");
+    CFMutableArrayRef fonts = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    CFMutableDictionaryRef font = ProblemFont("Listed", 0);
+    CFArrayAppendValue(fonts, font);
+    CFRelease(font);
+    library.Bind<void(CFArrayRef)>("CPFShowRestrictedFonts")(fonts);
+    CFMutableDictionaryRef details = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                               &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(details, CFSTR("FontNames"), fonts);
+    library.Bind<void(CFDictionaryRef)>("CPFShowMissingFonts")(details);
+    CFRelease(details);
+    CFRelease(fonts);
+    const std::string requests = library.CompactRequests();
+    const std::string::size_type restricted = requests.find("<string>RestrictedFonts</string>");
+    const std::string::size_type missing = requests.find("<string>MissingFonts</string>");
+    ASSERT_NE(std::string::npos, restricted);
+    ASSERT_NE(std::string::npos, missing);
+    EXPECT_NE(std::string::npos, requests.find("<key>Fonts</key><array><dict>"));
+    EXPECT_NE(std::string::npos, requests.find("<key>FontNames</key><array><dict>", missing));
+    EXPECT_NE(std::string::npos, requests.find("<string>Listed</string>", missing));
+}

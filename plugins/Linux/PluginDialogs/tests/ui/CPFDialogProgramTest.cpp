@@ -22,10 +22,12 @@
 
 #include "CPFDialogChannel.h"
 #include "CPFDialogRequests.h"
+#include "CPFFontListDialog.h"
 #include "CPFLocalizeWidgets.h"
 #include "CPFMessageBoxDialog.h"
 #include "CPFPreferencesDialog.h"
 #include "CPFPropertyListFile.h"
+#include "CPFResolveFontsDialog.h"
 
 using namespace CPF;
 
@@ -134,6 +136,69 @@ int AnsweredValue(CFDictionaryRef answer, const char* key)
     SInt32 number = 0;
     CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &number);
     return number;
+}
+
+// A record of string values from "key=value" pairs.
+CFMutableDictionaryRef Record(const QStringList& pairs)
+{
+    CFMutableDictionaryRef record = CreateDictionary();
+    for (const QString& pair : pairs)
+        SetText(record, pair.section('=', 0, 0).toUtf8().constData(), pair.section('=', 1));
+    return record;
+}
+
+CFMutableArrayRef Array()
+{
+    return CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+}
+
+void Append(CFMutableArrayRef array, CFTypeRef value)
+{
+    CFArrayAppendValue(array, value);
+    CFRelease(value);
+}
+
+// Three problem fonts: two candidates each for the first two, none for the third.
+CFMutableDictionaryRef ResolveRequest(const char* fontManager = "")
+{
+    CFMutableDictionaryRef request = CreateDictionary();
+    SetText(request, kRequestDialogKey, kDialogResolveFonts);
+    CFMutableDictionaryRef placeholders = CreateDictionary();
+    SetText(placeholders, kPlaceholderFontManagerKey, fontManager);
+    SetValue(request, kRequestPlaceholdersKey, placeholders);
+    CFRelease(placeholders);
+    CFMutableArrayRef fonts = Array();
+    for (int font = 0; font < 3; ++font)
+    {
+        CFMutableDictionaryRef record =
+            Record({"PostScriptName=Font" + QString::number(font), "OutlineFileSize=12345", "KerningChecksum=K"});
+        CFMutableArrayRef candidates = Array();
+        for (int candidate = 0; font < 2 && candidate < 2; ++candidate)
+            Append(candidates,
+                   Record({QString("PostScriptName=Font%1-%2").arg(font).arg(candidate),
+                           candidate == 0 ? "IsVault=1" : "Path=/fonts/a.otf", "KerningChecksum=KC", "Checksum=C"}));
+        SetValue(record, "PossibleReplacements", candidates);
+        CFRelease(candidates);
+        Append(fonts, record);
+    }
+    SetValue(request, kResolveProblemFontsKey, fonts);
+    CFRelease(fonts);
+    return request;
+}
+
+QList<int> Matches(const CPFProgramDialog& dialog)
+{
+    CFDictionaryRef answer = dialog.CopyAnswer();
+    QList<int> matches;
+    CFArrayRef array = static_cast<CFArrayRef>(ValueForKey(answer, kResolveMatchesKey));
+    for (CFIndex i = 0; array != nullptr && i < CFArrayGetCount(array); ++i)
+    {
+        SInt32 match = 0;
+        CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(array, i)), kCFNumberSInt32Type, &match);
+        matches << match;
+    }
+    CFRelease(answer);
+    return matches;
 }
 }  // namespace
 
@@ -338,6 +403,191 @@ private slots:
         QCOMPARE(menu->actions()[0]->text(), QString("Eintrag"));
         QCOMPARE(submenu->title(), QString("Menü"));
         QCOMPARE(submenu->actions()[0]->text(), QString("Abbrechen"));
+    }
+
+    void ResolveStepsThroughTheFonts_data()
+    {
+        // Each step: 'n' Next, 's' Skip, 'p' Previous, '1' select row 1, 'c' Cancel, 'e' Escape.
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QList<int>>("matches");
+        QTest::addColumn<bool>("bOpen");
+        QTest::newRow("next with a row stores it") << "nnn" << QList<int>{0, 0, -1} << false;
+        QTest::newRow("second row") << "1nnn" << QList<int>{1, 0, -1} << false;
+        QTest::newRow("skip clears the choice") << "n"
+                                                   "p"
+                                                   "s"
+                                                   "n"
+                                                << QList<int>{-1, 0, -1} << true;
+        QTest::newRow("skip on the last ends keeping the others") << "nns" << QList<int>{0, 0, -1} << false;
+        QTest::newRow("previous keeps the choice") << "1npn" << QList<int>{1, -1, -1} << true;
+        QTest::newRow("cancel clears every choice") << "nnc" << QList<int>{-1, -1, -1} << false;
+        QTest::newRow("escape clears every choice") << "n1ne" << QList<int>{-1, -1, -1} << false;
+    }
+
+    void ResolveStepsThroughTheFonts()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QList<int>, matches);
+        QFETCH(bool, bOpen);
+        CFMutableDictionaryRef request = ResolveRequest();
+        CPFResolveFontsDialog dialog(request);
+        CFRelease(request);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTableWidget* table = dialog.findChild<QTableWidget*>("replacementsTable");
+        QPushButton* next = dialog.findChild<QPushButton*>("nextButton");
+        for (const QChar step : steps)
+        {
+            if (step == 'n')
+                QTest::mouseClick(next, Qt::LeftButton);
+            else if (step == 's')
+                QTest::mouseClick(dialog.findChild<QPushButton*>("skipButton"), Qt::LeftButton);
+            else if (step == 'p')
+                QTest::mouseClick(dialog.findChild<QPushButton*>("prevButton"), Qt::LeftButton);
+            else if (step == 'c')
+                QTest::mouseClick(dialog.findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+            else if (step == 'e')
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                table->selectRow(step.digitValue());
+        }
+        QCOMPARE(dialog.isVisible(), bOpen);
+        if (!bOpen)
+            QCOMPARE(Matches(dialog), matches);
+        else
+            QCOMPARE(QList<int>(dialog.Matches().begin(), dialog.Matches().end()), matches);
+    }
+
+    void ResolveShowsTheWindowForTheSelectedFont()
+    {
+        CFMutableDictionaryRef request = ResolveRequest();
+        CPFResolveFontsDialog dialog(request);
+        CFRelease(request);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTableWidget* table = dialog.findChild<QTableWidget*>("replacementsTable");
+        QPushButton* next = dialog.findChild<QPushButton*>("nextButton");
+        QCOMPARE(dialog.windowTitle(), QString("Missing Original Version (1 of 3)"));
+        QCOMPARE(dialog.findChild<QLabel*>("headerField")->text(),
+                 QString("The original version of 3 of the fonts in the current document cannot be found in the "
+                         "Corvanta database."));
+        QVERIFY(!dialog.findChild<QPushButton*>("prevButton")->isEnabled());
+        QCOMPARE(next->text(), QString("Next >>"));
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 0)->text(), QString("Font0-0"));
+        QCOMPARE(table->item(0, 4)->text(), QString("Vault"));
+        QCOMPARE(table->item(1, 4)->text(), QString("/fonts/a.otf"));
+        QCOMPARE(table->item(0, 5)->text(), QString("KC"));  // 1.0 data: kerning checksums
+        QVERIFY(!table->isColumnHidden(4));
+        QVERIFY(!dialog.findChild<QLabel*>("locationValueField")->isVisible());
+        table->clearSelection();
+        QVERIFY2(!next->isEnabled(), "a font with candidates needs one chosen or skipped");
+        table->selectRow(0);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(dialog.windowTitle(), QString("Missing Original Version (3 of 3)"));
+        QCOMPARE(next->text(), QString("Done"));
+        QCOMPARE(table->rowCount(), 0);
+        QVERIFY2(next->isEnabled(), "a font without candidates can be stepped past");
+    }
+
+    void ResolveHidesTheLibraryColumnForLumera()
+    {
+        CFMutableDictionaryRef request = ResolveRequest("TressoryLumeraPlugin");
+        CPFResolveFontsDialog dialog(request);
+        CFRelease(request);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.findChild<QTableWidget*>("replacementsTable")->isColumnHidden(4));
+        QVERIFY(dialog.findChild<QLabel*>("locationValueField")->isVisible());
+        QCOMPARE(dialog.findChild<QLabel*>("locationValueField")->text(), QString("Vault"));
+    }
+
+    void IdentificationVersionFollowsTheRecordsData_data()
+    {
+        QTest::addColumn<QStringList>("record");
+        QTest::addColumn<int>("version");
+        QTest::newRow("outline size") << QStringList{"OutlineFileSize=12345"} << int(kIdentification_1_0);
+        QTest::newRow("outline size and 1.2 checksum")
+            << QStringList{"OutlineFileSize=12345", "GlyphSeal_1.2_Checksum=X"} << int(kIdentification_1_1);
+        QTest::newRow("zero size, zero kerning")
+            << QStringList{"OutlineFileSize=0", "KerningChecksum=0"} << int(kIdentification_1_1);
+        QTest::newRow("zero size, kerning")
+            << QStringList{"OutlineFileSize=0", "KerningChecksum=77"} << int(kIdentification_1_0);
+        QTest::newRow("kerning only") << QStringList{"KerningChecksum=77"} << int(kIdentification_1_0);
+        QTest::newRow("nothing") << QStringList{} << int(kIdentification_1_1);
+    }
+
+    void IdentificationVersionFollowsTheRecordsData()
+    {
+        QFETCH(QStringList, record);
+        QFETCH(int, version);
+        CFMutableDictionaryRef font = Record(record);
+        QCOMPARE(int(IdentificationVersion(font)), version);
+        CFRelease(font);
+    }
+
+    void LocationTextNamesWhereTheCandidateLies_data()
+    {
+        QTest::addColumn<QStringList>("record");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("vault") << QStringList{"IsVault=1", "WorkgroupType=9", "Path=/p"} << "Vault";
+        QTest::newRow("Google") << QStringList{"IsVault=0", "WorkgroupType=8", "Path=/p"} << "Google";
+        QTest::newRow("Typekit") << QStringList{"WorkgroupType=9", "Path=/p"} << "Typekit";
+        QTest::newRow("path") << QStringList{"WorkgroupType=1", "Path=/p"} << "/p";
+    }
+
+    void LocationTextNamesWhereTheCandidateLies()
+    {
+        QFETCH(QStringList, record);
+        QFETCH(QString, text);
+        CFMutableDictionaryRef candidate = Record(record);
+        QCOMPARE(FontLocationText(candidate), text);
+        CFRelease(candidate);
+    }
+
+    void FontListsShowThePostScriptNames_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("restricted") << int(CPFFontListDialog::kRestrictedFonts) << "restrictedFontsTable"
+                                    << "Typewarden: Restricted Fonts";
+        QTest::newRow("missing") << int(CPFFontListDialog::kMissingFonts) << "missingFontsTable"
+                                 << "Typewarden: Missing Fonts in InDesign CC 2017";
+    }
+
+    void FontListsShowThePostScriptNames()
+    {
+        QFETCH(int, list);
+        QFETCH(QString, table);
+        QFETCH(QString, title);
+        CFMutableDictionaryRef request = CreateDictionary();
+        CFMutableDictionaryRef placeholders = CreateDictionary();
+        SetText(placeholders, kPlaceholderHostAppKey, "InDesignCC2017");
+        SetText(placeholders, kPlaceholderHostAppNameKey, "InDesign CC 2017");
+        SetValue(request, kRequestPlaceholdersKey, placeholders);
+        CFRelease(placeholders);
+        CFMutableArrayRef fonts = Array();
+        Append(fonts, Record({"PostScriptName=Alpha-Bold"}));
+        Append(fonts, Record({"PostScriptName=Beta"}));
+        SetValue(request, list == CPFFontListDialog::kRestrictedFonts ? kRestrictedFontsKey : kMissingFontNamesKey,
+                 fonts);
+        CFRelease(fonts);
+        CPFFontListDialog dialog(request, CPFFontListDialog::EList(list));
+        CFRelease(request);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.windowTitle(), title);
+        QTableWidget* names = dialog.findChild<QTableWidget*>(table);
+        QVERIFY(names != nullptr);
+        QCOMPARE(names->rowCount(), 2);
+        QCOMPARE(names->item(0, 0)->text(), QString("Alpha-Bold"));
+        QCOMPARE(names->item(1, 0)->text(), QString("Beta"));
+        if (QLabel* explanation = dialog.findChild<QLabel*>("explainationText"))
+            QVERIFY(explanation->text().contains("Typewarden in InDesign CC 2017"));
+        QTest::mouseClick(dialog.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        QCOMPARE(AnsweredButton(dialog), 1);
     }
 
     void TheProgramEndsWithoutAnswerForWhatItCannotShow_data()
