@@ -134,6 +134,17 @@ CPF_EXPORT void CPFShowResolveFonts(CFArrayRef problemFonts);
 /* Lists of font records by PostScript name; details holds "FontNames". */
 CPF_EXPORT void CPFShowRestrictedFonts(CFArrayRef fonts);
 CPF_EXPORT void CPFShowMissingFonts(CFDictionaryRef details);
+/* The command box over content ("Workgroups", "CurrentWorkgroupID",
+ * "ButtonsEnabled", "IsOnline"): the tag of the command chosen, -1 when
+ * closed without one, 0 when it cannot be shown; *workgroupID receives the
+ * library selected (untouched when none). */
+CPF_EXPORT int CPFShowCommandBox(CFDictionaryRef content, int32_t* workgroupID);
+/* The online state for the open command box; nothing without one. */
+CPF_EXPORT void CPFSetIsOnline(bool isOnline);
+/* The one-string question: 1 with the text entered in *result (owned), else
+ * 0 with *result null. The first two arguments are not used. */
+CPF_EXPORT int CPFAskForOneString(CFStringRef unused1, CFStringRef unused2, CFStringRef initialText,
+                                  CFStringRef* result);
 typedef void (*CPFHostEventPump)(void* context);
 CPF_EXPORT void CPFSetHostEventPump(CPFHostEventPump pump, void* context);
 

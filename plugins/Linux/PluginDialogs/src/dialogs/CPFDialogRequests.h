@@ -40,6 +40,20 @@
 //              "FontNames": [font record, ...]}
 //     answer  {"Button": the tag of the button that closed the list}
 //
+// CommandBox
+//     request {"Dialog": "CommandBox", "ResourcesFolder", "Placeholders",
+//              "Content": {"Workgroups", "CurrentWorkgroupID",
+//              "ButtonsEnabled", "IsOnline"}}
+//     answer  {"Button": the command's tag (-1 closed without one),
+//             "WorkgroupID": the id of the library selected}
+//     while open {"Dialog": "SetIsOnline", "IsOnline": boolean}
+//
+// AskForOneString
+//     request {"Dialog": "AskForOneString", "ResourcesFolder",
+//              "Placeholders", "InitialText": text (absent: none)}
+//     answer  {"Button": 1, "Text": the text entered} for OK; {"Button": 0}
+//             otherwise.
+//
 // While a dialog is open the library may send further messages, each a
 // dictionary naming its kind under "Dialog"; a dialog applies those it knows
 // and ignores the rest.
@@ -74,4 +88,15 @@ inline constexpr char kDialogRestrictedFonts[] = "RestrictedFonts";
 inline constexpr char kRestrictedFontsKey[] = "Fonts";
 inline constexpr char kDialogMissingFonts[] = "MissingFonts";
 inline constexpr char kMissingFontNamesKey[] = "FontNames";
+
+inline constexpr char kDialogCommandBox[] = "CommandBox";
+inline constexpr char kCommandBoxContentKey[] = "Content";
+inline constexpr char kCommandBoxWorkgroupIDKey[] = "WorkgroupID";
+inline constexpr int kCommandBoxClosed = -1;
+inline constexpr char kMessageSetIsOnline[] = "SetIsOnline";
+inline constexpr char kMessageIsOnlineKey[] = "IsOnline";
+
+inline constexpr char kDialogAskForOneString[] = "AskForOneString";
+inline constexpr char kAskInitialTextKey[] = "InitialText";
+inline constexpr char kAskTextKey[] = "Text";
 }  // namespace CPF

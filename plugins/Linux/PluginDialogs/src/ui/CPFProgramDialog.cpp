@@ -1,5 +1,7 @@
 #include "CPFProgramDialog.h"
 
+#include "CPFAskForOneStringDialog.h"
+#include "CPFCommandBoxDialog.h"
 #include "CPFDialogRequests.h"
 #include "CPFFontListDialog.h"
 #include "CPFLocalizeWidgets.h"
@@ -28,6 +30,10 @@ std::unique_ptr<CPFProgramDialog> CreateProgramDialog(CFDictionaryRef request)
         return std::make_unique<CPFResolveFontsDialog>(request);
     if (dialog == kDialogRestrictedFonts)
         return std::make_unique<CPFFontListDialog>(request, CPFFontListDialog::kRestrictedFonts);
+    if (dialog == kDialogCommandBox)
+        return std::make_unique<CPFCommandBoxDialog>(request);
+    if (dialog == kDialogAskForOneString)
+        return std::make_unique<CPFAskForOneStringDialog>(request);
     if (dialog == kDialogMissingFonts)
         return std::make_unique<CPFFontListDialog>(request, CPFFontListDialog::kMissingFonts);
     return nullptr;

@@ -459,3 +459,81 @@ TEST(CPFLibrary, FontListsSendTheirRecords)
     EXPECT_NE(std::string::npos, requests.find("<key>FontNames</key><array><dict>", missing));
     EXPECT_NE(std::string::npos, requests.find("<string>Listed</string>", missing));
 }
+
+namespace
+{
+// A host pump that reports the online state once the dialog is open.
+void (*gSetIsOnline)(bool) = nullptr;
+std::atomic<int> gOnlineSent{0};
+void PumpOnline(void*)
+{
+    if (gOnlineSent++ == 2)
+        gSetIsOnline(true);
+}
+}  // namespace
+
+TEST(CPFLibrary, CommandBoxAnswersItsCommandAndLibraryAndHearsTheOnlineState)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("PhotoshopCC2017"));
+    const std::string answer =
+        library.WriteFile("answer.plist",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Button</key>"
+                          "<integer>5</integer><key>WorkgroupID</key><integer>7</integer></dict></plist>");
+    library.Script("CommandBox delay 300 answer " + answer + "\n");
+    gSetIsOnline = library.Bind<void(bool)>("CPFSetIsOnline");
+    gSetIsOnline(true);  // no box open: nobody to tell, nothing happens
+    library.Bind<void(CPFHostEventPump, void*)>("CPFSetHostEventPump")(&PumpOnline, nullptr);
+    CFMutableDictionaryRef content = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                               &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(content, CFSTR("ButtonsEnabled"), kCFBooleanTrue);
+    int32_t workgroup = 0;
+    EXPECT_EQ(5, library.Bind<int(CFDictionaryRef, int32_t*)>("CPFShowCommandBox")(content, &workgroup));
+    EXPECT_EQ(7, workgroup);
+    CFRelease(content);
+    const std::string requests = library.CompactRequests();
+    EXPECT_NE(std::string::npos, requests.find("<key>Content</key><dict><key>ButtonsEnabled</key><true/>"));
+    const std::string::size_type online = requests.find("<string>SetIsOnline</string>");
+    ASSERT_NE(std::string::npos, online) << "the open box hears the online state";
+    EXPECT_EQ(std::string::npos, requests.find("<string>SetIsOnline</string>", online + 1)) << "only while open";
+
+    // No program answer: no command, the library id untouched.
+    library.Bind<void(CPFHostEventPump, void*)>("CPFSetHostEventPump")(nullptr, nullptr);
+    library.Script("CommandBox silent\n");
+    workgroup = 3;
+    EXPECT_EQ(0, library.Bind<int(CFDictionaryRef, int32_t*)>("CPFShowCommandBox")(nullptr, &workgroup));
+    EXPECT_EQ(3, workgroup);
+}
+
+TEST(CPFLibrary, OneStringQuestionGivesTheTextOnlyForOK)
+{
+    const struct
+    {
+        const char* name;
+        const char* answer;
+        int result;
+        const char* text;
+    } cases[] = {
+        {"OK", "<key>Button</key><integer>1</integer><key>Text</key><string>My set</string>", 1, "My set"},
+        {"Cancel", "<key>Button</key><integer>0</integer><key>Text</key><string>My set</string>", 0, "{null}"},
+        {"OK without text", "<key>Button</key><integer>1</integer>", 0, "{null}"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPFLibrary library;
+        ASSERT_EQ(0, library.Initialize("InDesignCC2017"));
+        library.Script("AskForOneString answer " +
+                       library.WriteFile("answer.plist", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                                                     "<plist version=\"1.0\"><dict>") +
+                                                             c.answer + "</dict></plist>") +
+                       "\n");
+        CFStringRef text = CFSTR("stale");
+        EXPECT_EQ(c.result, library.Bind<int(CFStringRef, CFStringRef, CFStringRef, CFStringRef*)>(
+                                "CPFAskForOneString")(nullptr, nullptr, CFSTR("Initial"), &text));
+        EXPECT_EQ(c.text, Text(text));
+        if (text != nullptr)
+            CFRelease(text);
+        EXPECT_NE(std::string::npos, library.CompactRequests().find("<key>InitialText</key><string>Initial</string>"));
+    }
+}

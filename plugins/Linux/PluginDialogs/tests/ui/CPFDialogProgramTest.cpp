@@ -20,6 +20,8 @@
 #include <QtTest>
 #include <fstream>
 
+#include "CPFAskForOneStringDialog.h"
+#include "CPFCommandBoxDialog.h"
 #include "CPFDialogChannel.h"
 #include "CPFDialogRequests.h"
 #include "CPFFontListDialog.h"
@@ -199,6 +201,39 @@ QList<int> Matches(const CPFProgramDialog& dialog)
     }
     CFRelease(answer);
     return matches;
+}
+
+CFMutableDictionaryRef Workgroup(const char* name, int id, bool bPersonal)
+{
+    CFMutableDictionaryRef workgroup = CreateDictionary();
+    SetText(workgroup, "WorkgroupName", name);
+    SetNumber(workgroup, "WorkgroupID", id);
+    SetValue(workgroup, "IsLocalPersonal", bPersonal ? kCFBooleanTrue : kCFBooleanFalse);
+    return workgroup;
+}
+
+// Libraries 5 (the user's own), -2 (all) and 7 (shared), and one without an id.
+CFMutableDictionaryRef CommandBoxRequest(int current, bool bButtons, bool bOnline)
+{
+    CFMutableDictionaryRef request = CreateDictionary();
+    SetText(request, kRequestDialogKey, kDialogCommandBox);
+    CFMutableDictionaryRef content = CreateDictionary();
+    CFMutableArrayRef workgroups = Array();
+    Append(workgroups, Workgroup("Mine", 5, true));
+    Append(workgroups, Workgroup("All Libraries", -2, false));
+    CFMutableDictionaryRef incomplete = CreateDictionary();
+    SetText(incomplete, "WorkgroupName", "No id");
+    SetValue(incomplete, "IsLocalPersonal", kCFBooleanTrue);
+    Append(workgroups, incomplete);
+    Append(workgroups, Workgroup("Shared", 7, false));
+    SetValue(content, "Workgroups", workgroups);
+    CFRelease(workgroups);
+    SetNumber(content, "CurrentWorkgroupID", current);
+    SetValue(content, "ButtonsEnabled", bButtons ? kCFBooleanTrue : kCFBooleanFalse);
+    SetValue(content, "IsOnline", bOnline ? kCFBooleanTrue : kCFBooleanFalse);
+    SetValue(request, kCommandBoxContentKey, content);
+    CFRelease(content);
+    return request;
 }
 }  // namespace
 
@@ -588,6 +623,138 @@ private slots:
             QVERIFY(explanation->text().contains("Typewarden in InDesign CC 2017"));
         QTest::mouseClick(dialog.findChild<QPushButton*>("okButton"), Qt::LeftButton);
         QCOMPARE(AnsweredButton(dialog), 1);
+    }
+
+    void CommandBoxListsTheLibrariesInOrder()
+    {
+        CFMutableDictionaryRef request = CommandBoxRequest(7, true, false);
+        CPFCommandBoxDialog dialog(request);
+        CFRelease(request);
+        QComboBox* popUp = dialog.findChild<QComboBox*>("workgroupsPopup");
+        QCOMPARE(popUp->count(), 4);
+        QCOMPARE(popUp->itemText(0), QString("Mine"));
+        QCOMPARE(popUp->itemData(1, Qt::AccessibleDescriptionRole).toString(), QString("separator"));
+        QCOMPARE(popUp->itemText(2), QString("All Libraries"));
+        QCOMPARE(popUp->itemText(3), QString("Shared"));
+        QCOMPARE(popUp->currentIndex(), 3);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.findChild<QPushButton*>("checkDocFontsButton"), Qt::LeftButton);
+        CFDictionaryRef answer = dialog.CopyAnswer();
+        SInt32 id = 0;
+        CFNumberGetValue(static_cast<CFNumberRef>(ValueForKey(answer, kCommandBoxWorkgroupIDKey)), kCFNumberSInt32Type,
+                         &id);
+        CFRelease(answer);
+        QCOMPARE(AnsweredButton(dialog), int(CPFCommandBoxDialog::kCommand_CheckDocumentFonts));
+        QCOMPARE(int(id), 7);
+    }
+
+    void CommandBoxEnablesCreateSetByTheRule_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<bool>("bButtons");
+        QTest::addColumn<bool>("bOnline");
+        QTest::addColumn<bool>("bCreateSet");
+        QTest::newRow("buttons off, own library") << 5 << false << true << false;
+        QTest::newRow("offline, own library") << 5 << true << false << true;
+        QTest::newRow("offline, shared library") << 7 << true << false << false;
+        QTest::newRow("online, shared library") << 7 << true << true << true;
+        QTest::newRow("offline, all libraries") << -2 << true << false << false;
+    }
+
+    void CommandBoxEnablesCreateSetByTheRule()
+    {
+        QFETCH(int, current);
+        QFETCH(bool, bButtons);
+        QFETCH(bool, bOnline);
+        QFETCH(bool, bCreateSet);
+        CFMutableDictionaryRef request = CommandBoxRequest(current, bButtons, bOnline);
+        CPFCommandBoxDialog dialog(request);
+        CFRelease(request);
+        QCOMPARE(dialog.findChild<QPushButton*>("createDocSetButton")->isEnabled(), bCreateSet);
+        QCOMPARE(dialog.findChild<QPushButton*>("checkDocFontsButton")->isEnabled(), bButtons);
+        QCOMPARE(dialog.findChild<QPushButton*>("collectForOutputButton")->isEnabled(), bButtons);
+    }
+
+    void CommandBoxFollowsTheLibraryAndTheOnlineStateWhileOpen()
+    {
+        CFMutableDictionaryRef request = CommandBoxRequest(7, true, false);
+        CPFCommandBoxDialog dialog(request);
+        CFRelease(request);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QPushButton* createSet = dialog.findChild<QPushButton*>("createDocSetButton");
+        QVERIFY(!createSet->isEnabled());
+        dialog.findChild<QComboBox*>("workgroupsPopup")->setCurrentIndex(0);
+        QVERIFY(createSet->isEnabled());
+        dialog.findChild<QComboBox*>("workgroupsPopup")->setCurrentIndex(3);
+        QVERIFY(!createSet->isEnabled());
+        CFMutableDictionaryRef message = CreateDictionary();
+        SetText(message, kRequestDialogKey, kMessageSetIsOnline);
+        SetValue(message, kMessageIsOnlineKey, kCFBooleanTrue);
+        dialog.ApplyMessage(message);
+        QVERIFY(createSet->isEnabled());
+        SetText(message, kRequestDialogKey, "SomethingElse");
+        SetValue(message, kMessageIsOnlineKey, kCFBooleanFalse);
+        dialog.ApplyMessage(message);
+        QVERIFY2(createSet->isEnabled(), "a message of another kind is ignored");
+        CFRelease(message);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(AnsweredButton(dialog), -1);
+    }
+
+    void OneStringQuestionEnablesOKWithText_data()
+    {
+        QTest::addColumn<bool>("bInitial");
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<bool>("bStartsEnabled");
+        QTest::newRow("empty initial text") << true << "" << false;
+        QTest::newRow("initial text") << true << "Set 1" << true;
+        QTest::newRow("no initial text") << false << "" << true;
+    }
+
+    void OneStringQuestionEnablesOKWithText()
+    {
+        QFETCH(bool, bInitial);
+        QFETCH(QString, initial);
+        QFETCH(bool, bStartsEnabled);
+        CFMutableDictionaryRef request = CreateDictionary();
+        SetText(request, kRequestDialogKey, kDialogAskForOneString);
+        if (bInitial)
+            SetText(request, kAskInitialTextKey, initial);
+        CPFAskForOneStringDialog dialog(request);
+        CFRelease(request);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QLineEdit* input = dialog.findChild<QLineEdit*>("inputField");
+        QPushButton* ok = dialog.findChild<QPushButton*>("okButton");
+        QCOMPARE(ok->isEnabled(), bStartsEnabled);
+        input->setFocus();
+        input->clear();
+        QTest::keyClick(input, Qt::Key_X);
+        QVERIFY(ok->isEnabled());
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QVERIFY(!ok->isEnabled());
+        QTest::keyClicks(input, "Name");
+        QTest::mouseClick(ok, Qt::LeftButton);
+        CFDictionaryRef answer = dialog.CopyAnswer();
+        QCOMPARE(QStringOf(ValueForKey(answer, kAskTextKey)), QString("Name"));
+        CFRelease(answer);
+    }
+
+    void OneStringQuestionCancelAnswersNoText()
+    {
+        CFMutableDictionaryRef request = CreateDictionary();
+        SetText(request, kAskInitialTextKey, "Set 1");
+        CPFAskForOneStringDialog dialog(request);
+        CFRelease(request);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+        CFDictionaryRef answer = dialog.CopyAnswer();
+        QCOMPARE(ValueForKey(answer, kAskTextKey), nullptr);
+        CFRelease(answer);
+        QCOMPARE(AnsweredButton(dialog), 0);
     }
 
     void TheProgramEndsWithoutAnswerForWhatItCannotShow_data()
