@@ -145,6 +145,13 @@ CPF_EXPORT void CPFSetIsOnline(bool isOnline);
  * 0 with *result null. The first two arguments are not used. */
 CPF_EXPORT int CPFAskForOneString(CFStringRef unused1, CFStringRef unused2, CFStringRef initialText,
                                   CFStringRef* result);
+/* The library choice over dictionaries with "WorkgroupName": the name
+ * chosen (owned), or NULL. */
+CPF_EXPORT CFStringRef CPFShowSelectWorkgroup(CFArrayRef workgroups);
+/* Brings an open library choice to the front. */
+CPF_EXPORT void CPFForceSelectWorkgroupWindowToFront(void);
+/* The about box with the caller's "PluginVersion" and the library's versions. */
+CPF_EXPORT void CPFShowAboutBox(void);
 typedef void (*CPFHostEventPump)(void* context);
 CPF_EXPORT void CPFSetHostEventPump(CPFHostEventPump pump, void* context);
 

@@ -54,9 +54,21 @@
 //     answer  {"Button": 1, "Text": the text entered} for OK; {"Button": 0}
 //             otherwise.
 //
+// SelectWorkgroup
+//     request {"Dialog": "SelectWorkgroup", "ResourcesFolder",
+//              "Placeholders", "Workgroups": [{"WorkgroupName"}, ...]}
+//     answer  {"Button": 1, "WorkgroupName": the name chosen} for OK;
+//             {"Button": 0} otherwise.
+//
+// AboutBox
+//     request {"Dialog": "AboutBox", "ResourcesFolder", "Placeholders",
+//              "PluginVersion", "FrameworkVersion", "InterfaceVersion",
+//              "Copyright"}
+//     answer  {"Button": 1}
+//
 // While a dialog is open the library may send further messages, each a
 // dictionary naming its kind under "Dialog"; a dialog applies those it knows
-// and ignores the rest.
+// and ignores the rest. {"Dialog": "BringToFront"} raises any dialog.
 
 namespace CPF
 {
@@ -99,4 +111,16 @@ inline constexpr char kMessageIsOnlineKey[] = "IsOnline";
 inline constexpr char kDialogAskForOneString[] = "AskForOneString";
 inline constexpr char kAskInitialTextKey[] = "InitialText";
 inline constexpr char kAskTextKey[] = "Text";
+
+inline constexpr char kDialogSelectWorkgroup[] = "SelectWorkgroup";
+inline constexpr char kSelectWorkgroupsKey[] = "Workgroups";
+inline constexpr char kSelectWorkgroupNameKey[] = "WorkgroupName";
+
+inline constexpr char kMessageBringToFront[] = "BringToFront";
+
+inline constexpr char kDialogAboutBox[] = "AboutBox";
+inline constexpr char kAboutPluginVersionKey[] = "PluginVersion";
+inline constexpr char kAboutFrameworkVersionKey[] = "FrameworkVersion";
+inline constexpr char kAboutInterfaceVersionKey[] = "InterfaceVersion";
+inline constexpr char kAboutCopyrightKey[] = "Copyright";
 }  // namespace CPF

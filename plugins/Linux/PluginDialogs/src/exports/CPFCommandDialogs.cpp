@@ -1,6 +1,9 @@
-// The command box and the one-string question. The command box's content
+// The command box, the one-string question, the library choice and the about
+// box. The command box's content
 // goes to the dialog program as it is; the online state changes while it is
 // open are written to the open dialog.
+
+#include <utility>
 
 #include "CPFDialogRequests.h"
 #include "CPFDialogRunner.h"
@@ -105,5 +108,74 @@ extern "C"
                                 CFRelease(answer);
                                 return entered;
                             });
+    }
+
+    CFStringRef CPFShowSelectWorkgroup(CFArrayRef workgroups)
+    {
+        return CPF::Guarded<CFStringRef>(
+            nullptr,
+            [&]() -> CFStringRef
+            {
+                CFMutableDictionaryRef request =
+                    CPFLibraryState::Shared().CreateDialogRequest(CPF::kDialogSelectWorkgroup);
+                if (workgroups != nullptr)
+                    SetValue(request, CPF::kSelectWorkgroupsKey, workgroups);
+                CFDictionaryRef answer = CPF::CPFDialogRunner::Shared().Run(request);
+                CFRelease(request);
+                if (answer == nullptr)
+                    return nullptr;
+                CFStringRef nameKey = CPF::CreateString(CPF::kSelectWorkgroupNameKey);
+                CFTypeRef name = CFDictionaryGetValue(answer, nameKey);
+                CFRelease(nameKey);
+                SInt32 button = 0;
+                CFStringRef chosen = nullptr;
+                if (NumberForKey(answer, CPF::kAnswerButtonKey, button) && button == 1 && name != nullptr &&
+                    CFGetTypeID(name) == CFStringGetTypeID() && !CPF::StdString(name).empty())
+                    chosen = CPF::CreateString(CPF::StdString(name));
+                CFRelease(answer);
+                return chosen;
+            });
+    }
+
+    void CPFForceSelectWorkgroupWindowToFront(void)
+    {
+        CPF::Guarded(0,
+                     []
+                     {
+                         CFMutableDictionaryRef message = CPF::CreateDictionary();
+                         CFStringRef kind = CPF::CreateString(CPF::kMessageBringToFront);
+                         SetValue(message, CPF::kRequestDialogKey, kind);
+                         CFRelease(kind);
+                         (void)CPF::CPFDialogRunner::Shared().Send(message);
+                         CFRelease(message);
+                         return 0;
+                     });
+    }
+
+    void CPFShowAboutBox(void)
+    {
+        CPF::Guarded(
+            0,
+            []
+            {
+                CFMutableDictionaryRef request = CPFLibraryState::Shared().CreateDialogRequest(CPF::kDialogAboutBox);
+                const void* version =
+                    properties != nullptr ? CFDictionaryGetValue(properties, kProperties_PluginVersion) : nullptr;
+                if (version != nullptr)
+                    SetValue(request, CPF::kAboutPluginVersionKey, version);
+                // The interface library may not be loaded: its version is then absent.
+                const std::pair<const char*, CFStringRef> texts[] = {
+                    {CPF::kAboutFrameworkVersionKey, CPFGetFrameworkVersion()},
+                    {CPF::kAboutInterfaceVersionKey, GetInterfaceFrameworkVersion()},
+                    {CPF::kAboutCopyrightKey, CPFGetCopyrightString()},
+                };
+                for (const auto& [key, text] : texts)
+                    if (text != nullptr)
+                        SetValue(request, key, text);
+                if (CFDictionaryRef answer = CPF::CPFDialogRunner::Shared().Run(request))
+                    CFRelease(answer);
+                CFRelease(request);
+                return 0;
+            });
     }
 }

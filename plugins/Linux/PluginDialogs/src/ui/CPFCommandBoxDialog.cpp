@@ -144,6 +144,8 @@ void CPFCommandBoxDialog::ApplyMessage(CFDictionaryRef message)
 {
     if (StdString(ValueForKey(message, kRequestDialogKey)) == kMessageSetIsOnline)
         SetIsOnline(BoolOf(ValueForKey(message, kMessageIsOnlineKey)));
+    else
+        CPFProgramDialog::ApplyMessage(message);
 }
 
 CFDictionaryRef CPFCommandBoxDialog::CopyAnswer() const

@@ -1,5 +1,6 @@
 #include "CPFProgramDialog.h"
 
+#include "CPFAboutBoxDialog.h"
 #include "CPFAskForOneStringDialog.h"
 #include "CPFCommandBoxDialog.h"
 #include "CPFDialogRequests.h"
@@ -9,10 +10,20 @@
 #include "CPFPreferencesDialog.h"
 #include "CPFPropertyListFile.h"
 #include "CPFResolveFontsDialog.h"
+#include "CPFSelectWorkgroupDialog.h"
 
 namespace CPF
 {
 CPFProgramDialog::CPFProgramDialog(CFDictionaryRef request) : mContext(request) {}
+
+void CPFProgramDialog::ApplyMessage(CFDictionaryRef message)
+{
+    if (StdString(ValueForKey(message, kRequestDialogKey)) == kMessageBringToFront)
+    {
+        raise();
+        activateWindow();
+    }
+}
 
 void CPFProgramDialog::LocalizeForm()
 {
@@ -34,6 +45,10 @@ std::unique_ptr<CPFProgramDialog> CreateProgramDialog(CFDictionaryRef request)
         return std::make_unique<CPFCommandBoxDialog>(request);
     if (dialog == kDialogAskForOneString)
         return std::make_unique<CPFAskForOneStringDialog>(request);
+    if (dialog == kDialogSelectWorkgroup)
+        return std::make_unique<CPFSelectWorkgroupDialog>(request);
+    if (dialog == kDialogAboutBox)
+        return std::make_unique<CPFAboutBoxDialog>(request);
     if (dialog == kDialogMissingFonts)
         return std::make_unique<CPFFontListDialog>(request, CPFFontListDialog::kMissingFonts);
     return nullptr;

@@ -21,7 +21,8 @@ public:
     // The answer (the caller releases it).
     virtual CFDictionaryRef CopyAnswer() const = 0;
     // A message arriving while the dialog is open; unknown ones are ignored.
-    virtual void ApplyMessage(CFDictionaryRef message) { (void)message; }
+    // Every dialog comes to the front when asked.
+    virtual void ApplyMessage(CFDictionaryRef message);
 
     const CPFDialogContext& Context() const { return mContext; }
 

@@ -141,6 +141,8 @@ CPFResolveFontsDialog::CPFResolveFontsDialog(CFDictionaryRef request) : CPFProgr
     buttons->addWidget(mNext);
     layout->addLayout(buttons);
     LocalizeForm();
+    // Wide enough for every column of the candidates.
+    resize(760, 440);
 
     connect(mNext, &QPushButton::clicked, this, [this] { Next(true); });
     connect(mSkip, &QPushButton::clicked, this, [this] { Next(false); });

@@ -537,3 +537,43 @@ TEST(CPFLibrary, OneStringQuestionGivesTheTextOnlyForOK)
         EXPECT_NE(std::string::npos, library.CompactRequests().find("<key>InitialText</key><string>Initial</string>"));
     }
 }
+
+TEST(CPFLibrary, LibraryChoiceGivesTheNameChosenOrNothing)
+{
+    const struct
+    {
+        const char* name;
+        const char* answer;
+        const char* chosen;
+    } cases[] = {
+        {"OK", "<key>Button</key><integer>1</integer><key>WorkgroupName</key><string>Studio</string>", "Studio"},
+        {"empty name", "<key>Button</key><integer>1</integer><key>WorkgroupName</key><string></string>", "{null}"},
+        {"Cancel", "<key>Button</key><integer>0</integer>", "{null}"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPFLibrary library;
+        ASSERT_EQ(0, library.Initialize("InDesignCC2017"));
+        library.Script("SelectWorkgroup answer " +
+                       library.WriteFile("answer.plist", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                                                     "<plist version=\"1.0\"><dict>") +
+                                                             c.answer + "</dict></plist>") +
+                       "\n");
+        CFStringRef chosen = library.Bind<CFStringRef(CFArrayRef)>("CPFShowSelectWorkgroup")(nullptr);
+        EXPECT_EQ(c.chosen, Text(chosen));
+        if (chosen != nullptr)
+            CFRelease(chosen);
+    }
+}
+
+TEST(CPFLibrary, AboutBoxSendsTheVersions)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("InDesignCC2017", "3.5"));
+    library.Script("AboutBox button 1\n");
+    library.Bind<void()>("CPFShowAboutBox")();
+    const std::string requests = library.CompactRequests();
+    EXPECT_NE(std::string::npos, requests.find("<key>PluginVersion</key><string>3.5</string>"));
+    EXPECT_NE(std::string::npos, requests.find("<key>FrameworkVersion</key><string>1.0</string>"));
+}

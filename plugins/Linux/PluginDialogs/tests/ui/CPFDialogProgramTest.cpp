@@ -20,7 +20,9 @@
 #include <QtTest>
 #include <fstream>
 
+#include "CPFAboutBoxDialog.h"
 #include "CPFAskForOneStringDialog.h"
+#include "CPFSelectWorkgroupDialog.h"
 #include "CPFCommandBoxDialog.h"
 #include "CPFDialogChannel.h"
 #include "CPFDialogRequests.h"
@@ -755,6 +757,63 @@ private slots:
         QCOMPARE(ValueForKey(answer, kAskTextKey), nullptr);
         CFRelease(answer);
         QCOMPARE(AnsweredButton(dialog), 0);
+    }
+
+    void LibraryChoiceAnswersTheSelectedName_data()
+    {
+        QTest::addColumn<int>("select");
+        QTest::addColumn<bool>("bOK");
+        QTest::addColumn<QString>("name");  // empty: none
+        QTest::newRow("first") << 0 << true << "Studio";
+        QTest::newRow("all") << 2 << true << "All Workgroups";
+        QTest::newRow("cancel") << 0 << false << "";
+    }
+
+    void LibraryChoiceAnswersTheSelectedName()
+    {
+        QFETCH(int, select);
+        QFETCH(bool, bOK);
+        QFETCH(QString, name);
+        CFMutableDictionaryRef request = CreateDictionary();
+        CFMutableArrayRef workgroups = Array();
+        for (const char* workgroup : {"Studio", "All Workgroups"})
+            Append(workgroups, Record({QString("WorkgroupName=") + workgroup}));
+        SetValue(request, kSelectWorkgroupsKey, workgroups);
+        CFRelease(workgroups);
+        CPFSelectWorkgroupDialog dialog(request);
+        CFRelease(request);
+        QComboBox* popUp = dialog.findChild<QComboBox*>("selectWorkgroupPopup");
+        QCOMPARE(popUp->count(), 3);
+        QCOMPARE(popUp->itemData(1, Qt::AccessibleDescriptionRole).toString(), QString("separator"));
+        QCOMPARE(popUp->currentIndex(), 0);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        popUp->setCurrentIndex(select);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(bOK ? "okButton" : "cancelButton"), Qt::LeftButton);
+        CFDictionaryRef answer = dialog.CopyAnswer();
+        QCOMPARE(QStringOf(ValueForKey(answer, kSelectWorkgroupNameKey)), name);
+        CFRelease(answer);
+    }
+
+    void AboutBoxShowsTheVersionsAndFillsItsTexts()
+    {
+        CFMutableDictionaryRef request = CreateDictionary();
+        CFMutableDictionaryRef placeholders = CreateDictionary();
+        SetText(placeholders, kPlaceholderHostAppKey, "GIMP");
+        SetText(placeholders, kPlaceholderHostAppNameKey, "GIMP 2.10");
+        SetValue(request, kRequestPlaceholdersKey, placeholders);
+        CFRelease(placeholders);
+        SetText(request, kAboutPluginVersionKey, "3.0");
+        SetText(request, kAboutFrameworkVersionKey, "1.0");
+        SetText(request, kAboutInterfaceVersionKey, "2.1");
+        CPFAboutBoxDialog dialog(request);
+        CFRelease(request);
+        QCOMPARE(dialog.findChild<QLabel*>("firstLine")->text(), QString("Typewarden Plug-in"));
+        QCOMPARE(dialog.findChild<QLabel*>("hostAppField")->text(), QString("for GIMP 2.10"));
+        QCOMPARE(dialog.findChild<QLabel*>("pluginVersionField")->text(), QString("3.0"));
+        QCOMPARE(dialog.findChild<QLabel*>("frameworkVersionField")->text(), QString("1.0"));
+        QCOMPARE(dialog.findChild<QLabel*>("interfaceVersionField")->text(), QString("2.1"));
+        QCOMPARE(dialog.windowTitle(), QString("About the Typewarden Plug-in"));
     }
 
     void TheProgramEndsWithoutAnswerForWhatItCannotShow_data()
