@@ -152,6 +152,11 @@ CPF_EXPORT CFStringRef CPFShowSelectWorkgroup(CFArrayRef workgroups);
 CPF_EXPORT void CPFForceSelectWorkgroupWindowToFront(void);
 /* The about box with the caller's "PluginVersion" and the library's versions. */
 CPF_EXPORT void CPFShowAboutBox(void);
+/* The progress window: shown without waiting, on screen only once an
+ * update comes more than 1.5 s after it; hiding ends it. */
+CPF_EXPORT void CPFShowProgress(CFDictionaryRef progress);
+CPF_EXPORT void CPFUpdateProgress(CFDictionaryRef progress);
+CPF_EXPORT void CPFHideProgress(void);
 typedef void (*CPFHostEventPump)(void* context);
 CPF_EXPORT void CPFSetHostEventPump(CPFHostEventPump pump, void* context);
 

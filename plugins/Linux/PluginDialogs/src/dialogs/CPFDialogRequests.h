@@ -66,6 +66,15 @@
 //              "Copyright"}
 //     answer  {"Button": 1}
 //
+// Progress
+//     request {"Dialog": "Progress", "ResourcesFolder", "Placeholders",
+//              "Progress": {"Header", "Text", "Value", "Maximum"}}; the
+//              window comes on screen only with an update more than 1.5 s
+//              after the request, so short work never shows it.
+//     while open {"Dialog": "UpdateProgress", "Progress": {...}} merges the
+//             keys given; {"Dialog": "HideProgress"} ends the window.
+//     answer  {}
+//
 // While a dialog is open the library may send further messages, each a
 // dictionary naming its kind under "Dialog"; a dialog applies those it knows
 // and ignores the rest. {"Dialog": "BringToFront"} raises any dialog.
@@ -117,6 +126,13 @@ inline constexpr char kSelectWorkgroupsKey[] = "Workgroups";
 inline constexpr char kSelectWorkgroupNameKey[] = "WorkgroupName";
 
 inline constexpr char kMessageBringToFront[] = "BringToFront";
+
+inline constexpr char kDialogProgress[] = "Progress";
+inline constexpr char kProgressContentKey[] = "Progress";
+inline constexpr char kMessageUpdateProgress[] = "UpdateProgress";
+inline constexpr char kMessageHideProgress[] = "HideProgress";
+// How long a window waits before an update may put it on screen.
+inline constexpr int kProgressShowDelayMs = 1500;
 
 inline constexpr char kDialogAboutBox[] = "AboutBox";
 inline constexpr char kAboutPluginVersionKey[] = "PluginVersion";

@@ -178,4 +178,47 @@ extern "C"
                 return 0;
             });
     }
+
+    void CPFShowProgress(CFDictionaryRef progress)
+    {
+        CPF::Guarded(0,
+                     [&]
+                     {
+                         CFMutableDictionaryRef request =
+                             CPFLibraryState::Shared().CreateDialogRequest(CPF::kDialogProgress);
+                         if (progress != nullptr)
+                             SetValue(request, CPF::kProgressContentKey, progress);
+                         if (!CPF::CPFDialogRunner::Shared().StartKept(request))
+                             CPF::SystemLog("the progress window could not be started");
+                         CFRelease(request);
+                         return 0;
+                     });
+    }
+
+    void CPFUpdateProgress(CFDictionaryRef progress)
+    {
+        CPF::Guarded(0,
+                     [&]
+                     {
+                         CFMutableDictionaryRef message = CPF::CreateDictionary();
+                         CFStringRef kind = CPF::CreateString(CPF::kMessageUpdateProgress);
+                         SetValue(message, CPF::kRequestDialogKey, kind);
+                         CFRelease(kind);
+                         if (progress != nullptr)
+                             SetValue(message, CPF::kProgressContentKey, progress);
+                         (void)CPF::CPFDialogRunner::Shared().SendKept(message);
+                         CFRelease(message);
+                         return 0;
+                     });
+    }
+
+    void CPFHideProgress(void)
+    {
+        CPF::Guarded(0,
+                     []
+                     {
+                         CPF::CPFDialogRunner::Shared().EndKept();
+                         return 0;
+                     });
+    }
 }

@@ -8,6 +8,7 @@
 #include "CPFLocalizeWidgets.h"
 #include "CPFMessageBoxDialog.h"
 #include "CPFPreferencesDialog.h"
+#include "CPFProgressDialog.h"
 #include "CPFPropertyListFile.h"
 #include "CPFResolveFontsDialog.h"
 #include "CPFSelectWorkgroupDialog.h"
@@ -49,6 +50,8 @@ std::unique_ptr<CPFProgramDialog> CreateProgramDialog(CFDictionaryRef request)
         return std::make_unique<CPFSelectWorkgroupDialog>(request);
     if (dialog == kDialogAboutBox)
         return std::make_unique<CPFAboutBoxDialog>(request);
+    if (dialog == kDialogProgress)
+        return std::make_unique<CPFProgressDialog>(request);
     if (dialog == kDialogMissingFonts)
         return std::make_unique<CPFFontListDialog>(request, CPFFontListDialog::kMissingFonts);
     return nullptr;

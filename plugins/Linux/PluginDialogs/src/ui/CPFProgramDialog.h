@@ -24,6 +24,9 @@ public:
     // Every dialog comes to the front when asked.
     virtual void ApplyMessage(CFDictionaryRef message);
 
+    // Whether the program puts the dialog on screen when it starts.
+    virtual bool ShowsAtOnce() const { return true; }
+
     const CPFDialogContext& Context() const { return mContext; }
 
 protected:

@@ -103,9 +103,12 @@ int main(int argc, char** argv)
                          applyBuffered();
                      });
     QObject::connect(dialog.get(), &QDialog::finished, &application, [&] { application.quit(); });
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    if (dialog->ShowsAtOnce())
+    {
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    }
     application.exec();
     if (bLibraryGone)
         return 4;

@@ -577,3 +577,33 @@ TEST(CPFLibrary, AboutBoxSendsTheVersions)
     EXPECT_NE(std::string::npos, requests.find("<key>PluginVersion</key><string>3.5</string>"));
     EXPECT_NE(std::string::npos, requests.find("<key>FrameworkVersion</key><string>1.0</string>"));
 }
+
+TEST(CPFLibrary, ProgressWindowHearsItsUpdatesUntilHidden)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("InDesignCC2017"));
+    library.Script("Progress delay 300\n");
+    auto update = library.Bind<void(CFDictionaryRef)>("CPFUpdateProgress");
+    CFMutableDictionaryRef progress = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(progress, CFSTR("Text"), CFSTR("first"));
+    update(progress);  // nothing shown yet: nobody to tell
+    library.Bind<void(CFDictionaryRef)>("CPFShowProgress")(progress);
+    CFDictionarySetValue(progress, CFSTR("Text"), CFSTR("second"));
+    update(progress);
+    CFDictionarySetValue(progress, CFSTR("Text"), CFSTR("third"));
+    update(progress);
+    library.Bind<void()>("CPFHideProgress")();  // waits for the program to end
+    update(progress);
+    CFRelease(progress);
+    const std::string requests = library.CompactRequests();
+    const std::string::size_type shown = requests.find("<string>Progress</string>");
+    ASSERT_NE(std::string::npos, shown);
+    EXPECT_NE(std::string::npos, requests.find("<string>second</string>", shown));
+    EXPECT_NE(std::string::npos, requests.find("<string>third</string>", shown));
+    size_t updates = 0;
+    for (auto at = requests.find("<string>UpdateProgress</string>"); at != std::string::npos;
+         at = requests.find("<string>UpdateProgress</string>", at + 1))
+        ++updates;
+    EXPECT_EQ(2u, updates) << "only the updates while the window lives reach it";
+}

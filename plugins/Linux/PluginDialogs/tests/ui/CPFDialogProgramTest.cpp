@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@
 #include "CPFLocalizeWidgets.h"
 #include "CPFMessageBoxDialog.h"
 #include "CPFPreferencesDialog.h"
+#include "CPFProgressDialog.h"
 #include "CPFPropertyListFile.h"
 #include "CPFResolveFontsDialog.h"
 
@@ -814,6 +816,49 @@ private slots:
         QCOMPARE(dialog.findChild<QLabel*>("frameworkVersionField")->text(), QString("1.0"));
         QCOMPARE(dialog.findChild<QLabel*>("interfaceVersionField")->text(), QString("2.1"));
         QCOMPARE(dialog.windowTitle(), QString("About the Typewarden Plug-in"));
+    }
+
+    void ProgressComesOnScreenOnlyWithAnUpdatePastTheDelay()
+    {
+        CFMutableDictionaryRef request = CreateDictionary();
+        CFMutableDictionaryRef content = CreateDictionary();
+        SetText(content, "Header", "Activating [FONT_MANAGER] fonts");
+        SetValue(request, kProgressContentKey, content);
+        CFRelease(content);
+        CPFProgressDialog dialog(request);
+        CFRelease(request);
+        qint64 now = 0;
+        dialog.SetClock([&now] { return now; });
+        QVERIFY(!dialog.ShowsAtOnce());
+        QCOMPARE(dialog.findChild<QLabel*>("headerField")->text(), QString("Activating Typewarden fonts"));
+
+        CFMutableDictionaryRef update = CreateDictionary();
+        SetText(update, kRequestDialogKey, kMessageUpdateProgress);
+        CFMutableDictionaryRef values = CreateDictionary();
+        SetText(values, "Text", "3 of 10");
+        SetNumber(values, "Value", 3);
+        SetNumber(values, "Maximum", 10);
+        SetValue(update, kProgressContentKey, values);
+        CFRelease(values);
+        now = 1000;
+        dialog.ApplyMessage(update);
+        QVERIFY2(!dialog.isVisible(), "an update within the delay keeps the window off screen");
+        QCOMPARE(dialog.findChild<QLabel*>("progressField")->text(), QString("3 of 10"));
+        now = 1500;
+        dialog.ApplyMessage(update);
+        QVERIFY(!dialog.isVisible());
+        now = 2000;
+        dialog.ApplyMessage(update);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.findChild<QProgressBar*>("progressIndicator")->value(), 3);
+        QCOMPARE(dialog.findChild<QLabel*>("headerField")->text(), QString("Activating Typewarden fonts"));
+        CFRelease(update);
+
+        CFMutableDictionaryRef hide = CreateDictionary();
+        SetText(hide, kRequestDialogKey, kMessageHideProgress);
+        dialog.ApplyMessage(hide);
+        CFRelease(hide);
+        QVERIFY(!dialog.isVisible());
     }
 
     void TheProgramEndsWithoutAnswerForWhatItCannotShow_data()
