@@ -381,6 +381,8 @@ CF_EXPORT void CFDictionaryAddValue(CFMutableDictionaryRef theDict, const void *
  * key object it was first stored with). */
 CF_EXPORT void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void *key,
                                     const void *value);
+/* Removes the pair of a present key; an absent key changes nothing. */
+CF_EXPORT void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void *key);
 
 #ifdef __cplusplus
 }

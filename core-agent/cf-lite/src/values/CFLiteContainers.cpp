@@ -327,4 +327,29 @@ void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void* key, const
     d->Put(key, value, true);
 }
 
+void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key)
+{
+    __CFDictionary* d = Checked<__CFDictionary>(theDict, "CFDictionaryRemoveValue");
+    Require(d->isMutable, "CFDictionaryRemoveValue", "dictionary is immutable");
+    const ptrdiff_t at = d->Find(key);
+    if (at < 0)
+        return;
+    const auto removed = d->entries[static_cast<size_t>(at)];
+    d->entries.erase(d->entries.begin() + at);
+    // The later pairs moved down one place: their index entries follow.
+    for (auto it = d->index.begin(); it != d->index.end();) {
+        if (it->second == static_cast<size_t>(at)) {
+            it = d->index.erase(it);
+            continue;
+        }
+        if (it->second > static_cast<size_t>(at))
+            --it->second;
+        ++it;
+    }
+    if (d->keyCallBacks.release)
+        d->keyCallBacks.release(nullptr, removed.first);
+    if (d->valueCallBacks.release)
+        d->valueCallBacks.release(nullptr, removed.second);
+}
+
 } // extern "C"

@@ -20,6 +20,29 @@ CFRef<CFNumberRef> Number(CFNumberType type, T value)
     return CFRef<CFNumberRef>(CFNumberCreate(nullptr, type, &value));
 }
 
+TEST(CFDictionary, RemovingAKeyKeepsTheOthersFoundAndInOrder)
+{
+    auto dict = NewDictionary();
+    const char* const names[] = {"a", "b", "c", "d"};
+    for (const char* name : names)
+        CFDictionarySetValue(dict.get(), MakeString(name).get(), MakeString(name).get());
+    CFDictionaryRemoveValue(dict.get(), MakeString("b").get());
+    CFDictionaryRemoveValue(dict.get(), MakeString("absent").get());
+    EXPECT_EQ(CFDictionaryGetCount(dict.get()), 3);
+    EXPECT_FALSE(CFDictionaryContainsKey(dict.get(), MakeString("b").get()));
+    for (const char* name : {"a", "c", "d"})
+        EXPECT_TRUE(CFDictionaryContainsKey(dict.get(), MakeString(name).get())) << name;
+    const void* keys[3];
+    CFDictionaryGetKeysAndValues(dict.get(), keys, nullptr);
+    EXPECT_TRUE(CFEqual(keys[1], MakeString("c").get())) << "the later pairs keep their order";
+    // A key removed and set again is found once.
+    CFDictionaryRemoveValue(dict.get(), MakeString("a").get());
+    CFDictionarySetValue(dict.get(), MakeString("a").get(), MakeString("again").get());
+    EXPECT_EQ(CFDictionaryGetCount(dict.get()), 3);
+    EXPECT_TRUE(CFEqual(CFDictionaryGetValue(dict.get(), MakeString("a").get()), MakeString("again").get()));
+    EXPECT_TRUE(CFDictionaryContainsKey(dict.get(), MakeString("d").get()));
+}
+
 TEST(CFDictionary, KeysAreFoundByContentAcrossNumberTypes)
 {
     auto dict = NewDictionary();

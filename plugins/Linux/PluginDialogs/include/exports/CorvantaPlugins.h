@@ -118,12 +118,45 @@ CPF_EXPORT void CPFSetPreferenceForKey(CFStringRef key, bool value);
 CPF_EXPORT void CPFSetLongPreferenceForKey(CFStringRef key, int32_t value);
 CPF_EXPORT void CPFSetStringPreferenceForKey(CFStringRef key, CFStringRef value);
 CPF_EXPORT bool CPFDoPreferencesExist(void);
+/* The preferences dialog over a working copy of the domain (or of the
+ * defaults); OK writes the copy into the domain, Cancel leaves it. */
+CPF_EXPORT void CPFShowPreferences(void);
 
 /* Dialogs. Each is shown by the dialog program beside the library while the
  * calling thread waits. */
 CPF_EXPORT int CPFShowMessageBox(CFStringRef headerKey, CFStringRef descriptionKey, unsigned int type);
 /* Called every 20 ms while a dialog is open, so that the host keeps painting;
  * NULL removes it. The pump must not run the caller's own idle work. */
+/* The resolve-fonts dialog: each chosen candidate is stored as the record's
+ * "MatchedFont", which is removed from a font skipped or a dialog cancelled;
+ * a dialog that cannot be shown leaves the records as they were. */
+CPF_EXPORT void CPFShowResolveFonts(CFArrayRef problemFonts);
+/* Lists of font records by PostScript name; details holds "FontNames". */
+CPF_EXPORT void CPFShowRestrictedFonts(CFArrayRef fonts);
+CPF_EXPORT void CPFShowMissingFonts(CFDictionaryRef details);
+/* The command box over content ("Workgroups", "CurrentWorkgroupID",
+ * "ButtonsEnabled", "IsOnline"): the tag of the command chosen, -1 when
+ * closed without one, 0 when it cannot be shown; *workgroupID receives the
+ * library selected (untouched when none). */
+CPF_EXPORT int CPFShowCommandBox(CFDictionaryRef content, int32_t* workgroupID);
+/* The online state for the open command box; nothing without one. */
+CPF_EXPORT void CPFSetIsOnline(bool isOnline);
+/* The one-string question: 1 with the text entered in *result (owned), else
+ * 0 with *result null. The first two arguments are not used. */
+CPF_EXPORT int CPFAskForOneString(CFStringRef unused1, CFStringRef unused2, CFStringRef initialText,
+                                  CFStringRef* result);
+/* The library choice over dictionaries with "WorkgroupName": the name
+ * chosen (owned), or NULL. */
+CPF_EXPORT CFStringRef CPFShowSelectWorkgroup(CFArrayRef workgroups);
+/* Brings an open library choice to the front. */
+CPF_EXPORT void CPFForceSelectWorkgroupWindowToFront(void);
+/* The about box with the caller's "PluginVersion" and the library's versions. */
+CPF_EXPORT void CPFShowAboutBox(void);
+/* The progress window: shown without waiting, on screen only once an
+ * update comes more than 1.5 s after it; hiding ends it. */
+CPF_EXPORT void CPFShowProgress(CFDictionaryRef progress);
+CPF_EXPORT void CPFUpdateProgress(CFDictionaryRef progress);
+CPF_EXPORT void CPFHideProgress(void);
 typedef void (*CPFHostEventPump)(void* context);
 CPF_EXPORT void CPFSetHostEventPump(CPFHostEventPump pump, void* context);
 

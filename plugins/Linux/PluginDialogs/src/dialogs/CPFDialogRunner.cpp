@@ -194,6 +194,44 @@ bool CPFDialogRunner::Start(CFDictionaryRef request)
     return true;
 }
 
+bool CPFDialogRunner::StartKept(CFDictionaryRef request)
+{
+    EndKept();
+    const std::string frame = EncodeFrame(request);
+    pid_t pid = -1;
+    int socket = -1;
+    if (frame.empty() || !Spawn(frame, pid, socket))
+        return false;
+    std::lock_guard<std::mutex> guard(mLock);
+    mKeptSocket = socket;
+    mKeptPid = pid;
+    return true;
+}
+
+bool CPFDialogRunner::SendKept(CFDictionaryRef message)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    if (mKeptSocket < 0)
+        return false;
+    const std::string frame = EncodeFrame(message);
+    return !frame.empty() && SendAll(mKeptSocket, frame);
+}
+
+void CPFDialogRunner::EndKept()
+{
+    int socket = -1;
+    pid_t pid = -1;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        std::swap(socket, mKeptSocket);
+        std::swap(pid, mKeptPid);
+    }
+    if (socket < 0)
+        return;
+    close(socket);
+    Reap(pid);
+}
+
 bool CPFDialogRunner::IsDialogOpen() const
 {
     std::lock_guard<std::mutex> guard(mLock);

@@ -33,6 +33,13 @@ public:
     // Writes a message to the open dialog; false when none is open.
     bool Send(CFDictionaryRef message);
 
+    // The progress window lives across calls: started without waiting, fed
+    // updates, and ended by closing its channel, which the program takes as
+    // the end; EndKept waits for it to exit. A second start ends the first.
+    bool StartKept(CFDictionaryRef request);
+    bool SendKept(CFDictionaryRef message);
+    void EndKept();
+
     // The program beside the library, and the folder both lie in.
     static std::string LibraryFolder();
     static std::string ProgramPath();
@@ -44,5 +51,7 @@ private:
     TEventPump mPump = nullptr;
     void* mPumpContext = nullptr;
     int mOpenSocket = -1;
+    int mKeptSocket = -1;
+    pid_t mKeptPid = -1;
 };
 }  // namespace CPF

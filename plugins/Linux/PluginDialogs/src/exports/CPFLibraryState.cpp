@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CPFDefaultPreferences.h"
+#include "CPFDialogRequests.h"
 #include "CPFDialogRunner.h"
 #include "CPFProductFamily.h"
 #include "CPFPropertyListFile.h"
@@ -139,6 +140,33 @@ SPlaceholderSource CPFLibraryState::PlaceholderSource()
     source.family = Family();
     source.resourcesFolder = ResourcesFolder();
     return source;
+}
+
+CFMutableDictionaryRef CPFLibraryState::CreateDialogRequest(const char* dialog)
+{
+    const auto setText = [](CFMutableDictionaryRef dictionary, const char* key, const std::string& text)
+    {
+        CFStringRef name = CreateString(key);
+        CFStringRef value = CreateString(text);
+        CFDictionarySetValue(dictionary, name, value);
+        CFRelease(value);
+        CFRelease(name);
+    };
+    const SPlaceholderSource source = PlaceholderSource();
+    CFMutableDictionaryRef request = CreateDictionary();
+    setText(request, kRequestDialogKey, dialog);
+    setText(request, kRequestResourcesFolderKey, ResourcesFolder());
+    CFMutableDictionaryRef placeholders = CreateDictionary();
+    if (source.hasHostApp)
+        setText(placeholders, kPlaceholderHostAppKey, source.hostApp);
+    setText(placeholders, kPlaceholderHostAppNameKey, source.hostDisplayName);
+    setText(placeholders, kPlaceholderFontManagerKey, source.fontManager);
+    setText(placeholders, kPlaceholderFamilyKey, source.family);
+    CFStringRef key = CreateString(kRequestPlaceholdersKey);
+    CFDictionarySetValue(request, key, placeholders);
+    CFRelease(key);
+    CFRelease(placeholders);
+    return request;
 }
 
 std::string CPFLibraryState::Filled(std::string text)

@@ -31,6 +31,11 @@ public:
     std::string LocalizedString(const std::string& key);
     std::string Filled(std::string text);
 
+    // A dialog's request with what the program needs to translate and fill
+    // its form itself: the resource folder and the placeholder values (the
+    // caller releases it).
+    CFMutableDictionaryRef CreateDialogRequest(const char* dialog);
+
     std::string Family() const;
     std::string PreferencesDomain() const;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CPFDialogRequests.h"
 #include "CPFDialogRunner.h"
 #include "CPFExportSupport.h"
 #include "CPFLibraryState.h"
@@ -54,9 +55,9 @@ extern "C"
                 CPFLibraryState& state = CPFLibraryState::Shared();
                 const SBoxType& box = BoxType(type);
                 CFMutableDictionaryRef request = CPF::CreateDictionary();
-                SetText(request, "Dialog", "MessageBox");
-                SetText(request, "Header", state.LocalizedString(CPF::StdString(headerKey)));
-                SetText(request, "Description", state.LocalizedString(CPF::StdString(descriptionKey)));
+                SetText(request, CPF::kRequestDialogKey, CPF::kDialogMessageBox);
+                SetText(request, CPF::kMessageBoxHeaderKey, state.LocalizedString(CPF::StdString(headerKey)));
+                SetText(request, CPF::kMessageBoxDescriptionKey, state.LocalizedString(CPF::StdString(descriptionKey)));
                 CFMutableArrayRef buttons = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
                 for (const char* button : box.buttons)
                 {
@@ -64,7 +65,9 @@ extern "C"
                     CFArrayAppendValue(buttons, text);
                     CFRelease(text);
                 }
-                CFDictionarySetValue(request, CFSTR("Buttons"), buttons);
+                CFStringRef buttonsKey = CPF::CreateString(CPF::kMessageBoxButtonsKey);
+                CFDictionarySetValue(request, buttonsKey, buttons);
+                CFRelease(buttonsKey);
                 CFRelease(buttons);
 
                 CPF::CPFDialogRunner& runner = CPF::CPFDialogRunner::Shared();
@@ -80,7 +83,9 @@ extern "C"
                 {
                     // The program answers with the index of the button pressed.
                     SInt32 index = -1;
-                    const void* pressed = CFDictionaryGetValue(answer, CFSTR("Button"));
+                    CFStringRef buttonKey = CPF::CreateString(CPF::kAnswerButtonKey);
+                    const void* pressed = CFDictionaryGetValue(answer, buttonKey);
+                    CFRelease(buttonKey);
                     if (pressed != nullptr && CFGetTypeID(pressed) == CFNumberGetTypeID() &&
                         CFNumberGetValue(static_cast<CFNumberRef>(pressed), kCFNumberSInt32Type, &index) &&
                         index >= 0 && static_cast<size_t>(index) < box.results.size())

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "CPFDialogRequests.h"
+#include "CPFDialogRunner.h"
 #include "CPFExportSupport.h"
 #include "CPFLibraryState.h"
 #include "CPFPreferencesStore.h"
@@ -65,6 +67,55 @@ void SetValue(CFStringRef key, CFTypeRef value)
         CPF::SystemLog("cannot write the preferences domain %s", CPFLibraryState::Shared().PreferencesDomain().c_str());
 }
 
+void SetValue(CFMutableDictionaryRef dictionary, const char* key, CFTypeRef value)
+{
+    CFStringRef name = CPF::CreateString(key);
+    CFDictionarySetValue(dictionary, name, value);
+    CFRelease(name);
+}
+
+// The dialog's request: the working copy, and what the program needs to
+// translate and fill its form itself.
+CFMutableDictionaryRef CreatePreferencesRequest()
+{
+    CFMutableDictionaryRef request = CPFLibraryState::Shared().CreateDialogRequest(CPF::kDialogPreferences);
+    CPF::CPFPreferencesStore store = Store();
+    CFMutableDictionaryRef workingCopy = store.Exists() ? store.CopyDomain() : nullptr;
+    if (workingCopy == nullptr)
+    {
+        workingCopy = CPF::CreateDictionary();
+        if (kDefaultPreferences != nullptr)
+            CPF::MergeInto(workingCopy, kDefaultPreferences);
+    }
+    SetValue(request, CPF::kPreferencesWorkingCopyKey, workingCopy);
+    CFRelease(workingCopy);
+    return request;
+}
+
+void WriteEditedPreferences(CFDictionaryRef answer)
+{
+    SInt32 button = 0;
+    CFStringRef buttonKey = CPF::CreateString(CPF::kAnswerButtonKey);
+    CFStringRef copyKey = CPF::CreateString(CPF::kPreferencesWorkingCopyKey);
+    const void* pressed = CFDictionaryGetValue(answer, buttonKey);
+    const void* edited = CFDictionaryGetValue(answer, copyKey);
+    CFRelease(copyKey);
+    CFRelease(buttonKey);
+    if (pressed == nullptr || CFGetTypeID(pressed) != CFNumberGetTypeID() ||
+        !CFNumberGetValue(static_cast<CFNumberRef>(pressed), kCFNumberSInt32Type, &button) ||
+        button != CPF::kPreferencesOK)
+        return;
+    if (edited == nullptr || CFGetTypeID(edited) != CFDictionaryGetTypeID())
+    {
+        CPF::SystemLog("the preferences dialog answered OK without its preferences");
+        return;
+    }
+    // Into the domain as it now is: a key another host of the family set
+    // while the dialog was open, and the copy does not hold, stays.
+    if (!Store().Change(kDefaultPreferences, [&](CFMutableDictionaryRef domain)
+                        { CPF::MergeInto(domain, static_cast<CFDictionaryRef>(edited)); }))
+        CPF::SystemLog("cannot write the preferences domain %s", CPFLibraryState::Shared().PreferencesDomain().c_str());
+}
 }  // namespace
 
 extern "C"
@@ -147,5 +198,22 @@ extern "C"
     bool CPFDoPreferencesExist(void)
     {
         return Guarded(false, [] { return Store().Exists(); });
+    }
+
+    void CPFShowPreferences(void)
+    {
+        Guarded(0,
+                []
+                {
+                    CFMutableDictionaryRef request = CreatePreferencesRequest();
+                    CFDictionaryRef answer = CPF::CPFDialogRunner::Shared().Run(request);
+                    CFRelease(request);
+                    if (answer != nullptr)
+                    {
+                        WriteEditedPreferences(answer);
+                        CFRelease(answer);
+                    }
+                    return 0;
+                });
     }
 }

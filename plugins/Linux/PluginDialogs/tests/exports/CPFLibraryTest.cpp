@@ -48,6 +48,8 @@ public:
         std::string command = "cp -r '" + bundle + "' '" + mFolder + "'";
         if (program == kScripted)
             command += " && cp '" FM_PLUGINS_SCRIPTED_UI_PATH "' '" + mFolder + "/CorvantaPluginsUI'";
+        else
+            command += " && rm -f '" + mFolder + "/CorvantaPluginsUI'";
         EXPECT_EQ(0, system(command.c_str()));
         mHandle = dlopen((mFolder + "/libCorvantaPlugins.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         EXPECT_NE(nullptr, mHandle) << dlerror();
@@ -79,6 +81,25 @@ public:
     }
 
     void Script(const std::string& lines) { std::ofstream(mScript) << lines; }
+    // The requests with the layout between tags taken out.
+    std::string CompactRequests() const
+    {
+        std::string compact;
+        for (const char c : Requests())
+        {
+            if ((c == '\n' || c == '\t' || c == ' ') && !compact.empty() && compact.back() == '>')
+                continue;
+            compact += c;
+        }
+        return compact;
+    }
+    // A file beside the script, for its "answer" word.
+    std::string WriteFile(const std::string& name, const std::string& text) const
+    {
+        const std::string path = mFolder + "/../" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
     std::string Requests() const
     {
         std::ifstream in(mLog);
@@ -260,4 +281,329 @@ TEST(CPFLibrary, PreferencesReadTheDefaultsUntilTheDomainExists)
                              "<key>EnablePlugin</key><true/></dict></plist>";
     EXPECT_FALSE(getBool(CFSTR("PickBestMatch")));
     EXPECT_TRUE(getBool(CFSTR("EnablePlugin")));
+}
+
+TEST(CPFLibrary, PreferencesDialogWritesTheEditedCopyOnOKOnly)
+{
+    const std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>";
+    const struct
+    {
+        const char* name;
+        const char* answer;  // the dialog's answer; null: the script line as is
+        const char* line;
+        bool bWritten;
+    } cases[] = {
+        {"OK",
+         "<key>Button</key><integer>1</integer><key>Preferences</key><dict><key>EnablePlugin</key><false/>"
+         "<key>CloseFontsOnDocClose</key><true/></dict>",
+         nullptr, true},
+        {"Cancel",
+         "<key>Button</key><integer>0</integer><key>Preferences</key><dict><key>EnablePlugin</key>"
+         "<false/></dict>",
+         nullptr, false},
+        {"OK without a copy", "<key>Button</key><integer>1</integer>", nullptr, false},
+        {"no answer", nullptr, "silent", false},
+        {"killed", nullptr, "kill", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setenv("XDG_CONFIG_HOME", FmTestMakeTempFolder("config").c_str(), 1);  // no domain yet
+        CPFLibrary library;
+        ASSERT_EQ(0, library.Initialize("PhotoshopCC2016"));
+        const std::string line =
+            c.answer != nullptr ? "answer " + library.WriteFile("answer.plist", plist + c.answer + "</dict></plist>")
+                                : std::string(c.line);
+        library.Script("Preferences " + line + "\n");
+        library.Bind<void()>("CPFShowPreferences")();
+
+        const std::string requests = library.CompactRequests();
+        EXPECT_NE(std::string::npos, requests.find("<string>Preferences</string>"));
+        EXPECT_NE(std::string::npos, requests.find("<key>HostAppName</key><string>Photoshop CC 2016</string>"));
+        EXPECT_NE(std::string::npos, requests.find("<key>Family</key><string>Photoshop</string>"));
+        EXPECT_NE(std::string::npos, requests.find("/CorvantaPlugins.framework/Resources</string>"));
+        EXPECT_NE(std::string::npos, requests.find("<key>RMF5</key><integer>1000</integer>"))
+            << "the working copy is the defaults while there is no domain";
+
+        auto getBool = library.Bind<bool(CFStringRef)>("CPFGetPreferenceForKey");
+        EXPECT_EQ(c.bWritten, library.Bind<bool()>("CPFDoPreferencesExist")());
+        EXPECT_EQ(!c.bWritten, getBool(CFSTR("EnablePlugin")));
+        EXPECT_EQ(c.bWritten, getBool(CFSTR("CloseFontsOnDocClose")));
+        EXPECT_TRUE(getBool(CFSTR("SupportEmbeddedObjects"))) << "keys the dialog did not answer keep their values";
+    }
+}
+
+TEST(CPFLibrary, PreferencesDialogStartsFromTheDomain)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("InDesignCC2017"));
+    library.Bind<void(CFStringRef, int32_t)>("CPFSetLongPreferenceForKey")(CFSTR("CurrentWorkgroup"), 77);
+    library.Script("Preferences button 0\n");
+    library.Bind<void()>("CPFShowPreferences")();
+    EXPECT_NE(std::string::npos, library.CompactRequests().find("<key>CurrentWorkgroup</key><integer>77</integer>"));
+}
+
+namespace
+{
+CFMutableDictionaryRef ProblemFont(const char* name, int candidates)
+{
+    CFMutableDictionaryRef font = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                            &kCFTypeDictionaryValueCallBacks);
+    CFStringRef text = S(name);
+    CFDictionarySetValue(font, CFSTR("PostScriptName"), text);
+    CFRelease(text);
+    CFMutableArrayRef replacements = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    for (int i = 0; i < candidates; ++i)
+    {
+        CFStringRef candidate = S((std::string(name) + "-" + std::to_string(i)).c_str());
+        CFMutableDictionaryRef record = CFDictionaryCreateMutable(
+            kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        CFDictionarySetValue(record, CFSTR("PostScriptName"), candidate);
+        CFArrayAppendValue(replacements, record);
+        CFRelease(record);
+        CFRelease(candidate);
+    }
+    CFDictionarySetValue(font, CFSTR("PossibleReplacements"), replacements);
+    CFRelease(replacements);
+    // An earlier choice, which every answer but a new choice removes.
+    CFDictionarySetValue(font, CFSTR("MatchedFont"), CFSTR("earlier"));
+    return font;
+}
+
+std::string Matched(CFArrayRef fonts, CFIndex at)
+{
+    const void* matched =
+        CFDictionaryGetValue(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, at)), CFSTR("MatchedFont"));
+    if (matched == nullptr)
+        return "-";
+    if (CFGetTypeID(matched) == CFStringGetTypeID())
+        return Text(static_cast<CFStringRef>(matched));
+    return Text(
+        static_cast<CFStringRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(matched), CFSTR("PostScriptName"))));
+}
+}  // namespace
+
+TEST(CPFLibrary, ResolveFontsStoresTheChosenCandidatesInTheRecords)
+{
+    const std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>";
+    const struct
+    {
+        const char* name;
+        const char* matches;  // the answer's "Matches"; null: the script line
+        const char* line;
+        const char* expected[3];
+    } cases[] = {
+        {"choices", "<integer>1</integer><integer>-1</integer><integer>-1</integer>", nullptr, {"A-1", "-", "-"}},
+        {"first candidates",
+         "<integer>0</integer><integer>0</integer><integer>-1</integer>",
+         nullptr,
+         {"A-0", "B-0", "-"}},
+        {"an index past the candidates",
+         "<integer>5</integer><integer>0</integer><integer>0</integer>",
+         nullptr,
+         {"-", "B-0", "-"}},
+        {"too few choices", "<integer>0</integer>", nullptr, {"earlier", "earlier", "earlier"}},
+        {"no answer", nullptr, "silent", {"earlier", "earlier", "earlier"}},
+        {"killed", nullptr, "kill", {"earlier", "earlier", "earlier"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPFLibrary library;
+        ASSERT_EQ(0, library.Initialize("InDesignCC2017"));
+        const std::string line =
+            c.matches != nullptr
+                ? "answer " + library.WriteFile("answer.plist", plist + "<key>Matches</key><array>" + c.matches +
+                                                                    "</array></dict></plist>")
+                : std::string(c.line);
+        library.Script("ResolveFonts " + line + "\n");
+        CFMutableArrayRef fonts = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+        for (const auto& [name, candidates] : {std::pair{"A", 2}, std::pair{"B", 1}, std::pair{"C", 0}})
+        {
+            CFMutableDictionaryRef font = ProblemFont(name, candidates);
+            CFArrayAppendValue(fonts, font);
+            CFRelease(font);
+        }
+        library.Bind<void(CFArrayRef)>("CPFShowResolveFonts")(fonts);
+        for (CFIndex i = 0; i < 3; ++i)
+            EXPECT_EQ(c.expected[i], Matched(fonts, i)) << i;
+        const std::string requests = library.CompactRequests();
+        EXPECT_NE(std::string::npos, requests.find("<key>ProblemFonts</key>"));
+        EXPECT_NE(std::string::npos, requests.find("<string>A-1</string>")) << "the candidates go along";
+        CFRelease(fonts);
+    }
+}
+
+TEST(CPFLibrary, FontListsSendTheirRecords)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("InDesignCC2017"));
+    library.Script("RestrictedFonts button 1\nMissingFonts button 1\n");
+    CFMutableArrayRef fonts = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    CFMutableDictionaryRef font = ProblemFont("Listed", 0);
+    CFArrayAppendValue(fonts, font);
+    CFRelease(font);
+    library.Bind<void(CFArrayRef)>("CPFShowRestrictedFonts")(fonts);
+    CFMutableDictionaryRef details = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                               &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(details, CFSTR("FontNames"), fonts);
+    library.Bind<void(CFDictionaryRef)>("CPFShowMissingFonts")(details);
+    CFRelease(details);
+    CFRelease(fonts);
+    const std::string requests = library.CompactRequests();
+    const std::string::size_type restricted = requests.find("<string>RestrictedFonts</string>");
+    const std::string::size_type missing = requests.find("<string>MissingFonts</string>");
+    ASSERT_NE(std::string::npos, restricted);
+    ASSERT_NE(std::string::npos, missing);
+    EXPECT_NE(std::string::npos, requests.find("<key>Fonts</key><array><dict>"));
+    EXPECT_NE(std::string::npos, requests.find("<key>FontNames</key><array><dict>", missing));
+    EXPECT_NE(std::string::npos, requests.find("<string>Listed</string>", missing));
+}
+
+namespace
+{
+// A host pump that reports the online state once the dialog is open.
+void (*gSetIsOnline)(bool) = nullptr;
+std::atomic<int> gOnlineSent{0};
+void PumpOnline(void*)
+{
+    if (gOnlineSent++ == 2)
+        gSetIsOnline(true);
+}
+}  // namespace
+
+TEST(CPFLibrary, CommandBoxAnswersItsCommandAndLibraryAndHearsTheOnlineState)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("PhotoshopCC2017"));
+    const std::string answer =
+        library.WriteFile("answer.plist",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Button</key>"
+                          "<integer>5</integer><key>WorkgroupID</key><integer>7</integer></dict></plist>");
+    library.Script("CommandBox delay 300 answer " + answer + "\n");
+    gSetIsOnline = library.Bind<void(bool)>("CPFSetIsOnline");
+    gSetIsOnline(true);  // no box open: nobody to tell, nothing happens
+    library.Bind<void(CPFHostEventPump, void*)>("CPFSetHostEventPump")(&PumpOnline, nullptr);
+    CFMutableDictionaryRef content = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                               &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(content, CFSTR("ButtonsEnabled"), kCFBooleanTrue);
+    int32_t workgroup = 0;
+    EXPECT_EQ(5, library.Bind<int(CFDictionaryRef, int32_t*)>("CPFShowCommandBox")(content, &workgroup));
+    EXPECT_EQ(7, workgroup);
+    CFRelease(content);
+    const std::string requests = library.CompactRequests();
+    EXPECT_NE(std::string::npos, requests.find("<key>Content</key><dict><key>ButtonsEnabled</key><true/>"));
+    const std::string::size_type online = requests.find("<string>SetIsOnline</string>");
+    ASSERT_NE(std::string::npos, online) << "the open box hears the online state";
+    EXPECT_EQ(std::string::npos, requests.find("<string>SetIsOnline</string>", online + 1)) << "only while open";
+
+    // No program answer: no command, the library id untouched.
+    library.Bind<void(CPFHostEventPump, void*)>("CPFSetHostEventPump")(nullptr, nullptr);
+    library.Script("CommandBox silent\n");
+    workgroup = 3;
+    EXPECT_EQ(0, library.Bind<int(CFDictionaryRef, int32_t*)>("CPFShowCommandBox")(nullptr, &workgroup));
+    EXPECT_EQ(3, workgroup);
+}
+
+TEST(CPFLibrary, OneStringQuestionGivesTheTextOnlyForOK)
+{
+    const struct
+    {
+        const char* name;
+        const char* answer;
+        int result;
+        const char* text;
+    } cases[] = {
+        {"OK", "<key>Button</key><integer>1</integer><key>Text</key><string>My set</string>", 1, "My set"},
+        {"Cancel", "<key>Button</key><integer>0</integer><key>Text</key><string>My set</string>", 0, "{null}"},
+        {"OK without text", "<key>Button</key><integer>1</integer>", 0, "{null}"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPFLibrary library;
+        ASSERT_EQ(0, library.Initialize("InDesignCC2017"));
+        library.Script("AskForOneString answer " +
+                       library.WriteFile("answer.plist", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                                                     "<plist version=\"1.0\"><dict>") +
+                                                             c.answer + "</dict></plist>") +
+                       "\n");
+        CFStringRef text = CFSTR("stale");
+        EXPECT_EQ(c.result, library.Bind<int(CFStringRef, CFStringRef, CFStringRef, CFStringRef*)>(
+                                "CPFAskForOneString")(nullptr, nullptr, CFSTR("Initial"), &text));
+        EXPECT_EQ(c.text, Text(text));
+        if (text != nullptr)
+            CFRelease(text);
+        EXPECT_NE(std::string::npos, library.CompactRequests().find("<key>InitialText</key><string>Initial</string>"));
+    }
+}
+
+TEST(CPFLibrary, LibraryChoiceGivesTheNameChosenOrNothing)
+{
+    const struct
+    {
+        const char* name;
+        const char* answer;
+        const char* chosen;
+    } cases[] = {
+        {"OK", "<key>Button</key><integer>1</integer><key>WorkgroupName</key><string>Studio</string>", "Studio"},
+        {"empty name", "<key>Button</key><integer>1</integer><key>WorkgroupName</key><string></string>", "{null}"},
+        {"Cancel", "<key>Button</key><integer>0</integer>", "{null}"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPFLibrary library;
+        ASSERT_EQ(0, library.Initialize("InDesignCC2017"));
+        library.Script("SelectWorkgroup answer " +
+                       library.WriteFile("answer.plist", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                                                     "<plist version=\"1.0\"><dict>") +
+                                                             c.answer + "</dict></plist>") +
+                       "\n");
+        CFStringRef chosen = library.Bind<CFStringRef(CFArrayRef)>("CPFShowSelectWorkgroup")(nullptr);
+        EXPECT_EQ(c.chosen, Text(chosen));
+        if (chosen != nullptr)
+            CFRelease(chosen);
+    }
+}
+
+TEST(CPFLibrary, AboutBoxSendsTheVersions)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("InDesignCC2017", "3.5"));
+    library.Script("AboutBox button 1\n");
+    library.Bind<void()>("CPFShowAboutBox")();
+    const std::string requests = library.CompactRequests();
+    EXPECT_NE(std::string::npos, requests.find("<key>PluginVersion</key><string>3.5</string>"));
+    EXPECT_NE(std::string::npos, requests.find("<key>FrameworkVersion</key><string>1.0</string>"));
+}
+
+TEST(CPFLibrary, ProgressWindowHearsItsUpdatesUntilHidden)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("InDesignCC2017"));
+    library.Script("Progress delay 300\n");
+    auto update = library.Bind<void(CFDictionaryRef)>("CPFUpdateProgress");
+    CFMutableDictionaryRef progress = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(progress, CFSTR("Text"), CFSTR("first"));
+    update(progress);  // nothing shown yet: nobody to tell
+    library.Bind<void(CFDictionaryRef)>("CPFShowProgress")(progress);
+    CFDictionarySetValue(progress, CFSTR("Text"), CFSTR("second"));
+    update(progress);
+    CFDictionarySetValue(progress, CFSTR("Text"), CFSTR("third"));
+    update(progress);
+    library.Bind<void()>("CPFHideProgress")();  // waits for the program to end
+    update(progress);
+    CFRelease(progress);
+    const std::string requests = library.CompactRequests();
+    const std::string::size_type shown = requests.find("<string>Progress</string>");
+    ASSERT_NE(std::string::npos, shown);
+    EXPECT_NE(std::string::npos, requests.find("<string>second</string>", shown));
+    EXPECT_NE(std::string::npos, requests.find("<string>third</string>", shown));
+    size_t updates = 0;
+    for (auto at = requests.find("<string>UpdateProgress</string>"); at != std::string::npos;
+         at = requests.find("<string>UpdateProgress</string>", at + 1))
+        ++updates;
+    EXPECT_EQ(2u, updates) << "only the updates while the window lives reach it";
 }

@@ -1,0 +1,119 @@
+// The dialog program CorvantaPluginsUI: reads one request frame from its
+// standard input, shows the dialog it names, writes one answer frame to its
+// standard output and exits. Messages the library sends while the dialog is
+// open are applied to it; when the library goes away (end of input) the
+// dialog closes without an answer, so no window outlives its host.
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <string>
+
+#include "CPFDialogChannel.h"
+#include "CPFProgramDialog.h"
+
+namespace
+{
+bool ReadRequest(std::string& buffer, CFDictionaryRef& request)
+{
+    for (;;)
+    {
+        if (CPF::DecodeFrame(buffer, request))
+            return request != nullptr;
+        char bytes[65536];
+        const ssize_t got = read(0, bytes, sizeof(bytes));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        buffer.append(bytes, static_cast<size_t>(got));
+    }
+}
+
+bool SendAnswer(CFDictionaryRef answer)
+{
+    const std::string frame = CPF::EncodeFrame(answer);
+    if (frame.empty())
+        return false;
+    size_t sent = 0;
+    while (sent < frame.size())
+    {
+        // The library's end is a socket; a pipe (a shell, a test) takes write.
+        ssize_t n = send(1, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK)
+            n = write(1, frame.data() + sent, frame.size() - sent);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A library that has gone must not kill us half-way through a write.
+    signal(SIGPIPE, SIG_IGN);
+    std::string buffer;
+    CFDictionaryRef request = nullptr;
+    if (!ReadRequest(buffer, request))
+        return 2;
+
+    QApplication application(argc, argv);
+    std::unique_ptr<CPF::CPFProgramDialog> dialog = CPF::CreateProgramDialog(request);
+    CFRelease(request);
+    if (dialog == nullptr)
+        return 3;
+
+    // Every whole message in the buffer, those that came with the request too.
+    const auto applyBuffered = [&]
+    {
+        CFDictionaryRef message = nullptr;
+        while (!buffer.empty() && CPF::DecodeFrame(buffer, message))
+            if (message != nullptr)
+            {
+                dialog->ApplyMessage(message);
+                CFRelease(message);
+            }
+    };
+    applyBuffered();
+    bool bLibraryGone = false;
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, dialog.get(),
+                     [&]
+                     {
+                         char bytes[65536];
+                         const ssize_t got = read(0, bytes, sizeof(bytes));
+                         if (got < 0 && errno == EINTR)
+                             return;
+                         if (got <= 0)
+                         {
+                             input.setEnabled(false);
+                             bLibraryGone = true;
+                             dialog->reject();
+                             return;
+                         }
+                         buffer.append(bytes, static_cast<size_t>(got));
+                         applyBuffered();
+                     });
+    QObject::connect(dialog.get(), &QDialog::finished, &application, [&] { application.quit(); });
+    if (dialog->ShowsAtOnce())
+    {
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    }
+    application.exec();
+    if (bLibraryGone)
+        return 4;
+    CFDictionaryRef answer = dialog->CopyAnswer();
+    const bool bSent = SendAnswer(answer);
+    CFRelease(answer);
+    return bSent ? 0 : 5;
+}
