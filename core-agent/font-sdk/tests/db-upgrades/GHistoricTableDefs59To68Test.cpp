@@ -172,8 +172,7 @@ TEST(GHistoricTableDefs59To68, GettersOf59And63GiveANewStringOnEveryCall)
 
 TEST(GHistoricTableDefs59To68, GettersOf68GiveOneObjectAlsoToThreadsStartingAtOnce)
 {
-    typedef const std::string& (*Getter)();
-    const std::vector<std::pair<Getter, const char*>> getters{
+    const HistoricLayouts::TGetterCases getters{
         {&GFontFaceTableDef_68::GetTableName, "FontFace"},
         {&GFontFaceTableDef_68::GetSystemFontKindColumnName, "system_font_kind"},
         {&GFontActivationTableDef_68::GetFaceIdFKColumnName, "face_id"},
@@ -199,32 +198,7 @@ TEST(GHistoricTableDefs59To68, GettersOf68GiveOneObjectAlsoToThreadsStartingAtOn
         {&GAssetFileTableDef_68::GetMimeTypeBase64, "base64"},
         {&GAllowedSystemFontsTableDef_68::GetServerFKColumnName, "Server_id"},
     };
-    const int kThreads = 8;
-    std::vector<std::vector<const std::string*>> seen(kThreads);
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-    {
-        threads.emplace_back(
-            [&, t]
-            {
-                ++ready;
-                while (ready.load() < kThreads)
-                {
-                }
-                for (const auto& getter : getters)
-                    seen[t].push_back(&getter.first());
-            });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    for (size_t g = 0; g < getters.size(); ++g)
-    {
-        EXPECT_EQ(getters[g].second, *seen[0][g]);
-        EXPECT_EQ(&getters[g].first(), seen[0][g]);
-        for (int t = 1; t < kThreads; ++t)
-            EXPECT_EQ(seen[0][g], seen[t][g]);
-    }
+    HistoricLayouts::ExpectOneObjectPerGetter(getters);
 }
 
 TEST(GHistoricTableDefs59To68, LinkColumnGettersNameTheBuiltColumns)

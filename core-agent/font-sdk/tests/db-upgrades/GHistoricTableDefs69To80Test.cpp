@@ -772,8 +772,7 @@ TEST(GHistoricTableDefs69To80, ComposedNamesAndRecordingKeys)
 // thread calls it first.
 TEST(GHistoricTableDefs69To80, GettersGiveOneObjectAlsoToThreadsStartingAtOnce)
 {
-    typedef const std::string& (*Getter)();
-    const std::vector<std::pair<Getter, const char*>> getters{
+    const HistoricLayouts::TGetterCases getters{
         {&GAllowedSystemFontsTableDef_69::GetFileNameColumnName, "fileName"},
         {&GFontActivationTableDef_71::GetActivationIdColumnName, "activationID"},
         {&GFontCountTableDef_71::GetTempActiveFontCountColumnName, "tempActiveFontCount"},
@@ -793,33 +792,7 @@ TEST(GHistoricTableDefs69To80, GettersGiveOneObjectAlsoToThreadsStartingAtOnce)
         {&GFontWorkgroupTableDef_80::GetEnabledColumnName, "enabled"},
         {&GServerUserTableDef_80::GetDateLastReplicatedColumnName, "dateLastReplicated"},
     };
-    const int kThreads = 8;
-    std::vector<std::vector<const std::string*>> seen(kThreads);
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-    {
-        threads.emplace_back(
-            [&, t]
-            {
-                ++ready;
-                while (ready.load() < kThreads)
-                {
-                }
-                for (const auto& getter : getters)
-                    seen[t].push_back(&getter.first());
-            });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    for (size_t g = 0; g < getters.size(); ++g)
-    {
-        SCOPED_TRACE(getters[g].second);
-        EXPECT_EQ(getters[g].second, *seen[0][g]);
-        EXPECT_EQ(&getters[g].first(), seen[0][g]);
-        for (int t = 1; t < kThreads; ++t)
-            EXPECT_EQ(seen[0][g], seen[t][g]);
-    }
+    HistoricLayouts::ExpectOneObjectPerGetter(getters);
 }
 
 // The steps of 71 to 80 rebuild a table from the previous layout by column

@@ -723,7 +723,7 @@ TEST(GHistoricTableDefs91To97, IdentifierTexts)
 
 TEST(GHistoricTableDefs91To97, GettersGiveOneObjectAlsoToThreadsStartingAtOnce)
 {
-    const std::vector<std::pair<IdGetter, const char*>> getters{
+    const HistoricLayouts::TGetterCases getters{
         {&GAssetFileTableDef_91::GetMimeTypeColumnID, "AssetFile__mime_type"},
         {&GFontActivationTableDef_91::GetStatusColumnName, "status"},
         {&GFontWorkgroupTableDef_91::GetBasicUsageLevelString, "Basic"},
@@ -733,27 +733,5 @@ TEST(GHistoricTableDefs91To97, GettersGiveOneObjectAlsoToThreadsStartingAtOnce)
         {&GOrchidraColumnID_93::GetFontPriceColumnName, "FontFace__font_price"},
         {&GOrchidraColumnID_97::GetFamilyGroupActivationStateColumnName, "FamilyGroup__activationState"},
     };
-    const int kThreads = 8;
-    std::vector<std::vector<const std::string*>> seen(kThreads);
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back(
-            [&, t]
-            {
-                ++ready;
-                while (ready.load() < kThreads)
-                {
-                }
-                for (const auto& getter : getters)
-                    seen[t].push_back(&getter.first());
-            });
-    for (std::thread& thread : threads)
-        thread.join();
-    for (size_t g = 0; g < getters.size(); ++g)
-    {
-        EXPECT_EQ(getters[g].second, *seen[0][g]);
-        for (int t = 1; t < kThreads; ++t)
-            EXPECT_EQ(seen[0][g], seen[t][g]);
-    }
+    HistoricLayouts::ExpectOneObjectPerGetter(getters);
 }

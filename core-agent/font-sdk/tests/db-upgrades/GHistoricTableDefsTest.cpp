@@ -730,8 +730,7 @@ TEST(GHistoricTableDefs, FaceRecordsItsColumnsUnderTheVersionKeys)
 
 TEST(GHistoricTableDefs, GettersGiveOneObjectAlsoToThreadsStartingAtOnce)
 {
-    typedef const std::string& (*Getter)();
-    const std::vector<std::pair<Getter, const char*>> getters{
+    const HistoricLayouts::TGetterCases getters{
         {&GFontFaceTableDef_98::GetTableName, "FontFace"},
         {&GFontFaceTableDef_98::GetIsFavoriteColumnName, "isFavorite"},
         {&GFontFaceTableDef_98::GetDesignEnabledColumnName, "da"},
@@ -743,28 +742,5 @@ TEST(GHistoricTableDefs, GettersGiveOneObjectAlsoToThreadsStartingAtOnce)
         {&GServerUserTableDef_1004::GetTableName, "User"},
         {&GOrchidraColumnID_1004::GetFontIsFavoriteColumnName, "Favorite__isFavorite"},
     };
-    const int kThreads = 8;
-    std::vector<std::vector<const std::string*>> seen(kThreads);
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-    {
-        threads.emplace_back([&, t] {
-            ++ready;
-            while (ready.load() < kThreads)
-            {
-            }
-            for (const auto& getter : getters)
-                seen[t].push_back(&getter.first());
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    for (size_t g = 0; g < getters.size(); ++g)
-    {
-        EXPECT_EQ(getters[g].second, *seen[0][g]);
-        EXPECT_EQ(&getters[g].first(), seen[0][g]);
-        for (int t = 1; t < kThreads; ++t)
-            EXPECT_EQ(seen[0][g], seen[t][g]);
-    }
+    HistoricLayouts::ExpectOneObjectPerGetter(getters);
 }

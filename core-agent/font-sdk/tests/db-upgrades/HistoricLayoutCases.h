@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "GSqliteTableDef.h"
@@ -92,4 +95,39 @@ struct SFixtureDb
     }
 };
 
+
+// A frozen getter with the text it must give.
+typedef const std::string& (*TGetter)();
+typedef std::vector<std::pair<TGetter, const char*>> TGetterCases;
+
+// Each getter, called from eight threads started at once, gives its text and
+// one object, the same in every thread and on every call.
+inline void ExpectOneObjectPerGetter(const TGetterCases& getters)
+{
+    const int kThreads = 8;
+    std::vector<std::vector<const std::string*>> seen(kThreads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            ++ready;
+            while (ready.load() < kThreads)
+            {
+            }
+            for (const auto& getter : getters)
+                seen[t].push_back(&getter.first());
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t g = 0; g < getters.size(); ++g)
+    {
+        SCOPED_TRACE(getters[g].second);
+        EXPECT_EQ(getters[g].second, *seen[0][g]);
+        EXPECT_EQ(&getters[g].first(), seen[0][g]);
+        for (int t = 1; t < kThreads; ++t)
+            EXPECT_EQ(seen[0][g], seen[t][g]);
+    }
+}
 }  // namespace HistoricLayouts
