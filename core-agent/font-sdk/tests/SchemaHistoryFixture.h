@@ -382,6 +382,25 @@ inline bool GoldenLayout(const std::string& table, const std::vector<std::string
     return true;
 }
 
+// The first column of the statement's first row as text: "{error}" when it
+// does not prepare, "{none}" without a row, "{null}" for NULL.
+inline std::string One(sqlite3* db, const std::string& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    std::string value = "{error}";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+    {
+        value = "{none}";
+        if (sqlite3_step(st) == SQLITE_ROW)
+        {
+            const unsigned char* text = sqlite3_column_text(st, 0);
+            value = text ? reinterpret_cast<const char*>(text) : "{null}";
+        }
+    }
+    sqlite3_finalize(st);
+    return value;
+}
+
 inline bool Exec(sqlite3* db, const std::string& sql, std::string& error)
 {
     char* message = nullptr;

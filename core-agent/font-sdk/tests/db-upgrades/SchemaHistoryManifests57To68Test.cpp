@@ -9,24 +9,10 @@
 #include "FmTestSandbox.h"
 #include "SchemaHistoryFixture.h"
 
+using SchemaHistory::One;
+
 namespace
 {
-std::string One(sqlite3* db, const std::string& sql)
-{
-    sqlite3_stmt* st = nullptr;
-    std::string value = "{error}";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-    {
-        value = "{none}";
-        if (sqlite3_step(st) == SQLITE_ROW)
-        {
-            const unsigned char* text = sqlite3_column_text(st, 0);
-            value = text ? reinterpret_cast<const char*>(text) : "{null}";
-        }
-    }
-    sqlite3_finalize(st);
-    return value;
-}
 
 std::string Count(sqlite3* db, const std::string& type, const std::string& nameLike)
 {
