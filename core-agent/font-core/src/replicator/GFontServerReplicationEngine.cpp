@@ -249,10 +249,11 @@ TUInt32 GFontServerReplicationEngine::StartFontDownload()
     return GOfflineDownloadTaskHandler::StartOfflineDownload();
 }
 
-// The session manager gives no interval of its own yet.
+// The logged-in session's interval; 0 (the configured one) without it.
 TUInt32 GFontServerReplicationEngine::GetSyncIntervalSeconds(TUInt64& seconds)
 {
     seconds = 0;
+    CHK_ERR(kDebug, kLogId, GTressorySessionManager::GetSharedInstance().GetSyncIntervalSeconds(seconds));
     return CoreErrorCodes::kSuccess;
 }
 
