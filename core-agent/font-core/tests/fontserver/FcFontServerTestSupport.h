@@ -141,6 +141,22 @@ protected:
     std::unique_ptr<FcRecordingFontServerProxy> mProxy;
 };
 
+// A fake font server on 127.0.0.1 whose certificate the REST layer trusts,
+// named as the configured service; saved receives the HTTP settings to put
+// back afterwards.
+inline std::unique_ptr<GFakeFontServer> StartConfiguredFakeServer(GHTTP::SSettings& saved)
+{
+    saved = GHTTP::GetSettings();
+    auto server = std::make_unique<GFakeFontServer>(FmTestMakeTempFolder("fake-font-server"));
+    GHTTP::SSettings settings = saved;
+    settings.extraCAFile = server->GetCAFilePath();
+    settings.connectTimeoutMs = 5000;
+    settings.totalTimeoutMs = 30000;
+    GHTTP::SetSettings(settings);
+    GOrchidraConfig::SetConfigFileSetting(GOrchidraConfig::GetConfigFileKey_CloudURLBase(), server->GetBaseURL());
+    return server;
+}
+
 // A fresh font database and the fake font server as the configured service,
 // its certificate trusted; the session manager's login is a live session of
 // the fake. The client is made after the server, so the REST layer points at
@@ -151,16 +167,8 @@ protected:
     void SetUp() override
     {
         OrchidraSqlTest::SetUp();
-        mSavedSettings = GHTTP::GetSettings();
-        mServer = std::make_unique<GFakeFontServer>(FmTestMakeTempFolder("fake-font-server"));
+        mServer = StartConfiguredFakeServer(mSavedSettings);
         ASSERT_TRUE(mServer->IsRunning());
-        GHTTP::SSettings settings = mSavedSettings;
-        settings.extraCAFile = mServer->GetCAFilePath();
-        settings.connectTimeoutMs = 5000;
-        settings.totalTimeoutMs = 30000;
-        GHTTP::SetSettings(settings);
-        GOrchidraConfig::SetConfigFileSetting(GOrchidraConfig::GetConfigFileKey_CloudURLBase(),
-                                              mServer->GetBaseURL());
         mServer->AddAccount(mSession->user, "pa55word");
         mServer->AddSession(mSession->user, mSession->session);
         mServer->AddSession(mSession->user, mSession->cachedSession);

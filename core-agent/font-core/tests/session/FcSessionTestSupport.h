@@ -129,16 +129,8 @@ protected:
     void SetUp() override
     {
         OrchidraSqlTest::SetUp();
-        mSavedSettings = GHTTP::GetSettings();
-        mServer = std::make_unique<GFakeFontServer>(FmTestMakeTempFolder("fake-font-server"));
+        mServer = StartConfiguredFakeServer(mSavedSettings);
         ASSERT_TRUE(mServer->IsRunning());
-        GHTTP::SSettings settings = mSavedSettings;
-        settings.extraCAFile = mServer->GetCAFilePath();
-        settings.connectTimeoutMs = 5000;
-        settings.totalTimeoutMs = 30000;
-        GHTTP::SetSettings(settings);
-        GOrchidraConfig::SetConfigFileSetting(GOrchidraConfig::GetConfigFileKey_CloudURLBase(),
-                                              mServer->GetBaseURL());
         mKey = mServer->UseSessionEnvelopes();
         GOrchidraConfig::SetConfigFileSetting(SessionVerificationKeySetting(), mKey);
         mServer->AddAccount(kAnn, kPassword);
