@@ -191,7 +191,16 @@ TEST_F(GTressorySessionEnvelopeTest, TamperedAndForeignEnvelopesAreRefused)
         SCOPED_TRACE(c.name);
         GTressoryLoginSession session;
         session.SetUsername("left over");
-        EXPECT_EQ(c.code, mManager.ParseSession(c.envelope(), session));
+        const TUInt32 err = mManager.ParseSession(c.envelope(), session);
+        // Opened with a wrong key ("another ..."), about one envelope in 256
+        // still ends in valid padding (its signature, made with this run's
+        // key pair, varies); its plaintext then fails as JSON instead.
+        // Refused all the same.
+        const bool bWrongKey = std::string(c.name).rfind("another", 0) == 0;
+        if (bWrongKey && err != M::kDecryptionFailed)
+            EXPECT_NE(0u, err);
+        else
+            EXPECT_EQ(c.code, err);
         EXPECT_EQ("", session.GetSessionID());
         EXPECT_EQ("", session.GetUsername());
     }
