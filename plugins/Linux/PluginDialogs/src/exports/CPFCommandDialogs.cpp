@@ -16,13 +16,6 @@ namespace
 {
 using CPF::CPFLibraryState;
 
-void SetValue(CFMutableDictionaryRef dictionary, const char* key, CFTypeRef value)
-{
-    CFStringRef name = CPF::CreateString(key);
-    CFDictionarySetValue(dictionary, name, value);
-    CFRelease(name);
-}
-
 bool NumberForKey(CFDictionaryRef dictionary, const char* key, SInt32& number)
 {
     CFStringRef name = CPF::CreateString(key);
@@ -43,7 +36,7 @@ extern "C"
                                 CFMutableDictionaryRef request =
                                     CPFLibraryState::Shared().CreateDialogRequest(CPF::kDialogCommandBox);
                                 if (content != nullptr)
-                                    SetValue(request, CPF::kCommandBoxContentKey, content);
+                                    CPF::SetValueForKey(request, CPF::kCommandBoxContentKey, content);
                                 CFDictionaryRef answer = CPF::CPFDialogRunner::Shared().Run(request);
                                 CFRelease(request);
                                 if (answer == nullptr)
@@ -66,9 +59,10 @@ extern "C"
                      {
                          CFMutableDictionaryRef message = CPF::CreateDictionary();
                          CFStringRef kind = CPF::CreateString(CPF::kMessageSetIsOnline);
-                         SetValue(message, CPF::kRequestDialogKey, kind);
+                         CPF::SetValueForKey(message, CPF::kRequestDialogKey, kind);
                          CFRelease(kind);
-                         SetValue(message, CPF::kMessageIsOnlineKey, isOnline ? kCFBooleanTrue : kCFBooleanFalse);
+                         CPF::SetValueForKey(message, CPF::kMessageIsOnlineKey,
+                                             isOnline ? kCFBooleanTrue : kCFBooleanFalse);
                          // Without an open dialog there is nobody to tell.
                          (void)CPF::CPFDialogRunner::Shared().Send(message);
                          CFRelease(message);
@@ -88,7 +82,7 @@ extern "C"
                                 CFMutableDictionaryRef request =
                                     CPFLibraryState::Shared().CreateDialogRequest(CPF::kDialogAskForOneString);
                                 if (initialText != nullptr)
-                                    SetValue(request, CPF::kAskInitialTextKey, initialText);
+                                    CPF::SetValueForKey(request, CPF::kAskInitialTextKey, initialText);
                                 CFDictionaryRef answer = CPF::CPFDialogRunner::Shared().Run(request);
                                 CFRelease(request);
                                 if (answer == nullptr)
@@ -119,7 +113,7 @@ extern "C"
                 CFMutableDictionaryRef request =
                     CPFLibraryState::Shared().CreateDialogRequest(CPF::kDialogSelectWorkgroup);
                 if (workgroups != nullptr)
-                    SetValue(request, CPF::kSelectWorkgroupsKey, workgroups);
+                    CPF::SetValueForKey(request, CPF::kSelectWorkgroupsKey, workgroups);
                 CFDictionaryRef answer = CPF::CPFDialogRunner::Shared().Run(request);
                 CFRelease(request);
                 if (answer == nullptr)
@@ -144,7 +138,7 @@ extern "C"
                      {
                          CFMutableDictionaryRef message = CPF::CreateDictionary();
                          CFStringRef kind = CPF::CreateString(CPF::kMessageBringToFront);
-                         SetValue(message, CPF::kRequestDialogKey, kind);
+                         CPF::SetValueForKey(message, CPF::kRequestDialogKey, kind);
                          CFRelease(kind);
                          (void)CPF::CPFDialogRunner::Shared().Send(message);
                          CFRelease(message);
@@ -162,7 +156,7 @@ extern "C"
                 const void* version =
                     properties != nullptr ? CFDictionaryGetValue(properties, kProperties_PluginVersion) : nullptr;
                 if (version != nullptr)
-                    SetValue(request, CPF::kAboutPluginVersionKey, version);
+                    CPF::SetValueForKey(request, CPF::kAboutPluginVersionKey, version);
                 // The interface library may not be loaded: its version is then absent.
                 const std::pair<const char*, CFStringRef> texts[] = {
                     {CPF::kAboutFrameworkVersionKey, CPFGetFrameworkVersion()},
@@ -171,7 +165,7 @@ extern "C"
                 };
                 for (const auto& [key, text] : texts)
                     if (text != nullptr)
-                        SetValue(request, key, text);
+                        CPF::SetValueForKey(request, key, text);
                 if (CFDictionaryRef answer = CPF::CPFDialogRunner::Shared().Run(request))
                     CFRelease(answer);
                 CFRelease(request);
@@ -187,7 +181,7 @@ extern "C"
                          CFMutableDictionaryRef request =
                              CPFLibraryState::Shared().CreateDialogRequest(CPF::kDialogProgress);
                          if (progress != nullptr)
-                             SetValue(request, CPF::kProgressContentKey, progress);
+                             CPF::SetValueForKey(request, CPF::kProgressContentKey, progress);
                          if (!CPF::CPFDialogRunner::Shared().StartKept(request))
                              CPF::SystemLog("the progress window could not be started");
                          CFRelease(request);
@@ -202,10 +196,10 @@ extern "C"
                      {
                          CFMutableDictionaryRef message = CPF::CreateDictionary();
                          CFStringRef kind = CPF::CreateString(CPF::kMessageUpdateProgress);
-                         SetValue(message, CPF::kRequestDialogKey, kind);
+                         CPF::SetValueForKey(message, CPF::kRequestDialogKey, kind);
                          CFRelease(kind);
                          if (progress != nullptr)
-                             SetValue(message, CPF::kProgressContentKey, progress);
+                             CPF::SetValueForKey(message, CPF::kProgressContentKey, progress);
                          (void)CPF::CPFDialogRunner::Shared().SendKept(message);
                          CFRelease(message);
                          return 0;

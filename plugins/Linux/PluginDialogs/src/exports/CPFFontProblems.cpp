@@ -14,27 +14,12 @@ namespace
 {
 using CPF::CPFLibraryState;
 
-void SetValue(CFMutableDictionaryRef dictionary, const char* key, CFTypeRef value)
-{
-    CFStringRef name = CPF::CreateString(key);
-    CFDictionarySetValue(dictionary, name, value);
-    CFRelease(name);
-}
-
-CFTypeRef ValueForKey(CFDictionaryRef dictionary, const char* key)
-{
-    CFStringRef name = CPF::CreateString(key);
-    CFTypeRef value = CFDictionaryGetValue(dictionary, name);
-    CFRelease(name);
-    return value;
-}
-
 // Shows a dialog whose request carries value under key; its answer, or null.
 CFDictionaryRef RunWith(const char* dialog, const char* key, CFTypeRef value)
 {
     CFMutableDictionaryRef request = CPFLibraryState::Shared().CreateDialogRequest(dialog);
     if (value != nullptr)
-        SetValue(request, key, value);
+        CPF::SetValueForKey(request, key, value);
     CFDictionaryRef answer = CPF::CPFDialogRunner::Shared().Run(request);
     CFRelease(request);
     return answer;
@@ -61,7 +46,7 @@ void StoreMatches(CFArrayRef problemFonts, CFArrayRef matches)
         CFTypeRef number = CFArrayGetValueAtIndex(matches, i);
         if (number != nullptr && CFGetTypeID(number) == CFNumberGetTypeID())
             (void)CFNumberGetValue(static_cast<CFNumberRef>(number), kCFNumberSInt32Type, &match);
-        CFTypeRef candidates = ValueForKey(font, kGM_PossibleReplacementsKey);
+        CFTypeRef candidates = CPF::ValueForKey(font, kGM_PossibleReplacementsKey);
         CFStringRef matchedKey = CPF::CreateString(kGM_MatchedFontKey);
         if (match >= 0 && candidates != nullptr && CFGetTypeID(candidates) == CFArrayGetTypeID() &&
             match < CFArrayGetCount(static_cast<CFArrayRef>(candidates)))
@@ -86,7 +71,7 @@ extern "C"
                 CFDictionaryRef answer = RunWith(CPF::kDialogResolveFonts, CPF::kResolveProblemFontsKey, problemFonts);
                 if (answer == nullptr)
                     return 0;
-                CFTypeRef matches = ValueForKey(answer, CPF::kResolveMatchesKey);
+                CFTypeRef matches = CPF::ValueForKey(answer, CPF::kResolveMatchesKey);
                 if (matches != nullptr && CFGetTypeID(matches) == CFArrayGetTypeID())
                     StoreMatches(problemFonts, static_cast<CFArrayRef>(matches));
                 else
@@ -114,7 +99,7 @@ extern "C"
             0,
             [&]
             {
-                CFTypeRef names = details != nullptr ? ValueForKey(details, CPF::kMissingFontNamesKey) : nullptr;
+                CFTypeRef names = details != nullptr ? CPF::ValueForKey(details, CPF::kMissingFontNamesKey) : nullptr;
                 if (CFDictionaryRef answer = RunWith(CPF::kDialogMissingFonts, CPF::kMissingFontNamesKey, names))
                     CFRelease(answer);
                 return 0;

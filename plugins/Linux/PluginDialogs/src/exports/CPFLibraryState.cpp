@@ -144,24 +144,16 @@ SPlaceholderSource CPFLibraryState::PlaceholderSource()
 
 CFMutableDictionaryRef CPFLibraryState::CreateDialogRequest(const char* dialog)
 {
-    const auto setText = [](CFMutableDictionaryRef dictionary, const char* key, const std::string& text)
-    {
-        CFStringRef name = CreateString(key);
-        CFStringRef value = CreateString(text);
-        CFDictionarySetValue(dictionary, name, value);
-        CFRelease(value);
-        CFRelease(name);
-    };
     const SPlaceholderSource source = PlaceholderSource();
     CFMutableDictionaryRef request = CreateDictionary();
-    setText(request, kRequestDialogKey, dialog);
-    setText(request, kRequestResourcesFolderKey, ResourcesFolder());
+    SetTextForKey(request, kRequestDialogKey, dialog);
+    SetTextForKey(request, kRequestResourcesFolderKey, ResourcesFolder());
     CFMutableDictionaryRef placeholders = CreateDictionary();
     if (source.hasHostApp)
-        setText(placeholders, kPlaceholderHostAppKey, source.hostApp);
-    setText(placeholders, kPlaceholderHostAppNameKey, source.hostDisplayName);
-    setText(placeholders, kPlaceholderFontManagerKey, source.fontManager);
-    setText(placeholders, kPlaceholderFamilyKey, source.family);
+        SetTextForKey(placeholders, kPlaceholderHostAppKey, source.hostApp);
+    SetTextForKey(placeholders, kPlaceholderHostAppNameKey, source.hostDisplayName);
+    SetTextForKey(placeholders, kPlaceholderFontManagerKey, source.fontManager);
+    SetTextForKey(placeholders, kPlaceholderFamilyKey, source.family);
     CFStringRef key = CreateString(kRequestPlaceholdersKey);
     CFDictionarySetValue(request, key, placeholders);
     CFRelease(key);

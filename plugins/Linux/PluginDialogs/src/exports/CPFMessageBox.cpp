@@ -33,15 +33,6 @@ const SBoxType& BoxType(unsigned int type)
     };
     return type >= 1 && type <= 3 ? kTypes[type - 1] : kOK;
 }
-
-void SetText(CFMutableDictionaryRef dictionary, const char* key, const std::string& text)
-{
-    CFStringRef name = CPF::CreateString(key);
-    CFStringRef value = CPF::CreateString(text);
-    CFDictionarySetValue(dictionary, name, value);
-    CFRelease(value);
-    CFRelease(name);
-}
 }  // namespace
 
 extern "C"
@@ -55,9 +46,11 @@ extern "C"
                 CPFLibraryState& state = CPFLibraryState::Shared();
                 const SBoxType& box = BoxType(type);
                 CFMutableDictionaryRef request = CPF::CreateDictionary();
-                SetText(request, CPF::kRequestDialogKey, CPF::kDialogMessageBox);
-                SetText(request, CPF::kMessageBoxHeaderKey, state.LocalizedString(CPF::StdString(headerKey)));
-                SetText(request, CPF::kMessageBoxDescriptionKey, state.LocalizedString(CPF::StdString(descriptionKey)));
+                CPF::SetTextForKey(request, CPF::kRequestDialogKey, CPF::kDialogMessageBox);
+                CPF::SetTextForKey(request, CPF::kMessageBoxHeaderKey,
+                                   state.LocalizedString(CPF::StdString(headerKey)));
+                CPF::SetTextForKey(request, CPF::kMessageBoxDescriptionKey,
+                                   state.LocalizedString(CPF::StdString(descriptionKey)));
                 CFMutableArrayRef buttons = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
                 for (const char* button : box.buttons)
                 {

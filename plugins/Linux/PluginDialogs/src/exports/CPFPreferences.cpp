@@ -67,13 +67,6 @@ void SetValue(CFStringRef key, CFTypeRef value)
         CPF::SystemLog("cannot write the preferences domain %s", CPFLibraryState::Shared().PreferencesDomain().c_str());
 }
 
-void SetValue(CFMutableDictionaryRef dictionary, const char* key, CFTypeRef value)
-{
-    CFStringRef name = CPF::CreateString(key);
-    CFDictionarySetValue(dictionary, name, value);
-    CFRelease(name);
-}
-
 // The dialog's request: the working copy, and what the program needs to
 // translate and fill its form itself.
 CFMutableDictionaryRef CreatePreferencesRequest()
@@ -87,7 +80,7 @@ CFMutableDictionaryRef CreatePreferencesRequest()
         if (kDefaultPreferences != nullptr)
             CPF::MergeInto(workingCopy, kDefaultPreferences);
     }
-    SetValue(request, CPF::kPreferencesWorkingCopyKey, workingCopy);
+    CPF::SetValueForKey(request, CPF::kPreferencesWorkingCopyKey, workingCopy);
     CFRelease(workingCopy);
     return request;
 }

@@ -43,6 +43,38 @@ CFMutableDictionaryRef CreateDictionary()
                                      &kCFTypeDictionaryValueCallBacks);
 }
 
+CFTypeRef ValueForKey(CFDictionaryRef dictionary, const char* key)
+{
+    if (dictionary == nullptr)
+        return nullptr;
+    CFStringRef name = CreateString(key);
+    CFTypeRef value = CFDictionaryGetValue(dictionary, name);
+    CFRelease(name);
+    return value;
+}
+
+void SetValueForKey(CFMutableDictionaryRef dictionary, const char* key, CFTypeRef value)
+{
+    CFStringRef name = CreateString(key);
+    CFDictionarySetValue(dictionary, name, value);
+    CFRelease(name);
+}
+
+void SetTextForKey(CFMutableDictionaryRef dictionary, const char* key, const std::string& text)
+{
+    CFStringRef value = CreateString(text);
+    SetValueForKey(dictionary, key, value);
+    CFRelease(value);
+}
+
+void SetNumberForKey(CFMutableDictionaryRef dictionary, const char* key, int value)
+{
+    const SInt32 stored = value;
+    CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &stored);
+    SetValueForKey(dictionary, key, number);
+    CFRelease(number);
+}
+
 void MergeInto(CFMutableDictionaryRef target, CFDictionaryRef source)
 {
     const CFIndex count = CFDictionaryGetCount(source);

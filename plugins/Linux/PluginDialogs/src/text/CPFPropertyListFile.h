@@ -22,6 +22,13 @@ CFStringRef CreateString(const std::string& text);
 // A new, empty mutable dictionary of CF values; the caller releases it.
 CFMutableDictionaryRef CreateDictionary();
 
+// Values under keys given as UTF-8 text: the value (null when absent or
+// dictionary is null), and setting a value, a text or a 32-bit number.
+CFTypeRef ValueForKey(CFDictionaryRef dictionary, const char* key);
+void SetValueForKey(CFMutableDictionaryRef dictionary, const char* key, CFTypeRef value);
+void SetTextForKey(CFMutableDictionaryRef dictionary, const char* key, const std::string& text);
+void SetNumberForKey(CFMutableDictionaryRef dictionary, const char* key, int value);
+
 // Sets every key of source into target, replacing older values.
 void MergeInto(CFMutableDictionaryRef target, CFDictionaryRef source);
 

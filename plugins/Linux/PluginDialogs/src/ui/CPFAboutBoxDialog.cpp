@@ -65,7 +65,7 @@ CPFAboutBoxDialog::CPFAboutBoxDialog(CFDictionaryRef request) : CPFProgramDialog
 CFDictionaryRef CPFAboutBoxDialog::CopyAnswer() const
 {
     CFMutableDictionaryRef answer = CreateDictionary();
-    SetNumber(answer, kAnswerButtonKey, 1);
+    SetNumberForKey(answer, kAnswerButtonKey, 1);
     return answer;
 }
 }  // namespace CPF

@@ -66,7 +66,7 @@ CFDictionaryRef CPFAskForOneStringDialog::CopyAnswer() const
 {
     CFMutableDictionaryRef answer = CreateDictionary();
     const bool bOK = result() == 1;
-    SetNumber(answer, kAnswerButtonKey, bOK ? 1 : 0);
+    SetNumberForKey(answer, kAnswerButtonKey, bOK ? 1 : 0);
     if (bOK)
     {
         CFStringRef key = CreateString(kAskTextKey);

@@ -151,9 +151,9 @@ void CPFCommandBoxDialog::ApplyMessage(CFDictionaryRef message)
 CFDictionaryRef CPFCommandBoxDialog::CopyAnswer() const
 {
     CFMutableDictionaryRef answer = CreateDictionary();
-    SetNumber(answer, kAnswerButtonKey, mTag);
+    SetNumberForKey(answer, kAnswerButtonKey, mTag);
     if (mWorkgroups->currentIndex() >= 0)
-        SetNumber(answer, kCommandBoxWorkgroupIDKey, mWorkgroups->currentData().toInt());
+        SetNumberForKey(answer, kCommandBoxWorkgroupIDKey, mWorkgroups->currentData().toInt());
     return answer;
 }
 }  // namespace CPF

@@ -51,24 +51,4 @@ QString TextOf(CFTypeRef value)
     }
     return QStringOf(value);
 }
-
-CFTypeRef ValueForKey(CFDictionaryRef dictionary, const char* key)
-{
-    if (dictionary == nullptr)
-        return nullptr;
-    CFStringRef name = CreateString(key);
-    CFTypeRef value = CFDictionaryGetValue(dictionary, name);
-    CFRelease(name);
-    return value;
-}
-
-void SetNumber(CFMutableDictionaryRef dictionary, const char* key, int value)
-{
-    CFStringRef name = CreateString(key);
-    const SInt32 stored = value;
-    CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &stored);
-    CFDictionarySetValue(dictionary, name, number);
-    CFRelease(number);
-    CFRelease(name);
-}
 }  // namespace CPF

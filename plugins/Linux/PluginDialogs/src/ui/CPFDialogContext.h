@@ -8,6 +8,7 @@
 
 #include "CPFLocalizable.h"
 #include "CPFPlaceholders.h"
+#include "CPFPropertyListFile.h"
 #include "CoreFoundationLite.h"
 
 namespace CPF
@@ -37,6 +38,4 @@ private:
 QString QStringOf(CFTypeRef value);
 // A string's text, or a number's in decimal; empty for anything else.
 QString TextOf(CFTypeRef value);
-CFTypeRef ValueForKey(CFDictionaryRef dictionary, const char* key);
-void SetNumber(CFMutableDictionaryRef dictionary, const char* key, int value);
 }  // namespace CPF

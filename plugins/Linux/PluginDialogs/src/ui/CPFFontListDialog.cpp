@@ -96,7 +96,7 @@ CPFFontListDialog::CPFFontListDialog(CFDictionaryRef request, EList list) : CPFP
 CFDictionaryRef CPFFontListDialog::CopyAnswer() const
 {
     CFMutableDictionaryRef answer = CreateDictionary();
-    SetNumber(answer, kAnswerButtonKey, mTag);
+    SetNumberForKey(answer, kAnswerButtonKey, mTag);
     return answer;
 }
 }  // namespace CPF

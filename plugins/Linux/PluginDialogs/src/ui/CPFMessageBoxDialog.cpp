@@ -63,7 +63,7 @@ CFDictionaryRef CPFMessageBoxDialog::CopyAnswer() const
 {
     CFMutableDictionaryRef answer = CreateDictionary();
     if (mPressed >= 0)
-        SetNumber(answer, kAnswerButtonKey, mPressed);
+        SetNumberForKey(answer, kAnswerButtonKey, mPressed);
     return answer;
 }
 }  // namespace CPF

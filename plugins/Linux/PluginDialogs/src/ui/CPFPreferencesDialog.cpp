@@ -60,7 +60,7 @@ CFDictionaryRef CPFPreferencesDialog::CopyAnswer() const
 {
     CFMutableDictionaryRef answer = CreateDictionary();
     const bool bOK = result() == kPreferencesOK;
-    SetNumber(answer, kAnswerButtonKey, bOK ? kPreferencesOK : 0);
+    SetNumberForKey(answer, kAnswerButtonKey, bOK ? kPreferencesOK : 0);
     if (bOK)
     {
         CFMutableDictionaryRef edited = CreateDictionary();

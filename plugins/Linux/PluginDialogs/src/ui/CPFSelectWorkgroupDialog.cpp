@@ -68,7 +68,7 @@ CFDictionaryRef CPFSelectWorkgroupDialog::CopyAnswer() const
 {
     CFMutableDictionaryRef answer = CreateDictionary();
     const bool bChosen = result() == 1 && !mSelected.isEmpty();
-    SetNumber(answer, kAnswerButtonKey, bChosen ? 1 : 0);
+    SetNumberForKey(answer, kAnswerButtonKey, bChosen ? 1 : 0);
     if (bChosen)
     {
         CFStringRef key = CreateString(kSelectWorkgroupNameKey);

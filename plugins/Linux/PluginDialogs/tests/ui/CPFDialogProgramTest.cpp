@@ -112,7 +112,7 @@ CFMutableDictionaryRef PreferencesRequest(const QString& family, const QString& 
     CFMutableDictionaryRef preferences = CreateDictionary();
     for (const auto& value : values)
         SetValue(preferences, value.first, value.second ? kCFBooleanTrue : kCFBooleanFalse);
-    SetNumber(preferences, "RMF5", 4000);
+    SetNumberForKey(preferences, "RMF5", 4000);
     SetValue(request, kPreferencesWorkingCopyKey, preferences);
     CFRelease(preferences);
     return request;
@@ -211,7 +211,7 @@ CFMutableDictionaryRef Workgroup(const char* name, int id, bool bPersonal)
 {
     CFMutableDictionaryRef workgroup = CreateDictionary();
     SetText(workgroup, "WorkgroupName", name);
-    SetNumber(workgroup, "WorkgroupID", id);
+    SetNumberForKey(workgroup, "WorkgroupID", id);
     SetValue(workgroup, "IsLocalPersonal", bPersonal ? kCFBooleanTrue : kCFBooleanFalse);
     return workgroup;
 }
@@ -232,7 +232,7 @@ CFMutableDictionaryRef CommandBoxRequest(int current, bool bButtons, bool bOnlin
     Append(workgroups, Workgroup("Shared", 7, false));
     SetValue(content, "Workgroups", workgroups);
     CFRelease(workgroups);
-    SetNumber(content, "CurrentWorkgroupID", current);
+    SetNumberForKey(content, "CurrentWorkgroupID", current);
     SetValue(content, "ButtonsEnabled", bButtons ? kCFBooleanTrue : kCFBooleanFalse);
     SetValue(content, "IsOnline", bOnline ? kCFBooleanTrue : kCFBooleanFalse);
     SetValue(request, kCommandBoxContentKey, content);
@@ -836,8 +836,8 @@ private slots:
         SetText(update, kRequestDialogKey, kMessageUpdateProgress);
         CFMutableDictionaryRef values = CreateDictionary();
         SetText(values, "Text", "3 of 10");
-        SetNumber(values, "Value", 3);
-        SetNumber(values, "Maximum", 10);
+        SetNumberForKey(values, "Value", 3);
+        SetNumberForKey(values, "Maximum", 10);
         SetValue(update, kProgressContentKey, values);
         CFRelease(values);
         now = 1000;
