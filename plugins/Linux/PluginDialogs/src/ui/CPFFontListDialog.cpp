@@ -64,6 +64,8 @@ CPFFontListDialog::CPFFontListDialog(CFDictionaryRef request, EList list) : CPFP
     buttons->addWidget(ok);
     layout->addLayout(buttons);
     LocalizeForm();
+    if (list == kRestrictedFonts)
+        InstallFirstResponderHook(mTable, nullptr, CPFFirstResponderHook::kLeaveFocus);
     setWindowTitle(Context().Filled(windowTitle()));
     if (explanation != nullptr)
         explanation->setText(Context().Filled(explanation->text()));

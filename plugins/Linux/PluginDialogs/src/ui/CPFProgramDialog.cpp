@@ -31,6 +31,13 @@ void CPFProgramDialog::LocalizeForm()
     LocalizeObjectTree(this, [this](const QString& text) { return mContext.Translate(text); });
 }
 
+void CPFProgramDialog::InstallFirstResponderHook(QWidget* focus, QComboBox* hiddenMenu,
+                                                 CPFFirstResponderHook::EWithoutHook without)
+{
+    mHook =
+        new CPFFirstResponderHook(this, mContext.Placeholders().family, SPrefixCursorArgs{focus, hiddenMenu}, without);
+}
+
 std::unique_ptr<CPFProgramDialog> CreateProgramDialog(CFDictionaryRef request)
 {
     const std::string dialog = StdString(ValueForKey(request, kRequestDialogKey));

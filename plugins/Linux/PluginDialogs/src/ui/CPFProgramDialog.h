@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "CPFDialogContext.h"
+#include "CPFFirstResponderHook.h"
 #include "CoreFoundationLite.h"
 
 namespace CPF
@@ -28,13 +29,18 @@ public:
     virtual bool ShowsAtOnce() const { return true; }
 
     const CPFDialogContext& Context() const { return mContext; }
+    // Null for a dialog without the hook.
+    const CPFFirstResponderHook* FirstResponderHook() const { return mHook; }
 
 protected:
     // Translates the dialog's widget tree from the table, as a form is loaded.
     void LocalizeForm();
+    // Gives the dialog the first-responder hook of its family.
+    void InstallFirstResponderHook(QWidget* focus, QComboBox* hiddenMenu, CPFFirstResponderHook::EWithoutHook without);
 
 private:
     CPFDialogContext mContext;
+    CPFFirstResponderHook* mHook = nullptr;
 };
 
 // The dialog a request names; null for a dialog the program does not know.

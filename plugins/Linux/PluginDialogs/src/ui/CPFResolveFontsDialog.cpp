@@ -1,5 +1,6 @@
 #include "CPFResolveFontsDialog.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -140,7 +141,12 @@ CPFResolveFontsDialog::CPFResolveFontsDialog(CFDictionaryRef request) : CPFProgr
     buttons->addWidget(mPrevious);
     buttons->addWidget(mNext);
     layout->addLayout(buttons);
+    // The pop-up the first-responder hook is handed; never on screen.
+    QComboBox* hiddenMenu = new QComboBox(this);
+    hiddenMenu->setObjectName("hiddenMenu");
+    hiddenMenu->hide();
     LocalizeForm();
+    InstallFirstResponderHook(mTable, hiddenMenu, CPFFirstResponderHook::kFocusAtOnce);
     // Wide enough for every column of the candidates.
     resize(760, 440);
 

@@ -32,7 +32,12 @@ CPFSelectWorkgroupDialog::CPFSelectWorkgroupDialog(CFDictionaryRef request) : CP
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     layout->addLayout(buttons);
+    // The pop-up the first-responder hook is handed; never on screen.
+    QComboBox* hiddenMenu = new QComboBox(this);
+    hiddenMenu->setObjectName("hiddenMenu");
+    hiddenMenu->hide();
     LocalizeForm();
+    InstallFirstResponderHook(nullptr, hiddenMenu, CPFFirstResponderHook::kLeaveFocus);
     setWindowTitle(Context().Filled(windowTitle()));
     message->setText(Context().Filled(message->text()));
 

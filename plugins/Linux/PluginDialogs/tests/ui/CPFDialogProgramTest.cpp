@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "CPFCommandBoxDialog.h"
 #include "CPFDialogChannel.h"
 #include "CPFDialogRequests.h"
+#include "CPFFirstResponderHook.h"
 #include "CPFFontListDialog.h"
 #include "CPFLocalizeWidgets.h"
 #include "CPFMessageBoxDialog.h"
@@ -816,6 +818,84 @@ private slots:
         QCOMPARE(dialog.findChild<QLabel*>("frameworkVersionField")->text(), QString("1.0"));
         QCOMPARE(dialog.findChild<QLabel*>("interfaceVersionField")->text(), QString("2.1"));
         QCOMPARE(dialog.windowTitle(), QString("About the Typewarden Plug-in"));
+    }
+
+    void TheFirstResponderHookWaitsInTheInDesignFamilyOnly_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("bHook");
+        QTest::addColumn<QString>("focus");  // the widget handed to the hook; empty: none
+        QTest::addColumn<bool>("bHiddenMenu");
+        QTest::addColumn<int>("bTableFocused");  // at activation; -1: as the toolkit has it
+        QTest::newRow("resolve, InDesign")
+            << kDialogResolveFonts << "InDesign" << true << "replacementsTable" << true << 0;
+        QTest::newRow("resolve, Photoshop")
+            << kDialogResolveFonts << "Photoshop" << false << "replacementsTable" << true << 1;
+        QTest::newRow("resolve, InDesignServer")
+            << kDialogResolveFonts << "InDesignServer" << false << "replacementsTable" << true << 1;
+        QTest::newRow("restricted, InDesign")
+            << kDialogRestrictedFonts << "InDesign" << true << "restrictedFontsTable" << false << -1;
+        QTest::newRow("restricted, Other")
+            << kDialogRestrictedFonts << "Other" << false << "restrictedFontsTable" << false << -1;
+        QTest::newRow("library choice, InDesign") << kDialogSelectWorkgroup << "InDesign" << true << "" << true << -1;
+        QTest::newRow("library choice, Quark") << kDialogSelectWorkgroup << "Quark" << false << "" << true << -1;
+    }
+
+    void TheFirstResponderHookWaitsInTheInDesignFamilyOnly()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, family);
+        QFETCH(bool, bHook);
+        QFETCH(QString, focus);
+        QFETCH(bool, bHiddenMenu);
+        QFETCH(int, bTableFocused);
+        CFMutableDictionaryRef request = dialog == kDialogResolveFonts ? ResolveRequest() : CreateDictionary();
+        SetText(request, kRequestDialogKey, dialog);
+        CFMutableDictionaryRef placeholders = CreateDictionary();
+        SetText(placeholders, kPlaceholderFamilyKey, family);
+        SetValue(request, kRequestPlaceholdersKey, placeholders);
+        CFRelease(placeholders);
+        CFMutableArrayRef entries = Array();
+        Append(entries, Record({"PostScriptName=Alpha", "WorkgroupName=Studio"}));
+        SetValue(request, dialog == kDialogRestrictedFonts ? kRestrictedFontsKey : kSelectWorkgroupsKey, entries);
+        CFRelease(entries);
+        std::unique_ptr<CPFProgramDialog> window = CreateProgramDialog(request);
+        CFRelease(request);
+        QVERIFY(window != nullptr);
+        const CPFFirstResponderHook* hook = window->FirstResponderHook();
+        QVERIFY(hook != nullptr);
+        QCOMPARE(hook->IsOn(), bHook);
+        QCOMPARE(hook->Args().newFirstResponder ? hook->Args().newFirstResponder->objectName() : QString(), focus);
+        QCOMPARE(hook->Args().hiddenMenu != nullptr, bHiddenMenu);
+        if (bHiddenMenu)
+            QCOMPARE(hook->Args().hiddenMenu->objectName(), QString("hiddenMenu"));
+
+        window->show();
+        QElapsedTimer since;
+        since.start();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(!window->findChild<QComboBox*>("hiddenMenu") ||
+                !window->findChild<QComboBox*>("hiddenMenu")->isVisible());
+        QCOMPARE(hook->IsScheduled(), bHook);
+        if (bTableFocused >= 0)
+            QCOMPARE(hook->Args().newFirstResponder->hasFocus(), bTableFocused == 1);
+        if (!bHook)
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(!hook->IsScheduled(), 10000);
+        QVERIFY2(since.elapsed() >= CPFFirstResponderHook::kDelayMs * 95 / 100, "the hook waits its 0.2 s");
+
+        // Every time the window becomes active again.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!hook->IsScheduled());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(hook->IsScheduled());
+        if (bTableFocused >= 0)
+            QVERIFY(!hook->Args().newFirstResponder->hasFocus());
     }
 
     void ProgressComesOnScreenOnlyWithAnUpdatePastTheDelay()
