@@ -64,7 +64,14 @@ void Delay(std::string& buffer, int ms)
         if (left <= 0)
             return;
         CFDictionaryRef message = nullptr;
-        if (ReadFrame(buffer, message, static_cast<int>(left)) && message != nullptr)
+        if (!ReadFrame(buffer, message, static_cast<int>(left)))
+        {
+            // Past the time, or the library has closed its end (a box nobody
+            // waits for): nothing more can come.
+            std::this_thread::sleep_until(end);
+            return;
+        }
+        if (message != nullptr)
         {
             Log(message);
             CFRelease(message);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -133,7 +134,7 @@ CFDictionaryRef CPFDialogRunner::Run(CFDictionaryRef request)
     void* pumpContext = nullptr;
     {
         std::lock_guard<std::mutex> guard(mLock);
-        mOpenSocket = socket;
+        mOpenSockets.push_back(socket);
         pump = mPump;
         pumpContext = mPumpContext;
     }
@@ -170,7 +171,7 @@ CFDictionaryRef CPFDialogRunner::Run(CFDictionaryRef request)
     }
     {
         std::lock_guard<std::mutex> guard(mLock);
-        mOpenSocket = -1;
+        mOpenSockets.erase(std::find(mOpenSockets.begin(), mOpenSockets.end(), socket));
     }
     close(socket);
     Reap(pid);
@@ -235,15 +236,18 @@ void CPFDialogRunner::EndKept()
 bool CPFDialogRunner::IsDialogOpen() const
 {
     std::lock_guard<std::mutex> guard(mLock);
-    return mOpenSocket >= 0;
+    return !mOpenSockets.empty();
 }
 
 bool CPFDialogRunner::Send(CFDictionaryRef message)
 {
     std::lock_guard<std::mutex> guard(mLock);
-    if (mOpenSocket < 0)
+    const std::string frame = mOpenSockets.empty() ? std::string() : EncodeFrame(message);
+    if (frame.empty())
         return false;
-    const std::string frame = EncodeFrame(message);
-    return !frame.empty() && SendAll(mOpenSocket, frame);
+    bool bTaken = false;
+    for (const int socket : mOpenSockets)
+        bTaken = SendAll(socket, frame) || bTaken;
+    return bTaken;
 }
 }  // namespace CPF

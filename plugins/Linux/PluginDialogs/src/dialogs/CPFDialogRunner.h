@@ -9,6 +9,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "CoreFoundationLite.h"
 
@@ -28,9 +29,11 @@ public:
     CFDictionaryRef Run(CFDictionaryRef request);
     // Starts the program with the request and does not wait for it.
     bool Start(CFDictionaryRef request);
-    // Whether a dialog of ours is open now (a Run is waiting).
+    // Whether a dialog of ours is open now (a Run is waiting). A box the
+    // host's pump asks for while one is open runs within that Run.
     bool IsDialogOpen() const;
-    // Writes a message to the open dialog; false when none is open.
+    // Writes a message to every open dialog, each of which takes the kinds
+    // it knows; false when none is open or none took it.
     bool Send(CFDictionaryRef message);
 
     // The progress window lives across calls: started without waiting, fed
@@ -50,7 +53,7 @@ private:
     mutable std::mutex mLock;
     TEventPump mPump = nullptr;
     void* mPumpContext = nullptr;
-    int mOpenSocket = -1;
+    std::vector<int> mOpenSockets;  // of the Runs waiting, innermost last
     int mKeptSocket = -1;
     pid_t mKeptPid = -1;
 };

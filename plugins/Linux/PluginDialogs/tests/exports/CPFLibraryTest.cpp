@@ -505,6 +505,71 @@ TEST(CPFLibrary, CommandBoxAnswersItsCommandAndLibraryAndHearsTheOnlineState)
     EXPECT_EQ(3, workgroup);
 }
 
+namespace
+{
+// A host pump that, once the command box is open, asks boxes of its own
+// (which call the pump again while they wait) and then reports the online
+// state to the box still open.
+struct SNested
+{
+    int (*show)(CFStringRef, CFStringRef, unsigned int) = nullptr;
+    void (*setOnline)(bool) = nullptr;
+    const char* waiting = nullptr;  // the box being asked, null: none
+    int results[3] = {};
+    int pumped[3] = {};  // pump calls while each box was being asked
+    bool bAsked = false;
+};
+SNested gNested;
+void PumpNested(void*)
+{
+    if (gNested.waiting != nullptr)
+    {
+        ++gNested.pumped[gNested.waiting[0] - '0'];
+        return;
+    }
+    if (gNested.bAsked)
+        return;
+    gNested.bAsked = true;
+    const unsigned int types[3] = {0, 2, 0};
+    for (int box = 0; box < 3; ++box)
+    {
+        gNested.waiting = &"012"[box];
+        gNested.results[box] = gNested.show(CFSTR("Busy"), CFSTR("Body"), types[box]);
+        gNested.waiting = nullptr;
+    }
+    gNested.setOnline(true);
+}
+}  // namespace
+
+TEST(CPFLibrary, BoxesAskedWhileADialogIsOpenLeaveItOpen)
+{
+    CPFLibrary library;
+    ASSERT_EQ(0, library.Initialize("PhotoshopCC2017"));
+    library.Script("CommandBox delay 1500 button 5\nMessageBox delay 100 button 1\n");
+    gNested.show = library.Bind<int(CFStringRef, CFStringRef, unsigned int)>("CPFShowMessageBox");
+    gNested.setOnline = library.Bind<void(bool)>("CPFSetIsOnline");
+    library.Bind<void(CPFHostEventPump, void*)>("CPFSetHostEventPump")(&PumpNested, nullptr);
+    int32_t workgroup = 0;
+    EXPECT_EQ(5, library.Bind<int(CFDictionaryRef, int32_t*)>("CPFShowCommandBox")(nullptr, &workgroup));
+    library.Bind<void(CPFHostEventPump, void*)>("CPFSetHostEventPump")(nullptr, nullptr);
+    ASSERT_TRUE(gNested.bAsked);
+
+    EXPECT_EQ(1, gNested.results[0]) << "an OK-only box beside an open dialog answers at once";
+    EXPECT_EQ(0, gNested.pumped[0]) << "and nobody waits for it";
+    EXPECT_EQ(0, gNested.results[1]) << "a question is asked and waited for";
+    EXPECT_GT(gNested.pumped[1], 0);
+    EXPECT_EQ(1, gNested.results[2]);
+    EXPECT_EQ(0, gNested.pumped[2]) << "the command box is still open after the question";
+    const std::string requests = library.CompactRequests();
+    size_t boxes = 0;
+    for (size_t at = requests.find("<string>MessageBox</string>"); at != std::string::npos;
+         at = requests.find("<string>MessageBox</string>", at + 1))
+        ++boxes;
+    EXPECT_EQ(3u, boxes) << "every box is shown";
+    EXPECT_NE(std::string::npos, requests.find("<string>SetIsOnline</string>"))
+        << "the command box hears the online state after the question";
+}
+
 TEST(CPFLibrary, OneStringQuestionGivesTheTextOnlyForOK)
 {
     const struct
