@@ -160,6 +160,10 @@ CPF_EXPORT void CPFHideProgress(void);
 typedef void (*CPFHostEventPump)(void* context);
 CPF_EXPORT void CPFSetHostEventPump(CPFHostEventPump pump, void* context);
 
+/* Writes "Caught Exception: " and the description of an exception the
+ * caller caught to the session log. */
+CPF_EXPORT void ShowExceptionErrorMessage(CFStringRef description);
+
 /* The plug-in core's trace functions; the library's own trace lines go
  * through them and are discarded. */
 CPF_EXPORT extern int gIndentationLevel;

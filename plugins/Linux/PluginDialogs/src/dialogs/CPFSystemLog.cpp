@@ -14,4 +14,9 @@ void SystemLog(const char* format, ...)
     std::fputc('\n', stderr);
     va_end(arguments);
 }
+
+void SystemLogException(const char* description)
+{
+    SystemLog("Caught Exception: %s", description != nullptr ? description : "(null)");
+}
 }  // namespace CPF

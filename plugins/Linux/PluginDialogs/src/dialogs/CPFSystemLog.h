@@ -7,4 +7,6 @@
 namespace CPF
 {
 void SystemLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The line of an exception caught on its way to the host.
+void SystemLogException(const char* description);
 }  // namespace CPF

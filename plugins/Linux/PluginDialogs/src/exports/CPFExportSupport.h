@@ -1,14 +1,17 @@
 #pragma once
 
 // What every exported function shares: no C++ exception reaches the host (it
-// gets the function's neutral result), and strings handed out "not owned"
+// gets the function's neutral result; a standard exception is logged, any
+// other is not, having nothing to say), and strings handed out "not owned"
 // live for the rest of the process.
 
+#include <exception>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include "CPFPropertyListFile.h"
+#include "CPFSystemLog.h"
 #include "CoreFoundationLite.h"
 
 namespace CPF
@@ -19,6 +22,11 @@ T Guarded(T neutral, F body)
     try
     {
         return body();
+    }
+    catch (const std::exception& exception)
+    {
+        SystemLogException(exception.what());
+        return neutral;
     }
     catch (...)
     {

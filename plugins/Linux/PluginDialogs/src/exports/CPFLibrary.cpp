@@ -9,6 +9,7 @@
 #include "CPFExportSupport.h"
 #include "CPFLibraryState.h"
 #include "CPFPropertyListFile.h"
+#include "CPFSystemLog.h"
 #include "CorvantaPlugins.h"
 
 namespace
@@ -151,5 +152,15 @@ extern "C"
     CFMutableStringRef CPFLocalizedStringCocoa(CFStringRef key)
     {
         return CPFLocalizedString(key);
+    }
+
+    void ShowExceptionErrorMessage(CFStringRef description)
+    {
+        Guarded(0,
+                [&]
+                {
+                    CPF::SystemLogException(description != nullptr ? CPF::StdString(description).c_str() : nullptr);
+                    return 0;
+                });
     }
 }

@@ -39,12 +39,14 @@ extern "C"
 {
     int CPFShowMessageBox(CFStringRef headerKey, CFStringRef descriptionKey, unsigned int type)
     {
+        const SBoxType& box = BoxType(type);
+        // A box that fails on the way ends as its last button would, as one
+        // that cannot be shown does.
         return CPF::Guarded(
-            1,
+            box.results.back(),
             [&]
             {
                 CPFLibraryState& state = CPFLibraryState::Shared();
-                const SBoxType& box = BoxType(type);
                 CFMutableDictionaryRef request = CPF::CreateDictionary();
                 CPF::SetTextForKey(request, CPF::kRequestDialogKey, CPF::kDialogMessageBox);
                 CPF::SetTextForKey(request, CPF::kMessageBoxHeaderKey,

@@ -160,6 +160,47 @@ TEST(CPFLibrary, InitialisationWithoutHostOrVersionFails)
     }
 }
 
+TEST(CPFLibrary, FailuresAreWrittenToTheSessionLog)
+{
+    enum EFailure
+    {
+        kNoHost,
+        kCallersException,
+        kBoxWithoutProgram
+    };
+    const struct
+    {
+        EFailure failure;
+        const char* line;
+    } cases[] = {
+        {kNoHost, "Error: couldn't find \"HostApp\" key (kProperties_HostAppName) in initialization dictionary."},
+        {kCallersException, "Caught Exception: Out of fonts"},
+        {kBoxWithoutProgram, "the message box could not be shown; its last button is taken"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        CPFLibrary library(kNoProgram);
+        testing::internal::CaptureStderr();
+        switch (c.failure)
+        {
+            case kNoHost:
+                EXPECT_EQ(1, library.Initialize(nullptr));
+                break;
+            case kCallersException:
+                library.Bind<void(CFStringRef)>("ShowExceptionErrorMessage")(CFSTR("Out of fonts"));
+                break;
+            case kBoxWithoutProgram:
+                EXPECT_EQ(0, library.Initialize("InDesignCC2017"));
+                EXPECT_EQ(0, library.Bind<int(CFStringRef, CFStringRef, unsigned int)>("CPFShowMessageBox")(
+                                 CFSTR("H"), CFSTR("D"), 2));
+                break;
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, log.find(c.line)) << log;
+    }
+}
+
 TEST(CPFLibrary, PlaceholdersTakeTheLocalisedHostAndTheProductOfTheDetails)
 {
     CPFLibrary library;
@@ -205,9 +246,11 @@ TEST(CPFLibrary, MessageBoxesAnswerTheirButtonsAndTheLastOneWhenNoDialogCanBeSho
     const SCase cases[] = {
         {1, "button 0", 1, 2}, {1, "button 1", -1, 2}, {2, "button 0", 1, 2},  {2, "button 1", 0, 2},
         {3, "button 0", 1, 3}, {3, "button 1", 0, 3},  {3, "button 2", -1, 3}, {0, "button 0", 1, 1},
-        {7, "button 0", 1, 1}, {1, "silent", -1, 2},   {2, "silent", 0, 2},    {3, "kill", -1, 3},
-        {0, "kill", 1, 1},     {2, "button 9", 0, 2},  {1, nullptr, -1, 2},    {2, nullptr, 0, 2},
-        {3, nullptr, -1, 3},   {0, nullptr, 1, 1},
+        {7, "button 0", 1, 1}, {2, "button 9", 0, 2},
+        // A program that ends without an answer, dies or is missing: the last button.
+        {1, "silent", -1, 2},  {2, "silent", 0, 2},    {3, "silent", -1, 3},   {0, "silent", 1, 1},
+        {1, "kill", -1, 2},    {2, "kill", 0, 2},      {3, "kill", -1, 3},     {0, "kill", 1, 1},
+        {1, nullptr, -1, 2},   {2, nullptr, 0, 2},     {3, nullptr, -1, 3},    {0, nullptr, 1, 1},
     };
     for (const SCase& c : cases)
     {
