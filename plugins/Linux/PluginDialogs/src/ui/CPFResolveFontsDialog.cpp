@@ -55,8 +55,8 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text)
 
 EIdentificationVersion IdentificationVersion(CFDictionaryRef problemFont)
 {
-    CFTypeRef seal = ValueForKey(problemFont, kGlyphSeal12Key);
-    if (seal != nullptr && !TextOf(seal).isEmpty())
+    // A 1.2 checksum of any text, an empty one too, makes the record 1.1 data.
+    if (ValueForKey(problemFont, kGlyphSeal12Key) != nullptr)
         return kIdentification_1_1;
     if (IsGivenAndNotZero(problemFont, "OutlineFileSize") || IsGivenAndNotZero(problemFont, "KerningChecksum"))
         return kIdentification_1_0;

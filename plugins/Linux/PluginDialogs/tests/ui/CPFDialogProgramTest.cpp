@@ -166,8 +166,9 @@ void Append(CFMutableArrayRef array, CFTypeRef value)
     CFRelease(value);
 }
 
-// Three problem fonts: two candidates each for the first two, none for the third.
-CFMutableDictionaryRef ResolveRequest(const char* fontManager = "")
+// Three problem fonts: two candidates each for the first two, as many as
+// given (none) for the third.
+CFMutableDictionaryRef ResolveRequest(const char* fontManager = "", int thirdCandidates = 0)
 {
     CFMutableDictionaryRef request = CreateDictionary();
     SetText(request, kRequestDialogKey, kDialogResolveFonts);
@@ -181,7 +182,7 @@ CFMutableDictionaryRef ResolveRequest(const char* fontManager = "")
         CFMutableDictionaryRef record =
             Record({"PostScriptName=Font" + QString::number(font), "OutlineFileSize=12345", "KerningChecksum=K"});
         CFMutableArrayRef candidates = Array();
-        for (int candidate = 0; font < 2 && candidate < 2; ++candidate)
+        for (int candidate = 0; candidate < (font < 2 ? 2 : thirdCandidates); ++candidate)
             Append(candidates,
                    Record({QString("PostScriptName=Font%1-%2").arg(font).arg(candidate),
                            candidate == 0 ? "IsVault=1" : "Path=/fonts/a.otf", "KerningChecksum=KC", "Checksum=C"}));
@@ -452,17 +453,20 @@ private slots:
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QList<int>>("matches");
         QTest::addColumn<bool>("bOpen");
-        QTest::newRow("next with a row stores it") << "nnn" << QList<int>{0, 0, -1} << false;
-        QTest::newRow("second row") << "1nnn" << QList<int>{1, 0, -1} << false;
+        QTest::addColumn<int>("thirdCandidates");
+        QTest::newRow("next with a row stores it") << "nnn" << QList<int>{0, 0, -1} << false << 0;
+        QTest::newRow("done with a row on the last stores it") << "nn1n" << QList<int>{0, 0, 1} << false << 2;
+        QTest::newRow("skip on the last with candidates") << "nn1s" << QList<int>{0, 0, -1} << false << 2;
+        QTest::newRow("second row") << "1nnn" << QList<int>{1, 0, -1} << false << 0;
         QTest::newRow("skip clears the choice") << "n"
                                                    "p"
                                                    "s"
                                                    "n"
-                                                << QList<int>{-1, 0, -1} << true;
-        QTest::newRow("skip on the last ends keeping the others") << "nns" << QList<int>{0, 0, -1} << false;
-        QTest::newRow("previous keeps the choice") << "1npn" << QList<int>{1, -1, -1} << true;
-        QTest::newRow("cancel clears every choice") << "nnc" << QList<int>{-1, -1, -1} << false;
-        QTest::newRow("escape clears every choice") << "n1ne" << QList<int>{-1, -1, -1} << false;
+                                                << QList<int>{-1, 0, -1} << true << 0;
+        QTest::newRow("skip on the last ends keeping the others") << "nns" << QList<int>{0, 0, -1} << false << 0;
+        QTest::newRow("previous keeps the choice") << "1npn" << QList<int>{1, -1, -1} << true << 0;
+        QTest::newRow("cancel clears every choice") << "nnc" << QList<int>{-1, -1, -1} << false << 0;
+        QTest::newRow("escape clears every choice") << "n1ne" << QList<int>{-1, -1, -1} << false << 0;
     }
 
     void ResolveStepsThroughTheFonts()
@@ -470,7 +474,8 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QList<int>, matches);
         QFETCH(bool, bOpen);
-        CFMutableDictionaryRef request = ResolveRequest();
+        QFETCH(int, thirdCandidates);
+        CFMutableDictionaryRef request = ResolveRequest("", thirdCandidates);
         CPFResolveFontsDialog dialog(request);
         CFRelease(request);
         dialog.show();
@@ -557,6 +562,8 @@ private slots:
             << QStringList{"OutlineFileSize=0", "KerningChecksum=77"} << int(kIdentification_1_0);
         QTest::newRow("kerning only") << QStringList{"KerningChecksum=77"} << int(kIdentification_1_0);
         QTest::newRow("nothing") << QStringList{} << int(kIdentification_1_1);
+        QTest::newRow("outline size and an empty 1.2 checksum")
+            << QStringList{"OutlineFileSize=12345", "GlyphSeal_1.2_Checksum="} << int(kIdentification_1_1);
     }
 
     void IdentificationVersionFollowsTheRecordsData()
