@@ -1,66 +1,42 @@
 #include "CPFAskForOneStringDialog.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPixmap>
-#include <QVBoxLayout>
 
 #include "CPFDialogRequests.h"
 #include "CPFPropertyListFile.h"
+#include "ui_AskForOneString.h"
 
 namespace CPF
 {
-CPFAskForOneStringDialog::CPFAskForOneStringDialog(CFDictionaryRef request) : CPFProgramDialog(request)
+CPFAskForOneStringDialog::CPFAskForOneStringDialog(CFDictionaryRef request)
+    : CPFProgramDialog(request), mForm(std::make_unique<Ui::AskForOneString>())
 {
-    setObjectName("AskForOneString");
-    setWindowTitle("[FONT_MANAGER]");
-    QGridLayout* layout = new QGridLayout(this);
-    QLabel* icon = new QLabel(this);
-    icon->setObjectName("fontManagerIcon");
-    QLabel* question = new QLabel("Please enter a name for the new set:", this);
-    question->setObjectName("question");
-    question->setWordWrap(true);
-    QLabel* label = new QLabel("Name:", this);
-    label->setObjectName("inputFieldLabel");
-    mInput = new QLineEdit(this);
-    mInput->setObjectName("inputField");
-    QPushButton* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("cancelButton");
-    mOK = new QPushButton("OK", this);
-    mOK->setObjectName("okButton");
-    mOK->setDefault(true);
-    layout->addWidget(icon, 0, 0, 2, 1);
-    layout->addWidget(question, 0, 1, 1, 2);
-    layout->addWidget(label, 1, 1);
-    layout->addWidget(mInput, 1, 2);
-    QHBoxLayout* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(mOK);
-    layout->addLayout(buttons, 2, 0, 1, 3);
+    mForm->setupUi(this);
     LocalizeForm();
     setWindowTitle(Context().Filled(windowTitle()));
-    question->setText(Context().Filled(question->text()));
+    mForm->question->setText(Context().Filled(mForm->question->text()));
 
     std::string iconPath;
     (void)FillInPlaceholders(Context().Placeholders(), nullptr, &iconPath, nullptr);
     QPixmap image;
     // A missing icon file shows no icon.
     if (!iconPath.empty() && image.load(QString::fromStdString(iconPath)))
-        icon->setPixmap(image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        mForm->fontManagerIcon->setPixmap(image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     CFTypeRef initial = ValueForKey(request, kAskInitialTextKey);
     if (initial != nullptr)
     {
-        mInput->setText(QStringOf(initial));
-        mInput->selectAll();
-        mOK->setEnabled(!mInput->text().isEmpty());
+        mForm->inputField->setText(QStringOf(initial));
+        mForm->inputField->selectAll();
+        mForm->okButton->setEnabled(!mForm->inputField->text().isEmpty());
     }
-    connect(mInput, &QLineEdit::textEdited, this, [this](const QString& text) { mOK->setEnabled(!text.isEmpty()); });
-    connect(mOK, &QPushButton::clicked, this, [this] { done(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { done(0); });
+    connect(mForm->inputField, &QLineEdit::textEdited, this,
+            [this](const QString& text) { mForm->okButton->setEnabled(!text.isEmpty()); });
+    connect(mForm->okButton, &QPushButton::clicked, this, [this] { done(1); });
+    connect(mForm->cancelButton, &QPushButton::clicked, this, [this] { done(0); });
 }
+
+CPFAskForOneStringDialog::~CPFAskForOneStringDialog() = default;
 
 CFDictionaryRef CPFAskForOneStringDialog::CopyAnswer() const
 {
@@ -70,7 +46,7 @@ CFDictionaryRef CPFAskForOneStringDialog::CopyAnswer() const
     if (bOK)
     {
         CFStringRef key = CreateString(kAskTextKey);
-        CFStringRef text = CreateString(mInput->text().toStdString());
+        CFStringRef text = CreateString(mForm->inputField->text().toStdString());
         CFDictionarySetValue(answer, key, text);
         CFRelease(text);
         CFRelease(key);

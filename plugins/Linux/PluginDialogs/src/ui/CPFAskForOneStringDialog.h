@@ -4,10 +4,12 @@
 // exactly while the field holds text once the user has typed or an initial
 // text was given.
 
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "CPFProgramDialog.h"
+
+namespace Ui
+{
+class AskForOneString;
+}
 
 namespace CPF
 {
@@ -15,11 +17,11 @@ class CPFAskForOneStringDialog : public CPFProgramDialog
 {
 public:
     explicit CPFAskForOneStringDialog(CFDictionaryRef request);
+    ~CPFAskForOneStringDialog() override;
 
     CFDictionaryRef CopyAnswer() const override;
 
 private:
-    QLineEdit* mInput;
-    QPushButton* mOK;
+    std::unique_ptr<Ui::AskForOneString> mForm;
 };
 }  // namespace CPF

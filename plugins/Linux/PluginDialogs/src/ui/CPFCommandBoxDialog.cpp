@@ -1,11 +1,10 @@
 #include "CPFCommandBoxDialog.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <utility>
 
 #include "CPFDialogRequests.h"
 #include "CPFPropertyListFile.h"
+#include "ui_CommandBox.h"
 
 namespace CPF
 {
@@ -38,47 +37,29 @@ bool NumberOf(CFTypeRef value, int& number)
 
 CPFCommandBoxDialog::CPFCommandBoxDialog(CFDictionaryRef request) : CPFProgramDialog(request)
 {
-    setObjectName("CommandBox");
-    setWindowTitle("[FONT_MANAGER]");
-    QVBoxLayout* layout = new QVBoxLayout(this);
-    QHBoxLayout* library = new QHBoxLayout();
-    library->addWidget(new QLabel("Library:", this));
-    mWorkgroups = new QComboBox(this);
-    mWorkgroups->setObjectName("workgroupsPopup");
-    library->addWidget(mWorkgroups, 1);
-    layout->addLayout(library);
-    const struct
-    {
-        const char* name;
-        const char* text;
-        int tag;
-    } buttons[] = {
-        {"checkDocFontsButton", "Check Document Fonts", kCommand_CheckDocumentFonts},
-        {"collectForOutputButton", "Collect Fonts for Output", kCommand_CollectForOutput},
-        {"createDocSetButton", "Create Document Set", kCommand_CreateDocumentSet},
-        {"preferencesButton", "Preferences...", kCommand_Preferences},
-        {"aboutButton", "About [FONT_MANAGER]...", kCommand_About},
+    Ui::CommandBox form;
+    form.setupUi(this);
+    mWorkgroups = form.workgroupsPopup;
+    mCheckDocFonts = form.checkDocFontsButton;
+    mCollectForOutput = form.collectForOutputButton;
+    mCreateDocSet = form.createDocSetButton;
+    const std::pair<QPushButton*, int> commands[] = {
+        {form.checkDocFontsButton, kCommand_CheckDocumentFonts},
+        {form.collectForOutputButton, kCommand_CollectForOutput},
+        {form.createDocSetButton, kCommand_CreateDocumentSet},
+        {form.preferencesButton, kCommand_Preferences},
+        {form.aboutButton, kCommand_About},
     };
-    for (const auto& b : buttons)
-    {
-        QPushButton* button = new QPushButton(b.text, this);
-        button->setObjectName(b.name);
-        button->setAutoDefault(false);
-        const int tag = b.tag;
+    for (const auto& [button, tag] : commands)
         connect(button, &QPushButton::clicked, this,
-                [this, tag]
+                [this, tag = tag]
                 {
                     mTag = tag;
                     accept();
                 });
-        layout->addWidget(button);
-    }
-    mCheckDocFonts = findChild<QPushButton*>("checkDocFontsButton");
-    mCollectForOutput = findChild<QPushButton*>("collectForOutputButton");
-    mCreateDocSet = findChild<QPushButton*>("createDocSetButton");
     LocalizeForm();
     setWindowTitle(Context().Filled(windowTitle()));
-    findChild<QPushButton*>("aboutButton")->setText(Context().Filled(findChild<QPushButton*>("aboutButton")->text()));
+    form.aboutButton->setText(Context().Filled(form.aboutButton->text()));
     connect(mWorkgroups, &QComboBox::currentIndexChanged, this, [this] { UpdateCreateSetButton(); });
 
     CFTypeRef content = ValueForKey(request, kCommandBoxContentKey);

@@ -1,13 +1,12 @@
 #include "CPFFontListDialog.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "CPFDialogRequests.h"
 #include "CPFPropertyListFile.h"
+#include "ui_MissingFonts.h"
+#include "ui_RestrictedFonts.h"
 
 namespace CPF
 {
@@ -15,54 +14,37 @@ namespace
 {
 struct SListForm
 {
-    const char* name;
-    const char* title;
-    const char* explanation;  // null: none
-    const char* table;
-    const char* column;
+    const char* column;  // the identifier of the table's one column
     const char* fontsKey;
 };
 
 const SListForm kForms[] = {
-    {"RestrictedFonts", "[FONT_MANAGER]: Restricted Fonts",
-     "These fonts of the document may not be activated by [FONT_MANAGER] in [host app].", "restrictedFontsTable",
-     "restrictedFontName", kRestrictedFontsKey},
-    {"MissingFonts", "[FONT_MANAGER]: Missing Fonts in [host app]", nullptr, "missingFontsTable", "missingFontName",
-     kMissingFontNamesKey},
+    {"restrictedFontName", kRestrictedFontsKey},
+    {"missingFontName", kMissingFontNamesKey},
 };
 }  // namespace
 
 CPFFontListDialog::CPFFontListDialog(CFDictionaryRef request, EList list) : CPFProgramDialog(request)
 {
     const SListForm& form = kForms[list];
-    setObjectName(form.name);
-    setWindowTitle(form.title);
-    QVBoxLayout* layout = new QVBoxLayout(this);
+    QPushButton* ok = nullptr;
     QLabel* explanation = nullptr;
-    if (form.explanation != nullptr)
+    if (list == kRestrictedFonts)
     {
-        explanation = new QLabel(form.explanation, this);
-        explanation->setObjectName("explainationText");
-        explanation->setWordWrap(true);
-        layout->addWidget(explanation);
+        Ui::RestrictedFonts restricted;
+        restricted.setupUi(this);
+        mTable = restricted.restrictedFontsTable;
+        explanation = restricted.explainationText;
+        ok = restricted.okButton;
     }
-    mTable = new QTableWidget(0, 1, this);
-    mTable->setObjectName(form.table);
-    QTableWidgetItem* header = new QTableWidgetItem("Font");
-    header->setData(Qt::UserRole, QString(form.column));
-    mTable->setHorizontalHeaderItem(0, header);
-    mTable->horizontalHeader()->setStretchLastSection(true);
-    mTable->verticalHeader()->hide();
-    mTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    mTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    layout->addWidget(mTable);
-    QHBoxLayout* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    QPushButton* ok = new QPushButton("OK", this);
-    ok->setObjectName("okButton");
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
+    else
+    {
+        Ui::MissingFonts missing;
+        missing.setupUi(this);
+        mTable = missing.missingFontsTable;
+        ok = missing.okButton;
+    }
+    mTable->horizontalHeaderItem(0)->setData(Qt::UserRole, QString(form.column));
     LocalizeForm();
     if (list == kRestrictedFonts)
         InstallFirstResponderHook(mTable, nullptr, CPFFirstResponderHook::kLeaveFocus);

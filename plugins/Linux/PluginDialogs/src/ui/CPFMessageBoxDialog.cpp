@@ -1,33 +1,19 @@
 #include "CPFMessageBoxDialog.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "CPFDialogRequests.h"
 #include "CPFPropertyListFile.h"
+#include "ui_MessageBox.h"
 
 namespace CPF
 {
 CPFMessageBoxDialog::CPFMessageBoxDialog(CFDictionaryRef request) : CPFProgramDialog(request)
 {
-    setObjectName("MessageBox");
-    QVBoxLayout* layout = new QVBoxLayout(this);
-    QLabel* header = new QLabel(QStringOf(ValueForKey(request, kMessageBoxHeaderKey)), this);
-    header->setObjectName("header");
-    QFont bold = header->font();
-    bold.setBold(true);
-    header->setFont(bold);
-    header->setWordWrap(true);
-    QLabel* description = new QLabel(QStringOf(ValueForKey(request, kMessageBoxDescriptionKey)), this);
-    description->setObjectName("description");
-    description->setWordWrap(true);
-    layout->addWidget(header);
-    layout->addWidget(description);
-
-    QHBoxLayout* row = new QHBoxLayout();
-    row->addStretch();
+    Ui::MessageBox form;
+    form.setupUi(this);
+    form.header->setText(QStringOf(ValueForKey(request, kMessageBoxHeaderKey)));
+    form.description->setText(QStringOf(ValueForKey(request, kMessageBoxDescriptionKey)));
     CFTypeRef buttons = ValueForKey(request, kMessageBoxButtonsKey);
     if (buttons != nullptr && CFGetTypeID(buttons) == CFArrayGetTypeID())
     {
@@ -37,13 +23,12 @@ CPFMessageBoxDialog::CPFMessageBoxDialog(CFDictionaryRef request) : CPFProgramDi
             QPushButton* button = new QPushButton(QStringOf(CFArrayGetValueAtIndex(texts, i)), this);
             const int index = static_cast<int>(i);
             connect(button, &QPushButton::clicked, this, [this, index] { Press(index); });
-            row->addWidget(button);
+            form.buttons->addWidget(button);
             mButtons.append(button);
         }
     }
     if (!mButtons.isEmpty())
         mButtons.front()->setDefault(true);
-    layout->addLayout(row);
 }
 
 void CPFMessageBoxDialog::Press(int index)

@@ -1,31 +1,22 @@
 #include "CPFProgressDialog.h"
 
-#include <QGridLayout>
 #include <QPixmap>
 
 #include "CPFDialogRequests.h"
 #include "CPFPropertyListFile.h"
+#include "ui_Progress.h"
 
 namespace CPF
 {
 CPFProgressDialog::CPFProgressDialog(CFDictionaryRef request) : CPFProgramDialog(request), mContent(CreateDictionary())
 {
-    setObjectName("Progress");
-    setWindowTitle("[FONT_MANAGER]");
-    QGridLayout* layout = new QGridLayout(this);
-    QLabel* icon = new QLabel(this);
-    icon->setObjectName("fontManagerIcon");
-    mHeader = new QLabel(this);
-    mHeader->setObjectName("headerField");
-    mText = new QLabel(this);
-    mText->setObjectName("progressField");
-    mIndicator = new QProgressBar(this);
-    mIndicator->setObjectName("progressIndicator");
-    mIndicator->setRange(0, 0);  // busy until a maximum is given
-    layout->addWidget(icon, 0, 0, 3, 1);
-    layout->addWidget(mHeader, 0, 1);
-    layout->addWidget(mIndicator, 1, 1);
-    layout->addWidget(mText, 2, 1);
+    Ui::Progress form;
+    form.setupUi(this);
+    QLabel* icon = form.fontManagerIcon;
+    mHeader = form.headerField;
+    mText = form.progressField;
+    // Busy (the form gives it no maximum) until the content gives one.
+    mIndicator = form.progressIndicator;
     resize(420, height());
     LocalizeForm();
     setWindowTitle(Context().Filled(windowTitle()));

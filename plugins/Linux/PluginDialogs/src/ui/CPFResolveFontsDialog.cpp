@@ -1,13 +1,8 @@
 #include "CPFResolveFontsDialog.h"
 
-#include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QVBoxLayout>
-
 #include "CPFDialogRequests.h"
 #include "CPFPropertyListFile.h"
+#include "ui_ResolveFonts.h"
 
 namespace CPF
 {
@@ -27,29 +22,12 @@ enum EColumn
 
 const char* const kColumnIDs[kColumnCount] = {"postscriptName", "foundry",   "type",
                                               "outlines",       "workgroup", "glyphseal"};
-const char* const kColumnTitles[kColumnCount] = {"Name", "Foundry", "Type", "Outlines", "Workgroup", ""};
-
 const char* const kGlyphSeal12Key = "GlyphSeal_1.2_Checksum";
 
 bool IsGivenAndNotZero(CFDictionaryRef record, const char* key)
 {
     CFTypeRef value = ValueForKey(record, key);
     return value != nullptr && TextOf(value) != "0";
-}
-
-QLabel* Field(QWidget* parent, const char* name)
-{
-    QLabel* label = new QLabel(parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* text)
-{
-    QPushButton* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
 }
 }  // namespace
 
@@ -77,7 +55,6 @@ QString FontLocationText(CFDictionaryRef candidate)
 
 CPFResolveFontsDialog::CPFResolveFontsDialog(CFDictionaryRef request) : CPFProgramDialog(request)
 {
-    setObjectName("ResolveFonts");
     CFTypeRef fonts = ValueForKey(request, kResolveProblemFontsKey);
     if (fonts != nullptr && CFGetTypeID(fonts) == CFArrayGetTypeID())
         for (CFIndex i = 0; i < CFArrayGetCount(static_cast<CFArrayRef>(fonts)); ++i)
@@ -90,65 +67,25 @@ CPFResolveFontsDialog::CPFResolveFontsDialog(CFDictionaryRef request) : CPFProgr
         }
     mMatches.assign(mFonts.size(), kResolveNoMatch);
 
-    QVBoxLayout* layout = new QVBoxLayout(this);
-    mHeader = Field(this, "headerField");
-    mHeader->setWordWrap(true);
-    layout->addWidget(mHeader);
-    QGridLayout* fields = new QGridLayout();
-    mChecksumTitle = Field(this, "checksumTitleField");
-    mChecksumValue = Field(this, "checksumValueField");
-    mOutlineSizeTitle = Field(this, "outlineFileSizeTitleField");
-    mOutlineSizeValue = Field(this, "outlineFileSizeValueField");
-    mLocationTitle = Field(this, "locationTitleField");
-    mLocationTitle->setText("Location:");
-    mLocationValue = Field(this, "locationValueField");
-    QLabel* nameTitle = new QLabel("Name:", this);
-    QLabel* nameValue = Field(this, "postScriptNameField");
-    fields->addWidget(nameTitle, 0, 0);
-    fields->addWidget(nameValue, 0, 1);
-    fields->addWidget(mChecksumTitle, 1, 0);
-    fields->addWidget(mChecksumValue, 1, 1);
-    fields->addWidget(mOutlineSizeTitle, 2, 0);
-    fields->addWidget(mOutlineSizeValue, 2, 1);
-    fields->addWidget(mLocationTitle, 3, 0);
-    fields->addWidget(mLocationValue, 3, 1);
-    layout->addLayout(fields);
-
-    mTable = new QTableWidget(0, kColumnCount, this);
-    mTable->setObjectName("replacementsTable");
-    mTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    mTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    mTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    mTable->verticalHeader()->hide();
+    Ui::ResolveFonts form;
+    form.setupUi(this);
+    mHeader = form.headerField;
+    mChecksumTitle = form.checksumTitleField;
+    mChecksumValue = form.checksumValueField;
+    mOutlineSizeTitle = form.outlineFileSizeTitleField;
+    mOutlineSizeValue = form.outlineFileSizeValueField;
+    mLocationTitle = form.locationTitleField;
+    mLocationValue = form.locationValueField;
+    mPostScriptName = form.postScriptNameField;
+    mTable = form.replacementsTable;
+    mSkip = form.skipButton;
+    mPrevious = form.prevButton;
+    mNext = form.nextButton;
+    mCancel = form.cancelButton;
     for (int column = 0; column < kColumnCount; ++column)
-    {
-        QTableWidgetItem* header = new QTableWidgetItem(kColumnTitles[column]);
-        header->setData(Qt::UserRole, QString(kColumnIDs[column]));
-        mTable->setHorizontalHeaderItem(column, header);
-    }
-    mTable->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(mTable);
-
-    QHBoxLayout* buttons = new QHBoxLayout();
-    mCancel = Button(this, "cancelButton", "Cancel");
-    mSkip = Button(this, "skipButton", "Skip");
-    mPrevious = Button(this, "prevButton", "<< Previous");
-    mNext = Button(this, "nextButton", "Next >>");
-    mNext->setDefault(true);
-    buttons->addWidget(mCancel);
-    buttons->addStretch();
-    buttons->addWidget(mSkip);
-    buttons->addWidget(mPrevious);
-    buttons->addWidget(mNext);
-    layout->addLayout(buttons);
-    // The pop-up the first-responder hook is handed; never on screen.
-    QComboBox* hiddenMenu = new QComboBox(this);
-    hiddenMenu->setObjectName("hiddenMenu");
-    hiddenMenu->hide();
+        mTable->horizontalHeaderItem(column)->setData(Qt::UserRole, QString(kColumnIDs[column]));
     LocalizeForm();
-    InstallFirstResponderHook(mTable, hiddenMenu, CPFFirstResponderHook::kFocusAtOnce);
-    // Wide enough for every column of the candidates.
-    resize(760, 440);
+    InstallFirstResponderHook(mTable, form.hiddenMenu, CPFFirstResponderHook::kFocusAtOnce);
 
     connect(mNext, &QPushButton::clicked, this, [this] { Next(true); });
     connect(mSkip, &QPushButton::clicked, this, [this] { Next(false); });
@@ -227,7 +164,7 @@ void CPFResolveFontsDialog::UpdateWindow()
     mNext->setText(Context().Localized(mCurrent == count - 1 ? "Done" : "Next >>"));
     mNext->setEnabled(bRowSelected || mTable->rowCount() == 0);
 
-    findChild<QLabel*>("postScriptNameField")->setText(TextOf(ValueForKey(font, "PostScriptName")));
+    mPostScriptName->setText(TextOf(ValueForKey(font, "PostScriptName")));
     const bool bVersion10 = IdentificationVersion(font) == kIdentification_1_0;
     mChecksumTitle->setText(
         Context().Localized(bVersion10 ? "ChecksumField_GlyphSeal10" : "ChecksumField_GlyphSeal11"));

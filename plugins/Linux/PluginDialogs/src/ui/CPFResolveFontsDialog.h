@@ -61,6 +61,7 @@ private:
     QLabel* mOutlineSizeValue;
     QLabel* mLocationTitle;
     QLabel* mLocationValue;
+    QLabel* mPostScriptName;
     QTableWidget* mTable;
     QPushButton* mSkip;
     QPushButton* mPrevious;

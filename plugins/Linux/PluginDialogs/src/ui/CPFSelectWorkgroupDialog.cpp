@@ -1,45 +1,23 @@
 #include "CPFSelectWorkgroupDialog.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "CPFDialogRequests.h"
 #include "CPFPropertyListFile.h"
+#include "ui_SelectWorkgroup.h"
 
 namespace CPF
 {
 CPFSelectWorkgroupDialog::CPFSelectWorkgroupDialog(CFDictionaryRef request) : CPFProgramDialog(request)
 {
-    setObjectName("SelectWorkgroup");
-    setWindowTitle("[FONT_MANAGER]");
-    QVBoxLayout* layout = new QVBoxLayout(this);
-    QLabel* message = new QLabel("Choose the library for [host app]:", this);
-    message->setObjectName("userMessage");
-    message->setWordWrap(true);
-    layout->addWidget(message);
-    mWorkgroups = new QComboBox(this);
-    mWorkgroups->setObjectName("selectWorkgroupPopup");
-    layout->addWidget(mWorkgroups);
-    QHBoxLayout* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    QPushButton* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("cancelButton");
-    QPushButton* ok = new QPushButton("OK", this);
-    ok->setObjectName("okButton");
-    ok->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
-    // The pop-up the first-responder hook is handed; never on screen.
-    QComboBox* hiddenMenu = new QComboBox(this);
-    hiddenMenu->setObjectName("hiddenMenu");
-    hiddenMenu->hide();
+    Ui::SelectWorkgroup form;
+    form.setupUi(this);
+    mWorkgroups = form.selectWorkgroupPopup;
     LocalizeForm();
-    InstallFirstResponderHook(nullptr, hiddenMenu, CPFFirstResponderHook::kLeaveFocus);
+    // The hidden menu is the form's pop-up that is never on screen.
+    InstallFirstResponderHook(nullptr, form.hiddenMenu, CPFFirstResponderHook::kLeaveFocus);
     setWindowTitle(Context().Filled(windowTitle()));
-    message->setText(Context().Filled(message->text()));
+    form.userMessage->setText(Context().Filled(form.userMessage->text()));
 
     CFTypeRef workgroups = ValueForKey(request, kSelectWorkgroupsKey);
     if (workgroups != nullptr && CFGetTypeID(workgroups) == CFArrayGetTypeID())
@@ -59,14 +37,14 @@ CPFSelectWorkgroupDialog::CPFSelectWorkgroupDialog(CFDictionaryRef request) : CP
         if (mWorkgroups->count() > 0)
             mWorkgroups->setCurrentIndex(0);
     }
-    connect(ok, &QPushButton::clicked, this,
+    connect(form.okButton, &QPushButton::clicked, this,
             [this]
             {
                 if (!mWorkgroups->currentText().isEmpty())
                     mSelected = mWorkgroups->currentText();
                 done(1);
             });
-    connect(cancel, &QPushButton::clicked, this, [this] { done(0); });
+    connect(form.cancelButton, &QPushButton::clicked, this, [this] { done(0); });
 }
 
 CFDictionaryRef CPFSelectWorkgroupDialog::CopyAnswer() const
