@@ -15,7 +15,12 @@ CPFFirstResponderHook::CPFFirstResponderHook(QWidget* window, const std::string&
 {
     mTimer.setSingleShot(true);
     mTimer.setInterval(kDelayMs);
-    connect(&mTimer, &QTimer::timeout, this, [this] { PrefixCursor(mArgs); });
+    connect(&mTimer, &QTimer::timeout, this,
+            [this]
+            {
+                ++mRun;
+                PrefixCursor(mArgs);
+            });
     window->installEventFilter(this);
 }
 
@@ -40,6 +45,7 @@ void CPFFirstResponderHook::Activated()
     // focus itself until the user moves it.
     if (mWithout == kFocusAtOnce && mWindow->focusWidget() == nullptr)
         mWindow->setFocus(Qt::ActiveWindowFocusReason);
+    ++mScheduled;
     mTimer.start();
 }
 

@@ -49,8 +49,9 @@ public:
     CPFFirstResponderHook(QWidget* window, const std::string& family, SPrefixCursorArgs args, EWithoutHook without);
 
     bool IsOn() const { return mOn; }
-    // Whether the hook waits for its 0.2 s to pass.
-    bool IsScheduled() const { return mTimer.isActive(); }
+    // How often the hook was scheduled, and how often it ran.
+    int TimesScheduled() const { return mScheduled; }
+    int TimesRun() const { return mRun; }
     const SPrefixCursorArgs& Args() const { return mArgs; }
 
 protected:
@@ -65,5 +66,7 @@ private:
     EWithoutHook mWithout;
     bool mOn;
     QTimer mTimer;
+    int mScheduled = 0;
+    int mRun = 0;
 };
 }  // namespace CPF

@@ -884,12 +884,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QVERIFY(!window->findChild<QComboBox*>("hiddenMenu") ||
                 !window->findChild<QComboBox*>("hiddenMenu")->isVisible());
-        QCOMPARE(hook->IsScheduled(), bHook);
+        QCOMPARE(hook->TimesScheduled(), bHook ? 1 : 0);
         if (bTableFocused >= 0)
             QCOMPARE(hook->Args().newFirstResponder->hasFocus(), bTableFocused == 1);
         if (!bHook)
+        {
+            QCOMPARE(hook->TimesRun(), 0);
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(!hook->IsScheduled(), 10000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(hook->TimesRun(), 1, 10000);
         QVERIFY2(since.elapsed() >= CPFFirstResponderHook::kDelayMs * 95 / 100, "the hook waits its 0.2 s");
 
         // Every time the window becomes active again.
@@ -897,12 +900,13 @@ private slots:
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QVERIFY(!hook->IsScheduled());
+        QCOMPARE(hook->TimesScheduled(), 1);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QVERIFY(hook->IsScheduled());
+        QCOMPARE(hook->TimesScheduled(), 2);
         if (bTableFocused >= 0)
             QVERIFY(!hook->Args().newFirstResponder->hasFocus());
+        QTRY_COMPARE_WITH_TIMEOUT(hook->TimesRun(), 2, 10000);
     }
 
     void ProgressComesOnScreenOnlyWithAnUpdatePastTheDelay()
