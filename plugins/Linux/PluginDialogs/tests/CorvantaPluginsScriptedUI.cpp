@@ -5,7 +5,8 @@
 // The script ($CPF_SCRIPTED_UI_SCRIPT) has a line per dialog name, the first
 // line naming the request's "Dialog" is used:
 //     MessageBox delay 200 button 1
-// Words, in order: "delay <ms>" waits, "button <n>" answers {"Button": n},
+// Words, in order: "delay <ms>" waits, "await <kind>" waits for a message of
+// that kind (its "Dialog"; 30 s at most), "button <n>" answers {"Button": n},
 // "answer <file>" answers with the dictionary of that XML file, "silent"
 // ends without an answer, "kill" dies by SIGKILL. No line: an empty answer.
 // Each request is appended, as its XML, to $CPF_SCRIPTED_UI_LOG when set;
@@ -53,8 +54,12 @@ bool ReadFrame(std::string& buffer, CFDictionaryRef& message, int timeoutMs)
     }
 }
 
-// Waits ms, logging whatever the library sends meanwhile.
-void Delay(std::string& buffer, int ms)
+// A test that awaits a message the library never sends still ends.
+const int kAwaitLimitMs = 30000;
+
+// Waits ms, logging whatever the library sends meanwhile; a message of the
+// awaited kind (when one is named) ends the wait at once.
+void Wait(std::string& buffer, int ms, const std::string& awaited = std::string())
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;)
@@ -71,11 +76,14 @@ void Delay(std::string& buffer, int ms)
             std::this_thread::sleep_until(end);
             return;
         }
-        if (message != nullptr)
-        {
-            Log(message);
-            CFRelease(message);
-        }
+        if (message == nullptr)
+            continue;
+        Log(message);
+        const bool bAwaited =
+            !awaited.empty() && CPF::StdString(CFDictionaryGetValue(message, CFSTR("Dialog"))) == awaited;
+        CFRelease(message);
+        if (bAwaited)
+            return;
     }
 }
 
@@ -124,7 +132,13 @@ int main()
         {
             int ms = 0;
             words >> ms;
-            Delay(buffer, ms);
+            Wait(buffer, ms);
+        }
+        else if (word == "await")
+        {
+            std::string kind;
+            words >> kind;
+            Wait(buffer, kAwaitLimitMs, kind);
         }
         else if (word == "button")
         {

@@ -13,6 +13,7 @@
 
 #include "CorvantaPlugins.h"
 #include "FmTestSandbox.h"
+#include "FmTestWait.h"
 
 namespace
 {
@@ -244,13 +245,29 @@ TEST(CPFLibrary, MessageBoxesAnswerTheirButtonsAndTheLastOneWhenNoDialogCanBeSho
         int buttons;
     };
     const SCase cases[] = {
-        {1, "button 0", 1, 2}, {1, "button 1", -1, 2}, {2, "button 0", 1, 2},  {2, "button 1", 0, 2},
-        {3, "button 0", 1, 3}, {3, "button 1", 0, 3},  {3, "button 2", -1, 3}, {0, "button 0", 1, 1},
-        {7, "button 0", 1, 1}, {2, "button 9", 0, 2},
+        {1, "button 0", 1, 2},
+        {1, "button 1", -1, 2},
+        {2, "button 0", 1, 2},
+        {2, "button 1", 0, 2},
+        {3, "button 0", 1, 3},
+        {3, "button 1", 0, 3},
+        {3, "button 2", -1, 3},
+        {0, "button 0", 1, 1},
+        {7, "button 0", 1, 1},
+        {2, "button 9", 0, 2},
         // A program that ends without an answer, dies or is missing: the last button.
-        {1, "silent", -1, 2},  {2, "silent", 0, 2},    {3, "silent", -1, 3},   {0, "silent", 1, 1},
-        {1, "kill", -1, 2},    {2, "kill", 0, 2},      {3, "kill", -1, 3},     {0, "kill", 1, 1},
-        {1, nullptr, -1, 2},   {2, nullptr, 0, 2},     {3, nullptr, -1, 3},    {0, nullptr, 1, 1},
+        {1, "silent", -1, 2},
+        {2, "silent", 0, 2},
+        {3, "silent", -1, 3},
+        {0, "silent", 1, 1},
+        {1, "kill", -1, 2},
+        {2, "kill", 0, 2},
+        {3, "kill", -1, 3},
+        {0, "kill", 1, 1},
+        {1, nullptr, -1, 2},
+        {2, nullptr, 0, 2},
+        {3, nullptr, -1, 3},
+        {0, nullptr, 1, 1},
     };
     for (const SCase& c : cases)
     {
@@ -588,7 +605,7 @@ TEST(CPFLibrary, BoxesAskedWhileADialogIsOpenLeaveItOpen)
 {
     CPFLibrary library;
     ASSERT_EQ(0, library.Initialize("PhotoshopCC2017"));
-    library.Script("CommandBox delay 1500 button 5\nMessageBox delay 100 button 1\n");
+    library.Script("CommandBox await SetIsOnline button 5\nMessageBox delay 100 button 1\n");
     gNested.show = library.Bind<int(CFStringRef, CFStringRef, unsigned int)>("CPFShowMessageBox");
     gNested.setOnline = library.Bind<void(bool)>("CPFSetIsOnline");
     library.Bind<void(CPFHostEventPump, void*)>("CPFSetHostEventPump")(&PumpNested, nullptr);
@@ -603,14 +620,19 @@ TEST(CPFLibrary, BoxesAskedWhileADialogIsOpenLeaveItOpen)
     EXPECT_GT(gNested.pumped[1], 0);
     EXPECT_EQ(1, gNested.results[2]);
     EXPECT_EQ(0, gNested.pumped[2]) << "the command box is still open after the question";
-    const std::string requests = library.CompactRequests();
-    size_t boxes = 0;
-    for (size_t at = requests.find("<string>MessageBox</string>"); at != std::string::npos;
-         at = requests.find("<string>MessageBox</string>", at + 1))
-        ++boxes;
-    EXPECT_EQ(3u, boxes) << "every box is shown";
-    EXPECT_NE(std::string::npos, requests.find("<string>SetIsOnline</string>"))
+    EXPECT_NE(std::string::npos, library.CompactRequests().find("<string>SetIsOnline</string>"))
         << "the command box hears the online state after the question";
+    // The boxes nobody waits for take their requests in their own time.
+    const auto boxes = [&]
+    {
+        const std::string requests = library.CompactRequests();
+        size_t count = 0;
+        for (size_t at = requests.find("<string>MessageBox</string>"); at != std::string::npos;
+             at = requests.find("<string>MessageBox</string>", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_TRUE(EventuallyTrue([&] { return boxes() == 3; })) << "every box is shown, not " << boxes();
 }
 
 TEST(CPFLibrary, OneStringQuestionGivesTheTextOnlyForOK)
