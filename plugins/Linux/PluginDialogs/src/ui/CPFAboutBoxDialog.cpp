@@ -13,6 +13,8 @@ CPFAboutBoxDialog::CPFAboutBoxDialog(CFDictionaryRef request) : CPFProgramDialog
 {
     Ui::AboutBox form;
     form.setupUi(this);
+    LocalizeForm();
+    // The versions and the copyright are the request's data, not texts of the form.
     const std::pair<QLabel*, const char*> values[] = {
         {form.pluginVersionField, kAboutPluginVersionKey},
         {form.frameworkVersionField, kAboutFrameworkVersionKey},
@@ -21,7 +23,6 @@ CPFAboutBoxDialog::CPFAboutBoxDialog(CFDictionaryRef request) : CPFProgramDialog
     };
     for (const auto& [field, key] : values)
         field->setText(QStringOf(ValueForKey(request, key)));
-    LocalizeForm();
     std::string iconPath;
     std::string first = form.firstLine->text().toStdString();
     (void)FillInPlaceholders(Context().Placeholders(), &first, &iconPath, nullptr);

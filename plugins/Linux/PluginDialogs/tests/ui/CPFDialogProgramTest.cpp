@@ -817,10 +817,14 @@ private slots:
         SetText(request, kAboutPluginVersionKey, "3.0");
         SetText(request, kAboutFrameworkVersionKey, "1.0");
         SetText(request, kAboutInterfaceVersionKey, "2.1");
+        // The form's texts are translated, the request's data never is.
+        QTemporaryDir folder;
+        SetText(request, kRequestResourcesFolderKey,
+                WriteTable(folder, {{"for [host app]", "für [host app]"}, {"1.0", "eins"}}));
         CPFAboutBoxDialog dialog(request);
         CFRelease(request);
         QCOMPARE(dialog.findChild<QLabel*>("firstLine")->text(), QString("Typewarden Plug-in"));
-        QCOMPARE(dialog.findChild<QLabel*>("hostAppField")->text(), QString("for GIMP 2.10"));
+        QCOMPARE(dialog.findChild<QLabel*>("hostAppField")->text(), QString("für GIMP 2.10"));
         QCOMPARE(dialog.findChild<QLabel*>("pluginVersionField")->text(), QString("3.0"));
         QCOMPARE(dialog.findChild<QLabel*>("frameworkVersionField")->text(), QString("1.0"));
         QCOMPARE(dialog.findChild<QLabel*>("interfaceVersionField")->text(), QString("2.1"));
