@@ -27,7 +27,7 @@
 #include <string>
 
 #include "CoreFoundationLiteBundles.h"
-// Not CorvantaPlugins.h: its trace declarations differ from the core's own.
+
 
 // A dictionary crossing into the library: booleans as 64-bit numbers 0 or 1,
 // integers as 32-bit numbers, long integers as decimal text. Null keys and
