@@ -141,6 +141,10 @@ public:
     // wrapper (or null), which stays alive until LeaveNotificationCallback.
     static CoreAgentInterface* EnterNotificationCallback();
     static void LeaveNotificationCallback();
+    // Publishes the wrapper (CompatibleFontManagerIsRunning does, and tests
+    // with a wrapper of their own); clearing it waits until no callback
+    // holds the old one.
+    static void SetFontManager(CoreAgentInterface* wrapper);
     // Whether a compatible agent runs; the first call with a fully bound
     // interface library creates the wrapper (which connects). The bundle
     // name handed to the dialog library goes to *outBundleName when given
@@ -173,8 +177,4 @@ public:
 
 protected:
     FontManagerInterface() = default;
-
-private:
-    // Publishes the wrapper; clearing it waits until no callback holds it.
-    static void SetFontManager(CoreAgentInterface* wrapper);
 };
