@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 
@@ -70,6 +71,12 @@ protected:
     void SetUp() override
     {
         InstallFakePluginInterface();
+        // No launch-info file unless the test writes one.
+        GFileSystemSpec machine;
+        GFileSystemSpec user;
+        ASSERT_EQ(GOrchidraConfig::OSGetAgentLaunchConfigBaseFolders(machine, user), 0u);
+        user.AppendPathComponent(GOrchidraConfig::GetAgentLaunchConfigFileName());
+        (void)std::remove(user.GetFullPath().c_str());
         for (auto set : {&TressoryGlobals::SetPluginServicesEnabled, &TressoryGlobals::SetConnectedToCore,
                          &TressoryGlobals::SetLoggedIn})
             set(false);
