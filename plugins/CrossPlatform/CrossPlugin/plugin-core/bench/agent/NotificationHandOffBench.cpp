@@ -1,8 +1,10 @@
 // 100,000 agent notifications from the interface library's callback to their
 // answer on the main thread (CoreAgentNotificationCallback, the queue,
 // ProcessNotifications, Respond, the host callback), against the plain
-// hand-off of the same events through a std::deque under a std::mutex.
-// Goal: within 2 times the anchor.
+// hand-off of the same events through a std::deque under a std::mutex: as
+// plain structs, and as the same small CF dictionary a notification holds
+// (its key and the font id), so that the second ratio shows what the queue
+// and the answer cost beyond the dictionary. Goal: within 2 times the anchor.
 
 #include <benchmark/benchmark.h>
 
@@ -130,8 +132,51 @@ void BM_PlainLockedDequeHandOff(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEvents);
 }
 
+void BM_LockedDequeHandOffOfTheDictionary(benchmark::State& state)
+{
+    std::mutex mutex;
+    std::deque<CFMutableDictionaryRef> events;
+    HostAppInterface* host = &Host();
+    for (auto _ : state)
+    {
+        for (UInt32 i = 0; i < kEvents; ++i)
+        {
+            CFMutableDictionaryRef event = CFDictionaryCreateMutable(
+                kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+            SInt64 id = i;
+            CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &id);
+            CFDictionarySetValue(event, kPluginNotification_FontActivated, kCFBooleanTrue);
+            CFDictionarySetValue(event, kPluginNotification_FontActivation_Font_ID, number);
+            CFRelease(number);
+            std::lock_guard<std::mutex> guard(mutex);
+            events.push_back(event);
+        }
+        for (;;)
+        {
+            CFMutableDictionaryRef event = nullptr;
+            {
+                std::lock_guard<std::mutex> guard(mutex);
+                if (events.empty())
+                    break;
+                event = events.front();
+                events.pop_front();
+            }
+            SInt64 id = 0;
+            auto number =
+                static_cast<CFNumberRef>(CFDictionaryGetValue(event, kPluginNotification_FontActivation_Font_ID));
+            if (CFDictionaryContainsKey(event, kPluginNotification_FontActivated) &&
+                CFNumberGetValue(number, kCFNumberSInt64Type, &id))
+                host->FontActivated(static_cast<UInt32>(id));
+            CFRelease(event);
+        }
+    }
+    benchmark::DoNotOptimize(Host().sum);
+    state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
 BENCHMARK(BM_CallbackToRespond)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLockedDequeHandOff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LockedDequeHandOffOfTheDictionary)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 HostAppInterface* HostAppInterface::GetHostAppInterface()
