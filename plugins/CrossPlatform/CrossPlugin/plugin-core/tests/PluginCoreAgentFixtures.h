@@ -121,3 +121,10 @@ private:
     std::string mExe;
     pid_t mPid = -1;
 };
+
+// No agent running and none to launch, whatever an earlier test left.
+inline void ForgetAgent()
+{
+    unlink((RuntimeFolder() + "/Typewarden.pid").c_str());
+    unlink(LaunchInfoFile().c_str());
+}
