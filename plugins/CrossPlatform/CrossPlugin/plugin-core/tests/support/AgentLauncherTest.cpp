@@ -13,6 +13,15 @@
 #include "FmTestWait.h"
 #include "PluginCoreAgentFixtures.h"
 
+// The pid and launch-info files a test writes go with it: later tests of
+// the same process must not find an agent to launch.
+class AgentLauncher : public testing::Test
+{
+protected:
+    void SetUp() override { ForgetAgent(); }
+    void TearDown() override { ForgetAgent(); }
+};
+
 namespace
 {
 std::string RealFolder(const std::string& folder)
@@ -22,7 +31,7 @@ std::string RealFolder(const std::string& folder)
 }
 }  // namespace
 
-TEST(AgentLauncher, TheRunningAgentsFolderComesFromItsCheckedPidFile)
+TEST_F(AgentLauncher, TheRunningAgentsFolderComesFromItsCheckedPidFile)
 {
     const std::string folder = FmTestMakeTempFolder("agent");
     FakeRunningAgent agent(folder);
@@ -65,7 +74,7 @@ TEST(AgentLauncher, TheRunningAgentsFolderComesFromItsCheckedPidFile)
     EXPECT_EQ(CoreErrorCodes::kUnknownError, GetPathToRunningProcessExe("Typewarden", found));
 }
 
-TEST(AgentLauncher, APidFileNamingAnotherUsersProcessIsRefused)
+TEST_F(AgentLauncher, APidFileNamingAnotherUsersProcessIsRefused)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to start a process of another user";
@@ -84,7 +93,7 @@ TEST(AgentLauncher, APidFileNamingAnotherUsersProcessIsRefused)
     system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
 
-TEST(AgentLauncher, LaunchesTheProgramOfTheLaunchInfoFileWithItsOneArgument)
+TEST_F(AgentLauncher, LaunchesTheProgramOfTheLaunchInfoFileWithItsOneArgument)
 {
     const struct
     {
@@ -107,7 +116,7 @@ TEST(AgentLauncher, LaunchesTheProgramOfTheLaunchInfoFileWithItsOneArgument)
     }
 }
 
-TEST(AgentLauncher, StartsNothingFromAnUntrustedOrUselessLaunchInfoFile)
+TEST_F(AgentLauncher, StartsNothingFromAnUntrustedOrUselessLaunchInfoFile)
 {
     const std::string folder = FmTestMakeTempFolder("refuse");
     const std::string program = WriteRecordingAgent(folder);
@@ -140,7 +149,7 @@ TEST(AgentLauncher, StartsNothingFromAnUntrustedOrUselessLaunchInfoFile)
     EXPECT_NE(0, access((folder + "/launched").c_str(), F_OK));
 }
 
-TEST(AgentLauncher, ValueAtEndOfLine)
+TEST_F(AgentLauncher, ValueAtEndOfLine)
 {
     const struct
     {
@@ -167,7 +176,7 @@ TEST(AgentLauncher, ValueAtEndOfLine)
     EXPECT_FALSE(GetValueAtEndOfThisLine(nullptr, value));
 }
 
-TEST(AgentLauncher, ConfiguredPathReadsTheFirstMatchingLineOfTheUsersLibrary)
+TEST_F(AgentLauncher, ConfiguredPathReadsTheFirstMatchingLineOfTheUsersLibrary)
 {
     std::string library;
     GetUsersAppDataDirectory(library);
@@ -181,7 +190,7 @@ TEST(AgentLauncher, ConfiguredPathReadsTheFirstMatchingLineOfTheUsersLibrary)
     EXPECT_EQ(CoreErrorCodes::kUnknownError, GetConfiguredPath("Corvanta", "missing.conf", "x", value));
 }
 
-TEST(AgentLauncher, VersionResourceOfABundleFolder)
+TEST_F(AgentLauncher, VersionResourceOfABundleFolder)
 {
     const std::string folder = FmTestMakeTempFolder("version") + "/Plugin.bundle";
     system(("mkdir -p '" + folder + "'").c_str());
@@ -199,7 +208,7 @@ TEST(AgentLauncher, VersionResourceOfABundleFolder)
     EXPECT_FALSE(ReadVersionResource((folder + "/missing").c_str(), sizeof(name), name));
 }
 
-TEST(AgentLauncher, ProcessQuestionsOfLinux)
+TEST_F(AgentLauncher, ProcessQuestionsOfLinux)
 {
     // The test program's own command name, cut to 15 bytes by the kernel.
     const std::string comm = ReadWholeFile("/proc/self/comm");

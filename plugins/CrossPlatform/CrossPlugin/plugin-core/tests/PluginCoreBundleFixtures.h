@@ -26,7 +26,7 @@ inline std::string InfoPlistText(const std::string& identifier, const std::strin
     return text + "</dict></plist>\n";
 }
 
-inline void Run(const std::string& command)
+inline void RunShell(const std::string& command)
 {
     if (system(command.c_str()) != 0)
         abort();
@@ -37,7 +37,7 @@ inline std::string MakeInterfaceFramework(const std::string& folder, const std::
                                           const std::string& version = "9.9")
 {
     const std::string framework = folder + "/CorvantaPluginInterface.framework";
-    Run("mkdir -p '" + framework + "' && cp '" + library + "' '" + framework + "/libCorvantaPluginInterface.so'");
+    RunShell("mkdir -p '" + framework + "' && cp '" + library + "' '" + framework + "/libCorvantaPluginInterface.so'");
     WriteWholeFile(framework + "/Info.plist", InfoPlistText("com.corvanta.FontManagement.plugin-interface", version,
                                                             "libCorvantaPluginInterface.so"));
     return framework;
@@ -50,7 +50,7 @@ inline std::string MakeDialogFramework(const std::string& folder)
     const std::string library = FM_PLUGINS_LIBRARY_PATH;
     const std::string bundle = library.substr(0, library.rfind('/'));
     const std::string framework = folder + "/CorvantaPlugins.framework";
-    Run("mkdir -p '" + folder + "' && cp -r '" + bundle + "' '" + framework + "' && cp '" FM_PLUGINS_SCRIPTED_UI_PATH
+    RunShell("mkdir -p '" + folder + "' && cp -r '" + bundle + "' '" + framework + "' && cp '" FM_PLUGINS_SCRIPTED_UI_PATH
         "' '" + framework + "/CorvantaPluginsUI'");
     return framework;
 }
@@ -59,7 +59,7 @@ inline std::string MakeDialogFramework(const std::string& folder)
 inline std::string MakeStubDialogFramework(const std::string& folder, const std::string& library)
 {
     const std::string framework = folder + "/CorvantaPlugins.framework";
-    Run("mkdir -p '" + framework + "' && cp '" + library + "' '" + framework + "/libCorvantaPlugins.so'");
+    RunShell("mkdir -p '" + framework + "' && cp '" + library + "' '" + framework + "/libCorvantaPlugins.so'");
     WriteWholeFile(framework + "/Info.plist", InfoPlistText("com.corvanta.fontplugins", "1.0", "libCorvantaPlugins.so"));
     return framework;
 }
@@ -69,7 +69,7 @@ inline std::string MakeStubDialogFramework(const std::string& folder, const std:
 inline std::string MakePluginBundle(const std::string& hostApp = "InDesignCC2017", const std::string& version = "5.2")
 {
     const std::string folder = FmTestMakeTempFolder("plugin") + "/TestPlugin.bundle";
-    Run("mkdir -p '" + folder + "/Frameworks'");
+    RunShell("mkdir -p '" + folder + "/Frameworks'");
     WriteWholeFile(folder + "/Info.plist", InfoPlistText(kTestPluginIdentifier, version, "", hostApp));
     CFURLRef url = CFURLCreateFromFileSystemRepresentation(
         kCFAllocatorDefault, reinterpret_cast<const UInt8*>(folder.data()), static_cast<CFIndex>(folder.size()), true);
