@@ -144,7 +144,6 @@ enum {
     kCFStringEncodingMacRoman = 0,
     kCFStringEncodingWindowsLatin1 = 0x0500,
     kCFStringEncodingISOLatin1 = 0x0201,
-    kCFStringEncodingNextStepLatin = 0x0B01,
     kCFStringEncodingASCII = 0x0600,
     kCFStringEncodingUnicode = 0x0100,
     kCFStringEncodingUTF8 = 0x08000100,
