@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <sqlite3.h>
 #include <signal.h>
@@ -126,12 +127,29 @@ CoreAgentInterface* Wrapper()
             std::fprintf(stderr, "no vault\n");
             return nullptr;
         }
+        // The library is filled while no agent holds the database.
+        ::kill(sAgent, SIGKILL);
+        ::waitpid(sAgent, nullptr, 0);
         sqlite3* raw = nullptr;
-        const std::string database = vault + "/" + GOrchidraConfig::GetDatabaseFileName();
+        // The vault's one database; its name follows the product mode the
+        // SDK of the interface library read.
+        std::string database;
+        if (DIR* folder = ::opendir(vault.c_str()))
+        {
+            while (dirent* entry = ::readdir(folder))
+            {
+                const std::string name = entry->d_name;
+                if (database.empty() && name.size() > 3 && name.compare(name.size() - 3, 3, ".db") == 0)
+                    database = vault + "/" + name;
+            }
+            ::closedir(folder);
+        }
         const bool filled = sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
                             fm_bench::FillLibrary(raw);
+        if (!filled)
+            std::fprintf(stderr, "filling failed: %s\n", sqlite3_errmsg(raw));
         sqlite3_close(raw);
-        void* handle = filled ? ::dlopen(FM_PLUGIN_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL) : nullptr;
+        void* handle = filled && StartAgent() ? ::dlopen(FM_PLUGIN_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL) : nullptr;
         if (handle == nullptr)
         {
             std::fprintf(stderr, "the library was not filled (%d) or not opened\n", filled ? 1 : 0);
