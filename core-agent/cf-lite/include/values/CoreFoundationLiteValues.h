@@ -27,9 +27,13 @@
  * (kCFAllocatorDefault).
  *
  * Strings hold UTF-16 code units. Lengths, indexes and ranges count code
- * units. A string is created from UTF-8, ASCII or UTF-16; bytes that are not
- * valid in the given encoding (an overlong or truncated UTF-8 sequence, an
- * encoded surrogate, a byte above 0x7F for ASCII) give NULL. A string that
+ * units. A string is created from UTF-8, ASCII, UTF-16 or one of the 8-bit
+ * encodings (Mac Roman, Windows Latin 1, ISO Latin 1, and non-lossy ASCII,
+ * whose "\uXXXX" escapes stand for other units); bytes that are not valid in
+ * the given encoding (an overlong or truncated UTF-8 sequence, an encoded
+ * surrogate, a byte above 0x7F for ASCII and non-lossy ASCII, one of the five
+ * bytes Windows Latin 1 leaves undefined) give NULL. Mac Roman and ISO Latin
+ * 1 read any bytes. A string that
  * is valid Unicode also keeps its UTF-8 form, handed out by
  * CFStringGetCStringPtr. Case-insensitive comparison folds the letters of
  * ASCII and Latin-1 only.
@@ -137,10 +141,14 @@ CF_EXPORT CFHashCode CFHash(CFTypeRef cf);
 
 typedef UInt32 CFStringEncoding;
 enum {
+    kCFStringEncodingMacRoman = 0,
+    kCFStringEncodingWindowsLatin1 = 0x0500,
+    kCFStringEncodingISOLatin1 = 0x0201,
     kCFStringEncodingASCII = 0x0600,
+    kCFStringEncodingUnicode = 0x0100,
     kCFStringEncodingUTF8 = 0x08000100,
-    kCFStringEncodingUTF16 = 0x0100,
-    kCFStringEncodingUnicode = 0x0100
+    kCFStringEncodingNonLossyASCII = 0x0BFF,
+    kCFStringEncodingUTF16 = 0x0100
 };
 /* Outside an int, so not an enumerator in C99. */
 #define kCFStringEncodingInvalidId ((CFStringEncoding)0xffffffffU)
@@ -193,7 +201,19 @@ CF_EXPORT CFIndex CFStringGetLength(CFStringRef theString);
 CF_EXPORT UniChar CFStringGetCharacterAtIndex(CFStringRef theString, CFIndex idx);
 /* Copies the code units of range (which must lie inside the string). */
 CF_EXPORT void CFStringGetCharacters(CFStringRef theString, CFRange range, UniChar *buffer);
-/* Writes the text in encoding (UTF-8 or ASCII) with a NUL into buffer of
+/* The encoding of the system's 8-bit texts: UTF-8 on Linux. */
+CF_EXPORT CFStringEncoding CFStringGetSystemEncoding(void);
+/* A new string from a length-prefixed (Pascal) string in an 8-bit encoding
+ * (or UTF-8, ASCII); NULL as for CFStringCreateWithBytes. */
+CF_EXPORT CFStringRef CFStringCreateWithPascalString(CFAllocatorRef alloc, const unsigned char *pStr,
+                                                     CFStringEncoding encoding);
+/* Writes a length byte and the text in encoding into buffer of bufferSize
+ * bytes (no NUL); false, with an empty string when bufferSize is above 0, when
+ * the text does not fit in bufferSize - 1 bytes and 255, or a character has
+ * no form in encoding. */
+CF_EXPORT Boolean CFStringGetPascalString(CFStringRef theString, unsigned char *buffer, CFIndex bufferSize,
+                                          CFStringEncoding encoding);
+/* Writes the text in encoding (UTF-8, ASCII or an 8-bit one) with a NUL into buffer of
  * bufferSize bytes; true when all of it and the NUL fit. On false (a short
  * buffer, a character the encoding cannot hold) buffer holds the empty text
  * when bufferSize is above 0. */
@@ -319,6 +339,12 @@ CF_EXPORT CFIndex CFArrayGetCount(CFArrayRef theArray);
 CF_EXPORT const void *CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);
 /* Appends value, retaining it through the array's callbacks. */
 CF_EXPORT void CFArrayAppendValue(CFMutableArrayRef theArray, const void *value);
+/* Replaces the value at idx (0 <= idx <= count; idx == count appends),
+ * retaining the new value before releasing the old one. */
+CF_EXPORT void CFArraySetValueAtIndex(CFMutableArrayRef theArray, CFIndex idx, const void *value);
+/* Removes the value at idx (0 <= idx < count), releasing it; later values
+ * move down one place. */
+CF_EXPORT void CFArrayRemoveValueAtIndex(CFMutableArrayRef theArray, CFIndex idx);
 
 /* ------------------------------------------------------------------ */
 /* Dictionaries */
@@ -363,6 +389,10 @@ CF_EXPORT CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const voi
 CF_EXPORT CFMutableDictionaryRef CFDictionaryCreateMutable(
     CFAllocatorRef allocator, CFIndex capacity, const CFDictionaryKeyCallBacks *keyCallBacks,
     const CFDictionaryValueCallBacks *valueCallBacks);
+/* A new mutable dictionary with the pairs of theDict, in its order and with
+ * its callbacks; capacity is a hint (0: no limit). */
+CF_EXPORT CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity,
+                                                               CFDictionaryRef theDict);
 CF_EXPORT CFIndex CFDictionaryGetCount(CFDictionaryRef theDict);
 /* The value stored under a key equal to key, not retained; NULL when absent. */
 CF_EXPORT const void *CFDictionaryGetValue(CFDictionaryRef theDict, const void *key);

@@ -21,6 +21,8 @@ enum : CFTypeID {
     kTypeID_Data = 4,
     kTypeID_Array = 5,
     kTypeID_Dictionary = 6,
+    kTypeID_URL = 7,    // the bundles layer's
+    kTypeID_Bundle = 8, // the bundles layer's
 };
 
 struct CFLiteObject {

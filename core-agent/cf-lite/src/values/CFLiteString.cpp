@@ -1,5 +1,6 @@
 // Strings: UTF-16 code units, with their UTF-8 form kept beside them so
 // that CFStringGetCStringPtr hands it out without a copy.
+#include "CFLiteEightBit.h"
 #include "CFLiteObject.h"
 #include "CFLiteUnicode.h"
 
@@ -38,7 +39,20 @@ bool DecodeBytes(const unsigned char* bytes, size_t count, CFStringEncoding enco
         out += decoded;
         return true;
     }
+    if (IsEightBitEncoding(encoding))
+        return DecodeEightBit(bytes, count, encoding, out);
     return false;
+}
+
+// The bytes of s in encoding; false when it has no form there.
+bool EncodeBytes(const __CFString* s, CFStringEncoding encoding, std::string& out)
+{
+    if ((encoding == kCFStringEncodingUTF8 && s->hasUTF8) || (encoding == kCFStringEncodingASCII && s->isASCII)) {
+        out = s->utf8;
+        return true;
+    }
+    out.clear();
+    return IsEightBitEncoding(encoding) && EncodeEightBit(s->units, encoding, out);
 }
 
 char16_t Fold(char16_t u)
@@ -236,14 +250,51 @@ Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSi
                            CFStringEncoding encoding)
 {
     const __CFString* s = Checked<const __CFString>(theString, "CFStringGetCString");
-    bool representable = (encoding == kCFStringEncodingUTF8 && s->hasUTF8) ||
-                         (encoding == kCFStringEncodingASCII && s->isASCII);
-    if (representable && bufferSize > 0 && s->utf8.size() < static_cast<size_t>(bufferSize)) {
-        std::memcpy(buffer, s->utf8.c_str(), s->utf8.size() + 1);
+    std::string bytes;
+    bool representable = false;
+    try {
+        representable = EncodeBytes(s, encoding, bytes);
+    } catch (const std::bad_alloc&) {
+    }
+    if (representable && bufferSize > 0 && bytes.size() < static_cast<size_t>(bufferSize)) {
+        std::memcpy(buffer, bytes.c_str(), bytes.size() + 1);
         return true;
     }
     if (buffer != nullptr && bufferSize > 0)
         buffer[0] = '\0';
+    return false;
+}
+
+CFStringEncoding CFStringGetSystemEncoding(void)
+{
+    return kCFStringEncodingUTF8;
+}
+
+CFStringRef CFStringCreateWithPascalString(CFAllocatorRef, const unsigned char* pStr, CFStringEncoding encoding)
+{
+    if (pStr == nullptr)
+        return nullptr;
+    return CFStringCreateWithBytes(nullptr, pStr + 1, pStr[0], encoding, false);
+}
+
+Boolean CFStringGetPascalString(CFStringRef theString, unsigned char* buffer, CFIndex bufferSize,
+                                CFStringEncoding encoding)
+{
+    const __CFString* s = Checked<const __CFString>(theString, "CFStringGetPascalString");
+    std::string bytes;
+    bool representable = false;
+    try {
+        representable = EncodeBytes(s, encoding, bytes);
+    } catch (const std::bad_alloc&) {
+    }
+    if (representable && bytes.size() <= 255 && bufferSize > 0 &&
+        bytes.size() < static_cast<size_t>(bufferSize)) {
+        buffer[0] = static_cast<unsigned char>(bytes.size());
+        std::memcpy(buffer + 1, bytes.data(), bytes.size());
+        return true;
+    }
+    if (buffer != nullptr && bufferSize > 0)
+        buffer[0] = 0;
     return false;
 }
 
@@ -261,7 +312,13 @@ CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encod
     CFIndex perUnit;
     switch (encoding) {
     case kCFStringEncodingASCII:
+    case kCFStringEncodingMacRoman:
+    case kCFStringEncodingWindowsLatin1:
+    case kCFStringEncodingISOLatin1:
         perUnit = 1;
+        break;
+    case kCFStringEncodingNonLossyASCII:
+        perUnit = 6;
         break;
     case kCFStringEncodingUTF16:
         perUnit = 2;

@@ -32,7 +32,7 @@ TEST(CFString, BytesInvalidInTheirEncodingGiveNull)
         {"lead followed by ASCII", "\xe2\x82z", kCFStringEncodingUTF8},
         {"Latin-1 as ASCII", "caf\xe9", kCFStringEncodingASCII},
         {"UTF-8 as ASCII", "caf\xc3\xa9", kCFStringEncodingASCII},
-        {"unsupported encoding", "abc", 0x0201 /* Latin-1 */},
+        {"unsupported encoding", "abc", 0x0B01 /* NeXTSTEP Latin */},
     };
     for (const BadBytes& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,48 @@
+#pragma once
+
+// The trace log of the plug-in core: every operation writes an "Entering"
+// line one level deeper and an "Exiting" line one level shallower, and its
+// decisions at the current level. The quoted texts of the core are the
+// format strings passed here.
+//
+// Nothing is written until InitLogging has named the file and StartLogging
+// has been called (start-up does so when the "EnableLogging" preference is
+// on): the lines then go to $XDG_STATE_HOME/corvanta/logs/<name>, indented
+// by two blanks per level, each line whole (one write under a lock).
+// StopLogging closes the file. A message is cut to 8191 bytes.
+//
+// Any thread may call every function, the notification thread included.
+// The level is process-wide: lines of two threads interleave their levels.
+
+#include <stdarg.h>
+
+#if defined(__GNUC__)
+#define PLUGIN_KERNEL_EXPORT __attribute__((visibility("default")))
+#define PLUGIN_KERNEL_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define PLUGIN_KERNEL_EXPORT
+#define PLUGIN_KERNEL_PRINTF(f, a)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// levelChange: +1 entering, -1 leaving, 0 otherwise. Returns the number of
+// characters the whole message formats to (as vsnprintf).
+PLUGIN_KERNEL_EXPORT int OutputIndentedAndFormattedString(int levelChange, const char* format, ...)
+    PLUGIN_KERNEL_PRINTF(2, 3);
+// Formats (8192 bytes), adds a line feed unless the text already ends in one
+// or is 8190 characters or more, and writes it to standard output.
+PLUGIN_KERNEL_EXPORT int OutputFormattedDebugString(const char* format, ...) PLUGIN_KERNEL_PRINTF(1, 2);
+// Writes text unchanged to standard output; the result of fputs.
+PLUGIN_KERNEL_EXPORT int OutputSimpleDebugString(const char* text);
+PLUGIN_KERNEL_EXPORT void InitLogging(const char* logFileName);
+PLUGIN_KERNEL_EXPORT void StartLogging(void);
+PLUGIN_KERNEL_EXPORT void StopLogging(void);
+// Allocates and frees 256 bytes, then traces "Heap is okay in %s, line %d".
+PLUGIN_KERNEL_EXPORT void ReleaseModeHeapCheck(const char* sourceName, int line);
+
+#ifdef __cplusplus
+}
+#endif

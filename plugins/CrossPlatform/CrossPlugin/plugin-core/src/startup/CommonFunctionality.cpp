@@ -1,0 +1,233 @@
+// Start-up and shutdown of the plug-in core.
+#include "CommonFunctionality.h"
+
+#include <string>
+
+#include "AgentLauncher.h"
+#include "CPFInterface.h"
+#include "CPILoader.h"
+#include "FontManagerInterface.h"
+#include "GlyphsealXMPStandIn.h"
+#include "PlatformStringUtils.h"
+#include "PluginBundles.h"
+#include "PluginTraceLog.h"
+#include "TressoryGlobals.h"
+
+namespace
+{
+int32_t sStartupCalls = 0;
+int32_t sShutdownCalls = 0;
+// The plug-in's own bundle, looked up once.
+CFBundleRef sPluginBundle = nullptr;
+
+// The version when the plug-in's bundle cannot be found.
+const char* const kUnknownVersion = "x.x.x.x";
+// Room for the two fields read from the module's bundle.
+constexpr uint32_t kVersionBytes = 1024;
+constexpr uint32_t kHostAppBytes = 128;
+
+CFStringRef InfoString(CFBundleRef bundle, CFStringRef key)
+{
+    const void* value = CFBundleGetValueForInfoDictionaryKey(bundle, key);
+    return value != nullptr && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value) : nullptr;
+}
+
+// One row per default, in the order they are written.
+const struct
+{
+    const char* key;
+    bool isLong;
+    int32_t value;
+} kDefaultPreferences[] = {
+    {"EnablePlugin", false, 1},          {"EnableGlyphSeal", false, 1},        {"DialogSuppression", false, 1},
+    {"PickBestMatch", false, 1},         {"SupportEmbeddedObjects", false, 1}, {"CloseFontsOnHostAppQuit", false, 1},
+    {"CloseFontsOnDocClose", false, 0},  {"ActivateEntireFamilies", false, 0}, {"CS5PanelWidth", true, 260},
+    {"CS5PanelHeight", true, 350},       {"DropDownSelection", false, 0},
+};
+}  // namespace
+
+CFStringRef GetVersionFromResource(const char* path)
+{
+    char buffer[kVersionBytes] = {};
+    ReadVersionResource(path, sizeof(buffer), buffer);
+    return CFStringCreateWithCString(kCFAllocatorDefault, buffer, kCFStringEncodingUTF8);
+}
+
+CFStringRef GetHostAppFromResource(const char* path)
+{
+    char buffer[kHostAppBytes] = {};
+    ReadFieldFromVersionResource(path, "\\StringFileInfo\\040904b0\\InternalName", sizeof(buffer), buffer);
+    return CFStringCreateWithCString(kCFAllocatorDefault, buffer, kCFStringEncodingUTF8);
+}
+
+namespace CommonFunctionality
+{
+StaticPluginInitializer::StaticPluginInitializer(const void* identifier)
+{
+    auto id = static_cast<CFStringRef>(identifier);
+    CFStringRef version = nullptr;
+    CFStringRef hostApp = nullptr;
+    if (id != nullptr && CFStringHasPrefix(id, CFSTR("com.corvanta.")))
+    {
+        if (sPluginBundle == nullptr)
+            sPluginBundle = GetBundleWithIdentifierReliably(id);
+        if (sPluginBundle != nullptr)
+        {
+            version = InfoString(sPluginBundle, CFSTR("CFBundleShortVersionString"));
+            hostApp = InfoString(sPluginBundle, CFSTR("HostApp"));
+            if (version != nullptr)
+                CFRetain(version);
+            if (hostApp != nullptr)
+                CFRetain(hostApp);
+        }
+        else
+        {
+            version = CFStringCreateWithCString(kCFAllocatorDefault, kUnknownVersion, kCFStringEncodingUTF8);
+        }
+    }
+    else if (id != nullptr)
+    {
+        const std::string path = GetStdString(id);
+        version = GetVersionFromResource(path.c_str());
+        hostApp = GetHostAppFromResource(path.c_str());
+    }
+    // The loader needs the bundle identifier, so it is recorded first.
+    TressoryGlobals::IdentifyPluginBundleID(id);
+    CFStringRef interfaceVersion = CPILoader::GetSharedInstance()->VersionStringRef();
+    TressoryGlobals::IdentifyPluginInterfaceVersion(interfaceVersion);
+    CFRelease(interfaceVersion);
+    TressoryGlobals::IdentifyPluginHostApp(hostApp);
+    TressoryGlobals::IdentifyPluginVersion(version);
+    if (version != nullptr)
+        CFRelease(version);
+    if (hostApp != nullptr)
+        CFRelease(hostApp);
+}
+
+bool InitializeCommonPreferences()
+{
+    // An unbound library keeps no preferences: nothing would be written.
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    if (cpf == nullptr || !cpf->IsValid() || cpf->DoPreferencesExist())
+        return false;
+    for (const auto& row : kDefaultPreferences)
+    {
+        CFStringRef key = CFStringCreateWithCString(kCFAllocatorDefault, row.key, kCFStringEncodingUTF8);
+        if (row.isLong)
+            cpf->SetLongPreferenceForKey(key, row.value);
+        else
+            cpf->SetPreferenceForKey(key, row.value != 0);
+        CFRelease(key);
+    }
+    return true;
+}
+
+int32_t Startup(bool allowDialogs)
+{
+    OutputIndentedAndFormattedString(1, "Entering %s(allowDialogs=%d)", "Startup", allowDialogs);
+    int32_t result = -1;
+    if (++sStartupCalls > 1)
+    {
+        OutputIndentedAndFormattedString(-1, "Early return from %s() because it has been called %d times", "Startup",
+                                         sStartupCalls);
+        return -1;
+    }
+    if (const int32_t xmp = InitializeGlyphsealXMP(); xmp != 0)
+    {
+        OutputIndentedAndFormattedString(-1, "Bailing out of %s because InitializeGlyphsealXMP() returned %d", "Startup",
+                                         xmp);
+        return xmp;
+    }
+    TressoryGlobals::SetLoggedIn(true);
+    TressoryGlobals::SetPluginServicesEnabled(true);
+    TressoryGlobals::SetConnectedToCore(true);
+    TressoryGlobals::SetUserHasWorkgroups(true);
+
+    bool showOldVersion = false;
+    if (!FontManagerInterface::CompatibleFontManagerIsRunning())
+    {
+        TressoryGlobals::SetPluginServicesEnabled(false);
+        TressoryGlobals::SetConnectedToCore(false);
+        showOldVersion = allowDialogs;
+    }
+
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    if (cpf == nullptr)
+    {
+        result = 2;
+        TressoryGlobals::SetPluginServicesEnabled(false);
+        TressoryGlobals::SetConnectedToCore(false);
+    }
+    else
+    {
+        result = 0;
+        const std::string logName = TressoryGlobals::GetPluginHostApp() + ".log";
+        InitLogging(logName.c_str());
+        if (cpf->GetEnabledLoggingPref())
+            StartLogging();
+        if (showOldVersion)
+            cpf->ShowTressoryOldVersionMessageBox();
+        const int32_t error = cpf->GetError();
+        if (error == 2 || error == 3 || error == 4 || !cpf->IsValid())
+        {
+            if (allowDialogs)
+                cpf->ShowCPFNotFoundMessageBox();
+            TressoryGlobals::SetPluginServicesEnabled(false);
+            TressoryGlobals::SetConnectedToCore(false);
+        }
+    }
+
+    FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
+    if (TressoryGlobals::ArePluginServicesEnabled() && fontManager != nullptr)
+        fontManager->SetFontAutoActivationStatus(false);
+
+    const bool checks = cpf != nullptr && cpf->IsValid() && cpf->GetEnabledAutoActivationPref();
+    if (TressoryGlobals::ArePluginServicesEnabled() && fontManager != nullptr && checks)
+    {
+        if (fontManager->IsLoggedIn())
+        {
+            OutputIndentedAndFormattedString(0, "login check at startup:  Logged in");
+        }
+        else
+        {
+            OutputIndentedAndFormattedString(0, "login check at startup:  NOT logged in...");
+            OutputIndentedAndFormattedString(0, "Disabling plugin functionality");
+            TressoryGlobals::SetLoggedIn(false);
+            cpf->ShowNotLoggedInMessageBox(false);
+        }
+    }
+    if (TressoryGlobals::ArePluginServicesEnabled() && checks && fontManager != nullptr && fontManager->IsLoggedIn() &&
+        !fontManager->RunningStandalone())
+    {
+        OutputIndentedAndFormattedString(0, "checking for workgroups at startup");
+        if (fontManager->CheckForWorkgroups())
+        {
+            TressoryGlobals::SetUserHasWorkgroups(true);
+        }
+        else
+        {
+            OutputIndentedAndFormattedString(0, "Disabling plugin functionality");
+            TressoryGlobals::SetUserHasWorkgroups(false);
+            if (allowDialogs)
+                cpf->ShowNoWorkgroupsMessageBox();
+        }
+    }
+    FontManagerInterface::CheckSelectWorkgroup();
+    OutputIndentedAndFormattedString(-1, "Exiting %s()", "Startup");
+    return result;
+}
+
+int32_t Shutdown()
+{
+    OutputIndentedAndFormattedString(1, "Entering %s()", "Shutdown");
+    if (++sShutdownCalls == 1)
+    {
+        FontManagerInterface::OnHostAppShuttingDown(false);
+        TressoryGlobals::CleanUpOnShutdown();
+        TerminateGlyphsealXMP();
+        StopLogging();
+    }
+    OutputIndentedAndFormattedString(-1, "Exiting %s()", "Shutdown");
+    return -1;
+}
+}  // namespace CommonFunctionality

@@ -1,0 +1,65 @@
+#pragma once
+
+// Finding and starting the agent Typewarden, and the small process and
+// panel helpers of the core.
+//
+// The running agent is the process its pid file in the runtime folder names
+// (read by the SDK's configuration layer, which checks the file's owner and
+// mode, the process's start time, its uid and /proc/<pid>/exe). The agent is
+// started from the launch-info file the agent leaves in the user's data
+// folder, trusted only when owned by the user and writable by no one else;
+// it is spawned with its one argument, in a session of its own, without
+// waiting for it to be ready: a caller that needs it must wait for it.
+//
+// Results are unsigned error codes (0 success) unless a comment says
+// otherwise; each function traces its steps. No shared state: any thread
+// may call; the dialogs belong on the host's main thread.
+
+#include <cstdint>
+#include <string>
+
+#include "CoreFoundationLite.h"
+
+// "Typewarden", the name of the agent's program and of its pid file.
+extern const char* const kTypewardenProcessName;
+extern const char* const kLaunchInfoConfigName;  // "com.corvanta.Typewarden-LaunchInfo.conf"
+extern const char* const kCompanyName;           // "Corvanta"
+extern const char* const kTypewardenPathKeyName; // "typewarden.path"
+extern const char* const kTypewardenArgsKeyName; // "typewarden.args"
+
+// 0 and the folder of the running program (ending in "/"), or
+// CoreErrorCodes::kUnknownError with folder unchanged.
+uint32_t GetPathToRunningProcessExe(const std::string& processName, std::string& folder);
+// 0 when the agent program was started (folder, when given, receives its
+// folder ending in "/"), -1 otherwise. Does not ask whether one runs.
+int32_t FindAndLaunchTypewarden(std::string* folder);
+// The value of the first line of <Library>/<folderName>/<fileName> holding
+// key for which GetValueAtEndOfThisLine succeeds; kUnknownError otherwise.
+uint32_t GetConfiguredPath(const std::string& folderName, const std::string& fileName, const std::string& key,
+                           std::string& value);
+// The user's Library folder ($XDG_DATA_HOME); path unchanged when there is none.
+void GetUsersAppDataDirectory(std::string& path);
+// The text after the first "=" up to the first carriage return (else line
+// feed, else the end), untrimmed; false without "=" before that end.
+bool GetValueAtEndOfThisLine(const char* line, std::string& value);
+// True when a bundle could be created for the folder path; buffer (always
+// terminated, cut to bufferSize - 1) receives the Info.plist string under key,
+// and is left as it was when there is none.
+bool ReadFieldFromVersionResource(const char* bundlePath, const char* key, uint32_t bufferSize, char* buffer);
+bool ReadVersionResource(const char* bundlePath, uint32_t bufferSize, char* buffer);
+// A process of the caller's uid whose command name (15 bytes at most on
+// Linux) equals name.
+bool appIsRunning(const char* name);
+// No process on Linux carries a bundle identifier: the end-of-list status
+// (kProcessNotFound), processID unchanged.
+constexpr int32_t kProcessNotFound = -600;
+int32_t GetProcessID(CFStringRef bundleIdentifier, int32_t& processID);
+// No front process to change on Linux: 0, nothing done.
+int32_t SetFrontApplication(int32_t processID);
+// Asks for a folder through the dialog program: 0 and the chosen path, or -1
+// (cancelled, or no dialog program: logged) with path unchanged.
+int32_t ShowSaveFolderDialog(const std::string& defaultName, std::string& path, CFStringRef title,
+                             CFStringRef message, CFStringRef nameFormat);
+// A plain alert with one button through the dialog program: its answer, 1
+// when it cannot be shown (logged).
+int32_t ShowMessage(CFStringRef text);
