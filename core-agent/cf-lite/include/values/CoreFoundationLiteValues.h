@@ -340,6 +340,12 @@ CF_EXPORT CFIndex CFArrayGetCount(CFArrayRef theArray);
 CF_EXPORT const void *CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);
 /* Appends value, retaining it through the array's callbacks. */
 CF_EXPORT void CFArrayAppendValue(CFMutableArrayRef theArray, const void *value);
+/* Replaces the value at idx (0 <= idx <= count; idx == count appends),
+ * retaining the new value before releasing the old one. */
+CF_EXPORT void CFArraySetValueAtIndex(CFMutableArrayRef theArray, CFIndex idx, const void *value);
+/* Removes the value at idx (0 <= idx < count), releasing it; later values
+ * move down one place. */
+CF_EXPORT void CFArrayRemoveValueAtIndex(CFMutableArrayRef theArray, CFIndex idx);
 
 /* ------------------------------------------------------------------ */
 /* Dictionaries */
@@ -384,6 +390,10 @@ CF_EXPORT CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const voi
 CF_EXPORT CFMutableDictionaryRef CFDictionaryCreateMutable(
     CFAllocatorRef allocator, CFIndex capacity, const CFDictionaryKeyCallBacks *keyCallBacks,
     const CFDictionaryValueCallBacks *valueCallBacks);
+/* A new mutable dictionary with the pairs of theDict, in its order and with
+ * its callbacks; capacity is a hint (0: no limit). */
+CF_EXPORT CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity,
+                                                               CFDictionaryRef theDict);
 CF_EXPORT CFIndex CFDictionaryGetCount(CFDictionaryRef theDict);
 /* The value stored under a key equal to key, not retained; NULL when absent. */
 CF_EXPORT const void *CFDictionaryGetValue(CFDictionaryRef theDict, const void *key);

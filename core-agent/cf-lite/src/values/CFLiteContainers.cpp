@@ -145,6 +145,33 @@ void CFArrayAppendValue(CFMutableArrayRef theArray, const void* value)
     a->Append(value);
 }
 
+void CFArraySetValueAtIndex(CFMutableArrayRef theArray, CFIndex idx, const void* value)
+{
+    __CFArray* a = Checked<__CFArray>(theArray, "CFArraySetValueAtIndex");
+    Require(a->isMutable, "CFArraySetValueAtIndex", "array is immutable");
+    Require(idx >= 0 && static_cast<size_t>(idx) <= a->values.size(), "CFArraySetValueAtIndex", "index out of range");
+    if (static_cast<size_t>(idx) == a->values.size()) {
+        a->Append(value);
+        return;
+    }
+    const void* old = a->values[static_cast<size_t>(idx)];
+    a->values[static_cast<size_t>(idx)] = a->callBacks.retain ? a->callBacks.retain(nullptr, value) : value;
+    // Released after the retain: value may be the same object.
+    if (a->callBacks.release)
+        a->callBacks.release(nullptr, old);
+}
+
+void CFArrayRemoveValueAtIndex(CFMutableArrayRef theArray, CFIndex idx)
+{
+    __CFArray* a = Checked<__CFArray>(theArray, "CFArrayRemoveValueAtIndex");
+    Require(a->isMutable, "CFArrayRemoveValueAtIndex", "array is immutable");
+    Require(idx >= 0 && static_cast<size_t>(idx) < a->values.size(), "CFArrayRemoveValueAtIndex", "index out of range");
+    const void* removed = a->values[static_cast<size_t>(idx)];
+    a->values.erase(a->values.begin() + idx);
+    if (a->callBacks.release)
+        a->callBacks.release(nullptr, removed);
+}
+
 } // extern "C"
 
 // ---------------------------------------------------------------------------
@@ -270,6 +297,23 @@ CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex capacit
         }
         return d;
     } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef, CFIndex capacity, CFDictionaryRef theDict)
+{
+    const __CFDictionary* source = Checked<__CFDictionary>(theDict, "CFDictionaryCreateMutableCopy");
+    __CFDictionary* d = nullptr;
+    try {
+        d = new __CFDictionary(&source->keyCallBacks, &source->valueCallBacks, true);
+        if (capacity > 0 && capacity <= 1 << 20)
+            d->entries.reserve(static_cast<size_t>(capacity));
+        for (const auto& [key, value] : source->entries)
+            d->Put(key, value, true);
+        return d;
+    } catch (const std::bad_alloc&) {
+        delete d;
         return nullptr;
     }
 }

@@ -175,6 +175,49 @@ TEST(CFArray, RetainsWhatItHoldsAndComparesByContent)
     EXPECT_EQ(CFGetRetainCount(name.get()), 1);
 }
 
+TEST(CFArray, SetAndRemoveKeepTheCountsOfWhatTheyHold)
+{
+    CFRef<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    auto a = MakeString("a");
+    auto b = MakeString("b");
+    auto c = MakeString("c");
+    for (CFStringRef value : {a.get(), b.get(), c.get()})
+        CFArrayAppendValue(array.get(), value);
+    const CFIndex held = CFGetRetainCount(b.get());
+    CFArrayRemoveValueAtIndex(array.get(), 1);
+    EXPECT_EQ(CFArrayGetCount(array.get()), 2);
+    EXPECT_EQ(CFGetRetainCount(b.get()), held - 1) << "the removed value is released";
+    EXPECT_EQ(CFArrayGetValueAtIndex(array.get(), 1), c.get()) << "later values move down";
+    CFArraySetValueAtIndex(array.get(), 0, a.get());
+    EXPECT_EQ(CFGetRetainCount(a.get()), held) << "setting a value over itself keeps it";
+    CFArraySetValueAtIndex(array.get(), 0, b.get());
+    EXPECT_EQ(CFGetRetainCount(b.get()), held);
+    EXPECT_EQ(CFGetRetainCount(a.get()), held - 1);
+    CFArraySetValueAtIndex(array.get(), 2, a.get());
+    EXPECT_EQ(CFArrayGetCount(array.get()), 3) << "setting at the count appends";
+}
+
+TEST(CFDictionary, MutableCopyHoldsThePairsInOrderAndChangesAlone)
+{
+    CFRef<CFDictionaryRef> source(CFDictionaryCreate(
+        nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    auto dict = NewDictionary();
+    for (const char* name : {"z", "a", "m"})
+        CFDictionarySetValue(dict.get(), MakeString(name).get(), MakeString(name).get());
+    CFRef<CFMutableDictionaryRef> copy(CFDictionaryCreateMutableCopy(nullptr, 0, dict.get()));
+    ASSERT_TRUE(copy.get() != nullptr);
+    EXPECT_TRUE(CFEqual(copy.get(), dict.get()));
+    const void* keys[3];
+    CFDictionaryGetKeysAndValues(copy.get(), keys, nullptr);
+    EXPECT_TRUE(CFEqual(keys[0], MakeString("z").get())) << "the source's order";
+    CFDictionarySetValue(copy.get(), MakeString("a").get(), MakeString("changed").get());
+    EXPECT_TRUE(CFEqual(CFDictionaryGetValue(dict.get(), MakeString("a").get()), MakeString("a").get()))
+        << "the source is not changed";
+    CFRef<CFMutableDictionaryRef> fromImmutable(CFDictionaryCreateMutableCopy(nullptr, 0, source.get()));
+    CFDictionarySetValue(fromImmutable.get(), MakeString("k").get(), MakeString("v").get());
+    EXPECT_EQ(CFDictionaryGetCount(fromImmutable.get()), 1) << "a copy of an immutable one is mutable";
+}
+
 TEST(CFContainers, NestedContainersCompareDeeply)
 {
     auto outer1 = NewDictionary();

@@ -33,6 +33,8 @@ public:
 
     // Never null; the first call searches and binds.
     static CPILoader* GetSharedInstance();
+    // The loader when one was made, else null (never searches).
+    static CPILoader* GetExistingInstance() { return sSharedInstance; }
     // Null bundle: every member null, the miss count unchanged. Otherwise the
     // count restarts at 0 and the 78 names are bound in table order.
     static void ResetFunctionPointers(CPILoader* loader, void* bundle);

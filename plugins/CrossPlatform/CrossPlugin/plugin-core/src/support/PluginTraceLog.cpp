@@ -48,7 +48,7 @@ std::string LogsFolder()
     else
         return std::string();
     std::string folder;
-    for (const std::string part : {state, state + "/corvanta", state + "/corvanta/logs"})
+    for (const std::string& part : {state, state + "/corvanta", state + "/corvanta/logs"})
     {
         folder = part;
         if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)

@@ -1,0 +1,877 @@
+// The agent wrapper's queries about libraries and fonts, and its activation,
+// export and set calls.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "AgentLauncher.h"
+#include "CPFInterface.h"
+#include "CPILoader.h"
+#include "CoreAgentInterface.h"
+#include "GlyphSealSupport.h"
+#include "PlatformStringUtils.h"
+#include "PluginTraceLog.h"
+#include "TressoryGlobals.h"
+
+namespace
+{
+// Ids a lookup by PostScript name (family name) takes from one library.
+constexpr uint32_t kPostScriptLookupCapacity = 1024;
+constexpr uint32_t kFamilyLookupCapacity = 4096;
+// A column-name getter writes into this much when the caller gives no buffer.
+constexpr size_t kColumnNameBytes = 256;
+// The standalone default library's name.
+constexpr size_t kLibraryNameBytes = 128;
+// Set names are cut to this many characters.
+constexpr CFIndex kMaxSetNameLength = 255;
+
+constexpr SInt32 kWorkgroupType_AllServerFonts = 0;
+constexpr SInt32 kWorkgroupType_ServerPersonal = 2;
+constexpr SInt32 kWorkgroupType_LocalPersonal = 3;
+constexpr SInt32 kWorkgroupType_System = 4;
+constexpr SInt32 kWorkgroupType_MasterGoogle = 8;
+
+// Activation modes of the interface library.
+constexpr int32_t kActivationModeAutomatic = 1;
+constexpr UInt32 kLicenseComplianceViolation = 0x0500400C;
+constexpr UInt32 kNotImplemented = 0x08000000;
+
+std::atomic<SInt32> sSystemWorkgroupID{-1};
+std::atomic<SInt32> sGoogleWebFontsLibraryID{-1};
+
+CPILoader& PI()
+{
+    return *CPILoader::GetSharedInstance();
+}
+
+CorvantaPluginFacadeRef Facade()
+{
+    return PI().pfGetPluginFacadeInstance();
+}
+
+CFDictionaryRef DictionaryAt(CFArrayRef array, CFIndex i)
+{
+    CFTypeRef value = CFArrayGetValueAtIndex(array, i);
+    return value != nullptr && CFGetTypeID(value) == CFDictionaryGetTypeID() ? static_cast<CFDictionaryRef>(value)
+                                                                             : nullptr;
+}
+
+CFIndex CountOf(CFArrayRef array)
+{
+    return array != nullptr ? CFArrayGetCount(array) : 0;
+}
+
+SInt32 DecimalOf(CFDictionaryRef record, CFStringRef key, SInt32 missing)
+{
+    return static_cast<SInt32>(GlyphSealSupport::GetDecimalValue(record, key, missing));
+}
+
+// A record of decimal "DatabaseID" and "WorkgroupID"; the caller releases it.
+CFMutableDictionaryRef CreateFontQuery(UInt32 fontID, SInt32 workgroupID)
+{
+    CFMutableDictionaryRef query = GlyphSealSupport::CreateGlyphSealDictionary(nullptr);
+    if (query == nullptr)
+        return nullptr;
+    (void)GlyphSealSupport::SetDecimalValue(query, kGM_DatabaseIDKey, static_cast<long>(fontID));
+    (void)GlyphSealSupport::SetDecimalValue(query, kGM_WorkgroupIDKey, workgroupID);
+    return query;
+}
+
+std::string CallStringGetter(void (*getter)(char*, unsigned long))
+{
+    char buffer[kColumnNameBytes] = {};
+    getter(buffer, sizeof(buffer));
+    OutputIndentedAndFormattedString(0, "CallStringGetter returning '%s'", buffer);
+    return buffer;
+}
+
+void AppendIDs(CoreAgentInterface::TFontIDs& out, const std::vector<uint32_t>& ids, uint32_t count, uint32_t capacity)
+{
+    for (uint32_t i = 0; i < std::min(count, capacity); ++i)
+        out.push_back(ids[i]);
+}
+
+bool ContainsID(const std::vector<uint32_t>& ids, uint32_t count, long id)
+{
+    const auto end = ids.begin() + std::min<size_t>(count, ids.size());
+    return std::find(ids.begin(), end, static_cast<uint32_t>(id)) != end;
+}
+
+bool ArrayHasPostScriptName(CFArrayRef fonts, CFStringRef name)
+{
+    for (CFIndex i = 0; name != nullptr && i < CountOf(fonts); ++i)
+    {
+        CFStringRef other = GlyphSealSupport::GetString(DictionaryAt(fonts, i), kGM_PostScriptNameKey);
+        if (other != nullptr && CFEqual(other, name))
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+// ---- activation states ----
+
+SInt16 ComputePluginActivationState(SInt32 raw)
+{
+    switch (raw)
+    {
+        case 0:
+            return 1;
+        case 1:
+        case 2:
+        case 3:
+        case 9:
+        case 10:
+            return 3;
+        case 4:
+        case 5:
+        case 6:
+        case 11:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+SInt32 ConvertActivationStateValues(CFMutableDictionaryRef font)
+{
+    if (font == nullptr)
+        return -1;
+    const SInt32 raw = DecimalOf(font, kGM_ActivationStateKey, -1);
+    const SInt16 state = ComputePluginActivationState(raw);
+    const bool isTemp = state == 3;
+    const bool isActive = state == 2 || state == 3;
+    const bool isAutoActivated = raw == 1 || raw == 2;
+    (void)GlyphSealSupport::SetDecimalValue(font, kGM_ActivationStateKey, state);
+    (void)GlyphSealSupport::SetDecimalValue(font, kGM_IsTempKey, isTemp ? 1 : 0);
+    (void)GlyphSealSupport::SetDecimalValue(font, kGM_IsActiveKey, isActive ? 1 : 0);
+    (void)GlyphSealSupport::SetDecimalValue(font, kGM_IsAutoActivatedKey, isAutoActivated ? 1 : 0);
+    OutputIndentedAndFormattedString(
+        0, "%s(kGM_PostScriptNameKey='%s'): activationState=%d, isTemp=%d, isActive=%d, isAutoActivated=%d",
+        "ConvertActivationStateValues", GlyphSealSupport::GetStringValue(font, kGM_PostScriptNameKey).c_str(),
+        static_cast<int>(state), isTemp ? 1 : 0, isActive ? 1 : 0, isAutoActivated ? 1 : 0);
+    return 0;
+}
+
+std::vector<UInt32> GetFontIDsFromFontInfoArray(CFArrayRef fonts, bool skipSystemFonts)
+{
+    OutputIndentedAndFormattedString(0, "Entering GetFontIDsFromFontInfoArray()");
+    std::vector<UInt32> ids;
+    for (CFIndex i = 0; i < CountOf(fonts); ++i)
+    {
+        CFDictionaryRef font = DictionaryAt(fonts, i);
+        if (font == nullptr)
+            continue;
+        const long id = GlyphSealSupport::GetDecimalValue(font, kGM_DatabaseIDKey);
+        if (id == 0 || (skipSystemFonts && GlyphSealSupport::GetDecimalValue(font, kGM_IsSystemKey) != 0))
+            continue;
+        ids.push_back(static_cast<UInt32>(id));
+    }
+    OutputIndentedAndFormattedString(0, "GetFontIDsFromFontInfoArray() returning a vector of %d font IDs",
+                                     static_cast<int>(ids.size()));
+    return ids;
+}
+
+// ---- libraries ----
+
+CFStringRef CoreAgentInterface::CreateLocalizedWorkgroupName(SInt32 workgroupType, CFStringRef workgroupName)
+{
+    CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
+    if (binding == nullptr)
+        return nullptr;
+    switch (workgroupType)
+    {
+        case kWorkgroupType_AllServerFonts:
+            return binding->LocalizedString(CFSTR("AllServerFontsWorkgroup"));
+        case kWorkgroupType_ServerPersonal:
+            return binding->LocalizedString(CFSTR("ServerBasedPersonalWorkgroup"));
+        case kWorkgroupType_LocalPersonal:
+            if (!RunningStandalone())
+                return binding->LocalizedString(CFSTR("LocalPersonalWorkgroup"));
+            {
+                char defaultName[kLibraryNameBytes] = {};
+                PI().pfGetDefaultLibraryName(Facade(), defaultName, sizeof(defaultName));
+                if (workgroupName != nullptr && GetStdString(workgroupName) == defaultName)
+                    return binding->LocalizedString(CFSTR("Font Library"));
+            }
+            return nullptr;
+        case kWorkgroupType_System:
+            return binding->LocalizedString(CFSTR("SystemWorkgroup"));
+        case kWorkgroupType_MasterGoogle:
+            return binding->LocalizedString(CFSTR("MasterGoogleFontsLibrary"));
+        default:
+            return nullptr;
+    }
+}
+
+SInt32 CoreAgentInterface::GetAllWorkgroupsForUser(CFMutableArrayRef* outWorkgroups, bool includeAllWorkgroups,
+                                                   bool includeSystemWorkgroup, bool includeTypekitLibrary)
+{
+    OutputIndentedAndFormattedString(
+        1,
+        "Entering CoreAgentInterface::GetAllWorkgroupsForUser(..., includeAllWorkgroup=%d, "
+        "includeSystemWorkgroup=%d, includeTypekitLibrary=%d)",
+        includeAllWorkgroups ? 1 : 0, includeSystemWorkgroup ? 1 : 0, includeTypekitLibrary ? 1 : 0);
+    SInt32 result = -50;
+    if (outWorkgroups != nullptr)
+    {
+        result = static_cast<SInt32>(
+            PI().pfGetAllWorkgroupsForUser(Facade(), outWorkgroups, includeSystemWorkgroup, includeTypekitLibrary));
+        CFMutableArrayRef workgroups = result == 0 ? *outWorkgroups : nullptr;
+        for (CFIndex i = 0; i < CountOf(workgroups); ++i)
+        {
+            CFDictionaryRef workgroup = DictionaryAt(workgroups, i);
+            if (workgroup == nullptr)
+                continue;
+            CFStringRef localized =
+                CreateLocalizedWorkgroupName(DecimalOf(workgroup, kGM_WorkgroupTypeKey, -1),
+                                             GlyphSealSupport::GetString(workgroup, kGM_WorkgroupNameKey));
+            if (localized == nullptr)
+                continue;
+            CFMutableDictionaryRef renamed = CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, workgroup);
+            if (renamed != nullptr)
+            {
+                CFDictionarySetValue(renamed, kGM_WorkgroupNameKey, localized);
+                CFArraySetValueAtIndex(workgroups, i, renamed);
+                CFRelease(renamed);
+            }
+            CFRelease(localized);
+        }
+        OutputIndentedAndFormattedString(0, "%d workgroups found", static_cast<int>(CountOf(workgroups)));
+        CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
+        if (includeAllWorkgroups && CountOf(workgroups) > 0 && binding != nullptr && CanActivateFromAllWorkgroups())
+        {
+            CFStringRef allName =
+                binding->LocalizedString(RunningStandalone() ? CFSTR("All Libraries") : CFSTR("All Workgroups"));
+            OutputIndentedAndFormattedString(0, "Adding '%s' to user's workgroup list.", GetStdString(allName).c_str());
+            CFMutableDictionaryRef all = GlyphSealSupport::CreateGlyphSealDictionary(nullptr);
+            if (all != nullptr && allName != nullptr)
+            {
+                CFDictionarySetValue(all, kGM_WorkgroupNameKey, allName);
+                (void)GlyphSealSupport::SetDecimalValue(all, kGM_WorkgroupIDKey, kAllWorkgroupID);
+                CFArrayAppendValue(workgroups, all);
+            }
+            if (all != nullptr)
+                CFRelease(all);
+            if (allName != nullptr)
+                CFRelease(allName);
+        }
+    }
+    OutputIndentedAndFormattedString(-1, "CoreAgentInterface::GetAllWorkgroupsForUser() returning %d",
+                                     static_cast<int>(result));
+    return result;
+}
+
+SInt32 CoreAgentInterface::GetSpecialWorkgroupID(SInt32 workgroupType)
+{
+    SInt32 id = -1;
+    CFMutableArrayRef workgroups = nullptr;
+    if (GetAllWorkgroupsForUser(&workgroups, false, true, false) == 0)
+        for (CFIndex i = 0; i < CountOf(workgroups) && id == -1; ++i)
+        {
+            CFDictionaryRef workgroup = DictionaryAt(workgroups, i);
+            if (workgroup != nullptr && DecimalOf(workgroup, kGM_WorkgroupTypeKey, -1) == workgroupType)
+                id = DecimalOf(workgroup, kGM_WorkgroupIDKey, -1);
+        }
+    if (workgroups != nullptr)
+        CFRelease(workgroups);
+    return id;
+}
+
+SInt32 CoreAgentInterface::GetSystemWorkgroupID()
+{
+    const SInt32 cached = sSystemWorkgroupID.load();
+    if (cached != -1)
+    {
+        OutputIndentedAndFormattedString(
+            0, "CoreAgentInterface::GetSystemWorkgroupID : Returning cached System workgroup ID of %d.",
+            static_cast<int>(cached));
+        return cached;
+    }
+    const SInt32 id = GetSpecialWorkgroupID(kWorkgroupType_System);
+    sSystemWorkgroupID.store(id);
+    return id;
+}
+
+SInt32 CoreAgentInterface::GetGoogleWebFontsLibraryID()
+{
+    SInt32 id = sGoogleWebFontsLibraryID.load();
+    if (id == -1)
+    {
+        id = GetSpecialWorkgroupID(kWorkgroupType_MasterGoogle);
+        sGoogleWebFontsLibraryID.store(id);
+    }
+    return id;
+}
+
+void CoreAgentInterface::ResetCachedWorkgroupIDs()
+{
+    sSystemWorkgroupID.store(-1);
+    sGoogleWebFontsLibraryID.store(-1);
+}
+
+void CoreAgentInterface::PopulateWorkgroupArray(SInt32 workgroupID, std::vector<UInt32>& workgroupIDs)
+{
+    if (IsAllWorkgroups(workgroupID))
+    {
+        workgroupIDs.push_back(kCoreAgentAllWorkgroups);
+        return;
+    }
+    workgroupIDs.push_back(static_cast<UInt32>(workgroupID));
+    if (IsGoogleWebFontsEnabled())
+        workgroupIDs.push_back(static_cast<UInt32>(GetGoogleWebFontsLibraryID()));
+}
+
+bool CoreAgentInterface::CheckForWorkgroups()
+{
+    return UserHasAtLeastOneWorkgroup();
+}
+
+bool CoreAgentInterface::IsSelectedWorkgroupLocal()
+{
+    const SInt32 current = GetCurrentWorkgroupID();
+    bool local = false;
+    CFMutableArrayRef workgroups = nullptr;
+    if (GetAllWorkgroupsForUser(&workgroups, false, false, false) == 0)
+        for (CFIndex i = 0; i < CountOf(workgroups); ++i)
+        {
+            CFDictionaryRef workgroup = DictionaryAt(workgroups, i);
+            if (workgroup != nullptr && DecimalOf(workgroup, kGM_WorkgroupIDKey, -1) == current)
+            {
+                local = DecimalOf(workgroup, kGM_WorkgroupTypeKey, -1) == kWorkgroupType_LocalPersonal;
+                break;
+            }
+        }
+    if (workgroups != nullptr)
+        CFRelease(workgroups);
+    return local;
+}
+
+bool CoreAgentInterface::IsRemoteWorkgroupTypeDisabled(SInt32 workgroupType)
+{
+    return !IsGoogleWebFontsEnabled() && workgroupType == kWorkgroupType_MasterGoogle;
+}
+
+SInt32 CoreAgentInterface::RemoveRemoteFonts(CFMutableArrayRef fonts)
+{
+    OutputIndentedAndFormattedString(1, "Entering %s()", "RemoveRemoteFonts");
+    SInt32 result = -1;
+    for (CFIndex i = CountOf(fonts) - 1; i >= 0; --i)
+    {
+        CFDictionaryRef font = DictionaryAt(fonts, i);
+        if (font == nullptr)
+            continue;
+        result = 0;
+        const SInt32 type = DecimalOf(font, kGM_WorkgroupTypeKey, -1);
+        if (IsRemoteWorkgroupTypeDisabled(type))
+        {
+            OutputIndentedAndFormattedString(0, "Removed font %d because workgroupType is %d", static_cast<int>(i),
+                                             static_cast<int>(type));
+            CFArrayRemoveValueAtIndex(fonts, i);
+        }
+    }
+    OutputIndentedAndFormattedString(-1, "%s() returning %d", "RemoveRemoteFonts", static_cast<int>(result));
+    return result;
+}
+
+// ---- permissions ----
+
+bool CoreAgentInterface::GetPermission(bool global, const std::string& columnName, SInt32 workgroupID)
+{
+    uint32_t has = 0;
+    const uint32_t library = IsAllWorkgroups(workgroupID) ? 0 : static_cast<uint32_t>(workgroupID);
+    (void)PI().pfGetPermission(Facade(), global, columnName.c_str(), library, &has);
+    return has != 0;
+}
+
+bool CoreAgentInterface::CanActivateFromAllWorkgroups()
+{
+    return GetPermission(true, CallStringGetter(PI().pfGetCanActivateAcrossWorkgroupsColumnID), 0);
+}
+
+bool CoreAgentInterface::CanExportFromWorkgroup(CFArrayRef fonts)
+{
+    OutputIndentedAndFormattedString(1, "Entering CanExportFromWorkgroup()");
+    const SInt32 current = GetCurrentWorkgroupID();
+    const bool all = IsAllWorkgroups(current);
+    bool answer = all || GetPermission(false, CallStringGetter(PI().pfGetExportFontsColumnID), current);
+    if (answer && all && fonts != nullptr)
+    {
+        const std::vector<UInt32> ids = GetFontIDsFromFontInfoArray(fonts, false);
+        uint32_t can = 0;
+        answer = PI().pfCanExportFonts(Facade(), ids.size(), ids.data(), &can) == 0 && can != 0;
+    }
+    OutputIndentedAndFormattedString(-1, "CanExportFromWorkgroup() returning %d", answer ? 1 : 0);
+    return answer;
+}
+
+// ---- fonts ----
+
+SInt32 CoreAgentInterface::FontIDsForName(const char* label, bool family, const char* name, SInt32 workgroupID,
+                                          TFontIDs& outFontIDs)
+{
+    OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::%s('%s', %d, ...)", label,
+                                     name != nullptr ? name : "", static_cast<int>(workgroupID));
+    const uint32_t capacity = family ? kFamilyLookupCapacity : kPostScriptLookupCapacity;
+    auto lookup = family ? PI().pfGetFontsByFamilyName : PI().pfGetFontsByPostscriptName;
+    std::vector<UInt32> libraries;
+    PopulateWorkgroupArray(workgroupID, libraries);
+    std::vector<uint32_t> first(capacity);
+    uint32_t firstCount = 0;
+    SInt32 result =
+        lookup(Facade(), name, libraries.data(), libraries.size(), first.data(), capacity, &firstCount) == 0 ? 0 : -1;
+    std::vector<uint32_t> second;
+    uint32_t secondCount = 0;
+    if (!IsAllWorkgroups(workgroupID))
+    {
+        const SInt32 system = GetSystemWorkgroupID();
+        if (system != -1)
+        {
+            const uint32_t systemLibrary = static_cast<uint32_t>(system);
+            second.resize(capacity);
+            result = lookup(Facade(), name, &systemLibrary, 1, second.data(), capacity, &secondCount) == 0 ? 0 : -1;
+        }
+    }
+    outFontIDs.clear();
+    AppendIDs(outFontIDs, first, firstCount, capacity);
+    AppendIDs(outFontIDs, second, secondCount, capacity);
+    OutputIndentedAndFormattedString(-1, "CoreAgentInterface::%s(outFontIDs.size()=%d) returning %d", label,
+                                     static_cast<int>(outFontIDs.size()), static_cast<int>(result));
+    return result;
+}
+
+SInt32 CoreAgentInterface::FontIDsForPostScriptName(const char* name, SInt32 workgroupID, TFontIDs& outFontIDs)
+{
+    return FontIDsForName("FontIDsForPostScriptName", false, name, workgroupID, outFontIDs);
+}
+
+SInt32 CoreAgentInterface::FontIDsForFamilyName(const char* name, SInt32 workgroupID, TFontIDs& outFontIDs)
+{
+    return FontIDsForName("FontIDsForFamilyName", true, name, workgroupID, outFontIDs);
+}
+
+SInt32 CoreAgentInterface::CountNamedFonts(const char* name, TypeOfFontName kind, SInt32 workgroupID, SInt32* outCount,
+                                           void** /*outToken*/)
+{
+    OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::CountNamedFonts('%s', %d, ...)",
+                                     name != nullptr ? name : "", static_cast<int>(kind));
+    TFontIDs ids;
+    SInt32 result = -1;
+    if (kind == kTypeOfFontName_PostScriptName)
+        result = FontIDsForPostScriptName(name, workgroupID, ids);
+    else if (kind == kTypeOfFontName_FamilyName)
+        result = FontIDsForFamilyName(name, workgroupID, ids);
+    if (outCount != nullptr)
+        *outCount = static_cast<SInt32>(ids.size());
+    OutputIndentedAndFormattedString(-1, "CoreAgentInterface::CountNamedFonts() returning %d.  *outCount == %d",
+                                     static_cast<int>(result), static_cast<int>(ids.size()));
+    return result;
+}
+
+SInt32 CoreAgentInterface::GetNamedFontInfo(const char* name, TypeOfFontName kind, SInt32 workgroupID, SInt32 index,
+                                            void* token, FontOrSetInfoRec* info)
+{
+    OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::GetNamedFontInfo('%s', %d, '%s', ...)",
+                                     name != nullptr ? name : "", static_cast<int>(kind), "");
+    (void)token;
+    TFontIDs ids;
+    SInt32 result = -1;
+    if (kind == kTypeOfFontName_PostScriptName)
+        result = FontIDsForPostScriptName(name, workgroupID, ids);
+    else if (kind == kTypeOfFontName_FamilyName)
+        result = FontIDsForFamilyName(name, workgroupID, ids);
+    if (result == 0)
+    {
+        if (index >= 1 && static_cast<size_t>(index) <= ids.size())
+        {
+            CFMutableDictionaryRef query =
+                CreateFontQuery(static_cast<UInt32>(ids[static_cast<size_t>(index) - 1]), workgroupID);
+            result = GetFontInfoByID(query, info);
+            if (query != nullptr)
+                CFRelease(query);
+        }
+        else
+            result = -1;
+    }
+    OutputIndentedAndFormattedString(-1, "CoreAgentInterface::GetNamedFontInfo() returning %d",
+                                     static_cast<int>(result));
+    return result;
+}
+
+SInt32 CoreAgentInterface::GetFontInfoByID(CFDictionaryRef query, FontOrSetInfoRec* info)
+{
+    OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::GetFontInfoByID()");
+    SInt32 result = -50;
+    if (info != nullptr)
+    {
+        const bool all =
+            IsAllWorkgroups(GetCurrentWorkgroupID()) || IsAllWorkgroups(DecimalOf(query, kGM_WorkgroupIDKey, 0));
+        std::vector<UInt32> libraries;
+        PopulateWorkgroupArray(all ? kAllWorkgroupID : -1, libraries);
+        *info = FontOrSetInfoRec();
+        uint32_t fontID = 0;
+        result = static_cast<SInt32>(
+            PI().pfGetFontInfoByID(Facade(), libraries.data(), libraries.size(), query, &fontID, &info->fontInfo));
+        info->fontID = static_cast<SInt32>(fontID);
+        if (result == 0 && info->fontInfo != nullptr)
+        {
+            info->found = 1;
+            (void)ConvertActivationStateValues(info->fontInfo);
+            info->activationState = static_cast<SInt16>(DecimalOf(info->fontInfo, kGM_ActivationStateKey, 0));
+            // Repairing checksums written by older libraries belongs to the
+            // identification-data rules, which come with document matching.
+        }
+    }
+    OutputIndentedAndFormattedString(-1, "CoreAgentInterface::GetFontInfoByID() returning %d",
+                                     static_cast<int>(result));
+    return result;
+}
+
+SInt32 CoreAgentInterface::GetPostscriptNameByID(std::string& outName, SInt32 workgroupID, UInt32 fontID)
+{
+    OutputIndentedAndFormattedString(
+        1, "Entering CoreAgentInterface::GetPostscriptNameByID(..., workgroupID=%d, fontID=%d)",
+        static_cast<int>(workgroupID), static_cast<int>(fontID));
+    CFMutableDictionaryRef query = CreateFontQuery(fontID, workgroupID);
+    std::vector<UInt32> libraries;
+    PopulateWorkgroupArray(GetCurrentWorkgroupID(), libraries);
+    uint32_t foundID = 0;
+    CFMutableDictionaryRef font = nullptr;
+    const SInt32 result = static_cast<SInt32>(
+        PI().pfGetFontInfoByID(Facade(), libraries.data(), libraries.size(), query, &foundID, &font));
+    if (result == 0 && font != nullptr)
+        outName = GlyphSealSupport::GetStringValue(font, kGM_PostScriptNameKey);
+    if (font != nullptr)
+        CFRelease(font);
+    if (query != nullptr)
+        CFRelease(query);
+    OutputIndentedAndFormattedString(-1, "CoreAgentInterface::GetPostscriptNameByID('%s', %d) returning %d",
+                                     outName.c_str(), static_cast<int>(fontID), static_cast<int>(result));
+    return result;
+}
+
+UInt32 CoreAgentInterface::EndGetGlyphSealInfo(void*)
+{
+    return kNotImplemented;
+}
+
+SInt32 CoreAgentInterface::FindFontsInSameFamilyForActivation(CFDictionaryRef font, CFArrayRef matchedFonts,
+                                                              SInt32 workgroupID, CFMutableArrayRef outFontsInFamily)
+{
+    if (font == nullptr || outFontsInFamily == nullptr)
+    {
+        OutputIndentedAndFormattedString(0, "*** ERROR: inFontRef and/or outFontsInFamily is NULL");
+        return -1;
+    }
+    if (GlyphSealSupport::GetString(font, kGM_AssignedFamilyGroupIDKey) == nullptr)
+    {
+        OutputIndentedAndFormattedString(0, "*** ERROR: inFontRef does not include assigned family group ID");
+        return -1;
+    }
+    const long fontID = GlyphSealSupport::GetDecimalValue(font, kGM_DatabaseIDKey);
+    OutputIndentedAndFormattedString(
+        0,
+        "Finding all fonts in current workgroup(s) with family group ID %d (\"%s\"), same as font \"%s\" (fontID %d)",
+        static_cast<int>(GlyphSealSupport::GetDecimalValue(font, kGM_AssignedFamilyGroupIDKey)),
+        GlyphSealSupport::GetStringValue(font, kGM_AssignedFamilyGroupNameKey).c_str(),
+        GlyphSealSupport::GetStringValue(font, kGM_PostScriptNameKey).c_str(), static_cast<int>(fontID));
+    std::vector<UInt32> libraries;
+    PopulateWorkgroupArray(workgroupID, libraries);
+    (void)PI().pfFindFontsInSameFamilyForActivation(font, libraries.data(), libraries.size(), outFontsInFamily);
+    for (CFIndex i = CountOf(outFontsInFamily) - 1; i >= 0; --i)
+    {
+        CFDictionaryRef member = DictionaryAt(outFontsInFamily, i);
+        if (member == nullptr)
+        {
+            OutputIndentedAndFormattedString(0, "ERROR:  outFontsInFamily[%d] is NULL", static_cast<int>(i));
+            continue;
+        }
+        const long memberID = GlyphSealSupport::GetDecimalValue(member, kGM_DatabaseIDKey);
+        CFStringRef name = GlyphSealSupport::GetString(member, kGM_PostScriptNameKey);
+        if (memberID != fontID && ArrayHasPostScriptName(matchedFonts, name))
+        {
+            OutputIndentedAndFormattedString(0,
+                                             ">>> Skipping family font \"%s\" (fontID %d), because it's a duplicate of "
+                                             "one of the original doc font matches.",
+                                             GetStdString(name).c_str(), static_cast<int>(memberID));
+            CFArrayRemoveValueAtIndex(outFontsInFamily, i);
+            continue;
+        }
+        (void)ConvertActivationStateValues(const_cast<CFMutableDictionaryRef>(member));
+    }
+    return 0;
+}
+
+FontManagerInterface::TFontStates CoreAgentInterface::GetFontIsActivated(CFArrayRef fonts)
+{
+    TFontStates states;
+    const std::vector<UInt32> ids = GetFontIDsFromFontInfoArray(fonts, false);
+    std::vector<uint32_t> values(ids.size());
+    if (!ids.empty() && PI().pfGetFontIsActivated(Facade(), ids.size(), ids.data(), values.data()) == 0)
+        for (size_t i = 0; i < ids.size(); ++i)
+            states[ids[i]] = values[i] != 0;
+    return states;
+}
+
+FontManagerInterface::TFontStates CoreAgentInterface::GetClientFontActivationStates(const TFontIDs& fontIDs)
+{
+    OutputIndentedAndFormattedString(1, "Entering %s(inFontIDs.size=%d)", "GetClientFontActivationStates",
+                                     static_cast<int>(fontIDs.size()));
+    const std::vector<uint32_t> ids(fontIDs.begin(), fontIDs.end());
+    std::vector<uint32_t> values(ids.size(), 0);
+    TFontStates states;
+    if (!ids.empty())
+        (void)PI().pfGetClientFontActivationStates(ids.size(), ids.data(), values.data());
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        OutputIndentedAndFormattedString(0, "Inserting %d/%d pair into STL map", static_cast<int>(ids[i]),
+                                         static_cast<int>(values[i]));
+        states.emplace(ids[i], values[i] != 0);
+    }
+    OutputIndentedAndFormattedString(-1, "Exiting %s", "GetClientFontActivationStates");
+    return states;
+}
+
+FontManagerInterface::TFontConflicts CoreAgentInterface::GetFontConflicts(const TFontIDs& fontIDs)
+{
+    TFontConflicts conflicts;
+    const std::vector<uint32_t> ids(fontIDs.begin(), fontIDs.end());
+    std::vector<uint32_t> values(ids.size(), 0);
+    if (!ids.empty() && PI().pfGetFontConflicts(Facade(), ids.size(), ids.data(), values.data()) == 0)
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] != 0)
+                conflicts[ids[i]] = values[i];
+    return conflicts;
+}
+
+// ---- activation ----
+
+SInt32 CoreAgentInterface::ActivateFontByName(const char* postScriptName, SInt32 workgroupID,
+                                              const char* /*documentIdentifier*/, UInt32* outFontID)
+{
+    OutputIndentedAndFormattedString(1, "Entering %s(..., '%s', ...)", "ActivateFontByName",
+                                     postScriptName != nullptr ? postScriptName : "");
+    SInt32 result = -50;
+    if (outFontID != nullptr)
+    {
+        *outFontID = 0;
+        TFontIDs ids;
+        result = FontIDsForPostScriptName(postScriptName, workgroupID, ids);
+        if (result == 0 && ids.size() == 1)
+        {
+            *outFontID = static_cast<UInt32>(ids[0]);
+            CFMutableDictionaryRef font = CreateFontQuery(*outFontID, workgroupID);
+            result = ActivateFontByID(font, "", nullptr);
+            if (font != nullptr)
+                CFRelease(font);
+        }
+    }
+    OutputIndentedAndFormattedString(-1, "%s() returning %d", "ActivateFontByName", static_cast<int>(result));
+    return result;
+}
+
+SInt32 CoreAgentInterface::ActivateFontIDs(CFArrayRef fonts, CFMutableArrayRef outActivated,
+                                           CFMutableArrayRef outNonCompliant)
+{
+    const std::vector<UInt32> ids = GetFontIDsFromFontInfoArray(fonts, false);
+    CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
+    const bool locally = binding != nullptr && binding->GetActivateLocally();
+    const bool globally = !locally || (binding != nullptr && binding->GetActivateGlobally());
+    const uint32_t count = static_cast<uint32_t>(ids.size());
+    std::vector<uint32_t> failed(ids.size(), 0);
+    std::vector<uint32_t> nonCompliant(ids.size(), 0);
+    uint32_t failedCount = 0;
+    uint32_t nonCompliantCount = 0;
+    UInt32 result = 0;
+    if (globally)
+        result = RunWithAgentRetry(
+            [&]
+            {
+                failedCount = 0;
+                nonCompliantCount = 0;
+                return PI().pfActivateFonts(Facade(), ids.size(), ids.data(), nullptr, kActivationModeAutomatic, 1, 1,
+                                            count, count, failed.data(), nonCompliant.data(), &failedCount,
+                                            &nonCompliantCount);
+            });
+    if (locally)
+        result =
+            RunWithAgentRetry([&] { return PI().pfPreviewActivateFonts(Facade(), ids.size(), ids.data(), nullptr); });
+    for (CFIndex i = 0; i < CountOf(fonts); ++i)
+    {
+        CFDictionaryRef font = DictionaryAt(fonts, i);
+        const long id = GlyphSealSupport::GetDecimalValue(font, kGM_DatabaseIDKey);
+        if (font == nullptr || id == 0)
+            continue;
+        if (result == 0 && outActivated != nullptr && !ContainsID(failed, failedCount, id))
+            CFArrayAppendValue(outActivated, font);
+        if (result == kLicenseComplianceViolation && outNonCompliant != nullptr &&
+            ContainsID(nonCompliant, nonCompliantCount, id))
+            CFArrayAppendValue(outNonCompliant, font);
+    }
+    return result == 0 ? 0 : -1;
+}
+
+SInt32 CoreAgentInterface::ActivateFontByID(CFDictionaryRef font, const char* documentIdentifier, void** /*outToken*/)
+{
+    OutputIndentedAndFormattedString(1, "Entering %s(..., '%s', ...)", "ActivateFontByID",
+                                     documentIdentifier != nullptr ? documentIdentifier : "");
+    SInt32 result = 0;
+    if (font != nullptr)
+    {
+        const void* one[] = {font};
+        CFArrayRef fonts = CFArrayCreate(kCFAllocatorDefault, one, 1, &kCFTypeArrayCallBacks);
+        result = fonts != nullptr ? ActivateFontIDs(fonts, nullptr, nullptr) : -1;
+        if (fonts != nullptr)
+            CFRelease(fonts);
+    }
+    OutputIndentedAndFormattedString(-1, "%s() returning %d", "ActivateFontByID", static_cast<int>(result));
+    return result;
+}
+
+SInt32 CoreAgentInterface::ActivateFontsByID(CFArrayRef fonts, const char* documentIdentifier, void** /*outToken*/,
+                                             CFMutableArrayRef outActivated, CFMutableArrayRef outNonCompliant,
+                                             FontProgressFunction, void*)
+{
+    OutputIndentedAndFormattedString(1, "Entering %s(CFArrayGetCount(fonts)=%d, documentIdentifier='%s', ...)",
+                                     "ActivateFontsByID", static_cast<int>(CountOf(fonts)),
+                                     documentIdentifier != nullptr ? documentIdentifier : "");
+    SInt32 result = 0;
+    if (CountOf(fonts) == 0)
+        OutputIndentedAndFormattedString(0,
+                                         "CoreAgentInterface::ActivateFontsByID -- empty fonts vector, doing nothing.");
+    else
+        result = ActivateFontIDs(fonts, outActivated, outNonCompliant);
+    OutputIndentedAndFormattedString(
+        -1, "%s(CFArrayGetCount(fonts)=%d, ..., CFArrayGetCount(fontsActivated)=%d) returning %d", "ActivateFontsByID",
+        static_cast<int>(CountOf(fonts)), static_cast<int>(CountOf(outActivated)), static_cast<int>(result));
+    return result;
+}
+
+SInt32 CoreAgentInterface::DeactivateFont(CFDictionaryRef font, void*)
+{
+    const long id = GlyphSealSupport::GetDecimalValue(font, kGM_DatabaseIDKey);
+    if (id == 0)
+        return 0;
+    const uint32_t one = static_cast<uint32_t>(id);
+    return RunWithAgentRetry([&] { return PI().pfDeactivateFonts(Facade(), 1, &one, nullptr); }) == 0 ? 0 : -1;
+}
+
+SInt32 CoreAgentInterface::DeactivateFonts(CFArrayRef fonts, void*, CFMutableArrayRef outDeactivated,
+                                           FontProgressFunction, void*)
+{
+    OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::DeactivateFonts(CFArrayGetCount(fonts)=%d, ...)",
+                                     static_cast<int>(CountOf(fonts)));
+    SInt32 result = 0;
+    if (CountOf(fonts) > 0)
+    {
+        const std::vector<UInt32> ids = GetFontIDsFromFontInfoArray(fonts, false);
+        const UInt32 called =
+            RunWithAgentRetry([&] { return PI().pfDeactivateFonts(Facade(), ids.size(), ids.data(), nullptr); });
+        result = called == 0 ? 0 : -1;
+        for (CFIndex i = 0; called == 0 && outDeactivated != nullptr && i < CountOf(fonts); ++i)
+        {
+            CFDictionaryRef font = DictionaryAt(fonts, i);
+            if (font != nullptr && GlyphSealSupport::GetDecimalValue(font, kGM_DatabaseIDKey) != 0)
+                CFArrayAppendValue(outDeactivated, font);
+        }
+    }
+    OutputIndentedAndFormattedString(-1, "CoreAgentInterface::DeactivateFonts() returning %d",
+                                     static_cast<int>(result));
+    return result;
+}
+
+// ---- the two document commands ----
+
+SInt32 CoreAgentInterface::CollectFontsUsedByCurrentDocument(const char* documentName, const char* documentIdentifier,
+                                                             CFArrayRef fonts)
+{
+    OutputIndentedAndFormattedString(
+        0, "Entering CoreAgentInterface::CollectFontsUsedByCurrentDocument('%s', '%s', fontInfo array length=%d)",
+        documentName != nullptr ? documentName : "", documentIdentifier != nullptr ? documentIdentifier : "",
+        fonts != nullptr ? static_cast<int>(CFArrayGetCount(fonts)) : -1);
+    SInt32 result = 0;
+    CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
+    if (binding != nullptr)
+    {
+        CFStringRef title =
+            binding->LocalizedString(CFSTR("[FONT_MANAGER_MODIFIER] Auto-Activation Plug-in for [host app]"));
+        CFStringRef message =
+            binding->LocalizedString(CFSTR("Enter name of new folder.  Collected fonts will be placed here."));
+        CFStringRef nameFormat = binding->LocalizedString(CFSTR("%@'s fonts"));
+        std::string folder;
+        const bool chosen =
+            ShowSaveFolderDialog(documentName != nullptr ? documentName : "", folder, title, message, nameFormat) == 0;
+        for (CFStringRef text : {title, message, nameFormat})
+            if (text != nullptr)
+                CFRelease(text);
+        if (chosen)
+        {
+            const std::vector<UInt32> ids = GetFontIDsFromFontInfoArray(fonts, false);
+            if (ids.empty())
+            {
+                OutputIndentedAndFormattedString(
+                    0, "No fonts to collect.  Creating empty destination folder, if it does not already exist.");
+                if (PI().pfOSDoesDirectoryExist(folder.c_str()) == 0)
+                    result = PI().pfOSCreateDirectory(folder.c_str(), 1) == 0 ? 0 : -1;
+            }
+            else
+                result =
+                    RunWithAgentRetry(
+                        [&] { return PI().pfExportFonts(Facade(), ids.size(), ids.data(), folder.c_str(), 0, 0); }) == 0
+                        ? 0
+                        : -1;
+        }
+    }
+    OutputIndentedAndFormattedString(0, "CoreAgentInterface::CollectFontsUsedByCurrentDocument returning %d",
+                                     static_cast<int>(result));
+    return result;
+}
+
+SInt32 CoreAgentInterface::MakeSetForDocumentFonts(CFStringRef documentName, CFArrayRef fonts)
+{
+    CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
+    const SInt32 current = GetCurrentWorkgroupID();
+    if (documentName == nullptr || IsAllWorkgroups(current) || binding == nullptr)
+        return -1;
+    CFStringRef title =
+        binding->LocalizedString(CFSTR("Create a [FONT_MANAGER_MODIFIER] set for this document's fonts?"));
+    CFStringRef prompt = binding->LocalizedString(CFSTR("Set Name:"));
+    CFStringRef answer = nullptr;
+    const SInt32 asked = binding->AskForOneString(title, prompt, documentName, &answer);
+    for (CFStringRef text : {title, prompt})
+        if (text != nullptr)
+            CFRelease(text);
+    SInt32 result = -1;
+    if (asked != 0 && answer != nullptr)
+    {
+        CFStringRef name = static_cast<CFStringRef>(CFRetain(answer));
+        if (CFStringGetLength(answer) > kMaxSetNameLength)
+        {
+            std::vector<UniChar> cut(static_cast<size_t>(kMaxSetNameLength));
+            CFStringGetCharacters(answer, CFRangeMake(0, kMaxSetNameLength), cut.data());
+            CFRelease(name);
+            name = CFStringCreateWithCharacters(kCFAllocatorDefault, cut.data(), kMaxSetNameLength);
+            (void)binding->ShowSetNameTooLongMessageBox();
+        }
+        const std::string utf8 = GetStdString(name);
+        if (!utf8.empty())
+        {
+            const std::vector<UInt32> ids = GetFontIDsFromFontInfoArray(fonts, true);
+            uint32_t setID = 0;
+            result = RunWithAgentRetry(
+                         [&]
+                         {
+                             return PI().pfCreateTopLevelSet(Facade(), &setID, static_cast<uint32_t>(current),
+                                                             utf8.c_str(), 0, 0, ids.size(), ids.data());
+                         }) == 0
+                         ? 0
+                         : -1;
+        }
+        if (name != nullptr)
+            CFRelease(name);
+        CFRelease(answer);
+    }
+    return result;
+}

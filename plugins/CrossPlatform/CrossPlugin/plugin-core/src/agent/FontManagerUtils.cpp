@@ -1,0 +1,67 @@
+// The active-font test of the facade: whether the process's fontconfig view
+// holds a face of one exact PostScript name.
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstring>
+
+#include "FontManagerInterface.h"
+#include "PlatformStringUtils.h"
+#include "PluginTraceLog.h"
+
+namespace
+{
+// The Pascal strings of the host's font lookups hold 255 bytes at most.
+constexpr size_t kPascalNameBytes = 256;
+
+bool FontconfigHasPostScriptName(const std::string& name)
+{
+    // Picks up fonts activated since the view was made, at fontconfig's own
+    // rescan pace.
+    (void)FcInitBringUptoDate();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, nullptr);
+    bool found = false;
+    if (pattern != nullptr && objects != nullptr &&
+        FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str())))
+    {
+        FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+        // fontconfig compares names ignoring case; the test is exact.
+        for (int i = 0; fonts != nullptr && i < fonts->nfont && !found; ++i)
+        {
+            FcChar8* listed = nullptr;
+            found = FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &listed) == FcResultMatch &&
+                    std::strcmp(reinterpret_cast<const char*>(listed), name.c_str()) == 0;
+        }
+        if (fonts != nullptr)
+            FcFontSetDestroy(fonts);
+    }
+    if (objects != nullptr)
+        FcObjectSetDestroy(objects);
+    if (pattern != nullptr)
+        FcPatternDestroy(pattern);
+    return found;
+}
+}  // namespace
+
+bool FontManagerInterface::IsFontActive(const std::string& postScriptName)
+{
+    unsigned char pascal[kPascalNameBytes];
+    (void)CopyUTF8CStringToMacRomanPascalString(pascal, sizeof(pascal), postScriptName.c_str());
+    const bool active = IsFontActive(pascal);
+    OutputIndentedAndFormattedString(0, active ? "Found active match for %s." : "No active match for %s.",
+                                     postScriptName.c_str());
+    return active;
+}
+
+bool FontManagerInterface::IsFontActive(const unsigned char* pascalName)
+{
+    if (GetPlatformStringLength(pascalName) == 0)
+        return false;
+    // Host names arrive in Mac Roman.
+    CFStringRef name = QCFStringCreateWithPlatformString(pascalName);
+    const std::string utf8 = GetStdString(name);
+    if (name != nullptr)
+        CFRelease(name);
+    return !utf8.empty() && FontconfigHasPostScriptName(utf8);
+}

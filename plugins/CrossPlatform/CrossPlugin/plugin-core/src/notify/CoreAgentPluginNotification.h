@@ -1,0 +1,105 @@
+#pragma once
+
+// Agent notifications and their queue.
+//
+// The interface library calls the core's notification callback on its own
+// thread. Hosts may be touched only from their main thread, so the callback
+// does nothing but turn the event into a CoreAgentPluginNotification (a small
+// dictionary keyed as CoreAgentNotificationKinds.def says) and append it to
+// the agent wrapper's queue. The host's idle processing later drains the
+// queue on the main thread; Respond then acts on the plug-in state and on the
+// host callback interface.
+//
+// Threads: the queue's mutex is held only while one notification is appended
+// or removed; Respond runs without it, so a notification that arrives during
+// Respond is handled in the same drain. Queueing (QueueNotificationForCallback,
+// EnqueueNotification) may run on any thread; everything else on the host's
+// main thread. The data passed with a callback lives only for the call:
+// everything a notification keeps is copied or retained.
+
+#include <deque>
+#include <mutex>
+
+#include "CoreFoundationLite.h"
+
+#define PLUGIN_NOTIFICATION(kind, key, payload) extern const CFStringRef key;
+#include "CoreAgentNotificationKinds.def"
+#undef PLUGIN_NOTIFICATION
+extern const CFStringRef kPluginNotification_FontActivation_Font_ID;
+extern const CFStringRef kPluginNotification_Enabled;
+extern const CFStringRef kPluginNotification_FontPNGs;
+// The keys of the login-state dictionary of callback kind 2.
+extern const CFStringRef kPluginInterface_IsLoggedInKey;
+extern const CFStringRef kPluginInterface_ServerTypeKey;
+
+class CoreAgentPluginNotification;
+
+// The agent wrapper as its notifications see it: where they are queued and
+// the library choice some of them redo. The wrapper lies above this layer.
+class CoreAgentNotificationOwner
+{
+public:
+    virtual ~CoreAgentNotificationOwner() = default;
+    // Takes the notification (null is ignored) onto the wrapper's queue; any
+    // thread.
+    virtual void EnqueueNotification(CoreAgentPluginNotification* notification) = 0;
+    // The facade's library choice after a login or library change.
+    virtual void InitializeDefaultWorkgroup() = 0;
+    virtual bool CheckSelectWorkgroup() = 0;
+    virtual bool IsValidWorkgroupSelected() = 0;
+    virtual void SetValidWorkgroupSelected(bool valid) = 0;
+    // The not-found box of the agent link.
+    virtual void AskUserToRelaunchAgent() = 0;
+};
+
+class CoreAgentPluginNotification
+{
+public:
+    // An empty notification of owner (not owned, may be null).
+    explicit CoreAgentPluginNotification(CoreAgentNotificationOwner* owner);
+    ~CoreAgentPluginNotification();
+    CoreAgentPluginNotification(const CoreAgentPluginNotification&) = delete;
+    CoreAgentPluginNotification& operator=(const CoreAgentPluginNotification&) = delete;
+
+    // The notification's own dictionary, valid while it lives.
+    CFMutableDictionaryRef GetDictionary() const { return mDictionary; }
+    // Acts on the first key present (the order is the one of the host's
+    // priorities, not of the kinds); 0, or -1 without an owner.
+    SInt32 Respond();
+
+private:
+    CoreAgentNotificationOwner* const mOwner;
+    const CFMutableDictionaryRef mDictionary;
+};
+
+class CoreAgentPluginNotificationQueue
+{
+public:
+    CoreAgentPluginNotificationQueue() = default;
+    // Notifications still queued are deleted unanswered.
+    ~CoreAgentPluginNotificationQueue();
+    CoreAgentPluginNotificationQueue(const CoreAgentPluginNotificationQueue&) = delete;
+    CoreAgentPluginNotificationQueue& operator=(const CoreAgentPluginNotificationQueue&) = delete;
+
+    // Appends and takes ownership; null is ignored. Any thread.
+    void EnqueueNotification(CoreAgentPluginNotification* notification);
+    // The oldest notification, now the caller's, or null when empty.
+    CoreAgentPluginNotification* DequeueNotification();
+    // Answers and deletes every notification in arrival order, those queued
+    // meanwhile included; the number answered.
+    SInt32 ProcessAllNotifications();
+
+private:
+    std::mutex mMutex;
+    std::deque<CoreAgentPluginNotification*> mNotifications;
+};
+
+// A new notification holding key = value, queued on owner.
+void CreatePluginBooleanNotification(CoreAgentNotificationOwner* owner, CFStringRef key, bool value);
+// Adds key and value to target (a CFMutableDictionaryRef); the applier of a
+// data dictionary's entries.
+void CopyDictionaryContents(const void* key, const void* value, void* target);
+// Builds the notification of a callback's kind and data and queues it on
+// owner; false (nothing queued) for an ignored kind, or a kind whose data is
+// missing.
+bool QueueNotificationForCallback(CoreAgentNotificationOwner* owner, UInt32 kind, void* data);

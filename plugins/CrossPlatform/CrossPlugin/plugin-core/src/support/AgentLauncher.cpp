@@ -1,0 +1,269 @@
+// Finding the running agent's folder, launching the agent from its
+// launch-info file, and the process helpers.
+#include "AgentLauncher.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "CoreErrorCodes.h"
+#include "CoreFoundationLiteBundles.h"
+#include "GOrchidraConfig.h"
+#include "GScopedManagedMemory.h"
+#include "PlatformStringUtils.h"
+#include "PluginTraceLog.h"
+
+extern char** environ;
+
+const char* const kTypewardenProcessName = "Typewarden";
+const char* const kLaunchInfoConfigName = "com.corvanta.Typewarden-LaunchInfo.conf";
+const char* const kCompanyName = "Corvanta";
+const char* const kTypewardenPathKeyName = "typewarden.path";
+const char* const kTypewardenArgsKeyName = "typewarden.args";
+
+namespace
+{
+// Linux keeps a command name of at most 15 bytes (/proc/<pid>/comm).
+constexpr size_t kCommandNameBytes = 15;
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Spawns program with its one argument in a session of its own, its
+// standard files on /dev/null; the child is reaped when it ends so that no
+// zombie stays behind in the host.
+bool SpawnDetached(const std::string& program, const std::string& argument)
+{
+    posix_spawn_file_actions_t files;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&files) != 0)
+        return false;
+    if (posix_spawnattr_init(&attributes) != 0)
+    {
+        posix_spawn_file_actions_destroy(&files);
+        return false;
+    }
+    for (int fd = 0; fd < 3; ++fd)
+        posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    std::string arg0 = program;
+    std::string arg1 = argument;
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    pid_t pid = -1;
+    const int result = posix_spawn(&pid, program.c_str(), &files, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
+    if (result != 0)
+        return false;
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return true;
+}
+}  // namespace
+
+uint32_t GetPathToRunningProcessExe(const std::string& processName, std::string& folder)
+{
+    OutputIndentedAndFormattedString(1, "Entering GetPathToRunningProcessExe('%s', ...)", processName.c_str());
+    uint32_t result = CoreErrorCodes::kUnknownError;
+    TUInt32 pid = 0;
+    if (GOrchidraConfig::OSGetRunningAgentProcessID(processName, pid) == 0)
+    {
+        char exe[PATH_MAX];
+        const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+        const ssize_t n = readlink(link.c_str(), exe, sizeof(exe) - 1);
+        if (n > 0)
+        {
+            const std::string found = FolderOf(std::string(exe, static_cast<size_t>(n)));
+            if (!found.empty())
+            {
+                folder = found;
+                result = 0;
+            }
+        }
+    }
+    OutputIndentedAndFormattedString(-1, "Exiting GetPathToRunningProcessExe('%s', pathToExe='%s')", processName.c_str(),
+                                     folder.c_str());
+    return result;
+}
+
+int32_t FindAndLaunchTypewarden(std::string* folder)
+{
+    OutputIndentedAndFormattedString(1, "Entering %s", "FindAndLaunchTypewarden");
+    int32_t result = -1;
+    {
+        GScopedManagedMemory pool;
+        GFileSystemSpec systemFolder;
+        GFileSystemSpec userFolder;
+        if (GOrchidraConfig::OSGetAgentLaunchConfigBaseFolders(systemFolder, userFolder) == 0)
+        {
+            // Linux keeps only the user's copy (the machine's folder is empty).
+            GFileSystemSpec file = systemFolder.GetFullPath().empty() ? userFolder : systemFolder;
+            file.AppendPathComponent(kLaunchInfoConfigName);
+            OutputIndentedAndFormattedString(0, "Will attempt to open '%s'", file.GetFullPath().c_str());
+            if (!IsRegularFile(file.GetFullPath()))
+                OutputIndentedAndFormattedString(0, "Could not find Typewarden-LaunchInfo.conf");
+            // The SDK's reader trusts only a file of the user's that no one
+            // else may write.
+            GFileSystemSpec program;
+            std::string args;
+            if (GOrchidraConfig::ReadAgentLaunchConfigFile(program, args) == 0 && IsRegularFile(program.GetFullPath()) &&
+                SpawnDetached(program.GetFullPath(), args))
+            {
+                if (folder != nullptr)
+                    *folder = FolderOf(program.GetFullPath());
+                result = 0;
+            }
+        }
+    }
+    if (result != 0)
+        OutputIndentedAndFormattedString(0, "Could not launch Typewarden");
+    OutputIndentedAndFormattedString(-1, "%s returning %d", "FindAndLaunchTypewarden", result);
+    return result;
+}
+
+void GetUsersAppDataDirectory(std::string& path)
+{
+    if (const char* xdg = getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
+        path = xdg;
+    else if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/')
+        path = std::string(home) + "/.local/share";
+}
+
+uint32_t GetConfiguredPath(const std::string& folderName, const std::string& fileName, const std::string& key,
+                           std::string& value)
+{
+    std::string library;
+    GetUsersAppDataDirectory(library);
+    if (library.empty())
+        return CoreErrorCodes::kUnknownError;
+    std::ifstream in(library + "/" + folderName + "/" + fileName);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(key) != std::string::npos && GetValueAtEndOfThisLine(line.c_str(), value))
+            return 0;
+    return CoreErrorCodes::kUnknownError;
+}
+
+bool GetValueAtEndOfThisLine(const char* line, std::string& value)
+{
+    if (line == nullptr)
+        return false;
+    const std::string text = line;
+    size_t end = text.find('\r');
+    if (end == std::string::npos)
+        end = text.find('\n');
+    if (end == std::string::npos)
+        end = text.size();
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || equals > end)
+        return false;
+    value = text.substr(equals + 1, end - equals - 1);
+    return true;
+}
+
+bool ReadFieldFromVersionResource(const char* bundlePath, const char* key, uint32_t bufferSize, char* buffer)
+{
+    if (bundlePath == nullptr)
+        return false;
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bundlePath), static_cast<CFIndex>(std::strlen(bundlePath)), true);
+    CFBundleRef bundle = url != nullptr ? CFBundleCreate(kCFAllocatorDefault, url) : nullptr;
+    if (url != nullptr)
+        CFRelease(url);
+    OutputIndentedAndFormattedString(0, "CFBundleCreate() returned 0x%08x on attempt to load plug-in interface from '%s'",
+                                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(bundle)), bundlePath);
+    if (bundle == nullptr)
+        return false;
+    CFStringRef name =
+        key != nullptr ? CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8) : nullptr;
+    const void* value = name != nullptr ? CFBundleGetValueForInfoDictionaryKey(bundle, name) : nullptr;
+    if (name != nullptr)
+        CFRelease(name);
+    if (value != nullptr && CFGetTypeID(value) == CFStringGetTypeID() && buffer != nullptr && bufferSize > 0)
+    {
+        const std::string text = GetStdString(static_cast<CFStringRef>(value));
+        const size_t n = std::min<size_t>(text.size(), bufferSize - 1);
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = '\0';
+    }
+    // Bundles stay loaded for the life of the process: nothing to release.
+    return true;
+}
+
+bool ReadVersionResource(const char* bundlePath, uint32_t bufferSize, char* buffer)
+{
+    return ReadFieldFromVersionResource(bundlePath, "CFBundleShortVersionString", bufferSize, buffer);
+}
+
+bool appIsRunning(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    const std::string wanted = std::string(name).substr(0, kCommandNameBytes);
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return false;
+    bool found = false;
+    while (dirent* entry = readdir(proc))
+    {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        const std::string folder = std::string("/proc/") + entry->d_name;
+        struct stat st;
+        if (stat(folder.c_str(), &st) != 0 || st.st_uid != getuid())
+            continue;
+        std::ifstream comm(folder + "/comm");
+        std::string command;
+        if (std::getline(comm, command) && command == wanted)
+        {
+            found = true;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+int32_t GetProcessID(CFStringRef, int32_t&)
+{
+    return kProcessNotFound;
+}
+
+int32_t SetFrontApplication(int32_t)
+{
+    return 0;
+}
+
+int32_t ShowSaveFolderDialog(const std::string& defaultName, std::string&, CFStringRef, CFStringRef, CFStringRef)
+{
+    GScopedManagedMemory pool;
+    OutputIndentedAndFormattedString(0, "ShowSaveFolderDialog('%s'): no dialog program reachable from the plug-in core",
+                                     defaultName.c_str());
+    return -1;
+}
+
+int32_t ShowMessage(CFStringRef text)
+{
+    OutputIndentedAndFormattedString(0, "ShowMessage('%s'): no dialog program reachable from the plug-in core",
+                                     GetStdString(text).c_str());
+    return 1;
+}
