@@ -44,14 +44,14 @@ struct SAttribute
     const char* name;
 };
 const SAttribute kAttributes[] = {
-    {&ParserRecords::kPostScriptNameKey, "NAME"},
-    {&ParserRecords::kKindKey, "KIND"},
-    {&ParserRecords::kFoundryKey, "FOUNDRY"},
-    {&ParserRecords::kVersionKey, "VERSION"},
-    {&ParserRecords::kKerningChecksumKey, "KERNINGCHECKSUM"},
-    {&ParserRecords::kOutlineFileSizeKey, "OUTLINEFILESIZE"},
-    {&ParserRecords::kChecksumKey, "CHECKSUM"},
-    {&ParserRecords::kFamilyKey, "FAMILY"},
+    {&kGM_PostScriptNameKey, "NAME"},
+    {&kGM_KindKey, "KIND"},
+    {&kGM_FoundryKey, "FOUNDRY"},
+    {&kGM_VersionKey, "VERSION"},
+    {&kGM_KerningChecksumKey, "KERNINGCHECKSUM"},
+    {&kGM_OutlineFileSizeKey, "OUTLINEFILESIZE"},
+    {&kGM_ChecksumKey, "CHECKSUM"},
+    {&kGM_FamilyKey, "FAMILY"},
 };
 
 CFStringRef GetKeyForAttributeName(const std::string& name)
@@ -347,8 +347,7 @@ void FontParserEPS::RegisterFont(const std::string& name)
             if (record)
             {
                 ParserRecords::ResolveMultipleMasterName(record);
-                auto resolved =
-                    static_cast<CFStringRef>(CFDictionaryGetValue(record, ParserRecords::kPostScriptNameKey));
+                auto resolved = static_cast<CFStringRef>(CFDictionaryGetValue(record, kGM_PostScriptNameKey));
                 if (ParserRecords::IndexOfPostScriptName(m_fontArray, resolved ? resolved : psName) < 0)
                     CFArrayAppendValue(m_fontArray, record);
                 CFRelease(record);
@@ -409,7 +408,7 @@ void FontParserEPS::RegisterFontWithGlyphSeal(const std::string& text)
             }
         }
     }
-    auto psName = static_cast<CFStringRef>(CFDictionaryGetValue(record, ParserRecords::kPostScriptNameKey));
+    auto psName = static_cast<CFStringRef>(CFDictionaryGetValue(record, kGM_PostScriptNameKey));
     if (psName)
     {
         const std::string name = ParserRecords::UTF8Of(psName);
@@ -418,8 +417,7 @@ void FontParserEPS::RegisterFontWithGlyphSeal(const std::string& text)
         else
         {
             ParserRecords::ResolveMultipleMasterName(record);
-            RemoveFontWithPostScriptName(
-                static_cast<CFStringRef>(CFDictionaryGetValue(record, ParserRecords::kPostScriptNameKey)));
+            RemoveFontWithPostScriptName(static_cast<CFStringRef>(CFDictionaryGetValue(record, kGM_PostScriptNameKey)));
             CFArrayAppendValue(m_fontArray, record);
         }
     }
@@ -431,17 +429,8 @@ void FontParserEPS::RegisterFontWithGlyphSeal(const std::string& text)
 void FontParserEPS::RemoveFontWithPostScriptName(CFStringRef name)
 {
     const CFIndex at = ParserRecords::IndexOfPostScriptName(m_fontArray, name);
-    if (at < 0)
-        return;
-    CFMutableArrayRef rest = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    if (!rest)
-        return;
-    const CFIndex n = CFArrayGetCount(m_fontArray);
-    for (CFIndex i = 0; i < n; ++i)
-        if (i != at)
-            CFArrayAppendValue(rest, CFArrayGetValueAtIndex(m_fontArray, i));
-    CFRelease(m_fontArray);
-    m_fontArray = rest;
+    if (at >= 0)
+        CFArrayRemoveValueAtIndex(m_fontArray, at);
 }
 
 void FontParserEPS::GetObsoleteGlyphsealData(bool bWantGlyphSeal, CFMutableArrayRef records)
@@ -457,7 +446,7 @@ void FontParserEPS::GetObsoleteGlyphsealData(bool bWantGlyphSeal, CFMutableArray
             CFArrayAppendValue(records, record);
             continue;
         }
-        const std::string name = ParserRecords::UTF8Of(CFDictionaryGetValue(record, ParserRecords::kPostScriptNameKey));
+        const std::string name = ParserRecords::UTF8Of(CFDictionaryGetValue(record, kGM_PostScriptNameKey));
         if (name.empty())
             continue;
         if (CFMutableDictionaryRef only = ParserRecords::CreateRecordWithPostScriptName(name))

@@ -69,14 +69,14 @@ struct SGlyphSealKey
     bool isString;
 };
 const SGlyphSealKey kGlyphSealKeys[] = {
-    {"/Foundry", &ParserRecords::kFoundryKey, true},
-    {"/Version", &ParserRecords::kVersionKey, true},
-    {"/Kerning", &ParserRecords::kKerningChecksumKey, false},
-    {"/OutlineFileSize", &ParserRecords::kOutlineFileSizeKey, false},
-    {"/Kind", &ParserRecords::kKindKey, true},
-    {"/Checksum", &ParserRecords::kChecksumKey, false},
-    {"/GlyphSeal_1_2_Checksum", &ParserRecords::kGlyphSeal_1_2_Key, false},
-    {"/Family", &ParserRecords::kFamilyKey, true},
+    {"/Foundry", &kGM_FoundryKey, true},
+    {"/Version", &kGM_VersionKey, true},
+    {"/Kerning", &kGM_KerningChecksumKey, false},
+    {"/OutlineFileSize", &kGM_OutlineFileSizeKey, false},
+    {"/Kind", &kGM_KindKey, true},
+    {"/Checksum", &kGM_ChecksumKey, false},
+    {"/GlyphSeal_1_2_Checksum", &kGM_GlyphSeal_1_2_Key, false},
+    {"/Family", &kGM_FamilyKey, true},
 };
 
 const SGlyphSealKey* PDFKeyForGlyphSealKey(CFStringRef key)
@@ -1175,7 +1175,7 @@ void FontParserPDF::GetObsoleteGlyphsealData(bool bWantGlyphSeal, CFMutableArray
         return;
     auto appendNew = [records](CFMutableDictionaryRef record)
     {
-        auto name = static_cast<CFStringRef>(CFDictionaryGetValue(record, ParserRecords::kPostScriptNameKey));
+        auto name = static_cast<CFStringRef>(CFDictionaryGetValue(record, kGM_PostScriptNameKey));
         if (!name || ParserRecords::IndexOfPostScriptName(records, name) < 0)
             CFArrayAppendValue(records, record);
     };

@@ -2,16 +2,6 @@
 
 namespace ParserRecords
 {
-const CFStringRef kPostScriptNameKey = CFLiteStringMakeConstant("PostScriptName");
-const CFStringRef kKindKey = CFLiteStringMakeConstant("FontKind");
-const CFStringRef kFoundryKey = CFLiteStringMakeConstant("Foundry");
-const CFStringRef kVersionKey = CFLiteStringMakeConstant("Version");
-const CFStringRef kKerningChecksumKey = CFLiteStringMakeConstant("KerningChecksum");
-const CFStringRef kChecksumKey = CFLiteStringMakeConstant("Checksum");
-const CFStringRef kGlyphSeal_1_2_Key = CFLiteStringMakeConstant("GlyphSeal_1.2_Checksum");
-const CFStringRef kOutlineFileSizeKey = CFLiteStringMakeConstant("OutlineFileSize");
-const CFStringRef kOutlineFileNameKey = CFLiteStringMakeConstant("OutlineFileName");
-const CFStringRef kFamilyKey = CFLiteStringMakeConstant("Family");
 
 CFStringRef CreateStringFromUTF8(const std::string& text)
 {
@@ -34,16 +24,10 @@ std::string UTF8Of(CFTypeRef value)
 
 CFMutableDictionaryRef CreateRecordWithPostScriptName(const std::string& name)
 {
-    CFMutableDictionaryRef record =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    if (!record || name.empty())
-        return record;
-    CFStringRef value = CreateStringFromUTF8(name);
+    CFStringRef value = name.empty() ? nullptr : CreateStringFromUTF8(name);
+    CFMutableDictionaryRef record = GlyphSealSupport::CreateGlyphSealDictionary(value);
     if (value)
-    {
-        CFDictionarySetValue(record, kPostScriptNameKey, value);
         CFRelease(value);
-    }
     return record;
 }
 
@@ -55,7 +39,7 @@ CFIndex IndexOfPostScriptName(CFArrayRef records, CFStringRef name)
     for (CFIndex i = 0; i < n; ++i)
     {
         auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(records, i));
-        const void* value = record ? CFDictionaryGetValue(record, kPostScriptNameKey) : nullptr;
+        const void* value = record ? CFDictionaryGetValue(record, kGM_PostScriptNameKey) : nullptr;
         if (value && CFEqual(value, name))
             return i;
     }

@@ -1,26 +1,17 @@
 #pragma once
 
-// What the document parsers need of font records: the key texts, making a
-// record from a PostScript name, lookup by PostScript name, and the two
+// What the document parsers need of font records beside GlyphSealSupport:
+// making a record from UTF-8 text, lookup by PostScript name, and the two
 // record steps of identification-data processing (resolving a
 // multiple-master instance name, post-processing for the slug). Records are
 // mutable CF dictionaries of CF strings; arrays hold them retained.
 #include <string>
 
 #include "CoreFoundationLite.h"
+#include "GlyphSealSupport.h"
 
 namespace ParserRecords
 {
-extern const CFStringRef kPostScriptNameKey;
-extern const CFStringRef kKindKey;
-extern const CFStringRef kFoundryKey;
-extern const CFStringRef kVersionKey;
-extern const CFStringRef kKerningChecksumKey;
-extern const CFStringRef kChecksumKey;
-extern const CFStringRef kGlyphSeal_1_2_Key;
-extern const CFStringRef kOutlineFileSizeKey;
-extern const CFStringRef kOutlineFileNameKey;
-extern const CFStringRef kFamilyKey;
 
 // A new mutable record (the caller releases it) holding PostScriptName =
 // name, or an empty record for an empty name.
