@@ -166,13 +166,21 @@ XmpFilePtr OpenXmpFile(const std::string& path, bool forUpdate, bool* scanned)
     if (!IsRegularFile(path))
         return nullptr;
     const XmpOpenFileOptions mode = forUpdate ? XMP_OPEN_FORUPDATE : XMP_OPEN_READ;
-    XmpFilePtr file =
-        xmp_files_open_new(path.c_str(), static_cast<XmpOpenFileOptions>(mode | XMP_OPEN_USESMARTHANDLER));
-    *scanned = false;
+    XmpFilePtr file = xmp_files_new();
     if (!file)
+        return nullptr;
+    // xmp_files_open tells whether the file opened; xmp_files_open_new
+    // hands out an object either way.
+    *scanned = false;
+    if (!xmp_files_open(file, path.c_str(), static_cast<XmpOpenFileOptions>(mode | XMP_OPEN_USESMARTHANDLER)))
     {
-        file = xmp_files_open_new(path.c_str(), static_cast<XmpOpenFileOptions>(mode | XMP_OPEN_USEPACKETSCANNING));
-        *scanned = file != nullptr;
+        *scanned =
+            xmp_files_open(file, path.c_str(), static_cast<XmpOpenFileOptions>(mode | XMP_OPEN_USEPACKETSCANNING));
+        if (!*scanned)
+        {
+            xmp_files_free(file);
+            return nullptr;
+        }
     }
     return file;
 }

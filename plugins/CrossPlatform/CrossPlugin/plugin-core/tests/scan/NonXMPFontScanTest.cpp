@@ -137,7 +137,8 @@ TEST(NonXMPFontScan, TheFontArrayHoldsOnePostScriptNameRecordPerName)
     for (CFIndex i = 0; i < 3; ++i)
         EXPECT_TRUE(
             GlyphSealSupport::IsPostScriptNameOnly(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(records, i))));
-    EXPECT_EQ(GlyphSealSupport::GetStringValue(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(records, 1)),
+    // The first set's names, then the second's.
+    EXPECT_EQ(GlyphSealSupport::GetStringValue(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(records, 2)),
                                                kGM_PostScriptNameKey),
               "Myriad-Roman");
     CFRelease(records);

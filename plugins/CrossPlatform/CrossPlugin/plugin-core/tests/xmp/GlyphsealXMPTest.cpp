@@ -7,6 +7,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <utime.h>
+#include <zlib.h>
 
 #include "CoreErrorCodes.h"
 #include "FmKillChild.h"
@@ -24,6 +25,30 @@ namespace
 // into an APP1 segment, and allows safe updates.
 const std::string kJpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xD9", 22);
 
+std::string BigEndian32(std::uint32_t v)
+{
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// A one-pixel PNG: its handler writes the packet in place (no safe update).
+std::string Png()
+{
+    auto chunk = [](const std::string& type, const std::string& data)
+    {
+        const std::string body = type + data;
+        return BigEndian32(static_cast<std::uint32_t>(data.size())) + body +
+               BigEndian32(static_cast<std::uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    };
+    const std::string raw(2, '\0');
+    uLongf n = 64;
+    unsigned char z[64];
+    compress(z, &n, reinterpret_cast<const Bytef*>(raw.data()), 2);
+    return "\x89PNG\r\n\x1a\n" +
+           chunk("IHDR", BigEndian32(1) + BigEndian32(1) + std::string("\x08\x00\x00\x00\x00", 5)) +
+           chunk("IDAT", std::string(reinterpret_cast<char*>(z), n)) + chunk("IEND", "");
+}
+
 class GlyphsealXMP : public ::testing::Test
 {
 protected:
@@ -39,11 +64,15 @@ std::string Folder()
 // scanning): the fixtures are exempi's own writing.
 void EditXmp(const std::string& path, const std::function<void(XmpPtr)>& edit)
 {
-    XmpFilePtr f = xmp_files_open_new(path.c_str(),
-                                      static_cast<XmpOpenFileOptions>(XMP_OPEN_FORUPDATE | XMP_OPEN_USESMARTHANDLER));
-    if (!f)
-        f = xmp_files_open_new(path.c_str(),
-                               static_cast<XmpOpenFileOptions>(XMP_OPEN_FORUPDATE | XMP_OPEN_USEPACKETSCANNING));
+    XmpFilePtr f = xmp_files_new();
+    if (!xmp_files_open(f, path.c_str(),
+                        static_cast<XmpOpenFileOptions>(XMP_OPEN_FORUPDATE | XMP_OPEN_USESMARTHANDLER)) &&
+        !xmp_files_open(f, path.c_str(),
+                        static_cast<XmpOpenFileOptions>(XMP_OPEN_FORUPDATE | XMP_OPEN_USEPACKETSCANNING)))
+    {
+        xmp_files_free(f);
+        f = nullptr;
+    }
     ASSERT_NE(f, nullptr) << path;
     XmpPtr xmp = xmp_files_get_new_xmp(f);
     if (!xmp)
@@ -80,15 +109,16 @@ CFMutableDictionaryRef Record(const std::vector<std::pair<const char*, const cha
     return r;
 }
 
-CFMutableArrayRef Records(int count, const char* prefix = "Font")
+const char kFamily[] = "A Family Name Long Enough To Need Room";
+
+CFMutableArrayRef Records(int count, const char* prefix = "Font", const std::string& family = kFamily)
 {
     CFMutableArrayRef a = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (int i = 0; i < count; ++i)
     {
         const std::string name = prefix + std::to_string(i + 1);
-        CFMutableDictionaryRef r = Record({{"PostScriptName", name.c_str()},
-                                           {"Family", "A Family Name Long Enough To Need Room"},
-                                           {"DatabaseID", "42"}});
+        CFMutableDictionaryRef r =
+            Record({{"PostScriptName", name.c_str()}, {"Family", family.c_str()}, {"DatabaseID", "42"}});
         CFArrayAppendValue(a, r);
         CFRelease(r);
     }
@@ -108,6 +138,8 @@ CFMutableArrayRef ReadSlug(const std::string& path, int* result = nullptr)
 {
     CFMutableArrayRef slug = nullptr;
     const int r = ReadXMPGlyphSealSlugFromFile(path, &slug);
+    if (!slug)
+        slug = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     if (result)
         *result = r;
     return slug;
@@ -116,9 +148,12 @@ CFMutableArrayRef ReadSlug(const std::string& path, int* result = nullptr)
 // The raw XMP of a file, read by the toolkit.
 XmpPtr RawXmp(const std::string& path)
 {
-    XmpFilePtr f = xmp_files_open_new(path.c_str(), XMP_OPEN_READ);
-    if (!f)
+    XmpFilePtr f = xmp_files_new();
+    if (!xmp_files_open(f, path.c_str(), XMP_OPEN_READ))
+    {
+        xmp_files_free(f);
         return nullptr;
+    }
     XmpPtr xmp = xmp_files_get_new_xmp(f);
     xmp_files_close(f, XMP_CLOSE_NOOPTION);
     xmp_files_free(f);
@@ -319,12 +354,12 @@ TEST_F(GlyphsealXMP, AnEmptyArrayOrNoArrayWritesNothing)
 TEST_F(GlyphsealXMP, RecordsThatDoNotFitThePacketAreLeftOutWithDiskFull)
 {
     // A packet that packet scanning rewrites in place, sized for the slug of
-    // two records and a little padding.
+    // two records: a record is far larger than the padding and than any
+    // difference of layout between this packet and the writer's.
+    const std::string family(600, 'f');
     XmpPtr xmp = xmp_new_empty();
     for (int i = 1; i <= 2; ++i)
-        AppendSlugItem(
-            xmp, i,
-            {{"PostScriptName", "Font" + std::to_string(i)}, {"Family", "A Family Name Long Enough To Need Room"}});
+        AppendSlugItem(xmp, i, {{"PostScriptName", "Font" + std::to_string(i)}, {"Family", family}});
     XmpStringPtr packet = xmp_string_new();
     ASSERT_TRUE(xmp_serialize(xmp, packet, 0, 40));
     const std::string path = Folder() + "/doc.dat";
@@ -332,7 +367,7 @@ TEST_F(GlyphsealXMP, RecordsThatDoNotFitThePacketAreLeftOutWithDiskFull)
     xmp_string_free(packet);
     xmp_free(xmp);
 
-    CFMutableArrayRef five = Records(5);
+    CFMutableArrayRef five = Records(5, "Font", family);
     EXPECT_EQ(WriteXMPGlyphSealSlugToFile(path, five), GFileSystem::kDiskFull);
     CFRelease(five);
     CFMutableArrayRef slug = ReadSlug(path);
@@ -345,20 +380,10 @@ TEST_F(GlyphsealXMP, RecordsThatDoNotFitThePacketAreLeftOutWithDiskFull)
 
 TEST_F(GlyphsealXMP, WritingKeepsModeAndModificationDate)
 {
-    for (const char* name : {"doc.jpg", "doc.dat"})
+    for (const char* name : {"doc.jpg", "doc.png"})
     {
         const std::string path = Folder() + "/" + name;
-        if (std::string(name) == "doc.jpg")
-            WriteWholeFile(path, kJpeg);
-        else
-        {
-            XmpPtr xmp = xmp_new_empty();
-            XmpStringPtr packet = xmp_string_new();
-            xmp_serialize(xmp, packet, 0, 4096);
-            WriteWholeFile(path, std::string(xmp_string_cstr(packet)));
-            xmp_string_free(packet);
-            xmp_free(xmp);
-        }
+        WriteWholeFile(path, std::string(name) == "doc.jpg" ? kJpeg : Png());
         ASSERT_EQ(chmod(path.c_str(), 0604), 0);
         struct utimbuf times = {978307200, 978307200};  // 2001-01-01
         ASSERT_EQ(utime(path.c_str(), &times), 0);
