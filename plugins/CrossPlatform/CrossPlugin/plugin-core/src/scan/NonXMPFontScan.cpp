@@ -134,10 +134,22 @@ bool NonXMPFontScan::FindPatternsBetweenOffsets(const SBytes& bytes, std::size_t
                                      static_cast<int>(start), static_cast<int>(stop), beginPattern.c_str(),
                                      endPattern.c_str());
     bool recorded = false;
+    // A begin at or past stop records nothing, so its search ends at stop; an
+    // end is looked for no further than the enclosing range (the whole bytes
+    // for the outer ranges). Each search covers new bytes only, so the scan
+    // stays linear in the file's size.
+    const std::size_t endLimit = stop < bytes.size ? stop + endPattern.size() : bytes.size;
+    const NonXMPByteSearch::SBytes bounded{bytes.data, std::min(endLimit, bytes.size)};
     std::size_t begin = 0, end = 0;
-    while (start < stop &&
-           NonXMPByteSearch::FindBeginningAndEndingPatterns(bytes, start, beginPattern, endPattern, &begin, &end))
+    while (start < stop)
     {
+        begin = start;
+        if (!NonXMPByteSearch::FindPatternInByteVectorRange(bytes, &begin, stop - start + beginPattern.size() - 1,
+                                                            beginPattern))
+            break;
+        end = begin + beginPattern.size();
+        if (!NonXMPByteSearch::FindPatternInByteVector(bounded, &end, endPattern))
+            break;
         if (begin < stop)
         {
             std::size_t from = begin;
