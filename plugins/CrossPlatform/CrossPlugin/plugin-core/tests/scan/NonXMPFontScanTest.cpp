@@ -1,7 +1,10 @@
 // Font names outside XMP: the four pattern sets, escapes, the extension test
 // and the two passes.
 #include <gtest/gtest.h>
+#include <chrono>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "FmTestSandbox.h"
 #include "GlyphSealSupport.h"
@@ -142,4 +145,29 @@ TEST(NonXMPFontScan, TheFontArrayHoldsOnePostScriptNameRecordPerName)
                                                kGM_PostScriptNameKey),
               "Myriad-Roman");
     CFRelease(records);
+}
+
+TEST(NonXMPFontScan, ManyUnclosedNamesAreScannedInLinearTime)
+{
+    // Each font set holds a name that never ends; were every search run to
+    // the end of the file, this would be quadratic and take many seconds.
+    std::string bytes;
+    while (bytes.size() < (std::size_t{1} << 20))
+        bytes += "/FontSet [ /Name ( ] <</FontName /x";
+    const std::string path = FmTestMakeTempFolder() + "/doc.psd";
+    WriteWholeFile(path, bytes);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        alarm(10);
+        Names names;
+        NonXMPFontScan::GetFontNamesFromNonXMPSectionOfAdobeDocument(path, names);
+        _exit(0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(seconds, 1.0);
 }
