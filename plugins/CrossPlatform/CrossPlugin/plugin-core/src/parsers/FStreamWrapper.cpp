@@ -144,12 +144,20 @@ bool FStreamWrapper::write(const void* data, std::int64_t n)
 
 int FStreamWrapper::get()
 {
+    // The EPS parser reads lines byte by byte: a byte in the buffer costs no call.
+    if (m_pos >= m_bufStart && m_pos < m_bufStart + m_bufLen)
+    {
+        m_gcount = 1;
+        return m_buf[static_cast<std::size_t>(m_pos++ - m_bufStart)];
+    }
     unsigned char c;
     return read(&c, 1) == 1 ? c : -1;
 }
 
 int FStreamWrapper::peek()
 {
+    if (m_pos >= m_bufStart && m_pos < m_bufStart + m_bufLen)
+        return m_buf[static_cast<std::size_t>(m_pos - m_bufStart)];
     const std::int64_t at = m_pos;
     const int c = get();
     m_pos = at;

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <unistd.h>
 #include <zlib.h>
 
+#include "FontParserEPS.h"
 #include "ParserRecords.h"
 #include "PluginTraceLog.h"
 
@@ -968,18 +968,16 @@ void FontParserPDF::DecodeAIPrivateData(int filterType, std::int64_t streamLengt
             written = false;
         if (written)
         {
-            CFStringRef path = ParserRecords::CreateStringFromUTF8(temp.Path());
-            std::unique_ptr<FontParser> parser(
-                path ? FontParser::CreateParserWithFile(path, true, FontParser::GetDefaultSystemPathStyle()) : nullptr);
-            if (path)
-                CFRelease(path);
-            if (parser)
+            // The text is PostScript: only the EPS parser reads it. A PDF
+            // parser here could meet Illustrator data again inside, without end.
+            if (FontParser::DetermineFileTypeOfFile(temp.Path()) == FontParser::kFileTypeEPS)
             {
-                parser->Parse();
+                FontParserEPS parser(temp.Path());
+                parser.Parse();
                 if (!m_illustratorFonts)
                     m_illustratorFonts = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
                 if (m_illustratorFonts)
-                    parser->GetObsoleteGlyphsealData(false, m_illustratorFonts);
+                    parser.GetObsoleteGlyphsealData(false, m_illustratorFonts);
             }
         }
     }
