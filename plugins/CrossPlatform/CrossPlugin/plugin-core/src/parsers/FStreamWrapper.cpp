@@ -1,0 +1,241 @@
+#include "FStreamWrapper.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FStreamWrapper::~FStreamWrapper()
+{
+    close();
+}
+
+bool FStreamWrapper::open(const std::string& path, bool readOnly)
+{
+    close();
+    if (path.empty())
+        return false;
+    // O_NONBLOCK so that opening a FIFO returns at once; the type test then
+    // refuses it, and every other kind of file that is not a regular one.
+    const int flags = (readOnly ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        return false;
+    }
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0)
+        ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    m_fd = fd;
+    m_pos = 0;
+    m_gcount = 0;
+    m_eof = false;
+    m_bad = false;
+    DropBuffer();
+    return true;
+}
+
+void FStreamWrapper::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    DropBuffer();
+    m_buf.clear();
+    m_buf.shrink_to_fit();
+}
+
+bool FStreamWrapper::Fill()
+{
+    if (m_buf.size() != kBufferBytes)
+        m_buf.resize(kBufferBytes);
+    ssize_t n;
+    do
+        n = ::pread(m_fd, m_buf.data(), kBufferBytes, m_pos);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0)
+    {
+        DropBuffer();
+        if (n < 0)
+            m_bad = true;
+        return false;
+    }
+    m_bufStart = m_pos;
+    m_bufLen = n;
+    return true;
+}
+
+std::int64_t FStreamWrapper::read(void* buffer, std::int64_t n)
+{
+    m_gcount = 0;
+    if (m_fd < 0 || n <= 0 || m_pos < 0)
+    {
+        if (n > 0)
+            m_eof = true;
+        return 0;
+    }
+    auto* out = static_cast<unsigned char*>(buffer);
+    while (m_gcount < n)
+    {
+        if (m_pos < m_bufStart || m_pos >= m_bufStart + m_bufLen)
+        {
+            // A large read goes straight to the caller's buffer.
+            if (n - m_gcount >= static_cast<std::int64_t>(kBufferBytes))
+            {
+                ssize_t r;
+                do
+                    r = ::pread(m_fd, out + m_gcount, static_cast<std::size_t>(n - m_gcount), m_pos);
+                while (r < 0 && errno == EINTR);
+                if (r <= 0)
+                {
+                    if (r < 0)
+                        m_bad = true;
+                    break;
+                }
+                m_gcount += r;
+                m_pos += r;
+                continue;
+            }
+            if (!Fill())
+                break;
+        }
+        const std::int64_t at = m_pos - m_bufStart;
+        const std::int64_t take = std::min(n - m_gcount, m_bufLen - at);
+        std::memcpy(out + m_gcount, m_buf.data() + at, static_cast<std::size_t>(take));
+        m_gcount += take;
+        m_pos += take;
+    }
+    if (m_gcount < n)
+        m_eof = true;
+    return m_gcount;
+}
+
+bool FStreamWrapper::write(const void* data, std::int64_t n)
+{
+    if (m_fd < 0 || n < 0 || m_pos < 0)
+    {
+        m_bad = true;
+        return false;
+    }
+    DropBuffer();
+    const auto* in = static_cast<const unsigned char*>(data);
+    std::int64_t done = 0;
+    while (done < n)
+    {
+        ssize_t w = ::pwrite(m_fd, in + done, static_cast<std::size_t>(n - done), m_pos);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+        {
+            m_bad = true;
+            return false;
+        }
+        done += w;
+        m_pos += w;
+    }
+    return true;
+}
+
+int FStreamWrapper::get()
+{
+    // The EPS parser reads lines byte by byte: a byte in the buffer costs no call.
+    if (m_pos >= m_bufStart && m_pos < m_bufStart + m_bufLen)
+    {
+        m_gcount = 1;
+        return m_buf[static_cast<std::size_t>(m_pos++ - m_bufStart)];
+    }
+    unsigned char c;
+    return read(&c, 1) == 1 ? c : -1;
+}
+
+int FStreamWrapper::peek()
+{
+    if (m_pos >= m_bufStart && m_pos < m_bufStart + m_bufLen)
+        return m_buf[static_cast<std::size_t>(m_pos - m_bufStart)];
+    const std::int64_t at = m_pos;
+    const int c = get();
+    m_pos = at;
+    return c;
+}
+
+void FStreamWrapper::ignore(std::int64_t n)
+{
+    if (n <= 0)
+        return;
+    const std::int64_t length = GetStreamLength();
+    if (m_pos + n > length)
+    {
+        m_pos = std::max(m_pos, length);
+        m_eof = true;
+        return;
+    }
+    m_pos += n;
+}
+
+void FStreamWrapper::seekg(std::int64_t offset, std::ios_base::seekdir dir)
+{
+    std::int64_t base = 0;
+    if (dir == std::ios_base::cur)
+        base = m_pos;
+    else if (dir == std::ios_base::end)
+        base = GetStreamLength();
+    const std::int64_t target = base + offset;
+    if (m_fd < 0 || target < 0)
+    {
+        m_bad = true;
+        return;
+    }
+    m_pos = target;
+}
+
+std::int64_t FStreamWrapper::GetStreamLength()
+{
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return 0;
+    return st.st_size;
+}
+
+bool FStreamWrapper::LengthenFileStream(std::int64_t newLength)
+{
+    const std::int64_t at = m_pos;
+    std::int64_t length = GetStreamLength();
+    bool ok = true;
+    if (length < newLength)
+    {
+        static const unsigned char zeros[4096] = {};
+        m_pos = length;
+        while (ok && m_pos < newLength)
+            ok = write(zeros, std::min<std::int64_t>(sizeof zeros, newLength - m_pos));
+    }
+    m_pos = at;
+    return ok;
+}
+
+int ReadStream(FStreamWrapper& stream, std::int64_t* count, void* buffer)
+{
+    const std::int64_t want = *count;
+    const std::int64_t got = stream.read(buffer, want);
+    if (got == want)
+        return 0;
+    *count = got;
+    stream.clear();
+    return -1;
+}
+
+int WriteStream(FStreamWrapper& stream, std::int64_t* count, const void* data)
+{
+    const std::int64_t before = stream.tellp();
+    const bool ok = stream.write(data, *count);
+    const std::int64_t advanced = stream.tellp() - before;
+    if (ok && advanced == *count)
+        return 0;
+    *count = advanced;
+    return -1;
+}

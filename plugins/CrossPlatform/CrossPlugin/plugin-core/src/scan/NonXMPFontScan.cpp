@@ -1,0 +1,294 @@
+#include "NonXMPFontScan.h"
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "FStreamWrapper.h"
+#include "GlyphSealSupport.h"
+#include "PluginTraceLog.h"
+
+namespace NonXMPByteSearch
+{
+namespace
+{
+constexpr unsigned char kEscapeByte = '\\';
+}
+
+const unsigned char* memmem(const unsigned char* haystack, std::size_t length, const unsigned char* needle,
+                            std::size_t needleLength, unsigned char escapeByte)
+{
+    if (!haystack || !length || !needle || !needleLength)
+        return nullptr;
+    const unsigned char* p = haystack;
+    const unsigned char* end = haystack + length;
+    while (static_cast<std::size_t>(end - p) >= needleLength)
+    {
+        auto* found =
+            static_cast<const unsigned char*>(::memmem(p, static_cast<std::size_t>(end - p), needle, needleLength));
+        if (!found)
+            return nullptr;
+        if (escapeByte == 0 || found == haystack || found[-1] != escapeByte)
+            return found;
+        OutputIndentedAndFormattedString(0, "Ignoring match at offset %d because previous char is 0x%04x",
+                                         static_cast<int>(found - haystack), found[-1]);
+        p = found + 1;
+    }
+    return nullptr;
+}
+
+bool FindPatternInByteVectorRange(const SBytes& bytes, std::size_t* offset, std::size_t rangeLength,
+                                  const std::string& pattern)
+{
+    if (*offset >= bytes.size)
+        return false;
+    const std::size_t range = std::min(rangeLength, bytes.size - *offset);
+    const unsigned char* found =
+        memmem(bytes.data + *offset, range, reinterpret_cast<const unsigned char*>(pattern.data()), pattern.size(),
+               kEscapeByte);
+    if (!found)
+        return false;
+    *offset = static_cast<std::size_t>(found - bytes.data);
+    return true;
+}
+
+bool FindPatternInByteVector(const SBytes& bytes, std::size_t* offset, const std::string& pattern)
+{
+    return FindPatternInByteVectorRange(bytes, offset, bytes.size, pattern);
+}
+
+bool FindBeginningAndEndingPatterns(const SBytes& bytes, std::size_t startOffset, const std::string& beginPattern,
+                                    const std::string& endPattern, std::size_t* beginOffset, std::size_t* endOffset)
+{
+    std::size_t begin = startOffset;
+    if (!FindPatternInByteVector(bytes, &begin, beginPattern))
+        return false;
+    std::size_t end = begin + beginPattern.size();
+    if (!FindPatternInByteVector(bytes, &end, endPattern))
+        return false;
+    *beginOffset = begin;
+    *endOffset = end;
+    return true;
+}
+}  // namespace NonXMPByteSearch
+
+using NonXMPByteSearch::SBytes;
+
+namespace
+{
+struct SPatternSet
+{
+    const char* extensions[2];
+    std::string outerBegin, middle, namePrefix, innerEnd, outerEnd;
+};
+
+const std::string kUTF16BOM("\xFE\xFF", 2);
+
+const SPatternSet kPatternSets[] = {
+    {{".ai", ".ait"}, "<<", "/FontName/", "+", "/", ">>"},
+    {{".ai", ".ait"}, "<<", "/FontName /", "+", "/", ">>"},
+    {{".psd", ".psb"}, "/FontSet [", "/Name (", kUTF16BOM, ")", "]"},
+    {{".aep", nullptr}, "<< /99 /CoolTypeFont /0", "(", kUTF16BOM, ") /", ">>"},
+};
+
+bool IsAsciiAlnum(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Each byte one character (0 to 255), zero bytes dropped, as UTF-8.
+std::string Latin1ToUTF8(const unsigned char* p, std::size_t n)
+{
+    std::string out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const unsigned char c = p[i];
+        if (c == 0)
+            continue;
+        if (c < 0x80)
+            out.push_back(static_cast<char>(c));
+        else
+        {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+}  // namespace
+
+bool NonXMPFontScan::FindPatternsBetweenOffsets(const SBytes& bytes, std::size_t start, std::size_t stop,
+                                                const std::string& beginPattern, const std::string& endPattern,
+                                                std::vector<std::size_t>& offsets)
+{
+    return FindPatternsBetweenOffsets(bytes, start, stop, beginPattern, std::string(), endPattern, offsets);
+}
+
+bool NonXMPFontScan::FindPatternsBetweenOffsets(const SBytes& bytes, std::size_t start, std::size_t stop,
+                                                const std::string& beginPattern, const std::string& middlePattern,
+                                                const std::string& endPattern, std::vector<std::size_t>& offsets)
+{
+    OutputIndentedAndFormattedString(1, "Entering %s(%d, %d, '%s', '%s', ...)", "FindPatternsBetweenOffsets",
+                                     static_cast<int>(start), static_cast<int>(stop), beginPattern.c_str(),
+                                     endPattern.c_str());
+    bool recorded = false;
+    // A begin at or past stop records nothing, so its search ends at stop; an
+    // end is looked for no further than the enclosing range (the whole bytes
+    // for the outer ranges). Each search covers new bytes only, so the scan
+    // stays linear in the file's size.
+    const std::size_t endLimit = stop < bytes.size ? stop + endPattern.size() : bytes.size;
+    const NonXMPByteSearch::SBytes bounded{bytes.data, std::min(endLimit, bytes.size)};
+    std::size_t begin = 0, end = 0;
+    while (start < stop)
+    {
+        begin = start;
+        if (!NonXMPByteSearch::FindPatternInByteVectorRange(bytes, &begin, stop - start + beginPattern.size() - 1,
+                                                            beginPattern))
+            break;
+        end = begin + beginPattern.size();
+        if (!NonXMPByteSearch::FindPatternInByteVector(bounded, &end, endPattern))
+            break;
+        if (begin < stop)
+        {
+            std::size_t from = begin;
+            if (middlePattern.empty())
+            {
+                offsets.push_back(begin);
+                offsets.push_back(end);
+                recorded = true;
+            }
+            else if (NonXMPByteSearch::FindPatternInByteVectorRange(bytes, &from, end - begin, middlePattern))
+            {
+                offsets.push_back(from);
+                offsets.push_back(end);
+                recorded = true;
+            }
+        }
+        start = end + endPattern.size();
+    }
+    OutputIndentedAndFormattedString(-1, "Exiting %s()", "FindPatternsBetweenOffsets");
+    return recorded;
+}
+
+void NonXMPFontScan::GetFontNamesFromByteVector(const SBytes& bytes, const std::string& outerBegin,
+                                                const std::string& middle, const std::string& namePrefix,
+                                                const std::string& innerEnd, const std::string& outerEnd,
+                                                std::vector<std::string>& names)
+{
+    std::vector<std::size_t> outer;
+    if (!FindPatternsBetweenOffsets(bytes, 0, bytes.size, outerBegin, middle, outerEnd, outer))
+        return;
+    for (std::size_t o = 0; o + 1 < outer.size(); o += 2)
+    {
+        std::vector<std::size_t> inner;
+        FindPatternsBetweenOffsets(bytes, outer[o], outer[o + 1], middle, innerEnd, inner);
+        for (std::size_t i = 0; i + 1 < inner.size(); i += 2)
+        {
+            std::size_t nameStart = inner[i] + middle.size();
+            const std::size_t end = inner[i + 1];
+            if (nameStart >= end)
+                continue;
+            const unsigned char* prefix =
+                end - 1 > nameStart
+                    ? NonXMPByteSearch::memmem(bytes.data + nameStart, end - 1 - nameStart,
+                                               reinterpret_cast<const unsigned char*>(namePrefix.data()),
+                                               namePrefix.size(), 0)
+                    : nullptr;
+            if (prefix)
+                nameStart = static_cast<std::size_t>(prefix - bytes.data) + namePrefix.size();
+            std::size_t nameEnd = end;
+            while (nameEnd > nameStart && !IsAsciiAlnum(bytes.data[nameEnd - 1]))
+                --nameEnd;
+            if (nameEnd <= nameStart)
+                continue;
+            const std::string name = Latin1ToUTF8(bytes.data + nameStart, nameEnd - nameStart);
+            if (name.empty())
+                continue;
+            OutputIndentedAndFormattedString(0, "In %s(), adding '%s'", "GetFontNamesFromByteVector", name.c_str());
+            names.push_back(name);
+        }
+    }
+}
+
+void NonXMPFontScan::GetFontNamesFromNonXMPSectionOfAdobeDocument(const std::string& filePath,
+                                                                  std::vector<std::string>& names)
+{
+    OutputIndentedAndFormattedString(1, "Entering %s('%s', ...)", "GetFontNamesFromNonXMPSectionOfAdobeDocument",
+                                     filePath.c_str());
+    const std::size_t before = names.size();
+    FStreamWrapper file;
+    std::unique_ptr<unsigned char[]> data;
+    std::int64_t size = 0;
+    if (!filePath.empty() && file.open(filePath, true))
+    {
+        size = file.GetStreamLength();
+        // A file too large to hold gives no names, as an unreadable one does.
+        if (size > 0)
+            data.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(size)]);
+        if (data && file.read(data.get(), size) != size)
+            data.reset();
+        file.close();
+    }
+    if (data)
+    {
+        const SBytes bytes{data.get(), static_cast<std::size_t>(size)};
+        auto apply = [&](const SPatternSet& set) {
+            GetFontNamesFromByteVector(bytes, set.outerBegin, set.middle, set.namePrefix, set.innerEnd, set.outerEnd,
+                                       names);
+        };
+        for (const auto& set : kPatternSets)
+            for (const char* extension : set.extensions)
+                if (extension && FileExtensionIs(filePath, extension))
+                {
+                    apply(set);
+                    break;
+                }
+        if (names.size() == before)
+            for (const auto& set : kPatternSets)
+                apply(set);
+    }
+    OutputIndentedAndFormattedString(-1, "Exiting %s('%s', fontNames.size()==%d)",
+                                     "GetFontNamesFromNonXMPSectionOfAdobeDocument", filePath.c_str(),
+                                     static_cast<int>(names.size()));
+}
+
+CFMutableArrayRef NonXMPFontScan::CreateFontArrayFromNonXMPSectionOfAdobeDocument(const std::string& filePath)
+{
+    std::vector<std::string> names;
+    GetFontNamesFromNonXMPSectionOfAdobeDocument(filePath, names);
+    CFMutableArrayRef records = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (const auto& name : names)
+    {
+        CFStringRef psName = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
+                                                     static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8, false);
+        if (!psName)
+            continue;
+        if (CFMutableDictionaryRef record = GlyphSealSupport::CreateGlyphSealDictionary(psName))
+        {
+            CFArrayAppendValue(records, record);
+            CFRelease(record);
+        }
+        CFRelease(psName);
+    }
+    return records;
+}
+
+bool NonXMPFontScan::FileExtensionIs(const std::string& path, const std::string& extension)
+{
+    const std::size_t dot = path.rfind('.');
+    bool result = false;
+    if (dot != std::string::npos)
+    {
+        const std::string tail = path.substr(!extension.empty() && extension[0] == '.' ? dot : dot + 1);
+        result = tail.size() == extension.size() && std::equal(tail.begin(), tail.end(), extension.begin(),
+                                                               [](char a, char b) {
+                                                                   return std::tolower(static_cast<unsigned char>(a)) ==
+                                                                          std::tolower(static_cast<unsigned char>(b));
+                                                               });
+    }
+    OutputIndentedAndFormattedString(0, "FileExtensionIs('%s', '%s') returning %d", path.c_str(), extension.c_str(),
+                                     result);
+    return result;
+}
