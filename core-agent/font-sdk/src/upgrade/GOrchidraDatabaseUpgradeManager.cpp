@@ -37,12 +37,12 @@ const std::vector<M::SChainStep> kChain = {
     {71, 72, &M::Upgrade71To72, "Upgrade71To72", false},
     {72, 74, &M::Upgrade72To74, "Upgrade72To74", false},
     {74, 75, &M::Upgrade74To75, "Upgrade74To75", false},
-    {75, 76, &M::Upgrade75To76, "Upgrade75To76", false},
-    {76, 77, &M::Upgrade76To77, "Upgrade76To77", false},
-    {77, 80, &M::Upgrade77To80, "Upgrade77To80", false},
-    {80, 91, &M::Upgrade80To91, "Upgrade80To91", false},
-    {91, 93, &M::Upgrade91To93, "Upgrade91To93", false},
-    {93, 94, &M::Upgrade93To94, "Upgrade93To94", false},
+    {75, 76, &M::Upgrade75To76, "Upgrade75To76", true},
+    {76, 77, &M::Upgrade76To77, "Upgrade76To77", true},
+    {77, 80, &M::Upgrade77To80, "Upgrade77To80", true},
+    {80, 91, &M::Upgrade80To91, "Upgrade80To91", true},
+    {91, 93, &M::Upgrade91To93, "Upgrade91To93", true},
+    {93, 94, &M::Upgrade93To94, "Upgrade93To94", true},
     {94, 97, &M::Upgrade94To97, "Upgrade94To97", true},
     {97, 98, &M::Upgrade97To98, "Upgrade97To98", true},
     {98, 107, &M::Upgrade98To107, "Upgrade98To107", true},
@@ -275,11 +275,11 @@ TUInt32 GOrchidraDatabaseUpgradeManager::CreateDefaultSmartSets(TDatabasePtr& db
 // The steps this program does not carry yet; the run refuses their
 // versions before it writes anything, so these are reached only by a
 // derived manager's chain.
-#define FM_UPGRADE_STEP_NOT_BUILT(Step)                              \
+#define FM_UPGRADE_STEP_NOT_BUILT(Step)                             \
     TUInt32 GOrchidraDatabaseUpgradeManager::Step(TDatabasePtr& db) \
-    {                                                                \
-        (void)db;                                                    \
-        return StepNotBuilt(#Step);                                  \
+    {                                                               \
+        (void)db;                                                   \
+        return StepNotBuilt(#Step);                                 \
     }
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade57To59)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade59To63)
@@ -289,10 +289,4 @@ FM_UPGRADE_STEP_NOT_BUILT(Upgrade68To71)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade71To72)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade72To74)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade74To75)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade75To76)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade76To77)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade77To80)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade80To91)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade91To93)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade93To94)
 #undef FM_UPGRADE_STEP_NOT_BUILT
