@@ -33,10 +33,10 @@ const std::vector<M::SChainStep> kChain = {
     {62, 68, &M::UpgradeTo68, "UpgradeTo68", false},
     {63, 64, &M::Upgrade63To64, "Upgrade63To64", false},
     {64, 68, &M::UpgradeTo68, "UpgradeTo68", false},
-    {68, 71, &M::Upgrade68To71, "Upgrade68To71", false},
-    {71, 72, &M::Upgrade71To72, "Upgrade71To72", false},
-    {72, 74, &M::Upgrade72To74, "Upgrade72To74", false},
-    {74, 75, &M::Upgrade74To75, "Upgrade74To75", false},
+    {68, 71, &M::Upgrade68To71, "Upgrade68To71", true},
+    {71, 72, &M::Upgrade71To72, "Upgrade71To72", true},
+    {72, 74, &M::Upgrade72To74, "Upgrade72To74", true},
+    {74, 75, &M::Upgrade74To75, "Upgrade74To75", true},
     {75, 76, &M::Upgrade75To76, "Upgrade75To76", true},
     {76, 77, &M::Upgrade76To77, "Upgrade76To77", true},
     {77, 80, &M::Upgrade77To80, "Upgrade77To80", true},
@@ -285,8 +285,4 @@ FM_UPGRADE_STEP_NOT_BUILT(Upgrade57To59)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade59To63)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade63To64)
 FM_UPGRADE_STEP_NOT_BUILT(UpgradeTo68)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade68To71)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade71To72)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade72To74)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade74To75)
 #undef FM_UPGRADE_STEP_NOT_BUILT

@@ -245,8 +245,9 @@ void ExpectWhatTheStepsBefore94Did(GSqliteDatabase& db, int version, const std::
 
 TEST_F(UpgradeChainTest, EveryCarriedStartVersionEndsOnThisBuildsSchemaWithItsRowsMoved)
 {
-    const char* const versions[] = {"1010", "1008", "1007", "1006", "1005", "1004", "112", "111", "110", "108",
-                                    "107",  "98",   "97",   "94",   "93",   "91",   "80",  "77",  "76",  "75"};
+    const char* const versions[] = {"1010", "1008", "1007", "1006", "1005", "1004", "112", "111",
+                                    "110",  "108",  "107",  "98",   "97",   "94",   "93",  "91",
+                                    "80",   "77",   "76",   "75",   "74",   "72",   "71",  "68"};
     const SFreshSchema fresh = FreshSchema();
     for (const char* versionText : versions)
     {
@@ -362,7 +363,7 @@ TEST_F(UpgradeChainTest, EveryStartVersionBefore94ReachesTheLayoutsOf94)
         ASSERT_EQ(0u, db.Open(GFileSystemSpec(MakeStartDatabase("94", "")), false));
         ASSERT_EQ(0u, GOrchidraSchemaObjects::Read(db, layoutsOf94));
     }
-    const char* const versions[] = {"93", "91", "80", "77", "76", "75"};
+    const char* const versions[] = {"93", "91", "80", "77", "76", "75", "74", "72", "71", "68"};
     for (const char* versionText : versions)
     {
         SCOPED_TRACE(versionText);
@@ -394,6 +395,22 @@ TEST_F(UpgradeChainTest, EveryStartVersionBefore94ReachesTheLayoutsOf94)
         EXPECT_EQ("0", QueryText(db, "SELECT compliance_status FROM AssetFile"));
         EXPECT_EQ("/vault/1", QueryText(db, "SELECT local_dir FROM AssetFile"));
     }
+}
+
+// Fonts allowed on no server (NULL until 68) are allowed on server 0 from
+// 71 on, once for each name.
+TEST_F(UpgradeChainTest, AllowedSystemFontsOfNoServerTakeServerZero)
+{
+    const std::string path = MakeStartDatabase(
+        "68",
+        "DELETE FROM AllowedSystemFonts; INSERT INTO AllowedSystemFonts (fileName, Server_id) VALUES ('A', NULL), "
+        "('A', NULL), ('B', NULL), ('B', 0), ('C', 1), ('C', NULL);");
+    UpgradeTo94Manager manager(m_vault);
+    ASSERT_EQ(0u, manager.UpgradeSchema(GFileSystemSpec(path)));
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.Open(GFileSystemSpec(path), false));
+    EXPECT_EQ((TestRows{{"A", "0"}, {"B", "0"}, {"C", "0"}, {"C", "1"}}),
+              QueryRows(db, "SELECT fileName, server_id FROM AllowedSystemFonts ORDER BY fileName, server_id"));
 }
 
 // A type-2 server has no place in 1004's table: the run stops there and
@@ -528,13 +545,31 @@ TEST_F(UpgradeChainTest, DateConditionsOfSmartSetsMoveBackOneDay)
 TEST_F(UpgradeChainTest, StepsRefuseAMissingConnection)
 {
     typedef TUInt32 (M::*TStep)(M::TDatabasePtr&);
-    const TStep steps[] = {&M::Upgrade75To76,     &M::Upgrade76To77,         &M::Upgrade77To80,
-                           &M::Upgrade80To91,     &M::Upgrade91To93,         &M::Upgrade93To94,
-                           &M::Upgrade94To97,     &M::Upgrade97To98,         &M::Upgrade98To107,
-                           &M::Upgrade107To108,   &M::Upgrade108To110,       &M::Upgrade110To111,
-                           &M::Upgrade111To112,   &M::Upgrade112To1004,      &M::Upgrade1004To1005,
-                           &M::Upgrade1005To1006, &M::Upgrade1006To1007,     &M::Upgrade1007To1008,
-                           &M::Upgrade1008To1010, &M::RenameEmptyAttributes, &M::OSCorrectSmartSetGreaterThenBug_1010};
+    const TStep steps[] = {&M::Upgrade68To71,
+                           &M::Upgrade71To72,
+                           &M::Upgrade72To74,
+                           &M::Upgrade74To75,
+                           &M::Upgrade75To76,
+                           &M::Upgrade76To77,
+                           &M::Upgrade77To80,
+                           &M::Upgrade80To91,
+                           &M::Upgrade91To93,
+                           &M::Upgrade93To94,
+                           &M::Upgrade94To97,
+                           &M::Upgrade97To98,
+                           &M::Upgrade98To107,
+                           &M::Upgrade107To108,
+                           &M::Upgrade108To110,
+                           &M::Upgrade110To111,
+                           &M::Upgrade111To112,
+                           &M::Upgrade112To1004,
+                           &M::Upgrade1004To1005,
+                           &M::Upgrade1005To1006,
+                           &M::Upgrade1006To1007,
+                           &M::Upgrade1007To1008,
+                           &M::Upgrade1008To1010,
+                           &M::RenameEmptyAttributes,
+                           &M::OSCorrectSmartSetGreaterThenBug_1010};
     VaultUpgradeManager manager(m_vault);
     for (const TStep step : steps)
     {
