@@ -30,9 +30,9 @@ typedef GOrchidraDatabaseUpgradeManager M;
 const std::vector<M::SChainStep> kChain = {
     {57, 59, &M::Upgrade57To59, "Upgrade57To59", false},
     {59, 63, &M::Upgrade59To63, "Upgrade59To63", false},
-    {62, 68, &M::UpgradeTo68, "UpgradeTo68", false},
+    {62, 68, &M::UpgradeTo68, "UpgradeTo68", true},
     {63, 64, &M::Upgrade63To64, "Upgrade63To64", false},
-    {64, 68, &M::UpgradeTo68, "UpgradeTo68", false},
+    {64, 68, &M::UpgradeTo68, "UpgradeTo68", true},
     {68, 71, &M::Upgrade68To71, "Upgrade68To71", true},
     {71, 72, &M::Upgrade71To72, "Upgrade71To72", true},
     {72, 74, &M::Upgrade72To74, "Upgrade72To74", true},
@@ -284,5 +284,4 @@ TUInt32 GOrchidraDatabaseUpgradeManager::CreateDefaultSmartSets(TDatabasePtr& db
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade57To59)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade59To63)
 FM_UPGRADE_STEP_NOT_BUILT(Upgrade63To64)
-FM_UPGRADE_STEP_NOT_BUILT(UpgradeTo68)
 #undef FM_UPGRADE_STEP_NOT_BUILT
