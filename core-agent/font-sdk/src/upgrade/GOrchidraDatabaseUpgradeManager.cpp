@@ -28,10 +28,10 @@ typedef GOrchidraDatabaseUpgradeManager M;
 // One row per start version a database of an older build can carry. A step
 // is marked built once this program carries it.
 const std::vector<M::SChainStep> kChain = {
-    {57, 59, &M::Upgrade57To59, "Upgrade57To59", false},
-    {59, 63, &M::Upgrade59To63, "Upgrade59To63", false},
+    {57, 59, &M::Upgrade57To59, "Upgrade57To59", true},
+    {59, 63, &M::Upgrade59To63, "Upgrade59To63", true},
     {62, 68, &M::UpgradeTo68, "UpgradeTo68", true},
-    {63, 64, &M::Upgrade63To64, "Upgrade63To64", false},
+    {63, 64, &M::Upgrade63To64, "Upgrade63To64", true},
     {64, 68, &M::UpgradeTo68, "UpgradeTo68", true},
     {68, 71, &M::Upgrade68To71, "Upgrade68To71", true},
     {71, 72, &M::Upgrade71To72, "Upgrade71To72", true},
@@ -259,29 +259,9 @@ TUInt32 GOrchidraDatabaseUpgradeManager::RunChain(TDatabasePtr& db, const GFileS
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraDatabaseUpgradeManager::StepNotBuilt(const char* stepName)
-{
-    GLogger::GetSharedInstance().LogError(kLogId, "The upgrade step %s is not part of this program", stepName);
-    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kIncompatibleDatabase);
-}
-
 TUInt32 GOrchidraDatabaseUpgradeManager::CreateDefaultSmartSets(TDatabasePtr& db)
 {
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GDefaultSmartSets::DeleteDefaultSmartSets(db));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GDefaultSmartSets::CreateDefaultSmartSets(db));
     return CoreErrorCodes::kSuccess;
 }
-
-// The steps this program does not carry yet; the run refuses their
-// versions before it writes anything, so these are reached only by a
-// derived manager's chain.
-#define FM_UPGRADE_STEP_NOT_BUILT(Step)                             \
-    TUInt32 GOrchidraDatabaseUpgradeManager::Step(TDatabasePtr& db) \
-    {                                                               \
-        (void)db;                                                   \
-        return StepNotBuilt(#Step);                                 \
-    }
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade57To59)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade59To63)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade63To64)
-#undef FM_UPGRADE_STEP_NOT_BUILT

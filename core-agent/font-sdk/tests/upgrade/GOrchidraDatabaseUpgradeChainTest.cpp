@@ -245,9 +245,9 @@ void ExpectWhatTheStepsBefore94Did(GSqliteDatabase& db, int version, const std::
 
 TEST_F(UpgradeChainTest, EveryCarriedStartVersionEndsOnThisBuildsSchemaWithItsRowsMoved)
 {
-    const char* const versions[] = {"1010", "1008", "1007", "1006", "1005", "1004", "112", "111", "110",
-                                    "108",  "107",  "98",   "97",   "94",   "93",   "91",  "80",  "77",
-                                    "76",   "75",   "74",   "72",   "71",   "68",   "64",  "63",  "62"};
+    const char* const versions[] = {"1010", "1008", "1007", "1006", "1005", "1004", "112", "111", "110", "108",
+                                    "107",  "98",   "97",   "94",   "93",   "91",   "80",  "77",  "76",  "75",
+                                    "74",   "72",   "71",   "68",   "64",   "63",   "62",  "59",  "57"};
     const SFreshSchema fresh = FreshSchema();
     for (const char* versionText : versions)
     {
@@ -363,7 +363,8 @@ TEST_F(UpgradeChainTest, EveryStartVersionBefore94ReachesTheLayoutsOf94)
         ASSERT_EQ(0u, db.Open(GFileSystemSpec(MakeStartDatabase("94", "")), false));
         ASSERT_EQ(0u, GOrchidraSchemaObjects::Read(db, layoutsOf94));
     }
-    const char* const versions[] = {"93", "91", "80", "77", "76", "75", "74", "72", "71", "68", "64", "63", "62"};
+    const char* const versions[] = {"93", "91", "80", "77", "76", "75", "74", "72",
+                                    "71", "68", "64", "63", "62", "59", "57"};
     for (const char* versionText : versions)
     {
         SCOPED_TRACE(versionText);
@@ -545,19 +546,35 @@ TEST_F(UpgradeChainTest, DateConditionsOfSmartSetsMoveBackOneDay)
 TEST_F(UpgradeChainTest, StepsRefuseAMissingConnection)
 {
     typedef TUInt32 (M::*TStep)(M::TDatabasePtr&);
-    const TStep steps[] = {&M::UpgradeTo68,           &M::Upgrade68To71,
-                           &M::Upgrade71To72,         &M::Upgrade72To74,
-                           &M::Upgrade74To75,         &M::Upgrade75To76,
-                           &M::Upgrade76To77,         &M::Upgrade77To80,
-                           &M::Upgrade80To91,         &M::Upgrade91To93,
-                           &M::Upgrade93To94,         &M::Upgrade94To97,
-                           &M::Upgrade97To98,         &M::Upgrade98To107,
-                           &M::Upgrade107To108,       &M::Upgrade108To110,
-                           &M::Upgrade110To111,       &M::Upgrade111To112,
-                           &M::Upgrade112To1004,      &M::Upgrade1004To1005,
-                           &M::Upgrade1005To1006,     &M::Upgrade1006To1007,
-                           &M::Upgrade1007To1008,     &M::Upgrade1008To1010,
-                           &M::RenameEmptyAttributes, &M::OSCorrectSmartSetGreaterThenBug_1010};
+    const TStep steps[] = {&M::Upgrade57To59,
+                           &M::Upgrade59To63,
+                           &M::Upgrade63To64,
+                           &M::UpgradeTo68,
+                           &M::Upgrade68To71,
+                           &M::Upgrade71To72,
+                           &M::Upgrade72To74,
+                           &M::Upgrade74To75,
+                           &M::Upgrade75To76,
+                           &M::Upgrade76To77,
+                           &M::Upgrade77To80,
+                           &M::Upgrade80To91,
+                           &M::Upgrade91To93,
+                           &M::Upgrade93To94,
+                           &M::Upgrade94To97,
+                           &M::Upgrade97To98,
+                           &M::Upgrade98To107,
+                           &M::Upgrade107To108,
+                           &M::Upgrade108To110,
+                           &M::Upgrade110To111,
+                           &M::Upgrade111To112,
+                           &M::Upgrade112To1004,
+                           &M::Upgrade1004To1005,
+                           &M::Upgrade1005To1006,
+                           &M::Upgrade1006To1007,
+                           &M::Upgrade1007To1008,
+                           &M::Upgrade1008To1010,
+                           &M::RenameEmptyAttributes,
+                           &M::OSCorrectSmartSetGreaterThenBug_1010};
     VaultUpgradeManager manager(m_vault);
     for (const TStep step : steps)
     {
