@@ -1,14 +1,16 @@
-// The upgrade run on 100k faces: from 94 (the oldest start version whose
-// steps this program carries) and from 1008, each to 1011, beside the same
-// rebuilds of "FontFace" written as plain SQLite statements in one
-// transaction (the anchor, in the same program): rename, create the
-// version's table, copy the rows, drop the old one, create its indexes.
+// The upgrade run on 100k faces: from 57 (the oldest start version), from 94
+// and from 1008, each to 1011, beside the same rebuilds of "FontFace"
+// written as plain SQLite statements in one transaction (the anchor, in the
+// same program): rename, create the version's table, copy the rows (a new
+// NOT NULL column without default takes 0), drop the old one, create its
+// indexes.
 //
 // The start files are made once by plain SQLite from the hand-written
 // fixtures of tests/data/schema-history, the faces copies of the fixture's
 // first one, every face in a library, every hundredth with a font file in
 // the vault for the display-name rescan of 97 to read (hard links of one
-// file, named otherwise than the faces). Each iteration works on a fresh
+// file, named otherwise than the faces), under the vault's long folder
+// names before 64, which the chain renames. Each iteration works on a fresh
 // copy.
 // Counters: chain_s and plain_s (seconds per run) and their ratio.
 
@@ -38,6 +40,13 @@ const int kFaces = 100000;
 const int kFacesPerFile = 100;
 const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kVaultFontFolder = "SA/l/TT";
+const char* const kLongVaultFontFolder = "SA/local/TrueType";
+
+// The folder of the font files in a start version's vault.
+const char* FontFolderOf(const std::string& version)
+{
+    return std::stoi(version) < 64 ? kLongVaultFontFolder : kVaultFontFolder;
+}
 
 class BenchUpgradeManager : public GOrchidraDatabaseUpgradeManager
 {
@@ -100,18 +109,21 @@ std::string StartFile(const std::string& version)
         values += (values.empty() ? "" : ", ") + value;
     }
     const bool datedMembers = Has(Columns(db, "FontFaceWorkgroup"), "date_added");
+    // The asset files' folder column came at 91.
+    const bool fileFolders = Has(Columns(db, "AssetFile"), "local_dir");
+    const std::string fontFolder = FontFolderOf(version);
     const std::string sql =
         "BEGIN; WITH RECURSIVE seq(n) AS (SELECT 3 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
         std::to_string(kFaces) + ") INSERT INTO FontFace (" + columns + ") SELECT " + values +
         " FROM seq, FontFace WHERE FontFace.id = 1; INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id" +
-        (datedMembers ? ", date_added" : "") + ") SELECT id, 1" +
-        (datedMembers ? ", '2026-01-02T03:04:05.000Z'" : "") + " FROM FontFace WHERE id > 2; " +
-        "INSERT INTO AssetFile (local_path, local_dir, file_size, isDizovariFile) SELECT '" + kVaultFontFolder +
-        "/f' || id || '.ttf', '" + kVaultFontFolder + "', 1, 1 FROM FontFace WHERE id % " +
+        (datedMembers ? ", date_added" : "") + ") SELECT id, 1" + (datedMembers ? ", '2026-01-02T03:04:05.000Z'" : "") +
+        " FROM FontFace WHERE id > 2; " + "INSERT INTO AssetFile (local_path, " + (fileFolders ? "local_dir, " : "") +
+        "file_size, isDizovariFile) SELECT '" + fontFolder + "/f' || id || '.ttf', " +
+        (fileFolders ? "'" + fontFolder + "', " : "") + "1, 1 FROM FontFace WHERE id % " +
         std::to_string(kFacesPerFile) + " = 0; " +
         "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) SELECT FontFace.id, AssetFile.id FROM FontFace JOIN "
-        "AssetFile ON AssetFile.rowid - 1 = FontFace.id / " + std::to_string(kFacesPerFile) +
-        " WHERE FontFace.id % " + std::to_string(kFacesPerFile) + " = 0; COMMIT;";
+        "AssetFile ON AssetFile.rowid - 1 = FontFace.id / " +
+        std::to_string(kFacesPerFile) + " WHERE FontFace.id % " + std::to_string(kFacesPerFile) + " = 0; COMMIT;";
     const bool ok = SchemaHistory::Exec(db, sql, error);
     sqlite3_close(db);
     if (!ok)
@@ -147,8 +159,9 @@ std::vector<SchemaHistory::SLayout> FaceLayouts(const std::vector<std::string>& 
     GSqliteDatabase fresh(boost::shared_ptr<GSqliteSchemaDef>(new GOrchidraSchemaDef()));
     fresh.OpenInMemoryDatabase();
     GSqliteResultset rs;
-    fresh.ExecQuery(&rs, "SELECT type, sql FROM sqlite_master WHERE tbl_name = 'FontFace' AND sql IS NOT NULL AND "
-                         "type IN ('table', 'index') ORDER BY type DESC;");
+    fresh.ExecQuery(&rs,
+                    "SELECT type, sql FROM sqlite_master WHERE tbl_name = 'FontFace' AND sql IS NOT NULL AND "
+                    "type IN ('table', 'index') ORDER BY type DESC;");
     SchemaHistory::SLayout current;
     current.table = "FontFace";
     for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
@@ -165,8 +178,29 @@ std::vector<SchemaHistory::SLayout> FaceLayouts(const std::vector<std::string>& 
     return layouts;
 }
 
+// A column of the rebuilt table, and whether a copy must give it a value
+// (NOT NULL without default).
+struct SNewColumn
+{
+    std::string name;
+    bool mustBeGiven;
+};
+
+std::vector<SNewColumn> NewColumns(sqlite3* db)
+{
+    std::vector<SNewColumn> columns;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA table_info(FontFace)", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        columns.push_back({reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                           sqlite3_column_int(st, 3) != 0 && sqlite3_column_type(st, 4) == SQLITE_NULL &&
+                               sqlite3_column_int(st, 5) == 0});
+    sqlite3_finalize(st);
+    return columns;
+}
+
 // The anchor: each rebuild as the four statements and the indexes, new
-// columns left to their defaults.
+// columns left to their defaults or 0.
 bool PlainRebuilds(const std::string& path, const std::vector<SchemaHistory::SLayout>& layouts)
 {
     sqlite3* db = nullptr;
@@ -176,12 +210,17 @@ bool PlainRebuilds(const std::string& path, const std::vector<SchemaHistory::SLa
     for (const SchemaHistory::SLayout& layout : layouts)
     {
         const std::vector<std::string> old = Columns(db, "FontFace");
-        std::string columns;
-        for (const std::string& c : SchemaHistory::ColumnNames(layout.createTable))
-            if (Has(old, c))
-                columns += (columns.empty() ? "" : ", ") + c;
-        std::string sql = "ALTER TABLE FontFace RENAME TO FontFace_upgrade; " + layout.createTable +
-                          " INSERT INTO FontFace (" + columns + ") SELECT " + columns +
+        ok = ok &&
+             SchemaHistory::Exec(db, "ALTER TABLE FontFace RENAME TO FontFace_upgrade; " + layout.createTable, error);
+        std::string columns, values;
+        for (const SNewColumn& c : NewColumns(db))
+        {
+            if (!Has(old, c.name) && !c.mustBeGiven)
+                continue;
+            columns += (columns.empty() ? "" : ", ") + c.name;
+            values += (values.empty() ? "" : ", ") + (Has(old, c.name) ? c.name : std::string("0"));
+        }
+        std::string sql = "INSERT INTO FontFace (" + columns + ") SELECT " + values +
                           " FROM FontFace_upgrade; DROP TABLE FontFace_upgrade; ";
         for (const std::string& index : layout.indexes)
             sql += index;
@@ -214,7 +253,7 @@ void RunUpgrade(benchmark::State& state, const std::string& version, const std::
     for (auto _ : state)
     {
         const std::string vault = FmTestMakeTempFolder("upgrade-bench-vault");
-        const std::string fontFolder = vault + "/" + kVaultFontFolder;
+        const std::string fontFolder = vault + "/" + FontFolderOf(version);
         GFileSystem::OSCreateDirectory(GFileSystemSpec(fontFolder), true);
         {
             std::ifstream in(kFontFile, std::ios::binary);
@@ -247,6 +286,15 @@ void RunUpgrade(benchmark::State& state, const std::string& version, const std::
     state.counters["ratio"] = plain > 0 ? chain / plain : 0;
     state.counters["rebuilds"] = static_cast<double>(layouts.size());
 }
+
+// From 57 "FontFace" is rebuilt at 68, 72, 75, 80, 91, 93, 94 and at the
+// versions from 94 on.
+void BM_Upgrade57To1011(benchmark::State& state)
+{
+    RunUpgrade(state, "57",
+               {"68", "72", "75", "80", "91", "93", "94", "97", "98", "107", "110", "1004", "1005", "1006"});
+}
+BENCHMARK(BM_Upgrade57To1011)->Unit(benchmark::kSecond)->Iterations(1);
 
 // From 94 "FontFace" is rebuilt at 97, 98, 107, 110, 1004, 1005 and 1006,
 // and to this build's text at the end.

@@ -28,21 +28,21 @@ typedef GOrchidraDatabaseUpgradeManager M;
 // One row per start version a database of an older build can carry. A step
 // is marked built once this program carries it.
 const std::vector<M::SChainStep> kChain = {
-    {57, 59, &M::Upgrade57To59, "Upgrade57To59", false},
-    {59, 63, &M::Upgrade59To63, "Upgrade59To63", false},
-    {62, 68, &M::UpgradeTo68, "UpgradeTo68", false},
-    {63, 64, &M::Upgrade63To64, "Upgrade63To64", false},
-    {64, 68, &M::UpgradeTo68, "UpgradeTo68", false},
-    {68, 71, &M::Upgrade68To71, "Upgrade68To71", false},
-    {71, 72, &M::Upgrade71To72, "Upgrade71To72", false},
-    {72, 74, &M::Upgrade72To74, "Upgrade72To74", false},
-    {74, 75, &M::Upgrade74To75, "Upgrade74To75", false},
-    {75, 76, &M::Upgrade75To76, "Upgrade75To76", false},
-    {76, 77, &M::Upgrade76To77, "Upgrade76To77", false},
-    {77, 80, &M::Upgrade77To80, "Upgrade77To80", false},
-    {80, 91, &M::Upgrade80To91, "Upgrade80To91", false},
-    {91, 93, &M::Upgrade91To93, "Upgrade91To93", false},
-    {93, 94, &M::Upgrade93To94, "Upgrade93To94", false},
+    {57, 59, &M::Upgrade57To59, "Upgrade57To59", true},
+    {59, 63, &M::Upgrade59To63, "Upgrade59To63", true},
+    {62, 68, &M::UpgradeTo68, "UpgradeTo68", true},
+    {63, 64, &M::Upgrade63To64, "Upgrade63To64", true},
+    {64, 68, &M::UpgradeTo68, "UpgradeTo68", true},
+    {68, 71, &M::Upgrade68To71, "Upgrade68To71", true},
+    {71, 72, &M::Upgrade71To72, "Upgrade71To72", true},
+    {72, 74, &M::Upgrade72To74, "Upgrade72To74", true},
+    {74, 75, &M::Upgrade74To75, "Upgrade74To75", true},
+    {75, 76, &M::Upgrade75To76, "Upgrade75To76", true},
+    {76, 77, &M::Upgrade76To77, "Upgrade76To77", true},
+    {77, 80, &M::Upgrade77To80, "Upgrade77To80", true},
+    {80, 91, &M::Upgrade80To91, "Upgrade80To91", true},
+    {91, 93, &M::Upgrade91To93, "Upgrade91To93", true},
+    {93, 94, &M::Upgrade93To94, "Upgrade93To94", true},
     {94, 97, &M::Upgrade94To97, "Upgrade94To97", true},
     {97, 98, &M::Upgrade97To98, "Upgrade97To98", true},
     {98, 107, &M::Upgrade98To107, "Upgrade98To107", true},
@@ -259,40 +259,9 @@ TUInt32 GOrchidraDatabaseUpgradeManager::RunChain(TDatabasePtr& db, const GFileS
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraDatabaseUpgradeManager::StepNotBuilt(const char* stepName)
-{
-    GLogger::GetSharedInstance().LogError(kLogId, "The upgrade step %s is not part of this program", stepName);
-    CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kIncompatibleDatabase);
-}
-
 TUInt32 GOrchidraDatabaseUpgradeManager::CreateDefaultSmartSets(TDatabasePtr& db)
 {
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GDefaultSmartSets::DeleteDefaultSmartSets(db));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GDefaultSmartSets::CreateDefaultSmartSets(db));
     return CoreErrorCodes::kSuccess;
 }
-
-// The steps this program does not carry yet; the run refuses their
-// versions before it writes anything, so these are reached only by a
-// derived manager's chain.
-#define FM_UPGRADE_STEP_NOT_BUILT(Step)                              \
-    TUInt32 GOrchidraDatabaseUpgradeManager::Step(TDatabasePtr& db) \
-    {                                                                \
-        (void)db;                                                    \
-        return StepNotBuilt(#Step);                                  \
-    }
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade57To59)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade59To63)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade63To64)
-FM_UPGRADE_STEP_NOT_BUILT(UpgradeTo68)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade68To71)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade71To72)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade72To74)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade74To75)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade75To76)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade76To77)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade77To80)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade80To91)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade91To93)
-FM_UPGRADE_STEP_NOT_BUILT(Upgrade93To94)
-#undef FM_UPGRADE_STEP_NOT_BUILT

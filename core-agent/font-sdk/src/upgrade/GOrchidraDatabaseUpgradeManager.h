@@ -179,8 +179,6 @@ protected:
     // Renames the journaled folders back, newest first; logs what it cannot.
     void UndoVaultRenames();
 
-    // The steps this program does not carry: kIncompatibleDatabase.
-    TUInt32 StepNotBuilt(const char* stepName);
     // Brings the triggers, indexes and table texts to this build's schema,
     // compared as a restore compares; a table with other columns than this
     // build's is kCannotUpgrade.

@@ -66,15 +66,27 @@ TEST(GOrchidraSdkRestoreUpgradeTest, ArchivesOfOlderBuildsRestoreAtTheCurrentSch
     ASSERT_EQ(0u, GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
                                            GOrchidraSdk::kSDKHostType_Generic, 0));
     const GFileSystemSpec work(FmTestMakeTempFolder("restore-upgrade"));
-    const char* const versions[] = {"98", "1008"};
-    for (const char* version : versions)
+    const struct
     {
+        const char* version;
+        const char* fontFolder;  // in the archive's vault
+        const char* favourites;  // face 1's rows afterwards
+    } cases[] = {
+        // Before 64 the vault's folders had their long names.
+        {"57", "SA/local/TrueType", "0"},
+        {"98", "SA/l", "1"},
+        {"1008", "SA/l", "1"},
+    };
+    for (const auto& c : cases)
+    {
+        const char* const version = c.version;
         SCOPED_TRACE(version);
+        const bool longFolders = std::string(version) == "57";
         const GFileSystemSpec root = Join(work, std::string("archive-") + version);
         const GFileSystemSpec vault = Join(root, GOrchidraConfig::GetStandaloneVaultName());
-        ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(Join(vault, "SA/l"), true));
+        ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(Join(vault, c.fontFolder), true));
         {
-            std::ofstream(Join(vault, "SA/l/f1").GetFullPath()) << "font";
+            std::ofstream(Join(vault, std::string(c.fontFolder) + "/f1").GetFullPath()) << "font";
         }
         const GFileSystemSpec dbSpec = Join(vault, GOrchidraConfig::GetStandaloneDatabaseName());
         std::string error;
@@ -84,7 +96,9 @@ TEST(GOrchidraSdkRestoreUpgradeTest, ArchivesOfOlderBuildsRestoreAtTheCurrentSch
             ASSERT_EQ(0u, db.Open(dbSpec, false));
             // Every file in the vault; a server without identifier names
             // no folder of it.
-            ASSERT_EQ(0u, db.ExecNonQuery("UPDATE AssetFile SET local_path = 'SA/l/f' || id, local_dir = 'SA/l';"
+            ASSERT_EQ(0u, db.ExecNonQuery(std::string("UPDATE AssetFile SET local_path = '") + c.fontFolder +
+                                          "/f' || id" + (longFolders ? "" : ", local_dir = 'SA/l'") +
+                                          ";"
                                           "INSERT INTO Server (address, port, server_uuid, type, cached) VALUES "
                                           "('other', 0, '', 1, 0);"));
         }
@@ -99,16 +113,19 @@ TEST(GOrchidraSdkRestoreUpgradeTest, ArchivesOfOlderBuildsRestoreAtTheCurrentSch
         std::string vaultPath;
         ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
         const GFileSystemSpec restored(vaultPath);
-        EXPECT_TRUE(GFileSystem::OSDoesFileExist(Join(restored, "SA/l/f1")));
+        // The short folder names, on disk and in the stored path.
+        const char* const restoredFile = longFolders ? "SA/l/TT/f1" : "SA/l/f1";
+        EXPECT_TRUE(GFileSystem::OSDoesFileExist(Join(restored, restoredFile)));
+        EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(Join(restored, "SA/local")));
         GSqliteDatabase db;
         ASSERT_EQ(0u, db.Open(Join(restored, GOrchidraConfig::GetStandaloneDatabaseName()), false));
         EXPECT_EQ("1011", One(db, "PRAGMA user_version"));
         std::multiset<GOrchidraSchemaObjects::TSchemaObject> objects;
         ASSERT_EQ(0u, GOrchidraSchemaObjects::Read(db, objects));
         EXPECT_TRUE(objects == FreshSchemaObjects());
-        EXPECT_EQ("1", One(db, "SELECT COUNT(*) FROM Favorite WHERE FontFace_id = 1 AND is_favorite = 1"));
+        EXPECT_EQ(c.favourites, One(db, "SELECT COUNT(*) FROM Favorite WHERE FontFace_id = 1 AND is_favorite = 1"));
         EXPECT_EQ("true", One(db, "SELECT value FROM Settings WHERE key = 'ScanForCorruptFonts'"));
-        EXPECT_EQ("SA/l/f1", One(db, "SELECT local_path FROM AssetFile WHERE id = 1"));
+        EXPECT_EQ(restoredFile, One(db, "SELECT local_path FROM AssetFile WHERE id = 1"));
         // The backup of the upgrade stays in the restored vault.
         EXPECT_EQ(1u, FmTestFolderNames(Join(restored, "backups").GetFullPath()).size());
     }

@@ -120,9 +120,10 @@ TEST(GOrchidraSdkTest, EachModeOpensItsDatabaseAtTheCurrentSchema)
 
 TEST(GOrchidraSdkTest, SecondInitializeKeepsModeAndHostUntilReleased)
 {
-    ASSERT_EQ(0u, Initialize(C::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, GOrchidraSdk::kSDKHostType_Quillo, 3));
-    EXPECT_EQ(0u, Initialize(C::eClientServer, GOrchidraSdk::kDatabaseUpgrade_None,
-                             GOrchidraSdk::kSDKHostType_InDesign, 9));
+    ASSERT_EQ(0u,
+              Initialize(C::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, GOrchidraSdk::kSDKHostType_Quillo, 3));
+    EXPECT_EQ(
+        0u, Initialize(C::eClientServer, GOrchidraSdk::kDatabaseUpgrade_None, GOrchidraSdk::kSDKHostType_InDesign, 9));
     C::EProductMode mode = C::eUnknown;
     ASSERT_EQ(0u, C::GetProductMode(mode));
     EXPECT_EQ(C::eStandalone, mode);
@@ -156,8 +157,8 @@ TEST(GOrchidraSdkTest, OtherModesRefuseAnotherSchemaAtTheConnection)
 
 // Asked to, start-up upgrades an older database before it opens it: a
 // version the chain ends from is upgraded (its backup kept in the vault), one
-// whose steps this program lacks is refused untouched, one without a step is
-// refused after its backup.
+// older than the oldest the chain carries and one without a step are refused
+// after their backup, their version untouched.
 TEST(GOrchidraSdkTest, StartUpUpgradesAnOlderDatabaseWhenAsked)
 {
     const struct
@@ -168,7 +169,7 @@ TEST(GOrchidraSdkTest, StartUpUpgradesAnOlderDatabaseWhenAsked)
         size_t backups;
     } cases[] = {
         {1010, 0, 1011, 1},
-        {57, GOrchidraDatabaseUpgradeManager::kIncompatibleDatabase, 57, 0},
+        {56, GOrchidraDatabaseUpgradeManager::kCannotUpgrade, 56, 1},
         {1009, GOrchidraDatabaseUpgradeManager::kCannotUpgrade, 1009, 1},
     };
     ASSERT_EQ(0u, Initialize(C::eClientServer));

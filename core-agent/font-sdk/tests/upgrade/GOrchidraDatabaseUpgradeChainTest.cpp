@@ -12,6 +12,7 @@
 
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
+#include "GDateTime.h"
 #include "GFileSystem.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraDatabaseUpgradeManager.h"
@@ -48,6 +49,15 @@ const char* const kEpochQuery =
     "<custom-find criteria=\"All\"><query-term target=\"date-added\" operator=\"GreaterThan\" "
     "value=\"1970-01-01\"/></custom-find>";
 const char* const kEarliestDate = "2025-12-31T00:00:00.000Z";
+const char* const kShortFontFolder = "SA/l/OTPS";
+const char* const kLongFontFolder = "SA/local/OpenType - PS";
+
+// Whether a start version's vault still has the long folder names: until
+// 64, and at 62 and a 68 that came from it, which the step from 68 shortens.
+bool HasLongVaultFolders(int version)
+{
+    return version < 71 && version != 64;
+}
 
 // Rows every start version gets beside its canonical ones: empty attribute
 // names, smart sets with date conditions (one that cannot move), a second
@@ -69,9 +79,40 @@ std::string ExtraRows(int version)
             kEarliestDate);
     else
         sql += "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (1, 2);";
-    // Face 1's file in the vault; its folder filled again from 111 on.
-    sql += std::string("UPDATE AssetFile SET local_path = 'SA/l/OTPS/FamilyA-Regular.otf', local_dir = '") +
-           (version < 111 ? "stale" : "SA/l/OTPS") + "';";
+    // Face 1's file in the vault, under the folder names of its version;
+    // its folder filled again from 111 on, first made at 91.
+    const std::string folder = HasLongVaultFolders(version) ? kLongFontFolder : kShortFontFolder;
+    sql += "UPDATE AssetFile SET local_path = '" + folder + "/FamilyA-Regular.otf'";
+    if (version >= 91)
+        sql += std::string(", local_dir = '") + (version < 111 ? "stale" : kShortFontFolder) + "'";
+    sql += ";";
+    // Values the steps before 94 give their new columns, or keep: each set
+    // from the version on which the column exists.
+    sql +=
+        "UPDATE User SET serverGlobalChangeNumber = 42, serverDatastoreID = 'ds-1';"
+        "UPDATE FontFace SET fontLocation = '6' WHERE id = 2;"
+        "INSERT INTO FontWorkgroupUserPermissions (canAddFonts) SELECT 1 WHERE NOT EXISTS ( SELECT 1 FROM "
+        "FontWorkgroupUserPermissions );";
+    sql += version < 91 ? "UPDATE User SET systemFontManagementEnabled = 1;"
+                        : "UPDATE User SET systemFontManagementSetting = 2;"
+                          "UPDATE FontWorkgroupUserPermissions SET canActivateFonts = 0;"
+                          "UPDATE Server SET isFontLicensingEnabled = 0;"
+                          "UPDATE FontFace SET win_full_name = 'Windows ' || full_name;";
+    sql += GSqliteDatabase::FormatSql(
+        "INSERT INTO ServerSession (user_id, server_id, session_uuid, online_state%s) VALUES (1, 1, 'session-1', 1%s);",
+        version < 68 ? "" : ", last_offline", version < 68 ? "" : ", '2025-06-06T00:00:00.000Z'");
+    if (version >= 68)
+        sql += "UPDATE FontWorkgroupUserPermissions SET canCreateServerPermActiveSets = 1;";
+    if (version >= 71)
+        sql += "UPDATE AllowedSystemFonts SET serverAssignedUuid = 'asf-1', serverAssignedVersion = 3;";
+    if (version >= 74)
+        sql += "UPDATE User SET disableStartupSets = 1, dateLastReplicated = '2025-05-05T00:00:00.000Z';";
+    if (version >= 77)
+        sql += "UPDATE FontFaceWorkgroup SET webFontUUID = 'w-' || FontWorkgroup_id;";
+    if (version >= 80)
+        sql += "UPDATE FontSet SET appIdentifier = 'app';";
+    if (version >= 94)
+        sql += "UPDATE FontFace SET gwf = 'g-' || id;";
     return sql;
 }
 
@@ -86,7 +127,8 @@ std::vector<std::string> Column(GSqliteDatabase& db, const std::string& sql)
 std::string Terms(GSqliteDatabase& db, int smartSetID)
 {
     GSmartSetQuery query;
-    const std::string xml = QueryText(db, "SELECT query_terms FROM FontSmartSet WHERE id = " + std::to_string(smartSetID));
+    const std::string xml =
+        QueryText(db, "SELECT query_terms FROM FontSmartSet WHERE id = " + std::to_string(smartSetID));
     if (query.SetFromXMLString(xml) != 0)
         return "{unparsed}";
     std::string out;
@@ -150,16 +192,62 @@ SFreshSchema FreshSchema()
     GSqliteDatabase db(boost::shared_ptr<GSqliteSchemaDef>(new GOrchidraSchemaDef()));
     EXPECT_EQ(0u, db.OpenInMemoryDatabase());
     EXPECT_EQ(0u, GOrchidraSchemaObjects::Read(db, fresh.objects));
-    fresh.tables = QueryRows(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                                 "'sqlite_%' ORDER BY name");
+    fresh.tables = QueryRows(db,
+                             "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                             "'sqlite_%' ORDER BY name");
     return fresh;
+}
+
+// What the steps before 94 leave in the columns that 1011 still has, and
+// the vault's short folder names.
+void ExpectWhatTheStepsBefore94Did(GSqliteDatabase& db, int version, const std::string& vault,
+                                   const std::string& runStart)
+{
+    const bool to91 = version < 91;
+    EXPECT_EQ((TestRows{{to91 ? "0" : "42", to91 ? "" : "ds-1", to91 ? "0" : "2", version < 74 ? "0" : "1",
+                         version < 74 ? "" : "2025-05-05T00:00:00.000Z"}}),
+              QueryRows(db,
+                        "SELECT serverGlobalChangeNumber, serverDatastoreID, systemFontManagementSetting, "
+                        "disableStartupSets, dateLastReplicated FROM User"));
+    // A session stored before 68 counts as offline since the upgrade.
+    const std::string lastOffline = QueryText(db, "SELECT last_offline FROM ServerSession");
+    if (version < 68)
+    {
+        EXPECT_LE(runStart, lastOffline);
+        EXPECT_TRUE(GDateTime(lastOffline).GetAsISO8601String(true) == lastOffline) << lastOffline;
+    }
+    else
+        EXPECT_EQ("2025-06-06T00:00:00.000Z", lastOffline);
+    EXPECT_EQ(
+        (TestRows{{version < 68 ? "0" : "1", to91 ? "1" : "0"}}),
+        QueryRows(db, "SELECT canCreateServerPermActiveSets, canActivateFonts FROM FontWorkgroupUserPermissions"));
+    // The tables of 68 start empty; those of a file at 68 take the server
+    // columns of 71.
+    EXPECT_EQ((version < 68 ? TestRows()
+                            : TestRows{{"Helvetica.ttc", version < 71 ? "" : "asf-1", version < 71 ? "0" : "3"}}),
+              QueryRows(db, "SELECT fileName, serverAssignedUuid, serverAssignedVersion FROM AllowedSystemFonts"));
+    EXPECT_EQ((version < 68 ? TestRows() : TestRows{{"1", "lastView", "list"}}),
+              QueryRows(db, "SELECT UserSettings_id, key, value FROM UserSettings"));
+    EXPECT_EQ(to91 ? "1" : "0", QueryText(db, "SELECT isFontLicensingEnabled FROM Server WHERE id = 1"));
+    EXPECT_EQ((TestRows{{to91 ? "Family A Regular" : "Windows Family A Regular", version < 94 ? "{null}" : "g-1", "0"},
+                        {to91 ? "Family A Bold" : "Windows Family A Bold", version < 94 ? "{null}" : "g-2",
+                         version <= 64 && version != 62 ? "3" : "0"}}),
+              QueryRows(db, "SELECT win_full_name, gwf, system_font_kind FROM FontFace ORDER BY id"));
+    EXPECT_EQ((TestRows{{version < 77 ? "" : "w-1"}, {version < 77 ? "" : "w-2"}}),
+              QueryRows(db, "SELECT webFontUUID FROM FontFaceWorkgroup ORDER BY FontWorkgroup_id"));
+    EXPECT_EQ(version < 80 ? "" : "app", QueryText(db, "SELECT appIdentifier FROM FontSet"));
+    EXPECT_EQ((TestRows{{"4", "text"}}), QueryRows(db, "SELECT status, typeof(status) FROM FontActivation"));
+    EXPECT_EQ(std::string(kShortFontFolder) + "/FamilyA-Regular.otf",
+              QueryText(db, "SELECT local_path FROM AssetFile"));
+    EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(vault + "/" + kShortFontFolder + "/FamilyA-Regular.otf")));
+    EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(GFileSystemSpec(vault + "/SA/local")));
 }
 
 TEST_F(UpgradeChainTest, EveryCarriedStartVersionEndsOnThisBuildsSchemaWithItsRowsMoved)
 {
-    // Older start versions join as their steps are built.
-    const char* const versions[] = {"1010", "1008", "1007", "1006", "1005", "1004", "112",
-                                    "111",  "110",  "108",  "107",  "98",   "97", "94"};
+    const char* const versions[] = {"1010", "1008", "1007", "1006", "1005", "1004", "112", "111", "110", "108",
+                                    "107",  "98",   "97",   "94",   "93",   "91",   "80",  "77",  "76",  "75",
+                                    "74",   "72",   "71",   "68",   "64",   "63",   "62",  "59",  "57"};
     const SFreshSchema fresh = FreshSchema();
     for (const char* versionText : versions)
     {
@@ -169,10 +257,13 @@ TEST_F(UpgradeChainTest, EveryCarriedStartVersionEndsOnThisBuildsSchemaWithItsRo
         ASSERT_TRUE(M().CanUpgradeFrom(version));
         const std::string path = MakeStartDatabase(versionText, ExtraRows(version));
         // The file names the face anew: the rescan before 97 takes it.
-        ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(GFileSystemSpec(m_vault + "/SA/l/OTPS"), true));
-        SfWriteFile(m_vault + "/SA/l/OTPS/FamilyA-Regular.otf",
+        const std::string fontFolder =
+            m_vault + "/" + (HasLongVaultFolders(version) ? kLongFontFolder : kShortFontFolder);
+        ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(GFileSystemSpec(fontFolder), true));
+        SfWriteFile(fontFolder + "/FamilyA-Regular.otf",
                     SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"),
                                     {{4, U"Family A Renamed"}, {6, U"FamilyA-Regular"}}));
+        const std::string runStart = GDateTime().GetAsISO8601String(true);
         ASSERT_EQ(0u, Upgrade(path));
         EXPECT_EQ(1u, Backups());
 
@@ -185,8 +276,9 @@ TEST_F(UpgradeChainTest, EveryCarriedStartVersionEndsOnThisBuildsSchemaWithItsRo
         std::multiset<GOrchidraSchemaObjects::TSchemaObject> objects;
         ASSERT_EQ(0u, GOrchidraSchemaObjects::Read(db, objects));
         EXPECT_TRUE(objects == fresh.objects);
-        const TestRows tables = QueryRows(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT "
-                                              "LIKE 'sqlite_%' ORDER BY name");
+        const TestRows tables = QueryRows(db,
+                                          "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                          "LIKE 'sqlite_%' ORDER BY name");
         ASSERT_EQ(fresh.tables.size(), tables.size());
         for (size_t i = 0; i < tables.size(); ++i)
         {
@@ -198,8 +290,7 @@ TEST_F(UpgradeChainTest, EveryCarriedStartVersionEndsOnThisBuildsSchemaWithItsRo
 
         // Favourites: a row of no particular user for a flag of 97 and 98;
         // none before the flag came.
-        const TestRows favourites =
-            version < 97 ? TestRows() : TestRows{{"1", version < 107 ? "0" : "1", "1"}};
+        const TestRows favourites = version < 97 ? TestRows() : TestRows{{"1", version < 107 ? "0" : "1", "1"}};
         EXPECT_EQ(favourites, QueryRows(db, "SELECT FontFace_id, User_id, is_favorite FROM Favorite"));
         // The earliest date a face joined a library; none keeps the empty one.
         EXPECT_EQ((std::vector<std::string>{version < 1005 ? kEarliestDate : "2026-01-02T03:04:05.000Z",
@@ -208,10 +299,12 @@ TEST_F(UpgradeChainTest, EveryCarriedStartVersionEndsOnThisBuildsSchemaWithItsRo
         // One classification and one foundry link per face, from its columns.
         const std::vector<std::string> links =
             version < 1006 ? std::vector<std::string>{"1|1", "2|1"} : std::vector<std::string>{"1|1"};
-        EXPECT_EQ(links, Column(db, "SELECT FontFace_id || '|' || FontClassification_id FROM FontFaceClassification "
-                                    "ORDER BY FontFace_id"));
-        EXPECT_EQ(links, Column(db, "SELECT FontFace_id || '|' || FontFoundry_id FROM FontFaceFoundry ORDER BY "
-                                    "FontFace_id"));
+        EXPECT_EQ(links, Column(db,
+                                "SELECT FontFace_id || '|' || FontClassification_id FROM FontFaceClassification "
+                                "ORDER BY FontFace_id"));
+        EXPECT_EQ(links, Column(db,
+                                "SELECT FontFace_id || '|' || FontFoundry_id FROM FontFaceFoundry ORDER BY "
+                                "FontFace_id"));
         // Empty names become "-- n", each table counted on its own.
         const bool renamed = version < 1007;
         EXPECT_EQ((std::vector<std::string>{"Bold", "-- 1", renamed ? "-- 2" : "", renamed ? "-- 3" : "  ",
@@ -230,13 +323,15 @@ TEST_F(UpgradeChainTest, EveryCarriedStartVersionEndsOnThisBuildsSchemaWithItsRo
         // What the other steps add.
         EXPECT_EQ("0", QueryText(db, "SELECT enforcement_mode FROM FontLicense"));
         EXPECT_EQ("{null}", QueryText(db, "SELECT font_identifier FROM AssetFile"));
-        EXPECT_EQ("SA/l/OTPS", QueryText(db, "SELECT local_dir FROM AssetFile"));
+        EXPECT_EQ(kShortFontFolder, QueryText(db, "SELECT local_dir FROM AssetFile"));
+        ExpectWhatTheStepsBefore94Did(db, version, m_vault, runStart);
         EXPECT_EQ((std::vector<std::string>{version < 97 ? "Family A Renamed" : "Family A Regular", "Family A Bold"}),
                   Column(db, "SELECT display_name FROM FontFace ORDER BY id"));
         EXPECT_EQ((std::vector<std::string>{"0", "0"}),
                   Column(db, "SELECT uploaded FROM FontFaceWorkgroup ORDER BY FontWorkgroup_id"));
-        EXPECT_EQ(0, QueryNumber(db, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%\\_upgrade' ESCAPE '\\' "
-                                     "OR name IN ('TempDatesAdded', 'idx_temp_fontface')"));
+        EXPECT_EQ(0, QueryNumber(db,
+                                 "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%\\_upgrade' ESCAPE '\\' "
+                                 "OR name IN ('TempDatesAdded', 'idx_temp_fontface')"));
 
         // Counters true, and kept by this build's triggers from here on.
         EXPECT_EQ((TestRows{{"1", "1", "0"}}),
@@ -247,6 +342,76 @@ TEST_F(UpgradeChainTest, EveryCarriedStartVersionEndsOnThisBuildsSchemaWithItsRo
         EXPECT_EQ("2", QueryText(db, "SELECT fontCount FROM FontSet"));
         EXPECT_EQ("2", QueryText(db, "SELECT fontCount FROM FontWorkgroup WHERE id = 1"));
     }
+}
+
+// A manager whose chain ends at 94, to see what the steps before it leave
+// in the columns that later steps drop.
+class UpgradeTo94Manager : public VaultUpgradeManager
+{
+public:
+    using VaultUpgradeManager::VaultUpgradeManager;
+    TUInt32 GetSdkSchemaVersion() override { return 94; }
+};
+
+// Every start version before 94 reaches the layouts a file of 94 has, by the
+// restore's comparison, with the values the steps give their new columns.
+TEST_F(UpgradeChainTest, EveryStartVersionBefore94ReachesTheLayoutsOf94)
+{
+    std::multiset<GOrchidraSchemaObjects::TSchemaObject> layoutsOf94;
+    {
+        GSqliteDatabase db;
+        ASSERT_EQ(0u, db.Open(GFileSystemSpec(MakeStartDatabase("94", "")), false));
+        ASSERT_EQ(0u, GOrchidraSchemaObjects::Read(db, layoutsOf94));
+    }
+    const char* const versions[] = {"93", "91", "80", "77", "76", "75", "74", "72",
+                                    "71", "68", "64", "63", "62", "59", "57"};
+    for (const char* versionText : versions)
+    {
+        SCOPED_TRACE(versionText);
+        const int version = std::stoi(versionText);
+        SetUp();
+        const std::string path = MakeStartDatabase(versionText, "");
+        UpgradeTo94Manager manager(m_vault);
+        ASSERT_EQ(0u, manager.UpgradeSchema(GFileSystemSpec(path)));
+        GSqliteDatabase db;
+        ASSERT_EQ(0u, db.Open(GFileSystemSpec(path), false));
+        EXPECT_EQ(94, QueryNumber(db, "PRAGMA user_version"));
+        std::multiset<GOrchidraSchemaObjects::TSchemaObject> objects;
+        ASSERT_EQ(0u, GOrchidraSchemaObjects::Read(db, objects));
+        EXPECT_TRUE(objects == layoutsOf94);
+        for (const auto& object : objects)
+            if (layoutsOf94.count(object) == 0)
+                ADD_FAILURE() << "not of 94: " << std::get<1>(object) << " " << std::get<3>(object);
+        for (const auto& object : layoutsOf94)
+            if (objects.count(object) == 0)
+                ADD_FAILURE() << "missing: " << std::get<1>(object) << " " << std::get<3>(object);
+
+        EXPECT_EQ((TestRows{{"0", "", "{null}", "0"}, {"0", "", "{null}", "0"}}),
+                  QueryRows(db, "SELECT font_price, da, gwf, blacklist_scope FROM FontFace ORDER BY id"));
+        // Libraries of 77 and older are not offered for web use.
+        EXPECT_EQ((TestRows{{"1", "text", "", "0", "0", "1", version < 80 ? "0" : "1"}}),
+                  QueryRows(db,
+                            "SELECT type, typeof(type), sites, price, usage, subsetting, enabled FROM "
+                            "FontWorkgroup"));
+        EXPECT_EQ("0", QueryText(db, "SELECT compliance_status FROM AssetFile"));
+        EXPECT_EQ("/vault/1", QueryText(db, "SELECT local_dir FROM AssetFile"));
+    }
+}
+
+// Fonts allowed on no server (NULL until 68) are allowed on server 0 from
+// 71 on, once for each name.
+TEST_F(UpgradeChainTest, AllowedSystemFontsOfNoServerTakeServerZero)
+{
+    const std::string path = MakeStartDatabase(
+        "68",
+        "DELETE FROM AllowedSystemFonts; INSERT INTO AllowedSystemFonts (fileName, Server_id) VALUES ('A', NULL), "
+        "('A', NULL), ('B', NULL), ('B', 0), ('C', 1), ('C', NULL);");
+    UpgradeTo94Manager manager(m_vault);
+    ASSERT_EQ(0u, manager.UpgradeSchema(GFileSystemSpec(path)));
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.Open(GFileSystemSpec(path), false));
+    EXPECT_EQ((TestRows{{"A", "0"}, {"B", "0"}, {"C", "0"}, {"C", "1"}}),
+              QueryRows(db, "SELECT fileName, server_id FROM AllowedSystemFonts ORDER BY fileName, server_id"));
 }
 
 // A type-2 server has no place in 1004's table: the run stops there and
@@ -294,7 +459,8 @@ TEST_F(UpgradeChainTest, GuardTriggersOf1006AreNumberedAboveTheFilesOwn)
                     continue;
                 const std::string name = "fkc_FontFace_id_delete_" + std::to_string(n);
                 if (QueryNumber(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = '" + name + "'") == 0)
-                    sql += "CREATE TRIGGER " + name + " BEFORE DELETE ON FontFace FOR EACH ROW BEGIN SELECT RAISE "
+                    sql += "CREATE TRIGGER " + name +
+                           " BEFORE DELETE ON FontFace FOR EACH ROW BEGIN SELECT RAISE "
                            "( ABORT, 'in use' ) WHERE OLD.id < 0 ; END ; ";
             }
             ASSERT_EQ(0u, db.ExecNonQuery(sql));
@@ -308,8 +474,9 @@ TEST_F(UpgradeChainTest, GuardTriggersOf1006AreNumberedAboveTheFilesOwn)
         ASSERT_EQ(0u, GOrchidraSchemaObjects::Read(db, objects));
         EXPECT_TRUE(objects == fresh.objects);
         const std::vector<std::string> numbers =
-            Column(db, "SELECT substr(name, length(rtrim(name, '0123456789')) + 1) FROM sqlite_master WHERE name "
-                       "LIKE 'fkc_FontFaceClassification_%'");
+            Column(db,
+                   "SELECT substr(name, length(rtrim(name, '0123456789')) + 1) FROM sqlite_master WHERE name "
+                   "LIKE 'fkc_FontFaceClassification_%'");
         ASSERT_FALSE(numbers.empty());
         for (const std::string& number : numbers)
         {
@@ -324,10 +491,8 @@ TEST_F(UpgradeChainTest, GuardTriggersOf1006AreNumberedAboveTheFilesOwn)
 TEST_F(UpgradeChainTest, DateConditionsOfSmartSetsMoveBackOneDay)
 {
     auto xml = [](const std::string& terms) { return "<custom-find criteria=\"All\">" + terms + "</custom-find>"; };
-    auto term = [](const char* target, const char* op, const char* value) {
-        return std::string("<query-term target=\"") + target + "\" operator=\"" + op + "\" value=\"" + value +
-               "\"/>";
-    };
+    auto term = [](const char* target, const char* op, const char* value)
+    { return std::string("<query-term target=\"") + target + "\" operator=\"" + op + "\" value=\"" + value + "\"/>"; };
     const struct
     {
         int id;
@@ -344,8 +509,8 @@ TEST_F(UpgradeChainTest, DateConditionsOfSmartSetsMoveBackOneDay)
         {36, xml(term("date-added", "GreaterThan", "2016-03-01")), "locked", nullptr},
         {37, xml(term("date-added", "GreaterThan", "2016-03-01")), "later", nullptr},
         {38, xml(term("date-added", "GreaterThan", "1970-01-01")), "", nullptr},
-        {39, xml(term("date-added", "GreaterThan", "2016-03-01") + term("date-added", "GreaterThan", "2100-01-01")),
-         "", nullptr},
+        {39, xml(term("date-added", "GreaterThan", "2016-03-01") + term("date-added", "GreaterThan", "2100-01-01")), "",
+         nullptr},
         {40, xml(term("date-added", "GreaterThan", "soon")), "", nullptr},
         {41, "<custom-find criteria=\"All\"><query-term", "", nullptr},
         {42, xml(term("date-added", "GreaterThan", "2020-01-01")), "", "6:2019-12-31;"},
@@ -381,11 +546,35 @@ TEST_F(UpgradeChainTest, DateConditionsOfSmartSetsMoveBackOneDay)
 TEST_F(UpgradeChainTest, StepsRefuseAMissingConnection)
 {
     typedef TUInt32 (M::*TStep)(M::TDatabasePtr&);
-    const TStep steps[] = {&M::Upgrade94To97,     &M::Upgrade97To98,     &M::Upgrade98To107,    &M::Upgrade107To108,
-                           &M::Upgrade108To110,   &M::Upgrade110To111,   &M::Upgrade111To112,
-                           &M::Upgrade112To1004,  &M::Upgrade1004To1005, &M::Upgrade1005To1006,
-                           &M::Upgrade1006To1007, &M::Upgrade1007To1008, &M::Upgrade1008To1010,
-                           &M::RenameEmptyAttributes, &M::OSCorrectSmartSetGreaterThenBug_1010};
+    const TStep steps[] = {&M::Upgrade57To59,
+                           &M::Upgrade59To63,
+                           &M::Upgrade63To64,
+                           &M::UpgradeTo68,
+                           &M::Upgrade68To71,
+                           &M::Upgrade71To72,
+                           &M::Upgrade72To74,
+                           &M::Upgrade74To75,
+                           &M::Upgrade75To76,
+                           &M::Upgrade76To77,
+                           &M::Upgrade77To80,
+                           &M::Upgrade80To91,
+                           &M::Upgrade91To93,
+                           &M::Upgrade93To94,
+                           &M::Upgrade94To97,
+                           &M::Upgrade97To98,
+                           &M::Upgrade98To107,
+                           &M::Upgrade107To108,
+                           &M::Upgrade108To110,
+                           &M::Upgrade110To111,
+                           &M::Upgrade111To112,
+                           &M::Upgrade112To1004,
+                           &M::Upgrade1004To1005,
+                           &M::Upgrade1005To1006,
+                           &M::Upgrade1006To1007,
+                           &M::Upgrade1007To1008,
+                           &M::Upgrade1008To1010,
+                           &M::RenameEmptyAttributes,
+                           &M::OSCorrectSmartSetGreaterThenBug_1010};
     VaultUpgradeManager manager(m_vault);
     for (const TStep step : steps)
     {
