@@ -74,8 +74,8 @@ std::string FontJSON(int n)
            "\",\"full_name\":\"" + ps + "\",\"win_full_name\":\"" + ps +
            "\",\"foundry\":\"Bench Foundry\",\"legacyGlyphSeal\":1,\"glyphSeal\":" + std::to_string(n) +
            ",\"kerning_checksum\":3,\"version\":\"1.0\",\"type\":\"OpenType - PS\",\"platform\":\"xplatform\","
-           "\"classification\":\"Sans\",\"family\":\"Bench Family " + std::to_string(n / 4) +
-           "\",\"styles\":[\"Regular\"]}";
+           "\"classification\":\"Sans\",\"family\":\"Bench Family " +
+           std::to_string(n / 4) + "\",\"styles\":[\"Regular\"]}";
 }
 
 // A sandboxed database and vault, the fake server and a client on it.
@@ -84,7 +84,7 @@ struct SBenchWorld
     std::unique_ptr<GFakeFontServer> server;
     boost::shared_ptr<GSqliteDatabase> db;
     std::unique_ptr<GRestFontServerProxy> proxy;
-    std::unique_ptr<FcBenchEngine> engine;
+    std::shared_ptr<FcBenchEngine> engine;
 
     void Make()
     {
@@ -99,7 +99,9 @@ struct SBenchWorld
         GOrchidraConfig::SetConfigFileSetting(GOrchidraConfig::GetConfigFileKey_CloudURLBase(), server->GetBaseURL());
         GTressorySessionManager::SetSharedInstance(std::make_shared<FcBenchSession>());
         proxy = std::make_unique<GRestFontServerProxy>();
-        engine = std::make_unique<FcBenchEngine>(*proxy);
+        // The client writes its uploads' answers back through the manager.
+        engine = std::make_shared<FcBenchEngine>(*proxy);
+        GFontServerReplicationManager::SetSharedInstance(engine);
     }
     void MakeDatabase()
     {
@@ -147,13 +149,12 @@ void BM_FirstPassVsInsertFontFace(benchmark::State& state)
             const std::string ps = "Bench" + std::to_string(n);
             const std::vector<SServerMetaDataField> styles{SServerMetaDataField("Regular")};
             TUInt32 fontID = 0;
-            if (GOrchidraSql::InsertFontFace(world.db, fontID, SServerFamilyGroupData(), "Sans", GUuid::kEmptyUuid, 0,
-                                             "Sans", GUuid::kEmptyUuid, 0, ps, "Bench Family " + std::to_string(n / 4),
-                                             GUuid::kEmptyUuid, 0, "Bench Foundry", GUuid::kEmptyUuid, 0,
-                                             "Bench Foundry", GUuid::kEmptyUuid, 0, "1.0", 1, n, ps, ps, 3, ps,
-                                             kFontType_OpenTypePostscript, kPlatform_CrossPlatform, styles, styles,
-                                             {libraryID}, "--", GDateTime(), GUuid::kEmptyUuid, 0, {},
-                                             kLocationType_Vault, kSystemFontKind_None) != 0)
+            if (GOrchidraSql::InsertFontFace(
+                    world.db, fontID, SServerFamilyGroupData(), "Sans", GUuid::kEmptyUuid, 0, "Sans", GUuid::kEmptyUuid,
+                    0, ps, "Bench Family " + std::to_string(n / 4), GUuid::kEmptyUuid, 0, "Bench Foundry",
+                    GUuid::kEmptyUuid, 0, "Bench Foundry", GUuid::kEmptyUuid, 0, "1.0", 1, n, ps, ps, 3, ps,
+                    kFontType_OpenTypePostscript, kPlatform_CrossPlatform, styles, styles, {libraryID}, "--",
+                    GDateTime(), GUuid::kEmptyUuid, 0, {}, kLocationType_Vault, kSystemFontKind_None) != 0)
                 state.SkipWithError("InsertFontFace failed");
         }
         transaction.Commit();
@@ -175,8 +176,8 @@ void BM_UnchangedPass(benchmark::State& state)
         const std::string library = world.server->AddLibrary("Library " + std::to_string(l));
         std::string tree;
         for (int s = 0; s < kSetsPerLibrary; ++s)
-            tree += std::string(s == 0 ? "" : ",") + "{\"name\":\"Set " + std::to_string(s) + "\",\"token\":" +
-                    std::to_string(s + 1) + "}";
+            tree += std::string(s == 0 ? "" : ",") + "{\"name\":\"Set " + std::to_string(s) +
+                    "\",\"token\":" + std::to_string(s + 1) + "}";
         world.server->Apply("PUT", "libraries/" + library + "/sets", "{\"children\":[" + tree + "]}");
     }
     // The first pass stores every list's ETag.

@@ -20,6 +20,8 @@ namespace
 const char* const kLogId = "FontServerProxy";
 constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
 constexpr GLogger::LoggingLevel kInfo = GLogger::kLoggingLevel_Info;
+// No default: without it only the system's authorities are trusted.
+const char* const kCloudCAFileKey = "font-manager.cloud-ca-file";
 
 // Nobody logged in is an expected state, not a fault.
 GLogger::LoggingLevel LevelOf(TUInt32 err)
@@ -32,6 +34,15 @@ GRestFontServerProxy::GRestFontServerProxy() : GLocalOnlyFontServerProxy()
 {
     SetIsOnline(true);
     restful_mapper::Api::set_url(GOrchidraConfig::GetBaseServiceURL());
+    // A service behind a private authority names its certificates (a PEM
+    // file); they join the system's store.
+    std::string caFile;
+    if (GOrchidraConfig::GetConfigFileSetting(kCloudCAFileKey, caFile) == CoreErrorCodes::kSuccess && !caFile.empty())
+    {
+        GHTTP::SSettings settings = GHTTP::GetSettings();
+        settings.extraCAFile = caFile;
+        GHTTP::SetSettings(settings);
+    }
     RegisterRestfulMapperCallbacks();
 }
 
@@ -41,13 +52,11 @@ void GRestFontServerProxy::RegisterRestfulMapperCallbacks()
 {
     using restful_mapper::Api;
     Api::get_callback = [](const std::string& url, TByteVector& response, TUInt32& status,
-                           THTTPHeaders& responseHeaders, const THTTPHeaders& requestHeaders) {
-        return GHTTP::Get(url, response, status, responseHeaders, requestHeaders);
-    };
+                           THTTPHeaders& responseHeaders, const THTTPHeaders& requestHeaders)
+    { return GHTTP::Get(url, response, status, responseHeaders, requestHeaders); };
     Api::put_callback = [](const std::string& url, const TByteVector& body, TByteVector& response, TUInt32& status,
-                           const THTTPHeaders& requestHeaders) {
-        return GHTTP::Put(url, body, response, status, requestHeaders);
-    };
+                           const THTTPHeaders& requestHeaders)
+    { return GHTTP::Put(url, body, response, status, requestHeaders); };
     Api::post_callback = &GHTTP::Post;
     Api::patch_callback = &GHTTP::Patch;
     Api::delete_callback = &GHTTP::Delete;
@@ -142,11 +151,11 @@ TUInt32 GRestFontServerProxy::SendOnlineStateChangeNotification(bool isOnline)
 {
     GAgentNotificationManager& mgr = GAgentNotificationManager::GetSharedInstance();
     if (isOnline)
-        CHK_ERR(kError, kLogId, mgr.PostNotification(GOrchidraServerFacadeConstants::GetNotificationAction_online(),
-                                                     nullptr));
+        CHK_ERR(kError, kLogId,
+                mgr.PostNotification(GOrchidraServerFacadeConstants::GetNotificationAction_online(), nullptr));
     else
-        CHK_ERR(kError, kLogId, mgr.PostNotification(GOrchidraServerFacadeConstants::GetNotificationAction_offline(),
-                                                     nullptr));
+        CHK_ERR(kError, kLogId,
+                mgr.PostNotification(GOrchidraServerFacadeConstants::GetNotificationAction_offline(), nullptr));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -222,21 +231,21 @@ TUInt32 GRestFontServerProxy::GetServerSession(const std::string& userName, cons
 
     switch (status)
     {
-    case GHTTP::kFailedToConnectToHost:
-        return GTressorySessionManager::kConnectionFailed;
-    case 200:
-        return CoreErrorCodes::kSuccess;
-    case 400:
-    case 404:
-        return GTressorySessionManager::kSessionExpired;
-    case 401:
-        return GTressorySessionManager::kSignInFailed;
-    case 410:
-        return GTressoryServerFacade::kIncompatibleClient;
-    case 503:
-        return GTressorySessionManager::kServiceUnavailable;
-    default:
-        return GTressorySessionManager::kInternalServerError;
+        case GHTTP::kFailedToConnectToHost:
+            return GTressorySessionManager::kConnectionFailed;
+        case 200:
+            return CoreErrorCodes::kSuccess;
+        case 400:
+        case 404:
+            return GTressorySessionManager::kSessionExpired;
+        case 401:
+            return GTressorySessionManager::kSignInFailed;
+        case 410:
+            return GTressoryServerFacade::kIncompatibleClient;
+        case 503:
+            return GTressorySessionManager::kServiceUnavailable;
+        default:
+            return GTressorySessionManager::kInternalServerError;
     }
 }
 
@@ -268,13 +277,13 @@ TUInt32 GRestFontServerProxy::ForceLogout(const std::string& userName, const std
     CHK_ERR(kError, kLogId, HttpDelete(apiURL, statusCode, headers));
     switch (statusCode)
     {
-    case 200:
-        return CoreErrorCodes::kSuccess;
-    case 400:
-        return GTressorySessionManager::kUnknownError;
-    case 401:
-        return GTressorySessionManager::kSignInFailed;
-    default:
-        return GTressorySessionManager::kInternalServerError;
+        case 200:
+            return CoreErrorCodes::kSuccess;
+        case 400:
+            return GTressorySessionManager::kUnknownError;
+        case 401:
+            return GTressorySessionManager::kSignInFailed;
+        default:
+            return GTressorySessionManager::kInternalServerError;
     }
 }

@@ -257,24 +257,14 @@ TUInt32 GFontServerReplicationEngine::GetSyncIntervalSeconds(TUInt64& seconds)
     return CoreErrorCodes::kSuccess;
 }
 
-// Steps whose client calls this build does not have yet: nothing to send or
-// read, so they succeed.
-TUInt32 GFontServerReplicationEngine::ReplicateAllAttributes()
+TUInt32 GFontServerReplicationEngine::TakeFetchedList(TUInt32 fetchErr, bool listRead, bool& fetched)
 {
-    return CoreErrorCodes::kSuccess;
-}
-
-TUInt32 GFontServerReplicationEngine::ReplicateAllAttributeRelations()
-{
-    return CoreErrorCodes::kSuccess;
-}
-
-TUInt32 GFontServerReplicationEngine::ReplicateFavorites()
-{
-    return CoreErrorCodes::kSuccess;
-}
-
-TUInt32 GFontServerReplicationEngine::ReplicateSmartSearches()
-{
+    fetched = false;
+    if (fetchErr == GFontServerProxy::kServerDataNotChanged)
+        return CoreErrorCodes::kSuccess;
+    CHK_ERR(LevelOf(fetchErr), kLogId, fetchErr);
+    // No list is not an empty list: nothing may be deleted on it.
+    CHK_TRUE(kError, kLogId, listRead, GFontServerProxy::kServerError);
+    fetched = true;
     return CoreErrorCodes::kSuccess;
 }

@@ -33,6 +33,8 @@
 // state lock guards the running and pending flags and the replication ID and
 // is never held while a step runs.
 
+#include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -45,6 +47,7 @@
 #include "GFontServerReplicationManager.h"
 #include "GOrchidraFileVault.h"
 
+class GDateTime;
 class GFontMetadata;
 class GFontServerProxy;
 class GSqliteDatabase;
@@ -66,6 +69,9 @@ public:
     typedef std::pair<GUuid, TUInt32> TLibrary;
     typedef std::vector<TUInt32> TIdVector;
     typedef std::set<TUInt32> TIdSet;
+    // Deletes a category's local values by id (locked ones stay) with what
+    // depends on them.
+    typedef std::function<TUInt32(TDatabasePtr&, const std::vector<TUInt32>&)> TDeleteAttributes;
 
     // "FontServerSyncTask".
     static const std::string& GetStartupTaskID();
@@ -88,8 +94,8 @@ public:
     // The number of the latest pass.
     TUInt32 GetReplicationID();
     // A stage's progress event: step stage*count+index of 13*count.
-    void PostReplicationStageProgress(const std::string& message, TUInt32 replicationID, TUInt32 stage,
-                                      TUInt32 index, TUInt32 count);
+    void PostReplicationStageProgress(const std::string& message, TUInt32 replicationID, TUInt32 stage, TUInt32 index,
+                                      TUInt32 count);
 
     // ---- What a pass uses (virtual: tests replace them) ----
     virtual TUInt32 GetDatabase(TDatabasePtr& db);
@@ -146,6 +152,64 @@ public:
     virtual TUInt32 ReplicateSetsForLibrary(const TLibrary& library, TUInt32 libraryIndex, TUInt32 numLibraries);
     TUInt32 ReplicateSetHierarchy(const std::pair<GUuid, TUInt32>& library, const GFontServerSetHierarchy& hierarchy,
                                   TUInt32 libraryIndex, TUInt32 libraryCount) override;
+
+    // ---- Attribute values ----
+    // Uploads the category's pending values, then mirrors the server's list
+    // into the table: values the list lacks go through deleteFromLocal,
+    // every listed value is written under the date rule of UpsertAttribute.
+    virtual TUInt32 ReplicateAttributes(const std::string& category, const std::string& tableName,
+                                        const std::string& valueColumn, bool lockable,
+                                        const TDeleteAttributes& deleteFromLocal);
+    virtual TUInt32 UploadPendingAttributes(const std::string& category, const std::string& tableName,
+                                            const std::string& valueColumn, bool lockable);
+    // The client's use: writes the values, deletes nothing.
+    TUInt32 SetAttributesFromCollection(const GFontServerAttributesCollection& collection, const std::string& tableName,
+                                        const std::string& valueColumn, bool lockable) override;
+    // With deleteFromLocal, first deletes the rows carrying a server UUID
+    // that the list lacks. Values are written 100 to a transaction; a
+    // failure keeps the batches committed before it.
+    virtual TUInt32 SetAttributesFromCollection(const GFontServerAttributesCollection& collection,
+                                                const std::string& tableName, const std::string& valueColumn,
+                                                bool lockable, const TDeleteAttributes& deleteFromLocal);
+    // One server value, uploaded: the row of its UUID when that row is not
+    // newer, else the row holding its name, else a new row.
+    virtual TUInt32 UpsertAttribute(const std::string& tableName, const std::string& valueColumn, bool lockable,
+                                    const GUuid& uuid, const std::string& name, const GDateTime& dateUpdated,
+                                    bool isLocked);
+
+    // ---- Attribute relations ----
+    // One category's server list into the lookup table (the complete set of
+    // the shared fonts' relations); 0 also when the list is unchanged.
+    TUInt32 ReplicateAttributeRelations(const std::string& category, const std::string& lookupTable,
+                                        const std::string& attributeTable, const std::string& attributeColumn,
+                                        const std::string& scannedColumn, bool hasIsScanned);
+    // With trim, the listed relations become the complete set of the shared
+    // fonts' relations; without it (the client's use) they are only added.
+    // Relations naming an unknown font or value are skipped.
+    TUInt32 SetAttributeRelationsFromCollection(const GFontServerAttributeRelationsCollection& collection,
+                                                const std::string& lookupTable, const std::string& attributeTable,
+                                                const std::string& attributeColumn, const std::string& scannedColumn,
+                                                bool trim, bool hasIsScanned) override;
+
+    // ---- Favourites ----
+    // The server's mark, taken only when it is newer than the local row.
+    virtual TUInt32 UpsertFavoriteFont(TUInt32 fontID, bool isFavorite, const GDateTime& dateUpdated);
+    virtual TUInt32 UploadAllPendingFavorites();
+
+    // ---- Smart searches ----
+    // The server UUIDs of the smart sets deleted locally and not yet sent.
+    static TUInt32 GetDeletedSmartSearches(TDatabasePtr& db, std::vector<GUuid>& deleted);
+    // The unlocked smart sets the server knows, by server UUID.
+    TUInt32 GetSharedSmartSearchInfo(std::map<GUuid, TUInt32>& ids, std::map<GUuid, std::string>& names,
+                                     std::map<GUuid, std::string>& queries);
+    // The unlocked smart sets the server has never seen.
+    TUInt32 GetUnAddedSmartSearches(TIdVector& smartSetIDs);
+
+    // The answer of a list fetch: fetched tells whether a list came to be
+    // applied. The unchanged answer is 0 with nothing fetched; a 200 answer
+    // without its list is GFontServerProxy::kServerError, so that nothing is
+    // deleted on it. Failures are logged (kNotLoggedIn at Info).
+    static TUInt32 TakeFetchedList(TUInt32 fetchErr, bool listRead, bool& fetched);
 
     // The events of the library loop.
     void PostLibraryReplicationStarted(TUInt32 workgroupID);

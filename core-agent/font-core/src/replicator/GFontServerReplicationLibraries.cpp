@@ -107,11 +107,12 @@ TUInt32 ApplyLibraryList(GFontServerReplicationEngine& engine, GFontServerReplic
             GDateTime created = GDateTime::kEmptyDateTime;
             CHK_ERR(kError, kLogId, created.SetFromISO8601String(library.created.get()));
             const std::string& dash = GOrchidraCreatedModifiedByDateBaseTableDef::GetDashUserNameString();
-            const EWorkgroupType type = library.isCohortiaLib.get() ? kWorkgroupType_Cohortia : kWorkgroupType_FontServer;
+            const EWorkgroupType type =
+                library.isCohortiaLib.get() ? kWorkgroupType_Cohortia : kWorkgroupType_FontServer;
             unsigned int workgroupID = 0;
             CHK_ERR(kError, kLogId,
-                    GOrchidraSql::InsertWorkgroupRow(db, library.name.get(), type, dash, created, dash, created, uuid, 0,
-                                                     workgroupID));
+                    GOrchidraSql::InsertWorkgroupRow(db, library.name.get(), type, dash, created, dash, created, uuid,
+                                                     0, workgroupID));
         }
         CHK_ERR(kError, kLogId, transaction.Commit());
     }
@@ -191,18 +192,10 @@ TUInt32 GFontServerReplicationEngine::ReplicateLibraries()
         GLogger::GetSharedInstance().Log(kLogId, kInfo, "Retrieving server libraries");
         GFontServerLibraryCollection collection;
         std::string etag;
-        result = GetFontServerProxy().GetLibraries(collection, etag);
-        if (result == GFontServerProxy::kServerDataNotChanged)
-            result = CoreErrorCodes::kSuccess;
-        else if (result != CoreErrorCodes::kSuccess)
-            CHK_ERR_LOG(result == GOrchidraServerFacade::kNotLoggedIn ? kInfo : kError, kLogId, result);
-        else if (!collection.libraries.was_read())
-        {
-            // No list is not an empty list: nothing may be deleted on it.
-            result = GFontServerProxy::kServerError;
-            CHK_ERR_LOG(kError, kLogId, result);
-        }
-        else
+        const TUInt32 fetchErr = GetFontServerProxy().GetLibraries(collection, etag);
+        bool fetched = false;
+        result = TakeFetchedList(fetchErr, collection.libraries.was_read(), fetched);
+        if (fetched)
         {
             GLogger::GetSharedInstance().Log(kLogId, kInfo, "Replicating %u libraries",
                                              static_cast<unsigned>(collection.libraries.size()));

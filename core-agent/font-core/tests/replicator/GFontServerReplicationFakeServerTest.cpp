@@ -2,9 +2,11 @@
 // (rows pointing into the vault) and set trees arrive; an unchanged server
 // changes nothing; renames and removals on the server reach the database;
 // answers without their list delete nothing; an unshare cut between its steps
-// keeps the library with its fonts; file names that are paths are refused.
+// keeps the library with its fonts; file names that are paths are refused;
+// the offline download of a printer file the server never sent fails.
 
-#include "../fontserver/FcFontServerTestSupport.h"
+#include "FcReplicationEngineTestSupport.h"
+#include <mutex>
 #include <thread>
 
 #include "FmTestSandbox.h"
@@ -16,43 +18,19 @@
 #include "GOrchidraAssetManager.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GFontServerSet.h"
+#include "GKVTree.h"
 #include "GOrchidraPreferences.h"
 
 namespace
 {
-// The pass's engine on the test's client, with the offline download left out.
-class FcFakeServerEngine : public GFontServerReplicationEngine
-{
-public:
-    explicit FcFakeServerEngine(GFontServerProxy& proxy) : mProxy(proxy) {}
-    GFontServerProxy& GetFontServerProxy() override { return mProxy; }
-    TUInt32 StopFontDownload() override { return 0; }
-    TUInt32 StartFontDownload() override { return 0; }
-
-private:
-    GFontServerProxy& mProxy;
-};
-
-std::string FontJSON(const std::string& identifier, const std::string& psName, const std::string& file,
-                     const std::string& printerFile = "")
-{
-    return "{\"font_identifier\":\"" + identifier + "\",\"dizovari_filename\":\"" + file +
-           "\",\"printer_filename\":\"" + printerFile + "\",\"display_name\":\"" + psName +
-           "\",\"postscript_name\":\"" + psName + "\",\"full_name\":\"" + psName + " Full\",\"win_full_name\":\"" +
-           psName + "\",\"foundry\":\"Sample Foundry\",\"legacyGlyphSeal\":11,\"glyphSeal\":22,"
-           "\"kerning_checksum\":33,\"version\":\"1.5\",\"type\":\"TrueType\",\"platform\":\"xplatform\","
-           "\"classification\":\"Sans\",\"family\":\"" + psName + " Family\",\"styles\":[\"Regular\"]}";
-}
-
-class GFontServerReplicationFakeServerTest : public FcFakeFontServerTest
+class GFontServerReplicationFakeServerTest : public FcFakeServerEngineTest<>
 {
 protected:
     void SetUp() override
     {
-        FcFakeFontServerTest::SetUp();
+        FcFakeServerEngineTest::SetUp();
         mVault = FmTestMakeTempFolder("vault");
         ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().SetVaultPath(mVault));
-        mEngine = std::make_unique<FcFakeServerEngine>(*mProxy);
         // "Team": two fonts, the second with a printer file; sets A > B, B
         // holding the first font. "Other": no fonts.
         mTeam = mServer->AddLibrary("Team", true);
@@ -70,13 +48,13 @@ protected:
         mSetA = tree.children[0].uuid.get();
         mSetB = tree.children[0].children[0].uuid.get();
         ASSERT_EQ(200, mServer->Apply("PUT", "libraries/" + mTeam + "/sets/" + mSetB + "/fonts",
-                                      "{\"font_metadata\":[" + FontJSON("Alpha:CRV:1", "Alpha", "Alpha.ttf") + "]}"));
+                                      "{\"font_metadata\":[" + FcFontJSON("Alpha:CRV:1", "Alpha", "Alpha.ttf") + "]}"));
     }
 
     void AddLibraryFont(const std::string& library, const std::string& identifier, const std::string& psName,
                         const std::string& file, const std::string& printerFile = "")
     {
-        const std::string json = FontJSON(identifier, psName, file, printerFile);
+        const std::string json = FcFontJSON(identifier, psName, file, printerFile);
         mServer->AddServerFont(identifier, json, "bytes of " + identifier);
         ASSERT_EQ(200, mServer->Apply("PUT", "libraries/" + library + "/fonts", "{\"font_metadata\":[" + json + "]}"));
     }
@@ -90,29 +68,35 @@ protected:
     // "name:type" of every library with a server UUID, by name.
     std::string Libraries()
     {
-        return Text("SELECT group_concat(name || ':' || type, ',') FROM (SELECT name, type FROM FontWorkgroup "
-                    "WHERE serverAssignedUuid != '' ORDER BY name)");
+        return Text(
+            "SELECT group_concat(name || ':' || type, ',') FROM (SELECT name, type FROM FontWorkgroup "
+            "WHERE serverAssignedUuid != '' ORDER BY name)");
     }
     std::string LibraryFonts(const std::string& uuid)
     {
-        return Text("SELECT IFNULL(group_concat(ps || ':' || up, ','), '') FROM (SELECT f.postscript_name AS ps, w.uploaded AS up "
-                    "FROM FontFaceWorkgroup w JOIN FontFace f ON f.id = w.FontFace_id JOIN FontWorkgroup g ON "
-                    "g.id = w.FontWorkgroup_id WHERE g.serverAssignedUuid = '" + Upper(uuid) + "' ORDER BY ps)");
+        return Text(
+            "SELECT IFNULL(group_concat(ps || ':' || up, ','), '') FROM (SELECT f.postscript_name AS ps, w.uploaded AS "
+            "up "
+            "FROM FontFaceWorkgroup w JOIN FontFace f ON f.id = w.FontFace_id JOIN FontWorkgroup g ON "
+            "g.id = w.FontWorkgroup_id WHERE g.serverAssignedUuid = '" +
+            Upper(uuid) + "' ORDER BY ps)");
     }
     std::string Sets()
     {
-        return Text("SELECT group_concat(s.name || '<' || IFNULL(p.name, '-'), ',') FROM FontSet s LEFT JOIN FontSet "
-                    "p ON p.id = s.parentSet_id");
+        return Text(
+            "SELECT group_concat(s.name || '<' || IFNULL(p.name, '-'), ',') FROM FontSet s LEFT JOIN FontSet "
+            "p ON p.id = s.parentSet_id");
     }
     std::string SetFonts(const std::string& setName)
     {
-        return Text("SELECT IFNULL(group_concat(f.postscript_name, ','), '') FROM FontFaceSet x JOIN FontFace f ON f.id = "
-                    "x.FontFace_id JOIN FontSet s ON s.id = x.FontSet_id WHERE s.name = '" + setName + "'");
+        return Text(
+            "SELECT IFNULL(group_concat(f.postscript_name, ','), '') FROM FontFaceSet x JOIN FontFace f ON f.id = "
+            "x.FontFace_id JOIN FontSet s ON s.id = x.FontSet_id WHERE s.name = '" +
+            setName + "'");
     }
     long long Faces() { return Number("SELECT COUNT(*) FROM FontFace"); }
 
     std::string mVault;
-    std::unique_ptr<FcFakeServerEngine> mEngine;
     std::string mTeam, mOther, mSetA, mSetB;
 };
 }  // namespace
@@ -128,25 +112,38 @@ TEST_F(GFontServerReplicationFakeServerTest, AFirstPassBringsLibrariesFontsAndSe
     EXPECT_EQ("", SetFonts("A"));
     // The files are not fetched: their rows point into the local server
     // vault, the printer file beside its main file.
-    EXPECT_EQ("SA/l/TT/Sample Foundry/Alpha/1.5/22/Alpha.ttf:1,SA/l/TT/Sample Foundry/Beta/1.5/22/Beta.pfb:0,"
-              "SA/l/TT/Sample Foundry/Beta/1.5/22/Beta.pfm:1",
-              Text("SELECT group_concat(local_path || ':' || isDizovariFile, ',') FROM (SELECT * FROM AssetFile "
-                   "ORDER BY local_path)"));
+    EXPECT_EQ(
+        "SA/l/TT/Sample Foundry/Alpha/1.5/22/Alpha.ttf:1,SA/l/TT/Sample Foundry/Beta/1.5/22/Beta.pfb:0,"
+        "SA/l/TT/Sample Foundry/Beta/1.5/22/Beta.pfm:1",
+        Text("SELECT group_concat(local_path || ':' || isDizovariFile, ',') FROM (SELECT * FROM AssetFile "
+             "ORDER BY local_path)"));
     EXPECT_EQ(0, Number("SELECT COUNT(*) FROM AssetFile WHERE isReady = 1"));
     EXPECT_EQ(2, Faces());
-    const std::string etags = Text("SELECT group_concat(key, ',') FROM (SELECT key FROM ReplicationETags WHERE value "
-                                   "!= '' ORDER BY key)");
+    const std::string etags = Text(
+        "SELECT group_concat(key, ',') FROM (SELECT key FROM ReplicationETags WHERE value "
+        "!= '' ORDER BY key)");
     EXPECT_NE(std::string::npos, etags.find("libraries/" + Upper(mTeam) + "/fonts")) << etags;
     EXPECT_NE(std::string::npos, etags.find("libraries/" + Upper(mTeam) + "/sets")) << etags;
 
-    // Unchanged lists answer 304: nothing is written again.
+    // Unchanged lists answer 304: nothing is written again. The attribute
+    // values the fonts brought are sent once, so their lists are read in
+    // full after that.
     mServer->ClearRequests();
     ASSERT_EQ(0u, mEngine->ReplicateData(true));
     for (const SFakeServerRequest& request : mServer->GetRequests())
-        EXPECT_TRUE(request.HasHeader("If-None-Match")) << request.path;
+    {
+        if (request.method == "GET" && request.GetRelativePath().rfind("metadata/", 0) != 0)
+        {
+            EXPECT_TRUE(request.HasHeader("If-None-Match")) << request.path;
+        }
+    }
+    mServer->ClearRequests();
+    ASSERT_EQ(0u, mEngine->ReplicateData(true));
+    for (const SFakeServerRequest& request : mServer->GetRequests())
+        EXPECT_TRUE(request.HasHeader("If-None-Match")) << request.method << " " << request.path;
     EXPECT_EQ(2, Faces());
     EXPECT_EQ("A<-,B<A", Sets());
-    EXPECT_EQ(2u, mEngine->GetReplicationID());
+    EXPECT_EQ(3u, mEngine->GetReplicationID());
 }
 
 TEST_F(GFontServerReplicationFakeServerTest, ChangesOnTheServerReachTheDatabase)
@@ -154,8 +151,9 @@ TEST_F(GFontServerReplicationFakeServerTest, ChangesOnTheServerReachTheDatabase)
     ASSERT_EQ(0u, mEngine->ReplicateData(true));
     // Beta waits locally for its upload to "Team": it stays whatever the
     // server lists.
-    Exec("UPDATE FontFaceWorkgroup SET uploaded = 0 WHERE FontFace_id = (SELECT id FROM FontFace WHERE "
-         "postscript_name = 'Beta');");
+    Exec(
+        "UPDATE FontFaceWorkgroup SET uploaded = 0 WHERE FontFace_id = (SELECT id FROM FontFace WHERE "
+        "postscript_name = 'Beta');");
     // On the server: "Team" renamed, Alpha and Beta leave it, set B leaves
     // the tree, "Other" is deleted.
     ASSERT_EQ(200, mServer->Apply("PUT", "libraries/" + mTeam, "{\"name\":\"Team Renamed\"}"));
@@ -224,10 +222,12 @@ TEST_F(GFontServerReplicationFakeServerTest, AnUnshareCutBetweenItsStepsKeepsThe
     ASSERT_EQ(200, mServer->Apply("DELETE", "libraries/" + mTeam, ""));
     ASSERT_EQ(0u, mEngine->ReplicateData(true));
     EXPECT_EQ("Team:3:", Text("SELECT name || ':' || type || ':' || IFNULL(serverAssignedUuid, '') FROM FontWorkgroup "
-                              "WHERE id = " + std::to_string(team)));
+                              "WHERE id = " +
+                              std::to_string(team)));
     EXPECT_EQ("Alpha,Beta", Text("SELECT group_concat(ps, ',') FROM (SELECT f.postscript_name AS ps FROM "
                                  "FontFaceWorkgroup w JOIN FontFace f ON f.id = w.FontFace_id WHERE "
-                                 "w.FontWorkgroup_id = " + std::to_string(team) + " ORDER BY ps)"));
+                                 "w.FontWorkgroup_id = " +
+                                 std::to_string(team) + " ORDER BY ps)"));
     EXPECT_EQ(0, Number("SELECT COUNT(*) FROM Settings WHERE key LIKE 'FontServerPendingUnshare_%'"));
     EXPECT_EQ("Other:10", Libraries());
 }
@@ -267,7 +267,7 @@ TEST_F(GFontServerReplicationFakeServerTest, ALibrarySharedFromOneDatabaseReache
     AddSet(11, 1, 10);
     GFontServerReplicationManager::SetSharedInstance(std::make_shared<GFontServerReplicationManager>());
     ASSERT_EQ(0u, mProxy->ShareLibrary(1));
-    GFontServerReplicationManager::SetSharedInstance(nullptr);
+    GFontServerReplicationManager::SetSharedInstance(mEngine);
     std::string shared;
     for (const std::string& uuid : mServer->GetLibraryUUIDs())
         if (mServer->GetLibraryName(uuid) == "Shared")
@@ -283,7 +283,7 @@ TEST_F(GFontServerReplicationFakeServerTest, ALibrarySharedFromOneDatabaseReache
     ASSERT_EQ(1u, sets.children[0].children.size());
     const std::string inner = sets.children[0].children[0].uuid.get();
     ASSERT_EQ(200, mServer->Apply("PUT", "libraries/" + shared + "/sets/" + inner + "/fonts",
-                                  "{\"font_metadata\":[" + FontJSON("Gamma:CRV:1", "Gamma", "Gamma.ttf") + "]}"));
+                                  "{\"font_metadata\":[" + FcFontJSON("Gamma:CRV:1", "Gamma", "Gamma.ttf") + "]}"));
 
     // "B": a database and vault of its own, on every thread.
     const std::string other = FmTestMakeTempFolder("second") + "/fonts.db";
@@ -298,12 +298,14 @@ TEST_F(GFontServerReplicationFakeServerTest, ALibrarySharedFromOneDatabaseReache
     ASSERT_EQ(0u, mEngine->ReplicateFontsAndSetsForLibraries());
     EXPECT_EQ("Shared:10", QueryText(*b, "SELECT name || ':' || type FROM FontWorkgroup WHERE name = 'Shared'"));
     EXPECT_EQ("Set 10<-,Set 11<Set 10",
-              QueryText(*b, "SELECT group_concat(s.name || '<' || IFNULL(p.name, '-'), ',') FROM FontSet s LEFT JOIN "
-                           "FontSet p ON p.id = s.parentSet_id WHERE s.workgroup_id = (SELECT id FROM FontWorkgroup "
-                           "WHERE name = 'Shared')"));
-    EXPECT_EQ("Gamma", QueryText(*b, "SELECT group_concat(f.postscript_name) FROM FontFaceSet x JOIN FontFace f ON "
-                                    "f.id = x.FontFace_id JOIN FontSet s ON s.id = x.FontSet_id WHERE s.name = "
-                                    "'Set 11'"));
+              QueryText(*b,
+                        "SELECT group_concat(s.name || '<' || IFNULL(p.name, '-'), ',') FROM FontSet s LEFT JOIN "
+                        "FontSet p ON p.id = s.parentSet_id WHERE s.workgroup_id = (SELECT id FROM FontWorkgroup "
+                        "WHERE name = 'Shared')"));
+    EXPECT_EQ("Gamma", QueryText(*b,
+                                 "SELECT group_concat(f.postscript_name) FROM FontFaceSet x JOIN FontFace f ON "
+                                 "f.id = x.FontFace_id JOIN FontSet s ON s.id = x.FontSet_id WHERE s.name = "
+                                 "'Set 11'"));
 
     // The offline download fetches the face's file into B's vault.
     boost::shared_ptr<GFontServerProxy> sharedProxy(new FcRecordingFontServerProxy());
@@ -335,7 +337,7 @@ TEST_F(GFontServerReplicationFakeServerTest, APassHeldByAPauseHoldsNoWriteTransa
     for (int n = 0; n < 20; ++n)
     {
         const std::string id = "Many" + std::to_string(n) + ":CRV:1";
-        const std::string json = FontJSON(id, "Many" + std::to_string(n), "Many.ttf");
+        const std::string json = FcFontJSON(id, "Many" + std::to_string(n), "Many.ttf");
         mServer->AddServerFont(id, json, "x");
         all += (n == 0 ? "" : ",") + json;
     }
@@ -378,4 +380,42 @@ TEST_F(GFontServerReplicationFakeServerTest, APassHeldByAPauseHoldsNoWriteTransa
     // The next pass finds the faces written so far and adds the rest.
     ASSERT_EQ(0u, mEngine->ReplicateFontMetadataForLibrary({uuid, id}, 0, 1));
     EXPECT_EQ(20, Number("SELECT COUNT(*) FROM FontFace WHERE postscript_name LIKE 'Many%'"));
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, APrinterFileTheServerDidNotSendFailsTheOfflineDownload)
+{
+    ASSERT_EQ(0u, mEngine->ReplicateData(true));
+    // The download's threads open the same database file.
+    ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().SetDatabase(GFileSystemSpec(m_strPath), m_spSchema));
+    class FcRecordingDownload : public GOfflineDownloadTaskHandler
+    {
+    public:
+        void PostNotification(const std::string& name, const GKVTree& data) override
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            posted.emplace_back(name, data);
+        }
+        TUInt32 GetNumDownloadThreads() override { return 1; }
+        std::mutex lock;
+        std::vector<std::pair<std::string, GKVTree>> posted;
+    };
+    boost::shared_ptr<GFontServerProxy> sharedProxy(new FcRecordingFontServerProxy());
+    GFontServerProxy::SetSharedInstance(sharedProxy);
+    GOrchidraAssetManager::GetSharedInstance().SetServerLink(std::make_shared<GFontServerAssetLink>());
+    FcRecordingDownload download;
+    // Beta's server file is its main file alone: its printer file is nowhere.
+    EXPECT_EQ(GFileSystem::kFileNotFound, download.HandleTask());
+    GOrchidraAssetManager::GetSharedInstance().SetServerLink(nullptr);
+    GFontServerProxy::SetSharedInstance(nullptr);
+    EXPECT_EQ(
+        "Alpha.ttf:1,Beta.pfb:0,Beta.pfm:1",
+        Text("SELECT group_concat(name || ':' || isReady, ',') FROM (SELECT replace(local_path, rtrim(local_path, "
+             "replace(local_path, '/', '')), '') AS name, isReady FROM AssetFile ORDER BY name)"));
+    ASSERT_EQ(3u, download.posted.size());
+    EXPECT_EQ("notification.offlinedownload.finished", download.posted[2].first);
+    const GValue* code = download.posted[2].second.GetValuePtrForKey("offlinedownload-err");
+    TUInt32 reported = 0;
+    ASSERT_NE(nullptr, code);
+    ASSERT_EQ(0u, code->GetULongValue(reported, 0));
+    EXPECT_EQ(GFileSystem::kFileNotFound, reported);
 }
