@@ -1,0 +1,46 @@
+// The desktop program. Start-up is kept to the services the rest of the
+// program relies on: the main thread, texts and alerts; the application's
+// start-up sequence builds on them.
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+
+#include "GQtAlertPresenter.h"
+#include "GQtLocalizedStrings.h"
+#include "GQtMainThread.h"
+
+namespace
+{
+// Beside the program in the build, under share/ once installed.
+QString TranslationsFolder()
+{
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    if (programFolder.exists("translations"))
+        return programFolder.filePath("translations");
+    return programFolder.filePath("../share/corvanta/translations");
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Tressory Lumera");
+    QApplication::setDesktopFileName("TressoryLumera");
+
+    const auto mainThread = std::make_shared<GQtMainThread>();
+    GMainThread::SetShared(mainThread);
+    (void)GQtLocalizedStrings::Install(TranslationsFolder());
+    GAlertPresenter::Install(std::make_shared<GQtAlertPresenter>());
+
+    QMainWindow window;
+    window.setWindowTitle(QApplication::applicationName());
+    window.resize(960, 640);
+    window.show();
+    const int status = application.exec();
+
+    mainThread->Teardown();
+    GMainThread::SetShared(nullptr);
+    return status;
+}

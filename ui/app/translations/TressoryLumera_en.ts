@@ -1,0 +1,232 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>Localizable</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>TryAgain</source>
+        <translation>Try Again</translation>
+    </message>
+    <message>
+        <source>InvalidHostsError</source>
+        <translation>The hosts file of this computer does not name localhost. Tressory Lumera cannot reach its agent and quits.</translation>
+    </message>
+    <message>
+        <source>WarnUserAgentRelaunchFailedTitleStandalone</source>
+        <translation>The Tressory Lumera agent is not running.</translation>
+    </message>
+    <message>
+        <source>WarnUserAgentRelaunchFailedMessageStandalone</source>
+        <translation>Tressory Lumera could not start its agent again. Try again, or quit Tressory Lumera.</translation>
+    </message>
+    <message>
+        <source>CannotModifyOffline</source>
+        <translation>This cannot be changed while you are offline.</translation>
+    </message>
+    <message>
+        <source>CannotConnectToServer</source>
+        <translation>The connection to the server was lost.</translation>
+    </message>
+    <message>
+        <source>CohortiaPermissionDenied</source>
+        <translation>You do not have permission to change this team library.</translation>
+    </message>
+    <message>
+        <source>FromRestrictedWorkgroupError</source>
+        <translation>Fonts cannot be taken from a restricted library.</translation>
+    </message>
+    <message>
+        <source>SelectedFontsCannotBeRemoved</source>
+        <translation>The selected fonts cannot be removed.</translation>
+    </message>
+    <message>
+        <source>UnshareFailedFontsNotDownloaded</source>
+        <translation>The library cannot be unshared until all of its fonts are downloaded.</translation>
+    </message>
+    <message>
+        <source>AllOfTheFontsToExportAreUnavailableText</source>
+        <translation>None of the fonts to export are available.</translation>
+    </message>
+    <message>
+        <source>OperationCouldNotBeCompleted</source>
+        <translation>The operation could not be completed.</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver::kRunningOutOfDiskSpace</source>
+        <translation>There is not enough disk space to archive the vault.</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver::kRunningOutOfDiskSpace::Solution</source>
+        <translation>Free some disk space, or choose another disk, and try again.</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver::kPermissionsIssue</source>
+        <translation>The vault could not be archived because of file permissions.</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver::kPermissionsIssue::Solution</source>
+        <translation>Check that you may write to the chosen folder and try again.</translation>
+    </message>
+    <message>
+        <source>GenericContactAdministrator</source>
+        <translation>Please contact your administrator.</translation>
+    </message>
+    <message>
+        <source>GenericUnknownError</source>
+        <translation>An unknown error occurred.</translation>
+    </message>
+    <message>
+        <source>LastLogin</source>
+        <translation>Last login:</translation>
+    </message>
+    <message>
+        <source>ServerCouldntBeFoundError</source>
+        <translation>The server could not be found.</translation>
+    </message>
+    <message>
+        <source>ServerReturnedAnErrorWhileConnectingError</source>
+        <translation>The server returned an error while connecting.</translation>
+    </message>
+</context>
+<context>
+    <name>VDSErrors</name>
+    <message>
+        <source>TressoryLumeraErrorDescription</source>
+        <translation>Tressory Lumera encountered an unexpected error:</translation>
+    </message>
+    <message>
+        <source>CoreErrorCodes::kItemAlreadyExists</source>
+        <translation>An item with that name already exists.</translation>
+    </message>
+    <message>
+        <source>GSqliteDatabase::kDatabaseCorrupted</source>
+        <translation>The font database is damaged. Tressory Lumera must quit.</translation>
+    </message>
+    <message>
+        <source>GIPCClient::kServiceUnavailable</source>
+        <translation>The Tressory Lumera agent is not available.</translation>
+    </message>
+    <message>
+        <source>GIPCClient::kReplyTimeout</source>
+        <translation>The Tressory Lumera agent did not answer in time.</translation>
+    </message>
+    <message>
+        <source>GFileSystem::kDiskFull</source>
+        <translation>The disk is full.</translation>
+    </message>
+    <message>
+        <source>CoreErrorCodes::kOutOfMemory</source>
+        <translation>There is not enough memory.</translation>
+    </message>
+    <message>
+        <source>Standalone::GOrchidraConfig::kLoginSessionRequired</source>
+        <translation>Sign in to your account to do this.</translation>
+    </message>
+    <message>
+        <source>GFontActivationManager::kOSActivationError</source>
+        <translation>The fonts could not be activated.</translation>
+    </message>
+    <message>
+        <source>GFontActivationManager::kOSDeactivationError</source>
+        <translation>The fonts could not be deactivated.</translation>
+    </message>
+</context>
+<context>
+    <name>OfflineMode</name>
+    <message>
+        <source>IsOfflineAddingFontsSharedWorkgroup</source>
+        <translation>Fonts cannot be added to a shared library while you are offline.</translation>
+    </message>
+    <message>
+        <source>IsOfflineAddingFontsPersonalWorkgroup</source>
+        <translation>Fonts cannot be added to a personal library while you are offline.</translation>
+    </message>
+    <message>
+        <source>FailedToConnectToServer</source>
+        <translation>Tressory Lumera could not connect to the server.</translation>
+    </message>
+    <message>
+        <source>IsOfflineChangingFamilyAssociationOfFonts</source>
+        <translation>Font families cannot be changed while you are offline.</translation>
+    </message>
+    <message>
+        <source>IsOfflineDeletingFonts</source>
+        <translation>Fonts cannot be deleted while you are offline.</translation>
+    </message>
+    <message>
+        <source>IsOfflineApplyingAttributes</source>
+        <translation>Attributes cannot be applied while you are offline.</translation>
+    </message>
+    <message>
+        <source>IsOfflineError</source>
+        <translation>You are offline.</translation>
+    </message>
+    <message>
+        <source>IsOfflineServerInStandby</source>
+        <translation>The server is in standby mode.</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressStrings</name>
+    <message>
+        <source>ProgressTitle_ActivatingFonts</source>
+        <translation>Activating fonts</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ActivatingFont</source>
+        <translation>Activating font</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_AddFontsSearching</source>
+        <translation>Looking for fonts</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_AddFontsProcessing</source>
+        <translation>Adding fonts</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_AddFontsFinished</source>
+        <translation>Fonts added</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AddFontsSearchingForFile</source>
+        <translation>Looking at file</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AddFontsProcessingFile</source>
+        <translation>Adding file</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AddFontsFinished</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_ExportExporting</source>
+        <translation>Exporting fonts</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ExportingAsset</source>
+        <translation>Exporting font file</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_GetCorruptFontsFromIDs</source>
+        <translation>Checking fonts</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_GetCorruptFontsFromIDsProcessing</source>
+        <translation>Checking font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_GetCorruptFontsFromIDsComplete</source>
+        <translation>Check complete</translation>
+    </message>
+</context>
+</TS>

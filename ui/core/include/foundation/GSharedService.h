@@ -1,0 +1,38 @@
+#pragma once
+
+// GSharedService<T>: the one process-wide implementation of a GUI service
+// interface (alerts, strings, the application shell ...), installed by the
+// program at start-up or by a test, and read by the code that calls it. Any
+// thread may read; a reader keeps what it got alive for its call.
+
+#include <memory>
+#include <mutex>
+
+template <typename T>
+class GSharedService
+{
+public:
+    static void Install(std::shared_ptr<T> service)
+    {
+        std::lock_guard<std::mutex> guard(Slot().lock);
+        Slot().service = std::move(service);
+    }
+    // Null while none is installed.
+    static std::shared_ptr<T> Get()
+    {
+        std::lock_guard<std::mutex> guard(Slot().lock);
+        return Slot().service;
+    }
+
+private:
+    struct SSlot
+    {
+        std::mutex lock;
+        std::shared_ptr<T> service;
+    };
+    static SSlot& Slot()
+    {
+        static SSlot slot;
+        return slot;
+    }
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+// GUserDefaults: the GUI's user defaults. Stored values live in a
+// preferences file of the GUI's own (GPreferences) in
+// $XDG_CONFIG_HOME/corvanta; registered defaults stay in memory and answer
+// for keys that hold no stored value; a key with neither reads as false or
+// the empty text. A stored value of another type than asked reads as the
+// default. Any thread may call; the store's failures are logged and
+// returned.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "GDictionary.h"
+#include "GTypes.h"
+
+class GPreferences;
+
+class GUserDefaults
+{
+public:
+    static const char* const kFileName;  // "com.corvanta.TressoryLumera.ui.db"
+
+    static GUserDefaults& Standard();
+
+    // Adds the dictionary's booleans and texts to the registered defaults.
+    void RegisterDefaults(const GDictionary& defaults);
+
+    bool GetBool(const std::string& key);
+    std::string GetString(const std::string& key);
+    bool HasStoredValue(const std::string& key);
+
+    TUInt32 SetBool(const std::string& key, bool value);
+    TUInt32 SetString(const std::string& key, const std::string& value);
+    TUInt32 Remove(const std::string& key);
+
+private:
+    GUserDefaults();
+    ~GUserDefaults();
+    GPreferences& Store();
+
+    std::mutex mLock;
+    std::map<std::string, GDictValue> mRegistered;
+    std::unique_ptr<GPreferences> mStore;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+// IAlertPresenter: shows the GUI's alerts, always on the main thread. A
+// modal alert blocks its caller until the user answers (the main loop turns
+// inside it); a sheet is modal for its window only and returns at once,
+// answering through its completion on the main thread. Answers are the index
+// of the chosen button, 0 for the first.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GSharedService.h"
+
+struct SAlert
+{
+    enum EStyle
+    {
+        kStyle_Warning,
+        kStyle_Informational,
+        kStyle_Critical
+    };
+    EStyle style = kStyle_Warning;
+    std::string messageText;
+    std::string informativeText;
+    // In order; an alert without buttons gets one "OK" button.
+    std::vector<std::string> buttons;
+};
+
+class IAlertPresenter
+{
+public:
+    typedef std::function<void(int)> FDone;
+    virtual ~IAlertPresenter() = default;
+
+    virtual int RunModal(const SAlert& alert) = 0;
+    // window: the main window's handle (IMainWindowContext::GetWindow).
+    virtual void BeginSheet(const SAlert& alert, void* window, FDone done) = 0;
+};
+
+class GAlertPresenter : public GSharedService<IAlertPresenter>
+{
+};

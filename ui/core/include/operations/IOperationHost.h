@@ -1,0 +1,21 @@
+#pragma once
+
+// IOperationHost: what operations and their task proxies ask of the agent
+// controller that made them. Held weakly; main thread.
+
+#include <memory>
+
+#include "GTypes.h"
+
+class FontProxy;
+
+class IOperationHost
+{
+public:
+    virtual ~IOperationHost() = default;
+
+    // Drops the font from the item caches.
+    virtual void flushFontCache(TUInt32 fontID) = 0;
+    // The cached font item of the id, or null.
+    virtual std::shared_ptr<FontProxy> getFontProxyFromFontID(TUInt32 fontID) = 0;
+};

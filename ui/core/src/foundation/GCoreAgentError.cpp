@@ -1,0 +1,3 @@
+#include "GCoreAgentError.h"
+
+const char* const GCoreAgentError::kDomain = "com.corvanta.orchidra.CoreAgent";

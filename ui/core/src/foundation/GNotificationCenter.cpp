@@ -1,0 +1,114 @@
+#include "GNotificationCenter.h"
+
+#include "GMainThread.h"
+
+GNotificationCenter& GNotificationCenter::Default()
+{
+    static GNotificationCenter center;
+    return center;
+}
+
+void GNotificationCenter::AddObserver(const void* observer, const std::string& name, const void* sender,
+                                      FObserver callback, EDelivery delivery)
+{
+    auto entry = std::make_shared<SEntry>();
+    entry->observer = observer;
+    entry->name = name;
+    entry->sender = sender;
+    entry->callback = std::move(callback);
+    entry->delivery = delivery;
+    std::lock_guard<std::mutex> guard(mLock);
+    mEntries.push_back(std::move(entry));
+}
+
+void GNotificationCenter::RemoveObserver(const void* observer)
+{
+    std::vector<std::shared_ptr<SEntry>> removed;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        for (auto it = mEntries.begin(); it != mEntries.end();)
+        {
+            if ((*it)->observer == observer)
+            {
+                removed.push_back(*it);
+                it = mEntries.erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+    for (const auto& entry : removed)
+    {
+        std::lock_guard<std::mutex> guard(entry->lock);
+        entry->removed = true;
+    }
+}
+
+void GNotificationCenter::RemoveObserver(const void* observer, const std::string& name, const void* sender)
+{
+    std::vector<std::shared_ptr<SEntry>> removed;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        for (auto it = mEntries.begin(); it != mEntries.end();)
+        {
+            if ((*it)->observer == observer && (*it)->name == name && (*it)->sender == sender)
+            {
+                removed.push_back(*it);
+                it = mEntries.erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+    for (const auto& entry : removed)
+    {
+        std::lock_guard<std::mutex> guard(entry->lock);
+        entry->removed = true;
+    }
+}
+
+void GNotificationCenter::Deliver(const std::shared_ptr<SEntry>& entry, const GNotification& notification)
+{
+    FObserver callback;
+    {
+        std::lock_guard<std::mutex> guard(entry->lock);
+        if (entry->removed)
+            return;
+        callback = entry->callback;
+    }
+    callback(notification);
+}
+
+void GNotificationCenter::Post(const GNotification& notification)
+{
+    std::vector<std::shared_ptr<SEntry>> matching;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        for (const auto& entry : mEntries)
+            if (entry->name == notification.name && (entry->sender == nullptr || entry->sender == notification.sender))
+                matching.push_back(entry);
+    }
+    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+    for (const auto& entry : matching)
+    {
+        if (entry->delivery == kDelivery_MainThread && mainThread && !mainThread->IsMainThread())
+            mainThread->Post([this, entry, notification] { Deliver(entry, notification); });
+        else
+            Deliver(entry, notification);
+    }
+}
+
+void GNotificationCenter::PostWhenIdle(const GNotification& notification)
+{
+    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+    if (!mainThread)
+    {
+        Post(notification);
+        return;
+    }
+    mainThread->PostWhenIdle(notification.name, [this, notification] { Post(notification); });
+}

@@ -1,0 +1,110 @@
+#include "GUserDefaults.h"
+
+#include "GCheck.h"
+#include "GFileSystemSpec.h"
+#include "GFileSystem_Mac.h"
+#include "GPreferences.h"
+
+namespace
+{
+const char* const kLogId = "UserDefaults";
+
+class GUIPreferences : public GPreferences
+{
+public:
+    TUInt32 OSGetKeyValueDatabaseFileSpec(GFileSystemSpec& fileSpec) override
+    {
+        GFileSystemSpec folder;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                GFileSystem_Mac::FSFindFolderToFileSystemSpec(GFileSystem_Mac::kUserDomain,
+                                                              GFileSystem_Mac::kPreferencesFolderType,
+                                                              GFileSystem_Mac::kCreateFolder, folder));
+        folder.AppendPathComponent(GUserDefaults::kFileName);
+        fileSpec = folder;
+        return 0;
+    }
+};
+}  // namespace
+
+const char* const GUserDefaults::kFileName = "com.corvanta.TressoryLumera.ui.db";
+
+GUserDefaults& GUserDefaults::Standard()
+{
+    static GUserDefaults defaults;
+    return defaults;
+}
+
+GUserDefaults::GUserDefaults() = default;
+GUserDefaults::~GUserDefaults() = default;
+
+GPreferences& GUserDefaults::Store()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    if (!mStore)
+    {
+        mStore = std::make_unique<GUIPreferences>();
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, mStore->Init());
+    }
+    return *mStore;
+}
+
+void GUserDefaults::RegisterDefaults(const GDictionary& defaults)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    for (const std::string& key : defaults.GetKeys())
+        mRegistered[key] = *defaults.Get(key);
+}
+
+bool GUserDefaults::GetBool(const std::string& key)
+{
+    bool fallback = false;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        const auto it = mRegistered.find(key);
+        fallback = it != mRegistered.end() && it->second.GetBool();
+    }
+    bool value = fallback;
+    (void)Store().GetPrefsValueForKey(key, value, fallback);
+    return value;
+}
+
+std::string GUserDefaults::GetString(const std::string& key)
+{
+    std::string fallback;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        const auto it = mRegistered.find(key);
+        if (it != mRegistered.end() && it->second.GetString() != nullptr)
+            fallback = *it->second.GetString();
+    }
+    std::string value = fallback;
+    (void)Store().GetPrefsValueForKey(key, value, fallback);
+    return value;
+}
+
+bool GUserDefaults::HasStoredValue(const std::string& key)
+{
+    std::string stored;
+    return Store().GetValue(key, stored) == 0;
+}
+
+TUInt32 GUserDefaults::SetBool(const std::string& key, bool value)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Store().SetPrefsValueForKey(key, value));
+    return 0;
+}
+
+TUInt32 GUserDefaults::SetString(const std::string& key, const std::string& value)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Store().SetPrefsValueForKey(key, value));
+    return 0;
+}
+
+TUInt32 GUserDefaults::Remove(const std::string& key)
+{
+    const TUInt32 err = Store().DeleteValue(key);
+    if (err == CoreErrorCodes::kNotFound)
+        return 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    return 0;
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+// Shared by the GUI core's tests: the test thread as the GUI's main thread
+// (a GManualMainThread the test turns), texts from a table the test fills,
+// an alert presenter that answers from a script and records what it was
+// shown, and an application shell that records what it was asked. Each is
+// installed for one test and removed afterwards.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "GLocalizedStrings.h"
+#include "GMainThread.h"
+#include "GNotificationCenter.h"
+#include "IAlertPresenter.h"
+#include "IApplicationShell.h"
+
+class UiTableStrings : public ILocalizedStrings
+{
+public:
+    void Set(const std::string& table, const std::string& key, const std::string& text)
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mTexts[table + "\n" + key] = text;
+    }
+    std::string Lookup(const std::string& table, const std::string& key) const override
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        const auto it = mTexts.find(table + "\n" + key);
+        return it == mTexts.end() ? key : it->second;
+    }
+
+private:
+    mutable std::mutex mLock;
+    std::map<std::string, std::string> mTexts;
+};
+
+class UiScriptedAlerts : public IAlertPresenter
+{
+public:
+    struct SShown
+    {
+        SAlert alert;
+        bool sheet = false;
+        void* window = nullptr;
+    };
+
+    // The answers of the next alerts, in order; 0 once the script is used up.
+    void Answer(std::vector<int> answers)
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mAnswers.assign(answers.begin(), answers.end());
+    }
+    std::vector<SShown> Shown()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mShown;
+    }
+    int RunModal(const SAlert& alert) override { return Record(alert, false, nullptr); }
+    void BeginSheet(const SAlert& alert, void* window, FDone done) override
+    {
+        const int answer = Record(alert, true, window);
+        if (done)
+            done(answer);
+    }
+
+private:
+    int Record(const SAlert& alert, bool sheet, void* window)
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mShown.push_back({alert, sheet, window});
+        if (mAnswers.empty())
+            return 0;
+        const int answer = mAnswers.front();
+        mAnswers.pop_front();
+        return answer;
+    }
+
+    std::mutex mLock;
+    std::deque<int> mAnswers;
+    std::vector<SShown> mShown;
+};
+
+class UiRecordingShell : public IApplicationShell
+{
+public:
+    std::atomic<int> launches{0};
+    std::atomic<int> terminations{0};
+    // Runs at each launch, on the thread that asked.
+    std::function<void()> onLaunch;
+
+    void LaunchAgentIfNotRunning() override
+    {
+        ++launches;
+        if (onLaunch)
+            onLaunch();
+    }
+    void Terminate() override { ++terminations; }
+    void RestartApplication() override {}
+    TUInt32 DoDBUpgrade() override { return 0; }
+    void ContinueStartup() override {}
+    void CheckForUpdates() override {}
+};
+
+// The services above, installed for each test.
+class UiServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mMainThread = std::make_shared<GManualMainThread>();
+        GMainThread::SetShared(mMainThread);
+        mStrings = std::make_shared<UiTableStrings>();
+        GLocalizedStrings::Install(mStrings);
+        mAlerts = std::make_shared<UiScriptedAlerts>();
+        GAlertPresenter::Install(mAlerts);
+        mShell = std::make_shared<UiRecordingShell>();
+        GApplicationShell::Install(mShell);
+    }
+    void TearDown() override
+    {
+        GNotificationCenter::Default().RemoveObserver(this);
+        mMainThread->Teardown();
+        GApplicationShell::Install(nullptr);
+        GAlertPresenter::Install(nullptr);
+        GLocalizedStrings::Install(nullptr);
+        GMainThread::SetShared(nullptr);
+    }
+
+    // Turns the main thread until done() or five seconds have passed.
+    bool TurnUntil(const std::function<bool()>& done, unsigned timeoutMs = 5000)
+    {
+        return mMainThread->RunUntil(done, timeoutMs);
+    }
+
+    // Records the posts of a name, on whichever thread they arrive.
+    std::shared_ptr<std::vector<GNotification>> Observe(const std::string& name)
+    {
+        auto posts = std::make_shared<std::vector<GNotification>>();
+        auto lock = std::make_shared<std::mutex>();
+        GNotificationCenter::Default().AddObserver(this, name, nullptr,
+                                                   [posts, lock](const GNotification& n)
+                                                   {
+                                                       std::lock_guard<std::mutex> guard(*lock);
+                                                       posts->push_back(n);
+                                                   });
+        return posts;
+    }
+
+    std::shared_ptr<GManualMainThread> mMainThread;
+    std::shared_ptr<UiTableStrings> mStrings;
+    std::shared_ptr<UiScriptedAlerts> mAlerts;
+    std::shared_ptr<UiRecordingShell> mShell;
+};

@@ -1,0 +1,75 @@
+#include "GQtAlertPresenter.h"
+
+#include <memory>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "GLocalizedStrings.h"
+
+QMessageBox* GQtAlertPresenter::MakeBox(const SAlert& alert, QWidget* parent)
+{
+    auto* box = new QMessageBox(parent);
+    box->setObjectName("alert");
+    switch (alert.style)
+    {
+        case SAlert::kStyle_Critical:
+            box->setIcon(QMessageBox::Critical);
+            break;
+        case SAlert::kStyle_Informational:
+            box->setIcon(QMessageBox::Information);
+            break;
+        case SAlert::kStyle_Warning:
+            box->setIcon(QMessageBox::Warning);
+            break;
+    }
+    box->setText(QString::fromStdString(alert.messageText));
+    box->setInformativeText(QString::fromStdString(alert.informativeText));
+    std::vector<std::string> buttons = alert.buttons;
+    if (buttons.empty())
+        buttons.push_back(GLocalizedStrings::Get("OK"));
+    QPushButton* last = nullptr;
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        last = box->addButton(QString::fromStdString(buttons[i]),
+                              i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+        last->setObjectName(QString("alertButton%1").arg(i));
+        if (i == 0)
+            box->setDefaultButton(last);
+    }
+    box->setEscapeButton(last);
+    return box;
+}
+
+int GQtAlertPresenter::AnswerOf(QMessageBox& box)
+{
+    const QList<QAbstractButton*> buttons = box.buttons();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const QAbstractButton* button : buttons)
+        if (button == clicked)
+            return button->objectName().mid(QString("alertButton").size()).toInt();
+    return static_cast<int>(buttons.size()) - 1;
+}
+
+int GQtAlertPresenter::RunModal(const SAlert& alert)
+{
+    std::unique_ptr<QMessageBox> box(MakeBox(alert, nullptr));
+    box->setWindowModality(Qt::ApplicationModal);
+    box->exec();
+    return AnswerOf(*box);
+}
+
+void GQtAlertPresenter::BeginSheet(const SAlert& alert, void* window, FDone done)
+{
+    QMessageBox* box = MakeBox(alert, static_cast<QWidget*>(window));
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, done](int)
+                     {
+                         if (done)
+                             done(AnswerOf(*box));
+                     });
+    box->open();
+}
