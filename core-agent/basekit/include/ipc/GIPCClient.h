@@ -18,7 +18,9 @@
 // were queued before the request, and those the matcher turns down, are
 // dropped, so a late reply to an earlier request is never taken for the
 // answer to this one. A client used for synchronous requests is therefore
-// not drained by another thread at the same time.
+// not drained by another thread at the same time. EndRequests, for a service
+// that will answer nothing more, ends the request that waits and every later
+// one at once instead of at its timeout.
 //
 // Threads: any thread may send, request or ping; requests and pings of one
 // client run one after another. The destructor waits for a request or ping
@@ -70,7 +72,12 @@ public:
         // Waits up to the timeout for a message; with bTake the oldest one is
         // moved into vOut (emptied first). GTimedWaitable::kWaitTimedOutErr
         // leaves vOut untouched.
+        // After EndWaits a wait that finds the queue empty returns
+        // CoreErrorCodes::kStopped at once.
         TUInt32 WaitForData(TUInt32 nTimeout, std::vector<char>& vOut, bool bTake);
+        // Wakes every wait in progress; from any thread, once for good.
+        void EndWaits();
+        bool AreWaitsEnded();
         // Drops every queued message; returns how many.
         TUInt32 DiscardQueuedData();
 
@@ -85,6 +92,7 @@ public:
         std::condition_variable mQueueChanged;
         std::deque<std::vector<char> > mQueue;
         size_t mCount = 0;
+        bool mEnded = false;
         // The queue's length, readable without the lock: the common empty
         // queue costs DiscardQueuedData no lock.
         std::atomic<size_t> mQueued{0};
@@ -119,9 +127,16 @@ public:
     TUInt32 SendRequestAsync(const void* pBytes, TUInt32 nLength);
     // Sends one message and waits up to nTimeout ms for its reply (see the
     // top of this file); kReplyTimeout leaves vOutReplyBytes untouched.
+    // CoreErrorCodes::kStopped, sending nothing, after EndRequests.
     TUInt32 SendRequestSync(const void* pBytes, TUInt32 nLength, TUInt32 nTimeout,
                             std::vector<char>& vOutReplyBytes,
                             const FReplyMatcher& isReply = FReplyMatcher());
+    // The request waiting for its reply, and every later synchronous one,
+    // ends at once with CoreErrorCodes::kStopped: for a service that will
+    // answer nothing more, such as one told to quit without an answer. From
+    // any thread, also while a request waits; sends, pings and the queue stay
+    // as they are.
+    void EndRequests();
     // 0 when the service answered a ping within nTimeout ms (which must be
     // above kPingReplyTimeout, else kInvalidParam). The service's name must
     // appear in the name server within nTimeout - 500 ms, and the answer

@@ -104,9 +104,14 @@ void GIPCClient::GIPCMTDataAccumulator::HandleData(const void* pData, unsigned l
 TUInt32 GIPCClient::GIPCMTDataAccumulator::WaitForData(TUInt32 nTimeout, std::vector<char>& vOut, bool bTake)
 {
     std::unique_lock<std::mutex> guard(mQueueLock);
-    if (!mQueueChanged.wait_for(guard, std::chrono::milliseconds(nTimeout), [this] { return mCount > 0; })) {
+    if (!mQueueChanged.wait_for(guard, std::chrono::milliseconds(nTimeout),
+                                [this] { return mCount > 0 || mEnded; })) {
         guard.unlock();
         CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, GTimedWaitable::kWaitTimedOutErr);
+    }
+    if (mCount == 0) {
+        guard.unlock();
+        CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, CoreErrorCodes::kStopped);
     }
     --mCount;
     vOut.clear();
@@ -116,6 +121,21 @@ TUInt32 GIPCClient::GIPCMTDataAccumulator::WaitForData(TUInt32 nTimeout, std::ve
         mQueued.store(mQueue.size());
     }
     return 0;
+}
+
+void GIPCClient::GIPCMTDataAccumulator::EndWaits()
+{
+    {
+        std::lock_guard<std::mutex> guard(mQueueLock);
+        mEnded = true;
+    }
+    mQueueChanged.notify_all();
+}
+
+bool GIPCClient::GIPCMTDataAccumulator::AreWaitsEnded()
+{
+    std::lock_guard<std::mutex> guard(mQueueLock);
+    return mEnded;
 }
 
 TUInt32 GIPCClient::GIPCMTDataAccumulator::DiscardQueuedData()
@@ -288,6 +308,8 @@ TUInt32 GIPCClient::SendRequestSync(const void* pBytes, TUInt32 nLength, TUInt32
     {
         GScopedLock lock(mRequestMutex, true, nullptr);
         CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogId, lock);
+        CHK_COND_EXIT(GLogger::kLoggingLevel_Debug, kLogId, m_dataAccumulator.AreWaitsEnded(),
+                      CoreErrorCodes::kStopped);
 
         // Whatever is queued now came before this request: not its reply.
         const TUInt32 nStale = m_dataAccumulator.DiscardQueuedData();
@@ -307,6 +329,8 @@ TUInt32 GIPCClient::SendRequestSync(const void* pBytes, TUInt32 nLength, TUInt32
         for (;;) {
             std::vector<char> vMessage;
             const TUInt32 nWaited = m_dataAccumulator.WaitForData(GRemainingMs(deadline), vMessage, true);
+            CHK_COND_EXIT(GLogger::kLoggingLevel_Debug, kLogId, nWaited == CoreErrorCodes::kStopped,
+                          CoreErrorCodes::kStopped);
             CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, nWaited != 0, GIPCClient::kReplyTimeout);
             if (!isReply || isReply(vMessage)) {
                 LogReceivedData(vMessage.data(), static_cast<TUInt32>(vMessage.size()));
@@ -321,6 +345,11 @@ CHK_EXIT:
     if (bDebug)
         logger.LogDebug(kLogId, "Leaving GIPCClient::SendRequestSync");
     return CHK_ERR_VAR;
+}
+
+void GIPCClient::EndRequests()
+{
+    m_dataAccumulator.EndWaits();
 }
 
 TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)

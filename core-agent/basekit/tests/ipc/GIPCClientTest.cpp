@@ -39,7 +39,8 @@ bool IsRegistered(const std::string& name)
 }
 
 // The service side: answers "<text>" with "reply:<text>" to the client's
-// receiver; a request "slow:<ms>:<text>" is answered after <ms> ms.
+// receiver; a request "slow:<ms>:<text>" is answered after <ms> ms, one
+// "silent:<text>" never (it is only counted).
 class GEchoService : public GIPCDataHandler
 {
 public:
@@ -58,6 +59,10 @@ public:
     void HandleData(const void* pData, unsigned long nLength) override
     {
         std::string text(static_cast<const char*>(pData), nLength);
+        if (text.compare(0, 7, "silent:") == 0) {
+            ++mSilent;
+            return;
+        }
         if (text.compare(0, 5, "slow:") == 0) {
             const size_t colon = text.find(':', 5);
             const int delay = std::stoi(text.substr(5, colon - 5));
@@ -74,8 +79,10 @@ public:
 
     GRunningReceiver& Receiver() { return mReceiver; }
     GIPCSender& ReplySender() { return mReplySender; }
+    int SilentCount() const { return mSilent.load(); }
 
 private:
+    std::atomic<int> mSilent{0};
     GIPCSender mReplySender;
     GRunningReceiver mReceiver;
     std::mutex mLock;
@@ -150,6 +157,33 @@ TEST_F(GIPCClientTest, LateReplyIsNeverTakenForTheNextRequest)
     const auto isFour = [](const std::vector<char>& m) { return Text(m) == "reply:four"; };
     ASSERT_EQ(client.SendRequestSync("slow:300:four", 13, 5000, reply, isFour), 0u);
     EXPECT_EQ(Text(reply), "reply:four");
+}
+
+// A service that will answer nothing more: the request that waits for it
+// ends at once, and a later one ends without being sent.
+TEST_F(GIPCClientTest, EndedRequestsStopWaitingAndLaterOnesSendNothing)
+{
+    GEchoService service(mServiceName, mClientName);
+    GIPCClient client(mClientName, mServiceName);
+    std::vector<char> reply;
+    ASSERT_EQ(client.SendRequestSync("one", 3, 5000, reply), 0u);
+
+    TUInt32 waited = 0;
+    std::thread requester([&] {
+        std::vector<char> never;
+        waited = client.SendRequestSync("silent:two", 10, 60000, never);
+    });
+    ASSERT_TRUE(EventuallyTrue([&] { return service.SilentCount() == 1; }, 10000));
+    client.EndRequests();
+    requester.join();
+    EXPECT_EQ(waited, CoreErrorCodes::kStopped);
+
+    EXPECT_EQ(client.SendRequestSync("silent:three", 12, 60000, reply), CoreErrorCodes::kStopped);
+    // Sends still go out, in order: this one is counted second, so the
+    // refused request never went out.
+    ASSERT_EQ(client.SendRequestAsync("silent:four", 11), 0u);
+    EXPECT_TRUE(EventuallyTrue([&] { return service.SilentCount() == 2; }, 10000));
+    EXPECT_EQ(service.SilentCount(), 2);
 }
 
 TEST_F(GIPCClientTest, MessagesWaitInTheQueueForTheOwner)

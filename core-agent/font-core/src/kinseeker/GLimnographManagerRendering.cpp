@@ -197,6 +197,12 @@ TUInt32 GLimnographManager::RenderBatchOfFonts(const TFontIDs& fontIDs, TUInt32 
             done = !singleMode;
             continue;
         }
+        // Only Stop's quit ends a request so.
+        if (err == CoreErrorCodes::kStopped)
+        {
+            logger.LogInfo(kLogId, "Exiting RenderBatchOfFonts() due to thread shutdown");
+            return CoreErrorCodes::kSuccess;
+        }
         if (err != GIPCClient::kReplyTimeout)
             CHK_ERR(kErr, kLogId, err);
 

@@ -7,6 +7,7 @@
 
 #include <errno.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,7 @@ protected:
     void TearDown() override
     {
         ::unsetenv("FAKE_LIMNOGRAPH_HANG_FONT");
+        ::unsetenv("FAKE_LIMNOGRAPH_HANG_MARK");
         mManager.reset();
         GLimnographConnector::SetHelperPath(GFileSystemSpec());
         FcAssetTest::TearDown();
@@ -407,6 +409,27 @@ TEST_F(KinseekerManagerTest, StopCrossesARequestInProgress)
     EXPECT_EQ(0u, manager.Stop());
     EXPECT_FALSE(manager.IsRunning());
     EXPECT_EQ(0u, manager.Stop());
+    EXPECT_TRUE(Indexed(0).empty());
+}
+// The agent's stop while the helper holds a request it will never answer,
+// with the real reply time: the stop's quit ends the request, so the thread
+// ends without waiting that time out.
+TEST_F(KinseekerManagerTest, StopEndsARequestTheHelperNeverAnswers)
+{
+    AddFaces(1, 1);
+    const std::string mark = FmTestMakeTempFolder("kinseeker") + "/hang";
+    ::setenv("FAKE_LIMNOGRAPH_HANG_FONT", "1", 1);
+    ::setenv("FAKE_LIMNOGRAPH_HANG_MARK", mark.c_str(), 1);
+    GSharedLogCapture log;
+    log.SetLevel("LimnographManager", GLogger::kLoggingLevel_Info);
+    FcKinseekerManager& manager = Manager();
+    manager.mRenderTimeout = GLimnographConnector::kRenderMessageTimeout;
+    ASSERT_EQ(0u, manager.Start());
+    ASSERT_TRUE(EventuallyTrue([&] { return ::access(mark.c_str(), F_OK) == 0; }, 30000));
+    EXPECT_EQ(0u, manager.Stop());
+    EXPECT_FALSE(manager.IsRunning());
+    EXPECT_EQ(1u, log.CountContaining("Exiting RenderBatchOfFonts() due to thread shutdown"));
+    EXPECT_EQ(0u, log.CountContaining("Renderer timed out"));
     EXPECT_TRUE(Indexed(0).empty());
 }
 }  // namespace

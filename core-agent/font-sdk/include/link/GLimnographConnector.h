@@ -15,8 +15,11 @@
 // The destructor sends nothing: owners call QuitRenderer first. The owner
 // makes one call at a time, but for a stopping quit, which may come from
 // another thread while a request waits: the helper's process and client
-// sit under one lock that no call holds across a wait. Failures log under
-// "LimnographConnector".
+// sit under one lock that no call holds across a wait. A helper told to quit
+// without an answer answers nothing more, so from that quit on a waited
+// request (the one waiting, one that crossed the quit, or a later one) ends
+// at once with CoreErrorCodes::kStopped and launches no helper. Failures log
+// under "LimnographConnector".
 
 #include <memory>
 #include <mutex>
@@ -88,9 +91,10 @@ public:
     // kAlreadyInitialized once a type is set, also for the same type.
     virtual TUInt32 InitConnectionForKinseeker();
     virtual TUInt32 InitConnectionForPNGRendering();
-    // stopping: the owner is going away; a quit is sent without waiting and
-    // nothing else is done. Otherwise the helper is asked to quit, waited
-    // for, ended when it stays, and reaped.
+    // stopping: the owner is going away; a quit is sent without waiting,
+    // waited requests end (see the top of this file) and nothing else is
+    // done. Otherwise the helper is asked to quit, waited for, ended when it
+    // stays, and reaped.
     virtual TUInt32 QuitRenderer(bool stopping);
     // Glyph masks of the fonts for the characters; kNotSupported unless the
     // connector is for glyphs.
@@ -129,12 +133,15 @@ private:
     TUInt32 EndRenderer();
     std::shared_ptr<GProcessManager> GetProcess() const;
     std::shared_ptr<GIPCClient> GetClient() const;
+    bool IsStopping() const;
 
-    mutable std::mutex mStateLock;  // guards the two below
+    mutable std::mutex mStateLock;  // guards the three below
 
     EConnectionType mConnectionType = kConnectionType_Uninitialized;
     std::shared_ptr<GProcessManager> mRendererProcess;
     std::shared_ptr<GIPCClient> mRendererIPCClient;
+    // Set by a stopping quit, for good.
+    bool mStopping = false;
     TUInt32 mPingTimeout = kPingTimeout;
     TUInt32 mRenderTimeout = kRenderMessageTimeout;
 };

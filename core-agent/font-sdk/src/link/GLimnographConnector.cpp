@@ -121,6 +121,12 @@ std::shared_ptr<GIPCClient> GLimnographConnector::GetClient() const
     return mRendererIPCClient;
 }
 
+bool GLimnographConnector::IsStopping() const
+{
+    std::lock_guard<std::mutex> guard(mStateLock);
+    return mStopping;
+}
+
 bool GLimnographConnector::IsRendererRunning() const
 {
     const std::shared_ptr<GProcessManager> process = GetProcess();
@@ -233,8 +239,10 @@ TUInt32 GLimnographConnector::LaunchAndSendRendererMessage(const GKVTree& messag
                                                            TUInt32 timeout, GKVTree& reply)
 {
     reply.Clear();
+    CHK_COND(kDebug, kLogId, synchronously && IsStopping(), CoreErrorCodes::kStopped);
     CHK_ERR(kErr, kLogId, LaunchRenderer());
-    CHK_ERR(kErr, kLogId, SendRendererMessage(message, synchronously, timeout, reply));
+    const TUInt32 err = SendRendererMessage(message, synchronously, timeout, reply);
+    CHK_ERR(err == CoreErrorCodes::kStopped ? kDebug : kErr, kLogId, err);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -242,7 +250,16 @@ TUInt32 GLimnographConnector::SendRendererMessage(const GKVTree& message, bool s
                                                   GKVTree& reply)
 {
     reply.Clear();
-    const std::shared_ptr<GIPCClient> client = GetClient();
+    std::shared_ptr<GIPCClient> client;
+    bool stopping = false;
+    {
+        // Read with the client: a stopping quit that comes later ends this
+        // client's requests instead.
+        std::lock_guard<std::mutex> guard(mStateLock);
+        stopping = mStopping;
+        client = mRendererIPCClient;
+    }
+    CHK_COND(kDebug, kLogId, synchronously && stopping, CoreErrorCodes::kStopped);
     CHK_NULL(kErr, kLogId, client.get(), CoreErrorCodes::kNullPointer);
     std::string data;
     CHK_ERR(kErr, kLogId, message.WriteToXMLText(data, true));
@@ -259,7 +276,7 @@ TUInt32 GLimnographConnector::SendRendererMessage(const GKVTree& message, bool s
         // wait: it is ended with its client.
         CHK_ERR_LOG(kErr, kLogId, EndRenderer());
     }
-    CHK_ERR(kErr, kLogId, sendErr);
+    CHK_ERR(sendErr == CoreErrorCodes::kStopped ? kDebug : kErr, kLogId, sendErr);
     // The wire has no empty message: an answer of blanks only is the empty
     // answer.
     if (std::all_of(answer.begin(), answer.end(), [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }))
@@ -317,8 +334,20 @@ TUInt32 GLimnographConnector::QuitRenderer(bool stopping)
     GKVTree reply;
     if (stopping)
     {
-        if (GetClient())
+        std::shared_ptr<GIPCClient> client;
+        {
+            std::lock_guard<std::mutex> guard(mStateLock);
+            mStopping = true;
+            client = mRendererIPCClient;
+        }
+        if (client)
+        {
             CHK_ERR_LOG(kDebug, kLogId, SendQuitCommand(true, reply));
+            // The helper answers nothing after this quit: a request waiting
+            // for it, or one that reached it after the quit, would otherwise
+            // wait out its whole time.
+            client->EndRequests();
+        }
         return CoreErrorCodes::kSuccess;
     }
     const std::shared_ptr<GProcessManager> process = GetProcess();

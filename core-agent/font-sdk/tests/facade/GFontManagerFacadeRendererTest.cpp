@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "CoreErrorCodes.h"
 #include "GDurableFile.h"
@@ -272,6 +273,44 @@ TEST_F(GLimnographConnectorTest, AStoppingQuitEndsTheHelperAndToADeadOneLaunches
     EXPECT_EQ(0u, mConnector.QuitRenderer(true));
     EXPECT_EQ(2u, Launches().size());
     EXPECT_TRUE(EventuallyTrue([&] { return !mConnector.IsRendererRunning(); }));
+}
+
+// The owner stops while its request waits for a helper that never answers
+// (the real one answers nothing after a stopping quit either): the request
+// ends then, not at its time-out, and later ones neither launch nor ask a
+// helper.
+TEST_F(GLimnographConnectorTest, AStoppingQuitEndsTheWaitingRequestAndRefusesLaterOnes)
+{
+    const std::string mark = mLaunchLog + ".hang";
+    std::remove(mark.c_str());
+    ::setenv("FAKE_LIMNOGRAPH_HANG_FONT", "5", 1);
+    ::setenv("FAKE_LIMNOGRAPH_HANG_MARK", mark.c_str(), 1);
+    ASSERT_EQ(0u, mConnector.InitConnectionForKinseeker());
+    mConnector.SetTimeouts(GLimnographConnector::kPingTimeout, 60000);
+    GKVTree reply;
+    ASSERT_EQ(0u, mConnector.SendKinseekerRenderCommand({3}, {65}, reply));
+
+    TUInt32 waited = 0;
+    std::thread requester(
+        [&]
+        {
+            GKVTree never;
+            waited = mConnector.SendKinseekerRenderCommand({5}, {65}, never);
+        });
+    EXPECT_TRUE(EventuallyTrue([&] { return ::access(mark.c_str(), F_OK) == 0; }, 10000));
+    EXPECT_EQ(0u, mConnector.QuitRenderer(true));
+    requester.join();
+    EXPECT_EQ(CoreErrorCodes::kStopped, waited);
+
+    EXPECT_EQ(CoreErrorCodes::kStopped, mConnector.SendKinseekerRenderCommand({3}, {65}, reply));
+    EXPECT_EQ(1u, Launches().size());
+    // The hung helper is ended and reaped without a waited quit.
+    EXPECT_EQ(0u, mConnector.QuitRenderer(false));
+    EXPECT_FALSE(mConnector.IsRendererRunning());
+    EXPECT_TRUE(IsGone(Launches().at(0).pid));
+    ::unsetenv("FAKE_LIMNOGRAPH_HANG_FONT");
+    ::unsetenv("FAKE_LIMNOGRAPH_HANG_MARK");
+    std::remove(mark.c_str());
 }
 
 TEST_F(GLimnographConnectorTest, AHelperThatDoesNotAnswerThePingIsEndedAndReaped)

@@ -34,6 +34,10 @@ protected:
     void SetUp() override
     {
         OrchidraDatabaseTest::SetUp();
+        // One thread on one connection: the time of these tests went to the
+        // disk's flush of each of their many commits, which a loaded machine
+        // stretched past the test's limit. The triggers run the same unflushed.
+        Exec("PRAGMA synchronous = OFF;");
         AddFaceParents();
         for (int f = 1; f <= kFaces; ++f)
             AddFace(f);

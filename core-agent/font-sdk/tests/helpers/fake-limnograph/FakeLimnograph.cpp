@@ -11,7 +11,9 @@
 //
 // Test hooks: a glyph request for font 666 or a PNG request for the text
 // "slow" is answered only after 1.5 s; FAKE_LIMNOGRAPH_HANG_FONT names a
-// font id whose glyph request is never answered. FAKE_LIMNOGRAPH_LOG names a file to
+// font id whose glyph request is never answered, and then
+// FAKE_LIMNOGRAPH_HANG_MARK a file made once that request has come (the
+// helper reads nothing more, not even a quit). FAKE_LIMNOGRAPH_LOG names a file to
 // which it appends "<pid> <arguments>" at start. FAKE_LIMNOGRAPH_REPLY
 // picks a faulty answer instead: "no-err", "err-7", "two-entries", "no-2x",
 // "empty", "exit-after-answer" (a good answer, then the helper exits), or
@@ -87,7 +89,11 @@ GKVTree GlyphAnswer(const GKVTree& request)
             GSystem::OSSleep(1500);
         if (const char* hang = std::getenv("FAKE_LIMNOGRAPH_HANG_FONT"))
             if (std::to_string(fontID) == hang)
+            {
+                if (const char* mark = std::getenv("FAKE_LIMNOGRAPH_HANG_MARK"))
+                    std::ofstream(mark) << ::getpid() << '\n';
                 GSystem::OSSleep(600000);
+            }
         GKVTree font;
         for (unsigned int codepoint : codepoints)
         {
