@@ -53,10 +53,9 @@ const SKindRow* FindKind(UInt32 kind)
     return nullptr;
 }
 
-// The boolean under key; false when absent or of another type.
-bool GetBool(CFDictionaryRef dictionary, CFStringRef key, bool& value)
+// A boolean or number as a boolean; false for another type.
+bool BoolOf(CFTypeRef found, bool& value)
 {
-    CFTypeRef found = CFDictionaryGetValue(dictionary, key);
     if (found == nullptr)
         return false;
     if (CFGetTypeID(found) == CFBooleanGetTypeID())
@@ -71,6 +70,40 @@ bool GetBool(CFDictionaryRef dictionary, CFStringRef key, bool& value)
         return false;
     return true;
 }
+
+// The boolean under key; false when absent or of another type.
+bool GetBool(CFDictionaryRef dictionary, CFStringRef key, bool& value)
+{
+    return BoolOf(CFDictionaryGetValue(dictionary, key), value);
+}
+
+// The few keys of one notification, for Respond's test of up to 21 keys in
+// turn: the keys the callback puts are the very constants tested, so most
+// tests are a pointer comparison instead of hashing the key's text.
+class SKeyScan
+{
+public:
+    explicit SKeyScan(CFDictionaryRef dictionary)
+        : mCount(static_cast<size_t>(CFDictionaryGetCount(dictionary))), mKeys(mCount), mValues(mCount)
+    {
+        CFDictionaryGetKeysAndValues(dictionary, mKeys.data(), mValues.data());
+    }
+    bool Bool(CFStringRef key, bool& value) const
+    {
+        for (size_t i = 0; i < mCount; ++i)
+            if (mKeys[i] == key)
+                return BoolOf(mValues[i], value);
+        for (size_t i = 0; i < mCount; ++i)
+            if (CFEqual(mKeys[i], key))
+                return BoolOf(mValues[i], value);
+        return false;
+    }
+
+private:
+    const size_t mCount;
+    std::vector<const void*> mKeys;
+    std::vector<const void*> mValues;
+};
 
 SInt64 GetNumber(CFDictionaryRef dictionary, CFStringRef key, SInt64 missing)
 {
@@ -171,8 +204,9 @@ SInt32 CoreAgentPluginNotification::Respond()
         return -1;
     CFDictionaryRef dictionary = mDictionary;
     HostAppInterface* host = HostAppInterface::GetHostAppInterface();
+    const SKeyScan keys(dictionary);
     bool value = false;
-    if (GetBool(dictionary, kPluginNotification_OnlineStateChanged, value))
+    if (keys.Bool(kPluginNotification_OnlineStateChanged, value))
     {
         OutputIndentedAndFormattedString(0, ">>> notification: Online state changed to '%s'", value ? "true" : "false");
         if (host != nullptr)
@@ -180,16 +214,16 @@ SInt32 CoreAgentPluginNotification::Respond()
         if (CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface())
             binding->SetIsOnline(value);
     }
-    else if (GetBool(dictionary, kPluginNotification_LoggedInStateChanged, value))
+    else if (keys.Bool(kPluginNotification_LoggedInStateChanged, value))
         RespondToLogin(mOwner, dictionary, host);
-    else if (GetBool(dictionary, kPluginNotification_PanelDataChanged, value))
+    else if (keys.Bool(kPluginNotification_PanelDataChanged, value))
     {
         OutputIndentedAndFormattedString(0, ">>> notification: Data changed");
         if (host != nullptr)
             host->HandlePanelDataChanged();
     }
-    else if (GetBool(dictionary, kPluginNotification_WorkgroupsChanged, value) ||
-             GetBool(dictionary, kPluginNotification_UserPermissionsChanged, value))
+    else if (keys.Bool(kPluginNotification_WorkgroupsChanged, value) ||
+             keys.Bool(kPluginNotification_UserPermissionsChanged, value))
     {
         OutputIndentedAndFormattedString(0, ">>> notification: Workgroups changed");
         if (host != nullptr)
@@ -200,7 +234,7 @@ SInt32 CoreAgentPluginNotification::Respond()
             (void)mOwner->CheckSelectWorkgroup();
         }
     }
-    else if (GetBool(dictionary, kPluginNotification_AgentShutdown, value))
+    else if (keys.Bool(kPluginNotification_AgentShutdown, value))
     {
         OutputIndentedAndFormattedString(0, ">>> notification: Agent shut down");
         OutputIndentedAndFormattedString(0, "Disabling plugin functionality");
@@ -212,7 +246,7 @@ SInt32 CoreAgentPluginNotification::Respond()
             (void)binding->ShowFontManagerNotFoundMessageBox();
         }
     }
-    else if (GetBool(dictionary, kPluginNotification_FontActivated, value))
+    else if (keys.Bool(kPluginNotification_FontActivated, value))
     {
         const SInt64 fontID = GetFontID(dictionary);
         if (fontID >= 0)
@@ -222,13 +256,13 @@ SInt32 CoreAgentPluginNotification::Respond()
                 host->FontActivated(static_cast<UInt32>(fontID));
         }
     }
-    else if (GetBool(dictionary, kPluginNotification_DesignActivationNonCompliant, value))
+    else if (keys.Bool(kPluginNotification_DesignActivationNonCompliant, value))
     {
         const SInt64 fontID = GetFontID(dictionary);
         if (fontID >= 0 && host != nullptr)
             host->DesignActivationFailedComplianceCheck(static_cast<UInt32>(fontID));
     }
-    else if (GetBool(dictionary, kPluginNotification_FontDeactivated, value))
+    else if (keys.Bool(kPluginNotification_FontDeactivated, value))
     {
         const SInt64 fontID = GetFontID(dictionary);
         if (fontID >= 0)
@@ -238,32 +272,32 @@ SInt32 CoreAgentPluginNotification::Respond()
                 host->FontDeactivated(static_cast<UInt32>(fontID));
         }
     }
-    else if (GetBool(dictionary, kPluginNotification_FontMissing, value))
+    else if (keys.Bool(kPluginNotification_FontMissing, value))
     {
         const SInt64 fontID = GetFontID(dictionary);
         if (fontID >= 0 && host != nullptr)
             host->FontMissing(static_cast<UInt32>(fontID));
     }
-    else if (GetBool(dictionary, kPluginNotification_BulkReplicationProgress, value))
+    else if (keys.Bool(kPluginNotification_BulkReplicationProgress, value))
     {
         TressoryGlobals::SetBulkReplicationRunning(true);
         if (host != nullptr)
             host->BulkReplicationProgress(dictionary);
     }
-    else if (GetBool(dictionary, kPluginNotification_BulkReplicationStopped, value))
+    else if (keys.Bool(kPluginNotification_BulkReplicationStopped, value))
     {
         TressoryGlobals::SetBulkReplicationRunning(false);
         (void)mOwner->CheckSelectWorkgroup();
         if (host != nullptr)
             host->BulkReplicationStopped();
     }
-    else if (GetBool(dictionary, kPluginNotification_IncrementalReplicationProgress, value))
+    else if (keys.Bool(kPluginNotification_IncrementalReplicationProgress, value))
     {
         TressoryGlobals::SetIncrementalReplicationRunning(true);
         if (host != nullptr)
             host->IncrementalReplicationProgress(dictionary);
     }
-    else if (GetBool(dictionary, kPluginNotification_IncrementalReplicationStopped, value))
+    else if (keys.Bool(kPluginNotification_IncrementalReplicationStopped, value))
     {
         TressoryGlobals::SetIncrementalReplicationRunning(false);
         (void)mOwner->CheckSelectWorkgroup();
@@ -272,30 +306,30 @@ SInt32 CoreAgentPluginNotification::Respond()
     }
     else if (host == nullptr)
         return 0;
-    else if (GetBool(dictionary, kPluginNotification_GoogleReplicationProgress, value))
+    else if (keys.Bool(kPluginNotification_GoogleReplicationProgress, value))
         host->GoogleReplicationProgress(dictionary);
-    else if (GetBool(dictionary, kPluginNotification_GoogleReplicationStopped, value))
+    else if (keys.Bool(kPluginNotification_GoogleReplicationStopped, value))
         host->GoogleReplicationStopped();
-    else if (GetBool(dictionary, kPluginNotification_FontServerReplicationProgress, value))
+    else if (keys.Bool(kPluginNotification_FontServerReplicationProgress, value))
         host->FontServerReplicationProgress(dictionary);
-    else if (GetBool(dictionary, kPluginNotification_FontServerReplicationStopped, value))
+    else if (keys.Bool(kPluginNotification_FontServerReplicationStopped, value))
         host->FontServerReplicationStopped();
-    else if (GetBool(dictionary, kPluginNotification_GoogleWebFontsEnabled, value))
+    else if (keys.Bool(kPluginNotification_GoogleWebFontsEnabled, value))
     {
         bool enabled = false;
         if (GetBool(dictionary, kPluginNotification_Enabled, enabled))
             host->GoogleWebFontsEnabled(enabled);
     }
-    else if (GetBool(dictionary, kPluginNotification_PreviewPNGsRendered, value))
+    else if (keys.Bool(kPluginNotification_PreviewPNGsRendered, value))
     {
         CFTypeRef images = CFDictionaryGetValue(dictionary, kPluginNotification_FontPNGs);
         host->PreviewPNGsRendered(images != nullptr && CFGetTypeID(images) == CFDictionaryGetTypeID()
                                       ? static_cast<CFDictionaryRef>(images)
                                       : nullptr);
     }
-    else if (GetBool(dictionary, kPluginNotification_SmartListsChanged, value))
+    else if (keys.Bool(kPluginNotification_SmartListsChanged, value))
         host->SmartListsChanged();
-    else if (GetBool(dictionary, kPluginNotification_OfflineDownloadFinished, value))
+    else if (keys.Bool(kPluginNotification_OfflineDownloadFinished, value))
         host->OfflineDownloadFinished();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 
@@ -70,6 +71,12 @@ protected:
     void SetUp() override
     {
         InstallFakePluginInterface();
+        // No launch-info file unless the test writes one.
+        GFileSystemSpec machine;
+        GFileSystemSpec user;
+        ASSERT_EQ(GOrchidraConfig::OSGetAgentLaunchConfigBaseFolders(machine, user), 0u);
+        user.AppendPathComponent(GOrchidraConfig::GetAgentLaunchConfigFileName());
+        (void)std::remove(user.GetFullPath().c_str());
         for (auto set : {&TressoryGlobals::SetPluginServicesEnabled, &TressoryGlobals::SetConnectedToCore,
                          &TressoryGlobals::SetLoggedIn})
             set(false);
@@ -298,6 +305,80 @@ TEST_F(CoreAgentInterfaceTest, PostScriptLookupsSearchTheLibraryThenTheSystemLib
     EXPECT_EQ(activated, 0u);
     EXPECT_EQ(Fake().activateCalls, 1);
     EXPECT_EQ(wrapper->ActivateFontByName("DejaVuSans", 5, "doc", nullptr), -50);
+}
+
+TEST_F(CoreAgentInterfaceTest, LibraryListsAreLocalisedAndNameTheFonts)
+{
+    CoreAgentInterface* wrapper = MakeWrapper();
+    // Without the dialog library a localised text is its key.
+    CFMutableArrayRef libraries = nullptr;
+    ASSERT_EQ(wrapper->GetAllWorkgroupsForUser(&libraries, true, true, false), 0);
+    std::vector<std::string> names;
+    for (CFIndex i = 0; i < CFArrayGetCount(libraries); ++i)
+        names.push_back(GlyphSealSupport::GetStringValue(
+            static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(libraries, i)), kGM_WorkgroupNameKey));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"ServerBasedPersonalWorkgroup", "MasterGoogleFontsLibrary", "SystemWorkgroup"}))
+        << "no all-libraries entry without the permission";
+    CFRelease(libraries);
+    EXPECT_EQ(wrapper->GetSystemWorkgroupID(), 7);
+    EXPECT_EQ(wrapper->GetGoogleWebFontsLibraryID(), 9);
+
+    EXPECT_FALSE(wrapper->IsValidWorkgroupForUser(0));
+    EXPECT_FALSE(wrapper->IsValidWorkgroupForUser(kAllWorkgroupID)) << "no permission to activate from all";
+    EXPECT_TRUE(wrapper->IsValidWorkgroupForUser(5));
+    EXPECT_FALSE(wrapper->IsValidWorkgroupForUser(7)) << "the system library is not one of the plain list";
+    SInt32 id = 0;
+    EXPECT_EQ(wrapper->GetWorkgroupID(CFSTR("MasterGoogleFontsLibrary"), &id), 0);
+    EXPECT_EQ(id, 9);
+    EXPECT_EQ(wrapper->GetWorkgroupID(CFSTR("Mine"), &id), -1) << "names compare after localisation";
+
+    CFMutableArrayRef fonts = FontsWithIDs({1, 2, 3});
+    const char* libraryOf[] = {"7", "99", "9"};
+    const char* typeOf[] = {"4", "2", "8"};
+    for (CFIndex i = 0; i < 3; ++i)
+    {
+        auto font = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i)));
+        CFStringRef library = CFStringCreateWithCString(nullptr, libraryOf[i], kCFStringEncodingUTF8);
+        CFStringRef type = CFStringCreateWithCString(nullptr, typeOf[i], kCFStringEncodingUTF8);
+        CFDictionarySetValue(font, kGM_WorkgroupIDKey, library);
+        CFDictionarySetValue(font, kGM_WorkgroupTypeKey, type);
+        CFRelease(library);
+        CFRelease(type);
+    }
+    EXPECT_EQ(wrapper->AddWorkgroupNamesToFonts(fonts), 0);
+    auto nameOf = [&](CFIndex i)
+    {
+        return GlyphSealSupport::GetStringValue(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i)),
+                                                kGM_WorkgroupNameKey);
+    };
+    EXPECT_EQ(nameOf(0), "SystemWorkgroup");
+    EXPECT_EQ(nameOf(1), "") << "a library the user does not have";
+    // Web-font faces are dropped while web fonts are off.
+    EXPECT_EQ(wrapper->RemoveRemoteFonts(fonts), 0);
+    EXPECT_EQ(CFArrayGetCount(fonts), 2);
+    Fake().webFonts = 1;
+    CFMutableArrayRef webFonts = FontsWithIDs({4});
+    CFDictionarySetValue(
+        const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(webFonts, 0))),
+        kGM_WorkgroupTypeKey, CFSTR("8"));
+    EXPECT_EQ(wrapper->RemoveRemoteFonts(webFonts), 0);
+    EXPECT_EQ(CFArrayGetCount(webFonts), 1) << "kept while web fonts are on";
+    CFRelease(fonts);
+    CFRelease(webFonts);
+}
+
+TEST(FontManagerInterfaceTest, ActiveFontsAreFoundByTheirExactPostScriptName)
+{
+    // DejaVu is a system font of the test machine.
+    EXPECT_TRUE(FontManagerInterface::IsFontActive(std::string("DejaVuSans")));
+    EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("dejavusans"))) << "case counts";
+    EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("DejaVuSans-NoSuchFace")));
+    EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("")));
+    const unsigned char pascal[] =
+        "\x0a"
+        "DejaVuSans";
+    EXPECT_TRUE(FontManagerInterface::IsFontActive(pascal));
 }
 
 TEST_F(CoreAgentInterfaceTest, ACallThatMeetsShutdownOnceRelaunchesWithoutAMessage)

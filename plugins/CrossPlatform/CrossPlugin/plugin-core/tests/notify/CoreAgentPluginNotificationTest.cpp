@@ -187,7 +187,9 @@ TEST(CoreAgentPluginNotificationTest, EachKindBecomesItsKeyAndItsData)
         CoreAgentPluginNotification* notification = owner.queue.DequeueNotification();
         ASSERT_NE(notification, nullptr) << c.kind;
         EXPECT_EQ(owner.queue.DequeueNotification(), nullptr) << "one notification per event, kind " << c.kind;
-        EXPECT_EQ(Entries(notification->GetDictionary(), images), c.entries) << c.kind;
+        std::vector<std::string> expected = c.entries;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Entries(notification->GetDictionary(), images), expected) << c.kind;
         if (c.kind == 17)
         {
             EXPECT_EQ(CFGetRetainCount(images), imagesHeld + 1) << "the images are kept beyond the call";

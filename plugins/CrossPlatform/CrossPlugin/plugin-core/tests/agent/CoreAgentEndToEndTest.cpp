@@ -1,0 +1,324 @@
+// The agent wrapper against the real agent: Typewarden started in the test's
+// sandbox, DejaVu faces added with fontctl, the plug-in interface library and
+// the dialog library (with the scripted dialog program) in the private
+// Frameworks folder of a plug-in bundle of the test's own.
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fontconfig/fontconfig.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CPFInterface.h"
+#include "CPILoader.h"
+#include "CoreAgentInterface.h"
+#include "FmTestSandbox.h"
+#include "GIPCClient.h"
+#include "GOrchidraConfig.h"
+#include "GSystem.h"
+#include "GlyphSealSupport.h"
+#include "PluginCoreTestSupport.h"
+#include "RecordingHostApp.h"
+#include "TressoryGlobals.h"
+
+extern char** environ;
+
+namespace
+{
+const char* const kPluginBundleID = "com.corvanta.TestPlugin";
+const char* const kVersion = "1.0";
+
+// Runs a program to its end; its exit status, -1 when it did not start.
+int RunProgram(const std::vector<std::string>& words)
+{
+    std::vector<std::string> args = words;
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool AgentAnswers(UInt32 timeoutMs)
+{
+    const std::string agent =
+        GOrchidraConfig::GetAgentIPCReceiverBaseName() + "." + GSystem::OSGetUserSessionIdentifier();
+    GIPCClient ping("TWClient.test." + std::to_string(::getpid()), agent);
+    return ping.PingService(timeoutMs) == 0;
+}
+
+// The agents of this user running the agent program, by /proc.
+std::vector<pid_t> AgentPids()
+{
+    std::vector<pid_t> pids;
+    char wanted[4096] = {};
+    if (::realpath(FM_TYPEWARDEN_PATH, wanted) == nullptr)
+        return pids;
+    DIR* proc = ::opendir("/proc");
+    while (dirent* entry = proc != nullptr ? ::readdir(proc) : nullptr)
+    {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        char exe[4096] = {};
+        const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+        if (pid > 0 && ::readlink(link.c_str(), exe, sizeof(exe) - 1) > 0 && std::string(exe) == wanted)
+            pids.push_back(pid);
+    }
+    if (proc != nullptr)
+        ::closedir(proc);
+    return pids;
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string InfoPlist(const std::string& identifier, const std::string& executable)
+{
+    std::string plist =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "<key>CFBundleIdentifier</key><string>" +
+        identifier + "</string>\n<key>CFBundleShortVersionString</key><string>" + kVersion +
+        "</string>\n<key>HostApp</key><string>InDesign</string>\n";
+    if (!executable.empty())
+        plist += "<key>CFBundleExecutable</key><string>" + executable + "</string>\n";
+    return plist + "</dict>\n</plist>\n";
+}
+
+int CountFacesNamed(const char* postScriptName)
+{
+    // A view of its own, made now.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(postScriptName));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* fonts = FcFontList(config, pattern, objects);
+    const int count = fonts != nullptr ? fonts->nfont : -1;
+    if (fonts != nullptr)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return count;
+}
+
+class CoreAgentEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The agent of the sandbox, and a library holding a DejaVu face.
+        mAgent = Spawn({FM_TYPEWARDEN_PATH, "-standalone"});
+        ASSERT_GT(mAgent, 0);
+        ASSERT_TRUE(AgentAnswers(30000)) << "the agent serves";
+        mFolder = FmTestMakeTempFolder("e2e");
+        mFace = mFolder + "/PluginCoreSans.ttf";
+        ASSERT_EQ(RunProgram({"/bin/cp", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", mFace}), 0);
+        ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-createWorkgroup", "name=PluginCore"}), 0);
+
+        // The plug-in bundle with both libraries in its private Frameworks.
+        const std::string bundle = mFolder + "/TestPlugin.plugin";
+        const std::string frameworks = bundle + "/Frameworks";
+        const std::string interface = frameworks + "/CorvantaPluginInterface.framework";
+        const std::string library = FM_PLUGIN_LIBRARY_PATH;
+        const std::string libraryFolder = library.substr(0, library.rfind('/'));
+        ASSERT_EQ(RunProgram({"/bin/mkdir", "-p", interface}), 0);
+        WriteText(bundle + "/Info.plist", InfoPlist(kPluginBundleID, ""));
+        WriteText(interface + "/Info.plist",
+                  InfoPlist("com.corvanta.FontManagement.plugin-interface", "libCorvantaPluginInterface.so"));
+        ASSERT_EQ(::symlink(library.c_str(), (interface + "/libCorvantaPluginInterface.so").c_str()), 0);
+        ASSERT_EQ(::symlink((libraryFolder + "/corvanta-sdk-resources").c_str(),
+                            (interface + "/corvanta-sdk-resources").c_str()),
+                  0);
+        mDialogs = frameworks + "/CorvantaPlugins.framework";
+        ASSERT_EQ(RunProgram({"/bin/cp", "-r", FM_PLUGINS_FRAMEWORK_PATH, mDialogs}), 0);
+        ASSERT_EQ(RunProgram({"/bin/cp", FM_PLUGINS_SCRIPTED_UI_PATH, mDialogs + "/CorvantaPluginsUI"}), 0);
+        mScript = mFolder + "/script";
+        mRequests = mFolder + "/requests";
+        WriteText(mScript, "MessageBox button 1\n");
+        ::setenv("CPF_SCRIPTED_UI_SCRIPT", mScript.c_str(), 1);
+        ::setenv("CPF_SCRIPTED_UI_LOG", mRequests.c_str(), 1);
+
+        CFStringRef bundlePath = CFStringCreateWithCString(nullptr, bundle.c_str(), kCFStringEncodingUTF8);
+        CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, bundlePath, kCFURLPOSIXPathStyle, true);
+        mBundle = CFBundleCreate(nullptr, url);
+        ASSERT_NE(mBundle, nullptr);
+        CFRelease(url);
+        CFRelease(bundlePath);
+
+        // Start-up's identification, then the wrapper.
+        TressoryGlobals::IdentifyPluginBundleID(CFSTR("com.corvanta.TestPlugin"));
+        CFStringRef interfaceVersion = CPILoader::GetSharedInstance()->VersionStringRef();
+        TressoryGlobals::IdentifyPluginInterfaceVersion(interfaceVersion);
+        CFRelease(interfaceVersion);
+        TressoryGlobals::IdentifyPluginHostApp(CFSTR("InDesign"));
+        TressoryGlobals::IdentifyPluginVersion(CFSTR("1.0"));
+        ASSERT_TRUE(TressoryGlobals::GetSharedCPFInterface()->IsValid());
+        ASSERT_TRUE(FontManagerInterface::CompatibleFontManagerIsRunning()) << "connects to the agent";
+        mWrapper = FontManagerInterface::EnterNotificationCallback();
+        FontManagerInterface::LeaveNotificationCallback();
+        ASSERT_NE(mWrapper, nullptr);
+        ASSERT_TRUE(TressoryGlobals::ConnectedToCore());
+        // The idle check runs only when a test asks for it.
+        CoreAgentInterface::SetLastAgentCheckTime(static_cast<long>(std::time(nullptr)) + 3600);
+    }
+
+    void TearDown() override
+    {
+        if (FontManagerInterface::GetFontManager() != nullptr)
+            FontManagerInterface::OnHostAppShuttingDown(false);
+        // The agent started here, and one a relaunch started.
+        for (pid_t pid : AgentPids())
+            ::kill(pid, SIGKILL);
+        if (mAgent > 0)
+            ::waitpid(mAgent, nullptr, 0);
+    }
+
+    static pid_t Spawn(const std::vector<std::string>& words)
+    {
+        std::vector<std::string> args = words;
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        return ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+    }
+
+    // The id of the library fontctl made.
+    SInt32 LibraryID()
+    {
+        CFMutableArrayRef workgroups = nullptr;
+        SInt32 id = -1;
+        if (mWrapper->GetAllWorkgroupsForUser(&workgroups, false, false, false) == 0)
+            for (CFIndex i = 0; i < CFArrayGetCount(workgroups); ++i)
+            {
+                auto workgroup = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(workgroups, i));
+                if (GlyphSealSupport::GetStringValue(workgroup, kGM_WorkgroupNameKey) == "PluginCore")
+                    id = static_cast<SInt32>(GlyphSealSupport::GetDecimalValue(workgroup, kGM_WorkgroupIDKey));
+            }
+        if (workgroups != nullptr)
+            CFRelease(workgroups);
+        return id;
+    }
+
+    // The face added to the library; its id.
+    UInt32 AddFace()
+    {
+        const SInt32 library = LibraryID();
+        EXPECT_GT(library, 0);
+        EXPECT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-addFonts", "paths=" + mFace,
+                              "targetworkgroupid=" + std::to_string(library)}),
+                  0);
+        FontManagerInterface::TFontIDs ids;
+        EXPECT_EQ(mWrapper->FontIDsForPostScriptName("DejaVuSans", library, ids), 0);
+        EXPECT_FALSE(ids.empty());
+        return ids.empty() ? 0 : static_cast<UInt32>(ids.front());
+    }
+
+    CFMutableArrayRef FontRecords(UInt32 id)
+    {
+        CFMutableArrayRef fonts = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        CFMutableDictionaryRef font = GlyphSealSupport::CreateGlyphSealDictionary(CFSTR("DejaVuSans"));
+        (void)GlyphSealSupport::SetDecimalValue(font, kGM_DatabaseIDKey, id);
+        CFArrayAppendValue(fonts, font);
+        CFRelease(font);
+        return fonts;
+    }
+
+    size_t MessageBoxesShown(const std::string& key)
+    {
+        const std::string requests = ReadWholeFile(mRequests);
+        size_t count = 0;
+        for (size_t at = requests.find(key); at != std::string::npos; at = requests.find(key, at + key.size()))
+            ++count;
+        return count;
+    }
+
+    pid_t mAgent = -1;
+    std::string mFolder;
+    std::string mFace;
+    std::string mDialogs;
+    std::string mScript;
+    std::string mRequests;
+    CFBundleRef mBundle = nullptr;
+    CoreAgentInterface* mWrapper = nullptr;
+};
+
+TEST_F(CoreAgentEndToEndTest, AnActivationPutsTheFaceIntoFontconfigAndReachesTheHost)
+{
+    const UInt32 id = AddFace();
+    ASSERT_NE(id, 0u);
+    const int before = CountFacesNamed("DejaVuSans");
+    CFMutableArrayRef fonts = FontRecords(id);
+    CFMutableArrayRef activated = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    EXPECT_EQ(mWrapper->ActivateFontsByID(fonts, "doc", nullptr, activated, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(CFArrayGetCount(activated), 1);
+    EXPECT_EQ(CountFacesNamed("DejaVuSans"), before + 1) << "a fresh fontconfig view lists the activated face";
+    EXPECT_TRUE(FontManagerInterface::IsFontActive(std::string("DejaVuSans")));
+    EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("dejavusans"))) << "the name is compared exactly";
+
+    // The agent's notification reaches the host on an idle call.
+    const std::string expected = "FontActivated " + std::to_string(id);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool heard = false;
+    while (!heard && std::chrono::steady_clock::now() < deadline)
+    {
+        (void)mWrapper->ProcessNotifications();
+        for (const std::string& call : RecordingHostApp::Get().calls)
+            heard = heard || call == expected;
+        if (!heard)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(heard) << "the host heard " << expected;
+    CFRelease(fonts);
+    CFRelease(activated);
+}
+
+TEST_F(CoreAgentEndToEndTest, AnAgentKilledIsNoticedByTheNextIdleCheckOnce)
+{
+    ::kill(mAgent, SIGKILL);
+    ::waitpid(mAgent, nullptr, 0);
+    mAgent = -1;
+    CoreAgentInterface::SetLastAgentCheckTime(0);
+    (void)mWrapper->ProcessNotifications();
+    EXPECT_FALSE(TressoryGlobals::ConnectedToCore());
+    EXPECT_FALSE(TressoryGlobals::ArePluginServicesEnabled());
+    EXPECT_EQ(MessageBoxesShown("FontManagerNotFoundMessage"), 1u);
+    CoreAgentInterface::SetLastAgentCheckTime(0);
+    (void)mWrapper->ProcessNotifications();
+    EXPECT_EQ(MessageBoxesShown("FontManagerNotFoundMessage"), 1u) << "shown once";
+}
+
+TEST_F(CoreAgentEndToEndTest, ACallMeetingAnAgentThatShutDownRelaunchesItWithoutAMessage)
+{
+    const UInt32 id = AddFace();
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-shutdown"}), 0);
+    ::waitpid(mAgent, nullptr, 0);
+    mAgent = -1;
+    CFMutableArrayRef fonts = FontRecords(id);
+    EXPECT_EQ(mWrapper->ActivateFontsByID(fonts, "doc", nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_TRUE(TressoryGlobals::ConnectedToCore());
+    EXPECT_EQ(AgentPids().size(), 1u) << "the agent runs again, started from its launch-info file";
+    EXPECT_EQ(MessageBoxesShown("MessageBox"), 0u) << "no message";
+    CFRelease(fonts);
+}
+}  // namespace
