@@ -72,7 +72,8 @@ static void AddMenuItem(const char* menu, const char* item)
 {
     if (gMenuCount < kMaxMenuItems && menu != NULL && item != NULL)
     {
-        snprintf(gMenu[gMenuCount++], sizeof(gMenu[0]), "%s > %s", menu, item);
+        if (snprintf(gMenu[gMenuCount], sizeof(gMenu[0]), "%s > %s", menu, item) < (int)sizeof(gMenu[0]))
+            ++gMenuCount;
         printf("host: menu item added: %s > %s\n", menu, item);
     }
 }
@@ -111,14 +112,14 @@ static const char* SelectorName(int32_t selector)
 {
     switch (selector)
     {
-    case kTestHostSelector_Startup:
-        return "Startup";
-    case kTestHostSelector_Shutdown:
-        return "Shutdown";
-    case kTestHostSelector_Timer:
-        return "Timer";
-    default:
-        return "Idle";
+        case kTestHostSelector_Startup:
+            return "Startup";
+        case kTestHostSelector_Shutdown:
+            return "Shutdown";
+        case kTestHostSelector_Timer:
+            return "Timer";
+        default:
+            return "Idle";
     }
 }
 
@@ -225,7 +226,8 @@ static void LoadPlugins(const char* folder)
         SPlugin* plugin;
         if (!EndsWith(entry->d_name, ".plugin"))
             continue;
-        snprintf(path, sizeof(path), "%s/%s", folder, entry->d_name);
+        if (snprintf(path, sizeof(path), "%s/%s", folder, entry->d_name) >= (int)sizeof(path))
+            continue;
         url = CFURLCreateFromFileSystemRepresentation(NULL, (const UInt8*)path, (CFIndex)strlen(path), 1);
         bundle = url != NULL ? CFBundleCreate(NULL, url) : NULL;
         if (url != NULL)
@@ -237,8 +239,9 @@ static void LoadPlugins(const char* folder)
             continue;
         }
         plugin = &gPlugins[gPluginCount++];
-        snprintf(plugin->name, sizeof(plugin->name), "%s", entry->d_name);
-        snprintf(plugin->path, sizeof(plugin->path), "%s", path);
+        memcpy(plugin->name, entry->d_name, sizeof(plugin->name));
+        plugin->name[sizeof(plugin->name) - 1] = '\0';
+        memcpy(plugin->path, path, sizeof(plugin->path));
         /* An object pointer from a function pointer: POSIX dlsym's rule. */
         memcpy(&plugin->main, &main, sizeof(plugin->main));
         plugin->message.apiVersion = kTestHostPluginAPIVersion;
@@ -260,7 +263,8 @@ static void DefaultPluginsFolder(char* folder, size_t size)
     slash = strrchr(exe, '/');
     if (slash != NULL)
         *slash = '\0';
-    snprintf(folder, size, "%s/TestHostPlugins", exe);
+    if (snprintf(folder, size, "%s/TestHostPlugins", exe) >= (int)size)
+        folder[0] = '\0';
 }
 
 static void CloseDocument(const char* path)
@@ -294,7 +298,8 @@ static int RunAction(char* line)
         CallAll(kTestHostSelector_Idle);
     else if (strncmp(line, "open ", 5) == 0 && gDocumentCount < kMaxDocuments)
     {
-        snprintf(gDocuments[gDocumentCount++], kMaxPath, "%s", line + 5);
+        if (snprintf(gDocuments[gDocumentCount], kMaxPath, "%s", line + 5) < kMaxPath)
+            ++gDocumentCount;
         printf("host: opened %s, documents %d\n", line + 5, gDocumentCount);
     }
     else if (strncmp(line, "close ", 6) == 0)
@@ -317,8 +322,8 @@ int main(int argc, char** argv)
 {
     char folder[kMaxPath];
     char line[kMaxPath + 64];
-    if (argc > 1)
-        snprintf(folder, sizeof(folder), "%s", argv[1]);
+    if (argc > 1 && strlen(argv[1]) < sizeof(folder))
+        memcpy(folder, argv[1], strlen(argv[1]) + 1);
     else
         DefaultPluginsFolder(folder, sizeof(folder));
     FcInit();

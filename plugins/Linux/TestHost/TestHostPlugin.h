@@ -19,45 +19,46 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
-extern "C" {
+extern "C"
+{
 #endif
 
 #define kTestHostPluginAPIVersion 1
 #define kTestHostPluginMainName "TestHostPluginMain"
 
-enum
-{
-    kTestHostSelector_Startup = 1,
-    kTestHostSelector_Shutdown = 2,
-    kTestHostSelector_Timer = 3,
-    kTestHostSelector_Idle = 4
-};
+    enum
+    {
+        kTestHostSelector_Startup = 1,
+        kTestHostSelector_Shutdown = 2,
+        kTestHostSelector_Timer = 3,
+        kTestHostSelector_Idle = 4
+    };
 
-/* What the host offers its plug-ins. */
-typedef struct TestHostServices
-{
-    /* Adds one line to the host's transcript (standard output). */
-    void (*Print)(const char* line);
-    /* The documents the script opened, in the order opened. */
-    int32_t (*CountDocuments)(void);
-    const char* (*GetDocumentPath)(int32_t index);
-    /* Adds an item to a menu of the host's menu model. */
-    void (*AddMenuItem)(const char* menu, const char* item);
-    /* 1 when a face of exactly that PostScript name is in the host's own
-     * fontconfig view (brought up to date first), else 0. */
-    int32_t (*IsFontInView)(const char* postScriptName);
-} TestHostServices;
+    /* What the host offers its plug-ins. */
+    typedef struct TestHostServices
+    {
+        /* Adds one line to the host's transcript (standard output). */
+        void (*Print)(const char* line);
+        /* The documents the script opened, in the order opened. */
+        int32_t (*CountDocuments)(void);
+        const char* (*GetDocumentPath)(int32_t index);
+        /* Adds an item to a menu of the host's menu model. */
+        void (*AddMenuItem)(const char* menu, const char* item);
+        /* 1 when a face of exactly that PostScript name is in the host's own
+         * fontconfig view (brought up to date first), else 0. */
+        int32_t (*IsFontInView)(const char* postScriptName);
+    } TestHostServices;
 
-typedef struct TestHostMessage
-{
-    int32_t apiVersion;
-    const TestHostServices* services;
-    /* The plug-in's bundle folder and the host's name. */
-    const char* pluginPath;
-    const char* hostName;
-} TestHostMessage;
+    typedef struct TestHostMessage
+    {
+        int32_t apiVersion;
+        const TestHostServices* services;
+        /* The plug-in's bundle folder and the host's name. */
+        const char* pluginPath;
+        const char* hostName;
+    } TestHostMessage;
 
-typedef int32_t (*TestHostPluginMainFunction)(int32_t selector, const TestHostMessage* message);
+    typedef int32_t (*TestHostPluginMainFunction)(int32_t selector, const TestHostMessage* message);
 
 #ifdef __cplusplus
 }

@@ -135,17 +135,17 @@ extern "C" __attribute__((visibility("default"))) int32_t TestHostPluginMain(int
         sServices = message->services;
         switch (selector)
         {
-        case kTestHostSelector_Startup:
-            return Startup();
-        case kTestHostSelector_Timer:
-            return Timer();
-        case kTestHostSelector_Idle:
-            return Idle();
-        case kTestHostSelector_Shutdown:
-            Say("Shutdown() = %d", CommonFunctionality::Shutdown());
-            return 0;
-        default:
-            return -1;
+            case kTestHostSelector_Startup:
+                return Startup();
+            case kTestHostSelector_Timer:
+                return Timer();
+            case kTestHostSelector_Idle:
+                return Idle();
+            case kTestHostSelector_Shutdown:
+                Say("Shutdown() = %d", CommonFunctionality::Shutdown());
+                return 0;
+            default:
+                return -1;
         }
     }
     catch (...)

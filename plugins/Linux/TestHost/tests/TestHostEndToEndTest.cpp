@@ -51,8 +51,8 @@ std::string MakeAgentFolder()
     const std::string bin = Folder(FM_TYPEWARDEN_PATH);
     const std::string command = "cp '" FM_TYPEWARDEN_PATH "' '" + folder + "/Typewarden' && cp -r '" + bin +
                                 "/CorvantaPluginInterface.framework' '" + folder + "/' && mkdir -p '" + folder +
-                                "/PluginFiles' && cp -r '" + bin + "/PluginFiles/CorvantaPlugins.framework' '" + folder +
-                                "/PluginFiles/' && cp '" FM_PLUGINS_SCRIPTED_UI_PATH "' '" + folder +
+                                "/PluginFiles' && cp -r '" + bin + "/PluginFiles/CorvantaPlugins.framework' '" +
+                                folder + "/PluginFiles/' && cp '" FM_PLUGINS_SCRIPTED_UI_PATH "' '" + folder +
                                 "/PluginFiles/CorvantaPlugins.framework/CorvantaPluginsUI'";
     EXPECT_EQ(0, system(command.c_str()));
     Write(folder + "/script", "");
@@ -109,12 +109,12 @@ TEST(TestHostEndToEnd, TheLoaderStartsTheAgentFromTheLaunchInfoFileAndBindsAllNa
     const std::string transcript = RunHost("wait 500\nidle\nquit\n");
     StopAgent();
     EXPECT_NE(std::string::npos, transcript.find("host: loaded plug-in CorvantaTestHostAdapter.plugin")) << transcript;
-    EXPECT_NE(std::string::npos,
-              transcript.find("adapter: interface library: loaded=1 path=" + folder +
-                              "/CorvantaPluginInterface.framework"))
+    EXPECT_NE(std::string::npos, transcript.find("adapter: interface library: loaded=1 path=" + folder +
+                                                 "/CorvantaPluginInterface.framework"))
         << transcript;
     EXPECT_NE(std::string::npos, transcript.find(" missing=0")) << transcript;
-    EXPECT_NE(std::string::npos, transcript.find("result CorvantaTestHostAdapter.plugin TestHostPluginMain(Startup) = 0"))
+    EXPECT_NE(std::string::npos,
+              transcript.find("result CorvantaTestHostAdapter.plugin TestHostPluginMain(Startup) = 0"))
         << transcript;
     EXPECT_NE(std::string::npos, transcript.find("adapter: Shutdown() = -1")) << transcript;
     EXPECT_NE(std::string::npos, transcript.find("host: done")) << transcript;

@@ -100,8 +100,8 @@ uint32_t GetPathToRunningProcessExe(const std::string& processName, std::string&
             }
         }
     }
-    OutputIndentedAndFormattedString(-1, "Exiting GetPathToRunningProcessExe('%s', pathToExe='%s')", processName.c_str(),
-                                     folder.c_str());
+    OutputIndentedAndFormattedString(-1, "Exiting GetPathToRunningProcessExe('%s', pathToExe='%s')",
+                                     processName.c_str(), folder.c_str());
     return result;
 }
 
@@ -125,8 +125,8 @@ int32_t FindAndLaunchTypewarden(std::string* folder)
             // else may write.
             GFileSystemSpec program;
             std::string args;
-            if (GOrchidraConfig::ReadAgentLaunchConfigFile(program, args) == 0 && IsRegularFile(program.GetFullPath()) &&
-                SpawnDetached(program.GetFullPath(), args))
+            if (GOrchidraConfig::ReadAgentLaunchConfigFile(program, args) == 0 &&
+                IsRegularFile(program.GetFullPath()) && SpawnDetached(program.GetFullPath(), args))
             {
                 if (folder != nullptr)
                     *folder = FolderOf(program.GetFullPath());
@@ -184,12 +184,14 @@ bool ReadFieldFromVersionResource(const char* bundlePath, const char* key, uint3
 {
     if (bundlePath == nullptr)
         return false;
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
-        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bundlePath), static_cast<CFIndex>(std::strlen(bundlePath)), true);
+    CFURLRef url =
+        CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bundlePath),
+                                                static_cast<CFIndex>(std::strlen(bundlePath)), true);
     CFBundleRef bundle = url != nullptr ? CFBundleCreate(kCFAllocatorDefault, url) : nullptr;
     if (url != nullptr)
         CFRelease(url);
-    OutputIndentedAndFormattedString(0, "CFBundleCreate() returned 0x%08x on attempt to load plug-in interface from '%s'",
+    OutputIndentedAndFormattedString(0,
+                                     "CFBundleCreate() returned 0x%08x on attempt to load plug-in interface from '%s'",
                                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(bundle)), bundlePath);
     if (bundle == nullptr)
         return false;
