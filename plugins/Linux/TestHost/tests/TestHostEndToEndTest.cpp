@@ -85,8 +85,9 @@ std::string RunHost(const std::string& script)
     return Read(transcript);
 }
 
-// Stops the agents the pid file names, and waits for them to end.
-void StopAgent()
+// Stops the agents the pid file names, and waits for them to end; child is
+// the test's own agent process, reaped here.
+void StopAgent(pid_t child = -1)
 {
     for (int round = 0; round < 3; ++round)
     {
@@ -97,7 +98,9 @@ void StopAgent()
         const pid_t pid = static_cast<pid_t>(atol(text.c_str() + text.find('=', at) + 1));
         if (pid <= 0 || kill(pid, SIGTERM) != 0)
             return;
-        EXPECT_TRUE(EventuallyTrue([&] { return kill(pid, 0) != 0; }, 30000)) << "agent " << pid << " still runs";
+        EXPECT_TRUE(EventuallyTrue(
+            [&] { return pid == child ? waitpid(child, nullptr, WNOHANG) == child : kill(pid, 0) != 0; }, 30000))
+            << "agent " << pid << " still runs";
     }
 }
 }  // namespace
@@ -118,6 +121,26 @@ TEST(TestHostEndToEnd, TheLoaderStartsTheAgentFromTheLaunchInfoFileAndBindsAllNa
         << transcript;
     EXPECT_NE(std::string::npos, transcript.find("adapter: Shutdown() = -1")) << transcript;
     EXPECT_NE(std::string::npos, transcript.find("host: done")) << transcript;
+}
+
+TEST(TestHostEndToEnd, StartsUpWithServicesOnBesideARunningAgent)
+{
+    const std::string folder = MakeAgentFolder();
+    const std::string agent = folder + "/Typewarden";
+    const std::string mode = "-standalone";
+    char* argv[] = {const_cast<char*>(agent.c_str()), const_cast<char*>(mode.c_str()), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(0, posix_spawn(&pid, agent.c_str(), nullptr, nullptr, argv, environ));
+    ASSERT_TRUE(EventuallyTrue([] { return access(PidFile().c_str(), F_OK) == 0; }, 30000));
+    const std::string transcript = RunHost("wait 200\nidle\nquit\n");
+    StopAgent(pid);
+    EXPECT_NE(std::string::npos, transcript.find(" missing=0")) << transcript;
+    EXPECT_NE(std::string::npos, transcript.find("adapter: InitializeCommonPreferences() = 1")) << transcript;
+    EXPECT_NE(std::string::npos, transcript.find("adapter: Startup(true) = 0")) << transcript;
+    EXPECT_NE(std::string::npos,
+              transcript.find("adapter: after start-up: services=1 connected=1 loggedIn=1 hasLibraries=1"))
+        << transcript;
+    EXPECT_NE(std::string::npos, transcript.find("adapter: idle: agent running=1")) << transcript;
 }
 
 TEST(TestHostEndToEnd, ALaunchInfoFileWritableByOthersStartsNothing)
