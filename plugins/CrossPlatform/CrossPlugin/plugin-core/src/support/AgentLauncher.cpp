@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -38,6 +39,18 @@ std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The real user id of the process in /proc/<pid> (the first "Uid:" field of
+// its status), or -1.
+long RealUserOf(const std::string& procFolder)
+{
+    std::ifstream status(procFolder + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Uid:", 0) == 0)
+            return std::strtol(line.c_str() + 4, nullptr, 10);
+    return -1;
 }
 
 bool IsRegularFile(const std::string& path)
@@ -230,8 +243,7 @@ bool appIsRunning(const char* name)
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
             continue;
         const std::string folder = std::string("/proc/") + entry->d_name;
-        struct stat st;
-        if (stat(folder.c_str(), &st) != 0 || st.st_uid != getuid())
+        if (RealUserOf(folder) != static_cast<long>(getuid()))
             continue;
         std::ifstream comm(folder + "/comm");
         std::string command;
