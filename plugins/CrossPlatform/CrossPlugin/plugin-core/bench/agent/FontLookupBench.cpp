@@ -8,17 +8,24 @@
 
 #include <dlfcn.h>
 #include <sqlite3.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "CPILoader.h"
 #include "CoreAgentInterface.h"
 #include "FmTestSandbox.h"
 #include "GFontLibraryFixture.h"
+#include "GIPCClient.h"
 #include "GOrchidraConfig.h"
+#include "GSystem.h"
 #include "HostAppInterface.h"
+
+extern char** environ;
 
 namespace
 {
@@ -49,8 +56,17 @@ std::string MakeVault()
                 reinterpret_cast<decltype(&GetPluginFacadeInstance)>(::dlsym(handle, "GetPluginFacadeInstance"));
             auto init = reinterpret_cast<decltype(&InitAppInstance)>(::dlsym(handle, "InitAppInstance"));
             auto vault = reinterpret_cast<decltype(&GetFontVaultPath)>(::dlsym(handle, "GetFontVaultPath"));
-            if (init(facade(), 0, 0) == 0)
+            // The agent answers pings before it answers the SDK's start.
+            uint32_t started = init(facade(), 0, 0);
+            for (int attempt = 0; started != 0 && attempt < 40; ++attempt)
+            {
+                ::usleep(250000);
+                started = init(facade(), 0, 0);
+            }
+            if (started == 0)
                 (void)vault(facade(), sizeof(path), path);
+            else
+                std::fprintf(stderr, "InitAppInstance failed: 0x%08x\n", started);
         }
         (void)!::write(fds[1], path, sizeof(path));
         ::_exit(0);
@@ -63,14 +79,53 @@ std::string MakeVault()
     return path;
 }
 
+pid_t sAgent = -1;
+
+// The SDK starts only with an agent: the sandbox's own, stopped at exit,
+// once a first client's handshake has gone through.
+bool StartAgent()
+{
+    char program[] = FM_TYPEWARDEN_PATH;
+    char mode[] = "-standalone";
+    char* argv[] = {program, mode, nullptr};
+    if (::posix_spawn(&sAgent, program, nullptr, nullptr, argv, environ) != 0)
+        return false;
+    std::atexit(
+        []
+        {
+            ::kill(sAgent, SIGKILL);
+            ::waitpid(sAgent, nullptr, 0);
+        });
+    const std::string agent =
+        GOrchidraConfig::GetAgentIPCReceiverBaseName() + "." + GSystem::OSGetUserSessionIdentifier();
+    GIPCClient ping("TWClient.bench." + std::to_string(::getpid()), agent);
+    if (ping.PingService(30000) != 0)
+        return false;
+    char fontctl[] = FM_FONTCTL_PATH;
+    char handshake[] = "-handshake";
+    char* words[] = {fontctl, mode, handshake, nullptr};
+    pid_t child = -1;
+    int status = -1;
+    return ::posix_spawn(&child, fontctl, nullptr, nullptr, words, environ) == 0 &&
+           ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 CoreAgentInterface* Wrapper()
 {
     static CoreAgentInterface* const sWrapper = []() -> CoreAgentInterface*
     {
         FmTestSandboxInstall();
+        if (!StartAgent())
+        {
+            std::fprintf(stderr, "the agent did not start\n");
+            return nullptr;
+        }
         const std::string vault = MakeVault();
         if (vault.empty())
+        {
+            std::fprintf(stderr, "no vault\n");
             return nullptr;
+        }
         sqlite3* raw = nullptr;
         const std::string database = vault + "/" + GOrchidraConfig::GetDatabaseFileName();
         const bool filled = sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
@@ -78,7 +133,10 @@ CoreAgentInterface* Wrapper()
         sqlite3_close(raw);
         void* handle = filled ? ::dlopen(FM_PLUGIN_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL) : nullptr;
         if (handle == nullptr)
+        {
+            std::fprintf(stderr, "the library was not filled (%d) or not opened\n", filled ? 1 : 0);
             return nullptr;
+        }
         CPILoader* loader = CPILoader::GetSharedInstance();
 #define CPI_FUNCTION(name, checked) \
     loader->pf##name = reinterpret_cast<decltype(loader->pf##name)>(::dlsym(handle, #name));
