@@ -18,12 +18,14 @@
 
 using namespace CFLite;
 
-namespace {
+namespace
+{
 
-struct SRegistry {
+struct SRegistry
+{
     std::mutex lock;
-    std::vector<__CFBundle*> bundles; // in the order made
-    CFArrayRef lastAll = nullptr;     // what CFBundleGetAllBundles handed out last
+    std::vector<__CFBundle*> bundles;  // in the order made
+    CFArrayRef lastAll = nullptr;      // what CFBundleGetAllBundles handed out last
 };
 
 SRegistry& Registry()
@@ -64,7 +66,8 @@ CFDictionaryRef ReadDictionary(const std::string& path)
         return nullptr;
     CFPropertyListRef list = CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr);
     CFRelease(data);
-    if (list != nullptr && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
+    if (list != nullptr && CFGetTypeID(list) != CFDictionaryGetTypeID())
+    {
         CFRelease(list);
         list = nullptr;
     }
@@ -105,13 +108,17 @@ __CFBundle* BundleForFolderLocked(SRegistry& registry, const std::string& folder
     if (!executable.empty() && executable.find('/') != std::string::npos)
         executable.clear();
     void* handle = nullptr;
-    if (loaded) {
+    if (loaded)
+    {
         handle = modulePath.empty() ? dlopen(nullptr, RTLD_NOW) : dlopen(modulePath.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    } else if (!executable.empty()) {
+    }
+    else if (!executable.empty())
+    {
         const std::string file = folder + "/" + executable;
         if (IsFile(file))
             handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
+        if (handle == nullptr)
+        {
             CFRelease(info);
             return nullptr;
         }
@@ -137,140 +144,151 @@ CFURLRef FolderURL(const std::string& path)
     return NewFileURL(path, true);
 }
 
-} // namespace
+}  // namespace
 
-extern "C" {
-
-CFTypeID CFBundleGetTypeID(void)
+extern "C"
 {
-    return kTypeID_Bundle;
-}
+    CFTypeID CFBundleGetTypeID(void)
+    {
+        return kTypeID_Bundle;
+    }
 
-CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL)
-{
-    if (bundleURL == nullptr)
-        return nullptr;
-    try {
-        const std::string folder = RealPath(PathOf(bundleURL, "CFBundleCreate"));
-        if (folder.empty())
+    CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL)
+    {
+        if (bundleURL == nullptr)
+            return nullptr;
+        try
+        {
+            const std::string folder = RealPath(PathOf(bundleURL, "CFBundleCreate"));
+            if (folder.empty())
+                return nullptr;
+            SRegistry& registry = Registry();
+            std::lock_guard<std::mutex> guard(registry.lock);
+            return BundleForFolderLocked(registry, folder, false, std::string());
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
+    }
+
+    CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID)
+    {
+        if (bundleID == nullptr)
             return nullptr;
         SRegistry& registry = Registry();
         std::lock_guard<std::mutex> guard(registry.lock);
-        return BundleForFolderLocked(registry, folder, false, std::string());
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID)
-{
-    if (bundleID == nullptr)
-        return nullptr;
-    SRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    for (__CFBundle* bundle : registry.bundles) {
-        CFStringRef identifier = CFBundleGetIdentifier(bundle);
-        if (identifier != nullptr && CFEqual(identifier, bundleID))
-            return bundle;
-    }
-    return nullptr;
-}
-
-CFArrayRef CFBundleGetAllBundles(void)
-{
-    std::vector<std::string> modules;
-    dl_iterate_phdr(AddLoadedModule, &modules);
-    SRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    try {
-        for (const std::string& module : modules) {
-            std::string file = module.empty() ? RealPath("/proc/self/exe") : RealPath(module);
-            if (file.empty())
-                continue;
-            const std::string folder = file.substr(0, file.rfind('/'));
-            if (folder.empty() || !IsFile(folder + "/Info.plist"))
-                continue;
-            (void)BundleForFolderLocked(registry, folder, true, module);
-        }
-        CFMutableArrayRef all = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
         for (__CFBundle* bundle : registry.bundles)
-            CFArrayAppendValue(all, bundle);
-        if (registry.lastAll != nullptr)
-            CFRelease(registry.lastAll);
-        registry.lastAll = all;
-        return all;
-    } catch (const std::bad_alloc&) {
-        return registry.lastAll;
+        {
+            CFStringRef identifier = CFBundleGetIdentifier(bundle);
+            if (identifier != nullptr && CFEqual(identifier, bundleID))
+                return bundle;
+        }
+        return nullptr;
     }
-}
 
-CFStringRef CFBundleGetIdentifier(CFBundleRef bundle)
-{
-    const void* value = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleIdentifier"));
-    return value != nullptr && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value) : nullptr;
-}
+    CFArrayRef CFBundleGetAllBundles(void)
+    {
+        std::vector<std::string> modules;
+        dl_iterate_phdr(AddLoadedModule, &modules);
+        SRegistry& registry = Registry();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        try
+        {
+            for (const std::string& module : modules)
+            {
+                std::string file = module.empty() ? RealPath("/proc/self/exe") : RealPath(module);
+                if (file.empty())
+                    continue;
+                const std::string folder = file.substr(0, file.rfind('/'));
+                if (folder.empty() || !IsFile(folder + "/Info.plist"))
+                    continue;
+                (void)BundleForFolderLocked(registry, folder, true, module);
+            }
+            CFMutableArrayRef all = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+            for (__CFBundle* bundle : registry.bundles)
+                CFArrayAppendValue(all, bundle);
+            if (registry.lastAll != nullptr)
+                CFRelease(registry.lastAll);
+            registry.lastAll = all;
+            return all;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return registry.lastAll;
+        }
+    }
 
-CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle)
-{
-    return Checked<__CFBundle>(bundle, "CFBundleGetInfoDictionary")->info;
-}
+    CFStringRef CFBundleGetIdentifier(CFBundleRef bundle)
+    {
+        const void* value = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleIdentifier"));
+        return value != nullptr && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value)
+                                                                             : nullptr;
+    }
 
-CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key)
-{
-    const __CFBundle* b = Checked<__CFBundle>(bundle, "CFBundleGetValueForInfoDictionaryKey");
-    return key != nullptr ? CFDictionaryGetValue(b->info, key) : nullptr;
-}
+    CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle)
+    {
+        return Checked<__CFBundle>(bundle, "CFBundleGetInfoDictionary")->info;
+    }
 
-void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName)
-{
-    const __CFBundle* b = Checked<__CFBundle>(bundle, "CFBundleGetFunctionPointerForName");
-    if (b->handle == nullptr || functionName == nullptr)
-        return nullptr;
-    const char* name = CFStringGetCStringPtr(functionName, kCFStringEncodingUTF8);
-    return name != nullptr ? dlsym(b->handle, name) : nullptr;
-}
+    CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key)
+    {
+        const __CFBundle* b = Checked<__CFBundle>(bundle, "CFBundleGetValueForInfoDictionaryKey");
+        return key != nullptr ? CFDictionaryGetValue(b->info, key) : nullptr;
+    }
 
-CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle)
-{
-    return FolderURL(Checked<__CFBundle>(bundle, "CFBundleCopyBundleURL")->folder);
-}
-
-CFURLRef CFBundleCopyPrivateFrameworksURL(CFBundleRef bundle)
-{
-    return FolderURL(Checked<__CFBundle>(bundle, "CFBundleCopyPrivateFrameworksURL")->folder + "/Frameworks");
-}
-
-CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle)
-{
-    const __CFBundle* b = Checked<__CFBundle>(bundle, "CFBundleCopyExecutableURL");
-    return b->executable.empty() ? nullptr : NewFileURL(b->folder + "/" + b->executable, false);
-}
-
-CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFStringRef value,
-                                        CFStringRef tableName)
-{
-    const __CFBundle* b = Checked<__CFBundle>(bundle, "CFBundleCopyLocalizedString");
-    if (key == nullptr)
-        return nullptr;
-    std::string table = "Localizable";
-    if (tableName != nullptr) {
-        const char* name = CFStringGetCStringPtr(tableName, kCFStringEncodingUTF8);
-        if (name == nullptr || std::string(name).find('/') != std::string::npos)
+    void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName)
+    {
+        const __CFBundle* b = Checked<__CFBundle>(bundle, "CFBundleGetFunctionPointerForName");
+        if (b->handle == nullptr || functionName == nullptr)
             return nullptr;
-        table = name;
+        const char* name = CFStringGetCStringPtr(functionName, kCFStringEncodingUTF8);
+        return name != nullptr ? dlsym(b->handle, name) : nullptr;
     }
-    CFDictionaryRef strings = ReadDictionary(b->folder + "/Resources/" + table + ".strings");
-    CFStringRef found = nullptr;
-    if (strings != nullptr) {
-        const void* text = CFDictionaryGetValue(strings, key);
-        if (text != nullptr && CFGetTypeID(text) == CFStringGetTypeID())
-            found = static_cast<CFStringRef>(CFRetain(text));
-        CFRelease(strings);
+
+    CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle)
+    {
+        return FolderURL(Checked<__CFBundle>(bundle, "CFBundleCopyBundleURL")->folder);
     }
-    if (found != nullptr)
-        return found;
-    if (value != nullptr && CFStringGetLength(value) > 0)
-        return static_cast<CFStringRef>(CFRetain(value));
-    return static_cast<CFStringRef>(CFRetain(key));
-}
+
+    CFURLRef CFBundleCopyPrivateFrameworksURL(CFBundleRef bundle)
+    {
+        return FolderURL(Checked<__CFBundle>(bundle, "CFBundleCopyPrivateFrameworksURL")->folder + "/Frameworks");
+    }
+
+    CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle)
+    {
+        const __CFBundle* b = Checked<__CFBundle>(bundle, "CFBundleCopyExecutableURL");
+        return b->executable.empty() ? nullptr : NewFileURL(b->folder + "/" + b->executable, false);
+    }
+
+    CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFStringRef value,
+                                            CFStringRef tableName)
+    {
+        const __CFBundle* b = Checked<__CFBundle>(bundle, "CFBundleCopyLocalizedString");
+        if (key == nullptr)
+            return nullptr;
+        std::string table = "Localizable";
+        if (tableName != nullptr)
+        {
+            const char* name = CFStringGetCStringPtr(tableName, kCFStringEncodingUTF8);
+            if (name == nullptr || std::string(name).find('/') != std::string::npos)
+                return nullptr;
+            table = name;
+        }
+        CFDictionaryRef strings = ReadDictionary(b->folder + "/Resources/" + table + ".strings");
+        CFStringRef found = nullptr;
+        if (strings != nullptr)
+        {
+            const void* text = CFDictionaryGetValue(strings, key);
+            if (text != nullptr && CFGetTypeID(text) == CFStringGetTypeID())
+                found = static_cast<CFStringRef>(CFRetain(text));
+            CFRelease(strings);
+        }
+        if (found != nullptr)
+            return found;
+        if (value != nullptr && CFStringGetLength(value) > 0)
+            return static_cast<CFStringRef>(CFRetain(value));
+        return static_cast<CFStringRef>(CFRetain(key));
+    }
 }

@@ -8,7 +8,8 @@
 
 #include "CoreFoundationLiteValues.h"
 
-namespace CFLite {
+namespace CFLite
+{
 
 bool IsEightBitEncoding(CFStringEncoding encoding);
 // Appends the units of count bytes; false (out unchanged) for a byte the
@@ -19,6 +20,6 @@ bool DecodeEightBit(const unsigned char* bytes, size_t count, CFStringEncoding e
 // cannot hold (never for non-lossy ASCII, which escapes it).
 bool EncodeEightBit(const std::u16string& units, CFStringEncoding encoding, std::string& out);
 
-} // namespace CFLite
+}  // namespace CFLite
 
-#endif // CF_LITE_EIGHT_BIT_H
+#endif  // CF_LITE_EIGHT_BIT_H

@@ -12,7 +12,8 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string Text(CFStringRef s)
 {
@@ -24,10 +25,13 @@ std::string Text(CFStringRef s)
 
 std::string InfoPlist(const std::string& identifier, const std::string& executable)
 {
-    std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                        "<key>CFBundleIdentifier</key><string>" + identifier + "</string>\n"
-                        "<key>CFBundleShortVersionString</key><string>2.5</string>\n"
-                        "<key>HostApp</key><string>TestHost</string>\n";
+    std::string plist =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "<key>CFBundleIdentifier</key><string>" +
+        identifier +
+        "</string>\n"
+        "<key>CFBundleShortVersionString</key><string>2.5</string>\n"
+        "<key>HostApp</key><string>TestHost</string>\n";
     if (!executable.empty())
         plist += "<key>CFBundleExecutable</key><string>" + executable + "</string>\n";
     return plist + "</dict>\n</plist>\n";
@@ -56,7 +60,8 @@ TEST(CFURL, FilePathsBecomeAbsoluteFileURLs)
 {
     char cwd[4096];
     ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
-    const struct {
+    const struct
+    {
         const char* path;
         bool folder;
         std::string text;
@@ -69,7 +74,8 @@ TEST(CFURL, FilePathsBecomeAbsoluteFileURLs)
         {"/a b/%c\xc3\xa9", false, "file:///a%20b/%25c%C3%A9", "/a b/%c\xc3\xa9"},
         {"rel/x", false, std::string("file://") + cwd + "/rel/x", std::string(cwd) + "/rel/x"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         auto path = MakeString(c.path);
         CFRef<CFURLRef> url(CFURLCreateWithFileSystemPath(nullptr, path.get(), kCFURLPOSIXPathStyle, c.folder));
         ASSERT_TRUE(url) << c.path;
@@ -95,7 +101,8 @@ TEST(CFBundle, OpensTheExecutableAndFindsItsFunctions)
     EXPECT_EQ("com.corvanta.test.opens", Text(CFBundleGetIdentifier(bundle)));
     EXPECT_EQ("2.5", Text(static_cast<CFStringRef>(
                          CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleShortVersionString")))));
-    auto answer = reinterpret_cast<int (*)(void)>(CFBundleGetFunctionPointerForName(bundle, CFSTR("CFLiteTestBundleAnswer")));
+    auto answer =
+        reinterpret_cast<int (*)(void)>(CFBundleGetFunctionPointerForName(bundle, CFSTR("CFLiteTestBundleAnswer")));
     ASSERT_NE(nullptr, answer);
     EXPECT_EQ(42, answer());
     EXPECT_EQ(nullptr, CFBundleGetFunctionPointerForName(bundle, CFSTR("NoSuchFunction")));
@@ -116,25 +123,31 @@ TEST(CFBundle, OpensTheExecutableAndFindsItsFunctions)
 
 TEST(CFBundle, RefusesFoldersThatAreNoBundles)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         std::string folder;
     } cases[] = {
         {"no Info.plist", FmTestMakeTempFolder("empty")},
         {"executable missing", MakeBundle("com.corvanta.test.missing", "libgone.so", false)},
-        {"executable not a library", [] {
+        {"executable not a library",
+         []
+         {
              const std::string folder = MakeBundle("com.corvanta.test.text", "libtext.so", false);
              std::ofstream(folder + "/libtext.so") << "not an ELF file";
              return folder;
          }()},
-        {"Info.plist not a dictionary", [] {
+        {"Info.plist not a dictionary",
+         []
+         {
              const std::string folder = FmTestMakeTempFolder("array");
              std::ofstream(folder + "/Info.plist") << "<plist version=\"1.0\"><array/></plist>";
              return folder;
          }()},
         {"no folder", "/nonexistent/Some.framework"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         auto url = FolderURL(c.folder);
         EXPECT_EQ(nullptr, CFBundleCreate(nullptr, url.get())) << c.name;
     }
@@ -160,14 +173,16 @@ TEST(CFBundle, AModuleLoadedFromABundleFolderIsOneOfTheProcesssBundles)
     EXPECT_EQ(nullptr, CFBundleGetBundleWithIdentifier(CFSTR("com.corvanta.test.loaded")));
     CFArrayRef all = CFBundleGetAllBundles();
     CFBundleRef found = nullptr;
-    for (CFIndex i = 0; i < CFArrayGetCount(all); ++i) {
+    for (CFIndex i = 0; i < CFArrayGetCount(all); ++i)
+    {
         auto bundle = static_cast<CFBundleRef>(const_cast<void*>(CFArrayGetValueAtIndex(all, i)));
         CFStringRef identifier = CFBundleGetIdentifier(bundle);
         if (identifier != nullptr && Text(identifier) == "com.corvanta.test.loaded")
             found = bundle;
     }
     ASSERT_NE(nullptr, found);
-    auto answer = reinterpret_cast<int (*)(void)>(CFBundleGetFunctionPointerForName(found, CFSTR("CFLiteTestBundleAnswer")));
+    auto answer =
+        reinterpret_cast<int (*)(void)>(CFBundleGetFunctionPointerForName(found, CFSTR("CFLiteTestBundleAnswer")));
     ASSERT_NE(nullptr, answer);
     EXPECT_EQ(42, answer());
     EXPECT_EQ(found, CFBundleGetBundleWithIdentifier(CFSTR("com.corvanta.test.loaded")));
@@ -182,7 +197,8 @@ TEST(CFBundle, StringTablesGiveTheirTextOrTheFallback)
     auto url = FolderURL(folder);
     CFBundleRef bundle = CFBundleCreate(nullptr, url.get());
     ASSERT_NE(nullptr, bundle);
-    const struct {
+    const struct
+    {
         CFStringRef key;
         CFStringRef value;
         CFStringRef table;
@@ -194,10 +210,11 @@ TEST(CFBundle, StringTablesGiveTheirTextOrTheFallback)
         {CFSTR("Greeting"), CFSTR(""), nullptr, "Greeting"},
         {CFSTR("Greeting"), nullptr, CFSTR("../NonLocalized"), "{null}"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         CFRef<CFStringRef> text(CFBundleCopyLocalizedString(bundle, c.key, c.value, c.table));
         EXPECT_EQ(c.text, Text(text.get())) << Text(c.key);
     }
 }
 
-} // namespace
+}  // namespace

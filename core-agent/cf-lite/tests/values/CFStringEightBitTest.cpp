@@ -7,7 +7,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 CFRef<CFStringRef> Make(const std::string& bytes, CFStringEncoding encoding)
 {
@@ -28,7 +29,8 @@ std::string UTF8(CFStringRef s)
 
 TEST(CFStringEightBit, EveryByteOfMacRomanAndLatin1ReadsAndWritesBack)
 {
-    for (const CFStringEncoding encoding : {kCFStringEncodingMacRoman, kCFStringEncodingISOLatin1}) {
+    for (const CFStringEncoding encoding : {kCFStringEncodingMacRoman, kCFStringEncodingISOLatin1})
+    {
         std::string all;
         for (int b = 1; b < 256; ++b)
             all += static_cast<char>(b);
@@ -41,11 +43,12 @@ TEST(CFStringEightBit, EveryByteOfMacRomanAndLatin1ReadsAndWritesBack)
 
 TEST(CFStringEightBit, BytesReadAsTheirEncodingSays)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         std::string bytes;
         CFStringEncoding encoding;
-        std::string utf8; // "{null}": refused
+        std::string utf8;  // "{null}": refused
     } cases[] = {
         {"Mac Roman A-umlaut", "\x80", kCFStringEncodingMacRoman, "\xc3\x84"},
         {"Mac Roman euro", "\xdb", kCFStringEncodingMacRoman, "\xe2\x82\xac"},
@@ -63,7 +66,8 @@ TEST(CFStringEightBit, BytesReadAsTheirEncodingSays)
         {"non-lossy short escape stays", "\\u00", kCFStringEncodingNonLossyASCII, "\\u00"},
         {"non-lossy refuses high bytes", "caf\xe9", kCFStringEncodingNonLossyASCII, "{null}"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         auto s = Make(c.bytes, c.encoding);
         EXPECT_EQ(c.utf8, s ? UTF8(s.get()) : "{null}") << c.name;
     }
@@ -101,4 +105,4 @@ TEST(CFStringEightBit, PascalStringsCarryTheirLengthAndRefuseWhatDoesNotFit)
     EXPECT_EQ(kCFStringEncodingUTF8, CFStringGetSystemEncoding());
 }
 
-} // namespace
+}  // namespace

@@ -15,8 +15,10 @@ inline const char* kTestPluginIdentifier = "com.corvanta.test.plugin";
 inline std::string InfoPlistText(const std::string& identifier, const std::string& version,
                                  const std::string& executable, const std::string& hostApp = "")
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                       "<key>CFBundleIdentifier</key><string>" + identifier + "</string>";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>CFBundleIdentifier</key><string>" +
+        identifier + "</string>";
     if (!version.empty())
         text += "<key>CFBundleShortVersionString</key><string>" + version + "</string>";
     if (!executable.empty())
@@ -50,8 +52,8 @@ inline std::string MakeDialogFramework(const std::string& folder)
     const std::string library = FM_PLUGINS_LIBRARY_PATH;
     const std::string bundle = library.substr(0, library.rfind('/'));
     const std::string framework = folder + "/CorvantaPlugins.framework";
-    RunShell("mkdir -p '" + folder + "' && cp -r '" + bundle + "' '" + framework + "' && cp '" FM_PLUGINS_SCRIPTED_UI_PATH
-        "' '" + framework + "/CorvantaPluginsUI'");
+    RunShell("mkdir -p '" + folder + "' && cp -r '" + bundle + "' '" + framework +
+             "' && cp '" FM_PLUGINS_SCRIPTED_UI_PATH "' '" + framework + "/CorvantaPluginsUI'");
     return framework;
 }
 
@@ -60,7 +62,8 @@ inline std::string MakeStubDialogFramework(const std::string& folder, const std:
 {
     const std::string framework = folder + "/CorvantaPlugins.framework";
     RunShell("mkdir -p '" + framework + "' && cp '" + library + "' '" + framework + "/libCorvantaPlugins.so'");
-    WriteWholeFile(framework + "/Info.plist", InfoPlistText("com.corvanta.fontplugins", "1.0", "libCorvantaPlugins.so"));
+    WriteWholeFile(framework + "/Info.plist",
+                   InfoPlistText("com.corvanta.fontplugins", "1.0", "libCorvantaPlugins.so"));
     return framework;
 }
 

@@ -26,8 +26,11 @@ inline void UseFreshHome()
     {
         const char* variable;
         const char* folder;
-    } folders[] = {{"XDG_DATA_HOME", "/data"},   {"XDG_CONFIG_HOME", "/config"}, {"XDG_STATE_HOME", "/state"},
-                   {"XDG_CACHE_HOME", "/cache"}, {"XDG_RUNTIME_DIR", "/run"}};
+    } folders[] = {{"XDG_DATA_HOME", "/data"},
+                   {"XDG_CONFIG_HOME", "/config"},
+                   {"XDG_STATE_HOME", "/state"},
+                   {"XDG_CACHE_HOME", "/cache"},
+                   {"XDG_RUNTIME_DIR", "/run"}};
     setenv("HOME", root.c_str(), 1);
     for (const auto& f : folders)
     {

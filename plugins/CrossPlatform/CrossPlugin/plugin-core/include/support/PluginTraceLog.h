@@ -25,23 +25,24 @@
 #endif
 
 #ifdef __cplusplus
-extern "C" {
+extern "C"
+{
 #endif
 
-// levelChange: +1 entering, -1 leaving, 0 otherwise. Returns the number of
-// characters the whole message formats to (as vsnprintf).
-PLUGIN_KERNEL_EXPORT int OutputIndentedAndFormattedString(int levelChange, const char* format, ...)
-    PLUGIN_KERNEL_PRINTF(2, 3);
-// Formats (8192 bytes), adds a line feed unless the text already ends in one
-// or is 8190 characters or more, and writes it to standard output.
-PLUGIN_KERNEL_EXPORT int OutputFormattedDebugString(const char* format, ...) PLUGIN_KERNEL_PRINTF(1, 2);
-// Writes text unchanged to standard output; the result of fputs.
-PLUGIN_KERNEL_EXPORT int OutputSimpleDebugString(const char* text);
-PLUGIN_KERNEL_EXPORT void InitLogging(const char* logFileName);
-PLUGIN_KERNEL_EXPORT void StartLogging(void);
-PLUGIN_KERNEL_EXPORT void StopLogging(void);
-// Allocates and frees 256 bytes, then traces "Heap is okay in %s, line %d".
-PLUGIN_KERNEL_EXPORT void ReleaseModeHeapCheck(const char* sourceName, int line);
+    // levelChange: +1 entering, -1 leaving, 0 otherwise. Returns the number of
+    // characters the whole message formats to (as vsnprintf).
+    PLUGIN_KERNEL_EXPORT int OutputIndentedAndFormattedString(int levelChange, const char* format, ...)
+        PLUGIN_KERNEL_PRINTF(2, 3);
+    // Formats (8192 bytes), adds a line feed unless the text already ends in one
+    // or is 8190 characters or more, and writes it to standard output.
+    PLUGIN_KERNEL_EXPORT int OutputFormattedDebugString(const char* format, ...) PLUGIN_KERNEL_PRINTF(1, 2);
+    // Writes text unchanged to standard output; the result of fputs.
+    PLUGIN_KERNEL_EXPORT int OutputSimpleDebugString(const char* text);
+    PLUGIN_KERNEL_EXPORT void InitLogging(const char* logFileName);
+    PLUGIN_KERNEL_EXPORT void StartLogging(void);
+    PLUGIN_KERNEL_EXPORT void StopLogging(void);
+    // Allocates and frees 256 bytes, then traces "Heap is okay in %s, line %d".
+    PLUGIN_KERNEL_EXPORT void ReleaseModeHeapCheck(const char* sourceName, int line);
 
 #ifdef __cplusplus
 }

@@ -162,7 +162,8 @@ void ProgressProperties::SetCurrentProgress(int32_t current)
 }
 
 FontProgressProperties::FontProgressProperties(int32_t itemCount, CFStringRef windowTitle, CFStringRef headerFormat)
-    : ProgressProperties(itemCount), mHeaderFormat(headerFormat != nullptr ? static_cast<CFStringRef>(CFRetain(headerFormat)) : nullptr)
+    : ProgressProperties(itemCount),
+      mHeaderFormat(headerFormat != nullptr ? static_cast<CFStringRef>(CFRetain(headerFormat)) : nullptr)
 {
     if (windowTitle != nullptr)
         mProperties.SetStringForKey(CFSTR("WindowTitle"), windowTitle);
@@ -242,9 +243,9 @@ CPFInterface::~CPFInterface()
 
 void CPFInterface::InitializeFramework(CFStringRef pluginBundleIdentifier)
 {
-    OutputIndentedAndFormattedString(1, "Entering CPFInterface::InitializeFramework('%s')",
-                                     pluginBundleIdentifier != nullptr ? GetStdString(pluginBundleIdentifier).c_str()
-                                                                       : "<NULL>");
+    OutputIndentedAndFormattedString(
+        1, "Entering CPFInterface::InitializeFramework('%s')",
+        pluginBundleIdentifier != nullptr ? GetStdString(pluginBundleIdentifier).c_str() : "<NULL>");
     if (mInitialized)
     {
         OutputIndentedAndFormattedString(-1, "Exiting CPFInterface::InitializeFramework");
@@ -267,7 +268,8 @@ void CPFInterface::InitializeFramework(CFStringRef pluginBundleIdentifier)
     }
     if (bundle == nullptr)
     {
-        bundle = CreateBundleForFolder(std::string(PLUGIN_CORE_SYSTEM_FRAMEWORKS) + "/" + kDialogFramework, "plug-in UI");
+        bundle =
+            CreateBundleForFolder(std::string(PLUGIN_CORE_SYSTEM_FRAMEWORKS) + "/" + kDialogFramework, "plug-in UI");
         if (bundle != nullptr)
             mBinding->shared = true;
     }
@@ -275,7 +277,8 @@ void CPFInterface::InitializeFramework(CFStringRef pluginBundleIdentifier)
     {
         mError = kErrorNone;
 #define CPF_FUNCTION(name, result, arguments) \
-    mBinding->pf##name = reinterpret_cast<decltype(mBinding->pf##name)>(CFBundleGetFunctionPointerForName(bundle, CFSTR(#name)));
+    mBinding->pf##name =                      \
+        reinterpret_cast<decltype(mBinding->pf##name)>(CFBundleGetFunctionPointerForName(bundle, CFSTR(#name)));
 #include "CPFFunctions.def"
 #undef CPF_FUNCTION
         CFStringRef version = CFSTR("1.0");
@@ -547,24 +550,24 @@ enum EMessageBoxKind
 #define CPF_RESULT_kMode int32_t
 #define CPF_RESULT_kYes bool
 #define CPF_RESULT_kModeYes bool
-#define CPF_MESSAGE_BOX(operation, standaloneHeader, header, standaloneMessage, message, buttons, kind)          \
-    CPF_RESULT_##kind CPFInterface::operation()                                                                  \
-    {                                                                                                            \
-        bool standalone = false;                                                                                 \
-        if ((kind == kMode || kind == kModeYes) && !AskStandalone(standalone))                                   \
-            return 0;                                                                                            \
-        const char* h = standalone ? standaloneHeader : header;                                                  \
-        const char* m = standalone ? standaloneMessage : message;                                                \
-        CFStringRef headerKey = h != nullptr ? Text(h) : nullptr;                                                \
-        CFStringRef messageKey = Text(m);                                                                        \
-        const int32_t answer = ShowMessageBox(headerKey, messageKey, buttons);                                   \
-        if (headerKey != nullptr)                                                                                \
-            CFRelease(headerKey);                                                                                \
-        CFRelease(messageKey);                                                                                   \
-        if constexpr (kind == kYes || kind == kModeYes)                                                          \
-            return answer == 1;                                                                                  \
-        else                                                                                                     \
-            return answer;                                                                                       \
+#define CPF_MESSAGE_BOX(operation, standaloneHeader, header, standaloneMessage, message, buttons, kind) \
+    CPF_RESULT_##kind CPFInterface::operation()                                                         \
+    {                                                                                                   \
+        bool standalone = false;                                                                        \
+        if ((kind == kMode || kind == kModeYes) && !AskStandalone(standalone))                          \
+            return 0;                                                                                   \
+        const char* h = standalone ? standaloneHeader : header;                                         \
+        const char* m = standalone ? standaloneMessage : message;                                       \
+        CFStringRef headerKey = h != nullptr ? Text(h) : nullptr;                                       \
+        CFStringRef messageKey = Text(m);                                                               \
+        const int32_t answer = ShowMessageBox(headerKey, messageKey, buttons);                          \
+        if (headerKey != nullptr)                                                                       \
+            CFRelease(headerKey);                                                                       \
+        CFRelease(messageKey);                                                                          \
+        if constexpr (kind == kYes || kind == kModeYes)                                                 \
+            return answer == 1;                                                                         \
+        else                                                                                            \
+            return answer;                                                                              \
     }
 #include "CPFMessageBoxes.def"
 #undef CPF_MESSAGE_BOX

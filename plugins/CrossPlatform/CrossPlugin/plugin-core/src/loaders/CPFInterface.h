@@ -28,7 +28,6 @@
 
 #include "CoreFoundationLiteBundles.h"
 
-
 // A dictionary crossing into the library: booleans as 64-bit numbers 0 or 1,
 // integers as 32-bit numbers, long integers as decimal text. Null keys and
 // dictionaries are ignored.

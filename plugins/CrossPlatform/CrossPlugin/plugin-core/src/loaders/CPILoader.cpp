@@ -80,7 +80,8 @@ void CPILoader::ResetFunctionPointers(CPILoader* loader, void* bundle)
     loader->mMissCount = 0;
     auto* b = static_cast<CFBundleRef>(bundle);
 #define CPI_FUNCTION(name, checked) \
-    loader->pf##name = reinterpret_cast<decltype(loader->pf##name)>(GetFunctionPtrWrapper(b, CFSTR(#name), &loader->mMissCount));
+    loader->pf##name =              \
+        reinterpret_cast<decltype(loader->pf##name)>(GetFunctionPtrWrapper(b, CFSTR(#name), &loader->mMissCount));
 #include "CPILoaderFunctions.def"
 #undef CPI_FUNCTION
 }
@@ -88,12 +89,12 @@ void CPILoader::ResetFunctionPointers(CPILoader* loader, void* bundle)
 bool CPILoader::VerifyThatAllMembersAre(bool nonNull)
 {
     bool reported = false;
-#define CPI_FUNCTION(name, checked)                                                                      \
-    if (checked && (pf##name == nullptr) == nonNull)                                                     \
-    {                                                                                                    \
-        OutputIndentedAndFormattedString(0, nonNull ? "ERROR:  this->pf%s is NULL." : "ERROR:  this->pf%s is not NULL.", \
-                                         #name);                                                         \
-        reported = true;                                                                                 \
+#define CPI_FUNCTION(name, checked)                                                                 \
+    if (checked && (pf##name == nullptr) == nonNull)                                                \
+    {                                                                                               \
+        OutputIndentedAndFormattedString(                                                           \
+            0, nonNull ? "ERROR:  this->pf%s is NULL." : "ERROR:  this->pf%s is not NULL.", #name); \
+        reported = true;                                                                            \
     }
 #include "CPILoaderFunctions.def"
 #undef CPI_FUNCTION
@@ -111,10 +112,11 @@ bool CPILoader::IsLoaded(std::string* path, std::string* version, int32_t* missC
     *version = mVersion;
     *missCount = mMissCount;
     if (mMissCount == kNoLibraryMissCount)
-        OutputIndentedAndFormattedString(0, "CPILoader::IsLoaded() returning false because all %d functions are missing.",
-                                         mMissCount);
+        OutputIndentedAndFormattedString(
+            0, "CPILoader::IsLoaded() returning false because all %d functions are missing.", mMissCount);
     else if (mMissCount != 0)
-        OutputIndentedAndFormattedString(0, "CPILoader::IsLoaded() returning false because of one or more null inputs.");
+        OutputIndentedAndFormattedString(0,
+                                         "CPILoader::IsLoaded() returning false because of one or more null inputs.");
     return mMissCount == 0;
 }
 

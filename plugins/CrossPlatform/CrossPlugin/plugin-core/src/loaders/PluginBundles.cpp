@@ -27,7 +27,8 @@ CFBundleRef GetBundleWithIdentifierReliably(CFStringRef bundleIdentifier)
 {
     if (bundleIdentifier == nullptr)
     {
-        OutputIndentedAndFormattedString(0, "*** ERROR:  NULL bundleIdentifier passed to GetBundleWithIdentifierReliably");
+        OutputIndentedAndFormattedString(0,
+                                         "*** ERROR:  NULL bundleIdentifier passed to GetBundleWithIdentifierReliably");
         return nullptr;
     }
     const std::string wanted = GetStdString(bundleIdentifier);
@@ -113,9 +114,8 @@ CFBundleRef LoadPrivateFramework(CFStringRef bundleIdentifier, const char* frame
 
 CFBundleRef CreateBundleForFolder(const std::string& path, const char* what)
 {
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault,
-                                                           reinterpret_cast<const UInt8*>(path.data()),
-                                                           static_cast<CFIndex>(path.size()), true);
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()), true);
     CFBundleRef bundle = url != nullptr ? CFBundleCreate(kCFAllocatorDefault, url) : nullptr;
     if (url != nullptr)
         CFRelease(url);

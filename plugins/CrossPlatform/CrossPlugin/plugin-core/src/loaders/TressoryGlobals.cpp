@@ -107,8 +107,8 @@ void TressoryGlobals::SetBulkReplicationRunning(bool isReplicating)
 
 void TressoryGlobals::SetIncrementalReplicationRunning(bool isReplicating)
 {
-    OutputIndentedAndFormattedString(
-        0, "Calling TressoryGlobals::SetIncrementalReplicationRunning(isReplicating=%d)", isReplicating);
+    OutputIndentedAndFormattedString(0, "Calling TressoryGlobals::SetIncrementalReplicationRunning(isReplicating=%d)",
+                                     isReplicating);
     Globals().incrementalReplicationRunning = isReplicating;
 }
 
@@ -208,8 +208,7 @@ std::string TressoryGlobals::MapBundleIDtoHostApp(const std::string& bundleIdent
     for (const auto& row : kBundleHostApps)
         if (bundleIdentifier == row.bundleIdentifier)
             return row.hostApp;
-    OutputIndentedAndFormattedString(0, "Unknown bundleID in %s(%s)", "MapBundleIDtoHostApp",
-                                     bundleIdentifier.c_str());
+    OutputIndentedAndFormattedString(0, "Unknown bundleID in %s(%s)", "MapBundleIDtoHostApp", bundleIdentifier.c_str());
     return std::string();
 }
 

@@ -39,10 +39,10 @@ const struct
     bool isLong;
     int32_t value;
 } kDefaultPreferences[] = {
-    {"EnablePlugin", false, 1},          {"EnableGlyphSeal", false, 1},        {"DialogSuppression", false, 1},
-    {"PickBestMatch", false, 1},         {"SupportEmbeddedObjects", false, 1}, {"CloseFontsOnHostAppQuit", false, 1},
-    {"CloseFontsOnDocClose", false, 0},  {"ActivateEntireFamilies", false, 0}, {"CS5PanelWidth", true, 260},
-    {"CS5PanelHeight", true, 350},       {"DropDownSelection", false, 0},
+    {"EnablePlugin", false, 1},         {"EnableGlyphSeal", false, 1},        {"DialogSuppression", false, 1},
+    {"PickBestMatch", false, 1},        {"SupportEmbeddedObjects", false, 1}, {"CloseFontsOnHostAppQuit", false, 1},
+    {"CloseFontsOnDocClose", false, 0}, {"ActivateEntireFamilies", false, 0}, {"CS5PanelWidth", true, 260},
+    {"CS5PanelHeight", true, 350},      {"DropDownSelection", false, 0},
 };
 }  // namespace
 
@@ -134,8 +134,8 @@ int32_t Startup(bool allowDialogs)
     }
     if (const int32_t xmp = InitializeGlyphsealXMP(); xmp != 0)
     {
-        OutputIndentedAndFormattedString(-1, "Bailing out of %s because InitializeGlyphsealXMP() returned %d", "Startup",
-                                         xmp);
+        OutputIndentedAndFormattedString(-1, "Bailing out of %s because InitializeGlyphsealXMP() returned %d",
+                                         "Startup", xmp);
         return xmp;
     }
     TressoryGlobals::SetLoggedIn(true);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -38,6 +39,18 @@ std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The real user id of the process in /proc/<pid> (the first "Uid:" field of
+// its status), or -1.
+long RealUserOf(const std::string& procFolder)
+{
+    std::ifstream status(procFolder + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Uid:", 0) == 0)
+            return std::strtol(line.c_str() + 4, nullptr, 10);
+    return -1;
 }
 
 bool IsRegularFile(const std::string& path)
@@ -100,8 +113,8 @@ uint32_t GetPathToRunningProcessExe(const std::string& processName, std::string&
             }
         }
     }
-    OutputIndentedAndFormattedString(-1, "Exiting GetPathToRunningProcessExe('%s', pathToExe='%s')", processName.c_str(),
-                                     folder.c_str());
+    OutputIndentedAndFormattedString(-1, "Exiting GetPathToRunningProcessExe('%s', pathToExe='%s')",
+                                     processName.c_str(), folder.c_str());
     return result;
 }
 
@@ -125,8 +138,8 @@ int32_t FindAndLaunchTypewarden(std::string* folder)
             // else may write.
             GFileSystemSpec program;
             std::string args;
-            if (GOrchidraConfig::ReadAgentLaunchConfigFile(program, args) == 0 && IsRegularFile(program.GetFullPath()) &&
-                SpawnDetached(program.GetFullPath(), args))
+            if (GOrchidraConfig::ReadAgentLaunchConfigFile(program, args) == 0 &&
+                IsRegularFile(program.GetFullPath()) && SpawnDetached(program.GetFullPath(), args))
             {
                 if (folder != nullptr)
                     *folder = FolderOf(program.GetFullPath());
@@ -184,12 +197,14 @@ bool ReadFieldFromVersionResource(const char* bundlePath, const char* key, uint3
 {
     if (bundlePath == nullptr)
         return false;
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(
-        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bundlePath), static_cast<CFIndex>(std::strlen(bundlePath)), true);
+    CFURLRef url =
+        CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bundlePath),
+                                                static_cast<CFIndex>(std::strlen(bundlePath)), true);
     CFBundleRef bundle = url != nullptr ? CFBundleCreate(kCFAllocatorDefault, url) : nullptr;
     if (url != nullptr)
         CFRelease(url);
-    OutputIndentedAndFormattedString(0, "CFBundleCreate() returned 0x%08x on attempt to load plug-in interface from '%s'",
+    OutputIndentedAndFormattedString(0,
+                                     "CFBundleCreate() returned 0x%08x on attempt to load plug-in interface from '%s'",
                                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(bundle)), bundlePath);
     if (bundle == nullptr)
         return false;
@@ -228,8 +243,7 @@ bool appIsRunning(const char* name)
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
             continue;
         const std::string folder = std::string("/proc/") + entry->d_name;
-        struct stat st;
-        if (stat(folder.c_str(), &st) != 0 || st.st_uid != getuid())
+        if (RealUserOf(folder) != static_cast<long>(getuid()))
             continue;
         std::ifstream comm(folder + "/comm");
         std::string command;

@@ -22,10 +22,10 @@
 
 // "Typewarden", the name of the agent's program and of its pid file.
 extern const char* const kTypewardenProcessName;
-extern const char* const kLaunchInfoConfigName;  // "com.corvanta.Typewarden-LaunchInfo.conf"
-extern const char* const kCompanyName;           // "Corvanta"
-extern const char* const kTypewardenPathKeyName; // "typewarden.path"
-extern const char* const kTypewardenArgsKeyName; // "typewarden.args"
+extern const char* const kLaunchInfoConfigName;   // "com.corvanta.Typewarden-LaunchInfo.conf"
+extern const char* const kCompanyName;            // "Corvanta"
+extern const char* const kTypewardenPathKeyName;  // "typewarden.path"
+extern const char* const kTypewardenArgsKeyName;  // "typewarden.args"
 
 // 0 and the folder of the running program (ending in "/"), or
 // CoreErrorCodes::kUnknownError with folder unchanged.
@@ -58,8 +58,8 @@ int32_t GetProcessID(CFStringRef bundleIdentifier, int32_t& processID);
 int32_t SetFrontApplication(int32_t processID);
 // Asks for a folder through the dialog program: 0 and the chosen path, or -1
 // (cancelled, or no dialog program: logged) with path unchanged.
-int32_t ShowSaveFolderDialog(const std::string& defaultName, std::string& path, CFStringRef title,
-                             CFStringRef message, CFStringRef nameFormat);
+int32_t ShowSaveFolderDialog(const std::string& defaultName, std::string& path, CFStringRef title, CFStringRef message,
+                             CFStringRef nameFormat);
 // A plain alert with one button through the dialog program: its answer, 1
 // when it cannot be shown (logged).
 int32_t ShowMessage(CFStringRef text);

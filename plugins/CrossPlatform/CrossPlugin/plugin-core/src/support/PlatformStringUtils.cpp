@@ -20,7 +20,7 @@ unsigned Address(const void* pointer)
 
 // The order in which document bytes are tried.
 const CFStringEncoding kUncertainEncodings[] = {
-    kCFStringEncodingUTF8,       kCFStringEncodingMacRoman, kCFStringEncodingWindowsLatin1,
+    kCFStringEncodingUTF8,      kCFStringEncodingMacRoman, kCFStringEncodingWindowsLatin1,
     kCFStringEncodingISOLatin1, kCFStringEncodingASCII,    kCFStringEncodingNonLossyASCII,
 };
 }  // namespace
@@ -67,7 +67,8 @@ bool QCFStringGetPlatformString(CFStringRef text, unsigned char* buffer, int buf
         if (!written)
         {
             OutputIndentedAndFormattedString(
-                0, "CFStringGetSystemEncoding() (%d) didn't work.  Trying kCFStringEncodingMacRoman", static_cast<int>(system));
+                0, "CFStringGetSystemEncoding() (%d) didn't work.  Trying kCFStringEncodingMacRoman",
+                static_cast<int>(system));
             written = CFStringGetPascalString(text, buffer, bufSize, kCFStringEncodingMacRoman);
             if (!written)
                 OutputIndentedAndFormattedString(0, "Hmm.  kCFStringEncodingMacRoman (%d) didn't work either",
@@ -76,10 +77,9 @@ bool QCFStringGetPlatformString(CFStringRef text, unsigned char* buffer, int buf
         if (written && buffer[0] + 1 < bufSize)
             buffer[buffer[0] + 1] = '\0';
     }
-    OutputIndentedAndFormattedString(-1,
-                                     "QCFStringGetPlatformString(inCFString=0x%08x, outBuf='%s', bufSize=%d) returning %d",
-                                     Address(text), written ? STLStringFromPascalString(buffer).c_str() : "", bufSize,
-                                     written);
+    OutputIndentedAndFormattedString(
+        -1, "QCFStringGetPlatformString(inCFString=0x%08x, outBuf='%s', bufSize=%d) returning %d", Address(text),
+        written ? STLStringFromPascalString(buffer).c_str() : "", bufSize, written);
     return written;
 }
 
@@ -198,8 +198,8 @@ uint64_t GetFileModificationDate(const char* utf8Path)
     struct stat st;
     if (utf8Path != nullptr && stat(utf8Path, &st) == 0 && st.st_mtim.tv_sec > 0)
         seconds = static_cast<uint64_t>(st.st_mtim.tv_sec);
-    OutputIndentedAndFormattedString(-1, "GetFileModificationDate('%s') returning %d", utf8Path != nullptr ? utf8Path : "",
-                                     static_cast<int>(seconds));
+    OutputIndentedAndFormattedString(-1, "GetFileModificationDate('%s') returning %d",
+                                     utf8Path != nullptr ? utf8Path : "", static_cast<int>(seconds));
     return seconds;
 }
 

@@ -80,90 +80,90 @@ void WriteLine(int level, const char* text)
 }
 }  // namespace
 
-extern "C" {
-
-int OutputIndentedAndFormattedString(int levelChange, const char* format, ...)
+extern "C"
 {
-    char message[kMessageBytes];
-    va_list args;
-    va_start(args, format);
-    const int length = vsnprintf(message, sizeof(message), format, args);
-    va_end(args);
-    // An entering line stands at the caller's level, and what it does below it.
-    int level = 0;
-    if (levelChange > 0)
-        level = sLevel.fetch_add(levelChange);
-    else if (levelChange < 0)
-        level = sLevel.fetch_add(levelChange) + levelChange;
-    else
-        level = sLevel.load();
-    if (length >= 0)
-        WriteLine(level, message);
-    return length;
-}
-
-int OutputFormattedDebugString(const char* format, ...)
-{
-    char message[kMessageBytes];
-    va_list args;
-    va_start(args, format);
-    const int length = vsnprintf(message, sizeof(message), format, args);
-    va_end(args);
-    if (length < 0)
-        return OutputSimpleDebugString("\n");
-    const size_t used = std::min(static_cast<size_t>(length), kMessageBytes - 1);
-    if (used < kMessageBytes - 2 && (used == 0 || message[used - 1] != '\n'))
+    int OutputIndentedAndFormattedString(int levelChange, const char* format, ...)
     {
-        message[used] = '\n';
-        message[used + 1] = '\0';
+        char message[kMessageBytes];
+        va_list args;
+        va_start(args, format);
+        const int length = vsnprintf(message, sizeof(message), format, args);
+        va_end(args);
+        // An entering line stands at the caller's level, and what it does below it.
+        int level = 0;
+        if (levelChange > 0)
+            level = sLevel.fetch_add(levelChange);
+        else if (levelChange < 0)
+            level = sLevel.fetch_add(levelChange) + levelChange;
+        else
+            level = sLevel.load();
+        if (length >= 0)
+            WriteLine(level, message);
+        return length;
     }
-    return OutputSimpleDebugString(message);
-}
 
-int OutputSimpleDebugString(const char* text)
-{
-    const int result = fputs(text, stdout);
-    fflush(stdout);
-    return result;
-}
+    int OutputFormattedDebugString(const char* format, ...)
+    {
+        char message[kMessageBytes];
+        va_list args;
+        va_start(args, format);
+        const int length = vsnprintf(message, sizeof(message), format, args);
+        va_end(args);
+        if (length < 0)
+            return OutputSimpleDebugString("\n");
+        const size_t used = std::min(static_cast<size_t>(length), kMessageBytes - 1);
+        if (used < kMessageBytes - 2 && (used == 0 || message[used - 1] != '\n'))
+        {
+            message[used] = '\n';
+            message[used + 1] = '\0';
+        }
+        return OutputSimpleDebugString(message);
+    }
 
-void InitLogging(const char* logFileName)
-{
-    STraceLog& log = TraceLog();
-    std::lock_guard<std::mutex> guard(log.lock);
-    // Only a plain file name: the log stays in the logs folder.
-    const std::string name = logFileName != nullptr ? logFileName : "";
-    log.fileName = (name.find('/') == std::string::npos && name != "." && name != "..") ? name : std::string();
-}
+    int OutputSimpleDebugString(const char* text)
+    {
+        const int result = fputs(text, stdout);
+        fflush(stdout);
+        return result;
+    }
 
-void StartLogging(void)
-{
-    STraceLog& log = TraceLog();
-    std::lock_guard<std::mutex> guard(log.lock);
-    if (log.fd >= 0 || log.fileName.empty())
-        return;
-    const std::string folder = LogsFolder();
-    if (folder.empty())
-        return;
-    const std::string path = folder + "/" + log.fileName;
-    log.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    sWriting.store(log.fd >= 0, std::memory_order_release);
-}
+    void InitLogging(const char* logFileName)
+    {
+        STraceLog& log = TraceLog();
+        std::lock_guard<std::mutex> guard(log.lock);
+        // Only a plain file name: the log stays in the logs folder.
+        const std::string name = logFileName != nullptr ? logFileName : "";
+        log.fileName = (name.find('/') == std::string::npos && name != "." && name != "..") ? name : std::string();
+    }
 
-void StopLogging(void)
-{
-    STraceLog& log = TraceLog();
-    std::lock_guard<std::mutex> guard(log.lock);
-    sWriting.store(false, std::memory_order_release);
-    if (log.fd >= 0)
-        close(log.fd);
-    log.fd = -1;
-}
+    void StartLogging(void)
+    {
+        STraceLog& log = TraceLog();
+        std::lock_guard<std::mutex> guard(log.lock);
+        if (log.fd >= 0 || log.fileName.empty())
+            return;
+        const std::string folder = LogsFolder();
+        if (folder.empty())
+            return;
+        const std::string path = folder + "/" + log.fileName;
+        log.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+        sWriting.store(log.fd >= 0, std::memory_order_release);
+    }
 
-void ReleaseModeHeapCheck(const char* sourceName, int line)
-{
-    void* volatile block = malloc(256);
-    free(block);
-    OutputIndentedAndFormattedString(0, "Heap is okay in %s, line %d", sourceName, line);
-}
+    void StopLogging(void)
+    {
+        STraceLog& log = TraceLog();
+        std::lock_guard<std::mutex> guard(log.lock);
+        sWriting.store(false, std::memory_order_release);
+        if (log.fd >= 0)
+            close(log.fd);
+        log.fd = -1;
+    }
+
+    void ReleaseModeHeapCheck(const char* sourceName, int line)
+    {
+        void* volatile block = malloc(256);
+        free(block);
+        OutputIndentedAndFormattedString(0, "Heap is okay in %s, line %d", sourceName, line);
+    }
 }

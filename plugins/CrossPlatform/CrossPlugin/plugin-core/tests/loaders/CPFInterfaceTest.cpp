@@ -41,8 +41,7 @@ std::string Escaped(const std::string& text)
 // The scripted program's request log and script, beside the framework.
 struct SScripted
 {
-    explicit SScripted(const std::string& framework)
-        : script(framework + "/../script"), log(framework + "/../requests")
+    explicit SScripted(const std::string& framework) : script(framework + "/../script"), log(framework + "/../requests")
     {
         setenv("CPF_SCRIPTED_UI_SCRIPT", script.c_str(), 1);
         setenv("CPF_SCRIPTED_UI_LOG", log.c_str(), 1);
@@ -59,30 +58,32 @@ struct SScripted
 
 TEST(CPFInterface, WithoutTheLibraryEveryWrapperAnswersItsFallback)
 {
-    const std::string text = RunIsolated([] {
-        ForgetAgent();
-        CPFInterface* cpf = Bind();
-        CFStringRef answer = CFSTR("untouched");
-        const int32_t asked = cpf->AskForOneString(nullptr, nullptr, CFSTR("placeholder"), &answer);
-        CFStringRef localized = cpf->LocalizedString(CFSTR("SomeKey"));
-        int32_t workgroup = 5;
-        std::string out = "error=" + std::to_string(cpf->GetError()) + " valid=" + std::to_string(cpf->IsValid()) +
-                          " shared=" + std::to_string(cpf->IsShared()) +
-                          " autoActivation=" + std::to_string(cpf->GetEnabledAutoActivationPref()) +
-                          " long=" + std::to_string(cpf->GetLongPreferenceForKey(CFSTR("CS5PanelWidth"))) +
-                          " string=" + std::to_string(cpf->GetStringPreferenceForKey(CFSTR("X")) == nullptr) +
-                          " exists=" + std::to_string(cpf->DoPreferencesExist()) +
-                          " box=" + std::to_string(cpf->ShowMessageBox(CFSTR("H"), CFSTR("M"), 2)) +
-                          " ask=" + std::to_string(asked) + "/" + GetStdString(answer) +
-                          " localized=" + GetStdString(localized) +
-                          " select=" + std::to_string(cpf->ShowSelectWorkgroup(nullptr) == nullptr) +
-                          " command=" + std::to_string(cpf->ShowCommandBox(nullptr, &workgroup)) + "/" +
-                          std::to_string(workgroup) + " workgroup=" + std::to_string(cpf->GetCurrentWorkgroupID()) +
-                          " yes=" + std::to_string(cpf->ShowSomeFontsOfflineMessageBox()) +
-                          " ok=" + std::to_string(cpf->ShowConnectionLostMessageBox());
-        CFRelease(localized);
-        return out;
-    });
+    const std::string text = RunIsolated(
+        []
+        {
+            ForgetAgent();
+            CPFInterface* cpf = Bind();
+            CFStringRef answer = CFSTR("untouched");
+            const int32_t asked = cpf->AskForOneString(nullptr, nullptr, CFSTR("placeholder"), &answer);
+            CFStringRef localized = cpf->LocalizedString(CFSTR("SomeKey"));
+            int32_t workgroup = 5;
+            std::string out = "error=" + std::to_string(cpf->GetError()) + " valid=" + std::to_string(cpf->IsValid()) +
+                              " shared=" + std::to_string(cpf->IsShared()) +
+                              " autoActivation=" + std::to_string(cpf->GetEnabledAutoActivationPref()) +
+                              " long=" + std::to_string(cpf->GetLongPreferenceForKey(CFSTR("CS5PanelWidth"))) +
+                              " string=" + std::to_string(cpf->GetStringPreferenceForKey(CFSTR("X")) == nullptr) +
+                              " exists=" + std::to_string(cpf->DoPreferencesExist()) +
+                              " box=" + std::to_string(cpf->ShowMessageBox(CFSTR("H"), CFSTR("M"), 2)) +
+                              " ask=" + std::to_string(asked) + "/" + GetStdString(answer) +
+                              " localized=" + GetStdString(localized) +
+                              " select=" + std::to_string(cpf->ShowSelectWorkgroup(nullptr) == nullptr) +
+                              " command=" + std::to_string(cpf->ShowCommandBox(nullptr, &workgroup)) + "/" +
+                              std::to_string(workgroup) + " workgroup=" + std::to_string(cpf->GetCurrentWorkgroupID()) +
+                              " yes=" + std::to_string(cpf->ShowSomeFontsOfflineMessageBox()) +
+                              " ok=" + std::to_string(cpf->ShowConnectionLostMessageBox());
+            CFRelease(localized);
+            return out;
+        });
     EXPECT_EQ(
         "error=2 valid=0 shared=0 autoActivation=0 long=0 string=1 exists=0 box=1 ask=-1/untouched "
         "localized=SomeKey select=1 command=0/5 workgroup=0 yes=1 ok=1",
@@ -98,161 +99,205 @@ TEST(CPFInterface, ALibraryThatRefusesTheVersionOrFailsItsInitialisationIsNotBou
     } cases[] = {{FM_STUB_REFUSING, 3}, {FM_STUB_FAILING, 1}};
     for (const auto& c : cases)
     {
-        const std::string text = RunIsolated([&] {
-            ForgetAgent();
-            MakeStubDialogFramework(MakePluginBundle(), c.library);
-            CPFInterface* cpf = Bind();
-            return std::to_string(cpf->GetError()) + " " + std::to_string(cpf->IsValid()) + " " +
-                   std::to_string(cpf->GetOpaqueOsData() == nullptr);
-        });
+        const std::string text = RunIsolated(
+            [&]
+            {
+                ForgetAgent();
+                MakeStubDialogFramework(MakePluginBundle(), c.library);
+                CPFInterface* cpf = Bind();
+                return std::to_string(cpf->GetError()) + " " + std::to_string(cpf->IsValid()) + " " +
+                       std::to_string(cpf->GetOpaqueOsData() == nullptr);
+            });
         EXPECT_EQ(std::to_string(c.error) + " 0 1", text) << c.library;
     }
 }
 
 TEST(CPFInterface, BindsThePrivateCopyAndHandsItTheIdentity)
 {
-    const std::string text = RunIsolated([] {
-        ForgetAgent();
-        const std::string framework = MakeDialogFramework(MakePluginBundle());
-        CPFInterface* cpf = Bind("PhotoshopCC2016");
-        char real[4096];
-        realpath(framework.c_str(), real);
-        const std::string url = GetStdString(static_cast<CFStringRef>(
-            CFDictionaryGetValue(cpf->GetProperties(), CFSTR("FrameworkURL"))));
-        return "error=" + std::to_string(cpf->GetError()) + " valid=" + std::to_string(cpf->IsValid()) +
-               " shared=" + std::to_string(cpf->IsShared()) + " url=" + std::to_string(url == "file://" + std::string(real) + "/") +
-               " host=" + GetStdString(static_cast<CFStringRef>(CFDictionaryGetValue(cpf->GetProperties(), CFSTR("HostApp")))) +
-               " interface=" + GetStdString(static_cast<CFStringRef>(
-                                   CFDictionaryGetValue(cpf->GetProperties(), CFSTR("CorvantaPluginInterfaceVersion")))) +
-               " embedded=" + std::to_string(cpf->GetSupportEmbeddedObjects());
-    });
+    const std::string text = RunIsolated(
+        []
+        {
+            ForgetAgent();
+            const std::string framework = MakeDialogFramework(MakePluginBundle());
+            CPFInterface* cpf = Bind("PhotoshopCC2016");
+            char real[4096];
+            realpath(framework.c_str(), real);
+            const std::string url = GetStdString(
+                static_cast<CFStringRef>(CFDictionaryGetValue(cpf->GetProperties(), CFSTR("FrameworkURL"))));
+            return "error=" + std::to_string(cpf->GetError()) + " valid=" + std::to_string(cpf->IsValid()) +
+                   " shared=" + std::to_string(cpf->IsShared()) +
+                   " url=" + std::to_string(url == "file://" + std::string(real) + "/") + " host=" +
+                   GetStdString(
+                       static_cast<CFStringRef>(CFDictionaryGetValue(cpf->GetProperties(), CFSTR("HostApp")))) +
+                   " interface=" +
+                   GetStdString(static_cast<CFStringRef>(
+                       CFDictionaryGetValue(cpf->GetProperties(), CFSTR("CorvantaPluginInterfaceVersion")))) +
+                   " embedded=" + std::to_string(cpf->GetSupportEmbeddedObjects());
+        });
     EXPECT_EQ("error=0 valid=1 shared=0 url=1 host=PhotoshopCC2016 interface=9.9 embedded=1", text);
 }
 
 TEST(CPFInterface, FindsTheLibraryInTheRunningAgentsPluginFiles)
 {
-    const std::string text = RunIsolated([] {
-        ForgetAgent();
-        const std::string folder = FmTestMakeTempFolder("agent");
-        FakeRunningAgent agent(folder);
-        WritePidFile(agent.Pid(), ProcessStartTimeOf(agent.Pid()), agent.Exe());
-        MakeDialogFramework(folder + "/PluginFiles");
-        CPFInterface* cpf = Bind();
-        return std::to_string(cpf->GetError()) + " " + std::to_string(cpf->IsValid()) + " " +
-               std::to_string(cpf->IsShared());
-    });
+    const std::string text = RunIsolated(
+        []
+        {
+            ForgetAgent();
+            const std::string folder = FmTestMakeTempFolder("agent");
+            FakeRunningAgent agent(folder);
+            WritePidFile(agent.Pid(), ProcessStartTimeOf(agent.Pid()), agent.Exe());
+            MakeDialogFramework(folder + "/PluginFiles");
+            CPFInterface* cpf = Bind();
+            return std::to_string(cpf->GetError()) + " " + std::to_string(cpf->IsValid()) + " " +
+                   std::to_string(cpf->IsShared());
+        });
     EXPECT_EQ("0 1 0", text);
 }
 
 TEST(CPFInterface, MessageBoxesShowTheirKeysAndButtons)
 {
-    const std::string text = RunIsolated([] {
-        ForgetAgent();
-        const std::string framework = MakeDialogFramework(MakePluginBundle());
-        SScripted scripted(framework);
-        CPFInterface* cpf = Bind();
-        static int sMode = 0;  // 0 no facade, 1 standalone, 2 client
-        CPFInterface::SetStandaloneQuery([](bool& standalone) {
-            standalone = sMode == 1;
-            return sMode != 0;
-        });
-        const struct
+    const std::string text = RunIsolated(
+        []
         {
-            const char* name;
-            int mode;
-            std::function<int(CPFInterface&)> show;
-            const char* header;  // null: none shown
-            const char* message; // null: nothing shown at all
-            int buttons;
-            int firstButton;     // the result when the first button is pressed
-            int lastButton;      // the result when the last one is
-        } cases[] = {
-            {"font manager not found", 0, [](CPFInterface& c) { return c.ShowFontManagerNotFoundMessageBox(); }, "FontManagerNotFoundHeader", "FontManagerNotFoundMessage", 1, 1, 1},
-            {"old version", 0, [](CPFInterface& c) { return c.ShowTressoryOldVersionMessageBox(); }, "TressoryOldVersionHeader", "TressoryOldVersionMessage", 1, 1, 1},
-            {"connection lost", 0, [](CPFInterface& c) { return c.ShowConnectionLostMessageBox(); }, "ConnectionLostHeader", "ConnectionLostMessage", 1, 1, 1},
-            {"not logged in, offer", 0, [](CPFInterface& c) { return int(c.ShowNotLoggedInMessageBox(true)); }, "NotLoggedInHeader", "NotLoggedInOfferLoginMessage", 2, 1, 0},
-            {"not logged in", 0, [](CPFInterface& c) { return int(c.ShowNotLoggedInMessageBox(false)); }, "NotLoggedInHeader", "NotLoggedInPluginDisabledMessage", 1, 0, 0},
-            {"logged off, offer", 0, [](CPFInterface& c) { return int(c.ShowLoggedOffMessageBox(true)); }, "LoggedOffHeader", "LoggedOffOfferLoginMessage", 2, 1, 0},
-            {"logged off", 0, [](CPFInterface& c) { return int(c.ShowLoggedOffMessageBox(false)); }, "LoggedOffHeader", "LoggedOffPluginDisabledMessage", 1, 0, 0},
-            {"agent missing, standalone", 1, [](CPFInterface& c) { return int(c.ShowCoreAgentMissingMessageBox()); }, "TLCoreAgentMissingHeader", "TLCoreAgentMissingMessage", 2, 1, 0},
-            {"agent missing, client", 2, [](CPFInterface& c) { return int(c.ShowCoreAgentMissingMessageBox()); }, "VDCoreAgentMissingHeader", "VDCoreAgentMissingMessage", 2, 1, 0},
-            {"agent missing, no facade", 0, [](CPFInterface& c) { return int(c.ShowCoreAgentMissingMessageBox()); }, nullptr, nullptr, 0, 0, 0},
-            {"go online error", 0, [](CPFInterface& c) { return c.ShowGoOnlineErrorMessageBox(); }, "GoOnlineErrorHeader", "GoOnlineErrorMessage", 1, 1, 1},
-            {"fonts offline", 0, [](CPFInterface& c) { return int(c.ShowSomeFontsOfflineMessageBox()); }, "SomeFontsOfflineHeader", "SomeFontsOfflineMessage", 2, 1, 0},
-            {"no libraries, standalone", 1, [](CPFInterface& c) { return c.ShowNoWorkgroupsMessageBox(); }, "NoLibrariesHeader", "NoLibrariesMessage", 1, 1, 1},
-            {"no workgroups, client", 2, [](CPFInterface& c) { return c.ShowNoWorkgroupsMessageBox(); }, "NoWorkgroupsHeader", "NoWorkgroupsMessage", 1, 1, 1},
-            {"no workgroups, no facade", 0, [](CPFInterface& c) { return c.ShowNoWorkgroupsMessageBox(); }, nullptr, nullptr, 0, 0, 0},
-            {"cannot export", 0, [](CPFInterface& c) { return c.ShowCannotExportMessageBox(); }, "CannotExportHeader", "CannotExportMessage", 1, 1, 1},
-            {"missing for export, offline", 0, [](CPFInterface& c) { return int(c.ShowFontsMissingForExportMessageBox(true)); }, "MissingFontsExportHeader", "MissingFontsOfflineExportMessage", 2, 1, 0},
-            {"missing for export", 0, [](CPFInterface& c) { return int(c.ShowFontsMissingForExportMessageBox(false)); }, "MissingFontsExportHeader", "MissingFontsExportMessage", 2, 1, 0},
-            {"set name too long", 0, [](CPFInterface& c) { return c.ShowSetNameTooLongMessageBox(); }, "SetNameTooLongHeader", "SetNameTooLongMessage", 1, 1, 1},
-            {"out of sync, standalone", 1, [](CPFInterface& c) { return c.ShowCoreAgentOutOfSyncMessageBox(); }, "TLCoreAgentOutOfSyncHeader", "TLCoreAgentOutOfSyncMessage", 1, 1, 1},
-            {"out of sync, client", 2, [](CPFInterface& c) { return c.ShowCoreAgentOutOfSyncMessageBox(); }, "VDCoreAgentOutOfSyncHeader", "VDCoreAgentOutOfSyncMessage", 1, 1, 1},
-            {"vault closed", 0, [](CPFInterface& c) { return c.ShowVaultClosedMessage(); }, "", "FontVaultClosedMsg", 1, 1, 1},
-            {"vault needs upgrade", 0, [](CPFInterface& c) { return c.ShowVaultNeedsUpgradeMessage(); }, "VaultNeedsUpgradeTitle", "VaultNeedsUpgradeMessage", 1, 1, 1},
-            {"layers missing fonts", 0, [](CPFInterface& c) { return c.ShowSomeLayersMissingFontsMessage(); }, "", "SomeLayersMissingFontsMessage", 1, 1, 1},
-        };
-        std::string failures;
-        for (const auto& c : cases)
-        {
-            sMode = c.mode;
-            for (const bool first : {true, false})
+            ForgetAgent();
+            const std::string framework = MakeDialogFramework(MakePluginBundle());
+            SScripted scripted(framework);
+            CPFInterface* cpf = Bind();
+            static int sMode = 0;  // 0 no facade, 1 standalone, 2 client
+            CPFInterface::SetStandaloneQuery(
+                [](bool& standalone)
+                {
+                    standalone = sMode == 1;
+                    return sMode != 0;
+                });
+            const struct
             {
-                scripted.Answer(std::string("MessageBox button ") + (first ? "0" : std::to_string(std::max(c.buttons - 1, 0))));
-                const int result = c.show(*cpf);
-                const std::string requests = scripted.Requests();
-                const int expected = first ? c.firstButton : c.lastButton;
-                if (result != expected)
-                    failures += std::string(c.name) + ": answered " + std::to_string(result) + "\n";
-                if (c.message == nullptr)
+                const char* name;
+                int mode;
+                std::function<int(CPFInterface&)> show;
+                const char* header;   // null: none shown
+                const char* message;  // null: nothing shown at all
+                int buttons;
+                int firstButton;  // the result when the first button is pressed
+                int lastButton;   // the result when the last one is
+            } cases[] = {
+                {"font manager not found", 0, [](CPFInterface& c) { return c.ShowFontManagerNotFoundMessageBox(); },
+                 "FontManagerNotFoundHeader", "FontManagerNotFoundMessage", 1, 1, 1},
+                {"old version", 0, [](CPFInterface& c) { return c.ShowTressoryOldVersionMessageBox(); },
+                 "TressoryOldVersionHeader", "TressoryOldVersionMessage", 1, 1, 1},
+                {"connection lost", 0, [](CPFInterface& c) { return c.ShowConnectionLostMessageBox(); },
+                 "ConnectionLostHeader", "ConnectionLostMessage", 1, 1, 1},
+                {"not logged in, offer", 0, [](CPFInterface& c) { return int(c.ShowNotLoggedInMessageBox(true)); },
+                 "NotLoggedInHeader", "NotLoggedInOfferLoginMessage", 2, 1, 0},
+                {"not logged in", 0, [](CPFInterface& c) { return int(c.ShowNotLoggedInMessageBox(false)); },
+                 "NotLoggedInHeader", "NotLoggedInPluginDisabledMessage", 1, 0, 0},
+                {"logged off, offer", 0, [](CPFInterface& c) { return int(c.ShowLoggedOffMessageBox(true)); },
+                 "LoggedOffHeader", "LoggedOffOfferLoginMessage", 2, 1, 0},
+                {"logged off", 0, [](CPFInterface& c) { return int(c.ShowLoggedOffMessageBox(false)); },
+                 "LoggedOffHeader", "LoggedOffPluginDisabledMessage", 1, 0, 0},
+                {"agent missing, standalone", 1,
+                 [](CPFInterface& c) { return int(c.ShowCoreAgentMissingMessageBox()); }, "TLCoreAgentMissingHeader",
+                 "TLCoreAgentMissingMessage", 2, 1, 0},
+                {"agent missing, client", 2, [](CPFInterface& c) { return int(c.ShowCoreAgentMissingMessageBox()); },
+                 "VDCoreAgentMissingHeader", "VDCoreAgentMissingMessage", 2, 1, 0},
+                {"agent missing, no facade", 0, [](CPFInterface& c) { return int(c.ShowCoreAgentMissingMessageBox()); },
+                 nullptr, nullptr, 0, 0, 0},
+                {"go online error", 0, [](CPFInterface& c) { return c.ShowGoOnlineErrorMessageBox(); },
+                 "GoOnlineErrorHeader", "GoOnlineErrorMessage", 1, 1, 1},
+                {"fonts offline", 0, [](CPFInterface& c) { return int(c.ShowSomeFontsOfflineMessageBox()); },
+                 "SomeFontsOfflineHeader", "SomeFontsOfflineMessage", 2, 1, 0},
+                {"no libraries, standalone", 1, [](CPFInterface& c) { return c.ShowNoWorkgroupsMessageBox(); },
+                 "NoLibrariesHeader", "NoLibrariesMessage", 1, 1, 1},
+                {"no workgroups, client", 2, [](CPFInterface& c) { return c.ShowNoWorkgroupsMessageBox(); },
+                 "NoWorkgroupsHeader", "NoWorkgroupsMessage", 1, 1, 1},
+                {"no workgroups, no facade", 0, [](CPFInterface& c) { return c.ShowNoWorkgroupsMessageBox(); }, nullptr,
+                 nullptr, 0, 0, 0},
+                {"cannot export", 0, [](CPFInterface& c) { return c.ShowCannotExportMessageBox(); },
+                 "CannotExportHeader", "CannotExportMessage", 1, 1, 1},
+                {"missing for export, offline", 0,
+                 [](CPFInterface& c) { return int(c.ShowFontsMissingForExportMessageBox(true)); },
+                 "MissingFontsExportHeader", "MissingFontsOfflineExportMessage", 2, 1, 0},
+                {"missing for export", 0,
+                 [](CPFInterface& c) { return int(c.ShowFontsMissingForExportMessageBox(false)); },
+                 "MissingFontsExportHeader", "MissingFontsExportMessage", 2, 1, 0},
+                {"set name too long", 0, [](CPFInterface& c) { return c.ShowSetNameTooLongMessageBox(); },
+                 "SetNameTooLongHeader", "SetNameTooLongMessage", 1, 1, 1},
+                {"out of sync, standalone", 1, [](CPFInterface& c) { return c.ShowCoreAgentOutOfSyncMessageBox(); },
+                 "TLCoreAgentOutOfSyncHeader", "TLCoreAgentOutOfSyncMessage", 1, 1, 1},
+                {"out of sync, client", 2, [](CPFInterface& c) { return c.ShowCoreAgentOutOfSyncMessageBox(); },
+                 "VDCoreAgentOutOfSyncHeader", "VDCoreAgentOutOfSyncMessage", 1, 1, 1},
+                {"vault closed", 0, [](CPFInterface& c) { return c.ShowVaultClosedMessage(); }, "",
+                 "FontVaultClosedMsg", 1, 1, 1},
+                {"vault needs upgrade", 0, [](CPFInterface& c) { return c.ShowVaultNeedsUpgradeMessage(); },
+                 "VaultNeedsUpgradeTitle", "VaultNeedsUpgradeMessage", 1, 1, 1},
+                {"layers missing fonts", 0, [](CPFInterface& c) { return c.ShowSomeLayersMissingFontsMessage(); }, "",
+                 "SomeLayersMissingFontsMessage", 1, 1, 1},
+            };
+            std::string failures;
+            for (const auto& c : cases)
+            {
+                sMode = c.mode;
+                for (const bool first : {true, false})
                 {
-                    if (!requests.empty())
-                        failures += std::string(c.name) + ": showed a box\n";
-                    continue;
-                }
-                for (const char* key : {c.header, c.message})
-                {
-                    if (key[0] == '\0')
+                    scripted.Answer(std::string("MessageBox button ") +
+                                    (first ? "0" : std::to_string(std::max(c.buttons - 1, 0))));
+                    const int result = c.show(*cpf);
+                    const std::string requests = scripted.Requests();
+                    const int expected = first ? c.firstButton : c.lastButton;
+                    if (result != expected)
+                        failures += std::string(c.name) + ": answered " + std::to_string(result) + "\n";
+                    if (c.message == nullptr)
+                    {
+                        if (!requests.empty())
+                            failures += std::string(c.name) + ": showed a box\n";
                         continue;
-                    CFStringRef localized = cpf->LocalizedString(S(key));
-                    if (requests.find("<string>" + Escaped(GetStdString(localized)) + "</string>") == std::string::npos)
-                        failures += std::string(c.name) + ": no text of " + key + "\n";
-                    CFRelease(localized);
+                    }
+                    for (const char* key : {c.header, c.message})
+                    {
+                        if (key[0] == '\0')
+                            continue;
+                        CFStringRef localized = cpf->LocalizedString(S(key));
+                        if (requests.find("<string>" + Escaped(GetStdString(localized)) + "</string>") ==
+                            std::string::npos)
+                            failures += std::string(c.name) + ": no text of " + key + "\n";
+                        CFRelease(localized);
+                    }
+                    const size_t yes = requests.find("<string>Yes</string>");
+                    const size_t ok = requests.find("<string>OK</string>");
+                    if ((c.buttons == 2) != (yes != std::string::npos) || (c.buttons == 1) != (ok != std::string::npos))
+                        failures += std::string(c.name) + ": wrong buttons\n";
                 }
-                const size_t yes = requests.find("<string>Yes</string>");
-                const size_t ok = requests.find("<string>OK</string>");
-                if ((c.buttons == 2) != (yes != std::string::npos) || (c.buttons == 1) != (ok != std::string::npos))
-                    failures += std::string(c.name) + ": wrong buttons\n";
             }
-        }
-        return failures.empty() ? std::string("all as listed") : failures;
-    });
+            return failures.empty() ? std::string("all as listed") : failures;
+        });
     EXPECT_EQ("all as listed", text);
 }
 
 TEST(CPFInterface, VaultMessagesShowTheirLocalisedTextInAnOKBox)
 {
-    const std::string text = RunIsolated([] {
-        ForgetAgent();
-        const std::string framework = MakeDialogFramework(MakePluginBundle());
-        SScripted scripted(framework);
-        CPFInterface* cpf = Bind();
-        std::string out;
-        for (const char* key : {"CouldNotOpenVaultInUseLaunchPrefs", "CouldNotOpenVaultLaunchPrefs"})
+    const std::string text = RunIsolated(
+        []
         {
-            scripted.Answer("MessageBox button 0");
-            if (std::string(key) == "CouldNotOpenVaultInUseLaunchPrefs")
-                cpf->ShowVaultInUseMessage("/vaults/My Vault");
-            else
-                cpf->ShowVaultNotAvailableMessage("/vaults/My Vault");
-            CFStringRef localized = cpf->LocalizedString(S(key));
-            const std::string requests = scripted.Requests();
-            out += std::to_string(requests.find("<string>" + GetStdString(localized)) != std::string::npos &&
-                                  requests.find("<string>OK</string>") != std::string::npos);
-            CFRelease(localized);
-        }
-        return out;
-    });
+            ForgetAgent();
+            const std::string framework = MakeDialogFramework(MakePluginBundle());
+            SScripted scripted(framework);
+            CPFInterface* cpf = Bind();
+            std::string out;
+            for (const char* key : {"CouldNotOpenVaultInUseLaunchPrefs", "CouldNotOpenVaultLaunchPrefs"})
+            {
+                scripted.Answer("MessageBox button 0");
+                if (std::string(key) == "CouldNotOpenVaultInUseLaunchPrefs")
+                    cpf->ShowVaultInUseMessage("/vaults/My Vault");
+                else
+                    cpf->ShowVaultNotAvailableMessage("/vaults/My Vault");
+                CFStringRef localized = cpf->LocalizedString(S(key));
+                const std::string requests = scripted.Requests();
+                out += std::to_string(requests.find("<string>" + GetStdString(localized)) != std::string::npos &&
+                                      requests.find("<string>OK</string>") != std::string::npos);
+                CFRelease(localized);
+            }
+            return out;
+        });
     EXPECT_EQ("11", text);
 }
 
@@ -276,7 +321,8 @@ TEST(CPFDictionary, ValuesKeepTheirKindsAndNullsAreIgnored)
     const void* b = CFDictionaryGetValue(d.GetDictionaryRef(), CFSTR("b"));
     ASSERT_EQ(CFNumberGetTypeID(), CFGetTypeID(b));
     EXPECT_EQ(kCFNumberSInt64Type, CFNumberGetType(static_cast<CFNumberRef>(b)));
-    EXPECT_EQ(kCFNumberSInt32Type, CFNumberGetType(static_cast<CFNumberRef>(CFDictionaryGetValue(d.GetDictionaryRef(), CFSTR("i")))));
+    EXPECT_EQ(kCFNumberSInt32Type,
+              CFNumberGetType(static_cast<CFNumberRef>(CFDictionaryGetValue(d.GetDictionaryRef(), CFSTR("i")))));
 
     CPFDictionary first, second;
     d.AppendItemToArrayForKey(CFSTR("items"), first);

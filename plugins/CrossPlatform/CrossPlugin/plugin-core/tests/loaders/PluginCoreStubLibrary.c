@@ -2,8 +2,11 @@
  * for, as functions that do nothing. A build leaves names out with
  * -DOMIT_<name>; the dialog-library stand-in answers its version test and
  * its initialisation as STUB_VERSION_COMPATIBLE and STUB_INITIALIZE say. */
-#define STUB(name) \
-    __attribute__((visibility("default"))) int name(void) { return 0; }
+#define STUB(name)                                        \
+    __attribute__((visibility("default"))) int name(void) \
+    {                                                     \
+        return 0;                                         \
+    }
 
 #ifdef STUB_INTERFACE
 #include "PluginCoreStubNames.h"

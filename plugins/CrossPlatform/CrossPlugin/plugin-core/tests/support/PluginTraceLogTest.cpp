@@ -33,7 +33,8 @@ TEST(PluginTraceLog, IndentsTwoBlanksPerLevel)
     OutputIndentedAndFormattedString(0, "decision %d", 7);
     OutputIndentedAndFormattedString(-1, "Exiting %s", "Inner");
     OutputIndentedAndFormattedString(-1, "Exiting %s()", "Startup");
-    EXPECT_EQ("Entering Startup()\n  Entering Inner\n    decision 7\n  Exiting Inner\nExiting Startup()\n", trace.Text());
+    EXPECT_EQ("Entering Startup()\n  Entering Inner\n    decision 7\n  Exiting Inner\nExiting Startup()\n",
+              trace.Text());
 }
 
 TEST(PluginTraceLog, CutsLongMessagesAt8191Bytes)
@@ -59,10 +60,13 @@ TEST(PluginTraceLog, LinesOfManyThreadsStayWhole)
     ScopedTraceCapture trace("threads.log");
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([t] {
-            for (int i = 0; i < 500; ++i)
-                OutputIndentedAndFormattedString(0, "thread %d line %d %s", t, i, std::string(100, 'a' + t).c_str());
-        });
+        threads.emplace_back(
+            [t]
+            {
+                for (int i = 0; i < 500; ++i)
+                    OutputIndentedAndFormattedString(0, "thread %d line %d %s", t, i,
+                                                     std::string(100, 'a' + t).c_str());
+            });
     for (auto& thread : threads)
         thread.join();
     std::istringstream lines(trace.Text());

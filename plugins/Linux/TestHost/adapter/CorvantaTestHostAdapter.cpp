@@ -1,0 +1,155 @@
+// The test host's adapter: the plug-in core inside CorvantaTestHost. It runs
+// the core's start-up when the host starts it, answers the agent's queued
+// notifications on the host's 10 ms timer, asks whether the agent still runs
+// when the host is idle, shuts the core down with the host, and prints each
+// call of its host callback object into the host's transcript.
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "CPILoader.h"
+#include "CommonFunctionality.h"
+#include "FontManagerInterface.h"
+#include "HostAppInterface.h"
+#include "TestHostPlugin.h"
+#include "TressoryGlobals.h"
+
+namespace
+{
+const char* const kAdapterIdentifier = "com.corvanta.TestHostAdapter";
+
+const TestHostServices* sServices = nullptr;
+
+void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Say(const char* format, ...)
+{
+    if (sServices == nullptr)
+        return;
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    sServices->Print((std::string("adapter: ") + line).c_str());
+}
+
+class TestHostAppInterface : public HostAppInterface
+{
+public:
+    void RebuildWorkgroupsMenu() override
+    {
+        Say("HostAppInterface::RebuildWorkgroupsMenu()");
+        if (sServices != nullptr)
+            sServices->AddMenuItem("Fonts", "Libraries");
+    }
+    void HandlePanelDataChanged() override { Say("HostAppInterface::HandlePanelDataChanged()"); }
+    void SetMissingFontsDialogNeeded() override { Say("HostAppInterface::SetMissingFontsDialogNeeded()"); }
+    void SetLoggedInState(bool loggedIn, EServerType serverType) override
+    {
+        Say("HostAppInterface::SetLoggedInState(%d, %d)", loggedIn, static_cast<int>(serverType));
+    }
+    void SetIsOnline(bool online) override { Say("HostAppInterface::SetIsOnline(%d)", online); }
+    void FontActivated(UInt32 fontID) override
+    {
+        mActivatedFontIDs.insert(fontID);
+        Say("FontActivated %u", fontID);
+    }
+    bool FontActivationRecognized(UInt32 fontID) override { return mActivatedFontIDs.count(fontID) != 0; }
+    void DesignActivationFailedComplianceCheck(UInt32 fontID) override
+    {
+        Say("HostAppInterface::DesignActivationFailedComplianceCheck(%u)", fontID);
+    }
+    void FontDeactivated(UInt32 fontID) override
+    {
+        mActivatedFontIDs.erase(fontID);
+        Say("FontDeactivated %u", fontID);
+    }
+    void FontMissing(UInt32 fontID) override { Say("FontMissing %u", fontID); }
+    void BulkReplicationStopped() override { Say("HostAppInterface::BulkReplicationStopped()"); }
+    void IncrementalReplicationStopped() override { Say("HostAppInterface::IncrementalReplicationStopped()"); }
+    void GoogleWebFontsEnabled(bool enabled) override { Say("HostAppInterface::GoogleWebFontsEnabled(%d)", enabled); }
+    void SmartListsChanged() override { Say("HostAppInterface::SmartListsChanged()"); }
+    void OfflineDownloadFinished() override { Say("HostAppInterface::OfflineDownloadFinished()"); }
+};
+
+void SayState(const char* when)
+{
+    Say("%s: services=%d connected=%d loggedIn=%d hasLibraries=%d", when, TressoryGlobals::ArePluginServicesEnabled(),
+        TressoryGlobals::ConnectedToCore(), TressoryGlobals::LoggedIn(), TressoryGlobals::UserHasWorkgroups());
+}
+
+int32_t Startup()
+{
+    CFStringRef identifier = CFStringCreateWithCString(kCFAllocatorDefault, kAdapterIdentifier, kCFStringEncodingUTF8);
+    Say("StaticPluginInitializer(%s)", kAdapterIdentifier);
+    CommonFunctionality::StaticPluginInitializer initializer(identifier);
+    CFRelease(identifier);
+    std::string path, version;
+    int32_t missing = -1;
+    const bool loaded = CPILoader::GetSharedInstance()->IsLoaded(&path, &version, &missing);
+    Say("interface library: loaded=%d path=%s version=%s missing=%d", loaded, path.c_str(), version.c_str(), missing);
+    Say("InitializeCommonPreferences() = %d", CommonFunctionality::InitializeCommonPreferences());
+    const int32_t result = CommonFunctionality::Startup(true);
+    Say("Startup(true) = %d", result);
+    SayState("after start-up");
+    return result;
+}
+
+int32_t Timer()
+{
+    FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
+    if (fontManager == nullptr)
+        return 0;
+    const SInt32 answered = fontManager->ProcessNotifications();
+    if (answered > 0)
+        Say("ProcessNotifications() = %d", static_cast<int>(answered));
+    return 0;
+}
+
+int32_t Idle()
+{
+    FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
+    const bool running = fontManager != nullptr && fontManager->IsRunning();
+    Say("idle: agent running=%d", running);
+    SayState("after idle");
+    return 0;
+}
+}  // namespace
+
+HostAppInterface* HostAppInterface::GetHostAppInterface()
+{
+    // Never destroyed: notifications may be answered until the host ends.
+    static HostAppInterface* const sInterface = new TestHostAppInterface();
+    return sInterface;
+}
+
+extern "C" __attribute__((visibility("default"))) int32_t TestHostPluginMain(int32_t selector,
+                                                                             const TestHostMessage* message)
+{
+    // No exception leaves the module into the C host.
+    try
+    {
+        if (message == nullptr || message->apiVersion != kTestHostPluginAPIVersion)
+            return -1;
+        sServices = message->services;
+        switch (selector)
+        {
+            case kTestHostSelector_Startup:
+                return Startup();
+            case kTestHostSelector_Timer:
+                return Timer();
+            case kTestHostSelector_Idle:
+                return Idle();
+            case kTestHostSelector_Shutdown:
+                Say("Shutdown() = %d", CommonFunctionality::Shutdown());
+                return 0;
+            default:
+                return -1;
+        }
+    }
+    catch (...)
+    {
+        return -2;
+    }
+}
