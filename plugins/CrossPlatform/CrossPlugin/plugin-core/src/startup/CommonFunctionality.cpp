@@ -7,7 +7,7 @@
 #include "CPFInterface.h"
 #include "CPILoader.h"
 #include "FontManagerInterface.h"
-#include "GlyphsealXMPStandIn.h"
+#include "GlyphsealXMP.h"
 #include "PlatformStringUtils.h"
 #include "PluginBundles.h"
 #include "PluginTraceLog.h"

@@ -1,8 +1,0 @@
-#include "GlyphsealXMPStandIn.h"
-
-int32_t InitializeGlyphsealXMP()
-{
-    return 0;
-}
-
-void TerminateGlyphsealXMP() {}
