@@ -28,7 +28,9 @@ const std::string& TheFile()
         while (block.size() < (std::size_t{4} << 20))
             block += "the quick brown fox jumps over the lazy dog while the font manager scans its bytes\n";
         block.resize((std::size_t{4} << 20) - 64);
-        block += "/FontSet [ << /Name (\xFE\xFF\0A\0r\0i\0a\0l) >> ]";
+        // Sized by hand: the name's UTF-16 holds zero bytes.
+        static const char kFontSet[] = "/FontSet [ << /Name (\xFE\xFF\0A\0r\0i\0a\0l) >> ]";
+        block.append(kFontSet, sizeof kFontSet - 1);
         block.resize(std::size_t{4} << 20, '\n');
         for (std::size_t done = 0; done < kFileBytes; done += block.size())
             std::fwrite(block.data(), 1, block.size(), f);

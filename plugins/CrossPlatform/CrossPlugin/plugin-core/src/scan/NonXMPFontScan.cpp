@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -14,7 +15,35 @@ namespace NonXMPByteSearch
 namespace
 {
 constexpr unsigned char kEscapeByte = '\\';
+
+// libc memmem, with memchr for the first byte in front: the patterns open
+// with bytes that are rare in most files, so memchr skips nearly everything
+// at memory speed. When the first byte turns out frequent (many candidates
+// close together) the rest goes to memmem alone, which stays linear.
+const unsigned char* FindBytes(const unsigned char* p, std::size_t length, const unsigned char* needle,
+                               std::size_t needleLength)
+{
+    if (needleLength == 1)
+        return static_cast<const unsigned char*>(std::memchr(p, needle[0], length));
+    const unsigned char* const start = p;
+    const unsigned char* const end = p + length;
+    std::size_t misses = 0;
+    while (static_cast<std::size_t>(end - p) >= needleLength)
+    {
+        auto* candidate = static_cast<const unsigned char*>(
+            std::memchr(p, needle[0], static_cast<std::size_t>(end - p) - needleLength + 1));
+        if (!candidate)
+            return nullptr;
+        if (std::memcmp(candidate + 1, needle + 1, needleLength - 1) == 0)
+            return candidate;
+        p = candidate + 1;
+        if (++misses >= 16 && static_cast<std::size_t>(p - start) < misses * 64)
+            return static_cast<const unsigned char*>(
+                ::memmem(p, static_cast<std::size_t>(end - p), needle, needleLength));
+    }
+    return nullptr;
 }
+}  // namespace
 
 const unsigned char* memmem(const unsigned char* haystack, std::size_t length, const unsigned char* needle,
                             std::size_t needleLength, unsigned char escapeByte)
@@ -25,8 +54,7 @@ const unsigned char* memmem(const unsigned char* haystack, std::size_t length, c
     const unsigned char* end = haystack + length;
     while (static_cast<std::size_t>(end - p) >= needleLength)
     {
-        auto* found =
-            static_cast<const unsigned char*>(::memmem(p, static_cast<std::size_t>(end - p), needle, needleLength));
+        const unsigned char* found = FindBytes(p, static_cast<std::size_t>(end - p), needle, needleLength);
         if (!found)
             return nullptr;
         if (escapeByte == 0 || found == haystack || found[-1] != escapeByte)
@@ -238,16 +266,21 @@ void NonXMPFontScan::GetFontNamesFromNonXMPSectionOfAdobeDocument(const std::str
             GetFontNamesFromByteVector(bytes, set.outerBegin, set.middle, set.namePrefix, set.innerEnd, set.outerEnd,
                                        names);
         };
-        for (const auto& set : kPatternSets)
-            for (const char* extension : set.extensions)
+        // A set the first pass applied found nothing, and would find nothing
+        // again: the second pass leaves it out.
+        bool applied[std::size(kPatternSets)] = {};
+        for (std::size_t i = 0; i < std::size(kPatternSets); ++i)
+            for (const char* extension : kPatternSets[i].extensions)
                 if (extension && FileExtensionIs(filePath, extension))
                 {
-                    apply(set);
+                    apply(kPatternSets[i]);
+                    applied[i] = true;
                     break;
                 }
         if (names.size() == before)
-            for (const auto& set : kPatternSets)
-                apply(set);
+            for (std::size_t i = 0; i < std::size(kPatternSets); ++i)
+                if (!applied[i])
+                    apply(kPatternSets[i]);
     }
     OutputIndentedAndFormattedString(-1, "Exiting %s('%s', fontNames.size()==%d)",
                                      "GetFontNamesFromNonXMPSectionOfAdobeDocument", filePath.c_str(),
