@@ -2,8 +2,8 @@
 
 // GOrchidraFacade: a client's way to the background agent and the rest of
 // the library. A facade owns one agent link (made on first need and kept:
-// once the agent has gone, a client makes a new facade to reach a restarted
-// one) and its sub-facades, which refer back to it weakly. Any number of
+// once the agent has gone, a client makes a new facade, or drops the dead
+// link, to reach a restarted one) and its sub-facades, which refer back to it weakly. Any number of
 // facades may live at a time; CreateInstance keeps each in the list of live
 // facades until DeleteInstance. Any thread may call. Lock order: the
 // handler list before the agent link. Failures log under "OrchidraFacade".
@@ -50,6 +50,9 @@ public:
 
     // The facade's agent link, made with retries on first need.
     virtual TUInt32 GetAgentIF(boost::shared_ptr<GAgentIF>& agentIF, TUInt32 nPingTimeout = kPingTimeoutMS);
+    // Forgets the link once it has shut down, so that the next need connects
+    // to the agent running then; a live link stays.
+    TUInt32 DropShutDownAgentIF();
     virtual TUInt32 UnregisterAllNotificationsWithAgent();
     // The transport's code, else the reply's "TModuleErrorCode"; the reply
     // stays readable either way.

@@ -143,6 +143,15 @@ TUInt32 GOrchidraFacade::GetAgentIF(boost::shared_ptr<GAgentIF>& agentIF, TUInt3
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GOrchidraFacade::DropShutDownAgentIF()
+{
+    GScopedLock lock(mAgentIFLock, true, nullptr);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, lock.IsLocked(), GScopedLock::kFailedToAcquireLock);
+    if (m_agentIF && m_agentIF->IsShutdown())
+        boost::atomic_store(&m_agentIF, boost::shared_ptr<GAgentIF>());
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GOrchidraFacade::UnregisterAllNotificationsWithAgent()
 {
     GScopedLock lock(mAgentIFLock, true, nullptr);
@@ -250,7 +259,7 @@ TUInt32 GOrchidraFacade::NotifyDesignActivationFailedComplianceCheck(TUInt32 fon
     return CoreErrorCodes::kSuccess;
 }
 
-#define FM_FACADE_SUB_GETTER(Getter, Type, member)                                                   \
+#define FM_FACADE_SUB_GETTER(Getter, Type, member)                                                  \
     TUInt32 GOrchidraFacade::Getter(boost::shared_ptr<Type>& facade)                                \
     {                                                                                               \
         CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, member.get(), CoreErrorCodes::kNullPointer); \

@@ -152,11 +152,13 @@ TEST_F(AgentLinkTest, FacadeKeepsItsLinkAfterTheAgentGoes)
     // A request the agent never answers: the crash ends it and the link.
     mAgent.Hold("slow");
     TUInt32 slowCode = 0;
-    std::thread waiter([&] {
-        GKVMessage slow = Request("slow");
-        GKVMessage slowReply;
-        slowCode = facade->SendAgentMessage(slow, slowReply);
-    });
+    std::thread waiter(
+        [&]
+        {
+            GKVMessage slow = Request("slow");
+            GKVMessage slowReply;
+            slowCode = facade->SendAgentMessage(slow, slowReply);
+        });
     ASSERT_TRUE(mAgent.WaitForHeld("slow", 1, 5000));
     mAgent.Crash();
     waiter.join();
@@ -177,6 +179,40 @@ TEST_F(AgentLinkTest, FacadeKeepsItsLinkAfterTheAgentGoes)
     EXPECT_EQ(0u, fresh->SendAgentMessage(third, reply));
     EXPECT_EQ(0u, GOrchidraFacade::DeleteInstance(facade));
     EXPECT_EQ(0u, GOrchidraFacade::DeleteInstance(fresh));
+}
+
+TEST_F(AgentLinkTest, DroppingAShutDownLinkReachesTheRestartedAgentAndKeepsALiveOne)
+{
+    boost::shared_ptr<GOrchidraFacade> facade;
+    ASSERT_EQ(0u, GOrchidraFacade::CreateInstance(facade));
+    mAgent.ReplyWithCode("ping2", 0);
+    GKVMessage request = Request("ping2");
+    GKVMessage reply;
+    ASSERT_EQ(0u, facade->SendAgentMessage(request, reply));
+    boost::shared_ptr<GAgentIF> live;
+    ASSERT_EQ(0u, facade->GetAgentIF(live));
+    EXPECT_EQ(0u, facade->DropShutDownAgentIF());
+    boost::shared_ptr<GAgentIF> kept;
+    ASSERT_EQ(0u, facade->GetAgentIF(kept));
+    EXPECT_EQ(live, kept) << "a live link stays";
+
+    // The agent shuts down and another starts: the old link answers
+    // kShutdown until dropped.
+    ASSERT_EQ(0u, facade->ShutdownAgent(false, false));
+    EXPECT_TRUE(live->IsShutdown());
+    GKVMessage refused = Request("ping2");
+    EXPECT_EQ(GAgentIF::kShutdown, facade->SendAgentMessage(refused, reply));
+    mAgent.Stop();
+    ASSERT_EQ(0u, mAgent.Start());
+    mAgent.ReplyWithCode("ping2", 0);
+    EXPECT_EQ(0u, facade->DropShutDownAgentIF());
+    GKVMessage again = Request("ping2");
+    EXPECT_EQ(0u, facade->SendAgentMessage(again, reply));
+    boost::shared_ptr<GAgentIF> fresh;
+    ASSERT_EQ(0u, facade->GetAgentIF(fresh));
+    EXPECT_NE(live, fresh);
+    EXPECT_FALSE(fresh->IsShutdown());
+    EXPECT_EQ(0u, GOrchidraFacade::DeleteInstance(facade));
 }
 
 TEST_F(AgentLinkTest, FacadeWithoutAgentMakesNoLink)

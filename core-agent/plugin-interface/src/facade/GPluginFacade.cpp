@@ -44,16 +44,22 @@ void PluginColSpecToSqliteColSpec(const std::vector<GPluginFontQuery::SDataColum
         spec.strColumnId.assign(pluginSpec.szColumnId, strnlen(pluginSpec.szColumnId, sizeof(pluginSpec.szColumnId)));
         switch (pluginSpec.eSort)
         {
-        case GPluginFontQuery::eAscending: spec.eSort = GSqliteQuery::eAscending; break;
-        case GPluginFontQuery::eDescending: spec.eSort = GSqliteQuery::eDescending; break;
-        default: spec.eSort = GSqliteQuery::eNoSorting; break;
+            case GPluginFontQuery::eAscending:
+                spec.eSort = GSqliteQuery::eAscending;
+                break;
+            case GPluginFontQuery::eDescending:
+                spec.eSort = GSqliteQuery::eDescending;
+                break;
+            default:
+                spec.eSort = GSqliteQuery::eNoSorting;
+                break;
         }
         sqliteSpecs.push_back(spec);
     }
 }
 
 GSqliteQuery::SDataColumnSpec SqliteSpec(const std::string& columnID,
-                                          GSqliteQuery::ESortOption sort = GSqliteQuery::eNoSorting)
+                                         GSqliteQuery::ESortOption sort = GSqliteQuery::eNoSorting)
 {
     GSqliteQuery::SDataColumnSpec spec;
     spec.strColumnId = columnID;
@@ -88,23 +94,21 @@ public:
 };
 
 // The checks that open every operation using the SDK facade.
-#define PLUGIN_CHECK_IMPL()                                                          \
-    CHK_NULL(kError, LogId(), impl, CoreErrorCodes::kNullPointer);                   \
+#define PLUGIN_CHECK_IMPL()                                        \
+    CHK_NULL(kError, LogId(), impl, CoreErrorCodes::kNullPointer); \
     CHK_NULL(kError, LogId(), impl->facadePtr, CoreErrorCodes::kNullPointer)
 
-#define PLUGIN_DATA_FACADE()                                                         \
-    PLUGIN_CHECK_IMPL();                                                             \
-    boost::shared_ptr<GOrchidraDataFacade> dataFacadePtr;                            \
+#define PLUGIN_DATA_FACADE()                              \
+    PLUGIN_CHECK_IMPL();                                  \
+    boost::shared_ptr<GOrchidraDataFacade> dataFacadePtr; \
     CHK_ERR(kError, LogId(), impl->facadePtr->GetDataFacade(dataFacadePtr))
 
-#define PLUGIN_FONT_MANAGER_FACADE()                                                 \
-    PLUGIN_CHECK_IMPL();                                                             \
-    boost::shared_ptr<GFontManagerFacade> fontManagerFacade;                         \
+#define PLUGIN_FONT_MANAGER_FACADE()                         \
+    PLUGIN_CHECK_IMPL();                                     \
+    boost::shared_ptr<GFontManagerFacade> fontManagerFacade; \
     CHK_ERR(kError, LogId(), impl->facadePtr->GetFontManagerFacade(fontManagerFacade))
 
-GPluginFacade::GPluginFacade() : impl(new Impl)
-{
-}
+GPluginFacade::GPluginFacade() : impl(new Impl) {}
 
 GPluginFacade::~GPluginFacade() = default;
 
@@ -133,6 +137,8 @@ TUInt32 GPluginFacade::InitAppInstance(GOrchidraSdk::ESDKHostType eHostType, TUI
     // that the program installs; inside a host this library is the program.
     static std::once_flag linkInstalled;
     std::call_once(linkInstalled, [] { GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink); });
+    if (impl && impl->facadePtr)
+        CHK_ERR(kError, LogId(), impl->facadePtr->DropShutDownAgentIF());
     return GOrchidraSdk::Initialize(GOrchidraConfig::eVeridane, GOrchidraSdk::kDatabaseUpgrade_None, false, eHostType,
                                     hostMajorVersion);
 }
@@ -536,8 +542,8 @@ TUInt32 GPluginFacade::GetAllWorkgroups(GPluginResultset& outResultset, const TC
     return 0;
 }
 
-TUInt32 GPluginFacade::QueryForUserWorkgroupPermissions(GPluginResultset& outResultset,
-                                                        const TColumnSpecs& columnSpecs, TUInt32 workgroupID)
+TUInt32 GPluginFacade::QueryForUserWorkgroupPermissions(GPluginResultset& outResultset, const TColumnSpecs& columnSpecs,
+                                                        TUInt32 workgroupID)
 {
     PLUGIN_DATA_FACADE();
     std::vector<GSqliteQuery::SDataColumnSpec> vSqliteColumnSpecs;
@@ -634,8 +640,8 @@ TUInt32 GPluginFacade::ExportFonts(const std::vector<TUInt32>& vFontIDs, const s
     const GTaskProxy::TProxyPtr taskProxyPtr(pTaskProxyDelegate);
     const GFileSystemSpec destination(destinationFolder);
     CHK_ERR(kError, LogId(),
-            fontManagerFacade->ExportFonts(vFontIDs, kEmptyVector, kEmptyVector, destination, workgroupID,
-                                           taskProxyPtr, ignoreUnavailableFonts));
+            fontManagerFacade->ExportFonts(vFontIDs, kEmptyVector, kEmptyVector, destination, workgroupID, taskProxyPtr,
+                                           ignoreUnavailableFonts));
     CHK_ERR(kError, LogId(), condition->Wait());
     CHK_ERR(kError, LogId(), pTaskProxyDelegate->GetLastErrorCode());
     return 0;
@@ -721,9 +727,9 @@ TUInt32 GPluginFacade::QueryForSmartListFonts(TUInt32 smartListID, const TColumn
     PLUGIN_DATA_FACADE();
     std::vector<GSqliteQuery::SDataColumnSpec> sqliteColumnSpecs;
     PluginColSpecToSqliteColSpec(columnSpecs, sqliteColumnSpecs);
-    CHK_ERR(kError, LogId(),
-            dataFacadePtr->QueryForSmartListFonts((TUInt32)smartListID, sqliteColumnSpecs,
-                                                  results.GetSqliteResultset()));
+    CHK_ERR(
+        kError, LogId(),
+        dataFacadePtr->QueryForSmartListFonts((TUInt32)smartListID, sqliteColumnSpecs, results.GetSqliteResultset()));
     return 0;
 }
 
@@ -734,13 +740,15 @@ TUInt32 GPluginFacade::GetGoogleFonts(GPluginResultset& outResultset)
     PLUGIN_DATA_FACADE();
     GFontQuery fontQuery;
     CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
-    CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetDisplayNameColumnName(), GSqliteQuery::eAscending));
+    CHK_ERR(kError, LogId(),
+            fontQuery.AddColumn(GOrchidraColumnID::GetDisplayNameColumnName(), GSqliteQuery::eAscending));
     CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetPostscriptNameColumnName()));
     CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetActivationStateColumnName()));
     CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetFontLocationColumnName()));
     CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetIsFontLocalColumnName()));
     boost::shared_ptr<GSmartSetQuery> smartSet(new GSmartSetQuery());
-    (void)smartSet->AddQueryTerm(kQueryTarget_FontLocation, kQueryOperator_Matches, GSmartSetQuery::GetStrFont_Google());
+    (void)smartSet->AddQueryTerm(kQueryTarget_FontLocation, kQueryOperator_Matches,
+                                 GSmartSetQuery::GetStrFont_Google());
     (void)fontQuery.AddSmartSet(smartSet);
     CHK_ERR(kError, LogId(), dataFacadePtr->QueryForFontData(outResultset.GetSqliteResultset(), fontQuery));
     return 0;

@@ -57,7 +57,9 @@ public:
     virtual ~GPluginFacade();
 
     // ---- Life cycle and state ----
-    static TUInt32 InitAppInstance(GOrchidraSdk::ESDKHostType eHostType, TUInt32 hostMajorVersion);
+    // Also the host's way back after the agent shut down and was started
+    // again: the SDK facade's dead link is dropped.
+    TUInt32 InitAppInstance(GOrchidraSdk::ESDKHostType eHostType, TUInt32 hostMajorVersion);
     static TUInt32 InitThreadInstance();
     static TUInt32 DestroyThreadInstance();
     static TUInt32 GetFontVaultPath(std::string& vaultPath);
@@ -101,8 +103,8 @@ public:
     // ---- Lookup ----
     TUInt32 GetFontsByPostscriptName(const std::string& name, const std::vector<TUInt32>& workgroupIDs,
                                      TUInt32* fontIDs, TUInt32 maxNumberOfFontIDs, TUInt32& actualNumberOfFontIDs);
-    TUInt32 GetFontsByFamilyName(const std::string& name, const std::vector<TUInt32>& workgroupIDs,
-                                 TUInt32* fontIDs, TUInt32 maxNumberOfFontIDs, TUInt32& actualNumberOfFontIDs);
+    TUInt32 GetFontsByFamilyName(const std::string& name, const std::vector<TUInt32>& workgroupIDs, TUInt32* fontIDs,
+                                 TUInt32 maxNumberOfFontIDs, TUInt32& actualNumberOfFontIDs);
     TUInt32 QueryForFontData(GPluginResultset& outResultset, GPluginFontQuery& query);
 
     // ---- Libraries, permissions, sets and export ----
@@ -116,8 +118,8 @@ public:
                               bool isServerPermActive, std::vector<TUInt32>& vFontIDs);
     TUInt32 AddFontsToSets(const std::vector<TUInt32>& vFontIDs, const std::vector<TUInt32>& vSetIDs);
     TUInt32 CanExportFonts(const std::vector<TUInt32>& vFontIDs, bool& bCanExportFonts);
-    TUInt32 ExportFonts(const std::vector<TUInt32>& vFontIDs, const std::string& destinationFolder,
-                        TUInt32 workgroupID, bool ignoreUnavailableFonts);
+    TUInt32 ExportFonts(const std::vector<TUInt32>& vFontIDs, const std::string& destinationFolder, TUInt32 workgroupID,
+                        bool ignoreUnavailableFonts);
 
     // ---- Panel smart lists ----
     TUInt32 CreateSmartList(const std::string& name, const std::set<TUInt32>& workgroupIDs,

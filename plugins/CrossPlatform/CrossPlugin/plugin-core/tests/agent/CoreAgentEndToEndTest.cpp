@@ -322,11 +322,8 @@ TEST_F(CoreAgentEndToEndTest, AnAgentKilledIsNoticedByTheNextIdleCheckOnce)
 
 TEST_F(CoreAgentEndToEndTest, ACallMeetingAnAgentThatShutDownRelaunchesItWithoutAMessage)
 {
-    // The interface library's SDK keeps its link to the agent that shut down
-    // (GOrchidraFacade drops it only when the facade goes): after the
-    // relaunch every call still answers GAgentIF::kShutdown, and the retry
-    // loop ends after its three launches.
-    GTEST_SKIP() << "the interface library does not reconnect to a relaunched agent";
+    // The retry after the relaunch goes through the new agent: the interface
+    // library's re-initialisation drops the link to the one that shut down.
     const UInt32 id = AddFace();
     ASSERT_NE(id, 0u);
     ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-shutdown"}), 0);
