@@ -68,6 +68,23 @@ bool AgentAnswers(UInt32 timeoutMs)
 }
 
 // The agents of this user running the agent program, by /proc.
+// Whether the process runs with this test's HOME: agents of the tests that
+// run beside this one share the program but never the sandboxed home.
+bool RunsInThisHome(pid_t pid)
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr)
+        return false;
+    std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    const std::string wanted = std::string("HOME=") + home;
+    std::string entry;
+    while (std::getline(environ, entry, '\0'))
+        if (entry == wanted)
+            return true;
+    return false;
+}
+
+// The agents of this test's home.
 std::vector<pid_t> AgentPids()
 {
     std::vector<pid_t> pids;
@@ -80,7 +97,8 @@ std::vector<pid_t> AgentPids()
         const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
         char exe[4096] = {};
         const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-        if (pid > 0 && ::readlink(link.c_str(), exe, sizeof(exe) - 1) > 0 && std::string(exe) == wanted)
+        if (pid > 0 && ::readlink(link.c_str(), exe, sizeof(exe) - 1) > 0 && std::string(exe) == wanted &&
+            RunsInThisHome(pid))
             pids.push_back(pid);
     }
     if (proc != nullptr)
