@@ -239,3 +239,19 @@ int WriteStream(FStreamWrapper& stream, std::int64_t* count, const void* data)
     *count = advanced;
     return -1;
 }
+
+bool WriteAllToDescriptor(int fd, const void* data, std::size_t n)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    while (n > 0)
+    {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}

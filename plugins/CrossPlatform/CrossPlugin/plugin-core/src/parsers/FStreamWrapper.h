@@ -89,3 +89,6 @@ int ReadStream(FStreamWrapper& stream, std::int64_t* count, void* buffer);
 // 0 when the full count was written, else -1 with *count set to the bytes
 // the put position advanced by.
 int WriteStream(FStreamWrapper& stream, std::int64_t* count, const void* data);
+// Writes all n bytes to the descriptor, across short writes and interrupts;
+// false on a write error.
+bool WriteAllToDescriptor(int fd, const void* data, std::size_t n);

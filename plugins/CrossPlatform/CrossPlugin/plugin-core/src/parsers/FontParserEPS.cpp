@@ -510,21 +510,6 @@ std::uint32_t FontParserEPS::Save()
 
 namespace
 {
-bool WriteAll(int fd, const void* data, std::size_t n)
-{
-    const auto* p = static_cast<const unsigned char*>(data);
-    while (n > 0)
-    {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
 
 // Copies [from, to) of the source into fd through one buffer.
 bool CopyRange(FStreamWrapper& source, std::int64_t from, std::int64_t to, int fd, std::vector<unsigned char>& buffer)
@@ -533,7 +518,7 @@ bool CopyRange(FStreamWrapper& source, std::int64_t from, std::int64_t to, int f
     while (from < to)
     {
         const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), to - from);
-        if (source.read(buffer.data(), n) != n || !WriteAll(fd, buffer.data(), static_cast<std::size_t>(n)))
+        if (source.read(buffer.data(), n) != n || !WriteAllToDescriptor(fd, buffer.data(), static_cast<std::size_t>(n)))
             return false;
         from += n;
     }
@@ -570,7 +555,7 @@ std::int32_t FontParserEPS::WriteReplacingSection(const std::string& section)
     std::vector<unsigned char> buffer(static_cast<std::size_t>(
         std::min<std::int64_t>(std::max<std::int64_t>(length, 1), static_cast<std::int64_t>(kCopyBufferBytes))));
     const std::int64_t delta = static_cast<std::int64_t>(section.size()) - (sectionEnd - position);
-    bool ok = CopyRange(source, 0, position, fd, buffer) && WriteAll(fd, section.data(), section.size()) &&
+    bool ok = CopyRange(source, 0, position, fd, buffer) && WriteAllToDescriptor(fd, section.data(), section.size()) &&
               CopyRange(source, sectionEnd, length, fd, buffer);
     unsigned char header[32];
     std::memcpy(header, m_header, sizeof header);

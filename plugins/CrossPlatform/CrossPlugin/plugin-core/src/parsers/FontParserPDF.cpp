@@ -114,21 +114,7 @@ public:
     }
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& Path() const { return m_path; }
-    bool Write(const void* data, std::size_t n)
-    {
-        const auto* p = static_cast<const unsigned char*>(data);
-        while (n > 0)
-        {
-            const ssize_t w = ::write(m_fd, p, n);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            p += w;
-            n -= static_cast<std::size_t>(w);
-        }
-        return true;
-    }
+    bool Write(const void* data, std::size_t n) { return WriteAllToDescriptor(m_fd, data, n); }
     bool Close()
     {
         if (m_fd < 0)
