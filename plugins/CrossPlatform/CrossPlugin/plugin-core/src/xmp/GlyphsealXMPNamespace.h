@@ -6,7 +6,7 @@
 #define kXMP_CORVANTA_GLYPHSEAL "http://ns.corvanta.com/glyphseal/1.0/"
 #define kXMP_GLYPHSEAL_SLUG "CorvantaGlyphSeal"
 #define kXMP_OLD_PS_GLYPHSEAL_SLUG "CorvantaGlyphSealSlug"
-// The XMP Paged-Text namespace of the XMP specification, and the prefix of
+// The XMP Paged-Text namespace defined by XMP, and the prefix of
 // its Font structure's fields.
 #define kXMP_ADOBE_FONTDATA "http://ns.adobe.com/xap/1.0/t/pg/"
 #define kXMP_ADOBE_FONTSTRUCT "stFnt"
