@@ -32,6 +32,25 @@ std::string MakeFolder(const std::string& parent, const std::string& prefix)
 
 } // namespace
 
+void FmTestUseHomeUnder(const std::string& root)
+{
+    const std::string home = root + "/home";
+    const std::pair<const char*, std::string> vars[] = {
+        {"HOME", home},
+        {"XDG_DATA_HOME", home + "/.local/share"},
+        {"XDG_CONFIG_HOME", home + "/.config"},
+        {"XDG_STATE_HOME", home + "/.local/state"},
+        {"XDG_CACHE_HOME", home + "/.cache"},
+        {"XDG_RUNTIME_DIR", root + "/run"},
+        {"TMPDIR", root + "/tmp"},
+    };
+    for (const auto& [name, value] : vars) {
+        std::filesystem::create_directories(value);
+        ::chmod(value.c_str(), 0700);
+        ::setenv(name, value.c_str(), 1);
+    }
+}
+
 void FmTestSandboxInstall()
 {
     if (!Root().empty())
@@ -41,21 +60,7 @@ void FmTestSandboxInstall()
     Root() = MakeFolder(parent, "fmtest");
     std::atexit(RemoveRoot);
 
-    const std::string home = Root() + "/home";
-    const std::pair<const char*, std::string> vars[] = {
-        {"HOME", home},
-        {"XDG_DATA_HOME", home + "/.local/share"},
-        {"XDG_CONFIG_HOME", home + "/.config"},
-        {"XDG_STATE_HOME", home + "/.local/state"},
-        {"XDG_CACHE_HOME", home + "/.cache"},
-        {"XDG_RUNTIME_DIR", Root() + "/run"},
-        {"TMPDIR", Root() + "/tmp"},
-    };
-    for (const auto& [name, value] : vars) {
-        std::filesystem::create_directories(value);
-        ::chmod(value.c_str(), 0700);
-        ::setenv(name, value.c_str(), 1);
-    }
+    FmTestUseHomeUnder(Root());
     ::unsetenv("XDG_CONFIG_DIRS");
     ::unsetenv("XDG_DATA_DIRS");
     // fontconfig caches of the sandbox's folders go into its own cache

@@ -8,6 +8,11 @@
 // folder is removed when the process exits normally.
 void FmTestSandboxInstall();
 
+// Points HOME, the XDG folders and TMPDIR at folders below root (made,
+// 0700): the layout of the sandbox, also for a second home a test runs a
+// process of its own in.
+void FmTestUseHomeUnder(const std::string& root);
+
 // The sandbox root ("" before FmTestSandboxInstall).
 const std::string& FmTestSandboxRoot();
 

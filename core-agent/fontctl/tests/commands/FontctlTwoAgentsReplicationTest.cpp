@@ -36,25 +36,7 @@ class FcAgentHome
 {
 public:
     explicit FcAgentHome(const std::string& name) : mRoot(FmTestMakeTempFolder(name)) {}
-    void Use() const
-    {
-        const std::string home = mRoot + "/home";
-        const std::pair<const char*, std::string> vars[] = {
-            {"HOME", home},
-            {"XDG_DATA_HOME", home + "/.local/share"},
-            {"XDG_CONFIG_HOME", home + "/.config"},
-            {"XDG_STATE_HOME", home + "/.local/state"},
-            {"XDG_CACHE_HOME", home + "/.cache"},
-            {"XDG_RUNTIME_DIR", mRoot + "/run"},
-            {"TMPDIR", mRoot + "/tmp"},
-        };
-        for (const auto& [name, value] : vars)
-        {
-            std::filesystem::create_directories(value);
-            std::filesystem::permissions(value, std::filesystem::perms::owner_all);
-            ::setenv(name, value.c_str(), 1);
-        }
-    }
+    void Use() const { FmTestUseHomeUnder(mRoot); }
     const std::string& Root() const { return mRoot; }
 
 private:
