@@ -95,7 +95,7 @@ GFontActivationManager::GFontActivationManager(bool lockNow)
 
 GFontActivationManager::~GFontActivationManager()
 {
-    m_Lock.Unlock();
+    Unlock();
     if (m_bOSActivationChanged)
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, OSSendOSActivationNotification());
     ReleaseActivatedFonts();
@@ -108,6 +108,11 @@ bool GFontActivationManager::Lock()
 
 void GFontActivationManager::Unlock()
 {
+    // The OS's view takes in this manager's changes before the lock goes: a
+    // refresh scanning the OS in between would find the faces just
+    // activated missing and mark them inactive, their files still linked.
+    if (m_bOSActivationChanged && m_Lock.IsLocked())
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, OSSendOSActivationNotification());
     m_Lock.Unlock();
 }
 
