@@ -15,6 +15,7 @@
 #include "GFontServerAttributesCollection.h"
 #include "GFontServerProxy.h"
 #include "GFontServerReplicationEngine.h"
+#include "GFontServerReplicationLog.h"
 #include "GLogger.h"
 #include "GOrchidraAttributeTableDefs.h"
 #include "GOrchidraSql.h"
@@ -25,16 +26,11 @@
 
 namespace
 {
-const char* const kLogId = "FontServerReplicationManager";
-constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-constexpr GLogger::LoggingLevel kInfo = GLogger::kLoggingLevel_Info;
-constexpr GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
-constexpr auto kRecord = GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord;
+using namespace FontServerReplication;
 // Values written per transaction: a long list neither holds one transaction
 // for its whole length nor commits each value.
 constexpr size_t kValuesPerTransaction = 100;
 
-typedef GFontServerReplicationEngine::TDatabasePtr TDatabasePtr;
 
 // The value lists, in the order a pass replicates them.
 struct SAttributeCategory

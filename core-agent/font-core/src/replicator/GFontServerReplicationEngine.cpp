@@ -2,6 +2,7 @@
 // pending fold-in and the events of a pass.
 
 #include "GFontServerReplicationEngine.h"
+#include "GFontServerReplicationLog.h"
 
 #include <boost/make_shared.hpp>
 
@@ -22,10 +23,7 @@
 
 namespace
 {
-const char* const kLogId = "FontServerReplicationManager";
-constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-constexpr GLogger::LoggingLevel kInfo = GLogger::kLoggingLevel_Info;
-constexpr GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
+using namespace FontServerReplication;
 
 void Log(GLogger::LoggingLevel level, const char* text)
 {

@@ -10,6 +10,7 @@
 #include "GFontServerLibrary.h"
 #include "GFontServerProxy.h"
 #include "GFontServerReplicationEngine.h"
+#include "GFontServerReplicationLog.h"
 #include "GLogger.h"
 #include "GOrchidraSql.h"
 #include "GReplicationProgressTexts.h"
@@ -18,10 +19,7 @@
 
 namespace
 {
-const char* const kLogId = "FontServerReplicationManager";
-constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-constexpr GLogger::LoggingLevel kInfo = GLogger::kLoggingLevel_Info;
-constexpr auto kRecord = GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord;
+using namespace FontServerReplication;
 // Records written per transaction: a long list neither holds one
 // transaction for its whole length nor commits each record.
 constexpr size_t kRecordsPerTransaction = 100;

@@ -13,6 +13,7 @@
 #include "GFontServerAttribute.h"
 #include "GFontServerProxy.h"
 #include "GFontServerReplicationEngine.h"
+#include "GFontServerReplicationLog.h"
 #include "GFontServerSet.h"
 #include "GLogger.h"
 #include "GOrchidraAssetManager.h"
@@ -30,12 +31,7 @@
 
 namespace
 {
-const char* const kLogId = "FontServerReplicationManager";
-constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-constexpr GLogger::LoggingLevel kInfo = GLogger::kLoggingLevel_Info;
-constexpr GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
-constexpr auto kRecord = GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord;
-typedef GFontServerReplicationEngine::TDatabasePtr TDatabasePtr;
+using namespace FontServerReplication;
 
 void Log(GLogger::LoggingLevel level, const char* format, const std::string& a, const std::string& b = "")
 {

@@ -9,6 +9,7 @@
 #include "GFontServerLibrary.h"
 #include "GFontServerProxy.h"
 #include "GFontServerReplicationEngine.h"
+#include "GFontServerReplicationLog.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GLogger.h"
 #include "GOrchidraColumnID.h"
@@ -26,11 +27,7 @@
 
 namespace
 {
-const char* const kLogId = "FontServerReplicationManager";
-constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-constexpr GLogger::LoggingLevel kInfo = GLogger::kLoggingLevel_Info;
-constexpr GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
-constexpr auto kRecord = GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord;
+using namespace FontServerReplication;
 
 // A column that may be NULL, read as text (NULL reads as empty).
 TUInt32 ReadText(const GSqliteResultset& rs, unsigned int row, const std::string& column, std::string& text)

@@ -9,6 +9,7 @@
 #include "GErrorCodeRegistry.h"
 #include "GFontServerProxy.h"
 #include "GFontServerReplicationEngine.h"
+#include "GFontServerReplicationLog.h"
 #include "GFontServerSet.h"
 #include "GLogger.h"
 #include "GOrchidraCreatedModifiedByDateBaseTableDef.h"
@@ -21,12 +22,7 @@
 
 namespace
 {
-const char* const kLogId = "FontServerReplicationManager";
-constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-constexpr GLogger::LoggingLevel kInfo = GLogger::kLoggingLevel_Info;
-constexpr GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
-constexpr auto kRecord = GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord;
-typedef GFontServerReplicationEngine::TDatabasePtr TDatabasePtr;
+using namespace FontServerReplication;
 
 // One server set and, after it, its children; the local ids visited leave
 // workgroupSetIDs, so what remains there the server no longer lists.

@@ -14,6 +14,7 @@
 #include "GFontServerLibrary.h"
 #include "GFontServerProxy.h"
 #include "GFontServerReplicationEngine.h"
+#include "GFontServerReplicationLog.h"
 #include "GLogger.h"
 #include "GOrchidraServerBaseTableDef.h"
 #include "GOrchidraServerFacade.h"
@@ -27,13 +28,9 @@
 
 namespace
 {
-const char* const kLogId = "FontServerReplicationManager";
-constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-constexpr GLogger::LoggingLevel kInfo = GLogger::kLoggingLevel_Info;
-constexpr auto kRecord = GScopedSqliteTransaction::kChangeRecordingMode_InheritOrRecord;
+using namespace FontServerReplication;
 constexpr TUInt32 kSmartSearchesStage = 12;
 
-typedef GFontServerReplicationEngine::TDatabasePtr TDatabasePtr;
 
 // The local smart sets the step knows by server UUID.
 struct SSharedSmartSets

@@ -7,15 +7,14 @@
 #include "GCheck.h"
 #include "GFontServerProxy.h"
 #include "GFontServerReplicationEngine.h"
+#include "GFontServerReplicationLog.h"
 #include "GLogger.h"
 #include "GOrchidraSql.h"
 #include "GSqliteDatabase.h"
 
 namespace
 {
-const char* const kLogId = "FontServerReplicationManager";
-constexpr GLogger::LoggingLevel kError = GLogger::kLoggingLevel_Error;
-constexpr GLogger::LoggingLevel kDebug = GLogger::kLoggingLevel_Debug;
+using namespace FontServerReplication;
 }  // namespace
 
 TUInt32 GFontServerReplicationEngine::UploadUnuploadedSets()
