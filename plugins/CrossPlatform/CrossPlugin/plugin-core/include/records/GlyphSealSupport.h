@@ -79,4 +79,8 @@ public:
     static std::string GetStringValue(CFDictionaryRef record, CFStringRef key);
     // The string under key, not retained, or null when absent or no string.
     static CFStringRef GetString(CFDictionaryRef record, CFStringRef key);
+
+    // The records without "PossibleReplacements" or with an empty one (null
+    // entries not counted): the fonts that are missing.
+    static CFIndex CountMissingFonts(CFArrayRef fonts);
 };
