@@ -109,17 +109,9 @@ protected:
         mLibrary = LibraryID(mWrapper, "Documents");
         ASSERT_GT(mLibrary, 0);
         for (const auto& face : kFaces)
-        {
-            const std::string path = mFolder + "/" + face[2] + ".ttf";
-            SfWriteFile(path, SfWithNameTexts(
-                                  SfReadFile(SfDejaVuFolder() + face[0]),
-                                  {{1, Wide(face[1])}, {16, Wide(face[1])}, {4, Wide(face[1])}, {6, Wide(face[2])}}));
-            ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-addFonts", "paths=" + path,
-                                  "targetworkgroupid=" + std::to_string(mLibrary)}),
-                      0);
-            ASSERT_EQ(CountFacesNamed(face[2]), 0) << face[2] << " starts inactive";
-        }
+            AddFace(face[0], face[1], face[2]);
         mBinding->SetCurrentWorkgroupID(mLibrary);
+        mBinding->SetPreferenceForKey(CFSTR("ActivateEntireFamilies"), false);
         mBinding->SetPreferenceForKey(CFSTR("CloseFontsOnDocClose"), true);
         mBinding->SetPreferenceForKey(CFSTR("CloseFontsOnHostAppQuit"), true);
         ASSERT_TRUE(FontManagerInterface::AutoActivationIsReady());
@@ -130,6 +122,20 @@ protected:
         StopAgentAndCore(FM_TYPEWARDEN_PATH, mCore);
         if (mLock >= 0)
             ::close(mLock);
+    }
+
+    // Adds a face made from a DejaVu file under a family and PostScript name.
+    void AddFace(const char* file, const char* family, const char* postScriptName)
+    {
+        const std::string path = mFolder + "/" + postScriptName + ".ttf";
+        SfWriteFile(path,
+                    SfWithNameTexts(
+                        SfReadFile(SfDejaVuFolder() + file),
+                        {{1, Wide(family)}, {16, Wide(family)}, {4, Wide(postScriptName)}, {6, Wide(postScriptName)}}));
+        ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-addFonts", "paths=" + path,
+                              "targetworkgroupid=" + std::to_string(mLibrary)}),
+                  0);
+        ASSERT_EQ(CountFacesNamed(postScriptName), 0) << postScriptName << " starts inactive";
     }
 
     // The slug record a save would have written for the face: the library's
@@ -235,5 +241,23 @@ TEST_F(DocumentFontsEndToEndTest, DocumentsActivateShareAndReleaseTheirFaces)
     EXPECT_EQ(tracker->CloseAllFonts(true, false), 0);
     EXPECT_EQ(CountFacesNamed("DocSans-Regular"), 0);
     AllTrackedDocuments::RemoveClosedDocument(documentB);
+}
+TEST_F(DocumentFontsEndToEndTest, TheEntireFamilyIsActivatedAndReleasedWithTheDocument)
+{
+    AddFace("DejaVuSans-Bold.ttf", "DocSans", "DocSans-Bold");
+    mBinding->SetPreferenceForKey(CFSTR("ActivateEntireFamilies"), true);
+    const std::string path = mFolder + "/family.jpg";
+    WriteDocument(path, {"DocSans-Regular"}, nullptr);
+    int32_t activated = -1;
+    OneTrackedDocument* document = Open(path, &activated);
+    EXPECT_EQ(activated, 2);
+    EXPECT_EQ(CountFacesNamed("DocSans-Regular"), 1);
+    EXPECT_EQ(CountFacesNamed("DocSans-Bold"), 1) << "the family's other face comes with it";
+    EXPECT_EQ(CountFacesNamed("DocSerif-Regular"), 0);
+    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
+    EXPECT_EQ(tracker->CountFontsRegisteredForIdentifier(document->GetIdentifier()), 2);
+    AllTrackedDocuments::RemoveClosedDocument(document);
+    EXPECT_EQ(CountFacesNamed("DocSans-Regular"), 0);
+    EXPECT_EQ(CountFacesNamed("DocSans-Bold"), 0);
 }
 }  // namespace
