@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "OneTrackedDocument.h"
 #include "PlatformStringUtils.h"
 #include "PluginCoreTestSupport.h"
+#include "TestLibraryLink.h"
 
 namespace
 {
@@ -110,4 +112,49 @@ TEST(DocumentFontActivationTest, WithoutAnAgentLinkNothingHappensNotEvenTracking
     EXPECT_EQ(CommonFunctionality::CreateGlyphSealDataForClosedDocument("/docs/a.ai", nullptr, 0, &allFound),
               0x06000000u);
     EXPECT_FALSE(allFound);
+}
+
+TEST(DocumentFontActivationTest, AClosedDocumentsDataLeavesOutFontsThatAreNotActive)
+{
+    InstallFakePluginInterface();
+    auto* link = new TestLibraryLink();
+    FontManagerInterface::SetFontManager(link);
+    link->AddFace({{"PostScriptName", "Minion-Bold"},
+                   {"DatabaseID", "1"},
+                   {"FontKind", "Postscript"},
+                   {"Path", "/library/Minion-Bold"}},
+                  true);
+    link->AddFace({{"PostScriptName", "Warnock-Pro"}, {"DatabaseID", "2"}}, true);
+    const std::string path = FmTestMakeTempFolder() + "/doc.ai";
+    WriteWholeFile(path,
+                   "<< /Type /Font /FontName/ABCDEF+Minion-Bold/Subtype /Type1 >> "
+                   "<</FontName /Warnock-Pro /Encoding /Std>> <</FontName /Myriad-Roman /Encoding /Std>>");
+    struct Case
+    {
+        bool warnockActive;
+        bool allFound;
+        std::vector<std::string> names;
+    } cases[] = {{true, true, {"Minion-Bold", "Warnock-Pro"}}, {false, false, {"Minion-Bold"}}};
+    for (const Case& c : cases)
+    {
+        link->SetActive(2, c.warnockActive);
+        CFMutableArrayRef fonts = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        bool allFound = !c.allFound;
+        EXPECT_EQ(CommonFunctionality::CreateGlyphSealDataForClosedDocument(path, fonts, 0, &allFound), 0u);
+        EXPECT_EQ(allFound, c.allFound);
+        // The host's own Myriad is left out before anything else.
+        std::vector<std::string> names = Names(fonts);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.names);
+        auto minion = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, 0));
+        for (CFIndex i = 0; i < CFArrayGetCount(fonts); ++i)
+            if (GlyphSealSupport::GetStringValue(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i)),
+                                                 kGM_PostScriptNameKey) == "Minion-Bold")
+                minion = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i));
+        EXPECT_EQ(GlyphSealSupport::GetStringValue(minion, kGM_KindKey), "Postscript") << "the library's data";
+        EXPECT_FALSE(CFDictionaryContainsKey(minion, kGM_PathKey)) << "only keys that go into documents";
+        CFRelease(fonts);
+    }
+    FontManagerInterface::SetFontManager(nullptr);
+    delete link;
 }
