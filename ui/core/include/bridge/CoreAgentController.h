@@ -24,20 +24,32 @@
 // Out errors are optional and written only on failure (they stay empty for
 // codes that OrchidraErrors reports as nothing).
 
+#include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
+#include "GFontQuery.h"
+#include "GSmartSetQuery.h"
+#include "GSqliteQuery.h"
+#include "GTressoryServerFacade.h"
+#include "FontProxies.h"
 #include "IItemSource.h"
 #include "IOperationHost.h"
 #include "IProxyCache.h"
 #include "OrchidraErrors.h"
 
+class GFamilyGroupQuery;
 class GFontManagerFacade;
+class GItem;
+class GSqliteResultset;
 class GKinseekerQuery;
 class GMacOrchidraTaskProxy;
 class GOrchidraDataFacade;
@@ -46,6 +58,9 @@ class GOrchidraServerFacade;
 class GTressoryServerFacade;
 class ITaskProxyDelegate;
 class OrchidraFacadeWrapper;
+class SetProxy;
+class SmartSetProxy;
+class WorkgroupProxy;
 
 class CoreAgentController : public IItemSource,
                             public IOperationHost,
@@ -103,6 +118,211 @@ public:
     std::recursive_mutex& fillInFontProxyLock() { return mFillInFontProxyLock; }
     std::shared_ptr<IProxyCache> proxyCacheController() const;
 
+    // ---- Font list query (CoreAgentControllerFontList.cpp) ----
+    // The view the main window lists. Sets count only when read from the
+    // database and of exactly the class SetProxy or SmartSetProxy. A nil
+    // sort column (nullopt) fails with kInvalidParam.
+    struct SListQuery
+    {
+        std::vector<std::shared_ptr<WorkgroupProxy>> workgroups;
+        std::vector<std::shared_ptr<SetProxy>> setsAndSmartSets;
+        std::optional<std::string> searchString;
+        std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> standAloneSmartSets;
+        GDictionary searchStringParameters;
+        std::optional<std::string> sortColumnIdentifier;
+        bool sortAscending = true;
+        bool familyView = false;
+        bool includingDateAdded = false;
+        bool includingLocation = false;
+        std::optional<std::vector<TUInt32>> familyIDs;
+        bool buildFamilies = false;
+        GDictionary uiState;
+    };
+    typedef std::vector<std::shared_ptr<FontAndFamilyBaseProxy>> TItemList;
+
+    // The list items in row order: FontProxy items, or FamilyProxy items in
+    // family view (whose member fonts a second query hands over). Empty on
+    // failure, with the error. The cache's filling is paused while the
+    // query runs. Any thread; reads this thread's connection.
+    TItemList getListOfFontsOrFamilies(const SListQuery& request, TError* error);
+    // The fonts of the families under the UI state's view.
+    std::vector<std::shared_ptr<FontProxy>> getListOfFontsInFamilies(
+        const std::vector<std::shared_ptr<FamilyProxy>>& families, const GDictionary& uiState, TError* error);
+    // The columns of the list query; 0 or the first failing code.
+    static TUInt32 addMinimumColumnsToQuery(GFontQuery* query, const std::optional<std::string>& sortColumn,
+                                            bool ascending, bool familyView, bool includingDateAdded,
+                                            bool includingLocation, bool buildFamilies);
+    // The filter list of the quick-search field switches: the first field
+    // switched on, else every field but the full name under "All", else none.
+    static std::vector<GFontQuery::EQuickSearchFilter> quickSearchFiltersFromParameters(const GDictionary& parameters);
+    TItemList parseResultsOfFontDataResultSet(const GSqliteResultset& rows, TUInt32 workgroupID, bool buildFamilies,
+                                              const GDictionary& uiState, TError* error);
+    TItemList parseResultsOfFamilyDataResultSet(const GSqliteResultset& rows, TUInt32 workgroupID, TError* error);
+    // The font type names stored in the library; none on failure.
+    std::vector<std::string> getAllFontTypeConstants();
+    // The localized name of a library type; nullopt for an unknown type.
+    static std::optional<std::string> getWorkgroupTypeNameForType(TSInt32 type);
+
+    // ---- Smart-set criteria (CoreAgentControllerCriteria.cpp) ----
+    // Any thread; the mapping keeps no state.
+    // A new query of the proxy's conditions; on a failed term the query as
+    // far as it got, with the error.
+    static boost::shared_ptr<GSmartSetQuery> createSmartSetQueryWithSmartSet(const SmartSetProxy& smartSet,
+                                                                             TError* error);
+    static TUInt32 setUpCustomFindQuery(GSmartSetQuery& query, const std::vector<GDictionaryPtr>& criteria);
+    // Adds the term of one condition; a condition that lacks a value or has
+    // one of the wrong kind adds nothing (0).
+    static TUInt32 addQueryTermToQuery(GSmartSetQuery& query, const GDictionary& criteria);
+    // Rewrites the proxy's conditions and match switch from the query.
+    static void updateSmartSet(SmartSetProxy& smartSet, const GSmartSetQuery& query);
+    // One condition of a stored term; empty for a term it does not know.
+    static GDictionaryPtr dictionaryForQuery(const GSmartSetQuery::SQueryTerm& term);
+    static EQueryTarget getSmartSetQueryTargetFromValue(TUInt32 criterion);
+    static EQueryOperator getSmartSetQueryOperatorFromValue(TUInt32 operatorCode);
+    static EFontType getFontTypeQueryTargetFromValue(TUInt32 fontTypeConstant);
+    static TUInt32 getUIConstantFromFontType(TSInt32 fontType);
+    static std::optional<TUInt32> getConditionTargetFromQuery(EQueryTarget target);
+    static TUInt32 getOperatorFromQuery(EQueryOperator queryOperator);
+    static TUInt32 getMatchOperatorFromQuery(EQueryOperator queryOperator);
+    static TUInt32 getDateCriteriaTagFromQueryOperator(EQueryOperator queryOperator);
+
+    // ---- Font and family items (CoreAgentControllerFontProxies.cpp) ----
+    typedef std::map<TUInt32, std::shared_ptr<FontProxy>> TFontDictionary;
+    typedef std::map<TUInt32, std::shared_ptr<FamilyProxy>> TFamilyDictionary;
+    static constexpr size_t kMetadataColumnCount = 19;
+    typedef std::array<unsigned int, kMetadataColumnCount> TMetadataIndexes;
+
+    // The cached item of the id (the cache's copy), else with getIfNotCached
+    // a new unfilled one, available and not cached; else null.
+    std::shared_ptr<FontProxy> getFontProxyFromFontID(TUInt32 fontID, bool getIfNotCached);
+    std::shared_ptr<FontProxy> getFontProxyIfCachedFromFontID(TUInt32 fontID);
+    template <typename TItems>
+    static void coreAgentIDOfProxies(const TItems& items, std::vector<TUInt32>& ids)
+    {
+        for (const auto& item : items)
+            ids.push_back(item->coreAgentID());
+    }
+    static void addFontMetaDataColumnsToQuery(GFontQuery* query);
+    // Fills every item of the batch with three queries (metadata, keyword
+    // ids, style ids). A batch none of whose fonts has a row marks them all
+    // cached and answers false without an error.
+    bool fillInFontProxiesInDictionary(const TFontDictionary& fonts, TError* error);
+    bool fillInFontInformationForFontProxy(const std::shared_ptr<FontProxy>& font, TError* error);
+    void fillInFontInformationForProxies(const std::vector<std::shared_ptr<FontProxy>>& fonts);
+    // The font id and attribute column of the fonts, sorted by font id.
+    TUInt32 generateResultSet(GSqliteResultset* rows, const std::string& attributeColumn,
+                              const std::vector<TUInt32>& fontIDs);
+    typedef void (FontAndFamilyBaseProxy::*FAttributeSetter)(const std::set<TUInt32>&);
+    // Hands each item the set of its attribute ids; the last read's code.
+    static TUInt32 fillProxies(const TFontDictionary& fonts, FAttributeSetter setter, const GSqliteResultset& rows,
+                               const std::string& attributeColumn);
+    static std::shared_ptr<FontProxy> fontProxyFromDictionary(const TFontDictionary& fonts,
+                                                              const GSqliteResultset& rows, unsigned int row,
+                                                              unsigned int column);
+    // Reads one metadata row into the item; the failing read's error.
+    TError fillInPrimaryMetadataFontProxy(FontProxy& font, const GSqliteResultset& rows, unsigned int row,
+                                          const TMetadataIndexes& indexes);
+    void startFillingInOfFontProxies();
+    bool fillingFontProxies();
+    void lockFillInFontProxies() { mFillInFontProxyLock.lock(); }
+    void unlockFillInFontProxies() { mFillInFontProxyLock.unlock(); }
+    // Under the fill lock.
+    void flushFontCaches(const std::vector<TUInt32>& fontIDs);
+    void flushFamilyCache(TUInt32 familyGroupID);
+    // By the item's exact class: font, family, library or smart set; false
+    // for any other, the error untouched.
+    bool fillInProxy(GItem& item, TError* error);
+    std::string bestDisplayStringForFontID(TUInt32 fontID);
+    static bool itemFullyCorrupt(const GItem* item, const GDictionary& uiState);
+    static void addFamilyColumnsToColumnSpecification(std::vector<GSqliteQuery::SDataColumnSpec>& columns);
+    static bool fillInFamilyProxy(FamilyProxy* family, const GSqliteResultset& rows, unsigned int row, TError* error);
+    bool fillInFamilyGroupInformationForFamilyProxy(const std::shared_ptr<FamilyProxy>& family, TError* error);
+    // True when the query ran; a failed row read shows only in the error.
+    bool fillInFamilyGroupInfoForDictionary(const TFamilyDictionary& families, TError* error);
+    // True when every distinct font id given lies in the family group.
+    bool areAllFontIdsInFamilyGroup(const std::vector<TUInt32>* fontIDs, const FamilyProxy* family, TError* error);
+    // nullopt without an error argument, on a failed query, or for a font
+    // without a row; 0 with the error when only the read failed.
+    std::optional<TUInt32> getFamilyGroupIDForFontID(std::optional<TUInt32> fontID, TError* error);
+
+    // ---- Libraries and sets (CoreAgentControllerLibraries.cpp) ----
+    typedef std::vector<std::shared_ptr<SetProxy>> TSetList;
+    typedef std::map<TUInt32, std::shared_ptr<SetProxy>> TSetDictionary;
+    static void addWorkgroupColumnsToColumnSpecification(std::vector<GSqliteQuery::SDataColumnSpec>& columns);
+    // Every library with its font count and set trees, by type then name;
+    // nullopt with the error on failure.
+    std::optional<std::vector<std::shared_ptr<WorkgroupProxy>>> getListOfWorkgroupsWithError(TError* error);
+    std::shared_ptr<WorkgroupProxy> buildWorkgroupProxyFromResultSet(const GSqliteResultset& rows, unsigned int row,
+                                                                     TError* error);
+    // False on every path; success leaves the error empty.
+    bool fillInWorkgroupInformationForWorkgroupProxy(WorkgroupProxy* workgroup, TError* error);
+    bool updateWorkgroupNameToTheLocalizedNameIfNeeded(WorkgroupProxy& workgroup);
+    // Any thread; the SDK's built-in names localized, others unchanged.
+    static std::string localizedWorkgroupNameForString(const std::string& name);
+    static std::string localizedWorkgroupName(const std::string& name, TSInt32 type);
+    // The library's sets as trees; false on every path, failure in the error.
+    bool getSetsInWorkgroup(TUInt32 workgroupID, TError* error, TSetList* sets, TSetList* appSets,
+                            TSetDictionary* setsDictionary, TSetDictionary* appSetsDictionary);
+    std::shared_ptr<SetProxy> getSetProxyWithCoreAgentID(TUInt32 setID, TUInt32 workgroupID, TError* error);
+    static std::shared_ptr<SetProxy> buildSetProxyFromResultSet(const GSqliteResultset& rows, unsigned int row,
+                                                                TError* error);
+    bool updateStaticSetsAppSetsInWorkgroup(WorkgroupProxy& workgroup, TError* error);
+    // The first library of the type; 0 when none.
+    TUInt32 getFirstWorkgroupForType(TSInt32 type);
+    std::optional<std::vector<TUInt32>> getKeywordIDsForFontID(TUInt32 fontID, TError* error);
+    std::optional<std::vector<TUInt32>> getStyleIDsForFontID(TUInt32 fontID, TError* error);
+    // -1 when the type cannot be read.
+    void getWorkgroupTypeFor(std::optional<TUInt32> fontID, TSInt32* workgroupType);
+    // Drops the cached built-in names; the next use makes them again.
+    static void releaseLocalizedWorkgroupNames();
+
+    // ---- Smart sets (CoreAgentControllerSmartSets.cpp) ----
+    // Main thread, each request waiting for the agent.
+    std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError* error);
+    bool addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workgroupID, TError* error);
+    bool renameSmartSet(SmartSetProxy& smartSet, TError* error);
+    // Stores the conditions as an agent task (a FindQueryOperation); a
+    // locked smart set answers true and sends nothing.
+    bool updateSmartSet(SmartSetProxy& smartSet, bool doUpdateName, TError* error);
+    bool loadSmartSetDetails(SmartSetProxy& smartSet, TError* error);
+    bool updateSmartSetNameToTheLocalizedNameIfNeeded(SmartSetProxy& smartSet);
+    // Name and lock flag only: true when filled, else false with the error.
+    bool fillInSmartSetProxy(SmartSetProxy& smartSet, TError* error);
+
+    // ---- Permissions, membership and counts (CoreAgentControllerPermissions.cpp) ----
+    // Keys of a membership record and of the global permissions; each
+    // value is its own name.
+    static const char* const kKeyWorkgroupID;
+    static const char* const kKeyWorkgroupName;
+    static const char* const kKeyWorkgroupType;
+    static const char* const kKeyWorkgroupUUID;
+    static const char* const kKeyDateAddedToWorkgroup;  // a time_point, or "--"
+    static const char* const kIsServerAdminKey;
+    static const char* const kCanViewAllFontsWorkgroup;
+    std::optional<std::vector<GDictionaryPtr>> getFontWorkgroupMembershipInfo(TUInt32 fontID, bool queryLocalOnly,
+                                                                              TError* error);
+    GDictionaryPtr getUserGlobalPermissionsWithError(TError* error);
+    bool getUserWorkgroupPermissionForKey(const std::string& key, TUInt32 workgroupID, TError* error);
+    // The account service's flags of the library, asked once per library
+    // until tressoryReplicationFinished; a failed request is kept too.
+    void getPermissionsForWorkgroup(const WorkgroupProxy* workgroup, SWorkgroupPermissions* permissions);
+    bool workgroupIsReadOnly(const WorkgroupProxy* workgroup);
+    bool workgroupCanCollectForOutput(const WorkgroupProxy* workgroup);
+    static void tressoryReplicationFinished();
+    TUInt32 getCountOfVaultFonts();
+    TUInt32 getCountOfSystemFonts();
+    TUInt32 getCountOfActivatedSystemFonts();
+    TUInt32 fontCountForType(TSInt32 fontType, bool activeOnly);
+    TUInt32 assignedCustomKeywordCount();
+    TUInt32 assignedCustomStyleCount();
+    TUInt32 assignedCustomFoundryCount();
+    TUInt32 assignedCustomClassificationCount();
+    // The file name of a random font of unknown type, else "--".
+    std::string unknownFontName();
+    static std::string getNewAttributeNameWithIndex(TUInt32 index);
+    // The n foundry names with the most faces, most first.
+    std::vector<std::string> getTopFoundries(TUInt32 count);
+
     // IItemSource
     bool fillInProxy(FontAndFamilyBaseProxy& item, GCoreAgentError* error) override;
     std::vector<std::shared_ptr<FontProxy>> fontsInFamily(const FamilyProxy& family,
@@ -139,6 +359,11 @@ private:
     void RelaunchIfUnchanged(TUInt64 generation);
     EAnswer AskTryAgainOrQuit();
     void ShowInvalidHostsAndExit();
+    // Type 100 for a global library the user may not activate fonts in.
+    TSInt32 PreviewTypeIfNoActivation(const WorkgroupProxy& workgroup, TUInt32 type);
+    std::optional<std::vector<TUInt32>> AttributeIDsOfFont(TUInt32 fontID, const std::string& column, TError* error);
+    TUInt32 CountFaces(const std::vector<GSmartSetQuery::SQueryTerm>& terms, bool guarded);
+    TUInt32 CountUnlockedAttributes(const std::string& nameColumn, const std::string& lockColumn);
     static void SetError(TError* error, TUInt32 code);
 
     mutable std::mutex mWrapperLock;

@@ -407,6 +407,7 @@ void CoreAgentController::prepareToBeDeallocated()
         mProxyCacheController.reset();
     }
     mKinseekerQuery.reset();
+    releaseLocalizedWorkgroupNames();
 }
 
 void CoreAgentController::logString(const std::string& text)
@@ -422,19 +423,6 @@ boost::shared_ptr<GMacOrchidraTaskProxy> CoreAgentController::createTaskProxyWit
     if (delegate)
         delegate->setOrchidraTaskProxy(proxy);
     return proxy;
-}
-
-bool CoreAgentController::fillInProxy(FontAndFamilyBaseProxy&, GCoreAgentError* error)
-{
-    // Items are filled by the item cache's reads, which come with it.
-    if (error != nullptr)
-        error->code = CoreErrorCodes::kNotImplemented;
-    return false;
-}
-
-std::vector<std::shared_ptr<FontProxy>> CoreAgentController::fontsInFamily(const FamilyProxy&, const GDictionary&)
-{
-    return {};
 }
 
 void CoreAgentController::flushFontCache(TUInt32 fontID)
