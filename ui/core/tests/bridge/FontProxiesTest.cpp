@@ -81,8 +81,9 @@ TEST_F(FontListTest, TheEdgesOfABatchFill)
     EXPECT_EQ("old", gone->fullName());
 
     // A type outside the ten names; a face without its file keeps its location.
-    ASSERT_TRUE(ListTestSql("UPDATE FontFace SET type = '--' WHERE id = 6;"
-                            "DELETE FROM FontFaceFile WHERE FontFace_id = 5;"));
+    ASSERT_TRUE(
+        ListTestSql("UPDATE FontFace SET type = '--' WHERE id = 6;"
+                    "DELETE FROM FontFaceFile WHERE FontFace_id = 5;"));
     const auto five = Font(5);
     five->setLocation("/kept.ttf");
     const auto six = Font(6);

@@ -57,7 +57,8 @@ std::vector<std::string> Column(const std::string& sql)
 bool WithoutParentCheck(const std::string& sql)
 {
     const std::vector<std::string> names = Column(
-        "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'FontSet' AND sql LIKE '%parentSet_id%';");
+        "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'FontSet' AND sql LIKE "
+        "'%parentSet_id%';");
     const std::vector<std::string> bodies = Column(
         "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'FontSet' AND sql LIKE '%parentSet_id%';");
     std::string script = "BEGIN;";
@@ -176,13 +177,26 @@ TEST_F(LibraryAgentTest, SetTreesWithAnOrphanAndMixedKinds)
     const std::string id = std::to_string(library->workgroupID());
     ASSERT_TRUE(WithoutParentCheck(
         "INSERT INTO FontSet (id, parentSet_id, workgroup_id, name, lineage, appIdentifier, type) VALUES"
-        " (901, NULL, " + id + ", 'Zeta', '901', '', 0),"
-        " (902, 901, " + id + ", 'Child App', '901.902', 'com.example.app', 0),"
-        " (903, NULL, " + id + ", 'Apps', '903', 'com.example.app', 0),"
-        " (904, 903, " + id + ", 'Inner', '903.904', '', 1),"
-        " (905, 999, " + id + ", 'Orphan', '999.905', '', 0),"
-        " (906, NULL, " + id + ", 'stored name', '906', '', 3),"
-        " (907, NULL, " + id + ", 'Alpha', '907', '', 0);"));
+        " (901, NULL, " +
+        id +
+        ", 'Zeta', '901', '', 0),"
+        " (902, 901, " +
+        id +
+        ", 'Child App', '901.902', 'com.example.app', 0),"
+        " (903, NULL, " +
+        id +
+        ", 'Apps', '903', 'com.example.app', 0),"
+        " (904, 903, " +
+        id +
+        ", 'Inner', '903.904', '', 1),"
+        " (905, 999, " +
+        id +
+        ", 'Orphan', '999.905', '', 0),"
+        " (906, NULL, " +
+        id +
+        ", 'stored name', '906', '', 3),"
+        " (907, NULL, " +
+        id + ", 'Alpha', '907', '', 0);"));
 
     CoreAgentController::TError error;
     CoreAgentController::TSetList sets;

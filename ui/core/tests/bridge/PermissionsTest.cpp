@@ -80,8 +80,9 @@ TEST_F(PermissionsTest, LibraryFlagsAreAskedOncePerLibraryUntilAReplication)
 
 TEST_F(PermissionsTest, CountsOfTheLibrary)
 {
-    ASSERT_TRUE(ListTestSql("UPDATE FontFace SET fontLocation = '1' WHERE id IN (3, 5);"
-                            "UPDATE FontFace SET fontLocation = '6' WHERE id = 6;"));
+    ASSERT_TRUE(
+        ListTestSql("UPDATE FontFace SET fontLocation = '1' WHERE id IN (3, 5);"
+                    "UPDATE FontFace SET fontLocation = '6' WHERE id = 6;"));
     EXPECT_EQ(2u, mController->getCountOfVaultFonts());
     EXPECT_EQ(1u, mController->getCountOfSystemFonts());
     EXPECT_EQ(0u, mController->getCountOfActivatedSystemFonts());

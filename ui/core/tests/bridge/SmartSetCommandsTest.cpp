@@ -44,10 +44,11 @@ SmartSetProxy Unlocked(TUInt32 id)
 
 TEST_F(FontListTest, OnlyLockedBuiltInNamesWithATranslationAreRenamed)
 {
-    ASSERT_TRUE(ListTestSql("INSERT INTO FontSmartSet (id, name, query_terms, isLocked) VALUES"
-                            " (2, 'Activated (LOCALIZE ME)', '<custom-find criteria=\"Any\"></custom-find>', 1),"
-                            " (3, 'Mystery (LOCALIZE ME)', '<custom-find criteria=\"Any\"></custom-find>', 1),"
-                            " (4, 'Favorite Fonts (LOCALIZE ME)', '<custom-find criteria=\"Any\"></custom-find>', 0);"));
+    ASSERT_TRUE(
+        ListTestSql("INSERT INTO FontSmartSet (id, name, query_terms, isLocked) VALUES"
+                    " (2, 'Activated (LOCALIZE ME)', '<custom-find criteria=\"Any\"></custom-find>', 1),"
+                    " (3, 'Mystery (LOCALIZE ME)', '<custom-find criteria=\"Any\"></custom-find>', 1),"
+                    " (4, 'Favorite Fonts (LOCALIZE ME)', '<custom-find criteria=\"Any\"></custom-find>', 0);"));
     mStrings->Set("Localizable", "Activated (LOCALIZE ME)", "Activated");
     mStrings->Set("Localizable", "Favorite Fonts (LOCALIZE ME)", "Favourites");
     mAgent.ReplyWithData(kRename, Success());
