@@ -211,6 +211,58 @@
         <source>PreviewWorkgroup</source>
         <translation>Preview Library</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Cancelling</source>
+        <translation>Cancelling…</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>InPlaceFontsWillBeAddedToTheVault</source>
+        <translation>Fonts left in place will be copied into the vault.</translation>
+    </message>
+    <message>
+        <source>TempFontsWillBeIgnoredVellumix</source>
+        <translation>Fonts added temporarily are not carried into a Vellumix library.</translation>
+    </message>
+    <message>
+        <source>TempFontsWillBeIgnoredCohortia</source>
+        <translation>Fonts added temporarily are not carried into a Cohortia library.</translation>
+    </message>
+    <message>
+        <source>RemoveAndReAddTempFontsVellumix</source>
+        <translation>To share temporary fonts through Vellumix, remove them and add them again without the temporary option.</translation>
+    </message>
+    <message>
+        <source>RemoveAndReAddTempFontsCohortia</source>
+        <translation>To share temporary fonts with your team, remove them and add them again without the temporary option.</translation>
+    </message>
+    <message>
+        <source>CannotAddFontsOffline</source>
+        <translation>Fonts cannot be added while you are offline.</translation>
+    </message>
+    <message>
+        <source>CorruptFont</source>
+        <translation>The font file is damaged.</translation>
+    </message>
+    <message>
+        <source>MissingPrinterFile</source>
+        <translation>The printer file of the font is missing.</translation>
+    </message>
+    <message>
+        <source>PostscriptNameUnavailableStr</source>
+        <translation>(no PostScript name)</translation>
+    </message>
+    <message>
+        <source>MovingInPlaceFontsToVault</source>
+        <translation>Moving fonts into the vault</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>
@@ -343,6 +395,10 @@
     <message>
         <source>ProgressMsg_GetCorruptFontsFromIDsComplete</source>
         <translation>Check complete</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_Preparing</source>
+        <translation>Preparing</translation>
     </message>
 </context>
 </TS>

@@ -46,6 +46,7 @@
 #include "IProxyCache.h"
 #include "OrchidraErrors.h"
 
+class FontProxy;
 class GFamilyGroupQuery;
 class GFontManagerFacade;
 class GItem;
@@ -55,8 +56,11 @@ class GMacOrchidraTaskProxy;
 class GOrchidraDataFacade;
 class GOrchidraFacade;
 class GOrchidraServerFacade;
+class GSerialWorkQueue;
+class GTaskProxy;
 class GTressoryServerFacade;
 class ITaskProxyDelegate;
+class Operation;
 class OrchidraFacadeWrapper;
 class SetProxy;
 class SmartSetProxy;
@@ -110,6 +114,110 @@ public:
     TUInt32 withFontManagerFacade(const std::function<TUInt32(GFontManagerFacade&)>& call);
     TUInt32 withServerFacade(const std::function<TUInt32(GOrchidraServerFacade&)>& call);
     TUInt32 withTressoryServerFacade(const std::function<TUInt32(GTressoryServerFacade&)>& call);
+
+    // ---- Adding fonts (CoreAgentControllerAddFonts.cpp) ----
+    // The options keys of addFontFiles; each value is its own name.
+    static const char* const kFilesKey;               // array of paths
+    static const char* const kWorkgroupKey;           // the library id
+    static const char* const kSetKey;                 // the set id; absent for none
+    static const char* const kAddLocationKey;         // EAddFontLocation
+    static const char* const kAddCorruptKey;          // bool
+    static const char* const kCreateTopLevelSetsKey;  // bool
+
+    // Adds the files and folders as one agent task (an AddFontOperation).
+    // On the main thread it hands the options to the controller's
+    // "AddFontFiles" queue and returns at once; elsewhere it runs on the
+    // calling thread. A refused add is shown through shouldStopErrorAlert.
+    void addFontFiles(const GDictionaryPtr& options);
+    void addFontFiles(const std::vector<std::string>& paths, TUInt32 workgroupID, std::optional<TUInt32> setID,
+                      TSInt32 location, bool addCorrupt, bool createTopLevelSets);
+    // Catalogued fonts into another library; YES when the user declined the
+    // cloud warning (nothing done).
+    bool addFontIds(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID, TError* error);
+    // Main thread, modal: YES to go on putting temporary and in-place fonts
+    // into a cloud library of the type.
+    bool askContinueForInPlaceAndTempFontUsageInTheCloud(TSInt32 workgroupType);
+    // The checks read the database directly; a failed read is shown and
+    // answers NO.
+    bool tempFontsAreGoingIntoFontServerWorkgroup(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID);
+    bool workgroupContainsTempFonts(std::optional<TUInt32> workgroupID);
+    bool setsContainTempFonts(const std::vector<std::shared_ptr<SetProxy>>& sets);
+    bool workgroupContainsInPlaceFonts(TUInt32 workgroupID);
+    void moveInPlaceFontsIntoVault(TUInt32 workgroupID);
+
+    // ---- Library and set editing (CoreAgentControllerLibrary.cpp) ----
+    // Task commands return once the agent accepted the task (its operation
+    // is then queued); the others wait for the reply. Id lists keep the
+    // input's order and duplicates. Main thread.
+    typedef std::function<void(const std::shared_ptr<SetProxy>&)> FSetCallback;
+
+    bool deleteFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID, TError* error);
+    bool deleteFontsWithIDs(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID, TError* error);
+    // Only local personal libraries (type 3) are made; any other type, a
+    // null library or no error pointer answers NO with nothing written.
+    bool addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32 typeToCreate, TError* error);
+    bool renameLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error);
+    bool deleteLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error);
+    bool removeAllTemporaryFonts(TError* error);
+    // Fonts, families, sets and smart sets; other items are skipped. The
+    // font ids are sent once each, ascending.
+    bool corruptFontsCheck(const std::vector<std::shared_ptr<GItem>>& items, std::optional<TUInt32> workgroupID,
+                           TError* error);
+    // The font ids the check sends for the items (ascending, once each; the
+    // reads run once, outside the agent-not-running rule): 0, or the first
+    // failing read's code.
+    TUInt32 corruptFontsCheckIDs(const std::vector<std::shared_ptr<GItem>>& items, std::vector<TUInt32>& fontIDs);
+    // The set receives its id when the agent reports it; the callback runs
+    // once, when the task ends.
+    bool addAStaticTopLevelSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID,
+                               const std::vector<TUInt32>& fontIDs, FSetCallback callback, TError* error);
+    // A failure is shown, the set left unchanged.
+    void addAppSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID);
+    bool renameSet(const std::shared_ptr<SetProxy>& set, TError* error);
+    // Static sets first, then smart sets, one task each.
+    bool deleteSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TError* error);
+    bool copySets(const std::vector<std::shared_ptr<SetProxy>>& sets, const std::shared_ptr<SetProxy>& destination,
+                  TError* error);
+    bool copySets(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 workgroupID, TError* error);
+    bool moveSets(const std::vector<std::shared_ptr<SetProxy>>& sets, const std::shared_ptr<SetProxy>& destination,
+                  TError* error);
+    bool moveStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 workgroupID, TError* error);
+    // An empty list answers NO with no error.
+    bool addFontIds(const std::vector<TUInt32>& fontIDs, const std::shared_ptr<SetProxy>& set, TError* error);
+    bool moveFontIds(const std::vector<TUInt32>& fontIDs, const std::vector<std::shared_ptr<SetProxy>>& fromSets,
+                     const std::shared_ptr<SetProxy>& toSet, TError* error);
+    bool deleteFontsFromAllWorkgroups(const std::vector<std::shared_ptr<FontProxy>>& fonts, TError* error);
+    bool deleteFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts,
+                     const std::vector<std::shared_ptr<SetProxy>>& sets, TError* error);
+    // Deletes the static sets with their fonts; the library is not used.
+    bool deepDeleteFontsAndSetsInSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 workgroupID,
+                                      TError* error);
+    bool setHasChildren(const std::shared_ptr<SetProxy>& set, TError* error);
+    // 0 after a failure, which is shown.
+    TUInt32 appSetCountAcrossAllWorkgroups();
+
+    // ---- Usage metrics and crash reports (CoreAgentControllerMetrics.cpp) ----
+    // Each writes the user's preferences store through the data facade;
+    // failures are dropped.
+    void incrementNumAppLaunches();
+    void incrementNumArchives();
+    void incrementNumRestores();
+    void incrementNumGlyphWindowUses();
+    void incrementNumKinseekerUses();
+    void incrementNumTempFontsInvocations();
+    void incrementNumCacheCleanerUses();
+    void incrementNumHelpUses();
+    void incrementNumCollectUses();
+    void incrementNumQuickSearchs();
+    void incrementNumFinds();
+    void setVaultIsInDefaultLocation(bool inDefaultLocation);
+    void setIsFamilyView(bool familyView);
+    // Modes 0 to 5 store their word, any other the empty text.
+    void setPreviewMode(TUInt32 mode);
+    void setAppLanguage(const std::string& language);
+    void setInstalledPlugins(const std::vector<std::string>& plugins, const std::vector<std::string>& hostApps);
+    // YES when the SDK uploaded the report.
+    bool sendCrashReportAtPath(const std::string& path, const std::string& appName, const std::string& token);
 
     // The current wrapper (null while one is being replaced).
     std::shared_ptr<OrchidraFacadeWrapper> facadeWrapper() const;
@@ -366,6 +474,24 @@ private:
     TUInt32 CountUnlockedAttributes(const std::string& nameColumn, const std::string& lockColumn);
     static void SetError(TError* error, TUInt32 code);
 
+    // Library editing: the type of the main window's library (0 when it has
+    // none); whether a type is a cloud or team library.
+    static TSInt32 WorkgroupTypeOf(TUInt32 workgroupID);
+    static bool IsCloudWorkgroupType(TSInt32 workgroupType);
+    // The operation bound to a new task proxy, with the offline text when
+    // asked.
+    std::shared_ptr<Operation> MakeTaskOperation(const std::shared_ptr<Operation>& operation, bool offlineText,
+                                                 boost::shared_ptr<GMacOrchidraTaskProxy>& proxy);
+    // The end of a task command: an accepted task's operation is queued, a
+    // refused one's code written.
+    static bool FinishTaskCommand(TUInt32 code, const std::shared_ptr<Operation>& operation, TError* error);
+    bool CopySets(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 destinationWorkgroupID,
+                  const std::function<TUInt32(GOrchidraDataFacade&, const std::vector<TUInt32>&,
+                                              const boost::shared_ptr<GTaskProxy>&)>& copy,
+                  TError* error);
+    // The add of files itself, on the calling thread.
+    void AddFontFilesNow(const GDictionaryPtr& options);
+
     mutable std::mutex mWrapperLock;
     std::shared_ptr<OrchidraFacadeWrapper> mFacade;
     TUInt64 mGeneration = 0;
@@ -380,4 +506,8 @@ private:
     // The similar-font query; made once the similar-font index exists.
     std::unique_ptr<GKinseekerQuery> mKinseekerQuery;
     std::atomic<bool> mIsTressoryOnline{false};
+    // Adds of files started on the main thread, in order; joined by the
+    // destructor.
+    std::mutex mAddFontFilesLock;
+    std::unique_ptr<GSerialWorkQueue> mAddFontFilesQueue;
 };

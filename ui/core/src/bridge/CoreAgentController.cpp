@@ -18,6 +18,7 @@
 #include "GOrchidraConfig.h"
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraFacade.h"
+#include "GSerialWorkQueue.h"
 #include "GSqliteResultset.h"
 #include "GStringUtils.h"
 #include "IAlertPresenter.h"
@@ -68,6 +69,14 @@ CoreAgentController::CoreAgentController(SConstruct) {}
 
 CoreAgentController::~CoreAgentController()
 {
+    // An add of files that still runs finishes first (the main thread's
+    // teardown has released it when it waited there).
+    std::unique_ptr<GSerialWorkQueue> adds;
+    {
+        std::lock_guard<std::mutex> guard(mAddFontFilesLock);
+        adds.swap(mAddFontFilesQueue);
+    }
+    adds.reset();
     prepareToBeDeallocated();
     if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
         mainThread->CancelDelayed(this);

@@ -304,10 +304,9 @@ bool CoreAgentController::updateWorkgroupNameToTheLocalizedNameIfNeeded(Workgrou
         // The default library's name is stored localized, once.
         workgroup.setName(GLocalizedStrings::Get("Font Library"));
         TError renameError;
-        const std::string name = workgroup.name();
-        const TUInt32 workgroupID = workgroup.workgroupID();
-        SetError(&renameError,
-                 withDataFacade([&](GOrchidraDataFacade& data) { return data.RenameWorkgroup(name, workgroupID); }));
+        // The item stays the caller's; the rename only reads it.
+        (void)renameLibrary(std::shared_ptr<WorkgroupProxy>(std::shared_ptr<WorkgroupProxy>(), &workgroup),
+                            &renameError);
         return OrchidraErrors::sharedInstance()->shouldStopErrorAlert(renameError);
     }
     for (const auto& entry : kBuiltInLibraryNames)
