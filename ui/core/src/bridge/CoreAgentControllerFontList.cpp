@@ -363,12 +363,14 @@ CoreAgentController::TItemList CoreAgentController::parseResultsOfFamilyDataResu
 std::vector<std::string> CoreAgentController::getAllFontTypeConstants()
 {
     std::vector<std::string> types;
-    (void)withDataFacade(
+    const TUInt32 err = withDataFacade(
         [&](GOrchidraDataFacade& data)
         {
             types.clear();
             return data.GetAllFontTypes(types, GSqliteQuery::eNoSorting);
         });
+    if (err != 0)
+        types.clear();
     return types;
 }
 
