@@ -123,3 +123,38 @@ TEST_F(PermissionsTest, TheLibrariesHoldingAFont)
     ASSERT_FALSE(undated->empty());
     EXPECT_EQ("--", (*undated)[0]->GetString(CoreAgentController::kKeyDateAddedToWorkgroup));
 }
+
+TEST_F(PermissionsTest, AGlobalLibraryWithoutTheRightToActivateIsForPreviews)
+{
+    // A logged-in user of a client mode, with permission rows written directly.
+    ASSERT_TRUE(ListTestSql(
+        "INSERT INTO Server (id, address, port, server_uuid, type, cached) VALUES (1, 'host', 8080, 'SRV-1', 1, 0);"
+        "INSERT INTO User (id, server_id, userId, password, auto_login, primary_user, isServerAdmin,"
+        " serverAssignedUuid) VALUES (1, 1, 'user1', 'hash', 0, 0, 0, 'USER-1');"
+        "INSERT INTO ServerSession (user_id, server_id, session_uuid, online_state, last_offline)"
+        " VALUES (1, 1, 'SESSION-1', 1, '');"
+        "INSERT INTO FontWorkgroup (id, name, type) VALUES (950, 'Denied', '1'), (951, 'Granted', '1');"
+        "INSERT INTO FontWorkgroupUserPermissions (id, canActivateFonts) VALUES (90, 0), (91, 1);"
+        "INSERT INTO FontWorkgroupUser (FontWorkgroup_id, User_id, workgroup_user_permissions_fk)"
+        " VALUES (950, 1, 90), (951, 1, 91);"));
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eClientServer, true));
+    struct SCase
+    {
+        TUInt32 library;
+        TSInt32 type;
+    };
+    for (const SCase& c : {SCase{950, 100}, SCase{951, kWorkgroupType_Global}})
+    {
+        WorkgroupProxy library;
+        library.setWorkgroupID(c.library);
+        CoreAgentController::TError error;
+        EXPECT_FALSE(mController->fillInWorkgroupInformationForWorkgroupProxy(&library, &error));
+        EXPECT_FALSE(error) << c.library;
+        EXPECT_EQ(c.type, library.workgroupType()) << c.library;
+    }
+    // No permissions row: NO for every key, without an error.
+    CoreAgentController::TError error;
+    EXPECT_FALSE(mController->getUserWorkgroupPermissionForKey("kCanAddFontsKey", 1, &error));
+    EXPECT_FALSE(error);
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+}
