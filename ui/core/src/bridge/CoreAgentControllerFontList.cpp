@@ -75,21 +75,21 @@ std::shared_ptr<T> ObjectAt(const GDictionary& dictionary, const char* key)
 }
 
 // Resumes the cache's filling on every way out of the query.
-class SPausedFilling
+class GScopedFillingPause
 {
 public:
-    explicit SPausedFilling(const std::shared_ptr<IProxyCache>& cache) : mCache(cache)
+    explicit GScopedFillingPause(const std::shared_ptr<IProxyCache>& cache) : mCache(cache)
     {
         if (mCache)
             mCache->pauseFillingInProxies();
     }
-    ~SPausedFilling()
+    ~GScopedFillingPause()
     {
         if (mCache)
             mCache->resumeFillingInProxies();
     }
-    SPausedFilling(const SPausedFilling&) = delete;
-    SPausedFilling& operator=(const SPausedFilling&) = delete;
+    GScopedFillingPause(const GScopedFillingPause&) = delete;
+    GScopedFillingPause& operator=(const GScopedFillingPause&) = delete;
 
 private:
     std::shared_ptr<IProxyCache> mCache;
@@ -265,7 +265,7 @@ CoreAgentController::TItemList CoreAgentController::getListOfFontsOrFamilies(con
     }
 
     const std::shared_ptr<IProxyCache> cache = proxyCacheController();
-    SPausedFilling paused(cache);
+    GScopedFillingPause paused(cache);
     err = withDataFacade(
         [&](GOrchidraDataFacade& data)
         {
