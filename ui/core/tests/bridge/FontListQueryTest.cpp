@@ -118,9 +118,11 @@ TEST_F(FontListTest, EachSelectionListsItsFonts)
     auto families = ByName({1});
     families.familyIDs = std::vector<TUInt32>{1, 3};
     cases.push_back({"family ids", families, {1, 2, 5, 6}});
+    // The filter is applied with no family groups, which the SDK's query
+    // takes as no restriction.
     auto noFamilies = ByName({1});
     noFamilies.familyIDs = std::vector<TUInt32>();
-    cases.push_back({"an empty family list still filters", noFamilies, {}});
+    cases.push_back({"an empty family list", noFamilies, {1, 2, 3, 4, 5, 6}});
 
     for (const SCase& c : cases)
     {
@@ -188,9 +190,10 @@ TEST_F(FontListTest, EverySortColumnOrdersTheRows)
         {FontList::displayNameColumnIdentifier, true, {2, 1, 4, 3, 6, 5}},
         {FontList::displayNameColumnIdentifier, false, {5, 6, 3, 4, 1, 2}},
         {FontList::postscriptNameColumnIdentifier, true, {3, 5, 2, 6, 1, 4}},
-        // The platform first, ascending whatever the order asked; then the state.
-        {FontList::activationColumnIdentifier, true, {2, 3, 6, 5, 1, 4}},
-        {FontList::activationColumnIdentifier, false, {2, 1, 4, 3, 6, 5}},
+        // The platform first (what this build can activate), ascending
+        // whatever the order asked; then the activation state.
+        {FontList::activationColumnIdentifier, true, {3, 6, 5, 1, 4, 2}},
+        {FontList::activationColumnIdentifier, false, {1, 4, 3, 6, 5, 2}},
         {FontList::classColumnIdentifier, true, {5, 2, 4, 1, 3, 6}},
         {FontList::glyphSealColumnIdentifier, true, {6, 5, 4, 3, 2, 1}},
         {FontList::foundryColumnIdentifier, true, {2, 4, 3, 6, 1, 5}},

@@ -9,7 +9,7 @@
 // Faces, with the values the sorted columns see:
 //   id display        PostScript version type           seal platform class  foundry    path      added
 //   1  Alpha Regular  P-E        1.0     TrueType       60   2        Serif  Foundry C  /f/d.ttf  01-05
-//   2  Alpha Bold     P-C        2.0     OpenType - PS  50   1        Sans   Adobe      /f/b.ttf  01-03
+//   2  Alpha Bold     P-C        2.0     OpenType - PS  50   0        Sans   Adobe      /f/b.ttf  01-03
 //   3  Beta Regular   P-A        1.5     TrueType       40   2        Serif  Foundry B  /f/f.ttf  01-01
 //   4  Beta Italic    P-F        1.1     OpenType - TT  30   2        Sans   Adobe      /f/a.ttf  01-06
 //   5  Gamma Light    P-B        3.0     PostScript     20   2        Mono   Foundry C  /f/e.ttf  01-02
@@ -17,7 +17,8 @@
 // Families Alpha (1, 2), Beta (3, 4), Gamma (5, 6); library 1 holds every
 // face, library 2 the even ones; set 1 holds 1 and 3; smart set 1 is the
 // display names containing "Beta"; 1 and 4 are active, 1 is a favourite;
-// keywords: 1 "Display"; 3 "Display" and "Text". Scanned foundries: Adobe
+// keywords: 1 "Display"; 3 "Display" and "Text". Platform 0 (made for the
+// Mac) is the one this build cannot activate, which sorts last. Scanned foundries: Adobe
 // for 1 to 3, Foundry B for 4, Foundry C for 5 and 6; Adobe is locked.
 
 #include <sqlite3.h>
@@ -88,7 +89,7 @@ inline bool FillSmallLibrary()
         " date_added, fontIsLocal) VALUES"
         " (1, 1, 1, 1, 1, 'P-E', 'Alpha Regular', 'Full 1', 'Full 1', '1.0', 'TrueType', 0, 60, 0, '2', '2', 0,"
         "  'ann', '2020-01-05', 1),"
-        " (2, 1, 2, 1, 1, 'P-C', 'Alpha Bold', 'Full 2', 'Full 2', '2.0', 'OpenType - PS', 0, 50, 0, '2', '1', 0,"
+        " (2, 1, 2, 1, 1, 'P-C', 'Alpha Bold', 'Full 2', 'Full 2', '2.0', 'OpenType - PS', 0, 50, 0, '2', '0', 0,"
         "  'bob', '2020-01-03', 1),"
         " (3, 1, 1, 2, 2, 'P-A', 'Beta Regular', 'Full 3', 'Full 3', '1.5', 'TrueType', 0, 40, 0, '2', '2', 0,"
         "  'cid', '2020-01-01', 1),"

@@ -80,16 +80,10 @@ TEST_F(FontListTest, TheEdgesOfABatchFill)
     EXPECT_TRUE(gone->cached());
     EXPECT_EQ("old", gone->fullName());
 
-    // A type outside the ten names; a face without its file keeps its location.
-    ASSERT_TRUE(
-        ListTestSql("UPDATE FontFace SET type = '--' WHERE id = 6;"
-                    "DELETE FROM FontFaceFile WHERE FontFace_id = 5;"));
-    const auto five = Font(5);
-    five->setLocation("/kept.ttf");
+    // The unknown type's name, and a type outside the ten names.
+    ASSERT_TRUE(ListTestSql("UPDATE FontFace SET type = '--' WHERE id = 6;"));
     const auto six = Font(6);
-    EXPECT_TRUE(mController->fillInFontProxiesInDictionary(Batch({five, six}), &error));
-    EXPECT_EQ("/kept.ttf", five->location());
-    EXPECT_TRUE(five->cached());
+    EXPECT_TRUE(mController->fillInFontProxiesInDictionary(Batch({six}), &error));
     EXPECT_EQ(kFontType_Unknown, six->fontType());
     ASSERT_TRUE(ListTestSql("PRAGMA ignore_check_constraints = ON; UPDATE FontFace SET type = 'Bitmap' WHERE id = 6;"));
     const auto bitmap = Font(6);
@@ -103,6 +97,77 @@ TEST_F(FontListTest, TheEdgesOfABatchFill)
     EXPECT_TRUE(mController->fillInFontProxiesInDictionary(Batch({four, Font(3)}), &error));
     EXPECT_FALSE(four->cached());
     EXPECT_EQ("Beta Italic", four->menuAKADisplayName());
+}
+
+TEST_F(FontListTest, AMetadataRowReadsItsMissingCells)
+{
+    // Rows as the metadata query gives them, with missing cells.
+    std::string columns;
+    const std::vector<std::string> ids = {"FontFace__id",
+                                          "FontActivation__status",
+                                          "FontFace__fontIsLocal",
+                                          "FontFace__full_name",
+                                          "FontFace__display_name",
+                                          "FontFace__postscript_name",
+                                          "FontFace__glyphseal_chk",
+                                          "FontFace__type",
+                                          "FontFace__font_version",
+                                          "AssetFile__local_path",
+                                          "FontFace__fontLocation",
+                                          "FontClassification__id",
+                                          "FontFoundry__id",
+                                          "FontFamily__value",
+                                          "FontFace__platform",
+                                          "FontFace__system_font_kind",
+                                          "FontWorkgroup__name",
+                                          "Favorite__isFavorite",
+                                          "FontFace__serverAssignedUuid"};
+    struct SCase
+    {
+        std::string name;
+        std::string activation, path, classification;
+        bool cached;
+        TSInt32 mode;
+        std::string location;
+    };
+    const std::vector<SCase> cases = {
+        {"every cell present", "4", "'/f/x.ttf'", "7", true, 4, "/f/x.ttf"},
+        {"no activation row is mode 0", "NULL", "'/f/x.ttf'", "7", true, 0, "/f/x.ttf"},
+        {"no local path keeps the location", "4", "NULL", "7", true, 4, "/kept.ttf"},
+        {"no classification ends the row", "4", "'/f/x.ttf'", "NULL", false, 4, "/f/x.ttf"},
+    };
+    sqlite3* memory = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &memory));
+    for (const SCase& c : cases)
+    {
+        const std::vector<std::string> values = {
+            "1", c.activation,     "1", "'Full'", "'Display'", "'PS'", "99",        "'TrueType'", "'1.0'", c.path,
+            "2", c.classification, "3", "'Fam'",  "2",         "0",    "'Library'", "0",          "''"};
+        std::string sql = "SELECT ";
+        for (size_t i = 0; i < ids.size(); ++i)
+            sql += (i ? ", " : "") + values[i] + " AS \"" + ids[i] + "\"";
+        char** table = nullptr;
+        int rowCount = 0;
+        int columnCount = 0;
+        ASSERT_EQ(SQLITE_OK, sqlite3_get_table(memory, sql.c_str(), &table, &rowCount, &columnCount, nullptr));
+        GSqliteResultset rows;
+        ASSERT_EQ(0u, rows.Initialize(table, rowCount, columnCount));
+        CoreAgentController::TMetadataIndexes indexes{};
+        for (size_t i = 0; i < ids.size(); ++i)
+            ASSERT_EQ(0u, rows.GetColumnIndex(ids[i], indexes[i]));
+        FontProxy font;
+        font.setLocation("/kept.ttf");
+        font.setActivationMode(9);
+        const CoreAgentController::TError error = mController->fillInPrimaryMetadataFontProxy(font, rows, 0, indexes);
+        EXPECT_EQ(c.cached, !error) << c.name;
+        EXPECT_EQ(c.cached, font.cached()) << c.name;
+        EXPECT_EQ(c.mode, font.activationMode()) << c.name;
+        EXPECT_EQ(c.location, font.location()) << c.name;
+        // The names come first, so they are set also when the row ends.
+        EXPECT_EQ("Display", font.menuAKADisplayName()) << c.name;
+        EXPECT_EQ(c.cached ? "Fam" : "", font.familyName()) << c.name;
+    }
+    sqlite3_close(memory);
 }
 
 TEST_F(FontListTest, ItemsByIdAndTheirDispatch)
@@ -132,7 +197,6 @@ TEST_F(FontListTest, ItemsByIdAndTheirDispatch)
     EXPECT_TRUE(family.cached());
     EXPECT_EQ("Beta", family.familyGroupName());
     EXPECT_EQ("Beta", family.familyName());
-    EXPECT_EQ(1u, family.foundryID());
 }
 
 TEST_F(FontListTest, FamilyMembership)

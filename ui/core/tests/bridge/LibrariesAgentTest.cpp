@@ -13,6 +13,7 @@
 #include "CoreAgentController.h"
 #include "FcAgentProcess.h"
 #include "FontListTestSupport.h"
+#include "GFontWorkgroupTableDef.h"
 #include "LibraryProxies.h"
 
 namespace

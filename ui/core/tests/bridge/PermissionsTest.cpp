@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FontListTestSupport.h"
+#include "GFontWorkgroupTableDef.h"
 #include "GFontServerConstants.h"
 #include "LibraryProxies.h"
 
@@ -55,6 +56,7 @@ TEST_F(PermissionsTest, StandaloneGrantsEveryKey)
 TEST_F(PermissionsTest, LibraryFlagsAreAskedOncePerLibraryUntilAReplication)
 {
     GKVTree flags;
+    flags.SetValueForKey(GValue(0u), "TModuleErrorCode");
     flags.SetValueForKey(GValue(true), GFontServerConstants::GetOptionsKeyString_libraryPermissions_isReadOnly());
     flags.SetValueForKey(GValue(true), GFontServerConstants::GetOptionsKeyString_libraryPermissions_canCollect());
     mAgent.ReplyWithData(kGetLibraryPermissions, flags);
@@ -111,12 +113,15 @@ TEST_F(PermissionsTest, TheLibrariesHoldingAFont)
     ASSERT_TRUE(records);
     EXPECT_FALSE(error);
     ASSERT_EQ(2u, records->size());
-    // By library type, then by name.
-    EXPECT_EQ("Library", (*records)[0]->GetString(CoreAgentController::kKeyWorkgroupName));
-    EXPECT_EQ(1u, (*records)[0]->GetUInt32(CoreAgentController::kKeyWorkgroupID));
-    EXPECT_EQ(3u, (*records)[0]->GetUInt32(CoreAgentController::kKeyWorkgroupType));
-    EXPECT_EQ("Shared", (*records)[1]->GetString(CoreAgentController::kKeyWorkgroupName));
-    EXPECT_NE(nullptr, (*records)[0]->Get(CoreAgentController::kKeyDateAddedToWorkgroup));
+    // In the facade's order (by the type column, then by name).
+    const GDictionaryPtr library = (*records)[1];
+    EXPECT_EQ("Library", library->GetString(CoreAgentController::kKeyWorkgroupName));
+    EXPECT_EQ(1u, library->GetUInt32(CoreAgentController::kKeyWorkgroupID));
+    EXPECT_EQ(3u, library->GetUInt32(CoreAgentController::kKeyWorkgroupType));
+    EXPECT_EQ("Shared", (*records)[0]->GetString(CoreAgentController::kKeyWorkgroupName));
+    const GDictValue* date = library->Get(CoreAgentController::kKeyDateAddedToWorkgroup);
+    ASSERT_NE(nullptr, date);
+    EXPECT_NE(nullptr, date->GetObjectAs<std::chrono::system_clock::time_point>());
     ASSERT_TRUE(ListTestSql("UPDATE FontFace SET date_added = '' WHERE id = 2;"));
     const auto undated = mController->getFontWorkgroupMembershipInfo(2, true, &error);
     ASSERT_TRUE(undated);

@@ -29,15 +29,15 @@ std::shared_ptr<SmartSetProxy> Named(const std::vector<std::shared_ptr<SmartSetP
     return nullptr;
 }
 
-SmartSetProxy Unlocked(TUInt32 id)
+std::shared_ptr<SmartSetProxy> Unlocked(TUInt32 id)
 {
-    SmartSetProxy smartSet;
-    smartSet.setCoreAgentID(id);
-    smartSet.setName("Mine");
+    auto smartSet = std::make_shared<SmartSetProxy>();
+    smartSet->setCoreAgentID(id);
+    smartSet->setName("Mine");
     GDictionaryPtr favourite = GDictionary::Make();
     favourite->Set(FontList::kCriteriaKey, GDictValue::UInt32(17));
     favourite->Set(FontList::kOperatorKey, GDictValue::UInt32(801));
-    smartSet.setSmartSetCriteriaArray({favourite});
+    smartSet->setSmartSetCriteriaArray({favourite});
     return smartSet;
 }
 }  // namespace
@@ -71,7 +71,8 @@ TEST_F(FontListTest, OnlyLockedBuiltInNamesWithATranslationAreRenamed)
 
 TEST_F(FontListTest, ALockedSmartSetIsNeverStored)
 {
-    SmartSetProxy locked = Unlocked(1);
+    const auto lockedSet = Unlocked(1);
+    SmartSetProxy& locked = *lockedSet;
     locked.setIsLocked(true);
     CoreAgentController::TError error;
     EXPECT_TRUE(mController->updateSmartSet(locked, true, &error));
@@ -85,7 +86,8 @@ TEST_F(FontListTest, ALockedSmartSetIsNeverStored)
 TEST_F(FontListTest, ARefusedRenameStoresNoConditions)
 {
     mAgent.ReplyWithCode(kRename, CoreErrorCodes::kError);
-    SmartSetProxy smartSet = Unlocked(1);
+    const auto unlocked = Unlocked(1);
+    SmartSetProxy& smartSet = *unlocked;
     CoreAgentController::TError error;
     EXPECT_FALSE(mController->updateSmartSet(smartSet, true, &error));
     EXPECT_TRUE(error);
@@ -105,7 +107,8 @@ TEST_F(FontListTest, AFailedStoringTaskStillCompletesTheFindQuery)
     GNotificationCenter::Default().AddObserver(this, Operation::kNotification_OperationDone, nullptr,
                                                [&](const GNotification&) { order.push_back("done"); });
     mAgent.Hold(kSetQuery);
-    SmartSetProxy smartSet = Unlocked(1);
+    const auto unlocked = Unlocked(1);
+    SmartSetProxy& smartSet = *unlocked;
     CoreAgentController::TError error;
     ASSERT_TRUE(mController->updateSmartSet(smartSet, false, &error));
     EXPECT_FALSE(error);
@@ -126,7 +129,8 @@ TEST_F(FontListTest, ANewSmartSetTakesItsIdAndLibrary)
     GKVTree created = Success();
     created.SetValueForKey(GValue(42u), GOrchidraDataFacadeConstants::GetOptionsKeyString_setID());
     mAgent.ReplyWithData("createSmartSet", created);
-    SmartSetProxy smartSet = Unlocked(0);
+    const auto fresh = Unlocked(0);
+    SmartSetProxy& smartSet = *fresh;
     CoreAgentController::TError error;
     EXPECT_TRUE(mController->addANewSmartSet(smartSet, 2, &error));
     EXPECT_FALSE(error);

@@ -50,6 +50,11 @@ GDictValue Date(int year, int month, int day)
 // The condition as read back: criterion, operator and value, each optional.
 struct SReadBack
 {
+    SReadBack(std::optional<TUInt32> c = {}, std::optional<TUInt32> o = {}, std::optional<std::string> t = {},
+              std::optional<TUInt32> n = {}, std::optional<TCriteriaDate> d = {})
+        : criterion(c), op(o), text(std::move(t)), number(n), date(d)
+    {
+    }
     std::optional<TUInt32> criterion;
     std::optional<TUInt32> op;
     std::optional<std::string> text;
