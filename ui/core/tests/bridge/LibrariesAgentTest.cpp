@@ -234,14 +234,15 @@ TEST_F(LibraryAgentTest, SetTreesWithAnOrphanAndMixedKinds)
     EXPECT_EQ(0u, mController->getFirstWorkgroupForType(kWorkgroupType_Cohortia));
 }
 
-TEST_F(LibraryAgentTest, AGlobalLibraryKeepsItsTypeWithTheRightToActivate)
+TEST_F(LibraryAgentTest, AGlobalLibraryKeepsItsTypeWithTheRightToActivateAndTheAgentGivesItsFlags)
 {
     ASSERT_TRUE(ListTestSql("INSERT INTO FontWorkgroup (id, name, type) VALUES (950, 'Global', '1');"));
     const auto global = LibraryOfType(kWorkgroupType_Global);
     ASSERT_TRUE(global);
     EXPECT_EQ(950u, global->workgroupID());
-    // The real agent does not serve the library flags yet: both answer NO.
+    // Without an account the agent answers for its own libraries: not
+    // read-only, and their fonts may be collected.
     EXPECT_FALSE(mController->workgroupIsReadOnly(global.get()));
-    EXPECT_FALSE(mController->workgroupCanCollectForOutput(global.get()));
+    EXPECT_TRUE(mController->workgroupCanCollectForOutput(global.get()));
     CoreAgentController::tressoryReplicationFinished();
 }
