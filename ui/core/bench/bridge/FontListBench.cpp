@@ -155,15 +155,16 @@ bool AddLibrariesAndSets(sqlite3* raw)
                                     [](sqlite3_stmt* s, int i)
                                     {
                                         const int library = i % kLibraries + 1;
-                                        // Every fifth set is a child of the set before it.
-                                        sqlite3_bind_int(s, 1, i);
+                                        // Every fifth set is a child of the set before it;
+                                        // the fixture's own set is id 1.
+                                        sqlite3_bind_int(s, 1, i + 1);
                                         if (i % 5 == 0)
-                                            sqlite3_bind_int(s, 2, i - 1);
+                                            sqlite3_bind_int(s, 2, i);
                                         else
                                             sqlite3_bind_null(s, 2);
                                         sqlite3_bind_int(s, 3, i % 5 == 0 ? (i - 1) % kLibraries + 1 : library);
                                         fm_bench::BindText(s, 4, "Set " + std::to_string(i));
-                                        fm_bench::BindText(s, 5, std::to_string(i));
+                                        fm_bench::BindText(s, 5, std::to_string(i + 1));
                                         return true;
                                     });
     return ok && fm_bench::Step(raw, "COMMIT;");
