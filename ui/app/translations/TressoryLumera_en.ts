@@ -95,6 +95,174 @@
         <source>ServerReturnedAnErrorWhileConnectingError</source>
         <translation>The server returned an error while connecting.</translation>
     </message>
+    <message>
+        <source>Activated (LOCALIZE ME)</source>
+        <translation>Activated</translation>
+    </message>
+    <message>
+        <source>Auto-Activated Fonts (LOCALIZE ME)</source>
+        <translation>Auto-Activated Fonts</translation>
+    </message>
+    <message>
+        <source>Duplicate Fonts (LOCALIZE ME)</source>
+        <translation>Duplicate Fonts</translation>
+    </message>
+    <message>
+        <source>Favorite Fonts (LOCALIZE ME)</source>
+        <translation>Favorite Fonts</translation>
+    </message>
+    <message>
+        <source>Recently Added Fonts (LOCALIZE ME)</source>
+        <translation>Recently Added Fonts</translation>
+    </message>
+    <message>
+        <source>Font Library</source>
+        <translation>Font Library</translation>
+    </message>
+    <message>
+        <source>All Server Fonts</source>
+        <translation>All Server Fonts</translation>
+    </message>
+    <message>
+        <source>Personal Workgroup</source>
+        <translation>Personal Library</translation>
+    </message>
+    <message>
+        <source>System Fonts</source>
+        <translation>System Fonts</translation>
+    </message>
+    <message>
+        <source>My Fonts</source>
+        <translation>My Fonts</translation>
+    </message>
+    <message>
+        <source>Google Library (LOCALIZE ME)</source>
+        <translation>Google Fonts</translation>
+    </message>
+    <message>
+        <source>Typekit Library (LOCALIZE ME)</source>
+        <translation>Typekit Fonts</translation>
+    </message>
+    <message>
+        <source>Master Font Library (LOCALIZE ME)</source>
+        <translation>Master Font Library</translation>
+    </message>
+    <message>
+        <source>Multiple</source>
+        <translation>Multiple Libraries</translation>
+    </message>
+    <message>
+        <source>Local Personal Workgroup</source>
+        <translation>Local Library</translation>
+    </message>
+    <message>
+        <source>LOCALIZE ME - Other</source>
+        <translation>Other System Fonts</translation>
+    </message>
+    <message>
+        <source>LOCALIZE ME - User</source>
+        <translation>User Fonts</translation>
+    </message>
+    <message>
+        <source>LOCALIZE ME - Local</source>
+        <translation>Local Fonts</translation>
+    </message>
+    <message>
+        <source>LOCALIZE ME - Network</source>
+        <translation>Network Fonts</translation>
+    </message>
+    <message>
+        <source>LOCALIZE ME - System</source>
+        <translation>System Folder Fonts</translation>
+    </message>
+    <message>
+        <source>GlobalWorkgroup</source>
+        <translation>Global Library</translation>
+    </message>
+    <message>
+        <source>PersonalWorkgroup</source>
+        <translation>Personal Library</translation>
+    </message>
+    <message>
+        <source>StandaloneLocalPersonalWorkgroup</source>
+        <translation>Local Library</translation>
+    </message>
+    <message>
+        <source>SystemWorkgroup</source>
+        <translation>System Fonts</translation>
+    </message>
+    <message>
+        <source>GoogleWebFonts</source>
+        <translation>Google Fonts</translation>
+    </message>
+    <message>
+        <source>TypekitLibrary</source>
+        <translation>Typekit Fonts</translation>
+    </message>
+    <message>
+        <source>FontServerLibrary</source>
+        <translation>Vellumix Library</translation>
+    </message>
+    <message>
+        <source>CohortiaLibrary</source>
+        <translation>Team Library</translation>
+    </message>
+    <message>
+        <source>PreviewWorkgroup</source>
+        <translation>Preview Library</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Cancelling</source>
+        <translation>Cancelling…</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>InPlaceFontsWillBeAddedToTheVault</source>
+        <translation>Fonts left in place will be copied into the vault.</translation>
+    </message>
+    <message>
+        <source>TempFontsWillBeIgnoredVellumix</source>
+        <translation>Fonts added temporarily are not carried into a Vellumix library.</translation>
+    </message>
+    <message>
+        <source>TempFontsWillBeIgnoredCohortia</source>
+        <translation>Fonts added temporarily are not carried into a Cohortia library.</translation>
+    </message>
+    <message>
+        <source>RemoveAndReAddTempFontsVellumix</source>
+        <translation>To share temporary fonts through Vellumix, remove them and add them again without the temporary option.</translation>
+    </message>
+    <message>
+        <source>RemoveAndReAddTempFontsCohortia</source>
+        <translation>To share temporary fonts with your team, remove them and add them again without the temporary option.</translation>
+    </message>
+    <message>
+        <source>CannotAddFontsOffline</source>
+        <translation>Fonts cannot be added while you are offline.</translation>
+    </message>
+    <message>
+        <source>CorruptFont</source>
+        <translation>The font file is damaged.</translation>
+    </message>
+    <message>
+        <source>MissingPrinterFile</source>
+        <translation>The printer file of the font is missing.</translation>
+    </message>
+    <message>
+        <source>PostscriptNameUnavailableStr</source>
+        <translation>(no PostScript name)</translation>
+    </message>
+    <message>
+        <source>MovingInPlaceFontsToVault</source>
+        <translation>Moving fonts into the vault</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>
@@ -227,6 +395,10 @@
     <message>
         <source>ProgressMsg_GetCorruptFontsFromIDsComplete</source>
         <translation>Check complete</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_Preparing</source>
+        <translation>Preparing</translation>
     </message>
 </context>
 </TS>

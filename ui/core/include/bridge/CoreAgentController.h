@@ -24,28 +24,47 @@
 // Out errors are optional and written only on failure (they stay empty for
 // codes that OrchidraErrors reports as nothing).
 
+#include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
+#include "GFontQuery.h"
+#include "GSmartSetQuery.h"
+#include "GSqliteQuery.h"
+#include "GTressoryServerFacade.h"
+#include "FontProxies.h"
 #include "IItemSource.h"
 #include "IOperationHost.h"
 #include "IProxyCache.h"
 #include "OrchidraErrors.h"
 
+class FontProxy;
+class GFamilyGroupQuery;
 class GFontManagerFacade;
+class GItem;
+class GSqliteResultset;
 class GKinseekerQuery;
 class GMacOrchidraTaskProxy;
 class GOrchidraDataFacade;
 class GOrchidraFacade;
 class GOrchidraServerFacade;
+class GSerialWorkQueue;
+class GTaskProxy;
 class GTressoryServerFacade;
 class ITaskProxyDelegate;
+class Operation;
 class OrchidraFacadeWrapper;
+class SetProxy;
+class SmartSetProxy;
+class WorkgroupProxy;
 
 class CoreAgentController : public IItemSource,
                             public IOperationHost,
@@ -96,12 +115,321 @@ public:
     TUInt32 withServerFacade(const std::function<TUInt32(GOrchidraServerFacade&)>& call);
     TUInt32 withTressoryServerFacade(const std::function<TUInt32(GTressoryServerFacade&)>& call);
 
+    // ---- Adding fonts (CoreAgentControllerAddFonts.cpp) ----
+    // The options keys of addFontFiles; each value is its own name.
+    static const char* const kFilesKey;               // array of paths
+    static const char* const kWorkgroupKey;           // the library id
+    static const char* const kSetKey;                 // the set id; absent for none
+    static const char* const kAddLocationKey;         // EAddFontLocation
+    static const char* const kAddCorruptKey;          // bool
+    static const char* const kCreateTopLevelSetsKey;  // bool
+
+    // Adds the files and folders as one agent task (an AddFontOperation).
+    // On the main thread it hands the options to the controller's
+    // "AddFontFiles" queue and returns at once; elsewhere it runs on the
+    // calling thread. A refused add is shown through shouldStopErrorAlert.
+    void addFontFiles(const GDictionaryPtr& options);
+    void addFontFiles(const std::vector<std::string>& paths, TUInt32 workgroupID, std::optional<TUInt32> setID,
+                      TSInt32 location, bool addCorrupt, bool createTopLevelSets);
+    // Catalogued fonts into another library; YES when the user declined the
+    // cloud warning (nothing done).
+    bool addFontIds(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID, TError* error);
+    // Main thread, modal: YES to go on putting temporary and in-place fonts
+    // into a cloud library of the type.
+    bool askContinueForInPlaceAndTempFontUsageInTheCloud(TSInt32 workgroupType);
+    // The checks read the database directly; a failed read is shown and
+    // answers NO.
+    bool tempFontsAreGoingIntoFontServerWorkgroup(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID);
+    bool workgroupContainsTempFonts(std::optional<TUInt32> workgroupID);
+    bool setsContainTempFonts(const std::vector<std::shared_ptr<SetProxy>>& sets);
+    bool workgroupContainsInPlaceFonts(TUInt32 workgroupID);
+    void moveInPlaceFontsIntoVault(TUInt32 workgroupID);
+
+    // ---- Library and set editing (CoreAgentControllerLibrary.cpp) ----
+    // Task commands return once the agent accepted the task (its operation
+    // is then queued); the others wait for the reply. Id lists keep the
+    // input's order and duplicates. Main thread.
+    typedef std::function<void(const std::shared_ptr<SetProxy>&)> FSetCallback;
+
+    bool deleteFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID, TError* error);
+    bool deleteFontsWithIDs(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID, TError* error);
+    // Only local personal libraries (type 3) are made; any other type, a
+    // null library or no error pointer answers NO with nothing written.
+    bool addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32 typeToCreate, TError* error);
+    bool renameLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error);
+    bool deleteLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error);
+    bool removeAllTemporaryFonts(TError* error);
+    // Fonts, families, sets and smart sets; other items are skipped. The
+    // font ids are sent once each, ascending.
+    bool corruptFontsCheck(const std::vector<std::shared_ptr<GItem>>& items, std::optional<TUInt32> workgroupID,
+                           TError* error);
+    // The font ids the check sends for the items (ascending, once each; the
+    // reads run once, outside the agent-not-running rule): 0, or the first
+    // failing read's code.
+    TUInt32 corruptFontsCheckIDs(const std::vector<std::shared_ptr<GItem>>& items, std::vector<TUInt32>& fontIDs);
+    // The set receives its id when the agent reports it; the callback runs
+    // once, when the task ends.
+    bool addAStaticTopLevelSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID,
+                               const std::vector<TUInt32>& fontIDs, FSetCallback callback, TError* error);
+    // A failure is shown, the set left unchanged.
+    void addAppSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID);
+    bool renameSet(const std::shared_ptr<SetProxy>& set, TError* error);
+    // Static sets first, then smart sets, one task each.
+    bool deleteSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TError* error);
+    bool copySets(const std::vector<std::shared_ptr<SetProxy>>& sets, const std::shared_ptr<SetProxy>& destination,
+                  TError* error);
+    bool copySets(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 workgroupID, TError* error);
+    bool moveSets(const std::vector<std::shared_ptr<SetProxy>>& sets, const std::shared_ptr<SetProxy>& destination,
+                  TError* error);
+    bool moveStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 workgroupID, TError* error);
+    // An empty list answers NO with no error.
+    bool addFontIds(const std::vector<TUInt32>& fontIDs, const std::shared_ptr<SetProxy>& set, TError* error);
+    bool moveFontIds(const std::vector<TUInt32>& fontIDs, const std::vector<std::shared_ptr<SetProxy>>& fromSets,
+                     const std::shared_ptr<SetProxy>& toSet, TError* error);
+    bool deleteFontsFromAllWorkgroups(const std::vector<std::shared_ptr<FontProxy>>& fonts, TError* error);
+    bool deleteFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts,
+                     const std::vector<std::shared_ptr<SetProxy>>& sets, TError* error);
+    // Deletes the static sets with their fonts; the library is not used.
+    bool deepDeleteFontsAndSetsInSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 workgroupID,
+                                      TError* error);
+    bool setHasChildren(const std::shared_ptr<SetProxy>& set, TError* error);
+    // 0 after a failure, which is shown.
+    TUInt32 appSetCountAcrossAllWorkgroups();
+
+    // ---- Usage metrics and crash reports (CoreAgentControllerMetrics.cpp) ----
+    // Each writes the user's preferences store through the data facade;
+    // failures are dropped.
+    void incrementNumAppLaunches();
+    void incrementNumArchives();
+    void incrementNumRestores();
+    void incrementNumGlyphWindowUses();
+    void incrementNumKinseekerUses();
+    void incrementNumTempFontsInvocations();
+    void incrementNumCacheCleanerUses();
+    void incrementNumHelpUses();
+    void incrementNumCollectUses();
+    void incrementNumQuickSearchs();
+    void incrementNumFinds();
+    void setVaultIsInDefaultLocation(bool inDefaultLocation);
+    void setIsFamilyView(bool familyView);
+    // Modes 0 to 5 store their word, any other the empty text.
+    void setPreviewMode(TUInt32 mode);
+    void setAppLanguage(const std::string& language);
+    void setInstalledPlugins(const std::vector<std::string>& plugins, const std::vector<std::string>& hostApps);
+    // YES when the SDK uploaded the report.
+    bool sendCrashReportAtPath(const std::string& path, const std::string& appName, const std::string& token);
+
     // The current wrapper (null while one is being replaced).
     std::shared_ptr<OrchidraFacadeWrapper> facadeWrapper() const;
     static bool isAgentNotRunningCode(TUInt32 code);
 
     std::recursive_mutex& fillInFontProxyLock() { return mFillInFontProxyLock; }
     std::shared_ptr<IProxyCache> proxyCacheController() const;
+
+    // ---- Font list query (CoreAgentControllerFontList.cpp) ----
+    // The view the main window lists. Sets count only when read from the
+    // database and of exactly the class SetProxy or SmartSetProxy. A nil
+    // sort column (nullopt) fails with kInvalidParam.
+    struct SListQuery
+    {
+        std::vector<std::shared_ptr<WorkgroupProxy>> workgroups;
+        std::vector<std::shared_ptr<SetProxy>> setsAndSmartSets;
+        std::optional<std::string> searchString;
+        std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> standAloneSmartSets;
+        GDictionary searchStringParameters;
+        std::optional<std::string> sortColumnIdentifier;
+        bool sortAscending = true;
+        bool familyView = false;
+        bool includingDateAdded = false;
+        bool includingLocation = false;
+        std::optional<std::vector<TUInt32>> familyIDs;
+        bool buildFamilies = false;
+        GDictionary uiState;
+    };
+    typedef std::vector<std::shared_ptr<FontAndFamilyBaseProxy>> TItemList;
+
+    // The list items in row order: FontProxy items, or FamilyProxy items in
+    // family view (whose member fonts a second query hands over). Empty on
+    // failure, with the error. The cache's filling is paused while the
+    // query runs. Any thread; reads this thread's connection.
+    TItemList getListOfFontsOrFamilies(const SListQuery& request, TError* error);
+    // The fonts of the families under the UI state's view.
+    std::vector<std::shared_ptr<FontProxy>> getListOfFontsInFamilies(
+        const std::vector<std::shared_ptr<FamilyProxy>>& families, const GDictionary& uiState, TError* error);
+    // The columns of the list query; 0 or the first failing code.
+    static TUInt32 addMinimumColumnsToQuery(GFontQuery* query, const std::optional<std::string>& sortColumn,
+                                            bool ascending, bool familyView, bool includingDateAdded,
+                                            bool includingLocation, bool buildFamilies);
+    // The filter list of the quick-search field switches: the first field
+    // switched on, else every field but the full name under "All", else none.
+    static std::vector<GFontQuery::EQuickSearchFilter> quickSearchFiltersFromParameters(const GDictionary& parameters);
+    TItemList parseResultsOfFontDataResultSet(const GSqliteResultset& rows, TUInt32 workgroupID, bool buildFamilies,
+                                              const GDictionary& uiState, TError* error);
+    TItemList parseResultsOfFamilyDataResultSet(const GSqliteResultset& rows, TUInt32 workgroupID, TError* error);
+    // The font type names stored in the library; none on failure.
+    std::vector<std::string> getAllFontTypeConstants();
+    // The localized name of a library type; nullopt for an unknown type.
+    static std::optional<std::string> getWorkgroupTypeNameForType(TSInt32 type);
+
+    // ---- Smart-set criteria (CoreAgentControllerCriteria.cpp) ----
+    // Any thread; the mapping keeps no state.
+    // A new query of the proxy's conditions; on a failed term the query as
+    // far as it got, with the error.
+    static boost::shared_ptr<GSmartSetQuery> createSmartSetQueryWithSmartSet(const SmartSetProxy& smartSet,
+                                                                             TError* error);
+    static TUInt32 setUpCustomFindQuery(GSmartSetQuery& query, const std::vector<GDictionaryPtr>& criteria);
+    // Adds the term of one condition; a condition that lacks a value or has
+    // one of the wrong kind adds nothing (0).
+    static TUInt32 addQueryTermToQuery(GSmartSetQuery& query, const GDictionary& criteria);
+    // Rewrites the proxy's conditions and match switch from the query.
+    static void updateSmartSet(SmartSetProxy& smartSet, const GSmartSetQuery& query);
+    // One condition of a stored term; empty for a term it does not know.
+    static GDictionaryPtr dictionaryForQuery(const GSmartSetQuery::SQueryTerm& term);
+    static EQueryTarget getSmartSetQueryTargetFromValue(TUInt32 criterion);
+    static EQueryOperator getSmartSetQueryOperatorFromValue(TUInt32 operatorCode);
+    static EFontType getFontTypeQueryTargetFromValue(TUInt32 fontTypeConstant);
+    static TUInt32 getUIConstantFromFontType(TSInt32 fontType);
+    static std::optional<TUInt32> getConditionTargetFromQuery(EQueryTarget target);
+    static TUInt32 getOperatorFromQuery(EQueryOperator queryOperator);
+    static TUInt32 getMatchOperatorFromQuery(EQueryOperator queryOperator);
+    static TUInt32 getDateCriteriaTagFromQueryOperator(EQueryOperator queryOperator);
+
+    // ---- Font and family items (CoreAgentControllerFontProxies.cpp) ----
+    typedef std::map<TUInt32, std::shared_ptr<FontProxy>> TFontDictionary;
+    typedef std::map<TUInt32, std::shared_ptr<FamilyProxy>> TFamilyDictionary;
+    static constexpr size_t kMetadataColumnCount = 19;
+    typedef std::array<unsigned int, kMetadataColumnCount> TMetadataIndexes;
+
+    // The cached item of the id (the cache's copy), else with getIfNotCached
+    // a new unfilled one, available and not cached; else null.
+    std::shared_ptr<FontProxy> getFontProxyFromFontID(TUInt32 fontID, bool getIfNotCached);
+    std::shared_ptr<FontProxy> getFontProxyIfCachedFromFontID(TUInt32 fontID);
+    template <typename TItems>
+    static void coreAgentIDOfProxies(const TItems& items, std::vector<TUInt32>& ids)
+    {
+        for (const auto& item : items)
+            ids.push_back(item->coreAgentID());
+    }
+    static void addFontMetaDataColumnsToQuery(GFontQuery* query);
+    // Fills every item of the batch with three queries (metadata, keyword
+    // ids, style ids). A batch none of whose fonts has a row marks them all
+    // cached and answers false without an error.
+    bool fillInFontProxiesInDictionary(const TFontDictionary& fonts, TError* error);
+    bool fillInFontInformationForFontProxy(const std::shared_ptr<FontProxy>& font, TError* error);
+    void fillInFontInformationForProxies(const std::vector<std::shared_ptr<FontProxy>>& fonts);
+    // The font id and attribute column of the fonts, sorted by font id.
+    TUInt32 generateResultSet(GSqliteResultset* rows, const std::string& attributeColumn,
+                              const std::vector<TUInt32>& fontIDs);
+    typedef void (FontAndFamilyBaseProxy::*FAttributeSetter)(const std::set<TUInt32>&);
+    // Hands each item the set of its attribute ids; the last read's code.
+    static TUInt32 fillProxies(const TFontDictionary& fonts, FAttributeSetter setter, const GSqliteResultset& rows,
+                               const std::string& attributeColumn);
+    static std::shared_ptr<FontProxy> fontProxyFromDictionary(const TFontDictionary& fonts,
+                                                              const GSqliteResultset& rows, unsigned int row,
+                                                              unsigned int column);
+    // Reads one metadata row into the item; the failing read's error.
+    TError fillInPrimaryMetadataFontProxy(FontProxy& font, const GSqliteResultset& rows, unsigned int row,
+                                          const TMetadataIndexes& indexes);
+    void startFillingInOfFontProxies();
+    bool fillingFontProxies();
+    void lockFillInFontProxies() { mFillInFontProxyLock.lock(); }
+    void unlockFillInFontProxies() { mFillInFontProxyLock.unlock(); }
+    // Under the fill lock.
+    void flushFontCaches(const std::vector<TUInt32>& fontIDs);
+    void flushFamilyCache(TUInt32 familyGroupID);
+    // By the item's exact class: font, family, library or smart set; false
+    // for any other, the error untouched.
+    bool fillInProxy(GItem& item, TError* error);
+    std::string bestDisplayStringForFontID(TUInt32 fontID);
+    static bool itemFullyCorrupt(const GItem* item, const GDictionary& uiState);
+    static void addFamilyColumnsToColumnSpecification(std::vector<GSqliteQuery::SDataColumnSpec>& columns);
+    static bool fillInFamilyProxy(FamilyProxy* family, const GSqliteResultset& rows, unsigned int row, TError* error);
+    bool fillInFamilyGroupInformationForFamilyProxy(const std::shared_ptr<FamilyProxy>& family, TError* error);
+    // True when the query ran; a failed row read shows only in the error.
+    bool fillInFamilyGroupInfoForDictionary(const TFamilyDictionary& families, TError* error);
+    // True when every distinct font id given lies in the family group.
+    bool areAllFontIdsInFamilyGroup(const std::vector<TUInt32>* fontIDs, const FamilyProxy* family, TError* error);
+    // nullopt without an error argument, on a failed query, or for a font
+    // without a row; 0 with the error when only the read failed.
+    std::optional<TUInt32> getFamilyGroupIDForFontID(std::optional<TUInt32> fontID, TError* error);
+
+    // ---- Libraries and sets (CoreAgentControllerLibraries.cpp) ----
+    typedef std::vector<std::shared_ptr<SetProxy>> TSetList;
+    typedef std::map<TUInt32, std::shared_ptr<SetProxy>> TSetDictionary;
+    static void addWorkgroupColumnsToColumnSpecification(std::vector<GSqliteQuery::SDataColumnSpec>& columns);
+    // Every library with its font count and set trees, by type then name;
+    // nullopt with the error on failure.
+    std::optional<std::vector<std::shared_ptr<WorkgroupProxy>>> getListOfWorkgroupsWithError(TError* error);
+    std::shared_ptr<WorkgroupProxy> buildWorkgroupProxyFromResultSet(const GSqliteResultset& rows, unsigned int row,
+                                                                     TError* error);
+    // False on every path; success leaves the error empty.
+    bool fillInWorkgroupInformationForWorkgroupProxy(WorkgroupProxy* workgroup, TError* error);
+    bool updateWorkgroupNameToTheLocalizedNameIfNeeded(WorkgroupProxy& workgroup);
+    // Any thread; the SDK's built-in names localized, others unchanged.
+    static std::string localizedWorkgroupNameForString(const std::string& name);
+    static std::string localizedWorkgroupName(const std::string& name, TSInt32 type);
+    // The library's sets as trees; false on every path, failure in the error.
+    bool getSetsInWorkgroup(TUInt32 workgroupID, TError* error, TSetList* sets, TSetList* appSets,
+                            TSetDictionary* setsDictionary, TSetDictionary* appSetsDictionary);
+    std::shared_ptr<SetProxy> getSetProxyWithCoreAgentID(TUInt32 setID, TUInt32 workgroupID, TError* error);
+    static std::shared_ptr<SetProxy> buildSetProxyFromResultSet(const GSqliteResultset& rows, unsigned int row,
+                                                                TError* error);
+    bool updateStaticSetsAppSetsInWorkgroup(WorkgroupProxy& workgroup, TError* error);
+    // The first library of the type; 0 when none.
+    TUInt32 getFirstWorkgroupForType(TSInt32 type);
+    std::optional<std::vector<TUInt32>> getKeywordIDsForFontID(TUInt32 fontID, TError* error);
+    std::optional<std::vector<TUInt32>> getStyleIDsForFontID(TUInt32 fontID, TError* error);
+    // -1 when the type cannot be read.
+    void getWorkgroupTypeFor(std::optional<TUInt32> fontID, TSInt32* workgroupType);
+    // Drops the cached built-in names; the next use makes them again.
+    static void releaseLocalizedWorkgroupNames();
+
+    // ---- Smart sets (CoreAgentControllerSmartSets.cpp) ----
+    // Main thread, each request waiting for the agent.
+    std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError* error);
+    bool addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workgroupID, TError* error);
+    bool renameSmartSet(SmartSetProxy& smartSet, TError* error);
+    // Stores the conditions as an agent task (a FindQueryOperation); a
+    // locked smart set answers true and sends nothing.
+    bool updateSmartSet(SmartSetProxy& smartSet, bool doUpdateName, TError* error);
+    bool loadSmartSetDetails(SmartSetProxy& smartSet, TError* error);
+    bool updateSmartSetNameToTheLocalizedNameIfNeeded(SmartSetProxy& smartSet);
+    // Name and lock flag only: true when filled, else false with the error.
+    bool fillInSmartSetProxy(SmartSetProxy& smartSet, TError* error);
+
+    // ---- Permissions, membership and counts (CoreAgentControllerPermissions.cpp) ----
+    // Keys of a membership record and of the global permissions; each
+    // value is its own name.
+    static const char* const kKeyWorkgroupID;
+    static const char* const kKeyWorkgroupName;
+    static const char* const kKeyWorkgroupType;
+    static const char* const kKeyWorkgroupUUID;
+    static const char* const kKeyDateAddedToWorkgroup;  // a time_point, or "--"
+    static const char* const kIsServerAdminKey;
+    static const char* const kCanViewAllFontsWorkgroup;
+    std::optional<std::vector<GDictionaryPtr>> getFontWorkgroupMembershipInfo(TUInt32 fontID, bool queryLocalOnly,
+                                                                              TError* error);
+    GDictionaryPtr getUserGlobalPermissionsWithError(TError* error);
+    bool getUserWorkgroupPermissionForKey(const std::string& key, TUInt32 workgroupID, TError* error);
+    // The account service's flags of the library, asked once per library
+    // until tressoryReplicationFinished; a failed request is kept too.
+    void getPermissionsForWorkgroup(const WorkgroupProxy* workgroup, SWorkgroupPermissions* permissions);
+    bool workgroupIsReadOnly(const WorkgroupProxy* workgroup);
+    bool workgroupCanCollectForOutput(const WorkgroupProxy* workgroup);
+    static void tressoryReplicationFinished();
+    TUInt32 getCountOfVaultFonts();
+    TUInt32 getCountOfSystemFonts();
+    TUInt32 getCountOfActivatedSystemFonts();
+    TUInt32 fontCountForType(TSInt32 fontType, bool activeOnly);
+    TUInt32 assignedCustomKeywordCount();
+    TUInt32 assignedCustomStyleCount();
+    TUInt32 assignedCustomFoundryCount();
+    TUInt32 assignedCustomClassificationCount();
+    // The file name of a random font of unknown type, else "--".
+    std::string unknownFontName();
+    static std::string getNewAttributeNameWithIndex(TUInt32 index);
+    // The n foundry names with the most faces, most first.
+    std::vector<std::string> getTopFoundries(TUInt32 count);
 
     // IItemSource
     bool fillInProxy(FontAndFamilyBaseProxy& item, GCoreAgentError* error) override;
@@ -139,7 +467,30 @@ private:
     void RelaunchIfUnchanged(TUInt64 generation);
     EAnswer AskTryAgainOrQuit();
     void ShowInvalidHostsAndExit();
+    // Type 100 for a global library the user may not activate fonts in.
+    TSInt32 PreviewTypeIfNoActivation(const WorkgroupProxy& workgroup, TUInt32 type);
+    std::optional<std::vector<TUInt32>> AttributeIDsOfFont(TUInt32 fontID, const std::string& column, TError* error);
+    TUInt32 CountFaces(const std::vector<GSmartSetQuery::SQueryTerm>& terms, bool guarded);
+    TUInt32 CountUnlockedAttributes(const std::string& nameColumn, const std::string& lockColumn);
     static void SetError(TError* error, TUInt32 code);
+
+    // Library editing: the type of the main window's library (0 when it has
+    // none); whether a type is a cloud or team library.
+    static TSInt32 WorkgroupTypeOf(TUInt32 workgroupID);
+    static bool IsCloudWorkgroupType(TSInt32 workgroupType);
+    // The operation bound to a new task proxy, with the offline text when
+    // asked.
+    std::shared_ptr<Operation> MakeTaskOperation(const std::shared_ptr<Operation>& operation, bool offlineText,
+                                                 boost::shared_ptr<GMacOrchidraTaskProxy>& proxy);
+    // The end of a task command: an accepted task's operation is queued, a
+    // refused one's code written.
+    static bool FinishTaskCommand(TUInt32 code, const std::shared_ptr<Operation>& operation, TError* error);
+    bool CopySets(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 destinationWorkgroupID,
+                  const std::function<TUInt32(GOrchidraDataFacade&, const std::vector<TUInt32>&,
+                                              const boost::shared_ptr<GTaskProxy>&)>& copy,
+                  TError* error);
+    // The add of files itself, on the calling thread.
+    void AddFontFilesNow(const GDictionaryPtr& options);
 
     mutable std::mutex mWrapperLock;
     std::shared_ptr<OrchidraFacadeWrapper> mFacade;
@@ -155,4 +506,8 @@ private:
     // The similar-font query; made once the similar-font index exists.
     std::unique_ptr<GKinseekerQuery> mKinseekerQuery;
     std::atomic<bool> mIsTressoryOnline{false};
+    // Adds of files started on the main thread, in order; joined by the
+    // destructor.
+    std::mutex mAddFontFilesLock;
+    std::unique_ptr<GSerialWorkQueue> mAddFontFilesQueue;
 };

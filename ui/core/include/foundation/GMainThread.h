@@ -66,6 +66,8 @@ public:
     bool RunUntil(const std::function<bool()>& done, unsigned timeoutMs);
     // Milliseconds until the earliest delayed call is due; -1 for none.
     long long GetMsUntilNextDelayed() const;
+    // The loop's clock, which the delayed calls follow.
+    TTime GetTime() const { return Now(); }
 
     // Drops every queued call and releases the waiting callers; a second
     // call does nothing.

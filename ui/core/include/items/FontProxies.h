@@ -30,7 +30,7 @@ class FontAndFamilyBaseProxy : public GItem
     FM_ITEM_FIELD(std::string, familyName, setFamilyName)
     FM_ITEM_FIELD(std::string, workgroup, setWorkgroup)
     FM_ITEM_FIELD(std::string, serverAssignedUUID, setServerAssignedUUID)
-    FM_ITEM_FIELD(TUInt32, glyphSeal, setGlyphSeal)
+    FM_ITEM_FIELD(TUInt64, glyphSeal, setGlyphSeal)
     FM_ITEM_FIELD(TUInt32, classificationID, setClassificationID)
     FM_ITEM_FIELD(TUInt32, foundryID, setFoundryID)
     FM_ITEM_FIELD(TSInt32, fontType, setFontType)

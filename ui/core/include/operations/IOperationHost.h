@@ -18,4 +18,7 @@ public:
     virtual void flushFontCache(TUInt32 fontID) = 0;
     // The cached font item of the id, or null.
     virtual std::shared_ptr<FontProxy> getFontProxyFromFontID(TUInt32 fontID) = 0;
+    // Goes on sharing the library once its in-place fonts are in the vault;
+    // nothing until the controller shares libraries.
+    virtual void shareTressoryWorkgroup(TUInt32 /*workgroupID*/, bool /*finishedMovingInPlaceFontsToVault*/) {}
 };

@@ -36,6 +36,10 @@ public:
         kOperation_AddFontsToSets,
         kOperation_FontActivationChange,
         kOperation_ExportFont,
+        kOperation_ProgressDialog,
+        kOperation_MoveInPlaceFontsToVault,
+        kOperation_RemoveFontsFromSets,
+        kOperation_CorruptFontsCheck,
         kOperation_Other
     };
 
@@ -91,6 +95,9 @@ public:
     void setOfflineString(const std::string& text) { mOfflineString = text; }
 
     const boost::shared_ptr<GMacOrchidraTaskProxy>& orchidraTaskProxy() const { return mOrchidraTaskProxy; }
+    // YES once the base taskFinished ran: the queue lists such an operation
+    // no more.
+    bool finishDelivered() const { return mFinishDelivered; }
 
 protected:
     void PostOwnNotification(const char* name);
@@ -103,6 +110,7 @@ private:
     std::optional<std::string> mTitleString;
     std::optional<std::string> mMessageString;
     bool mSentMissingFontNotice = false;
+    bool mFinishDelivered = false;
     boost::shared_ptr<GMacOrchidraTaskProxy> mOrchidraTaskProxy;
     bool mShowOfflineError = true;
     std::string mOfflineString;

@@ -27,7 +27,7 @@ public:
     OperationQueue(const OperationQueue&) = delete;
     OperationQueue& operator=(const OperationQueue&) = delete;
 
-    // Null does nothing.
+    // Null, or an operation whose finish was delivered, does nothing.
     void addOperation(const TOperationPtr& operation);
     void operationCompleted(const TOperationPtr& operation);
     const std::vector<TOperationPtr>& operationArray() const { return mOperationArray; }

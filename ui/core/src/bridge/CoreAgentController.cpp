@@ -18,6 +18,7 @@
 #include "GOrchidraConfig.h"
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraFacade.h"
+#include "GSerialWorkQueue.h"
 #include "GSqliteResultset.h"
 #include "GStringUtils.h"
 #include "IAlertPresenter.h"
@@ -68,6 +69,14 @@ CoreAgentController::CoreAgentController(SConstruct) {}
 
 CoreAgentController::~CoreAgentController()
 {
+    // An add of files that still runs finishes first (the main thread's
+    // teardown has released it when it waited there).
+    std::unique_ptr<GSerialWorkQueue> adds;
+    {
+        std::lock_guard<std::mutex> guard(mAddFontFilesLock);
+        adds.swap(mAddFontFilesQueue);
+    }
+    adds.reset();
     prepareToBeDeallocated();
     if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
         mainThread->CancelDelayed(this);
@@ -407,6 +416,7 @@ void CoreAgentController::prepareToBeDeallocated()
         mProxyCacheController.reset();
     }
     mKinseekerQuery.reset();
+    releaseLocalizedWorkgroupNames();
 }
 
 void CoreAgentController::logString(const std::string& text)
@@ -422,19 +432,6 @@ boost::shared_ptr<GMacOrchidraTaskProxy> CoreAgentController::createTaskProxyWit
     if (delegate)
         delegate->setOrchidraTaskProxy(proxy);
     return proxy;
-}
-
-bool CoreAgentController::fillInProxy(FontAndFamilyBaseProxy&, GCoreAgentError* error)
-{
-    // Items are filled by the item cache's reads, which come with it.
-    if (error != nullptr)
-        error->code = CoreErrorCodes::kNotImplemented;
-    return false;
-}
-
-std::vector<std::shared_ptr<FontProxy>> CoreAgentController::fontsInFamily(const FamilyProxy&, const GDictionary&)
-{
-    return {};
 }
 
 void CoreAgentController::flushFontCache(TUInt32 fontID)

@@ -74,6 +74,7 @@ void Operation::taskErrorHappened(const GDictionaryPtr& error)
 
 void Operation::taskFinished(const GDictionaryPtr& error)
 {
+    mFinishDelivered = true;
     if (error)
         taskFinishedProcessValuesFromDictionary(error);
     PostOwnNotification(kNotification_OperationDone);

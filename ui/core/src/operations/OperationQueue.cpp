@@ -60,6 +60,10 @@ void OperationQueue::addOperation(const TOperationPtr& operation)
         (void)mainThread->PerformAndWait([this, operation] { addOperation(operation); });
         return;
     }
+    // A task may end before its command hands the operation over: nothing
+    // would remove it again.
+    if (operation->finishDelivered())
+        return;
     GNotificationCenter::Default().AddObserver(this, Operation::kNotification_OperationDone, operation.get(),
                                                [this](const GNotification& done)
                                                {

@@ -1,0 +1,55 @@
+#pragma once
+
+// AddFontOperation: follows the adding of font files and folders. It names
+// the file being analysed, gathers the files the agent found corrupt or
+// without their printer file into problem-font records (never an alert;
+// files that are no fonts and paths that vanished pass silently), collects
+// the ids of the added fonts, and at the end posts
+// "Notification_FontAddingDone" (object: the operation) with the keys
+// below. Main thread.
+
+#include <optional>
+#include <vector>
+
+#include "Operation.h"
+
+class AddFontOperation : public Operation
+{
+public:
+    static const char* const kNotification_FontAddingDone;
+    static const char* const kNotification_FontAddErrorDidOccur;  // bool
+    static const char* const kNotification_CorruptFonts;          // array of problem-font records
+    static const char* const kNotification_AddedFontIDs;          // array of font ids
+    static const char* const kNotification_TheWorkgroupID;        // the target library
+    static const char* const kNotification_AddFontLocation;       // the add location
+    static const char* const kNotification_TheSetID;              // the target set; absent for none
+    // Problem-font record keys.
+    static const char* const kOriginalFontKey;    // "OriginalFont": the file's path
+    static const char* const kPostscriptNameKey;  // "postscript_name"
+    static const char* const kReasonKey;          // "reason": "CorruptFont" or "MissingPrinterFile"
+
+    EOperationKind operationKind() const override { return kOperation_AddFont; }
+
+    void setWorkgroupIDToAddFontsTo(TUInt32 workgroupID) { mWorkgroupIDToAddFontsTo = workgroupID; }
+    void setSetIDToAddFontsTo(std::optional<TUInt32> setID) { mSetIDToAddFontsTo = setID; }
+    void setAddFontLocation(TSInt32 location) { mAddFontLocation = location; }
+    TUInt32 workgroupIDToAddFontsTo() const { return mWorkgroupIDToAddFontsTo; }
+    std::optional<TUInt32> setIDToAddFontsTo() const { return mSetIDToAddFontsTo; }
+    TSInt32 addFontLocation() const { return mAddFontLocation; }
+    const std::vector<GDictionaryPtr>& corruptFonts() const { return mCorruptFonts; }
+    const std::vector<TUInt32>& fontIdsAdded() const { return mFontIdsAdded; }
+    bool errorDidOccur() const { return mErrorDidOccur; }
+
+    void taskStarted() override;
+    void taskContinuesUpdateValuesFromDictionary(const GDictionaryPtr& values) override;
+    void taskErrorHappened(const GDictionaryPtr& error) override;
+    void taskFinished(const GDictionaryPtr& error) override;
+
+private:
+    TUInt32 mWorkgroupIDToAddFontsTo = 0;
+    std::optional<TUInt32> mSetIDToAddFontsTo;
+    std::vector<GDictionaryPtr> mCorruptFonts;
+    std::vector<TUInt32> mFontIdsAdded;
+    bool mErrorDidOccur = false;
+    TSInt32 mAddFontLocation = 0;
+};

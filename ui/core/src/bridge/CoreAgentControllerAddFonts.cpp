@@ -1,0 +1,209 @@
+// The commands of CoreAgentController that bring fonts into a library: font
+// files and folders through the agent's analysis, catalogued fonts into
+// another library, and the checks and the warning that guard temporary and
+// in-place fonts going into a cloud library.
+
+#include "CoreAgentController.h"
+
+#include "AddFontOperation.h"
+#include "AddFontsToSetsOperation.h"
+#include "CoreErrorCodes.h"
+#include "GFileSystemSpec.h"
+#include "GFontManagerFacade.h"
+#include "GLocalizedStrings.h"
+#include "GMacOrchidraTaskProxy.h"
+#include "GMainThread.h"
+#include "GOrchidraDataFacade.h"
+#include "GSerialWorkQueue.h"
+#include "IDialogSuppression.h"
+#include "LibraryProxies.h"
+#include "MoveInPlaceFontsToVaultOperation.h"
+#include "OperationQueue.h"
+#include "OrchidraFacadeWrapper.h"
+
+const char* const CoreAgentController::kFilesKey = "kFilesKey";
+const char* const CoreAgentController::kWorkgroupKey = "kWorkgroupKey";
+const char* const CoreAgentController::kSetKey = "kSetKey";
+const char* const CoreAgentController::kAddLocationKey = "kAddLocationKey";
+const char* const CoreAgentController::kAddCorruptKey = "kAddCorruptKey";
+const char* const CoreAgentController::kCreateTopLevelSetsKey = "kCreateTopLevelSetsKey";
+
+namespace
+{
+const char* const kAddFontFilesQueueName = "AddFontFiles";
+const char* const kShareLibraryWithTempAndInPlaceFonts = "kShareLibraryWithTempAndInPlaceFonts";
+const TSInt32 kAddFontLocation_Temporary = 1;
+
+void ShowError(TUInt32 code)
+{
+    (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(OrchidraErrors::createCoreAgentErrorWithCode(code));
+}
+
+// A direct read of the data facade, without the agent-not-running rule; a
+// failure is shown and answers NO.
+bool ReadCheck(const std::shared_ptr<OrchidraFacadeWrapper>& wrapper,
+               const std::function<TUInt32(GOrchidraDataFacade&, bool&)>& read)
+{
+    bool answer = false;
+    const TUInt32 code = wrapper && wrapper->data ? read(*wrapper->data, answer) : CoreErrorCodes::kNullPointer;
+    if (code != 0)
+    {
+        ShowError(code);
+        return false;
+    }
+    return answer;
+}
+}  // namespace
+
+void CoreAgentController::addFontFiles(const std::vector<std::string>& paths, TUInt32 workgroupID,
+                                       std::optional<TUInt32> setID, TSInt32 location, bool addCorrupt,
+                                       bool createTopLevelSets)
+{
+    GDictionaryPtr options = GDictionary::Make();
+    std::vector<GDictValue> files;
+    for (const std::string& path : paths)
+        files.push_back(GDictValue::String(path));
+    options->Set(kFilesKey, GDictValue::Array(std::move(files)));
+    options->Set(kWorkgroupKey, GDictValue::UInt32(workgroupID));
+    if (setID)
+        options->Set(kSetKey, GDictValue::UInt32(*setID));
+    options->Set(kAddLocationKey, GDictValue::Int32(location));
+    options->Set(kAddCorruptKey, GDictValue::Bool(addCorrupt));
+    options->Set(kCreateTopLevelSetsKey, GDictValue::Bool(createTopLevelSets));
+    addFontFiles(options);
+}
+
+void CoreAgentController::addFontFiles(const GDictionaryPtr& options)
+{
+    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+    if (!mainThread || !mainThread->IsMainThread())
+    {
+        AddFontFilesNow(options);
+        return;
+    }
+    // The facade call never runs on the main thread; the adds keep their
+    // order on the controller's own thread, which the destructor joins.
+    std::lock_guard<std::mutex> guard(mAddFontFilesLock);
+    if (!mAddFontFilesQueue)
+        mAddFontFilesQueue = std::make_unique<GSerialWorkQueue>(kAddFontFilesQueueName);
+    (void)mAddFontFilesQueue->Post([this, options] { AddFontFilesNow(options); });
+}
+
+void CoreAgentController::AddFontFilesNow(const GDictionaryPtr& options)
+{
+    auto adding = std::make_shared<AddFontOperation>();
+    boost::shared_ptr<GMacOrchidraTaskProxy> proxy;
+    const TOperationPtr operation = MakeTaskOperation(adding, true, proxy);
+
+    const GDictionary empty;
+    const GDictionary& given = options ? *options : empty;
+    std::vector<GFileSystemSpec> files;
+    if (const GDictValue* paths = given.Get(kFilesKey))
+        if (const std::vector<GDictValue>* list = paths->GetArray())
+            for (const GDictValue& path : *list)
+                if (const std::string* text = path.GetString())
+                    files.emplace_back(*text);
+    const TUInt32 workgroupID = given.GetUInt32(kWorkgroupKey);
+    std::optional<TUInt32> setID;
+    if (given.Contains(kSetKey))
+        setID = given.GetUInt32(kSetKey);
+    const GDictValue* locationValue = given.Get(kAddLocationKey);
+    const TSInt32 location = locationValue != nullptr ? static_cast<TSInt32>(locationValue->GetInt64()) : 0;
+    const bool addCorrupt = given.GetBool(kAddCorruptKey);
+    const bool createTopLevelSets = given.GetBool(kCreateTopLevelSetsKey);
+
+    adding->setWorkgroupIDToAddFontsTo(workgroupID);
+    adding->setSetIDToAddFontsTo(setID);
+    adding->setAddFontLocation(location);
+    std::vector<TUInt32> setIDs;
+    if (setID)
+        setIDs.push_back(*setID);
+
+    const TUInt32 code = withFontManagerFacade(
+        [&](GFontManagerFacade& font)
+        {
+            return font.AddFontFiles(files, proxy, setIDs, workgroupID, static_cast<EAddFontLocation>(location),
+                                     addCorrupt, createTopLevelSets);
+        });
+    if (code == 0)
+        OperationQueue::sharedInstance()->addOperation(operation);
+    else
+        ShowError(code);
+    if (location == kAddFontLocation_Temporary)
+        incrementNumTempFontsInvocations();
+}
+
+bool CoreAgentController::addFontIds(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID, TError* error)
+{
+    boost::shared_ptr<GMacOrchidraTaskProxy> proxy;
+    const TOperationPtr operation = MakeTaskOperation(std::make_shared<AddFontsToSetsOperation>(), true, proxy);
+    if (tempFontsAreGoingIntoFontServerWorkgroup(fontIDs, workgroupID) &&
+        !askContinueForInPlaceAndTempFontUsageInTheCloud(WorkgroupTypeOf(workgroupID)))
+        return true;
+    const TUInt32 code = withDataFacade([&](GOrchidraDataFacade& data)
+                                        { return data.AddFontsToWorkgroup(fontIDs, workgroupID, proxy); });
+    return FinishTaskCommand(code, operation, error);
+}
+
+bool CoreAgentController::askContinueForInPlaceAndTempFontUsageInTheCloud(TSInt32 workgroupType)
+{
+    const bool vellumix = workgroupType == 10;
+    SAlert alert;
+    alert.messageText =
+        GLocalizedStrings::Get("InPlaceFontsWillBeAddedToTheVault") + "\n\n" +
+        GLocalizedStrings::Get(vellumix ? "TempFontsWillBeIgnoredVellumix" : "TempFontsWillBeIgnoredCohortia");
+    alert.informativeText =
+        GLocalizedStrings::Get(vellumix ? "RemoveAndReAddTempFontsVellumix" : "RemoveAndReAddTempFontsCohortia");
+    alert.buttons = {GLocalizedStrings::Get("Continue"), GLocalizedStrings::Get("Cancel")};
+    return GDialogSuppression::Get()->RunSuppressionAlertModal(alert, kShareLibraryWithTempAndInPlaceFonts) ==
+           IDialogSuppression::kModalDefaultReturn;
+}
+
+bool CoreAgentController::tempFontsAreGoingIntoFontServerWorkgroup(const std::vector<TUInt32>& fontIDs,
+                                                                   TUInt32 workgroupID)
+{
+    if (!IsCloudWorkgroupType(WorkgroupTypeOf(workgroupID)))
+        return false;
+    return ReadCheck(facadeWrapper(), [&](GOrchidraDataFacade& data, bool& answer)
+                     { return data.GetAreAnyFontsTemporaryFonts(fontIDs, answer); });
+}
+
+bool CoreAgentController::workgroupContainsTempFonts(std::optional<TUInt32> workgroupID)
+{
+    if (!workgroupID)
+        return false;
+    return ReadCheck(facadeWrapper(), [&](GOrchidraDataFacade& data, bool& answer)
+                     { return data.GetDoesWorkgroupContainTemporaryFonts(*workgroupID, answer); });
+}
+
+bool CoreAgentController::setsContainTempFonts(const std::vector<std::shared_ptr<SetProxy>>& sets)
+{
+    if (sets.empty())
+        return false;
+    std::vector<TUInt32> setIDs;
+    for (const std::shared_ptr<SetProxy>& set : sets)
+        if (set)
+            setIDs.push_back(set->coreAgentID());
+    return ReadCheck(facadeWrapper(), [&](GOrchidraDataFacade& data, bool& answer)
+                     { return data.GetDoSetsContainTemporaryFonts(setIDs, answer); });
+}
+
+bool CoreAgentController::workgroupContainsInPlaceFonts(TUInt32 workgroupID)
+{
+    return ReadCheck(facadeWrapper(), [&](GOrchidraDataFacade& data, bool& answer)
+                     { return data.WorkgroupContainsLeftInPlaceFonts(workgroupID, answer); });
+}
+
+void CoreAgentController::moveInPlaceFontsIntoVault(TUInt32 workgroupID)
+{
+    auto move = std::make_shared<MoveInPlaceFontsToVaultOperation>();
+    boost::shared_ptr<GMacOrchidraTaskProxy> proxy;
+    const TOperationPtr operation = MakeTaskOperation(move, false, proxy);
+    move->setWorkgroupID(workgroupID);
+    const TUInt32 code = withDataFacade([&](GOrchidraDataFacade& data)
+                                        { return data.MoveLeftInPlaceFontsIntoTheVault(workgroupID, proxy); });
+    if (code == 0)
+        OperationQueue::sharedInstance()->addOperation(operation);
+    else
+        ShowError(code);
+}

@@ -1,0 +1,165 @@
+// What the user may do, asked of the small library in the standalone mode
+// and of the fake agent for the library flags, and the counting queries.
+#include <gtest/gtest.h>
+
+#include "FontListTestSupport.h"
+#include "GFontWorkgroupTableDef.h"
+#include "GFontServerConstants.h"
+#include "LibraryProxies.h"
+
+namespace
+{
+const char* const kGetLibraryPermissions = "GetLibraryPermissions";
+
+const char* const kPermissionKeys[] = {
+    "kCanApplyKeywordsKey",        "kCanAddFontsKey",          "kCanDeleteFontsFromWorkgroupKey",
+    "kCanExportFontsKey",          "kCanCreateSharedSetsKey",  "kCanCreateServerPermanentlyActiveSetsKey",
+    "kCanModifyAnySharedSetsKey",  "kCanModifyStylesListKey",  "kCanModifyClassificationListKey",
+    "kCanModifyKeywordListKey",    "kCanModifyFoundryListKey", "kCanApplyStylesKey",
+    "kCanApplyClassificationsKey", "kCanApplyFoundriesKey",    "kWorkgroupAdminAuthority",
+    "kCanActivateFontsKey"};
+
+class PermissionsTest : public FontListTest
+{
+protected:
+    void TearDown() override
+    {
+        CoreAgentController::tressoryReplicationFinished();
+        FontListTest::TearDown();
+    }
+};
+}  // namespace
+
+TEST_F(PermissionsTest, StandaloneGrantsEveryKey)
+{
+    for (const char* key : kPermissionKeys)
+    {
+        CoreAgentController::TError error;
+        EXPECT_TRUE(mController->getUserWorkgroupPermissionForKey(key, 1, &error)) << key;
+        EXPECT_FALSE(error) << key;
+    }
+    // The key the panes use only for messages selects no column.
+    CoreAgentController::TError error;
+    EXPECT_FALSE(mController->getUserWorkgroupPermissionForKey("kCanExportTypekitKey", 1, &error));
+    EXPECT_TRUE(error);
+    // A library that does not exist: NO, and kNotFound reports no error.
+    error.reset();
+    EXPECT_FALSE(mController->getUserWorkgroupPermissionForKey("kCanAddFontsKey", 77, &error));
+    EXPECT_FALSE(error);
+
+    const GDictionaryPtr global = mController->getUserGlobalPermissionsWithError(&error);
+    ASSERT_TRUE(global);
+    EXPECT_TRUE(global->GetBool(CoreAgentController::kIsServerAdminKey));
+    EXPECT_TRUE(global->GetBool(CoreAgentController::kCanViewAllFontsWorkgroup));
+}
+
+TEST_F(PermissionsTest, LibraryFlagsAreAskedOncePerLibraryUntilAReplication)
+{
+    GKVTree flags;
+    flags.SetValueForKey(GValue(0u), "TModuleErrorCode");
+    flags.SetValueForKey(GValue(true), GFontServerConstants::GetOptionsKeyString_libraryPermissions_isReadOnly());
+    flags.SetValueForKey(GValue(true), GFontServerConstants::GetOptionsKeyString_libraryPermissions_canCollect());
+    mAgent.ReplyWithData(kGetLibraryPermissions, flags);
+    WorkgroupProxy library;
+    library.setWorkgroupID(1);
+    EXPECT_TRUE(mController->workgroupIsReadOnly(&library));
+    EXPECT_TRUE(mController->workgroupIsReadOnly(&library));
+    EXPECT_TRUE(mController->workgroupCanCollectForOutput(&library));
+    EXPECT_EQ(1u, mAgent.GetReceivedWithAction(kGetLibraryPermissions).size());
+    CoreAgentController::tressoryReplicationFinished();
+    EXPECT_TRUE(mController->workgroupIsReadOnly(&library));
+    EXPECT_EQ(2u, mAgent.GetReceivedWithAction(kGetLibraryPermissions).size());
+
+    // A refused request is kept as the record handed in: NO for both.
+    WorkgroupProxy other;
+    other.setWorkgroupID(2);
+    mAgent.ReplyWithCode(kGetLibraryPermissions, CoreErrorCodes::kError);
+    EXPECT_FALSE(mController->workgroupIsReadOnly(&other));
+    EXPECT_FALSE(mController->workgroupCanCollectForOutput(&other));
+    EXPECT_EQ(3u, mAgent.GetReceivedWithAction(kGetLibraryPermissions).size());
+    mController->getPermissionsForWorkgroup(nullptr, nullptr);
+}
+
+TEST_F(PermissionsTest, CountsOfTheLibrary)
+{
+    ASSERT_TRUE(
+        ListTestSql("UPDATE FontFace SET fontLocation = '1' WHERE id IN (3, 5);"
+                    "UPDATE FontFace SET fontLocation = '6' WHERE id = 6;"));
+    EXPECT_EQ(2u, mController->getCountOfVaultFonts());
+    EXPECT_EQ(1u, mController->getCountOfSystemFonts());
+    EXPECT_EQ(0u, mController->getCountOfActivatedSystemFonts());
+    EXPECT_EQ(3u, mController->fontCountForType(kFontType_TrueType, false));
+    EXPECT_EQ(1u, mController->fontCountForType(kFontType_TrueType, true));
+    EXPECT_EQ(1u, mController->fontCountForType(kFontType_OpenTypeTrueType, true));
+    // Foundry B and C are assigned and unlocked; Adobe is locked.
+    EXPECT_EQ(2u, mController->assignedCustomFoundryCount());
+    EXPECT_EQ(1u, mController->assignedCustomStyleCount());
+    EXPECT_EQ(2u, mController->assignedCustomKeywordCount());
+    EXPECT_EQ((std::vector<std::string>{"Adobe", "Foundry C"}), mController->getTopFoundries(2));
+    EXPECT_EQ((std::vector<std::string>{"Adobe"}), mController->getTopFoundries(1));
+    EXPECT_TRUE(mController->getTopFoundries(0).empty());
+    EXPECT_EQ("--", mController->unknownFontName());
+    ASSERT_TRUE(ListTestSql("UPDATE FontFace SET type = '--' WHERE id = 4;"));
+    EXPECT_EQ("a.ttf", mController->unknownFontName());
+
+    EXPECT_EQ("newattribute.local", CoreAgentController::getNewAttributeNameWithIndex(0));
+    EXPECT_EQ("newattribute2.local", CoreAgentController::getNewAttributeNameWithIndex(2));
+}
+
+TEST_F(PermissionsTest, TheLibrariesHoldingAFont)
+{
+    CoreAgentController::TError error;
+    const auto records = mController->getFontWorkgroupMembershipInfo(2, true, &error);
+    ASSERT_TRUE(records);
+    EXPECT_FALSE(error);
+    ASSERT_EQ(2u, records->size());
+    // In the facade's order (by the type column, then by name).
+    const GDictionaryPtr library = (*records)[1];
+    EXPECT_EQ("Library", library->GetString(CoreAgentController::kKeyWorkgroupName));
+    EXPECT_EQ(1u, library->GetUInt32(CoreAgentController::kKeyWorkgroupID));
+    EXPECT_EQ(3u, library->GetUInt32(CoreAgentController::kKeyWorkgroupType));
+    EXPECT_EQ("Shared", (*records)[0]->GetString(CoreAgentController::kKeyWorkgroupName));
+    const GDictValue* date = library->Get(CoreAgentController::kKeyDateAddedToWorkgroup);
+    ASSERT_NE(nullptr, date);
+    EXPECT_NE(nullptr, date->GetObjectAs<std::chrono::system_clock::time_point>());
+    ASSERT_TRUE(ListTestSql("UPDATE FontFace SET date_added = '' WHERE id = 2;"));
+    const auto undated = mController->getFontWorkgroupMembershipInfo(2, true, &error);
+    ASSERT_TRUE(undated);
+    ASSERT_FALSE(undated->empty());
+    EXPECT_EQ("--", (*undated)[0]->GetString(CoreAgentController::kKeyDateAddedToWorkgroup));
+}
+
+TEST_F(PermissionsTest, AGlobalLibraryWithoutTheRightToActivateIsForPreviews)
+{
+    // A logged-in user of a client mode, with permission rows written directly.
+    ASSERT_TRUE(ListTestSql(
+        "INSERT INTO Server (id, address, port, server_uuid, type, cached) VALUES (1, 'host', 8080, 'SRV-1', 1, 0);"
+        "INSERT INTO User (id, server_id, userId, password, auto_login, primary_user, isServerAdmin,"
+        " serverAssignedUuid) VALUES (1, 1, 'user1', 'hash', 0, 0, 0, 'USER-1');"
+        "INSERT INTO ServerSession (user_id, server_id, session_uuid, online_state, last_offline)"
+        " VALUES (1, 1, 'SESSION-1', 1, '');"
+        "INSERT INTO FontWorkgroup (id, name, type) VALUES (950, 'Denied', '1'), (951, 'Granted', '1');"
+        "INSERT INTO FontWorkgroupUserPermissions (id, canActivateFonts) VALUES (90, 0), (91, 1);"
+        "INSERT INTO FontWorkgroupUser (FontWorkgroup_id, User_id, workgroup_user_permissions_fk)"
+        " VALUES (950, 1, 90), (951, 1, 91);"));
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eClientServer, true));
+    struct SCase
+    {
+        TUInt32 library;
+        TSInt32 type;
+    };
+    for (const SCase& c : {SCase{950, 100}, SCase{951, kWorkgroupType_Global}})
+    {
+        WorkgroupProxy library;
+        library.setWorkgroupID(c.library);
+        CoreAgentController::TError error;
+        EXPECT_FALSE(mController->fillInWorkgroupInformationForWorkgroupProxy(&library, &error));
+        EXPECT_FALSE(error) << c.library;
+        EXPECT_EQ(c.type, library.workgroupType()) << c.library;
+    }
+    // No permissions row: NO for every key, without an error.
+    CoreAgentController::TError error;
+    EXPECT_FALSE(mController->getUserWorkgroupPermissionForKey("kCanAddFontsKey", 1, &error));
+    EXPECT_FALSE(error);
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+}
