@@ -180,7 +180,7 @@ int32_t ActivateFonts(CFArrayRef fonts, const std::string& identifier, bool* out
     return activated;
 }
 
-void CloseDocumentFonts(const std::string& identifier)
+void CloseDocumentFonts(const std::string& identifier, bool deactivateClosed)
 {
     auto document = sDocumentFonts.find(identifier);
     if (document == sDocumentFonts.end())
@@ -189,9 +189,8 @@ void CloseDocumentFonts(const std::string& identifier)
                                          identifier.c_str());
         return;
     }
-    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
     FontManagerInterface* manager = FontManagerInterface::GetFontManager();
-    const bool deactivate = cpf != nullptr && cpf->GetCloseFontsOnDocClose() && manager != nullptr;
+    const bool deactivate = deactivateClosed && manager != nullptr;
     CFMutableArrayRef closing = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (long id : document->second)
         if (--sHolders[id] == 0)

@@ -26,9 +26,9 @@ int32_t ActivateFileFonts(const std::string& path, const std::string& identifier
 // the number activated. *outCanExport, when given, receives whether the
 // matched fonts may be collected for output.
 int32_t ActivateFonts(CFArrayRef fonts, const std::string& identifier, bool* outCanExport);
-// Releases the fonts opened under identifier, deactivating them when the
-// close-fonts-on-document-close preference asks.
-void CloseDocumentFonts(const std::string& identifier);
+// Releases the fonts opened under identifier; with deactivate, those no
+// other document holds are deactivated.
+void CloseDocumentFonts(const std::string& identifier, bool deactivate);
 // The identification records of fonts (new, the caller releases it; null
 // when none can be made), for a document's record.
 CFMutableArrayRef CreateIdentificationRecords(CFArrayRef fonts);

@@ -19,6 +19,7 @@
 #include "GimpTextFonts.h"
 #include "GlyphSealSupport.h"
 #include "NonXMPFontScan.h"
+#include "PanelManager.h"
 #include "ParserRecords.h"
 #include "PluginTraceLog.h"
 #include "TressoryGlobals.h"
@@ -30,6 +31,7 @@ namespace GimpExtension
 const char* const kProcedure = "extension-corvanta-auto-activation";
 const char* const kActivateFileProcedure = "corvanta-activate-file-fonts";
 const char* const kWriteRecordProcedure = "corvanta-write-file-record";
+const char* const kSocketPortProcedure = "corvanta-get-socket-port";
 
 namespace
 {
@@ -284,7 +286,8 @@ void HandleClosedImage(gint32 image)
     auto tracked = sImages.find(image);
     if (tracked == sImages.end())
         return;
-    GimpActivation::CloseDocumentFonts(tracked->second.identifier);
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    GimpActivation::CloseDocumentFonts(tracked->second.identifier, cpf != nullptr && cpf->GetCloseFontsOnDocClose());
     sImages.erase(tracked);
 }
 
@@ -536,6 +539,33 @@ GimpPDBStatusType HandleCommandBoxAction(gint32 image)
     return GIMP_PDB_SUCCESS;
 }
 
+// GIMP enables a plug-in's menu items only by image type, so the rest of
+// the rules that would enable an item are tested when it runs: an item that
+// would be disabled does nothing.
+bool MenuItemEnabled(const std::string& name, gint32 image)
+{
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    FontManagerInterface* manager = FontManagerInterface::GetFontManager();
+    const bool services = TressoryGlobals::ArePluginServicesEnabled();
+    const bool preference = cpf != nullptr && cpf->GetEnabledAutoActivationPref();
+    const auto tracked = sImages.find(image);
+    const bool haveImage = tracked != sImages.end();
+    if (name == "corvanta-preferences")
+        return services;
+    if (name == "corvanta-collect-fonts")
+        return haveImage && services && preference && tracked->second.canExport;
+    if (name == "corvanta-check-document-fonts")
+        return haveImage && services && preference;
+    if (name == "corvanta-create-document-set")
+        return haveImage && services && preference && manager != nullptr &&
+               !FontManagerInterface::IsAllWorkgroupsSelected() &&
+               (manager->IsOnline() || manager->IsSelectedWorkgroupLocal());
+    if (name == "corvanta-about" || name == "corvanta-auto-activation")
+        return true;
+    // The online item and the library entries.
+    return services && preference;
+}
+
 void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* count, GimpParam** values)
 {
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
@@ -543,23 +573,30 @@ void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* 
     gint32 image = -1;
     GimpPDBStatusType status = GIMP_PDB_SUCCESS;
     int32_t library = 0;
+    const bool documentCommand = name == "corvanta-check-document-fonts" || name == "corvanta-collect-fonts" ||
+                                 name == "corvanta-create-document-set";
+    if (documentCommand && !TrackedImageOf(n, params, &image))
+    {
+        // Without an image the extension follows there is no document.
+        *values = Status(count, GIMP_PDB_EXECUTION_ERROR);
+        return;
+    }
+    if (!MenuItemEnabled(name, image))
+    {
+        *values = Status(count, GIMP_PDB_SUCCESS);
+        return;
+    }
     if (name == "corvanta-check-document-fonts")
     {
-        if (!TrackedImageOf(n, params, &image))
-            status = GIMP_PDB_EXECUTION_ERROR;
-        else if (FontManagerInterface::AutoActivationIsReady())
+        if (FontManagerInterface::AutoActivationIsReady())
             CheckImageFonts(image, sImages[image]);
     }
     else if (name == "corvanta-collect-fonts" || name == "corvanta-create-document-set")
     {
-        if (!TrackedImageOf(n, params, &image) || manager == nullptr || !manager->ConnectedToCoreAgent())
-        {
+        if (manager == nullptr || !manager->ConnectedToCoreAgent())
             status = GIMP_PDB_EXECUTION_ERROR;
-        }
         else
-        {
             CollectOrMakeSet(image, name == "corvanta-collect-fonts");
-        }
     }
     else if (name == "corvanta-auto-activation")
     {
@@ -578,13 +615,13 @@ void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* 
     }
     else if (name == "corvanta-online-offline")
     {
-        if (manager != nullptr && TressoryGlobals::ArePluginServicesEnabled())
+        if (manager != nullptr)
             manager->DoOnlineOffline();
         RebuildMenus();
     }
     else if (LibraryIDOfProcedure(name, &library))
     {
-        if (manager != nullptr && manager->ConnectedToCoreAgent() && TressoryGlobals::ArePluginServicesEnabled())
+        if (manager != nullptr && manager->ConnectedToCoreAgent())
             (void)manager->SetDefaultWorkgroupID(library);
         RebuildMenus();
     }
@@ -598,7 +635,9 @@ void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* 
 void RunTemporary(const gchar* name, gint n, const GimpParam* params, gint* count, GimpParam** values)
 {
     const std::string procedure = name;
-    if (procedure == kActivateFileProcedure)
+    if (procedure == kSocketPortProcedure)
+        *values = Status(count, GIMP_PDB_SUCCESS, PanelManager::GetSharedInstance().GetSocketPort());
+    else if (procedure == kActivateFileProcedure)
         RunActivateFile(n, params, count, values);
     else if (procedure == kWriteRecordProcedure)
         RunWriteRecord(n, params, count, values);
@@ -639,6 +678,10 @@ void InstallProcedures()
                                                  {GIMP_PDB_STRING, (gchar*)"filename", (gchar*)"The file"}};
     gimp_install_temp_proc(kActivateFileProcedure, "Activates the fonts a file names", "", "Corvanta", "Corvanta",
                            "2026", nullptr, "", GIMP_TEMPORARY, 1, 1, kFileParams, kCountReturn, RunTemporary);
+    // The font panel asks for the port of the plug-in's panel socket.
+    static const GimpParamDef kPortReturn[] = {{GIMP_PDB_INT32, (gchar*)"port", (gchar*)"The panel socket's port"}};
+    gimp_install_temp_proc(kSocketPortProcedure, "GetSocketPort", "", "Corvanta", "Corvanta", "2026", nullptr, "",
+                           GIMP_TEMPORARY, 0, 1, nullptr, kPortReturn, RunTemporary);
     gimp_install_temp_proc(kWriteRecordProcedure, "Writes a file's font identification record", "", "Corvanta",
                            "Corvanta", "2026", nullptr, "", GIMP_TEMPORARY, 2, 0, kRecordParams, nullptr, RunTemporary);
     InstallMenuProcedure("corvanta-collect-fonts", Localized("CollectFontsForOutput"), true);
@@ -707,6 +750,7 @@ void Run()
             if (cpf->GetLongPreferenceForKey(key) <= 3999)
                 cpf->SetLongPreferenceForKey(key, 4000);
     (void)GimpInterface::Get();
+    (void)PanelManager::GetSharedInstance().OpenSocket();
     InstallProcedures();
     RebuildMenus();
     gimp_extension_ack();
@@ -716,6 +760,9 @@ void Run()
         gimp_extension_process(10);
         if (FontManagerInterface* manager = FontManagerInterface::GetFontManager())
             (void)manager->ProcessNotifications();
+        PanelManager& panels = PanelManager::GetSharedInstance();
+        (void)panels.SelectSocket(true);
+        (void)panels.PopNotifications();
         const auto now = std::chrono::steady_clock::now();
         if (now - lastPoll >= kPollPeriod)
         {
@@ -730,6 +777,14 @@ void Quit()
     if (sStarted && !sShutDown)
     {
         sShutDown = true;
+        // GIMP quits: the fonts of the images still open are released, and
+        // deactivated when the preferences ask it.
+        CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+        const bool deactivate = TressoryGlobals::ArePluginServicesEnabled() && cpf != nullptr &&
+                                cpf->GetCloseFontsOnHostAppQuit() && cpf->GetEnabledAutoActivationPref();
+        for (const auto& [id, tracked] : sImages)
+            GimpActivation::CloseDocumentFonts(tracked.identifier, deactivate);
+        sImages.clear();
         (void)CommonFunctionality::Shutdown();
     }
 }

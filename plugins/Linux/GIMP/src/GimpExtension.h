@@ -19,6 +19,8 @@ namespace GimpExtension
 extern const char* const kProcedure;
 extern const char* const kActivateFileProcedure;
 extern const char* const kWriteRecordProcedure;
+// Answers the port of the font panel's socket.
+extern const char* const kSocketPortProcedure;
 
 // Starts the core and runs the loop; returns only when GIMP quits.
 void Run();

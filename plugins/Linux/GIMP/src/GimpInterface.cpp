@@ -1,6 +1,7 @@
 #include "GimpInterface.h"
 
 #include "GimpExtension.h"
+#include "PanelManager.h"
 
 GimpInterface* GimpInterface::Get()
 {
@@ -14,28 +15,21 @@ HostAppInterface* HostAppInterface::GetHostAppInterface()
     return sInterface;
 }
 
+// GIMP has no panel of host events: the panel reaches the plug-in through
+// its socket only.
+uint32_t PanelManager::RegisterPlugPlug(SDKPlugPlug*)
+{
+    return 0;
+}
+
 void GimpInterface::RebuildWorkgroupsMenu()
 {
     GimpExtension::RebuildMenus();
+    PanelHostAppInterface::RebuildWorkgroupsMenu();
 }
 
-void GimpInterface::SetIsOnline(bool)
+void GimpInterface::SetIsOnline(bool online)
 {
-    // The online item's label follows the state.
+    PanelHostAppInterface::SetIsOnline(online);
     GimpExtension::RebuildMenus();
-}
-
-void GimpInterface::FontActivated(UInt32 fontID)
-{
-    mActivatedFontIDs.insert(fontID);
-}
-
-bool GimpInterface::FontActivationRecognized(UInt32 fontID)
-{
-    return mActivatedFontIDs.count(fontID) != 0;
-}
-
-void GimpInterface::FontDeactivated(UInt32 fontID)
-{
-    mActivatedFontIDs.erase(fontID);
 }

@@ -30,7 +30,7 @@ protected:
         ASSERT_GE(mLock, 0);
         ASSERT_EQ(::flock(mLock, LOCK_EX), 0);
         mFolder = FmTestMakeTempFolder("gimp");
-        ASSERT_TRUE(mAgent.Start(mFolder));
+        ASSERT_TRUE(mAgent.Start(mFolder)) << mAgent.Why();
         ASSERT_FALSE(FaceIsActive(kSvgFace));
         mPluginFolder = GimpTestAgent::PluginFolder();
     }
@@ -129,4 +129,148 @@ TEST_F(GimpEndToEndTest, TextLayersKeepTheirFacesActiveAndSavedFilesCarryTheirRe
               kTextFace);
     CFRelease(slug);
     TerminateGlyphsealXMP();
+}
+
+namespace
+{
+// The library procedures GIMP knows, each "name = label".
+std::vector<std::string> LibraryProcedures(GimpSession& gimp)
+{
+    auto lines = gimp.Eval(
+        "(for-each (lambda (n) (gimp-message (string-append n \" = \" (car "
+        "(gimp-procedural-db-proc-info n))))) (cadr (gimp-procedural-db-query "
+        "\"^corvanta-library-\" \"\" \"\" \"\" \"\" \"\" \"\")))");
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::string Mark(const std::string& label)
+{
+    return "\xE2\x9C\x93 " + label;
+}
+}  // namespace
+
+TEST_F(GimpEndToEndTest, TheLibrarySubmenuFollowsTheLibrariesAndMarksTheCurrentOne)
+{
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    const std::string first = "corvanta-library-" + std::to_string(mAgent.Library());
+    const auto atStart = LibraryProcedures(gimp);
+    EXPECT_TRUE(Says(atStart, first + " = " + Mark("GIMP"))) << Said(atStart) << gimp.Transcript();
+
+    const int32_t second = mAgent.CreateLibrary("Second");
+    ASSERT_GT(second, 0);
+    const std::string added = "corvanta-library-" + std::to_string(second) + " = Second";
+    std::vector<std::string> now;
+    EXPECT_TRUE(EventuallyTrue([&] { return Says(now = LibraryProcedures(gimp), added); }, 30000))
+        << "a new library gets its procedure\n"
+        << Said(now);
+    EXPECT_TRUE(Says(now, first + " = " + Mark("GIMP"))) << Said(now);
+
+    // Choosing the other library moves the mark.
+    (void)gimp.Eval("(corvanta-library-" + std::to_string(second) + " RUN-NONINTERACTIVE)");
+    now = LibraryProcedures(gimp);
+    EXPECT_TRUE(Says(now, "corvanta-library-" + std::to_string(second) + " = " + Mark("Second"))) << Said(now);
+    EXPECT_TRUE(Says(now, first + " = GIMP")) << Said(now);
+
+    ASSERT_EQ(mAgent.Fontctl("-deleteWorkgroup workgroupId=" + std::to_string(second)), 0);
+    EXPECT_TRUE(EventuallyTrue(
+        [&]
+        {
+            now = LibraryProcedures(gimp);
+            return !Says(now, added) &&
+                   !Says(now, "corvanta-library-" + std::to_string(second) + " = " + Mark("Second"));
+        },
+        30000))
+        << "a removed library loses its procedure\n"
+        << Said(now);
+
+    // A document command needs an image.
+    const auto refused = gimp.Eval(
+        "(gimp-message (if (catch #f (corvanta-collect-fonts RUN-NONINTERACTIVE -1 -1) #t) "
+        "\"collected\" \"refused\"))");
+    EXPECT_TRUE(Says(refused, "refused")) << Said(refused) << gimp.Transcript();
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+}
+
+TEST_F(GimpEndToEndTest, TheCommandBoxRunsTheCommandItsButtonNames)
+{
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    const std::string requests = mFolder + "/requests";
+    const std::string script = mFolder + "/script";
+    auto requestsSince = [&](std::size_t from) { return Read(requests).substr(std::min(from, Read(requests).size())); };
+    auto count = [](const std::string& text, const std::string& what)
+    {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string makeImage =
+        "(define one (car (gimp-image-new 200 60 RGB))) (define one-bg (car (gimp-layer-new one 200 60 RGB-IMAGE "
+        "\"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer one one-bg 0 0) (gimp-text-fontname one -1 4 4 "
+        "\"Text\" 0 TRUE 30 PIXELS \"" +
+        std::string(kTextFamily) + "\")";
+    (void)gimp.Eval(makeImage);
+    const struct
+    {
+        const char* title;
+        const char* button;
+        // The dialog the command shows after the box; null: none.
+        const char* shown;
+    } cases[] = {
+        {"closing the box runs nothing", "-1", nullptr},
+        {"checking the document's fonts shows nothing more", "6", nullptr},
+        {"creating a document set asks for the set's name", "5", "<string>AskForOneString</string>"},
+        {"collecting the fonts asks where, or says it may not", "4", "<key>Dialog</key>"},
+    };
+    for (const auto& c : cases)
+    {
+        Write(script,
+              std::string("CommandBox button ") + c.button + "\nAskForOneString button 0\nMessageBox button 1\n");
+        const std::size_t from = Read(requests).size();
+        (void)gimp.Eval("(corvanta-auto-activation RUN-NONINTERACTIVE one one-bg)");
+        const std::string shown = requestsSince(from);
+        EXPECT_EQ(count(shown, "<string>CommandBox</string>"), 1u) << c.title << "\n" << shown;
+        if (c.shown == nullptr)
+            EXPECT_EQ(count(shown, "<key>Dialog</key>"), 1u) << c.title << "\n" << shown;
+        else
+            EXPECT_NE(shown.substr(shown.find("<string>CommandBox</string>") + 1).find(c.shown), std::string::npos)
+                << c.title << "\n"
+                << shown;
+    }
+    EXPECT_TRUE(FaceIsActive(kTextFace)) << "the image's face was activated when the extension met the image";
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+}
+
+TEST_F(GimpEndToEndTest, AKilledAgentTurnsTheServicesOff)
+{
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    const std::string requests = mFolder + "/requests";
+    // The relaunch question is declined; the command box closes at once.
+    Write(mFolder + "/script", "MessageBox button 2\nCommandBox button -1\n");
+    (void)gimp.Eval(
+        "(define one (car (gimp-image-new 10 10 RGB)))(define one-bg (car (gimp-layer-new one 10 10 "
+        "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL)))(gimp-image-insert-layer one one-bg 0 0)");
+    std::size_t from = Read(requests).size();
+    (void)gimp.Eval("(corvanta-auto-activation RUN-NONINTERACTIVE one one-bg)");
+    EXPECT_NE(Read(requests).substr(from).find("<string>CommandBox</string>"), std::string::npos)
+        << "with the agent running the command box is shown";
+    mAgent.Kill();
+    // The extension asks whether the agent still runs every few seconds.
+    EXPECT_TRUE(EventuallyTrue(
+        [&]
+        {
+            from = Read(requests).size();
+            (void)gimp.Eval("(corvanta-auto-activation RUN-NONINTERACTIVE one one-bg)");
+            const std::string shown = Read(requests).substr(from);
+            return shown.find("<string>CommandBox</string>") == std::string::npos &&
+                   shown.find("<string>MessageBox</string>") != std::string::npos;
+        },
+        30000))
+        << "without the agent the command box gives way to a message\n"
+        << Read(requests).substr(from) << gimp.Transcript();
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
 }

@@ -44,6 +44,12 @@ public:
         std::ofstream(gimpDirectory + "/gimprc")
             << "(plug-in-path \"${gimp_plug_in_dir}/plug-ins:" << pluginFolder << "\")\n";
         ::setenv("GIMP2_DIRECTORY", gimpDirectory.c_str(), 1);
+        mGimpDirectory = gimpDirectory;
+        // GIMP asks each of its hundred plug-ins for its procedures when its
+        // folder has no plug-in cache, which takes most of a start: the
+        // cache of the previous session is taken over (GIMP asks again those
+        // plug-ins that changed since, the adapter among them).
+        CopyFile(std::string(FM_GIMP_PROFILE_CACHE) + "/pluginrc", gimpDirectory + "/pluginrc");
         int in[2], out[2];
         // A GIMP that ended must not end the test with the next write.
         ::signal(SIGPIPE, SIG_IGN);
@@ -143,12 +149,27 @@ public:
         }
         ::close(mOut);
         mPid = -1;
+        ::mkdir(FM_GIMP_PROFILE_CACHE, 0700);
+        const std::string cached = std::string(FM_GIMP_PROFILE_CACHE) + "/pluginrc";
+        if (CopyFile(mGimpDirectory + "/pluginrc", cached + ".new." + std::to_string(::getpid())))
+            ::rename((cached + ".new." + std::to_string(::getpid())).c_str(), cached.c_str());
         return status;
     }
 
     const std::string& Transcript() const { return mTranscript; }
 
 private:
+    static bool CopyFile(const std::string& from, const std::string& to)
+    {
+        std::ifstream in(from, std::ios::binary);
+        if (!in)
+            return false;
+        std::ofstream out(to, std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+        return static_cast<bool>(out);
+    }
+
+    std::string mGimpDirectory;
     pid_t mPid = -1;
     int mIn = -1;
     int mOut = -1;

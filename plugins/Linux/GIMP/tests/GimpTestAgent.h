@@ -137,6 +137,7 @@ public:
         const std::string typewarden = FM_TYPEWARDEN_PATH;
         const std::string bin = typewarden.substr(0, typewarden.rfind('/'));
         mAgentFolder = mFolder + "/prefix";
+        mWhy = "the agent's folder";
         if (Run("mkdir -p '" + mAgentFolder + "/PluginFiles' && cp '" FM_TYPEWARDEN_PATH "' '" + mAgentFolder +
                 "/Typewarden' && cp -r '" + bin + "/CorvantaPluginInterface.framework' '" + mAgentFolder +
                 "/' && cp -r '" + bin + "/PluginFiles/CorvantaPlugins.framework' '" + mAgentFolder +
@@ -148,20 +149,24 @@ public:
         ::setenv("CPF_SCRIPTED_UI_LOG", (mFolder + "/requests").c_str(), 1);
         const std::string agent = mAgentFolder + "/Typewarden";
         char* argv[] = {const_cast<char*>(agent.c_str()), const_cast<char*>("-standalone"), nullptr};
+        mWhy = "the agent's start";
         if (::posix_spawn(&mAgent, agent.c_str(), nullptr, nullptr, argv, environ) != 0)
             return false;
         if (!EventuallyTrue([&] { return Fontctl("-getWorkgroups") == 0; }, 30000))
             return false;
         WriteRenamedFace("DejaVuSerif.ttf", mFolder + "/svg-face.ttf", kSvgFamily, kSvgFace);
         WriteRenamedFace("DejaVuSansMono.ttf", mFolder + "/text-face.ttf", kTextFamily, kTextFace);
-        if (Fontctl("-createWorkgroup name=GIMP") != 0)
-            return false;
-        mLibrary = LibraryID("GIMP");
+        mWhy = "the library";
+        mLibrary = CreateLibrary("GIMP");
         if (mLibrary <= 0 || Fontctl("-addFonts paths=" + mFolder + "/svg-face.ttf," + mFolder +
                                      "/text-face.ttf targetworkgroupid=" + std::to_string(mLibrary)) != 0)
             return false;
+        mWhy = "the preferences";
         return WritePreferences();
     }
+
+    // The step Start failed at.
+    const std::string& Why() const { return mWhy; }
 
     void Stop()
     {
@@ -191,17 +196,12 @@ public:
         return Run("'" FM_FONTCTL_PATH "' -standalone " + arguments + " > /dev/null 2>&1");
     }
 
-    // The id of the library of that name, from fontctl's listing; -1.
-    int32_t LibraryID(const std::string& name)
+    // Makes a library; its id, or -1.
+    int32_t CreateLibrary(const std::string& name)
     {
-        std::istringstream lines(Output("'" FM_FONTCTL_PATH "' -standalone -getWorkgroups 2>&1"));
-        std::string line;
-        while (std::getline(lines, line))
-            if (line.find(name) != std::string::npos)
-                for (std::size_t at = 0; at < line.size(); ++at)
-                    if (std::isdigit(static_cast<unsigned char>(line[at])))
-                        return std::atoi(line.c_str() + at);
-        return -1;
+        const std::string said = Output("'" FM_FONTCTL_PATH "' -standalone -createWorkgroup 'name=" + name + "' 2>&1");
+        const std::size_t at = said.find("WorkgroupId = ");
+        return at == std::string::npos ? -1 : std::atoi(said.c_str() + at + 14);
     }
 
     int32_t Library() const { return mLibrary; }
@@ -234,6 +234,7 @@ private:
 
     pid_t mAgent = -1;
     int32_t mLibrary = -1;
+    std::string mWhy;
     std::string mFolder;
     std::string mAgentFolder;
 };

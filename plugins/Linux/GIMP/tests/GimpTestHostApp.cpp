@@ -1,7 +1,9 @@
-// The tests' host callback object: the core declares GetHostAppInterface and
-// each module that links it defines one; these tests only need it present.
+// The tests' host callback object and panel registration: the core declares
+// both and each module that links it defines them; these tests only need
+// them present.
 
 #include "HostAppInterface.h"
+#include "PanelManager.h"
 
 namespace
 {
@@ -16,4 +18,9 @@ HostAppInterface* HostAppInterface::GetHostAppInterface()
 {
     static HostAppInterface* const sInterface = new GimpTestHostApp();
     return sInterface;
+}
+
+uint32_t PanelManager::RegisterPlugPlug(SDKPlugPlug*)
+{
+    return 0;
 }
