@@ -116,10 +116,24 @@ void CollectTextLayerFonts(const gint* items, gint count, std::set<std::string>&
     }
 }
 
+// Set when the extension activated or deactivated faces: its own
+// fontconfig view then needs loading again (fontconfig looks at its folders
+// again only every 30 seconds by itself).
+bool sFontsChanged = false;
+
+void BringFontsUpToDate()
+{
+    if (sFontsChanged)
+    {
+        sFontsChanged = false;
+        (void)FcInitReinitialize();
+    }
+}
+
 std::set<std::string> TextLayerFonts(gint32 image)
 {
     // Faces activated since the last look are to be named by their own names.
-    FcInitBringUptoDate();
+    BringFontsUpToDate();
     std::set<std::string> names;
     gint count = 0;
     gint* layers = gimp_image_get_layers(image, &count);
@@ -177,7 +191,8 @@ bool GimpListsFamily(const std::string& family)
 void RefreshGimpFonts(CFArrayRef activated)
 {
     gimp_fonts_refresh();
-    FcInitBringUptoDate();
+    sFontsChanged = true;
+    BringFontsUpToDate();
     std::set<std::string> families;
     const CFIndex count = activated != nullptr ? CFArrayGetCount(activated) : 0;
     for (CFIndex i = 0; i < count; ++i)
@@ -288,6 +303,7 @@ void HandleClosedImage(gint32 image)
         return;
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
     GimpActivation::CloseDocumentFonts(tracked->second.identifier, cpf != nullptr && cpf->GetCloseFontsOnDocClose());
+    sFontsChanged = true;
     sImages.erase(tracked);
 }
 
@@ -697,7 +713,13 @@ void InstallProcedures()
 }
 }  // namespace
 
-void RebuildMenus()
+namespace
+{
+// Set when the menus are to be registered again; done from the loop, never
+// inside a temporary procedure, which may be one of those replaced.
+bool sMenusOutOfDate = false;
+
+void RegisterMenus()
 {
     for (const std::string& name : sLibraryProcedures)
         gimp_uninstall_temp_proc(name.c_str());
@@ -736,6 +758,13 @@ void RebuildMenus()
     }
 }
 
+}  // namespace
+
+void RebuildMenus()
+{
+    sMenusOutOfDate = true;
+}
+
 void Run()
 {
     CFStringRef identifier = CFStringCreateWithCString(kCFAllocatorDefault, kBundleIdentifier, kCFStringEncodingUTF8);
@@ -752,12 +781,17 @@ void Run()
     (void)GimpInterface::Get();
     (void)PanelManager::GetSharedInstance().OpenSocket();
     InstallProcedures();
-    RebuildMenus();
+    RegisterMenus();
     gimp_extension_ack();
     auto lastPoll = std::chrono::steady_clock::now() - kPollPeriod;
     for (;;)
     {
         gimp_extension_process(10);
+        if (sMenusOutOfDate)
+        {
+            sMenusOutOfDate = false;
+            RegisterMenus();
+        }
         if (FontManagerInterface* manager = FontManagerInterface::GetFontManager())
             (void)manager->ProcessNotifications();
         PanelManager& panels = PanelManager::GetSharedInstance();

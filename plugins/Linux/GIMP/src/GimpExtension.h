@@ -24,8 +24,8 @@ extern const char* const kSocketPortProcedure;
 
 // Starts the core and runs the loop; returns only when GIMP quits.
 void Run();
-// Registers the library submenu and the online item again, from the
-// agent's libraries and state.
+// Has the library submenu and the online item registered again, from the
+// agent's libraries and state, at the next turn of the loop.
 void RebuildMenus();
 // The core's shutdown, when the extension started it.
 void Quit();

@@ -83,13 +83,15 @@ inline bool FaceIsActive(const char* postScriptName)
     return active;
 }
 
-// A DejaVu face under a family and PostScript name of the test's own.
+// A DejaVu face under a family and PostScript name of the test's own (its
+// typographic family too, which fontconfig lists first).
 inline void WriteRenamedFace(const std::string& source, const std::string& path, const std::string& family,
                              const std::string& postScriptName)
 {
     auto wide = [](const std::string& text) { return std::u32string(text.begin(), text.end()); };
-    SfWriteFile(path, SfWithNameTexts(SfReadFile(SfDejaVuFolder() + source),
-                                      {{1, wide(family)}, {4, wide(family)}, {6, wide(postScriptName)}}));
+    SfWriteFile(path,
+                SfWithNameTexts(SfReadFile(SfDejaVuFolder() + source),
+                                {{1, wide(family)}, {4, wide(family)}, {6, wide(postScriptName)}, {16, wide(family)}}));
 }
 
 inline std::string Svg(const std::string& family, bool withFontList)
@@ -139,8 +141,9 @@ public:
         mAgentFolder = mFolder + "/prefix";
         mWhy = "the agent's folder";
         if (Run("mkdir -p '" + mAgentFolder + "/PluginFiles' && cp '" FM_TYPEWARDEN_PATH "' '" + mAgentFolder +
-                "/Typewarden' && cp -r '" + bin + "/CorvantaPluginInterface.framework' '" + mAgentFolder +
-                "/' && cp -r '" + bin + "/PluginFiles/CorvantaPlugins.framework' '" + mAgentFolder +
+                "/Typewarden' && cp '" + bin + "/Shapeforge' '" + mAgentFolder + "/' && cp -r '" + bin +
+                "/CorvantaPluginInterface.framework' '" + mAgentFolder + "/' && cp -r '" + bin +
+                "/PluginFiles/CorvantaPlugins.framework' '" + mAgentFolder +
                 "/PluginFiles/' && cp '" FM_PLUGINS_SCRIPTED_UI_PATH "' '" + mAgentFolder +
                 "/PluginFiles/CorvantaPlugins.framework/CorvantaPluginsUI'") != 0)
             return false;
