@@ -185,29 +185,53 @@ bool GimpListsFamily(const std::string& family)
     return count > 0;
 }
 
-// GIMP learns of new faces only when asked to refresh its font list, and
-// then loads them on its own time: wait until it lists every family of the
-// activated faces, at most kVisibilityWait.
-void RefreshGimpFonts(CFArrayRef activated)
+// The families of the activated faces, as this process's fontconfig view
+// names them; false when the view lacks one of the faces.
+bool FamiliesOf(CFArrayRef activated, std::set<std::string>& families)
 {
-    gimp_fonts_refresh();
-    sFontsChanged = true;
-    BringFontsUpToDate();
-    std::set<std::string> families;
+    bool all = true;
     const CFIndex count = activated != nullptr ? CFArrayGetCount(activated) : 0;
     for (CFIndex i = 0; i < count; ++i)
     {
         const auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(activated, i));
-        const std::string family =
-            FamilyOfPostScriptName(GlyphSealSupport::GetStringValue(record, kGM_PostScriptNameKey));
+        const std::string name = GlyphSealSupport::GetStringValue(record, kGM_PostScriptNameKey);
+        const std::string family = name.empty() ? std::string() : FamilyOfPostScriptName(name);
         if (!family.empty())
             families.insert(family);
+        else if (!name.empty())
+            all = false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kVisibilityWait;
-    for (;;)
+    return all;
+}
+
+// GIMP learns of new faces only when asked to refresh its font list, and
+// then loads them on its own time: when it does not list every family of
+// the activated faces yet, it is asked to, and the wait lasts until it
+// does, kVisibilityWait at most. Faces it lists already cost no refresh.
+void RefreshGimpFonts(CFArrayRef activated)
+{
+    std::set<std::string> families;
+    if (!FamiliesOf(activated, families))
+    {
+        sFontsChanged = true;
+        BringFontsUpToDate();
+        families.clear();
+        (void)FamiliesOf(activated, families);
+    }
+    auto dropListed = [&]
     {
         for (auto family = families.begin(); family != families.end();)
             family = GimpListsFamily(*family) ? families.erase(family) : std::next(family);
+    };
+    dropListed();
+    if (families.empty())
+        return;
+    gimp_fonts_refresh();
+    sFontsChanged = true;
+    const auto deadline = std::chrono::steady_clock::now() + kVisibilityWait;
+    for (;;)
+    {
+        dropListed();
         if (families.empty())
             return;
         if (std::chrono::steady_clock::now() >= deadline)
