@@ -34,7 +34,8 @@ void CloseDocumentFonts(const std::string& identifier, bool deactivate);
 CFMutableArrayRef CreateIdentificationRecords(CFArrayRef fonts);
 // The records' XML property-list text; empty for none.
 std::string CreateRecordText(CFArrayRef records);
-// Writes records as the file's identification record, or removes it for
-// null. Nothing for a file that may not carry one.
+// Writes records as the file's identification record; null asks the XMP
+// writer to drop it, which that writer never puts into the file. Nothing
+// for a file that may not carry one (PSB files among them).
 uint32_t WriteFileRecord(const std::string& path, CFArrayRef records);
 }  // namespace GimpActivation

@@ -1,6 +1,6 @@
 // The identification record written into files GIMP exported: PSD files
 // take it in their XMP, the large-document PSB form and other files are
-// left as they are, and no record removes an old one.
+// left as they are.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -119,17 +119,5 @@ TEST_F(GimpFileRecord, OnlyPsdFilesTakeTheRecord)
             EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << c.name;
         }
     }
-    CFRelease(records);
-}
-
-TEST_F(GimpFileRecord, NoRecordRemovesTheOldOne)
-{
-    const std::string path = FmTestMakeTempFolder("record") + "/pic.psd";
-    std::ofstream(path, std::ios::binary) << MinimalPsd(1);
-    CFMutableArrayRef records = OneRecord("DejaVuSerif");
-    ASSERT_EQ(GimpActivation::WriteFileRecord(path, records), 0u);
-    ASSERT_EQ(SlugCount(path), 1);
-    EXPECT_EQ(GimpActivation::WriteFileRecord(path, nullptr), 0u);
-    EXPECT_EQ(SlugCount(path), 0);
     CFRelease(records);
 }

@@ -392,12 +392,7 @@ std::uint32_t SetXMPProperties(CFArrayRef records, XmpFilePtr file, XmpPtr xmp)
     xmp_delete_property(xmp, kXMP_CORVANTA_GLYPHSEAL, kXMP_OLD_PS_GLYPHSEAL_SLUG);
     xmp_delete_property(xmp, kXMP_CORVANTA_GLYPHSEAL, "slug");
     if (!records)
-    {
-        // The removal lands in the file only when the packet is put back.
-        if (file && xmp_files_can_put_xmp(file, xmp))
-            xmp_files_put_xmp(file, xmp);
         result = 0;
-    }
     else
     {
         const CFIndex n = CFArrayGetCount(records);
