@@ -18,12 +18,20 @@ TEST(CPFText, HostNamesMapToTheirFamiliesExactly)
         const char* host;
         const char* family;
     } cases[] = {
-        {"PhotoshopCC2017", "Photoshop"}, {"Quark110", "Quark"},
-        {"Quark2016", "Quark"},           {"InDesignCS3Server", "InDesignServer"},
-        {"InDesignCS5Server", "Other"},   {"", "Other"},
-        {"photoshopcc2017", "Other"},     {"IllustratorCS3", "Illustrator"},
-        {"InCopyCC2017", "InCopy"},       {"AfterEffectsCC2015", "AfterEffects"},
-        {"Quark2015", "Other"},           {"InDesignCC2017 ", "Other"},
+        {"PhotoshopCC2017", "Photoshop"},
+        {"Quark110", "Quark"},
+        {"Quark2016", "Quark"},
+        {"InDesignCS3Server", "InDesignServer"},
+        {"InDesignCS5Server", "Other"},
+        {"", "Other"},
+        {"photoshopcc2017", "Other"},
+        {"IllustratorCS3", "Illustrator"},
+        {"InCopyCC2017", "InCopy"},
+        {"AfterEffectsCC2015", "AfterEffects"},
+        {"Quark2015", "Other"},
+        {"InDesignCC2017 ", "Other"},
+        {"GIMP2.10", "GIMP"},
+        {"GIMP2.8", "Other"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.family, CPF::MapHostAppToProductFamily(c.host)) << c.host;

@@ -457,6 +457,9 @@ bool IsXMPAllowedInThisFile(const std::string& path, bool)
         allowed = {".ai"};
     else if (TressoryGlobals::HostAppIsPhotoshop())
         allowed = {".psd"};
+    // GIMP has no host type of its own: it is known by its name.
+    else if (TressoryGlobals::GetPluginHostApp() == "GIMP2.10")
+        allowed = {".psd"};
     for (const auto& a : allowed)
         if (extension == a)
             return true;

@@ -463,6 +463,7 @@ TEST_F(GlyphsealXMP, XmpIsAllowedInTheHostsOwnDocumentKinds)
         {"InCopy", "/d/story.ICML", true},   {"InCopy", "/d/story.icmt", true},  {"InCopy", "/d/doc.indd", false},
         {"InCopy", "/d/noextension", false}, {"Illustrator", "/d/art.AI", true}, {"Illustrator", "/d/art.psd", false},
         {"Photoshop", "/d/pic.psd", true},   {"InDesign", "/d/doc.indd", false}, {"InDesign", "/d/story.icml", false},
+        {"GIMP2.10", "/d/pic.PSD", true},    {"GIMP2.10", "/d/pic.xcf", false},  {"GIMP2", "/d/pic.psd", false},
     };
     for (const auto& c : cases)
     {

@@ -1,0 +1,102 @@
+// The resident extension idling beside 50 open images: its CPU time (user
+// and system, from /proc) over 10 seconds in which nothing happens, as a
+// share of one core. Goal: under 2%.
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "GimpSession.h"
+#include "GimpTestAgent.h"
+
+namespace
+{
+const int kImages = 50;
+const auto kIdle = std::chrono::seconds(10);
+
+// The process running the adapter's program with "-run": the extension
+// (loaders run so too, but only while they load).
+pid_t ExtensionPid()
+{
+    char wanted[4096] = {};
+    if (::realpath(FM_GIMP_PLUGIN_FOLDER "/CorvantaAutoActivationGIMP210", wanted) == nullptr)
+        return -1;
+    DIR* proc = ::opendir("/proc");
+    pid_t found = -1;
+    while (dirent* entry = proc != nullptr ? ::readdir(proc) : nullptr)
+    {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        char exe[4096] = {};
+        if (pid > 0 && ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof(exe) - 1) > 0 &&
+            std::string(exe) == wanted)
+            found = pid;
+    }
+    if (proc != nullptr)
+        ::closedir(proc);
+    return found;
+}
+
+// User and system clock ticks of the process.
+long CpuTicks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+        if (index == 14 || index == 15)
+            ticks += std::atol(field.c_str());
+    return ticks;
+}
+}  // namespace
+
+int main()
+{
+    FmTestSandboxInstall();
+    if (GimpConsolePath().empty())
+    {
+        std::printf("gimp-console is not installed: nothing measured\n");
+        return 0;
+    }
+    const std::string folder = FmTestMakeTempFolder("bench");
+    GimpTestAgent agent;
+    if (!agent.Start(folder))
+    {
+        std::printf("the agent did not start\n");
+        return 1;
+    }
+    GimpSession gimp(GimpTestAgent::PluginFolder());
+    std::string make =
+        "(define (make n) (if (> n 0) (let* ((i (car (gimp-image-new 64 64 RGB))) (l (car "
+        "(gimp-layer-new i 64 64 RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL)))) (gimp-image-insert-layer "
+        "i l 0 0) (gimp-text-fontname i -1 0 0 \"Idle\" 0 TRUE 12 PIXELS \"" +
+        std::string(kTextFamily) + "\") (gimp-image-clean-all i) (make (- n 1))))) (make " + std::to_string(kImages) +
+        ")";
+    (void)gimp.Eval(make);
+    // The extension's first poll after the images were made tracks them.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const pid_t extension = ExtensionPid();
+    if (extension <= 0)
+    {
+        std::printf("the extension does not run\n");
+        return 1;
+    }
+    const long before = CpuTicks(extension);
+    std::this_thread::sleep_for(kIdle);
+    const long after = CpuTicks(extension);
+    gimp.Quit();
+    agent.Stop();
+    const double share = 100.0 * static_cast<double>(after - before) / static_cast<double>(::sysconf(_SC_CLK_TCK)) /
+                         std::chrono::duration<double>(kIdle).count();
+    std::printf("extension idle with %d open images: %.2f%% of one core over %lld s (%ld ticks); goal under 2%%: %s\n",
+                kImages, share, static_cast<long long>(kIdle.count()), after - before, share < 2.0 ? "met" : "missed");
+    return 0;
+}

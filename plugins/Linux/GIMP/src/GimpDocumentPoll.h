@@ -1,0 +1,59 @@
+#pragma once
+
+// GIMP tells plug-ins nothing about images being opened, saved, exported or
+// closed, so the resident extension asks: every poll hands the state of all
+// open images to Update, which compares it with the previous poll and names
+// what happened in between. An image id not seen before was opened (or made);
+// one no longer listed was closed; one that was dirty and is clean again with
+// a file was saved (to that file, which a Save As changes); one whose
+// exported file changed was exported.
+//
+// One object per extension, used on its main loop only.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct SGimpImageState
+{
+    int32_t id = 0;
+    // The image's file, or else the file it was imported from; empty for a
+    // new image.
+    std::string path;
+    bool dirty = false;
+    // The file it was last exported to; empty when never.
+    std::string exportedPath;
+};
+
+struct SGimpImageEvent
+{
+    enum EKind
+    {
+        kOpened,
+        kSaved,
+        kExported,
+        kClosed
+    };
+    EKind kind;
+    int32_t id;
+    // The image's path (opened, saved, closed) or the exported file.
+    std::string path;
+
+    bool operator==(const SGimpImageEvent& other) const
+    {
+        return kind == other.kind && id == other.id && path == other.path;
+    }
+};
+
+class GimpDocumentPoll
+{
+public:
+    // The events since the last call, closes first, then per image in the
+    // order given: opened, saved, exported.
+    std::vector<SGimpImageEvent> Update(const std::vector<SGimpImageState>& images);
+    std::size_t CountImages() const { return mImages.size(); }
+
+private:
+    std::map<int32_t, SGimpImageState> mImages;
+};

@@ -1,0 +1,849 @@
+#include "GimpExtension.h"
+
+#include <libgimp/gimp.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CPFInterface.h"
+#include "CommonFunctionality.h"
+#include "FontManagerInterface.h"
+#include "GimpActivation.h"
+#include "GimpDocumentPoll.h"
+#include "GimpFontSets.h"
+#include "GimpInterface.h"
+#include "GimpLibraryMenu.h"
+#include "GimpTextFonts.h"
+#include "GlyphSealSupport.h"
+#include "NonXMPFontScan.h"
+#include "PanelManager.h"
+#include "ParserRecords.h"
+#include "PluginTraceLog.h"
+#include "TressoryGlobals.h"
+
+#include <fontconfig/fontconfig.h>
+
+namespace GimpExtension
+{
+const char* const kProcedure = "extension-corvanta-auto-activation";
+const char* const kActivateFileProcedure = "corvanta-activate-file-fonts";
+const char* const kWriteRecordProcedure = "corvanta-write-file-record";
+const char* const kSocketPortProcedure = "corvanta-get-socket-port";
+
+namespace
+{
+const char* const kBundleIdentifier = "com.corvanta.AutoActivationPlugin.GIMP210";
+const char* const kMenuPath = "<Image>/Filters/Corvanta";
+// The persistent image parasite that carries an XCF file's identification
+// record: XCF has no XMP packet.
+const char* const kRecordParasite = "corvanta-glyphseal";
+// How long GIMP may take to list the fonts an activation added.
+const auto kVisibilityWait = std::chrono::seconds(10);
+const auto kPollPeriod = std::chrono::milliseconds(1000);
+
+bool sStarted = false;
+bool sShutDown = false;
+
+// One open image the extension follows.
+struct STrackedImage
+{
+    std::string identifier;
+    std::string path;
+    bool canExport = false;
+    bool dirty = false;
+    // The PostScript names of its text layers at the last look.
+    std::set<std::string> textFonts;
+};
+std::map<int32_t, STrackedImage> sImages;
+GimpDocumentPoll sPoll;
+// Identifiers of files a loader activated for, until the image appears.
+std::map<std::string, std::string> sPendingIdentifiers;
+std::vector<std::string> sLibraryProcedures;
+std::string sOnlineProcedure;
+
+// ---- GIMP values ----
+
+std::string TakeString(gchar* text)
+{
+    std::string out = text != nullptr ? text : "";
+    g_free(text);
+    return out;
+}
+
+std::string PathOfURI(const std::string& uri)
+{
+    if (uri.empty())
+        return uri;
+    gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+    return path != nullptr ? TakeString(path) : std::string();
+}
+
+std::string ImagePath(gint32 image)
+{
+    std::string path = TakeString(gimp_image_get_filename(image));
+    if (path.empty())
+        path = PathOfURI(TakeString(gimp_image_get_imported_uri(image)));
+    return path;
+}
+
+void CollectTextLayerFonts(const gint* items, gint count, std::set<std::string>& names)
+{
+    for (gint i = 0; i < count; ++i)
+    {
+        if (gimp_item_is_group(items[i]))
+        {
+            gint children = 0;
+            gint* list = gimp_item_get_children(items[i], &children);
+            CollectTextLayerFonts(list, children, names);
+            g_free(list);
+        }
+        else if (gimp_item_is_text_layer(items[i]))
+        {
+            std::vector<std::string> descriptions{TakeString(gimp_text_layer_get_font(items[i]))};
+            const auto spans =
+                GimpTextFonts::FontDescriptionsFromMarkup(TakeString(gimp_text_layer_get_markup(items[i])));
+            descriptions.insert(descriptions.end(), spans.begin(), spans.end());
+            for (const std::string& description : descriptions)
+            {
+                const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description);
+                if (!name.empty())
+                    names.insert(name);
+            }
+        }
+    }
+}
+
+// Set when the extension activated or deactivated faces: its own
+// fontconfig view then needs loading again (fontconfig looks at its folders
+// again only every 30 seconds by itself).
+bool sFontsChanged = false;
+
+void BringFontsUpToDate()
+{
+    if (sFontsChanged)
+    {
+        sFontsChanged = false;
+        (void)FcInitReinitialize();
+    }
+}
+
+std::set<std::string> TextLayerFonts(gint32 image)
+{
+    // Faces activated since the last look are to be named by their own names.
+    BringFontsUpToDate();
+    std::set<std::string> names;
+    gint count = 0;
+    gint* layers = gimp_image_get_layers(image, &count);
+    CollectTextLayerFonts(layers, count, names);
+    g_free(layers);
+    return names;
+}
+
+CFMutableArrayRef RecordsOf(const std::set<std::string>& names)
+{
+    CFMutableArrayRef records = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (const std::string& name : names)
+    {
+        CFMutableDictionaryRef record = ParserRecords::CreateRecordWithPostScriptName(name);
+        CFArrayAppendValue(records, record);
+        CFRelease(record);
+    }
+    return records;
+}
+
+// ---- fonts GIMP sees ----
+
+std::string FamilyOfPostScriptName(const std::string& name)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    std::string family;
+    FcChar8* value = nullptr;
+    if (fonts != nullptr && fonts->nfont > 0 &&
+        FcPatternGetString(fonts->fonts[0], FC_FAMILY, 0, &value) == FcResultMatch)
+        family = reinterpret_cast<const char*>(value);
+    if (fonts != nullptr)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return family;
+}
+
+bool GimpListsFamily(const std::string& family)
+{
+    gchar* escaped = g_regex_escape_string(family.c_str(), -1);
+    const std::string expression = std::string("^") + escaped;
+    g_free(escaped);
+    gint count = 0;
+    gchar** names = gimp_fonts_get_list(expression.c_str(), &count);
+    g_strfreev(names);
+    return count > 0;
+}
+
+// The families of the activated faces, as this process's fontconfig view
+// names them; false when the view lacks one of the faces.
+bool FamiliesOf(CFArrayRef activated, std::set<std::string>& families)
+{
+    bool all = true;
+    const CFIndex count = activated != nullptr ? CFArrayGetCount(activated) : 0;
+    for (CFIndex i = 0; i < count; ++i)
+    {
+        const auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(activated, i));
+        const std::string name = GlyphSealSupport::GetStringValue(record, kGM_PostScriptNameKey);
+        const std::string family = name.empty() ? std::string() : FamilyOfPostScriptName(name);
+        if (!family.empty())
+            families.insert(family);
+        else if (!name.empty())
+            all = false;
+    }
+    return all;
+}
+
+// GIMP learns of new faces only when asked to refresh its font list, and
+// then loads them on its own time: when it does not list every family of
+// the activated faces yet, it is asked to, and the wait lasts until it
+// does, kVisibilityWait at most. Faces it lists already cost no refresh.
+void RefreshGimpFonts(CFArrayRef activated)
+{
+    std::set<std::string> families;
+    if (!FamiliesOf(activated, families))
+    {
+        sFontsChanged = true;
+        BringFontsUpToDate();
+        families.clear();
+        (void)FamiliesOf(activated, families);
+    }
+    auto dropListed = [&]
+    {
+        for (auto family = families.begin(); family != families.end();)
+            family = GimpListsFamily(*family) ? families.erase(family) : std::next(family);
+    };
+    dropListed();
+    if (families.empty())
+        return;
+    gimp_fonts_refresh();
+    sFontsChanged = true;
+    const auto deadline = std::chrono::steady_clock::now() + kVisibilityWait;
+    for (;;)
+    {
+        dropListed();
+        if (families.empty())
+            return;
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            OutputIndentedAndFormattedString(0,
+                                             "Giving up with %d fonts still missing because %d seconds have elapsed.",
+                                             static_cast<int>(families.size()), 10);
+            return;
+        }
+        g_usleep(20000);
+        FontManagerInterface* manager = FontManagerInterface::GetFontManager();
+        if (manager != nullptr)
+            (void)manager->ProcessNotifications();
+    }
+}
+
+// ---- documents ----
+
+void UpdateRecordParasite(gint32 image, STrackedImage& tracked)
+{
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    if (cpf == nullptr || !cpf->GetEnabledGlyphSeal())
+        return;
+    CFMutableArrayRef fonts = RecordsOf(tracked.textFonts);
+    CFMutableArrayRef records = GimpActivation::CreateIdentificationRecords(fonts);
+    const std::string text = GimpActivation::CreateRecordText(records);
+    if (records != nullptr)
+        CFRelease(records);
+    CFRelease(fonts);
+    if (text.empty())
+        return;
+    // Attaching marks the image changed; an unchanged image stays clean.
+    const bool wasDirty = gimp_image_is_dirty(image);
+    GimpParasite* parasite =
+        gimp_parasite_new(kRecordParasite, GIMP_PARASITE_PERSISTENT, static_cast<guint32>(text.size()), text.data());
+    gimp_image_attach_parasite(image, parasite);
+    gimp_parasite_free(parasite);
+    if (!wasDirty)
+        gimp_image_clean_all(image);
+}
+
+// Activates the fonts the image's text layers use that were not yet
+// activated for it, and keeps its record current.
+void CheckImageFonts(gint32 image, STrackedImage& tracked)
+{
+    const std::set<std::string> fonts = TextLayerFonts(image);
+    std::set<std::string> added;
+    for (const std::string& name : fonts)
+        if (tracked.textFonts.count(name) == 0)
+            added.insert(name);
+    if (added.empty() && fonts == tracked.textFonts)
+        return;
+    tracked.textFonts = fonts;
+    if (!added.empty())
+    {
+        CFMutableArrayRef records = RecordsOf(added);
+        if (GimpActivation::ActivateFonts(records, tracked.identifier, &tracked.canExport) > 0)
+            RefreshGimpFonts(records);
+        CFRelease(records);
+    }
+    UpdateRecordParasite(image, tracked);
+}
+
+void HandleOpenedImage(gint32 image, const std::string& path)
+{
+    STrackedImage& tracked = sImages[image];
+    tracked.path = path;
+    auto pending = sPendingIdentifiers.find(path);
+    if (pending != sPendingIdentifiers.end())
+    {
+        tracked.identifier = pending->second;
+        sPendingIdentifiers.erase(pending);
+    }
+    else
+    {
+        tracked.identifier = GimpActivation::NewDocumentIdentifier();
+        // A PSD keeps its type layers' fonts in its font sets.
+        if (NonXMPFontScan::FileExtensionIs(path, "psd"))
+        {
+            CFMutableArrayRef records = GimpFontSets::CreateDocumentFontRecords(path);
+            if (GimpActivation::ActivateFonts(records, tracked.identifier, &tracked.canExport) > 0)
+                RefreshGimpFonts(records);
+            CFRelease(records);
+        }
+    }
+    CheckImageFonts(image, tracked);
+}
+
+void HandleClosedImage(gint32 image)
+{
+    auto tracked = sImages.find(image);
+    if (tracked == sImages.end())
+        return;
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    GimpActivation::CloseDocumentFonts(tracked->second.identifier, cpf != nullptr && cpf->GetCloseFontsOnDocClose());
+    sFontsChanged = true;
+    sImages.erase(tracked);
+}
+
+void WriteFileRecord(const std::string& path, const STrackedImage& tracked)
+{
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    if (cpf == nullptr)
+        return;
+    if (!cpf->GetEnabledGlyphSeal())
+    {
+        (void)GimpActivation::WriteFileRecord(path, nullptr);
+        return;
+    }
+    CFMutableArrayRef fonts = RecordsOf(tracked.textFonts);
+    CFMutableArrayRef records = GimpActivation::CreateIdentificationRecords(fonts);
+    if (records != nullptr && CFArrayGetCount(records) > 0)
+        (void)GimpActivation::WriteFileRecord(path, records);
+    if (records != nullptr)
+        CFRelease(records);
+    CFRelease(fonts);
+}
+
+void Poll()
+{
+    if (!FontManagerInterface::AutoActivationIsReady())
+        return;
+    gint count = 0;
+    gint32* ids = gimp_image_list(&count);
+    std::vector<SGimpImageState> images;
+    for (gint i = 0; i < count; ++i)
+    {
+        SGimpImageState state;
+        state.id = ids[i];
+        state.dirty = gimp_image_is_dirty(ids[i]);
+        auto tracked = sImages.find(ids[i]);
+        // A path changes only with a save, which turns a dirty image clean.
+        const bool ask = tracked == sImages.end() || (tracked->second.dirty && !state.dirty);
+        state.path = ask ? ImagePath(ids[i]) : tracked->second.path;
+        state.exportedPath = PathOfURI(TakeString(gimp_image_get_exported_uri(ids[i])));
+        images.push_back(state);
+    }
+    g_free(ids);
+    for (const SGimpImageEvent& event : sPoll.Update(images))
+        switch (event.kind)
+        {
+            case SGimpImageEvent::kOpened:
+                HandleOpenedImage(event.id, event.path);
+                break;
+            case SGimpImageEvent::kSaved:
+                sImages[event.id].path = event.path;
+                CheckImageFonts(event.id, sImages[event.id]);
+                break;
+            case SGimpImageEvent::kExported:
+                WriteFileRecord(event.path, sImages[event.id]);
+                break;
+            case SGimpImageEvent::kClosed:
+                HandleClosedImage(event.id);
+                break;
+        }
+    // Text edited since: its fonts are activated while the image is open.
+    for (const SGimpImageState& state : images)
+    {
+        auto tracked = sImages.find(state.id);
+        if (tracked == sImages.end())
+            continue;
+        tracked->second.dirty = state.dirty;
+        if (state.dirty)
+            CheckImageFonts(state.id, tracked->second);
+    }
+}
+
+// ---- temporary procedures ----
+
+GimpParam* Status(gint* count, GimpPDBStatusType status, gint32 value = -1)
+{
+    static GimpParam values[2];
+    values[0].type = GIMP_PDB_STATUS;
+    values[0].data.d_status = status;
+    *count = 1;
+    if (value >= 0)
+    {
+        values[1].type = GIMP_PDB_INT32;
+        values[1].data.d_int32 = value;
+        *count = 2;
+    }
+    return values;
+}
+
+void RunActivateFile(gint n, const GimpParam* params, gint* count, GimpParam** values)
+{
+    if (n < 1 || params[0].data.d_string == nullptr)
+    {
+        *values = Status(count, GIMP_PDB_CALLING_ERROR);
+        return;
+    }
+    const std::string path = params[0].data.d_string;
+    gint32 activated = 0;
+    if (FontManagerInterface::AutoActivationIsReady())
+    {
+        const std::string identifier = GimpActivation::NewDocumentIdentifier();
+        CFArrayRef fonts = nullptr;
+        activated = GimpActivation::ActivateFileFonts(path, identifier, &fonts);
+        sPendingIdentifiers[path] = identifier;
+        if (activated > 0)
+            RefreshGimpFonts(fonts);
+        if (fonts != nullptr)
+            CFRelease(fonts);
+    }
+    *values = Status(count, GIMP_PDB_SUCCESS, activated);
+}
+
+void RunWriteRecord(gint n, const GimpParam* params, gint* count, GimpParam** values)
+{
+    if (n < 2 || params[1].data.d_string == nullptr)
+    {
+        *values = Status(count, GIMP_PDB_CALLING_ERROR);
+        return;
+    }
+    Poll();
+    auto tracked = sImages.find(params[0].data.d_image);
+    if (tracked != sImages.end())
+        WriteFileRecord(params[1].data.d_string, tracked->second);
+    *values = Status(count, GIMP_PDB_SUCCESS);
+}
+
+// A document command needs an image the extension follows.
+bool TrackedImageOf(gint n, const GimpParam* params, gint32* image)
+{
+    Poll();
+    if (n < 2 || !gimp_image_is_valid(params[1].data.d_image))
+        return false;
+    *image = params[1].data.d_image;
+    return sImages.count(*image) != 0;
+}
+
+void CollectOrMakeSet(gint32 image, bool collect)
+{
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    FontManagerInterface* manager = FontManagerInterface::GetFontManager();
+    STrackedImage& tracked = sImages[image];
+    CFMutableArrayRef fonts = RecordsOf(tracked.textFonts);
+    gchar* base = g_path_get_basename(tracked.path.empty() ? "Untitled" : tracked.path.c_str());
+    if (collect)
+    {
+        if (!tracked.canExport && cpf != nullptr)
+            (void)cpf->ShowCannotExportMessageBox();
+        else
+            (void)manager->CollectFontsUsedByCurrentDocument(base, tracked.identifier.c_str(), fonts);
+    }
+    else
+    {
+        CFStringRef title = ParserRecords::CreateStringFromUTF8(base);
+        (void)manager->MakeSetForDocumentFonts(title, fonts);
+        if (title != nullptr)
+            CFRelease(title);
+    }
+    g_free(base);
+    CFRelease(fonts);
+}
+
+// The content of the command box: the libraries (the local personal one
+// marked), the current one, whether the document buttons may be used and
+// whether the agent is online.
+CFMutableDictionaryRef CreateCommandBoxContent(FontManagerInterface* manager)
+{
+    CPFDictionary content(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks), false);
+    CFMutableArrayRef workgroups = nullptr;
+    if (manager->GetAllWorkgroupsForUser(&workgroups, true, false, false) == 0 && workgroups != nullptr)
+    {
+        CFMutableArrayRef marked = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        for (CFIndex i = 0; i < CFArrayGetCount(workgroups); ++i)
+        {
+            CPFDictionary library(CFDictionaryCreateMutableCopy(
+                                      nullptr, 0, static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(workgroups, i))),
+                                  true);
+            const long type = library.GetStringForKey(CFSTR("WorkgroupType")) != nullptr
+                                  ? library.GetLongFromStringForKey(CFSTR("WorkgroupType"))
+                                  : -1;
+            library.SetBoolForKey(CFSTR("IsLocalPersonal"), type == 3);
+            CFArrayAppendValue(marked, library.GetDictionaryRef());
+        }
+        CFDictionarySetValue(content.GetDictionaryRef(), CFSTR("Workgroups"), marked);
+        CFRelease(marked);
+    }
+    if (workgroups != nullptr)
+        CFRelease(workgroups);
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    content.SetIntForKey(CFSTR("CurrentWorkgroupID"), FontManagerInterface::GetCurrentWorkgroupID());
+    content.SetBoolForKey(CFSTR("ButtonsEnabled"), cpf->GetEnabledAutoActivationPref() && !sImages.empty());
+    content.SetBoolForKey(CFSTR("IsOnline"), manager->IsOnline());
+    return content.GetDictionaryRef();
+}
+
+// The command box: about and preferences show the box again; the document
+// commands act on image, when the extension follows it.
+GimpPDBStatusType HandleCommandBoxAction(gint32 image)
+{
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    FontManagerInterface* manager = FontManagerInterface::GetFontManager();
+    if (manager == nullptr || cpf == nullptr)
+        return GIMP_PDB_EXECUTION_ERROR;
+    if (!cpf->IsValid())
+    {
+        cpf->ShowCPFNotFoundMessageBox();
+        return GIMP_PDB_SUCCESS;
+    }
+    for (;;)
+    {
+        if (!manager->IsLoggedIn())
+        {
+            (void)cpf->ShowNotLoggedInMessageBox(false);
+            break;
+        }
+        if (!manager->RunningStandalone() && !manager->CheckForWorkgroups())
+        {
+            (void)cpf->ShowNoWorkgroupsMessageBox();
+            break;
+        }
+        if (!TressoryGlobals::ArePluginServicesEnabled())
+        {
+            (void)cpf->ShowFontManagerNotFoundMessageBox();
+            break;
+        }
+        CFMutableDictionaryRef content = CreateCommandBoxContent(manager);
+        int32_t library = FontManagerInterface::GetCurrentWorkgroupID();
+        const int32_t command = cpf->ShowCommandBox(content, &library);
+        CFRelease(content);
+        if (command == -1)
+            break;
+        (void)manager->SetDefaultWorkgroupID(library);
+        if (command == 2)
+        {
+            cpf->ShowAboutBox();
+            continue;
+        }
+        if (command == 3)
+        {
+            cpf->ShowPreferences();
+            continue;
+        }
+        const bool tracked = sImages.count(image) != 0;
+        if (command == 6 && tracked && FontManagerInterface::AutoActivationIsReady())
+            CheckImageFonts(image, sImages[image]);
+        else if ((command == 4 || command == 5) && tracked && manager->ConnectedToCoreAgent())
+            CollectOrMakeSet(image, command == 4);
+        break;
+    }
+    return GIMP_PDB_SUCCESS;
+}
+
+// GIMP enables a plug-in's menu items only by image type, so the rest of
+// the rules that would enable an item are tested when it runs: an item that
+// would be disabled does nothing.
+bool MenuItemEnabled(const std::string& name, gint32 image)
+{
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    FontManagerInterface* manager = FontManagerInterface::GetFontManager();
+    const bool services = TressoryGlobals::ArePluginServicesEnabled();
+    const bool preference = cpf != nullptr && cpf->GetEnabledAutoActivationPref();
+    const auto tracked = sImages.find(image);
+    const bool haveImage = tracked != sImages.end();
+    if (name == "corvanta-preferences")
+        return services;
+    if (name == "corvanta-collect-fonts")
+        return haveImage && services && preference && tracked->second.canExport;
+    if (name == "corvanta-check-document-fonts")
+        return haveImage && services && preference;
+    if (name == "corvanta-create-document-set")
+        return haveImage && services && preference && manager != nullptr &&
+               !FontManagerInterface::IsAllWorkgroupsSelected() &&
+               (manager->IsOnline() || manager->IsSelectedWorkgroupLocal());
+    if (name == "corvanta-about" || name == "corvanta-auto-activation")
+        return true;
+    // The online item and the library entries.
+    return services && preference;
+}
+
+void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* count, GimpParam** values)
+{
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    FontManagerInterface* manager = FontManagerInterface::GetFontManager();
+    gint32 image = -1;
+    GimpPDBStatusType status = GIMP_PDB_SUCCESS;
+    int32_t library = 0;
+    const bool documentCommand = name == "corvanta-check-document-fonts" || name == "corvanta-collect-fonts" ||
+                                 name == "corvanta-create-document-set";
+    if (documentCommand && !TrackedImageOf(n, params, &image))
+    {
+        // Without an image the extension follows there is no document.
+        *values = Status(count, GIMP_PDB_EXECUTION_ERROR);
+        return;
+    }
+    if (!MenuItemEnabled(name, image))
+    {
+        *values = Status(count, GIMP_PDB_SUCCESS);
+        return;
+    }
+    if (name == "corvanta-check-document-fonts")
+    {
+        if (FontManagerInterface::AutoActivationIsReady())
+            CheckImageFonts(image, sImages[image]);
+    }
+    else if (name == "corvanta-collect-fonts" || name == "corvanta-create-document-set")
+    {
+        if (manager == nullptr || !manager->ConnectedToCoreAgent())
+            status = GIMP_PDB_EXECUTION_ERROR;
+        else
+            CollectOrMakeSet(image, name == "corvanta-collect-fonts");
+    }
+    else if (name == "corvanta-auto-activation")
+    {
+        Poll();
+        status = HandleCommandBoxAction(n >= 2 ? params[1].data.d_image : -1);
+    }
+    else if (name == "corvanta-preferences")
+    {
+        if (cpf != nullptr)
+            cpf->ShowPreferences();
+    }
+    else if (name == "corvanta-about")
+    {
+        if (cpf != nullptr && cpf->IsValid())
+            cpf->ShowAboutBox();
+    }
+    else if (name == "corvanta-online-offline")
+    {
+        if (manager != nullptr)
+            manager->DoOnlineOffline();
+        RebuildMenus();
+    }
+    else if (LibraryIDOfProcedure(name, &library))
+    {
+        if (manager != nullptr && manager->ConnectedToCoreAgent())
+            (void)manager->SetDefaultWorkgroupID(library);
+        RebuildMenus();
+    }
+    else
+    {
+        status = GIMP_PDB_CALLING_ERROR;
+    }
+    *values = Status(count, status);
+}
+
+void RunTemporary(const gchar* name, gint n, const GimpParam* params, gint* count, GimpParam** values)
+{
+    const std::string procedure = name;
+    if (procedure == kSocketPortProcedure)
+        *values = Status(count, GIMP_PDB_SUCCESS, PanelManager::GetSharedInstance().GetSocketPort());
+    else if (procedure == kActivateFileProcedure)
+        RunActivateFile(n, params, count, values);
+    else if (procedure == kWriteRecordProcedure)
+        RunWriteRecord(n, params, count, values);
+    else
+        RunCommand(procedure, n, params, count, values);
+}
+
+const GimpParamDef kMenuParams[] = {{GIMP_PDB_INT32, (gchar*)"run-mode", (gchar*)"The run mode"},
+                                    {GIMP_PDB_IMAGE, (gchar*)"image", (gchar*)"Input image"},
+                                    {GIMP_PDB_DRAWABLE, (gchar*)"drawable", (gchar*)"Input drawable"}};
+
+void InstallMenuProcedure(const std::string& name, const std::string& label, bool needsImage)
+{
+    gimp_install_temp_proc(name.c_str(), label.c_str(), label.c_str(), "Corvanta", "Corvanta", "2026", label.c_str(),
+                           needsImage ? "*" : "", GIMP_TEMPORARY, needsImage ? 3 : 1, 0, kMenuParams, nullptr,
+                           RunTemporary);
+    gimp_plugin_menu_register(name.c_str(), kMenuPath);
+}
+
+std::string Localized(const char* key)
+{
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    CFStringRef keyText = ParserRecords::CreateStringFromUTF8(key);
+    CFStringRef text = cpf != nullptr && keyText != nullptr ? cpf->LocalizedString(keyText) : nullptr;
+    if (keyText != nullptr)
+        CFRelease(keyText);
+    std::string out = text != nullptr ? ParserRecords::UTF8Of(text) : std::string(key);
+    if (text != nullptr)
+        CFRelease(text);
+    return out;
+}
+
+void InstallProcedures()
+{
+    static const GimpParamDef kFileParams[] = {{GIMP_PDB_STRING, (gchar*)"filename", (gchar*)"The file"}};
+    static const GimpParamDef kCountReturn[] = {{GIMP_PDB_INT32, (gchar*)"activated", (gchar*)"Fonts activated"}};
+    static const GimpParamDef kRecordParams[] = {{GIMP_PDB_IMAGE, (gchar*)"image", (gchar*)"The image"},
+                                                 {GIMP_PDB_STRING, (gchar*)"filename", (gchar*)"The file"}};
+    gimp_install_temp_proc(kActivateFileProcedure, "Activates the fonts a file names", "", "Corvanta", "Corvanta",
+                           "2026", nullptr, "", GIMP_TEMPORARY, 1, 1, kFileParams, kCountReturn, RunTemporary);
+    // The font panel asks for the port of the plug-in's panel socket.
+    static const GimpParamDef kPortReturn[] = {{GIMP_PDB_INT32, (gchar*)"port", (gchar*)"The panel socket's port"}};
+    gimp_install_temp_proc(kSocketPortProcedure, "GetSocketPort", "", "Corvanta", "Corvanta", "2026", nullptr, "",
+                           GIMP_TEMPORARY, 0, 1, nullptr, kPortReturn, RunTemporary);
+    gimp_install_temp_proc(kWriteRecordProcedure, "Writes a file's font identification record", "", "Corvanta",
+                           "Corvanta", "2026", nullptr, "", GIMP_TEMPORARY, 2, 0, kRecordParams, nullptr, RunTemporary);
+    InstallMenuProcedure("corvanta-collect-fonts", Localized("CollectFontsForOutput"), true);
+    InstallMenuProcedure("corvanta-create-document-set", Localized("CreateDocumentSetEllipsis"), true);
+    InstallMenuProcedure("corvanta-check-document-fonts", Localized("Check Document's Fonts"), true);
+    InstallMenuProcedure("corvanta-preferences", Localized("AutoActivationPreferencesEllipsis"), false);
+    // The command box offers the same commands; it needs no image, but acts
+    // on the one GIMP passes.
+    gimp_install_temp_proc("corvanta-auto-activation", "Auto-Activation...", "", "Corvanta", "Corvanta", "2026",
+                           "Auto-Activation\xE2\x80\xA6", "", GIMP_TEMPORARY, 3, 0, kMenuParams, nullptr, RunTemporary);
+    gimp_plugin_menu_register("corvanta-auto-activation", kMenuPath);
+    InstallMenuProcedure("corvanta-about", Localized("AboutFontManagerAutoActivationEllipsis"), false);
+}
+}  // namespace
+
+namespace
+{
+// Set when the menus are to be registered again; done from the loop, never
+// inside a temporary procedure, which may be one of those replaced.
+bool sMenusOutOfDate = false;
+
+void RegisterMenus()
+{
+    for (const std::string& name : sLibraryProcedures)
+        gimp_uninstall_temp_proc(name.c_str());
+    sLibraryProcedures.clear();
+    if (!sOnlineProcedure.empty())
+        gimp_uninstall_temp_proc(sOnlineProcedure.c_str());
+    sOnlineProcedure.clear();
+    FontManagerInterface* manager = FontManagerInterface::GetFontManager();
+    if (manager == nullptr || !manager->ConnectedToCoreAgent())
+        return;
+    CFMutableArrayRef workgroups = nullptr;
+    if (manager->GetAllWorkgroupsForUser(&workgroups, false, false, false) == 0)
+    {
+        const bool standalone = manager->RunningStandalone();
+        const std::string allLabel = manager->CanActivateFromAllWorkgroups()
+                                         ? Localized(standalone ? "All Libraries" : "All Workgroups")
+                                         : std::string();
+        const std::string submenu =
+            std::string(kMenuPath) + "/" + Localized(standalone ? "Select Library" : "Select Workgroup");
+        for (const SGimpLibraryItem& item :
+             BuildLibraryItems(workgroups, FontManagerInterface::GetCurrentWorkgroupID(), allLabel))
+        {
+            gimp_install_temp_proc(item.procedure.c_str(), item.label.c_str(), "", "Corvanta", "Corvanta", "2026",
+                                   item.label.c_str(), "", GIMP_TEMPORARY, 1, 0, kMenuParams, nullptr, RunTemporary);
+            gimp_plugin_menu_register(item.procedure.c_str(), submenu.c_str());
+            sLibraryProcedures.push_back(item.procedure);
+        }
+    }
+    if (workgroups != nullptr)
+        CFRelease(workgroups);
+    if (!manager->RunningStandalone())
+    {
+        sOnlineProcedure = "corvanta-online-offline";
+        const std::string label = Localized(manager->IsOnline() ? "Go Offline" : "Go Online");
+        InstallMenuProcedure(sOnlineProcedure, label, false);
+    }
+}
+
+}  // namespace
+
+void RebuildMenus()
+{
+    sMenusOutOfDate = true;
+}
+
+void Run()
+{
+    CFStringRef identifier = CFStringCreateWithCString(kCFAllocatorDefault, kBundleIdentifier, kCFStringEncodingUTF8);
+    CommonFunctionality::StaticPluginInitializer initializer(identifier);
+    CFRelease(identifier);
+    (void)CommonFunctionality::Startup(true);
+    (void)CommonFunctionality::InitializeCommonPreferences();
+    sStarted = true;
+    // Kept for the missing-fonts replay delays the preferences carry.
+    if (CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface())
+        for (CFStringRef key : {CFSTR("RMF4"), CFSTR("RMF5")})
+            if (cpf->GetLongPreferenceForKey(key) <= 3999)
+                cpf->SetLongPreferenceForKey(key, 4000);
+    (void)GimpInterface::Get();
+    (void)PanelManager::GetSharedInstance().OpenSocket();
+    InstallProcedures();
+    RegisterMenus();
+    gimp_extension_ack();
+    auto lastPoll = std::chrono::steady_clock::now() - kPollPeriod;
+    for (;;)
+    {
+        gimp_extension_process(10);
+        if (sMenusOutOfDate)
+        {
+            sMenusOutOfDate = false;
+            RegisterMenus();
+        }
+        if (FontManagerInterface* manager = FontManagerInterface::GetFontManager())
+            (void)manager->ProcessNotifications();
+        PanelManager& panels = PanelManager::GetSharedInstance();
+        (void)panels.SelectSocket(true);
+        (void)panels.PopNotifications();
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPoll >= kPollPeriod)
+        {
+            lastPoll = now;
+            Poll();
+        }
+    }
+}
+
+void Quit()
+{
+    if (sStarted && !sShutDown)
+    {
+        sShutDown = true;
+        // GIMP quits: the fonts of the images still open are released, and
+        // deactivated when the preferences ask it.
+        CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+        const bool deactivate = TressoryGlobals::ArePluginServicesEnabled() && cpf != nullptr &&
+                                cpf->GetCloseFontsOnHostAppQuit() && cpf->GetEnabledAutoActivationPref();
+        for (const auto& [id, tracked] : sImages)
+            GimpActivation::CloseDocumentFonts(tracked.identifier, deactivate);
+        sImages.clear();
+        (void)CommonFunctionality::Shutdown();
+    }
+}
+}  // namespace GimpExtension

@@ -1,0 +1,32 @@
+#pragma once
+
+// The resident extension of the GIMP adapter: the one process of the plug-in
+// that lives as long as GIMP and holds the plug-in core, its per-document
+// counts and the agent link. GIMP starts it at start-up (a GIMP_EXTENSION
+// procedure without arguments); its loop waits 10 ms at a time for GIMP's
+// calls of its temporary procedures, delivers the agent's notifications
+// between them and, every second, asks GIMP for its images (GIMP reports
+// none of their events to plug-ins).
+//
+// The short-lived calls of the plug-in (its loaders and its PSD writer, each
+// run by GIMP in a process of its own) reach the extension through its
+// temporary procedures, which run in this process.
+
+namespace GimpExtension
+{
+// The extension procedure's name, and the temporary procedures the loaders
+// and the PSD writer call.
+extern const char* const kProcedure;
+extern const char* const kActivateFileProcedure;
+extern const char* const kWriteRecordProcedure;
+// Answers the port of the font panel's socket.
+extern const char* const kSocketPortProcedure;
+
+// Starts the core and runs the loop; returns only when GIMP quits.
+void Run();
+// Has the library submenu and the online item registered again, from the
+// agent's libraries and state, at the next turn of the loop.
+void RebuildMenus();
+// The core's shutdown, when the extension started it.
+void Quit();
+}  // namespace GimpExtension

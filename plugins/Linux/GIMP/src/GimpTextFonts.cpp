@@ -1,0 +1,172 @@
+#include "GimpTextFonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pango.h>
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+namespace GimpTextFonts
+{
+namespace
+{
+std::string DecodeEntities(const std::string& text)
+{
+    static const std::pair<const char*, char> kEntities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    for (std::size_t at = 0; at < text.size();)
+    {
+        bool replaced = false;
+        if (text[at] == '&')
+            for (const auto& entity : kEntities)
+                if (text.compare(at, std::strlen(entity.first), entity.first) == 0)
+                {
+                    out += entity.second;
+                    at += std::strlen(entity.first);
+                    replaced = true;
+                    break;
+                }
+        if (!replaced)
+            out += text[at++];
+    }
+    return out;
+}
+
+// The style words of a description beyond its family: what Pango's own
+// text of the description adds after the family, without the size.
+std::string StyleWords(PangoFontDescription* description)
+{
+    PangoFontDescription* style = pango_font_description_copy(description);
+    pango_font_description_unset_fields(style,
+                                        static_cast<PangoFontMask>(PANGO_FONT_MASK_FAMILY | PANGO_FONT_MASK_SIZE));
+    char* text = pango_font_description_to_string(style);
+    std::string words = text != nullptr ? text : "";
+    g_free(text);
+    pango_font_description_free(style);
+    return words == "Normal" ? std::string() : words;
+}
+
+std::string ConventionalName(const std::string& family, const std::string& style)
+{
+    auto squeeze = [](const std::string& text)
+    {
+        std::string out;
+        for (char c : text)
+            if (!std::isspace(static_cast<unsigned char>(c)))
+                out += c;
+        return out;
+    };
+    const std::string name = squeeze(family);
+    return style.empty() ? name : name + "-" + squeeze(style);
+}
+
+int FcSlantOf(PangoStyle style)
+{
+    switch (style)
+    {
+        case PANGO_STYLE_ITALIC:
+            return FC_SLANT_ITALIC;
+        case PANGO_STYLE_OBLIQUE:
+            return FC_SLANT_OBLIQUE;
+        default:
+            return FC_SLANT_ROMAN;
+    }
+}
+
+int FcWidthOf(PangoStretch stretch)
+{
+    static const int kWidths[] = {FC_WIDTH_ULTRACONDENSED, FC_WIDTH_EXTRACONDENSED, FC_WIDTH_CONDENSED,
+                                  FC_WIDTH_SEMICONDENSED,  FC_WIDTH_NORMAL,         FC_WIDTH_SEMIEXPANDED,
+                                  FC_WIDTH_EXPANDED,       FC_WIDTH_EXTRAEXPANDED,  FC_WIDTH_ULTRAEXPANDED};
+    const int index = static_cast<int>(stretch);
+    return index >= 0 && index < 9 ? kWidths[index] : FC_WIDTH_NORMAL;
+}
+
+bool HasFamily(FcPattern* pattern, const char* family)
+{
+    FcChar8* value = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &value) == FcResultMatch; ++i)
+        if (strcasecmp(reinterpret_cast<const char*>(value), family) == 0)
+            return true;
+    return false;
+}
+
+// The face fontconfig picks for the family and style, when it is a face of
+// that family and not a substitute.
+std::string MatchedPostScriptName(const char* family, PangoFontDescription* description)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern, FC_WEIGHT,
+                        FcWeightFromOpenType(static_cast<int>(pango_font_description_get_weight(description))));
+    FcPatternAddInteger(pattern, FC_SLANT, FcSlantOf(pango_font_description_get_style(description)));
+    FcPatternAddInteger(pattern, FC_WIDTH, FcWidthOf(pango_font_description_get_stretch(description)));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::string name;
+    FcChar8* value = nullptr;
+    if (match != nullptr && HasFamily(match, family) &&
+        FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &value) == FcResultMatch)
+        name = reinterpret_cast<const char*>(value);
+    if (match != nullptr)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return name;
+}
+}  // namespace
+
+std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup)
+{
+    static const char* const kAttributes[] = {"font", "font_desc", "face"};
+    std::vector<std::string> descriptions;
+    for (std::size_t tag = markup.find("<span"); tag != std::string::npos; tag = markup.find("<span", tag + 5))
+    {
+        const std::size_t close = markup.find('>', tag);
+        if (close == std::string::npos)
+            break;
+        const std::string element = markup.substr(tag, close - tag);
+        for (const char* attribute : kAttributes)
+        {
+            const std::string key = std::string(" ") + attribute + "=";
+            const std::size_t at = element.find(key);
+            if (at == std::string::npos || at + key.size() >= element.size())
+                continue;
+            const char quote = element[at + key.size()];
+            if (quote != '"' && quote != '\'')
+                continue;
+            const std::size_t end = element.find(quote, at + key.size() + 1);
+            if (end == std::string::npos)
+                continue;
+            descriptions.push_back(DecodeEntities(element.substr(at + key.size() + 1, end - at - key.size() - 1)));
+        }
+    }
+    return descriptions;
+}
+
+std::string PostScriptNameForFontDescription(const std::string& text)
+{
+    if (text.empty())
+        return std::string();
+    PangoFontDescription* description = pango_font_description_from_string(text.c_str());
+    if (description == nullptr)
+        return std::string();
+    const char* families = pango_font_description_get_family(description);
+    std::string name;
+    if (families != nullptr && *families != '\0')
+    {
+        // The first family of a list is the one the layer asks for.
+        std::string family = families;
+        family = family.substr(0, family.find(','));
+        name = MatchedPostScriptName(family.c_str(), description);
+        if (name.empty())
+            name = ConventionalName(family, StyleWords(description));
+    }
+    pango_font_description_free(description);
+    return name;
+}
+}  // namespace GimpTextFonts

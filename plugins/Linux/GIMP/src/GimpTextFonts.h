@@ -1,0 +1,28 @@
+#pragma once
+
+// From the fonts GIMP's text layers name to PostScript names. A text layer
+// names its font as a Pango font description ("DejaVu Sans Condensed Bold
+// Oblique": a family and style words), once for the layer and again in the
+// font spans of its markup. The family and style are matched against
+// fontconfig's faces; a family fontconfig does not have (a font the user
+// still has to activate) gets the name PostScript convention gives it: the
+// family without blanks, then "-" and the style words when there are any
+// ("Corvanta Gimp Sans Bold" -> "CorvantaGimpSans-Bold").
+//
+// Lookups use the calling process's fontconfig view, brought up to date
+// first by the callers that need fonts activated since. Any thread that owns
+// that view; no state of its own.
+
+#include <string>
+#include <vector>
+
+namespace GimpTextFonts
+{
+// The font descriptions of the spans of a text layer's markup ("font",
+// "font_desc" and "face" attributes of <span> elements), in order; XML
+// entities in them decoded.
+std::vector<std::string> FontDescriptionsFromMarkup(const std::string& markup);
+// The PostScript name for a Pango font description; empty for an empty or
+// unreadable description.
+std::string PostScriptNameForFontDescription(const std::string& description);
+}  // namespace GimpTextFonts

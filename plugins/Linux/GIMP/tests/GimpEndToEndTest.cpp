@@ -1,0 +1,290 @@
+// The adapter in a real GIMP: gimp-console in the test's home, the adapter's
+// folder on its plug-in path, the real agent (Typewarden) with a library of
+// two faces that no fontconfig folder holds, and the dialog library with its
+// scripted dialog program. Every test skips where GIMP is not installed.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "GimpSession.h"
+#include "GimpTestAgent.h"
+#include "GlyphSealSupport.h"
+#include "GlyphsealXMP.h"
+
+namespace
+{
+class GimpEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (GimpConsolePath().empty())
+            GTEST_SKIP() << "gimp-console is not installed";
+        // One agent scenario of the plug-in tests at a time.
+        mLock = ::open(FM_AGENT_TESTS_LOCK, O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        ASSERT_GE(mLock, 0);
+        ASSERT_EQ(::flock(mLock, LOCK_EX), 0);
+        mFolder = FmTestMakeTempFolder("gimp");
+        ASSERT_TRUE(mAgent.Start(mFolder)) << mAgent.Why();
+        ASSERT_FALSE(FaceIsActive(kSvgFace));
+        mPluginFolder = GimpTestAgent::PluginFolder();
+    }
+
+    void TearDown() override
+    {
+        mAgent.Stop();
+        if (mLock >= 0)
+            ::close(mLock);
+    }
+
+    int mLock = -1;
+    GimpTestAgent mAgent;
+    std::string mFolder;
+    std::string mPluginFolder;
+};
+}  // namespace
+
+TEST_F(GimpEndToEndTest, AnSvgsFaceIsActiveBeforeGimpsLoaderRendersIt)
+{
+    const std::string svg = mFolder + "/art.svg";
+    const std::string absent = mFolder + "/absent.svg";
+    Write(svg, Svg(kSvgFamily, true));
+    Write(absent, Svg("Corvanta Absent Family", false));
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    auto png = [&](const std::string& name) { return mFolder + "/" + name + ".png"; };
+    auto saveAs = [&](const std::string& image, const std::string& name)
+    {
+        return "(let ((d (car (gimp-image-merge-visible-layers " + image +
+               " CLIP-TO-IMAGE)))) (file-png-save2 "
+               "RUN-NONINTERACTIVE " +
+               image + " d \"" + png(name) + "\" \"" + png(name) + "\" 0 9 0 0 0 0 0 0 0))";
+    };
+    const auto before = gimp.Eval("(gimp-message (number->string (car (gimp-fonts-get-list \"Corvanta Svg\"))))");
+    EXPECT_TRUE(Says(before, "0")) << Said(before) << gimp.Transcript();
+    // gimp-file-load picks the loader by the file: ours, ahead of GIMP's.
+    const auto loaded = gimp.Eval("(define ours (car (gimp-file-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg +
+                                  "\"))) " + saveAs("ours", "ours") +
+                                  " (gimp-message (number->string (car (gimp-fonts-get-list \"Corvanta Svg\"))))");
+    EXPECT_TRUE(Says(loaded, "1")) << "GIMP lists the activated family\n" << Said(loaded) << gimp.Transcript();
+    (void)gimp.Eval("(define own (car (file-svg-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\" 90 0 0 0))) " +
+                    saveAs("own", "own") + " (define gone (car (file-svg-load RUN-NONINTERACTIVE \"" + absent +
+                    "\" \"" + absent + "\" 90 0 0 0))) " + saveAs("gone", "absent"));
+    EXPECT_TRUE(FaceIsActive(kSvgFace)) << "the face stays active while its image is open";
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    const std::string ours = Read(png("ours"));
+    ASSERT_FALSE(ours.empty()) << gimp.Transcript();
+    EXPECT_EQ(ours, Read(png("own"))) << "our loader gives the image GIMP's loader gives with the face active";
+    EXPECT_NE(ours, Read(png("absent"))) << "and that image is drawn with the library face, not a substitute";
+}
+
+TEST_F(GimpEndToEndTest, TextLayersKeepTheirFacesActiveAndSavedFilesCarryTheirRecords)
+{
+    const std::string xcf = mFolder + "/text.xcf";
+    const std::string psd = mFolder + "/text.psd";
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    auto image = [&](const std::string& name)
+    {
+        return "(define " + name + " (car (gimp-image-new 200 60 RGB))) (define " + name + "-bg (car (gimp-layer-new " +
+               name +
+               " 200 60 RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) "
+               "(gimp-image-insert-layer " +
+               name + " " + name + "-bg 0 0) (gimp-drawable-fill " + name + "-bg FILL-WHITE) (gimp-text-fontname " +
+               name + " -1 4 4 \"Text\" 0 TRUE 30 PIXELS \"" + kTextFamily + "\")";
+    };
+    const auto made = gimp.Eval(image("one") + " " + image("two") +
+                                " (corvanta-check-document-fonts RUN-NONINTERACTIVE one one-bg)"
+                                " (gimp-message (number->string (car (gimp-fonts-get-list \"Corvanta Gimp\"))))");
+    EXPECT_TRUE(Says(made, "1")) << "the text layers' face is active and listed\n" << Said(made) << gimp.Transcript();
+    EXPECT_TRUE(FaceIsActive(kTextFace));
+    (void)gimp.Eval("(gimp-xcf-save 0 one one-bg \"" + xcf + "\" \"" + xcf +
+                    "\") (gimp-file-save RUN-NONINTERACTIVE one one-bg \"" + psd + "\" \"" + psd + "\")");
+    // Closing one of the two images sharing the face keeps it active.
+    (void)gimp.Eval("(gimp-image-delete one) (corvanta-check-document-fonts RUN-NONINTERACTIVE two two-bg)");
+    EXPECT_TRUE(FaceIsActive(kTextFace)) << "the other image still uses the face";
+    (void)gimp.Eval(
+        "(gimp-image-delete two) (define three (car (gimp-image-new 10 10 RGB)))"
+        "(define three-bg (car (gimp-layer-new three 10 10 RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL)))"
+        "(gimp-image-insert-layer three three-bg 0 0)"
+        "(corvanta-check-document-fonts RUN-NONINTERACTIVE three three-bg)");
+    EXPECT_FALSE(FaceIsActive(kTextFace)) << "closing the last image using the face deactivated it";
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+
+    const std::string saved = Read(xcf);
+    EXPECT_NE(saved.find("corvanta-glyphseal"), std::string::npos) << "the XCF carries the record's parasite";
+    EXPECT_NE(saved.find(std::string("<string>") + kTextFace + "</string>"), std::string::npos);
+    ASSERT_EQ(InitializeGlyphsealXMP(), 0);
+    CFMutableArrayRef slug = nullptr;
+    EXPECT_EQ(ReadXMPGlyphSealSlugFromFile(psd, &slug), 0);
+    ASSERT_NE(slug, nullptr) << "the exported PSD carries the record";
+    ASSERT_EQ(CFArrayGetCount(slug), 1);
+    EXPECT_EQ(GlyphSealSupport::GetStringValue(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(slug, 0)),
+                                               kGM_PostScriptNameKey),
+              kTextFace);
+    CFRelease(slug);
+    TerminateGlyphsealXMP();
+}
+
+namespace
+{
+// The library procedures GIMP knows, each "name = label".
+std::vector<std::string> LibraryProcedures(GimpSession& gimp)
+{
+    auto lines = gimp.Eval(
+        "(for-each (lambda (n) (gimp-message (string-append n \" = \" (car "
+        "(gimp-procedural-db-proc-info n))))) (cadr (gimp-procedural-db-query "
+        "\"^corvanta-library-\" \"\" \"\" \"\" \"\" \"\" \"\")))");
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::string Mark(const std::string& label)
+{
+    return "\xE2\x9C\x93 " + label;
+}
+}  // namespace
+
+TEST_F(GimpEndToEndTest, TheLibrarySubmenuFollowsTheLibrariesAndMarksTheCurrentOne)
+{
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    const std::string first = "corvanta-library-" + std::to_string(mAgent.Library());
+    const auto atStart = LibraryProcedures(gimp);
+    EXPECT_TRUE(Says(atStart, first + " = " + Mark("GIMP"))) << Said(atStart) << gimp.Transcript();
+
+    const int32_t second = mAgent.CreateLibrary("Second");
+    ASSERT_GT(second, 0);
+    const std::string added = "corvanta-library-" + std::to_string(second) + " = Second";
+    std::vector<std::string> now;
+    EXPECT_TRUE(EventuallyTrue([&] { return Says(now = LibraryProcedures(gimp), added); }, 30000))
+        << "a new library gets its procedure\n"
+        << Said(now);
+    EXPECT_TRUE(Says(now, first + " = " + Mark("GIMP"))) << Said(now);
+
+    // Choosing another library moves the mark (Script-Fu knows the
+    // procedures that were there when it started: the agent's own library).
+    std::string other;
+    for (const std::string& line : now)
+        if (line.find(" = ") != std::string::npos && line.find(first + " ") != 0 && line.find(added) != 0 &&
+            line.find("-all ") == std::string::npos)
+            other = line.substr(0, line.find(" = "));
+    ASSERT_FALSE(other.empty()) << Said(now);
+    const std::string otherLabel = [&]
+    {
+        for (const std::string& line : now)
+            if (line.find(other + " = ") == 0)
+                return line.substr(other.size() + 3);
+        return std::string();
+    }();
+    const auto chosen = gimp.Eval("(" + other + " RUN-NONINTERACTIVE)");
+    EXPECT_TRUE(
+        EventuallyTrue([&] { return Says(now = LibraryProcedures(gimp), other + " = " + Mark(otherLabel)); }, 10000))
+        << Said(now) << Said(chosen) << gimp.Transcript();
+    EXPECT_TRUE(Says(now, first + " = GIMP")) << Said(now);
+
+    ASSERT_EQ(mAgent.Fontctl("-deleteWorkgroup workgroupId=" + std::to_string(second)), 0);
+    EXPECT_TRUE(EventuallyTrue(
+        [&]
+        {
+            now = LibraryProcedures(gimp);
+            return !Says(now, added) &&
+                   !Says(now, "corvanta-library-" + std::to_string(second) + " = " + Mark("Second"));
+        },
+        30000))
+        << "a removed library loses its procedure\n"
+        << Said(now);
+
+    // A document command needs an image.
+    const auto refused = gimp.Eval(
+        "(gimp-message (if (catch #f (corvanta-collect-fonts RUN-NONINTERACTIVE -1 -1) #t) "
+        "\"collected\" \"refused\"))");
+    EXPECT_TRUE(Says(refused, "refused")) << Said(refused) << gimp.Transcript();
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+}
+
+TEST_F(GimpEndToEndTest, TheCommandBoxRunsTheCommandItsButtonNames)
+{
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    const std::string requests = mFolder + "/requests";
+    const std::string script = mFolder + "/script";
+    auto requestsSince = [&](std::size_t from) { return Read(requests).substr(std::min(from, Read(requests).size())); };
+    auto count = [](const std::string& text, const std::string& what)
+    {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string makeImage =
+        "(define one (car (gimp-image-new 200 60 RGB))) (define one-bg (car (gimp-layer-new one 200 60 RGB-IMAGE "
+        "\"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer one one-bg 0 0) (gimp-text-fontname one -1 4 4 "
+        "\"Text\" 0 TRUE 30 PIXELS \"" +
+        std::string(kTextFamily) + "\")";
+    (void)gimp.Eval(makeImage);
+    const struct
+    {
+        const char* title;
+        const char* button;
+        // The dialog the command shows after the box; null: none.
+        const char* shown;
+    } cases[] = {
+        {"closing the box runs nothing", "-1", nullptr},
+        {"checking the document's fonts shows nothing more", "6", nullptr},
+        {"creating a document set asks for the set's name", "5", "<string>AskForOneString</string>"},
+    };
+    for (const auto& c : cases)
+    {
+        Write(script,
+              std::string("CommandBox button ") + c.button + "\nAskForOneString button 0\nMessageBox button 1\n");
+        const std::size_t from = Read(requests).size();
+        (void)gimp.Eval("(corvanta-auto-activation RUN-NONINTERACTIVE one one-bg)");
+        const std::string shown = requestsSince(from);
+        EXPECT_EQ(count(shown, "<string>CommandBox</string>"), 1u) << c.title << "\n" << shown;
+        if (c.shown == nullptr)
+            EXPECT_EQ(count(shown, "<key>Dialog</key>"), 1u) << c.title << "\n" << shown;
+        else
+            EXPECT_NE(shown.substr(shown.find("<string>CommandBox</string>") + 1).find(c.shown), std::string::npos)
+                << c.title << "\n"
+                << shown;
+    }
+    EXPECT_TRUE(FaceIsActive(kTextFace)) << "the image's face was activated when the extension met the image";
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+}
+
+TEST_F(GimpEndToEndTest, AKilledAgentTurnsTheServicesOff)
+{
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    const std::string requests = mFolder + "/requests";
+    // The relaunch question is declined; the command box closes at once.
+    Write(mFolder + "/script", "MessageBox button 2\nCommandBox button -1\n");
+    (void)gimp.Eval(
+        "(define one (car (gimp-image-new 10 10 RGB)))(define one-bg (car (gimp-layer-new one 10 10 "
+        "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL)))(gimp-image-insert-layer one one-bg 0 0)");
+    std::size_t from = Read(requests).size();
+    (void)gimp.Eval("(corvanta-auto-activation RUN-NONINTERACTIVE one one-bg)");
+    EXPECT_NE(Read(requests).substr(from).find("<string>CommandBox</string>"), std::string::npos)
+        << "with the agent running the command box is shown";
+    mAgent.Kill();
+    // The extension asks whether the agent still runs every few seconds.
+    EXPECT_TRUE(EventuallyTrue(
+        [&]
+        {
+            from = Read(requests).size();
+            (void)gimp.Eval("(corvanta-auto-activation RUN-NONINTERACTIVE one one-bg)");
+            const std::string shown = Read(requests).substr(from);
+            return shown.find("<string>CommandBox</string>") == std::string::npos &&
+                   shown.find("<string>MessageBox</string>") != std::string::npos;
+        },
+        30000))
+        << "without the agent the command box gives way to a message\n"
+        << Read(requests).substr(from) << gimp.Transcript();
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+}
