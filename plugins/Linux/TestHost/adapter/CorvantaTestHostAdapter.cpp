@@ -1,8 +1,10 @@
 // The test host's adapter: the plug-in core inside CorvantaTestHost. It runs
 // the core's start-up when the host starts it, answers the agent's queued
 // notifications on the host's 10 ms timer, asks whether the agent still runs
-// when the host is idle, shuts the core down with the host, and prints each
-// call of its host callback object into the host's transcript.
+// when the host is idle, activates a font by PostScript name from every
+// library when the host's script says so, shuts the core down with the host,
+// and prints each call of its host callback object into the host's
+// transcript.
 
 #include <cstdarg>
 #include <cstdio>
@@ -107,6 +109,20 @@ int32_t Timer()
     return 0;
 }
 
+int32_t Activate(const char* postScriptName)
+{
+    FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
+    if (fontManager == nullptr || postScriptName == nullptr)
+    {
+        Say("ActivateFontByName: no font manager");
+        return -1;
+    }
+    UInt32 fontID = 0;
+    const SInt32 result = fontManager->ActivateFontByName(postScriptName, kAllWorkgroupID, "", &fontID);
+    Say("ActivateFontByName(%s) = %d, font id %u", postScriptName, static_cast<int>(result), fontID);
+    return result;
+}
+
 int32_t Idle()
 {
     FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
@@ -141,6 +157,8 @@ extern "C" __attribute__((visibility("default"))) int32_t TestHostPluginMain(int
                 return Timer();
             case kTestHostSelector_Idle:
                 return Idle();
+            case kTestHostSelector_Activate:
+                return Activate(message->argument);
             case kTestHostSelector_Shutdown:
                 Say("Shutdown() = %d", CommonFunctionality::Shutdown());
                 return 0;
