@@ -5,6 +5,7 @@
  * call and result:
  *   wait <ms>        let the timer run for ms milliseconds
  *   idle             an idle call to every plug-in
+ *   activate <name>  every plug-in activates the font of that PostScript name
  *   open <path>      a document opens; close <path> closes it
  *   documents        the open documents
  *   menu             the menu model the plug-ins built
@@ -87,7 +88,10 @@ static int32_t IsFontInView(const char* postScriptName)
     int i;
     if (postScriptName == NULL)
         return 0;
-    FcInitBringUptoDate();
+    /* Made again from the configuration and the caches: fontconfig's own
+     * pace looks for changes at most every 30 s, and misses one made in the
+     * second of its last look. */
+    FcInitReinitialize();
     pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, (const FcChar8*)postScriptName);
     objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, (char*)NULL);
@@ -118,12 +122,15 @@ static const char* SelectorName(int32_t selector)
             return "Shutdown";
         case kTestHostSelector_Timer:
             return "Timer";
+        case kTestHostSelector_Activate:
+            return "Activate";
         default:
             return "Idle";
     }
 }
 
-static void CallAll(int32_t selector)
+/* argument: the action's text, handed to the plug-ins for this call only. */
+static void CallAllWith(int32_t selector, const char* argument)
 {
     int i;
     for (i = 0; i < gPluginCount; ++i)
@@ -131,10 +138,17 @@ static void CallAll(int32_t selector)
         int32_t result;
         printf("call %s TestHostPluginMain(%s)\n", gPlugins[i].name, SelectorName(selector));
         fflush(stdout);
+        gPlugins[i].message.argument = argument;
         result = gPlugins[i].main(selector, &gPlugins[i].message);
+        gPlugins[i].message.argument = NULL;
         printf("result %s TestHostPluginMain(%s) = %d\n", gPlugins[i].name, SelectorName(selector), (int)result);
         fflush(stdout);
     }
+}
+
+static void CallAll(int32_t selector)
+{
+    CallAllWith(selector, NULL);
 }
 
 static void Tick(void)
@@ -248,6 +262,7 @@ static void LoadPlugins(const char* folder)
         plugin->message.services = &gServices;
         plugin->message.pluginPath = plugin->path;
         plugin->message.hostName = "CorvantaTestHost";
+        plugin->message.argument = NULL;
         printf("host: loaded plug-in %s\n", entry->d_name);
     }
     closedir(dir);
@@ -296,6 +311,8 @@ static int RunAction(char* line)
         RunTimer(atol(line + 5));
     else if (strcmp(line, "idle") == 0)
         CallAll(kTestHostSelector_Idle);
+    else if (strncmp(line, "activate ", 9) == 0)
+        CallAllWith(kTestHostSelector_Activate, line + 9);
     else if (strncmp(line, "open ", 5) == 0 && gDocumentCount < kMaxDocuments)
     {
         if (snprintf(gDocuments[gDocumentCount], kMaxPath, "%s", line + 5) < kMaxPath)

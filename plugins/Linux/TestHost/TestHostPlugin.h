@@ -8,6 +8,8 @@
  *   kTestHostSelector_Startup   once, after all plug-ins are open;
  *   kTestHostSelector_Timer     every 10 ms while the host runs;
  *   kTestHostSelector_Idle      when the host's script says it is idle;
+ *   kTestHostSelector_Activate  when the script activates a font by its
+ *                               PostScript name (the message's argument);
  *   kTestHostSelector_Shutdown  once, before the host ends.
  * The result is 0 for success or the plug-in's own code; the host prints
  * it. Every call is made on the host's one thread. The message and the
@@ -31,7 +33,8 @@ extern "C"
         kTestHostSelector_Startup = 1,
         kTestHostSelector_Shutdown = 2,
         kTestHostSelector_Timer = 3,
-        kTestHostSelector_Idle = 4
+        kTestHostSelector_Idle = 4,
+        kTestHostSelector_Activate = 5
     };
 
     /* What the host offers its plug-ins. */
@@ -56,6 +59,9 @@ extern "C"
         /* The plug-in's bundle folder and the host's name. */
         const char* pluginPath;
         const char* hostName;
+        /* The script action's text after its word, during that action's
+         * call; NULL in every other call. */
+        const char* argument;
     } TestHostMessage;
 
     typedef int32_t (*TestHostPluginMainFunction)(int32_t selector, const TestHostMessage* message);

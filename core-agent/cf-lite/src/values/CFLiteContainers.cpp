@@ -188,7 +188,7 @@ __CFDictionary::__CFDictionary(const CFDictionaryKeyCallBacks* keyCB,
 
 __CFDictionary::~__CFDictionary()
 {
-    for (const auto& [key, value] : entries) {
+    for (const auto& [key, value, hash] : entries) {
         if (keyCallBacks.release)
             keyCallBacks.release(nullptr, key);
         if (valueCallBacks.release)
@@ -196,16 +196,30 @@ __CFDictionary::~__CFDictionary()
     }
 }
 
+CFHashCode __CFDictionary::HashOf(const void* key) const
+{
+    return keyCallBacks.hash ? keyCallBacks.hash(key) : static_cast<CFHashCode>(reinterpret_cast<uintptr_t>(key));
+}
+
 ptrdiff_t __CFDictionary::Find(const void* key) const
 {
-    CFHashCode hash = keyCallBacks.hash ? keyCallBacks.hash(key)
-                                        : static_cast<CFHashCode>(reinterpret_cast<uintptr_t>(key));
-    auto [first, last] = index.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-        const void* stored = entries[it->second].first;
-        if (keyCallBacks.equal ? keyCallBacks.equal(stored, key) : stored == key)
-            return static_cast<ptrdiff_t>(it->second);
+    const CFHashCode hash = HashOf(key);
+    auto matches = [&](size_t at) {
+        const SEntry& entry = entries[at];
+        if (entry.hash != hash)
+            return false;
+        return entry.first == key || (keyCallBacks.equal && keyCallBacks.equal(entry.first, key));
+    };
+    if (!indexed) {
+        for (size_t at = 0; at < entries.size(); ++at)
+            if (matches(at))
+                return static_cast<ptrdiff_t>(at);
+        return -1;
     }
+    auto [first, last] = index.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+        if (matches(it->second))
+            return static_cast<ptrdiff_t>(it->second);
     return -1;
 }
 
@@ -223,18 +237,41 @@ void __CFDictionary::Put(const void* key, const void* value, bool replace)
             valueCallBacks.release(nullptr, old);
         return;
     }
-    CFHashCode hash = keyCallBacks.hash ? keyCallBacks.hash(key)
-                                        : static_cast<CFHashCode>(reinterpret_cast<uintptr_t>(key));
+    const CFHashCode hash = HashOf(key);
     // Room first, so that a failing allocation cannot leave a retained pair behind.
     ReserveOneMore(entries);
-    auto slot = index.emplace(hash, entries.size());
+    if (!indexed && entries.size() + 1 >= kIndexedFrom) {
+        index.reserve(entries.size() * 2 + 2);
+        for (size_t at = 0; at < entries.size(); ++at)
+            index.emplace(entries[at].hash, at);
+        indexed = true;
+    }
+    auto slot = indexed ? index.emplace(hash, entries.size()) : index.end();
     try {
         const void* k = keyCallBacks.retain ? keyCallBacks.retain(nullptr, key) : key;
         const void* v = valueCallBacks.retain ? valueCallBacks.retain(nullptr, value) : value;
-        entries.emplace_back(k, v);
+        entries.push_back(SEntry{k, v, hash});
     } catch (...) {
-        index.erase(slot);
+        if (indexed)
+            index.erase(slot);
         throw;
+    }
+}
+
+void __CFDictionary::Erase(size_t at)
+{
+    entries.erase(entries.begin() + static_cast<ptrdiff_t>(at));
+    if (!indexed)
+        return;
+    // The later pairs moved down one place: their index entries follow.
+    for (auto it = index.begin(); it != index.end();) {
+        if (it->second == at) {
+            it = index.erase(it);
+            continue;
+        }
+        if (it->second > at)
+            --it->second;
+        ++it;
     }
 }
 
@@ -243,7 +280,7 @@ bool __CFDictionary::Equals(const CFLiteObject& other) const
     const auto& o = static_cast<const __CFDictionary&>(other);
     if (entries.size() != o.entries.size())
         return false;
-    for (const auto& [key, value] : entries) {
+    for (const auto& [key, value, hash] : entries) {
         ptrdiff_t at = o.Find(key);
         if (at < 0)
             return false;
@@ -291,10 +328,8 @@ CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex capacit
 {
     try {
         auto* d = new __CFDictionary(keyCallBacks, valueCallBacks, true);
-        if (capacity > 0 && capacity <= 1 << 20) {
+        if (capacity > 0 && capacity <= 1 << 20)
             d->entries.reserve(static_cast<size_t>(capacity));
-            d->index.reserve(static_cast<size_t>(capacity));
-        }
         return d;
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -309,7 +344,7 @@ CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef, CFIndex cap
         d = new __CFDictionary(&source->keyCallBacks, &source->valueCallBacks, true);
         if (capacity > 0 && capacity <= 1 << 20)
             d->entries.reserve(static_cast<size_t>(capacity));
-        for (const auto& [key, value] : source->entries)
+        for (const auto& [key, value, hash] : source->entries)
             d->Put(key, value, true);
         return d;
     } catch (const std::bad_alloc&) {
@@ -379,17 +414,7 @@ void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key)
     if (at < 0)
         return;
     const auto removed = d->entries[static_cast<size_t>(at)];
-    d->entries.erase(d->entries.begin() + at);
-    // The later pairs moved down one place: their index entries follow.
-    for (auto it = d->index.begin(); it != d->index.end();) {
-        if (it->second == static_cast<size_t>(at)) {
-            it = d->index.erase(it);
-            continue;
-        }
-        if (it->second > static_cast<size_t>(at))
-            --it->second;
-        ++it;
-    }
+    d->Erase(static_cast<size_t>(at));
     if (d->keyCallBacks.release)
         d->keyCallBacks.release(nullptr, removed.first);
     if (d->valueCallBacks.release)

@@ -104,6 +104,9 @@ struct __CFString : CFLite::CFLiteObject {
     bool hasUTF8 = true;   // false when units hold an unpaired surrogate
     bool isASCII = true;
     const bool isMutable;
+    // An immutable string's hash once asked (0: not yet): dictionary keys are
+    // such strings, looked up again and again from any thread.
+    mutable std::atomic<CFHashCode> knownHash{0};
 };
 
 struct __CFData : CFLite::CFLiteObject {
@@ -141,13 +144,29 @@ struct __CFDictionary : CFLite::CFLiteObject {
     ptrdiff_t Find(const void* key) const;
     // Adds the pair or, when replace is set, replaces a present key's value.
     void Put(const void* key, const void* value, bool replace);
+    // Forgets the pair at, the later ones moving down one place.
+    void Erase(size_t at);
+
+    struct SEntry {
+        const void* first;  // the key
+        const void* second; // the value
+        CFHashCode hash;    // the key's
+    };
+    // A dictionary this small is searched by its entries' hashes in turn; a
+    // larger one builds its index, and keeps it.
+    static constexpr size_t kIndexedFrom = 16;
 
     CFDictionaryKeyCallBacks keyCallBacks;
     CFDictionaryValueCallBacks valueCallBacks;
-    // Pairs in the order their keys were first added; index maps key hashes to them.
-    std::vector<std::pair<const void*, const void*>> entries;
+    // Pairs in the order their keys were first added; once indexed, index
+    // maps key hashes to them.
+    std::vector<SEntry> entries;
     std::unordered_multimap<CFHashCode, size_t> index;
+    bool indexed = false;
     const bool isMutable;
+
+private:
+    CFHashCode HashOf(const void* key) const;
 };
 
 #endif // CF_LITE_OBJECT_H

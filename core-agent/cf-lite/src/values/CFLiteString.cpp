@@ -94,12 +94,24 @@ void RequireRange(const __CFString* s, CFRange range, const char* function)
 
 bool __CFString::Equals(const CFLiteObject& other) const
 {
-    return units == static_cast<const __CFString&>(other).units;
+    const auto& o = static_cast<const __CFString&>(other);
+    // Two immutable strings of other hashes differ; the hashes are kept, so
+    // keys tested again and again are told apart without their texts.
+    if (!isMutable && !o.isMutable && Hash() != o.Hash())
+        return false;
+    return units == o.units;
 }
 
 CFHashCode __CFString::Hash() const
 {
-    return HashBytes(units.data(), units.size() * sizeof(char16_t));
+    CFHashCode hash = knownHash.load(std::memory_order_relaxed);
+    if (hash != 0)
+        return hash;
+    hash = HashBytes(units.data(), units.size() * sizeof(char16_t));
+    // A mutable string may change; the rare hash 0 is worked out each time.
+    if (!isMutable)
+        knownHash.store(hash, std::memory_order_relaxed);
+    return hash;
 }
 
 void __CFString::AssignUnits(std::u16string newUnits)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,6 +42,48 @@ TEST(CFDictionary, RemovingAKeyKeepsTheOthersFoundAndInOrder)
     EXPECT_EQ(CFDictionaryGetCount(dict.get()), 3);
     EXPECT_TRUE(CFEqual(CFDictionaryGetValue(dict.get(), MakeString("a").get()), MakeString("again").get()));
     EXPECT_TRUE(CFDictionaryContainsKey(dict.get(), MakeString("d").get()));
+}
+
+TEST(CFDictionary, EverySizeFindsItsKeysByContentAndKeepsTheirOrderThroughRemovals)
+{
+    // Small dictionaries are searched entry by entry, larger ones through
+    // their index, which they build on the way: both sides of that size.
+    auto Key = [](int i) { return MakeString(("key" + std::to_string(i)).c_str()); };
+    for (int size : {1, 15, 16, 17, 40}) {
+        SCOPED_TRACE(size);
+        auto dict = NewDictionary();
+        for (int i = 0; i < size; ++i)
+            CFDictionarySetValue(dict.get(), Key(i).get(),
+                                 Number<int32_t>(kCFNumberSInt32Type, i).get());
+        for (int i = 0; i < size; i += 3)
+            CFDictionaryRemoveValue(dict.get(), Key(i).get());
+        std::vector<int> kept;
+        for (int i = 0; i < size; ++i) {
+            const void* value = CFDictionaryGetValue(dict.get(), Key(i).get());
+            EXPECT_EQ(value == nullptr, i % 3 == 0) << i;
+            if (value == nullptr)
+                continue;
+            int32_t number = -1;
+            CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &number);
+            EXPECT_EQ(number, i);
+            kept.push_back(i);
+        }
+        ASSERT_EQ(CFDictionaryGetCount(dict.get()), static_cast<CFIndex>(kept.size()));
+        std::vector<const void*> keys(kept.size());
+        CFDictionaryGetKeysAndValues(dict.get(), keys.data(), nullptr);
+        for (size_t at = 0; at < kept.size(); ++at)
+            EXPECT_TRUE(CFEqual(keys[at], Key(kept[at]).get())) << at;
+        // A key removed and set again is found once, last.
+        CFDictionarySetValue(dict.get(), Key(0).get(), MakeString("again").get());
+        CFDictionarySetValue(dict.get(), Key(0).get(), MakeString("again").get());
+        EXPECT_EQ(CFDictionaryGetCount(dict.get()), static_cast<CFIndex>(kept.size() + 1));
+        keys.resize(kept.size() + 1);
+        CFDictionaryGetKeysAndValues(dict.get(), keys.data(), nullptr);
+        EXPECT_TRUE(CFEqual(keys.back(), Key(0).get()));
+        // An immutable copy finds the same keys.
+        CFRef<CFMutableDictionaryRef> copy(CFDictionaryCreateMutableCopy(nullptr, 0, dict.get()));
+        EXPECT_TRUE(CFEqual(copy.get(), dict.get()));
+    }
 }
 
 TEST(CFDictionary, KeysAreFoundByContentAcrossNumberTypes)

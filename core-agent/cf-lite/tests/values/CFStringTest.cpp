@@ -79,6 +79,19 @@ TEST(CFString, UTF8DecodesToUTF16CodeUnitsAndBack)
     }
 }
 
+TEST(CFString, AMutableStringHashesAsItsTextNowAndAnImmutableOneAlike)
+{
+    CFRef<CFMutableStringRef> growing(CFStringCreateMutable(nullptr, 0));
+    CFStringAppendCString(growing.get(), "Font", kCFStringEncodingUTF8);
+    EXPECT_EQ(CFHash(growing.get()), CFHash(MakeString("Font").get()));
+    CFStringAppendCString(growing.get(), "Name", kCFStringEncodingUTF8);
+    EXPECT_EQ(CFHash(growing.get()), CFHash(MakeString("FontName").get())) << "after a change, the new text's";
+    CFRef<CFStringRef> fixed = MakeString("FontName");
+    const CFHashCode first = CFHash(fixed.get());
+    EXPECT_EQ(CFHash(fixed.get()), first);
+    EXPECT_EQ(CFHash(CFSTR("FontName")), first);
+}
+
 TEST(CFString, SurrogatePairsCountTwoUnitsAndUnpairedOnesHaveNoUTF8)
 {
     CFRef<CFStringRef> pair = MakeString("x\xf0\x9f\x98\x80y");

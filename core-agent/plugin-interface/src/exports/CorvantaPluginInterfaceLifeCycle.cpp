@@ -215,10 +215,18 @@ uint32_t RegisterForNotifications(CorvantaPluginFacadeRef pFacade, CorvantaPlugi
         boost::shared_ptr<GPluginOrchidraNotificationHandler> pHandler;
         {
             std::lock_guard<std::mutex> guard(PluginInterface::HandlerLock());
-            // One callback serves the whole process.
-            if (PluginInterface::pHandler)
-                return 0;
-            PluginInterface::pHandler.reset(new GPluginOrchidraNotificationHandler(callback));
+            pHandler = PluginInterface::pHandler;
+        }
+        // One callback serves the whole process. Once the agent it was
+        // registered with has gone (the host calls again after relaunching
+        // it), the same handler is registered with the agent running now.
+        if (pHandler && pFacade->IsDelegateRegisteredWithLiveAgent())
+            return 0;
+        if (!pHandler)
+        {
+            std::lock_guard<std::mutex> guard(PluginInterface::HandlerLock());
+            if (!PluginInterface::pHandler)
+                PluginInterface::pHandler.reset(new GPluginOrchidraNotificationHandler(callback));
             pHandler = PluginInterface::pHandler;
         }
         const TUInt32 err = pFacade->RegisterForNotifications(pHandler);

@@ -91,6 +91,9 @@ public:
     }
 
     boost::shared_ptr<GOrchidraFacade> facadePtr;
+    // The link the delegate was registered through; guarded by
+    // PluginInterface::HandlerLock.
+    boost::weak_ptr<GAgentIF> registeredLink;
 };
 
 // The checks that open every operation using the SDK facade.
@@ -275,15 +278,43 @@ TUInt32 GPluginFacade::RegisterForNotifications(
     PLUGIN_CHECK_IMPL();
     boost::shared_ptr<GOrchidraNotificationHandler> delegate(
         new GNotificationHandlerDelegate(pluginNotificationHandlerPtr));
+    boost::shared_ptr<GOrchidraNotificationHandler> replaced;
     {
         std::lock_guard<std::mutex> guard(PluginInterface::HandlerLock());
+        replaced = notificationHandlerPtr;
         notificationHandlerPtr = delegate;
+        impl->registeredLink.reset();
     }
     // Registering reaches the agent: the lock is not held meanwhile, so the
-    // render thread's previews do not wait for it.
+    // render thread's previews do not wait for it. The SDK facade answers a
+    // delegate it never took (a failed registration) with kNotFound, and one
+    // whose agent shut down it drops without asking that agent.
+    if (replaced)
+    {
+        const TUInt32 withdrawn = impl->facadePtr->UnregisterForNotifications(replaced);
+        GCHK_IF_LOG_(GLogger::kLoggingLevel_Debug, LogId(), withdrawn != 0, withdrawn,
+                     "impl->facadePtr->UnregisterForNotifications(replaced)");
+    }
     const TUInt32 err = impl->facadePtr->RegisterForNotifications(delegate);
     GCHK_IF_(kError, LogId(), err != 0, err, "impl->facadePtr->RegisterForNotifications(notificationHandlerPtr)");
+    // The link the SDK facade registered through: the one it hands out now.
+    boost::shared_ptr<GAgentIF> link;
+    if (impl->facadePtr->GetAgentIF(link) == 0)
+    {
+        std::lock_guard<std::mutex> guard(PluginInterface::HandlerLock());
+        if (notificationHandlerPtr == delegate)
+            impl->registeredLink = link;
+    }
     return 0;
+}
+
+bool GPluginFacade::IsDelegateRegisteredWithLiveAgent()
+{
+    if (!impl)
+        return false;
+    std::lock_guard<std::mutex> guard(PluginInterface::HandlerLock());
+    const boost::shared_ptr<GAgentIF> link = impl->registeredLink.lock();
+    return notificationHandlerPtr && link && !link->IsShutdown();
 }
 
 TUInt32 GPluginFacade::UnregisterForNotifications(
@@ -303,7 +334,10 @@ TUInt32 GPluginFacade::UnregisterForNotifications(
     {
         std::lock_guard<std::mutex> guard(PluginInterface::HandlerLock());
         if (notificationHandlerPtr == registered)
+        {
             notificationHandlerPtr.reset();
+            impl->registeredLink.reset();
+        }
     }
     return err;
 }

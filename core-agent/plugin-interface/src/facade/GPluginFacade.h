@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "GFontActivationTableDef.h"
 #include "GFontManagerConstants.h"
@@ -77,10 +78,16 @@ public:
     void Log(const char* text);
 
     // ---- Notifications ----
+    // A delegate registered before leaves the SDK facade's list first: after
+    // a relaunch it would stay there beside the new one.
     TUInt32 RegisterForNotifications(
         const boost::shared_ptr<GPluginOrchidraNotificationHandler>& pluginNotificationHandlerPtr);
     TUInt32 UnregisterForNotifications(
         const boost::shared_ptr<GPluginOrchidraNotificationHandler>& pluginNotificationHandlerPtr);
+    // Whether the delegate is registered through an agent link that has not
+    // shut down: false before a registration, and once the agent it reached
+    // has gone (a registration is then due with the agent running now).
+    bool IsDelegateRegisteredWithLiveAgent();
 
     // ---- Activation ----
     TUInt32 EnableDesignActivation();

@@ -432,6 +432,42 @@ TEST_F(PluginInProcessTest, OneCallbackServesTheProcessUntilItIsUnregistered)
     EXPECT_EQ(gFirstCalls.load(), 1);
     EXPECT_EQ(UnregisterForNotifications(mFacade, nullptr), 0u);
 }
+std::atomic<int> gOnline{0};
+std::atomic<int> gOffline{0};
+uint32_t CountOnlineStates(int32_t kind, void* payload)
+{
+    if (kind == kCorvantaCallbackKind_OnlineStateChanged && payload != nullptr)
+        ++(*static_cast<unsigned char*>(payload) != 0 ? gOnline : gOffline);
+    return 0;
+}
+
+TEST_F(PluginInProcessTest, AfterTheAgentCameBackTheCallbackHearsEachNotificationOnce)
+{
+    ASSERT_EQ(RegisterForNotifications(mFacade, CountOnlineStates), 0u);
+    ASSERT_EQ(mAgent.PostNotification("notification.online", nullptr), 1u);
+    ASSERT_TRUE(EventuallyTrue([] { return gOnline.load() == 1; }, 5000));
+
+    // The agent shuts down and another one starts; the host goes its way
+    // back as after a relaunch and registers its callback again.
+    ASSERT_GE(mAgent.PostNotification("notification.shutdown", nullptr), 1u);
+    mAgent.Stop();
+    ASSERT_EQ(mAgent.Start(), 0u);
+    ASSERT_EQ(InitAppInstance(mFacade, 4, 19), 0u);
+    ASSERT_EQ(RegisterForNotifications(mFacade, CountOnlineStates), 0u);
+    EXPECT_EQ(RegisterForNotifications(mFacade, CountOnlineStates), 0u) << "a second call changes nothing";
+    EXPECT_EQ(mAgent.PostNotification("notification.online", nullptr), 1u) << "the new agent has its subscriber";
+    // Notifications reach the callbacks in order on one thread: once the
+    // second has arrived, every delivery of the first has.
+    ASSERT_EQ(mAgent.PostNotification("notification.offline", nullptr), 1u);
+    EXPECT_TRUE(EventuallyTrue([] { return gOffline.load() >= 1; }, 5000));
+    EXPECT_EQ(gOnline.load(), 2) << "each notification once";
+    EXPECT_EQ(gOffline.load(), 1);
+
+    EXPECT_EQ(UnregisterForNotifications(mFacade, nullptr), 0u);
+    EXPECT_TRUE(EventuallyTrue([this] { return mAgent.PostNotification("notification.online", nullptr) == 0u; }, 5000))
+        << "nothing of the old or the new registration is left";
+}
+
 std::string Text(CFStringRef text)
 {
     std::vector<char> buffer(4 * static_cast<size_t>(CFStringGetLength(text)) + 1);

@@ -1,11 +1,13 @@
 // The test host's adapter: the plug-in core inside CorvantaTestHost. It runs
 // the core's start-up when the host starts it, answers the agent's queued
 // notifications on the host's 10 ms timer, asks whether the agent still runs
-// when the host is idle, shuts the core down with the host, and prints each
-// call of its host callback object into the host's transcript. It also
-// carries the font panel: its socket opens at start-up (the port goes into
-// the transcript), the timer polls it and sends the queued notifications,
-// and every host callback goes on to the panel as libPluginKernel's does.
+// when the host is idle, activates a font by PostScript name from every
+// library when the host's script says so, shuts the core down with the host,
+// and prints each call of its host callback object into the host's
+// transcript. It also carries the font panel: its socket opens at start-up
+// (the port goes into the transcript), the timer polls it and sends the
+// queued notifications, and every host callback goes on to the panel as
+// libPluginKernel's does.
 
 #include <cstdarg>
 #include <cstdio>
@@ -158,6 +160,20 @@ int32_t Timer()
     return 0;
 }
 
+int32_t Activate(const char* postScriptName)
+{
+    FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
+    if (fontManager == nullptr || postScriptName == nullptr)
+    {
+        Say("ActivateFontByName: no font manager");
+        return -1;
+    }
+    UInt32 fontID = 0;
+    const SInt32 result = fontManager->ActivateFontByName(postScriptName, kAllWorkgroupID, "", &fontID);
+    Say("ActivateFontByName(%s) = %d, font id %u", postScriptName, static_cast<int>(result), fontID);
+    return result;
+}
+
 int32_t Idle()
 {
     FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
@@ -192,6 +208,8 @@ extern "C" __attribute__((visibility("default"))) int32_t TestHostPluginMain(int
                 return Timer();
             case kTestHostSelector_Idle:
                 return Idle();
+            case kTestHostSelector_Activate:
+                return Activate(message->argument);
             case kTestHostSelector_Shutdown:
                 Say("Shutdown() = %d", CommonFunctionality::Shutdown());
                 return 0;

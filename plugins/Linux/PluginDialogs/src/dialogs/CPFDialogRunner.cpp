@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CPFDialogChannel.h"
@@ -51,9 +52,11 @@ void Reap(pid_t pid)
 }
 }  // namespace
 
+CPFDialogRunner::CPFDialogRunner(std::string programPath) : mProgramPath(std::move(programPath)) {}
+
 CPFDialogRunner& CPFDialogRunner::Shared()
 {
-    static CPFDialogRunner sRunner;
+    static CPFDialogRunner sRunner(ProgramPath());
     return sRunner;
 }
 
@@ -100,7 +103,7 @@ bool CPFDialogRunner::Spawn(const std::string& frame, pid_t& pid, int& socket)
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const std::string program = ProgramPath();
+    const std::string& program = mProgramPath;
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
     const int err = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -11,6 +11,7 @@
 #include "CPFProgressDialog.h"
 #include "CPFPropertyListFile.h"
 #include "CPFResolveFontsDialog.h"
+#include "CPFSaveFolderDialog.h"
 #include "CPFSelectWorkgroupDialog.h"
 
 namespace CPF
@@ -61,6 +62,8 @@ std::unique_ptr<CPFProgramDialog> CreateProgramDialog(CFDictionaryRef request)
         return std::make_unique<CPFProgressDialog>(request);
     if (dialog == kDialogMissingFonts)
         return std::make_unique<CPFFontListDialog>(request, CPFFontListDialog::kMissingFonts);
+    if (dialog == kDialogSaveFolder)
+        return std::make_unique<CPFSaveFolderDialog>(request);
     return nullptr;
 }
 }  // namespace CPF

@@ -7,7 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +38,7 @@
 #include "CPFProgressDialog.h"
 #include "CPFPropertyListFile.h"
 #include "CPFResolveFontsDialog.h"
+#include "CPFSaveFolderDialog.h"
 
 using namespace CPF;
 
@@ -954,6 +957,56 @@ private slots:
         dialog.ApplyMessage(hide);
         CFRelease(hide);
         QVERIFY(!dialog.isVisible());
+    }
+
+    void SaveFolderAnswersTheNamedFolderOnlyWhenSaved_data()
+    {
+        QTest::addColumn<bool>("bSave");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("saved") << true << QString("Report's fonts");
+        QTest::newRow("saved, name edited") << true << QString("Elsewhere");
+        QTest::newRow("cancelled") << false << QString();
+    }
+
+    void SaveFolderAnswersTheNamedFolderOnlyWhenSaved()
+    {
+        QFETCH(bool, bSave);
+        QFETCH(QString, name);
+        QTemporaryDir folder;
+        CFMutableDictionaryRef request = CreateDictionary();
+        SetText(request, kRequestDialogKey, kDialogSaveFolder);
+        SetText(request, kSaveFolderTitleKey, "Collect Fonts");
+        SetText(request, kSaveFolderMessageKey, "Enter name of new folder.");
+        SetText(request, kSaveFolderNameKey, "Report's fonts");
+        std::unique_ptr<CPFProgramDialog> made = CreateProgramDialog(request);
+        CFRelease(request);
+        auto* dialog = dynamic_cast<CPFSaveFolderDialog*>(made.get());
+        QVERIFY(dialog != nullptr);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->windowTitle(), QString("Collect Fonts"));
+        QCOMPARE(dialog->findChild<QLabel*>("message")->text(), QString("Enter name of new folder."));
+        QLineEdit* field = dialog->Chooser()->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(field != nullptr);
+        QCOMPARE(field->text(), QString("Report's fonts"));
+        dialog->Chooser()->setDirectory(folder.path());
+        QDialogButtonBox* buttons = dialog->Chooser()->findChild<QDialogButtonBox*>();
+        QVERIFY(buttons != nullptr);
+        if (bSave)
+        {
+            field->setText(name);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+        }
+        else
+        {
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        }
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(AnsweredButton(*dialog), bSave ? kSaveFolderSaved : 0);
+        CFDictionaryRef answer = dialog->CopyAnswer();
+        QCOMPARE(QStringOf(ValueForKey(answer, kSaveFolderPathKey)),
+                 bSave ? QDir(folder.path()).filePath(name) : QString());
+        CFRelease(answer);
     }
 
     void TheProgramEndsWithoutAnswerForWhatItCannotShow_data()

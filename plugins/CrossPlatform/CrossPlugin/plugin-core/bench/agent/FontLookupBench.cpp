@@ -14,8 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "CPILoader.h"
 #include "CoreAgentInterface.h"
@@ -38,6 +41,22 @@ public:
 
 constexpr size_t kPathBytes = 4096;
 constexpr SInt32 kLibrary = 1;
+// The tables GFontLibraryFixture.h fills.
+const char* const kFixtureTables[] = {"FontFoundry",
+                                      "FontClassification",
+                                      "FontFamily",
+                                      "FamilyGroup",
+                                      "FontKeyword",
+                                      "FontWorkgroup",
+                                      "FontFace",
+                                      "AssetFile",
+                                      "FontFaceFile",
+                                      "FontFaceWorkgroup",
+                                      "FontFaceClassification",
+                                      "FontFaceFoundry",
+                                      "FontFaceKeyword",
+                                      "FontActivation",
+                                      "Favorite"};
 
 // The vault a first start of the SDK makes, in a child process so that this
 // process's SDK starts on the filled database.
@@ -80,11 +99,87 @@ std::string MakeVault()
     return path;
 }
 
+// The statements that made the tables (tables) or everything else of the
+// attached database "made", in the order the agent made them; SQLite's own
+// left out.
+std::vector<std::string> SchemaStatements(sqlite3* raw, bool tables)
+{
+    std::vector<std::string> statements;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(raw,
+                           "SELECT type, sql FROM made.sqlite_master WHERE sql NOT NULL AND name NOT LIKE "
+                           "'sqlite_%' ORDER BY rowid;",
+                           -1, &stmt, nullptr) != SQLITE_OK)
+        return statements;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+    {
+        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        if ((type == "table") == tables)
+            statements.push_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    }
+    sqlite3_finalize(stmt);
+    return statements;
+}
+
+// The agent's first start filled the tables the fixture writes (foundries,
+// libraries, the system's faces) under the fixture's ids, and its triggers
+// refuse removing them: the database is made again from its schema, every
+// other table copied, the fixture's tables holding the fixture alone, the
+// indexes and triggers made last.
+bool RemakeWithFixture(const std::string& database)
+{
+    sqlite3* raw = nullptr;
+    // What a killed agent left in the write-ahead log goes into the file first.
+    bool ok = sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+              fm_bench::Step(raw, "PRAGMA wal_checkpoint(TRUNCATE);");
+    sqlite3_close(raw);
+    const std::string made = database + ".made";
+    ok = ok && ::rename(database.c_str(), made.c_str()) == 0;
+    raw = nullptr;
+    ok =
+        ok && sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    char* quoted = sqlite3_mprintf("ATTACH DATABASE %Q AS made;", made.c_str());
+    ok = ok && fm_bench::Step(raw, quoted);
+    sqlite3_free(quoted);
+    for (const std::string& statement : ok ? SchemaStatements(raw, true) : std::vector<std::string>())
+        ok = ok && fm_bench::Step(raw, statement);
+    std::vector<std::string> tables;
+    sqlite3_stmt* stmt = nullptr;
+    if (ok && sqlite3_prepare_v2(raw,
+                                 "SELECT name FROM made.sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                 "'sqlite_%';",
+                                 -1, &stmt, nullptr) == SQLITE_OK)
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            tables.push_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    for (const std::string& table : tables)
+        if (std::find(std::begin(kFixtureTables), std::end(kFixtureTables), table) == std::end(kFixtureTables))
+            ok = ok && fm_bench::Step(raw, "INSERT INTO main.\"" + table + "\" SELECT * FROM made.\"" + table + "\";");
+    int version = 0;
+    if (ok && sqlite3_prepare_v2(raw, "PRAGMA made.user_version;", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    const std::vector<std::string> rest = ok ? SchemaStatements(raw, false) : std::vector<std::string>();
+    // No face is active: an agent starting on 20,000 active faces whose
+    // files do not exist spends its start activating them again.
+    ok = ok && fm_bench::Step(raw, "DETACH DATABASE made;") && fm_bench::FillLibrary(raw) &&
+         fm_bench::Step(raw, "DELETE FROM FontActivation;") &&
+         fm_bench::Step(raw, "PRAGMA user_version = " + std::to_string(version) + ";");
+    for (const std::string& statement : rest)
+        ok = ok && fm_bench::Step(raw, statement);
+    if (!ok)
+        std::fprintf(stderr, "filling failed: %s\n", raw != nullptr ? sqlite3_errmsg(raw) : "no database");
+    sqlite3_close(raw);
+    ::unlink(made.c_str());
+    return ok;
+}
+
 pid_t sAgent = -1;
 
 // The SDK starts only with an agent: the sandbox's own, stopped at exit,
 // once a first client's handshake has gone through.
-bool StartAgent()
+bool StartAgent(UInt32 answerWithinMs)
 {
     char program[] = FM_TYPEWARDEN_PATH;
     char mode[] = "-standalone";
@@ -100,15 +195,24 @@ bool StartAgent()
     const std::string agent =
         GOrchidraConfig::GetAgentIPCReceiverBaseName() + "." + GSystem::OSGetUserSessionIdentifier();
     GIPCClient ping("TWClient.bench." + std::to_string(::getpid()), agent);
-    if (ping.PingService(30000) != 0)
+    if (ping.PingService(answerWithinMs) != 0)
+    {
+        int status = 0;
+        const bool ended = ::waitpid(sAgent, &status, WNOHANG) == sAgent;
+        std::fprintf(stderr, "the agent did not answer (%s %d)\n", ended ? "it ended with" : "it runs,",
+                     ended ? status : 0);
         return false;
+    }
     char fontctl[] = FM_FONTCTL_PATH;
     char handshake[] = "-handshake";
     char* words[] = {fontctl, mode, handshake, nullptr};
     pid_t child = -1;
     int status = -1;
-    return ::posix_spawn(&child, fontctl, nullptr, nullptr, words, environ) == 0 &&
-           ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool shook = ::posix_spawn(&child, fontctl, nullptr, nullptr, words, environ) == 0 &&
+                       ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!shook)
+        std::fprintf(stderr, "fontctl's handshake failed (status %d)\n", status);
+    return shook;
 }
 
 CoreAgentInterface* Wrapper()
@@ -116,7 +220,7 @@ CoreAgentInterface* Wrapper()
     static CoreAgentInterface* const sWrapper = []() -> CoreAgentInterface*
     {
         FmTestSandboxInstall();
-        if (!StartAgent())
+        if (!StartAgent(30000))
         {
             std::fprintf(stderr, "the agent did not start\n");
             return nullptr;
@@ -130,7 +234,6 @@ CoreAgentInterface* Wrapper()
         // The library is filled while no agent holds the database.
         ::kill(sAgent, SIGKILL);
         ::waitpid(sAgent, nullptr, 0);
-        sqlite3* raw = nullptr;
         // The vault's one database; its name follows the product mode the
         // SDK of the interface library read.
         std::string database;
@@ -144,15 +247,19 @@ CoreAgentInterface* Wrapper()
             }
             ::closedir(folder);
         }
-        const bool filled = sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                            fm_bench::FillLibrary(raw);
-        if (!filled)
-            std::fprintf(stderr, "filling failed: %s\n", sqlite3_errmsg(raw));
-        sqlite3_close(raw);
-        void* handle = filled && StartAgent() ? ::dlopen(FM_PLUGIN_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL) : nullptr;
+        const bool filled = !database.empty() && RemakeWithFixture(database);
+        // On a library this large the agent indexes its faces before it
+        // serves.
+        if (!filled || !StartAgent(180000))
+        {
+            std::fprintf(stderr,
+                         filled ? "the agent did not start on the filled library\n" : "the library was not filled\n");
+            return nullptr;
+        }
+        void* handle = ::dlopen(FM_PLUGIN_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
         {
-            std::fprintf(stderr, "the library was not filled (%d) or not opened\n", filled ? 1 : 0);
+            std::fprintf(stderr, "the interface library was not opened: %s\n", ::dlerror());
             return nullptr;
         }
         CPILoader* loader = CPILoader::GetSharedInstance();

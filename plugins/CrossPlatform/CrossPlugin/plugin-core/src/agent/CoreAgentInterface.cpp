@@ -10,9 +10,6 @@
 #include "AgentLauncher.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
-#include "GIPCClient.h"
-#include "GOrchidraConfig.h"
-#include "GSystem.h"
 #include "PluginTraceLog.h"
 #include "TressoryGlobals.h"
 
@@ -57,6 +54,11 @@ CoreAgentInterface::~CoreAgentInterface()
 void CoreAgentInterface::InitializeCoreAgent(const std::string& hostApp)
 {
     OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::InitializeCoreAgent");
+    // The launch does not wait for the agent: one the core has just started
+    // (finding the libraries, or relaunching) serves only once its database
+    // and vault are open, and a connection before finds none.
+    if (TakeAgentLaunchPending())
+        (void)WaitUntilAgentAnswers(kAgentReadyTimeoutMs);
     CPILoader& pi = PI();
     const UInt32 started = pi.pfInitAppInstance(Facade(), TressoryGlobals::GetHostTypeFromHostAppID(hostApp), 0);
     if (started != 0)
@@ -156,31 +158,14 @@ SInt32 CoreAgentInterface::LaunchOrchidraAgentIfNeeded()
     return result;
 }
 
-bool CoreAgentInterface::WaitUntilAgentAnswers()
-{
-    // The names the SDK's link gives the agent's receiver and its clients.
-    const std::string agent =
-        GOrchidraConfig::GetAgentIPCReceiverBaseName() + "." + GSystem::OSGetUserSessionIdentifier();
-    const std::string client = GOrchidraConfig::GetClientIPCIdentifier() + ".relaunch." +
-                               GSystem::OSGetUserSessionIdentifier() + "." +
-                               std::to_string(GSystem::OSGetProcessIdentifier());
-    GIPCClient ping(client, agent);
-    const UInt32 result = ping.PingService(kAgentReadyTimeoutMs);
-    if (result != 0)
-        OutputIndentedAndFormattedString(0, "The relaunched agent did not answer within %u ms",
-                                         static_cast<unsigned>(kAgentReadyTimeoutMs));
-    return result == 0;
-}
-
 SInt32 CoreAgentInterface::RelaunchOrchidraAgent()
 {
     OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::RelaunchOrchidraAgent");
     const SInt32 result = LaunchOrchidraAgentIfNeeded();
     if (result == kLaunched)
     {
-        // The launch does not wait for the agent; a reconnect before it
+        // The reconnection waits for the agent just started: one before it
         // serves would find none and launch again.
-        (void)WaitUntilAgentAnswers();
         (void)DeleteCoreAgent();
         InitializeCoreAgent(TressoryGlobals::GetPluginHostApp());
     }

@@ -12,9 +12,9 @@
 // Calls that change fonts or libraries run inside the agent retry loop: a
 // call that meets GAgentIF::kShutdown or GIPCClient::kServiceUnavailable
 // relaunches the agent once without a word, and after each further failure
-// shows the not-found box and relaunches again. A relaunch waits until the
-// agent answers its IPC ping (at most kAgentReadyTimeoutMs) before it
-// reconnects. It gives up, switching services off, when the agent cannot be
+// shows the not-found box and relaunches again. Connecting to an agent the
+// core has just started (the loaders' launch or a relaunch) waits until it
+// answers its IPC ping (at most kAgentReadyTimeoutMs). It gives up, switching services off, when the agent cannot be
 // started and the user does not answer Yes in a bound dialog library, or
 // after kMaxLaunchesPerCall launches within one call.
 //
@@ -40,9 +40,6 @@ public:
     static constexpr UInt32 kInvalidVault = 0x01002008;
     // The all-libraries marker in the library lists of the interface library.
     static constexpr UInt32 kCoreAgentAllWorkgroups = 0;
-    // A started agent serves its IPC within this (it opens its database and
-    // vault first).
-    static constexpr UInt32 kAgentReadyTimeoutMs = 10000;
     // Launches one call may make before it ends as after a No: an agent that
     // starts but keeps failing is not relaunched behind OK-only boxes.
     static constexpr int kMaxLaunchesPerCall = 3;
@@ -138,7 +135,6 @@ private:
     UInt32 RunWithAgentRetry(const TCall& call);
     SInt32 FontIDsForName(const char* label, bool family, const char* name, SInt32 workgroupID, TFontIDs& out);
     SInt32 ActivateFontIDs(CFArrayRef fonts, CFMutableArrayRef outActivated, CFMutableArrayRef outNonCompliant);
-    bool WaitUntilAgentAnswers();
     static void LogAgentNotRunning(UInt32 result);
     static void LogAgentRelaunch(bool automatic);
     static void GiveUpOnAgent();

@@ -2,6 +2,7 @@
 // dictionaries that cross into it.
 #include "CPFInterface.h"
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -19,6 +20,21 @@ const char* const kDialogFramework = "CorvantaPlugins.framework";
 const char* const kInterfaceVersion = "1.0";
 
 CPFInterface::TStandaloneQuery sStandaloneQuery = nullptr;
+
+// The dialog program beside the bundle's library, as the library itself
+// finds it; empty when the bundle names no executable.
+std::string DialogProgramOf(CFBundleRef bundle)
+{
+    CFURLRef executable = CFBundleCopyExecutableURL(bundle);
+    char path[PATH_MAX] = {};
+    const bool bPath = executable != nullptr &&
+                       CFURLGetFileSystemRepresentation(executable, true, reinterpret_cast<UInt8*>(path), sizeof(path));
+    if (executable != nullptr)
+        CFRelease(executable);
+    const std::string library = bPath ? path : "";
+    const size_t slash = library.rfind('/');
+    return slash == std::string::npos ? std::string() : library.substr(0, slash) + "/CorvantaPluginsUI";
+}
 
 CFStringRef Text(const char* text)
 {
@@ -259,8 +275,15 @@ void CPFInterface::InitializeFramework(CFStringRef pluginBundleIdentifier)
     {
         std::string folder;
         uint32_t found = GetPathToRunningProcessExe(kTypewardenProcessName, folder);
-        if (found != 0 && FindAndLaunchTypewarden(nullptr) == 0)
+        // An agent started a moment ago (by the interface loader, or here)
+        // writes its pid file only as it starts: it is waited for, not
+        // started a second time.
+        if (found != 0 && (TakeAgentLaunchPending() || FindAndLaunchTypewarden(nullptr) == 0))
+        {
+            (void)TakeAgentLaunchPending();
+            (void)WaitUntilAgentAnswers(kAgentReadyTimeoutMs);
             found = GetPathToRunningProcessExe(kTypewardenProcessName, folder);
+        }
         if (found != 0)
             mError = kErrorNotFound;
         else
@@ -275,6 +298,9 @@ void CPFInterface::InitializeFramework(CFStringRef pluginBundleIdentifier)
     }
     if (bundle != nullptr)
     {
+        // The core's own alert and save panel use the bundle's program even
+        // when the library turns out unusable: the alert reports just that.
+        SetDialogProgramPath(DialogProgramOf(bundle));
         mError = kErrorNone;
 #define CPF_FUNCTION(name, result, arguments) \
     mBinding->pf##name =                      \
@@ -608,15 +634,9 @@ namespace
 void ShowVaultPathMessage(CPFInterface& cpf, CFStringRef formatKey, const std::string& vaultPath)
 {
     CFStringRef format = cpf.LocalizedString(formatKey);
-    std::string text = GetStdString(format);
+    const std::string text = FillOneObjectArgument(GetStdString(format), vaultPath);
     if (format != nullptr)
         CFRelease(format);
-    for (const char* directive : {"%@", "%s"})
-        if (const size_t at = text.find(directive); at != std::string::npos)
-        {
-            text.replace(at, 2, vaultPath);
-            break;
-        }
     CFStringRef message = Text(text.c_str());
     if (message == nullptr)
         return;

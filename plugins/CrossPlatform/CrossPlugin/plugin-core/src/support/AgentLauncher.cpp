@@ -9,16 +9,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
+#include "CPFDialogRequests.h"
+#include "CPFDialogRunner.h"
 #include "CoreErrorCodes.h"
 #include "CoreFoundationLiteBundles.h"
+#include "GIPCClient.h"
 #include "GOrchidraConfig.h"
 #include "GScopedManagedMemory.h"
+#include "GSystem.h"
 #include "PlatformStringUtils.h"
 #include "PluginTraceLog.h"
 
@@ -34,6 +40,8 @@ namespace
 {
 // Linux keeps a command name of at most 15 bytes (/proc/<pid>/comm).
 constexpr size_t kCommandNameBytes = 15;
+
+std::atomic<bool> sAgentLaunchPending{false};
 
 std::string FolderOf(const std::string& path)
 {
@@ -143,6 +151,7 @@ int32_t FindAndLaunchTypewarden(std::string* folder)
             {
                 if (folder != nullptr)
                     *folder = FolderOf(program.GetFullPath());
+                sAgentLaunchPending.store(true);
                 result = 0;
             }
         }
@@ -151,6 +160,27 @@ int32_t FindAndLaunchTypewarden(std::string* folder)
         OutputIndentedAndFormattedString(0, "Could not launch Typewarden");
     OutputIndentedAndFormattedString(-1, "%s returning %d", "FindAndLaunchTypewarden", result);
     return result;
+}
+
+bool TakeAgentLaunchPending()
+{
+    return sAgentLaunchPending.exchange(false);
+}
+
+bool WaitUntilAgentAnswers(uint32_t timeoutMs)
+{
+    // The names the SDK's link gives the agent's receiver and its clients.
+    const std::string agent =
+        GOrchidraConfig::GetAgentIPCReceiverBaseName() + "." + GSystem::OSGetUserSessionIdentifier();
+    const std::string client = GOrchidraConfig::GetClientIPCIdentifier() + ".relaunch." +
+                               GSystem::OSGetUserSessionIdentifier() + "." +
+                               std::to_string(GSystem::OSGetProcessIdentifier());
+    GIPCClient ping(client, agent);
+    const uint32_t result = ping.PingService(timeoutMs);
+    if (result != 0)
+        OutputIndentedAndFormattedString(0, "The agent just started did not answer within %u ms",
+                                         static_cast<unsigned>(timeoutMs));
+    return result == 0;
 }
 
 void GetUsersAppDataDirectory(std::string& path)
@@ -267,17 +297,125 @@ int32_t SetFrontApplication(int32_t)
     return 0;
 }
 
-int32_t ShowSaveFolderDialog(const std::string& defaultName, std::string&, CFStringRef, CFStringRef, CFStringRef)
+namespace
+{
+std::mutex sDialogProgramLock;
+std::string sDialogProgram;
+
+// The key as a string object (the caller releases it).
+CFStringRef Key(const char* key)
+{
+    return CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8);
+}
+
+void SetTextForKey(CFMutableDictionaryRef dictionary, const char* key, const std::string& text)
+{
+    CFStringRef name = Key(key);
+    CFStringRef value = CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingUTF8);
+    if (name != nullptr && value != nullptr)
+        CFDictionarySetValue(dictionary, name, value);
+    for (CFStringRef made : {name, value})
+        if (made != nullptr)
+            CFRelease(made);
+}
+
+const void* ValueForKey(CFDictionaryRef dictionary, const char* key)
+{
+    CFStringRef name = Key(key);
+    const void* value = name != nullptr ? CFDictionaryGetValue(dictionary, name) : nullptr;
+    if (name != nullptr)
+        CFRelease(name);
+    return value;
+}
+
+// The program's answer to request (the caller releases it), or null when
+// there is no program or it gives none; what is the caller's name, logged.
+CFDictionaryRef AskDialogProgram(const char* what, CFDictionaryRef request)
+{
+    const std::string program = GetDialogProgramPath();
+    if (program.empty())
+    {
+        OutputIndentedAndFormattedString(0, "%s: no dialog program, the dialog library was not found", what);
+        return nullptr;
+    }
+    CPF::CPFDialogRunner runner(program);
+    CFDictionaryRef answer = runner.Run(request);
+    if (answer == nullptr)
+        OutputIndentedAndFormattedString(0, "%s: the dialog program '%s' gave no answer", what, program.c_str());
+    return answer;
+}
+
+// The answer's "Button", -1 when it holds none.
+int32_t AnsweredButton(CFDictionaryRef answer)
+{
+    const void* value = ValueForKey(answer, CPF::kAnswerButtonKey);
+    SInt32 button = -1;
+    if (value == nullptr || CFGetTypeID(value) != CFNumberGetTypeID() ||
+        !CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &button))
+        return -1;
+    return button;
+}
+}  // namespace
+
+void SetDialogProgramPath(const std::string& program)
+{
+    std::lock_guard<std::mutex> guard(sDialogProgramLock);
+    sDialogProgram = program;
+}
+
+std::string GetDialogProgramPath()
+{
+    std::lock_guard<std::mutex> guard(sDialogProgramLock);
+    return sDialogProgram;
+}
+
+int32_t ShowSaveFolderDialog(const std::string& defaultName, std::string& path, CFStringRef title, CFStringRef message,
+                             CFStringRef nameFormat)
 {
     GScopedManagedMemory pool;
-    OutputIndentedAndFormattedString(0, "ShowSaveFolderDialog('%s'): no dialog program reachable from the plug-in core",
-                                     defaultName.c_str());
-    return -1;
+    CFMutableDictionaryRef request = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                               &kCFTypeDictionaryValueCallBacks);
+    SetTextForKey(request, CPF::kRequestDialogKey, CPF::kDialogSaveFolder);
+    SetTextForKey(request, CPF::kSaveFolderTitleKey, GetStdString(title));
+    SetTextForKey(request, CPF::kSaveFolderMessageKey, GetStdString(message));
+    SetTextForKey(request, CPF::kSaveFolderNameKey, FillOneObjectArgument(GetStdString(nameFormat), defaultName));
+    CFDictionaryRef answer = AskDialogProgram("ShowSaveFolderDialog", request);
+    CFRelease(request);
+    int32_t result = -1;
+    if (answer != nullptr)
+    {
+        const void* chosen = ValueForKey(answer, CPF::kSaveFolderPathKey);
+        const std::string folder = chosen != nullptr && CFGetTypeID(chosen) == CFStringGetTypeID()
+                                       ? GetStdString(static_cast<CFStringRef>(chosen))
+                                       : std::string();
+        if (AnsweredButton(answer) == CPF::kSaveFolderSaved && !folder.empty())
+        {
+            path = folder;
+            result = 0;
+        }
+        CFRelease(answer);
+    }
+    OutputIndentedAndFormattedString(0, "ShowSaveFolderDialog('%s') returning %d, path='%s'", defaultName.c_str(),
+                                     result, result == 0 ? path.c_str() : "");
+    return result;
 }
 
 int32_t ShowMessage(CFStringRef text)
 {
-    OutputIndentedAndFormattedString(0, "ShowMessage('%s'): no dialog program reachable from the plug-in core",
-                                     GetStdString(text).c_str());
+    CFMutableDictionaryRef request = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                               &kCFTypeDictionaryValueCallBacks);
+    SetTextForKey(request, CPF::kRequestDialogKey, CPF::kDialogMessageBox);
+    SetTextForKey(request, CPF::kMessageBoxHeaderKey, "");
+    SetTextForKey(request, CPF::kMessageBoxDescriptionKey, GetStdString(text));
+    CFMutableArrayRef buttons = CFArrayCreateMutable(kCFAllocatorDefault, 1, &kCFTypeArrayCallBacks);
+    CFArrayAppendValue(buttons, CFSTR("OK"));
+    CFStringRef buttonsKey = Key(CPF::kMessageBoxButtonsKey);
+    CFDictionarySetValue(request, buttonsKey, buttons);
+    CFRelease(buttonsKey);
+    CFRelease(buttons);
+    CFDictionaryRef answer = AskDialogProgram("ShowMessage", request);
+    CFRelease(request);
+    if (answer != nullptr)
+        CFRelease(answer);
     return 1;
 }

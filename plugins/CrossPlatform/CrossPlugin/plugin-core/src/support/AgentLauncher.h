@@ -11,9 +11,15 @@
 // it is spawned with its one argument, in a session of its own, without
 // waiting for it to be ready: a caller that needs it must wait for it.
 //
+// The save panel and the plain alert are dialogs of the dialog program
+// CorvantaPluginsUI that lies beside the dialog library the binding found;
+// the core starts it itself, since the alert also reports a library that
+// could not be bound.
+//
 // Results are unsigned error codes (0 success) unless a comment says
-// otherwise; each function traces its steps. No shared state: any thread
-// may call; the dialogs belong on the host's main thread.
+// otherwise; each function traces its steps. The shared values are the
+// dialog program's path, behind a lock, and whether a launch awaits its
+// agent: any thread may call; the dialogs belong on the host's main thread.
 
 #include <cstdint>
 #include <string>
@@ -33,6 +39,14 @@ uint32_t GetPathToRunningProcessExe(const std::string& processName, std::string&
 // 0 when the agent program was started (folder, when given, receives its
 // folder ending in "/"), -1 otherwise. Does not ask whether one runs.
 int32_t FindAndLaunchTypewarden(std::string* folder);
+// Whether FindAndLaunchTypewarden started the agent since the last call,
+// which forgets it: whoever needs the agent next waits for it first.
+bool TakeAgentLaunchPending();
+// A started agent serves its IPC within this (it opens its database and
+// vault first).
+constexpr uint32_t kAgentReadyTimeoutMs = 10000;
+// Whether the agent answers its IPC ping within timeoutMs (a failure logged).
+bool WaitUntilAgentAnswers(uint32_t timeoutMs);
 // The value of the first line of <Library>/<folderName>/<fileName> holding
 // key for which GetValueAtEndOfThisLine succeeds; kUnknownError otherwise.
 uint32_t GetConfiguredPath(const std::string& folderName, const std::string& fileName, const std::string& key,
@@ -56,10 +70,16 @@ constexpr int32_t kProcessNotFound = -600;
 int32_t GetProcessID(CFStringRef bundleIdentifier, int32_t& processID);
 // No front process to change on Linux: 0, nothing done.
 int32_t SetFrontApplication(int32_t processID);
-// Asks for a folder through the dialog program: 0 and the chosen path, or -1
-// (cancelled, or no dialog program: logged) with path unchanged.
+// The dialog program the two dialogs below start: the dialog binding sets
+// it once it has found the library's bundle; empty (nothing shown) before.
+void SetDialogProgramPath(const std::string& program);
+std::string GetDialogProgramPath();
+// Asks where a new folder goes, its name field holding nameFormat applied to
+// defaultName (FillOneObjectArgument): 0 and the chosen path, or -1
+// (cancelled, or the program cannot be started or gives no path: logged)
+// with path unchanged.
 int32_t ShowSaveFolderDialog(const std::string& defaultName, std::string& path, CFStringRef title, CFStringRef message,
                              CFStringRef nameFormat);
-// A plain alert with one button through the dialog program: its answer, 1
-// when it cannot be shown (logged).
+// A plain alert: no header, the text unchanged (never a format), one OK
+// button. 1, its button's answer, also when it cannot be shown (logged).
 int32_t ShowMessage(CFStringRef text);

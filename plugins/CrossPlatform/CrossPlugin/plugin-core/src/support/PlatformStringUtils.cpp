@@ -45,6 +45,18 @@ void GetUTF8String(CFStringRef text, std::string& out)
         out = buffer.data();
 }
 
+std::string FillOneObjectArgument(const std::string& format, const std::string& argument)
+{
+    std::string text = format;
+    for (const char* directive : {"%@", "%s"})
+        if (const size_t at = text.find(directive); at != std::string::npos)
+        {
+            text.replace(at, 2, argument);
+            break;
+        }
+    return text;
+}
+
 unsigned char GetPlatformStringLength(const unsigned char* pascal)
 {
     return pascal != nullptr ? pascal[0] : 0;

@@ -20,6 +20,10 @@
 // UTF-8 form.
 std::string GetStdString(CFStringRef text);
 void GetUTF8String(CFStringRef text, std::string& out);
+// A localised format with its one object argument: the first "%@" (else the
+// first "%s") replaced by argument; format unchanged without either. Never a
+// printf format, so a stray directive in a translation reads nothing.
+std::string FillOneObjectArgument(const std::string& format, const std::string& argument);
 
 // The length byte, 0 for null.
 unsigned char GetPlatformStringLength(const unsigned char* pascal);

@@ -166,6 +166,24 @@ protected:
         return fonts;
     }
 
+    // How often the host heard call, answering the notifications queued
+    // until then; waits up to 20 s for the first.
+    size_t HostHeard(const std::string& call)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        size_t count = 0;
+        for (;;)
+        {
+            (void)mWrapper->ProcessNotifications();
+            count = 0;
+            for (const std::string& heard : RecordingHostApp::Get().calls)
+                count += heard == call ? 1 : 0;
+            if (count > 0 || std::chrono::steady_clock::now() >= deadline)
+                return count;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     // The message boxes the dialog program was asked to show.
     size_t MessageBoxesShown()
     {
@@ -248,5 +266,66 @@ TEST_F(CoreAgentEndToEndTest, ACallMeetingAnAgentThatShutDownRelaunchesItWithout
     EXPECT_EQ(AgentPids(FM_TYPEWARDEN_PATH).size(), 1u) << "the agent runs again, started from its launch-info file";
     EXPECT_EQ(MessageBoxesShown(), 0u) << "no message";
     CFRelease(fonts);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(CoreAgentEndToEndTest, AfterARelaunchTheHostHearsEachActivationOnce)
+{
+    const UInt32 id = AddFace();
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-shutdown"}), 0);
+    ::waitpid(mAgent, nullptr, 0);
+    mAgent = -1;
+    RecordingHostApp::Get().calls.clear();
+    CFMutableArrayRef fonts = FontRecords(id);
+    // The call relaunches the agent and registers the callback again before
+    // it is retried; its notification then comes from the new agent.
+    ASSERT_EQ(mWrapper->ActivateFontsByID(fonts, "doc", nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    const std::string activated = "FontActivated " + std::to_string(id);
+    EXPECT_EQ(HostHeard(activated), 1u);
+    // The agent's notifications come in order: once the deactivation's has
+    // been answered, every delivery of the activation's has too.
+    ASSERT_EQ(mWrapper->DeactivateFonts(fonts, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(HostHeard("FontDeactivated " + std::to_string(id)), 1u);
+    EXPECT_EQ(HostHeard(activated), 1u) << "heard once, not once per registration";
+    CFRelease(fonts);
+}
+
+TEST_F(CoreAgentEndToEndTest, CollectingADocumentsFontsCopiesThemIntoTheFolderTheUserSaved)
+{
+    const UInt32 id = AddFace();
+    ASSERT_NE(id, 0u);
+    const std::string folder = mFolder + "/collected/Report's fonts";
+    ASSERT_EQ(RunProgram({"/bin/mkdir", "-p", mFolder + "/collected"}), 0);
+    const std::string answer = mFolder + "/save-answer.plist";
+    WriteText(answer,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Button</key>"
+              "<integer>1</integer><key>Path</key><string>" +
+                  folder + "</string></dict></plist>\n");
+    WriteText(mScript, "SaveFolder answer " + answer + "\n");
+    CFMutableArrayRef fonts = FontRecords(id);
+    EXPECT_EQ(mWrapper->CollectFontsUsedByCurrentDocument("Report", "doc", fonts), 0);
+    CFRelease(fonts);
+    const std::string requests = ReadWholeFile(mRequests);
+    EXPECT_NE(requests.find("<string>Report's fonts</string>"), std::string::npos)
+        << "the panel suggests the document's folder name: " << requests;
+    size_t files = 0;
+    if (DIR* collected = ::opendir(folder.c_str()))
+    {
+        while (dirent* entry = ::readdir(collected))
+            files += entry->d_name[0] != '.' ? 1 : 0;
+        ::closedir(collected);
+    }
+    EXPECT_GE(files, 1u) << "the face's file was copied into " << folder;
+
+    // Cancelled, nothing is collected.
+    const std::string other = mFolder + "/collected/Other";
+    WriteText(mScript, "SaveFolder button 0\n");
+    fonts = FontRecords(id);
+    EXPECT_EQ(mWrapper->CollectFontsUsedByCurrentDocument("Other", "doc", fonts), 0);
+    CFRelease(fonts);
+    EXPECT_NE(::access(other.c_str(), F_OK), 0);
 }
 }  // namespace

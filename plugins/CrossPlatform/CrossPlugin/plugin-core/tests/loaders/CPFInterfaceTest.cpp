@@ -112,6 +112,59 @@ TEST(CPFInterface, ALibraryThatRefusesTheVersionOrFailsItsInitialisationIsNotBou
     }
 }
 
+TEST(CPFInterface, ALibraryThatCannotBeBoundIsReportedThroughItsBundlesDialogProgram)
+{
+    // The plug-in's own text, shown by the program beside the library found;
+    // without any library there is no program to show it.
+    const char* const kKey =
+        "The Corvanta plug-in could not locate a running copy of the Typewarden application. "
+        "Auto-activation plug-in functionality will be disabled.";
+    const struct
+    {
+        const char* name;
+        const char* library;  // null: none anywhere
+        const char* shown;
+    } cases[] = {
+        {"refusing the version", FM_STUB_REFUSING, "1:Typewarden is not running here."},
+        {"failing its initialisation", FM_STUB_FAILING, "1:Typewarden is not running here."},
+        {"no library", nullptr, "0:"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = RunIsolated(
+            [&]
+            {
+                ForgetAgent();
+                const std::string frameworks = MakePluginBundle();
+                const std::string bundle = frameworks.substr(0, frameworks.rfind('/'));
+                RunShell("mkdir -p '" + bundle + "/Resources'");
+                WriteWholeFile(bundle + "/Resources/NonLocalized.strings",
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>" +
+                                   std::string(kKey) +
+                                   "</key><string>Typewarden is not running here.</string></dict></plist>\n");
+                if (c.library != nullptr)
+                {
+                    const std::string framework = MakeStubDialogFramework(frameworks, c.library);
+                    RunShell("cp '" FM_PLUGINS_SCRIPTED_UI_PATH "' '" + framework + "/CorvantaPluginsUI'");
+                }
+                TressoryGlobals::IdentifyPluginBundleID(S(kTestPluginIdentifier));
+                SScripted scripted(frameworks);
+                scripted.Answer("MessageBox button 0");
+                CPFInterface* cpf = Bind();
+                cpf->ShowCPFNotFoundMessageBox();
+                const std::string requests = scripted.Requests();
+                const std::string description = "<key>Description</key>";
+                const size_t at = requests.find(description);
+                if (at == std::string::npos)
+                    return std::string("0:");
+                const size_t open = requests.find("<string>", at);
+                const size_t close = requests.find("</string>", open);
+                return "1:" + requests.substr(open + 8, close - open - 8);
+            });
+        EXPECT_EQ(c.shown, text) << c.name;
+    }
+}
+
 TEST(CPFInterface, BindsThePrivateCopyAndHandsItTheIdentity)
 {
     const std::string text = RunIsolated(

@@ -6,12 +6,16 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "AgentLauncher.h"
+#include "CPFDialogChannel.h"
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "PluginCoreAgentFixtures.h"
+#include "PluginCoreTestSupport.h"
+#include "PlatformStringUtils.h"
 
 // The pid and launch-info files a test writes go with it: later tests of
 // the same process must not find an agent to launch.
@@ -220,4 +224,174 @@ TEST_F(AgentLauncher, ProcessQuestionsOfLinux)
     EXPECT_EQ(kProcessNotFound, GetProcessID(CFSTR("com.apple.dock"), pid));
     EXPECT_EQ(1234, pid);
     EXPECT_EQ(0, SetFrontApplication(1));
+}
+
+namespace
+{
+// The scripted dialog program as the core's dialog program, answering from a
+// script of the test's own; the requests it got, read back as dictionaries.
+class ScriptedDialogs
+{
+public:
+    ScriptedDialogs() : mFolder(FmTestMakeTempFolder("dialogs"))
+    {
+        setenv("CPF_SCRIPTED_UI_SCRIPT", (mFolder + "/script").c_str(), 1);
+        setenv("CPF_SCRIPTED_UI_LOG", (mFolder + "/requests").c_str(), 1);
+        SetDialogProgramPath(FM_PLUGINS_SCRIPTED_UI_PATH);
+    }
+    ~ScriptedDialogs()
+    {
+        SetDialogProgramPath("");
+        unsetenv("CPF_SCRIPTED_UI_SCRIPT");
+        unsetenv("CPF_SCRIPTED_UI_LOG");
+    }
+    void Script(const std::string& line)
+    {
+        WriteWholeFile(mFolder + "/script", line + "\n");
+        unlink((mFolder + "/requests").c_str());
+    }
+    // A script line answering with a dictionary of these keys and values.
+    std::string AnswerWith(const std::string& dialog, const std::string& body)
+    {
+        const std::string file = mFolder + "/answer" + std::to_string(++mAnswers) + ".plist";
+        WriteWholeFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +
+                                 "</dict></plist>\n");
+        return dialog + " answer " + file;
+    }
+    // The requests in the order sent (the caller releases them).
+    std::vector<CFDictionaryRef> Requests() const
+    {
+        std::string log = ReadWholeFile(mFolder + "/requests");
+        std::vector<CFDictionaryRef> requests;
+        CFDictionaryRef request = nullptr;
+        while (!log.empty() && log.front() == '\n')
+            log.erase(0, 1);
+        while (!log.empty() && CPF::DecodeFrame(log, request))
+        {
+            if (request != nullptr)
+                requests.push_back(request);
+            while (!log.empty() && log.front() == '\n')
+                log.erase(0, 1);
+        }
+        return requests;
+    }
+
+private:
+    std::string mFolder;
+    int mAnswers = 0;
+};
+
+std::string TextOf(CFDictionaryRef dictionary, CFStringRef key)
+{
+    const void* value = dictionary != nullptr ? CFDictionaryGetValue(dictionary, key) : nullptr;
+    return value != nullptr && CFGetTypeID(value) == CFStringGetTypeID() ? GetStdString(static_cast<CFStringRef>(value))
+                                                                         : std::string("<none>");
+}
+
+void Release(std::vector<CFDictionaryRef>& requests)
+{
+    for (CFDictionaryRef request : requests)
+        CFRelease(request);
+    requests.clear();
+}
+}  // namespace
+
+TEST_F(AgentLauncher, TheSavePanelAnswersOnlyAFolderTheUserSaved)
+{
+    ScriptedDialogs dialogs;
+    const struct
+    {
+        const char* name;
+        std::string script;
+        const char* format;
+        const char* shownName;
+        int32_t result;
+        const char* path;  // after the call
+    } cases[] = {
+        {"saved",
+         dialogs.AnswerWith("SaveFolder",
+                            "<key>Button</key><integer>1</integer>"
+                            "<key>Path</key><string>/collected/Report's fonts</string>"),
+         "%@'s fonts", "Report's fonts", 0, "/collected/Report's fonts"},
+        {"saved, a C-style format",
+         dialogs.AnswerWith("SaveFolder",
+                            "<key>Button</key><integer>1</integer>"
+                            "<key>Path</key><string>/f</string>"),
+         "Fonts of %s", "Fonts of Report", 0, "/f"},
+        {"a format without an argument", "SaveFolder button 0", "100% fonts", "100% fonts", -1, "unchanged"},
+        {"cancelled", "SaveFolder button 0", "%@'s fonts", "Report's fonts", -1, "unchanged"},
+        {"saved without a path", "SaveFolder button 1", "%@'s fonts", "Report's fonts", -1, "unchanged"},
+        {"a path, not saved",
+         dialogs.AnswerWith("SaveFolder",
+                            "<key>Button</key><integer>0</integer>"
+                            "<key>Path</key><string>/f</string>"),
+         "%@'s fonts", "Report's fonts", -1, "unchanged"},
+        {"no answer", "SaveFolder silent", "%@'s fonts", "Report's fonts", -1, "unchanged"},
+        {"the program dies", "SaveFolder kill", "%@'s fonts", "Report's fonts", -1, "unchanged"},
+    };
+    for (const auto& c : cases)
+    {
+        dialogs.Script(c.script);
+        std::string path = "unchanged";
+        CFStringRef format = CFStringCreateWithCString(nullptr, c.format, kCFStringEncodingUTF8);
+        EXPECT_EQ(c.result, ShowSaveFolderDialog("Report", path, CFSTR("Collect Fonts"),
+                                                 CFSTR("Enter name of new folder."), format))
+            << c.name;
+        CFRelease(format);
+        EXPECT_EQ(c.path, path) << c.name;
+        std::vector<CFDictionaryRef> requests = dialogs.Requests();
+        ASSERT_EQ(1u, requests.size()) << c.name;
+        EXPECT_EQ("SaveFolder", TextOf(requests[0], CFSTR("Dialog"))) << c.name;
+        EXPECT_EQ("Collect Fonts", TextOf(requests[0], CFSTR("Title"))) << c.name;
+        EXPECT_EQ("Enter name of new folder.", TextOf(requests[0], CFSTR("Message"))) << c.name;
+        EXPECT_EQ(c.shownName, TextOf(requests[0], CFSTR("Name"))) << c.name;
+        Release(requests);
+    }
+}
+
+TEST_F(AgentLauncher, ThePlainAlertShowsItsTextUnchangedWithOneOKButton)
+{
+    ScriptedDialogs dialogs;
+    const char* const text = "100% of %@ <fonts> & %s";
+    for (const char* script : {"MessageBox button 0", "MessageBox silent", "MessageBox kill"})
+    {
+        dialogs.Script(script);
+        CFStringRef message = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+        EXPECT_EQ(1, ShowMessage(message)) << script;
+        CFRelease(message);
+        std::vector<CFDictionaryRef> requests = dialogs.Requests();
+        ASSERT_EQ(1u, requests.size()) << script;
+        EXPECT_EQ("MessageBox", TextOf(requests[0], CFSTR("Dialog")));
+        EXPECT_EQ("", TextOf(requests[0], CFSTR("Header")));
+        EXPECT_EQ(text, TextOf(requests[0], CFSTR("Description")));
+        auto buttons = static_cast<CFArrayRef>(CFDictionaryGetValue(requests[0], CFSTR("Buttons")));
+        ASSERT_NE(nullptr, buttons);
+        ASSERT_EQ(1, CFArrayGetCount(buttons));
+        EXPECT_EQ("OK", GetStdString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(buttons, 0))));
+        Release(requests);
+    }
+}
+
+TEST_F(AgentLauncher, WithoutADialogProgramTheDialogsAnswerTheirFallbacksAndSayWhy)
+{
+    ScriptedDialogs dialogs;
+    dialogs.Script("SaveFolder button 1");
+    SetDialogProgramPath("");
+    ScopedTraceCapture trace("dialogs.log");
+    std::string path = "unchanged";
+    EXPECT_EQ(-1, ShowSaveFolderDialog("Report", path, CFSTR("T"), CFSTR("M"), CFSTR("%@")));
+    EXPECT_EQ("unchanged", path);
+    EXPECT_EQ(1, ShowMessage(CFSTR("text")));
+    EXPECT_TRUE(dialogs.Requests().empty());
+    EXPECT_TRUE(trace.Contains("ShowSaveFolderDialog: no dialog program, the dialog library was not found"))
+        << trace.Text();
+    EXPECT_TRUE(trace.Contains("ShowMessage: no dialog program, the dialog library was not found")) << trace.Text();
+
+    // A program that cannot be started is a program that gave no answer.
+    SetDialogProgramPath("/nonexistent/CorvantaPluginsUI");
+    EXPECT_EQ(-1, ShowSaveFolderDialog("Report", path, CFSTR("T"), CFSTR("M"), CFSTR("%@")));
+    EXPECT_EQ("unchanged", path);
+    EXPECT_TRUE(
+        trace.Contains("ShowSaveFolderDialog: the dialog program '/nonexistent/CorvantaPluginsUI' gave no answer"))
+        << trace.Text();
 }

@@ -4,6 +4,8 @@
 // beside this library's own file: one program per dialog, started without a
 // shell, its standard input and output one local socket to us. The calling
 // thread waits for the answer, calling the host's event pump every 20 ms.
+// The plug-in core compiles this layer in and runs the program beside the
+// dialog library it found through a runner of its own.
 
 #include <sys/types.h>
 
@@ -20,6 +22,10 @@ typedef void (*TEventPump)(void* context);
 class CPFDialogRunner
 {
 public:
+    // A runner of the program at programPath, never of a path read from a
+    // file another user may write.
+    explicit CPFDialogRunner(std::string programPath);
+    // The library's runner, of the program beside the library.
     static CPFDialogRunner& Shared();
 
     void SetEventPump(TEventPump pump, void* context);
@@ -50,6 +56,7 @@ public:
 private:
     bool Spawn(const std::string& frame, pid_t& pid, int& socket);
 
+    const std::string mProgramPath;
     mutable std::mutex mLock;
     TEventPump mPump = nullptr;
     void* mPumpContext = nullptr;

@@ -1,9 +1,9 @@
 #pragma once
 
-// The request and the answer of every dialog, the one place both the library
-// and the dialog program take their keys from. Every request names its dialog
-// under "Dialog"; an answer that lacks what its dialog's line below promises
-// is taken as the dialog's neutral result.
+// The request and the answer of every dialog, the one place the library, the
+// dialog program and the plug-in core take their keys from. Every request
+// names its dialog under "Dialog"; an answer that lacks what its dialog's
+// line below promises is taken as the dialog's neutral result.
 //
 // MessageBox
 //     request {"Dialog": "MessageBox", "Header": text, "Description": text,
@@ -75,6 +75,13 @@
 //             keys given; {"Dialog": "HideProgress"} ends the window.
 //     answer  {}
 //
+// SaveFolder
+//     request {"Dialog": "SaveFolder", "Title": text, "Message": text,
+//              "Name": text}, every text final: the plug-in core asks where
+//              a new folder of that name goes.
+//     answer  {"Button": 1, "Path": the new folder's full path} for Save;
+//             {"Button": 0} otherwise.
+//
 // While a dialog is open the library may send further messages, each a
 // dictionary naming its kind under "Dialog"; a dialog applies those it knows
 // and ignores the rest. {"Dialog": "BringToFront"} raises any dialog.
@@ -133,6 +140,13 @@ inline constexpr char kMessageUpdateProgress[] = "UpdateProgress";
 inline constexpr char kMessageHideProgress[] = "HideProgress";
 // How long a window waits before an update may put it on screen.
 inline constexpr int kProgressShowDelayMs = 1500;
+
+inline constexpr char kDialogSaveFolder[] = "SaveFolder";
+inline constexpr char kSaveFolderTitleKey[] = "Title";
+inline constexpr char kSaveFolderMessageKey[] = "Message";
+inline constexpr char kSaveFolderNameKey[] = "Name";
+inline constexpr char kSaveFolderPathKey[] = "Path";
+inline constexpr int kSaveFolderSaved = 1;
 
 inline constexpr char kDialogAboutBox[] = "AboutBox";
 inline constexpr char kAboutPluginVersionKey[] = "PluginVersion";
