@@ -16,6 +16,7 @@
 #include "CoreFoundationLite.h"
 
 class CPFInterface;
+class FontActivationTracker;
 
 class TressoryGlobals
 {
@@ -72,6 +73,11 @@ public:
 
     // Created and bound on the first call from the recorded identity.
     static CPFInterface* GetSharedCPFInterface();
+    // The activation tracker, made on first use with the dialog binding;
+    // deleted by start-up's shutdown. Both are defined with the tracker in
+    // the documents layer, and only that layer and those above call them.
+    static FontActivationTracker* GetSharedFontActivationTracker();
+    static void DeleteSharedFontActivationTracker();
     // Services off, the interface library's facade shut down, the binding
     // forgotten (not destroyed), the identity released.
     static void CleanUpOnShutdown();

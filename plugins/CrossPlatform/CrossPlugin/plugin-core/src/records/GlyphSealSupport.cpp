@@ -128,3 +128,20 @@ bool GlyphSealSupport::SetDecimalValue(CFMutableDictionaryRef record, CFStringRe
     CFRelease(string);
     return true;
 }
+
+CFIndex GlyphSealSupport::CountMissingFonts(CFArrayRef fonts)
+{
+    CFIndex missing = 0;
+    const CFIndex count = fonts != nullptr ? CFArrayGetCount(fonts) : 0;
+    for (CFIndex i = 0; i < count; ++i)
+    {
+        auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i));
+        if (record == nullptr || CFGetTypeID(record) != CFDictionaryGetTypeID())
+            continue;
+        CFTypeRef replacements = CFDictionaryGetValue(record, kGM_PossibleReplacementsKey);
+        if (replacements == nullptr || CFGetTypeID(replacements) != CFArrayGetTypeID() ||
+            CFArrayGetCount(static_cast<CFArrayRef>(replacements)) == 0)
+            ++missing;
+    }
+    return missing;
+}
