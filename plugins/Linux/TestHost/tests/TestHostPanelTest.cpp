@@ -1,0 +1,245 @@
+// The font panel end to end: the test host's adapter opens the panel's
+// socket beside the real agent, and the C panel client talks to it over
+// NUL-framed messages: the handshake, then requests and their answers in
+// the order sent.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FmTestSandbox.h"
+#include "FmTestWait.h"
+
+extern char** environ;
+
+namespace
+{
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string AgentPidFile()
+{
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    return std::string(runtime != nullptr ? runtime : "") + "/corvanta/Typewarden.pid";
+}
+
+// The real agent, standalone, laid out with both libraries as an installed
+// prefix keeps them (the dialog library with its scripted program).
+class PanelEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string folder = FmTestMakeTempFolder("prefix");
+        const std::string bin = std::string(FM_TYPEWARDEN_PATH).substr(0, std::string(FM_TYPEWARDEN_PATH).rfind('/'));
+        const std::string command = "cp '" FM_TYPEWARDEN_PATH "' '" + folder + "/Typewarden' && cp -r '" + bin +
+                                    "/CorvantaPluginInterface.framework' '" + folder + "/' && mkdir -p '" + folder +
+                                    "/PluginFiles' && cp -r '" + bin + "/PluginFiles/CorvantaPlugins.framework' '" +
+                                    folder + "/PluginFiles/' && cp '" FM_PLUGINS_SCRIPTED_UI_PATH "' '" + folder +
+                                    "/PluginFiles/CorvantaPlugins.framework/CorvantaPluginsUI'";
+        ASSERT_EQ(0, system(command.c_str()));
+        WriteFile(folder + "/script", "");
+        setenv("CPF_SCRIPTED_UI_SCRIPT", (folder + "/script").c_str(), 1);
+        setenv("CPF_SCRIPTED_UI_LOG", (folder + "/requests").c_str(), 1);
+        const std::string agent = folder + "/Typewarden";
+        char* argv[] = {const_cast<char*>(agent.c_str()), const_cast<char*>("-standalone"), nullptr};
+        ASSERT_EQ(0, posix_spawn(&mAgent, agent.c_str(), nullptr, nullptr, argv, environ));
+        ASSERT_TRUE(EventuallyTrue([] { return access(AgentPidFile().c_str(), F_OK) == 0; }, 30000));
+        StartHost();
+    }
+
+    void TearDown() override
+    {
+        if (mHostInput >= 0)
+        {
+            (void)!write(mHostInput, "quit\n", 5);
+            close(mHostInput);
+            EXPECT_TRUE(EventuallyTrue([&] { return waitpid(mHost, nullptr, WNOHANG) == mHost; }, 30000));
+        }
+        if (mAgent > 0 && kill(mAgent, SIGTERM) == 0)
+            EXPECT_TRUE(EventuallyTrue([&] { return waitpid(mAgent, nullptr, WNOHANG) == mAgent; }, 30000));
+    }
+
+    // The host runs until TearDown tells it to quit; its transcript names
+    // the panel's port.
+    void StartHost()
+    {
+        const std::string folder = FmTestMakeTempFolder("host");
+        mTranscript = folder + "/transcript";
+        int input[2];
+        ASSERT_EQ(0, pipe(input));
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawn_file_actions_addopen(&actions, 1, mTranscript.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addclose(&actions, input[1]);
+        char* argv[] = {const_cast<char*>(FM_TESTHOST_PATH), nullptr};
+        ASSERT_EQ(0, posix_spawn(&mHost, FM_TESTHOST_PATH, &actions, nullptr, argv, environ));
+        posix_spawn_file_actions_destroy(&actions);
+        close(input[0]);
+        mHostInput = input[1];
+        // The host's timer runs while it waits for its next script line.
+        (void)!write(mHostInput, "wait 120000\n", 12);
+        std::smatch match;
+        ASSERT_TRUE(EventuallyTrue(
+            [&]
+            {
+                const std::string text = ReadFile(mTranscript);
+                return std::regex_search(text, match, std::regex("adapter: panel port=(\\d+)"));
+            },
+            30000))
+            << ReadFile(mTranscript);
+        mPort = match[1];
+    }
+
+    // The client's lines of "panel: " text for the requests.
+    std::vector<std::string> Talk(const std::string& requests)
+    {
+        const std::string folder = FmTestMakeTempFolder("client");
+        WriteFile(folder + "/in", requests);
+        const std::string command =
+            "'" FM_PANEL_CLIENT_PATH "' " + mPort + " < '" + folder + "/in' > '" + folder + "/out' 2>&1";
+        EXPECT_EQ(0, system(command.c_str())) << ReadFile(folder + "/out") << ReadFile(mTranscript);
+        std::vector<std::string> lines;
+        std::istringstream out(ReadFile(folder + "/out"));
+        for (std::string line; std::getline(out, line);)
+            lines.push_back(line.rfind("panel: ", 0) == 0 ? line.substr(7) : line);
+        return lines;
+    }
+
+    pid_t mAgent = -1;
+    pid_t mHost = -1;
+    int mHostInput = -1;
+    std::string mTranscript;
+    std::string mPort;
+};
+
+std::string Field(const std::string& message, const std::string& pattern)
+{
+    std::smatch match;
+    return std::regex_search(message, match, std::regex(pattern)) ? std::string(match[1]) : std::string();
+}
+}  // namespace
+
+TEST_F(PanelEndToEnd, TheHandshakeAndEachRequestAreAnsweredInOrder)
+{
+    const std::vector<std::string> lines = Talk(
+        "2\n"
+        "1 {\"messageID\":16}\n"
+        "0 {\"messageID\":48}\n"
+        "0 {\"messageID\":49}\n"
+        "0 {\"messageID\":7}\n"
+        "0 not json\n"
+        "0 [1]\n"
+        "0 {\"messageID\":\"16\"}\n"
+        "1 {\"messageID\":58}\n"
+        "1 {\"messageID\":10}\n"
+        "1 {\"messageID\":11}\n"
+        "0 {\"messageID\":12,\"windowWidth\":400,\"windowHeight\":500}\n"
+        "1 {\"messageID\":11}\n"
+        "0 {\"messageID\":17,\"selection\":4294967295,\"savesSmartList\":true}\n"
+        "1 {\"messageID\":18}\n"
+        "1 {\"messageID\":38}\n");
+    const std::vector<std::string> expected = {
+        "({\"messageID\":20,\"isStandalone\":1})",
+        "({\"messageID\":65})",
+        "({\"messageID\":16,\"isWindows\":false})",
+        "({\"messageID\":58,\"canAccessGoogleFonts\":1})",
+        "({\"messageID\":10,\"isEnabled\":0,\"isReplicating\":0,\"replicationMode\":1,\"returnCode\":0})",
+        "({\"messageID\":11,\"height\":350,\"width\":260})",
+        "({\"messageID\":11,\"height\":500,\"width\":400})",
+        "({\"messageID\":18,\"selection\":4294967295,\"savesSmartList\":true})",
+        "({\"messageID\":38,\"returnCode\":0})",
+    };
+    EXPECT_EQ(lines, expected) << ReadFile(mTranscript);
+}
+
+TEST_F(PanelEndToEnd, SmartListsAreCreatedQueriedRenamedListedInFilesAndDeleted)
+{
+    const std::vector<std::string> created = Talk("2\n1 {\"messageID\":39,\"smartListName\":\"Serif\\tfaces\"}\n");
+    ASSERT_EQ(created.size(), 3u) << ReadFile(mTranscript);
+    const std::string id = Field(created[2], "\"smartListID\":(\\d+)");
+    ASSERT_FALSE(id.empty()) << created[2];
+    EXPECT_EQ(created[2],
+              "({\"messageID\":39,\"smartList\":{\"smartListID\":" + id + ",\"smartListName\":\"Serif\\tfaces\"}})");
+
+    const std::vector<std::string> lines = Talk(
+        "2\n"
+        "1 {\"messageID\":36,\"smartListID\":" +
+        id +
+        "}\n"
+        "1 {\"messageID\":35,\"smartListID\":" +
+        id +
+        ",\"workgroupIDs\":[],\"setIDs\":[],\"smartSetIDs\":[]}\n"
+        "0 {\"messageID\":44,\"smartListID\":" +
+        id +
+        ",\"smartListName\":\"Sans\"}\n"
+        "1 {\"messageID\":38}\n"
+        "1 {\"messageID\":40,\"smartListID\":" +
+        id + "}\n");
+    ASSERT_EQ(lines.size(), 6u) << ReadFile(mTranscript);
+    EXPECT_EQ(lines[2],
+              "({\"messageID\":36,\"smartListID\":" + id +
+                  ",\"smartListName\":\"Serif\\tfaces\",\"workgroupIDs\":[],\"setIDs\":[],\"smartSetIDs\":[]})");
+    EXPECT_EQ(lines[3].rfind("({\"messageID\":41,\"smartListID\":" + id + ",\"fontIDs\":[", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4], "({\"messageID\":38,\"smartLists\":[{\"smartListID\":" + id +
+                            ",\"smartListName\":\"Sans\"}],\"returnCode\":0})");
+    const std::string url = Field(lines[5], "\"filename\":\"(file://[^\"]+)\"");
+    ASSERT_FALSE(url.empty()) << lines[5];
+    const std::string path = url.substr(7);
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0) << path;
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    struct stat folder;
+    ASSERT_EQ(stat(path.substr(0, path.rfind('/')).c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+
+    // Deleting: a plain path and an unknown URL change nothing, the file's
+    // URL deletes it once; the smart list goes with message 34.
+    const std::vector<std::string> after = Talk(
+        "2\n"
+        "0 {\"messageID\":13,\"filename\":\"" +
+        path +
+        "\"}\n"
+        "0 {\"messageID\":13,\"filename\":\"file:///tmp/none\"}\n"
+        "1 {\"messageID\":38}\n");
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << "only the URL given out deletes the file";
+    const std::vector<std::string> deleted = Talk(
+        "2\n"
+        "0 {\"messageID\":13,\"filename\":\"" +
+        url +
+        "\"}\n"
+        "0 {\"messageID\":13,\"filename\":\"" +
+        url +
+        "\"}\n"
+        "0 {\"messageID\":34,\"smartListID\":" +
+        id +
+        "}\n"
+        "1 {\"messageID\":38}\n");
+    ASSERT_EQ(deleted.size(), 3u);
+    EXPECT_NE(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(deleted[2], "({\"messageID\":38,\"returnCode\":0})");
+}
