@@ -78,7 +78,9 @@ protected:
             EXPECT_TRUE(EventuallyTrue([&] { return waitpid(mHost, nullptr, WNOHANG) == mHost; }, 30000));
         }
         if (mAgent > 0 && kill(mAgent, SIGTERM) == 0)
+        {
             EXPECT_TRUE(EventuallyTrue([&] { return waitpid(mAgent, nullptr, WNOHANG) == mAgent; }, 30000));
+        }
     }
 
     // The host runs until TearDown tells it to quit; its transcript names
