@@ -51,6 +51,12 @@ class PanelEndToEnd : public ::testing::Test
 protected:
     void SetUp() override
     {
+        StartAgent();
+        StartHost();
+    }
+
+    void StartAgent()
+    {
         const std::string folder = FmTestMakeTempFolder("prefix");
         const std::string bin = std::string(FM_TYPEWARDEN_PATH).substr(0, std::string(FM_TYPEWARDEN_PATH).rfind('/'));
         const std::string command = "cp '" FM_TYPEWARDEN_PATH "' '" + folder + "/Typewarden' && cp -r '" + bin +
@@ -66,7 +72,6 @@ protected:
         char* argv[] = {const_cast<char*>(agent.c_str()), const_cast<char*>("-standalone"), nullptr};
         ASSERT_EQ(0, posix_spawn(&mAgent, agent.c_str(), nullptr, nullptr, argv, environ));
         ASSERT_TRUE(EventuallyTrue([] { return access(AgentPidFile().c_str(), F_OK) == 0; }, 30000));
-        StartHost();
     }
 
     void TearDown() override
@@ -244,4 +249,71 @@ TEST_F(PanelEndToEnd, SmartListsAreCreatedQueriedRenamedListedInFilesAndDeleted)
     ASSERT_EQ(deleted.size(), 3u);
     EXPECT_NE(stat(path.c_str(), &status), 0);
     EXPECT_EQ(deleted[2], "({\"messageID\":38,\"returnCode\":0})");
+}
+
+namespace
+{
+// A host without an adapter: libPluginKernel.so driven through its C API.
+class ForeignHostEndToEnd : public PanelEndToEnd
+{
+protected:
+    void SetUp() override { StartAgent(); }
+
+    std::string Run(const std::string& script)
+    {
+        const std::string folder = FmTestMakeTempFolder("foreign");
+        WriteFile(folder + "/script", script);
+        const std::string command = "'" FM_FOREIGN_HOST_PATH "' '" FM_PLUGIN_KERNEL_PATH "' < '" + folder +
+                                    "/script' > '" + folder + "/out' 2>&1";
+        EXPECT_EQ(0, system(command.c_str()));
+        return ReadFile(folder + "/out");
+    }
+};
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+}  // namespace
+
+TEST_F(ForeignHostEndToEnd, VersionSettingsPortAndTheMenuWalkThroughTheCAPI)
+{
+    const std::string out =
+        Run("version 1\n"
+            "version 2\n"
+            "init com.corvanta.ForeignHost\n"
+            "enabled\n"
+            "settings 2\n"
+            "settings 4096\n"
+            "port\n"
+            "menus - 65536\n"
+            "walk\n"
+            "quit\n");
+    EXPECT_NE(out.find("foreign: version = 0x00000000 version=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("foreign: version = 0x08000000 version=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("foreign: init = 0x00000000\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("foreign: enabled = 0x00000000 enabled=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("foreign: settings = 0x0c000000"), std::string::npos) << out;
+    const std::string settings = Field(out, "foreign: settings = 0x00000000 size=4096 text=(\\{[^\\n]*\\})");
+    EXPECT_EQ(settings.rfind("{\"EnablePlugin\":\"", 0), 0u) << out;
+    EXPECT_EQ(CountOf(settings, "\":\""), 31u) << settings;
+    EXPECT_NE(settings.find("\"CS5PanelWidth\":\"260\",\"CS5PanelHeight\":\"350\""), std::string::npos) << settings;
+    const std::string port = Field(out, "foreign: port = 0x00000000 port=(\\d+)");
+    EXPECT_FALSE(port.empty()) << out;
+    EXPECT_NE(port, "2147483647");
+    // The walk: parents first, the root without a parent, the document
+    // commands disabled without a document, every item carrying "child".
+    const std::string walk = out.substr(out.find("foreign: item"));
+    EXPECT_EQ(walk.rfind("foreign: item id=1 label=Veridane Client", 0), 0u) << walk;
+    EXPECT_NE(walk.find("parent=(null)"), std::string::npos);
+    EXPECT_NE(walk.find("id=2 label=Select Workgroup"), std::string::npos) << walk;
+    EXPECT_NE(walk.find("id=3 label=Collect Fonts for Output... title="), std::string::npos);
+    EXPECT_NE(walk.find("checked=0 enabled=0 children=0 parent=Veridane Client"), std::string::npos) << walk;
+    EXPECT_LT(walk.find("id=2 "), walk.find("id=3 "));
+    EXPECT_LT(walk.find("id=6 "), walk.find("id=7 "));
+    EXPECT_NE(out.find("foreign: walk = 0x00000000"), std::string::npos) << out;
+    EXPECT_NE(out.find("foreign: done"), std::string::npos) << out;
 }
