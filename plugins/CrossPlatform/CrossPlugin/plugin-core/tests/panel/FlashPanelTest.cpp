@@ -156,8 +156,13 @@ TEST_F(FlashPanelTest, MessagesAreFramedByTheirNulWhateverTheReceivesCut)
         for (const std::string& bytes : c.sends)
         {
             SendAll(reader.client, bytes);
-            // Each send its own receive: the panel reads it before the next.
-            PumpUntil(mPanel, reader, [] { return false; });
+            // Each send its own receive: loopback bytes are there once the
+            // send returns, so a few polls read them before the next send.
+            for (int poll = 0; poll < 20; ++poll)
+            {
+                mPanel.SelectSocket(false);
+                reader.Read();
+            }
         }
         EXPECT_EQ(reader.messages, std::vector<std::string>(c.answers, kIsWindowsAnswer));
         // Dropped messages do not come back; the next one is answered.
