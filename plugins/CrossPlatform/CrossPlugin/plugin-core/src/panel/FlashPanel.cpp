@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -144,6 +145,10 @@ uint32_t FlashPanel::SocketAcceptCallback(bool closeListeningSocket)
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, SetNonBlocking(mSocket));
     const int sendBuffer = kSendBufferBytes;
     (void)::setsockopt(mSocket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof(sendBuffer));
+    // Answers are small and awaited: without this the second of two quick
+    // answers waits for the first one's acknowledgement.
+    const int noDelay = 1;
+    (void)::setsockopt(mSocket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, StartPanelInfo());
     return 0;
 }

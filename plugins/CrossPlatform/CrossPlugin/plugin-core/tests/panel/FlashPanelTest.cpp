@@ -226,7 +226,8 @@ TEST_F(FlashPanelTest, AnotherUsersClientIsClosedUnread)
         (void)::write(ready[1], &byte, 1);
         char answer[64];
         const ssize_t n = ::recv(client, answer, sizeof(answer), 0);
-        ::_exit(n == 0 ? 0 : 4);
+        // Closed unread: an end of file, or a reset for the unread bytes.
+        ::_exit(n <= 0 ? 0 : 4);
     }
     ::close(ready[1]);
     char byte = 0;
