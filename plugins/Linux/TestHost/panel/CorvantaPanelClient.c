@@ -4,7 +4,9 @@
  *   <n> <message>   send the message with its NUL, then wait for n messages
  *   <n>             wait for n messages without sending
  * Every message received is printed as "panel: <text>" on its own line; a
- * wait that passes 10 s prints "panel: timeout" and the client ends with 1.
+ * message equal to argument 2, when given (a notification that may come at
+ * any time), is printed but not counted. A wait that passes 10 s prints
+ * "panel: timeout" and the client ends with 1.
  * At the end of input it closes the connection and ends with 0. */
 #define _POSIX_C_SOURCE 200809L
 
@@ -26,6 +28,7 @@ enum
 static char* gPending = NULL;
 static size_t gPendingLength = 0;
 static size_t gPendingCapacity = 0;
+static const char* gUncounted = NULL;
 
 static void Append(char c)
 {
@@ -68,8 +71,9 @@ static int WaitForMessages(int fd, long count)
             Append('\0');
             printf("panel: %s\n", gPending);
             fflush(stdout);
+            if (gUncounted == NULL || strcmp(gPending, gUncounted) != 0)
+                --count;
             gPendingLength = 0;
-            --count;
         }
     }
     return 0;
@@ -79,6 +83,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
+    gUncounted = argc > 2 ? argv[2] : NULL;
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in address;
     memset(&address, 0, sizeof(address));

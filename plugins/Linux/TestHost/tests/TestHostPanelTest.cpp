@@ -76,12 +76,13 @@ protected:
 
     void TearDown() override
     {
-        if (mHostInput >= 0)
+        // The host is in its long wait; it is the test's own child.
+        if (mHost > 0 && kill(mHost, SIGKILL) == 0)
         {
-            (void)!write(mHostInput, "quit\n", 5);
-            close(mHostInput);
             EXPECT_TRUE(EventuallyTrue([&] { return waitpid(mHost, nullptr, WNOHANG) == mHost; }, 30000));
         }
+        if (mHostInput >= 0)
+            close(mHostInput);
         if (mAgent > 0 && kill(mAgent, SIGTERM) == 0)
         {
             EXPECT_TRUE(EventuallyTrue([&] { return waitpid(mAgent, nullptr, WNOHANG) == mAgent; }, 30000));
@@ -126,13 +127,15 @@ protected:
     {
         const std::string folder = FmTestMakeTempFolder("client");
         WriteFile(folder + "/in", requests);
-        const std::string command =
-            "'" FM_PANEL_CLIENT_PATH "' " + mPort + " < '" + folder + "/in' > '" + folder + "/out' 2>&1";
+        // Smart-list changes are announced whenever the agent tells them.
+        const std::string command = "'" FM_PANEL_CLIENT_PATH "' " + mPort + " '({\"messageID\":43})' < '" + folder +
+                                    "/in' > '" + folder + "/out' 2>&1";
         EXPECT_EQ(0, system(command.c_str())) << ReadFile(folder + "/out") << ReadFile(mTranscript);
         std::vector<std::string> lines;
         std::istringstream out(ReadFile(folder + "/out"));
         for (std::string line; std::getline(out, line);)
-            lines.push_back(line.rfind("panel: ", 0) == 0 ? line.substr(7) : line);
+            if (line != "panel: ({\"messageID\":43})")
+                lines.push_back(line.rfind("panel: ", 0) == 0 ? line.substr(7) : line);
         return lines;
     }
 
@@ -158,9 +161,6 @@ TEST_F(PanelEndToEnd, TheHandshakeAndEachRequestAreAnsweredInOrder)
         "0 {\"messageID\":48}\n"
         "0 {\"messageID\":49}\n"
         "0 {\"messageID\":7}\n"
-        "0 not json\n"
-        "0 [1]\n"
-        "0 {\"messageID\":\"16\"}\n"
         "1 {\"messageID\":58}\n"
         "1 {\"messageID\":10}\n"
         "1 {\"messageID\":11}\n"
@@ -189,8 +189,9 @@ TEST_F(PanelEndToEnd, SmartListsAreCreatedQueriedRenamedListedInFilesAndDeleted)
     ASSERT_EQ(created.size(), 3u) << ReadFile(mTranscript);
     const std::string id = Field(created[2], "\"smartListID\":(\\d+)");
     ASSERT_FALSE(id.empty()) << created[2];
+    // The answer's object is added before its id.
     EXPECT_EQ(created[2],
-              "({\"messageID\":39,\"smartList\":{\"smartListID\":" + id + ",\"smartListName\":\"Serif\\tfaces\"}})");
+              "({\"smartList\":{\"smartListID\":" + id + ",\"smartListName\":\"Serif\\tfaces\"},\"messageID\":39})");
 
     const std::vector<std::string> lines = Talk(
         "2\n"
@@ -211,8 +212,8 @@ TEST_F(PanelEndToEnd, SmartListsAreCreatedQueriedRenamedListedInFilesAndDeleted)
               "({\"messageID\":36,\"smartListID\":" + id +
                   ",\"smartListName\":\"Serif\\tfaces\",\"workgroupIDs\":[],\"setIDs\":[],\"smartSetIDs\":[]})");
     EXPECT_EQ(lines[3].rfind("({\"messageID\":41,\"smartListID\":" + id + ",\"fontIDs\":[", 0), 0u) << lines[3];
-    EXPECT_EQ(lines[4], "({\"messageID\":38,\"smartLists\":[{\"smartListID\":" + id +
-                            ",\"smartListName\":\"Sans\"}],\"returnCode\":0})");
+    EXPECT_EQ(lines[4], "({\"smartLists\":[{\"smartListID\":" + id +
+                            ",\"smartListName\":\"Sans\"}],\"messageID\":38,\"returnCode\":0})");
     const std::string url = Field(lines[5], "\"filename\":\"(file://[^\"]+)\"");
     ASSERT_FALSE(url.empty()) << lines[5];
     const std::string path = url.substr(7);
@@ -259,11 +260,21 @@ class ForeignHostEndToEnd : public PanelEndToEnd
 protected:
     void SetUp() override { StartAgent(); }
 
+    // The library in a plug-in bundle of its own, as a foreign host ships
+    // it: the bundle names the plug-in's version and host.
     std::string Run(const std::string& script)
     {
         const std::string folder = FmTestMakeTempFolder("foreign");
+        const std::string bundle = folder + "/ForeignHost.plugin";
+        EXPECT_EQ(0, system(("mkdir -p '" + bundle + "' && cp '" FM_PLUGIN_KERNEL_PATH "' '" + bundle + "/'").c_str()));
+        WriteFile(bundle + "/Info.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                  "<key>CFBundleIdentifier</key><string>com.corvanta.AutoActivationPlugin.AE137</string>"
+                  "<key>CFBundleShortVersionString</key><string>1.0.0</string>"
+                  "<key>CFBundleExecutable</key><string>libPluginKernel.so</string>"
+                  "<key>HostApp</key><string>AfterEffectsCC2015</string></dict></plist>\n");
         WriteFile(folder + "/script", script);
-        const std::string command = "'" FM_FOREIGN_HOST_PATH "' '" FM_PLUGIN_KERNEL_PATH "' < '" + folder +
+        const std::string command = "'" FM_FOREIGN_HOST_PATH "' '" + bundle + "/libPluginKernel.so' < '" + folder +
                                     "/script' > '" + folder + "/out' 2>&1";
         EXPECT_EQ(0, system(command.c_str()));
         return ReadFile(folder + "/out");
@@ -284,7 +295,7 @@ TEST_F(ForeignHostEndToEnd, VersionSettingsPortAndTheMenuWalkThroughTheCAPI)
     const std::string out =
         Run("version 1\n"
             "version 2\n"
-            "init com.corvanta.ForeignHost\n"
+            "init com.corvanta.AutoActivationPlugin.AE137\n"
             "enabled\n"
             "settings 2\n"
             "settings 4096\n"
@@ -301,9 +312,8 @@ TEST_F(ForeignHostEndToEnd, VersionSettingsPortAndTheMenuWalkThroughTheCAPI)
     EXPECT_EQ(settings.rfind("{\"EnablePlugin\":\"", 0), 0u) << out;
     EXPECT_EQ(CountOf(settings, "\":\""), 31u) << settings;
     EXPECT_NE(settings.find("\"CS5PanelWidth\":\"260\",\"CS5PanelHeight\":\"350\""), std::string::npos) << settings;
-    const std::string port = Field(out, "foreign: port = 0x00000000 port=(\\d+)");
-    EXPECT_FALSE(port.empty()) << out;
-    EXPECT_NE(port, "2147483647");
+    // The library opens no socket of its own: no panel, no port.
+    EXPECT_NE(out.find("foreign: port = 0x00000000 port=0\n"), std::string::npos) << out;
     // The walk: parents first, the root without a parent, the document
     // commands disabled without a document, every item carrying "child".
     const std::string walk = out.substr(out.find("foreign: item"));

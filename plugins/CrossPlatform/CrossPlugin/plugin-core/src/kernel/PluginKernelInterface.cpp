@@ -181,7 +181,11 @@ uint32_t GetAPIVersion(int32_t* version, uint32_t requestedVersion)
         *version = static_cast<int32_t>(kAPIVersion);
     if (requestedVersion > kAPIVersion)
     {
-        CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
+        // Before start-up the plug-in has no identity yet: a binding made now
+        // would stay without its host for the rest of the process.
+        CPFInterface* binding = TressoryGlobals::GetPluginBundleIdentifier() != nullptr
+                                    ? TressoryGlobals::GetSharedCPFInterface()
+                                    : nullptr;
         if (binding != nullptr && binding->IsValid())
             (void)binding->ShowTressoryOldVersionMessageBox();
         return CoreErrorCodes::kNotImplemented;
