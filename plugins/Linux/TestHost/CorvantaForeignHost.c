@@ -6,7 +6,7 @@
  *   version <requested>         GetAPIVersion
  *   settings <size>             GetSettings
  *   new <size>                  HandleCreateNewDocument
- *   setpath <path> <id>         SetPathForDocument
+ *   setpath <path> <id>         SetPathForDocument ("-": the last new one's)
  *   getid <path> <size>         GetIDForDocument
  *   usage <path> <size>         GetDocumentFontUsage
  *   open <path> <size>          HandleOpenExistingDocument
@@ -46,6 +46,7 @@ typedef uint32_t (*TSelect)(const char*, const char*, const char*);
 
 static void* gKernel = NULL;
 static char* gMenu = NULL;
+static char gLastDocument[4096] = "";
 
 typedef void (*TAnyFunction)(void);
 
@@ -119,6 +120,8 @@ int main(int argc, char** argv)
             const uint32_t result =
                 ((TBuffer)Bind(command[0] == 's' ? "GetSettings" : "HandleCreateNewDocument"))(buffer, &size);
             PrintBuffer(command, result, buffer, size);
+            if (command[0] == 'n' && result == 0)
+                snprintf(gLastDocument, sizeof(gLastDocument), "%s", buffer);
             free(buffer);
         }
         else if (strcmp(command, "getid") == 0 || strcmp(command, "usage") == 0 || strcmp(command, "open") == 0)
@@ -151,7 +154,8 @@ int main(int argc, char** argv)
         else if (strcmp(command, "setpath") == 0)
         {
             sscanf(rest, "%4095s %4095s", first, second);
-            printf("foreign: setpath = 0x%08x\n", ((TTwoTexts)Bind("SetPathForDocument"))(first, second));
+            printf("foreign: setpath = 0x%08x\n",
+                   ((TTwoTexts)Bind("SetPathForDocument"))(first, strcmp(second, "-") == 0 ? gLastDocument : second));
         }
         else if (strcmp(command, "save") == 0 || strcmp(command, "close") == 0)
             printf("foreign: %s = 0x%08x\n", command,

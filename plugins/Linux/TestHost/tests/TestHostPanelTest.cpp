@@ -327,3 +327,42 @@ TEST_F(ForeignHostEndToEnd, VersionSettingsPortAndTheMenuWalkThroughTheCAPI)
     EXPECT_NE(out.find("foreign: walk = 0x00000000"), std::string::npos) << out;
     EXPECT_NE(out.find("foreign: done"), std::string::npos) << out;
 }
+
+TEST_F(ForeignHostEndToEnd, TextFunctionsKeepTheirBufferRules)
+{
+    const std::string document = FmTestMakeTempFolder("documents") + "/letter.txt";
+    WriteFile(document, "no fonts here\n");
+    const std::string init = "init com.corvanta.AutoActivationPlugin.AE137\n";
+    const std::string first = Run(init + "new 4096\nnew 4096\nquit\n");
+    const std::string id = Field(first, "foreign: new = 0x00000000 size=\\d+ text=(\\S+)\n");
+    ASSERT_FALSE(id.empty()) << first;
+    const std::string second =
+        Field(first.substr(first.find(id) + id.size()), "foreign: new = 0x00000000 size=\\d+ text=(\\S+)\n");
+    EXPECT_FALSE(second.empty()) << first;
+    EXPECT_NE(second, id) << "a second untitled document gets a fresh identifier";
+    EXPECT_NE(first.find("foreign: new = 0x00000000 size=" + std::to_string(id.size()) + " text="), std::string::npos);
+
+    const std::string length = std::to_string(id.size());
+    const std::string out = Run(init + "new " + length + "\n" + "new 4096\n" + "new 4096\n" +
+                                // The second untitled one is not registered: only the first takes a path.
+                                "setpath " + document + " unknown-id\n" + "usage " + document + " 2\n" + "usage " +
+                                document + " 3\n" + "getid /nowhere 4096\n" + "quit\n");
+    EXPECT_NE(out.find("foreign: new = 0x04000000 size=" + length + " text="), std::string::npos) << out;
+    EXPECT_NE(out.find("foreign: setpath = 0x07000000"), std::string::npos) << out;
+    EXPECT_NE(out.find("foreign: usage = 0x0c000000 size=2 text="), std::string::npos) << out;
+    // A plain text file is no document the readers know: their code comes
+    // back with the empty list.
+    EXPECT_NE(out.find("foreign: usage = 0xffffffff size=3 text=[]\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("foreign: getid = 0x07000000"), std::string::npos) << out;
+
+    // The first untitled document takes the path and answers its
+    // identifier under it, cut to the buffer.
+    const std::string named = Run(init + "new 4096\nsetpath " + document + " -\ngetid " + document + " 4096\ngetid " +
+                                  document + " 5\nquit\n");
+    const std::string namedID = Field(named, "foreign: new = 0x00000000 size=\\d+ text=(\\S+)\n");
+    ASSERT_GT(namedID.size(), 4u) << named;
+    EXPECT_NE(named.find("foreign: setpath = 0x00000000"), std::string::npos) << named;
+    EXPECT_NE(named.find("foreign: getid = 0x00000000 size=4096 text=" + namedID + "\n"), std::string::npos) << named;
+    EXPECT_NE(named.find("foreign: getid = 0x00000000 size=5 text=" + namedID.substr(0, 4) + "\n"), std::string::npos)
+        << named;
+}
