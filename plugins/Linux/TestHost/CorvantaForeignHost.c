@@ -13,7 +13,7 @@
  *   resolve <size> <json>       InvokeResolveDialog
  *   activate <path> <size> <json> ActivateChosenFonts
  *   save <path>, close <path>   HandleSaveDocument, HandleCloseDocument
- *   menus <id or -> <size>      GetMenus (the menu is kept for walk/select)
+ *   menus <id, - or @> <size>   GetMenus (the menu is kept for walk/select)
  *   walk                        CreateMenusFromJSONBuffer on the kept menu
  *   select <id or -> <item>     HandleMenuSelection on the kept menu
  *   enabled                     PluginIsEnabled without messages
@@ -73,9 +73,10 @@ static uint32_t PrintItem(const char* id, const char* label, const char* title, 
     return 0;
 }
 
+/* "-" no document, "@" the last new one. */
 static const char* DocumentID(const char* word)
 {
-    return strcmp(word, "-") == 0 ? "" : word;
+    return strcmp(word, "-") == 0 ? "" : strcmp(word, "@") == 0 ? gLastDocument : word;
 }
 
 /* Calls a text function with a buffer of size bytes, the text given as

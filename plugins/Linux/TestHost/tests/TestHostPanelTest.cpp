@@ -366,3 +366,44 @@ TEST_F(ForeignHostEndToEnd, TextFunctionsKeepTheirBufferRules)
     EXPECT_NE(named.find("foreign: getid = 0x00000000 size=5 text=" + namedID.substr(0, 4) + "\n"), std::string::npos)
         << named;
 }
+
+TEST_F(ForeignHostEndToEnd, TheMenuFollowsTheDocumentAndTheLibraryChosenInIt)
+{
+    const std::string out =
+        Run("init com.corvanta.AutoActivationPlugin.AE137\n"
+            "new 4096\n"
+            "menus @ 65536\n"
+            "select @ 8\n"
+            "menus @ 65536\n"
+            "select @ 0\n"
+            "menus @ 65536\n"
+            "select @ 2\n"
+            "menus - 65536\n"
+            "quit\n");
+    std::vector<std::string> menus;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("foreign: menus = 0x00000000", 0) == 0)
+            menus.push_back(line);
+    ASSERT_EQ(menus.size(), 4u) << out;
+    const std::string library = "\"id\":\"8\",\"label\":\"Font Library\"";
+    const std::string all = "\"id\":\"9\",\"label\":\"All Libraries\"";
+    // With all libraries current the document's set command is off.
+    EXPECT_NE(menus[0].find("{\"checked\":true,\"child\":[],\"enabled\":true," + all), std::string::npos) << menus[0];
+    EXPECT_NE(menus[0].find("\"enabled\":true,\"id\":\"3\""), std::string::npos);
+    EXPECT_NE(menus[0].find("\"enabled\":false,\"id\":\"4\""), std::string::npos);
+    // Choosing a library by its item makes it current; the separator and
+    // item "2" name no library and change nothing.
+    for (size_t i = 1; i < menus.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NE(menus[i].find("{\"checked\":true,\"child\":[],\"enabled\":true," + library), std::string::npos)
+            << menus[i];
+        EXPECT_NE(menus[i].find("{\"checked\":false,\"child\":[],\"enabled\":true," + all), std::string::npos);
+    }
+    EXPECT_NE(menus[1].find("\"enabled\":true,\"id\":\"4\""), std::string::npos) << menus[1];
+    // Without a document every document command is off.
+    for (const char* id : {"3", "4", "5"})
+        EXPECT_NE(menus[3].find(std::string("\"enabled\":false,\"id\":\"") + id + "\""), std::string::npos) << id;
+    EXPECT_EQ(CountOf(out, "foreign: select = 0x00000000"), 3u) << out;
+}
