@@ -143,4 +143,89 @@ inline std::string MakePluginBundle(const std::string& folder, const std::string
         return std::string();
     return bundle;
 }
+
+// The id of the user's library of that name, or -1.
+inline SInt32 LibraryID(FontManagerInterface* link, const std::string& name)
+{
+    CFMutableArrayRef workgroups = nullptr;
+    SInt32 id = -1;
+    if (link->GetAllWorkgroupsForUser(&workgroups, false, false, false) == 0)
+        for (CFIndex i = 0; i < CFArrayGetCount(workgroups); ++i)
+        {
+            auto workgroup = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(workgroups, i));
+            if (GlyphSealSupport::GetStringValue(workgroup, kGM_WorkgroupNameKey) == name)
+                id = static_cast<SInt32>(GlyphSealSupport::GetDecimalValue(workgroup, kGM_WorkgroupIDKey));
+        }
+    if (workgroups != nullptr)
+        CFRelease(workgroups);
+    return id;
+}
+
+// The plug-in core running against the agent of this home, as a host runs
+// it once started: the bundle laid out in folder, the identity recorded, the
+// dialog binding made and the wrapper connected; the agent's services on
+// and automatic activation allowed.
+struct SRunningCore
+{
+    pid_t agent = -1;
+    CFBundleRef bundle = nullptr;
+    CPFInterface* binding = nullptr;
+    CoreAgentInterface* wrapper = nullptr;
+};
+
+// Empty on success, else what failed.
+inline std::string StartAgentAndCore(const std::string& folder, const char* agentProgram, const char* interfaceLibrary,
+                                     const char* dialogsFramework, const char* scriptedProgram, SRunningCore& core)
+{
+    core.agent = Spawn({agentProgram, "-standalone"});
+    if (core.agent <= 0 || !AgentAnswers(30000))
+        return "the agent does not serve";
+    const std::string bundle =
+        MakePluginBundle(folder, "com.corvanta.TestPlugin", interfaceLibrary, dialogsFramework, scriptedProgram);
+    if (bundle.empty())
+        return "no plug-in bundle";
+    WriteWholeFile(folder + "/script", "MessageBox button 1\n");
+    ::setenv("CPF_SCRIPTED_UI_SCRIPT", (folder + "/script").c_str(), 1);
+    ::setenv("CPF_SCRIPTED_UI_LOG", (folder + "/requests").c_str(), 1);
+    CFStringRef bundlePath = CFStringCreateWithCString(nullptr, bundle.c_str(), kCFStringEncodingUTF8);
+    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, bundlePath, kCFURLPOSIXPathStyle, true);
+    core.bundle = CFBundleCreate(nullptr, url);
+    CFRelease(url);
+    CFRelease(bundlePath);
+    if (core.bundle == nullptr)
+        return "the bundle does not open";
+    TressoryGlobals::IdentifyPluginBundleID(CFSTR("com.corvanta.TestPlugin"));
+    CFStringRef interfaceVersion = CPILoader::GetSharedInstance()->VersionStringRef();
+    TressoryGlobals::IdentifyPluginInterfaceVersion(interfaceVersion);
+    CFRelease(interfaceVersion);
+    TressoryGlobals::IdentifyPluginHostApp(CFSTR("InDesign"));
+    TressoryGlobals::IdentifyPluginVersion(CFSTR("1.0"));
+    core.binding = TressoryGlobals::GetSharedCPFInterface();
+    if (!core.binding->IsValid())
+        return "no dialog library";
+    if (!FontManagerInterface::CompatibleFontManagerIsRunning())
+        return "no connection to the agent";
+    core.wrapper = FontManagerInterface::EnterNotificationCallback();
+    FontManagerInterface::LeaveNotificationCallback();
+    if (core.wrapper == nullptr)
+        return "no wrapper";
+    CoreAgentInterface::SetLastAgentCheckTime(static_cast<long>(std::time(nullptr)) + 3600);
+    core.binding->SetPreferenceForKey(CFSTR("EnablePlugin"), true);
+    TressoryGlobals::SetPluginServicesEnabled(true);
+    TressoryGlobals::SetLoggedIn(true);
+    TressoryGlobals::SetUserHasWorkgroups(true);
+    return std::string();
+}
+
+// Shuts the core down and stops the agents of this home.
+inline void StopAgentAndCore(const char* agentProgram, SRunningCore& core)
+{
+    if (FontManagerInterface::GetFontManager() != nullptr)
+        FontManagerInterface::OnHostAppShuttingDown(false);
+    for (pid_t pid : AgentPids(agentProgram))
+        ::kill(pid, SIGKILL);
+    if (core.agent > 0)
+        ::waitpid(core.agent, nullptr, 0);
+    core.agent = -1;
+}
 }  // namespace PluginCoreAgentSandbox

@@ -10,19 +10,21 @@
 
 namespace
 {
+// The keys by address: the constants are made by another file's static
+// initialisation, which may run after this one's.
 struct SIdentificationKey
 {
-    CFStringRef key;
+    const CFStringRef* key;
     bool numeric;
 };
 
 // In the order the perfect match compares them.
 const SIdentificationKey kIdentificationKeys[] = {
-    {kGM_KindKey, false},           {kGM_FamilyKey, false},
-    {kGM_PostScriptNameKey, false}, {kGM_FoundryKey, false},
-    {kGM_VersionKey, false},        {kGM_PrinterFontKey, false},
-    {kGM_GlyphSeal_1_2_Key, true},  {kGM_ChecksumKey, true},
-    {kGM_KerningChecksumKey, true}, {kGM_OutlineFileSizeKey, false},
+    {&kGM_KindKey, false},           {&kGM_FamilyKey, false},
+    {&kGM_PostScriptNameKey, false}, {&kGM_FoundryKey, false},
+    {&kGM_VersionKey, false},        {&kGM_PrinterFontKey, false},
+    {&kGM_GlyphSeal_1_2_Key, true},  {&kGM_ChecksumKey, true},
+    {&kGM_KerningChecksumKey, true}, {&kGM_OutlineFileSizeKey, false},
 };
 
 // Enough identification keys for a perfect match.
@@ -149,16 +151,17 @@ bool GlyphSealSupport::IsPerfectMatch(CFDictionaryRef documentFont, CFDictionary
     for (const SIdentificationKey& entry : kIdentificationKeys)
     {
         bool defined = false;
-        if (!KeysHaveSameValueIfDefined(documentFont, libraryFont, entry.key, entry.numeric, &defined))
+        const CFStringRef key = *entry.key;
+        if (!KeysHaveSameValueIfDefined(documentFont, libraryFont, key, entry.numeric, &defined))
         {
-            OutputIndentedAndFormattedString(0, "Found mismatch on '%s'", GetStdString(entry.key).c_str());
+            OutputIndentedAndFormattedString(0, "Found mismatch on '%s'", GetStdString(key).c_str());
             return false;
         }
         if (defined)
             ++definedKeys;
         // An equal non-zero checksum settles the identity.
-        if ((entry.key == kGM_GlyphSeal_1_2_Key || entry.key == kGM_ChecksumKey) &&
-            KeyHasNonZeroValue(documentFont, entry.key, true) && KeyHasNonZeroValue(libraryFont, entry.key, true))
+        if ((key == kGM_GlyphSeal_1_2_Key || key == kGM_ChecksumKey) && KeyHasNonZeroValue(documentFont, key, true) &&
+            KeyHasNonZeroValue(libraryFont, key, true))
             break;
     }
     if (definedKeys < kMinimumKeysForPerfectMatch)

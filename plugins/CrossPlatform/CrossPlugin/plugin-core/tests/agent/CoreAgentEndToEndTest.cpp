@@ -32,96 +32,16 @@
 #include "GOrchidraConfig.h"
 #include "GSystem.h"
 #include "GlyphSealSupport.h"
+#include "PluginCoreAgentSandbox.h"
 #include "PluginCoreTestSupport.h"
 #include "RecordingHostApp.h"
 #include "TressoryGlobals.h"
 
-extern char** environ;
+using namespace PluginCoreAgentSandbox;
 
 namespace
 {
 const char* const kPluginBundleID = "com.corvanta.TestPlugin";
-const char* const kVersion = "1.0";
-
-// Runs a program to its end; its exit status, -1 when it did not start.
-int RunProgram(const std::vector<std::string>& words)
-{
-    std::vector<std::string> args = words;
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool AgentAnswers(UInt32 timeoutMs)
-{
-    const std::string agent =
-        GOrchidraConfig::GetAgentIPCReceiverBaseName() + "." + GSystem::OSGetUserSessionIdentifier();
-    GIPCClient ping("TWClient.test." + std::to_string(::getpid()), agent);
-    return ping.PingService(timeoutMs) == 0;
-}
-
-// The agents of this user running the agent program, by /proc.
-// Whether the process runs with this test's HOME: agents of the tests that
-// run beside this one share the program but never the sandboxed home.
-bool RunsInThisHome(pid_t pid)
-{
-    const char* home = std::getenv("HOME");
-    if (home == nullptr)
-        return false;
-    std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-    const std::string wanted = std::string("HOME=") + home;
-    std::string entry;
-    while (std::getline(environ, entry, '\0'))
-        if (entry == wanted)
-            return true;
-    return false;
-}
-
-// The agents of this test's home.
-std::vector<pid_t> AgentPids()
-{
-    std::vector<pid_t> pids;
-    char wanted[4096] = {};
-    if (::realpath(FM_TYPEWARDEN_PATH, wanted) == nullptr)
-        return pids;
-    DIR* proc = ::opendir("/proc");
-    while (dirent* entry = proc != nullptr ? ::readdir(proc) : nullptr)
-    {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        char exe[4096] = {};
-        const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-        if (pid > 0 && ::readlink(link.c_str(), exe, sizeof(exe) - 1) > 0 && std::string(exe) == wanted &&
-            RunsInThisHome(pid))
-            pids.push_back(pid);
-    }
-    if (proc != nullptr)
-        ::closedir(proc);
-    return pids;
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string InfoPlist(const std::string& identifier, const std::string& executable)
-{
-    std::string plist =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-        "<key>CFBundleIdentifier</key><string>" +
-        identifier + "</string>\n<key>CFBundleShortVersionString</key><string>" + kVersion +
-        "</string>\n<key>HostApp</key><string>InDesign</string>\n";
-    if (!executable.empty())
-        plist += "<key>CFBundleExecutable</key><string>" + executable + "</string>\n";
-    return plist + "</dict>\n</plist>\n";
-}
 
 int CountFacesNamed(const char* postScriptName)
 {
@@ -166,9 +86,9 @@ protected:
         const std::string library = FM_PLUGIN_LIBRARY_PATH;
         const std::string libraryFolder = library.substr(0, library.rfind('/'));
         ASSERT_EQ(RunProgram({"/bin/mkdir", "-p", interface}), 0);
-        WriteText(bundle + "/Info.plist", InfoPlist(kPluginBundleID, ""));
-        WriteText(interface + "/Info.plist",
-                  InfoPlist("com.corvanta.FontManagement.plugin-interface", "libCorvantaPluginInterface.so"));
+        WriteWholeFile(bundle + "/Info.plist", InfoPlist(kPluginBundleID, ""));
+        WriteWholeFile(interface + "/Info.plist",
+                       InfoPlist("com.corvanta.FontManagement.plugin-interface", "libCorvantaPluginInterface.so"));
         ASSERT_EQ(::symlink(library.c_str(), (interface + "/libCorvantaPluginInterface.so").c_str()), 0);
         ASSERT_EQ(::symlink((libraryFolder + "/corvanta-sdk-resources").c_str(),
                             (interface + "/corvanta-sdk-resources").c_str()),
@@ -178,7 +98,7 @@ protected:
         ASSERT_EQ(RunProgram({"/bin/cp", FM_PLUGINS_SCRIPTED_UI_PATH, mDialogs + "/CorvantaPluginsUI"}), 0);
         mScript = mFolder + "/script";
         mRequests = mFolder + "/requests";
-        WriteText(mScript, "MessageBox button 1\n");
+        WriteWholeFile(mScript, "MessageBox button 1\n");
         ::setenv("CPF_SCRIPTED_UI_SCRIPT", mScript.c_str(), 1);
         ::setenv("CPF_SCRIPTED_UI_LOG", mRequests.c_str(), 1);
 
@@ -211,7 +131,7 @@ protected:
         if (FontManagerInterface::GetFontManager() != nullptr)
             FontManagerInterface::OnHostAppShuttingDown(false);
         // The agent started here, and one a relaunch started.
-        for (pid_t pid : AgentPids())
+        for (pid_t pid : AgentPids(FM_TYPEWARDEN_PATH))
             ::kill(pid, SIGKILL);
         if (mAgent > 0)
             ::waitpid(mAgent, nullptr, 0);
@@ -219,33 +139,8 @@ protected:
             ::close(mLock);
     }
 
-    static pid_t Spawn(const std::vector<std::string>& words)
-    {
-        std::vector<std::string> args = words;
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        return ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-    }
-
     // The id of the library fontctl made.
-    SInt32 LibraryID()
-    {
-        CFMutableArrayRef workgroups = nullptr;
-        SInt32 id = -1;
-        if (mWrapper->GetAllWorkgroupsForUser(&workgroups, false, false, false) == 0)
-            for (CFIndex i = 0; i < CFArrayGetCount(workgroups); ++i)
-            {
-                auto workgroup = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(workgroups, i));
-                if (GlyphSealSupport::GetStringValue(workgroup, kGM_WorkgroupNameKey) == "PluginCore")
-                    id = static_cast<SInt32>(GlyphSealSupport::GetDecimalValue(workgroup, kGM_WorkgroupIDKey));
-            }
-        if (workgroups != nullptr)
-            CFRelease(workgroups);
-        return id;
-    }
+    SInt32 LibraryID() { return PluginCoreAgentSandbox::LibraryID(mWrapper, "PluginCore"); }
 
     // The face added to the library; its id.
     UInt32 AddFace()
@@ -350,7 +245,7 @@ TEST_F(CoreAgentEndToEndTest, ACallMeetingAnAgentThatShutDownRelaunchesItWithout
     CFMutableArrayRef fonts = FontRecords(id);
     EXPECT_EQ(mWrapper->ActivateFontsByID(fonts, "doc", nullptr, nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_TRUE(TressoryGlobals::ConnectedToCore());
-    EXPECT_EQ(AgentPids().size(), 1u) << "the agent runs again, started from its launch-info file";
+    EXPECT_EQ(AgentPids(FM_TYPEWARDEN_PATH).size(), 1u) << "the agent runs again, started from its launch-info file";
     EXPECT_EQ(MessageBoxesShown(), 0u) << "no message";
     CFRelease(fonts);
 }

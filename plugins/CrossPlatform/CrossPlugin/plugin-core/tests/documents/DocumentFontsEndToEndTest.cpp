@@ -97,89 +97,45 @@ protected:
         mLock = ::open(FM_AGENT_TESTS_LOCK, O_CREAT | O_RDWR | O_CLOEXEC, 0600);
         ASSERT_GE(mLock, 0);
         ASSERT_EQ(::flock(mLock, LOCK_EX), 0);
-        mAgent = Spawn({FM_TYPEWARDEN_PATH, "-standalone"});
-        ASSERT_GT(mAgent, 0);
-        ASSERT_TRUE(AgentAnswers(30000)) << "the agent serves";
         mFolder = FmTestMakeTempFolder("documents");
+        const std::string failure = StartAgentAndCore(mFolder, FM_TYPEWARDEN_PATH, FM_PLUGIN_LIBRARY_PATH,
+                                                      FM_PLUGINS_FRAMEWORK_PATH, FM_PLUGINS_SCRIPTED_UI_PATH, mCore);
+        ASSERT_EQ(failure, "");
+        mBinding = mCore.binding;
+        mWrapper = mCore.wrapper;
         ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-createWorkgroup", "name=Documents"}), 0);
 
-        const std::string bundle = MakePluginBundle(mFolder, "com.corvanta.TestPlugin", FM_PLUGIN_LIBRARY_PATH,
-                                                    FM_PLUGINS_FRAMEWORK_PATH, FM_PLUGINS_SCRIPTED_UI_PATH);
-        ASSERT_FALSE(bundle.empty());
-        WriteWholeFile(mFolder + "/script", "MessageBox button 1\n");
-        ::setenv("CPF_SCRIPTED_UI_SCRIPT", (mFolder + "/script").c_str(), 1);
-        ::setenv("CPF_SCRIPTED_UI_LOG", (mFolder + "/requests").c_str(), 1);
-        CFStringRef bundlePath = CFStringCreateWithCString(nullptr, bundle.c_str(), kCFStringEncodingUTF8);
-        CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, bundlePath, kCFURLPOSIXPathStyle, true);
-        mBundle = CFBundleCreate(nullptr, url);
-        ASSERT_NE(mBundle, nullptr);
-        CFRelease(url);
-        CFRelease(bundlePath);
-
-        TressoryGlobals::IdentifyPluginBundleID(CFSTR("com.corvanta.TestPlugin"));
-        CFStringRef interfaceVersion = CPILoader::GetSharedInstance()->VersionStringRef();
-        TressoryGlobals::IdentifyPluginInterfaceVersion(interfaceVersion);
-        CFRelease(interfaceVersion);
-        TressoryGlobals::IdentifyPluginHostApp(CFSTR("InDesign"));
-        TressoryGlobals::IdentifyPluginVersion(CFSTR("1.0"));
-        mBinding = TressoryGlobals::GetSharedCPFInterface();
-        ASSERT_TRUE(mBinding->IsValid());
-        ASSERT_TRUE(FontManagerInterface::CompatibleFontManagerIsRunning()) << "connects to the agent";
-        mWrapper = FontManagerInterface::EnterNotificationCallback();
-        FontManagerInterface::LeaveNotificationCallback();
-        ASSERT_NE(mWrapper, nullptr);
-        CoreAgentInterface::SetLastAgentCheckTime(static_cast<long>(std::time(nullptr)) + 3600);
-
         // The library's three faces, under names no system font has.
-        mLibrary = LibraryID();
+        mLibrary = LibraryID(mWrapper, "Documents");
         ASSERT_GT(mLibrary, 0);
         for (const auto& face : kFaces)
-        {
-            const std::string path = mFolder + "/" + face[2] + ".ttf";
-            SfWriteFile(path, SfWithNameTexts(
-                                  SfReadFile(SfDejaVuFolder() + face[0]),
-                                  {{1, Wide(face[1])}, {16, Wide(face[1])}, {4, Wide(face[1])}, {6, Wide(face[2])}}));
-            ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-addFonts", "paths=" + path,
-                                  "targetworkgroupid=" + std::to_string(mLibrary)}),
-                      0);
-            ASSERT_EQ(CountFacesNamed(face[2]), 0) << face[2] << " starts inactive";
-        }
+            AddFace(face[0], face[1], face[2]);
         mBinding->SetCurrentWorkgroupID(mLibrary);
-        mBinding->SetPreferenceForKey(CFSTR("EnablePlugin"), true);
+        mBinding->SetPreferenceForKey(CFSTR("ActivateEntireFamilies"), false);
         mBinding->SetPreferenceForKey(CFSTR("CloseFontsOnDocClose"), true);
         mBinding->SetPreferenceForKey(CFSTR("CloseFontsOnHostAppQuit"), true);
-        TressoryGlobals::SetPluginServicesEnabled(true);
-        TressoryGlobals::SetLoggedIn(true);
-        TressoryGlobals::SetUserHasWorkgroups(true);
         ASSERT_TRUE(FontManagerInterface::AutoActivationIsReady());
     }
 
     void TearDown() override
     {
-        if (FontManagerInterface::GetFontManager() != nullptr)
-            FontManagerInterface::OnHostAppShuttingDown(false);
-        for (pid_t pid : AgentPids(FM_TYPEWARDEN_PATH))
-            ::kill(pid, SIGKILL);
-        if (mAgent > 0)
-            ::waitpid(mAgent, nullptr, 0);
+        StopAgentAndCore(FM_TYPEWARDEN_PATH, mCore);
         if (mLock >= 0)
             ::close(mLock);
     }
 
-    SInt32 LibraryID()
+    // Adds a face made from a DejaVu file under a family and PostScript name.
+    void AddFace(const char* file, const char* family, const char* postScriptName)
     {
-        CFMutableArrayRef workgroups = nullptr;
-        SInt32 id = -1;
-        if (mWrapper->GetAllWorkgroupsForUser(&workgroups, false, false, false) == 0)
-            for (CFIndex i = 0; i < CFArrayGetCount(workgroups); ++i)
-            {
-                auto workgroup = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(workgroups, i));
-                if (GlyphSealSupport::GetStringValue(workgroup, kGM_WorkgroupNameKey) == "Documents")
-                    id = static_cast<SInt32>(GlyphSealSupport::GetDecimalValue(workgroup, kGM_WorkgroupIDKey));
-            }
-        if (workgroups != nullptr)
-            CFRelease(workgroups);
-        return id;
+        const std::string path = mFolder + "/" + postScriptName + ".ttf";
+        SfWriteFile(path,
+                    SfWithNameTexts(
+                        SfReadFile(SfDejaVuFolder() + file),
+                        {{1, Wide(family)}, {16, Wide(family)}, {4, Wide(postScriptName)}, {6, Wide(postScriptName)}}));
+        ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-addFonts", "paths=" + path,
+                              "targetworkgroupid=" + std::to_string(mLibrary)}),
+                  0);
+        ASSERT_EQ(CountFacesNamed(postScriptName), 0) << postScriptName << " starts inactive";
     }
 
     // The slug record a save would have written for the face: the library's
@@ -212,9 +168,8 @@ protected:
     }
 
     int mLock = -1;
-    pid_t mAgent = -1;
+    SRunningCore mCore;
     std::string mFolder;
-    CFBundleRef mBundle = nullptr;
     CPFInterface* mBinding = nullptr;
     CoreAgentInterface* mWrapper = nullptr;
     SInt32 mLibrary = -1;
@@ -286,5 +241,23 @@ TEST_F(DocumentFontsEndToEndTest, DocumentsActivateShareAndReleaseTheirFaces)
     EXPECT_EQ(tracker->CloseAllFonts(true, false), 0);
     EXPECT_EQ(CountFacesNamed("DocSans-Regular"), 0);
     AllTrackedDocuments::RemoveClosedDocument(documentB);
+}
+TEST_F(DocumentFontsEndToEndTest, TheEntireFamilyIsActivatedAndReleasedWithTheDocument)
+{
+    AddFace("DejaVuSans-Bold.ttf", "DocSans", "DocSans-Bold");
+    mBinding->SetPreferenceForKey(CFSTR("ActivateEntireFamilies"), true);
+    const std::string path = mFolder + "/family.jpg";
+    WriteDocument(path, {"DocSans-Regular"}, nullptr);
+    int32_t activated = -1;
+    OneTrackedDocument* document = Open(path, &activated);
+    EXPECT_EQ(activated, 2);
+    EXPECT_EQ(CountFacesNamed("DocSans-Regular"), 1);
+    EXPECT_EQ(CountFacesNamed("DocSans-Bold"), 1) << "the family's other face comes with it";
+    EXPECT_EQ(CountFacesNamed("DocSerif-Regular"), 0);
+    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
+    EXPECT_EQ(tracker->CountFontsRegisteredForIdentifier(document->GetIdentifier()), 2);
+    AllTrackedDocuments::RemoveClosedDocument(document);
+    EXPECT_EQ(CountFacesNamed("DocSans-Regular"), 0);
+    EXPECT_EQ(CountFacesNamed("DocSans-Bold"), 0);
 }
 }  // namespace
