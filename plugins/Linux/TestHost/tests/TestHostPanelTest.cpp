@@ -68,6 +68,7 @@ protected:
         WriteFile(folder + "/script", "");
         setenv("CPF_SCRIPTED_UI_SCRIPT", (folder + "/script").c_str(), 1);
         setenv("CPF_SCRIPTED_UI_LOG", (folder + "/requests").c_str(), 1);
+        mDialogRequests = folder + "/requests";
         const std::string agent = folder + "/Typewarden";
         char* argv[] = {const_cast<char*>(agent.c_str()), const_cast<char*>("-standalone"), nullptr};
         ASSERT_EQ(0, posix_spawn(&mAgent, agent.c_str(), nullptr, nullptr, argv, environ));
@@ -139,6 +140,7 @@ protected:
         return lines;
     }
 
+    std::string mDialogRequests;
     pid_t mAgent = -1;
     pid_t mHost = -1;
     int mHostInput = -1;
@@ -406,4 +408,19 @@ TEST_F(ForeignHostEndToEnd, TheMenuFollowsTheDocumentAndTheLibraryChosenInIt)
     for (const char* id : {"3", "4", "5"})
         EXPECT_NE(menus[3].find(std::string("\"enabled\":false,\"id\":\"") + id + "\""), std::string::npos) << id;
     EXPECT_EQ(CountOf(out, "foreign: select = 0x00000000"), 3u) << out;
+}
+
+TEST_F(ForeignHostEndToEnd, ThePreferencesAndAboutItemsShowTheirDialogs)
+{
+    const std::string out =
+        Run("init com.corvanta.AutoActivationPlugin.AE137\n"
+            "menus - 65536\n"
+            "select - 6\n"
+            "select - 7\n"
+            "select - 99\n"
+            "quit\n");
+    EXPECT_EQ(CountOf(out, "foreign: select = 0x00000000"), 3u) << out;
+    const std::string requests = ReadFile(mDialogRequests);
+    EXPECT_LT(requests.find("Preferences"), requests.find("About")) << requests;
+    EXPECT_NE(requests.find("About"), std::string::npos) << requests;
 }
