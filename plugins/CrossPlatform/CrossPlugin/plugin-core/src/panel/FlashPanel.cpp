@@ -7,15 +7,18 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
-#include "GMIMEEncoding.h"
 #include "GSystem.h"
 #include "MIPCConnectionFactory.h"
 #include "TressoryGlobals.h"
@@ -144,6 +147,10 @@ uint32_t FlashPanel::SocketAcceptCallback(bool closeListeningSocket)
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, SetNonBlocking(mSocket));
     const int sendBuffer = kSendBufferBytes;
     (void)::setsockopt(mSocket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof(sendBuffer));
+    // Answers are small and awaited: without this the second of two quick
+    // answers waits for the first one's acknowledgement.
+    const int noDelay = 1;
+    (void)::setsockopt(mSocket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogID, StartPanelInfo());
     return 0;
 }
@@ -202,8 +209,31 @@ uint32_t FlashPanel::SendMessage(const std::string& message)
         CloseConnection();
         return 0;
     }
-    mOutgoing.append(message);
-    mOutgoing.push_back('\0');
+    size_t sent = 0;
+    if (GetQueuedBytes() == 0)
+    {
+        // Nothing waits: the text and its NUL go straight out, and only what
+        // the socket does not take now is queued.
+        char terminator = '\0';
+        iovec parts[2] = {{const_cast<char*>(message.data()), message.size()}, {&terminator, 1}};
+        msghdr header{};
+        header.msg_iov = parts;
+        header.msg_iovlen = 2;
+        ssize_t n;
+        do
+            n = ::sendmsg(mSocket, &header, MSG_NOSIGNAL | MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        {
+            CloseConnection();
+            return 0;
+        }
+        sent = n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    if (sent < message.size())
+        mOutgoing.append(message, sent, std::string::npos);
+    if (sent <= message.size())
+        mOutgoing.push_back('\0');
     (void)FlushOutgoing();
     return 0;
 }
@@ -262,17 +292,18 @@ void FlashPanelSendFontImage(const void* key, const void* value, void* context)
     if (png == nullptr || CFGetTypeID(png) != CFDataGetTypeID())
         return;
     CFDataRef data = static_cast<CFDataRef>(png);
-    std::string bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
-                      static_cast<size_t>(CFDataGetLength(data)));
-    std::string base64;
-    if (GMIMEEncoding::Base64Encode(bytes, base64) != 0)
+    const size_t length = static_cast<size_t>(CFDataGetLength(data));
+    const std::string head =
+        "({\"messageID\":32,\"fontID\":" + std::to_string(static_cast<uint32_t>(fontID)) + ",\"image\":\"";
+    // One line of Base64 (OpenSSL writes no line breaks), built in place:
+    // previews are sent by the hundred.
+    std::string message(head.size() + 4 * ((length + 2) / 3) + 1, '\0');
+    std::memcpy(message.data(), head.data(), head.size());
+    const int encoded = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(message.data() + head.size()),
+                                        CFDataGetBytePtr(data), static_cast<int>(length));
+    if (encoded < 0)
         return;
-    // One line: the message itself is one JSON text.
-    base64.erase(std::remove(base64.begin(), base64.end(), '\n'), base64.end());
-    std::string message = "({\"messageID\":32,\"fontID\":";
-    message += std::to_string(static_cast<uint32_t>(fontID));
-    message += ",\"image\":\"";
-    message += base64;
+    message.resize(head.size() + static_cast<size_t>(encoded));
     message += "\"})";
     (void)static_cast<FlashPanel*>(context)->SendMessage(message);
 }
