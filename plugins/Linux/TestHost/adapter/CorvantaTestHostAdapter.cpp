@@ -2,7 +2,10 @@
 // the core's start-up when the host starts it, answers the agent's queued
 // notifications on the host's 10 ms timer, asks whether the agent still runs
 // when the host is idle, shuts the core down with the host, and prints each
-// call of its host callback object into the host's transcript.
+// call of its host callback object into the host's transcript. It also
+// carries the font panel: its socket opens at start-up (the port goes into
+// the transcript), the timer polls it and sends the queued notifications,
+// and every host callback goes on to the panel as libPluginKernel's does.
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +15,8 @@
 #include "CommonFunctionality.h"
 #include "FontManagerInterface.h"
 #include "HostAppInterface.h"
+#include "PanelHostAppInterface.h"
+#include "PanelManager.h"
 #include "TestHostPlugin.h"
 #include "TressoryGlobals.h"
 
@@ -34,7 +39,7 @@ void Say(const char* format, ...)
     sServices->Print((std::string("adapter: ") + line).c_str());
 }
 
-class TestHostAppInterface : public HostAppInterface
+class TestHostAppInterface : public PanelHostAppInterface
 {
 public:
     void RebuildWorkgroupsMenu() override
@@ -42,35 +47,75 @@ public:
         Say("HostAppInterface::RebuildWorkgroupsMenu()");
         if (sServices != nullptr)
             sServices->AddMenuItem("Fonts", "Libraries");
+        PanelHostAppInterface::RebuildWorkgroupsMenu();
     }
-    void HandlePanelDataChanged() override { Say("HostAppInterface::HandlePanelDataChanged()"); }
+    void HandlePanelDataChanged() override
+    {
+        Say("HostAppInterface::HandlePanelDataChanged()");
+        PanelHostAppInterface::HandlePanelDataChanged();
+    }
     void SetMissingFontsDialogNeeded() override { Say("HostAppInterface::SetMissingFontsDialogNeeded()"); }
     void SetLoggedInState(bool loggedIn, EServerType serverType) override
     {
         Say("HostAppInterface::SetLoggedInState(%d, %d)", loggedIn, static_cast<int>(serverType));
+        PanelHostAppInterface::SetLoggedInState(loggedIn, serverType);
     }
-    void SetIsOnline(bool online) override { Say("HostAppInterface::SetIsOnline(%d)", online); }
+    void SetIsOnline(bool online) override
+    {
+        Say("HostAppInterface::SetIsOnline(%d)", online);
+        PanelHostAppInterface::SetIsOnline(online);
+    }
     void FontActivated(UInt32 fontID) override
     {
-        mActivatedFontIDs.insert(fontID);
         Say("FontActivated %u", fontID);
+        PanelHostAppInterface::FontActivated(fontID);
     }
-    bool FontActivationRecognized(UInt32 fontID) override { return mActivatedFontIDs.count(fontID) != 0; }
     void DesignActivationFailedComplianceCheck(UInt32 fontID) override
     {
         Say("HostAppInterface::DesignActivationFailedComplianceCheck(%u)", fontID);
+        PanelHostAppInterface::DesignActivationFailedComplianceCheck(fontID);
     }
     void FontDeactivated(UInt32 fontID) override
     {
-        mActivatedFontIDs.erase(fontID);
         Say("FontDeactivated %u", fontID);
+        PanelHostAppInterface::FontDeactivated(fontID);
     }
-    void FontMissing(UInt32 fontID) override { Say("FontMissing %u", fontID); }
-    void BulkReplicationStopped() override { Say("HostAppInterface::BulkReplicationStopped()"); }
-    void IncrementalReplicationStopped() override { Say("HostAppInterface::IncrementalReplicationStopped()"); }
-    void GoogleWebFontsEnabled(bool enabled) override { Say("HostAppInterface::GoogleWebFontsEnabled(%d)", enabled); }
-    void SmartListsChanged() override { Say("HostAppInterface::SmartListsChanged()"); }
-    void OfflineDownloadFinished() override { Say("HostAppInterface::OfflineDownloadFinished()"); }
+    void FontMissing(UInt32 fontID) override
+    {
+        Say("FontMissing %u", fontID);
+        PanelHostAppInterface::FontMissing(fontID);
+    }
+    void BulkReplicationStopped() override
+    {
+        Say("HostAppInterface::BulkReplicationStopped()");
+        PanelHostAppInterface::BulkReplicationStopped();
+    }
+    void IncrementalReplicationStopped() override
+    {
+        Say("HostAppInterface::IncrementalReplicationStopped()");
+        PanelHostAppInterface::IncrementalReplicationStopped();
+    }
+    void GoogleWebFontsEnabled(bool enabled) override
+    {
+        Say("HostAppInterface::GoogleWebFontsEnabled(%d)", enabled);
+        PanelHostAppInterface::GoogleWebFontsEnabled(enabled);
+    }
+    void SmartListsChanged() override
+    {
+        Say("HostAppInterface::SmartListsChanged()");
+        PanelHostAppInterface::SmartListsChanged();
+    }
+    void OfflineDownloadFinished() override
+    {
+        Say("HostAppInterface::OfflineDownloadFinished()");
+        PanelHostAppInterface::OfflineDownloadFinished();
+    }
+    void PreviewPNGsRendered(CFDictionaryRef images) override
+    {
+        Say("HostAppInterface::PreviewPNGsRendered(%ld)",
+            images != nullptr ? static_cast<long>(CFDictionaryGetCount(images)) : 0L);
+        PanelHostAppInterface::PreviewPNGsRendered(images);
+    }
 };
 
 void SayState(const char* when)
@@ -93,17 +138,23 @@ int32_t Startup()
     const int32_t result = CommonFunctionality::Startup(true);
     Say("Startup(true) = %d", result);
     SayState("after start-up");
+    Say("PanelManager::OpenSocket() = %u", PanelManager::GetSharedInstance().OpenSocket());
+    Say("panel port=%d", static_cast<int>(PanelManager::GetSharedInstance().GetSocketPort()));
     return result;
 }
 
 int32_t Timer()
 {
     FontManagerInterface* fontManager = FontManagerInterface::GetFontManager();
-    if (fontManager == nullptr)
-        return 0;
-    const SInt32 answered = fontManager->ProcessNotifications();
-    if (answered > 0)
-        Say("ProcessNotifications() = %d", static_cast<int>(answered));
+    if (fontManager != nullptr)
+    {
+        const SInt32 answered = fontManager->ProcessNotifications();
+        if (answered > 0)
+            Say("ProcessNotifications() = %d", static_cast<int>(answered));
+    }
+    PanelManager& panels = PanelManager::GetSharedInstance();
+    if (panels.SelectSocket(false) == 0)
+        (void)panels.PopNotifications();
     return 0;
 }
 

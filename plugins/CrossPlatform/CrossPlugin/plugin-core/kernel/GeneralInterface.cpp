@@ -1,18 +1,15 @@
-// The host callback object of libPluginKernel.so. It keeps the set of fonts
-// the host has seen activated; the host font panel, which the other events
-// are for, is not part of this library yet, so they end here.
+// The host callback object and the panel registration of libPluginKernel.so.
+// Every agent event goes on to the font panel; the library shows no panel
+// of host events, so a host's panel-event binding is accepted and not kept.
 
 #include "HostAppInterface.h"
+#include "PanelHostAppInterface.h"
+#include "PanelManager.h"
 
 namespace
 {
-class GeneralInterface : public HostAppInterface
+class GeneralInterface : public PanelHostAppInterface
 {
-public:
-    void RebuildWorkgroupsMenu() override {}
-    void FontActivated(UInt32 fontID) override { mActivatedFontIDs.insert(fontID); }
-    bool FontActivationRecognized(UInt32 fontID) override { return mActivatedFontIDs.count(fontID) != 0; }
-    void FontDeactivated(UInt32 fontID) override { mActivatedFontIDs.erase(fontID); }
 };
 }  // namespace
 
@@ -21,4 +18,9 @@ HostAppInterface* HostAppInterface::GetHostAppInterface()
     // Never destroyed: notifications may be answered until the process ends.
     static HostAppInterface* const sInterface = new GeneralInterface();
     return sInterface;
+}
+
+uint32_t PanelManager::RegisterPlugPlug(SDKPlugPlug*)
+{
+    return 0;
 }
