@@ -105,8 +105,10 @@ public:
     // For tests: the registered record of a font, or null.
     const SFontRecord* GetFontRecord(uint32_t fontID) const;
 
-private:
+    // What the progress function of one call is handed.
     struct SProgressContext;
+
+private:
     void BuildFontsToActivate(CFArrayRef matchedFonts, const std::string& documentIdentifier,
                               CFMutableArrayRef fontsToActivate);
     void ForgetFont(std::map<uint32_t, SFontRecord>::iterator it);

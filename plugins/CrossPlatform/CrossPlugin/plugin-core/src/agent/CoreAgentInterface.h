@@ -94,6 +94,7 @@ public:
                             FontOrSetInfoRec* info) override;
     SInt32 GetFontInfoByID(CFDictionaryRef query, FontOrSetInfoRec* info) override;
     SInt32 GetPostscriptNameByID(std::string& outName, SInt32 workgroupID, UInt32 fontID) override;
+    SInt32 GetGlyphSealInfo(UInt32 fontID, CFDictionaryRef font, char* xmlBuffer, UInt32* inOutBufferSize) override;
     UInt32 EndGetGlyphSealInfo(void* token) override;
     SInt32 FindFontsInSameFamilyForActivation(CFDictionaryRef font, CFArrayRef matchedFonts, SInt32 workgroupID,
                                               CFMutableArrayRef outFontsInFamily) override;

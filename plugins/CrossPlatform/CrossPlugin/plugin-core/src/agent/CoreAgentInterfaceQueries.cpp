@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "AgentLauncher.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
 #include "CoreAgentInterface.h"
+
+#include <cstring>
 #include "GlyphSealSupport.h"
 #include "PlatformStringUtils.h"
 #include "PluginTraceLog.h"
@@ -520,8 +523,7 @@ SInt32 CoreAgentInterface::GetFontInfoByID(CFDictionaryRef query, FontOrSetInfoR
             info->found = 1;
             (void)ConvertActivationStateValues(info->fontInfo);
             info->activationState = static_cast<SInt16>(DecimalOf(info->fontInfo, kGM_ActivationStateKey, 0));
-            // Repairing checksums written by older libraries belongs to the
-            // identification-data rules, which come with document matching.
+            (void)GlyphSealSupport::FixGlyphSealChecksumsIfNeeded(info->fontInfo);
         }
     }
     OutputIndentedAndFormattedString(-1, "CoreAgentInterface::GetFontInfoByID() returning %d",
@@ -549,6 +551,39 @@ SInt32 CoreAgentInterface::GetPostscriptNameByID(std::string& outName, SInt32 wo
         CFRelease(query);
     OutputIndentedAndFormattedString(-1, "CoreAgentInterface::GetPostscriptNameByID('%s', %d) returning %d",
                                      outName.c_str(), static_cast<int>(fontID), static_cast<int>(result));
+    return result;
+}
+
+SInt32 CoreAgentInterface::GetGlyphSealInfo(UInt32 fontID, CFDictionaryRef font, char* xmlBuffer,
+                                            UInt32* inOutBufferSize)
+{
+    OutputIndentedAndFormattedString(1,
+                                     "Entering CoreAgentInterface::GetGlyphSealInfo(nDatabaseID=%d, fontInfo=0x%08x, "
+                                     "outXMLBuffer=0x%08x, bufferSize=0x%08x )",
+                                     static_cast<int>(fontID), static_cast<unsigned>(reinterpret_cast<uintptr_t>(font)),
+                                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(xmlBuffer)),
+                                     inOutBufferSize != nullptr ? static_cast<unsigned>(*inOutBufferSize) : 0u);
+    SInt32 result = -1;
+    if (font != nullptr && xmlBuffer != nullptr && inOutBufferSize != nullptr)
+    {
+        const void* value = font;
+        CFArrayRef one = CFArrayCreate(nullptr, &value, 1, &kCFTypeArrayCallBacks);
+        CFStringRef text = nullptr;
+        result = GlyphSealSupport::CreateXMLGlyphSealSlug(one, &text);
+        const std::string xml = GetStdString(text);
+        // Text that does not fit leaves the buffer as it was.
+        if (result == 0 && !xml.empty() && xml.size() < *inOutBufferSize)
+        {
+            std::memcpy(xmlBuffer, xml.c_str(), xml.size() + 1);
+            OutputIndentedAndFormattedString(0, "XML GlyphSeal Slug:  '%s'", xml.c_str());
+        }
+        if (text != nullptr)
+            CFRelease(text);
+        CFRelease(one);
+    }
+    OutputIndentedAndFormattedString(
+        -1, "CoreAgentInterface::GetGlyphSealInfo(..., *inOutXMLBufferSize=%d) returning %d",
+        inOutBufferSize != nullptr ? static_cast<int>(*inOutBufferSize) : 0, static_cast<int>(result));
     return result;
 }
 

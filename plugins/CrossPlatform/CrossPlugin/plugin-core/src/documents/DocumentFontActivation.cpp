@@ -1,35 +1,238 @@
 #include "DocumentFontActivation.h"
 
+#include <cstring>
+
+#include "CoreErrorCodes.h"
+#include "FontActivationTracker.h"
+#include "FontManagerInterface.h"
+#include "GlyphSealSupport.h"
+#include "GlyphsealXMP.h"
+#include "NonXMPFontScan.h"
 #include "OneTrackedDocument.h"
+#include "PlatformStringUtils.h"
+#include "PluginTraceLog.h"
+#include "TressoryGlobals.h"
+
+namespace
+{
+CFMutableArrayRef NewArray()
+{
+    return CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+}
+
+void Release(CFTypeRef value)
+{
+    if (value != nullptr)
+        CFRelease(value);
+}
+
+// Fonts hosts carry themselves, never reported or matched.
+bool IsHostInternalFont(const std::string& name)
+{
+    return name == "PhotoshopKinsokuHard" || name == "AdobeInvisFont" || name == OSDefaultFont() ||
+           name.rfind("MyriadPro-", 0) == 0 || name.rfind("Myriad-", 0) == 0;
+}
+
+bool HasPossibleReplacements(CFDictionaryRef record)
+{
+    CFTypeRef replacements = CFDictionaryGetValue(record, kGM_PossibleReplacementsKey);
+    return replacements != nullptr && CFGetTypeID(replacements) == CFArrayGetTypeID() &&
+           CFArrayGetCount(static_cast<CFArrayRef>(replacements)) > 0;
+}
+
+// Merges the names found in the document's bytes outside XMP; whether any
+// were found.
+bool MergeNamesOutsideXMP(const std::string& filePath, CFMutableArrayRef fontArray)
+{
+    CFMutableArrayRef names = NonXMPFontScan::CreateFontArrayFromNonXMPSectionOfAdobeDocument(filePath);
+    const bool any = names != nullptr && CFArrayGetCount(names) > 0;
+    if (any)
+        GlyphSealSupport::MergeFontsIntoFontsArray(&names, fontArray);
+    Release(names);
+    return any;
+}
+
+// Steps 5 to 7 of the activation, once the document's fonts are read.
+uint32_t MatchAndActivate(CFMutableArrayRef allFonts, CFMutableArrayRef matchedFonts, CFMutableArrayRef problemFonts,
+                          bool useGlyphSeal, bool pickBestMatch, const std::string& filePath,
+                          OneTrackedDocument* trackedDocument, int32_t* numFontsActivated, uint32_t status)
+{
+    FontManagerInterface* link = FontManagerInterface::GetFontManager();
+    CommonFunctionality::RemoveFontsThatHaveNoPossibleReplacement(allFonts);
+    (void)GlyphSealSupport::ProcessDocumentFontsForAutoActivation(
+        allFonts, &matchedFonts, &problemFonts, useGlyphSeal, pickBestMatch,
+        FontManagerInterface::GetCurrentWorkgroupID(), nullptr);
+    CFIndex missing = 0;
+    if (CFArrayGetCount(problemFonts) > 0)
+    {
+        if (trackedDocument != nullptr)
+            trackedDocument->SetUnresolvedFonts(problemFonts);
+        missing = GlyphSealSupport::CountMissingFonts(problemFonts);
+    }
+    const CFIndex matched = CFArrayGetCount(matchedFonts);
+    if (matched == 0)
+    {
+        if (trackedDocument != nullptr)
+            trackedDocument->SetCanExportFontsForDocument(false);
+        return status;
+    }
+    if (trackedDocument != nullptr)
+        trackedDocument->SetCanExportFontsForDocument(link->CanExportFromWorkgroup(matchedFonts));
+    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
+    if (tracker == nullptr)
+        return status;
+    const CFIndex alreadyActive = GlyphSealSupport::CountActiveFonts(matchedFonts);
+    OneTrackedDocument* tracked = AllTrackedDocuments::FindTrackedDocumentByPath(filePath);
+    const std::string identifier = tracked != nullptr ? tracked->GetIdentifier() : std::string();
+    CFMutableArrayRef activated = NewArray();
+    CFMutableArrayRef nonCompliant = NewArray();
+    status = static_cast<uint32_t>(
+        tracker->OpenFontsForIdentifier(matchedFonts, identifier, false, activated, nonCompliant));
+    if (CFArrayGetCount(nonCompliant) == 0)
+    {
+        const CFIndex activatedCount = CFArrayGetCount(activated);
+        if (numFontsActivated != nullptr)
+            *numFontsActivated = static_cast<int32_t>(activatedCount);
+        const CFIndex failed = matched - alreadyActive - activatedCount;
+        if (failed != missing)
+            OutputIndentedAndFormattedString(0, "ERROR: numberOfFailedActivations (%d) != numberOfMissingFonts (%d)",
+                                             static_cast<int>(failed), static_cast<int>(missing));
+    }
+    else
+    {
+        if (trackedDocument != nullptr)
+            trackedDocument->SetNoncompliantFonts(nonCompliant);
+        if (numFontsActivated != nullptr)
+            *numFontsActivated = 0;
+        status = CommonFunctionality::kFontsNotCompliant;
+    }
+    CFRelease(activated);
+    CFRelease(nonCompliant);
+    return status;
+}
+}  // namespace
 
 namespace CommonFunctionality
 {
-uint32_t ActivateFontsForDocumentSilently(bool, bool, bool, int32_t* numFontsActivated, const std::string&,
-                                          OneTrackedDocument*)
+uint32_t ActivateFontsForDocumentSilently(bool registerDocument, bool useGlyphSeal, bool pickBestMatch,
+                                          int32_t* numFontsActivated, const std::string& filePath,
+                                          OneTrackedDocument* trackedDocument)
 {
+    OutputIndentedAndFormattedString(1, "%s(... filePath='%s')", "ActivateFontsForDocumentSilently", filePath.c_str());
+    uint32_t status = 0;
     if (numFontsActivated != nullptr)
         *numFontsActivated = 0;
-    return 0;
+    if (FontManagerInterface::GetFontManager() == nullptr || !FontManagerInterface::AutoActivationIsReady())
+    {
+        OutputIndentedAndFormattedString(-1, "%s() returning 0 before doing anything",
+                                         "ActivateFontsForDocumentSilently");
+        return 0;
+    }
+    if (registerDocument)
+    {
+        const std::string identifier = FontActivationTracker::GenerateUniqueIdentifier();
+        if (trackedDocument != nullptr)
+            trackedDocument->SetIdentifier(identifier);
+        OneTrackedDocument* added = AllTrackedDocuments::AddDocument(trackedDocument, filePath);
+        if (trackedDocument == nullptr && added->GetIdentifier().empty())
+            added->SetIdentifier(identifier);
+    }
+    if (trackedDocument == nullptr)
+        trackedDocument = AllTrackedDocuments::FindTrackedDocumentByPath(filePath);
+    CFMutableArrayRef allFonts = NewArray();
+    CFMutableArrayRef matchedFonts = NewArray();
+    CFMutableArrayRef problemFonts = NewArray();
+    if (allFonts == nullptr || matchedFonts == nullptr || problemFonts == nullptr)
+        status = CoreErrorCodes::kOutOfMemory;
+    else
+    {
+        status = static_cast<uint32_t>(GetAllFontDataFromDocFile(filePath, allFonts));
+        if (CFArrayGetCount(allFonts) > 0)
+            status = MatchAndActivate(allFonts, matchedFonts, problemFonts, useGlyphSeal, pickBestMatch, filePath,
+                                      trackedDocument, numFontsActivated, status);
+    }
+    Release(allFonts);
+    Release(matchedFonts);
+    Release(problemFonts);
+    OutputIndentedAndFormattedString(-1,
+                                     "%s(bOpeningNewDocument=%d, numFontsActivated=%d, filePath='%s') returning 0x%08x",
+                                     "ActivateFontsForDocumentSilently", registerDocument,
+                                     numFontsActivated != nullptr ? *numFontsActivated : 0, filePath.c_str(), status);
+    return status;
 }
 
-int32_t GetAllGlyphSealDataFromDocument(const std::string&, CFMutableArrayRef*)
+int32_t GetAllGlyphSealDataFromDocument(const std::string& filePath, CFMutableArrayRef* fontArray)
 {
-    return -1;
+    return ReadXMPGlyphSealSlugFromFile(filePath, fontArray);
 }
 
-int32_t GetAllFontDataFromDocFile(const std::string&, CFMutableArrayRef)
+int32_t GetAllFontDataFromDocFile(const std::string& filePath, CFMutableArrayRef fontArray)
 {
-    return -1;
+    if (fontArray == nullptr)
+        return -1;
+    int32_t status = ReadAllXMPFontDataFromFile(filePath, fontArray);
+    if (MergeNamesOutsideXMP(filePath, fontArray))
+        status = 0;
+    return status;
 }
 
-uint32_t CreateGlyphSealDataForClosedDocument(const std::string&, CFMutableArrayRef, int32_t, bool* allFontsFound)
+uint32_t CreateGlyphSealDataForClosedDocument(const std::string& filePath, CFMutableArrayRef fontArray,
+                                              int32_t workgroupID, bool* allFontsFound)
 {
+    OutputIndentedAndFormattedString(1, "Entering %s(filePath='%s')", "CreateGlyphSealDataForClosedDocument",
+                                     filePath.c_str());
     if (allFontsFound != nullptr)
         *allFontsFound = false;
-    return 0x15000000;
+    if (fontArray == nullptr)
+    {
+        OutputIndentedAndFormattedString(-1, "Exiting %s(filePath='%s') with result 0x%08x",
+                                         "CreateGlyphSealDataForClosedDocument", filePath.c_str(),
+                                         CoreErrorCodes::kOutOfMemory);
+        return CoreErrorCodes::kOutOfMemory;
+    }
+    CFMutableArrayRef paged = NewArray();
+    uint32_t status = static_cast<uint32_t>(ReadAdobeXMPFontDataFromFile(filePath, paged));
+    GlyphSealSupport::MergeFontsIntoFontsArray(&paged, fontArray);
+    (void)MergeNamesOutsideXMP(filePath, fontArray);
+    if (CFArrayGetCount(fontArray) == 0)
+    {
+        if (allFontsFound != nullptr)
+            *allFontsFound = true;
+    }
+    else
+    {
+        RemoveFontsThatHaveNoPossibleReplacement(fontArray);
+        const CFIndex before = CFArrayGetCount(fontArray);
+        (void)GlyphSealSupport::AppendGlyphSealDataToFonts(fontArray, workgroupID, true, false, true);
+        if (allFontsFound != nullptr)
+            *allFontsFound = CFArrayGetCount(fontArray) >= before;
+        status = 0;
+    }
+    OutputIndentedAndFormattedString(-1, "Exiting %s(filePath='%s') with result 0x%08x",
+                                     "CreateGlyphSealDataForClosedDocument", filePath.c_str(), status);
+    return status;
 }
 
-void RemoveFontsThatHaveNoPossibleReplacement(CFMutableArrayRef) {}
+void RemoveFontsThatHaveNoPossibleReplacement(CFMutableArrayRef fonts)
+{
+    for (CFIndex i = fonts != nullptr ? CFArrayGetCount(fonts) - 1 : -1; i >= 0; --i)
+    {
+        auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i));
+        if (record == nullptr || CFGetTypeID(record) != CFDictionaryGetTypeID())
+            continue;
+        CFStringRef name = GlyphSealSupport::GetString(record, kGM_PostScriptNameKey);
+        if (name == nullptr)
+            continue;
+        const std::string text = GetStdString(name);
+        if (HasPossibleReplacements(record) && text != OSDefaultFont())
+            continue;
+        if (!IsHostInternalFont(text))
+            continue;
+        OutputIndentedAndFormattedString(0, "%s() removing '%s' from problemFonts",
+                                         "RemoveFontsThatHaveNoPossibleReplacement", text.c_str());
+        CFArrayRemoveValueAtIndex(fonts, i);
+    }
+}
 }  // namespace CommonFunctionality
 
 const char* OSDefaultFont()

@@ -346,7 +346,7 @@ void FontParserEPS::RegisterFont(const std::string& name)
             CFMutableDictionaryRef record = ParserRecords::CreateRecordWithPostScriptName(name);
             if (record)
             {
-                ParserRecords::ResolveMultipleMasterName(record);
+                GlyphSealSupport::ResolveDictionaryMMFontName(record);
                 auto resolved = static_cast<CFStringRef>(CFDictionaryGetValue(record, kGM_PostScriptNameKey));
                 if (ParserRecords::IndexOfPostScriptName(m_fontArray, resolved ? resolved : psName) < 0)
                     CFArrayAppendValue(m_fontArray, record);
@@ -416,12 +416,12 @@ void FontParserEPS::RegisterFontWithGlyphSeal(const std::string& text)
             OutputIndentedAndFormattedString(0, "Discarding bogus postscript name:  '%s'", name.c_str());
         else
         {
-            ParserRecords::ResolveMultipleMasterName(record);
+            GlyphSealSupport::ResolveDictionaryMMFontName(record);
             RemoveFontWithPostScriptName(static_cast<CFStringRef>(CFDictionaryGetValue(record, kGM_PostScriptNameKey)));
             CFArrayAppendValue(m_fontArray, record);
         }
     }
-    ParserRecords::PostProcessForSlug(record);
+    (void)GlyphSealSupport::PostProcessSingleFontForSlug(record);
     CFRelease(record);
     OutputIndentedAndFormattedString(-1, "Exiting FontParserEPS::RegisterFontWithGlyphSeal");
 }

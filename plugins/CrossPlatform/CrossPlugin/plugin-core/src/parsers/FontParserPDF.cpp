@@ -1129,7 +1129,7 @@ CFMutableDictionaryRef FontParserPDF::ConvertPDFFontToFontRecord(const PDFFontRe
     CFMutableDictionaryRef record = ParserRecords::CreateRecordWithPostScriptName(font.sFontName);
     if (!record)
         return nullptr;
-    ParserRecords::ResolveMultipleMasterName(record);
+    GlyphSealSupport::ResolveDictionaryMMFontName(record);
     const std::string& text = font.sGlyphSealDictionary;
     if (bWantGlyphSeal && text.find("/FontIdentifier") != std::string::npos)
     {
@@ -1168,7 +1168,7 @@ void FontParserPDF::GetObsoleteGlyphsealData(bool bWantGlyphSeal, CFMutableArray
         CFMutableDictionaryRef record = ConvertPDFFontToFontRecord(font, bWantGlyphSeal);
         if (!record)
             continue;
-        ParserRecords::PostProcessForSlug(record);
+        (void)GlyphSealSupport::PostProcessSingleFontForSlug(record);
         appendNew(record);
         CFRelease(record);
     }

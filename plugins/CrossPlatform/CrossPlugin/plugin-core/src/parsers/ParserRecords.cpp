@@ -45,8 +45,4 @@ CFIndex IndexOfPostScriptName(CFArrayRef records, CFStringRef name)
     }
     return -1;
 }
-
-void ResolveMultipleMasterName(CFMutableDictionaryRef) {}
-
-void PostProcessForSlug(CFMutableDictionaryRef) {}
 }  // namespace ParserRecords

@@ -1,9 +1,7 @@
 #pragma once
 
 // What the document parsers need of font records beside GlyphSealSupport:
-// making a record from UTF-8 text, lookup by PostScript name, and the two
-// record steps of identification-data processing (resolving a
-// multiple-master instance name, post-processing for the slug). Records are
+// making a record from UTF-8 text and lookup by PostScript name. Records are
 // mutable CF dictionaries of CF strings; arrays hold them retained.
 #include <string>
 
@@ -23,10 +21,4 @@ std::string UTF8Of(CFTypeRef value);
 // The index of the first record of the array whose PostScriptName equals
 // name exactly, or -1.
 CFIndex IndexOfPostScriptName(CFArrayRef records, CFStringRef name);
-
-// Identification-data processing steps applied to each record the parsers
-// build. Matching and identification processing are not part of this
-// library yet: both leave the record as it is.
-void ResolveMultipleMasterName(CFMutableDictionaryRef record);
-void PostProcessForSlug(CFMutableDictionaryRef record);
 }  // namespace ParserRecords

@@ -6,6 +6,7 @@
 #include "AgentLauncher.h"
 #include "CPFInterface.h"
 #include "CPILoader.h"
+#include "FontActivationTracker.h"
 #include "FontManagerInterface.h"
 #include "GlyphsealXMP.h"
 #include "PlatformStringUtils.h"
@@ -217,13 +218,32 @@ int32_t Startup(bool allowDialogs)
     return result;
 }
 
+namespace
+{
+// The activation tracker's part of the host's quit, before the agent link
+// goes: deactivate what the plug-in activated when the preferences ask it.
+void CloseTrackedFontsAtQuit(bool showProgress)
+{
+    CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface();
+    if (binding == nullptr || !binding->IsValid())
+        return;
+    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
+    FontManagerInterface* wrapper = FontManagerInterface::GetFontManager();
+    const bool deactivate = TressoryGlobals::ArePluginServicesEnabled() && binding->GetCloseFontsOnHostAppQuit() &&
+                            binding->GetEnabledAutoActivationPref() && wrapper != nullptr && wrapper->IsLoggedIn();
+    (void)tracker->CloseAllFonts(deactivate, showProgress);
+}
+}  // namespace
+
 int32_t Shutdown()
 {
     OutputIndentedAndFormattedString(1, "Entering %s()", "Shutdown");
     if (++sShutdownCalls == 1)
     {
+        CloseTrackedFontsAtQuit(false);
         FontManagerInterface::OnHostAppShuttingDown(false);
         TressoryGlobals::CleanUpOnShutdown();
+        TressoryGlobals::DeleteSharedFontActivationTracker();
         TerminateGlyphsealXMP();
         StopLogging();
     }

@@ -25,14 +25,6 @@ const CFStringRef* const kAllGlyphSealCFKeys[] = {
 #undef GM_KEY
 };
 
-// The keys a slug may carry into a document; the others (library ids,
-// activation states, paths) describe one machine's library.
-const CFStringRef* const kSluggableKeys[] = {
-    &kGM_PostScriptNameKey,  &kGM_KindKey,     &kGM_FoundryKey,        &kGM_VersionKey,
-    &kGM_KerningChecksumKey, &kGM_ChecksumKey, &kGM_GlyphSeal_1_2_Key, &kGM_OutlineFileSizeKey,
-    &kGM_OutlineFileNameKey, &kGM_FamilyKey,
-};
-
 // The paged-text Font structure's fields and the record keys they fill.
 struct SAdobeField
 {
@@ -77,54 +69,23 @@ CFStringRef CreateStringFromUTF8(const char* text)
                                    kCFStringEncodingUTF8, false);
 }
 
-// Merges record into records by PostScript name: a record of that name with
-// fewer keys is replaced, a new name appended. False when nothing changed.
-bool MergeByPostScriptName(CFMutableArrayRef records, CFDictionaryRef record)
-{
-    CFStringRef name = GlyphSealSupport::GetString(record, kGM_PostScriptNameKey);
-    const CFIndex n = CFArrayGetCount(records);
-    for (CFIndex i = 0; name && i < n; ++i)
-    {
-        auto other = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(records, i));
-        CFStringRef otherName = GlyphSealSupport::GetString(other, kGM_PostScriptNameKey);
-        if (!otherName || !CFEqual(otherName, name))
-            continue;
-        if (CFDictionaryGetCount(other) >= CFDictionaryGetCount(record))
-            return false;
-        CFArraySetValueAtIndex(records, i, record);
-        return true;
-    }
-    CFArrayAppendValue(records, record);
-    return true;
-}
-
-void MergeArrays(CFMutableArrayRef into, CFArrayRef from)
-{
-    for (CFIndex i = 0; i < CFArrayGetCount(from); ++i)
-        MergeByPostScriptName(into, static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(from, i)));
-}
-
-// Identification-data post-processing for the slug is not part of this
-// library yet; records pass as read.
-void PostProcessArrayForSlug(CFMutableArrayRef) {}
-
-// A mutable copy of records whose records hold only sluggable keys.
+// A mutable copy of records whose records hold only the keys written into
+// documents, each with a text value.
 CFMutableArrayRef CreateSluggableCopy(CFArrayRef records)
 {
     CFMutableArrayRef copy = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (CFIndex i = 0; i < CFArrayGetCount(records); ++i)
     {
         auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(records, i));
-        CFMutableDictionaryRef kept =
-            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-        const CFIndex count = CFDictionaryGetCount(record);
+        CFMutableDictionaryRef kept = CFDictionaryCreateMutableCopy(nullptr, 0, record);
+        (void)GlyphSealSupport::RemoveUnsluggableKeysFromDictionary(kept);
+        const CFIndex count = CFDictionaryGetCount(kept);
         std::vector<const void*> keys(static_cast<std::size_t>(count)), values(static_cast<std::size_t>(count));
         if (count > 0)
-            CFDictionaryGetKeysAndValues(record, keys.data(), values.data());
+            CFDictionaryGetKeysAndValues(kept, keys.data(), values.data());
         for (CFIndex k = 0; k < count; ++k)
-            for (const CFStringRef* sluggable : kSluggableKeys)
-                if (CFEqual(keys[k], *sluggable) && CFGetTypeID(values[k]) == CFStringGetTypeID())
-                    CFDictionarySetValue(kept, keys[k], values[k]);
+            if (CFGetTypeID(values[k]) != CFStringGetTypeID())
+                CFDictionaryRemoveValue(kept, keys[k]);
         CFArrayAppendValue(copy, kept);
         CFRelease(kept);
     }
@@ -239,9 +200,8 @@ int GetXMPProperties(XmpPtr xmp, CFMutableArrayRef* slug)
                 CFRelease(v);
             }
         }
-        if (MergeByPostScriptName(*slug, record))
+        if (GlyphSealSupport::MergeGlyphsealDictionaryIntoArray(slug, &record) >= 0)
             result = 0;
-        CFRelease(record);
     }
     if (n == 0)
     {
@@ -277,7 +237,7 @@ int GetXMPProperties(XmpPtr xmp, CFMutableArrayRef* slug)
             }
         }
     }
-    PostProcessArrayForSlug(*slug);
+    GlyphSealSupport::PostProcessGlyphSealSlug(*slug);
     OutputIndentedAndFormattedString(-1, "%s(*pDocGlyphSealData length=%d ) returning %d", "GetXMPProperties",
                                      static_cast<int>(CFArrayGetCount(*slug)), result);
     return result;
@@ -316,11 +276,10 @@ int GetAdobeXMPFontData(XmpPtr xmp, CFMutableArrayRef pagedFonts)
             CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
         for (const auto& f : kAdobeFields)
             AddAdobeFontDataToDictionary(xmp, std::string(prefix) + f.field, *f.key, record);
-        if (MergeByPostScriptName(pagedFonts, record))
+        if (GlyphSealSupport::MergeGlyphsealDictionaryIntoArray(&pagedFonts, &record) >= 0)
             result = 0;
-        CFRelease(record);
     }
-    PostProcessArrayForSlug(pagedFonts);
+    GlyphSealSupport::PostProcessGlyphSealSlug(pagedFonts);
     OutputIndentedAndFormattedString(-1, "%s(*pDocGlyphSealData length=%d ) returning %d", "GetAdobeXMPFontData",
                                      static_cast<int>(CFArrayGetCount(pagedFonts)), result);
     return result;
@@ -374,11 +333,13 @@ int ReadAllXMPFontDataFromFile(const std::string& path, CFMutableArrayRef record
         ReadAdobeXMPFontDataFromFile(path, paged);
         result = ReadXMPGlyphSealSlugFromFile(path, &slug);
         if (CFArrayGetCount(paged) > 0)
-            MergeArrays(records, paged);
+            GlyphSealSupport::MergeFontsIntoFontsArray(&paged, records);
         if (CFArrayGetCount(slug) > 0)
-            MergeArrays(records, slug);
-        CFRelease(paged);
-        CFRelease(slug);
+            GlyphSealSupport::MergeFontsIntoFontsArray(&slug, records);
+        if (paged)
+            CFRelease(paged);
+        if (slug)
+            CFRelease(slug);
     }
     OutputIndentedAndFormattedString(-1, "Exiting %s('%s')", "ReadAllXMPFontDataFromFile", path.c_str());
     return result;
