@@ -1,0 +1,171 @@
+// The extension in a real soffice 7.4 (headless, a profile of its own), driven
+// by a Python UNO client, with the real agent and a library holding DejaVu
+// Serif faces that soffice's fontconfig does not otherwise offer.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LOSofficeSession.h"
+
+namespace
+{
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+
+bool Has(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+bool FaceActive(const std::vector<std::string>& faces, const std::string& postscriptName)
+{
+    return std::find(faces.begin(), faces.end(), postscriptName) != faces.end();
+}
+
+class SofficeEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string missing = LOSofficeSession::MissingPrerequisite();
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+        mSession = std::make_unique<LOSofficeSession>();
+    }
+
+    // Agent, library, extension and soffice, with these preference changes.
+    void Start(const std::map<std::string, int>& preferences = {})
+    {
+        mSession->WritePreferences(preferences);
+        ASSERT_TRUE(mSession->StartAgentWithLibrary({kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"}))
+            << "the agent and its library";
+        ASSERT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "the library's face starts inactive";
+        ASSERT_TRUE(mSession->InstallExtension()) << "unopkg add";
+        ASSERT_TRUE(mSession->StartSoffice());
+    }
+
+    // A fixture in the home's documents, owned by the run's user.
+    std::string Fixture(const std::string& name, const std::vector<std::string>& arguments)
+    {
+        const std::string path = mSession->Document(name);
+        std::string command = "/usr/bin/python3 '" FM_LO74_FIXTURES "' '" + path + "'";
+        for (const std::string& argument : arguments)
+            command += " '" + argument + "'";
+        EXPECT_EQ(0, std::system(command.c_str()));
+        if (geteuid() == 0)
+            EXPECT_EQ(0, std::system(("chown 65534:65534 '" + path + "'").c_str()));
+        return path;
+    }
+
+    std::string Tool(const std::string& command) { return mSession->RunTool({"/bin/sh", "-c", command}); }
+
+    std::unique_ptr<LOSofficeSession> mSession;
+};
+}  // namespace
+
+TEST_F(SofficeEndToEnd, OpeningActivatesTheLibraryFacesAWriterOrDrawDocumentUsesAndLaysThemOut)
+{
+    Start();
+    const struct
+    {
+        const char* kind;
+        const char* name;
+    } documents[] = {{"odt", "text.odt"}, {"odg", "drawing.odg"}};
+    for (const auto& d : documents)
+    {
+        const std::string path = Fixture(d.name, {d.kind, "DejaVu_Serif", "DejaVu_Serif/Bold", "Liberation_Sans"});
+        const std::string pdf = path + ".pdf";
+        const auto answers = mSession->RunClient("open " + path + "\npdf 0 " + pdf + "\nmodified 0\nclose 0\n");
+        ASSERT_TRUE(Has(answers, "exported")) << Joined(answers);
+        EXPECT_TRUE(Has(answers, "modified 0")) << "an export leaves the document unmodified\n" << Joined(answers);
+        const std::string fonts = Tool("pdffonts '" + pdf + "'");
+        EXPECT_NE(std::string::npos, fonts.find("+DejaVuSerif ")) << d.kind << "\n" << fonts;
+        EXPECT_NE(std::string::npos, fonts.find("+DejaVuSerif-Bold ")) << d.kind << "\n" << fonts;
+    }
+    EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "closing deactivates nothing by default";
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+TEST_F(SofficeEndToEnd, SavingWritesTheRecordIntoTheDocumentAndAnExportKeepsItsModifiedState)
+{
+    Start();
+    const std::string path = Fixture("record.odt", {"odt", "DejaVu_Serif/Bold"});
+    const auto answers = mSession->RunClient("open " + path +
+                                             "\nsetmodified 0 1\nsave 0\nmodified 0\n"
+                                             "setmodified 0 1\npdf 0 " +
+                                             path +
+                                             ".pdf\nmodified 0\nclose 0\n"
+                                             "open " +
+                                             path + "\nproperty 1 CorvantaGlyphSealInfo\nclose 1\n");
+    ASSERT_TRUE(Has(answers, "saved")) << Joined(answers);
+    const std::vector<std::string> expectedOrder = {"modified 0", "modified 1"};
+    std::vector<std::string> states;
+    for (const std::string& a : answers)
+        if (a.rfind("modified ", 0) == 0)
+            states.push_back(a);
+    EXPECT_EQ(expectedOrder, states) << "saved: unmodified; exported while modified: still modified";
+    const std::string meta = Tool("unzip -p '" + path + "' meta.xml");
+    EXPECT_NE(std::string::npos, meta.find("meta:name=\"CorvantaGlyphSealInfo\"")) << meta;
+    EXPECT_NE(std::string::npos, meta.find("DejaVuSerif-Bold")) << meta;
+    EXPECT_TRUE(Has(answers, "property <?xml")) << "the record reads back\n" << Joined(answers);
+    EXPECT_TRUE(Has(answers, "<array>")) << Joined(answers);
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+TEST_F(SofficeEndToEnd, ClosingCountsTheSharedFacesDownAndDeactivatesTheLastUse)
+{
+    Start({{"CloseFontsOnDocClose", 1}});
+    const std::string first = Fixture("first.odt", {"odt", "DejaVu_Serif"});
+    const std::string second = Fixture("second.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold"});
+    auto answers = mSession->RunClient("open " + first + "\nopen " + second + "\n");
+    ASSERT_TRUE(Has(answers, "doc 1")) << Joined(answers);
+    EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif"));
+    answers = mSession->RunClient("find " + first + "\nclose 0\n");
+    ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
+    EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "the second document still uses it";
+    answers = mSession->RunClient("find " + second + "\nclose 0\n");
+    ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
+    const auto faces = mSession->ActiveFaces();
+    EXPECT_FALSE(FaceActive(faces, "DejaVuSerif")) << "the last document using it closed";
+    EXPECT_FALSE(FaceActive(faces, "DejaVuSerif-Bold"));
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+TEST_F(SofficeEndToEnd, CommandStatesFollowTheAgentAndAKilledAgentTurnsServicesOffWithinSixSeconds)
+{
+    Start();
+    const std::string path = Fixture("states.odt", {"odt", "DejaVu_Serif"});
+    auto answers = mSession->RunClient("open " + path +
+                                       "\nstate 0 About\nstate 0 Preferences\nstate 0 CheckDocFonts\n"
+                                       "state 0 OnlineOffline\n");
+    EXPECT_TRUE(Has(answers, "state About enabled=1")) << Joined(answers);
+    EXPECT_TRUE(Has(answers, "state Preferences enabled=1")) << Joined(answers);
+    EXPECT_TRUE(Has(answers, "state CheckDocFonts enabled=1")) << Joined(answers);
+    EXPECT_TRUE(Has(answers, "state OnlineOffline enabled=1")) << "standalone keeps its title\n" << Joined(answers);
+    EXPECT_FALSE(Has(answers, "title=")) << Joined(answers);
+    mSession->KillAgent();
+    answers = mSession->RunClient("find " + path +
+                                  "\nsleep 6\nstate 0 About\nstate 0 Preferences\n"
+                                  "state 0 CheckDocFonts\n");
+    EXPECT_TRUE(Has(answers, "state About enabled=1")) << Joined(answers);
+    EXPECT_TRUE(Has(answers, "state Preferences enabled=0")) << "services are off\n" << Joined(answers);
+    EXPECT_TRUE(Has(answers, "state CheckDocFonts enabled=0")) << Joined(answers);
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
