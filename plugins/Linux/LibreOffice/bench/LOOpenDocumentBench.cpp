@@ -20,9 +20,9 @@ constexpr int kLoads = 5;
 double FastestOpen(bool withExtension, const std::vector<std::string>& fonts)
 {
     LOSofficeSession session;
-    session.WritePreferences();
     if (!session.StartAgentWithLibrary({"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"}))
         return -1;
+    session.WritePreferences();
     if (withExtension && !session.InstallExtension())
         return -1;
     const std::string path = session.Document("hundred.odt");

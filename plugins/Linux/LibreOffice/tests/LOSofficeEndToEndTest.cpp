@@ -49,9 +49,9 @@ protected:
     // Agent, library, extension and soffice, with these preference changes.
     void Start(const std::map<std::string, int>& preferences = {})
     {
-        mSession->WritePreferences(preferences);
         ASSERT_TRUE(mSession->StartAgentWithLibrary({kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"}))
             << "the agent and its library";
+        mSession->WritePreferences(preferences);
         ASSERT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "the library's face starts inactive";
         ASSERT_TRUE(mSession->InstallExtension()) << "unopkg add";
         ASSERT_TRUE(mSession->StartSoffice());
@@ -66,7 +66,9 @@ protected:
             command += " '" + argument + "'";
         EXPECT_EQ(0, std::system(command.c_str()));
         if (geteuid() == 0)
+        {
             EXPECT_EQ(0, std::system(("chown 65534:65534 '" + path + "'").c_str()));
+        }
         return path;
     }
 
@@ -75,6 +77,21 @@ protected:
     std::unique_ptr<LOSofficeSession> mSession;
 };
 }  // namespace
+
+TEST_F(SofficeEndToEnd, WithoutAnAgentTheExtensionStartsAndStopsWithSofficeAndLeavesDocumentsAlone)
+{
+    mSession->WritePreferences();
+    ASSERT_TRUE(mSession->InstallExtension()) << "unopkg add";
+    ASSERT_TRUE(mSession->StartSoffice());
+    const std::string path = Fixture("alone.odt", {"odt", "DejaVu_Serif"});
+    const auto answers = mSession->RunClient("open " + path +
+                                             "\nstate 0 About\nsave 0\nproperty 0 CorvantaGlyphSealInfo\n"
+                                             "close 0\nterminate\n");
+    EXPECT_TRUE(Has(answers, "state About enabled=0")) << "no dialog library, no command\n" << Joined(answers);
+    EXPECT_TRUE(Has(answers, "property <none>")) << "nothing collected, nothing written\n" << Joined(answers);
+    EXPECT_TRUE(Has(answers, "terminated")) << Joined(answers);
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd()) << "the job's stop at OnCloseApp lets soffice end";
+}
 
 TEST_F(SofficeEndToEnd, OpeningActivatesTheLibraryFacesAWriterOrDrawDocumentUsesAndLaysThemOut)
 {
@@ -160,11 +177,12 @@ TEST_F(SofficeEndToEnd, CommandStatesFollowTheAgentAndAKilledAgentTurnsServicesO
     EXPECT_TRUE(Has(answers, "state OnlineOffline enabled=1")) << "standalone keeps its title\n" << Joined(answers);
     EXPECT_FALSE(Has(answers, "title=")) << Joined(answers);
     mSession->KillAgent();
+    // The core looks for the agent every 5 s (whole seconds): services are off within 6 s and a tick.
     answers = mSession->RunClient("find " + path +
-                                  "\nsleep 6\nstate 0 About\nstate 0 Preferences\n"
+                                  "\nwaitstate 0 Preferences 0 7\nstate 0 About\n"
                                   "state 0 CheckDocFonts\n");
+    EXPECT_TRUE(Has(answers, "state Preferences enabled=0 after")) << "services are off\n" << Joined(answers);
     EXPECT_TRUE(Has(answers, "state About enabled=1")) << Joined(answers);
-    EXPECT_TRUE(Has(answers, "state Preferences enabled=0")) << "services are off\n" << Joined(answers);
     EXPECT_TRUE(Has(answers, "state CheckDocFonts enabled=0")) << Joined(answers);
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());

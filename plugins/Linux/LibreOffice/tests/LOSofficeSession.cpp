@@ -120,7 +120,8 @@ LOSofficeSession::LOSofficeSession()
           bin + "/PluginFiles/CorvantaPlugins.framework' '" + mAgentFolder + "/PluginFiles/' && cp '" +
           FM_PLUGINS_SCRIPTED_UI_PATH "' '" + mAgentFolder +
           "/PluginFiles/CorvantaPlugins.framework/CorvantaPluginsUI'");
-    Write(mHome + "/dialog-script", "MessageBox button 1\n");
+    // Every dialog answers its default: nothing is relaunched or resolved by hand.
+    Write(mHome + "/dialog-script", "");
     mPipe = "lo74test" + std::to_string(getpid()) + "x" + mRoot.substr(mRoot.size() - 6);
     if (mSwitchUser)
         Shell("chown -R " + std::to_string(mUid) + ":" + std::to_string(mGid) + " '" + mRoot + "'");
@@ -214,6 +215,8 @@ void LOSofficeSession::WritePreferences(const std::map<std::string, int>& change
                                          {"DialogSuppression", 1},      {"PickBestMatch", 1},
                                          {"SupportEmbeddedObjects", 1}, {"CloseFontsOnHostAppQuit", 1},
                                          {"CloseFontsOnDocClose", 0},   {"ActivateEntireFamilies", 0}};
+    if (mLibraryID != 0)
+        values["CurrentWorkgroup"] = mLibraryID;
     for (const auto& [key, value] : changes)
         values[key] = value;
     std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
@@ -243,7 +246,8 @@ bool LOSofficeSession::StartAgentWithLibrary(const std::vector<std::string>& fac
     const size_t at = created.find("WorkgroupId = ");
     if (status != 0 || at == std::string::npos)
         return false;
-    const std::string library = std::to_string(std::atol(created.c_str() + at + 14));
+    mLibraryID = std::atoi(created.c_str() + at + 14);
+    const std::string library = std::to_string(mLibraryID);
     for (const std::string& face : faceFiles)
     {
         const std::string copy = mHome + "/library-" + face.substr(face.rfind('/') + 1);

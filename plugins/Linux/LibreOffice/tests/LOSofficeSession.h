@@ -32,10 +32,12 @@ public:
     // A path inside the home's document folder.
     std::string Document(const std::string& name) const { return mDocuments + "/" + name; }
 
-    // Writes the plug-ins' preferences (the common defaults with the changes given).
+    // Writes the plug-ins' preferences: the common defaults, the library
+    // made by StartAgentWithLibrary as the current one, and the changes given.
     void WritePreferences(const std::map<std::string, int>& changes = {});
     // Starts the agent and makes a library of copies of those system faces.
     bool StartAgentWithLibrary(const std::vector<std::string>& faceFiles);
+    int LibraryID() const { return mLibraryID; }
     // Kills the session's agent at once (SIGKILL) and reaps it.
     void KillAgent();
     bool InstallExtension();
@@ -62,5 +64,6 @@ private:
     gid_t mGid = 0;
     bool mSwitchUser = false;
     pid_t mAgent = -1;
+    int mLibraryID = 0;
     pid_t mSoffice = -1;
 };

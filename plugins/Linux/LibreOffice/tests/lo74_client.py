@@ -9,6 +9,7 @@ a pipe and runs a script, one command a line, printing one answer a line.
   modified <doc> | setmodified <doc> 0|1 | property <doc> <name>
   close <doc> | sleep <seconds> | terminate
   state <doc> <command word>                  the command's state: "state <word> enabled=<0|1>"
+  waitstate <doc> <word> <0|1> <seconds>      polls for that state; "... after <seconds>"
   timeopen <path> <n>                         fastest of n loads and closes
 """
 import sys
@@ -115,6 +116,15 @@ def main():
                 answer = "seconds %.4f" % best
             elif command == "state":
                 answer = command_state(context, docs[int(args[0])], args[1])
+            elif command == "waitstate":
+                # Polls until the command's state reads "enabled=<want>" or the seconds pass.
+                start = time.monotonic()
+                while True:
+                    answer = command_state(context, docs[int(args[0])], args[1])
+                    if answer.endswith("enabled=" + args[2]) or time.monotonic() - start > float(args[3]):
+                        break
+                    time.sleep(0.1)
+                answer += " after %.1f" % (time.monotonic() - start)
             elif command == "link":
                 link(docs[int(args[0])], args[1])
                 answer = "linked"
