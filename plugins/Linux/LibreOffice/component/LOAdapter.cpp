@@ -32,6 +32,8 @@ constexpr std::chrono::milliseconds kTickPeriod(10);
 constexpr int kTicksPerIdlePass = 100;
 
 thread_local bool tEnteredCore = false;
+// Whether this thread is inside the core (holds the adapter lock).
+thread_local bool tInsideCore = false;
 
 // The host callback object: every agent event goes on to the font panel;
 // a change of the user's libraries also rebuilds the library submenu.
@@ -63,6 +65,29 @@ HostAppInterface* HostAppInterface::GetHostAppInterface()
     // Never destroyed: notifications may be answered until soffice ends.
     static HostAppInterface* const sInterface = new LibreOfficeInterface();
     return sInterface;
+}
+
+LOCoreEntry::LOCoreEntry(EMode mode)
+{
+    if (tInsideCore)
+    {
+        mNested = mEntered = true;
+        return;
+    }
+    mLock = mode == kWait ? std::unique_lock<std::mutex>(LOAdapter::Get().CoreLock())
+                          : std::unique_lock<std::mutex>(LOAdapter::Get().CoreLock(), std::try_to_lock);
+    mEntered = mLock.owns_lock();
+    if (mEntered)
+    {
+        tInsideCore = true;
+        LOAdapter::Get().EnterCore();
+    }
+}
+
+LOCoreEntry::~LOCoreEntry()
+{
+    if (mEntered && !mNested)
+        tInsideCore = false;
 }
 
 LOAdapter& LOAdapter::Get()
@@ -105,6 +130,7 @@ void LOAdapter::Start(const uno::Reference<uno::XComponentContext>& context)
     }
     {
         std::lock_guard<std::mutex> lock(mCoreLock);
+        tInsideCore = true;
         CFStringRef identifier =
             CFStringCreateWithCString(kCFAllocatorDefault, kBundleIdentifier, kCFStringEncodingUTF8);
         {
@@ -116,6 +142,7 @@ void LOAdapter::Start(const uno::Reference<uno::XComponentContext>& context)
         // Start-up connected this thread (soffice's main thread) to the agent.
         tEnteredCore = true;
         (void)LOHostFontView::Get().Bind();
+        tInsideCore = false;
     }
     LODocumentListener::Install(context);
     mStopping = false;
@@ -133,8 +160,7 @@ void LOAdapter::Stop()
         mTickThread.join();
     LODocumentListener::Remove();
     {
-        std::lock_guard<std::mutex> lock(mCoreLock);
-        EnterCore();
+        LOCoreEntry entry;
         (void)CommonFunctionality::Shutdown();
     }
     mStarted = false;
@@ -190,10 +216,9 @@ void LOAdapter::RunTick(int kind)
     if (!mStarted.load() || mStopping.load())
         return;
     {
-        std::unique_lock<std::mutex> lock(mCoreLock, std::try_to_lock);
-        if (!lock.owns_lock())
+        LOCoreEntry entry(LOCoreEntry::kTryOnly);
+        if (!entry.Entered())
             return;
-        EnterCore();
         if (kind == 0)
         {
             if (FontManagerInterface* fontManager = FontManagerInterface::GetFontManager())

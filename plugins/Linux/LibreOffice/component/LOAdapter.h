@@ -28,6 +28,32 @@
 
 #include "PendingActivationTracker.h"
 
+// One entry into the plug-in core: takes the adapter lock (waiting for it,
+// or only when free) and the thread's SDK instance. An entry on a thread
+// that is inside the core already goes through without the lock: soffice
+// may call back into the adapter from inside the core's own calls (a
+// refreshed font list lays documents out again, which sends events).
+class LOCoreEntry
+{
+public:
+    enum EMode
+    {
+        kWait,
+        kTryOnly
+    };
+    explicit LOCoreEntry(EMode mode = kWait);
+    ~LOCoreEntry();
+    LOCoreEntry(const LOCoreEntry&) = delete;
+    LOCoreEntry& operator=(const LOCoreEntry&) = delete;
+    // False only for kTryOnly when another thread held the lock.
+    bool Entered() const { return mEntered; }
+
+private:
+    std::unique_lock<std::mutex> mLock;
+    bool mNested = false;
+    bool mEntered = false;
+};
+
 class LOAdapter
 {
 public:
@@ -37,7 +63,7 @@ public:
     void Stop();
     bool IsStarted() const { return mStarted.load(); }
 
-    // The lock every entry into the plug-in core holds.
+    // The lock every entry into the plug-in core holds (through LOCoreEntry).
     std::mutex& CoreLock() { return mCoreLock; }
     // With the lock held: gives the calling thread its SDK thread instance
     // the first time it enters the core.

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "LOAdapter.h"
+#include "LOEventTable.h"
 #include "LOResponder.h"
 #include "PluginTraceLog.h"
 
@@ -25,10 +26,13 @@ public:
         if (!model.is())
             return;
         const std::string name = event.EventName.toUtf8().getStr();
+        // Most events (layout, titles, views) are none of the adapter's: no lock for them.
+        SDocumentEventState probe;
+        if (SignalsForDocumentEvent(name, probe).empty())
+            return;
         try
         {
-            std::lock_guard<std::mutex> lock(LOAdapter::Get().CoreLock());
-            LOAdapter::Get().EnterCore();
+            LOCoreEntry entry;
             TressoryResponder::RespondToEvent(name, model);
         }
         catch (const uno::Exception& e)

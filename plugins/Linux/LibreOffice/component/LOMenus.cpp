@@ -85,8 +85,7 @@ frame::FeatureStateEvent StateEvent(const util::URL& url, const uno::Reference<f
     event.Requery = false;
     SActionState state;
     {
-        std::lock_guard<std::mutex> lock(LOAdapter::Get().CoreLock());
-        LOAdapter::Get().EnterCore();
+        LOCoreEntry entry;
         state = TressoryActionComponent::UpdateActionState(ActionForURL(url.Complete), model);
     }
     event.IsEnabled = (state.state & kActionStateEnabled) != 0;
@@ -132,8 +131,7 @@ public:
         const int32_t action = ActionForURL(url.Complete);
         if (action == 0)
             return;
-        std::lock_guard<std::mutex> lock(LOAdapter::Get().CoreLock());
-        LOAdapter::Get().EnterCore();
+        LOCoreEntry entry;
         TressoryActionComponent::DoAction(action, ModelOfFrame(mFrame));
     }
     void SAL_CALL addStatusListener(const uno::Reference<frame::XStatusListener>& listener,
@@ -204,8 +202,7 @@ public:
     void SAL_CALL itemHighlighted(const awt::MenuEvent&) override {}
     void SAL_CALL itemSelected(const awt::MenuEvent& event) override
     {
-        std::lock_guard<std::mutex> lock(LOAdapter::Get().CoreLock());
-        LOAdapter::Get().EnterCore();
+        LOCoreEntry entry;
         TressoryActionComponent::DoAction(kTressoryFirstWorkgroupActionID + event.MenuId - 1, ModelOfFrame(mFrame));
     }
     void SAL_CALL itemActivated(const awt::MenuEvent&) override { Fill(); }
@@ -224,8 +221,7 @@ private:
     {
         if (!mPopup.is())
             return;
-        std::lock_guard<std::mutex> lock(LOAdapter::Get().CoreLock());
-        LOAdapter::Get().EnterCore();
+        LOCoreEntry entry;
         mPopup->clear();
         const AutoActivationMenus& menus = AutoActivationMenus::GetAutoActivationMenus();
         const uno::Reference<frame::XModel> model = ModelOfFrame(mFrame);

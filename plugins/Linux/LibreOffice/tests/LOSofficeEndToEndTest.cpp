@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FmTestWait.h"
 #include "LOSofficeSession.h"
 
 namespace
@@ -157,9 +158,15 @@ TEST_F(SofficeEndToEnd, ClosingCountsTheSharedFacesDownAndDeactivatesTheLastUse)
     EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "the second document still uses it";
     answers = mSession->RunClient("find " + second + "\nclose 0\n");
     ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
-    const auto faces = mSession->ActiveFaces();
-    EXPECT_FALSE(FaceActive(faces, "DejaVuSerif")) << "the last document using it closed";
-    EXPECT_FALSE(FaceActive(faces, "DejaVuSerif-Bold"));
+    // The agent takes the faces out of fontconfig's files after it answered.
+    EXPECT_TRUE(EventuallyTrue(
+        [&]
+        {
+            const auto faces = mSession->ActiveFaces();
+            return !FaceActive(faces, "DejaVuSerif") && !FaceActive(faces, "DejaVuSerif-Bold");
+        },
+        10000))
+        << "the last document using them closed";
     mSession->RunClient("terminate\n");
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
 }
