@@ -96,7 +96,7 @@ TEST_F(SofficeEndToEnd, WithoutAnAgentTheExtensionStartsAndStopsWithSofficeAndLe
 
 TEST_F(SofficeEndToEnd, OpeningActivatesTheLibraryFacesAWriterOrDrawDocumentUsesAndLaysThemOut)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     const struct
     {
         const char* kind;
@@ -120,7 +120,7 @@ TEST_F(SofficeEndToEnd, OpeningActivatesTheLibraryFacesAWriterOrDrawDocumentUses
 
 TEST_F(SofficeEndToEnd, SavingWritesTheRecordIntoTheDocumentAndAnExportKeepsItsModifiedState)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     const std::string path = Fixture("record.odt", {"odt", "DejaVu_Serif/Bold"});
     const auto answers = mSession->RunClient("open " + path +
                                              "\nsetmodified 0 1\nsave 0\nmodified 0\n"
@@ -147,7 +147,7 @@ TEST_F(SofficeEndToEnd, SavingWritesTheRecordIntoTheDocumentAndAnExportKeepsItsM
 
 TEST_F(SofficeEndToEnd, ClosingCountsTheSharedFacesDownAndDeactivatesTheLastUse)
 {
-    Start({{"CloseFontsOnDocClose", 1}});
+    ASSERT_NO_FATAL_FAILURE(Start({{"CloseFontsOnDocClose", 1}}));
     const std::string first = Fixture("first.odt", {"odt", "DejaVu_Serif"});
     const std::string second = Fixture("second.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold"});
     auto answers = mSession->RunClient("open " + first + "\nopen " + second + "\n");
@@ -173,7 +173,7 @@ TEST_F(SofficeEndToEnd, ClosingCountsTheSharedFacesDownAndDeactivatesTheLastUse)
 
 TEST_F(SofficeEndToEnd, CommandStatesFollowTheAgentAndAKilledAgentTurnsServicesOffWithinSixSeconds)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     const std::string path = Fixture("states.odt", {"odt", "DejaVu_Serif"});
     auto answers = mSession->RunClient("open " + path +
                                        "\nstate 0 About\nstate 0 Preferences\nstate 0 CheckDocFonts\n"

@@ -116,8 +116,9 @@ LOSofficeSession::LOSofficeSession()
     mAgentFolder = mHome + "/agent";
     const std::string bin = Folder(FM_TYPEWARDEN_PATH);
     Shell("mkdir -p '" + mAgentFolder + "/PluginFiles' && cp '" FM_TYPEWARDEN_PATH "' '" + mAgentFolder +
-          "/Typewarden' && cp -r '" + bin + "/CorvantaPluginInterface.framework' '" + mAgentFolder + "/' && cp -r '" +
-          bin + "/PluginFiles/CorvantaPlugins.framework' '" + mAgentFolder + "/PluginFiles/' && cp '" +
+          "/Typewarden' && cp '" + bin + "/Shapeforge' '" + mAgentFolder + "/' && cp -r '" + bin +
+          "/CorvantaPluginInterface.framework' '" + mAgentFolder + "/' && cp -r '" + bin +
+          "/PluginFiles/CorvantaPlugins.framework' '" + mAgentFolder + "/PluginFiles/' && cp '" +
           FM_PLUGINS_SCRIPTED_UI_PATH "' '" + mAgentFolder +
           "/PluginFiles/CorvantaPlugins.framework/CorvantaPluginsUI'");
     // Every dialog answers its default: nothing is relaunched or resolved by hand.
