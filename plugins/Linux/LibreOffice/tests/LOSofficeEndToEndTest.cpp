@@ -118,6 +118,31 @@ TEST_F(SofficeEndToEnd, OpeningActivatesTheLibraryFacesAWriterOrDrawDocumentUses
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
 }
 
+TEST_F(SofficeEndToEnd, AFaceOnlyALinkedGraphicNamesIsActivatedAndAMissingLinkIsFoundBesideTheDocument)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // An EPS naming the library's bold face; the text itself uses soffice's own face.
+    const std::string eps = mSession->Document("logo.eps");
+    std::ofstream(eps) << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
+                          "%%DocumentFonts: DejaVuSerif-Bold\n%%DocumentNeededResources: font DejaVuSerif-Bold\n"
+                          "%%EndComments\n"
+                          "/DejaVuSerif-Bold findfont 12 scalefont setfont 0 5 moveto (Logo) show\n"
+                       << std::string(4096, '%') << "\n%%EOF\n";
+    // The document links the graphic under a folder that does not exist.
+    const std::string path = Fixture("linked.odt", {"odt", "DejaVu_Sans", "--link", "/nonexistent/folder/logo.eps"});
+    if (geteuid() == 0)
+    {
+        ASSERT_EQ(0, std::system(("chown 65534:65534 '" + eps + "'").c_str()));
+    }
+    const auto answers = mSession->RunClient("open " + path + "\nclose 0\n");
+    ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
+    const auto faces = mSession->ActiveFaces();
+    EXPECT_TRUE(FaceActive(faces, "DejaVuSerif-Bold")) << "the linked graphic's face";
+    EXPECT_FALSE(FaceActive(faces, "DejaVuSerif")) << "a library face nothing uses";
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
 TEST_F(SofficeEndToEnd, SavingWritesTheRecordIntoTheDocumentAndAnExportKeepsItsModifiedState)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
