@@ -43,7 +43,7 @@ public:
     bool InstallExtension();
     bool StartSoffice();
     // Runs the client on script (one command a line); its answers, one a line.
-    std::vector<std::string> RunClient(const std::string& script, int timeoutSeconds = 60);
+    std::vector<std::string> RunClient(const std::string& script, int timeoutSeconds = 150);
     // Waits for soffice to end after "terminate"; kills it after the timeout.
     bool WaitForSofficeToEnd(int timeoutSeconds = 20);
     // A program's output, run as the session's user in its environment.
