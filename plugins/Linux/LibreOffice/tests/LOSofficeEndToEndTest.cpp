@@ -143,6 +143,21 @@ TEST_F(SofficeEndToEnd, AFaceOnlyALinkedGraphicNamesIsActivatedAndAMissingLinkIs
     EXPECT_TRUE(mSession->WaitForSofficeToEnd());
 }
 
+TEST_F(SofficeEndToEnd, CheckingTheDocumentsFontsActivatesAFaceTheLibraryGainedSinceTheOpening)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string path = Fixture("check.odt", {"odt", "DejaVu_Serif/Italic"});
+    auto answers = mSession->RunClient("open " + path + "\n");
+    ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
+    EXPECT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Italic")) << "not in the library at the opening";
+    ASSERT_TRUE(mSession->AddFaceToLibrary(kDejaVu + "DejaVuSerif-Italic.ttf"));
+    answers = mSession->RunClient("find " + path + "\ndispatch 0 CheckDocFonts\n");
+    ASSERT_TRUE(Has(answers, "dispatched")) << Joined(answers);
+    EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Italic")) << "the check activates it";
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
 TEST_F(SofficeEndToEnd, SavingWritesTheRecordIntoTheDocumentAndAnExportKeepsItsModifiedState)
 {
     ASSERT_NO_FATAL_FAILURE(Start());

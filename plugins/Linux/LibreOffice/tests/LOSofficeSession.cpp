@@ -248,18 +248,22 @@ bool LOSofficeSession::StartAgentWithLibrary(const std::vector<std::string>& fac
     if (status != 0 || at == std::string::npos)
         return false;
     mLibraryID = std::atoi(created.c_str() + at + 14);
-    const std::string library = std::to_string(mLibraryID);
     for (const std::string& face : faceFiles)
-    {
-        const std::string copy = mHome + "/library-" + face.substr(face.rfind('/') + 1);
-        Shell("cp '" + face + "' '" + copy + "'" +
-              (mSwitchUser ? " && chown " + std::to_string(mUid) + " '" + copy + "'" : std::string()));
-        (void)RunTool({FM_FONTCTL_PATH, "-standalone", "-addFonts", "paths=" + copy, "targetworkgroupid=" + library},
-                      &status);
-        if (status != 0)
+        if (!AddFaceToLibrary(face))
             return false;
-    }
     return true;
+}
+
+bool LOSofficeSession::AddFaceToLibrary(const std::string& face)
+{
+    const std::string copy = mHome + "/library-" + face.substr(face.rfind('/') + 1);
+    Shell("cp '" + face + "' '" + copy + "'" +
+          (mSwitchUser ? " && chown " + std::to_string(mUid) + " '" + copy + "'" : std::string()));
+    int status = 0;
+    (void)RunTool({FM_FONTCTL_PATH, "-standalone", "-addFonts", "paths=" + copy,
+                   "targetworkgroupid=" + std::to_string(mLibraryID)},
+                  &status);
+    return status == 0;
 }
 
 void LOSofficeSession::KillAgent()

@@ -38,6 +38,8 @@ public:
     // Starts the agent and makes a library of copies of those system faces.
     bool StartAgentWithLibrary(const std::vector<std::string>& faceFiles);
     int LibraryID() const { return mLibraryID; }
+    // Adds a copy of a system face to that library.
+    bool AddFaceToLibrary(const std::string& faceFile);
     // Kills the session's agent at once (SIGKILL) and reaps it.
     void KillAgent();
     bool InstallExtension();

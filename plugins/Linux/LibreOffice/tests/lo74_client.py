@@ -9,6 +9,7 @@ a pipe and runs a script, one command a line, printing one answer a line.
   modified <doc> | setmodified <doc> 0|1 | property <doc> <name>
   close <doc> | sleep <seconds> | terminate
   state <doc> <command word>                  the command's state: "state <word> enabled=<0|1>"
+  dispatch <doc> <command word>               runs the command on the document's frame
   waitstate <doc> <word> <0|1> <seconds>      polls for that state; "... after <seconds>"
   timeopen <path> <n>                         fastest of n loads and closes
 """
@@ -117,6 +118,19 @@ def main():
                 answer = "seconds %.4f" % best
             elif command == "state":
                 answer = command_state(context, docs[int(args[0])], args[1])
+            elif command == "dispatch":
+                doc = docs[int(args[0])]
+                transformer = context.ServiceManager.createInstanceWithContext("com.sun.star.util.URLTransformer",
+                                                                               context)
+                target = uno.createUnoStruct("com.sun.star.util.URL")
+                target.Complete = "vnd.corvanta.autoactivation:" + args[1]
+                _, target = transformer.parseStrict(target)
+                dispatch = doc.CurrentController.Frame.queryDispatch(target, "", 0)
+                if dispatch is None:
+                    answer = "error dispatch: none"
+                else:
+                    dispatch.dispatch(target, ())
+                    answer = "dispatched"
             elif command == "waitstate":
                 # Polls until the command's state reads "enabled=<want>" or the seconds pass.
                 start = time.monotonic()
