@@ -1,0 +1,393 @@
+#include "LODocumentModel.h"
+
+#include <com/sun/star/awt/FontSlant.hpp>
+#include <com/sun/star/beans/PropertyAttribute.hpp>
+#include <com/sun/star/beans/XPropertyContainer.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/document/XDocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
+#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
+#include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/drawing/XShapes.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XDesktop.hpp>
+#include <com/sun/star/frame/XTitle.hpp>
+#include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextFramesSupplier.hpp>
+#include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextTablesSupplier.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
+#include <osl/file.hxx>
+
+#include <sys/stat.h>
+
+#include "LOFontNaming.h"
+#include "PluginTraceLog.h"
+
+using namespace css;
+
+namespace
+{
+std::string ToUtf8(const rtl::OUString& text)
+{
+    return text.toUtf8().getStr();
+}
+
+rtl::OUString FromUtf8(const std::string& text)
+{
+    return rtl::OUString(text.data(), static_cast<sal_Int32>(text.size()), RTL_TEXTENCODING_UTF8);
+}
+
+std::string PathOfURL(const rtl::OUString& url)
+{
+    if (!url.startsWithIgnoreAsciiCase("file:"))
+        return std::string();
+    rtl::OUString path;
+    return osl::FileBase::getSystemPathFromFileURL(url, path) == osl::FileBase::E_None ? ToUtf8(path) : std::string();
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The family a portion names: the first of a "A;B" list of alternatives.
+std::string FirstFamily(const rtl::OUString& names)
+{
+    const sal_Int32 semicolon = names.indexOf(';');
+    return ToUtf8((semicolon >= 0 ? names.copy(0, semicolon) : names).trim());
+}
+
+class FontCollector
+{
+public:
+    std::vector<LODocumentModel::SUsedFont> fonts;
+
+    void AddPortion(const uno::Reference<beans::XPropertySet>& portion)
+    {
+        if (!portion.is())
+            return;
+        try
+        {
+            rtl::OUString name, styleName;
+            float weight = 100.0f;
+            awt::FontSlant posture = awt::FontSlant_NONE;
+            portion->getPropertyValue("CharFontName") >>= name;
+            portion->getPropertyValue("CharFontStyleName") >>= styleName;
+            portion->getPropertyValue("CharWeight") >>= weight;
+            portion->getPropertyValue("CharPosture") >>= posture;
+            LODocumentModel::SUsedFont font{FirstFamily(name), ToUtf8(styleName.trim())};
+            if (font.family.empty())
+                return;
+            if (font.style.empty())
+                font.style = StyleFromWeightAndPosture(weight, static_cast<int32_t>(posture));
+            if (std::find(fonts.begin(), fonts.end(), font) == fonts.end())
+                fonts.push_back(font);
+        }
+        catch (const uno::Exception&)
+        {
+        }
+    }
+
+    // Paragraphs, with their portions, and the tables among them.
+    void AddText(const uno::Reference<uno::XInterface>& text, int depth = 0)
+    {
+        // Nesting is bounded: a document nests tables in frames in tables, never without end.
+        if (depth > 16)
+            return;
+        uno::Reference<container::XEnumerationAccess> paragraphs(text, uno::UNO_QUERY);
+        if (!paragraphs.is())
+            return;
+        uno::Reference<container::XEnumeration> each = paragraphs->createEnumeration();
+        while (each.is() && each->hasMoreElements())
+        {
+            uno::Reference<uno::XInterface> paragraph(each->nextElement(), uno::UNO_QUERY);
+            uno::Reference<text::XTextTable> table(paragraph, uno::UNO_QUERY);
+            if (table.is())
+            {
+                AddTable(table, depth);
+                continue;
+            }
+            uno::Reference<container::XEnumerationAccess> portions(paragraph, uno::UNO_QUERY);
+            if (!portions.is())
+                continue;
+            uno::Reference<container::XEnumeration> portion = portions->createEnumeration();
+            while (portion.is() && portion->hasMoreElements())
+                AddPortion(uno::Reference<beans::XPropertySet>(portion->nextElement(), uno::UNO_QUERY));
+        }
+    }
+
+    void AddTable(const uno::Reference<text::XTextTable>& table, int depth)
+    {
+        for (const rtl::OUString& cell : table->getCellNames())
+            AddText(uno::Reference<uno::XInterface>(table->getCellByName(cell), uno::UNO_QUERY), depth + 1);
+    }
+
+    void AddShapes(const uno::Reference<container::XIndexAccess>& shapes, int depth = 0)
+    {
+        if (!shapes.is() || depth > 16)
+            return;
+        for (sal_Int32 i = 0; i < shapes->getCount(); ++i)
+        {
+            uno::Reference<uno::XInterface> shape(shapes->getByIndex(i), uno::UNO_QUERY);
+            uno::Reference<drawing::XShapes> group(shape, uno::UNO_QUERY);
+            if (group.is())
+                AddShapes(uno::Reference<container::XIndexAccess>(group, uno::UNO_QUERY), depth + 1);
+            else
+                AddText(shape, depth + 1);
+        }
+    }
+};
+
+uno::Reference<beans::XPropertyContainer> UserProperties(const uno::Reference<frame::XModel>& model)
+{
+    uno::Reference<document::XDocumentPropertiesSupplier> supplier(model, uno::UNO_QUERY);
+    if (!supplier.is())
+        return nullptr;
+    uno::Reference<document::XDocumentProperties> properties = supplier->getDocumentProperties();
+    return properties.is() ? properties->getUserDefinedProperties() : nullptr;
+}
+
+// The graphic objects of the document: Writer's graphic objects and the
+// graphic shapes of every draw page.
+std::vector<uno::Reference<beans::XPropertySet>> GraphicObjects(const uno::Reference<frame::XModel>& model)
+{
+    std::vector<uno::Reference<beans::XPropertySet>> objects;
+    uno::Reference<text::XTextGraphicObjectsSupplier> writer(model, uno::UNO_QUERY);
+    if (writer.is())
+    {
+        uno::Reference<container::XNameAccess> graphics = writer->getGraphicObjects();
+        for (const rtl::OUString& name : graphics->getElementNames())
+            objects.emplace_back(graphics->getByName(name), uno::UNO_QUERY);
+    }
+    std::vector<uno::Reference<container::XIndexAccess>> pages;
+    uno::Reference<drawing::XDrawPagesSupplier> draw(model, uno::UNO_QUERY);
+    if (draw.is())
+    {
+        uno::Reference<container::XIndexAccess> all(draw->getDrawPages(), uno::UNO_QUERY);
+        for (sal_Int32 i = 0; all.is() && i < all->getCount(); ++i)
+            pages.emplace_back(all->getByIndex(i), uno::UNO_QUERY);
+    }
+    for (const auto& page : pages)
+        for (sal_Int32 i = 0; page.is() && i < page->getCount(); ++i)
+        {
+            uno::Reference<lang::XServiceInfo> shape(page->getByIndex(i), uno::UNO_QUERY);
+            if (shape.is() && shape->supportsService("com.sun.star.drawing.GraphicObjectShape"))
+                objects.emplace_back(shape, uno::UNO_QUERY);
+        }
+    return objects;
+}
+}  // namespace
+
+std::string LODocumentModel::GetPath(const uno::Reference<frame::XModel>& model)
+{
+    try
+    {
+        return model.is() ? PathOfURL(model->getURL()) : std::string();
+    }
+    catch (const uno::Exception&)
+    {
+        return std::string();
+    }
+}
+
+std::string LODocumentModel::GetName(const uno::Reference<frame::XModel>& model)
+{
+    const std::string path = GetPath(model);
+    if (!path.empty())
+        return path.substr(path.rfind('/') + 1);
+    try
+    {
+        uno::Reference<frame::XTitle> title(model, uno::UNO_QUERY);
+        return title.is() ? ToUtf8(title->getTitle()) : std::string();
+    }
+    catch (const uno::Exception&)
+    {
+        return std::string();
+    }
+}
+
+std::vector<LODocumentModel::SUsedFont> LODocumentModel::GetUsedFonts(const uno::Reference<frame::XModel>& model)
+{
+    FontCollector collector;
+    try
+    {
+        uno::Reference<text::XTextDocument> writer(model, uno::UNO_QUERY);
+        if (writer.is())
+        {
+            collector.AddText(writer->getText());
+            uno::Reference<text::XTextFramesSupplier> frames(model, uno::UNO_QUERY);
+            if (frames.is())
+            {
+                uno::Reference<container::XNameAccess> all = frames->getTextFrames();
+                for (const rtl::OUString& name : all->getElementNames())
+                    collector.AddText(uno::Reference<uno::XInterface>(all->getByName(name), uno::UNO_QUERY), 1);
+            }
+            uno::Reference<drawing::XDrawPageSupplier> page(model, uno::UNO_QUERY);
+            if (page.is())
+                collector.AddShapes(uno::Reference<container::XIndexAccess>(page->getDrawPage(), uno::UNO_QUERY));
+        }
+        uno::Reference<drawing::XDrawPagesSupplier> draw(model, uno::UNO_QUERY);
+        if (draw.is() && !writer.is())
+        {
+            uno::Reference<container::XIndexAccess> pages(draw->getDrawPages(), uno::UNO_QUERY);
+            for (sal_Int32 i = 0; pages.is() && i < pages->getCount(); ++i)
+                collector.AddShapes(uno::Reference<container::XIndexAccess>(pages->getByIndex(i), uno::UNO_QUERY));
+        }
+    }
+    catch (const uno::Exception& e)
+    {
+        OutputIndentedAndFormattedString(0, "*** ERROR:  reading the document's fonts: %s", ToUtf8(e.Message).c_str());
+    }
+    return collector.fonts;
+}
+
+std::vector<std::string> LODocumentModel::GetLinkedGraphicPaths(const uno::Reference<frame::XModel>& model)
+{
+    std::vector<std::string> paths;
+    const std::string document = GetPath(model);
+    const std::string folder = document.empty() ? std::string() : document.substr(0, document.rfind('/') + 1);
+    try
+    {
+        for (const auto& object : GraphicObjects(model))
+        {
+            if (!object.is())
+                continue;
+            uno::Reference<beans::XPropertySet> graphic(object->getPropertyValue("Graphic"), uno::UNO_QUERY);
+            rtl::OUString origin;
+            if (graphic.is())
+                graphic->getPropertyValue("OriginURL") >>= origin;
+            std::string path = PathOfURL(origin);
+            if (path.empty())
+                continue;
+            if (!FileExists(path) && !folder.empty())
+            {
+                // A missing link is looked for beside the document, by its name.
+                const std::string beside = folder + path.substr(path.rfind('/') + 1);
+                OutputIndentedAndFormattedString(0, ">>> Linked file \"%s\" is missing; trying \"%s\"", path.c_str(),
+                                                 beside.c_str());
+                if (!FileExists(beside))
+                    continue;
+                rtl::OUString url;
+                if (osl::FileBase::getFileURLFromSystemPath(FromUtf8(beside), url) == osl::FileBase::E_None)
+                {
+                    try
+                    {
+                        object->setPropertyValue("GraphicURL", uno::Any(url));
+                    }
+                    catch (const uno::Exception&)
+                    {
+                        OutputIndentedAndFormattedString(0, "*** Failed to relink \"%s\"", beside.c_str());
+                    }
+                }
+                path = beside;
+            }
+            paths.push_back(path);
+        }
+    }
+    catch (const uno::Exception& e)
+    {
+        OutputIndentedAndFormattedString(0, "*** ERROR:  reading the linked graphics: %s", ToUtf8(e.Message).c_str());
+    }
+    return paths;
+}
+
+std::optional<std::string> LODocumentModel::GetUserProperty(const uno::Reference<frame::XModel>& model,
+                                                            const char* name)
+{
+    try
+    {
+        uno::Reference<beans::XPropertySet> properties(UserProperties(model), uno::UNO_QUERY);
+        if (!properties.is() ||
+            !properties->getPropertySetInfo()->hasPropertyByName(rtl::OUString::createFromAscii(name)))
+            return std::nullopt;
+        rtl::OUString text;
+        if (!(properties->getPropertyValue(rtl::OUString::createFromAscii(name)) >>= text))
+            return std::nullopt;
+        return ToUtf8(text);
+    }
+    catch (const uno::Exception&)
+    {
+        return std::nullopt;
+    }
+}
+
+void LODocumentModel::SetUserProperty(const uno::Reference<frame::XModel>& model, const char* name,
+                                      const std::optional<std::string>& text)
+{
+    try
+    {
+        uno::Reference<beans::XPropertyContainer> container = UserProperties(model);
+        uno::Reference<beans::XPropertySet> properties(container, uno::UNO_QUERY);
+        if (!container.is() || !properties.is())
+            return;
+        const rtl::OUString key = rtl::OUString::createFromAscii(name);
+        const bool exists = properties->getPropertySetInfo()->hasPropertyByName(key);
+        if (!text)
+        {
+            if (exists)
+                container->removeProperty(key);
+        }
+        else if (exists)
+        {
+            properties->setPropertyValue(key, uno::Any(FromUtf8(*text)));
+        }
+        else
+        {
+            container->addProperty(key, beans::PropertyAttribute::REMOVABLE, uno::Any(FromUtf8(*text)));
+        }
+    }
+    catch (const uno::Exception& e)
+    {
+        OutputIndentedAndFormattedString(0, "*** ERROR:  writing the property %s: %s", name, ToUtf8(e.Message).c_str());
+    }
+}
+
+bool LODocumentModel::IsModified(const uno::Reference<frame::XModel>& model)
+{
+    try
+    {
+        uno::Reference<util::XModifiable> modifiable(model, uno::UNO_QUERY);
+        return modifiable.is() && modifiable->isModified();
+    }
+    catch (const uno::Exception&)
+    {
+        return false;
+    }
+}
+
+void LODocumentModel::SetModified(const uno::Reference<frame::XModel>& model, bool modified)
+{
+    try
+    {
+        uno::Reference<util::XModifiable> modifiable(model, uno::UNO_QUERY);
+        if (modifiable.is())
+            modifiable->setModified(modified);
+    }
+    catch (const uno::Exception&)
+    {
+    }
+}
+
+uno::Reference<frame::XModel> LODocumentModel::GetFrontDocument(const uno::Reference<uno::XComponentContext>& context)
+{
+    try
+    {
+        uno::Reference<frame::XDesktop> desktop(frame::Desktop::create(context), uno::UNO_QUERY);
+        return uno::Reference<frame::XModel>(desktop->getCurrentComponent(), uno::UNO_QUERY);
+    }
+    catch (const uno::Exception&)
+    {
+        return nullptr;
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// What the adapter reads from and writes to a Writer or Draw document model:
+// its file, the fonts its text portions use, its linked graphics, its
+// user-defined properties and its modified state. Every call catches UNO's
+// exceptions and answers as if the thing asked for were absent.
+//
+// Threads: the caller's, under the adapter lock; the model's own calls take
+// soffice's SolarMutex.
+
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace LODocumentModel
+{
+// The file of the document (its URL as a path), or empty when it has none.
+std::string GetPath(const css::uno::Reference<css::frame::XModel>& model);
+// The document's name: its file's name, or its title while unsaved.
+std::string GetName(const css::uno::Reference<css::frame::XModel>& model);
+
+struct SUsedFont
+{
+    std::string family;
+    std::string style;  // the portion's style name, or one made of its weight and posture
+    bool operator==(const SUsedFont&) const = default;
+};
+// The distinct fonts of the text of every paragraph, table cell, frame and
+// shape, in the order first met.
+std::vector<SUsedFont> GetUsedFonts(const css::uno::Reference<css::frame::XModel>& model);
+
+// The files of the linked graphics (their origin URLs as paths), in document
+// order; a file that is missing is looked for by its name in the document's
+// folder and the graphic is relinked to it when found there.
+std::vector<std::string> GetLinkedGraphicPaths(const css::uno::Reference<css::frame::XModel>& model);
+
+// The user-defined property's text, or none when the document has none.
+std::optional<std::string> GetUserProperty(const css::uno::Reference<css::frame::XModel>& model, const char* name);
+// Sets the property (text), or removes it (none).
+void SetUserProperty(const css::uno::Reference<css::frame::XModel>& model, const char* name,
+                     const std::optional<std::string>& text);
+
+bool IsModified(const css::uno::Reference<css::frame::XModel>& model);
+void SetModified(const css::uno::Reference<css::frame::XModel>& model, bool modified);
+
+// The document of the active frame, or null.
+css::uno::Reference<css::frame::XModel> GetFrontDocument(
+    const css::uno::Reference<css::uno::XComponentContext>& context);
+}  // namespace LODocumentModel

@@ -1,0 +1,101 @@
+#include "LOHostFontView.h"
+
+#include <dlfcn.h>
+
+#include <osl/file.hxx>
+#include <rtl/ustring.hxx>
+#include <string_view>
+
+#include "PluginTraceLog.h"
+
+namespace
+{
+// LibreOffice 7.4's names (x86-64 Itanium C++ ABI).
+const char* const kGetDefaultDevice = "_ZN11Application16GetDefaultDeviceEv";
+const char* const kAddTempDevFont = "_ZN12OutputDevice14AddTempDevFontERKN3rtl8OUStringES3_";
+const char* const kRefreshAllFontData = "_ZN12OutputDevice22ImplRefreshAllFontDataEb";
+const char* const kIsFontAvailable = "_ZNK12OutputDevice15IsFontAvailableESt17basic_string_viewIDsSt11char_traitsIDsEE";
+
+// The member functions take the device as their first argument.
+using GetDefaultDeviceFunction = void* (*)();
+using AddTempDevFontFunction = bool (*)(void* device, const rtl::OUString& fileURL, const rtl::OUString& family);
+using RefreshAllFontDataFunction = void (*)(bool newFontLists);
+using IsFontAvailableFunction = bool (*)(const void* device, std::u16string_view family);
+
+rtl::OUString FromUtf8(const std::string& text)
+{
+    return rtl::OUString(text.data(), static_cast<sal_Int32>(text.size()), RTL_TEXTENCODING_UTF8);
+}
+}  // namespace
+
+LOHostFontView& LOHostFontView::Get()
+{
+    static LOHostFontView sView;
+    return sView;
+}
+
+bool LOHostFontView::Bind()
+{
+    if (mTried)
+        return mBound;
+    mTried = true;
+    // soffice has loaded libmergedlo.so already; the process's global names include it.
+    void* self = dlopen(nullptr, RTLD_NOW);
+    void* merged = dlopen("libmergedlo.so", RTLD_NOW | RTLD_NOLOAD);
+    auto find = [&](const char* name) -> void*
+    {
+        void* address = merged != nullptr ? dlsym(merged, name) : nullptr;
+        if (address == nullptr && self != nullptr)
+            address = dlsym(self, name);
+        if (address == nullptr)
+            OutputIndentedAndFormattedString(0,
+                                             "*** ERROR:  LibreOffice's %s not found; fonts activated now reach "
+                                             "LibreOffice at its next start",
+                                             name);
+        return address;
+    };
+    mGetDefaultDevice = find(kGetDefaultDevice);
+    mAddTempDevFont = find(kAddTempDevFont);
+    mRefreshAllFontData = find(kRefreshAllFontData);
+    mIsFontAvailable = find(kIsFontAvailable);
+    mBound = mGetDefaultDevice != nullptr && mAddTempDevFont != nullptr && mRefreshAllFontData != nullptr;
+    return mBound;
+}
+
+bool LOHostFontView::AddFontFile(const std::string& path, const std::string& family)
+{
+    if (!mBound || path.empty() || family.empty())
+        return false;
+    if (mAddedFiles.count(path) != 0)
+        return true;
+    rtl::OUString url;
+    if (osl::FileBase::getFileURLFromSystemPath(FromUtf8(path), url) != osl::FileBase::E_None)
+        return false;
+    void* device = reinterpret_cast<GetDefaultDeviceFunction>(mGetDefaultDevice)();
+    if (device == nullptr)
+        return false;
+    const bool added = reinterpret_cast<AddTempDevFontFunction>(mAddTempDevFont)(device, url, FromUtf8(family));
+    OutputIndentedAndFormattedString(0, "AddTempDevFont('%s', '%s') = %d", path.c_str(), family.c_str(), added);
+    if (added)
+        mAddedFiles.insert(path);
+    return added;
+}
+
+void LOHostFontView::Refresh()
+{
+    if (mBound)
+        reinterpret_cast<RefreshAllFontDataFunction>(mRefreshAllFontData)(true);
+}
+
+bool LOHostFontView::IsFamilyAvailable(const std::string& family) const
+{
+    if (!mBound || mIsFontAvailable == nullptr)
+        return false;
+    void* device = reinterpret_cast<GetDefaultDeviceFunction>(mGetDefaultDevice)();
+    if (device == nullptr)
+        return false;
+    const rtl::OUString name = FromUtf8(family);
+    return reinterpret_cast<IsFontAvailableFunction>(mIsFontAvailable)(
+        device,
+        std::u16string_view(reinterpret_cast<const char16_t*>(name.getStr()), static_cast<size_t>(name.getLength())));
+}

@@ -1,0 +1,314 @@
+#include "LOFontNaming.h"
+
+#include <fontconfig/fontconfig.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "GlyphSealSupport.h"
+#include "PluginTraceLog.h"
+
+namespace
+{
+const char* const kRegularStyleWords[] = {"R", "Roman", "Regular", "Book", "Plain", "Normal"};
+
+std::string Strip(const std::string& text)
+{
+    const char* const blanks = " \t\r\n\f\v";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+bool HasWord(const std::string& style, const char* word)
+{
+    std::string lower(style);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.find(word) != std::string::npos;
+}
+
+std::string PatternString(FcPattern* pattern, const char* object, int index = 0)
+{
+    FcChar8* value = nullptr;
+    return FcPatternGetString(pattern, object, index, &value) == FcResultMatch ? reinterpret_cast<char*>(value)
+                                                                               : std::string();
+}
+
+int PatternInteger(FcPattern* pattern, const char* object, int missing)
+{
+    int value = missing;
+    return FcPatternGetInteger(pattern, object, 0, &value) == FcResultMatch ? value : missing;
+}
+
+struct FcPatternDeleter
+{
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct FcFontSetDeleter
+{
+    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+struct FcObjectSetDeleter
+{
+    void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
+};
+
+// The fonts fontconfig lists for the pattern, with the objects the naming reads.
+std::unique_ptr<FcFontSet, FcFontSetDeleter> List(FcConfig* config, FcPattern* pattern)
+{
+    std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(FcObjectSetBuild(
+        FC_FAMILY, FC_STYLE, FC_POSTSCRIPT_NAME, FC_FILE, FC_WEIGHT, FC_SLANT, FC_WIDTH, static_cast<char*>(nullptr)));
+    return std::unique_ptr<FcFontSet, FcFontSetDeleter>(objects ? FcFontList(config, pattern, objects.get()) : nullptr);
+}
+}  // namespace
+
+LOFontFamily::LOFontFamily(std::string familyName, std::vector<LOFontFace> faces)
+    : mFamilyName(std::move(familyName)), mFaces(std::move(faces))
+{
+}
+
+namespace
+{
+LOFontFace FaceOfPattern(FcPattern* font)
+{
+    LOFontFace face;
+    face.family = PatternString(font, FC_FAMILY);
+    for (int s = 0;; ++s)
+    {
+        const std::string style = PatternString(font, FC_STYLE, s);
+        if (style.empty())
+            break;
+        face.styles.push_back(style);
+    }
+    face.postscriptName = PatternString(font, FC_POSTSCRIPT_NAME);
+    face.file = PatternString(font, FC_FILE);
+    face.weight = PatternInteger(font, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    face.slant = PatternInteger(font, FC_SLANT, FC_SLANT_ROMAN);
+    face.width = PatternInteger(font, FC_WIDTH, FC_WIDTH_NORMAL);
+    return face;
+}
+
+LOFontFace FaceOfPostScriptName(FcConfig* config, const std::string& postscriptName)
+{
+    std::unique_ptr<FcPattern, FcPatternDeleter> pattern(FcPatternCreate());
+    if (!pattern || postscriptName.empty() ||
+        !FcPatternAddString(pattern.get(), FC_POSTSCRIPT_NAME,
+                            reinterpret_cast<const FcChar8*>(postscriptName.c_str())))
+        return LOFontFace();
+    auto set = List(config, pattern.get());
+    return set && set->nfont > 0 ? FaceOfPattern(set->fonts[0]) : LOFontFace();
+}
+
+}  // namespace
+
+LOFontFamily LOFontFamily::FromFontconfig(const std::string& familyName, FcConfig* config)
+{
+    std::vector<LOFontFace> faces;
+    std::unique_ptr<FcPattern, FcPatternDeleter> pattern(FcPatternCreate());
+    if (pattern && !familyName.empty() &&
+        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(familyName.c_str())))
+    {
+        auto set = List(config, pattern.get());
+        for (int i = 0; set && i < set->nfont; ++i)
+        {
+            LOFontFace face = FaceOfPattern(set->fonts[i]);
+            // The same face in two folders is one face.
+            const bool known =
+                std::any_of(faces.begin(), faces.end(),
+                            [&](const LOFontFace& f) { return f.postscriptName == face.postscriptName; });
+            if (!face.postscriptName.empty() && !known)
+                faces.push_back(std::move(face));
+        }
+    }
+    std::sort(faces.begin(), faces.end(),
+              [](const LOFontFace& a, const LOFontFace& b) { return a.postscriptName < b.postscriptName; });
+    return LOFontFamily(familyName, std::move(faces));
+}
+
+std::string LOFontFamily::GetFaceStyleName(int32_t index) const
+{
+    if (index < 0 || index >= GetNumFaces() || mFaces[index].styles.empty())
+        return std::string();
+    return mFaces[index].styles.front();
+}
+
+std::string LOFontFamily::GetFacePostscriptName(int32_t index) const
+{
+    return index >= 0 && index < GetNumFaces() ? mFaces[index].postscriptName : std::string();
+}
+
+std::string LOFontFamily::GetFacePostscriptName(const std::string& style, bool getOnlyRealPSName) const
+{
+    for (const LOFontFace& face : mFaces)
+        for (const std::string& name : face.styles)
+            if (SameIgnoringCase(name, style))
+                return face.postscriptName;
+    // No face of that name: the face of its weight and slant, of normal width.
+    const bool bold = HasWord(style, "bold");
+    const bool slanted = HasWord(style, "italic") || HasWord(style, "oblique");
+    const bool regular = StyleIsRegular(style);
+    if (bold || slanted || regular)
+    {
+        for (const LOFontFace& face : mFaces)
+            if (face.width == FC_WIDTH_NORMAL && (face.slant != FC_SLANT_ROMAN) == slanted &&
+                (bold ? face.weight == FC_WEIGHT_BOLD
+                      : face.weight == FC_WEIGHT_REGULAR || face.weight == FC_WEIGHT_BOOK))
+                return face.postscriptName;
+    }
+    if (getOnlyRealPSName)
+        return std::string();
+    std::string name;
+    for (char c : mFamilyName)
+        if (c != ' ')
+            name += c;
+    return name;
+}
+
+std::string StyleFromWeightAndPosture(float weight, int32_t posture)
+{
+    // LibreOffice's FontWeight: 100 normal, 110 semi-bold, 150 bold and above.
+    const bool bold = weight >= 150.0f;
+    // FontSlant: 1 oblique, 2 italic, 3 and 4 their reverse forms.
+    const bool slanted = posture >= 1 && posture <= 4;
+    if (bold && slanted)
+        return "Bold Italic";
+    if (bold)
+        return "Bold";
+    return slanted ? "Italic" : std::string();
+}
+
+bool StyleIsRegular(const std::string& style)
+{
+    const std::string stripped = Strip(style);
+    if (stripped.empty())
+        return true;
+    for (const char* word : kRegularStyleWords)
+        if (SameIgnoringCase(stripped, word))
+            return true;
+    return false;
+}
+
+bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArray)
+{
+    if (usedFontsArray == nullptr || name.empty())
+        return false;
+    CFStringRef text = CFStringCreateWithCString(kCFAllocatorDefault, name.c_str(), kCFStringEncodingUTF8);
+    if (text == nullptr)
+        return false;
+    const bool added = GlyphSealSupport::AddFontToArray(text, usedFontsArray, false);
+    CFRelease(text);
+    return added;
+}
+
+int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray)
+{
+    OutputIndentedAndFormattedString(1, "Entering %s()", "AddToUsedFontsPSNames");
+    int32_t count = 0;
+    if (usedFontsArray == nullptr)
+    {
+        OutputIndentedAndFormattedString(0, "      *** usedFontsArray is NULL in AddToUsedFontsPSNames !!!");
+    }
+    else if (family == nullptr)
+    {
+        OutputIndentedAndFormattedString(0, "      *** family is NULL in AddToUsedFontsPSNames !!!");
+    }
+    else
+    {
+        if (style != nullptr && !style->empty())
+        {
+            std::string name = family->GetFacePostscriptName(*style, true);
+            if (name.empty())
+            {
+                name = family->GetFacePostscriptName(*style, false);
+                if (AddFontNameToArray(name, usedFontsArray))
+                    ++count;
+                name += "-" + *style;
+                OutputIndentedAndFormattedString(
+                    0,
+                    "      *** GetFacePostscriptName(style \"%s\", getOnlyRealPSName true) yielded nothing, had to "
+                    "use getOnlyRealPSName false:  \"%s\"",
+                    style->c_str(), name.c_str());
+            }
+            const bool added = AddFontNameToArray(name, usedFontsArray);
+            OutputIndentedAndFormattedString(0, "      ...%s \"%s\" (style \"%s\")",
+                                             added ? "Adding " : "NOT Adding (already there)", name.c_str(),
+                                             style->c_str());
+            if (added)
+                ++count;
+        }
+        if (count == 0)
+        {
+            const int32_t faces = family->GetNumFaces();
+            for (int32_t index = 0; index < faces; ++index)
+            {
+                const std::string faceStyle = family->GetFaceStyleName(index);
+                if (faceStyle.empty() || !StyleIsRegular(faceStyle))
+                    continue;
+                const std::string name = family->GetFacePostscriptName(index);
+                const bool added = AddFontNameToArray(name, usedFontsArray);
+                OutputIndentedAndFormattedString(
+                    0, "      ...%s \"%s\" (style \"\" ==> REGULAR style \"%s\", face index %d of %d)",
+                    added ? "Adding " : "NOT Adding (already there)", name.c_str(), faceStyle.c_str(),
+                    static_cast<int>(index), static_cast<int>(faces));
+                if (added)
+                    ++count;
+            }
+        }
+        if (count == 0)
+        {
+            for (const std::string& name : {family->GetFamilyName(), family->GetFamilyName() + "-Regular"})
+                if (AddFontNameToArray(name, usedFontsArray))
+                {
+                    OutputIndentedAndFormattedString(0, "Fallback adding FamilyName %s", name.c_str());
+                    ++count;
+                }
+        }
+    }
+    OutputIndentedAndFormattedString(-1, "%s() returning %d", "AddToUsedFontsPSNames", static_cast<int>(count));
+    return count;
+}
+
+bool FontListElement::IsValidFontName(const std::string& name)
+{
+    // Counted as UTF-16 units: a character outside the BMP counts twice.
+    size_t units = 0;
+    for (unsigned char c : name)
+    {
+        if ((c & 0xC0) != 0x80)
+            ++units;
+        if ((c & 0xF8) == 0xF0)
+            ++units;
+    }
+    return units >= 1 && units <= 32 && name.find(' ') == std::string::npos;
+}
+
+LOFontconfigSnapshot::LOFontconfigSnapshot() : mConfig(FcInitLoadConfigAndFonts()) {}
+
+LOFontconfigSnapshot::~LOFontconfigSnapshot()
+{
+    if (mConfig != nullptr)
+        FcConfigDestroy(mConfig);
+}
+
+LOFontFamily LOFontconfigSnapshot::Family(const std::string& familyName) const
+{
+    // Without a configuration of its own (none could be read) the current one answers.
+    return LOFontFamily::FromFontconfig(familyName, mConfig);
+}
+
+LOFontFace LOFontconfigSnapshot::FaceForPostScriptName(const std::string& postscriptName) const
+{
+    return FaceOfPostScriptName(mConfig, postscriptName);
+}
+
+std::string FamilyForPostScriptName(const std::string& postscriptName)
+{
+    return FaceOfPostScriptName(nullptr, postscriptName).family;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+// Document font naming: how the adapter turns a font a Writer or Draw text
+// portion uses (its family, and a style name or a weight and posture) into
+// the PostScript names it hands to the plug-in core, and the test that says
+// whether a reported name can stand as a PostScript name.
+//
+// The faces of a family are fontconfig's: LOFontFamily::FromFontconfig asks
+// the process's current configuration, so a family activated since the last
+// call is seen. A family fontconfig does not know has no faces; its names
+// then fall back to the family name and the family name with "-Regular".
+//
+// Threads: any thread; nothing here keeps state. Arrays are the caller's
+// and are changed by one thread at a time.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CoreFoundationLite.h"
+
+struct _FcConfig;
+
+// One face of a family as fontconfig lists it.
+struct LOFontFace
+{
+    std::string family;               // the first family name
+    std::vector<std::string> styles;  // every style name, the first is the main one
+    std::string postscriptName;
+    std::string file;
+    int weight = 80;  // fontconfig's scale: 80 regular, 200 bold
+    int slant = 0;    // 0 roman, 100 italic, 110 oblique
+    int width = 100;  // 100 normal
+};
+
+class LOFontFamily
+{
+public:
+    LOFontFamily(std::string familyName, std::vector<LOFontFace> faces);
+    // The faces whose family (any of its names, ignoring case) is familyName,
+    // in the order of their PostScript names; none for an unknown family.
+    // config null: the process's current configuration.
+    static LOFontFamily FromFontconfig(const std::string& familyName, _FcConfig* config = nullptr);
+
+    const std::string& GetFamilyName() const { return mFamilyName; }
+    int32_t GetNumFaces() const { return static_cast<int32_t>(mFaces.size()); }
+    // Empty for an index out of range.
+    std::string GetFaceStyleName(int32_t index) const;
+    std::string GetFacePostscriptName(int32_t index) const;
+    // The PostScript name of the face of that style: a face whose style name
+    // equals it (ignoring case), else the face of its weight and slant. With
+    // getOnlyRealPSName false and no such face, the name a face of the family
+    // would have: the family name without blanks. Empty when there is none.
+    std::string GetFacePostscriptName(const std::string& style, bool getOnlyRealPSName) const;
+
+private:
+    std::string mFamilyName;
+    std::vector<LOFontFace> mFaces;
+};
+
+// The style a text portion asks for when it names none: "Bold", "Italic",
+// "Bold Italic", or empty for regular. weight is LibreOffice's (100 normal,
+// 150 bold), posture its FontSlant (0 none, 1 oblique, 2 italic, ...).
+std::string StyleFromWeightAndPosture(float weight, int32_t posture);
+
+// True for an empty style, one of only white space, and the regular style
+// words "R", "Roman", "Regular", "Book", "Plain", "Normal" (ignoring case).
+bool StyleIsRegular(const std::string& style);
+
+// Cleans the name of characters a PostScript name may not hold and appends a
+// record of it unless the array holds one of that name already; true when
+// appended. False for no array or an empty name.
+bool AddFontNameToArray(const std::string& name, CFMutableArrayRef usedFontsArray);
+
+// Appends the PostScript names of a used font (family, style or none) to the
+// array: the face of the style; else every regular face; else the family
+// name and the family name with "-Regular". The number of names appended.
+int32_t AddToUsedFontsPSNames(const LOFontFamily* family, const std::string* style, CFMutableArrayRef usedFontsArray);
+
+class FontListElement
+{
+public:
+    // 1 to 32 characters (UTF-16 units) and no blank.
+    static bool IsValidFontName(const std::string& name);
+};
+
+// fontconfig's configuration as it is on disk now. The process's current
+// configuration is read once and brought up to date at most every 30
+// seconds, and only for files a second newer than its last scan; the agent
+// activates fonts by changing those files, so a lookup right after an
+// activation reads a configuration of its own.
+class LOFontconfigSnapshot
+{
+public:
+    LOFontconfigSnapshot();
+    ~LOFontconfigSnapshot();
+    LOFontconfigSnapshot(const LOFontconfigSnapshot&) = delete;
+    LOFontconfigSnapshot& operator=(const LOFontconfigSnapshot&) = delete;
+
+    LOFontFamily Family(const std::string& familyName) const;
+    // The face of that PostScript name (empty fields when none).
+    LOFontFace FaceForPostScriptName(const std::string& postscriptName) const;
+
+private:
+    _FcConfig* mConfig = nullptr;
+};
+
+// The family of the face the process's fontconfig knows by that PostScript
+// name, or empty.
+std::string FamilyForPostScriptName(const std::string& postscriptName);

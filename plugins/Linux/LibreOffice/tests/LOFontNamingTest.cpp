@@ -1,0 +1,142 @@
+// The naming rules over the machine's real faces (DejaVu, which the build
+// machine's set-up installs): a used family and style give the PostScript
+// names the core is handed; unknown families fall back to the family name.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GlyphSealSupport.h"
+#include "LOFontNaming.h"
+
+namespace
+{
+std::vector<std::string> Names(CFArrayRef array)
+{
+    std::vector<std::string> names;
+    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i)
+        names.push_back(GlyphSealSupport::GetStringValue(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(array, i)),
+                                                         kGM_PostScriptNameKey));
+    return names;
+}
+
+struct SNamingCase
+{
+    const char* name;
+    const char* family;
+    const char* style;  // null: no style
+    std::vector<std::string> expected;
+};
+
+class DocumentFontNaming : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (LOFontFamily::FromFontconfig("DejaVu Sans").GetNumFaces() == 0)
+            GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+};
+}  // namespace
+
+TEST_F(DocumentFontNaming, UsedFamiliesAndStylesGiveTheirPostScriptNames)
+{
+    const SNamingCase cases[] = {
+        {"real face of the style", "DejaVu Sans", "Bold", {"DejaVuSans-Bold"}},
+        {"style names ignore case", "DejaVu Sans", "bold", {"DejaVuSans-Bold"}},
+        {"italic finds the oblique face by its slant", "DejaVu Sans", "Italic", {"DejaVuSans-Oblique"}},
+        {"bold italic by weight and slant", "DejaVu Sans", "Bold Italic", {"DejaVuSans-BoldOblique"}},
+        {"empty style: the regular faces", "DejaVu Sans", "", {"DejaVuSans"}},
+        {"no style at all", "DejaVu Sans", nullptr, {"DejaVuSans"}},
+        {"Book is a regular word", "DejaVu Serif", "Book", {"DejaVuSerif"}},
+        {"no face of the family: family and family-Regular",
+         "Liberation Serif",
+         nullptr,
+         {"LiberationSerif", "LiberationSerif-Regular"}},
+        {"no face with a style: the made-up name and it with the style",
+         "Liberation Sans",
+         "Bold",
+         {"LiberationSans", "LiberationSans-Bold"}},
+    };
+    for (const SNamingCase& c : cases)
+    {
+        CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+        const LOFontFamily family = LOFontFamily::FromFontconfig(c.family);
+        const std::string style = c.style != nullptr ? c.style : "";
+        const int32_t added = AddToUsedFontsPSNames(&family, c.style != nullptr ? &style : nullptr, array);
+        EXPECT_EQ(c.expected, Names(array)) << c.name;
+        EXPECT_EQ(static_cast<int32_t>(c.expected.size()), added) << c.name;
+        CFRelease(array);
+    }
+}
+
+TEST_F(DocumentFontNaming, ANameAlreadyThereIsNotAddedAndTheFallbacksRunOn)
+{
+    CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    const LOFontFamily family = LOFontFamily::FromFontconfig("DejaVu Sans");
+    const std::string bold = "Bold";
+    ASSERT_EQ(1, AddToUsedFontsPSNames(&family, &bold, array));
+    // Bold again adds nothing, so the regular faces follow.
+    EXPECT_EQ(1, AddToUsedFontsPSNames(&family, &bold, array));
+    EXPECT_EQ((std::vector<std::string>{"DejaVuSans-Bold", "DejaVuSans"}), Names(array));
+    // Everything there: nothing more, down to the family fallbacks.
+    const LOFontFamily unknown("DejaVuSans", {});
+    EXPECT_EQ(1, AddToUsedFontsPSNames(&unknown, nullptr, array)) << "only DejaVuSans-Regular was new";
+    EXPECT_EQ(0, AddToUsedFontsPSNames(&unknown, nullptr, array));
+    EXPECT_EQ(0, AddToUsedFontsPSNames(nullptr, &bold, array));
+    EXPECT_EQ(0, AddToUsedFontsPSNames(&family, &bold, nullptr));
+    CFRelease(array);
+}
+
+TEST(DocumentFontNamingRules, RegularStylesAndValidNames)
+{
+    const struct
+    {
+        const char* style;
+        bool regular;
+    } styles[] = {{"", true},
+                  {"   ", true},
+                  {"R", true},
+                  {"Roman", true},
+                  {"Regular", true},
+                  {"book", true},
+                  {"Plain", true},
+                  {"NORMAL", true},
+                  {" Regular ", true},
+                  {"Bold", false},
+                  {"Regular Italic", false},
+                  {"Medium", false}};
+    for (const auto& s : styles)
+        EXPECT_EQ(s.regular, StyleIsRegular(s.style)) << "'" << s.style << "'";
+
+    const std::string name32(32, 'a');
+    const struct
+    {
+        std::string name;
+        bool valid;
+    } names[] = {{"Helvetica-Bold", true}, {"Helvetica Neue", false}, {"", false},
+                 {name32, true},           {name32 + "b", false},     {std::string(16, 'a') + "\xC3\xA9", true}};
+    for (const auto& n : names)
+        EXPECT_EQ(n.valid, FontListElement::IsValidFontName(n.name)) << "'" << n.name << "'";
+
+    const struct
+    {
+        float weight;
+        int32_t posture;
+        const char* style;
+    } portions[] = {{100, 0, ""},       {150, 0, "Bold"},        {100, 2, "Italic"},
+                    {100, 1, "Italic"}, {200, 2, "Bold Italic"}, {110, 0, ""}};
+    for (const auto& p : portions)
+        EXPECT_EQ(p.style, StyleFromWeightAndPosture(p.weight, p.posture)) << p.weight << "/" << p.posture;
+}
+
+TEST_F(DocumentFontNaming, ASnapshotFindsTheFileAndFamilyOfAPostScriptName)
+{
+    LOFontconfigSnapshot snapshot;
+    const LOFontFace face = snapshot.FaceForPostScriptName("DejaVuSans-Bold");
+    EXPECT_EQ("DejaVu Sans", face.family);
+    EXPECT_NE(std::string::npos, face.file.find("DejaVuSans-Bold")) << face.file;
+    EXPECT_TRUE(snapshot.FaceForPostScriptName("NoSuchFace-Bold").file.empty());
+    EXPECT_EQ("DejaVu Sans", FamilyForPostScriptName("DejaVuSans-Bold"));
+}

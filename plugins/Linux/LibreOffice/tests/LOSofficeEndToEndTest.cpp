@@ -1,0 +1,236 @@
+// The extension in a real soffice 7.4 (headless, a profile of its own), driven
+// by a Python UNO client, with the real agent and a library holding DejaVu
+// Serif faces that soffice's fontconfig does not otherwise offer.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FmTestWait.h"
+#include "LOSofficeSession.h"
+
+namespace
+{
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+
+bool Has(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+bool FaceActive(const std::vector<std::string>& faces, const std::string& postscriptName)
+{
+    return std::find(faces.begin(), faces.end(), postscriptName) != faces.end();
+}
+
+class SofficeEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string missing = LOSofficeSession::MissingPrerequisite();
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+        mSession = std::make_unique<LOSofficeSession>();
+    }
+
+    // Agent, library, extension and soffice, with these preference changes.
+    void Start(const std::map<std::string, int>& preferences = {})
+    {
+        ASSERT_TRUE(mSession->StartAgentWithLibrary({kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"}))
+            << "the agent and its library";
+        mSession->WritePreferences(preferences);
+        ASSERT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "the library's face starts inactive";
+        ASSERT_TRUE(mSession->InstallExtension()) << "unopkg add";
+        ASSERT_TRUE(mSession->StartSoffice());
+    }
+
+    // A fixture in the home's documents, owned by the run's user.
+    std::string Fixture(const std::string& name, const std::vector<std::string>& arguments)
+    {
+        const std::string path = mSession->Document(name);
+        std::string command = "/usr/bin/python3 '" FM_LO74_FIXTURES "' '" + path + "'";
+        for (const std::string& argument : arguments)
+            command += " '" + argument + "'";
+        EXPECT_EQ(0, std::system(command.c_str()));
+        if (geteuid() == 0)
+        {
+            EXPECT_EQ(0, std::system(("chown 65534:65534 '" + path + "'").c_str()));
+        }
+        return path;
+    }
+
+    std::string Tool(const std::string& command) { return mSession->RunTool({"/bin/sh", "-c", command}); }
+
+    std::unique_ptr<LOSofficeSession> mSession;
+};
+}  // namespace
+
+TEST_F(SofficeEndToEnd, WithoutAnAgentTheExtensionStartsAndStopsWithSofficeAndLeavesDocumentsAlone)
+{
+    mSession->WritePreferences();
+    ASSERT_TRUE(mSession->InstallExtension()) << "unopkg add";
+    ASSERT_TRUE(mSession->StartSoffice());
+    const std::string path = Fixture("alone.odt", {"odt", "DejaVu_Serif"});
+    const auto answers = mSession->RunClient("open " + path +
+                                             "\nstate 0 About\nsave 0\nproperty 0 CorvantaGlyphSealInfo\n"
+                                             "close 0\nterminate\n");
+    EXPECT_TRUE(Has(answers, "state About enabled=0")) << "no dialog library, no command\n" << Joined(answers);
+    EXPECT_TRUE(Has(answers, "property <none>")) << "nothing collected, nothing written\n" << Joined(answers);
+    EXPECT_TRUE(Has(answers, "terminated")) << Joined(answers);
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd()) << "the job's stop at OnCloseApp lets soffice end";
+}
+
+TEST_F(SofficeEndToEnd, OpeningActivatesTheLibraryFacesAWriterOrDrawDocumentUsesAndLaysThemOut)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const struct
+    {
+        const char* kind;
+        const char* name;
+    } documents[] = {{"odt", "text.odt"}, {"odg", "drawing.odg"}};
+    for (const auto& d : documents)
+    {
+        const std::string path = Fixture(d.name, {d.kind, "DejaVu_Serif", "DejaVu_Serif/Bold", "Liberation_Sans"});
+        const std::string pdf = path + ".pdf";
+        const auto answers = mSession->RunClient("open " + path + "\npdf 0 " + pdf + "\nmodified 0\nclose 0\n");
+        ASSERT_TRUE(Has(answers, "exported")) << Joined(answers);
+        EXPECT_TRUE(Has(answers, "modified 0")) << "an export leaves the document unmodified\n" << Joined(answers);
+        const std::string fonts = Tool("pdffonts '" + pdf + "'");
+        EXPECT_NE(std::string::npos, fonts.find("+DejaVuSerif ")) << d.kind << "\n" << fonts;
+        EXPECT_NE(std::string::npos, fonts.find("+DejaVuSerif-Bold ")) << d.kind << "\n" << fonts;
+    }
+    EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "closing deactivates nothing by default";
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+TEST_F(SofficeEndToEnd, AFaceOnlyALinkedGraphicNamesIsActivatedAndAMissingLinkIsFoundBesideTheDocument)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // An EPS naming the library's bold face; the text itself uses soffice's own face.
+    const std::string eps = mSession->Document("logo.eps");
+    std::ofstream(eps) << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 20\n"
+                          "%%DocumentFonts: DejaVuSerif-Bold\n%%DocumentNeededResources: font DejaVuSerif-Bold\n"
+                          "%%EndComments\n"
+                          "/DejaVuSerif-Bold findfont 12 scalefont setfont 0 5 moveto (Logo) show\n"
+                       << std::string(4096, '%') << "\n%%EOF\n";
+    // The document links the graphic under a folder that does not exist.
+    const std::string path = Fixture("linked.odt", {"odt", "DejaVu_Sans", "--link", "/nonexistent/folder/logo.eps"});
+    if (geteuid() == 0)
+    {
+        ASSERT_EQ(0, std::system(("chown 65534:65534 '" + eps + "'").c_str()));
+    }
+    const auto answers = mSession->RunClient("open " + path + "\nclose 0\n");
+    ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
+    const auto faces = mSession->ActiveFaces();
+    EXPECT_TRUE(FaceActive(faces, "DejaVuSerif-Bold")) << "the linked graphic's face";
+    EXPECT_FALSE(FaceActive(faces, "DejaVuSerif")) << "a library face nothing uses";
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+TEST_F(SofficeEndToEnd, CheckingTheDocumentsFontsActivatesAFaceTheLibraryGainedSinceTheOpening)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string path = Fixture("check.odt", {"odt", "DejaVu_Serif/Italic"});
+    auto answers = mSession->RunClient("open " + path + "\n");
+    ASSERT_TRUE(Has(answers, "doc 0")) << Joined(answers);
+    EXPECT_FALSE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Italic")) << "not in the library at the opening";
+    ASSERT_TRUE(mSession->AddFaceToLibrary(kDejaVu + "DejaVuSerif-Italic.ttf"));
+    answers = mSession->RunClient("find " + path + "\ndispatch 0 CheckDocFonts\n");
+    ASSERT_TRUE(Has(answers, "dispatched")) << Joined(answers);
+    EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif-Italic")) << "the check activates it";
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+TEST_F(SofficeEndToEnd, SavingWritesTheRecordIntoTheDocumentAndAnExportKeepsItsModifiedState)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string path = Fixture("record.odt", {"odt", "DejaVu_Serif/Bold"});
+    const auto answers = mSession->RunClient("open " + path +
+                                             "\nsetmodified 0 1\nsave 0\nmodified 0\n"
+                                             "setmodified 0 1\npdf 0 " +
+                                             path +
+                                             ".pdf\nmodified 0\nclose 0\n"
+                                             "open " +
+                                             path + "\nproperty 1 CorvantaGlyphSealInfo\nclose 1\n");
+    ASSERT_TRUE(Has(answers, "saved")) << Joined(answers);
+    const std::vector<std::string> expectedOrder = {"modified 0", "modified 1"};
+    std::vector<std::string> states;
+    for (const std::string& a : answers)
+        if (a.rfind("modified ", 0) == 0)
+            states.push_back(a);
+    EXPECT_EQ(expectedOrder, states) << "saved: unmodified; exported while modified: still modified";
+    const std::string meta = Tool("unzip -p '" + path + "' meta.xml");
+    EXPECT_NE(std::string::npos, meta.find("meta:name=\"CorvantaGlyphSealInfo\"")) << meta;
+    EXPECT_NE(std::string::npos, meta.find("DejaVuSerif-Bold")) << meta;
+    EXPECT_TRUE(Has(answers, "property <?xml")) << "the record reads back\n" << Joined(answers);
+    EXPECT_TRUE(Has(answers, "<array>")) << Joined(answers);
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+TEST_F(SofficeEndToEnd, ClosingCountsTheSharedFacesDownAndDeactivatesTheLastUse)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({{"CloseFontsOnDocClose", 1}}));
+    const std::string first = Fixture("first.odt", {"odt", "DejaVu_Serif"});
+    const std::string second = Fixture("second.odt", {"odt", "DejaVu_Serif", "DejaVu_Serif/Bold"});
+    auto answers = mSession->RunClient("open " + first + "\nopen " + second + "\n");
+    ASSERT_TRUE(Has(answers, "doc 1")) << Joined(answers);
+    EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif"));
+    answers = mSession->RunClient("find " + first + "\nclose 0\n");
+    ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
+    EXPECT_TRUE(FaceActive(mSession->ActiveFaces(), "DejaVuSerif")) << "the second document still uses it";
+    answers = mSession->RunClient("find " + second + "\nclose 0\n");
+    ASSERT_TRUE(Has(answers, "closed")) << Joined(answers);
+    // The agent takes the faces out of fontconfig's files after it answered.
+    EXPECT_TRUE(EventuallyTrue(
+        [&]
+        {
+            const auto faces = mSession->ActiveFaces();
+            return !FaceActive(faces, "DejaVuSerif") && !FaceActive(faces, "DejaVuSerif-Bold");
+        },
+        10000))
+        << "the last document using them closed";
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}
+
+TEST_F(SofficeEndToEnd, CommandStatesFollowTheAgentAndAKilledAgentTurnsServicesOffWithinSixSeconds)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string path = Fixture("states.odt", {"odt", "DejaVu_Serif"});
+    auto answers = mSession->RunClient("open " + path +
+                                       "\nstate 0 About\nstate 0 Preferences\nstate 0 CheckDocFonts\n"
+                                       "state 0 OnlineOffline\n");
+    EXPECT_TRUE(Has(answers, "state About enabled=1")) << Joined(answers);
+    EXPECT_TRUE(Has(answers, "state Preferences enabled=1")) << Joined(answers);
+    EXPECT_TRUE(Has(answers, "state CheckDocFonts enabled=1")) << Joined(answers);
+    EXPECT_TRUE(Has(answers, "state OnlineOffline enabled=1")) << "standalone keeps its title\n" << Joined(answers);
+    EXPECT_FALSE(Has(answers, "title=")) << Joined(answers);
+    mSession->KillAgent();
+    // The core looks for the agent every 5 s (whole seconds): services are off within 6 s and a tick.
+    answers = mSession->RunClient("find " + path +
+                                  "\nwaitstate 0 Preferences 0 7\nstate 0 About\n"
+                                  "state 0 CheckDocFonts\n");
+    EXPECT_TRUE(Has(answers, "state Preferences enabled=0 after")) << "services are off\n" << Joined(answers);
+    EXPECT_TRUE(Has(answers, "state About enabled=1")) << Joined(answers);
+    EXPECT_TRUE(Has(answers, "state CheckDocFonts enabled=0")) << Joined(answers);
+    mSession->RunClient("terminate\n");
+    EXPECT_TRUE(mSession->WaitForSofficeToEnd());
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// One soffice run for a test: a home of its own under /tmp (owned by the
+// user the run is made as), the real agent started there with a library of
+// the test's faces, the packed extension installed with unopkg, soffice
+// headless listening on a pipe, and the Python UNO client running a script.
+//
+// unopkg refuses root without --shared, and CI runs as root: a root test
+// makes every process of the run as "nobody" (setpriv), and the home is that
+// user's. fontconfig in the run reads only the home's base fonts, the system
+// fonts of the test's choice, and the agent's activation fragment, so a face
+// of the library is unknown to soffice until the adapter activates it.
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class LOSofficeSession
+{
+public:
+    LOSofficeSession();
+    ~LOSofficeSession();
+    LOSofficeSession(const LOSofficeSession&) = delete;
+    LOSofficeSession& operator=(const LOSofficeSession&) = delete;
+
+    // Why soffice tests cannot run here, or empty.
+    static std::string MissingPrerequisite();
+
+    const std::string& Home() const { return mHome; }
+    // A path inside the home's document folder.
+    std::string Document(const std::string& name) const { return mDocuments + "/" + name; }
+
+    // Writes the plug-ins' preferences: the common defaults, the library
+    // made by StartAgentWithLibrary as the current one, and the changes given.
+    void WritePreferences(const std::map<std::string, int>& changes = {});
+    // Starts the agent and makes a library of copies of those system faces.
+    bool StartAgentWithLibrary(const std::vector<std::string>& faceFiles);
+    int LibraryID() const { return mLibraryID; }
+    // Adds a copy of a system face to that library.
+    bool AddFaceToLibrary(const std::string& faceFile);
+    // Kills the session's agent at once (SIGKILL) and reaps it.
+    void KillAgent();
+    bool InstallExtension();
+    bool StartSoffice();
+    // Runs the client on script (one command a line); its answers, one a line.
+    std::vector<std::string> RunClient(const std::string& script, int timeoutSeconds = 150);
+    // Waits for soffice to end after "terminate"; kills it after the timeout.
+    bool WaitForSofficeToEnd(int timeoutSeconds = 20);
+    // A program's output, run as the session's user in its environment.
+    std::string RunTool(const std::vector<std::string>& argv, int* status = nullptr);
+    // The PostScript names of the faces fontconfig gives the run (fc-list).
+    std::vector<std::string> ActiveFaces();
+
+private:
+    pid_t Spawn(const std::vector<std::string>& argv, const std::string& output);
+    std::vector<std::string> Environment() const;
+
+    std::string mRoot;
+    std::string mHome;
+    std::string mDocuments;
+    std::string mAgentFolder;
+    std::string mPipe;
+    uid_t mUid = 0;
+    gid_t mGid = 0;
+    bool mSwitchUser = false;
+    pid_t mAgent = -1;
+    int mLibraryID = 0;
+    pid_t mSoffice = -1;
+};

@@ -1,0 +1,186 @@
+#!/usr/bin/python3
+"""A UNO client for the adapter's tests: connects to a headless soffice over
+a pipe and runs a script, one command a line, printing one answer a line.
+
+  link <doc> <image path>                     links a graphic into a document
+  open <path>                                 loads hidden; answers "doc <n>"
+  find <path>                                 a document open already; "doc <n>"
+  save <doc> | saveas <doc> <path> | pdf <doc> <path>
+  modified <doc> | setmodified <doc> 0|1 | property <doc> <name>
+  close <doc> | sleep <seconds> | terminate
+  state <doc> <command word>                  the command's state: "state <word> enabled=<0|1>"
+  dispatch <doc> <command word>               runs the command on the document's frame
+  waitstate <doc> <word> <0|1> <seconds>      polls for that state; "... after <seconds>"
+  timeopen <path> <n>                         fastest of n loads and closes
+"""
+import sys
+import time
+
+import uno
+import unohelper
+from com.sun.star.beans import PropertyValue
+from com.sun.star.frame import XStatusListener
+
+def prop(name, value):
+    p = PropertyValue()
+    p.Name = name
+    p.Value = value
+    return p
+
+
+def connect(pipe):
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+    # A first start with a new profile is slow on a loaded machine.
+    deadline = time.time() + 90
+    while True:
+        try:
+            return resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+        except Exception:
+            if time.time() > deadline:
+                raise
+            time.sleep(0.1)
+
+
+class StateListener(unohelper.Base, XStatusListener):
+    def __init__(self):
+        self.events = []
+
+    def statusChanged(self, event):
+        self.events.append(event)
+
+    def disposing(self, source):
+        pass
+
+
+def command_state(context, doc, word):
+    """The state the adapter's protocol handler gives a command of the document's frame."""
+    transformer = context.ServiceManager.createInstanceWithContext("com.sun.star.util.URLTransformer", context)
+    target = uno.createUnoStruct("com.sun.star.util.URL")
+    target.Complete = "vnd.corvanta.autoactivation:" + word
+    _, target = transformer.parseStrict(target)
+    dispatch = doc.CurrentController.Frame.queryDispatch(target, "", 0)
+    if dispatch is None:
+        return "state %s none" % word
+    listener = StateListener()
+    dispatch.addStatusListener(listener, target)
+    dispatch.removeStatusListener(listener, target)
+    if not listener.events:
+        return "state %s silent" % word
+    event = listener.events[-1]
+    value = event.State if isinstance(event.State, str) else ""
+    return "state %s enabled=%d%s" % (word, int(event.IsEnabled), (" title=" + value) if value else "")
+
+
+def url(path):
+    return uno.systemPathToFileUrl(path)
+
+
+def link(doc, image):
+    graphic = doc.createInstance("com.sun.star.text.TextGraphicObject") if hasattr(doc, "Text") else \
+        doc.createInstance("com.sun.star.drawing.GraphicObjectShape")
+    graphic.GraphicURL = url(image)
+    if hasattr(doc, "Text"):
+        doc.Text.insertTextContent(doc.Text.getEnd(), graphic, False)
+    else:
+        doc.DrawPages.getByIndex(0).add(graphic)
+
+
+def main():
+    pipe, script = sys.argv[1], sys.argv[2]
+    context = connect(pipe)
+    desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
+    docs = []
+    for line in open(script, encoding="utf-8"):
+        words = line.split()
+        if not words:
+            continue
+        command, args = words[0], words[1:]
+        try:
+            if command == "open":
+                docs.append(desktop.loadComponentFromURL(url(args[0]), "_blank", 0, (prop("Hidden", True),)))
+                answer = "doc %d" % (len(docs) - 1)
+            elif command == "find":
+                # A document an earlier client opened, by its file.
+                wanted = url(args[0])
+                found = [c for c in desktop.Components if hasattr(c, "URL") and c.URL == wanted]
+                docs.append(found[0] if found else None)
+                answer = "doc %d" % (len(docs) - 1) if found else "error find: not open"
+            elif command == "timeopen":
+                # Seconds of one load and close, the fastest of n.
+                best = None
+                for _ in range(int(args[1])):
+                    start = time.monotonic()
+                    doc = desktop.loadComponentFromURL(url(args[0]), "_blank", 0, (prop("Hidden", True),))
+                    doc.close(True)
+                    took = time.monotonic() - start
+                    best = took if best is None else min(best, took)
+                answer = "seconds %.4f" % best
+            elif command == "state":
+                answer = command_state(context, docs[int(args[0])], args[1])
+            elif command == "dispatch":
+                doc = docs[int(args[0])]
+                transformer = context.ServiceManager.createInstanceWithContext("com.sun.star.util.URLTransformer",
+                                                                               context)
+                target = uno.createUnoStruct("com.sun.star.util.URL")
+                target.Complete = "vnd.corvanta.autoactivation:" + args[1]
+                _, target = transformer.parseStrict(target)
+                dispatch = doc.CurrentController.Frame.queryDispatch(target, "", 0)
+                if dispatch is None:
+                    answer = "error dispatch: none"
+                else:
+                    dispatch.dispatch(target, ())
+                    answer = "dispatched"
+            elif command == "waitstate":
+                # Polls until the command's state reads "enabled=<want>" or the seconds pass.
+                start = time.monotonic()
+                while True:
+                    answer = command_state(context, docs[int(args[0])], args[1])
+                    if answer.endswith("enabled=" + args[2]) or time.monotonic() - start > float(args[3]):
+                        break
+                    time.sleep(0.1)
+                answer += " after %.1f" % (time.monotonic() - start)
+            elif command == "link":
+                link(docs[int(args[0])], args[1])
+                answer = "linked"
+            elif command == "save":
+                docs[int(args[0])].store()
+                answer = "saved"
+            elif command == "saveas":
+                docs[int(args[0])].storeAsURL(url(args[1]), ())
+                answer = "saved"
+            elif command == "pdf":
+                filt = "writer_pdf_Export" if hasattr(docs[int(args[0])], "Text") else "draw_pdf_Export"
+                docs[int(args[0])].storeToURL(url(args[1]), (prop("FilterName", filt),))
+                answer = "exported"
+            elif command == "modified":
+                answer = "modified %d" % int(docs[int(args[0])].isModified())
+            elif command == "setmodified":
+                docs[int(args[0])].setModified(args[1] == "1")
+                answer = "set"
+            elif command == "property":
+                props = docs[int(args[0])].DocumentProperties.UserDefinedProperties
+                info = props.getPropertySetInfo()
+                answer = "property " + (props.getPropertyValue(args[1]).replace("\n", " ")
+                                        if info.hasPropertyByName(args[1]) else "<none>")
+            elif command == "close":
+                docs[int(args[0])].close(True)
+                answer = "closed"
+            elif command == "sleep":
+                time.sleep(float(args[0]))
+                answer = "slept"
+            elif command == "terminate":
+                try:
+                    desktop.terminate()
+                except Exception:
+                    pass
+                answer = "terminated"
+            else:
+                answer = "unknown " + command
+        except Exception as e:  # every failure is an answer the test reads
+            answer = "error %s: %s" % (command, str(e).replace("\n", " "))
+        print(answer, flush=True)
+
+
+if __name__ == "__main__":
+    main()

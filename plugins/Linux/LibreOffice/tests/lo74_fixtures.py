@@ -1,0 +1,87 @@
+#!/usr/bin/python3
+"""Writes the adapter tests' ODF fixtures without soffice: a Writer text
+(odt) or a Draw drawing (odg) with one paragraph per font, optionally a
+linked graphic and a user-defined property.
+
+  lo74_fixtures.py <path> odt|odg <family>[/Bold][/Italic] ... [--link <file>] [--property <name> <file>]
+"""
+import sys
+import zipfile
+from xml.sax.saxutils import escape, quoteattr
+
+MIMES = {"odt": "application/vnd.oasis.opendocument.text", "odg": "application/vnd.oasis.opendocument.graphics"}
+NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+      'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+      'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
+      'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
+      'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" '
+      'xmlns:xlink="http://www.w3.org/1999/xlink" '
+      'xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0" '
+      'xmlns:dc="http://purl.org/dc/elements/1.1/" office:version="1.3"')
+
+
+def main(argv):
+    path, kind = argv[0], argv[1]
+    fonts, link, prop = [], None, None
+    i = 2
+    while i < len(argv):
+        if argv[i] == "--link":
+            link = argv[i + 1]
+            i += 2
+        elif argv[i] == "--property":
+            prop = (argv[i + 1], open(argv[i + 2], encoding="utf-8").read())
+            i += 3
+        else:
+            fonts.append(argv[i].replace("_", " "))
+            i += 1
+    families = sorted({f.split("/")[0] for f in fonts})
+    decls = "".join('<style:font-face style:name=%s svg:font-family=%s/>' % (quoteattr(f), quoteattr("'%s'" % f))
+                    for f in families)
+    styles, body = "", ""
+    for n, font in enumerate(fonts):
+        parts = font.split("/")
+        family = parts[0]
+        weight = "bold" if "Bold" in parts else "normal"
+        posture = "italic" if "Italic" in parts else "normal"
+        styles += ('<style:style style:name="T%d" style:family="text"><style:text-properties style:font-name=%s '
+                   'fo:font-weight="%s" fo:font-style="%s"/></style:style>' % (n, quoteattr(family), weight, posture))
+        span = '<text:span text:style-name="T%d">Sphinx of black quartz %d</text:span>' % (n, n)
+        if kind == "odt":
+            body += "<text:p>%s</text:p>" % span
+        else:
+            body += ('<draw:frame svg:x="1cm" svg:y="%dcm" svg:width="15cm" svg:height="1.5cm"><draw:text-box>'
+                     '<text:p>%s</text:p></draw:text-box></draw:frame>' % (1 + 2 * n, span))
+    if link:
+        image = ('<draw:frame draw:name="linked" svg:width="4cm" svg:height="4cm"%s><draw:image xlink:href=%s '
+                 'xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>'
+                 % (' text:anchor-type="paragraph"' if kind == "odt" else ' svg:x="1cm" svg:y="20cm"',
+                    quoteattr("file://" + link)))
+        body += "<text:p>%s</text:p>" % image if kind == "odt" else image
+    if kind == "odt":
+        content_body = "<office:text>%s</office:text>" % body
+    else:
+        content_body = '<office:drawing><draw:page draw:name="page1">%s</draw:page></office:drawing>' % body
+    content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s><office:font-face-decls>%s'
+               '</office:font-face-decls><office:automatic-styles>%s</office:automatic-styles><office:body>%s'
+               '</office:body></office:document-content>' % (NS, decls, styles, content_body))
+    user = ""
+    if prop:
+        user = '<meta:user-defined meta:name=%s>%s</meta:user-defined>' % (quoteattr(prop[0]), escape(prop[1]))
+    meta = ('<?xml version="1.0" encoding="UTF-8"?><office:document-meta %s><office:meta>'
+            '<meta:generator>lo74_fixtures</meta:generator>%s</office:meta></office:document-meta>' % (NS, user))
+    manifest = ('<?xml version="1.0" encoding="UTF-8"?><manifest:manifest '
+                'xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3">'
+                '<manifest:file-entry manifest:full-path="/" manifest:media-type="%s"/>'
+                '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
+                '<manifest:file-entry manifest:full-path="meta.xml" manifest:media-type="text/xml"/>'
+                '</manifest:manifest>' % MIMES[kind])
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), MIMES[kind], compress_type=zipfile.ZIP_STORED)
+        z.writestr("content.xml", content, compress_type=zipfile.ZIP_DEFLATED)
+        z.writestr("meta.xml", meta, compress_type=zipfile.ZIP_DEFLATED)
+        z.writestr("META-INF/manifest.xml", manifest, compress_type=zipfile.ZIP_DEFLATED)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
