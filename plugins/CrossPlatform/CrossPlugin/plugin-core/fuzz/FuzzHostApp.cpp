@@ -1,5 +1,6 @@
-// The host callback object of the fuzz programs: each module that links the
-// plug-in core has its own; the readers never call it.
+// The silent host callback object of the fuzz programs and the parser
+// benchmark: each module that links the plug-in core has its own; the
+// readers never call it.
 #include "HostAppInterface.h"
 
 namespace

@@ -300,11 +300,11 @@ TEST_F(CoreAgentEndToEndTest, CollectingADocumentsFontsCopiesThemIntoTheFolderTh
     const std::string folder = mFolder + "/collected/Report's fonts";
     ASSERT_EQ(RunProgram({"/bin/mkdir", "-p", mFolder + "/collected"}), 0);
     const std::string answer = mFolder + "/save-answer.plist";
-    WriteText(answer,
+    WriteWholeFile(answer,
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Button</key>"
               "<integer>1</integer><key>Path</key><string>" +
                   folder + "</string></dict></plist>\n");
-    WriteText(mScript, "SaveFolder answer " + answer + "\n");
+    WriteWholeFile(mScript, "SaveFolder answer " + answer + "\n");
     CFMutableArrayRef fonts = FontRecords(id);
     EXPECT_EQ(mWrapper->CollectFontsUsedByCurrentDocument("Report", "doc", fonts), 0);
     CFRelease(fonts);
@@ -322,7 +322,7 @@ TEST_F(CoreAgentEndToEndTest, CollectingADocumentsFontsCopiesThemIntoTheFolderTh
 
     // Cancelled, nothing is collected.
     const std::string other = mFolder + "/collected/Other";
-    WriteText(mScript, "SaveFolder button 0\n");
+    WriteWholeFile(mScript, "SaveFolder button 0\n");
     fonts = FontRecords(id);
     EXPECT_EQ(mWrapper->CollectFontsUsedByCurrentDocument("Other", "doc", fonts), 0);
     CFRelease(fonts);
