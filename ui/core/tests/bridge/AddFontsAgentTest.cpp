@@ -121,6 +121,8 @@ TEST_F(AddFontsAgentTest, ARefusedTemporaryAddStillCountsAndQueuesNothing)
             {
                 mController->addFontFiles({"/no/such/font.ttf"}, 1, std::nullopt, c.location, false, false);
                 returned = true;
+                // Wakes the main thread's turn to see it.
+                (void)GMainThread::GetShared()->Post([] {});
             });
         EXPECT_TRUE(TurnUntil([&] { return returned.load(); }));
         caller.join();
