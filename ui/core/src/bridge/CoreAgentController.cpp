@@ -114,15 +114,14 @@ std::shared_ptr<CoreAgentController> CoreAgentController::create()
         controller->mProxyCacheController = factory(controller);
     }
 
-    (void)controller->withDataFacade([](GOrchidraDataFacade& data) { return data.IncrementNumAppLaunches(); });
+    controller->incrementNumAppLaunches();
     // A vault that cannot be located counts as in its default folder.
     bool inDefaultLocation = true;
     GFileSystemSpec vault;
     GFileSystemSpec defaultVault;
     if (GOrchidraFacade::GetFontVaultPath(vault) == 0 && GOrchidraConfig::GetDefaultVaultDirectory(defaultVault) == 0)
         inDefaultLocation = GStringUtils::CompareStringsNoCase(vault.GetFullPath(), defaultVault.GetFullPath()) == 0;
-    (void)controller->withDataFacade([inDefaultLocation](GOrchidraDataFacade& data)
-                                     { return data.SetVaultIsInDefaultLocation(inDefaultLocation); });
+    controller->setVaultIsInDefaultLocation(inDefaultLocation);
     return controller;
 }
 
