@@ -216,3 +216,18 @@ TEST_F(AddFontsAgentTest, TheNewSetsIdFillsTheSetItemKeepsTheTitleAndTheCallback
     operation->taskFinished(nullptr);
     EXPECT_EQ(1u, calledWith.size());
 }
+
+TEST_F(AddFontsAgentTest, ReleasingTheControllerOnTheMainThreadServesAnAddStillHandingOver)
+{
+    const std::string file = WriteFile("Vera.ttf");
+    const auto added = Observe(OperationQueue::kNotification_OperationAddedToQueue);
+    mAgent.Hold(kAddFonts);
+    mController->addFontFiles({file}, 1, std::nullopt, 2, false, true);
+    const GKVMessage request = TakeRequest(kAddFonts);
+    // The add now hands its operation to the main thread, which only the
+    // release below turns.
+    mController.reset();
+    EXPECT_EQ(1u, added->size());
+    Finish(request, {});
+    EXPECT_TRUE(TurnUntil([] { return OperationQueue::sharedInstance()->operationArray().empty(); }));
+}
