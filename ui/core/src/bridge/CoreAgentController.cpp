@@ -69,16 +69,31 @@ CoreAgentController::CoreAgentController(SConstruct) {}
 
 CoreAgentController::~CoreAgentController()
 {
-    // An add of files that still runs finishes first (the main thread's
-    // teardown has released it when it waited there).
+    // An add of files that still runs finishes first. It may wait for the
+    // main thread (the queue's hand-over, an alert): released on the main
+    // thread, the controller serves those calls until the adds are done;
+    // elsewhere the main thread's teardown releases them.
     std::unique_ptr<GSerialWorkQueue> adds;
     {
         std::lock_guard<std::mutex> guard(mAddFontFilesLock);
         adds.swap(mAddFontFilesQueue);
     }
+    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+    if (adds && mainThread && mainThread->IsMainThread() && !mainThread->IsTornDown())
+    {
+        auto drained = std::make_shared<std::atomic<bool>>(false);
+        const bool posted = adds->Post(
+            [drained, mainThread]
+            {
+                drained->store(true);
+                (void)mainThread->Post([] {});
+            });
+        while (posted && !drained->load())
+            (void)mainThread->RunUntil([&] { return drained->load(); }, 1000);
+    }
     adds.reset();
     prepareToBeDeallocated();
-    if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
+    if (mainThread)
         mainThread->CancelDelayed(this);
     std::shared_ptr<OrchidraFacadeWrapper> wrapper;
     {
@@ -114,15 +129,14 @@ std::shared_ptr<CoreAgentController> CoreAgentController::create()
         controller->mProxyCacheController = factory(controller);
     }
 
-    (void)controller->withDataFacade([](GOrchidraDataFacade& data) { return data.IncrementNumAppLaunches(); });
+    controller->incrementNumAppLaunches();
     // A vault that cannot be located counts as in its default folder.
     bool inDefaultLocation = true;
     GFileSystemSpec vault;
     GFileSystemSpec defaultVault;
     if (GOrchidraFacade::GetFontVaultPath(vault) == 0 && GOrchidraConfig::GetDefaultVaultDirectory(defaultVault) == 0)
         inDefaultLocation = GStringUtils::CompareStringsNoCase(vault.GetFullPath(), defaultVault.GetFullPath()) == 0;
-    (void)controller->withDataFacade([inDefaultLocation](GOrchidraDataFacade& data)
-                                     { return data.SetVaultIsInDefaultLocation(inDefaultLocation); });
+    controller->setVaultIsInDefaultLocation(inDefaultLocation);
     return controller;
 }
 

@@ -22,8 +22,9 @@ public:
     explicit ProgressDialog(QWidget* parent = nullptr);
     ~ProgressDialog() override;
 
-    // A controller whose window is a new dialog.
-    static std::shared_ptr<ProgressDialogController> MakeController(QWidget* parent = nullptr);
+    // A controller whose window is a new dialog, owned by the controller
+    // (so it has no parent widget that would delete it too).
+    static std::shared_ptr<ProgressDialogController> MakeController();
     void setController(const std::weak_ptr<ProgressDialogController>& controller) { mController = controller; }
 
     void RunModal() override;

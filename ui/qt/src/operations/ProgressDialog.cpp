@@ -57,10 +57,10 @@ ProgressDialog::ProgressDialog(QWidget* parent)
 
 ProgressDialog::~ProgressDialog() = default;
 
-std::shared_ptr<ProgressDialogController> ProgressDialog::MakeController(QWidget* parent)
+std::shared_ptr<ProgressDialogController> ProgressDialog::MakeController()
 {
     auto controller = std::make_shared<ProgressDialogController>();
-    auto dialog = std::make_shared<ProgressDialog>(parent);
+    auto dialog = std::make_shared<ProgressDialog>();
     dialog->setController(controller);
     controller->setView(dialog);
     return controller;

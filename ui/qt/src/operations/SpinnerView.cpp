@@ -66,13 +66,15 @@ void SpinnerView::registerSpinner(SpinnerView* spinner)
     SSpinners& spinners = Spinners();
     if (std::find(spinners.registered.begin(), spinners.registered.end(), spinner) == spinners.registered.end())
         spinners.registered.push_back(spinner);
-    if (spinners.timer != nullptr)
-        return;
-    spinners.timer = new QTimer;
-    spinners.timer->setTimerType(Qt::PreciseTimer);
-    spinners.timer->setInterval(kTimerMs);
-    QObject::connect(spinners.timer, &QTimer::timeout, [] { Tick(); });
-    spinners.timer->start();
+    if (spinners.timer == nullptr)
+    {
+        spinners.timer = new QTimer;
+        spinners.timer->setTimerType(Qt::PreciseTimer);
+        spinners.timer->setInterval(kTimerMs);
+        QObject::connect(spinners.timer, &QTimer::timeout, [] { Tick(); });
+        spinners.timer->start();
+    }
+    // A spinner that joins shows the others' frame at once.
     Tick();
 }
 

@@ -1,0 +1,208 @@
+// Adding fonts and editing the library against the real Typewarden in the
+// test's sandbox, with the Debian fonts: what the agent reports and what
+// the database holds afterwards.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "AddFontOperation.h"
+#include "CoreAgentController.h"
+#include "GOrchidraSdk.h"
+#include "FcAgentProcess.h"
+#include "FmTestSandbox.h"
+#include "GOrchidraColumnID.h"
+#include "GOrchidraDataFacade.h"
+#include "GSqliteResultset.h"
+#include "IMainWindowContext.h"
+#include "LibraryProxies.h"
+#include "OperationQueue.h"
+#include "OrchidraSchemaTestSupport.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "FontProxies.h"
+#include "OrchidraFacadeWrapper.h"
+#include "UiTestSupport.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu";
+
+class AddFontsRealAgentTest : public UiServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        UiServicesTest::SetUp();
+        if (!fs::is_directory(kDejaVu))
+            GTEST_SKIP() << "no DejaVu fonts";
+        static const TUInt32 started =
+            GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
+                                     GOrchidraSdk::kSDKHostType_Generic, 0);
+        ASSERT_EQ(0u, started);
+        mAgent = std::make_unique<FcAgentProcess>();
+        ASSERT_TRUE(mAgent->StartService());
+        mController = CoreAgentController::create();
+        ASSERT_TRUE(mController);
+        auto library = std::make_shared<WorkgroupProxy>();
+        library->setName("Added " + std::to_string(++sLibraries));
+        CoreAgentController::TError error;
+        ASSERT_TRUE(mController->addANewLibrary(library, 3, &error)) << (error ? error->code : 0);
+        mLibrary = library->workgroupID();
+        ASSERT_NE(0u, mLibrary);
+    }
+    void TearDown() override
+    {
+        mController.reset();
+        OperationQueue::prepareToBeDeallocated();
+        if (mAgent && !mAgent->HasExited())
+        {
+            mAgent->Signal(SIGTERM);
+            (void)mAgent->WaitForExit();
+        }
+        mAgent.reset();
+        UiServicesTest::TearDown();
+    }
+
+    // A copy of the DejaVu folder with a cut TTF and a text file in it.
+    static std::string DamagedDejaVuFolder()
+    {
+        const fs::path folder = fs::path(FmTestMakeTempFolder("dejavu")) / "DejaVu";
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(kDejaVu))
+            if (entry.path().extension() == ".ttf")
+                fs::copy_file(entry.path(), folder / entry.path().filename());
+        std::ifstream whole(std::string(kDejaVu) + "/DejaVuSans.ttf", std::ios::binary);
+        std::string head(4096, '\0');
+        whole.read(head.data(), static_cast<std::streamsize>(head.size()));
+        std::ofstream(folder / "Truncated.ttf", std::ios::binary) << head;
+        std::ofstream(folder / "ReadMe.txt") << "These are the DejaVu fonts.\n";
+        return folder.string();
+    }
+
+    GNotification AddAndWait(const std::string& folder, std::optional<TUInt32> setID)
+    {
+        const auto done = Observe(AddFontOperation::kNotification_FontAddingDone);
+        mController->addFontFiles({folder}, mLibrary, setID, 2, false, true);
+        EXPECT_TRUE(TurnUntil([&] { return !done->empty(); }, 100000));
+        GNotificationCenter::Default().RemoveObserver(this, AddFontOperation::kNotification_FontAddingDone, nullptr);
+        return done->empty() ? GNotification() : done->front();
+    }
+
+    size_t TopLevelSets()
+    {
+        GSqliteResultset rows;
+        GSqliteQuery::SDataColumnSpec id;
+        id.strColumnId = GOrchidraColumnID::GetSetIdColumnName();
+        EXPECT_EQ(0u, mController->facadeWrapper()->data->GetTopLevelSets(rows, {mLibrary}, {id}));
+        return rows.GetRowCount();
+    }
+
+    // One number the database answers now, on this thread's connection.
+    static long long Number(const std::string& sql)
+    {
+        boost::shared_ptr<GSqliteDatabase> db;
+        EXPECT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db));
+        return db ? QueryNumber(*db, sql) : -1;
+    }
+    bool TasksDone()
+    {
+        return TurnUntil([] { return OperationQueue::sharedInstance()->operationArray().empty(); }, 60000);
+    }
+
+    static inline int sLibraries = 0;
+    std::unique_ptr<FcAgentProcess> mAgent;
+    std::shared_ptr<CoreAgentController> mController;
+    TUInt32 mLibrary = 0;
+};
+}  // namespace
+
+TEST_F(AddFontsRealAgentTest, ACutFontIsOneProblemTheTextFileNone)
+{
+    const GNotification done = AddAndWait(DamagedDejaVuFolder(), std::nullopt);
+    ASSERT_TRUE(done.userInfo);
+    const std::vector<GDictValue>* records =
+        done.userInfo->Get(AddFontOperation::kNotification_CorruptFonts)->GetArray();
+    ASSERT_EQ(1u, records->size());
+    const GDictionaryPtr record = (*records)[0].GetDictionary();
+    EXPECT_EQ("CorruptFont", record->GetString("reason"));
+    EXPECT_EQ("Truncated.ttf", fs::path(record->GetString("OriginalFont")).filename().string());
+    EXPECT_TRUE(done.userInfo->GetBool(AddFontOperation::kNotification_FontAddErrorDidOccur));
+    const std::vector<GDictValue>* added = done.userInfo->Get(AddFontOperation::kNotification_AddedFontIDs)->GetArray();
+    EXPECT_GE(added->size(), 10u);
+    EXPECT_EQ(mLibrary, done.userInfo->GetUInt32(AddFontOperation::kNotification_TheWorkgroupID));
+    EXPECT_FALSE(done.userInfo->Contains(AddFontOperation::kNotification_TheSetID));
+    EXPECT_TRUE(mAlerts->Shown().empty());
+    EXPECT_TRUE(OperationQueue::sharedInstance()->operationArray().empty());
+}
+
+TEST_F(AddFontsRealAgentTest, AnAddIntoASetMakesNoTopLevelSet)
+{
+    auto set = std::make_shared<SetProxy>();
+    set->setName("Target");
+    int called = 0;
+    CoreAgentController::TError error;
+    ASSERT_TRUE(mController->addAStaticTopLevelSet(
+        set, mLibrary, {}, [&](const std::shared_ptr<SetProxy>&) { ++called; }, &error));
+    ASSERT_TRUE(TurnUntil([&] { return called == 1; }, 30000));
+    ASSERT_NE(0u, set->coreAgentID());
+    EXPECT_EQ(mLibrary, set->parentWorkgroupID());
+    ASSERT_EQ(1u, TopLevelSets());
+
+    const GNotification done = AddAndWait(DamagedDejaVuFolder(), set->coreAgentID());
+    ASSERT_TRUE(done.userInfo);
+    EXPECT_EQ(set->coreAgentID(), done.userInfo->GetUInt32(AddFontOperation::kNotification_TheSetID));
+    EXPECT_EQ(1u, TopLevelSets());
+    EXPECT_TRUE(mController->setHasChildren(set, &error) == false);
+    EXPECT_FALSE(error);
+}
+
+TEST_F(AddFontsRealAgentTest, TheDatabaseAfterTheEditingCommands)
+{
+    const GNotification done = AddAndWait(DamagedDejaVuFolder(), std::nullopt);
+    ASSERT_TRUE(done.userInfo);
+    std::vector<TUInt32> added;
+    for (const GDictValue& id : *done.userInfo->Get(AddFontOperation::kNotification_AddedFontIDs)->GetArray())
+        added.push_back(id.GetUInt32());
+    ASSERT_GE(added.size(), 3u);
+    const std::string library = std::to_string(mLibrary);
+    CoreAgentController::TError error;
+
+    auto renamed = std::make_shared<WorkgroupProxy>();
+    renamed->setWorkgroupID(mLibrary);
+    renamed->setName("Renamed library");
+    ASSERT_TRUE(mController->renameLibrary(renamed, &error));
+    EXPECT_EQ(1, Number("SELECT COUNT(*) FROM FontWorkgroup WHERE id = " + library + " AND name = 'Renamed library'"));
+
+    auto set = std::make_shared<SetProxy>();
+    set->setName("Chosen");
+    ASSERT_TRUE(mController->addAStaticTopLevelSet(set, mLibrary, {added[0]}, nullptr, &error));
+    ASSERT_TRUE(TasksDone());
+    const std::string setID = std::to_string(set->coreAgentID());
+    EXPECT_EQ(1, Number("SELECT COUNT(*) FROM FontSet WHERE id = " + setID + " AND workgroup_id = " + library));
+    set->setName("Chosen again");
+    ASSERT_TRUE(mController->renameSet(set, &error));
+    EXPECT_EQ(1, Number("SELECT COUNT(*) FROM FontSet WHERE id = " + setID + " AND name = 'Chosen again'"));
+
+    // Duplicates are sent as given; the set holds each font once.
+    ASSERT_TRUE(mController->addFontIds({added[1], added[2], added[1]}, set, &error));
+    ASSERT_TRUE(TasksDone());
+    EXPECT_EQ(3, Number("SELECT COUNT(*) FROM FontFaceSet WHERE FontSet_id = " + setID));
+    auto font = std::make_shared<FontProxy>();
+    font->setCoreAgentID(added[1]);
+    ASSERT_TRUE(mController->deleteFonts(std::vector<std::shared_ptr<FontProxy>>{font},
+                                         std::vector<std::shared_ptr<SetProxy>>{set}, &error));
+    ASSERT_TRUE(TasksDone());
+    EXPECT_EQ(2, Number("SELECT COUNT(*) FROM FontFaceSet WHERE FontSet_id = " + setID));
+    EXPECT_EQ(1, Number("SELECT COUNT(*) FROM FontFaceWorkgroup WHERE FontFace_id = " + std::to_string(added[1]) +
+                        " AND FontWorkgroup_id = " + library));
+
+    ASSERT_TRUE(mController->deleteSets({set}, &error));
+    ASSERT_TRUE(TasksDone());
+    EXPECT_EQ(0, Number("SELECT COUNT(*) FROM FontSet WHERE id = " + setID));
+    ASSERT_TRUE(mController->deleteLibrary(renamed, &error));
+    ASSERT_TRUE(TasksDone());
+    EXPECT_EQ(0, Number("SELECT COUNT(*) FROM FontWorkgroup WHERE id = " + library));
+    EXPECT_TRUE(mAlerts->Shown().empty());
+}

@@ -1,0 +1,187 @@
+#pragma once
+
+// The screenshot tests' fixture: an X server of the test's own (Xvfb), the
+// Qt application on it with the GUI's services, the SDK, and the real
+// Typewarden in the test's sandbox; pictures go into build/ui/screenshots/.
+// A test is skipped without Xvfb.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QWidget>
+
+#include "FcAgentProcess.h"
+#include "FmTestWait.h"
+#include "GIPCSettings.h"
+#include "GOrchidraSdk.h"
+#include "GQtAlertPresenter.h"
+#include "GQtLocalizedStrings.h"
+#include "GQtMainThread.h"
+#include "GQtMainWindowContext.h"
+#include "IApplicationShell.h"
+
+extern char** environ;
+
+// An X server of the test's own on a free display.
+class XvfbServer
+{
+public:
+    ~XvfbServer()
+    {
+        if (mPid > 0)
+        {
+            ::kill(mPid, SIGTERM);
+            int status = 0;
+            (void)::waitpid(mPid, &status, 0);
+        }
+    }
+    // False when Xvfb is missing or did not come up.
+    bool Start()
+    {
+        const std::string program = "/usr/bin/Xvfb";
+        if (::access(program.c_str(), X_OK) != 0)
+            return false;
+        for (int display = 90 + static_cast<int>(::getpid() % 400); display < 1000; display += 7)
+        {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+            if (::access(socket.c_str(), F_OK) == 0)
+                continue;
+            const std::string name = ":" + std::to_string(display);
+            std::vector<std::string> args = {program, name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+            std::vector<char*> argv;
+            for (std::string& arg : args)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            if (::posix_spawn(&mPid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+                return false;
+            if (EventuallyTrue([&] { return ::access(socket.c_str(), F_OK) == 0 || Exited(); }, 10000) && !Exited())
+            {
+                mDisplay = name;
+                return true;
+            }
+            mPid = -1;
+        }
+        return false;
+    }
+    const std::string& Display() const { return mDisplay; }
+
+private:
+    bool Exited()
+    {
+        int status = 0;
+        return ::waitpid(mPid, &status, WNOHANG) == mPid;
+    }
+
+    pid_t mPid = -1;
+    std::string mDisplay;
+};
+
+class NoLaunchShell : public IApplicationShell
+{
+public:
+    int terminations = 0;
+    void LaunchAgentIfNotRunning() override {}
+    void Terminate() override { ++terminations; }
+    void RestartApplication() override {}
+    TUInt32 DoDBUpgrade() override { return 0; }
+    void ContinueStartup() override {}
+    void CheckForUpdates() override {}
+};
+
+// Saves a picture of the widget once it is drawn, then acts on it.
+inline void WhenShownSaveAndAct(const QString& file, const std::function<QWidget*()>& find,
+                                const std::function<void(QWidget&)>& act)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [=]
+                     {
+                         QWidget* widget = find();
+                         if (widget == nullptr || !widget->isVisible())
+                             return;
+                         poll->stop();
+                         poll->deleteLater();
+                         // One more turn so the window manager-less server has drawn it.
+                         QTimer::singleShot(200, widget,
+                                            [=]
+                                            {
+                                                EXPECT_TRUE(widget->grab().save(file)) << file.toStdString();
+                                                act(*widget);
+                                            });
+                     });
+    poll->start(20);
+}
+
+inline QString ScreenshotFile(const char* name)
+{
+    QDir().mkpath(FM_UI_SCREENSHOTS);
+    return QDir(FM_UI_SCREENSHOTS).filePath(name);
+}
+
+class UiQtScreenshotTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!mXvfb.Start())
+            GTEST_SKIP() << "Xvfb is not available";
+        ::setenv("DISPLAY", mXvfb.Display().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "uiqt_screenshot_tests";
+        static char* argv[] = {name, nullptr};
+        mApplication = std::make_unique<QApplication>(argc, argv);
+        mMainThread = std::make_shared<GQtMainThread>();
+        GMainThread::SetShared(mMainThread);
+        ASSERT_TRUE(GQtLocalizedStrings::Install(FM_UI_TRANSLATIONS));
+        GAlertPresenter::Install(std::make_shared<GQtAlertPresenter>());
+        mShell = std::make_shared<NoLaunchShell>();
+        GApplicationShell::Install(mShell);
+        ASSERT_EQ(0u, GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
+                                               GOrchidraSdk::kSDKHostType_Generic, 0));
+        // A dead agent is found out after a few short connect tries.
+        mSavedSettings = GIPCSettings::Get();
+        SIPCSettings settings = mSavedSettings;
+        settings.connectAttempts = 3;
+        settings.connectRetryIntervalMs = 10;
+        GIPCSettings::Set(settings);
+        ASSERT_TRUE(mAgent.StartService());
+    }
+
+    void TearDown() override
+    {
+        if (!mApplication)
+            return;
+        if (!mAgent.HasExited())
+        {
+            mAgent.Signal(SIGTERM);
+            (void)mAgent.WaitForExit();
+        }
+        GIPCSettings::Set(mSavedSettings);
+        GMainWindowContext::Install(nullptr);
+        GApplicationShell::Install(nullptr);
+        GAlertPresenter::Install(nullptr);
+        mMainThread->Teardown();
+        GMainThread::SetShared(nullptr);
+        mMainThread.reset();
+        mApplication.reset();
+    }
+
+    XvfbServer mXvfb;
+    std::unique_ptr<QApplication> mApplication;
+    std::shared_ptr<GQtMainThread> mMainThread;
+    std::shared_ptr<NoLaunchShell> mShell;
+    FcAgentProcess mAgent;
+    SIPCSettings mSavedSettings;
+};
