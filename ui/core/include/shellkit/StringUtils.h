@@ -13,7 +13,8 @@
 //
 // The formatter knows %@, %d, %i, %u, %s and %f, with flags, width and
 // precision, the length modifiers l, ll, h, hh, q, z, j, t and L (which
-// change nothing, the arguments being typed), positional "%n$" and "%%".
+// change nothing, the arguments being typed, except the width in which %u
+// shows a negative number), positional "%n$" and "%%".
 // Each directive reads its own argument: a sequential one the next of the
 // sequential count, a positional one argument n. A directive without a
 // matching argument (none there, a type it cannot show, a conversion it does

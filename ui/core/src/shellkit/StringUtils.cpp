@@ -24,6 +24,7 @@ struct SDirective
     int width = -1;
     int precision = -1;
     char conversion = 0;  // 0 when the format ended inside the directive
+    bool wide = false;    // a 64-bit length modifier (l, ll, q, z, j, t)
 };
 
 bool IsDigit(char c)
@@ -76,7 +77,11 @@ SDirective ReadDirective(const std::string& format, size_t& i)
     // Length modifiers only say the C type, which the typed arguments carry.
     while (i < format.size() && (format[i] == 'l' || format[i] == 'h' || format[i] == 'q' || format[i] == 'L' ||
                                  format[i] == 'z' || format[i] == 'j' || format[i] == 't'))
+    {
+        if (format[i] != 'h' && format[i] != 'L')
+            directive.wide = true;
         ++i;
+    }
     if (i < format.size())
         directive.conversion = format[i++];
     return directive;
@@ -147,8 +152,12 @@ bool FormatOne(const SDirective& directive, const GFormatArg& arg, std::string& 
             if (arg.GetKind() == GFormatArg::kKind_Unsigned)
                 out = PrintOne(CSpec(directive, "ll", 'u'), arg.GetUnsigned());
             else if (arg.GetKind() == GFormatArg::kKind_Signed)
-                // As printf reads a negative number for %u: its two's complement.
-                out = PrintOne(CSpec(directive, "ll", 'u'), static_cast<unsigned long long>(arg.GetSigned()));
+                // As printf reads a negative number for %u: its two's
+                // complement in the width the length modifier names.
+                out =
+                    PrintOne(CSpec(directive, "ll", 'u'),
+                             directive.wide ? static_cast<unsigned long long>(arg.GetSigned())
+                                            : static_cast<unsigned long long>(static_cast<unsigned>(arg.GetSigned())));
             else
                 return false;
             return true;

@@ -58,7 +58,7 @@ TEST(StringUtilsTest, TypedDirectivesPrintTheirTypesAndRefuseOthers)
         {"width pads", "[%5.2f]", {3.14159}, "[ 3.14]"},
         {"signed", "%d %i %ld", {-7, 8L, -9LL}, "-7 8 -9"},
         {"unsigned", "%u %lu %llu", {7u, 8ul, 18446744073709551615ull}, "7 8 18446744073709551615"},
-        {"a negative number as unsigned", "%u", {-1}, "4294967295"},
+        {"a negative number as unsigned", "%u %lu", {-1, -1}, "4294967295 18446744073709551615"},
         {"zero padded", "%03d", {7}, "007"},
         {"texts", "%s|%@|%-4s|", {"a", "b", "c"}, "a|b|c   |"},
         {"positional directives", "%2$@ %1$@ %2$d", {"x", 5}, "5 x 5"},
