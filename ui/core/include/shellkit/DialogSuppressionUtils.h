@@ -39,10 +39,10 @@ class SuppressionAlertRunner;
 class DialogSuppressionUtils : public IDialogSuppression
 {
 public:
-    static const int kAlertFirstButtonReturn = kSheetFirstButtonReturn;
-    static const int kAlertDefaultReturn = kModalDefaultReturn;
-    static const int kAlertAlternateReturn = kModalAlternateReturn;
-    static const int kAlertOtherReturn = kModalOtherReturn;
+    static constexpr int kAlertFirstButtonReturn = kSheetFirstButtonReturn;
+    static constexpr int kAlertDefaultReturn = kModalDefaultReturn;
+    static constexpr int kAlertAlternateReturn = kModalAlternateReturn;
+    static constexpr int kAlertOtherReturn = kModalOtherReturn;
 
     typedef std::function<void(int returnCode, const std::any& userInfo)> FDidEnd;
 

@@ -24,8 +24,8 @@ class QWidget;
 class FilePanels
 {
 public:
-    static const int kOKButton = 1;
-    static const int kCancelButton = 0;
+    static constexpr int kOKButton = 1;
+    static constexpr int kCancelButton = 0;
 
     typedef std::function<void(QFileDialog& panel, int returnCode)> FDidEnd;
 

@@ -64,7 +64,9 @@ public:
 };
 
 // The rule spans the text edit's width less 8 pixels, as two 1-pixel lines
-// (light grey, then white) across the middle of its line. Insert with
+// (light grey, then white) across the middle of its line; its place in the
+// text is as wide as the text edit, or as a line of the text when that is
+// narrower. Insert with
 // insertRule at the cursor of a text edit whose document has the object
 // registered (Install).
 class HorizontalRuleTextObject : public QObject, public QTextObjectInterface

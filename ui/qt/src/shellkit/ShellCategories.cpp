@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaObject>
 #include <QVariant>
 
 #include "TableAutosaving.h"
@@ -142,14 +141,18 @@ bool MenuItemAdditions::isContextual(const QAction& action)
 
 void TableExtras::cancelOperationAndNotify(QAbstractItemView& view, IInlineEditDelegate* delegate, bool notify)
 {
-    // The open editor of the current item, unless it is a persistent one.
+    // The open editor of the current item (a persistent one stays: the view
+    // closes only editors it opened for editing).
     const QModelIndex current = view.currentIndex();
     QWidget* editor = view.indexWidget(current);
-    if (editor == nullptr || view.isPersistentEditorOpen(current))
+    if (editor == nullptr)
         return;
-    // closeEditor is the view's own way to drop an editor unsaved.
-    QMetaObject::invokeMethod(&view, "closeEditor", Q_ARG(QWidget*, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    // The delegate's close signal is the view's own way to drop an editor
+    // without committing its text.
+    QAbstractItemDelegate* delegateOfItem = view.itemDelegateForIndex(current);
+    if (delegateOfItem == nullptr)
+        return;
+    emit delegateOfItem->closeEditor(editor, QAbstractItemDelegate::NoHint);
     view.setFocus();
     if (!notify || delegate == nullptr)
         return;

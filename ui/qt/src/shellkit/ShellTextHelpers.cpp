@@ -1,5 +1,6 @@
 #include "ShellTextHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -181,12 +182,16 @@ void HorizontalRuleTextObject::insertRule(QTextEdit& textView)
     textView.textCursor().insertText(QString(QChar::ObjectReplacementCharacter), format);
 }
 
-QSizeF HorizontalRuleTextObject::intrinsicSize(QTextDocument*, int, const QTextFormat& format)
+QSizeF HorizontalRuleTextObject::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format)
 {
-    const double width = mTextView != nullptr ? mTextView->width() : 0;
+    double width = mTextView != nullptr ? mTextView->width() : 0;
+    // Never wider than a line of the laid-out document, which would make the
+    // text edit scroll sideways; the drawn lines keep their length.
+    if (doc != nullptr && doc->textWidth() > 0)
+        width = std::min(width, doc->textWidth() - 2 * doc->documentMargin());
     // The line's height: that of the format's font.
     const QFontMetricsF metrics(format.toCharFormat().font());
-    return QSizeF(width, metrics.height());
+    return QSizeF(std::max(0.0, width), metrics.height());
 }
 
 void HorizontalRuleTextObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
