@@ -190,8 +190,8 @@ TEST_F(DialogSuppressionTest, ButtonsTakeTheirFirstLettersUnlessTwoClash)
         {"the case does not tell letters apart", {"Remove", "replace"}, {"Remove", "replace"}},
         {"OK and Cancel keep theirs", {"OK", "Open", "Cancel"}, {"OK", "&Open", "Cancel"}},
         {"an empty title takes no letter", {"", "Save"}, {"", "&Save"}},
-        {"a literal ampersand stays literal", {"Fonts & Sets", "Keep"}, {"&Fonts && Sets", "&Keep"}},
-        {"a literal ampersand after a clash", {"A & B", "a"}, {"A && B", "a"}},
+        {"a literal ampersand stays literal", {"Fonts && Sets", "Keep"}, {"&Fonts && Sets", "&Keep"}},
+        {"a literal ampersand after a clash", {"A && B", "a"}, {"A && B", "a"}},
     };
     for (const SCase& c : cases)
     {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -162,7 +163,9 @@ TEST(FolderUtilsTest, EmptyFoldersMayHoldOnlyADSStore)
 
     const std::optional<std::string> support = FolderUtils::getLocalAppSupportDirectory();
     ASSERT_TRUE(support);
-    EXPECT_NE(std::string::npos, support->find("/corvanta")) << *support;
+    // The user's data folder, inside the test's home.
+    ASSERT_NE(nullptr, std::getenv("HOME"));
+    EXPECT_EQ(0u, support->find(std::getenv("HOME"))) << *support;
 }
 
 TEST(RunningApplicationsTest, ListsThisProcessAmongTheUsersOwn)
