@@ -7,6 +7,7 @@
 // of the chosen button, 0 for the first.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,13 @@ struct SAlert
     EStyle style = kStyle_Warning;
     std::string messageText;
     std::string informativeText;
-    // In order; an alert without buttons gets one "OK" button.
+    // In order; an alert without buttons gets one "OK" button. An "&" marks
+    // the next letter as the button's Alt mnemonic ("&&" is an "&").
     std::vector<std::string> buttons;
+    // When set, the alert shows a do-not-show-again box, ticked when this
+    // holds true, and the presenter stores the box's state here when the
+    // alert ends.
+    std::shared_ptr<bool> suppressionButton;
 };
 
 class IAlertPresenter

@@ -5,7 +5,8 @@
 // given (a QWidget*) and opened with open(), answering when it closes. The
 // buttons keep their order and their texts; the last one is also the
 // Escape button. The boxes are named "alert", their buttons "alertButton0",
-// "alertButton1" ... for tests and screenshots. GUI thread only.
+// "alertButton1" ... for tests and screenshots; a do-not-show-again box is
+// the message box's check box "suppressionButton". GUI thread only.
 
 #include "IAlertPresenter.h"
 

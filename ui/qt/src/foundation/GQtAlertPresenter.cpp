@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -39,6 +40,17 @@ QMessageBox* GQtAlertPresenter::MakeBox(const SAlert& alert, QWidget* parent)
             box->setDefaultButton(last);
     }
     box->setEscapeButton(last);
+    if (alert.suppressionButton)
+    {
+        auto* check = new QCheckBox(QString::fromStdString(GLocalizedStrings::Get("Do not show this message again")));
+        check->setObjectName("suppressionButton");
+        check->setChecked(*alert.suppressionButton);
+        box->setCheckBox(check);
+        // The state reaches the caller before the answer does.
+        const std::shared_ptr<bool> state = alert.suppressionButton;
+        QObject::connect(box, &QMessageBox::finished, box,
+                         [box, state](int) { *state = box->checkBox()->isChecked(); });
+    }
     return box;
 }
 

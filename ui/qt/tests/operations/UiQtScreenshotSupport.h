@@ -30,62 +30,7 @@
 #include "GQtMainThread.h"
 #include "GQtMainWindowContext.h"
 #include "IApplicationShell.h"
-
-extern char** environ;
-
-// An X server of the test's own on a free display.
-class XvfbServer
-{
-public:
-    ~XvfbServer()
-    {
-        if (mPid > 0)
-        {
-            ::kill(mPid, SIGTERM);
-            int status = 0;
-            (void)::waitpid(mPid, &status, 0);
-        }
-    }
-    // False when Xvfb is missing or did not come up.
-    bool Start()
-    {
-        const std::string program = "/usr/bin/Xvfb";
-        if (::access(program.c_str(), X_OK) != 0)
-            return false;
-        for (int display = 90 + static_cast<int>(::getpid() % 400); display < 1000; display += 7)
-        {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-            if (::access(socket.c_str(), F_OK) == 0)
-                continue;
-            const std::string name = ":" + std::to_string(display);
-            std::vector<std::string> args = {program, name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
-            std::vector<char*> argv;
-            for (std::string& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            if (::posix_spawn(&mPid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-                return false;
-            if (EventuallyTrue([&] { return ::access(socket.c_str(), F_OK) == 0 || Exited(); }, 10000) && !Exited())
-            {
-                mDisplay = name;
-                return true;
-            }
-            mPid = -1;
-        }
-        return false;
-    }
-    const std::string& Display() const { return mDisplay; }
-
-private:
-    bool Exited()
-    {
-        int status = 0;
-        return ::waitpid(mPid, &status, WNOHANG) == mPid;
-    }
-
-    pid_t mPid = -1;
-    std::string mDisplay;
-};
+#include "UiQtXvfb.h"
 
 class NoLaunchShell : public IApplicationShell
 {

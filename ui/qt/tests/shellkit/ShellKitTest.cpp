@@ -1,0 +1,781 @@
+// The shell helpers under Qt Test on the offscreen platform, driven by real
+// events: the localising walk over a built window, the entry validators in
+// a line edit, suppressible sheets and modal alerts with their mnemonics,
+// tool tips under a resting mouse, the rule in a text edit, the growing
+// text view, file panels, a pinned view, modifier keys, menus, header
+// layouts, colours and the relevance bar.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "DialogSuppressionUtils.h"
+#include "FmTestSandbox.h"
+#include "EntryValidators.h"
+#include "FilePanels.h"
+#include "GBeep.h"
+#include "GQtAlertPresenter.h"
+#include "GUserDefaults.h"
+#include "KinseekerLevelIndicator.h"
+#include "LocalizeNibs.h"
+#include "ShellCategories.h"
+#include "ShellKitGallery.h"
+#include "ShellTextHelpers.h"
+#include "SmallViews.h"
+
+namespace
+{
+// Texts from a table the test fills; other keys are their own text.
+class TableStrings : public ILocalizedStrings
+{
+public:
+    void Set(const std::string& table, const std::string& key, const std::string& text)
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mTexts[table + "\n" + key] = text;
+    }
+    std::string Lookup(const std::string& table, const std::string& key) const override
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        const auto it = mTexts.find(table + "\n" + key);
+        return it == mTexts.end() ? key : it->second;
+    }
+
+private:
+    mutable std::mutex mLock;
+    std::map<std::string, std::string> mTexts;
+};
+
+// Calls act with the open alert once one is shown, from the event loop.
+void WhenAlertShows(const std::function<void(QMessageBox&)>& act)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [poll, act]
+                     {
+                         for (QWidget* widget : QApplication::topLevelWidgets())
+                         {
+                             auto* box = qobject_cast<QMessageBox*>(widget);
+                             if (box == nullptr)
+                                 box = widget->findChild<QMessageBox*>("alert");
+                             if (box == nullptr || !box->isVisible())
+                                 continue;
+                             poll->stop();
+                             poll->deleteLater();
+                             act(*box);
+                             return;
+                         }
+                     });
+    poll->start(10);
+}
+
+QAbstractButton* Button(QMessageBox& box, int index)
+{
+    return box.findChild<QAbstractButton*>(QString("alertButton%1").arg(index));
+}
+
+class ExtraObjectsWindow : public QWidget, public ILocalizationObjects
+{
+public:
+    QLabel outside{"ExtraKey"};
+    QObject plain;
+    std::vector<QObject*> additionalLocalizationObjects() override { return {&outside, &plain, nullptr}; }
+};
+
+class TipOwner : public IToolTipOwner
+{
+public:
+    QString stringForToolTip(QWidget&, const QRect&, const QPoint&, void* userData) override
+    {
+        return QString("Tip of %1").arg(*static_cast<int*>(userData));
+    }
+};
+
+class RecordingEditDelegate : public IInlineEditDelegate
+{
+public:
+    bool refreshes = false;
+    int refreshed = 0;
+    int modeOff = 0;
+    bool refreshUserInterfaceAfterInlineEditModeFinishes() override
+    {
+        if (refreshes)
+            ++refreshed;
+        return refreshes;
+    }
+    void setIsInInlineEditMode(bool editing) override
+    {
+        if (!editing)
+            ++modeOff;
+    }
+};
+
+// Counts the pixels of one colour in a row of the image.
+int CountInRow(const QImage& image, int y, QRgb color)
+{
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) == color)
+            ++count;
+    return count;
+}
+}  // namespace
+
+class ShellKitTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        mStrings = std::make_shared<TableStrings>();
+        GLocalizedStrings::Install(mStrings);
+        GAlertPresenter::Install(std::make_shared<GQtAlertPresenter>());
+        for (const std::string& key : DialogSuppressionUtils::dialogKeysToSuppress())
+            (void)GUserDefaults::Standard().Remove(key);
+    }
+
+    void cleanup()
+    {
+        DialogSuppressionUtils::prepareToBeDeallocated();
+        GAlertPresenter::Install(nullptr);
+        GLocalizedStrings::Install(nullptr);
+    }
+
+    void walkTranslatesTheTextsOfABuiltWindow()
+    {
+        const std::string t = GLocalizedStrings::kDefaultTable;
+        const char* const pairs[][2] = {
+            {"WindowTitleKey", "Fonts"}, {"AddKey", "Add"},       {"TipKey", "Adds fonts"}, {"IconKey", "Icon!"},
+            {"NameKey", "Name"},         {"SearchKey", "Search"}, {"LabelKey", "Label"},    {"GroupKey", "Group"},
+            {"Tab1Key", "First"},        {"Tab2Key", "Second"},   {"PageKey", "Page"},      {"LongKey", "Long"},
+            {"ComboA", "Alpha"},         {"ComboB", "Beta"},      {"HeaderKey", "Header"},  {"TableTipKey", "T!"},
+            {"ScrollKey", "Scrolled"},   {"MenuKey", "File"},     {"ActionKey", "Open"},    {"SubKey", "Recent"},
+            {"SubActionKey", "Last"},    {"ExtraKey", "Extra"},   {"PopupKey", "Popup"},    {"PopupItemKey", "Item"},
+            {"PushMenuKey", "Menu!"},
+        };
+        for (const auto& pair : pairs)
+            mStrings->Set(t, pair[0], pair[1]);
+        mStrings->Set("Other", "OtherLabelKey", "From the other table");
+        mStrings->Set("Other", "LongKey", "Wrong table");
+
+        QMainWindow window;
+        window.setWindowTitle("WindowTitleKey");
+        QMenu* menu = window.menuBar()->addMenu("MenuKey");
+        QAction* open = menu->addAction("ActionKey");
+        QMenu* sub = menu->addMenu("SubKey");
+        QAction* last = sub->addAction("SubActionKey");
+        auto* central = new ExtraObjectsWindow;
+        window.setCentralWidget(central);
+        auto* layout = new QVBoxLayout(central);
+        auto* add = new QPushButton("AddKey");
+        add->setToolTip("TipKey");
+        auto* pushMenu = new QMenu("PushMenuKey", add);
+        QAction* popupItem = pushMenu->addAction("PopupItemKey");
+        add->setMenu(pushMenu);
+        auto* iconOnly = new QToolButton;
+        iconOnly->setText("IconKey");
+        iconOnly->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogOpenButton));
+        iconOnly->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        auto* name = new QLineEdit("NameKey");
+        name->setPlaceholderText("SearchKey");
+        auto* label = new QLabel("LabelKey");
+        auto* untranslated = new QLabel("Untranslated");
+        auto* group = new QGroupBox("GroupKey");
+        auto* tabs = new QTabWidget;
+        auto* page = new QLabel("PageKey");
+        tabs->addTab(page, "Tab1Key");
+        tabs->addTab(new QWidget, "Tab2Key");
+        auto* text = new QTextEdit;
+        text->setPlainText("LongKey");
+        auto* combo = new QComboBox;
+        combo->addItems({"ComboA", "ComboB", "ComboC"});
+        auto* table = new QTableView;
+        QStandardItemModel model(1, 2);
+        model.setHorizontalHeaderLabels({"HeaderKey", "Untranslated"});
+        table->setModel(&model);
+        table->setToolTip("TableTipKey");
+        auto* scroll = new QScrollArea;
+        auto* scrolled = new QLabel("ScrollKey");
+        scroll->setWidget(scrolled);
+        for (QWidget* widget : std::initializer_list<QWidget*>{add, iconOnly, name, label, untranslated, group, tabs,
+                                                               text, combo, table, scroll})
+            layout->addWidget(widget);
+
+        LocalizeNibs::localizeStringsInObject(&window);
+
+        QCOMPARE(window.windowTitle(), QString("Fonts"));
+        QCOMPARE(menu->title(), QString("File"));
+        QCOMPARE(open->text(), QString("Open"));
+        QCOMPARE(sub->title(), QString("Recent"));
+        QCOMPARE(last->text(), QString("Last"));
+        QCOMPARE(add->text(), QString("Add"));
+        QCOMPARE(add->toolTip(), QString("Adds fonts"));
+        QCOMPARE(pushMenu->title(), QString("Menu!"));
+        QCOMPARE(popupItem->text(), QString("Item"));
+        QCOMPARE(iconOnly->text(), QString("IconKey"));
+        QCOMPARE(name->text(), QString("Name"));
+        QCOMPARE(name->placeholderText(), QString("Search"));
+        QCOMPARE(label->text(), QString("Label"));
+        QCOMPARE(untranslated->text(), QString("Untranslated"));
+        QCOMPARE(group->title(), QString("Group"));
+        QCOMPARE(tabs->tabText(0), QString("First"));
+        QCOMPARE(tabs->tabText(1), QString("Second"));
+        QCOMPARE(page->text(), QString("Page"));
+        QCOMPARE(text->toPlainText(), QString("Long"));
+        QCOMPARE(combo->itemText(0), QString("Alpha"));
+        QCOMPARE(combo->itemText(1), QString("Beta"));
+        QCOMPARE(combo->itemText(2), QString("ComboC"));
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QString("Header"));
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QString("Untranslated"));
+        QCOMPARE(table->toolTip(), QString("TableTipKey"));
+        QCOMPARE(scrolled->text(), QString("Scrolled"));
+        QCOMPARE(central->outside.text(), QString("Extra"));
+
+        // Another table: labels read it, text edits and extra objects the
+        // default table.
+        auto* otherLabel = new QLabel("OtherLabelKey");
+        layout->addWidget(otherLabel);
+        text->setPlainText("LongKey");
+        central->outside.setText("ExtraKey");
+        LocalizeNibs::localizeStringsInObject(central, "Other");
+        QCOMPARE(otherLabel->text(), QString("From the other table"));
+        QCOMPARE(text->toPlainText(), QString("Long"));
+        QCOMPARE(central->outside.text(), QString("Extra"));
+
+        // Unknown kinds and null are left alone.
+        QObject plain;
+        plain.setObjectName("LabelKey");
+        LocalizeNibs::localizeStringsInObject(&plain);
+        LocalizeNibs::localizeStringsInObject(nullptr);
+        QCOMPARE(plain.objectName(), QString("LabelKey"));
+        QVERIFY(LocalizeNibs::localizedStringForString(QString(), "Other").isNull());
+        QCOMPARE(LocalizeNibs::localizedStringForString("NoSuchKey", "Other"), QString("NoSuchKey"));
+    }
+
+    void localizedWindowControllerWalksItsWindowOnceBuilt()
+    {
+        mStrings->Set(GLocalizedStrings::kDefaultTable, "ControllerKey", "Built");
+        mStrings->Set(GLocalizedStrings::kDefaultTable, "SideKey", "Side");
+        class Controller : public LocalizedWindowController, public ILocalizationObjects
+        {
+        public:
+            QLabel side{"SideKey"};
+            int builds = 0;
+            std::vector<QObject*> additionalLocalizationObjects() override { return {&side}; }
+
+        protected:
+            QWidget* buildWindow() override
+            {
+                ++builds;
+                auto* window = new QWidget;
+                window->setWindowTitle("ControllerKey");
+                return window;
+            }
+        } controller;
+        QCOMPARE(controller.window()->windowTitle(), QString("Built"));
+        QCOMPARE(controller.side.text(), QString("Side"));
+        (void)controller.window();
+        QCOMPARE(controller.builds, 1);
+    }
+
+    void numberFieldsRefuseWhatTheyCannotHoldAndPutBoundsIn()
+    {
+        QLineEdit range;
+        range.setValidator(new NumberEntryValidator(std::make_unique<PMLimitIntFormatter>(1, 100), &range));
+        range.show();
+        unsigned long beeps = GBeep::GetCount();
+        QTest::keyClicks(&range, "50");
+        QCOMPARE(range.text(), QString("50"));
+        QCOMPARE(GBeep::GetCount(), beeps);
+        QTest::keyClick(&range, Qt::Key_0);
+        QCOMPARE(range.text(), QString("100"));
+        QCOMPARE(GBeep::GetCount(), beeps + 1);
+        QTest::keyClick(&range, Qt::Key_Minus);
+        QCOMPARE(range.text(), QString("100"));
+        QTest::keyClick(&range, Qt::Key_A);
+        QCOMPARE(range.text(), QString("100"));
+        QCOMPARE(GBeep::GetCount(), beeps + 3);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&range, Qt::Key_Backspace);
+        // Deleting the last digit is refused: one digit stays.
+        QCOMPARE(range.text(), QString("1"));
+        QCOMPARE(GBeep::GetCount(), beeps + 4);
+
+        QLineEdit atLeastTen;
+        atLeastTen.setValidator(new NumberEntryValidator(std::make_unique<PMLimitIntFormatter>(10, 90), &atLeastTen));
+        atLeastTen.show();
+        QTest::keyClick(&atLeastTen, Qt::Key_5);
+        QCOMPARE(atLeastTen.text(), QString("10"));
+
+        QLineEdit digits;
+        digits.setValidator(new NumberEntryValidator(std::make_unique<PMNumbersOnlyFormatter>(4), &digits));
+        digits.show();
+        beeps = GBeep::GetCount();
+        QTest::keyClicks(&digits, "12345");
+        QCOMPARE(digits.text(), QString("1234"));
+        QTest::keyClick(&digits, Qt::Key_Backspace);
+        QTest::keyClick(&digits, Qt::Key_Minus);
+        QCOMPARE(digits.text(), QString("123"));
+        QCOMPARE(GBeep::GetCount(), beeps + 2);
+    }
+
+    void nameFieldsTakeAHundredCharactersAndRefuseALongerPaste()
+    {
+        QLineEdit name;
+        name.setValidator(new LimitTextValidator(100, &name));
+        name.show();
+        const unsigned long beeps = GBeep::GetCount();
+        QTest::keyClicks(&name, QString(100, 'n'));
+        QCOMPARE(name.text().size(), 100);
+        QCOMPARE(GBeep::GetCount(), beeps);
+        QTest::keyClick(&name, Qt::Key_X);
+        QCOMPARE(name.text(), QString(100, 'n'));
+        QCOMPARE(GBeep::GetCount(), beeps + 1);
+
+        name.clear();
+        QTest::keyClicks(&name, "ab");
+        QApplication::clipboard()->setText(QString(99, 'p'));
+        QTest::keySequence(&name, QKeySequence::Paste);
+        QCOMPARE(name.text(), QString("ab"));
+        QCOMPARE(GBeep::GetCount(), beeps + 2);
+        QApplication::clipboard()->setText(QString(98, 'p'));
+        QTest::keySequence(&name, QKeySequence::Paste);
+        QCOMPARE(name.text().size(), 100);
+    }
+
+    void aTickedSheetWithTheSecondButtonSuppressesAndTheNextCallsBackAtOnce()
+    {
+        QWidget window;
+        window.resize(500, 300);
+        window.show();
+        const std::string key = "kDeleteSetFromLibrarySuppressionKey";
+        SAlert alert;
+        alert.messageText = "Delete the set?";
+        alert.buttons = {"Delete", "Keep"};
+        bool sawBox = false;
+        WhenAlertShows(
+            [&](QMessageBox& box)
+            {
+                QCOMPARE(box.windowModality(), Qt::WindowModal);
+                auto* check = box.findChild<QCheckBox*>("suppressionButton");
+                sawBox = check != nullptr && check->isVisible() && !check->isChecked();
+                QTest::mouseClick(check, Qt::LeftButton);
+                QTest::mouseClick(Button(box, 1), Qt::LeftButton);
+            });
+        int code = 0;
+        DialogSuppressionUtils::sharedInstance().runSuppressionAlert(alert, &window, key,
+                                                                     [&](int c, const std::any&) { code = c; }, {});
+        QTRY_COMPARE(code, 1001);
+        QVERIFY(sawBox);
+        QVERIFY(DialogSuppressionUtils::sharedInstance().shouldSuppressDialogForKey(key));
+
+        code = 0;
+        DialogSuppressionUtils::sharedInstance().runSuppressionAlert(alert, &window, key,
+                                                                     [&](int c, const std::any&) { code = c; }, {});
+        QCOMPARE(code, 1000);
+        QVERIFY(window.findChild<QMessageBox*>("alert") == nullptr ||
+                !window.findChild<QMessageBox*>("alert")->isVisible());
+    }
+
+    void aSuppressedModalAlertReturnsOneUnshownAndAShownOneItsButton()
+    {
+        const std::string key = "kShareLibraryWithTempAndInPlaceFonts";
+        SAlert alert;
+        alert.messageText = "Share?";
+        alert.buttons = {"Continue", "Cancel"};
+        WhenAlertShows([&](QMessageBox& box) { QTest::mouseClick(Button(box, 1), Qt::LeftButton); });
+        QCOMPARE(DialogSuppressionUtils::sharedInstance().runSuppressionAlertModal(alert, key), 0);
+        QVERIFY(!DialogSuppressionUtils::sharedInstance().shouldSuppressDialogForKey(key));
+
+        DialogSuppressionUtils::sharedInstance().addSuppressionForKey(key);
+        QCOMPARE(DialogSuppressionUtils::sharedInstance().runSuppressionAlertModal(alert, key), 1);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void buttonsGetAltMnemonicsUnlessTheirLettersClash()
+    {
+        mStrings->Set(GLocalizedStrings::kDefaultTable, "Cancel", "Abbrechen");
+        QStringList clashed;
+        WhenAlertShows(
+            [&](QMessageBox& box)
+            {
+                for (int i = 0; i < 3; ++i)
+                    clashed << Button(box, i)->text();
+                QTest::mouseClick(Button(box, 2), Qt::LeftButton);
+            });
+        SAlert alert;
+        alert.messageText = "Delete the fonts?";
+        alert.buttons = {"Delete", "Don't Delete", "Abbrechen"};
+        (void)DialogSuppressionUtils::sharedInstance().runSuppressionAlertModal(alert, "kDeleteLibrarySuppressionKey");
+        QCOMPARE(clashed, QStringList({"Delete", "Don't Delete", "Abbrechen"}));
+
+        QStringList marked;
+        WhenAlertShows(
+            [&](QMessageBox& box)
+            {
+                for (int i = 0; i < 3; ++i)
+                    marked << Button(box, i)->text();
+                // A mnemonic that did not fire fails the test instead of leaving the box open.
+                QTimer::singleShot(5000, &box, [&box] { Button(box, 2)->click(); });
+                box.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&box));
+                QTest::keyClick(&box, Qt::Key_K, Qt::AltModifier);
+            });
+        alert.buttons = {"Delete", "Keep", "Abbrechen"};
+        QCOMPARE(
+            DialogSuppressionUtils::sharedInstance().runSuppressionAlertModal(alert, "kDeleteLibrarySuppressionKey"),
+            0);
+        QCOMPARE(marked, QStringList({"&Delete", "&Keep", "Abbrechen"}));
+    }
+
+    void aTipRegisteredUnderARestingMouseShowsAtOnce()
+    {
+        QWidget view;
+        view.resize(200, 100);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCursor::setPos(view.mapToGlobal(QPoint(20, 20)));
+        TipOwner owner;
+        int outsideData = 1;
+        ToolTipUtils::addToolTipRectAndCheckMouseLocation(view, QRect(100, 0, 50, 50), &owner, &outsideData);
+        QVERIFY(!QToolTip::isVisible());
+        int insideData = 2;
+        ToolTipUtils::addToolTipRectAndCheckMouseLocation(view, QRect(0, 0, 50, 50), &owner, &insideData);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString("Tip of 2"));
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        // The outside rectangle answers a tool-tip event like a plain one.
+        QHelpEvent help(QEvent::ToolTip, QPoint(120, 10), view.mapToGlobal(QPoint(120, 10)));
+        QApplication::sendEvent(&view, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString("Tip of 1"));
+        QToolTip::hideText();
+    }
+
+    void theRuleDrawsTwoLinesEightPixelsShortOfItsTextEdit()
+    {
+        QTextEdit edit;
+        edit.resize(300, 120);
+        HorizontalRuleTextObject* rule = HorizontalRuleTextObject::Install(edit);
+        HorizontalRuleTextObject::insertRule(edit);
+        QTextCharFormat format;
+        format.setObjectType(HorizontalRuleTextObject::kObjectType);
+        QCOMPARE(rule->intrinsicSize(nullptr, 0, format).width(), 300.0);
+        QVERIFY(rule->intrinsicSize(edit.document(), 0, format).width() <= 300.0);
+
+        QImage image(320, 20, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            rule->drawObject(&painter, QRectF(0, 0, 300, 20), edit.document(), 0, format);
+        }
+        QCOMPARE(CountInRow(image, 10, QColor(Qt::lightGray).rgb()), 292);
+        QCOMPARE(CountInRow(image, 11, QColor(Qt::white).rgb()), 292);
+        QCOMPARE(CountInRow(image, 9, QColor(Qt::black).rgb()), 320);
+        QCOMPARE(CountInRow(image, 12, QColor(Qt::black).rgb()), 320);
+        rule->setTextView(nullptr);
+        QCOMPARE(rule->intrinsicSize(edit.document(), 0, format).width(), 0.0);
+    }
+
+    void theTextViewGrowsAndShrinksWithItsText()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* view = new AutoLayoutTextView;
+        layout->addWidget(view);
+        layout->addStretch();
+        window.resize(300, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        view->setPlainText("one line");
+        QTRY_COMPARE(view->height(), view->heightForText());
+        const int one = view->height();
+        view->setPlainText("1\n2\n3\n4\n5\n6");
+        QTRY_VERIFY(view->height() > one + 40);
+        QCOMPARE(view->height(), view->heightForText());
+        view->setPlainText("short");
+        QTRY_COMPARE(view->height(), one);
+    }
+
+    void panelsAnswerThroughTheirWidgets()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile font(folder.filePath("a.ttf"));
+        QVERIFY(font.open(QIODevice::WriteOnly));
+        font.close();
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+
+        std::unique_ptr<QFileDialog> open(FilePanels::makeOpenPanel(&window));
+        int code = -1;
+        QStringList chosen;
+        FilePanels::deprecatedBeginSheetForDirectory(*open, folder.path(), QString(), {"ttf"}, &window,
+                                                     [&](QFileDialog& panel, int returnCode)
+                                                     {
+                                                         code = returnCode;
+                                                         chosen = FilePanels::deprecatedFilenames(panel);
+                                                     });
+        QVERIFY(open->isVisible());
+        QCOMPARE(open->windowModality(), Qt::WindowModal);
+        auto* nameEdit = open->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(nameEdit != nullptr);
+        QTest::keyClicks(nameEdit, "a.ttf");
+        QTest::mouseClick(open->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open),
+                          Qt::LeftButton);
+        QTRY_COMPARE(code, FilePanels::kOKButton);
+        QCOMPARE(chosen, QStringList({QDir(folder.path()).filePath("a.ttf")}));
+
+        std::unique_ptr<QFileDialog> save(FilePanels::makeSavePanel(&window));
+        QTimer::singleShot(50, save.get(),
+                           [&]
+                           {
+                               auto* edit = save->findChild<QLineEdit*>("fileNameEdit");
+                               edit->clear();
+                               QTest::keyClicks(edit, "Tressory.lumerabackup");
+                               auto* buttons = save->findChild<QDialogButtonBox*>("buttonBox");
+                               QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+                           });
+        QCOMPARE(FilePanels::deprecatedRunModalForDirectory(*save, folder.path(), "x"), FilePanels::kOKButton);
+        QCOMPARE(FilePanels::deprecatedFilename(*save), QDir(folder.path()).filePath("Tressory.lumerabackup"));
+
+        std::unique_ptr<QFileDialog> cancelled(FilePanels::makeSavePanel(&window));
+        QTimer::singleShot(50, cancelled.get(),
+                           [&]
+                           {
+                               auto* buttons = cancelled->findChild<QDialogButtonBox*>("buttonBox");
+                               QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+                           });
+        QCOMPARE(FilePanels::deprecatedRunModalForDirectory(*cancelled, folder.path(), QString()),
+                 FilePanels::kCancelButton);
+    }
+
+    void aPinnedViewFollowsEveryResize()
+    {
+        QWidget container;
+        container.resize(200, 100);
+        QWidget view;
+        FilePanels::addSubviewWithDefaultConstraints(container, view);
+        container.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&container));
+        QTRY_COMPARE(view.geometry(), container.rect());
+        for (const QSize size : {QSize(320, 240), QSize(150, 90), QSize(640, 480)})
+        {
+            container.resize(size);
+            QTRY_COMPARE(view.geometry(), QRect(QPoint(0, 0), size));
+        }
+    }
+
+    void modifierKeysReadAtAnyMoment()
+    {
+        QWidget widget;
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        struct SCase
+        {
+            Qt::Key key;
+            Qt::KeyboardModifier modifier;
+            std::function<bool()> query;
+        };
+        const SCase cases[] = {
+            {Qt::Key_Control, Qt::ControlModifier, EventExtras::isCommandKeyDown},
+            {Qt::Key_Shift, Qt::ShiftModifier, EventExtras::isShiftKeyDown},
+            {Qt::Key_Alt, Qt::AltModifier, EventExtras::isOptionKeyDown},
+            {Qt::Key_Meta, Qt::MetaModifier, EventExtras::isControlKeyDown},
+        };
+        for (const SCase& c : cases)
+        {
+            QVERIFY(!c.query());
+            QTest::keyPress(&widget, c.key, c.modifier);
+            QVERIFY(c.query());
+            QTest::keyRelease(&widget, c.key, Qt::NoModifier);
+            QVERIFY(!c.query());
+        }
+        QCursor::setPos(widget.mapToGlobal(QPoint(7, 9)));
+        QCOMPARE(EventExtras::locationInView(widget), QPoint(7, 9));
+    }
+
+    void menuActionsKnowWhetherTheyAreContextual()
+    {
+        QMainWindow window;
+        QMenu* file = window.menuBar()->addMenu("File");
+        QAction* top = file->addAction("Open");
+        QAction* nested = file->addMenu("Recent")->addAction("Last");
+        QMenu popup;
+        QAction* contextual = popup.addAction("Rename");
+        QAction* deeper = popup.addMenu("More")->addAction("Copy");
+        QAction loose("Loose");
+        QVERIFY(!MenuItemAdditions::isContextual(*top));
+        QVERIFY(!MenuItemAdditions::isContextual(*nested));
+        QVERIFY(MenuItemAdditions::isContextual(*contextual));
+        QVERIFY(MenuItemAdditions::isContextual(*deeper));
+        QVERIFY(MenuItemAdditions::isContextual(loose));
+        QVERIFY(!MenuItemAdditions::workgroupProxy(loose));
+    }
+
+    void headerLayoutsRestoreOrderAndWidths()
+    {
+        QStandardItemModel model(1, 3);
+        model.setHorizontalHeaderLabels({"Name", "Style", "Kind"});
+        QTableView table;
+        table.setModel(&model);
+        table.resize(600, 200);
+        QHeaderView* header = table.horizontalHeader();
+        header->setStretchLastSection(false);
+        header->resizeSection(0, 150);
+        header->resizeSection(1, 90);
+        header->moveSection(2, 0);
+        const GDictionary saved = HeaderAutosaving::dictionaryForAutosavingLayout(*header);
+
+        QTableView other;
+        QStandardItemModel otherModel(1, 3);
+        otherModel.setHorizontalHeaderLabels({"Name", "Style", "Kind"});
+        other.setModel(&otherModel);
+        other.resize(600, 200);
+        HeaderAutosaving::adjustLayoutForAutosavedDictionary(*other.horizontalHeader(), saved);
+        QHeaderView* restored = other.horizontalHeader();
+        QCOMPARE(restored->logicalIndex(0), 2);
+        QCOMPARE(restored->logicalIndex(1), 0);
+        QCOMPARE(restored->logicalIndex(2), 1);
+        QCOMPARE(restored->sectionSize(0), 150);
+        QCOMPARE(restored->sectionSize(1), 90);
+    }
+
+    void escapeEndsOnlyAnEditThatRuns()
+    {
+        QStandardItemModel model(2, 1);
+        model.setItem(0, 0, new QStandardItem("Serif"));
+        QTableView table;
+        table.setModel(&model);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        RecordingEditDelegate delegate;
+        TableExtras::cancelOperationAndNotify(table, &delegate, true);
+        QCOMPARE(delegate.modeOff, 0);
+
+        table.setCurrentIndex(model.index(0, 0));
+        table.edit(model.index(0, 0));
+        auto* editor = qobject_cast<QLineEdit*>(table.indexWidget(model.index(0, 0)));
+        QVERIFY(editor != nullptr);
+        editor->setText("Changed");
+        TableExtras::cancelOperationAndNotify(table, &delegate, true);
+        QTRY_VERIFY(table.indexWidget(model.index(0, 0)) == nullptr);
+        QCOMPARE(model.item(0, 0)->text(), QString("Serif"));
+        QCOMPARE(delegate.modeOff, 1);
+        delegate.refreshes = true;
+        table.edit(model.index(0, 0));
+        TableExtras::cancelOperationAndNotify(table, &delegate, true);
+        QCOMPARE(delegate.refreshed, 1);
+        QCOMPARE(delegate.modeOff, 1);
+    }
+
+    void colorsCompareOnTheirSRGBComponents()
+    {
+        QCOMPARE(QtColors::htmlRGBA(QColor::fromRgbF(0.5f, 0.25f, 1.0f, 1.0f)),
+                 std::string("rgba(127, 63, 255, 1.00)"));
+        QCOMPARE(QtColors::htmlRGBA(QColor(Qt::white)), std::string("rgba(255, 255, 255, 1.00)"));
+        const QColor red(255, 0, 0);
+        QVERIFY(QtColors::isEqualToColor(red, QColor::fromHsvF(0.0f, 1.0f, 1.0f)));
+        QVERIFY(!QtColors::isEqualToColor(red, QColor(254, 0, 0)));
+        QVERIFY(QtColors::isSimilarToColor(red, QColor(254, 0, 0), 0.1));
+        QVERIFY(!QtColors::isSimilarToColor(red, std::nullopt, 0.1));
+    }
+
+    void theRelevanceBarFillsItsSegmentsAndTheSliderItsBar()
+    {
+        KinseekerLevelIndicator bar;
+        bar.resize(101, 14);
+        QVERIFY(bar.gradient() == nullptr);
+        QImage image(bar.size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        bar.render(&image);
+        QVERIFY(bar.gradient() != nullptr);
+        // Blue dominates where a segment is filled, grey where it is not.
+        const auto blueish = [](QRgb p) { return qBlue(p) > qRed(p) + 30; };
+        QVERIFY(blueish(image.pixel(10, 8)));
+        QVERIFY(blueish(image.pixel(55, 8)));
+        QVERIFY(blueish(image.pixel(51 + 4, 8)));
+        QVERIFY(!blueish(image.pixel(51 + 18, 8)));
+        QVERIFY(!blueish(image.pixel(90, 8)));
+
+        const QLinearGradient* before = bar.gradient();
+        const QGradientStops backgroundStops = KinseekerLevelIndicator::backgroundGradient().stops();
+        bar.setBarColor(Qt::red);
+        QCOMPARE(before->stops().at(2).second, QColor(Qt::red));
+        QCOMPARE(KinseekerLevelIndicator::backgroundGradient().stops(), backgroundStops);
+        std::unique_ptr<KinseekerLevelIndicator> copy(bar.copy());
+        QCOMPARE(copy->barColor(), QColor(Qt::red));
+        QCOMPARE(copy->value(), 60.0);
+        QCOMPARE(copy->size(), bar.size());
+
+        KinseekerSlider slider;
+        slider.setRange(10, 90);
+        slider.setValue(50);
+        QCOMPARE(slider.FillWidth(90), 50.0);
+        QCOMPARE(slider.barColor(), KinseekerSlider::defaultBarColor());
+    }
+
+    void theGalleryIsDrawnUnderXvfb()
+    {
+        const QString file = QDir(FM_UI_SCREENSHOTS).filePath("shellkit/gallery.png");
+        const int status = RunGalleryUnderXvfb(file);
+        if (status == kGallerySkipped)
+            QSKIP("Xvfb is not available");
+        QCOMPARE(status, 0);
+        QImage picture(file);
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture.size(), QSize(kGalleryWidth, kGalleryHeight));
+    }
+
+private:
+    std::shared_ptr<TableStrings> mStrings;
+};
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && QString(argv[1]) == "--gallery")
+        return DrawGalleryAndExit(argc, argv);
+    FmTestSandboxInstall();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ShellKitTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ShellKitTest.moc"
