@@ -28,7 +28,9 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <initializer_list>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -467,6 +469,20 @@ private:
     void RelaunchIfUnchanged(TUInt64 generation);
     EAnswer AskTryAgainOrQuit();
     void ShowInvalidHostsAndExit();
+    // The eight library columns a listing or a refresh reads into an item.
+    enum EWorkgroupColumn
+    {
+        kWorkgroupName,
+        kWorkgroupId,
+        kWorkgroupUuid,
+        kWorkgroupType,
+        kWorkgroupCreatedBy,
+        kWorkgroupCreated,
+        kWorkgroupModifiedBy,
+        kWorkgroupModified
+    };
+    TUInt32 ReadWorkgroupColumns(const GSqliteResultset& rows, unsigned int row, WorkgroupProxy& workgroup,
+                                 std::initializer_list<EWorkgroupColumn> order);
     // Type 100 for a global library the user may not activate fonts in.
     TSInt32 PreviewTypeIfNoActivation(const WorkgroupProxy& workgroup, TUInt32 type);
     std::optional<std::vector<TUInt32>> AttributeIDsOfFont(TUInt32 fontID, const std::string& column, TError* error);
@@ -493,6 +509,10 @@ private:
     void AddFontFilesNow(const GDictionaryPtr& options);
 
     mutable std::mutex mWrapperLock;
+    // Set while a relaunch replaces the wrapper: readers wait for the new one
+    // rather than fail in the gap.
+    bool mReplacingWrapper = false;
+    mutable std::condition_variable mWrapperReplaced;
     std::shared_ptr<OrchidraFacadeWrapper> mFacade;
     TUInt64 mGeneration = 0;
     std::recursive_mutex mRelaunchLock;

@@ -158,7 +158,8 @@ std::shared_ptr<OrchidraFacadeWrapper> CoreAgentController::facadeWrapper() cons
 
 std::shared_ptr<OrchidraFacadeWrapper> CoreAgentController::ReadWrapper(TUInt64& generation) const
 {
-    std::lock_guard<std::mutex> guard(mWrapperLock);
+    std::unique_lock<std::mutex> guard(mWrapperLock);
+    mWrapperReplaced.wait(guard, [this] { return !mReplacingWrapper; });
     generation = mGeneration;
     return mFacade;
 }
@@ -190,6 +191,7 @@ bool CoreAgentController::initializeOrchidraFacadeWrapper(TError* error)
     {
         std::lock_guard<std::mutex> guard(mWrapperLock);
         old.swap(mFacade);
+        mReplacingWrapper = true;
     }
     // The old wrapper goes first (at once, unless a running call still
     // holds it).
@@ -199,7 +201,9 @@ bool CoreAgentController::initializeOrchidraFacadeWrapper(TError* error)
         std::lock_guard<std::mutex> guard(mWrapperLock);
         mFacade = wrapper;
         ++mGeneration;
+        mReplacingWrapper = false;
     }
+    mWrapperReplaced.notify_all();
     const TUInt32 err = wrapper->registerForNotificationsWithCoreAgentController(weak_from_this());
     if (err == 0)
         return true;

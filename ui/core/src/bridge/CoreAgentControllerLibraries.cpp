@@ -187,45 +187,75 @@ std::shared_ptr<WorkgroupProxy> CoreAgentController::buildWorkgroupProxyFromResu
     if (error == nullptr)
         return nullptr;
     auto workgroup = std::make_shared<WorkgroupProxy>();
-    WorkgroupProxy& w = *workgroup;
-    TUInt32 err = ReadInto<std::string>(rows, row, GOrchidraColumnID::GetWorkgroupNameColumnName(),
-                                        [&](const std::string& v) { w.setName(v); });
-    if (err == 0)
-        err = ReadInto<unsigned int>(rows, row, GOrchidraColumnID::GetWorkgroupIdColumnName(),
-                                     [&](unsigned int v) { w.setWorkgroupID(v); });
-    if (err == 0)
-        err = ReadInto<std::string>(rows, row, GOrchidraColumnID::GetWorkgroupUuidColumnName(),
-                                    [&](const std::string& v) { w.setServerAssignedUUID(v); });
-    if (err == 0)
-        err = ReadInto<unsigned int>(rows, row, GOrchidraColumnID::GetWorkgroupTypeColumnName(),
-                                     [&](unsigned int v) { w.setWorkgroupType(PreviewTypeIfNoActivation(w, v)); });
-    if (err == 0)
-        err = ReadInto<std::string>(rows, row, GOrchidraColumnID::GetWorkgroupCreatedByColumnName(),
-                                    [&](const std::string& v) { w.setCreatedBy(v); });
-    if (err == 0)
-        err = ReadInto<GDateTime>(rows, row, GOrchidraColumnID::GetWorkgroupCreationDateColumnName(),
-                                  [&](const GDateTime& v)
-                                  {
-                                      if (!v.IsEmpty())
-                                          w.setCreatedDate(SecondsOf(v));
-                                  });
-    if (err == 0)
-        err = ReadInto<std::string>(rows, row, GOrchidraColumnID::GetWorkgroupModifiedByColumnName(),
-                                    [&](const std::string& v) { w.setModifiedBy(v); });
-    if (err == 0)
-        err = ReadInto<GDateTime>(rows, row, GOrchidraColumnID::GetWorkgroupModificationDateColumnName(),
-                                  [&](const GDateTime& v)
-                                  {
-                                      if (!v.IsEmpty())
-                                          w.setModifiedDate(SecondsOf(v));
-                                  });
+    const TUInt32 err =
+        ReadWorkgroupColumns(rows, row, *workgroup,
+                             {kWorkgroupName, kWorkgroupId, kWorkgroupUuid, kWorkgroupType, kWorkgroupCreatedBy,
+                              kWorkgroupCreated, kWorkgroupModifiedBy, kWorkgroupModified});
     if (err != 0)
     {
         SetError(error, err);
         return nullptr;
     }
-    (void)updateWorkgroupNameToTheLocalizedNameIfNeeded(w);
+    (void)updateWorkgroupNameToTheLocalizedNameIfNeeded(*workgroup);
     return workgroup;
+}
+
+TUInt32 CoreAgentController::ReadWorkgroupColumns(const GSqliteResultset& rows, unsigned int row, WorkgroupProxy& w,
+                                                  std::initializer_list<EWorkgroupColumn> order)
+{
+    // Read in the caller's order: the first failing read ends it, the fields
+    // before it keep what they read.
+    for (const EWorkgroupColumn column : order)
+    {
+        TUInt32 err = 0;
+        switch (column)
+        {
+            case kWorkgroupName:
+                err = ReadInto<std::string>(rows, row, GOrchidraColumnID::GetWorkgroupNameColumnName(),
+                                            [&](const std::string& v) { w.setName(v); });
+                break;
+            case kWorkgroupId:
+                err = ReadInto<unsigned int>(rows, row, GOrchidraColumnID::GetWorkgroupIdColumnName(),
+                                             [&](unsigned int v) { w.setWorkgroupID(v); });
+                break;
+            case kWorkgroupUuid:
+                err = ReadInto<std::string>(rows, row, GOrchidraColumnID::GetWorkgroupUuidColumnName(),
+                                            [&](const std::string& v) { w.setServerAssignedUUID(v); });
+                break;
+            case kWorkgroupType:
+                err = ReadInto<unsigned int>(rows, row, GOrchidraColumnID::GetWorkgroupTypeColumnName(),
+                                             [&](unsigned int v)
+                                             { w.setWorkgroupType(PreviewTypeIfNoActivation(w, v)); });
+                break;
+            case kWorkgroupCreatedBy:
+                err = ReadInto<std::string>(rows, row, GOrchidraColumnID::GetWorkgroupCreatedByColumnName(),
+                                            [&](const std::string& v) { w.setCreatedBy(v); });
+                break;
+            case kWorkgroupCreated:
+                err = ReadInto<GDateTime>(rows, row, GOrchidraColumnID::GetWorkgroupCreationDateColumnName(),
+                                          [&](const GDateTime& v)
+                                          {
+                                              if (!v.IsEmpty())
+                                                  w.setCreatedDate(SecondsOf(v));
+                                          });
+                break;
+            case kWorkgroupModifiedBy:
+                err = ReadInto<std::string>(rows, row, GOrchidraColumnID::GetWorkgroupModifiedByColumnName(),
+                                            [&](const std::string& v) { w.setModifiedBy(v); });
+                break;
+            case kWorkgroupModified:
+                err = ReadInto<GDateTime>(rows, row, GOrchidraColumnID::GetWorkgroupModificationDateColumnName(),
+                                          [&](const GDateTime& v)
+                                          {
+                                              if (!v.IsEmpty())
+                                                  w.setModifiedDate(SecondsOf(v));
+                                          });
+                break;
+        }
+        if (err != 0)
+            return err;
+    }
+    return 0;
 }
 
 TSInt32 CoreAgentController::PreviewTypeIfNoActivation(const WorkgroupProxy& workgroup, TUInt32 type)
@@ -251,46 +281,16 @@ bool CoreAgentController::fillInWorkgroupInformationForWorkgroupProxy(WorkgroupP
             rows.Release();
             return data.GetWorkgroupDataByIDs(rows, {workgroup->workgroupID()}, columns);
         });
-    WorkgroupProxy& w = *workgroup;
-    const unsigned int row = 0;
     if (err == 0)
-        err = ReadInto<unsigned int>(rows, row, GOrchidraColumnID::GetWorkgroupIdColumnName(),
-                                     [&](unsigned int v) { w.setWorkgroupID(v); });
-    if (err == 0)
-        err = ReadInto<std::string>(rows, row, GOrchidraColumnID::GetWorkgroupUuidColumnName(),
-                                    [&](const std::string& v) { w.setServerAssignedUUID(v); });
-    if (err == 0)
-        err = ReadInto<std::string>(rows, row, GOrchidraColumnID::GetWorkgroupNameColumnName(),
-                                    [&](const std::string& v) { w.setName(v); });
-    if (err == 0)
-        err = ReadInto<unsigned int>(rows, row, GOrchidraColumnID::GetWorkgroupTypeColumnName(),
-                                     [&](unsigned int v) { w.setWorkgroupType(PreviewTypeIfNoActivation(w, v)); });
-    if (err == 0)
-        err = ReadInto<std::string>(rows, row, GOrchidraColumnID::GetWorkgroupCreatedByColumnName(),
-                                    [&](const std::string& v) { w.setCreatedBy(v); });
-    if (err == 0)
-        err = ReadInto<GDateTime>(rows, row, GOrchidraColumnID::GetWorkgroupCreationDateColumnName(),
-                                  [&](const GDateTime& v)
-                                  {
-                                      if (!v.IsEmpty())
-                                          w.setCreatedDate(SecondsOf(v));
-                                  });
-    if (err == 0)
-        err = ReadInto<std::string>(rows, row, GOrchidraColumnID::GetWorkgroupModifiedByColumnName(),
-                                    [&](const std::string& v) { w.setModifiedBy(v); });
-    if (err == 0)
-        err = ReadInto<GDateTime>(rows, row, GOrchidraColumnID::GetWorkgroupModificationDateColumnName(),
-                                  [&](const GDateTime& v)
-                                  {
-                                      if (!v.IsEmpty())
-                                          w.setModifiedDate(SecondsOf(v));
-                                  });
+        err = ReadWorkgroupColumns(rows, 0, *workgroup,
+                                   {kWorkgroupId, kWorkgroupUuid, kWorkgroupName, kWorkgroupType, kWorkgroupCreatedBy,
+                                    kWorkgroupCreated, kWorkgroupModifiedBy, kWorkgroupModified});
     if (err != 0)
     {
         SetError(error, err);
         return false;
     }
-    (void)updateWorkgroupNameToTheLocalizedNameIfNeeded(w);
+    (void)updateWorkgroupNameToTheLocalizedNameIfNeeded(*workgroup);
     return false;
 }
 

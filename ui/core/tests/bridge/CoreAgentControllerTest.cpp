@@ -216,18 +216,18 @@ TEST_F(BridgeTest, EightThreadsReadingThroughARelaunchShareOneWrapper)
                     std::this_thread::yield();
                 for (int i = 0; i < kCalls; ++i)
                 {
-                    const TUInt32 err = AskVersion(*controller);
-                    if (err == 0)
+                    // A read in the moment of the swap waits for the new
+                    // wrapper: every call succeeds.
+                    if (AskVersion(*controller) == 0)
                         ++succeeded;
-                    // A read in the moment of the swap finds no wrapper.
-                    else if (err != CoreErrorCodes::kNullPointer)
+                    else
                         ++unexpected;
                 }
             });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(0, unexpected.load());
-    EXPECT_GE(succeeded.load(), kThreads * (kCalls - 1));
+    EXPECT_EQ(kThreads * kCalls, succeeded.load());
     EXPECT_EQ(1, mShell->launches.load());
     EXPECT_TRUE(mAlerts->Shown().empty());
     EXPECT_EQ(wrappersBefore, OrchidraFacadeWrapper::GetLiveCount());
