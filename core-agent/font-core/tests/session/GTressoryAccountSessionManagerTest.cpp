@@ -118,9 +118,12 @@ TEST_F(GTressoryAccountSessionManagerTest, AFailedLoginChangesNothing)
 
 TEST_F(GTressoryAccountSessionManagerTest, AnExpiredSessionIsLoggedOutEverywhereAndAnnounced)
 {
+    // The hour counts from the session's minting, inside the login: the clock
+    // is read before it, since a login under load can take seconds.
+    const TUInt64 beforeLogin = Now();
     ASSERT_EQ(0u, Login(kAnn));
     const std::string sessionID = mServer->GetLiveSessionIDs()[0];
-    mManager->clock = Now() + 3599;
+    mManager->clock = beforeLogin + 3599;
     EXPECT_TRUE(LoggedIn());
 
     mManager->clock = Now() + 3700;
