@@ -302,6 +302,9 @@ TEST_F(FontListTest, AFillRacingFlushesAndAttributeUpdatesKeepsItemsWhole)
                 for (const auto& font : fonts)
                     font->setKeywordIDs({7});
                 mController->unlockFillInFontProxies();
+                // The lock is not fair: without a turn between updates the
+                // filler could starve under a slow scheduler (TSan).
+                std::this_thread::yield();
             }
         });
     while (fills < 20)
