@@ -28,11 +28,6 @@ std::string RelationJSON(const std::string& uuid, const std::string& fontIdentif
            date + "\"}";
 }
 
-std::string U(int n)
-{
-    return TestUuid(n).GetString();
-}
-
 class GFontServerReplicationAttributesTest : public FcFakeServerEngineTest<>
 {
 protected:
@@ -91,7 +86,7 @@ protected:
         AddFaceParents();
         Exec("UPDATE FontFoundry SET uploaded = 1; UPDATE FontClassification SET uploaded = 1;");
         AddLibrary(10, kWorkgroupType_FontServer, "Shared");
-        Exec("UPDATE FontWorkgroup SET serverAssignedUuid = '" + U(900) + "' WHERE id = 10");
+        Exec("UPDATE FontWorkgroup SET serverAssignedUuid = '" + TestUuidText(900) + "' WHERE id = 10");
         AddLibrary(11, kWorkgroupType_LocalPersonal, "Mine");
         for (int face = 1; face <= 4; ++face)
         {
@@ -137,23 +132,24 @@ TEST_F(GFontServerReplicationAttributesTest, AValueConflictIsSettledByTheDateAnd
         std::string expected;
     };
     const SCase cases[] = {
-        {"the server's newer value wins", "FontFoundry", 11, "Serif", U(1), kJan, true, false,
-         ValueJSON(U(1), "Serif Pro", kFeb), "Serif Pro|" + U(1) + "|1|" + kFeb},
-        {"a newer local value keeps its content", "FontFoundry", 12, "Slab", U(2), kFeb, true, false,
-         ValueJSON(U(2), "Slab Old", kJan), "Slab|" + U(2) + "|1|" + kFeb},
-        {"equal dates go to the server", "FontFoundry", 13, "Grot", U(3), kJan, true, false,
-         ValueJSON(U(3), "Grotesk", kJan), "Grotesk|" + U(3) + "|1|" + kJan},
+        {"the server's newer value wins", "FontFoundry", 11, "Serif", TestUuidText(1), kJan, true, false,
+         ValueJSON(TestUuidText(1), "Serif Pro", kFeb), "Serif Pro|" + TestUuidText(1) + "|1|" + kFeb},
+        {"a newer local value keeps its content", "FontFoundry", 12, "Slab", TestUuidText(2), kFeb, true, false,
+         ValueJSON(TestUuidText(2), "Slab Old", kJan), "Slab|" + TestUuidText(2) + "|1|" + kFeb},
+        {"equal dates go to the server", "FontFoundry", 13, "Grot", TestUuidText(3), kJan, true, false,
+         ValueJSON(TestUuidText(3), "Grotesk", kJan), "Grotesk|" + TestUuidText(3) + "|1|" + kJan},
         {"a local value of the same name takes the server's UUID", "FontFoundry", 14, "Mono", "", kMar, true, false,
-         ValueJSON(U(4), "Mono", kJan), "Mono|" + U(4) + "|1|" + kJan},
-        {"a pending local change is sent first and stays", "FontFoundry", 15, "Script New", U(5), kMar, false, false,
-         ValueJSON(U(5), "Script", kJan), "Script New|" + U(5) + "|1|" + kMar},
-        {"a value the server dropped goes", "FontFoundry", 16, "Gone", U(6), kJan, true, false, "", "{gone}"},
-        {"a locked value the server dropped stays", "FontFoundry", 17, "Kept", U(7), kJan, true, true, "",
-         "Kept|" + U(7) + "|1|" + kJan},
+         ValueJSON(TestUuidText(4), "Mono", kJan), "Mono|" + TestUuidText(4) + "|1|" + kJan},
+        {"a pending local change is sent first and stays", "FontFoundry", 15, "Script New", TestUuidText(5), kMar,
+         false, false, ValueJSON(TestUuidText(5), "Script", kJan), "Script New|" + TestUuidText(5) + "|1|" + kMar},
+        {"a value the server dropped goes", "FontFoundry", 16, "Gone", TestUuidText(6), kJan, true, false, "",
+         "{gone}"},
+        {"a locked value the server dropped stays", "FontFoundry", 17, "Kept", TestUuidText(7), kJan, true, true, "",
+         "Kept|" + TestUuidText(7) + "|1|" + kJan},
         {"a value the server never saw stays", "FontFoundry", 18, "Local", "", kJan, true, false, "",
          "Local||1|" + std::string(kJan)},
         // The tags' list is empty: every tag the server knew goes.
-        {"a tag the server dropped goes", "FontKeyword", 21, "bold", U(21), kJan, true, false, "", "{gone}"},
+        {"a tag the server dropped goes", "FontKeyword", 21, "bold", TestUuidText(21), kJan, true, false, "", "{gone}"},
         {"a tag the server never saw stays", "FontKeyword", 22, "mine", "", kJan, true, false, "",
          "mine||1|" + std::string(kJan)},
     };
@@ -164,7 +160,7 @@ TEST_F(GFontServerReplicationAttributesTest, AValueConflictIsSettledByTheDateAnd
         if (!c.serverValue.empty())
             foundries.push_back(c.serverValue);
     }
-    foundries.push_back(ValueJSON(U(8), "Brand New", kFeb));
+    foundries.push_back(ValueJSON(TestUuidText(8), "Brand New", kFeb));
     PutServerValues("foundries", foundries);
     PutServerValues("tags", {});
 
@@ -174,7 +170,7 @@ TEST_F(GFontServerReplicationAttributesTest, AValueConflictIsSettledByTheDateAnd
     EXPECT_EQ(
         "Brand New|1|" + std::string(kFeb),
         Text("SELECT value || '|' || uploaded || '|' || date_updated FROM FontFoundry WHERE serverAssignedUuid = '" +
-             U(8) + "'"));
+             TestUuidText(8) + "'"));
     EXPECT_EQ(1, Count("FontFoundry WHERE value = 'Mono'"));
     // Only the pending value was sent, and it reached the server.
     EXPECT_EQ((std::vector<std::string>{"metadata/foundries"}), Requests("PUT"));
@@ -184,15 +180,15 @@ TEST_F(GFontServerReplicationAttributesTest, AValueConflictIsSettledByTheDateAnd
     Exec("UPDATE FontFoundry SET value = 'Edited' WHERE id = 11");
     mServer->ClearRequests();
     ASSERT_EQ(0u, mEngine->ReplicateAllAttributes());
-    EXPECT_EQ("Edited|" + U(1) + "|1|" + kFeb, ValueRow("FontFoundry", 11));
+    EXPECT_EQ("Edited|" + TestUuidText(1) + "|1|" + kFeb, ValueRow("FontFoundry", 11));
     for (const SFakeServerRequest& request : mServer->GetRequests())
         EXPECT_TRUE(request.HasHeader("If-None-Match")) << request.path;
 }
 
 TEST_F(GFontServerReplicationAttributesTest, AFaultyListFailsItsCategoryBeforeAnythingIsWrittenAndStopsTheRest)
 {
-    AddValue("FontFoundry", 11, "Serif", U(1), kJan, true);
-    AddValue("FontKeyword", 21, "bold", U(21), kJan, true);
+    AddValue("FontFoundry", 11, "Serif", TestUuidText(1), kJan, true);
+    AddValue("FontKeyword", 21, "bold", TestUuidText(21), kJan, true);
     struct SCase
     {
         const char* name;
@@ -203,7 +199,8 @@ TEST_F(GFontServerReplicationAttributesTest, AFaultyListFailsItsCategoryBeforeAn
     const SCase cases[] = {
         {"an unreadable UUID",
          [&] {
-             PutServerValues("foundries", {ValueJSON("not-a-uuid", "Odd", kFeb), ValueJSON(U(1), "X", kMar)});
+             PutServerValues("foundries",
+                             {ValueJSON("not-a-uuid", "Odd", kFeb), ValueJSON(TestUuidText(1), "X", kMar)});
          },
          GUuid::kInvalidUUIDFormat, "metadata/foundries"},
         {"an answer without its list",
@@ -211,7 +208,7 @@ TEST_F(GFontServerReplicationAttributesTest, AFaultyListFailsItsCategoryBeforeAn
          {
              ASSERT_EQ(200, mServer->Apply("PATCH", "metadata/foundries",
                                            "{\"metadata_collection\":[{\"uuid\":\"not-a-uuid\"}]}"));
-             PutServerValues("foundries", {ValueJSON(U(1), "Serif", kJan)});
+             PutServerValues("foundries", {ValueJSON(TestUuidText(1), "Serif", kJan)});
              SFakeServerFault fault;
              fault.method = "GET";
              fault.path = "metadata/tags";
@@ -229,8 +226,8 @@ TEST_F(GFontServerReplicationAttributesTest, AFaultyListFailsItsCategoryBeforeAn
         Exec("DELETE FROM ReplicationETags;");
         c.inject();
         EXPECT_EQ(c.expected, mEngine->ReplicateAllAttributes());
-        EXPECT_EQ("Serif|" + U(1) + "|1|" + kJan, ValueRow("FontFoundry", 11));
-        EXPECT_EQ("bold|" + U(21) + "|1|" + kJan, ValueRow("FontKeyword", 21));
+        EXPECT_EQ("Serif|" + TestUuidText(1) + "|1|" + kJan, ValueRow("FontFoundry", 11));
+        EXPECT_EQ("bold|" + TestUuidText(21) + "|1|" + kJan, ValueRow("FontKeyword", 21));
         const std::vector<std::string> fetched = Requests("GET");
         EXPECT_EQ(c.lastFetched[0] == 0 ? "" : c.lastFetched, fetched.empty() ? "" : fetched.back());
         if (c.lastFetched[0] != 0)
@@ -265,7 +262,7 @@ TEST_F(GFontServerReplicationAttributesTest, ALongListIsCommittedAHundredValuesA
     engine.path = m_strPath;
     std::vector<std::string> styles;
     for (int n = 0; n < 250; ++n)
-        styles.push_back(ValueJSON(U(1000 + n), "Zq" + std::to_string(n), kJan));
+        styles.push_back(ValueJSON(TestUuidText(1000 + n), "Zq" + std::to_string(n), kJan));
     PutServerValues("styles", styles);
     ASSERT_EQ(0u, engine.ReplicateAttributes(GFontServerAttribute::kStyleCategory, "FontStyle", "style", true,
                                              &GOrchidraSql::DeleteCustomStyles));
@@ -280,12 +277,12 @@ TEST_F(GFontServerReplicationAttributesTest, ALongListIsCommittedAHundredValuesA
 TEST_F(GFontServerReplicationAttributesTest, TheServersRelationsReplaceThoseOfTheSharedFontsOnly)
 {
     AddSharedFaces();
-    AddValue("FontFoundry", 11, "F One", U(1), kJan, true);
-    AddValue("FontFoundry", 12, "F Two", U(2), kJan, true);
-    AddValue("FontStyle", 31, "Wide", U(31), kJan, true);
-    AddValue("FontKeyword", 41, "tagged", U(41), kJan, true);
-    AddValue("FontKeyword", 42, "dropped", U(42), kJan, true);
-    AddValue("FontKeyword", 43, "pending", U(43), kJan, true);
+    AddValue("FontFoundry", 11, "F One", TestUuidText(1), kJan, true);
+    AddValue("FontFoundry", 12, "F Two", TestUuidText(2), kJan, true);
+    AddValue("FontStyle", 31, "Wide", TestUuidText(31), kJan, true);
+    AddValue("FontKeyword", 41, "tagged", TestUuidText(41), kJan, true);
+    AddValue("FontKeyword", 42, "dropped", TestUuidText(42), kJan, true);
+    AddValue("FontKeyword", 43, "pending", TestUuidText(43), kJan, true);
     // Face 1: foundry F1, its style Wide added by the user, tags "tagged"
     // and "pending" (not yet sent). Face 2: foundry F1, style Wide read from
     // the file, tag "dropped". Face 3: foundry F2. Face 4 (local library
@@ -301,10 +298,11 @@ TEST_F(GFontServerReplicationAttributesTest, TheServersRelationsReplaceThoseOfTh
     // The server: F2 now on face 1 (in place of F1), F1 gone from face 2,
     // face 3 keeps F2; no styles; tag "tagged" on face 1 and on a font
     // unknown here, an unknown tag on face 3.
-    PutServerRelations("foundries", {RelationJSON(U(2), Identifier(1), kFeb), RelationJSON(U(2), Identifier(3), kJan)});
-    PutServerRelations("tags", {RelationJSON(U(41), Identifier(1), kJan),
-                                RelationJSON(U(41), "Nobody:CRV:F:CRV:1:CRV:1:CRV:2:CRV:5", kJan),
-                                RelationJSON(U(99), Identifier(3), kJan)});
+    PutServerRelations("foundries", {RelationJSON(TestUuidText(2), Identifier(1), kFeb),
+                                     RelationJSON(TestUuidText(2), Identifier(3), kJan)});
+    PutServerRelations("tags", {RelationJSON(TestUuidText(41), Identifier(1), kJan),
+                                RelationJSON(TestUuidText(41), "Nobody:CRV:F:CRV:1:CRV:1:CRV:2:CRV:5", kJan),
+                                RelationJSON(TestUuidText(99), Identifier(3), kJan)});
 
     ASSERT_EQ(0u, mEngine->ReplicateAllAttributeRelations());
     struct SCase
@@ -336,7 +334,7 @@ TEST_F(GFontServerReplicationAttributesTest, RelationsAreLeftAloneWithoutAShared
     EXPECT_TRUE(Log().empty());
 
     AddSharedFaces();
-    AddValue("FontKeyword", 41, "tagged", U(41), kJan, true);
+    AddValue("FontKeyword", 41, "tagged", TestUuidText(41), kJan, true);
     Exec("INSERT INTO FontFaceKeyword (FontFace_id, FontKeyword_id, uploaded, date_updated) VALUES (1, 41, 1, '" +
          std::string(kJan) + "');");
     // Foundries answer 304: the other categories are still read.
@@ -345,7 +343,7 @@ TEST_F(GFontServerReplicationAttributesTest, RelationsAreLeftAloneWithoutAShared
     mServer->ClearRequests();
     // A tag relation with an unreadable date fails the category before any
     // relation is written, and its ETag is not stored.
-    PutServerRelations("tags", {RelationJSON(U(41), Identifier(2), "yesterday")});
+    PutServerRelations("tags", {RelationJSON(TestUuidText(41), Identifier(2), "yesterday")});
     EXPECT_NE(0u, mEngine->ReplicateAllAttributeRelations());
     EXPECT_EQ((std::vector<std::string>{"metadata/foundries/fonts", "metadata/classifications/fonts",
                                         "metadata/styles/fonts", "metadata/tags/fonts"}),

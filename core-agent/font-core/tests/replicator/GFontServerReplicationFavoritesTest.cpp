@@ -20,11 +20,6 @@ const char* const kApr = "2016-04-01T10:00:00.000Z";
 const char* const kQuery =
     "<custom-find criteria=\"Any\"><query-term target=\"favorite\" operator=\"Matches\" value=\"1\" /></custom-find>";
 
-std::string U(int n)
-{
-    return TestUuid(n).GetString();
-}
-
 class GFontServerReplicationFavoritesTest : public FcFakeServerEngineTest<>
 {
 protected:
@@ -227,16 +222,16 @@ TEST_F(GFontServerReplicationFavoritesTest, ASmartSearchConflictGoesToTheServerU
         const char* expectedServerName;
     };
     const SCase cases[] = {
-        {"the server's later rename wins", 1, "Old", U(1), kMay1, true, false, "Renamed", kMay2,
+        {"the server's later rename wins", 1, "Old", TestUuidText(1), kMay1, true, false, "Renamed", kMay2,
          "Renamed|1|" + std::string(kMay2), "Renamed"},
-        {"a later local name stays", 2, "Mine", U(2), kMay2, true, false, "Theirs", kMay1,
+        {"a later local name stays", 2, "Mine", TestUuidText(2), kMay2, true, false, "Theirs", kMay1,
          "Mine|1|" + std::string(kMay2), "Theirs"},
-        {"a local change is sent first and stays", 3, "Changed", U(3), kMay2, false, false, "Before", kMay1,
+        {"a local change is sent first and stays", 3, "Changed", TestUuidText(3), kMay2, false, false, "Before", kMay1,
          "Changed|1|" + std::string(kMay2), "Changed"},
-        {"a shared smart set the server dropped goes", 4, "Dropped", U(4), kMay1, true, false, nullptr, nullptr,
-         "{gone}", "{gone}"},
-        {"a locked smart set is neither sent nor deleted", 5, "Built In", U(5), kMay1, false, true, nullptr, nullptr,
-         "Built In|0|" + std::string(kMay1), "{gone}"},
+        {"a shared smart set the server dropped goes", 4, "Dropped", TestUuidText(4), kMay1, true, false, nullptr,
+         nullptr, "{gone}", "{gone}"},
+        {"a locked smart set is neither sent nor deleted", 5, "Built In", TestUuidText(5), kMay1, false, true, nullptr,
+         nullptr, "Built In|0|" + std::string(kMay1), "{gone}"},
         {"a new local smart set is created on the server", 6, "Brand New", "", kMay1, false, false, nullptr, nullptr,
          "Brand New|0|" + std::string(kMay1), "Brand New"},
     };
@@ -247,11 +242,11 @@ TEST_F(GFontServerReplicationFavoritesTest, ASmartSearchConflictGoesToTheServerU
             PutServerSmartSearch(c.localUuid, c.serverName, kQuery, c.serverDate);
     }
     // New on the server: one with a "<" in its query, one without a date.
-    PutServerSmartSearch(U(7), "Small", lessThan, kMay1);
-    PutServerSmartSearch(U(8), "Undated", kQuery, "");
+    PutServerSmartSearch(TestUuidText(7), "Small", lessThan, kMay1);
+    PutServerSmartSearch(TestUuidText(8), "Undated", kQuery, "");
     // Deleted here while the server was away: the server hears of it first.
-    PutServerSmartSearch(U(9), "Deleted Here", kQuery, kMay1);
-    Exec("INSERT INTO DeletedSmartSets (uuid) VALUES ('" + U(9) + "');");
+    PutServerSmartSearch(TestUuidText(9), "Deleted Here", kQuery, kMay1);
+    Exec("INSERT INTO DeletedSmartSets (uuid) VALUES ('" + TestUuidText(9) + "');");
 
     ASSERT_EQ(0u, mEngine->ReplicateSmartSearches());
     for (const SCase& c : cases)
@@ -266,21 +261,21 @@ TEST_F(GFontServerReplicationFavoritesTest, ASmartSearchConflictGoesToTheServerU
     EXPECT_EQ("Small|1|<custom-find",
               Text("SELECT name || '|' || is_uploaded || '|' || substr(query_terms, 1, 12) FROM "
                    "FontSmartSet WHERE serverAssignedUuid = '" +
-                   U(7) + "'"));
-    EXPECT_EQ(1, Count("FontSmartSet WHERE serverAssignedUuid = '" + U(8) + "' AND date_updated > '2020'"));
-    EXPECT_EQ("{gone}", ServerName(U(9)));
-    EXPECT_EQ(0, Count("FontSmartSet WHERE serverAssignedUuid = '" + U(9) + "'"));
+                   TestUuidText(7) + "'"));
+    EXPECT_EQ(1, Count("FontSmartSet WHERE serverAssignedUuid = '" + TestUuidText(8) + "' AND date_updated > '2020'"));
+    EXPECT_EQ("{gone}", ServerName(TestUuidText(9)));
+    EXPECT_EQ(0, Count("FontSmartSet WHERE serverAssignedUuid = '" + TestUuidText(9) + "'"));
     EXPECT_EQ(0, Count("DeletedSmartSets"));
 }
 
 TEST_F(GFontServerReplicationFavoritesTest, AnUnchangedOrUnfinishedSmartSearchListDeletesNothing)
 {
-    AddSmartSet(1, "Shared", U(1), kMay1, true);
-    PutServerSmartSearch(U(1), "Shared", kQuery, kMay1);
+    AddSmartSet(1, "Shared", TestUuidText(1), kMay1, true);
+    PutServerSmartSearch(TestUuidText(1), "Shared", kQuery, kMay1);
     ASSERT_EQ(0u, mEngine->ReplicateSmartSearches());
     // The server drops it behind "unchanged": nothing is deleted, a new
     // local smart set is still created on the server.
-    ASSERT_EQ(200, mServer->Apply("DELETE", "smartsearches/" + U(1), ""));
+    ASSERT_EQ(200, mServer->Apply("DELETE", "smartsearches/" + TestUuidText(1), ""));
     mServer->InjectFault(Unchanged("smartsearches"));
     AddSmartSet(2, "Fresh", "", kMay1, false);
     ASSERT_EQ(0u, mEngine->ReplicateSmartSearches());
@@ -329,15 +324,15 @@ TEST_F(GFontServerReplicationFavoritesTest, AChangeMadeWhileThePassRunsStaysPend
     FcRenamingProxy proxy;
     auto engine = std::make_shared<FcFakeServerEngine>(proxy);
     GFontServerReplicationManager::SetSharedInstance(engine);
-    AddSmartSet(1, "Before", U(1), kMay1, true);
-    PutServerSmartSearch(U(1), "Before", kQuery, kMay1);
+    AddSmartSet(1, "Before", TestUuidText(1), kMay1, true);
+    PutServerSmartSearch(TestUuidText(1), "Before", kQuery, kMay1);
     ASSERT_EQ(0u, engine->ReplicateSmartSearches());
-    PutServerSmartSearch(U(1), "Server Side", kQuery, kMay2);
+    PutServerSmartSearch(TestUuidText(1), "Server Side", kQuery, kMay2);
     proxy.before = [&] { ASSERT_EQ(0u, GOrchidraSql::RenameSmartSet(m_db, 1, "User Name")); };
     ASSERT_EQ(0u, engine->ReplicateSmartSearches());
     EXPECT_EQ("User Name:0", Text("SELECT name || ':' || is_uploaded FROM FontSmartSet WHERE id = 1"));
     // The next pass sends it.
     ASSERT_EQ(0u, engine->ReplicateSmartSearches());
-    EXPECT_EQ("User Name", ServerName(U(1)));
+    EXPECT_EQ("User Name", ServerName(TestUuidText(1)));
     EXPECT_EQ("User Name:1", Text("SELECT name || ':' || is_uploaded FROM FontSmartSet WHERE id = 1"));
 }
