@@ -45,6 +45,7 @@
 #include "FontProxies.h"
 #include "IItemSource.h"
 #include "IOperationHost.h"
+#include "IPreviewActivationInfo.h"
 #include "IProxyCache.h"
 #include "OrchidraErrors.h"
 
@@ -342,7 +343,7 @@ public:
     // By the item's exact class: font, family, library or smart set; false
     // for any other, the error untouched.
     bool fillInProxy(GItem& item, TError* error);
-    std::string bestDisplayStringForFontID(TUInt32 fontID);
+    std::string bestDisplayStringForFontID(TUInt32 fontID) override;
     static bool itemFullyCorrupt(const GItem* item, const GDictionary& uiState);
     static void addFamilyColumnsToColumnSpecification(std::vector<GSqliteQuery::SDataColumnSpec>& columns);
     static bool fillInFamilyProxy(FamilyProxy* family, const GSqliteResultset& rows, unsigned int row, TError* error);
@@ -398,6 +399,29 @@ public:
     bool updateSmartSetNameToTheLocalizedNameIfNeeded(SmartSetProxy& smartSet);
     // Name and lock flag only: true when filled, else false with the error.
     bool fillInSmartSetProxy(SmartSetProxy& smartSet, TError* error);
+
+    // ---- Preview activation (CoreAgentControllerPreviews.cpp) ----
+    // Results of previewActivateFont and previewDeactivateFont.
+    static constexpr TUInt32 kPreviewActivated = 0;
+    static constexpr TUInt32 kPreviewPending = 6;  // the record learns the outcome through its task hooks
+    static constexpr TUInt32 kPreviewActivationFailed = 7;
+    static constexpr TUInt32 kPreviewDeactivationFailed = 8;
+    static constexpr TUInt32 kPreviewBadArgument = 0xFFFFFFCE;  // -50
+    // The preview panes' maker of activation records.
+    static void setPreviewActivationInfoFactory(IPreviewActivationInfo::FFactory factory);
+    // Activates the font for this process only. Without a font or an out
+    // pointer: kPreviewBadArgument, the out value untouched. Activated: the
+    // record holds the token and no task proxy. Pending: the record keeps
+    // its proxy. Failed (or no factory): null. Main thread.
+    TUInt32 previewActivateFont(const std::shared_ptr<FontProxy>& font,
+                                std::shared_ptr<IPreviewActivationInfo>* info);
+    // 0 done (or no facade), kPreviewDeactivationFailed failed or no font.
+    TUInt32 previewDeactivateFont(const std::shared_ptr<FontProxy>& font, bool waitUntilDone);
+    // One flag per font, in order: YES where a queued activation was
+    // removed; empty with no facade or no fonts. A local call, unguarded.
+    std::vector<bool> cancelPendingPreviewActivationForFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts);
+    // The facade's code; 0 without a facade.
+    TUInt32 fontPreviewProcessQuitting();
 
     // ---- Permissions, membership and counts (CoreAgentControllerPermissions.cpp) ----
     // Keys of a membership record and of the global permissions; each
