@@ -34,6 +34,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -399,6 +400,51 @@ public:
     bool updateSmartSetNameToTheLocalizedNameIfNeeded(SmartSetProxy& smartSet);
     // Name and lock flag only: true when filled, else false with the error.
     bool fillInSmartSetProxy(SmartSetProxy& smartSet, TError* error);
+
+    // ---- Activation commands (CoreAgentControllerActivation.cpp) ----
+    // Task commands start one agent task, followed by a
+    // FontActivationChangeOperation that is queued once the agent accepted
+    // it; a refused task writes its code and queues nothing. Ids keep the
+    // input's order and duplicates. Main thread.
+    typedef std::variant<std::shared_ptr<FontProxy>, TUInt32> TFontOrID;
+    static const char* const kSomeFontsCouldntActivateSuppressionKey;
+    // Fonts as items or ids, mixed; the library is the main window's (0 for
+    // none). An empty list answers YES and sends nothing.
+    bool activateFonts(const std::vector<TFontOrID>& fonts, TSInt32 activationMode, bool overrideSystem,
+                       bool overrideConflict, TError* error);
+    // The sets must lie in one library.
+    bool activateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 activationMode,
+                            bool overrideSystem, bool overrideConflict, bool recursive, TError* error);
+    bool activateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets, TSInt32 activationMode,
+                           bool overrideSystem, bool overrideConflict, TError* error);
+    // An empty list answers YES and sends nothing.
+    bool deactivateFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TError* error);
+    bool deactivateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, bool recursive, TError* error);
+    bool deactivateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets, TError* error);
+    bool deactivateWorkgroupWithID(TUInt32 workgroupID);
+    bool setServerPermActive(bool serverPermActive, const std::vector<std::shared_ptr<SetProxy>>& sets,
+                             TError* error);
+    bool shareSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TError* error);
+    bool unshareSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TError* error);
+    // The result is dropped.
+    void activateServerPermanentActiveSets();
+    // Synchronous; an empty list answers YES.
+    bool setFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, bool favorite, TError* error);
+    bool refreshActivatedFontsWithError(TError* error);
+    // 0 for an unknown set or a failed query (no error written); a failed
+    // read of the row writes its error.
+    TUInt32 getActivationStateOfSetWithID(std::optional<TUInt32> setID, TError* error);
+    // Of the ids, those not active, in the rows' order.
+    std::vector<TUInt32> getFontIDsNotActivated(const std::vector<TUInt32>& fontIDs, TError* error);
+    std::vector<TUInt32> getFontIDsFromWorkgroupID(std::optional<TUInt32> workgroupID, TError* error);
+    // The items of those ids that give one.
+    std::vector<std::shared_ptr<FontProxy>> getFontProxiesFromWorkgroupID(std::optional<TUInt32> workgroupID,
+                                                                          TError* error);
+    // NO when the check fails.
+    bool startupSetsDisabled();
+    // The informational alert, unless suppressed, as a sheet on the main
+    // window.
+    void showSomeFontsCantBeActivatedMessage();
 
     // ---- Preview activation (CoreAgentControllerPreviews.cpp) ----
     // Results of previewActivateFont and previewDeactivateFont.
