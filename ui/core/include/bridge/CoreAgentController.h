@@ -33,6 +33,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -446,6 +447,58 @@ public:
     // window.
     void showSomeFontsCantBeActivatedMessage();
 
+    // ---- Agent notifications (CoreAgentControllerNotifications.cpp) ----
+    // The receiving methods of the notification handler's calls, on the
+    // main thread: each updates the item cache (when there is one) and
+    // posts its notification, the controller as sender and object.
+    static const char* const kProcessWorkgroupChangedNotification;
+    // Observes the idle-time post that reports changed libraries.
+    void registerChangeNotificationObservers();
+    // NO without user info or id.
+    bool isReplicationFinished(const GDictionaryPtr& userInfo);
+    void handleCoreAgentShutdown(bool changingVault);
+    void handleCoreAgentFontActivation(const std::vector<GDictValue>& changes);
+    void handleCoreAgentFamilyActivation(const std::vector<GDictValue>& changes);
+    void handleCoreAgentStaticSetActivation(const GDictionaryPtr& states);
+    void handleOnlineStateChangeNotification(const GDictionaryPtr& state);
+    void handleTressoryLogoutNotification(TUInt32 logoutError);
+    void handleCorruptFontDetectedNotification();
+    void handleRebuildWorldNotification();
+    void handleReplicationProgressNotification(const GDictionaryPtr& progress);
+    void handleReplicationFinishedNotification(const GDictionaryPtr& finished);
+    void handleKinseekerIndexingStoppedNotification();
+    void handleKinseekerIndexingProgressNotification(const GDictionaryPtr& progress);
+    void handleSetsInWorkgroupChangedNotification(const GDictionaryPtr& change);
+    void handleWorkgroupChangeNotification(const GDictionaryPtr& change);
+    void processWorkgroupChangeNotification();
+    void handleWorkgroupAddNotification(const GDictionaryPtr& change);
+    void handleWorkgroupDeleteNotification(const GDictionaryPtr& change);
+    void handleFontAddedChangeNotification(const GDictionaryPtr& change);
+    void handleFontUpdatedChangeNotification(const GDictionaryPtr& change);
+    void handleFontsDeletedChangeNotification(const GDictionaryPtr& change);
+    void handleFontSetRelationshipChangeNotification(const GDictionaryPtr& change);
+    void handleFontWorkgroupRelationshipChangeNotification(const GDictionaryPtr& change);
+    void handleSmartSetAddedNotification(const GDictionaryPtr& change);
+    void handleSmartSetChangedNotification(const GDictionaryPtr& change);
+    void handleSmartSetDeletedNotification(const GDictionaryPtr& change);
+    void handleTopLevelSetCreatedNotification(const GDictionaryPtr& change);
+    void handleWorkgroupUserChangeNotification(const GDictionaryPtr& change);
+    void handleStyleChangeNotification(const GDictionaryPtr& change);
+    void handleKeywordChangeNotification(const GDictionaryPtr& change);
+    void handleClassificationChangeNotification(const GDictionaryPtr& change);
+    void handleFoundryChangeNotification(const GDictionaryPtr& change);
+    void handleFamilyChangeNotification(const GDictionaryPtr& change);
+    void handleFontStyleChangeNotification(const std::vector<GDictValue>& changes);
+    void handleFontClassificationChangeNotification(const GDictionaryPtr& change);
+    void handleFontFoundryChangeNotification(const GDictionaryPtr& change);
+    void handleFontKeywordChangeNotification(const GDictionaryPtr& change);
+    void handleFamilyAddedChangeNotification(const GDictionaryPtr& change);
+    void handleFamilyUpdatedChangeNotification(const GDictionaryPtr& change);
+    void handleFamilyDeletedChangeNotification(const GDictionaryPtr& change);
+    void handleGoogleWebFontsEnabledChangeNotification(const GDictionaryPtr& change);
+    void handleDisableGoogleFontsStartedNotification();
+    void handleDisableGoogleFontsFinishedNotification();
+
     // ---- Preview activation (CoreAgentControllerPreviews.cpp) ----
     // Results of previewActivateFont and previewDeactivateFont.
     static constexpr TUInt32 kPreviewActivated = 0;
@@ -596,6 +649,8 @@ private:
     // The similar-font query; made once the similar-font index exists.
     std::unique_ptr<GKinseekerQuery> mKinseekerQuery;
     std::atomic<bool> mIsTressoryOnline{false};
+    // Libraries changed since the last idle-time report; main thread.
+    std::set<TUInt32> mWorkgroupIDsPendingUpdate;
     // Adds of files started on the main thread, in order; joined by the
     // destructor.
     std::mutex mAddFontFilesLock;
