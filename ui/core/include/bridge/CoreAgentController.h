@@ -44,6 +44,7 @@
 #include "GSmartSetQuery.h"
 #include "GSqliteQuery.h"
 #include "GTressoryServerFacade.h"
+#include "AttributeProxies.h"
 #include "FontProxies.h"
 #include "IItemSource.h"
 #include "IOperationHost.h"
@@ -498,6 +499,45 @@ public:
     void handleGoogleWebFontsEnabledChangeNotification(const GDictionaryPtr& change);
     void handleDisableGoogleFontsStartedNotification();
     void handleDisableGoogleFontsFinishedNotification();
+
+    // ---- Attribute commands (CoreAgentControllerAttributes.cpp) ----
+    // The kind of an attribute is its item's exact class. Lists come sorted
+    // by name without regard to case; a failed read gives nullopt and the
+    // error, never a part of the list. Changes go to the agent: adding and
+    // renaming wait for the reply, the others run as tasks whose operation
+    // is queued once the agent took them. Any thread.
+    template <typename TProxy>
+    using TAttributeList = std::optional<std::vector<std::shared_ptr<TProxy>>>;
+    TAttributeList<KeywordProxy> getKeywords(TError* error);
+    TAttributeList<StyleProxy> getStyles(TError* error);
+    TAttributeList<FoundryProxy> getFoundries(TError* error);
+    TAttributeList<ClassificationProxy> getClassifications(TError* error);
+    typedef std::optional<std::vector<std::string>> TNameList;
+    TNameList getKeywordNames(TError* error);
+    TNameList getStyleNames(TError* error);
+    TNameList getFoundryNames(TError* error);
+    TNameList getClassificationNames(TError* error);
+    TNameList getFamilyNames(TError* error);
+    static std::vector<std::string> convertVectorOfStringsToArray(const std::vector<std::string>& strings);
+    // An attribute of no known kind sends nothing and answers YES.
+    bool assignAttribute(const std::shared_ptr<AttributeProxy>& attribute,
+                         const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID, TError* error);
+    // Foundries and classifications are never taken off: YES, nothing sent.
+    bool removeAttribute(const std::shared_ptr<AttributeProxy>& attribute,
+                         const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID, TError* error);
+    bool revertToScannedClassification(const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID,
+                                       TError* error);
+    bool revertToScannedFoundry(const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID,
+                                TError* error);
+    bool revertToScannedStyle(const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID,
+                              TError* error);
+    // The proxy's name is the new attribute's; on success its id is set.
+    bool addAttribute(const std::shared_ptr<AttributeProxy>& attribute, TError* error);
+    // The proxy already holds the new name.
+    bool renameAttribute(const std::shared_ptr<AttributeProxy>& attribute, TError* error);
+    // Locked attributes are left out; the first item's kind is the kind of
+    // all. An empty list sends nothing and answers YES.
+    bool deleteAttribute(const std::vector<std::shared_ptr<AttributeProxy>>& attributes, TError* error);
 
     // ---- Preview activation (CoreAgentControllerPreviews.cpp) ----
     // Results of previewActivateFont and previewDeactivateFont.
