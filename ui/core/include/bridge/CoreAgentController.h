@@ -45,6 +45,7 @@
 #include "GSqliteQuery.h"
 #include "GTressoryServerFacade.h"
 #include "AttributeProxies.h"
+#include "ExportFontOperation.h"
 #include "FontProxies.h"
 #include "IItemSource.h"
 #include "IOperationHost.h"
@@ -539,6 +540,20 @@ public:
     // all. An empty list sends nothing and answers YES.
     bool deleteAttribute(const std::vector<std::shared_ptr<AttributeProxy>>& attributes, TError* error);
 
+    // ---- Exporting fonts (CoreAgentControllerExport.cpp) ----
+    // Collects the items' font files into the localized "CollectedFonts"
+    // folder inside the destination (the destination itself when it is
+    // that folder already) as one agent task. A failed library read ends the
+    // command silently; a refused task is shown. Main thread.
+    void exportThings(const ExportFontOperation::TThings& things, const std::string& destinationFolder,
+                      TUInt32 workgroupID, bool ignoreUnavailableFonts);
+    // The folder the export writes into.
+    static std::string exportDestinationFolder(const std::string& destinationFolder);
+    // The font, set and smart-set ids of the items, in the order met; 0 or
+    // the last failing library read's code.
+    TUInt32 exportIDsOfThings(const ExportFontOperation::TThings& things, std::vector<TUInt32>& fontIDs,
+                              std::vector<TUInt32>& setIDs, std::vector<TUInt32>& smartSetIDs);
+
     // ---- Preview activation (CoreAgentControllerPreviews.cpp) ----
     // Results of previewActivateFont and previewDeactivateFont.
     static constexpr TUInt32 kPreviewActivated = 0;
@@ -652,6 +667,8 @@ private:
     TUInt32 CountFaces(const std::vector<GSmartSetQuery::SQueryTerm>& terms, bool guarded);
     TUInt32 CountUnlockedAttributes(const std::string& nameColumn, const std::string& lockColumn);
     static void SetError(TError* error, TUInt32 code);
+    // The font ids of the library, in row order; 0 or the failing code.
+    TUInt32 FontIDsOfWorkgroup(TUInt32 workgroupID, std::vector<TUInt32>& ids);
 
     // Library editing: the type of the main window's library (0 when it has
     // none); whether a type is a cloud or team library.

@@ -339,28 +339,31 @@ std::vector<TUInt32> CoreAgentController::getFontIDsNotActivated(const std::vect
     return notActive;
 }
 
-std::vector<TUInt32> CoreAgentController::getFontIDsFromWorkgroupID(std::optional<TUInt32> workgroupID, TError* error)
+TUInt32 CoreAgentController::FontIDsOfWorkgroup(TUInt32 workgroupID, std::vector<TUInt32>& ids)
 {
-    std::vector<TUInt32> ids;
-    if (!workgroupID)
-        return ids;
+    // A read of the database: no agent request, no relaunch rule.
     const std::shared_ptr<OrchidraFacadeWrapper> wrapper = facadeWrapper();
     TUInt32 code = wrapper && wrapper->data ? 0 : static_cast<TUInt32>(CoreErrorCodes::kNullPointer);
     GFontQuery query;
     if (code == 0)
         code = query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName());
     if (code == 0)
-        code = query.FilterByFontsInWorkgroups({*workgroupID});
+        code = query.FilterByFontsInWorkgroups({workgroupID});
     GSqliteResultset rows;
     if (code == 0)
         code = wrapper->data->QueryForFontData(rows, query);
     if (code == 0 && rows.GetRowCount() > 0)
         code = rows.GetColumnAsTUInt32Vector(GOrchidraColumnID::GetFontFaceIdColumnName(), ids);
     if (code != 0)
-    {
         ids.clear();
-        SetError(error, code);
-    }
+    return code;
+}
+
+std::vector<TUInt32> CoreAgentController::getFontIDsFromWorkgroupID(std::optional<TUInt32> workgroupID, TError* error)
+{
+    std::vector<TUInt32> ids;
+    if (workgroupID)
+        SetError(error, FontIDsOfWorkgroup(*workgroupID, ids));
     return ids;
 }
 
