@@ -1,0 +1,378 @@
+// The agent's notifications through the GUI's handler to the controller's
+// posts: data-change batches as the fake agent posts them, and the
+// handler's other calls made as the SDK makes them, on another thread.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "BridgeTestSupport.h"
+#include "GMacOrchidraNotificationHandler.h"
+#include "GOrchidraColumnID.h"
+#include "GOrchidraFacadeConstants.h"
+#include "IProxyCache.h"
+#include "OrchidraFacadeWrapper.h"
+
+namespace
+{
+typedef GOrchidraFacadeConstants F;
+
+// An item cache that records the changes it is told of and answers that a
+// cached item changed.
+class RecordingCache : public IProxyCache
+{
+public:
+    void prepareToBeDeallocated() override {}
+    void flushFontCaches(const std::vector<TUInt32>&) override {}
+    void flushFamilyCache(TUInt32) override {}
+    std::shared_ptr<FontProxy> getFontProxyForID(TUInt32) override { return nullptr; }
+    void pauseFillingInProxies() override {}
+    void resumeFillingInProxies() override {}
+    std::vector<std::shared_ptr<FontProxy>> buildFontProxiesWithResultSet(const GSqliteResultset&, TUInt32, bool,
+                                                                          const GDictionary&, TError*) override
+    {
+        return {};
+    }
+    std::vector<std::shared_ptr<FamilyProxy>> buildFamilyProxiesWithResultSet(const GSqliteResultset&, TUInt32,
+                                                                              TError*) override
+    {
+        return {};
+    }
+    TError fillFontProxies(const std::vector<std::shared_ptr<FontProxy>>&) override { return std::nullopt; }
+    void fillInFontProxies() override {}
+    bool fillingInFontProxies() override { return false; }
+
+    bool fontStylesUpdated(const std::vector<GDictValue>& changes) override
+    {
+        styleBatches.push_back(changes.size());
+        return true;
+    }
+    void fontsDeletedWithIDs(const std::vector<TUInt32>& ids) override { deleted.push_back(ids); }
+    void fontsActivationStateChanged(const std::vector<GDictValue>& changes) override { activations += changes.size(); }
+
+    std::vector<size_t> styleBatches;
+    std::vector<std::vector<TUInt32>> deleted;
+    size_t activations = 0;
+};
+
+// One change record as the agent writes it.
+boost::shared_ptr<GKVTree> Record(const std::string& table, const std::string& type, TUInt32 primary,
+                                  TUInt32 secondary = 0)
+{
+    boost::shared_ptr<GKVTree> record(new GKVTree());
+    record->SetValueForKey(GValue(table), F::GetDataChangeNameKey());
+    record->SetValueForKey(GValue(type), F::GetDataChangeTypeKey());
+    record->SetValueForKey(GValue(primary), F::GetDataChangePrimaryKey());
+    record->SetValueForKey(GValue(secondary), F::GetDataChangeSecondaryKey());
+    return record;
+}
+
+std::vector<GOrchidraDataChangeInfo> Changes(const std::vector<boost::shared_ptr<GKVTree>>& records)
+{
+    std::vector<GOrchidraDataChangeInfo> changes;
+    for (const auto& record : records)
+        changes.push_back(GOrchidraDataChangeInfo(record));
+    return changes;
+}
+
+// The names the controller posts, in order.
+const char* const kNames[] = {"Notification_FontSetRelationshipChanged",
+                              "Notification_RefreshUserInterface",
+                              "Notification_ReloadFontsInFontPane",
+                              "Notification_KeywordAttributeListChanged",
+                              "Notification_FontInformationChanged",
+                              "Notification_FontsDeleted",
+                              "Notification_FontActivationChangedCompleted",
+                              "Notification_ReplicationProgress",
+                              "Notification_ReplicationFinished",
+                              "Notification_WorkgroupChanged"};
+
+class AgentNotificationsTest : public BridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        mCache = std::make_shared<RecordingCache>();
+        CoreAgentController::setProxyCacheFactory([cache = mCache](const std::shared_ptr<CoreAgentController>&)
+                                                  { return cache; });
+        mController = CoreAgentController::create();
+        ASSERT_TRUE(mController);
+        for (const char* name : kNames)
+            GNotificationCenter::Default().AddObserver(this, name, nullptr,
+                                                       [this](const GNotification& n) { mPosted.push_back(n); });
+        GNotificationCenter::Default().AddObserver(this, "Notification_MissingCorruptFonts", nullptr,
+                                                   [this](const GNotification&) { ++mNotices; });
+    }
+    void TearDown() override
+    {
+        GNotificationCenter::Default().RemoveObserver(this);
+        mController.reset();
+        CoreAgentController::setProxyCacheFactory(nullptr);
+        BridgeTest::TearDown();
+    }
+
+    GMacOrchidraNotificationHandler& Handler()
+    {
+        return static_cast<GMacOrchidraNotificationHandler&>(*mController->facadeWrapper()->notificationHander);
+    }
+
+    // Runs the calls on another thread, as the SDK's link thread does, then
+    // lets the main thread deliver everything queued.
+    void FromLinkThread(const std::function<void()>& calls)
+    {
+        std::thread link(calls);
+        link.join();
+        TurnIdle();
+    }
+    // Everything queued, the idle-time posts included.
+    void TurnIdle()
+    {
+        while (mMainThread->RunPending() > 0)
+        {
+        }
+    }
+
+    // The agent posts the notification, then a corrupt-font notice: the
+    // agent's posts reach the handler in order and its calls keep that
+    // order, so once the notice's post is in, so is everything before it.
+    void PostAndSettle(const std::string& name, const GKVTree* data)
+    {
+        ASSERT_EQ(1u, mAgent.PostNotification(name, data));
+        const size_t notices = mNotices;
+        ASSERT_EQ(1u, mAgent.PostNotification("notification.CorruptedFontNeedToRestartComputer", nullptr));
+        ASSERT_TRUE(TurnUntil([&] { return mNotices > notices; }));
+        TurnIdle();
+    }
+    void PostBatch(const std::vector<boost::shared_ptr<GKVTree>>& records)
+    {
+        GKVTree data;
+        data.SetValueForKey(GValue(records), F::GetDataChangeArrayKey());
+        PostAndSettle(F::GetDataChangeNotificationName(), &data);
+    }
+
+    size_t Count(const std::string& name) const
+    {
+        return static_cast<size_t>(
+            std::count_if(mPosted.begin(), mPosted.end(), [&](const GNotification& n) { return n.name == name; }));
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const GNotification& n : mPosted)
+            names.push_back(n.name);
+        return names;
+    }
+
+    std::shared_ptr<RecordingCache> mCache;
+    std::shared_ptr<CoreAgentController> mController;
+    std::vector<GNotification> mPosted;
+    size_t mNotices = 0;
+};
+
+std::vector<boost::shared_ptr<GKVTree>> SetMemberships(size_t count)
+{
+    std::vector<boost::shared_ptr<GKVTree>> records;
+    for (size_t i = 0; i < count; ++i)
+        records.push_back(Record("FontFaceSet", "add", static_cast<TUInt32>(i + 1), 10));
+    return records;
+}
+}  // namespace
+
+TEST_F(AgentNotificationsTest, BatchesAsTheAgentPostsThem)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<boost::shared_ptr<GKVTree>> records;
+        std::vector<std::pair<const char*, size_t>> posts;
+    };
+    std::vector<boost::shared_ptr<GKVTree>> keywords;
+    for (TUInt32 i = 0; i < 20; ++i)
+        keywords.push_back(Record("FontKeyword", "add", 100 + i));
+    const std::vector<SCase> cases = {
+        {"99 records are split record by record",
+         SetMemberships(99),
+         {{"Notification_FontSetRelationshipChanged", 99}, {"Notification_RefreshUserInterface", 0}}},
+        {"100 records only reload",
+         SetMemberships(100),
+         {{"Notification_FontSetRelationshipChanged", 0},
+          {"Notification_RefreshUserInterface", 1},
+          {"Notification_ReloadFontsInFontPane", 1}}},
+        {"twenty keyword records give one list change", keywords, {{"Notification_KeywordAttributeListChanged", 1}}},
+        {"a foundry link deleted sends nothing",
+         {Record("FontFaceFoundry", "delete", 5, 6)},
+         {{"Notification_FontInformationChanged", 0}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mPosted.clear();
+        PostBatch(c.records);
+        for (const auto& [name, count] : c.posts)
+            EXPECT_EQ(count, Count(name)) << name;
+    }
+}
+
+TEST_F(AgentNotificationsTest, StylesThenDeletionsComeLastInOneCallEach)
+{
+    PostBatch({Record("FontFace", "delete", 1), Record("FontFaceStyle", "add", 7, 70), Record("FontFace", "delete", 2),
+               Record("FontFaceSet", "add", 9, 10), Record("FontFaceStyle", "delete", 8, 71),
+               Record("FontFace", "delete", 3)});
+    EXPECT_EQ((std::vector<std::string>{"Notification_FontSetRelationshipChanged",
+                                        "Notification_FontInformationChanged", "Notification_FontsDeleted"}),
+              Names());
+    EXPECT_EQ(std::vector<size_t>{2}, mCache->styleBatches);
+    EXPECT_EQ((std::vector<std::vector<TUInt32>>{{1, 2, 3}}), mCache->deleted);
+}
+
+TEST_F(AgentNotificationsTest, IgnoredBatchesAreLostAndTheResumeReloadsOnce)
+{
+    PostAndSettle("ignoreDataChangeNotifications", nullptr);
+    PostBatch(SetMemberships(3));
+    PostAndSettle("resumeDataChangeNotifications", nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Notification_RefreshUserInterface", "Notification_ReloadFontsInFontPane"}),
+              Names());
+}
+
+TEST_F(AgentNotificationsTest, ActivationBroadcastUpdatesTheCacheThenPosts)
+{
+    FromLinkThread([this] { Handler().HandleFontActivationChanged({{11, 4}, {12, 0}}); });
+    ASSERT_EQ(1u, Count("Notification_FontActivationChangedCompleted"));
+    EXPECT_EQ(2u, mCache->activations);
+    const GDictValue* array = mPosted.front().userInfo->Get("kFontNotificationFontInfoArrayKey");
+    ASSERT_TRUE(array && array->GetArray());
+    ASSERT_EQ(2u, array->GetArray()->size());
+    const GDictionaryPtr second = (*array->GetArray())[1].GetDictionary();
+    EXPECT_EQ(12u, second->GetUInt32("kFontActivation_FontIDKey"));
+    EXPECT_EQ(0u, second->GetUInt32("kFontActivation_ActivationKey"));
+}
+
+TEST_F(AgentNotificationsTest, ReplicationEndsAfterItsProgressAndLateProgressIsDropped)
+{
+    typedef GOrchidraNotificationHandler::EReplicationMode EMode;
+    FromLinkThread(
+        [this]
+        {
+            Handler().HandleReplicationProgress(EMode::kReplicationMode_Bulk, 5, "step", 1, 3, 101, true);
+            Handler().HandleReplicationProgress(EMode::kReplicationMode_Bulk, 5, "step", 2, 3, 101, false);
+            // The base records the end before the handler hears of it.
+            Handler().SetReplicationFinished(5);
+            Handler().HandleReplicationStopped(EMode::kReplicationMode_Bulk, 5, 0);
+            Handler().HandleReplicationProgress(EMode::kReplicationMode_Bulk, 5, "late", 3, 3, 101, false);
+        });
+    EXPECT_EQ((std::vector<std::string>{"Notification_ReplicationProgress", "Notification_ReplicationProgress",
+                                        "Notification_ReplicationFinished"}),
+              Names());
+    EXPECT_FALSE(mController->bulkReplicationInProgress());
+    GDictionaryPtr late = GDictionary::Make();
+    late->Set("kReplicationID", GDictValue::UInt32(5));
+    EXPECT_TRUE(mController->isReplicationFinished(late));
+    EXPECT_FALSE(mController->isReplicationFinished(nullptr));
+}
+
+TEST_F(AgentNotificationsTest, LibraryChangesAreReportedOncePerLibraryWhenIdle)
+{
+    FromLinkThread(
+        [this]
+        {
+            Handler().HandleDataChanged(Changes({Record("FontWorkgroup", "update", 101)}));
+            Handler().HandleDataChanged(Changes({Record("FontWorkgroup", "update", 102)}));
+            Handler().HandleDataChanged(Changes({Record("FontWorkgroup", "update", 101)}));
+        });
+    ASSERT_EQ(2u, Count("Notification_WorkgroupChanged"));
+    std::set<TUInt32> libraries;
+    for (const GNotification& n : mPosted)
+        libraries.insert(n.userInfo->GetUInt32("kWorkgroupChangeNotification_WorkgroupID"));
+    EXPECT_EQ((std::set<TUInt32>{101, 102}), libraries);
+}
+
+TEST_F(AgentNotificationsTest, OnlyAShutdownWithoutAVaultChangeEndsTheApplication)
+{
+    FromLinkThread([this] { Handler().HandleAgentShutdown(true); });
+    EXPECT_EQ(0, mShell->terminations.load());
+    FromLinkThread([this] { Handler().HandleAgentShutdown(false); });
+    EXPECT_EQ(1, mShell->terminations.load());
+}
+
+TEST_F(AgentNotificationsTest, ACallQueuedForAControllerThatWentDoesNothing)
+{
+    std::shared_ptr<OrchidraFacadeWrapper> wrapper = mController->facadeWrapper();
+    const boost::shared_ptr<GOrchidraNotificationHandler> handler = wrapper->notificationHander;
+    wrapper.reset();
+    std::thread link([&] { handler->HandleAgentShutdown(false); });
+    link.join();
+    mController.reset();
+    TurnIdle();
+    EXPECT_EQ(0, mShell->terminations.load());
+}
+
+// The font-update dictionary: which record values become which keys, and
+// the changed columns' names.
+TEST(FontUpdateDictionaryTest, MapsTheRecordsValuesAndChangedColumns)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<std::string, TUInt32>> values;  // record key, value
+        std::vector<std::string> changed;                     // keys_changed
+        std::vector<std::pair<std::string, GDictValue>> expected;
+        std::vector<std::string> expectedColumns;  // nothing when no keys changed
+    };
+    typedef GOrchidraColumnID C;
+    const std::vector<SCase> cases = {
+        {"only the id and the secondary",
+         {},
+         {},
+         {{"kFontFaceChangeNotification_NewFamilyID", GDictValue::Int32(44)}},
+         {}},
+        {"old family, classification and a local flag of 1",
+         {{C::GetFamilyGroupIDColumnName(), 3},
+          {C::GetClassificationIdColumnName(), 9},
+          {C::GetIsFontLocalColumnName(), 1}},
+         {},
+         {{"kFontFaceChangeNotification_OldFamilyID", GDictValue::Int32(3)},
+          {"kFontFaceChangeNotification_NewClassificationID", GDictValue::Int32(9)},
+          {"kFontFaceChangeNotification_NewFontIsLocalBool", GDictValue::Bool(true)}},
+         {}},
+        {"a local flag of 2 is not local",
+         {{C::GetIsFontLocalColumnName(), 2}},
+         {},
+         {{"kFontFaceChangeNotification_NewFontIsLocalBool", GDictValue::Bool(false)}},
+         {}},
+        {"changed columns map in their order; others add nothing",
+         {},
+         {C::GetDisplayNameColumnName(), "FontFace__version", F::GetDataChangeSecondaryKey(),
+          C::GetIsFontLocalColumnName(), C::GetClassificationIdColumnName()},
+         {},
+         {"kFontFaceChangeNotification_NewDisplayName", "kFontFaceChangeNotification_NewFamilyID",
+          "kFontFaceChangeNotification_NewFontIsLocalBool", "kFontFaceChangeNotification_NewClassificationID"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        boost::shared_ptr<GKVTree> record = Record("FontFace", "update", 21, 44);
+        for (const auto& [key, value] : c.values)
+            record->SetValueForKey(GValue(value), key);
+        if (!c.changed.empty())
+            record->SetValueForKey(GValue(c.changed), F::GetDataChangeKeysChangedKey());
+        const GDictionaryPtr update =
+            GMacOrchidraNotificationHandler::FontUpdateDictionary(GOrchidraDataChangeInfo(record), 21);
+        EXPECT_EQ(21u, update->GetUInt32("kFontFaceChangeNotification_FontID"));
+        for (const auto& [key, value] : c.expected)
+        {
+            ASSERT_TRUE(update->Get(key)) << key;
+            EXPECT_EQ(value, *update->Get(key)) << key;
+        }
+        const GDictValue* columns = update->Get("kFontFaceChangeNotification_ChangedColArray");
+        if (c.expectedColumns.empty())
+        {
+            EXPECT_EQ(nullptr, columns);
+            continue;
+        }
+        ASSERT_TRUE(columns && columns->GetArray());
+        std::vector<std::string> names;
+        for (const GDictValue& name : *columns->GetArray())
+            names.push_back(*name.GetString());
+        EXPECT_EQ(c.expectedColumns, names);
+    }
+}
