@@ -18,6 +18,9 @@
 #include "ProgressDialog.h"
 #include "SpinnerView.h"
 
+// The progress views' tests, beside these in the one program.
+int RunProgressViewsTests(int argc, char** argv);
+
 class UiQtOperationsTest : public QObject
 {
     Q_OBJECT
@@ -145,7 +148,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     UiQtOperationsTest test;
-    return QTest::qExec(&test, argc, argv);
+    int failed = QTest::qExec(&test, argc, argv);
+    failed |= RunProgressViewsTests(argc, argv);
+    return failed;
 }
 
 #include "UiQtOperationsTest.moc"
