@@ -98,7 +98,8 @@ private slots:
     {
         mController.reset();
         mView.reset();
-        for (const TOperationPtr& operation : std::vector<TOperationPtr>(OperationQueue::sharedInstance()->operationArray()))
+        for (const TOperationPtr& operation :
+             std::vector<TOperationPtr>(OperationQueue::sharedInstance()->operationArray()))
             operation->taskFinished(nullptr);
     }
 
@@ -160,10 +161,14 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("pushed");
-        QTest::newRow("same title, a longer message") << "Activating: Face 1" << "Activating: Face 12" << false;
-        QTest::newRow("exactly eleven shared") << "Abcdefghij:x" << "Abcdefghij:y" << false;
-        QTest::newRow("ten shared") << "Abcdefghi:x" << "Abcdefghi:y" << true;
-        QTest::newRow("another title") << "Activating: Face 1" << "Exporting: Face 1" << true;
+        QTest::newRow("same title, a longer message") << "Activating: Face 1"
+                                                      << "Activating: Face 12" << false;
+        QTest::newRow("exactly eleven shared") << "Abcdefghij:x"
+                                               << "Abcdefghij:y" << false;
+        QTest::newRow("ten shared") << "Abcdefghi:x"
+                                    << "Abcdefghi:y" << true;
+        QTest::newRow("another title") << "Activating: Face 1"
+                                       << "Exporting: Face 1" << true;
     }
     void aNewLinePushesInUnlessElevenLeadingCharactersStayTheSame()
     {

@@ -1,0 +1,283 @@
+// Attribute commands and activation against the real Typewarden in the
+// test's sandbox: the order of the lists, the agent's refusals, deleting
+// around a locked attribute, a rename across a killed agent, and DejaVu
+// faces activated and deactivated by the operation that follows the task.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "AddFontOperation.h"
+#include "AttributeOperations.h"
+#include "CoreAgentController.h"
+#include "FcAgentProcess.h"
+#include "FontActivationChangeOperation.h"
+#include "FontProxies.h"
+#include "GOrchidraSdk.h"
+#include "IProxyCache.h"
+#include "LibraryProxies.h"
+#include "OperationQueue.h"
+#include "UiTestSupport.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu";
+
+// An item cache that names every font by its id, so the operation can name
+// the font in process.
+class NamingCache : public IProxyCache
+{
+public:
+    void prepareToBeDeallocated() override {}
+    void flushFontCaches(const std::vector<TUInt32>&) override {}
+    void flushFamilyCache(TUInt32) override {}
+    std::shared_ptr<FontProxy> getFontProxyForID(TUInt32 fontID) override
+    {
+        auto font = std::make_shared<FontProxy>();
+        font->setCoreAgentID(fontID);
+        font->setMenuAKADisplayName("Face " + std::to_string(fontID));
+        return font;
+    }
+    void pauseFillingInProxies() override {}
+    void resumeFillingInProxies() override {}
+    std::vector<std::shared_ptr<FontProxy>> buildFontProxiesWithResultSet(const GSqliteResultset&, TUInt32, bool,
+                                                                          const GDictionary&, TError*) override
+    {
+        return {};
+    }
+    std::vector<std::shared_ptr<FamilyProxy>> buildFamilyProxiesWithResultSet(const GSqliteResultset&, TUInt32,
+                                                                              TError*) override
+    {
+        return {};
+    }
+    TError fillFontProxies(const std::vector<std::shared_ptr<FontProxy>>&) override { return std::nullopt; }
+    void fillInFontProxies() override {}
+    bool fillingInFontProxies() override { return false; }
+};
+
+class RealAgentCommandsTest : public UiServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        UiServicesTest::SetUp();
+        static const TUInt32 started =
+            GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
+                                     GOrchidraSdk::kSDKHostType_Generic, 0);
+        ASSERT_EQ(0u, started);
+        mAgent = std::make_unique<FcAgentProcess>();
+        ASSERT_TRUE(mAgent->StartService());
+        mShell->onLaunch = [this]
+        {
+            if (!mAgent->HasExited())
+                return;
+            mAgent = std::make_unique<FcAgentProcess>();
+            EXPECT_TRUE(mAgent->StartService());
+        };
+        CoreAgentController::setProxyCacheFactory([](const std::shared_ptr<CoreAgentController>&)
+                                                  { return std::make_shared<NamingCache>(); });
+        mController = CoreAgentController::create();
+        ASSERT_TRUE(mController);
+    }
+    void TearDown() override
+    {
+        GNotificationCenter::Default().RemoveObserver(this);
+        mController.reset();
+        CoreAgentController::setProxyCacheFactory(nullptr);
+        OperationQueue::prepareToBeDeallocated();
+        mShell->onLaunch = nullptr;
+        if (mAgent && !mAgent->HasExited())
+        {
+            mAgent->Signal(SIGTERM);
+            (void)mAgent->WaitForExit();
+        }
+        mAgent.reset();
+        UiServicesTest::TearDown();
+    }
+
+    bool TasksDone()
+    {
+        return TurnUntil([] { return OperationQueue::sharedInstance()->operationArray().empty(); }, 60000);
+    }
+
+    template <typename TProxy>
+    std::shared_ptr<TProxy> Added(const std::string& name)
+    {
+        auto attribute = std::make_shared<TProxy>();
+        attribute->setName(name);
+        CoreAgentController::TError error;
+        EXPECT_TRUE(mController->addAttribute(attribute, &error)) << name << " " << (error ? error->code : 0);
+        return attribute;
+    }
+
+    // The DejaVu faces added to a new library of their own; their ids.
+    std::vector<TUInt32> AddDejaVu()
+    {
+        auto library = std::make_shared<WorkgroupProxy>();
+        library->setName("DejaVu " + std::to_string(++sLibraries));
+        CoreAgentController::TError error;
+        EXPECT_TRUE(mController->addANewLibrary(library, 3, &error));
+        const auto done = Observe(AddFontOperation::kNotification_FontAddingDone);
+        mController->addFontFiles({kDejaVu}, library->workgroupID(), std::nullopt, 2, false, false);
+        EXPECT_TRUE(TurnUntil([&] { return !done->empty(); }, 100000));
+        std::vector<TUInt32> ids;
+        if (!done->empty() && done->front().userInfo)
+            for (const GDictValue& id :
+                 *done->front().userInfo->Get(AddFontOperation::kNotification_AddedFontIDs)->GetArray())
+                ids.push_back(id.GetUInt32());
+        GNotificationCenter::Default().RemoveObserver(this, AddFontOperation::kNotification_FontAddingDone, nullptr);
+        return ids;
+    }
+
+    static std::vector<std::string> Only(const std::vector<std::string>& names, const std::set<std::string>& wanted)
+    {
+        std::vector<std::string> kept;
+        for (const std::string& name : names)
+            if (wanted.count(name))
+                kept.push_back(name);
+        return kept;
+    }
+
+    static inline int sLibraries = 0;
+    std::unique_ptr<FcAgentProcess> mAgent;
+    std::shared_ptr<CoreAgentController> mController;
+};
+}  // namespace
+
+TEST_F(RealAgentCommandsTest, NamesComeSortedWithoutRegardToCase)
+{
+    for (const char* name : {"cherry", "apple", "Banana"})
+        (void)Added<KeywordProxy>(name);
+    CoreAgentController::TError error;
+    const CoreAgentController::TNameList names = mController->getKeywordNames(&error);
+    ASSERT_TRUE(names) << (error ? error->code : 0);
+    EXPECT_EQ((std::vector<std::string>{"apple", "Banana", "cherry"}), Only(*names, {"apple", "Banana", "cherry"}));
+    const auto keywords = mController->getKeywords(&error);
+    ASSERT_TRUE(keywords);
+    std::vector<std::string> listed;
+    for (const auto& keyword : *keywords)
+        listed.push_back(keyword->name());
+    EXPECT_EQ(*names, listed);
+}
+
+TEST_F(RealAgentCommandsTest, ADuplicateKeywordIsRefusedAndKeepsTheId)
+{
+    (void)Added<KeywordProxy>("apple");
+    auto again = std::make_shared<KeywordProxy>();
+    again->setName("apple");
+    again->setAttributeID(4242);
+    CoreAgentController::TError error;
+    EXPECT_FALSE(mController->addAttribute(again, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(0x09000000u, error->code);
+    EXPECT_EQ(4242u, again->attributeID());
+}
+
+TEST_F(RealAgentCommandsTest, ALockedStyleIsLeftOutOfADeletion)
+{
+    const auto locked = Added<StyleProxy>("Kept style");
+    const auto open = Added<StyleProxy>("Dropped style");
+    locked->setLocked(true);
+    CoreAgentController::TError error;
+    ASSERT_TRUE(mController->deleteAttribute({locked, open}, &error));
+    ASSERT_TRUE(TasksDone());
+    const CoreAgentController::TNameList names = mController->getStyleNames(&error);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(std::vector<std::string>{"Kept style"}, Only(*names, {"Kept style", "Dropped style"}));
+}
+
+TEST_F(RealAgentCommandsTest, ARenameAcrossAKilledAgentRelaunchesItAndIsRepeated)
+{
+    const auto keyword = Added<KeywordProxy>("before");
+    mAgent->Signal(SIGKILL);
+    ASSERT_TRUE(mAgent->WaitForExit());
+    keyword->setName("after");
+    CoreAgentController::TError error;
+    EXPECT_TRUE(mController->renameAttribute(keyword, &error)) << (error ? error->code : 0);
+    EXPECT_EQ(1, mShell->launches.load());
+    EXPECT_TRUE(mAlerts->Shown().empty());
+    const CoreAgentController::TNameList names = mController->getKeywordNames(&error);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(std::vector<std::string>{"after"}, Only(*names, {"before", "after"}));
+}
+
+TEST_F(RealAgentCommandsTest, AnAssignmentAnnouncesItsEndAfterTheBaseFinished)
+{
+    if (!fs::is_directory(kDejaVu))
+        GTEST_SKIP() << "no DejaVu fonts";
+    const std::vector<TUInt32> ids = AddDejaVu();
+    ASSERT_FALSE(ids.empty());
+    std::vector<std::string> order;
+    GNotificationCenter::Default().AddObserver(this, Operation::kNotification_OperationDone, nullptr,
+                                               [&](const GNotification&) { order.push_back("done"); });
+    GNotificationCenter::Default().AddObserver(
+        this, AddAttributeToFontOperation::kNotification_AddAttributeToFontsDone, nullptr,
+        [&](const GNotification&)
+        {
+            order.push_back(OperationQueue::sharedInstance()->operationArray().empty() ? "assigned, dequeued"
+                                                                                       : "assigned, queued");
+        });
+    const auto keyword = Added<KeywordProxy>("assigned");
+    auto font = std::make_shared<FontProxy>();
+    font->setCoreAgentID(ids.front());
+    CoreAgentController::TError error;
+    ASSERT_TRUE(mController->assignAttribute(keyword, {font}, 0, &error)) << (error ? error->code : 0);
+    ASSERT_TRUE(TurnUntil([&] { return order.size() >= 2; }, 30000));
+    EXPECT_EQ((std::vector<std::string>{"done", "assigned, dequeued"}), order);
+}
+
+TEST_F(RealAgentCommandsTest, DejaVuFacesActivatedThenDeactivated)
+{
+    if (!fs::is_directory(kDejaVu))
+        GTEST_SKIP() << "no DejaVu fonts";
+    const std::vector<TUInt32> ids = AddDejaVu();
+    ASSERT_GE(ids.size(), 2u);
+    mStrings->Set("ProgressStrings", "ProgressTitle_Preparing", "Preparing");
+    mStrings->Set("ProgressStrings", "ProgressTitle_DeactivatingFonts", "Deactivating");
+
+    // What the operation showed, sampled at each of its updates.
+    std::vector<std::string> titles;
+    std::vector<std::string> messages;
+    GNotificationCenter::Default().AddObserver(this, Operation::kNotification_OperationValuesUpdated, nullptr,
+                                               [&](const GNotification& n)
+                                               {
+                                                   const TOperationPtr* operation =
+                                                       std::any_cast<TOperationPtr>(&n.object);
+                                                   if (!operation)
+                                                       return;
+                                                   titles.push_back((*operation)->titleString().value_or(""));
+                                                   messages.push_back((*operation)->messageString().value_or(""));
+                                               });
+    const auto activated = Observe("Notification_FontActivationChangedCompleted");
+    const std::vector<CoreAgentController::TFontOrID> fonts(ids.begin(), ids.begin() + 2);
+    CoreAgentController::TError error;
+    ASSERT_TRUE(mController->activateFonts(fonts, 4, true, true, &error)) << (error ? error->code : 0);
+    ASSERT_TRUE(TasksDone());
+    ASSERT_TRUE(TurnUntil([&] { return !activated->empty(); }, 30000));
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ("Preparing", titles.front());
+    const std::string named = "Face " + std::to_string(ids[0]);
+    EXPECT_NE(messages.end(), std::find_if(messages.begin(), messages.end(),
+                                           [&](const std::string& m) { return m.rfind("Face ", 0) == 0; }));
+    const std::vector<GDictValue>* changes =
+        activated->front().userInfo->Get("kFontNotificationFontInfoArrayKey")->GetArray();
+    ASSERT_TRUE(changes);
+    EXPECT_FALSE(changes->empty());
+    EXPECT_TRUE(mAlerts->Shown().empty());
+    (void)named;
+
+    titles.clear();
+    std::vector<std::shared_ptr<FontProxy>> proxies;
+    for (size_t i = 0; i < 2; ++i)
+    {
+        proxies.push_back(std::make_shared<FontProxy>());
+        proxies.back()->setCoreAgentID(ids[i]);
+    }
+    ASSERT_TRUE(mController->deactivateFonts(proxies, &error));
+    ASSERT_TRUE(TasksDone());
+    EXPECT_NE(titles.end(), std::find(titles.begin(), titles.end(), "Deactivating"));
+    CoreAgentController::TError readError;
+    EXPECT_EQ((std::vector<TUInt32>{ids[0], ids[1]}),
+              mController->getFontIDsNotActivated({ids[0], ids[1]}, &readError));
+}
