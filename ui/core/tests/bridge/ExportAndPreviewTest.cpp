@@ -1,0 +1,160 @@
+// Exporting and preview activation against the fake agent: where the
+// export writes, what its operation hands the main window, and the
+// preview calls' answers without a font, without a factory and for a
+// pending activation.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "ExportFontOperation.h"
+#include "FontProxies.h"
+#include "GErrorInfo.h"
+#include "GMacOrchidraTaskProxy.h"
+#include "LibraryTestSupport.h"
+
+namespace
+{
+std::shared_ptr<FontProxy> Font(TUInt32 id)
+{
+    auto font = std::make_shared<FontProxy>();
+    font->setCoreAgentID(id);
+    return font;
+}
+
+GErrorInfo ExportErrorItem(TUInt32 code, TUInt32 fontID)
+{
+    GErrorInfo error;
+    error.SetErrorCode("fault.error");
+    GKVTree data;
+    data.SetValueForKey(GValue(code), "TModuleErrorCode");
+    data.SetValueForKey(GValue(fontID), "fontID");
+    error.SetErrorData(data);
+    return error;
+}
+
+// A preview record as the preview panes make it.
+class PreviewRecord : public IPreviewActivationInfo
+{
+public:
+    unsigned declaredHooks() const override { return kHook_TaskFinished; }
+    void setOrchidraTaskProxy(const boost::shared_ptr<GMacOrchidraTaskProxy>& proxy) override { mProxy = proxy; }
+    const boost::shared_ptr<GMacOrchidraTaskProxy>& orchidraTaskProxy() const override { return mProxy; }
+    void setActivationToken(TUInt64 token) override { mToken = token; }
+    TUInt64 activationToken() const override { return mToken; }
+
+private:
+    boost::shared_ptr<GMacOrchidraTaskProxy> mProxy;
+    TUInt64 mToken = 0;
+};
+
+class ExportAndPreviewTest : public LibraryCommandTest
+{
+protected:
+    void TearDown() override
+    {
+        CoreAgentController::setPreviewActivationInfoFactory(nullptr);
+        LibraryCommandTest::TearDown();
+    }
+};
+}  // namespace
+
+TEST(ExportDestinationTest, ARepeatWritesIntoTheSameFolder)
+{
+    UiTableStrings* strings = nullptr;
+    auto installed = std::make_shared<UiTableStrings>();
+    strings = installed.get();
+    GLocalizedStrings::Install(installed);
+    strings->Set("", "CollectedFonts", "Collected Fonts");
+    const struct
+    {
+        const char* given;
+        const char* used;
+    } cases[] = {
+        {"/tmp/out", "/tmp/out/Collected Fonts"},
+        {"/tmp/out/", "/tmp/out/Collected Fonts"},
+        {"/tmp/out/Collected Fonts", "/tmp/out/Collected Fonts"},
+        {"/tmp/out/Collected Fonts/", "/tmp/out/Collected Fonts/"},
+        // Byte-exact: another case is another folder.
+        {"/tmp/out/collected fonts", "/tmp/out/collected fonts/Collected Fonts"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.used, CoreAgentController::exportDestinationFolder(c.given)) << c.given;
+    GLocalizedStrings::Install(nullptr);
+}
+
+TEST_F(ExportAndPreviewTest, TheExportSendsItsListsAndTheOperationHandsOverItsRefusals)
+{
+    mAgent.Hold("exportFonts");
+    const ExportFontOperation::TThings things = {std::static_pointer_cast<GItem>(Font(5)),
+                                                 std::static_pointer_cast<GItem>(Font(3)), TUInt32(4)};
+    mController->exportThings(things, "/tmp/export", 101, false);
+    GKVMessage request;
+    ASSERT_TRUE(mAgent.WaitForHeld("exportFonts", 1, 5000));
+    ASSERT_TRUE(mAgent.TakeHeld("exportFonts", request));
+    std::vector<unsigned int> fontIDs;
+    ASSERT_TRUE(request.GetMessageData()->GetValuePtrForKey("fontIDs"));
+    EXPECT_EQ(0u, request.GetMessageData()->GetValuePtrForKey("fontIDs")->GetULongVectorValue(fontIDs));
+    EXPECT_EQ((std::vector<unsigned int>{3, 4, 5}), fontIDs);
+    EXPECT_FALSE(request.GetMessageData()->GetValuePtrForKey("setIDs"));
+    ASSERT_EQ(1u, OperationQueue::sharedInstance()->operationArray().size());
+    const auto operation =
+        std::dynamic_pointer_cast<ExportFontOperation>(OperationQueue::sharedInstance()->operationArray().front());
+    ASSERT_TRUE(operation);
+    EXPECT_EQ("/tmp/export/CollectedFonts", operation->destinationFolder());
+
+    const auto unavailable = Observe(ExportFontOperation::kNotification_FontUnavailableToExport);
+    const auto refused = Observe(ExportFontOperation::kNotification_NotGrantedPermissionToExportFonts);
+    std::thread link(
+        [&]
+        {
+            operation->orchidraTaskProxy()->HandleError(
+                ExportErrorItem(ExportFontOperation::kFontUnavailableToExport, 3));
+            operation->orchidraTaskProxy()->HandleError(
+                ExportErrorItem(ExportFontOperation::kNotGrantedPermissionToExportFonts, 3));
+        });
+    link.join();
+    ASSERT_TRUE(TurnUntil([&] { return !unavailable->empty() && !refused->empty(); }));
+    const GDictionaryPtr info = unavailable->front().userInfo;
+    EXPECT_EQ(101u, info->GetUInt32(ExportFontOperation::kWorkgroupIDExportingFromKey));
+    EXPECT_EQ("/tmp/export/CollectedFonts", info->GetString(ExportFontOperation::kExportDestinationFolderKey));
+    const auto* listed =
+        info->Get(ExportFontOperation::kProxiesToExportKey)->GetObjectAs<ExportFontOperation::TThings>();
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(3u, listed->size());
+    const ExportFontOperation::TThing* last = std::any_cast<ExportFontOperation::TThing>(&refused->front().object);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(TUInt32(4), std::get<TUInt32>(*last));
+    EXPECT_TRUE(mAlerts->Shown().empty());
+    (void)mAgent.SendReply(GKVReplyMessage(request, 0));
+}
+
+TEST_F(ExportAndPreviewTest, PreviewAnswersWithoutAFontAndWithoutARecord)
+{
+    std::shared_ptr<IPreviewActivationInfo> info;
+    EXPECT_EQ(CoreAgentController::kPreviewBadArgument, mController->previewActivateFont(nullptr, &info));
+    EXPECT_EQ(CoreAgentController::kPreviewBadArgument, mController->previewActivateFont(Font(1), nullptr));
+    EXPECT_EQ(CoreAgentController::kPreviewDeactivationFailed, mController->previewDeactivateFont(nullptr, true));
+    // No preview panes to make records: nothing can be previewed.
+    EXPECT_EQ(CoreAgentController::kPreviewActivationFailed, mController->previewActivateFont(Font(1), &info));
+    EXPECT_FALSE(info);
+    EXPECT_TRUE(mController->cancelPendingPreviewActivationForFonts({}).empty());
+}
+
+TEST_F(ExportAndPreviewTest, APendingActivationKeepsItsProxyAndOnlyTheQueuedOneIsCancelled)
+{
+    CoreAgentController::setPreviewActivationInfoFactory([](const std::shared_ptr<FontProxy>&)
+                                                         { return std::make_shared<PreviewRecord>(); });
+    // Face 2 has no local file: the facade queues it and asks the agent for
+    // its assets, which the agent holds.
+    WriteRows(BaseRows() + FaceRow(1, kLocal) + FaceRow(2, kLocal) + FaceRow(3, kLocal));
+    mAgent.Hold("acquireFontFaceAssets");
+    std::shared_ptr<IPreviewActivationInfo> info;
+    const TUInt32 code = mController->previewActivateFont(Font(2), &info);
+    ASSERT_EQ(CoreAgentController::kPreviewPending, code);
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->orchidraTaskProxy());
+    EXPECT_EQ(0u, info->activationToken());
+    const std::vector<bool> cancelled =
+        mController->cancelPendingPreviewActivationForFonts({Font(1), Font(2), Font(3)});
+    EXPECT_EQ((std::vector<bool>{false, true, false}), cancelled);
+}
