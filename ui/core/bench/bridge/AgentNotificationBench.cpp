@@ -1,0 +1,200 @@
+// 10,000 data-change batches of 99 font-update records from the agent
+// link's thread to the agent controller on the main thread: through the
+// notification handler (dictionaries built on the link thread, one queued
+// controller call per record, the item cache asked and the panes'
+// notification posted) against a plain hand-off of the same batches
+// through a mutex and a deque to the main thread, which reads each
+// record's id. The project path's figure carries its ratio to the anchor's
+// last run ("ratio"); the goal is within 2x.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "CoreAgentController.h"
+#include "FmTestSandbox.h"
+#include "GFakeAgent.h"
+#include "GMacOrchidraNotificationHandler.h"
+#include "GMainThread.h"
+#include "GNotificationCenter.h"
+#include "GOrchidraFacadeConstants.h"
+#include "GOrchidraSdk.h"
+#include "IProxyCache.h"
+#include "OrchidraFacadeWrapper.h"
+
+namespace
+{
+const size_t kBatches = 10000;
+const size_t kRecordsPerBatch = 99;
+double sAnchorSeconds = 0;
+
+// Answers that each updated font is cached, so every record is posted.
+class AnsweringCache : public IProxyCache
+{
+public:
+    void prepareToBeDeallocated() override {}
+    void flushFontCaches(const std::vector<TUInt32>&) override {}
+    void flushFamilyCache(TUInt32) override {}
+    std::shared_ptr<FontProxy> getFontProxyForID(TUInt32) override { return nullptr; }
+    void pauseFillingInProxies() override {}
+    void resumeFillingInProxies() override {}
+    std::vector<std::shared_ptr<FontProxy>> buildFontProxiesWithResultSet(const GSqliteResultset&, TUInt32, bool,
+                                                                          const GDictionary&, TError*) override
+    {
+        return {};
+    }
+    std::vector<std::shared_ptr<FamilyProxy>> buildFamilyProxiesWithResultSet(const GSqliteResultset&, TUInt32,
+                                                                              TError*) override
+    {
+        return {};
+    }
+    TError fillFontProxies(const std::vector<std::shared_ptr<FontProxy>>&) override { return std::nullopt; }
+    void fillInFontProxies() override {}
+    bool fillingInFontProxies() override { return false; }
+    bool fontUpdated(const GDictionaryPtr&) override { return true; }
+};
+
+const std::vector<std::vector<GOrchidraDataChangeInfo>>& Batches()
+{
+    static const std::vector<std::vector<GOrchidraDataChangeInfo>> batches = []
+    {
+        typedef GOrchidraFacadeConstants F;
+        std::vector<std::vector<GOrchidraDataChangeInfo>> made(kBatches);
+        for (size_t b = 0; b < kBatches; ++b)
+            for (size_t r = 0; r < kRecordsPerBatch; ++r)
+            {
+                boost::shared_ptr<GKVTree> record(new GKVTree());
+                record->SetValueForKey(GValue(std::string("FontFace")), F::GetDataChangeNameKey());
+                record->SetValueForKey(GValue(std::string("update")), F::GetDataChangeTypeKey());
+                record->SetValueForKey(GValue(static_cast<TUInt32>(b * kRecordsPerBatch + r + 1)),
+                                       F::GetDataChangePrimaryKey());
+                record->SetValueForKey(GValue(static_cast<TUInt32>(r + 1)), F::GetDataChangeSecondaryKey());
+                made[b].push_back(GOrchidraDataChangeInfo(record));
+            }
+        return made;
+    }();
+    return batches;
+}
+
+struct SBench
+{
+    std::unique_ptr<GFakeAgent> agent;
+    std::shared_ptr<CoreAgentController> controller;
+};
+
+SBench& Bench()
+{
+    static SBench bench = []
+    {
+        SBench b;
+        FmTestSandboxInstall();
+        if (GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
+                                     GOrchidraSdk::kSDKHostType_Generic, 0) != 0)
+            return b;
+        b.agent = std::make_unique<GFakeAgent>();
+        if (b.agent->Start() != 0)
+            return b;
+        CoreAgentController::setProxyCacheFactory([](const std::shared_ptr<CoreAgentController>&)
+                                                  { return std::make_shared<AnsweringCache>(); });
+        b.controller = CoreAgentController::create();
+        return b;
+    }();
+    return bench;
+}
+
+void BM_BatchesThroughHandlerAndController(benchmark::State& state)
+{
+    const auto& batches = Batches();
+    if (!Bench().controller)
+    {
+        state.SkipWithError("no controller");
+        return;
+    }
+    auto mainThread = std::make_shared<GManualMainThread>();
+    GMainThread::SetShared(mainThread);
+    const size_t expected = kBatches * kRecordsPerBatch;
+    size_t posted = 0;
+    const int observer = 0;
+    GNotificationCenter::Default().AddObserver(&observer, "Notification_FontInformationChanged", nullptr,
+                                               [&](const GNotification&) { ++posted; });
+    GOrchidraNotificationHandler& handler = *Bench().controller->facadeWrapper()->notificationHander;
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        posted = 0;
+        const auto start = std::chrono::steady_clock::now();
+        std::thread link(
+            [&]
+            {
+                for (const auto& batch : batches)
+                    handler.HandleDataChanged(batch);
+            });
+        mainThread->RunUntil([&] { return posted == expected; }, 600000);
+        link.join();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (posted != expected)
+            state.SkipWithError("records lost");
+    }
+    GNotificationCenter::Default().RemoveObserver(&observer);
+    mainThread->Teardown();
+    GMainThread::SetShared(nullptr);
+    state.counters["records"] = static_cast<double>(expected);
+    if (sAnchorSeconds > 0 && state.iterations() > 0)
+        state.counters["ratio"] = (seconds / state.iterations()) / sAnchorSeconds;
+}
+
+void BM_BatchesThroughMutexAndDeque_Anchor(benchmark::State& state)
+{
+    const auto& batches = Batches();
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::deque<const std::vector<GOrchidraDataChangeInfo>*> queue;
+        size_t read = 0;
+        const auto start = std::chrono::steady_clock::now();
+        std::thread link(
+            [&]
+            {
+                for (const auto& batch : batches)
+                {
+                    {
+                        std::lock_guard<std::mutex> guard(lock);
+                        queue.push_back(&batch);
+                    }
+                    changed.notify_one();
+                }
+            });
+        for (size_t b = 0; b < kBatches; ++b)
+        {
+            const std::vector<GOrchidraDataChangeInfo>* batch = nullptr;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait(guard, [&] { return !queue.empty(); });
+                batch = queue.front();
+                queue.pop_front();
+            }
+            for (const GOrchidraDataChangeInfo& record : *batch)
+            {
+                TUInt32 id = 0;
+                if (record.GetDataChangePrimaryID(id) == 0)
+                    ++read;
+            }
+        }
+        link.join();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(read);
+    }
+    if (state.iterations() > 0)
+        sAnchorSeconds = seconds / state.iterations();
+    state.counters["records"] = static_cast<double>(kBatches * kRecordsPerBatch);
+}
+}  // namespace
+
+// The anchor first, so the project path can state its ratio.
+BENCHMARK(BM_BatchesThroughMutexAndDeque_Anchor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BatchesThroughHandlerAndController)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
