@@ -13,6 +13,7 @@
 #include "FcAgentProcess.h"
 #include "FontActivationChangeOperation.h"
 #include "FontProxies.h"
+#include "GMacOrchidraTaskProxy.h"
 #include "GOrchidraSdk.h"
 #include "IProxyCache.h"
 #include "LibraryProxies.h"
@@ -56,6 +57,21 @@ public:
     bool fillingInFontProxies() override { return false; }
 };
 
+// A preview record as the preview panes make it.
+class PreviewRecord : public IPreviewActivationInfo
+{
+public:
+    unsigned declaredHooks() const override { return kHook_TaskFinished; }
+    void setOrchidraTaskProxy(const boost::shared_ptr<GMacOrchidraTaskProxy>& proxy) override { mProxy = proxy; }
+    const boost::shared_ptr<GMacOrchidraTaskProxy>& orchidraTaskProxy() const override { return mProxy; }
+    void setActivationToken(TUInt64 token) override { mToken = token; }
+    TUInt64 activationToken() const override { return mToken; }
+
+private:
+    boost::shared_ptr<GMacOrchidraTaskProxy> mProxy;
+    TUInt64 mToken = 0;
+};
+
 class RealAgentCommandsTest : public UiServicesTest
 {
 protected:
@@ -85,6 +101,7 @@ protected:
         GNotificationCenter::Default().RemoveObserver(this);
         mController.reset();
         CoreAgentController::setProxyCacheFactory(nullptr);
+        CoreAgentController::setPreviewActivationInfoFactory(nullptr);
         OperationQueue::prepareToBeDeallocated();
         mShell->onLaunch = nullptr;
         if (mAgent && !mAgent->HasExited())
@@ -280,4 +297,24 @@ TEST_F(RealAgentCommandsTest, DejaVuFacesActivatedThenDeactivated)
     CoreAgentController::TError readError;
     EXPECT_EQ((std::vector<TUInt32>{ids[0], ids[1]}),
               mController->getFontIDsNotActivated({ids[0], ids[1]}, &readError));
+}
+
+TEST_F(RealAgentCommandsTest, AnInactiveFaceIsPreviewedByItsTokenUntilReleased)
+{
+    if (!fs::is_directory(kDejaVu))
+        GTEST_SKIP() << "no DejaVu fonts";
+    const std::vector<TUInt32> ids = AddDejaVu();
+    ASSERT_FALSE(ids.empty());
+    CoreAgentController::setPreviewActivationInfoFactory([](const std::shared_ptr<FontProxy>&)
+                                                         { return std::make_shared<PreviewRecord>(); });
+    auto font = std::make_shared<FontProxy>();
+    font->setCoreAgentID(ids.front());
+    std::shared_ptr<IPreviewActivationInfo> info;
+    ASSERT_EQ(CoreAgentController::kPreviewActivated, mController->previewActivateFont(font, &info));
+    ASSERT_TRUE(info);
+    EXPECT_NE(0u, info->activationToken());
+    // Complete: the record needs no callbacks.
+    EXPECT_FALSE(info->orchidraTaskProxy());
+    EXPECT_EQ(0u, mController->previewDeactivateFont(font, true));
+    EXPECT_EQ(0u, mController->fontPreviewProcessQuitting());
 }
