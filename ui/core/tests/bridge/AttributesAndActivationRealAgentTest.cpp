@@ -267,6 +267,7 @@ TEST_F(RealAgentCommandsTest, DejaVuFacesActivatedThenDeactivated)
                                                    messages.push_back((*operation)->messageString().value_or(""));
                                                });
     const auto activated = Observe("Notification_FontActivationChangedCompleted");
+    const auto errors = Observe(Operation::kNotification_OperationTaskErrorHappened);
     const std::vector<CoreAgentController::TFontOrID> fonts(ids.begin(), ids.begin() + 2);
     CoreAgentController::TError error;
     ASSERT_TRUE(mController->activateFonts(fonts, 4, true, true, &error)) << (error ? error->code : 0);
@@ -281,7 +282,7 @@ TEST_F(RealAgentCommandsTest, DejaVuFacesActivatedThenDeactivated)
         activated->front().userInfo->Get("kFontNotificationFontInfoArrayKey")->GetArray();
     ASSERT_TRUE(changes);
     EXPECT_FALSE(changes->empty());
-    EXPECT_TRUE(mAlerts->Shown().empty());
+    EXPECT_TRUE(errors->empty());
     (void)named;
 
     titles.clear();

@@ -102,6 +102,7 @@ TEST_F(ExportAndPreviewTest, TheExportSendsItsListsAndTheOperationHandsOverItsRe
     ASSERT_TRUE(operation);
     EXPECT_EQ("/tmp/export/CollectedFonts", operation->destinationFolder());
 
+    const auto errors = Observe(Operation::kNotification_OperationTaskErrorHappened);
     const auto unavailable = Observe(ExportFontOperation::kNotification_FontUnavailableToExport);
     const auto refused = Observe(ExportFontOperation::kNotification_NotGrantedPermissionToExportFonts);
     std::thread link(
@@ -124,7 +125,7 @@ TEST_F(ExportAndPreviewTest, TheExportSendsItsListsAndTheOperationHandsOverItsRe
     const ExportFontOperation::TThing* last = std::any_cast<ExportFontOperation::TThing>(&refused->front().object);
     ASSERT_TRUE(last);
     EXPECT_EQ(TUInt32(4), std::get<TUInt32>(*last));
-    EXPECT_TRUE(mAlerts->Shown().empty());
+    EXPECT_TRUE(errors->empty());
     (void)mAgent.SendReply(GKVReplyMessage(request, 0));
 }
 

@@ -112,6 +112,8 @@ protected:
         GNotificationCenter::Default().AddObserver(
             this, FontActivationChangeOperation::kNotification_FontActivationChangeOperationDone, nullptr,
             [this](const GNotification&) { ++mDone; });
+        GNotificationCenter::Default().AddObserver(this, Operation::kNotification_OperationTaskErrorHappened, nullptr,
+                                                   [this](const GNotification&) { ++mErrors; });
         SetUpFresh();
     }
     // A new queued operation bound to its proxy, nothing recorded.
@@ -148,6 +150,8 @@ protected:
     std::shared_ptr<FontActivationChangeOperation> mOperation;
     boost::shared_ptr<GMacOrchidraTaskProxy> mProxy;
     int mDone = 0;
+    // The errors handed to the main window to show.
+    size_t mErrors = 0;
 };
 }  // namespace
 
@@ -197,7 +201,7 @@ TEST_F(FontActivationChangeOperationTest, ConflictsAreGatheredIntoOneWindowAfter
     ASSERT_EQ(1u, mWindow->shown.size());
     EXPECT_EQ((std::vector<TUInt32>{11, 13}), mWindow->shown[0].first);
     EXPECT_EQ((std::vector<TUInt32>{12}), mWindow->shown[0].second);
-    EXPECT_TRUE(mAlerts->Shown().empty());
+    EXPECT_EQ(0u, mErrors);
     EXPECT_EQ(1, mDone);
 }
 
@@ -210,7 +214,7 @@ TEST_F(FontActivationChangeOperationTest, FinalResultsThatAreNeverAFailure)
         std::vector<TUInt32> errors;
         TUInt32 result;
         size_t windows;
-        size_t alerts;
+        size_t reported;  // errors handed to the main window
     };
     const SCase cases[] = {
         {"conflicts are dropped while nobody asked for them",
@@ -229,7 +233,7 @@ TEST_F(FontActivationChangeOperationTest, FinalResultsThatAreNeverAFailure)
         SetUpFresh();
         ASSERT_EQ(0u,
                   GUserDefaults::Standard().SetBool(FontActivationChangeOperation::kNotifyFontConflictKey, c.notify));
-        const size_t alertsBefore = mAlerts->Shown().size();
+        const size_t errorsBefore = mErrors;
         Link(
             [&](GMacOrchidraTaskProxy& proxy)
             {
@@ -239,7 +243,7 @@ TEST_F(FontActivationChangeOperationTest, FinalResultsThatAreNeverAFailure)
                 proxy.HandleTaskFinished(Result(c.result));
             });
         EXPECT_EQ(c.windows, mWindow->shown.size());
-        EXPECT_EQ(c.alerts, mAlerts->Shown().size() - alertsBefore);
+        EXPECT_EQ(c.reported, mErrors - errorsBefore);
         EXPECT_EQ(1, mDone);
     }
 }
@@ -253,7 +257,7 @@ TEST_F(FontActivationChangeOperationTest, AMissingFontIsMarkedMissing)
             proxy.HandleError(ErrorItem(kFontMissing, 31));
         });
     EXPECT_EQ(FontProxy::kActivationMode_missing, mHost->fonts.at(31)->activationMode());
-    EXPECT_TRUE(mAlerts->Shown().empty());
+    EXPECT_EQ(0u, mErrors);
 }
 
 TEST(FontActivationDefaultsTest, UnregisteredDefaultsReadAsNoAndYes)
