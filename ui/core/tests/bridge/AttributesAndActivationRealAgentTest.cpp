@@ -14,7 +14,10 @@
 #include "FontActivationChangeOperation.h"
 #include "FontProxies.h"
 #include "GMacOrchidraTaskProxy.h"
+#include "FmTestSandbox.h"
 #include "GOrchidraSdk.h"
+#include "GUserDefaults.h"
+#include "IMainWindowContext.h"
 #include "IProxyCache.h"
 #include "LibraryProxies.h"
 #include "OperationQueue.h"
@@ -70,6 +73,25 @@ public:
 private:
     boost::shared_ptr<GMacOrchidraTaskProxy> mProxy;
     TUInt64 mToken = 0;
+};
+
+// The main window's conflict window, recorded.
+class ConflictRecorder : public IMainWindowContext
+{
+public:
+    void* GetWindow() override { return nullptr; }
+    GDictionaryPtr uiStateDictionary() override { return GDictionary::Make(); }
+    std::shared_ptr<WorkgroupProxy> currentWorkgroupIfSelected() override { return nullptr; }
+    std::shared_ptr<WorkgroupProxy> getWorkgroupWithID(TUInt32) override { return nullptr; }
+    bool userGlobalPermissionForKey(const std::string&) override { return false; }
+    void showCantActivateWindowWithConflicts(const std::vector<TUInt32>& notActivated,
+                                             const std::vector<TUInt32>& activatedOverConflict) override
+    {
+        std::vector<TUInt32> all = notActivated;
+        all.insert(all.end(), activatedOverConflict.begin(), activatedOverConflict.end());
+        shown.push_back(all);
+    }
+    std::vector<std::vector<TUInt32>> shown;
 };
 
 class RealAgentCommandsTest : public UiServicesTest
@@ -129,14 +151,14 @@ protected:
     }
 
     // The DejaVu faces added to a new library of their own; their ids.
-    std::vector<TUInt32> AddDejaVu()
+    std::vector<TUInt32> AddDejaVu(const std::string& folder = kDejaVu)
     {
         auto library = std::make_shared<WorkgroupProxy>();
         library->setName("DejaVu " + std::to_string(++sLibraries));
         CoreAgentController::TError error;
         EXPECT_TRUE(mController->addANewLibrary(library, 3, &error));
         const auto done = Observe(AddFontOperation::kNotification_FontAddingDone);
-        mController->addFontFiles({kDejaVu}, library->workgroupID(), std::nullopt, 2, false, false);
+        mController->addFontFiles({folder}, library->workgroupID(), std::nullopt, 2, false, false);
         EXPECT_TRUE(TurnUntil([&] { return !done->empty(); }, 100000));
         std::vector<TUInt32> ids;
         if (!done->empty() && done->front().userInfo)
@@ -318,4 +340,58 @@ TEST_F(RealAgentCommandsTest, AnInactiveFaceIsPreviewedByItsTokenUntilReleased)
     EXPECT_FALSE(info->orchidraTaskProxy());
     EXPECT_EQ(0u, mController->previewDeactivateFont(font, true));
     EXPECT_EQ(0u, mController->fontPreviewProcessQuitting());
+}
+
+TEST_F(RealAgentCommandsTest, ARenamedCopyOfAnActiveFaceIsOneConflictWhenAsked)
+{
+    const fs::path sans = fs::path(kDejaVu) / "DejaVuSans.ttf";
+    if (!fs::exists(sans))
+        GTEST_SKIP() << "no DejaVu Sans";
+    const fs::path original = fs::path(FmTestMakeTempFolder("original")) / "Original";
+    fs::create_directories(original);
+    fs::copy_file(sans, original / "DejaVuSans.ttf");
+    const std::vector<TUInt32> active = AddDejaVu(original.string());
+    ASSERT_EQ(1u, active.size());
+    CoreAgentController::TError error;
+    ASSERT_TRUE(mController->activateFonts({active.front()}, 4, true, true, &error));
+    ASSERT_TRUE(TasksDone());
+
+    const fs::path renamed = fs::path(FmTestMakeTempFolder("renamed")) / "Renamed";
+    fs::create_directories(renamed);
+    fs::copy_file(sans, renamed / "RenamedSans.ttf");
+    const std::vector<TUInt32> copies = AddDejaVu(renamed.string());
+    if (copies.empty() || copies.front() == active.front())
+        GTEST_SKIP() << "the agent took the copy for the same face";
+
+    auto window = std::make_shared<ConflictRecorder>();
+    GMainWindowContext::Install(window);
+    for (const bool notify : {false, true})
+    {
+        SCOPED_TRACE(notify ? "told of conflicts" : "not told");
+        ASSERT_EQ(0u, GUserDefaults::Standard().SetBool(FontActivationChangeOperation::kNotifyFontConflictKey, notify));
+        window->shown.clear();
+        ASSERT_TRUE(mController->activateFonts({copies.front()}, 4, false, false, &error));
+        ASSERT_TRUE(TasksDone());
+        // The window is queued behind the finish, which has run.
+        while (mMainThread->RunPending() > 0)
+        {
+        }
+        if (notify)
+        {
+            ASSERT_EQ(1u, window->shown.size());
+            EXPECT_EQ(std::vector<TUInt32>{copies.front()}, window->shown.front());
+        }
+        else
+            EXPECT_TRUE(window->shown.empty());
+        ASSERT_TRUE(mController->deactivateFonts({[&]
+                                                  {
+                                                      auto font = std::make_shared<FontProxy>();
+                                                      font->setCoreAgentID(copies.front());
+                                                      return font;
+                                                  }()},
+                                                 &error));
+        ASSERT_TRUE(TasksDone());
+    }
+    (void)GUserDefaults::Standard().Remove(FontActivationChangeOperation::kNotifyFontConflictKey);
+    GMainWindowContext::Install(nullptr);
 }
