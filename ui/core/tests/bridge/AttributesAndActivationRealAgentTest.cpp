@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include "AddFontOperation.h"
@@ -169,6 +170,25 @@ protected:
         return ids;
     }
 
+    // How many DejaVu files fc-list lists outside the system's folders:
+    // the faces the agent activated.
+    static size_t ActiveDejaVuFiles()
+    {
+        FILE* list = ::popen("fc-list : file 2>/dev/null", "r");
+        if (list == nullptr)
+            return 0;
+        size_t count = 0;
+        char line[4096];
+        while (std::fgets(line, sizeof line, list) != nullptr)
+        {
+            const std::string file(line);
+            if (file.find("DejaVu") != std::string::npos && file.rfind("/usr/", 0) != 0)
+                ++count;
+        }
+        ::pclose(list);
+        return count;
+    }
+
     static std::vector<std::string> Only(const std::vector<std::string>& names, const std::set<std::string>& wanted)
     {
         std::vector<std::string> kept;
@@ -290,6 +310,7 @@ TEST_F(RealAgentCommandsTest, DejaVuFacesActivatedThenDeactivated)
                                                });
     const auto activated = Observe("Notification_FontActivationChangedCompleted");
     const auto errors = Observe(Operation::kNotification_OperationTaskErrorHappened);
+    const size_t listedBefore = ActiveDejaVuFiles();
     const std::vector<CoreAgentController::TFontOrID> fonts(ids.begin(), ids.begin() + 2);
     CoreAgentController::TError error;
     ASSERT_TRUE(mController->activateFonts(fonts, 4, true, true, &error)) << (error ? error->code : 0);
@@ -305,6 +326,7 @@ TEST_F(RealAgentCommandsTest, DejaVuFacesActivatedThenDeactivated)
     ASSERT_TRUE(changes);
     EXPECT_FALSE(changes->empty());
     EXPECT_TRUE(errors->empty());
+    EXPECT_EQ(listedBefore + 2, ActiveDejaVuFiles());
     (void)named;
 
     titles.clear();
@@ -317,6 +339,7 @@ TEST_F(RealAgentCommandsTest, DejaVuFacesActivatedThenDeactivated)
     ASSERT_TRUE(mController->deactivateFonts(proxies, &error));
     ASSERT_TRUE(TasksDone());
     EXPECT_NE(titles.end(), std::find(titles.begin(), titles.end(), "Deactivating"));
+    EXPECT_EQ(listedBefore, ActiveDejaVuFiles());
     CoreAgentController::TError readError;
     EXPECT_EQ((std::vector<TUInt32>{ids[0], ids[1]}),
               mController->getFontIDsNotActivated({ids[0], ids[1]}, &readError));
