@@ -318,7 +318,6 @@ TEST_F(RealAgentCommandsTest, DejaVuFacesActivatedThenDeactivated)
     ASSERT_TRUE(TurnUntil([&] { return !activated->empty(); }, 30000));
     ASSERT_FALSE(titles.empty());
     EXPECT_EQ("Preparing", titles.front());
-    const std::string named = "Face " + std::to_string(ids[0]);
     EXPECT_NE(messages.end(), std::find_if(messages.begin(), messages.end(),
                                            [&](const std::string& m) { return m.rfind("Face ", 0) == 0; }));
     const std::vector<GDictValue>* changes =
@@ -327,7 +326,6 @@ TEST_F(RealAgentCommandsTest, DejaVuFacesActivatedThenDeactivated)
     EXPECT_FALSE(changes->empty());
     EXPECT_TRUE(errors->empty());
     EXPECT_EQ(listedBefore + 2, ActiveDejaVuFiles());
-    (void)named;
 
     titles.clear();
     std::vector<std::shared_ptr<FontProxy>> proxies;
