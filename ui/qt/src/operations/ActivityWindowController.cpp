@@ -203,12 +203,15 @@ size_t ActivityWindowController::rowViewCount() const
 void ActivityWindowController::RefreshRowsInView()
 {
     const int rows = mModel->rowCount();
-    const QRect viewport = mTable->viewport()->rect();
+    // Rows have one fixed height, so what is in view follows from the
+    // scroll position alone, before the table has laid its rows out.
+    const int top = mTable->verticalScrollBar()->value();
+    const int height = mTable->viewport()->height();
     for (int row = 0; row < rows; ++row)
     {
         const QModelIndex index = mModel->index(row, 0);
-        const QRect rect = mTable->visualRect(index);
-        const bool inView = rect.isValid() && rect.intersects(viewport);
+        const int rowTop = row * kRowHeight - top;
+        const bool inView = isVisible() && rowTop < height && rowTop + kRowHeight > 0;
         const auto it = mRowViews.find(static_cast<size_t>(row));
         const bool hasView = it != mRowViews.end() && it->second;
         if (inView && !hasView)

@@ -200,6 +200,7 @@ private slots:
         ActivityWindowController& window = ActivityWindowController::sharedInstance();
         window.resize(420, 300);
         window.show();
+        QTest::qWait(20);
         auto first = Queued();
         auto second = Queued();
         QCOMPARE(window.dataSource().numberOfRowsInTableView(), size_t(2));
@@ -228,6 +229,7 @@ private slots:
         ActivityWindowController& window = ActivityWindowController::sharedInstance();
         window.resize(420, ActivityWindowController::kRowHeight * 2);
         window.show();
+        QTest::qWait(20);
         std::vector<std::shared_ptr<TestOperation>> operations;
         for (int i = 0; i < 8; ++i)
             operations.push_back(Queued());
