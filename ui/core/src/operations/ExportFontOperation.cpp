@@ -18,7 +18,7 @@ const char* const ExportFontOperation::kProxiesToExportKey = "proxiesToExport";
 void ExportFontOperation::taskStarted()
 {
     Operation::taskStarted();
-    setTitleString(GLocalizedStrings::Get(CoreAgentUtils::kProgressStringsTable, "ProgressTitle_Preparing"));
+    setTitleString(GLocalizedStrings::Get("ProgressTitle_Preparing", CoreAgentUtils::kProgressStringsTable));
     PostOwnNotification(kNotification_OperationValuesUpdated);
 }
 

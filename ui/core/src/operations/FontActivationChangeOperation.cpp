@@ -69,7 +69,7 @@ std::shared_ptr<IOperationHost> FontActivationChangeOperation::Controller() cons
 void FontActivationChangeOperation::taskStarted()
 {
     Operation::taskStarted();
-    setTitleString(GLocalizedStrings::Get(CoreAgentUtils::kProgressStringsTable, "ProgressTitle_Preparing"));
+    setTitleString(GLocalizedStrings::Get("ProgressTitle_Preparing", CoreAgentUtils::kProgressStringsTable));
     PostOwnNotification(kNotification_OperationValuesUpdated);
 }
 
@@ -81,7 +81,7 @@ void FontActivationChangeOperation::taskContinuesUpdateValuesFromDictionary(cons
                   GFontManagerConstants::GetNotificationDataKey_FontActivationChange_activationMode());
     if (mode != nullptr && mode->IsNumber() && mode->GetUInt32() == 0)
         setTitleString(
-            GLocalizedStrings::Get(CoreAgentUtils::kProgressStringsTable, "ProgressTitle_DeactivatingFonts"));
+            GLocalizedStrings::Get("ProgressTitle_DeactivatingFonts", CoreAgentUtils::kProgressStringsTable));
     const GDictValue* id = DataValue(values, CoreAgentUtils::kProgressData,
                                      GFontManagerConstants::GetNotificationDataKey_FontActivationChange_id());
     if (id == nullptr || !id->IsNumber() || !orchidraTaskProxy() || !orchidraTaskProxy()->getDelegate())

@@ -6,6 +6,7 @@
 #include "DialogSuppressionUtils.h"
 #include "FontActivationChangeOperation.h"
 #include "FontProxies.h"
+#include "GFontManagerConstants.h"
 #include "LibraryTestSupport.h"
 
 namespace
@@ -28,6 +29,14 @@ std::shared_ptr<SetProxy> Set(TUInt32 id)
     return set;
 }
 
+// The main window with one library selected, or none.
+class SelectingWindow : public UiLibrariesWindow
+{
+public:
+    std::shared_ptr<WorkgroupProxy> currentWorkgroupIfSelected() override { return selected; }
+    std::shared_ptr<WorkgroupProxy> selected;
+};
+
 class ActivationCommandsTest : public LibraryCommandTest
 {
 protected:
@@ -41,7 +50,11 @@ protected:
                   "INSERT INTO FontFaceSet (FontFace_id, FontSet_id) VALUES (1, 10), (3, 12);");
         for (const char* action : kTaskActions)
             mAgent.ReplyWithCode(action, 0);
+        mSelecting = std::make_shared<SelectingWindow>();
+        GMainWindowContext::Install(mSelecting);
     }
+
+    std::shared_ptr<SelectingWindow> mSelecting;
 
     // The actions sent since the last call, with their font ids where
     // they carry any; waits for the accepted tasks to end first.
@@ -56,7 +69,7 @@ protected:
                 continue;
             std::string text = action;
             const GKVTree* data = received.message.GetMessageData();
-            const GValue* ids = data ? data->GetValuePtrForKey("fontIDs") : nullptr;
+            const GValue* ids = data ? data->GetValuePtrForKey(GFontManagerConstants::GetMessageDataKeyString_ids()) : nullptr;
             std::vector<unsigned int> values;
             if (ids != nullptr && ids->GetULongVectorValue(values) == 0)
             {
@@ -91,13 +104,27 @@ TEST_F(ActivationCommandsTest, EdgeCasesOfTheCommands)
          0,
          {}},
         {"deactivating no fonts sends nothing", [](auto& c, auto* e) { return c.deactivateFonts({}, e); }, true, 0, {}},
-        {"items and ids mixed go in one task, with no library selected",
-         [](auto& c, auto* e) {
+        {"items and ids mixed go in one task from the selected library",
+         [this](auto& c, auto* e)
+         {
+             mSelecting->selected = std::make_shared<WorkgroupProxy>();
+             mSelecting->selected->setWorkgroupID(kLocal);
              return c.activateFonts(std::vector<TFontOrID>{Font(1), TUInt32(2), Font(3)}, 4, true, true, e);
          },
          true,
          0,
          {"activateFonts [1,2,3]"}},
+        // Without a selection the library is 0, which the facade finds no
+        // type for: nothing is sent or queued.
+        {"with no library selected the facade refuses library 0",
+         [this](auto& c, auto* e)
+         {
+             mSelecting->selected = nullptr;
+             return c.activateFonts(std::vector<TFontOrID>{Font(1)}, 4, true, true, e);
+         },
+         false,
+         0,
+         {}},
         {"sets of two libraries are refused with the generic error",
          [](auto& c, auto* e) {
              return c.activateStaticSets({Set(10), Set(12)}, 4, true, true, true, e);
@@ -117,7 +144,7 @@ TEST_F(ActivationCommandsTest, EdgeCasesOfTheCommands)
         SCOPED_TRACE(c.name);
         CoreAgentController::TError error;
         EXPECT_EQ(c.result, c.run(*mController, &error));
-        EXPECT_EQ(c.code, error ? error->code : 0u);
+        EXPECT_EQ(c.code, error ? error->code : 0u) << std::hex << (error ? error->code : 0u);
         EXPECT_EQ(c.sent, Sent());
     }
 }

@@ -61,8 +61,9 @@ boost::shared_ptr<GKVTree> Record(const std::string& table, const std::string& t
     boost::shared_ptr<GKVTree> record(new GKVTree());
     record->SetValueForKey(GValue(table), F::GetDataChangeNameKey());
     record->SetValueForKey(GValue(type), F::GetDataChangeTypeKey());
-    record->SetValueForKey(GValue(primary), F::GetDataChangePrimaryKey());
-    record->SetValueForKey(GValue(secondary), F::GetDataChangeSecondaryKey());
+    // The agent writes ids as signed numbers.
+    record->SetValueForKey(GValue(static_cast<int>(primary)), F::GetDataChangePrimaryKey());
+    record->SetValueForKey(GValue(static_cast<int>(secondary)), F::GetDataChangeSecondaryKey());
     return record;
 }
 
@@ -352,7 +353,7 @@ TEST(FontUpdateDictionaryTest, MapsTheRecordsValuesAndChangedColumns)
         SCOPED_TRACE(c.name);
         boost::shared_ptr<GKVTree> record = Record("FontFace", "update", 21, 44);
         for (const auto& [key, value] : c.values)
-            record->SetValueForKey(GValue(value), key);
+            record->SetValueForKey(GValue(static_cast<int>(value)), key);
         if (!c.changed.empty())
             record->SetValueForKey(GValue(c.changed), F::GetDataChangeKeysChangedKey());
         const GDictionaryPtr update =

@@ -64,7 +64,7 @@ TEST(ExportDestinationTest, ARepeatWritesIntoTheSameFolder)
     auto installed = std::make_shared<UiTableStrings>();
     strings = installed.get();
     GLocalizedStrings::Install(installed);
-    strings->Set("", "CollectedFonts", "Collected Fonts");
+    strings->Set(GLocalizedStrings::kDefaultTable, "CollectedFonts", "Collected Fonts");
     const struct
     {
         const char* given;
@@ -145,17 +145,23 @@ TEST_F(ExportAndPreviewTest, APendingActivationKeepsItsProxyAndOnlyTheQueuedOneI
 {
     CoreAgentController::setPreviewActivationInfoFactory([](const std::shared_ptr<FontProxy>&)
                                                          { return std::make_shared<PreviewRecord>(); });
-    // Face 2 has no local file: the facade queues it and asks the agent for
-    // its assets, which the agent holds.
-    WriteRows(BaseRows() + FaceRow(1, kLocal) + FaceRow(2, kLocal) + FaceRow(3, kLocal));
+    // Faces 2 and 4 have no local file: the facade queues them and asks the
+    // agent for their assets. The agent holds the first request, so the
+    // facade's preview thread waits on it and face 2 stays queued.
+    WriteRows(BaseRows() + FaceRow(1, kLocal) + FaceRow(2, kLocal) + FaceRow(3, kLocal) + FaceRow(4, kLocal) +
+              "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES "
+              "(902, '/nonexistent/Face-2.ttf', '/nonexistent', 1, 1, 1), "
+              "(904, '/nonexistent/Face-4.ttf', '/nonexistent', 1, 1, 1);"
+              "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (2, 902), (4, 904);");
     mAgent.Hold("acquireFontFaceAssets");
+    std::shared_ptr<IPreviewActivationInfo> first;
+    ASSERT_EQ(CoreAgentController::kPreviewPending, mController->previewActivateFont(Font(4), &first));
+    ASSERT_TRUE(mAgent.WaitForHeld("acquireFontFaceAssets", 1, 5000));
     std::shared_ptr<IPreviewActivationInfo> info;
-    const TUInt32 code = mController->previewActivateFont(Font(2), &info);
-    ASSERT_EQ(CoreAgentController::kPreviewPending, code);
+    ASSERT_EQ(CoreAgentController::kPreviewPending, mController->previewActivateFont(Font(2), &info));
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->orchidraTaskProxy());
     EXPECT_EQ(0u, info->activationToken());
-    const std::vector<bool> cancelled =
-        mController->cancelPendingPreviewActivationForFonts({Font(1), Font(2), Font(3)});
+    const std::vector<bool> cancelled = mController->cancelPendingPreviewActivationForFonts({Font(1), Font(2), Font(3)});
     EXPECT_EQ((std::vector<bool>{false, true, false}), cancelled);
 }
