@@ -69,7 +69,8 @@ protected:
                 continue;
             std::string text = action;
             const GKVTree* data = received.message.GetMessageData();
-            const GValue* ids = data ? data->GetValuePtrForKey(GFontManagerConstants::GetMessageDataKeyString_ids()) : nullptr;
+            const GValue* ids =
+                data ? data->GetValuePtrForKey(GFontManagerConstants::GetMessageDataKeyString_ids()) : nullptr;
             std::vector<unsigned int> values;
             if (ids != nullptr && ids->GetULongVectorValue(values) == 0)
             {
