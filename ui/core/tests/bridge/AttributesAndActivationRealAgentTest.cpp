@@ -76,13 +76,13 @@ private:
     TUInt64 mToken = 0;
 };
 
-// The main window's conflict window, recorded.
+// The main window: its selected library, and its conflict window recorded.
 class ConflictRecorder : public IMainWindowContext
 {
 public:
     void* GetWindow() override { return nullptr; }
     GDictionaryPtr uiStateDictionary() override { return GDictionary::Make(); }
-    std::shared_ptr<WorkgroupProxy> currentWorkgroupIfSelected() override { return nullptr; }
+    std::shared_ptr<WorkgroupProxy> currentWorkgroupIfSelected() override { return selected; }
     std::shared_ptr<WorkgroupProxy> getWorkgroupWithID(TUInt32) override { return nullptr; }
     bool userGlobalPermissionForKey(const std::string&) override { return false; }
     void showCantActivateWindowWithConflicts(const std::vector<TUInt32>& notActivated,
@@ -93,6 +93,7 @@ public:
         shown.push_back(all);
     }
     std::vector<std::vector<TUInt32>> shown;
+    std::shared_ptr<WorkgroupProxy> selected;
 };
 
 class RealAgentCommandsTest : public UiServicesTest
@@ -118,10 +119,13 @@ protected:
                                                   { return std::make_shared<NamingCache>(); });
         mController = CoreAgentController::create();
         ASSERT_TRUE(mController);
+        mWindow = std::make_shared<ConflictRecorder>();
+        GMainWindowContext::Install(mWindow);
     }
     void TearDown() override
     {
         GNotificationCenter::Default().RemoveObserver(this);
+        GMainWindowContext::Install(nullptr);
         mController.reset();
         CoreAgentController::setProxyCacheFactory(nullptr);
         CoreAgentController::setPreviewActivationInfoFactory(nullptr);
@@ -151,13 +155,15 @@ protected:
         return attribute;
     }
 
-    // The DejaVu faces added to a new library of their own; their ids.
+    // The DejaVu faces added to a new library of their own, which the main
+    // window then has selected; their ids.
     std::vector<TUInt32> AddDejaVu(const std::string& folder = kDejaVu)
     {
         auto library = std::make_shared<WorkgroupProxy>();
         library->setName("DejaVu " + std::to_string(++sLibraries));
         CoreAgentController::TError error;
         EXPECT_TRUE(mController->addANewLibrary(library, 3, &error));
+        mWindow->selected = library;
         const auto done = Observe(AddFontOperation::kNotification_FontAddingDone);
         mController->addFontFiles({folder}, library->workgroupID(), std::nullopt, 2, false, false);
         EXPECT_TRUE(TurnUntil([&] { return !done->empty(); }, 100000));
@@ -201,6 +207,7 @@ protected:
     static inline int sLibraries = 0;
     std::unique_ptr<FcAgentProcess> mAgent;
     std::shared_ptr<CoreAgentController> mController;
+    std::shared_ptr<ConflictRecorder> mWindow;
 };
 }  // namespace
 
@@ -384,8 +391,7 @@ TEST_F(RealAgentCommandsTest, ARenamedCopyOfAnActiveFaceIsOneConflictWhenAsked)
     if (copies.empty() || copies.front() == active.front())
         GTEST_SKIP() << "the agent took the copy for the same face";
 
-    auto window = std::make_shared<ConflictRecorder>();
-    GMainWindowContext::Install(window);
+    const std::shared_ptr<ConflictRecorder> window = mWindow;
     for (const bool notify : {false, true})
     {
         SCOPED_TRACE(notify ? "told of conflicts" : "not told");
@@ -414,5 +420,4 @@ TEST_F(RealAgentCommandsTest, ARenamedCopyOfAnActiveFaceIsOneConflictWhenAsked)
         ASSERT_TRUE(TasksDone());
     }
     (void)GUserDefaults::Standard().Remove(FontActivationChangeOperation::kNotifyFontConflictKey);
-    GMainWindowContext::Install(nullptr);
 }
