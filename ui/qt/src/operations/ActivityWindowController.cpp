@@ -177,9 +177,14 @@ QRect ActivityWindowController::windowWillUseStandardFrame(const QRect& current)
 
 void ActivityWindowController::reloadData()
 {
+    // A dropped view goes at once: the table would delete it later and a
+    // picture taken meanwhile would show it over the new rows.
     for (auto& entry : mRowViews)
         if (entry.second)
+        {
+            entry.second->hide();
             mTable->setIndexWidget(mModel->index(static_cast<int>(entry.first), 0), nullptr);
+        }
     mRowViews.clear();
     mModel->Reset();
     RefreshRowsInView();
@@ -227,6 +232,7 @@ void ActivityWindowController::RefreshRowsInView()
         }
         else if (!inView && hasView)
         {
+            it->second->hide();
             mTable->setIndexWidget(index, nullptr);
             mRowViews.erase(it);
         }

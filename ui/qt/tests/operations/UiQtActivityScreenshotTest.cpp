@@ -16,6 +16,7 @@
 #include "CoreAgentController.h"
 #include "FmTestSandbox.h"
 #include "GNotificationCenter.h"
+#include "IMainWindowContext.h"
 #include "LibraryProxies.h"
 #include "OneLineProgressView.h"
 #include "OperationQueue.h"
@@ -72,6 +73,19 @@ std::string NotoFolder(size_t count)
     return copied == 0 ? std::string() : folder.string();
 }
 
+// The main window with the test's library selected.
+class SelectedLibraryWindow : public IMainWindowContext
+{
+public:
+    void* GetWindow() override { return nullptr; }
+    GDictionaryPtr uiStateDictionary() override { return GDictionary::Make(); }
+    std::shared_ptr<WorkgroupProxy> currentWorkgroupIfSelected() override { return selected; }
+    std::shared_ptr<WorkgroupProxy> getWorkgroupWithID(TUInt32) override { return nullptr; }
+    bool userGlobalPermissionForKey(const std::string&) override { return false; }
+    void showCantActivateWindowWithConflicts(const std::vector<TUInt32>&, const std::vector<TUInt32>&) override {}
+    std::shared_ptr<WorkgroupProxy> selected;
+};
+
 size_t Queued()
 {
     return OperationQueue::sharedInstance()->operationArray().size();
@@ -89,6 +103,9 @@ TEST_F(UiQtScreenshotTest, TheActivityWindowWhileFontsAreAddedActivatedAndExport
     library->setName("Noto activity");
     CoreAgentController::TError error;
     ASSERT_TRUE(controller->addANewLibrary(library, 3, &error));
+    auto window = std::make_shared<SelectedLibraryWindow>();
+    window->selected = library;
+    GMainWindowContext::Install(window);
 
     ActivityWindowController& activity = ActivityWindowController::sharedInstance();
     activity.show();
@@ -111,7 +128,8 @@ TEST_F(UiQtScreenshotTest, TheActivityWindowWhileFontsAreAddedActivatedAndExport
         [&](const GNotification& done)
         {
             if (done.userInfo && done.userInfo->Get(AddFontOperation::kNotification_AddedFontIDs))
-                for (const GDictValue& id : *done.userInfo->Get(AddFontOperation::kNotification_AddedFontIDs)->GetArray())
+                for (const GDictValue& id :
+                     *done.userInfo->Get(AddFontOperation::kNotification_AddedFontIDs)->GetArray())
                     added.push_back(id.GetUInt32());
         });
     controller->addFontFiles({folder}, library->workgroupID(), std::nullopt, 2, false, false);
