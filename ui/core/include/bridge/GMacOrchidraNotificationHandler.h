@@ -73,13 +73,17 @@ public:
     static GDictionaryPtr FontUpdateDictionary(const GOrchidraDataChangeInfo& change, TUInt32 fontID);
 
 private:
-    // Queues the controller's call for the main thread.
-    void Send(std::function<void(CoreAgentController&)> call);
+    typedef std::function<void(CoreAgentController&)> FCall;
+    // Queues the controller's call for the main thread; while a batch is
+    // split, the calls gather and go as one queued call, in their order.
+    void Send(FCall call);
+    void Post(std::function<void()> run);
     void Send(void (CoreAgentController::*method)(const GDictionaryPtr&), const GDictionaryPtr& value);
     void HandleOneChange(const std::vector<GOrchidraDataChangeInfo>& changes, size_t index,
                          std::vector<GDictValue>& styles, std::vector<GDictValue>& deletedFonts);
 
     const std::weak_ptr<CoreAgentController> mController;
+    std::vector<FCall>* mBatchCalls = nullptr;
     bool mStyleHandled = false;
     bool mKeywordHandled = false;
     bool mFoundryHandled = false;

@@ -55,17 +55,26 @@ const SChangedKeyRow kChangedKeyRows[] = {
 const char* const kChangeTypeKey = "kFontFaceChangeNotification_ChangeType";
 }  // namespace
 
-void GMacOrchidraNotificationHandler::Send(std::function<void(CoreAgentController&)> call)
+void GMacOrchidraNotificationHandler::Post(std::function<void()> run)
 {
-    const std::weak_ptr<CoreAgentController> weak = mController;
-    auto run = [weak, call = std::move(call)]
-    {
-        if (const std::shared_ptr<CoreAgentController> controller = weak.lock())
-            call(*controller);
-    };
-    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-    if (mainThread)
+    if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
         (void)mainThread->Post(std::move(run));
+}
+
+void GMacOrchidraNotificationHandler::Send(FCall call)
+{
+    if (mBatchCalls != nullptr)
+    {
+        mBatchCalls->push_back(std::move(call));
+        return;
+    }
+    const std::weak_ptr<CoreAgentController> weak = mController;
+    Post(
+        [weak, call = std::move(call)]
+        {
+            if (const std::shared_ptr<CoreAgentController> controller = weak.lock())
+                call(*controller);
+        });
 }
 
 void GMacOrchidraNotificationHandler::Send(void (CoreAgentController::*method)(const GDictionaryPtr&),
@@ -222,20 +231,31 @@ std::vector<GDictValue> GMacOrchidraNotificationHandler::GetPrimaryIDs(const std
     return ids;
 }
 
+// Whether the record holds the key: most updates carry few of the keys
+// asked for, and a failed read of the record logs its check line.
+static bool Holds(const TChange& change, const std::string& key)
+{
+    return change.GetRecord() && change.GetRecord()->GetValuePtrForKey(key) != nullptr;
+}
+
 GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChange& change, TUInt32 fontID)
 {
     GDictionaryPtr update = Dict({{"kFontFaceChangeNotification_FontID", Id(fontID)}});
     TUInt32 value = 0;
     if (change.GetDataChangeSecondaryID(value) == 0)
         update->Set("kFontFaceChangeNotification_NewFamilyID", Id(value));
-    if (change.GetDataChangeValueForKey(GOrchidraColumnID::GetFamilyGroupIDColumnName(), value) == 0)
+    const std::string& oldFamily = GOrchidraColumnID::GetFamilyGroupIDColumnName();
+    if (Holds(change, oldFamily) && change.GetDataChangeValueForKey(oldFamily, value) == 0)
         update->Set("kFontFaceChangeNotification_OldFamilyID", Id(value));
-    if (change.GetDataChangeValueForKey(GOrchidraColumnID::GetClassificationIdColumnName(), value) == 0)
+    const std::string& classification = GOrchidraColumnID::GetClassificationIdColumnName();
+    if (Holds(change, classification) && change.GetDataChangeValueForKey(classification, value) == 0)
         update->Set("kFontFaceChangeNotification_NewClassificationID", Id(value));
-    if (change.GetDataChangeValueForKey(GOrchidraColumnID::GetIsFontLocalColumnName(), value) == 0)
+    const std::string& isLocal = GOrchidraColumnID::GetIsFontLocalColumnName();
+    if (Holds(change, isLocal) && change.GetDataChangeValueForKey(isLocal, value) == 0)
         update->Set("kFontFaceChangeNotification_NewFontIsLocalBool", GDictValue::Bool(value == 1));
     std::vector<std::string> keys;
-    if (change.GetDataChangeKeysChanged(keys) == 0 && !keys.empty())
+    if (Holds(change, GOrchidraFacadeConstants::GetDataChangeKeysChangedKey()) &&
+        change.GetDataChangeKeysChanged(keys) == 0 && !keys.empty())
     {
         std::vector<GDictValue> changed;
         for (const std::string& key : keys)
@@ -261,6 +281,10 @@ void GMacOrchidraNotificationHandler::HandleDataChanged(const std::vector<TChang
         Send([](C& c) { c.handleRebuildWorldNotification(); });
         return;
     }
+    // One queued call for the whole batch: the main thread's queue is
+    // taken once per batch, not once per record.
+    auto calls = std::make_shared<std::vector<FCall>>();
+    mBatchCalls = calls.get();
     std::vector<GDictValue> styles;
     std::vector<GDictValue> deletedFonts;
     for (size_t i = 0; i < changes.size(); ++i)
@@ -270,6 +294,17 @@ void GMacOrchidraNotificationHandler::HandleDataChanged(const std::vector<TChang
     if (!deletedFonts.empty())
         Send(&C::handleFontsDeletedChangeNotification,
              Dict({{"kFontFaceChangeNotification_ArrayOfFontIDsDeleted", GDictValue::Array(std::move(deletedFonts))}}));
+    mBatchCalls = nullptr;
+    if (calls->empty())
+        return;
+    const std::weak_ptr<CoreAgentController> weak = mController;
+    Post(
+        [weak, calls]
+        {
+            for (const FCall& call : *calls)
+                if (const std::shared_ptr<CoreAgentController> controller = weak.lock())
+                    call(*controller);
+        });
 }
 
 void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>& changes, size_t index,
