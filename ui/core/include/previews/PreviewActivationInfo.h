@@ -25,14 +25,14 @@
 
 #include "DrawableFont.h"
 #include "GDictionary.h"
-#include "ITaskProxyDelegate.h"
+#include "IPreviewActivationInfo.h"
 
 class FontProxy;
 class GMacOrchidraTaskProxy;
 class IPreviewActivationBridge;
 class PreviewActivationManager;
 
-class PreviewActivationInfo : public ITaskProxyDelegate, public std::enable_shared_from_this<PreviewActivationInfo>
+class PreviewActivationInfo : public IPreviewActivationInfo, public std::enable_shared_from_this<PreviewActivationInfo>
 {
 public:
     typedef std::shared_ptr<PreviewActivationInfo> TPtr;
@@ -59,14 +59,16 @@ public:
     void prepareToBeDeallocated();
 
     void setOrchidraTaskProxy(const boost::shared_ptr<GMacOrchidraTaskProxy>& proxy) override;
+    // Main thread.
+    const boost::shared_ptr<GMacOrchidraTaskProxy>& orchidraTaskProxy() const override { return mTaskProxy; }
     void clearTaskProxy();
     // 0 when the stop request went out (also without a task).
     TUInt32 stopAsyncActivation();
 
     TUInt32 generationNumber() const { return mGenerationNumber.load(); }
     void setGenerationNumber(TUInt32 number) { mGenerationNumber = number; }
-    TUInt64 activationToken() const { return mActivationToken.load(); }
-    void setActivationToken(TUInt64 token) { mActivationToken = token; }
+    TUInt64 activationToken() const override { return mActivationToken.load(); }
+    void setActivationToken(TUInt64 token) override { mActivationToken = token; }
     float requestedPointSize() const { return mRequestedPointSize.load(); }
     void setRequestedPointSize(float size) { mRequestedPointSize = size; }
     DrawableFont::TPtr font() const;
