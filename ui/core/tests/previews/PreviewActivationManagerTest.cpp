@@ -268,7 +268,9 @@ TEST_F(PreviewActivationManagerTest, PurgeDeactivatesByThresholds)
         }
         EXPECT_EQ(c.expectRecheck, mMainThread->GetMsUntilNextDelayed() >= 0) << c.name;
         if (c.expectRecheck)
+        {
             EXPECT_LE(mMainThread->GetMsUntilNextDelayed(), 150) << c.name;
+        }
         manager->prepareToBeDeallocated();
         EXPECT_EQ(-1, mMainThread->GetMsUntilNextDelayed()) << c.name << ": close-down cancels the re-check";
     }
@@ -424,9 +426,13 @@ TEST_F(PreviewActivationManagerTest, PendingEndsReportSuccessAndFailure)
             const GDictionaryPtr info = (*completed)[0].userInfo;
             EXPECT_EQ(c.expectFont, info->Contains("NSFontObj")) << c.name;
             if (c.errorCode != nullptr)
+            {
                 EXPECT_EQ(std::stoul(c.errorCode), info->GetUInt32("ErrorCode")) << c.name;
+            }
             if (c.expectFont)
+            {
                 EXPECT_EQ(18, (*info->Get("NSFontObj")->GetObjectAs<DrawableFont::TPtr>())->GetPointSize());
+            }
         }
         EXPECT_EQ(c.expectCached, manager->activatedInfo(40) != nullptr) << c.name;
         EXPECT_EQ(c.expectCached ? 1u : 0u, manager->numberOfZeroRefEntries()) << c.name;
@@ -460,6 +466,7 @@ TEST_F(PreviewActivationManagerTest, AnEndBeforeTheCacheAttachesIsReplayed)
         mManager->forceDeactivatePreviewFontFromFontProxy(font);
         mBridge->pendingRecords.erase(id);
     }
+    mMainThread->RunPending();
     EXPECT_EQ(0, lost);
     EXPECT_EQ(static_cast<size_t>(kRounds), completed->size());
 }
