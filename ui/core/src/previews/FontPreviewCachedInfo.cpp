@@ -7,7 +7,7 @@
 #include "CodePages.h"
 #include "FontProxies.h"
 #include "GLocalizedStrings.h"
-#include "GUserDefaults.h"
+#include "PreviewUserDefaults.h"
 #include "GlyphResources.h"
 #include "PreviewActivationManager.h"
 #include "StringUtils.h"
@@ -66,19 +66,6 @@ std::optional<SPreviewParagraphStyle> StyleForMode(TSInt32 mode)
             return c.paragraph;
         default:
             return std::nullopt;
-    }
-}
-
-TSInt64 IntegerDefault(const char* key)
-{
-    const std::string text = GUserDefaults::Standard().GetString(key);
-    try
-    {
-        return text.empty() ? 0 : std::stoll(text);
-    }
-    catch (...)
-    {
-        return 0;
     }
 }
 
@@ -321,7 +308,7 @@ PreviewAttributedString FontPreviewCachedInfo::generatePreviewTextAttributedStri
     {
         const std::string sample = encodingAwarePreviewString(text);
         mIsDefaultPreviewString = text && sample == *text;
-        const TSInt64 setting = IntegerDefault(kNumberOfWaterfallLinesKey);
+        const TSInt64 setting = IntegerUserDefault(kNumberOfWaterfallLinesKey);
         const TUInt32 lines =
             setting >= 1 && setting <= kMaxWaterfallLines ? static_cast<TUInt32>(setting) : kDefaultWaterfallLines;
         for (TUInt32 i = 0; i <= lines; ++i)

@@ -5,6 +5,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "GlyphResources.h"
+
 namespace
 {
 bool IsFixable(char32_t c)
@@ -66,28 +68,7 @@ std::string ToUTF8(const std::u32string& text)
 {
     std::string out;
     for (char32_t c : text)
-    {
-        if (c < 0x80)
-            out.push_back(static_cast<char>(c));
-        else if (c < 0x800)
-        {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-        else if (c < 0x10000)
-        {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-        else
-        {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
+        out += stringWithCodepoint(c).value_or("\xEF\xBF\xBD");
     return out;
 }
 

@@ -1,16 +1,15 @@
 #include "PreviewActivationManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <mutex>
 #include <optional>
 
 #include "FontProxies.h"
 #include "GMainThread.h"
-#include "GUserDefaults.h"
 #include "IPreviewActivationBridge.h"
 #include "Operation.h"
 #include "PreviewActivationInfo.h"
+#include "PreviewUserDefaults.h"
 
 const char* const PreviewActivationManager::kPreviewActivationManager_AsyncActivateCompleted =
     "kPreviewActivationManager_AsyncActivateCompleted";
@@ -30,15 +29,6 @@ const TSInt32 kPlatform_Win = 1;
 
 std::mutex gSettingsLock;
 std::optional<PreviewActivationManager::SSettings> gSettings;
-
-// The user default as an integer, 0 when missing or not a number.
-TSInt64 IntegerDefault(const char* key)
-{
-    const std::string text = GUserDefaults::Standard().GetString(key);
-    TSInt64 value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() ? value : 0;
-}
 
 TUInt32 Accept(TSInt64 value, TSInt64 low, TUInt32 builtIn)
 {
@@ -77,10 +67,10 @@ const PreviewActivationManager::SSettings& PreviewActivationManager::settings()
 {
     std::lock_guard<std::mutex> guard(gSettingsLock);
     if (!gSettings)
-        gSettings = settingsFromValues(IntegerDefault("PreviewActivationManager_Cache_Max"),
-                                       IntegerDefault("PreviewActivationManager_Cache_SoftTrigger"),
-                                       IntegerDefault("PreviewActivationManager_Cache_MinToRunPurge"),
-                                       IntegerDefault("PreviewActivationManager_Cache_PurgeTo"));
+        gSettings = settingsFromValues(IntegerUserDefault("PreviewActivationManager_Cache_Max"),
+                                       IntegerUserDefault("PreviewActivationManager_Cache_SoftTrigger"),
+                                       IntegerUserDefault("PreviewActivationManager_Cache_MinToRunPurge"),
+                                       IntegerUserDefault("PreviewActivationManager_Cache_PurgeTo"));
     return *gSettings;
 }
 

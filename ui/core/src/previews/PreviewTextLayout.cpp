@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include "GTextShaper.h"
+#include "GlyphResources.h"
 
 namespace
 {
@@ -39,28 +40,8 @@ std::string UTF8Of(const std::u32string& text, size_t start, size_t end, std::ve
     byteToChar.clear();
     for (size_t i = start; i < end; ++i)
     {
-        const char32_t c = text[i];
         const size_t before = out.size();
-        if (c < 0x80)
-            out.push_back(static_cast<char>(c));
-        else if (c < 0x800)
-        {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-        else if (c < 0x10000)
-        {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-        else
-        {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+        out += stringWithCodepoint(text[i]).value_or("\xEF\xBF\xBD");
         byteToChar.insert(byteToChar.end(), out.size() - before, i);
     }
     return out;
