@@ -93,15 +93,18 @@ TEST_F(GlyphLookupTest, PlaneTable)
 
 TEST_F(GlyphLookupTest, SetupRecordsTheHighestCodePointOfEachGlyph)
 {
-    const DrawableFont::TPtr font = Face(PreviewFonts::kDejaVuSans);
+    // The CJK face maps compatibility ideographs to the unified ones' glyphs.
+    const DrawableFont::TPtr font = Face(PreviewFonts::kCJKCollection, PreviewFonts::kCJKSimplifiedChinese);
     CodePages lookup(font, MakeFont(1), nullptr);
     ASSERT_FALSE(lookup.glyphsInFont().empty());
     EXPECT_EQ(0u, lookup.glyphsInFont().count(0));
-    // Walking the coverage: the last code point reaching a glyph is recorded.
+    // Walking the coverage of the scanned planes: the last code point
+    // reaching a glyph is recorded.
+    const auto scanned = [](TUInt32 cp) { return cp >> 16 <= 2 || cp >> 16 >= 14; };
     std::map<TUInt32, TUInt32> highest;
     for (const auto& range : font->GetCoveredCharacterSet()->Ranges())
         for (TUInt32 cp = range.first; cp <= range.second; ++cp)
-            if (const TUInt32 g = lookup.glyphForCodepoint(cp))
+            if (const TUInt32 g = scanned(cp) ? lookup.glyphForCodepoint(cp) : 0)
                 highest[g] = cp;
     size_t shared = 0;
     for (const auto& [glyph, cp] : highest)
@@ -111,9 +114,9 @@ TEST_F(GlyphLookupTest, SetupRecordsTheHighestCodePointOfEachGlyph)
     }
     for (const auto& range : font->GetCoveredCharacterSet()->Ranges())
         for (TUInt32 cp = range.first; cp <= range.second; ++cp)
-            if (const TUInt32 g = lookup.glyphForCodepoint(cp); g != 0 && highest[g] != cp)
+            if (const TUInt32 g = scanned(cp) ? lookup.glyphForCodepoint(cp) : 0; g != 0 && highest[g] != cp)
                 ++shared;
-    EXPECT_GT(shared, 0u) << "DejaVu maps some code points to one glyph";
+    EXPECT_GT(shared, 0u) << "the face maps some code points to one glyph";
     const auto latin = lookup.codePagesWithGlyphs().find("Basic Latin");
     ASSERT_NE(latin, lookup.codePagesWithGlyphs().end());
     EXPECT_EQ(1u, latin->second->glyphs().count(lookup.glyphForCodepoint('A')));
@@ -126,11 +129,12 @@ TEST_F(GlyphLookupTest, BlocksDescribeTheFontSetUpLast)
     CodePages first(Face(PreviewFonts::kDejaVuSans), MakeFont(1), nullptr);
     const auto latin = first.codePagesWithGlyphs().at("Basic Latin");
     const std::set<TUInt32> dejaVuLatin = latin->glyphs();
-    CodePages second(Face(PreviewFonts::kLiberationSerif), MakeFont(2), nullptr);
-    std::set<TUInt32> liberationLatin;
-    for (char c = 0x21; c < 0x7F; ++c)
-        liberationLatin.insert(second.glyphForCodepoint(static_cast<TUInt32>(c)));
-    EXPECT_EQ(liberationLatin, latin->glyphs());
+    CodePages second(Face(PreviewFonts::kCJKCollection, PreviewFonts::kCJKSimplifiedChinese), MakeFont(2), nullptr);
+    std::set<TUInt32> cjkLatin;
+    for (TUInt32 cp = 0; cp <= 0x7F; ++cp)
+        if (const TUInt32 glyph = second.glyphForCodepoint(cp))
+            cjkLatin.insert(glyph);
+    EXPECT_EQ(cjkLatin, latin->glyphs());
     EXPECT_NE(dejaVuLatin, latin->glyphs());
     first.setSelectedCodePage(latin);
     EXPECT_EQ(&latin->glyphs(), &first.glyphsInSelectedCodePage());

@@ -145,7 +145,18 @@ private slots:
         }
         const QByteArray pdf = buffer.data();
         QVERIFY(pdf.startsWith("%PDF"));
-        QVERIFY(!pdf.contains("/Image"));
+        QVERIFY(!pdf.contains("/Subtype /Image"));
+        // The same check finds a drawn image.
+        QBuffer withImage;
+        withImage.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&withImage);
+            QPainter painter(&writer);
+            QImage image(8, 8, QImage::Format_ARGB32);
+            image.fill(Qt::red);
+            painter.drawImage(QPointF(10, 10), image);
+        }
+        QVERIFY(withImage.data().contains("/Subtype /Image"));
     }
 };
 
