@@ -33,6 +33,13 @@ public:
 };
 
 std::optional<std::string> stringWithCodepoint(TUInt32 codePoint);
+// Whether stringWithCodepoint makes a text of it.
+inline bool isValidCodepoint(TUInt32 codePoint)
+{
+    return codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
+}
+// Appends the code point's UTF-8 bytes, U+FFFD's for an invalid one.
+void appendCodepointUTF8(std::string& text, TUInt32 codePoint);
 
 class CodepointToName
 {

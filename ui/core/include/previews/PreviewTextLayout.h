@@ -36,7 +36,9 @@ public:
     struct SGlyph
     {
         TUInt32 glyph = 0;
-        DrawableFont::TPtr font;
+        // Owned by the storage's runs; valid until the storage changes (each
+        // accessor lays out again first).
+        const DrawableFont* font = nullptr;
         size_t characterIndex = 0;
         size_t line = 0;
         double x = 0;  // pen position on the line

@@ -213,6 +213,7 @@ void CodePages::setupForFont(const DrawableFont::TPtr& font)
         TPage current = codePageForCodePoint(first);
         if (!current)
             continue;
+        const CodePageObject* recorded = nullptr;
         // Only the covered code points of the plane, range by range.
         for (const GCharacterSet::TRange& range : coverage->Ranges())
         {
@@ -229,7 +230,9 @@ void CodePages::setupForFont(const DrawableFont::TPtr& font)
                     current = codePageForCodePoint(cp);
                 if (current)
                 {
-                    mCodePagesWithGlyphs.emplace(current->name(), current);
+                    if (current.get() != recorded)
+                        mCodePagesWithGlyphs.emplace(current->name(), current);
+                    recorded = current.get();
                     current->insertGlyph(glyph);
                 }
             }
@@ -240,9 +243,10 @@ void CodePages::setupForFont(const DrawableFont::TPtr& font)
     const TUInt32 count = std::min(font->GetNumberOfGlyphs(), kGlyphNumberCount);
     for (TUInt32 glyph = 0; glyph < count; ++glyph)
         mBoundingRects[glyph] = font->GetBoundingRectForGlyph(glyph);
-    for (TUInt32 glyph = 1; glyph < kGlyphNumberCount; ++glyph)
+    // Glyph numbers past the font's count have no box.
+    for (TUInt32 glyph = 1; glyph < count; ++glyph)
         if (!mBoundingRects[glyph].IsZero())
-            mGlyphsInFont.insert(glyph);
+            mGlyphsInFont.insert(mGlyphsInFont.end(), glyph);
 }
 
 const std::set<TUInt32>& CodePages::glyphsInSelectedCodePage() const
@@ -252,7 +256,7 @@ const std::set<TUInt32>& CodePages::glyphsInSelectedCodePage() const
 
 TUInt32 CodePages::glyphForCodepoint(TUInt32 codePoint) const
 {
-    if (!mFont || codePoint > Blocks().highestEnd || !stringWithCodepoint(codePoint))
+    if (!mFont || codePoint > Blocks().highestEnd || !isValidCodepoint(codePoint))
         return 0;
     const TUInt32 glyph = mFont->GetGlyphForCodePoint(codePoint);
     return glyph == 0xFFFE || glyph == 0xFFFF || glyph == kControlGlyph ? 0 : glyph;

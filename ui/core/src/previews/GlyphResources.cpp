@@ -87,11 +87,10 @@ std::string PreviewResources::PathForResource(const std::string& name, const std
     return Folder() + "/" + name + (extension.empty() ? "" : "." + extension);
 }
 
-std::optional<std::string> stringWithCodepoint(TUInt32 cp)
+void appendCodepointUTF8(std::string& text, TUInt32 cp)
 {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return std::nullopt;
-    std::string text;
+    if (!isValidCodepoint(cp))
+        cp = 0xFFFD;
     if (cp < 0x80)
         text.push_back(static_cast<char>(cp));
     else if (cp < 0x800)
@@ -112,6 +111,14 @@ std::optional<std::string> stringWithCodepoint(TUInt32 cp)
         text.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
         text.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
+}
+
+std::optional<std::string> stringWithCodepoint(TUInt32 cp)
+{
+    if (!isValidCodepoint(cp))
+        return std::nullopt;
+    std::string text;
+    appendCodepointUTF8(text, cp);
     return text;
 }
 

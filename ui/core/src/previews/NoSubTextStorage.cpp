@@ -68,7 +68,7 @@ std::string ToUTF8(const std::u32string& text)
 {
     std::string out;
     for (char32_t c : text)
-        out += stringWithCodepoint(c).value_or("\xEF\xBF\xBD");
+        appendCodepointUTF8(out, c);
     return out;
 }
 

@@ -41,7 +41,7 @@ std::string UTF8Of(const std::u32string& text, size_t start, size_t end, std::ve
     for (size_t i = start; i < end; ++i)
     {
         const size_t before = out.size();
-        out += stringWithCodepoint(text[i]).value_or("\xEF\xBF\xBD");
+        appendCodepointUTF8(out, text[i]);
         byteToChar.insert(byteToChar.end(), out.size() - before, i);
     }
     return out;
@@ -147,7 +147,7 @@ void PreviewTextLayout::LayoutParagraph(size_t start, size_t end, double& top)
             {
                 SGlyph control;
                 control.glyph = kControlGlyph;
-                control.font = font;
+                control.font = font.get();
                 control.characterIndex = pieceStart;
                 glyphs.push_back(control);
                 ++pieceStart;
@@ -167,7 +167,7 @@ void PreviewTextLayout::LayoutParagraph(size_t start, size_t end, double& top)
                 {
                     SGlyph g;
                     g.glyph = s.glyph;
-                    g.font = font;
+                    g.font = font.get();
                     g.characterIndex = s.cluster < byteToChar.size() ? byteToChar[s.cluster] : pieceStart;
                     g.advance = s.xAdvance * scale;
                     g.xOffset = s.xOffset * scale;
@@ -224,6 +224,7 @@ void PreviewTextLayout::LayoutParagraph(size_t start, size_t end, double& top)
         SLine line;
         line.firstGlyph = mGlyphs.size();
         double ascender = 0, height = 0, x = 0;
+        const DrawableFont* measured = nullptr;
         size_t firstGlyphOfLine = g;
         while (g < glyphs.size() && glyphs[g].characterIndex < lineRange.second)
         {
@@ -231,8 +232,13 @@ void PreviewTextLayout::LayoutParagraph(size_t start, size_t end, double& top)
             glyph.line = mLines.size();
             glyph.x = x;
             x += glyph.advance;
-            ascender = std::max(ascender, glyph.font ? glyph.font->GetAscender() : 0);
-            height = std::max(height, glyph.font ? glyph.font->GetDefaultLineHeight() : 0);
+            // Runs repeat one font: measure it once per change.
+            if (glyph.font != measured && glyph.font != nullptr)
+            {
+                measured = glyph.font;
+                ascender = std::max(ascender, measured->GetAscender());
+                height = std::max(height, measured->GetDefaultLineHeight());
+            }
             mGlyphs.push_back(glyph);
         }
         if (g == firstGlyphOfLine)

@@ -18,6 +18,8 @@
 #include "FmTestSandbox.h"
 #include "GFontManagerFacade.h"
 #include "GFontPreviewActivationManager.h"
+#include "GOrchidraSql.h"
+#include "GSqliteDatabaseConnMgr.h"
 #include "GlyphRunPainter.h"
 #include "LibraryProxies.h"
 #include "NoSubTextStorage.h"
@@ -31,6 +33,17 @@ namespace
 namespace fs = std::filesystem;
 const size_t kFaces = 50;
 const int kRowHeight = 34;
+
+// Whether this process holds preview activations in the font database.
+bool HoldsPreviews()
+{
+    boost::shared_ptr<GSqliteDatabase> db;
+    EXPECT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db));
+    std::set<TUInt32> holders;
+    if (!db || GOrchidraSql::GetAllPreviewActivationProcessIDs(db, holders) != 0)
+        return false;
+    return holders.count(static_cast<TUInt32>(::getpid())) != 0;
+}
 
 bool Turn(const std::function<bool()>& done, int timeoutMs)
 {
@@ -151,7 +164,9 @@ TEST_F(UiQtScreenshotTest, FiftyFacesArePreviewedThroughTheBridgeAndLeaveNoActiv
     for (SRow& row : rows)
     {
         if (!row.drawable)
+        {
             ASSERT_EQ(0, manager->activateForPreviewFromFontProxy(row.font, 22, &row.drawable));
+        }
         ASSERT_TRUE(row.drawable);
         EXPECT_EQ(row.font->postScriptName(), row.drawable->GetPostScriptName());
         row.storage = std::make_shared<NoSubTextStorage>();
@@ -165,6 +180,7 @@ TEST_F(UiQtScreenshotTest, FiftyFacesArePreviewedThroughTheBridgeAndLeaveNoActiv
     EXPECT_EQ(kFaces, manager->activatedCount());
     GFontPreviewActivationManager& sdk = controller->facadeWrapper()->font->GetFontPreviewActivationManager();
     EXPECT_FALSE(sdk.GetApplicationFontFamilies().empty());
+    EXPECT_TRUE(HoldsPreviews());
 
     QDir().mkpath(ScreenshotFile("previews"));
     const QString file = ScreenshotFile("previews/fifty-faces.png");
@@ -189,6 +205,6 @@ TEST_F(UiQtScreenshotTest, FiftyFacesArePreviewedThroughTheBridgeAndLeaveNoActiv
     rows.clear();
     GNotificationCenter::Default().RemoveObserver(this);
     manager->prepareToBeDeallocated();
-    EXPECT_TRUE(sdk.GetApplicationFontFamilies().empty());
+    EXPECT_FALSE(HoldsPreviews()) << "close-down released every preview activation of the process";
     controller->prepareToBeDeallocated();
 }
