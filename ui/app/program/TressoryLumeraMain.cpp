@@ -10,6 +10,7 @@
 #include "GQtAlertPresenter.h"
 #include "GQtLocalizedStrings.h"
 #include "GQtMainThread.h"
+#include "PreviewSystemFont.h"
 
 namespace
 {
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     GMainThread::SetShared(mainThread);
     (void)GQtLocalizedStrings::Install(TranslationsFolder());
     GAlertPresenter::Install(std::make_shared<GQtAlertPresenter>());
+    AdoptApplicationFontForPreviews();
 
     QMainWindow window;
     window.setWindowTitle(QApplication::applicationName());

@@ -263,6 +263,22 @@
         <source>MovingInPlaceFontsToVault</source>
         <translation>Moving fonts into the vault</translation>
     </message>
+    <message>
+        <source>PreviewFontMissingText</source>
+        <translation>The font's files are missing</translation>
+    </message>
+    <message>
+        <source>PreviewFontWindowsOnlyText</source>
+        <translation>Windows font: no preview</translation>
+    </message>
+    <message>
+        <source>PreviewGeneratingPreviewText</source>
+        <translation>Generating preview…</translation>
+    </message>
+    <message>
+        <source>PreviewFontNotAvailableText</source>
+        <translation>Preview not available</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GCharacterSet.h"
 #include "GDictionary.h"
 #include "GItem.h"
 #include "GTypes.h"
@@ -63,6 +64,8 @@ class FontProxy : public FontAndFamilyBaseProxy
     FM_ITEM_FIELD(TSInt32, fontPlatformType, setFontPlatformType)
     FM_ITEM_FIELD(bool, isFavorite, setIsFavorite)
     FM_ITEM_FIELD(double, kinseekerRelevancy, setKinseekerRelevancy)
+    // The characters the font covers; null until a preview activation fills it.
+    FM_ITEM_FIELD(std::shared_ptr<const GCharacterSet>, coveredCharacterSet, setCoveredCharacterSet)
 
 public:
     static constexpr TSInt32 kActivationMode_missing = 7;
