@@ -62,4 +62,19 @@ public:
     virtual void fillInFontProxies() = 0;
     // True while filling or while the filling is paused.
     virtual bool fillingInFontProxies() = 0;
+
+    // Keeping the items current, for the handlers of the agent's change
+    // notifications (main thread); a cache that keeps nothing ignores them.
+    // The bool answers tell whether the cache held an item to change.
+    virtual void fontsDeletedWithIDs(const std::vector<TUInt32>&) {}
+    virtual void purgeFromFamiliesDeletedFonts(const std::vector<TUInt32>&) {}
+    virtual void fontAddedWithID(TUInt32) {}
+    virtual bool fontUpdated(const GDictionary&) { return false; }
+    virtual bool fontStylesUpdated(const std::vector<GDictionaryPtr>&) { return false; }
+    virtual bool fontClassificationUpdated(const GDictionary&) { return false; }
+    virtual bool fontFoundryUpdated(const GDictionary&) { return false; }
+    virtual bool fontKeywordsUpdated(const GDictionary&) { return false; }
+    virtual void fontsActivationStateChanged(const std::vector<GDictionaryPtr>&) {}
+    virtual void familyActivationStateChanged(const std::vector<GDictionaryPtr>&) {}
+    virtual void familiesUpdatedWithIDs(const std::vector<TUInt32>&) {}
 };
