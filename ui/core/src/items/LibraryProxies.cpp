@@ -46,7 +46,12 @@ private:
     static std::unique_ptr<icu::Collator> Make(bool numeric)
     {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        // The C locale's collation is the code-point order, upper case first:
+        // without a language of their own, names sort by the root order.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (std::string(locale.getName()) == "en_US_POSIX")
+            locale = icu::Locale::getRoot();
+        std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
         if (U_FAILURE(status))
             return nullptr;
         collator->setStrength(icu::Collator::SECONDARY);

@@ -112,6 +112,8 @@ void ProxyCacheController::Start()
                                                    if (const auto cache = weak.lock())
                                                        cache->fontSelected(notification);
                                                });
+    // Messages queue until the worker takes them: it is ready from here on.
+    mThreadIsReady.store(true);
     mWorker = std::thread([this] { WorkerMain(); });
 }
 
@@ -192,7 +194,6 @@ void ProxyCacheController::SendMessageToMainThread(EMessage message)
 
 void ProxyCacheController::WorkerMain()
 {
-    mThreadIsReady.store(true);
     while (!mShouldExit.load())
     {
         std::vector<EMessage> messages;

@@ -435,7 +435,10 @@ protected:
             "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile) SELECT id, '/f/x' || id,"
             " '/f', 1, 1 FROM FontFace WHERE id > 6;"
             "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) SELECT id, id FROM FontFace WHERE id > 6;"
-            "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) SELECT id, 1 FROM FontFace WHERE id > 6;"));
+            "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) SELECT id, 1 FROM FontFace WHERE id > 6;"
+            "INSERT INTO FontFaceClassification (FontFace_id, FontClassification_id) SELECT id, 1 FROM FontFace"
+            " WHERE id > 6;"
+            "INSERT INTO FontFaceFoundry (FontFace_id, FontFoundry_id) SELECT id, 2 FROM FontFace WHERE id > 6;"));
         ProxyCacheController::installAsProxyCacheFactory();
         mController = CoreAgentController::create();
         ASSERT_TRUE(mController);

@@ -162,7 +162,10 @@ TEST_F(QueryControllerTest, AResultForAnOldSelectionIsQueriedAgain)
 {
     mBackend->queryMs = 100;
     mController->addRequestToQueue({});
-    ASSERT_TRUE(TurnUntil([&] { return mBackend->Queries() == 1; }));
+    // Without turning the main thread, which would take the result.
+    const auto by = TClock::now() + std::chrono::seconds(2);
+    while (mBackend->Queries() == 0 && TClock::now() < by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     mWindow->Select(2);  // while the query for library 1 runs
     ASSERT_TRUE(TurnUntil([&] { return !mWindow->lists.empty(); }));
     EXPECT_EQ(1, mWindow->requeries);
