@@ -229,7 +229,10 @@ void Timed(benchmark::State& state, bool anchor, FRun run)
 size_t Refresh(bool familyView, const std::string& search)
 {
     SBench& b = Bench();
-    GUserDefaults::Standard().SetBool(QueryController::kFontsTableShowingFamiliesPreferenceKey, familyView);
+    // The view switches only between figures: a stored default is a write.
+    GUserDefaults& defaults = GUserDefaults::Standard();
+    if (defaults.GetBool(QueryController::kFontsTableShowingFamiliesPreferenceKey) != familyView)
+        defaults.SetBool(QueryController::kFontsTableShowingFamiliesPreferenceKey, familyView);
     b.window->state = View(search);
     const size_t before = b.window->results;
     b.queries->addRequestToQueue({});
