@@ -260,6 +260,9 @@ public:
     // failure, with the error. The cache's filling is paused while the
     // query runs. Any thread; reads this thread's connection.
     TItemList getListOfFontsOrFamilies(const SListQuery& request, TError* error);
+    // The view of a UI-state dictionary (library, sets, find, quick search,
+    // sort, shown columns); family view and families are the caller's.
+    static SListQuery listQueryForUIState(const GDictionary& uiState);
     // The fonts of the families under the UI state's view.
     std::vector<std::shared_ptr<FontProxy>> getListOfFontsInFamilies(
         const std::vector<std::shared_ptr<FamilyProxy>>& families, const GDictionary& uiState, TError* error);
@@ -613,8 +616,8 @@ public:
 
     // IItemSource
     bool fillInProxy(FontAndFamilyBaseProxy& item, GCoreAgentError* error) override;
-    std::vector<std::shared_ptr<FontProxy>> fontsInFamily(const FamilyProxy& family,
-                                                          const GDictionary& uiState) override;
+    bool fontsInFamily(const FamilyProxy& family, const GDictionary& uiState,
+                       std::vector<std::shared_ptr<FontProxy>>& fonts, GCoreAgentError* error) override;
     bool bulkReplicationInProgress() const override { return mBulkReplicationInProgress.load(); }
     bool isOnline() const override { return mAreWeOnline.load(); }
     bool isTressoryOnline() const { return mIsTressoryOnline.load(); }

@@ -1,11 +1,25 @@
 #pragma once
 
-// The font and family list items. Both start uncached; cacheDataFromCoreAgent
-// asks their source to fill them. coreAgentID is the font's (or the family
-// group's) database id.
+// The font and family list items, one per font face and one per family
+// group, and the separator row of the library pane. Items are made uncached
+// by the item cache's list builders with the few values a list query
+// returns; the agent bridge fills the rest in batches on the cache's worker
+// (coreAgentControllerChangingToCached) and cacheDataFromCoreAgent asks it
+// for one item at once. coreAgentID is the font's (or the family group's)
+// database id and the item's identity (isEqual).
+//
+// Threads: items are built on the list-query thread, filled on the cache's
+// worker and read on the main thread. Every field sits behind the item's
+// lock and a getter hands out a copy, so a reader sees a value from before
+// or after a concurrent fill, never a torn one; the cached and refresh
+// flags are atomic. A family recalculates its derived values on whatever
+// thread asks (available, setFontsInFamily); it never holds its own lock
+// while it reads its fonts.
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,53 +30,95 @@
 #include "GTypes.h"
 #include "IItemSource.h"
 
+class FontProxy;
+
+// Seconds since 1 January 1970; none when the date is not known.
+typedef std::optional<TUInt64> TItemDate;
+typedef std::vector<std::shared_ptr<FontProxy>> TFontProxyList;
+
 class FontAndFamilyBaseProxy : public GItem
 {
     FM_ITEM_FIELD(TUInt32, coreAgentID, setCoreAgentID)
-    FM_ITEM_FIELD(bool, cached, setCached)
-    FM_ITEM_FIELD(bool, needsRefresh, setNeedsRefresh)
-    FM_ITEM_FIELD(bool, available, setAvailable)
+    FM_ITEM_FIELD(std::string, postScriptName, setPostScriptName)
     FM_ITEM_FIELD(std::string, fullName, setFullName)
     FM_ITEM_FIELD(std::string, menuAKADisplayName, setMenuAKADisplayName)
-    FM_ITEM_FIELD(std::string, postScriptName, setPostScriptName)
-    FM_ITEM_FIELD(std::string, version, setVersion)
+    FM_ITEM_FIELD(std::optional<TUInt64>, glyphSeal, setGlyphSeal)
     FM_ITEM_FIELD(std::string, location, setLocation)
     FM_ITEM_FIELD(std::string, type, setType)
-    FM_ITEM_FIELD(std::string, familyName, setFamilyName)
+    FM_ITEM_FIELD(TSInt32, fontType, setFontType)
+    FM_ITEM_FIELD(std::string, version, setVersion)
     FM_ITEM_FIELD(std::string, workgroup, setWorkgroup)
-    FM_ITEM_FIELD(std::string, serverAssignedUUID, setServerAssignedUUID)
-    FM_ITEM_FIELD(TUInt64, glyphSeal, setGlyphSeal)
     FM_ITEM_FIELD(TUInt32, classificationID, setClassificationID)
     FM_ITEM_FIELD(TUInt32, foundryID, setFoundryID)
-    FM_ITEM_FIELD(TSInt32, fontType, setFontType)
-    FM_ITEM_FIELD(TSInt32, locationType, setLocationType)
-    FM_ITEM_FIELD(TSInt32, systemFontKind, setSystemFontKind)
-    FM_ITEM_FIELD(std::set<TUInt32>, keywordIDs, setKeywordIDs)
     FM_ITEM_FIELD(std::set<TUInt32>, styleIDs, setStyleIDs)
-    FM_ITEM_FIELD(GDictionaryPtr, addedBy, setAddedBy)
-    FM_ITEM_FIELD(GDictionaryPtr, dateAdded, setDateAdded)
+    FM_ITEM_FIELD(std::set<TUInt32>, keywordIDs, setKeywordIDs)
+    FM_ITEM_FIELD(std::string, familyName, setFamilyName)
+    FM_ITEM_FIELD(TSInt32, systemFontKind, setSystemFontKind)
+    FM_ITEM_FIELD(bool, designActivatable, setDesignActivatable)
+    FM_ITEM_FIELD(std::string, serverAssignedUUID, setServerAssignedUUID)
+    FM_ITEM_FIELD(GDictionaryPtr, addedByValues, setAddedByValues)
+    FM_ITEM_FIELD(GDictionaryPtr, dateAddedValues, setDateAddedValues)
+    FM_ITEM_FIELD(std::string, addedBy, setAddedBy)
+    FM_ITEM_FIELD(TItemDate, dateAdded, setDateAdded)
 
 public:
+    static constexpr TSInt32 kLocationType_Vault = 1;
+    static constexpr TSInt32 kLocationType_LeftInPlaceTemp = 3;
+    static constexpr TSInt32 kLocationType_Typekit = 11;
+
     // Empty added-by and date-added dictionaries, not cached.
     FontAndFamilyBaseProxy(EItemKind kind, const std::weak_ptr<IItemSource>& source);
+
+    bool cached() const { return mCached.load(); }
+    void setCached(bool cached) { mCached.store(cached); }
+    bool needsRefresh() const { return mNeedsRefresh.load(); }
+    void setNeedsRefresh(bool needsRefresh) { mNeedsRefresh.store(needsRefresh); }
+    void setNeedsRefresh() { setNeedsRefresh(true); }
+    // Not cached, or marked for refresh: the next fill reads it.
+    bool needsFill() const { return !cached() || needsRefresh(); }
+
+    virtual bool available() const;
+    void setAvailable(bool available);
+    TSInt32 locationType() const;
+    // 0 is ignored: a known location type is never reset to unknown.
+    void setLocationType(TSInt32 locationType);
 
     void coreAgentControllerChangingToCached();
     void proxyCacheControllerSetToNotCached();
     // Result and error are ignored.
     void cacheDataFromCoreAgent();
 
-protected:
+    // The checksum taken as a 32-bit value in decimal; "" for none or 0.
+    std::string glyphSealString() const;
+    bool isInVault() const;
+    bool isInSystemFontLocation() const;
+    // The font-type badge's picture name, or null.
+    virtual const char* imageForCell() const;
+    virtual std::string getBestDisplayName() const;
+    // Same kind (the exact class) and the same id.
+    bool isEqual(const GItem& other) const;
+
     std::shared_ptr<IItemSource> source() const { return mSource.lock(); }
 
-private:
+protected:
+    // Every base field of this item into the copy, through the setters.
+    void CopyBaseInto(FontAndFamilyBaseProxy& copy) const;
+
     const std::weak_ptr<IItemSource> mSource;
+
+private:
+    bool m_available = false;
+    TSInt32 m_locationType = 0;
+    std::atomic<bool> mCached{false};
+    std::atomic<bool> mNeedsRefresh{false};
 };
 
 class FontProxy : public FontAndFamilyBaseProxy
 {
-    FM_ITEM_FIELD(TSInt32, activationMode, setActivationMode)
     FM_ITEM_FIELD(TSInt32, fontPlatformType, setFontPlatformType)
+    FM_ITEM_FIELD(TSInt32, activationMode, setActivationMode)
     FM_ITEM_FIELD(bool, isFavorite, setIsFavorite)
+    FM_ITEM_FIELD(std::shared_ptr<const std::set<char32_t>>, coveredCharacterSet, setCoveredCharacterSet)
     FM_ITEM_FIELD(double, kinseekerRelevancy, setKinseekerRelevancy)
     // The characters the font covers; null until a preview activation fills it.
     FM_ITEM_FIELD(std::shared_ptr<const GCharacterSet>, coveredCharacterSet, setCoveredCharacterSet)
@@ -74,24 +130,68 @@ public:
 
     // The menu display name, else the PostScript name, else the full name
     // (the first that is not empty), else the empty text.
-    std::string getBestDisplayName() const;
+    std::string getBestDisplayName() const override;
+    std::shared_ptr<FontProxy> copy() const;
 };
 
 class FamilyProxy : public FontAndFamilyBaseProxy
 {
     FM_ITEM_FIELD(std::string, familyGroupName, setFamilyGroupName)
     FM_ITEM_FIELD(TSInt32, familyActivationState, setFamilyActivationState)
+    FM_ITEM_FIELD(TSInt64, favoriteState, setFavoriteState)
 
 public:
     explicit FamilyProxy(const std::weak_ptr<IItemSource>& source = {});
 
-    // The fonts given for the view, else the source's.
-    std::vector<std::shared_ptr<FontProxy>> fontsInFamily(const GDictionary& uiState) const;
-    void setFontsInFamily(const std::vector<std::shared_ptr<FontProxy>>& fonts, const GDictionary& uiState);
+    std::string getBestDisplayName() const override;
+    const char* imageForCell() const override;
+    const char* expandedImageForCell() const;
+    std::string description() const { return familyGroupName(); }
+    bool isFavorite() const { return favoriteState() == 1; }
+
+    // Stores the fonts and the state they were fetched for, then derives
+    // the family's values from them.
+    void setFontsInFamily(const TFontProxyList& fonts, const GDictionary& uiState);
+    void recalculateState();
+    // The fonts for the state: the stored ones when they were fetched for
+    // the same family view, else the source's for the same library
+    // (stored on success); for another library nothing is fetched. With no
+    // state, the stored fonts.
+    TFontProxyList fontsInFamily(const GDictionary* uiState);
+    TFontProxyList fontsInFamily(const GDictionary& uiState) { return fontsInFamily(&uiState); }
+    // The stored fonts (empty when none).
+    TFontProxyList fontsInFamily() const;
+    bool hasFontsInFamily() const;
+    std::shared_ptr<const GDictionary> cachedUIState() const;
+    // The state's "kFamilyViewKey" equals the one the fonts were fetched for.
+    bool uiStateMatches(const GDictionary& uiState) const;
+    // The stored answer when YES or while not cached; else recalculated.
+    bool available() const override;
+    // Marked for re-reading and unavailable; with clear, outside a bulk
+    // replication, the fonts and their state are dropped.
+    void proxyCacheControllerFlushingCacheClearingFonts(bool clear);
     void clearFontsInFamily();
+    // The derived values of the fonts; nothing changes while any is uncached.
+    void calculateFontDependentValues(const TFontProxyList* fonts);
+
+    std::shared_ptr<FamilyProxy> copy() const;
 
 private:
-    std::vector<std::shared_ptr<FontProxy>> mFonts;
-    GDictionary mFontsUIState;
+    TFontProxyList mFonts;
+    std::shared_ptr<const GDictionary> mFontsUIState;
     bool mHasFonts = false;
+};
+
+// The separator line between groups of rows in the library pane.
+class LineSeparatorProxy : public GItem
+{
+public:
+    LineSeparatorProxy() : GItem(kItem_LineSeparatorProxy) {}
+    const char* title() const { return nullptr; }
+    const char* name() const { return nullptr; }
+    void setTitle(const std::string&) {}
+    const char* imageForCell() const { return nullptr; }
+    TUInt32 fontCount() const { return 0; }
+    double rowHeight() const { return 3.0; }
+    std::shared_ptr<LineSeparatorProxy> copy() const { return std::make_shared<LineSeparatorProxy>(); }
 };

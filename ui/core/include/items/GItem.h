@@ -42,7 +42,8 @@ public:
         kItem_KeywordProxy,
         kItem_StyleProxy,
         kItem_FoundryProxy,
-        kItem_ClassificationProxy
+        kItem_ClassificationProxy,
+        kItem_LineSeparatorProxy
     };
 
     explicit GItem(EItemKind kind) : mKind(kind) {}

@@ -22,9 +22,10 @@ public:
 
     // Fills the item's metadata; false with the error when it failed.
     virtual bool fillInProxy(FontAndFamilyBaseProxy& item, GCoreAgentError* error) = 0;
-    // The family's fonts in the view that the UI-state dictionary describes.
-    virtual std::vector<std::shared_ptr<FontProxy>> fontsInFamily(const FamilyProxy& family,
-                                                                  const GDictionary& uiState) = 0;
+    // The family's fonts in the view that the UI-state dictionary describes;
+    // false with the error when the query failed.
+    virtual bool fontsInFamily(const FamilyProxy& family, const GDictionary& uiState,
+                               std::vector<std::shared_ptr<FontProxy>>& fonts, GCoreAgentError* error) = 0;
     virtual bool bulkReplicationInProgress() const = 0;
     virtual bool isOnline() const = 0;
 };

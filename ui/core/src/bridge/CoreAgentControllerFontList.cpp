@@ -288,8 +288,7 @@ CoreAgentController::TItemList CoreAgentController::getListOfFontsOrFamilies(con
     return result;
 }
 
-std::vector<std::shared_ptr<FontProxy>> CoreAgentController::getListOfFontsInFamilies(
-    const std::vector<std::shared_ptr<FamilyProxy>>& families, const GDictionary& uiState, TError* error)
+CoreAgentController::SListQuery CoreAgentController::listQueryForUIState(const GDictionary& uiState)
 {
     SListQuery request;
     if (const std::shared_ptr<WorkgroupProxy> workgroup =
@@ -313,14 +312,21 @@ std::vector<std::shared_ptr<FontProxy>> CoreAgentController::getListOfFontsInFam
         if (sort->GetString() != nullptr)
             request.sortColumnIdentifier = *sort->GetString();
     request.sortAscending = uiState.GetBool(FontList::kSortIsAscendingKey);
-    request.familyView = false;
     request.includingDateAdded = uiState.GetBool(FontList::kShowingDateAddedColumn);
     request.includingLocation = uiState.GetBool(FontList::kShowingLocationColumn);
+    request.uiState = uiState;
+    return request;
+}
+
+std::vector<std::shared_ptr<FontProxy>> CoreAgentController::getListOfFontsInFamilies(
+    const std::vector<std::shared_ptr<FamilyProxy>>& families, const GDictionary& uiState, TError* error)
+{
+    SListQuery request = listQueryForUIState(uiState);
+    request.familyView = false;
     request.familyIDs = std::vector<TUInt32>();
     for (const std::shared_ptr<FamilyProxy>& family : families)
         request.familyIDs->push_back(family->coreAgentID());
     request.buildFamilies = false;
-    request.uiState = uiState;
 
     std::vector<std::shared_ptr<FontProxy>> fonts;
     for (const std::shared_ptr<FontAndFamilyBaseProxy>& item : getListOfFontsOrFamilies(request, error))
@@ -329,12 +335,16 @@ std::vector<std::shared_ptr<FontProxy>> CoreAgentController::getListOfFontsInFam
     return fonts;
 }
 
-std::vector<std::shared_ptr<FontProxy>> CoreAgentController::fontsInFamily(const FamilyProxy& family,
-                                                                           const GDictionary& uiState)
+bool CoreAgentController::fontsInFamily(const FamilyProxy& family, const GDictionary& uiState,
+                                        std::vector<std::shared_ptr<FontProxy>>& fonts, GCoreAgentError* error)
 {
     // The family stays the caller's; the list only reads its id.
     const std::shared_ptr<FamilyProxy> borrowed(std::shared_ptr<FamilyProxy>(), const_cast<FamilyProxy*>(&family));
-    return getListOfFontsInFamilies({borrowed}, uiState, nullptr);
+    TError failure;
+    fonts = getListOfFontsInFamilies({borrowed}, uiState, &failure);
+    if (failure && error != nullptr)
+        *error = *failure;
+    return !failure;
 }
 
 CoreAgentController::TItemList CoreAgentController::parseResultsOfFontDataResultSet(

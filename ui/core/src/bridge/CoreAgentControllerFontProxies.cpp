@@ -467,7 +467,8 @@ bool CoreAgentController::itemFullyCorrupt(const GItem* item, const GDictionary&
         return FontFullyCorrupt(static_cast<const FontProxy&>(*item));
     if (item->kind() != GItem::kItem_FamilyProxy)
         return false;
-    const FamilyProxy& family = static_cast<const FamilyProxy&>(*item);
+    // Asking for the fonts may fetch and store them in the family.
+    FamilyProxy& family = const_cast<FamilyProxy&>(static_cast<const FamilyProxy&>(*item));
     if (family.familyActivationState() == kFamilyActivationState_Missing)
         return true;
     const std::vector<std::shared_ptr<FontProxy>> fonts = family.fontsInFamily(uiState);

@@ -244,8 +244,9 @@ TEST(FontAndFamilyItems, WhollyUnusableItems)
     auto family = [&](TSInt32 state, std::vector<std::shared_ptr<FontProxy>> fonts)
     {
         auto f = std::make_shared<FamilyProxy>();
-        f->setFamilyActivationState(state);
+        // The fonts' own derived state first; the case's state over it.
         f->setFontsInFamily(fonts, view);
+        f->setFamilyActivationState(state);
         return f;
     };
     struct SCase

@@ -223,13 +223,16 @@ private:
     std::shared_ptr<GQtMainThread> mMainThread;
 };
 
+int RunImageUtilsTest(int argc, char** argv);
+
 int main(int argc, char** argv)
 {
     FmTestSandboxInstall();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     UiQtFoundationTest test;
-    return QTest::qExec(&test, argc, argv);
+    const int status = QTest::qExec(&test, argc, argv);
+    return status | RunImageUtilsTest(argc, argv);
 }
 
 #include "UiQtFoundationTest.moc"

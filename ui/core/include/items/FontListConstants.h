@@ -35,6 +35,8 @@ extern const char* const kSortIsAscendingKey;
 extern const char* const kCurrentFindSmartSetProxyKey;
 extern const char* const kShowingDateAddedColumn;
 extern const char* const kShowingLocationColumn;
+// The part of the state that decides a family row's member fonts.
+extern const char* const kFamilyViewKey;
 
 // Column identifiers of the font list.
 extern const char* const displayNameColumnIdentifier;     // "menuName"

@@ -14,6 +14,7 @@ TCriteriaDate CriteriaDateForDay(int year, int month, int day)
 }
 
 const char* const kCurrentWorkgroupKey = "kCurrentWorkgroupKey";
+const char* const kFamilyViewKey = "kFamilyViewKey";
 const char* const kCurrentSetsAndSmartSetsSelectedKey = "kCurrentSetsAndSmartSetsSelectedKey";
 const char* const kQuickSearchTextKey = "kQuickSearchTextKey";
 const char* const kSearchStringParametersKey = "kSearchStringParametersKey";
