@@ -2,6 +2,7 @@
 
 #include <libgimp/gimp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <set>
@@ -10,6 +11,8 @@
 
 #include "CPFInterface.h"
 #include "CommonFunctionality.h"
+#include "DocumentFontActivation.h"
+#include "FontActivationTracker.h"
 #include "FontManagerInterface.h"
 #include "GimpActivation.h"
 #include "GimpDocumentPoll.h"
@@ -19,6 +22,7 @@
 #include "GimpTextFonts.h"
 #include "GlyphSealSupport.h"
 #include "NonXMPFontScan.h"
+#include "OneTrackedDocument.h"
 #include "PanelManager.h"
 #include "ParserRecords.h"
 #include "PluginTraceLog.h"
@@ -47,20 +51,18 @@ const auto kPollPeriod = std::chrono::milliseconds(1000);
 bool sStarted = false;
 bool sShutDown = false;
 
-// One open image the extension follows.
+// One open image the extension follows: the core's tracked document (its
+// file, identifier and can-export flag; owned by the core's list) and what
+// only GIMP tells.
 struct STrackedImage
 {
-    std::string identifier;
-    std::string path;
-    bool canExport = false;
+    OneTrackedDocument* document = nullptr;
     bool dirty = false;
     // The PostScript names of its text layers at the last look.
     std::set<std::string> textFonts;
 };
 std::map<int32_t, STrackedImage> sImages;
 GimpDocumentPoll sPoll;
-// Identifiers of files a loader activated for, until the image appears.
-std::map<std::string, std::string> sPendingIdentifiers;
 std::vector<std::string> sLibraryProcedures;
 std::string sOnlineProcedure;
 
@@ -250,27 +252,82 @@ void RefreshGimpFonts(CFArrayRef activated)
 
 // ---- documents ----
 
-void UpdateRecordParasite(gint32 image, STrackedImage& tracked)
+// Keeps the image's record parasite as the identification-data preference
+// says: the record of its text layers' fonts, or none. With keepClean a
+// clean image stays clean (the record follows the text, which marked the
+// image changed itself); without, the image is left changed, as after the
+// preferences command, which changes what the next save writes.
+void UpdateRecordParasite(gint32 image, STrackedImage& tracked, bool keepClean = true)
 {
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
-    if (cpf == nullptr || !cpf->GetEnabledGlyphSeal())
+    if (cpf == nullptr)
         return;
-    CFMutableArrayRef fonts = RecordsOf(tracked.textFonts);
-    CFMutableArrayRef records = GimpActivation::CreateIdentificationRecords(fonts);
-    const std::string text = GimpActivation::CreateRecordText(records);
-    if (records != nullptr)
-        CFRelease(records);
-    CFRelease(fonts);
-    if (text.empty())
+    std::string text;
+    if (cpf->GetEnabledGlyphSeal())
+    {
+        CFMutableArrayRef fonts = RecordsOf(tracked.textFonts);
+        CFMutableArrayRef records = GimpActivation::CreateIdentificationRecords(fonts);
+        text = GimpActivation::CreateRecordText(records);
+        if (records != nullptr)
+            CFRelease(records);
+        CFRelease(fonts);
+        if (text.empty())
+            return;
+    }
+    GimpParasite* carried = gimp_image_get_parasite(image, kRecordParasite);
+    if (text.empty() && carried == nullptr)
         return;
-    // Attaching marks the image changed; an unchanged image stays clean.
     const bool wasDirty = gimp_image_is_dirty(image);
-    GimpParasite* parasite =
-        gimp_parasite_new(kRecordParasite, GIMP_PARASITE_PERSISTENT, static_cast<guint32>(text.size()), text.data());
-    gimp_image_attach_parasite(image, parasite);
-    gimp_parasite_free(parasite);
-    if (!wasDirty)
+    // GIMP counts a parasite's change as a change of the image only when the
+    // parasite is undoable.
+    const guint32 flags = GIMP_PARASITE_PERSISTENT | (keepClean ? 0 : GIMP_PARASITE_UNDOABLE);
+    if (text.empty())
+    {
+        if (!keepClean)
+        {
+            GimpParasite* undoable = gimp_parasite_new(kRecordParasite, flags, gimp_parasite_data_size(carried),
+                                                       gimp_parasite_data(carried));
+            (void)gimp_image_attach_parasite(image, undoable);
+            gimp_parasite_free(undoable);
+        }
+        (void)gimp_image_detach_parasite(image, kRecordParasite);
+    }
+    else
+    {
+        GimpParasite* parasite =
+            gimp_parasite_new(kRecordParasite, flags, static_cast<guint32>(text.size()), text.data());
+        (void)gimp_image_attach_parasite(image, parasite);
+        gimp_parasite_free(parasite);
+    }
+    gimp_parasite_free(carried);
+    if (keepClean && !wasDirty)
         gimp_image_clean_all(image);
+}
+
+// The preferences dialog. When it turned identification data on or off the
+// image's record follows at once and the image is left changed, so that its
+// next save writes the record, or none, into its file.
+void ShowPreferences(gint32 image)
+{
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    if (cpf == nullptr || !cpf->IsValid())
+        return;
+    const bool identification = cpf->GetEnabledGlyphSeal();
+    cpf->ShowPreferences();
+    auto tracked = sImages.find(image);
+    if (cpf->GetEnabledGlyphSeal() != identification && tracked != sImages.end())
+        UpdateRecordParasite(image, tracked->second, false);
+}
+
+// Activates fonts (released here) for document and waits until GIMP lists
+// those activated.
+void ActivateAndShow(CFMutableArrayRef fonts, OneTrackedDocument* document)
+{
+    CFMutableArrayRef activated = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    if (GimpActivation::ActivateFonts(fonts, document, activated) > 0)
+        RefreshGimpFonts(activated);
+    CFRelease(activated);
+    CFRelease(fonts);
 }
 
 // Activates the fonts the image's text layers use that were not yet
@@ -278,45 +335,58 @@ void UpdateRecordParasite(gint32 image, STrackedImage& tracked)
 void CheckImageFonts(gint32 image, STrackedImage& tracked)
 {
     const std::set<std::string> fonts = TextLayerFonts(image);
-    std::set<std::string> added;
-    for (const std::string& name : fonts)
-        if (tracked.textFonts.count(name) == 0)
-            added.insert(name);
-    if (added.empty() && fonts == tracked.textFonts)
+    if (fonts == tracked.textFonts)
         return;
+    const bool added = std::any_of(fonts.begin(), fonts.end(),
+                                   [&](const std::string& name) { return tracked.textFonts.count(name) == 0; });
     tracked.textFonts = fonts;
-    if (!added.empty())
-    {
-        CFMutableArrayRef records = RecordsOf(added);
-        if (GimpActivation::ActivateFonts(records, tracked.identifier, &tracked.canExport) > 0)
-            RefreshGimpFonts(records);
-        CFRelease(records);
-    }
+    // All of the image's fonts, so that its can-export flag covers them all;
+    // those it holds already are only counted again.
+    if (added)
+        ActivateAndShow(RecordsOf(fonts), tracked.document);
     UpdateRecordParasite(image, tracked);
+}
+
+// A file GIMP read itself: the core reads the fonts its XMP and its body
+// name (a PSD's record among them) and tracks it under its path.
+OneTrackedDocument* TrackFileReadByGimp(gint32 image, const std::string& path)
+{
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    auto* document = new OneTrackedDocument();
+    document->SetDocumentHandle(image);
+    int32_t activated = 0;
+    (void)CommonFunctionality::ActivateFontsForDocumentSilently(true, cpf->GetEnabledGlyphSeal(),
+                                                                cpf->GetPickBestMatch(), &activated, path, document);
+    if (AllTrackedDocuments::FindTrackedDocumentByHandle(image) != document)
+    {
+        delete document;
+        return GimpActivation::TrackDocument(path, image);
+    }
+    if (activated > 0)
+    {
+        CFMutableArrayRef fonts = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        (void)CommonFunctionality::GetAllFontDataFromDocFile(path, fonts);
+        RefreshGimpFonts(fonts);
+        CFRelease(fonts);
+    }
+    return document;
 }
 
 void HandleOpenedImage(gint32 image, const std::string& path)
 {
     STrackedImage& tracked = sImages[image];
-    tracked.path = path;
-    auto pending = sPendingIdentifiers.find(path);
-    if (pending != sPendingIdentifiers.end())
-    {
-        tracked.identifier = pending->second;
-        sPendingIdentifiers.erase(pending);
-    }
+    // A file one of the loaders activated for: its fonts are open already.
+    tracked.document = path.empty() ? nullptr : GimpActivation::FindPendingDocument(path);
+    if (tracked.document != nullptr)
+        tracked.document->SetDocumentHandle(image);
+    else if (!path.empty() && AllTrackedDocuments::FindTrackedDocumentByPath(path) == nullptr)
+        tracked.document = TrackFileReadByGimp(image, path);
     else
-    {
-        tracked.identifier = GimpActivation::NewDocumentIdentifier();
-        // A PSD keeps its type layers' fonts in its font sets.
-        if (NonXMPFontScan::FileExtensionIs(path, "psd"))
-        {
-            CFMutableArrayRef records = GimpFontSets::CreateDocumentFontRecords(path);
-            if (GimpActivation::ActivateFonts(records, tracked.identifier, &tracked.canExport) > 0)
-                RefreshGimpFonts(records);
-            CFRelease(records);
-        }
-    }
+        tracked.document = GimpActivation::TrackDocument(path, image);
+    tracked.document->SetTimeOpenEventWasHandled();
+    // A PSD keeps its type layers' fonts in its font sets.
+    if (NonXMPFontScan::FileExtensionIs(path, "psd"))
+        ActivateAndShow(GimpFontSets::CreateDocumentFontRecords(path), tracked.document);
     CheckImageFonts(image, tracked);
 }
 
@@ -325,8 +395,7 @@ void HandleClosedImage(gint32 image)
     auto tracked = sImages.find(image);
     if (tracked == sImages.end())
         return;
-    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
-    GimpActivation::CloseDocumentFonts(tracked->second.identifier, cpf != nullptr && cpf->GetCloseFontsOnDocClose());
+    GimpActivation::CloseDocument(tracked->second.document);
     sFontsChanged = true;
     sImages.erase(tracked);
 }
@@ -365,7 +434,7 @@ void Poll()
         auto tracked = sImages.find(ids[i]);
         // A path changes only with a save, which turns a dirty image clean.
         const bool ask = tracked == sImages.end() || (tracked->second.dirty && !state.dirty);
-        state.path = ask ? ImagePath(ids[i]) : tracked->second.path;
+        state.path = ask ? ImagePath(ids[i]) : tracked->second.document->GetDocumentFilePath();
         state.exportedPath = PathOfURI(TakeString(gimp_image_get_exported_uri(ids[i])));
         images.push_back(state);
     }
@@ -377,7 +446,8 @@ void Poll()
                 HandleOpenedImage(event.id, event.path);
                 break;
             case SGimpImageEvent::kSaved:
-                sImages[event.id].path = event.path;
+                sImages[event.id].document->SetDocumentFilePath(event.path);
+                sImages[event.id].document->SetTimeSaveEventWasHandled();
                 CheckImageFonts(event.id, sImages[event.id]);
                 break;
             case SGimpImageEvent::kExported:
@@ -427,14 +497,18 @@ void RunActivateFile(gint n, const GimpParam* params, gint* count, GimpParam** v
     gint32 activated = 0;
     if (FontManagerInterface::AutoActivationIsReady())
     {
-        const std::string identifier = GimpActivation::NewDocumentIdentifier();
-        CFArrayRef fonts = nullptr;
-        activated = GimpActivation::ActivateFileFonts(path, identifier, &fonts);
-        sPendingIdentifiers[path] = identifier;
+        OutputIndentedAndFormattedString(1, "Entering AutoActivateDocument('%s', ...)", path.c_str());
+        // Tracked before GIMP reads the file; the image takes the document
+        // when the poll meets it.
+        OneTrackedDocument* document = GimpActivation::TrackDocument(path, 0);
+        CFMutableArrayRef fonts = GimpActivation::CreateFileFontRecords(path);
+        CFMutableArrayRef opened = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        activated = GimpActivation::ActivateFonts(fonts, document, opened);
         if (activated > 0)
-            RefreshGimpFonts(fonts);
-        if (fonts != nullptr)
-            CFRelease(fonts);
+            RefreshGimpFonts(opened);
+        CFRelease(opened);
+        CFRelease(fonts);
+        OutputIndentedAndFormattedString(-1, "Exiting AutoActivateDocument('%s', ...)", path.c_str());
     }
     *values = Status(count, GIMP_PDB_SUCCESS, activated);
 }
@@ -467,15 +541,23 @@ void CollectOrMakeSet(gint32 image, bool collect)
 {
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
     FontManagerInterface* manager = FontManagerInterface::GetFontManager();
-    STrackedImage& tracked = sImages[image];
-    CFMutableArrayRef fonts = RecordsOf(tracked.textFonts);
-    gchar* base = g_path_get_basename(tracked.path.empty() ? "Untitled" : tracked.path.c_str());
+    const OneTrackedDocument* document = sImages[image].document;
+    // The image's fonts with the current library's identification data,
+    // which name the library fonts to collect or to put into the set.
+    CFMutableArrayRef fonts = RecordsOf(sImages[image].textFonts);
+    CommonFunctionality::RemoveFontsThatHaveNoPossibleReplacement(fonts);
+    const CFIndex named = CFArrayGetCount(fonts);
+    (void)GlyphSealSupport::AppendGlyphSealDataToFonts(fonts, FontManagerInterface::GetCurrentWorkgroupID(), true, true,
+                                                       false);
+    const bool complete = CFArrayGetCount(fonts) >= named;
+    const std::string& path = document->GetDocumentFilePath();
+    gchar* base = g_path_get_basename(path.empty() ? "Untitled" : path.c_str());
     if (collect)
     {
-        if (!tracked.canExport && cpf != nullptr)
+        if (!document->GetCanExportFontsForDocument() && cpf != nullptr)
             (void)cpf->ShowCannotExportMessageBox();
-        else
-            (void)manager->CollectFontsUsedByCurrentDocument(base, tracked.identifier.c_str(), fonts);
+        else if (complete || cpf == nullptr || cpf->ShowFontsMissingForExportMessageBox(!manager->IsOnline()))
+            (void)manager->CollectFontsUsedByCurrentDocument(base, document->GetIdentifier().c_str(), fonts);
     }
     else
     {
@@ -486,6 +568,15 @@ void CollectOrMakeSet(gint32 image, bool collect)
     }
     g_free(base);
     CFRelease(fonts);
+}
+
+// Whether the core tracks a document of an open image (not only a file a
+// loader is opening).
+bool HaveTrackedImage()
+{
+    const AllTrackedDocuments::TDocumentList& list = *AllTrackedDocuments::GetDocumentList();
+    return std::any_of(list.begin(), list.end(),
+                       [](const OneTrackedDocument* document) { return document->GetDocumentHandle() != 0; });
 }
 
 // The content of the command box: the libraries (the local personal one
@@ -517,7 +608,7 @@ CFMutableDictionaryRef CreateCommandBoxContent(FontManagerInterface* manager)
         CFRelease(workgroups);
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
     content.SetIntForKey(CFSTR("CurrentWorkgroupID"), FontManagerInterface::GetCurrentWorkgroupID());
-    content.SetBoolForKey(CFSTR("ButtonsEnabled"), cpf->GetEnabledAutoActivationPref() && !sImages.empty());
+    content.SetBoolForKey(CFSTR("ButtonsEnabled"), cpf->GetEnabledAutoActivationPref() && HaveTrackedImage());
     content.SetBoolForKey(CFSTR("IsOnline"), manager->IsOnline());
     return content.GetDictionaryRef();
 }
@@ -566,7 +657,7 @@ GimpPDBStatusType HandleCommandBoxAction(gint32 image)
         }
         if (command == 3)
         {
-            cpf->ShowPreferences();
+            ShowPreferences(image);
             continue;
         }
         const bool tracked = sImages.count(image) != 0;
@@ -593,7 +684,7 @@ bool MenuItemEnabled(const std::string& name, gint32 image)
     if (name == "corvanta-preferences")
         return services;
     if (name == "corvanta-collect-fonts")
-        return haveImage && services && preference && tracked->second.canExport;
+        return haveImage && services && preference && tracked->second.document->GetCanExportFontsForDocument();
     if (name == "corvanta-check-document-fonts")
         return haveImage && services && preference;
     if (name == "corvanta-create-document-set")
@@ -645,8 +736,8 @@ void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* 
     }
     else if (name == "corvanta-preferences")
     {
-        if (cpf != nullptr)
-            cpf->ShowPreferences();
+        Poll();
+        ShowPreferences(n >= 2 ? params[1].data.d_image : -1);
     }
     else if (name == "corvanta-about")
     {
@@ -689,11 +780,13 @@ const GimpParamDef kMenuParams[] = {{GIMP_PDB_INT32, (gchar*)"run-mode", (gchar*
                                     {GIMP_PDB_IMAGE, (gchar*)"image", (gchar*)"Input image"},
                                     {GIMP_PDB_DRAWABLE, (gchar*)"drawable", (gchar*)"Input drawable"}};
 
-void InstallMenuProcedure(const std::string& name, const std::string& label, bool needsImage)
+// takesImage: GIMP passes the current image, if any, to an item that does
+// not need one.
+void InstallMenuProcedure(const std::string& name, const std::string& label, bool needsImage, bool takesImage = false)
 {
     gimp_install_temp_proc(name.c_str(), label.c_str(), label.c_str(), "Corvanta", "Corvanta", "2026", label.c_str(),
-                           needsImage ? "*" : "", GIMP_TEMPORARY, needsImage ? 3 : 1, 0, kMenuParams, nullptr,
-                           RunTemporary);
+                           needsImage ? "*" : "", GIMP_TEMPORARY, needsImage || takesImage ? 3 : 1, 0, kMenuParams,
+                           nullptr, RunTemporary);
     gimp_plugin_menu_register(name.c_str(), kMenuPath);
 }
 
@@ -727,7 +820,8 @@ void InstallProcedures()
     InstallMenuProcedure("corvanta-collect-fonts", Localized("CollectFontsForOutput"), true);
     InstallMenuProcedure("corvanta-create-document-set", Localized("CreateDocumentSetEllipsis"), true);
     InstallMenuProcedure("corvanta-check-document-fonts", Localized("Check Document's Fonts"), true);
-    InstallMenuProcedure("corvanta-preferences", Localized("AutoActivationPreferencesEllipsis"), false);
+    // Its image's record follows a change of the identification-data preference.
+    InstallMenuProcedure("corvanta-preferences", Localized("AutoActivationPreferencesEllipsis"), false, true);
     // The command box offers the same commands; it needs no image, but acts
     // on the one GIMP passes.
     gimp_install_temp_proc("corvanta-auto-activation", "Auto-Activation...", "", "Corvanta", "Corvanta", "2026",
@@ -840,8 +934,8 @@ void Quit()
         CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
         const bool deactivate = TressoryGlobals::ArePluginServicesEnabled() && cpf != nullptr &&
                                 cpf->GetCloseFontsOnHostAppQuit() && cpf->GetEnabledAutoActivationPref();
-        for (const auto& [id, tracked] : sImages)
-            GimpActivation::CloseDocumentFonts(tracked.identifier, deactivate);
+        if (FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker())
+            (void)tracker->CloseAllFonts(deactivate, false);
         sImages.clear();
         (void)CommonFunctionality::Shutdown();
     }
