@@ -115,6 +115,9 @@ void Load(const SFileHandler& loader, gint n, const GimpParam* params, gint* cou
     gint answered = 0;
     GimpParam* activation =
         gimp_run_procedure(GimpExtension::kActivateFileProcedure, &answered, GIMP_PDB_STRING, path, GIMP_PDB_END);
+    // GIMP lists the activated faces before its loader reads the file.
+    if (answered > 2 && activation[0].data.d_status == GIMP_PDB_SUCCESS)
+        GimpExtension::DoGimpWork(activation[2].data.d_string);
     gimp_destroy_params(activation, answered);
     const std::string gimpLoader = GimpProcedureFor(loader, path);
     GimpParam* loaded = gimp_run_procedure2(gimpLoader.c_str(), &answered, 3, params);

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CPFInterface.h"
@@ -91,7 +92,7 @@ std::string ImagePath(gint32 image)
     return path;
 }
 
-void CollectTextLayerFonts(const gint* items, gint count, std::set<std::string>& names)
+void CollectTextLayerFonts(const gint* items, gint count, std::vector<std::string>& descriptions)
 {
     for (gint i = 0; i < count; ++i)
     {
@@ -99,23 +100,59 @@ void CollectTextLayerFonts(const gint* items, gint count, std::set<std::string>&
         {
             gint children = 0;
             gint* list = gimp_item_get_children(items[i], &children);
-            CollectTextLayerFonts(list, children, names);
+            CollectTextLayerFonts(list, children, descriptions);
             g_free(list);
         }
         else if (gimp_item_is_text_layer(items[i]))
         {
-            std::vector<std::string> descriptions{TakeString(gimp_text_layer_get_font(items[i]))};
+            descriptions.push_back(TakeString(gimp_text_layer_get_font(items[i])));
             const auto spans =
                 GimpTextFonts::FontDescriptionsFromMarkup(TakeString(gimp_text_layer_get_markup(items[i])));
             descriptions.insert(descriptions.end(), spans.begin(), spans.end());
-            for (const std::string& description : descriptions)
-            {
-                const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description);
-                if (!name.empty())
-                    names.insert(name);
-            }
         }
     }
+}
+
+// The font descriptions of the image's text layers, group children
+// included.
+std::vector<std::string> TextLayerDescriptions(gint32 image)
+{
+    std::vector<std::string> descriptions;
+    gint count = 0;
+    gint* layers = gimp_image_get_layers(image, &count);
+    CollectTextLayerFonts(layers, count, descriptions);
+    g_free(layers);
+    return descriptions;
+}
+
+// What GIMP tells of its images now. The path is read for images not in
+// seen (what the caller's last look found; updated here) and after a save
+// (a dirty image turned clean), the text layers' fonts for those and for
+// changed images.
+std::vector<SGimpImageState> GatherImages(std::map<int32_t, SGimpImageState>& seen)
+{
+    gint count = 0;
+    gint32* ids = gimp_image_list(&count);
+    std::vector<SGimpImageState> images;
+    std::map<int32_t, SGimpImageState> now;
+    for (gint i = 0; i < count; ++i)
+    {
+        SGimpImageState state;
+        state.id = ids[i];
+        state.dirty = gimp_image_is_dirty(ids[i]);
+        auto before = seen.find(ids[i]);
+        const bool fresh = before == seen.end() || (before->second.dirty && !state.dirty);
+        state.path = fresh ? ImagePath(ids[i]) : before->second.path;
+        state.exportedPath = PathOfURI(TakeString(gimp_image_get_exported_uri(ids[i])));
+        state.hasFonts = fresh || state.dirty;
+        if (state.hasFonts)
+            state.fontDescriptions = TextLayerDescriptions(ids[i]);
+        now[state.id] = state;
+        images.push_back(std::move(state));
+    }
+    g_free(ids);
+    seen = std::move(now);
+    return images;
 }
 
 // Set when the extension activated or deactivated faces: its own
@@ -132,15 +169,18 @@ void BringFontsUpToDate()
     }
 }
 
-std::set<std::string> TextLayerFonts(gint32 image)
+// The PostScript names of the faces the descriptions name.
+std::set<std::string> PostScriptNamesOf(const std::vector<std::string>& descriptions)
 {
     // Faces activated since the last look are to be named by their own names.
     BringFontsUpToDate();
     std::set<std::string> names;
-    gint count = 0;
-    gint* layers = gimp_image_get_layers(image, &count);
-    CollectTextLayerFonts(layers, count, names);
-    g_free(layers);
+    for (const std::string& description : descriptions)
+    {
+        const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description);
+        if (!name.empty())
+            names.insert(name);
+    }
     return names;
 }
 
@@ -206,10 +246,17 @@ bool FamiliesOf(CFArrayRef activated, std::set<std::string>& families)
     return all;
 }
 
-// GIMP learns of new faces only when asked to refresh its font list, and
-// then loads them on its own time: when it does not list every family of
-// the activated faces yet, it is asked to, and the wait lasts until it
-// does, kVisibilityWait at most. Faces it lists already cost no refresh.
+// ---- what GIMP is to do ----
+//
+// Gathered while the extension follows its images and done when that work
+// ends (DoGimpWork): by the poll or command itself, by the work a nested
+// run interrupted, or by the loader that asked for a file's fonts.
+SGimpWork sWork;
+// Set while a temporary procedure runs nested in the extension's own work,
+// which waits on a call to GIMP: nothing may call GIMP then.
+bool sNested = false;
+
+// The families of the activated faces go to GIMP's font list.
 void RefreshGimpFonts(CFArrayRef activated)
 {
     std::set<std::string> families;
@@ -220,6 +267,18 @@ void RefreshGimpFonts(CFArrayRef activated)
         families.clear();
         (void)FamiliesOf(activated, families);
     }
+    sWork.families.insert(sWork.families.end(), families.begin(), families.end());
+    // GIMP's refresh loads the faces: their names are read again next time.
+    sFontsChanged = true;
+}
+
+// GIMP learns of new faces only when asked to refresh its font list, and
+// then loads them on its own time: when it does not list every family yet,
+// it is asked to, and the wait lasts until it does, kVisibilityWait at
+// most. Faces it lists already cost no refresh.
+void ShowFamilies(const std::vector<std::string>& wanted)
+{
+    std::set<std::string> families(wanted.begin(), wanted.end());
     auto dropListed = [&]
     {
         for (auto family = families.begin(); family != families.end();)
@@ -229,7 +288,6 @@ void RefreshGimpFonts(CFArrayRef activated)
     if (families.empty())
         return;
     gimp_fonts_refresh();
-    sFontsChanged = true;
     const auto deadline = std::chrono::steady_clock::now() + kVisibilityWait;
     for (;;)
     {
@@ -274,6 +332,17 @@ void UpdateRecordParasite(gint32 image, STrackedImage& tracked, bool keepClean =
         if (text.empty())
             return;
     }
+    sWork.records.push_back({image, text, keepClean});
+}
+
+// Attaches or detaches the record parasite.
+void SetRecordParasite(const SGimpWork::SRecord& record)
+{
+    const gint32 image = record.image;
+    const std::string& text = record.text;
+    const bool keepClean = record.keepClean;
+    if (!gimp_image_is_valid(image))
+        return;
     GimpParasite* carried = gimp_image_get_parasite(image, kRecordParasite);
     if (text.empty() && carried == nullptr)
         return;
@@ -304,6 +373,14 @@ void UpdateRecordParasite(gint32 image, STrackedImage& tracked, bool keepClean =
         gimp_image_clean_all(image);
 }
 
+void DoGimpWork(const SGimpWork& work)
+{
+    if (!work.families.empty())
+        ShowFamilies(work.families);
+    for (const SGimpWork::SRecord& record : work.records)
+        SetRecordParasite(record);
+}
+
 // The preferences dialog. When it turned identification data on or off the
 // image's record follows at once and the image is left changed, so that its
 // next save writes the record, or none, into its file.
@@ -330,11 +407,11 @@ void ActivateAndShow(CFMutableArrayRef fonts, OneTrackedDocument* document)
     CFRelease(fonts);
 }
 
-// Activates the fonts the image's text layers use that were not yet
-// activated for it, and keeps its record current.
-void CheckImageFonts(gint32 image, STrackedImage& tracked)
+// Activates the fonts the image's text layers use (their descriptions)
+// that were not yet activated for it, and keeps its record current.
+void CheckImageFonts(gint32 image, STrackedImage& tracked, const std::vector<std::string>& descriptions)
 {
-    const std::set<std::string> fonts = TextLayerFonts(image);
+    const std::set<std::string> fonts = PostScriptNamesOf(descriptions);
     if (fonts == tracked.textFonts)
         return;
     const bool added = std::any_of(fonts.begin(), fonts.end(),
@@ -372,7 +449,7 @@ OneTrackedDocument* TrackFileReadByGimp(gint32 image, const std::string& path)
     return document;
 }
 
-void HandleOpenedImage(gint32 image, const std::string& path)
+void HandleOpenedImage(gint32 image, const std::string& path, const std::vector<std::string>& descriptions)
 {
     STrackedImage& tracked = sImages[image];
     // A file one of the loaders activated for: its fonts are open already.
@@ -387,7 +464,7 @@ void HandleOpenedImage(gint32 image, const std::string& path)
     // A PSD keeps its type layers' fonts in its font sets.
     if (NonXMPFontScan::FileExtensionIs(path, "psd"))
         ActivateAndShow(GimpFontSets::CreateDocumentFontRecords(path), tracked.document);
-    CheckImageFonts(image, tracked);
+    CheckImageFonts(image, tracked, descriptions);
 }
 
 void HandleClosedImage(gint32 image)
@@ -419,36 +496,28 @@ void WriteFileRecord(const std::string& path, const STrackedImage& tracked)
     CFRelease(fonts);
 }
 
-void Poll()
+std::vector<std::string> DescriptionsOf(const std::vector<SGimpImageState>& images, int32_t id)
 {
-    if (!FontManagerInterface::AutoActivationIsReady())
-        return;
-    gint count = 0;
-    gint32* ids = gimp_image_list(&count);
-    std::vector<SGimpImageState> images;
-    for (gint i = 0; i < count; ++i)
-    {
-        SGimpImageState state;
-        state.id = ids[i];
-        state.dirty = gimp_image_is_dirty(ids[i]);
-        auto tracked = sImages.find(ids[i]);
-        // A path changes only with a save, which turns a dirty image clean.
-        const bool ask = tracked == sImages.end() || (tracked->second.dirty && !state.dirty);
-        state.path = ask ? ImagePath(ids[i]) : tracked->second.document->GetDocumentFilePath();
-        state.exportedPath = PathOfURI(TakeString(gimp_image_get_exported_uri(ids[i])));
-        images.push_back(state);
-    }
-    g_free(ids);
+    for (const SGimpImageState& image : images)
+        if (image.id == id)
+            return image.fontDescriptions;
+    return {};
+}
+
+// Follows GIMP's images from their state, calling GIMP for nothing:
+// opens, saves, exports and closes since the last state, and text changed.
+void TakeImages(const std::vector<SGimpImageState>& images)
+{
     for (const SGimpImageEvent& event : sPoll.Update(images))
         switch (event.kind)
         {
             case SGimpImageEvent::kOpened:
-                HandleOpenedImage(event.id, event.path);
+                HandleOpenedImage(event.id, event.path, DescriptionsOf(images, event.id));
                 break;
             case SGimpImageEvent::kSaved:
                 sImages[event.id].document->SetDocumentFilePath(event.path);
                 sImages[event.id].document->SetTimeSaveEventWasHandled();
-                CheckImageFonts(event.id, sImages[event.id]);
+                CheckImageFonts(event.id, sImages[event.id], DescriptionsOf(images, event.id));
                 break;
             case SGimpImageEvent::kExported:
                 WriteFileRecord(event.path, sImages[event.id]);
@@ -464,9 +533,25 @@ void Poll()
         if (tracked == sImages.end())
             continue;
         tracked->second.dirty = state.dirty;
-        if (state.dirty)
-            CheckImageFonts(state.id, tracked->second);
+        if (state.dirty && state.hasFonts)
+            CheckImageFonts(state.id, tracked->second, state.fontDescriptions);
     }
+}
+
+// The images as GIMP has them now; nested, the images as last seen.
+void Poll()
+{
+    static std::map<int32_t, SGimpImageState> sSeen;
+    if (!sNested && FontManagerInterface::AutoActivationIsReady())
+        TakeImages(GatherImages(sSeen));
+}
+
+// Activates the fonts of the image's text as it is now; nested, the poll
+// it interrupted reads the text.
+void CheckTextNow(gint32 image)
+{
+    if (!sNested)
+        CheckImageFonts(image, sImages[image], TextLayerDescriptions(image));
 }
 
 // ---- temporary procedures ----
@@ -483,6 +568,24 @@ GimpParam* Status(gint* count, GimpPDBStatusType status, gint32 value = -1)
         values[1].data.d_int32 = value;
         *count = 2;
     }
+    return values;
+}
+
+// Success, value, and the GIMP work gathered (taken from sWork) for the
+// caller to do.
+GimpParam* WorkReply(gint* count, gint32 value)
+{
+    static GimpParam values[3];
+    static std::string text;
+    text = WorkText(sWork);
+    sWork = SGimpWork();
+    values[0].type = GIMP_PDB_STATUS;
+    values[0].data.d_status = GIMP_PDB_SUCCESS;
+    values[1].type = GIMP_PDB_INT32;
+    values[1].data.d_int32 = value;
+    values[2].type = GIMP_PDB_STRING;
+    values[2].data.d_string = text.data();
+    *count = 3;
     return values;
 }
 
@@ -510,7 +613,7 @@ void RunActivateFile(gint n, const GimpParam* params, gint* count, GimpParam** v
         CFRelease(fonts);
         OutputIndentedAndFormattedString(-1, "Exiting AutoActivateDocument('%s', ...)", path.c_str());
     }
-    *values = Status(count, GIMP_PDB_SUCCESS, activated);
+    *values = WorkReply(count, activated);
 }
 
 void RunWriteRecord(gint n, const GimpParam* params, gint* count, GimpParam** values)
@@ -531,7 +634,7 @@ void RunWriteRecord(gint n, const GimpParam* params, gint* count, GimpParam** va
 bool TrackedImageOf(gint n, const GimpParam* params, gint32* image)
 {
     Poll();
-    if (n < 2 || !gimp_image_is_valid(params[1].data.d_image))
+    if (n < 2 || (!sNested && !gimp_image_is_valid(params[1].data.d_image)))
         return false;
     *image = params[1].data.d_image;
     return sImages.count(*image) != 0;
@@ -662,7 +765,7 @@ GimpPDBStatusType HandleCommandBoxAction(gint32 image)
         }
         const bool tracked = sImages.count(image) != 0;
         if (command == 6 && tracked && FontManagerInterface::AutoActivationIsReady())
-            CheckImageFonts(image, sImages[image]);
+            CheckTextNow(image);
         else if ((command == 4 || command == 5) && tracked && manager->ConnectedToCoreAgent())
             CollectOrMakeSet(image, command == 4);
         break;
@@ -720,7 +823,7 @@ void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* 
     if (name == "corvanta-check-document-fonts")
     {
         if (FontManagerInterface::AutoActivationIsReady())
-            CheckImageFonts(image, sImages[image]);
+            CheckTextNow(image);
     }
     else if (name == "corvanta-collect-fonts" || name == "corvanta-create-document-set")
     {
@@ -763,9 +866,17 @@ void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* 
     *values = Status(count, status);
 }
 
+// The extension's own work that may wait on a call to GIMP: the poll, the
+// menus' registration and every temporary procedure.
+int sRunning = 0;
+
 void RunTemporary(const gchar* name, gint n, const GimpParam* params, gint* count, GimpParam** values)
 {
     const std::string procedure = name;
+    const bool wasNested = sNested;
+    sNested = sRunning > 0;
+    ++sRunning;
+    SGimpWork outer = std::exchange(sWork, SGimpWork());
     if (procedure == kSocketPortProcedure)
         *values = Status(count, GIMP_PDB_SUCCESS, PanelManager::GetSharedInstance().GetSocketPort());
     else if (procedure == kActivateFileProcedure)
@@ -774,6 +885,13 @@ void RunTemporary(const gchar* name, gint n, const GimpParam* params, gint* coun
         RunWriteRecord(n, params, count, values);
     else
         RunCommand(procedure, n, params, count, values);
+    SGimpWork work = std::exchange(sWork, std::move(outer));
+    if (sNested)
+        sWork.Append(work);
+    else
+        DoGimpWork(work);
+    --sRunning;
+    sNested = wasNested;
 }
 
 const GimpParamDef kMenuParams[] = {{GIMP_PDB_INT32, (gchar*)"run-mode", (gchar*)"The run mode"},
@@ -806,11 +924,12 @@ std::string Localized(const char* key)
 void InstallProcedures()
 {
     static const GimpParamDef kFileParams[] = {{GIMP_PDB_STRING, (gchar*)"filename", (gchar*)"The file"}};
-    static const GimpParamDef kCountReturn[] = {{GIMP_PDB_INT32, (gchar*)"activated", (gchar*)"Fonts activated"}};
+    static const GimpParamDef kCountReturn[] = {{GIMP_PDB_INT32, (gchar*)"activated", (gchar*)"Fonts activated"},
+                                                {GIMP_PDB_STRING, (gchar*)"work", (gchar*)"What GIMP is to do"}};
     static const GimpParamDef kRecordParams[] = {{GIMP_PDB_IMAGE, (gchar*)"image", (gchar*)"The image"},
                                                  {GIMP_PDB_STRING, (gchar*)"filename", (gchar*)"The file"}};
     gimp_install_temp_proc(kActivateFileProcedure, "Activates the fonts a file names", "", "Corvanta", "Corvanta",
-                           "2026", nullptr, "", GIMP_TEMPORARY, 1, 1, kFileParams, kCountReturn, RunTemporary);
+                           "2026", nullptr, "", GIMP_TEMPORARY, 1, 2, kFileParams, kCountReturn, RunTemporary);
     // The font panel asks for the port of the plug-in's panel socket.
     static const GimpParamDef kPortReturn[] = {{GIMP_PDB_INT32, (gchar*)"port", (gchar*)"The panel socket's port"}};
     gimp_install_temp_proc(kSocketPortProcedure, "GetSocketPort", "", "Corvanta", "Corvanta", "2026", nullptr, "",
@@ -908,7 +1027,9 @@ void Run()
         if (sMenusOutOfDate)
         {
             sMenusOutOfDate = false;
+            ++sRunning;
             RegisterMenus();
+            --sRunning;
         }
         if (FontManagerInterface* manager = FontManagerInterface::GetFontManager())
             (void)manager->ProcessNotifications();
@@ -919,9 +1040,18 @@ void Run()
         if (now - lastPoll >= kPollPeriod)
         {
             lastPoll = now;
+            ++sRunning;
             Poll();
+            DoGimpWork(std::exchange(sWork, SGimpWork()));
+            --sRunning;
         }
     }
+}
+
+void DoGimpWork(const char* text)
+{
+    if (text != nullptr)
+        DoGimpWork(WorkFromText(text));
 }
 
 void Quit()
