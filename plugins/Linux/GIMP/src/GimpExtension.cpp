@@ -571,11 +571,11 @@ GimpParam* Status(gint* count, GimpPDBStatusType status, gint32 value = -1)
     return values;
 }
 
-// Success, value, and the GIMP work gathered (taken from sWork) for the
-// caller to do.
+// Success, value, the GIMP work gathered (taken from sWork) for the caller
+// to do, and whether the caller is to trace into the extension's log.
 GimpParam* WorkReply(gint* count, gint32 value)
 {
-    static GimpParam values[3];
+    static GimpParam values[4];
     static std::string text;
     text = WorkText(sWork);
     sWork = SGimpWork();
@@ -585,7 +585,10 @@ GimpParam* WorkReply(gint* count, gint32 value)
     values[1].data.d_int32 = value;
     values[2].type = GIMP_PDB_STRING;
     values[2].data.d_string = text.data();
-    *count = 3;
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    values[3].type = GIMP_PDB_INT32;
+    values[3].data.d_int32 = cpf != nullptr && cpf->GetEnabledLoggingPref() ? 1 : 0;
+    *count = 4;
     return values;
 }
 
@@ -925,11 +928,12 @@ void InstallProcedures()
 {
     static const GimpParamDef kFileParams[] = {{GIMP_PDB_STRING, (gchar*)"filename", (gchar*)"The file"}};
     static const GimpParamDef kCountReturn[] = {{GIMP_PDB_INT32, (gchar*)"activated", (gchar*)"Fonts activated"},
-                                                {GIMP_PDB_STRING, (gchar*)"work", (gchar*)"What GIMP is to do"}};
+                                                {GIMP_PDB_STRING, (gchar*)"work", (gchar*)"What GIMP is to do"},
+                                                {GIMP_PDB_INT32, (gchar*)"logging", (gchar*)"Whether to trace"}};
     static const GimpParamDef kRecordParams[] = {{GIMP_PDB_IMAGE, (gchar*)"image", (gchar*)"The image"},
                                                  {GIMP_PDB_STRING, (gchar*)"filename", (gchar*)"The file"}};
     gimp_install_temp_proc(kActivateFileProcedure, "Activates the fonts a file names", "", "Corvanta", "Corvanta",
-                           "2026", nullptr, "", GIMP_TEMPORARY, 1, 2, kFileParams, kCountReturn, RunTemporary);
+                           "2026", nullptr, "", GIMP_TEMPORARY, 1, 3, kFileParams, kCountReturn, RunTemporary);
     // The font panel asks for the port of the plug-in's panel socket.
     static const GimpParamDef kPortReturn[] = {{GIMP_PDB_INT32, (gchar*)"port", (gchar*)"The panel socket's port"}};
     gimp_install_temp_proc(kSocketPortProcedure, "GetSocketPort", "", "Corvanta", "Corvanta", "2026", nullptr, "",

@@ -55,6 +55,7 @@ TEST_F(GimpEndToEndTest, AnSvgsFaceIsActiveBeforeGimpsLoaderRendersIt)
     const std::string absent = mFolder + "/absent.svg";
     Write(svg, Svg(kSvgFamily, true));
     Write(absent, Svg("Corvanta Absent Family", false));
+    ASSERT_TRUE(mAgent.WritePreferences(true));
     GimpSession gimp(mPluginFolder);
     ASSERT_TRUE(gimp.Started());
     auto png = [&](const std::string& name) { return mFolder + "/" + name + ".png"; };
@@ -81,6 +82,20 @@ TEST_F(GimpEndToEndTest, AnSvgsFaceIsActiveBeforeGimpsLoaderRendersIt)
     ASSERT_FALSE(ours.empty()) << gimp.Transcript();
     EXPECT_EQ(ours, Read(png("own"))) << "our loader gives the image GIMP's loader gives with the face active";
     EXPECT_NE(ours, Read(png("absent"))) << "and that image is drawn with the library face, not a substitute";
+
+    // The log: the file's face activated, then GIMP's loader run.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const std::string log =
+        Read((state != nullptr ? std::string(state) : std::string(std::getenv("HOME")) + "/.local/state") +
+             "/corvanta/logs/GIMP2.10.log");
+    const std::size_t entering = log.find("Entering AutoActivateDocument('" + svg + "'");
+    const std::size_t activating = log.find("Ready to batch-activate 1 fonts", entering);
+    const std::size_t exiting = log.find("Exiting AutoActivateDocument('" + svg + "'", activating);
+    const std::size_t loading = log.find("Running GIMP's loader 'file-svg-load' for '" + svg + "'", exiting);
+    EXPECT_NE(entering, std::string::npos) << log;
+    EXPECT_NE(activating, std::string::npos) << log;
+    EXPECT_NE(exiting, std::string::npos) << log;
+    EXPECT_NE(loading, std::string::npos) << "GIMP's loader runs after the activation\n" << log;
 }
 
 TEST_F(GimpEndToEndTest, TextLayersKeepTheirFacesActiveAndSavedFilesCarryTheirRecords)
