@@ -1,18 +1,23 @@
 #include "GimpActivation.h"
 
-#include <uuid/uuid.h>
+#include <exempi/xmp.h>
+#include <sys/stat.h>
 
-#include <map>
-#include <set>
 #include <vector>
 
 #include "CPFInterface.h"
+#include "CoreErrorCodes.h"
+#include "DocumentFontActivation.h"
+#include "FontActivationTracker.h"
 #include "FontManagerInterface.h"
 #include "FontParser.h"
 #include "GlyphSealSupport.h"
 #include "GlyphsealXMP.h"
+#include "GlyphsealXMPNamespace.h"
 #include "NonXMPFontScan.h"
+#include "OneTrackedDocument.h"
 #include "ParserRecords.h"
+#include "PlatformStringUtils.h"
 #include "PluginTraceLog.h"
 #include "TressoryGlobals.h"
 
@@ -20,11 +25,16 @@ namespace GimpActivation
 {
 namespace
 {
-// The library fonts each document holds open, and how many documents hold
-// each font: a font shared by two documents stays active until both close.
-std::map<std::string, std::set<long>> sDocumentFonts;
-std::map<long, int> sHolders;
-std::map<long, CFDictionaryRef> sFontRecords;
+CFMutableArrayRef NewArray()
+{
+    return CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+}
+
+void AppendAll(CFArrayRef from, CFMutableArrayRef to)
+{
+    for (CFIndex i = 0; i < CFArrayGetCount(from); ++i)
+        CFArrayAppendValue(to, CFArrayGetValueAtIndex(from, i));
+}
 
 void AppendNamesAsRecords(const std::vector<std::string>& names, CFMutableArrayRef records)
 {
@@ -90,23 +100,59 @@ void ScanEmbeddedObjectsForFonts(const std::string& path, CFMutableArrayRef reco
         CFRelease(file);
     }
 }
+
+// The core's XMP writer, given no records, takes the slug out of the
+// metadata but leaves the file as it was; a file saved with identification
+// data off must lose the record it carried, so the metadata without it is
+// put back here. The file's mode and modification date are kept, as the
+// writer keeps them.
+uint32_t RemoveFileRecord(const std::string& path)
+{
+    CFMutableArrayRef slug = nullptr;
+    (void)ReadXMPGlyphSealSlugFromFile(path, &slug);
+    const bool carried = slug != nullptr && CFArrayGetCount(slug) > 0;
+    if (slug != nullptr)
+        CFRelease(slug);
+    if (!carried)
+        return 0;
+    OutputIndentedAndFormattedString(1, "Entering %s('%s')", "RemoveFileRecord", path.c_str());
+    uint32_t result = CoreErrorCodes::kUnknownError;
+    const uint64_t date = CorvantaFileUtils::GetFileModificationDate(path.c_str());
+    struct stat before = {};
+    XmpFilePtr file = date != 0 && ::stat(path.c_str(), &before) == 0
+                          ? xmp_files_open_new(path.c_str(), static_cast<XmpOpenFileOptions>(XMP_OPEN_FORUPDATE |
+                                                                                             XMP_OPEN_USESMARTHANDLER))
+                          : nullptr;
+    if (file != nullptr)
+    {
+        XmpFileFormatOptions handler = static_cast<XmpFileFormatOptions>(0);
+        (void)xmp_files_get_file_info(file, nullptr, nullptr, nullptr, &handler);
+        if (XmpPtr xmp = xmp_files_get_new_xmp(file))
+        {
+            (void)xmp_delete_property(xmp, kXMP_CORVANTA_GLYPHSEAL, kXMP_OLD_PS_GLYPHSEAL_SLUG);
+            (void)xmp_delete_property(xmp, kXMP_CORVANTA_GLYPHSEAL, "slug");
+            if (xmp_files_can_put_xmp(file, xmp) && xmp_files_put_xmp(file, xmp))
+                result = 0;
+            xmp_free(xmp);
+        }
+        const XmpCloseFileOptions close =
+            (handler & XMP_FMT_ALLOW_SAFE_UPDATE) ? XMP_CLOSE_SAFEUPDATE : XMP_CLOSE_NOOPTION;
+        if (!xmp_files_close(file, close))
+            result = CoreErrorCodes::kUnknownError;
+        xmp_files_free(file);
+        ::chmod(path.c_str(), before.st_mode & 07777);
+        (void)CorvantaFileUtils::SetFileModificationDate(path.c_str(), date);
+    }
+    OutputIndentedAndFormattedString(-1, "%s() returning %d", "RemoveFileRecord", static_cast<int>(result));
+    return result;
+}
 }  // namespace
 
-std::string NewDocumentIdentifier()
+CFMutableArrayRef CreateFileFontRecords(const std::string& path)
 {
-    uuid_t uuid;
-    uuid_generate(uuid);
-    char text[37];
-    uuid_unparse_lower(uuid, text);
-    return text;
-}
-
-int32_t ActivateFileFonts(const std::string& path, const std::string& identifier, CFArrayRef* outActivated)
-{
-    OutputIndentedAndFormattedString(1, "Entering AutoActivateDocument('%s', ...)", path.c_str());
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
-    CFMutableArrayRef fonts = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    CFMutableArrayRef adobe = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    CFMutableArrayRef fonts = NewArray();
+    CFMutableArrayRef adobe = NewArray();
     CFMutableArrayRef slug = nullptr;
     (void)ReadAdobeXMPFontDataFromFile(path, adobe);
     (void)ReadXMPGlyphSealSlugFromFile(path, &slug);
@@ -116,103 +162,94 @@ int32_t ActivateFileFonts(const std::string& path, const std::string& identifier
     MergeByPostScriptName(adobe, fonts);
     if (cpf != nullptr && cpf->GetSupportEmbeddedObjects())
         ScanEmbeddedObjectsForFonts(path, fonts);
-    const int32_t activated = ActivateFonts(fonts, identifier, nullptr);
-    if (outActivated != nullptr)
-    {
-        CFRetain(fonts);
-        *outActivated = fonts;
-    }
     if (slug != nullptr)
         CFRelease(slug);
     CFRelease(adobe);
-    CFRelease(fonts);
-    OutputIndentedAndFormattedString(-1, "Exiting AutoActivateDocument('%s', ...)", path.c_str());
-    return activated;
+    return fonts;
 }
 
-int32_t ActivateFonts(CFArrayRef fonts, const std::string& identifier, bool* outCanExport)
+OneTrackedDocument* TrackDocument(const std::string& path, int64_t handle)
 {
+    auto* document = new OneTrackedDocument();
+    document->SetIdentifier(FontActivationTracker::GenerateUniqueIdentifier());
+    document->SetDocumentHandle(handle);
+    if (AllTrackedDocuments::AddDocument(document, path) != document)
+    {
+        document->SetDocumentFilePath(path);
+        AllTrackedDocuments::GetDocumentList()->push_back(document);
+    }
+    return document;
+}
+
+OneTrackedDocument* FindPendingDocument(const std::string& path)
+{
+    for (OneTrackedDocument* document : *AllTrackedDocuments::GetDocumentList())
+        if (document->GetDocumentHandle() == 0 && document->GetDocumentFilePath() == path)
+            return document;
+    return nullptr;
+}
+
+int32_t ActivateFonts(CFArrayRef fonts, OneTrackedDocument* document, CFMutableArrayRef activated)
+{
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
     FontManagerInterface* manager = FontManagerInterface::GetFontManager();
-    if (manager == nullptr || fonts == nullptr || !FontManagerInterface::AutoActivationIsReady())
+    FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
+    if (cpf == nullptr || manager == nullptr || tracker == nullptr || fonts == nullptr || document == nullptr ||
+        CFArrayGetCount(fonts) == 0 || !FontManagerInterface::AutoActivationIsReady())
         return 0;
-    const SInt32 library = FontManagerInterface::GetCurrentWorkgroupID();
-    CFMutableArrayRef matched = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    std::set<long>& held = sDocumentFonts[identifier];
-    std::vector<long> added;
-    for (CFIndex i = 0; i < CFArrayGetCount(fonts); ++i)
+    CFMutableArrayRef all = NewArray();
+    AppendAll(fonts, all);
+    CFMutableArrayRef matched = NewArray();
+    CFMutableArrayRef problems = NewArray();
+    CommonFunctionality::RemoveFontsThatHaveNoPossibleReplacement(all);
+    (void)GlyphSealSupport::ProcessDocumentFontsForAutoActivation(
+        all, &matched, &problems, cpf->GetEnabledGlyphSeal(), cpf->GetPickBestMatch(),
+        FontManagerInterface::GetCurrentWorkgroupID(), nullptr);
+    document->SetUnresolvedFonts(CFArrayGetCount(problems) > 0 ? problems : nullptr);
+    int32_t count = 0;
+    if (CFArrayGetCount(matched) == 0)
+        document->SetCanExportFontsForDocument(false);
+    else
     {
-        auto record = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(fonts, i));
-        const std::string name = GlyphSealSupport::GetStringValue(record, kGM_PostScriptNameKey);
-        FontManagerInterface::TFontIDs ids;
-        if (name.empty() || manager->FontIDsForPostScriptName(name.c_str(), library, ids) != 0 || ids.empty())
-            continue;
-        const long id = static_cast<long>(ids.front());
-        if (held.count(id) != 0)
-            continue;
-        CFMutableDictionaryRef font =
-            GlyphSealSupport::CreateGlyphSealDictionary(GlyphSealSupport::GetString(record, kGM_PostScriptNameKey));
-        (void)GlyphSealSupport::SetDecimalValue(font, kGM_DatabaseIDKey, id);
-        CFArrayAppendValue(matched, font);
-        CFRelease(font);
-        added.push_back(id);
-    }
-    int32_t activated = 0;
-    if (CFArrayGetCount(matched) > 0)
-    {
-        CFMutableArrayRef done = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-        (void)manager->ActivateFontsByID(matched, identifier.c_str(), nullptr, done, nullptr, nullptr, nullptr);
-        activated = static_cast<int32_t>(CFArrayGetCount(done));
-        for (CFIndex i = 0; i < CFArrayGetCount(matched); ++i)
+        CFMutableArrayRef library = GlyphSealSupport::CreateFontArrayFromFontMatchArray(matched);
+        document->SetCanExportFontsForDocument(manager->CanExportFromWorkgroup(library));
+        if (library != nullptr)
+            CFRelease(library);
+        CFMutableArrayRef opened = NewArray();
+        CFMutableArrayRef nonCompliant = NewArray();
+        (void)tracker->OpenFontsForIdentifier(matched, document->GetIdentifier(), false, opened, nonCompliant);
+        if (CFArrayGetCount(nonCompliant) > 0)
         {
-            const long id = added[static_cast<std::size_t>(i)];
-            held.insert(id);
-            if (sHolders[id]++ == 0)
-            {
-                sFontRecords[id] = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(matched, i));
-                CFRetain(sFontRecords[id]);
-            }
+            document->SetNoncompliantFonts(nonCompliant);
+            cpf->ShowRestrictedFonts(nonCompliant);
         }
-        CFRelease(done);
+        else
+        {
+            count = static_cast<int32_t>(CFArrayGetCount(opened));
+            if (activated != nullptr)
+                AppendAll(opened, activated);
+        }
+        CFRelease(opened);
+        CFRelease(nonCompliant);
     }
-    if (outCanExport != nullptr)
-        *outCanExport = manager->CanExportFromWorkgroup(matched);
+    CFRelease(problems);
     CFRelease(matched);
-    return activated;
+    CFRelease(all);
+    return count;
 }
 
-void CloseDocumentFonts(const std::string& identifier, bool deactivateClosed)
+void CloseDocument(OneTrackedDocument* document)
 {
-    auto document = sDocumentFonts.find(identifier);
-    if (document == sDocumentFonts.end())
-    {
-        OutputIndentedAndFormattedString(0, "No entry in FontActivationTracker::m_mDocuments for '%s'",
-                                         identifier.c_str());
-        return;
-    }
-    FontManagerInterface* manager = FontManagerInterface::GetFontManager();
-    const bool deactivate = deactivateClosed && manager != nullptr;
-    CFMutableArrayRef closing = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    for (long id : document->second)
-        if (--sHolders[id] == 0)
-        {
-            CFArrayAppendValue(closing, sFontRecords[id]);
-            CFRelease(sFontRecords[id]);
-            sFontRecords.erase(id);
-            sHolders.erase(id);
-        }
-    if (deactivate && CFArrayGetCount(closing) > 0)
-        (void)manager->DeactivateFonts(closing, nullptr, nullptr, nullptr, nullptr);
-    CFRelease(closing);
-    sDocumentFonts.erase(document);
+    if (document != nullptr)
+        AllTrackedDocuments::RemoveClosedDocument(document);
 }
 
 CFMutableArrayRef CreateIdentificationRecords(CFArrayRef fonts)
 {
     if (fonts == nullptr)
         return nullptr;
-    CFMutableArrayRef records = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    for (CFIndex i = 0; i < CFArrayGetCount(fonts); ++i)
-        CFArrayAppendValue(records, CFArrayGetValueAtIndex(fonts, i));
+    CFMutableArrayRef records = NewArray();
+    AppendAll(fonts, records);
     return records;
 }
 
@@ -234,6 +271,6 @@ uint32_t WriteFileRecord(const std::string& path, CFArrayRef records)
     // PSB files, the large-document form, are left as they are.
     if (NonXMPFontScan::FileExtensionIs(path, "PSB") || !IsXMPAllowedInThisFile(path, false))
         return 0;
-    return WriteXMPGlyphSealSlugToFile(path, records);
+    return records != nullptr ? WriteXMPGlyphSealSlugToFile(path, records) : RemoveFileRecord(path);
 }
 }  // namespace GimpActivation

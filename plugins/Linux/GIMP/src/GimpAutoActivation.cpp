@@ -12,6 +12,7 @@
 #include <string>
 
 #include "GimpExtension.h"
+#include "PluginTraceLog.h"
 
 namespace
 {
@@ -36,6 +37,8 @@ const SFileHandler kLoaders[] = {
 const SFileHandler kPsdWriter = {"file-corvanta-psd-save", "psd", "", "", "image/x-psd", "psd:file-psd-save"};
 // Ahead of GIMP's handlers, whose priority is 0.
 const gint kPriority = -1;
+// The extension's log: the core names it after the host.
+const char* const kLogName = "GIMP2.10.log";
 
 const GimpParamDef kLoadParams[] = {{GIMP_PDB_INT32, (gchar*)"run-mode", (gchar*)"The run mode"},
                                     {GIMP_PDB_STRING, (gchar*)"filename", (gchar*)"The file to load"},
@@ -115,8 +118,18 @@ void Load(const SFileHandler& loader, gint n, const GimpParam* params, gint* cou
     gint answered = 0;
     GimpParam* activation =
         gimp_run_procedure(GimpExtension::kActivateFileProcedure, &answered, GIMP_PDB_STRING, path, GIMP_PDB_END);
+    // GIMP lists the activated faces before its loader reads the file.
+    if (answered > 2 && activation[0].data.d_status == GIMP_PDB_SUCCESS)
+        GimpExtension::DoGimpWork(activation[2].data.d_string);
+    // The loader's steps go into the extension's log when it keeps one.
+    if (answered > 3 && activation[0].data.d_status == GIMP_PDB_SUCCESS && activation[3].data.d_int32 != 0)
+    {
+        InitLogging(kLogName);
+        StartLogging();
+    }
     gimp_destroy_params(activation, answered);
     const std::string gimpLoader = GimpProcedureFor(loader, path);
+    OutputIndentedAndFormattedString(0, "Running GIMP's loader '%s' for '%s'", gimpLoader.c_str(), path);
     GimpParam* loaded = gimp_run_procedure2(gimpLoader.c_str(), &answered, 3, params);
     result[0].type = GIMP_PDB_STATUS;
     result[0].data.d_status = answered > 0 ? loaded[0].data.d_status : GIMP_PDB_EXECUTION_ERROR;

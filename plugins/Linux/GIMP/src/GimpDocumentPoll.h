@@ -9,6 +9,10 @@
 // exported file changed was exported.
 //
 // One object per extension, used on its main loop only.
+//
+// SGimpWork is what GIMP is to do after the extension has followed its
+// images; a loader's process gets it as text, from the extension's answer
+// to its call.
 
 #include <cstdint>
 #include <map>
@@ -24,7 +28,35 @@ struct SGimpImageState
     bool dirty = false;
     // The file it was last exported to; empty when never.
     std::string exportedPath;
+    // The Pango descriptions of its text layers' fonts, when read (for new,
+    // changed and saved images).
+    bool hasFonts = false;
+    std::vector<std::string> fontDescriptions;
 };
+
+// What the extension leaves to a process that may call GIMP: families GIMP
+// is to list (refreshing its font list, waiting a while), and the record
+// parasites to attach (an empty text: to detach).
+struct SGimpWork
+{
+    struct SRecord
+    {
+        int32_t image = 0;
+        std::string text;
+        // The image's clean state is kept; else the image is left changed.
+        bool keepClean = true;
+        bool operator==(const SRecord& other) const = default;
+    };
+    std::vector<std::string> families;
+    std::vector<SRecord> records;
+
+    void Append(const SGimpWork& other);
+    bool operator==(const SGimpWork& other) const = default;
+};
+
+// The text form; a text that does not parse gives what was read of it.
+std::string WorkText(const SGimpWork& work);
+SGimpWork WorkFromText(const std::string& text);
 
 struct SGimpImageEvent
 {

@@ -2,14 +2,18 @@
 
 #include <libgimp/gimp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CPFInterface.h"
 #include "CommonFunctionality.h"
+#include "DocumentFontActivation.h"
+#include "FontActivationTracker.h"
 #include "FontManagerInterface.h"
 #include "GimpActivation.h"
 #include "GimpDocumentPoll.h"
@@ -19,6 +23,7 @@
 #include "GimpTextFonts.h"
 #include "GlyphSealSupport.h"
 #include "NonXMPFontScan.h"
+#include "OneTrackedDocument.h"
 #include "PanelManager.h"
 #include "ParserRecords.h"
 #include "PluginTraceLog.h"
@@ -47,20 +52,18 @@ const auto kPollPeriod = std::chrono::milliseconds(1000);
 bool sStarted = false;
 bool sShutDown = false;
 
-// One open image the extension follows.
+// One open image the extension follows: the core's tracked document (its
+// file, identifier and can-export flag; owned by the core's list) and what
+// only GIMP tells.
 struct STrackedImage
 {
-    std::string identifier;
-    std::string path;
-    bool canExport = false;
+    OneTrackedDocument* document = nullptr;
     bool dirty = false;
     // The PostScript names of its text layers at the last look.
     std::set<std::string> textFonts;
 };
 std::map<int32_t, STrackedImage> sImages;
 GimpDocumentPoll sPoll;
-// Identifiers of files a loader activated for, until the image appears.
-std::map<std::string, std::string> sPendingIdentifiers;
 std::vector<std::string> sLibraryProcedures;
 std::string sOnlineProcedure;
 
@@ -89,7 +92,7 @@ std::string ImagePath(gint32 image)
     return path;
 }
 
-void CollectTextLayerFonts(const gint* items, gint count, std::set<std::string>& names)
+void CollectTextLayerFonts(const gint* items, gint count, std::vector<std::string>& descriptions)
 {
     for (gint i = 0; i < count; ++i)
     {
@@ -97,23 +100,59 @@ void CollectTextLayerFonts(const gint* items, gint count, std::set<std::string>&
         {
             gint children = 0;
             gint* list = gimp_item_get_children(items[i], &children);
-            CollectTextLayerFonts(list, children, names);
+            CollectTextLayerFonts(list, children, descriptions);
             g_free(list);
         }
         else if (gimp_item_is_text_layer(items[i]))
         {
-            std::vector<std::string> descriptions{TakeString(gimp_text_layer_get_font(items[i]))};
+            descriptions.push_back(TakeString(gimp_text_layer_get_font(items[i])));
             const auto spans =
                 GimpTextFonts::FontDescriptionsFromMarkup(TakeString(gimp_text_layer_get_markup(items[i])));
             descriptions.insert(descriptions.end(), spans.begin(), spans.end());
-            for (const std::string& description : descriptions)
-            {
-                const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description);
-                if (!name.empty())
-                    names.insert(name);
-            }
         }
     }
+}
+
+// The font descriptions of the image's text layers, group children
+// included.
+std::vector<std::string> TextLayerDescriptions(gint32 image)
+{
+    std::vector<std::string> descriptions;
+    gint count = 0;
+    gint* layers = gimp_image_get_layers(image, &count);
+    CollectTextLayerFonts(layers, count, descriptions);
+    g_free(layers);
+    return descriptions;
+}
+
+// What GIMP tells of its images now. The path is read for images not in
+// seen (what the caller's last look found; updated here) and after a save
+// (a dirty image turned clean), the text layers' fonts for those and for
+// changed images.
+std::vector<SGimpImageState> GatherImages(std::map<int32_t, SGimpImageState>& seen)
+{
+    gint count = 0;
+    gint32* ids = gimp_image_list(&count);
+    std::vector<SGimpImageState> images;
+    std::map<int32_t, SGimpImageState> now;
+    for (gint i = 0; i < count; ++i)
+    {
+        SGimpImageState state;
+        state.id = ids[i];
+        state.dirty = gimp_image_is_dirty(ids[i]);
+        auto before = seen.find(ids[i]);
+        const bool fresh = before == seen.end() || (before->second.dirty && !state.dirty);
+        state.path = fresh ? ImagePath(ids[i]) : before->second.path;
+        state.exportedPath = PathOfURI(TakeString(gimp_image_get_exported_uri(ids[i])));
+        state.hasFonts = fresh || state.dirty;
+        if (state.hasFonts)
+            state.fontDescriptions = TextLayerDescriptions(ids[i]);
+        now[state.id] = state;
+        images.push_back(std::move(state));
+    }
+    g_free(ids);
+    seen = std::move(now);
+    return images;
 }
 
 // Set when the extension activated or deactivated faces: its own
@@ -130,15 +169,18 @@ void BringFontsUpToDate()
     }
 }
 
-std::set<std::string> TextLayerFonts(gint32 image)
+// The PostScript names of the faces the descriptions name.
+std::set<std::string> PostScriptNamesOf(const std::vector<std::string>& descriptions)
 {
     // Faces activated since the last look are to be named by their own names.
     BringFontsUpToDate();
     std::set<std::string> names;
-    gint count = 0;
-    gint* layers = gimp_image_get_layers(image, &count);
-    CollectTextLayerFonts(layers, count, names);
-    g_free(layers);
+    for (const std::string& description : descriptions)
+    {
+        const std::string name = GimpTextFonts::PostScriptNameForFontDescription(description);
+        if (!name.empty())
+            names.insert(name);
+    }
     return names;
 }
 
@@ -204,10 +246,17 @@ bool FamiliesOf(CFArrayRef activated, std::set<std::string>& families)
     return all;
 }
 
-// GIMP learns of new faces only when asked to refresh its font list, and
-// then loads them on its own time: when it does not list every family of
-// the activated faces yet, it is asked to, and the wait lasts until it
-// does, kVisibilityWait at most. Faces it lists already cost no refresh.
+// ---- what GIMP is to do ----
+//
+// Gathered while the extension follows its images and done when that work
+// ends (DoGimpWork): by the poll or command itself, by the work a nested
+// run interrupted, or by the loader that asked for a file's fonts.
+SGimpWork sWork;
+// Set while a temporary procedure runs nested in the extension's own work,
+// which waits on a call to GIMP: nothing may call GIMP then.
+bool sNested = false;
+
+// The families of the activated faces go to GIMP's font list.
 void RefreshGimpFonts(CFArrayRef activated)
 {
     std::set<std::string> families;
@@ -218,6 +267,18 @@ void RefreshGimpFonts(CFArrayRef activated)
         families.clear();
         (void)FamiliesOf(activated, families);
     }
+    sWork.families.insert(sWork.families.end(), families.begin(), families.end());
+    // GIMP's refresh loads the faces: their names are read again next time.
+    sFontsChanged = true;
+}
+
+// GIMP learns of new faces only when asked to refresh its font list, and
+// then loads them on its own time: when it does not list every family yet,
+// it is asked to, and the wait lasts until it does, kVisibilityWait at
+// most. Faces it lists already cost no refresh.
+void ShowFamilies(const std::vector<std::string>& wanted)
+{
+    std::set<std::string> families(wanted.begin(), wanted.end());
     auto dropListed = [&]
     {
         for (auto family = families.begin(); family != families.end();)
@@ -227,7 +288,6 @@ void RefreshGimpFonts(CFArrayRef activated)
     if (families.empty())
         return;
     gimp_fonts_refresh();
-    sFontsChanged = true;
     const auto deadline = std::chrono::steady_clock::now() + kVisibilityWait;
     for (;;)
     {
@@ -250,74 +310,161 @@ void RefreshGimpFonts(CFArrayRef activated)
 
 // ---- documents ----
 
-void UpdateRecordParasite(gint32 image, STrackedImage& tracked)
+// Keeps the image's record parasite as the identification-data preference
+// says: the record of its text layers' fonts, or none. With keepClean a
+// clean image stays clean (the record follows the text, which marked the
+// image changed itself); without, the image is left changed, as after the
+// preferences command, which changes what the next save writes.
+void UpdateRecordParasite(gint32 image, STrackedImage& tracked, bool keepClean = true)
 {
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
-    if (cpf == nullptr || !cpf->GetEnabledGlyphSeal())
+    if (cpf == nullptr)
         return;
-    CFMutableArrayRef fonts = RecordsOf(tracked.textFonts);
-    CFMutableArrayRef records = GimpActivation::CreateIdentificationRecords(fonts);
-    const std::string text = GimpActivation::CreateRecordText(records);
-    if (records != nullptr)
-        CFRelease(records);
-    CFRelease(fonts);
-    if (text.empty())
-        return;
-    // Attaching marks the image changed; an unchanged image stays clean.
-    const bool wasDirty = gimp_image_is_dirty(image);
-    GimpParasite* parasite =
-        gimp_parasite_new(kRecordParasite, GIMP_PARASITE_PERSISTENT, static_cast<guint32>(text.size()), text.data());
-    gimp_image_attach_parasite(image, parasite);
-    gimp_parasite_free(parasite);
-    if (!wasDirty)
-        gimp_image_clean_all(image);
-}
-
-// Activates the fonts the image's text layers use that were not yet
-// activated for it, and keeps its record current.
-void CheckImageFonts(gint32 image, STrackedImage& tracked)
-{
-    const std::set<std::string> fonts = TextLayerFonts(image);
-    std::set<std::string> added;
-    for (const std::string& name : fonts)
-        if (tracked.textFonts.count(name) == 0)
-            added.insert(name);
-    if (added.empty() && fonts == tracked.textFonts)
-        return;
-    tracked.textFonts = fonts;
-    if (!added.empty())
+    std::string text;
+    if (cpf->GetEnabledGlyphSeal())
     {
-        CFMutableArrayRef records = RecordsOf(added);
-        if (GimpActivation::ActivateFonts(records, tracked.identifier, &tracked.canExport) > 0)
-            RefreshGimpFonts(records);
-        CFRelease(records);
+        CFMutableArrayRef fonts = RecordsOf(tracked.textFonts);
+        CFMutableArrayRef records = GimpActivation::CreateIdentificationRecords(fonts);
+        text = GimpActivation::CreateRecordText(records);
+        if (records != nullptr)
+            CFRelease(records);
+        CFRelease(fonts);
+        if (text.empty())
+            return;
     }
-    UpdateRecordParasite(image, tracked);
+    sWork.records.push_back({image, text, keepClean});
 }
 
-void HandleOpenedImage(gint32 image, const std::string& path)
+// Attaches or detaches the record parasite.
+void SetRecordParasite(const SGimpWork::SRecord& record)
 {
-    STrackedImage& tracked = sImages[image];
-    tracked.path = path;
-    auto pending = sPendingIdentifiers.find(path);
-    if (pending != sPendingIdentifiers.end())
+    const gint32 image = record.image;
+    const std::string& text = record.text;
+    const bool keepClean = record.keepClean;
+    if (!gimp_image_is_valid(image))
+        return;
+    GimpParasite* carried = gimp_image_get_parasite(image, kRecordParasite);
+    if (text.empty() && carried == nullptr)
+        return;
+    const bool wasDirty = gimp_image_is_dirty(image);
+    // GIMP counts a parasite's change as a change of the image only when the
+    // parasite is undoable.
+    const guint32 flags = GIMP_PARASITE_PERSISTENT | (keepClean ? 0 : GIMP_PARASITE_UNDOABLE);
+    if (text.empty())
     {
-        tracked.identifier = pending->second;
-        sPendingIdentifiers.erase(pending);
+        if (!keepClean)
+        {
+            GimpParasite* undoable = gimp_parasite_new(kRecordParasite, flags, gimp_parasite_data_size(carried),
+                                                       gimp_parasite_data(carried));
+            (void)gimp_image_attach_parasite(image, undoable);
+            gimp_parasite_free(undoable);
+        }
+        (void)gimp_image_detach_parasite(image, kRecordParasite);
     }
     else
     {
-        tracked.identifier = GimpActivation::NewDocumentIdentifier();
-        // A PSD keeps its type layers' fonts in its font sets.
-        if (NonXMPFontScan::FileExtensionIs(path, "psd"))
-        {
-            CFMutableArrayRef records = GimpFontSets::CreateDocumentFontRecords(path);
-            if (GimpActivation::ActivateFonts(records, tracked.identifier, &tracked.canExport) > 0)
-                RefreshGimpFonts(records);
-            CFRelease(records);
-        }
+        GimpParasite* parasite =
+            gimp_parasite_new(kRecordParasite, flags, static_cast<guint32>(text.size()), text.data());
+        (void)gimp_image_attach_parasite(image, parasite);
+        gimp_parasite_free(parasite);
     }
-    CheckImageFonts(image, tracked);
+    gimp_parasite_free(carried);
+    if (keepClean && !wasDirty)
+        gimp_image_clean_all(image);
+}
+
+void DoGimpWork(const SGimpWork& work)
+{
+    if (!work.families.empty())
+        ShowFamilies(work.families);
+    for (const SGimpWork::SRecord& record : work.records)
+        SetRecordParasite(record);
+}
+
+// The preferences dialog. When it turned identification data on or off the
+// image's record follows at once and the image is left changed, so that its
+// next save writes the record, or none, into its file.
+void ShowPreferences(gint32 image)
+{
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    if (cpf == nullptr || !cpf->IsValid())
+        return;
+    const bool identification = cpf->GetEnabledGlyphSeal();
+    cpf->ShowPreferences();
+    auto tracked = sImages.find(image);
+    if (cpf->GetEnabledGlyphSeal() != identification && tracked != sImages.end())
+        UpdateRecordParasite(image, tracked->second, false);
+}
+
+// Activates fonts (released here) for document and waits until GIMP lists
+// those activated.
+void ActivateAndShow(CFMutableArrayRef fonts, OneTrackedDocument* document)
+{
+    CFMutableArrayRef activated = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    if (GimpActivation::ActivateFonts(fonts, document, activated) > 0)
+        RefreshGimpFonts(activated);
+    CFRelease(activated);
+    CFRelease(fonts);
+}
+
+// Activates the fonts the image's text layers use (their descriptions)
+// that were not yet activated for it, and keeps its record current.
+void CheckImageFonts(gint32 image, STrackedImage& tracked, const std::vector<std::string>& descriptions)
+{
+    const std::set<std::string> fonts = PostScriptNamesOf(descriptions);
+    if (fonts == tracked.textFonts)
+        return;
+    const bool added = std::any_of(fonts.begin(), fonts.end(),
+                                   [&](const std::string& name) { return tracked.textFonts.count(name) == 0; });
+    tracked.textFonts = fonts;
+    // All of the image's fonts, so that its can-export flag covers them all;
+    // those it holds already are only counted again.
+    if (added)
+        ActivateAndShow(RecordsOf(fonts), tracked.document);
+    UpdateRecordParasite(image, tracked);
+}
+
+// A file GIMP read itself: the core reads the fonts its XMP and its body
+// name (a PSD's record among them) and tracks it under its path.
+OneTrackedDocument* TrackFileReadByGimp(gint32 image, const std::string& path)
+{
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    auto* document = new OneTrackedDocument();
+    document->SetDocumentHandle(image);
+    int32_t activated = 0;
+    (void)CommonFunctionality::ActivateFontsForDocumentSilently(true, cpf->GetEnabledGlyphSeal(),
+                                                                cpf->GetPickBestMatch(), &activated, path, document);
+    if (AllTrackedDocuments::FindTrackedDocumentByHandle(image) != document)
+    {
+        delete document;
+        return GimpActivation::TrackDocument(path, image);
+    }
+    if (activated > 0)
+    {
+        CFMutableArrayRef fonts = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        (void)CommonFunctionality::GetAllFontDataFromDocFile(path, fonts);
+        RefreshGimpFonts(fonts);
+        CFRelease(fonts);
+    }
+    return document;
+}
+
+void HandleOpenedImage(gint32 image, const std::string& path, const std::vector<std::string>& descriptions)
+{
+    STrackedImage& tracked = sImages[image];
+    // A file one of the loaders activated for: its fonts are open already.
+    tracked.document = path.empty() ? nullptr : GimpActivation::FindPendingDocument(path);
+    if (tracked.document != nullptr)
+        tracked.document->SetDocumentHandle(image);
+    else if (!path.empty() && AllTrackedDocuments::FindTrackedDocumentByPath(path) == nullptr)
+        tracked.document = TrackFileReadByGimp(image, path);
+    else
+        tracked.document = GimpActivation::TrackDocument(path, image);
+    tracked.document->SetTimeOpenEventWasHandled();
+    // A PSD keeps its type layers' fonts in its font sets.
+    if (NonXMPFontScan::FileExtensionIs(path, "psd"))
+        ActivateAndShow(GimpFontSets::CreateDocumentFontRecords(path), tracked.document);
+    CheckImageFonts(image, tracked, descriptions);
 }
 
 void HandleClosedImage(gint32 image)
@@ -325,8 +472,7 @@ void HandleClosedImage(gint32 image)
     auto tracked = sImages.find(image);
     if (tracked == sImages.end())
         return;
-    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
-    GimpActivation::CloseDocumentFonts(tracked->second.identifier, cpf != nullptr && cpf->GetCloseFontsOnDocClose());
+    GimpActivation::CloseDocument(tracked->second.document);
     sFontsChanged = true;
     sImages.erase(tracked);
 }
@@ -350,35 +496,28 @@ void WriteFileRecord(const std::string& path, const STrackedImage& tracked)
     CFRelease(fonts);
 }
 
-void Poll()
+std::vector<std::string> DescriptionsOf(const std::vector<SGimpImageState>& images, int32_t id)
 {
-    if (!FontManagerInterface::AutoActivationIsReady())
-        return;
-    gint count = 0;
-    gint32* ids = gimp_image_list(&count);
-    std::vector<SGimpImageState> images;
-    for (gint i = 0; i < count; ++i)
-    {
-        SGimpImageState state;
-        state.id = ids[i];
-        state.dirty = gimp_image_is_dirty(ids[i]);
-        auto tracked = sImages.find(ids[i]);
-        // A path changes only with a save, which turns a dirty image clean.
-        const bool ask = tracked == sImages.end() || (tracked->second.dirty && !state.dirty);
-        state.path = ask ? ImagePath(ids[i]) : tracked->second.path;
-        state.exportedPath = PathOfURI(TakeString(gimp_image_get_exported_uri(ids[i])));
-        images.push_back(state);
-    }
-    g_free(ids);
+    for (const SGimpImageState& image : images)
+        if (image.id == id)
+            return image.fontDescriptions;
+    return {};
+}
+
+// Follows GIMP's images from their state, calling GIMP for nothing:
+// opens, saves, exports and closes since the last state, and text changed.
+void TakeImages(const std::vector<SGimpImageState>& images)
+{
     for (const SGimpImageEvent& event : sPoll.Update(images))
         switch (event.kind)
         {
             case SGimpImageEvent::kOpened:
-                HandleOpenedImage(event.id, event.path);
+                HandleOpenedImage(event.id, event.path, DescriptionsOf(images, event.id));
                 break;
             case SGimpImageEvent::kSaved:
-                sImages[event.id].path = event.path;
-                CheckImageFonts(event.id, sImages[event.id]);
+                sImages[event.id].document->SetDocumentFilePath(event.path);
+                sImages[event.id].document->SetTimeSaveEventWasHandled();
+                CheckImageFonts(event.id, sImages[event.id], DescriptionsOf(images, event.id));
                 break;
             case SGimpImageEvent::kExported:
                 WriteFileRecord(event.path, sImages[event.id]);
@@ -394,9 +533,25 @@ void Poll()
         if (tracked == sImages.end())
             continue;
         tracked->second.dirty = state.dirty;
-        if (state.dirty)
-            CheckImageFonts(state.id, tracked->second);
+        if (state.dirty && state.hasFonts)
+            CheckImageFonts(state.id, tracked->second, state.fontDescriptions);
     }
+}
+
+// The images as GIMP has them now; nested, the images as last seen.
+void Poll()
+{
+    static std::map<int32_t, SGimpImageState> sSeen;
+    if (!sNested && FontManagerInterface::AutoActivationIsReady())
+        TakeImages(GatherImages(sSeen));
+}
+
+// Activates the fonts of the image's text as it is now; nested, the poll
+// it interrupted reads the text.
+void CheckTextNow(gint32 image)
+{
+    if (!sNested)
+        CheckImageFonts(image, sImages[image], TextLayerDescriptions(image));
 }
 
 // ---- temporary procedures ----
@@ -416,6 +571,27 @@ GimpParam* Status(gint* count, GimpPDBStatusType status, gint32 value = -1)
     return values;
 }
 
+// Success, value, the GIMP work gathered (taken from sWork) for the caller
+// to do, and whether the caller is to trace into the extension's log.
+GimpParam* WorkReply(gint* count, gint32 value)
+{
+    static GimpParam values[4];
+    static std::string text;
+    text = WorkText(sWork);
+    sWork = SGimpWork();
+    values[0].type = GIMP_PDB_STATUS;
+    values[0].data.d_status = GIMP_PDB_SUCCESS;
+    values[1].type = GIMP_PDB_INT32;
+    values[1].data.d_int32 = value;
+    values[2].type = GIMP_PDB_STRING;
+    values[2].data.d_string = text.data();
+    CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
+    values[3].type = GIMP_PDB_INT32;
+    values[3].data.d_int32 = cpf != nullptr && cpf->GetEnabledLoggingPref() ? 1 : 0;
+    *count = 4;
+    return values;
+}
+
 void RunActivateFile(gint n, const GimpParam* params, gint* count, GimpParam** values)
 {
     if (n < 1 || params[0].data.d_string == nullptr)
@@ -427,16 +603,20 @@ void RunActivateFile(gint n, const GimpParam* params, gint* count, GimpParam** v
     gint32 activated = 0;
     if (FontManagerInterface::AutoActivationIsReady())
     {
-        const std::string identifier = GimpActivation::NewDocumentIdentifier();
-        CFArrayRef fonts = nullptr;
-        activated = GimpActivation::ActivateFileFonts(path, identifier, &fonts);
-        sPendingIdentifiers[path] = identifier;
+        OutputIndentedAndFormattedString(1, "Entering AutoActivateDocument('%s', ...)", path.c_str());
+        // Tracked before GIMP reads the file; the image takes the document
+        // when the poll meets it.
+        OneTrackedDocument* document = GimpActivation::TrackDocument(path, 0);
+        CFMutableArrayRef fonts = GimpActivation::CreateFileFontRecords(path);
+        CFMutableArrayRef opened = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        activated = GimpActivation::ActivateFonts(fonts, document, opened);
         if (activated > 0)
-            RefreshGimpFonts(fonts);
-        if (fonts != nullptr)
-            CFRelease(fonts);
+            RefreshGimpFonts(opened);
+        CFRelease(opened);
+        CFRelease(fonts);
+        OutputIndentedAndFormattedString(-1, "Exiting AutoActivateDocument('%s', ...)", path.c_str());
     }
-    *values = Status(count, GIMP_PDB_SUCCESS, activated);
+    *values = WorkReply(count, activated);
 }
 
 void RunWriteRecord(gint n, const GimpParam* params, gint* count, GimpParam** values)
@@ -457,7 +637,7 @@ void RunWriteRecord(gint n, const GimpParam* params, gint* count, GimpParam** va
 bool TrackedImageOf(gint n, const GimpParam* params, gint32* image)
 {
     Poll();
-    if (n < 2 || !gimp_image_is_valid(params[1].data.d_image))
+    if (n < 2 || (!sNested && !gimp_image_is_valid(params[1].data.d_image)))
         return false;
     *image = params[1].data.d_image;
     return sImages.count(*image) != 0;
@@ -467,15 +647,23 @@ void CollectOrMakeSet(gint32 image, bool collect)
 {
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
     FontManagerInterface* manager = FontManagerInterface::GetFontManager();
-    STrackedImage& tracked = sImages[image];
-    CFMutableArrayRef fonts = RecordsOf(tracked.textFonts);
-    gchar* base = g_path_get_basename(tracked.path.empty() ? "Untitled" : tracked.path.c_str());
+    const OneTrackedDocument* document = sImages[image].document;
+    // The image's fonts with the current library's identification data,
+    // which name the library fonts to collect or to put into the set.
+    CFMutableArrayRef fonts = RecordsOf(sImages[image].textFonts);
+    CommonFunctionality::RemoveFontsThatHaveNoPossibleReplacement(fonts);
+    const CFIndex named = CFArrayGetCount(fonts);
+    (void)GlyphSealSupport::AppendGlyphSealDataToFonts(fonts, FontManagerInterface::GetCurrentWorkgroupID(), true, true,
+                                                       false);
+    const bool complete = CFArrayGetCount(fonts) >= named;
+    const std::string& path = document->GetDocumentFilePath();
+    gchar* base = g_path_get_basename(path.empty() ? "Untitled" : path.c_str());
     if (collect)
     {
-        if (!tracked.canExport && cpf != nullptr)
+        if (!document->GetCanExportFontsForDocument() && cpf != nullptr)
             (void)cpf->ShowCannotExportMessageBox();
-        else
-            (void)manager->CollectFontsUsedByCurrentDocument(base, tracked.identifier.c_str(), fonts);
+        else if (complete || cpf == nullptr || cpf->ShowFontsMissingForExportMessageBox(!manager->IsOnline()))
+            (void)manager->CollectFontsUsedByCurrentDocument(base, document->GetIdentifier().c_str(), fonts);
     }
     else
     {
@@ -486,6 +674,15 @@ void CollectOrMakeSet(gint32 image, bool collect)
     }
     g_free(base);
     CFRelease(fonts);
+}
+
+// Whether the core tracks a document of an open image (not only a file a
+// loader is opening).
+bool HaveTrackedImage()
+{
+    const AllTrackedDocuments::TDocumentList& list = *AllTrackedDocuments::GetDocumentList();
+    return std::any_of(list.begin(), list.end(),
+                       [](const OneTrackedDocument* document) { return document->GetDocumentHandle() != 0; });
 }
 
 // The content of the command box: the libraries (the local personal one
@@ -517,7 +714,7 @@ CFMutableDictionaryRef CreateCommandBoxContent(FontManagerInterface* manager)
         CFRelease(workgroups);
     CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
     content.SetIntForKey(CFSTR("CurrentWorkgroupID"), FontManagerInterface::GetCurrentWorkgroupID());
-    content.SetBoolForKey(CFSTR("ButtonsEnabled"), cpf->GetEnabledAutoActivationPref() && !sImages.empty());
+    content.SetBoolForKey(CFSTR("ButtonsEnabled"), cpf->GetEnabledAutoActivationPref() && HaveTrackedImage());
     content.SetBoolForKey(CFSTR("IsOnline"), manager->IsOnline());
     return content.GetDictionaryRef();
 }
@@ -566,12 +763,12 @@ GimpPDBStatusType HandleCommandBoxAction(gint32 image)
         }
         if (command == 3)
         {
-            cpf->ShowPreferences();
+            ShowPreferences(image);
             continue;
         }
         const bool tracked = sImages.count(image) != 0;
         if (command == 6 && tracked && FontManagerInterface::AutoActivationIsReady())
-            CheckImageFonts(image, sImages[image]);
+            CheckTextNow(image);
         else if ((command == 4 || command == 5) && tracked && manager->ConnectedToCoreAgent())
             CollectOrMakeSet(image, command == 4);
         break;
@@ -593,7 +790,7 @@ bool MenuItemEnabled(const std::string& name, gint32 image)
     if (name == "corvanta-preferences")
         return services;
     if (name == "corvanta-collect-fonts")
-        return haveImage && services && preference && tracked->second.canExport;
+        return haveImage && services && preference && tracked->second.document->GetCanExportFontsForDocument();
     if (name == "corvanta-check-document-fonts")
         return haveImage && services && preference;
     if (name == "corvanta-create-document-set")
@@ -629,7 +826,7 @@ void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* 
     if (name == "corvanta-check-document-fonts")
     {
         if (FontManagerInterface::AutoActivationIsReady())
-            CheckImageFonts(image, sImages[image]);
+            CheckTextNow(image);
     }
     else if (name == "corvanta-collect-fonts" || name == "corvanta-create-document-set")
     {
@@ -645,8 +842,8 @@ void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* 
     }
     else if (name == "corvanta-preferences")
     {
-        if (cpf != nullptr)
-            cpf->ShowPreferences();
+        Poll();
+        ShowPreferences(n >= 2 ? params[1].data.d_image : -1);
     }
     else if (name == "corvanta-about")
     {
@@ -672,9 +869,17 @@ void RunCommand(const std::string& name, gint n, const GimpParam* params, gint* 
     *values = Status(count, status);
 }
 
+// The extension's own work that may wait on a call to GIMP: the poll, the
+// menus' registration and every temporary procedure.
+int sRunning = 0;
+
 void RunTemporary(const gchar* name, gint n, const GimpParam* params, gint* count, GimpParam** values)
 {
     const std::string procedure = name;
+    const bool wasNested = sNested;
+    sNested = sRunning > 0;
+    ++sRunning;
+    SGimpWork outer = std::exchange(sWork, SGimpWork());
     if (procedure == kSocketPortProcedure)
         *values = Status(count, GIMP_PDB_SUCCESS, PanelManager::GetSharedInstance().GetSocketPort());
     else if (procedure == kActivateFileProcedure)
@@ -683,17 +888,26 @@ void RunTemporary(const gchar* name, gint n, const GimpParam* params, gint* coun
         RunWriteRecord(n, params, count, values);
     else
         RunCommand(procedure, n, params, count, values);
+    SGimpWork work = std::exchange(sWork, std::move(outer));
+    if (sNested)
+        sWork.Append(work);
+    else
+        DoGimpWork(work);
+    --sRunning;
+    sNested = wasNested;
 }
 
 const GimpParamDef kMenuParams[] = {{GIMP_PDB_INT32, (gchar*)"run-mode", (gchar*)"The run mode"},
                                     {GIMP_PDB_IMAGE, (gchar*)"image", (gchar*)"Input image"},
                                     {GIMP_PDB_DRAWABLE, (gchar*)"drawable", (gchar*)"Input drawable"}};
 
-void InstallMenuProcedure(const std::string& name, const std::string& label, bool needsImage)
+// takesImage: GIMP passes the current image, if any, to an item that does
+// not need one.
+void InstallMenuProcedure(const std::string& name, const std::string& label, bool needsImage, bool takesImage = false)
 {
     gimp_install_temp_proc(name.c_str(), label.c_str(), label.c_str(), "Corvanta", "Corvanta", "2026", label.c_str(),
-                           needsImage ? "*" : "", GIMP_TEMPORARY, needsImage ? 3 : 1, 0, kMenuParams, nullptr,
-                           RunTemporary);
+                           needsImage ? "*" : "", GIMP_TEMPORARY, needsImage || takesImage ? 3 : 1, 0, kMenuParams,
+                           nullptr, RunTemporary);
     gimp_plugin_menu_register(name.c_str(), kMenuPath);
 }
 
@@ -713,11 +927,13 @@ std::string Localized(const char* key)
 void InstallProcedures()
 {
     static const GimpParamDef kFileParams[] = {{GIMP_PDB_STRING, (gchar*)"filename", (gchar*)"The file"}};
-    static const GimpParamDef kCountReturn[] = {{GIMP_PDB_INT32, (gchar*)"activated", (gchar*)"Fonts activated"}};
+    static const GimpParamDef kCountReturn[] = {{GIMP_PDB_INT32, (gchar*)"activated", (gchar*)"Fonts activated"},
+                                                {GIMP_PDB_STRING, (gchar*)"work", (gchar*)"What GIMP is to do"},
+                                                {GIMP_PDB_INT32, (gchar*)"logging", (gchar*)"Whether to trace"}};
     static const GimpParamDef kRecordParams[] = {{GIMP_PDB_IMAGE, (gchar*)"image", (gchar*)"The image"},
                                                  {GIMP_PDB_STRING, (gchar*)"filename", (gchar*)"The file"}};
     gimp_install_temp_proc(kActivateFileProcedure, "Activates the fonts a file names", "", "Corvanta", "Corvanta",
-                           "2026", nullptr, "", GIMP_TEMPORARY, 1, 1, kFileParams, kCountReturn, RunTemporary);
+                           "2026", nullptr, "", GIMP_TEMPORARY, 1, 3, kFileParams, kCountReturn, RunTemporary);
     // The font panel asks for the port of the plug-in's panel socket.
     static const GimpParamDef kPortReturn[] = {{GIMP_PDB_INT32, (gchar*)"port", (gchar*)"The panel socket's port"}};
     gimp_install_temp_proc(kSocketPortProcedure, "GetSocketPort", "", "Corvanta", "Corvanta", "2026", nullptr, "",
@@ -727,7 +943,8 @@ void InstallProcedures()
     InstallMenuProcedure("corvanta-collect-fonts", Localized("CollectFontsForOutput"), true);
     InstallMenuProcedure("corvanta-create-document-set", Localized("CreateDocumentSetEllipsis"), true);
     InstallMenuProcedure("corvanta-check-document-fonts", Localized("Check Document's Fonts"), true);
-    InstallMenuProcedure("corvanta-preferences", Localized("AutoActivationPreferencesEllipsis"), false);
+    // Its image's record follows a change of the identification-data preference.
+    InstallMenuProcedure("corvanta-preferences", Localized("AutoActivationPreferencesEllipsis"), false, true);
     // The command box offers the same commands; it needs no image, but acts
     // on the one GIMP passes.
     gimp_install_temp_proc("corvanta-auto-activation", "Auto-Activation...", "", "Corvanta", "Corvanta", "2026",
@@ -814,7 +1031,9 @@ void Run()
         if (sMenusOutOfDate)
         {
             sMenusOutOfDate = false;
+            ++sRunning;
             RegisterMenus();
+            --sRunning;
         }
         if (FontManagerInterface* manager = FontManagerInterface::GetFontManager())
             (void)manager->ProcessNotifications();
@@ -825,9 +1044,18 @@ void Run()
         if (now - lastPoll >= kPollPeriod)
         {
             lastPoll = now;
+            ++sRunning;
             Poll();
+            DoGimpWork(std::exchange(sWork, SGimpWork()));
+            --sRunning;
         }
     }
+}
+
+void DoGimpWork(const char* text)
+{
+    if (text != nullptr)
+        DoGimpWork(WorkFromText(text));
 }
 
 void Quit()
@@ -840,8 +1068,8 @@ void Quit()
         CPFInterface* cpf = TressoryGlobals::GetSharedCPFInterface();
         const bool deactivate = TressoryGlobals::ArePluginServicesEnabled() && cpf != nullptr &&
                                 cpf->GetCloseFontsOnHostAppQuit() && cpf->GetEnabledAutoActivationPref();
-        for (const auto& [id, tracked] : sImages)
-            GimpActivation::CloseDocumentFonts(tracked.identifier, deactivate);
+        if (FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker())
+            (void)tracker->CloseAllFonts(deactivate, false);
         sImages.clear();
         (void)CommonFunctionality::Shutdown();
     }

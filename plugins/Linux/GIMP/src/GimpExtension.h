@@ -8,6 +8,14 @@
 // between them and, every second, asks GIMP for its images (GIMP reports
 // none of their events to plug-ins).
 //
+// GIMP answers a plug-in's calls in the order they came, and runs a
+// temporary procedure it is asked for meanwhile inside whatever call the
+// plug-in waits on: a call made there would take the answer meant for the
+// waiting call. So a temporary procedure that runs nested in the
+// extension's own work calls GIMP for nothing: it acts on the images as
+// the extension knows them, and leaves what GIMP is to do (list new fonts,
+// attach records) to the work it interrupted.
+//
 // The short-lived calls of the plug-in (its loaders and its PSD writer, each
 // run by GIMP in a process of its own) reach the extension through its
 // temporary procedures, which run in this process.
@@ -24,6 +32,9 @@ extern const char* const kSocketPortProcedure;
 
 // Starts the core and runs the loop; returns only when GIMP quits.
 void Run();
+// Does the GIMP work the file activation answered with (its text form), in
+// the loader's process.
+void DoGimpWork(const char* text);
 // Has the library submenu and the online item registered again, from the
 // agent's libraries and state, at the next turn of the loop.
 void RebuildMenus();

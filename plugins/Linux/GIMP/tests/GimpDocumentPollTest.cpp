@@ -1,5 +1,6 @@
 // The image poll: what one poll's image states, after the previous poll's,
-// say happened.
+// say happened; and the text form in which the GIMP work that follows goes
+// to a loader's process.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,17 @@
 namespace
 {
 using E = SGimpImageEvent;
+
+SGimpImageState S(int32_t id, const char* path, bool dirty, const char* exportedPath)
+{
+    SGimpImageState state;
+    state.id = id;
+    state.path = path;
+    state.dirty = dirty;
+    state.exportedPath = exportedPath;
+    return state;
 }
+}  // namespace
 
 TEST(GimpDocumentPoll, SuccessivePollsNameOpensSavesExportsAndCloses)
 {
@@ -20,25 +31,25 @@ TEST(GimpDocumentPoll, SuccessivePollsNameOpensSavesExportsAndCloses)
         std::vector<std::vector<SGimpImageState>> polls;
         std::vector<E> last;
     } cases[] = {
-        {"a new image is opened", {{}, {{1, "/a.svg", false, ""}}}, {{E::kOpened, 1, "/a.svg"}}},
-        {"a made image is opened without a path", {{{1, "", true, ""}}}, {{E::kOpened, 1, ""}}},
-        {"nothing changed", {{{1, "/a.xcf", false, ""}}, {{1, "/a.xcf", false, ""}}}, {}},
+        {"a new image is opened", {{}, {S(1, "/a.svg", false, "")}}, {{E::kOpened, 1, "/a.svg"}}},
+        {"a made image is opened without a path", {{S(1, "", true, "")}}, {{E::kOpened, 1, ""}}},
+        {"nothing changed", {{S(1, "/a.xcf", false, "")}, {S(1, "/a.xcf", false, "")}}, {}},
         {"dirty, then clean with a file: saved",
-         {{{1, "", true, ""}}, {{1, "/b.xcf", false, ""}}},
+         {{S(1, "", true, "")}, {S(1, "/b.xcf", false, "")}},
          {{E::kSaved, 1, "/b.xcf"}}},
-        {"dirty, then clean without a file: not a save", {{{1, "", true, ""}}, {{1, "", false, ""}}}, {}},
+        {"dirty, then clean without a file: not a save", {{S(1, "", true, "")}, {S(1, "", false, "")}}, {}},
         {"clean stays clean after a Save As elsewhere: no save seen",
-         {{{1, "/a.xcf", false, ""}}, {{1, "/c.xcf", false, ""}}},
+         {{S(1, "/a.xcf", false, "")}, {S(1, "/c.xcf", false, "")}},
          {}},
         {"a new exported file",
-         {{{1, "/a.xcf", true, ""}}, {{1, "/a.xcf", true, "/a.psd"}}},
+         {{S(1, "/a.xcf", true, "")}, {S(1, "/a.xcf", true, "/a.psd")}},
          {{E::kExported, 1, "/a.psd"}}},
-        {"the same export again is not new", {{{1, "", true, "/a.psd"}}, {{1, "", true, "/a.psd"}}}, {}},
+        {"the same export again is not new", {{S(1, "", true, "/a.psd")}, {S(1, "", true, "/a.psd")}}, {}},
         {"a vanished image is closed, before the opens",
-         {{{1, "/a.svg", false, ""}}, {{2, "/b.svg", false, ""}}},
+         {{S(1, "/a.svg", false, "")}, {S(2, "/b.svg", false, "")}},
          {{E::kClosed, 1, "/a.svg"}, {E::kOpened, 2, "/b.svg"}}},
         {"save and export in one poll",
-         {{{3, "/d.xcf", true, "/d.png"}}, {{3, "/d.xcf", false, "/d.psd"}}},
+         {{S(3, "/d.xcf", true, "/d.png")}, {S(3, "/d.xcf", false, "/d.psd")}},
          {{E::kSaved, 3, "/d.xcf"}, {E::kExported, 3, "/d.psd"}}},
     };
     for (const auto& c : cases)
@@ -49,4 +60,21 @@ TEST(GimpDocumentPoll, SuccessivePollsNameOpensSavesExportsAndCloses)
             events = poll.Update(images);
         EXPECT_EQ(events, c.last) << c.title;
     }
+}
+
+TEST(GimpDocumentPoll, TheGimpWorkCrossesToTheLoaderWhole)
+{
+    const struct
+    {
+        const char* title;
+        SGimpWork work;
+    } cases[] = {
+        {"nothing to do", {}},
+        {"families to list", {{"Corvanta Gimp Sans", "DejaVu Serif"}, {}}},
+        {"records to attach and to detach, keeping or changing the image",
+         {{}, {{3, "<?xml version=\"1.0\"?>\n<plist>\n\t<array/>\n</plist>\n", true}, {4, "", false}}}},
+        {"both", {{"Corvanta Svg Serif"}, {{5, "<plist/>", false}}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkFromText(WorkText(c.work)), c.work) << c.title;
 }

@@ -55,6 +55,7 @@ TEST_F(GimpEndToEndTest, AnSvgsFaceIsActiveBeforeGimpsLoaderRendersIt)
     const std::string absent = mFolder + "/absent.svg";
     Write(svg, Svg(kSvgFamily, true));
     Write(absent, Svg("Corvanta Absent Family", false));
+    ASSERT_TRUE(mAgent.WritePreferences(true));
     GimpSession gimp(mPluginFolder);
     ASSERT_TRUE(gimp.Started());
     auto png = [&](const std::string& name) { return mFolder + "/" + name + ".png"; };
@@ -81,6 +82,20 @@ TEST_F(GimpEndToEndTest, AnSvgsFaceIsActiveBeforeGimpsLoaderRendersIt)
     ASSERT_FALSE(ours.empty()) << gimp.Transcript();
     EXPECT_EQ(ours, Read(png("own"))) << "our loader gives the image GIMP's loader gives with the face active";
     EXPECT_NE(ours, Read(png("absent"))) << "and that image is drawn with the library face, not a substitute";
+
+    // The log: the file's face activated, then GIMP's loader run.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const std::string log =
+        Read((state != nullptr ? std::string(state) : std::string(std::getenv("HOME")) + "/.local/state") +
+             "/corvanta/logs/GIMP2.10.log");
+    const std::size_t entering = log.find("Entering AutoActivateDocument('" + svg + "'");
+    const std::size_t activating = log.find("Ready to batch-activate 1 fonts", entering);
+    const std::size_t exiting = log.find("Exiting AutoActivateDocument('" + svg + "'", activating);
+    const std::size_t loading = log.find("Running GIMP's loader 'file-svg-load' for '" + svg + "'", exiting);
+    EXPECT_NE(entering, std::string::npos) << log;
+    EXPECT_NE(activating, std::string::npos) << log;
+    EXPECT_NE(exiting, std::string::npos) << log;
+    EXPECT_NE(loading, std::string::npos) << "GIMP's loader runs after the activation\n" << log;
 }
 
 TEST_F(GimpEndToEndTest, TextLayersKeepTheirFacesActiveAndSavedFilesCarryTheirRecords)
@@ -208,53 +223,146 @@ TEST_F(GimpEndToEndTest, TheLibrarySubmenuFollowsTheLibrariesAndMarksTheCurrentO
     EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
 }
 
+namespace
+{
+// The dialogs the requests log names, in order (messages sent to an open
+// dialog included).
+std::vector<std::string> DialogsIn(const std::string& requests)
+{
+    std::vector<std::string> dialogs;
+    const std::string key = "<key>Dialog</key>";
+    for (std::size_t at = requests.find(key); at != std::string::npos; at = requests.find(key, at + 1))
+    {
+        const std::size_t open = requests.find("<string>", at);
+        const std::size_t close = requests.find("</string>", open);
+        if (open == std::string::npos || close == std::string::npos)
+            break;
+        dialogs.push_back(requests.substr(open + 8, close - open - 8));
+    }
+    return dialogs;
+}
+
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string all;
+    for (const std::string& name : names)
+        all += (all.empty() ? "" : ", ") + name;
+    return all;
+}
+
+// An image of 200 x 60 with a text layer in the library's text face.
+std::string TextImage(const std::string& name)
+{
+    return "(define " + name + " (car (gimp-image-new 200 60 RGB))) (define " + name + "-bg (car (gimp-layer-new " +
+           name + " 200 60 RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer " + name + " " + name +
+           "-bg 0 0) (gimp-text-fontname " + name + " -1 4 4 \"Text\" 0 TRUE 30 PIXELS \"" + kTextFamily + "\")";
+}
+
+// The dialog program's answer file: a dictionary of keys and plist values.
+std::string Answer(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";
+}
+}  // namespace
+
 TEST_F(GimpEndToEndTest, TheCommandBoxRunsTheCommandItsButtonNames)
 {
     GimpSession gimp(mPluginFolder);
     ASSERT_TRUE(gimp.Started());
     const std::string requests = mFolder + "/requests";
-    const std::string script = mFolder + "/script";
-    auto requestsSince = [&](std::size_t from) { return Read(requests).substr(std::min(from, Read(requests).size())); };
-    auto count = [](const std::string& text, const std::string& what)
-    {
-        std::size_t n = 0;
-        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    };
-    const std::string makeImage =
-        "(define one (car (gimp-image-new 200 60 RGB))) (define one-bg (car (gimp-layer-new one 200 60 RGB-IMAGE "
-        "\"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer one one-bg 0 0) (gimp-text-fontname one -1 4 4 "
-        "\"Text\" 0 TRUE 30 PIXELS \"" +
-        std::string(kTextFamily) + "\")";
-    (void)gimp.Eval(makeImage);
+    const std::string collected = mFolder + "/collected";
+    Write(mFolder + "/save-folder.plist",
+          Answer("<key>Button</key><integer>1</integer><key>Path</key><string>" + collected + "</string>"));
+    (void)gimp.Eval(TextImage("one"));
     const struct
     {
         const char* title;
-        const char* button;
-        // The dialog the command shows after the box; null: none.
-        const char* shown;
+        std::string script;
+        // The dialogs shown, in order.
+        std::vector<std::string> shown;
     } cases[] = {
-        {"closing the box runs nothing", "-1", nullptr},
-        {"checking the document's fonts shows nothing more", "6", nullptr},
-        {"creating a document set asks for the set's name", "5", "<string>AskForOneString</string>"},
+        {"closing the box runs nothing", "CommandBox button -1\n", {"CommandBox"}},
+        {"checking the document's fonts shows nothing more", "CommandBox button 6\n", {"CommandBox"}},
+        {"about shows the about box, then the box again",
+         "CommandBox once button 2\nCommandBox button -1\nAboutBox button 1\n",
+         {"CommandBox", "AboutBox", "CommandBox"}},
+        {"preferences shows the preferences, then the box again",
+         "CommandBox once button 3\nCommandBox button -1\nPreferences button 0\n",
+         {"CommandBox", "Preferences", "CommandBox"}},
+        {"creating a document set asks for the set's name",
+         "CommandBox button 5\nAskForOneString button 0\n",
+         {"CommandBox", "AskForOneString"}},
+        {"collecting asks where the fonts go",
+         "CommandBox button 4\nSaveFolder answer " + mFolder + "/save-folder.plist\n",
+         {"CommandBox", "SaveFolder"}},
     };
     for (const auto& c : cases)
     {
-        Write(script,
-              std::string("CommandBox button ") + c.button + "\nAskForOneString button 0\nMessageBox button 1\n");
+        Write(mFolder + "/script", c.script + "MessageBox button 1\n");
         const std::size_t from = Read(requests).size();
         (void)gimp.Eval("(corvanta-auto-activation RUN-NONINTERACTIVE one one-bg)");
-        const std::string shown = requestsSince(from);
-        EXPECT_EQ(count(shown, "<string>CommandBox</string>"), 1u) << c.title << "\n" << shown;
-        if (c.shown == nullptr)
-            EXPECT_EQ(count(shown, "<key>Dialog</key>"), 1u) << c.title << "\n" << shown;
-        else
-            EXPECT_NE(shown.substr(shown.find("<string>CommandBox</string>") + 1).find(c.shown), std::string::npos)
-                << c.title << "\n"
-                << shown;
+        const std::string shown = Read(requests).substr(from);
+        EXPECT_EQ(Joined(DialogsIn(shown)), Joined(c.shown)) << c.title << "\n" << shown;
     }
     EXPECT_TRUE(FaceIsActive(kTextFace)) << "the image's face was activated when the extension met the image";
+    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    EXPECT_NE(Output("ls '" + collected + "' 2>/dev/null"), "") << "the image's face was collected into the folder";
+}
+
+TEST_F(GimpEndToEndTest, TheIdentificationPreferenceTakesTheRecordInAndOutAndMarksTheImageChanged)
+{
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    const std::string xcf = mFolder + "/prefs.xcf";
+    const std::string psd = mFolder + "/prefs.psd";
+    // GIMP's save command marks the image clean; its procedures do not.
+    const std::string cleanAsSaved = " (gimp-image-clean-all one)";
+    auto preferences = [&](bool identification)
+    {
+        const std::string file = mFolder + (identification ? "/glyphseal-on.plist" : "/glyphseal-off.plist");
+        Write(file,
+              Answer("<key>Button</key><integer>1</integer><key>Preferences</key><dict><key>EnableGlyphSeal</key>" +
+                     std::string(identification ? "<true/>" : "<false/>") + "</dict>"));
+        return "Preferences answer " + file + "\n";
+    };
+    // Saved, then exported: clean, and its file and the PSD carry the record.
+    (void)gimp.Eval(TextImage("one") + " (corvanta-check-document-fonts RUN-NONINTERACTIVE one one-bg)" +
+                    " (gimp-xcf-save 0 one one-bg \"" + xcf + "\" \"" + xcf + "\")" +
+                    " (gimp-file-save RUN-NONINTERACTIVE one one-bg \"" + psd + "\" \"" + psd + "\")" + cleanAsSaved);
+    const struct
+    {
+        const char* title;
+        std::string script;
+        bool changed;
+        bool recorded;
+    } cases[] = {
+        {"cancelled, nothing changes", "Preferences button 0\n", false, true},
+        {"identification data off takes the record out", preferences(false), true, false},
+        {"the preference unchanged changes nothing", preferences(false), false, false},
+        {"identification data on puts the record back", preferences(true), true, true},
+    };
+    ASSERT_EQ(InitializeGlyphsealXMP(), 0);
+    for (const auto& c : cases)
+    {
+        Write(mFolder + "/script", c.script);
+        const auto said = gimp.Eval(
+            "(corvanta-preferences RUN-NONINTERACTIVE one one-bg)"
+            " (gimp-message (if (= (car (gimp-image-is-dirty one)) 0) \"clean\" \"changed\"))"
+            " (gimp-message (if (member \"corvanta-glyphseal\" (cadr (gimp-image-get-parasite-list one)))"
+            " \"recorded\" \"none\"))"
+            " (gimp-xcf-save 0 one one-bg \"" +
+            xcf + "\" \"" + xcf + "\") (gimp-file-save RUN-NONINTERACTIVE one one-bg \"" + psd + "\" \"" + psd + "\")" +
+            cleanAsSaved);
+        EXPECT_TRUE(Says(said, c.changed ? "changed" : "clean")) << c.title << "\n" << Said(said) << gimp.Transcript();
+        EXPECT_TRUE(Says(said, c.recorded ? "recorded" : "none")) << c.title << "\n" << Said(said);
+        EXPECT_EQ(Read(xcf).find("corvanta-glyphseal") != std::string::npos, c.recorded) << c.title << ": the XCF";
+        CFMutableArrayRef slug = nullptr;
+        (void)ReadXMPGlyphSealSlugFromFile(psd, &slug);
+        EXPECT_EQ(slug != nullptr && CFArrayGetCount(slug) > 0, c.recorded) << c.title << ": the exported PSD";
+        if (slug != nullptr)
+            CFRelease(slug);
+    }
+    TerminateGlyphsealXMP();
     EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
 }
 

@@ -1,7 +1,8 @@
 // The identification record written into files GIMP exported: PSD files
-// take it in their XMP, the large-document PSB form and other files are
-// left as they are.
+// take it in their XMP and lose it when written without records, the
+// large-document PSB form and other files are left as they are.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -118,6 +119,46 @@ TEST_F(GimpFileRecord, OnlyPsdFilesTakeTheRecord)
             EXPECT_EQ(Read(path), bytes) << c.name << " is left as it was";
             EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << c.name;
         }
+    }
+    CFRelease(records);
+}
+
+TEST_F(GimpFileRecord, WritingNoRecordsTakesTheFilesRecordOut)
+{
+    const std::string folder = FmTestMakeTempFolder("record");
+    const struct
+    {
+        const char* name;
+        int version;
+        // Whether the file carries a record before the removal.
+        bool recorded;
+        // Whether the removal changes the file's bytes.
+        bool changed;
+    } cases[] = {
+        {"slugged.psd", 1, true, true},
+        {"plain.psd", 1, false, false},
+        {"big.psb", 2, false, false},
+    };
+    CFMutableArrayRef records = OneRecord("DejaVuSans-Bold");
+    for (const auto& c : cases)
+    {
+        const std::string path = folder + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << MinimalPsd(c.version);
+        if (c.recorded)
+        {
+            ASSERT_EQ(GimpActivation::WriteFileRecord(path, records), 0u) << c.name;
+        }
+        ASSERT_EQ(SlugCount(path), c.recorded ? 1 : 0) << c.name;
+        // A date in the past, which a write must not move.
+        struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        const std::string bytes = Read(path);
+        EXPECT_EQ(GimpActivation::WriteFileRecord(path, nullptr), 0u) << c.name;
+        EXPECT_EQ(SlugCount(path), 0) << c.name;
+        EXPECT_EQ(Read(path) != bytes, c.changed) << c.name;
+        struct stat after = {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mtim.tv_sec, 1000000000) << c.name << " keeps its modification date";
     }
     CFRelease(records);
 }

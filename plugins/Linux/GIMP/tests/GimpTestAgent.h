@@ -216,10 +216,9 @@ public:
         return plugin.substr(0, plugin.rfind('/'));
     }
 
-private:
     // Fonts close with their documents, not with GIMP, and the library is
-    // chosen: no dialog is needed.
-    bool WritePreferences()
+    // chosen: no dialog is needed. With logging the core keeps its log.
+    bool WritePreferences(bool logging = false)
     {
         const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/corvanta/plugins";
         if (Run("mkdir -p '" + folder + "'") != 0)
@@ -230,11 +229,12 @@ private:
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + flag("EnablePlugin", true) +
                   flag("EnableGlyphSeal", true) + flag("PickBestMatch", true) + flag("SupportEmbeddedObjects", true) +
                   flag("CloseFontsOnHostAppQuit", false) + flag("CloseFontsOnDocClose", true) +
-                  flag("DialogSuppression", true) + "<key>CurrentWorkgroup</key><integer>" + std::to_string(mLibrary) +
-                  "</integer></dict></plist>\n");
+                  flag("DialogSuppression", true) + flag("EnableLogging", logging) +
+                  "<key>CurrentWorkgroup</key><integer>" + std::to_string(mLibrary) + "</integer></dict></plist>\n");
         return true;
     }
 
+private:
     pid_t mAgent = -1;
     int32_t mLibrary = -1;
     std::string mWhy;

@@ -8,7 +8,9 @@
 // Words, in order: "delay <ms>" waits, "await <kind>" waits for a message of
 // that kind (its "Dialog"; 30 s at most), "button <n>" answers {"Button": n},
 // "answer <file>" answers with the dictionary of that XML file, "silent"
-// ends without an answer, "kill" dies by SIGKILL. No line: an empty answer.
+// ends without an answer, "kill" dies by SIGKILL; a line holding "once" is
+// taken out of the script when used, so that the dialog's next request takes
+// the next line naming it. No line: an empty answer.
 // Each request is appended, as its XML, to $CPF_SCRIPTED_UI_LOG when set;
 // messages that arrive while the dialog is open are appended too.
 
@@ -17,12 +19,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CPFDialogChannel.h"
 #include "CPFPropertyListFile.h"
@@ -113,12 +118,25 @@ int main()
     std::string line;
     if (const char* path = std::getenv("CPF_SCRIPTED_UI_SCRIPT"))
     {
-        std::ifstream script(path);
-        std::string candidate;
-        while (std::getline(script, candidate))
-            if (candidate.compare(0, dialog.size() + 1, dialog + " ") == 0)
+        std::vector<std::string> lines;
+        {
+            std::ifstream script(path);
+            for (std::string candidate; std::getline(script, candidate);)
+                lines.push_back(candidate);
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].compare(0, dialog.size() + 1, dialog + " ") == 0)
             {
-                line = candidate.substr(dialog.size() + 1);
+                line = lines[i].substr(dialog.size() + 1);
+                std::istringstream words(line);
+                if (std::find(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>(),
+                              "once") != std::istream_iterator<std::string>())
+                {
+                    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                    std::ofstream script(path, std::ios::trunc);
+                    for (const std::string& kept : lines)
+                        script << kept << "\n";
+                }
                 break;
             }
     }
