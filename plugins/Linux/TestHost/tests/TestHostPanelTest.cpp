@@ -11,39 +11,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
+#include "TestHostAgentLayout.h"
 
-extern char** environ;
+using namespace TestHostAgentLayout;
 
 namespace
 {
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string AgentPidFile()
-{
-    const char* runtime = getenv("XDG_RUNTIME_DIR");
-    return std::string(runtime != nullptr ? runtime : "") + "/corvanta/Typewarden.pid";
-}
-
 // The real agent, standalone, laid out with both libraries as an installed
 // prefix keeps them (the dialog library with its scripted program).
 class PanelEndToEnd : public ::testing::Test
@@ -57,22 +42,10 @@ protected:
 
     void StartAgent()
     {
-        const std::string folder = FmTestMakeTempFolder("prefix");
-        const std::string bin = std::string(FM_TYPEWARDEN_PATH).substr(0, std::string(FM_TYPEWARDEN_PATH).rfind('/'));
-        const std::string command = "cp '" FM_TYPEWARDEN_PATH "' '" + folder + "/Typewarden' && cp -r '" + bin +
-                                    "/CorvantaPluginInterface.framework' '" + folder + "/' && mkdir -p '" + folder +
-                                    "/PluginFiles' && cp -r '" + bin + "/PluginFiles/CorvantaPlugins.framework' '" +
-                                    folder + "/PluginFiles/' && cp '" FM_PLUGINS_SCRIPTED_UI_PATH "' '" + folder +
-                                    "/PluginFiles/CorvantaPlugins.framework/CorvantaPluginsUI'";
-        ASSERT_EQ(0, system(command.c_str()));
-        WriteFile(folder + "/script", "");
-        setenv("CPF_SCRIPTED_UI_SCRIPT", (folder + "/script").c_str(), 1);
-        setenv("CPF_SCRIPTED_UI_LOG", (folder + "/requests").c_str(), 1);
+        const std::string folder = MakeAgentFolder();
         mDialogRequests = folder + "/requests";
-        const std::string agent = folder + "/Typewarden";
-        char* argv[] = {const_cast<char*>(agent.c_str()), const_cast<char*>("-standalone"), nullptr};
-        ASSERT_EQ(0, posix_spawn(&mAgent, agent.c_str(), nullptr, nullptr, argv, environ));
-        ASSERT_TRUE(EventuallyTrue([] { return access(AgentPidFile().c_str(), F_OK) == 0; }, 30000));
+        mAgent = TestHostAgentLayout::StartAgent(folder);
+        ASSERT_GT(mAgent, 0);
     }
 
     void TearDown() override
@@ -84,10 +57,8 @@ protected:
         }
         if (mHostInput >= 0)
             close(mHostInput);
-        if (mAgent > 0 && kill(mAgent, SIGTERM) == 0)
-        {
-            EXPECT_TRUE(EventuallyTrue([&] { return waitpid(mAgent, nullptr, WNOHANG) == mAgent; }, 30000));
-        }
+        if (mAgent > 0)
+            StopAgent(mAgent);
     }
 
     // The host runs until TearDown tells it to quit; its transcript names
@@ -123,20 +94,32 @@ protected:
         mPort = match[1];
     }
 
-    // The client's lines of "panel: " text for the requests.
-    std::vector<std::string> Talk(const std::string& requests)
+    // The client's lines of "panel: " text for the requests, without the
+    // smart-list announcements the agent makes whenever it likes, nor the
+    // messages that begin with one of uncounted.
+    std::vector<std::string> Talk(const std::string& requests,
+                                  const std::vector<std::string>& uncounted = std::vector<std::string>())
     {
         const std::string folder = FmTestMakeTempFolder("client");
         WriteFile(folder + "/in", requests);
-        // Smart-list changes are announced whenever the agent tells them.
-        const std::string command = "'" FM_PANEL_CLIENT_PATH "' " + mPort + " '({\"messageID\":43})' < '" + folder +
-                                    "/in' > '" + folder + "/out' 2>&1";
+        std::vector<std::string> left = uncounted;
+        left.push_back("({\"messageID\":43})");
+        std::string command = "'" FM_PANEL_CLIENT_PATH "' " + mPort;
+        for (const std::string& prefix : left)
+            command += " '" + prefix + "'";
+        command += " < '" + folder + "/in' > '" + folder + "/out' 2>&1";
         EXPECT_EQ(0, system(command.c_str())) << ReadFile(folder + "/out") << ReadFile(mTranscript);
         std::vector<std::string> lines;
         std::istringstream out(ReadFile(folder + "/out"));
         for (std::string line; std::getline(out, line);)
-            if (line != "panel: ({\"messageID\":43})")
-                lines.push_back(line.rfind("panel: ", 0) == 0 ? line.substr(7) : line);
+        {
+            const std::string text = line.rfind("panel: ", 0) == 0 ? line.substr(7) : line;
+            bool counted = true;
+            for (const std::string& prefix : left)
+                counted = counted && text.rfind(prefix, 0) != 0;
+            if (counted)
+                lines.push_back(text);
+        }
         return lines;
     }
 
@@ -148,11 +131,6 @@ protected:
     std::string mPort;
 };
 
-std::string Field(const std::string& message, const std::string& pattern)
-{
-    std::smatch match;
-    return std::regex_search(message, match, std::regex(pattern)) ? std::string(match[1]) : std::string();
-}
 }  // namespace
 
 TEST_F(PanelEndToEnd, TheHandshakeAndEachRequestAreAnsweredInOrder)
@@ -283,13 +261,6 @@ protected:
     }
 };
 
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 }  // namespace
 
 TEST_F(ForeignHostEndToEnd, VersionSettingsPortAndTheMenuWalkThroughTheCAPI)
@@ -423,4 +394,186 @@ TEST_F(ForeignHostEndToEnd, ThePreferencesAndAboutItemsShowTheirDialogs)
     const std::string requests = ReadFile(mDialogRequests);
     EXPECT_LT(requests.find("Preferences"), requests.find("About")) << requests;
     EXPECT_NE(requests.find("About"), std::string::npos) << requests;
+}
+
+namespace
+{
+// The agent's news, which may come at any time: data changed and the
+// Typekit state.
+const std::vector<std::string> kNews = {"({\"messageID\":56})", "({\"messageID\":64})", "({\"messageID\":65})"};
+
+std::vector<std::string> operator+(std::vector<std::string> first, const std::vector<std::string>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The lines one a line, each cut to 200 characters, for failure messages.
+std::string Shown(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line.substr(0, 200) + "\n";
+    return text;
+}
+
+// The width and height in a PNG's header, from the start of its Base64.
+std::pair<uint32_t, uint32_t> PNGSizeOfBase64(const std::string& base64)
+{
+    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (size_t i = 0; i < base64.size() && bytes.size() < 24; ++i)
+    {
+        const size_t value = kAlphabet.find(base64[i]);
+        if (value == std::string::npos)
+            break;
+        bits = (bits << 6) | static_cast<uint32_t>(value);
+        count += 6;
+        if (count >= 8)
+        {
+            count -= 8;
+            bytes.push_back(static_cast<char>((bits >> count) & 0xFF));
+        }
+    }
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto at = [&](size_t i)
+    {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 24 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 16 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 8 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 3]));
+    };
+    return {at(16), at(20)};
+}
+
+std::string DesignActivation(const std::string& fontID, const std::string& postScriptName,
+                             const std::string& displayName)
+{
+    return "{\"messageID\":8,\"fontID\":" + fontID + ",\"postscriptName\":\"" + postScriptName +
+           "\",\"displayName\":\"" + displayName + "\"}";
+}
+}  // namespace
+
+TEST_F(PanelEndToEnd, AFamilyIsDesignActivatedWholeAndAConflictingFaceIsRefused)
+{
+    // A DejaVu family of two faces under names of its own, and in a second
+    // library a copy of DejaVu Sans, which the system's active face of that
+    // name shadows. One face an add: fontctl does not answer the ids in the
+    // order of the paths.
+    ASSERT_TRUE(WaitForSystemFonts());
+    const std::string library = CreateLibrary("PanelFamily");
+    const std::vector<std::string> regular = AddFonts(
+        MakeFace("DejaVuSans.ttf", "CorvantaPanelSans", U"Corvanta Panel Sans", U"Corvanta Panel Sans"), library);
+    const std::vector<std::string> bold = AddFonts(
+        MakeFace("DejaVuSans-Bold.ttf", "CorvantaPanelSans-Bold", U"Corvanta Panel Sans", U"Corvanta Panel Sans Bold"),
+        library);
+    const std::vector<std::string> twin =
+        AddFonts(MakeFace("DejaVuSans.ttf", "DejaVuSans", U"DejaVu Sans", U"DejaVu Sans"), CreateLibrary("PanelTwin"));
+    ASSERT_EQ(1u, regular.size());
+    ASSERT_EQ(1u, bold.size());
+    ASSERT_EQ(1u, twin.size());
+    const std::vector<std::string> family = {regular[0], bold[0]};
+
+    const std::vector<std::string> activated =
+        Talk("1\n2 " + DesignActivation(family[0], "CorvantaPanelSans", "Corvanta Panel Sans") + "\n", kNews);
+    ASSERT_EQ(activated.size(), 3u) << Shown(activated);
+    EXPECT_EQ(activated[1], "({\"messageID\":8,\"returnCode\":0})");
+    const std::string low = std::min(
+        family[0], family[1], [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
+    const std::string high = low == family[0] ? family[1] : family[0];
+    EXPECT_EQ(activated[2], "({\"messageID\":24,\"fontIDs\":[" + low + "," + high + "]})");
+
+    // The copy would shadow the system's face: 46 names that one, nothing is
+    // activated, and the request is answered all the same.
+    const std::vector<std::string> refused =
+        Talk("1\n2 " + DesignActivation(twin[0], "DejaVuSans", "DejaVu Sans") + "\n1 {\"messageID\":38}\n",
+             kNews + std::vector<std::string>{"({\"messageID\":24,"});
+    ASSERT_EQ(refused.size(), 4u) << Shown(refused);
+    const std::string conflict = Field(refused[1], "^\\(\\{\"messageID\":46,\"fontID\":" + twin[0] +
+                                                       ",\"conflictID\":(\\d+),\"isConflictError\":true\\}\\)$");
+    EXPECT_FALSE(conflict.empty()) << refused[1];
+    EXPECT_NE(conflict, twin[0]);
+    EXPECT_NE(conflict, "0");
+    EXPECT_EQ(refused[2], "({\"messageID\":8,\"returnCode\":0})");
+    EXPECT_EQ(refused[3], "({\"messageID\":38,\"returnCode\":0})");
+    for (const std::string& line : refused)
+        EXPECT_EQ(line.find("\"messageID\":24"), std::string::npos) << line;
+}
+
+TEST_F(PanelEndToEnd, PreviewsComeOnePerFontAsBase64PNGsOfTheirSize)
+{
+    ASSERT_TRUE(WaitForSystemFonts());
+    const std::vector<std::string> ids = AddFonts(
+        MakeFace("DejaVuSans.ttf", "CorvantaPreviewSans", U"Corvanta Preview Sans", U"Corvanta Preview Sans") + "," +
+            MakeFace("DejaVuSerif.ttf", "CorvantaPreviewSerif", U"Corvanta Preview Serif", U"Corvanta Preview Serif"),
+        CreateLibrary("Previews"));
+    ASSERT_EQ(2u, ids.size());
+    const std::vector<std::string> lines =
+        Talk("1\n2 {\"messageID\":32,\"highPriorityFontIDs\":[" + ids[1] + "],\"fontIDs\":[" + ids[0] + "," + ids[1] +
+                 "],\"smartListID\":0}\n",
+             kNews);
+    ASSERT_EQ(lines.size(), 3u) << Shown(lines);
+    std::set<std::string> fonts;
+    for (size_t i = 1; i < lines.size(); ++i)
+    {
+        SCOPED_TRACE(lines[i].substr(0, 80));
+        // The image is read without a regular expression: it is long.
+        const std::string head = "({\"messageID\":32,\"fontID\":";
+        const size_t image = lines[i].find(",\"image\":\"");
+        ASSERT_EQ(lines[i].rfind(head, 0), 0u);
+        ASSERT_NE(image, std::string::npos);
+        ASSERT_EQ(lines[i].substr(lines[i].size() - 3), "\"})");
+        fonts.insert(lines[i].substr(head.size(), image - head.size()));
+        const std::string base64 = lines[i].substr(image + 10, lines[i].size() - 3 - (image + 10));
+        EXPECT_EQ(base64.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+                  std::string::npos);
+        EXPECT_EQ(PNGSizeOfBase64(base64), (std::pair<uint32_t, uint32_t>{400, 30}));
+    }
+    EXPECT_EQ(fonts, (std::set<std::string>{ids[0], ids[1]}));
+}
+
+// A C++ host adapter linked to libPluginKernel.so alone keeps its document
+// font lists with the classes the library exports.
+TEST(ForeignHostFontLists, TheExportedListClassesWorkFromAnAdapterOfTheirOwn)
+{
+    const struct
+    {
+        const char* operation;
+        const char* destination;
+        const char* argument;
+        const char* expected;
+    } cases[] = {
+        {"merge-lists", "[]", "[{\"PostScriptName\":\"A\"},{\"PostScriptName\":\"B\",\"Version\":\"2\"}]",
+         "lists: merge-lists = 0x00000000 "
+         "list=[{\"PostScriptName\":\"A\"},{\"PostScriptName\":\"B\",\"Version\":\"2\"}]"},
+        // The conflict leaves its record alone and the walk goes on.
+        {"merge-lists", "[{\"PostScriptName\":\"A\",\"Version\":\"1\"}]",
+         "[{\"Foundry\":\"F\",\"PostScriptName\":\"A\",\"Version\":\"2\"},{\"PostScriptName\":\"B\"}]",
+         "lists: merge-lists = 0x09000000 "
+         "list=[{\"PostScriptName\":\"A\",\"Version\":\"1\"},{\"PostScriptName\":\"B\"}]"},
+        {"merge-font", "[{\"PostScriptName\":\"A\"}]", "{\"Foundry\":\"F\",\"PostScriptName\":\"A\"}",
+         "lists: merge-font = 0x00000000 changed=1 list=[{\"Foundry\":\"F\",\"PostScriptName\":\"A\"}]"},
+        {"find", "[{\"PostScriptName\":\"A\"}]", "{\"Family\":\"X\"}",
+         "lists: find = 0x07000000 index=4294967295 list=[{\"PostScriptName\":\"A\"}]"},
+        {"remove", "[{\"PostScriptName\":\"A\"}]", "1", "lists: remove = 0x04000000 list=[{\"PostScriptName\":\"A\"}]"},
+        {"remove", "[{\"PostScriptName\":\"A\"},{\"PostScriptName\":\"B\"}]", "0",
+         "lists: remove = 0x00000000 list=[{\"PostScriptName\":\"B\"}]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.destination + " " + c.argument);
+        const std::string command = std::string("'" FM_FONT_LIST_CLIENT_PATH "' ") + c.operation + " '" +
+                                    c.destination + "' '" + c.argument + "' 2>&1";
+        FILE* out = popen(command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string text;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof(buffer), out)) > 0;)
+            text.append(buffer, n);
+        EXPECT_EQ(0, pclose(out)) << text;
+        EXPECT_EQ(text, std::string(c.expected) + "\n");
+    }
 }
