@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestHostAgentLayout.h"
@@ -211,4 +212,74 @@ TEST_F(PanelEventsEndToEnd, ActivationsReachTheEventPanelOnlyWhenItsHandlerIsInP
         EXPECT_EQ(RuntimeEvents().front(), PortResponse(port));
         unsetenv("TESTHOST_PLUGPLUG_REFUSE");
     }
+}
+
+namespace
+{
+// The width and height in the header of the PNG file a file URL names.
+std::pair<uint32_t, uint32_t> PNGSizeAt(const std::string& url)
+{
+    if (url.rfind("file://", 0) != 0)
+        return {0, 0};
+    // The URL's path is percent-encoded.
+    std::string path;
+    for (size_t i = 7; i < url.size(); ++i)
+    {
+        if (url[i] == '%' && i + 2 < url.size())
+        {
+            path.push_back(static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        }
+        else
+            path.push_back(url[i]);
+    }
+    const std::string bytes = ReadFile(path).substr(0, 24);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto at = [&](size_t i)
+    {
+        uint32_t value = 0;
+        for (size_t k = 0; k < 4; ++k)
+            value = value << 8 | static_cast<unsigned char>(bytes[i + k]);
+        return value;
+    };
+    return {at(16), at(20)};
+}
+}  // namespace
+
+TEST_F(PanelEventsEndToEnd, PreviewsComeAsOneMessageOfFileURLsAtBothSizes)
+{
+    ASSERT_TRUE(WaitForSystemFonts());
+    const std::string library = CreateLibrary("EventPreviews");
+    const std::vector<std::string> sans = AddFonts(
+        MakeFace("DejaVuSans.ttf", "CorvantaEventPreview", U"Corvanta Event Preview", U"Corvanta Event Preview"),
+        library);
+    ASSERT_EQ(1u, sans.size());
+    // A scaled desktop asks for the double-size image too.
+    setenv("GDK_SCALE", "2", 1);
+    HostSession host;
+    unsetenv("GDK_SCALE");
+    ASSERT_TRUE(host.Started());
+    ASSERT_FALSE(PortOf(host).empty());
+    Deliver("com.corvanta.PanelToPlugin {\"messageID\":32,\"highPriorityFontIDs\":[],\"fontIDs\":[" + sans[0] +
+            "],\"smartListID\":0}");
+    const auto previews = [&]
+    {
+        std::vector<std::string> found;
+        for (const std::string& message : PanelMessages())
+            if (message.rfind("({\"messageID\":32,", 0) == 0)
+                found.push_back(message);
+        return found;
+    };
+    EXPECT_TRUE(EventuallyTrue([&] { return !previews().empty(); }, 30000)) << ReadFile(mLog);
+    host.Finish();
+    ASSERT_EQ(previews().size(), 1u) << ReadFile(mLog);
+    const std::string message = previews()[0];
+    const std::string url =
+        Field(message, "^\\(\\{\"messageID\":32,\"fonts\":\\[\\{\"fontID\":" + sans[0] +
+                           ",\"pngFilename\":\"(file://[^\"]+)\",\"2xPNGFilename\":\"file://[^\"]+\"\\}\\]\\}\\)$");
+    const std::string url2x = Field(message, "\"2xPNGFilename\":\"(file://[^\"]+)\"");
+    ASSERT_FALSE(url.empty()) << message;
+    EXPECT_EQ(PNGSizeAt(url), (std::pair<uint32_t, uint32_t>{400, 30})) << url;
+    EXPECT_EQ(PNGSizeAt(url2x), (std::pair<uint32_t, uint32_t>{800, 60})) << url2x;
 }

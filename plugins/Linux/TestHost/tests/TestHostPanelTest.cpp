@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -576,4 +577,91 @@ TEST(ForeignHostFontLists, TheExportedListClassesWorkFromAnAdapterOfTheirOwn)
         EXPECT_EQ(0, pclose(out)) << text;
         EXPECT_EQ(text, std::string(c.expected) + "\n");
     }
+}
+
+namespace
+{
+// Runs one statement on the agent's library database; sqlite's code.
+int ExecuteOnLibraryDatabase(const std::string& statement)
+{
+    const std::string path = std::string(getenv("XDG_DATA_HOME")) +
+                             "/corvanta/Tressory Lumera/Tressory Lumera.lumeravault/TressoryLumera.db";
+    sqlite3* database = nullptr;
+    int result = sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr);
+    if (result == SQLITE_OK)
+    {
+        sqlite3_busy_timeout(database, 10000);
+        result = sqlite3_exec(database, statement.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(database);
+    return result;
+}
+}  // namespace
+
+TEST_F(PanelEndToEnd, TheHandshakeSaysTypekitOnlyWhileALibraryOfThatTypeIsThere)
+{
+    const std::string library = CreateLibrary("Kit");
+    EXPECT_EQ(Talk("2\n"),
+              (std::vector<std::string>{"({\"messageID\":20,\"isStandalone\":1})", "({\"messageID\":65})"}));
+    // No command makes a Typekit library (type 9) on a standalone agent; the
+    // library's row is made one.
+    ASSERT_EQ(SQLITE_OK, ExecuteOnLibraryDatabase("UPDATE FontWorkgroup SET type = 9 WHERE id = " + library));
+    EXPECT_EQ(Talk("2\n"),
+              (std::vector<std::string>{"({\"messageID\":20,\"isStandalone\":1})", "({\"messageID\":64})"}));
+}
+
+TEST_F(ForeignHostEndToEnd, TheMenuListsTheLibrariesThenAllAndChoosesOneByItsExactName)
+{
+    // Only the libraries of the test: the default one goes.
+    const std::string standard =
+        Field(Fontctl("-getWorkgroups"),
+              "FontWorkgroup__id\">(\\d+)</column>\\s*<column name=\"FontWorkgroup__name\">Font Library");
+    ASSERT_FALSE(standard.empty());
+    Fontctl("-deleteWorkgroup workgroupId=" + standard);
+    CreateLibrary("A");
+    CreateLibrary("B/C");
+    const std::string out =
+        Run("init com.corvanta.AutoActivationPlugin.AE137\n"
+            "new 4096\n"
+            "menus @ 65536\n"
+            "select @ 9\n"
+            "menus @ 65536\n"
+            "quit\n");
+    std::vector<std::string> menus;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("foreign: menus = 0x00000000", 0) == 0)
+            menus.push_back(line.substr(line.find("text=") + 5));
+    ASSERT_EQ(menus.size(), 2u) << out;
+    const auto item = [](const std::string& id, const std::string& label, const std::string& title, bool checked,
+                         bool enabled, const std::string& children = std::string())
+    {
+        return std::string("{\"checked\":") + (checked ? "true" : "false") + ",\"child\":[" + children +
+               "],\"enabled\":" + (enabled ? "true" : "false") + ",\"id\":\"" + id + "\",\"label\":\"" + label +
+               "\",\"title\":\"" + title + "\"}";
+    };
+    const auto menu = [&](bool allCurrent)
+    {
+        const std::string libraries =
+            item("8", "A", "A", false, true) + "," + item("9", "B/C", "B/C", !allCurrent, true) + "," +
+            item("0", "", "", false, true) + "," + item("10", "All Libraries", "All Libraries", allCurrent, true);
+        return item(
+            "1", "Veridane Client",
+            Field(menus[0], "\"id\":\"1\",\"label\":\"Veridane Client\",\"title\":\"([^\"]*)\""), false, true,
+            item("2", "Select Workgroup", "Select Workgroup", false, true, libraries) + "," +
+                item("3", "Collect Fonts for Output...", Field(menus[0], "\"id\":\"3\",[^}]*\"title\":\"([^\"]*)\""),
+                     false, true) +
+                "," +
+                item("4", "Create Document Set...", Field(menus[0], "\"id\":\"4\",[^}]*\"title\":\"([^\"]*)\""), false,
+                     !allCurrent) +
+                "," +
+                item("5", "Check Document's Fonts", Field(menus[0], "\"id\":\"5\",[^}]*\"title\":\"([^\"]*)\""), false,
+                     true) +
+                "," + item("0", "", "", false, true) + "," +
+                item("6", "Preferences...", Field(menus[0], "\"id\":\"6\",[^}]*\"title\":\"([^\"]*)\""), false, true) +
+                "," + item("7", "About...", Field(menus[0], "\"id\":\"7\",[^}]*\"title\":\"([^\"]*)\""), false, true));
+    };
+    EXPECT_EQ(menus[0], menu(true));
+    // The library named with a "/" is chosen by that name whole.
+    EXPECT_EQ(menus[1], menu(false));
 }
