@@ -219,11 +219,13 @@ inline std::string RunHost(const std::string& script)
 }
 
 // The host running while the test feeds its script a line at a time; its
-// transcript (standard output and error) in a file of the test's own.
+// transcript (standard output and error) in a file of the test's own. The
+// foreign host runs the same way, given its program and its library.
 class HostSession
 {
 public:
-    HostSession() : mTranscript(FmTestMakeTempFolder("host") + "/transcript")
+    explicit HostSession(const std::string& program = FM_TESTHOST_PATH, const std::string& argument = std::string())
+        : mTranscript(FmTestMakeTempFolder("host") + "/transcript")
     {
         int input[2];
         if (pipe(input) != 0)
@@ -234,9 +236,10 @@ public:
         posix_spawn_file_actions_addclose(&files, input[1]);
         posix_spawn_file_actions_addopen(&files, 1, mTranscript.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&files, 1, 2);
-        char program[] = FM_TESTHOST_PATH;
-        char* argv[] = {program, nullptr};
-        if (posix_spawn(&mPid, program, &files, nullptr, argv, environ) != 0)
+        std::string path = program;
+        std::string word = argument;
+        char* argv[] = {path.data(), word.empty() ? nullptr : word.data(), nullptr};
+        if (posix_spawn(&mPid, path.c_str(), &files, nullptr, argv, environ) != 0)
             mPid = -1;
         posix_spawn_file_actions_destroy(&files);
         close(input[0]);

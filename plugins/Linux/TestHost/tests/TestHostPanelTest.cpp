@@ -3,7 +3,9 @@
 // NUL-framed messages: the handshake, then requests and their answers in
 // the order sent.
 
+#include <exempi/xmp.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <signal.h>
@@ -243,7 +245,7 @@ protected:
 
     // The library in a plug-in bundle of its own, as a foreign host ships
     // it: the bundle names the plug-in's version and host.
-    std::string Run(const std::string& script)
+    static std::string MakeBundle()
     {
         const std::string folder = FmTestMakeTempFolder("foreign");
         const std::string bundle = folder + "/ForeignHost.plugin";
@@ -254,9 +256,16 @@ protected:
                   "<key>CFBundleShortVersionString</key><string>1.0.0</string>"
                   "<key>CFBundleExecutable</key><string>libPluginKernel.so</string>"
                   "<key>HostApp</key><string>AfterEffectsCC2015</string></dict></plist>\n");
+        return bundle + "/libPluginKernel.so";
+    }
+
+    std::string Run(const std::string& script)
+    {
+        const std::string library = MakeBundle();
+        const std::string folder = FmTestMakeTempFolder("script");
         WriteFile(folder + "/script", script);
-        const std::string command = "'" FM_FOREIGN_HOST_PATH "' '" + bundle + "/libPluginKernel.so' < '" + folder +
-                                    "/script' > '" + folder + "/out' 2>&1";
+        const std::string command =
+            "'" FM_FOREIGN_HOST_PATH "' '" + library + "' < '" + folder + "/script' > '" + folder + "/out' 2>&1";
         EXPECT_EQ(0, system(command.c_str()));
         return ReadFile(folder + "/out");
     }
@@ -664,4 +673,80 @@ TEST_F(ForeignHostEndToEnd, TheMenuListsTheLibrariesThenAllAndChoosesOneByItsExa
     EXPECT_EQ(menus[0], menu(true));
     // The library named with a "/" is chosen by that name whole.
     EXPECT_EQ(menus[1], menu(false));
+}
+
+namespace
+{
+// A JPEG whose XMP names the font in its paged-text font list, as exempi
+// writes it.
+bool WriteJpegNamingFont(const std::string& path, const std::string& postScriptName)
+{
+    static const bool initialized = xmp_init();
+    WriteFile(path, std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xD9", 22));
+    XmpFilePtr file = initialized ? xmp_files_open_new(path.c_str(), XMP_OPEN_FORUPDATE) : nullptr;
+    if (file == nullptr)
+        return false;
+    const char* const paged = "http://ns.adobe.com/xap/1.0/t/pg/";
+    XmpPtr xmp = xmp_new_empty();
+    const bool written =
+        xmp_append_array_item(xmp, paged, "Fonts", XMP_PROP_VALUE_IS_ARRAY, nullptr, XMP_PROP_VALUE_IS_STRUCT) &&
+        xmp_set_property(xmp, paged, "Fonts[1]/stFnt:fontName", postScriptName.c_str(), 0) &&
+        xmp_files_put_xmp(file, xmp);
+    xmp_free(xmp);
+    xmp_files_close(file, XMP_CLOSE_NOOPTION);
+    xmp_files_free(file);
+    return written;
+}
+
+// Faces of that PostScript name in a fontconfig view made now.
+int CountFacesNamed(const std::string& postScriptName)
+{
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(postScriptName.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* fonts = FcFontList(config, pattern, objects);
+    const int count = fonts != nullptr ? fonts->nfont : -1;
+    if (fonts != nullptr)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return count;
+}
+}  // namespace
+
+TEST_F(ForeignHostEndToEnd, TheCheckCommandActivatesAFaceTheLibraryGainedAfterTheOpening)
+{
+    ASSERT_TRUE(WaitForSystemFonts());
+    const std::string library = CreateLibrary("Checked");
+    // A document naming a face the library does not have yet.
+    const std::string document = FmTestMakeTempFolder("documents") + "/poster.jpg";
+    ASSERT_TRUE(WriteJpegNamingFont(document, "CorvantaCheckSans"));
+    HostSession host(FM_FOREIGN_HOST_PATH, MakeBundle());
+    ASSERT_TRUE(host.Started());
+    host.Send("init com.corvanta.AutoActivationPlugin.AE137");
+    host.Send("usage " + document + " 65536");
+    host.Send("open " + document + " 65536");
+    ASSERT_TRUE(host.WaitFor("foreign: open = ")) << host.Transcript();
+    // The file's own font list names it.
+    EXPECT_FALSE(Field(host.Transcript(),
+                       "foreign: usage = \\S+ size=65536 text=(\\[.*\"PostScriptName\":\"CorvantaCheckSans\".*\\])\n")
+                     .empty())
+        << host.Transcript();
+    host.Send("getid " + document + " 4096");
+    ASSERT_TRUE(host.WaitFor("foreign: getid = 0x00000000")) << host.Transcript();
+    const std::string id = Field(host.Transcript(), "foreign: getid = 0x00000000 size=4096 text=(\\S+)\n");
+    ASSERT_FALSE(id.empty()) << host.Transcript();
+
+    const std::vector<std::string> face = AddFonts(
+        MakeFace("DejaVuSans.ttf", "CorvantaCheckSans", U"Corvanta Check Sans", U"Corvanta Check Sans"), library);
+    ASSERT_EQ(1u, face.size());
+    EXPECT_EQ(CountFacesNamed("CorvantaCheckSans"), 0) << "added, not active";
+    host.Send("menus " + id + " 65536");
+    host.Send("select " + id + " 5");
+    EXPECT_TRUE(host.WaitFor("foreign: select = 0x00000000")) << host.Transcript();
+    EXPECT_TRUE(EventuallyTrue([] { return CountFacesNamed("CorvantaCheckSans") == 1; }, 30000)) << host.Transcript();
+    const std::string transcript = host.Finish();
+    EXPECT_NE(transcript.find("foreign: done"), std::string::npos) << transcript;
 }
