@@ -47,6 +47,7 @@ protected:
     {
         const std::string folder = MakeAgentFolder();
         mDialogRequests = folder + "/requests";
+        mDialogScript = folder + "/script";
         mAgent = TestHostAgentLayout::StartAgent(folder);
         ASSERT_GT(mAgent, 0);
     }
@@ -127,6 +128,7 @@ protected:
     }
 
     std::string mDialogRequests;
+    std::string mDialogScript;
     pid_t mAgent = -1;
     pid_t mHost = -1;
     int mHostInput = -1;
@@ -749,4 +751,42 @@ TEST_F(ForeignHostEndToEnd, TheCheckCommandActivatesAFaceTheLibraryGainedAfterTh
     EXPECT_TRUE(EventuallyTrue([] { return CountFacesNamed("CorvantaCheckSans") == 1; }, 30000)) << host.Transcript();
     const std::string transcript = host.Finish();
     EXPECT_NE(transcript.find("foreign: done"), std::string::npos) << transcript;
+}
+
+TEST_F(ForeignHostEndToEnd, CollectingADocumentWhoseFontsAreAllActiveCollectsThem)
+{
+    ASSERT_TRUE(WaitForSystemFonts());
+    const std::string library = CreateLibrary("Collected");
+    const std::vector<std::string> face = AddFonts(
+        MakeFace("DejaVuSans.ttf", "CorvantaCollectSans", U"Corvanta Collect Sans", U"Corvanta Collect Sans"), library);
+    ASSERT_EQ(1u, face.size());
+    const std::string documents = FmTestMakeTempFolder("documents");
+    const std::string document = documents + "/flyer.jpg";
+    ASSERT_TRUE(WriteJpegNamingFont(document, "CorvantaCollectSans"));
+    // The folder the save panel answers.
+    const std::string folder = documents + "/collected";
+    WriteFile(documents + "/answer",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Button</key>"
+              "<integer>1</integer><key>Path</key><string>" +
+                  folder + "</string></dict></plist>\n");
+    WriteFile(mDialogScript, "SaveFolder answer " + documents + "/answer\n");
+
+    // The host knows the face active, with its version and id: nothing
+    // needs looking up before the collection.
+    const std::string known = "[{\"DatabaseID\":\"" + face[0] +
+                              "\",\"IsActive\":\"1\",\"PostScriptName\":\"CorvantaCollectSans\",\"Version\":\"1.0\"}]";
+    HostSession host(FM_FOREIGN_HOST_PATH, MakeBundle());
+    ASSERT_TRUE(host.Started());
+    host.Send("init com.corvanta.AutoActivationPlugin.AE137");
+    host.Send("open " + document + " 65536");
+    host.Send("getid " + document + " 4096");
+    ASSERT_TRUE(host.WaitFor("foreign: getid = 0x00000000")) << host.Transcript();
+    const std::string id = Field(host.Transcript(), "foreign: getid = 0x00000000 size=4096 text=(\\S+)\n");
+    host.Send("update " + id + " " + known);
+    host.Send("menus " + id + " 65536");
+    host.Send("select " + id + " 3");
+    EXPECT_TRUE(host.WaitFor("foreign: select = 0x00000000")) << host.Transcript();
+    host.Finish();
+    EXPECT_NE(ReadFile(mDialogRequests).find("SaveFolder"), std::string::npos) << ReadFile(mDialogRequests);
+    EXPECT_GE(FmTestFolderNames(folder).size(), 1u) << "the face's file was copied into " << folder;
 }
