@@ -790,3 +790,44 @@ TEST_F(ForeignHostEndToEnd, CollectingADocumentWhoseFontsAreAllActiveCollectsThe
     EXPECT_NE(ReadFile(mDialogRequests).find("SaveFolder"), std::string::npos) << ReadFile(mDialogRequests);
     EXPECT_GE(FmTestFolderNames(folder).size(), 1u) << "the face's file was copied into " << folder;
 }
+
+TEST_F(ForeignHostEndToEnd, TheSetItemMakesASetOfTheDocumentsFontsInTheCurrentLibrary)
+{
+    ASSERT_TRUE(WaitForSystemFonts());
+    const std::string standard =
+        Field(Fontctl("-getWorkgroups"),
+              "FontWorkgroup__id\">(\\d+)</column>\\s*<column name=\"FontWorkgroup__name\">Font Library");
+    ASSERT_FALSE(standard.empty());
+    Fontctl("-deleteWorkgroup workgroupId=" + standard);
+    const std::string library = CreateLibrary("Sets");
+    const std::vector<std::string> face =
+        AddFonts(MakeFace("DejaVuSans.ttf", "CorvantaSetSans", U"Corvanta Set Sans", U"Corvanta Set Sans"), library);
+    ASSERT_EQ(1u, face.size());
+    const std::string documents = FmTestMakeTempFolder("documents");
+    const std::string document = documents + "/menu.jpg";
+    ASSERT_TRUE(WriteJpegNamingFont(document, "CorvantaSetSans"));
+    WriteFile(documents + "/answer",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Button</key>"
+              "<integer>1</integer><key>Text</key><string>Menu Fonts</string></dict></plist>\n");
+    WriteFile(mDialogScript, "AskForOneString answer " + documents + "/answer\n");
+
+    HostSession host(FM_FOREIGN_HOST_PATH, MakeBundle());
+    ASSERT_TRUE(host.Started());
+    host.Send("init com.corvanta.AutoActivationPlugin.AE137");
+    host.Send("open " + document + " 65536");
+    host.Send("getid " + document + " 4096");
+    ASSERT_TRUE(host.WaitFor("foreign: getid = 0x00000000")) << host.Transcript();
+    const std::string id = Field(host.Transcript(), "foreign: getid = 0x00000000 size=4096 text=(\\S+)\n");
+    // The library's item makes it current, which the set needs.
+    host.Send("menus " + id + " 65536");
+    host.Send("select " + id + " 8");
+    host.Send("menus " + id + " 65536");
+    host.Send("select " + id + " 4");
+    EXPECT_TRUE(host.WaitFor("foreign: select = 0x00000000\nforeign: menus = 0x00000000 size=65536 text="))
+        << host.Transcript();
+    const std::string transcript = host.Finish();
+    EXPECT_NE(transcript.find("\"enabled\":true,\"id\":\"4\""), std::string::npos) << transcript;
+    EXPECT_NE(ReadFile(mDialogRequests).find("AskForOneString"), std::string::npos) << ReadFile(mDialogRequests);
+    const std::string sets = Fontctl("-getTopLevelSets workgroupIds=" + library);
+    EXPECT_NE(sets.find("Menu Fonts"), std::string::npos) << sets;
+}
