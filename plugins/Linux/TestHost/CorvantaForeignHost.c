@@ -9,6 +9,7 @@
  *   setpath <path> <id>         SetPathForDocument ("-": the last new one's)
  *   getid <path> <size>         GetIDForDocument
  *   usage <path> <size>         GetDocumentFontUsage
+ *   update <id or @> <json>     UpdateDocumentFontUsage
  *   open <path> <size>          HandleOpenExistingDocument
  *   resolve <size> <json>       InvokeResolveDialog
  *   activate <path> <size> <json> ActivateChosenFonts
@@ -157,6 +158,13 @@ int main(int argc, char** argv)
             sscanf(rest, "%4095s %4095s", first, second);
             printf("foreign: setpath = 0x%08x\n",
                    ((TTwoTexts)Bind("SetPathForDocument"))(first, strcmp(second, "-") == 0 ? gLastDocument : second));
+        }
+        else if (strcmp(command, "update") == 0)
+        {
+            int skip = 0;
+            sscanf(rest, "%4095s %n", first, &skip);
+            printf("foreign: update = 0x%08x\n",
+                   ((TTwoTexts)Bind("UpdateDocumentFontUsage"))(DocumentID(first), rest + skip));
         }
         else if (strcmp(command, "save") == 0 || strcmp(command, "close") == 0)
             printf("foreign: %s = 0x%08x\n", command,

@@ -4,9 +4,12 @@
 // when the host is idle, activates a font by PostScript name from every
 // library when the host's script says so, shuts the core down with the host,
 // and prints each call of its host callback object into the host's
-// transcript. It also carries the font panel: its socket opens at start-up
-// (the port goes into the transcript), the timer polls it and sends the
-// queued notifications, and every host callback goes on to the panel as
+// transcript. It also carries the font panel: at start-up its socket opens
+// and the host's panel-event library, when the Frameworks folder beside the
+// host has one, carries the event panel and the port handshake (the
+// registration's code and the port go into the transcript); the timer
+// answers port requests, polls the socket and sends the queued
+// notifications, and every host callback goes on to the panel as
 // libPluginKernel's does.
 
 #include <cstdarg>
@@ -17,6 +20,7 @@
 #include "CommonFunctionality.h"
 #include "FontManagerInterface.h"
 #include "HostAppInterface.h"
+#include "PanelHandshake.h"
 #include "PanelHostAppInterface.h"
 #include "PanelManager.h"
 #include "TestHostPlugin.h"
@@ -140,7 +144,7 @@ int32_t Startup()
     const int32_t result = CommonFunctionality::Startup(true);
     Say("Startup(true) = %d", result);
     SayState("after start-up");
-    Say("PanelManager::OpenSocket() = %u", PanelManager::GetSharedInstance().OpenSocket());
+    Say("panel registration = 0x%08x", PanelHandshake::Initialize());
     Say("panel port=%d", static_cast<int>(PanelManager::GetSharedInstance().GetSocketPort()));
     return result;
 }
@@ -154,6 +158,7 @@ int32_t Timer()
         if (answered > 0)
             Say("ProcessNotifications() = %d", static_cast<int>(answered));
     }
+    PanelHandshake::ServePortRequests();
     PanelManager& panels = PanelManager::GetSharedInstance();
     if (panels.SelectSocket(false) == 0)
         (void)panels.PopNotifications();
@@ -183,6 +188,11 @@ int32_t Idle()
     return 0;
 }
 }  // namespace
+
+uint32_t PanelManager::RegisterPlugPlug(SDKPlugPlug* plugPlug)
+{
+    return PanelHandshake::RegisterHTMLPanel(plugPlug);
+}
 
 HostAppInterface* HostAppInterface::GetHostAppInterface()
 {

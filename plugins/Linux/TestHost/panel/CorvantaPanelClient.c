@@ -4,8 +4,9 @@
  *   <n> <message>   send the message with its NUL, then wait for n messages
  *   <n>             wait for n messages without sending
  * Every message received is printed as "panel: <text>" on its own line; a
- * message equal to argument 2, when given (a notification that may come at
- * any time), is printed but not counted. A wait that passes 10 s prints
+ * message that begins with one of the arguments after the port (the
+ * notifications that may come at any time) is printed but not counted. A
+ * wait that passes 10 s prints
  * "panel: timeout" and the client ends with 1.
  * At the end of input it closes the connection and ends with 0. */
 #define _POSIX_C_SOURCE 200809L
@@ -28,7 +29,8 @@ enum
 static char* gPending = NULL;
 static size_t gPendingLength = 0;
 static size_t gPendingCapacity = 0;
-static const char* gUncounted = NULL;
+static char** gUncounted = NULL;
+static int gUncountedCount = 0;
 
 static void Append(char c)
 {
@@ -40,6 +42,14 @@ static void Append(char c)
             exit(2);
     }
     gPending[gPendingLength++] = c;
+}
+
+static int IsUncounted(const char* message)
+{
+    for (int i = 0; i < gUncountedCount; ++i)
+        if (strncmp(message, gUncounted[i], strlen(gUncounted[i])) == 0)
+            return 1;
+    return 0;
 }
 
 /* Receives until count messages have been printed; 0, or -1 on a timeout or
@@ -71,7 +81,7 @@ static int WaitForMessages(int fd, long count)
             Append('\0');
             printf("panel: %s\n", gPending);
             fflush(stdout);
-            if (gUncounted == NULL || strcmp(gPending, gUncounted) != 0)
+            if (!IsUncounted(gPending))
                 --count;
             gPendingLength = 0;
         }
@@ -83,7 +93,8 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
-    gUncounted = argc > 2 ? argv[2] : NULL;
+    gUncounted = argv + 2;
+    gUncountedCount = argc - 2;
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in address;
     memset(&address, 0, sizeof(address));

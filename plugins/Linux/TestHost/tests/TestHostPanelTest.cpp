@@ -3,47 +3,35 @@
 // NUL-framed messages: the handshake, then requests and their answers in
 // the order sent.
 
+#include <exempi/xmp.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
+#include "TestHostAgentLayout.h"
 
-extern char** environ;
+using namespace TestHostAgentLayout;
 
 namespace
 {
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string AgentPidFile()
-{
-    const char* runtime = getenv("XDG_RUNTIME_DIR");
-    return std::string(runtime != nullptr ? runtime : "") + "/corvanta/Typewarden.pid";
-}
-
 // The real agent, standalone, laid out with both libraries as an installed
 // prefix keeps them (the dialog library with its scripted program).
 class PanelEndToEnd : public ::testing::Test
@@ -57,22 +45,11 @@ protected:
 
     void StartAgent()
     {
-        const std::string folder = FmTestMakeTempFolder("prefix");
-        const std::string bin = std::string(FM_TYPEWARDEN_PATH).substr(0, std::string(FM_TYPEWARDEN_PATH).rfind('/'));
-        const std::string command = "cp '" FM_TYPEWARDEN_PATH "' '" + folder + "/Typewarden' && cp -r '" + bin +
-                                    "/CorvantaPluginInterface.framework' '" + folder + "/' && mkdir -p '" + folder +
-                                    "/PluginFiles' && cp -r '" + bin + "/PluginFiles/CorvantaPlugins.framework' '" +
-                                    folder + "/PluginFiles/' && cp '" FM_PLUGINS_SCRIPTED_UI_PATH "' '" + folder +
-                                    "/PluginFiles/CorvantaPlugins.framework/CorvantaPluginsUI'";
-        ASSERT_EQ(0, system(command.c_str()));
-        WriteFile(folder + "/script", "");
-        setenv("CPF_SCRIPTED_UI_SCRIPT", (folder + "/script").c_str(), 1);
-        setenv("CPF_SCRIPTED_UI_LOG", (folder + "/requests").c_str(), 1);
+        const std::string folder = MakeAgentFolder();
         mDialogRequests = folder + "/requests";
-        const std::string agent = folder + "/Typewarden";
-        char* argv[] = {const_cast<char*>(agent.c_str()), const_cast<char*>("-standalone"), nullptr};
-        ASSERT_EQ(0, posix_spawn(&mAgent, agent.c_str(), nullptr, nullptr, argv, environ));
-        ASSERT_TRUE(EventuallyTrue([] { return access(AgentPidFile().c_str(), F_OK) == 0; }, 30000));
+        mDialogScript = folder + "/script";
+        mAgent = TestHostAgentLayout::StartAgent(folder);
+        ASSERT_GT(mAgent, 0);
     }
 
     void TearDown() override
@@ -84,10 +61,8 @@ protected:
         }
         if (mHostInput >= 0)
             close(mHostInput);
-        if (mAgent > 0 && kill(mAgent, SIGTERM) == 0)
-        {
-            EXPECT_TRUE(EventuallyTrue([&] { return waitpid(mAgent, nullptr, WNOHANG) == mAgent; }, 30000));
-        }
+        if (mAgent > 0)
+            StopAgent(mAgent);
     }
 
     // The host runs until TearDown tells it to quit; its transcript names
@@ -123,24 +98,37 @@ protected:
         mPort = match[1];
     }
 
-    // The client's lines of "panel: " text for the requests.
-    std::vector<std::string> Talk(const std::string& requests)
+    // The client's lines of "panel: " text for the requests, without the
+    // smart-list announcements the agent makes whenever it likes, nor the
+    // messages that begin with one of uncounted.
+    std::vector<std::string> Talk(const std::string& requests,
+                                  const std::vector<std::string>& uncounted = std::vector<std::string>())
     {
         const std::string folder = FmTestMakeTempFolder("client");
         WriteFile(folder + "/in", requests);
-        // Smart-list changes are announced whenever the agent tells them.
-        const std::string command = "'" FM_PANEL_CLIENT_PATH "' " + mPort + " '({\"messageID\":43})' < '" + folder +
-                                    "/in' > '" + folder + "/out' 2>&1";
+        std::vector<std::string> left = uncounted;
+        left.push_back("({\"messageID\":43})");
+        std::string command = "'" FM_PANEL_CLIENT_PATH "' " + mPort;
+        for (const std::string& prefix : left)
+            command += " '" + prefix + "'";
+        command += " < '" + folder + "/in' > '" + folder + "/out' 2>&1";
         EXPECT_EQ(0, system(command.c_str())) << ReadFile(folder + "/out") << ReadFile(mTranscript);
         std::vector<std::string> lines;
         std::istringstream out(ReadFile(folder + "/out"));
         for (std::string line; std::getline(out, line);)
-            if (line != "panel: ({\"messageID\":43})")
-                lines.push_back(line.rfind("panel: ", 0) == 0 ? line.substr(7) : line);
+        {
+            const std::string text = line.rfind("panel: ", 0) == 0 ? line.substr(7) : line;
+            bool counted = true;
+            for (const std::string& prefix : left)
+                counted = counted && text.rfind(prefix, 0) != 0;
+            if (counted)
+                lines.push_back(text);
+        }
         return lines;
     }
 
     std::string mDialogRequests;
+    std::string mDialogScript;
     pid_t mAgent = -1;
     pid_t mHost = -1;
     int mHostInput = -1;
@@ -148,11 +136,6 @@ protected:
     std::string mPort;
 };
 
-std::string Field(const std::string& message, const std::string& pattern)
-{
-    std::smatch match;
-    return std::regex_search(message, match, std::regex(pattern)) ? std::string(match[1]) : std::string();
-}
 }  // namespace
 
 TEST_F(PanelEndToEnd, TheHandshakeAndEachRequestAreAnsweredInOrder)
@@ -264,7 +247,7 @@ protected:
 
     // The library in a plug-in bundle of its own, as a foreign host ships
     // it: the bundle names the plug-in's version and host.
-    std::string Run(const std::string& script)
+    static std::string MakeBundle()
     {
         const std::string folder = FmTestMakeTempFolder("foreign");
         const std::string bundle = folder + "/ForeignHost.plugin";
@@ -275,21 +258,21 @@ protected:
                   "<key>CFBundleShortVersionString</key><string>1.0.0</string>"
                   "<key>CFBundleExecutable</key><string>libPluginKernel.so</string>"
                   "<key>HostApp</key><string>AfterEffectsCC2015</string></dict></plist>\n");
+        return bundle + "/libPluginKernel.so";
+    }
+
+    std::string Run(const std::string& script)
+    {
+        const std::string library = MakeBundle();
+        const std::string folder = FmTestMakeTempFolder("script");
         WriteFile(folder + "/script", script);
-        const std::string command = "'" FM_FOREIGN_HOST_PATH "' '" + bundle + "/libPluginKernel.so' < '" + folder +
-                                    "/script' > '" + folder + "/out' 2>&1";
+        const std::string command =
+            "'" FM_FOREIGN_HOST_PATH "' '" + library + "' < '" + folder + "/script' > '" + folder + "/out' 2>&1";
         EXPECT_EQ(0, system(command.c_str()));
         return ReadFile(folder + "/out");
     }
 };
 
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 }  // namespace
 
 TEST_F(ForeignHostEndToEnd, VersionSettingsPortAndTheMenuWalkThroughTheCAPI)
@@ -423,4 +406,428 @@ TEST_F(ForeignHostEndToEnd, ThePreferencesAndAboutItemsShowTheirDialogs)
     const std::string requests = ReadFile(mDialogRequests);
     EXPECT_LT(requests.find("Preferences"), requests.find("About")) << requests;
     EXPECT_NE(requests.find("About"), std::string::npos) << requests;
+}
+
+namespace
+{
+// The agent's news, which may come at any time: data changed and the
+// Typekit state.
+const std::vector<std::string> kNews = {"({\"messageID\":56})", "({\"messageID\":64})", "({\"messageID\":65})"};
+
+std::vector<std::string> operator+(std::vector<std::string> first, const std::vector<std::string>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The lines one a line, each cut to 200 characters, for failure messages.
+std::string Shown(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line.substr(0, 200) + "\n";
+    return text;
+}
+
+// The width and height in a PNG's header, from the start of its Base64.
+std::pair<uint32_t, uint32_t> PNGSizeOfBase64(const std::string& base64)
+{
+    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (size_t i = 0; i < base64.size() && bytes.size() < 24; ++i)
+    {
+        const size_t value = kAlphabet.find(base64[i]);
+        if (value == std::string::npos)
+            break;
+        bits = (bits << 6) | static_cast<uint32_t>(value);
+        count += 6;
+        if (count >= 8)
+        {
+            count -= 8;
+            bytes.push_back(static_cast<char>((bits >> count) & 0xFF));
+        }
+    }
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto at = [&](size_t i)
+    {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 24 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 16 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 8 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 3]));
+    };
+    return {at(16), at(20)};
+}
+
+std::string DesignActivation(const std::string& fontID, const std::string& postScriptName,
+                             const std::string& displayName)
+{
+    return "{\"messageID\":8,\"fontID\":" + fontID + ",\"postscriptName\":\"" + postScriptName +
+           "\",\"displayName\":\"" + displayName + "\"}";
+}
+}  // namespace
+
+TEST_F(PanelEndToEnd, AFamilyIsDesignActivatedWholeAndAConflictingFaceIsRefused)
+{
+    // A DejaVu family of two faces under names of its own, and in a second
+    // library a copy of DejaVu Sans, which the system's active face of that
+    // name shadows. One face an add: fontctl does not answer the ids in the
+    // order of the paths.
+    ASSERT_TRUE(WaitForSystemFonts());
+    const std::string library = CreateLibrary("PanelFamily");
+    const std::vector<std::string> regular = AddFonts(
+        MakeFace("DejaVuSans.ttf", "CorvantaPanelSans", U"Corvanta Panel Sans", U"Corvanta Panel Sans"), library);
+    const std::vector<std::string> bold = AddFonts(
+        MakeFace("DejaVuSans-Bold.ttf", "CorvantaPanelSans-Bold", U"Corvanta Panel Sans", U"Corvanta Panel Sans Bold"),
+        library);
+    const std::vector<std::string> twin =
+        AddFonts(MakeFace("DejaVuSans.ttf", "DejaVuSans", U"DejaVu Sans", U"DejaVu Sans"), CreateLibrary("PanelTwin"));
+    ASSERT_EQ(1u, regular.size());
+    ASSERT_EQ(1u, bold.size());
+    ASSERT_EQ(1u, twin.size());
+    const std::vector<std::string> family = {regular[0], bold[0]};
+
+    const std::vector<std::string> activated =
+        Talk("1\n2 " + DesignActivation(family[0], "CorvantaPanelSans", "Corvanta Panel Sans") + "\n", kNews);
+    ASSERT_EQ(activated.size(), 3u) << Shown(activated);
+    EXPECT_EQ(activated[1], "({\"messageID\":8,\"returnCode\":0})");
+    const std::string low = std::min(
+        family[0], family[1], [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
+    const std::string high = low == family[0] ? family[1] : family[0];
+    EXPECT_EQ(activated[2], "({\"messageID\":24,\"fontIDs\":[" + low + "," + high + "]})");
+
+    // The copy would shadow the system's face: 46 names that one, nothing is
+    // activated, and the request is answered all the same.
+    const std::vector<std::string> refused =
+        Talk("1\n2 " + DesignActivation(twin[0], "DejaVuSans", "DejaVu Sans") + "\n1 {\"messageID\":38}\n",
+             kNews + std::vector<std::string>{"({\"messageID\":24,"});
+    ASSERT_EQ(refused.size(), 4u) << Shown(refused);
+    const std::string conflict = Field(refused[1], "^\\(\\{\"messageID\":46,\"fontID\":" + twin[0] +
+                                                       ",\"conflictID\":(\\d+),\"isConflictError\":true\\}\\)$");
+    EXPECT_FALSE(conflict.empty()) << refused[1];
+    EXPECT_NE(conflict, twin[0]);
+    EXPECT_NE(conflict, "0");
+    EXPECT_EQ(refused[2], "({\"messageID\":8,\"returnCode\":0})");
+    EXPECT_EQ(refused[3], "({\"messageID\":38,\"returnCode\":0})");
+    for (const std::string& line : refused)
+        EXPECT_EQ(line.find("\"messageID\":24"), std::string::npos) << line;
+}
+
+TEST_F(PanelEndToEnd, PreviewsComeOnePerFontAsBase64PNGsOfTheirSize)
+{
+    ASSERT_TRUE(WaitForSystemFonts());
+    const std::vector<std::string> ids = AddFonts(
+        MakeFace("DejaVuSans.ttf", "CorvantaPreviewSans", U"Corvanta Preview Sans", U"Corvanta Preview Sans") + "," +
+            MakeFace("DejaVuSerif.ttf", "CorvantaPreviewSerif", U"Corvanta Preview Serif", U"Corvanta Preview Serif"),
+        CreateLibrary("Previews"));
+    ASSERT_EQ(2u, ids.size());
+    const std::vector<std::string> lines =
+        Talk("1\n2 {\"messageID\":32,\"highPriorityFontIDs\":[" + ids[1] + "],\"fontIDs\":[" + ids[0] + "," + ids[1] +
+                 "],\"smartListID\":0}\n",
+             kNews);
+    ASSERT_EQ(lines.size(), 3u) << Shown(lines);
+    std::set<std::string> fonts;
+    for (size_t i = 1; i < lines.size(); ++i)
+    {
+        SCOPED_TRACE(lines[i].substr(0, 80));
+        // The image is read without a regular expression: it is long.
+        const std::string head = "({\"messageID\":32,\"fontID\":";
+        const size_t image = lines[i].find(",\"image\":\"");
+        ASSERT_EQ(lines[i].rfind(head, 0), 0u);
+        ASSERT_NE(image, std::string::npos);
+        ASSERT_EQ(lines[i].substr(lines[i].size() - 3), "\"})");
+        fonts.insert(lines[i].substr(head.size(), image - head.size()));
+        const std::string base64 = lines[i].substr(image + 10, lines[i].size() - 3 - (image + 10));
+        EXPECT_EQ(base64.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+                  std::string::npos);
+        EXPECT_EQ(PNGSizeOfBase64(base64), (std::pair<uint32_t, uint32_t>{400, 30}));
+    }
+    EXPECT_EQ(fonts, (std::set<std::string>{ids[0], ids[1]}));
+}
+
+// A C++ host adapter linked to libPluginKernel.so alone keeps its document
+// font lists with the classes the library exports.
+TEST(ForeignHostFontLists, TheExportedListClassesWorkFromAnAdapterOfTheirOwn)
+{
+    const struct
+    {
+        const char* operation;
+        const char* destination;
+        const char* argument;
+        const char* expected;
+    } cases[] = {
+        {"merge-lists", "[]", "[{\"PostScriptName\":\"A\"},{\"PostScriptName\":\"B\",\"Version\":\"2\"}]",
+         "lists: merge-lists = 0x00000000 "
+         "list=[{\"PostScriptName\":\"A\"},{\"PostScriptName\":\"B\",\"Version\":\"2\"}]"},
+        // The conflict leaves its record alone and the walk goes on.
+        {"merge-lists", "[{\"PostScriptName\":\"A\",\"Version\":\"1\"}]",
+         "[{\"Foundry\":\"F\",\"PostScriptName\":\"A\",\"Version\":\"2\"},{\"PostScriptName\":\"B\"}]",
+         "lists: merge-lists = 0x09000000 "
+         "list=[{\"PostScriptName\":\"A\",\"Version\":\"1\"},{\"PostScriptName\":\"B\"}]"},
+        {"merge-font", "[{\"PostScriptName\":\"A\"}]", "{\"Foundry\":\"F\",\"PostScriptName\":\"A\"}",
+         "lists: merge-font = 0x00000000 changed=1 list=[{\"Foundry\":\"F\",\"PostScriptName\":\"A\"}]"},
+        {"find", "[{\"PostScriptName\":\"A\"}]", "{\"Family\":\"X\"}",
+         "lists: find = 0x07000000 index=4294967295 list=[{\"PostScriptName\":\"A\"}]"},
+        {"remove", "[{\"PostScriptName\":\"A\"}]", "1", "lists: remove = 0x04000000 list=[{\"PostScriptName\":\"A\"}]"},
+        {"remove", "[{\"PostScriptName\":\"A\"},{\"PostScriptName\":\"B\"}]", "0",
+         "lists: remove = 0x00000000 list=[{\"PostScriptName\":\"B\"}]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.destination + " " + c.argument);
+        const std::string command = std::string("'" FM_FONT_LIST_CLIENT_PATH "' ") + c.operation + " '" +
+                                    c.destination + "' '" + c.argument + "' 2>&1";
+        FILE* out = popen(command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string text;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof(buffer), out)) > 0;)
+            text.append(buffer, n);
+        EXPECT_EQ(0, pclose(out)) << text;
+        EXPECT_EQ(text, std::string(c.expected) + "\n");
+    }
+}
+
+namespace
+{
+// Runs one statement on the agent's library database; sqlite's code.
+int ExecuteOnLibraryDatabase(const std::string& statement)
+{
+    const std::string path = std::string(getenv("XDG_DATA_HOME")) +
+                             "/corvanta/Tressory Lumera/Tressory Lumera.lumeravault/TressoryLumera.db";
+    sqlite3* database = nullptr;
+    int result = sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr);
+    if (result == SQLITE_OK)
+    {
+        sqlite3_busy_timeout(database, 10000);
+        result = sqlite3_exec(database, statement.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(database);
+    return result;
+}
+}  // namespace
+
+TEST_F(PanelEndToEnd, TheHandshakeSaysTypekitOnlyWhileALibraryOfThatTypeIsThere)
+{
+    const std::string library = CreateLibrary("Kit");
+    EXPECT_EQ(Talk("2\n"),
+              (std::vector<std::string>{"({\"messageID\":20,\"isStandalone\":1})", "({\"messageID\":65})"}));
+    // No command makes a Typekit library (type 9) on a standalone agent; the
+    // library's row is made one.
+    ASSERT_EQ(SQLITE_OK, ExecuteOnLibraryDatabase("UPDATE FontWorkgroup SET type = 9 WHERE id = " + library));
+    EXPECT_EQ(Talk("2\n"),
+              (std::vector<std::string>{"({\"messageID\":20,\"isStandalone\":1})", "({\"messageID\":64})"}));
+}
+
+TEST_F(ForeignHostEndToEnd, TheMenuListsTheLibrariesThenAllAndChoosesOneByItsExactName)
+{
+    // Only the libraries of the test: the default one goes.
+    const std::string standard =
+        Field(Fontctl("-getWorkgroups"),
+              "FontWorkgroup__id\">(\\d+)</column>\\s*<column name=\"FontWorkgroup__name\">Font Library");
+    ASSERT_FALSE(standard.empty());
+    Fontctl("-deleteWorkgroup workgroupId=" + standard);
+    CreateLibrary("A");
+    CreateLibrary("B/C");
+    const std::string out =
+        Run("init com.corvanta.AutoActivationPlugin.AE137\n"
+            "new 4096\n"
+            "menus @ 65536\n"
+            "select @ 9\n"
+            "menus @ 65536\n"
+            "quit\n");
+    std::vector<std::string> menus;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("foreign: menus = 0x00000000", 0) == 0)
+            menus.push_back(line.substr(line.find("text=") + 5));
+    ASSERT_EQ(menus.size(), 2u) << out;
+    const auto item = [](const std::string& id, const std::string& label, const std::string& title, bool checked,
+                         bool enabled, const std::string& children = std::string())
+    {
+        return std::string("{\"checked\":") + (checked ? "true" : "false") + ",\"child\":[" + children +
+               "],\"enabled\":" + (enabled ? "true" : "false") + ",\"id\":\"" + id + "\",\"label\":\"" + label +
+               "\",\"title\":\"" + title + "\"}";
+    };
+    const auto menu = [&](bool allCurrent)
+    {
+        const std::string libraries =
+            item("8", "A", "A", false, true) + "," + item("9", "B/C", "B/C", !allCurrent, true) + "," +
+            item("0", "", "", false, true) + "," + item("10", "All Libraries", "All Libraries", allCurrent, true);
+        return item(
+            "1", "Veridane Client",
+            Field(menus[0], "\"id\":\"1\",\"label\":\"Veridane Client\",\"title\":\"([^\"]*)\""), false, true,
+            item("2", "Select Workgroup", "Select Workgroup", false, true, libraries) + "," +
+                item("3", "Collect Fonts for Output...", Field(menus[0], "\"id\":\"3\",[^}]*\"title\":\"([^\"]*)\""),
+                     false, true) +
+                "," +
+                item("4", "Create Document Set...", Field(menus[0], "\"id\":\"4\",[^}]*\"title\":\"([^\"]*)\""), false,
+                     !allCurrent) +
+                "," +
+                item("5", "Check Document's Fonts", Field(menus[0], "\"id\":\"5\",[^}]*\"title\":\"([^\"]*)\""), false,
+                     true) +
+                "," + item("0", "", "", false, true) + "," +
+                item("6", "Preferences...", Field(menus[0], "\"id\":\"6\",[^}]*\"title\":\"([^\"]*)\""), false, true) +
+                "," + item("7", "About...", Field(menus[0], "\"id\":\"7\",[^}]*\"title\":\"([^\"]*)\""), false, true));
+    };
+    EXPECT_EQ(menus[0], menu(true));
+    // The library named with a "/" is chosen by that name whole.
+    EXPECT_EQ(menus[1], menu(false));
+}
+
+namespace
+{
+// A JPEG whose XMP names the font in its paged-text font list, as exempi
+// writes it.
+bool WriteJpegNamingFont(const std::string& path, const std::string& postScriptName)
+{
+    static const bool initialized = xmp_init();
+    WriteFile(path, std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xD9", 22));
+    XmpFilePtr file = initialized ? xmp_files_open_new(path.c_str(), XMP_OPEN_FORUPDATE) : nullptr;
+    if (file == nullptr)
+        return false;
+    const char* const paged = "http://ns.adobe.com/xap/1.0/t/pg/";
+    XmpPtr xmp = xmp_new_empty();
+    const bool written =
+        xmp_append_array_item(xmp, paged, "Fonts", XMP_PROP_VALUE_IS_ARRAY, nullptr, XMP_PROP_VALUE_IS_STRUCT) &&
+        xmp_set_property(xmp, paged, "Fonts[1]/stFnt:fontName", postScriptName.c_str(), 0) &&
+        xmp_files_put_xmp(file, xmp);
+    xmp_free(xmp);
+    xmp_files_close(file, XMP_CLOSE_NOOPTION);
+    xmp_files_free(file);
+    return written;
+}
+
+// Faces of that PostScript name in a fontconfig view made now.
+int CountFacesNamed(const std::string& postScriptName)
+{
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(postScriptName.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* fonts = FcFontList(config, pattern, objects);
+    const int count = fonts != nullptr ? fonts->nfont : -1;
+    if (fonts != nullptr)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return count;
+}
+}  // namespace
+
+TEST_F(ForeignHostEndToEnd, TheCheckCommandActivatesAFaceTheLibraryGainedAfterTheOpening)
+{
+    ASSERT_TRUE(WaitForSystemFonts());
+    const std::string library = CreateLibrary("Checked");
+    // A document naming a face the library does not have yet.
+    const std::string document = FmTestMakeTempFolder("documents") + "/poster.jpg";
+    ASSERT_TRUE(WriteJpegNamingFont(document, "CorvantaCheckSans"));
+    HostSession host(FM_FOREIGN_HOST_PATH, MakeBundle());
+    ASSERT_TRUE(host.Started());
+    host.Send("init com.corvanta.AutoActivationPlugin.AE137");
+    host.Send("usage " + document + " 65536");
+    host.Send("open " + document + " 65536");
+    ASSERT_TRUE(host.WaitFor("foreign: open = ")) << host.Transcript();
+    // The file's own font list names it.
+    EXPECT_FALSE(Field(host.Transcript(),
+                       "foreign: usage = \\S+ size=65536 text=(\\[.*\"PostScriptName\":\"CorvantaCheckSans\".*\\])\n")
+                     .empty())
+        << host.Transcript();
+    host.Send("getid " + document + " 4096");
+    ASSERT_TRUE(host.WaitFor("foreign: getid = 0x00000000")) << host.Transcript();
+    const std::string id = Field(host.Transcript(), "foreign: getid = 0x00000000 size=4096 text=(\\S+)\n");
+    ASSERT_FALSE(id.empty()) << host.Transcript();
+
+    const std::vector<std::string> face = AddFonts(
+        MakeFace("DejaVuSans.ttf", "CorvantaCheckSans", U"Corvanta Check Sans", U"Corvanta Check Sans"), library);
+    ASSERT_EQ(1u, face.size());
+    EXPECT_EQ(CountFacesNamed("CorvantaCheckSans"), 0) << "added, not active";
+    host.Send("menus " + id + " 65536");
+    host.Send("select " + id + " 5");
+    EXPECT_TRUE(host.WaitFor("foreign: select = 0x00000000")) << host.Transcript();
+    EXPECT_TRUE(EventuallyTrue([] { return CountFacesNamed("CorvantaCheckSans") == 1; }, 30000)) << host.Transcript();
+    const std::string transcript = host.Finish();
+    EXPECT_NE(transcript.find("foreign: done"), std::string::npos) << transcript;
+}
+
+TEST_F(ForeignHostEndToEnd, CollectingADocumentWhoseFontsAreAllActiveCollectsThem)
+{
+    ASSERT_TRUE(WaitForSystemFonts());
+    const std::string library = CreateLibrary("Collected");
+    const std::vector<std::string> face = AddFonts(
+        MakeFace("DejaVuSans.ttf", "CorvantaCollectSans", U"Corvanta Collect Sans", U"Corvanta Collect Sans"), library);
+    ASSERT_EQ(1u, face.size());
+    const std::string documents = FmTestMakeTempFolder("documents");
+    const std::string document = documents + "/flyer.jpg";
+    ASSERT_TRUE(WriteJpegNamingFont(document, "CorvantaCollectSans"));
+    // The folder the save panel answers.
+    const std::string folder = documents + "/collected";
+    WriteFile(documents + "/answer",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Button</key>"
+              "<integer>1</integer><key>Path</key><string>" +
+                  folder + "</string></dict></plist>\n");
+    WriteFile(mDialogScript, "SaveFolder answer " + documents + "/answer\n");
+
+    // The host knows the face active, with its version and id: nothing
+    // needs looking up before the collection.
+    const std::string known = "[{\"DatabaseID\":\"" + face[0] +
+                              "\",\"IsActive\":\"1\",\"PostScriptName\":\"CorvantaCollectSans\",\"Version\":\"1.0\"}]";
+    HostSession host(FM_FOREIGN_HOST_PATH, MakeBundle());
+    ASSERT_TRUE(host.Started());
+    host.Send("init com.corvanta.AutoActivationPlugin.AE137");
+    host.Send("open " + document + " 65536");
+    host.Send("getid " + document + " 4096");
+    ASSERT_TRUE(host.WaitFor("foreign: getid = 0x00000000")) << host.Transcript();
+    const std::string id = Field(host.Transcript(), "foreign: getid = 0x00000000 size=4096 text=(\\S+)\n");
+    host.Send("update " + id + " " + known);
+    host.Send("menus " + id + " 65536");
+    host.Send("select " + id + " 3");
+    EXPECT_TRUE(host.WaitFor("foreign: select = 0x00000000")) << host.Transcript();
+    host.Finish();
+    EXPECT_NE(ReadFile(mDialogRequests).find("SaveFolder"), std::string::npos) << ReadFile(mDialogRequests);
+    EXPECT_GE(FmTestFolderNames(folder).size(), 1u) << "the face's file was copied into " << folder;
+}
+
+TEST_F(ForeignHostEndToEnd, TheSetItemMakesASetOfTheDocumentsFontsInTheCurrentLibrary)
+{
+    ASSERT_TRUE(WaitForSystemFonts());
+    const std::string standard =
+        Field(Fontctl("-getWorkgroups"),
+              "FontWorkgroup__id\">(\\d+)</column>\\s*<column name=\"FontWorkgroup__name\">Font Library");
+    ASSERT_FALSE(standard.empty());
+    Fontctl("-deleteWorkgroup workgroupId=" + standard);
+    const std::string library = CreateLibrary("Sets");
+    const std::vector<std::string> face =
+        AddFonts(MakeFace("DejaVuSans.ttf", "CorvantaSetSans", U"Corvanta Set Sans", U"Corvanta Set Sans"), library);
+    ASSERT_EQ(1u, face.size());
+    const std::string documents = FmTestMakeTempFolder("documents");
+    const std::string document = documents + "/menu.jpg";
+    ASSERT_TRUE(WriteJpegNamingFont(document, "CorvantaSetSans"));
+    WriteFile(documents + "/answer",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Button</key>"
+              "<integer>1</integer><key>Text</key><string>Menu Fonts</string></dict></plist>\n");
+    WriteFile(mDialogScript, "AskForOneString answer " + documents + "/answer\n");
+
+    HostSession host(FM_FOREIGN_HOST_PATH, MakeBundle());
+    ASSERT_TRUE(host.Started());
+    host.Send("init com.corvanta.AutoActivationPlugin.AE137");
+    host.Send("open " + document + " 65536");
+    host.Send("getid " + document + " 4096");
+    ASSERT_TRUE(host.WaitFor("foreign: getid = 0x00000000")) << host.Transcript();
+    const std::string id = Field(host.Transcript(), "foreign: getid = 0x00000000 size=4096 text=(\\S+)\n");
+    // The library's item makes it current, which the set needs.
+    host.Send("menus " + id + " 65536");
+    host.Send("select " + id + " 8");
+    host.Send("menus " + id + " 65536");
+    host.Send("select " + id + " 4");
+    EXPECT_TRUE(host.WaitFor("foreign: select = 0x00000000\nforeign: menus = 0x00000000 size=65536 text="))
+        << host.Transcript();
+    const std::string transcript = host.Finish();
+    EXPECT_NE(transcript.find("\"enabled\":true,\"id\":\"4\""), std::string::npos) << transcript;
+    EXPECT_NE(ReadFile(mDialogRequests).find("AskForOneString"), std::string::npos) << ReadFile(mDialogRequests);
+    const std::string sets = Fontctl("-getTopLevelSets workgroupIds=" + library);
+    EXPECT_NE(sets.find("Menu Fonts"), std::string::npos) << sets;
 }

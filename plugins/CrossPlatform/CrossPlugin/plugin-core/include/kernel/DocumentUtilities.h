@@ -11,14 +11,19 @@
 // kNotFoundIndex (or anything above it) means not found. Failures are logged
 // under "PluginInterface". The shared instance only holds its constant key
 // list; the lists are the caller's to serialise.
+//
+// libPluginKernel.so exports the class (with its virtual table and type
+// information) and the two free functions, for host adapters built against
+// this header with the same compiler and C++ library.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "PluginTraceLog.h"
 #include "SimpleJSON.h"
 
-class DocumentUtilities
+class PLUGIN_KERNEL_EXPORT DocumentUtilities
 {
 public:
     static constexpr uint64_t kNotFoundIndex = 0xFFFFFFFF;
@@ -58,6 +63,7 @@ private:
 
 // 0 with the index of the first record of that PostScript name, or
 // kNotFoundIndex; kNotFound when the font or a record before a match has none.
-uint32_t FindFontInArray(const JSONObject& oneFont, const JSONArray& fontArray, uint64_t& index);
+PLUGIN_KERNEL_EXPORT uint32_t FindFontInArray(const JSONObject& oneFont, const JSONArray& fontArray, uint64_t& index);
 // Fills destination's missing values from source; changed is only ever set.
-uint32_t MergeInMissingGlyphsealData(const JSONObject& source, JSONObject& destination, bool& changed);
+PLUGIN_KERNEL_EXPORT uint32_t MergeInMissingGlyphsealData(const JSONObject& source, JSONObject& destination,
+                                                          bool& changed);

@@ -17,6 +17,10 @@
 // key is freed. Only strings, arrays and objects (dictionaries) cross to and
 // from CF; other values are dropped with a log line. No shared state: a
 // value belongs to one thread at a time.
+//
+// libPluginKernel.so exports JSONValue beside DocumentUtilities, whose lists
+// hold its values: a host adapter makes, reads, writes and frees them
+// through the library's own code.
 
 #include <cstdint>
 #include <map>
@@ -25,12 +29,13 @@
 #include <vector>
 
 #include "CoreFoundationLite.h"
+#include "PluginTraceLog.h"
 
 class JSONValue;
 typedef std::vector<JSONValue*> JSONArray;
 typedef std::map<std::wstring, JSONValue*> JSONObject;
 
-class JSONValue
+class PLUGIN_KERNEL_EXPORT JSONValue
 {
 public:
     JSONValue();
