@@ -118,7 +118,6 @@ class FontProxy : public FontAndFamilyBaseProxy
     FM_ITEM_FIELD(TSInt32, fontPlatformType, setFontPlatformType)
     FM_ITEM_FIELD(TSInt32, activationMode, setActivationMode)
     FM_ITEM_FIELD(bool, isFavorite, setIsFavorite)
-    FM_ITEM_FIELD(std::shared_ptr<const std::set<char32_t>>, coveredCharacterSet, setCoveredCharacterSet)
     FM_ITEM_FIELD(double, kinseekerRelevancy, setKinseekerRelevancy)
     // The characters the font covers; null until a preview activation fills it.
     FM_ITEM_FIELD(std::shared_ptr<const GCharacterSet>, coveredCharacterSet, setCoveredCharacterSet)
