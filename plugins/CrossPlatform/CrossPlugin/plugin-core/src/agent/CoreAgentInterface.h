@@ -118,7 +118,7 @@ public:
     bool GetPermission(bool global, const std::string& columnName, SInt32 workgroupID);
 
     // ---- notifications ----
-    void EnqueueNotification(CoreAgentPluginNotification* notification) override;
+    void EnqueueNotification(CoreAgentPluginNotification&& notification) override;
     void InitializeDefaultWorkgroup() override { FontManagerInterface::InitializeDefaultWorkgroup(); }
     bool CheckSelectWorkgroup() override { return FontManagerInterface::CheckSelectWorkgroup(); }
     bool IsValidWorkgroupSelected() override { return FontManagerInterface::IsValidWorkgroupSelected(); }
