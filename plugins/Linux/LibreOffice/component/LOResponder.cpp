@@ -27,9 +27,6 @@ using namespace css;
 
 namespace
 {
-// Missing-font reports are handled together once they stop coming for 2 s.
-constexpr uint64_t kMissingFontQuietMilliseconds = 2000;
-
 uint64_t NowMilliseconds()
 {
     return static_cast<uint64_t>(
@@ -232,7 +229,6 @@ DocumentElement::DocumentElement() : mActivationIdentifier(FontActivationTracker
 DocumentElement::~DocumentElement()
 {
     Release(mEmbeddedDocGlyphSealInfo);
-    Release(mMissingFonts);
 }
 
 std::string DocumentElement::GetDocumentIdentifier()
@@ -636,34 +632,30 @@ void DocumentElement::FilterOutHostOnlyFonts(CFMutableArrayRef problemFonts)
 
 void DocumentElement::HandleMissingFont(const std::string& familyName)
 {
-    CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, familyName.c_str(), kCFStringEncodingUTF8);
-    if (name != nullptr)
-    {
-        CFMutableDictionaryRef record = GlyphSealSupport::CreateGlyphSealDictionaryWithFamilyName(name);
-        if (mMissingFonts == nullptr)
-            mMissingFonts = NewArray();
-        OutputIndentedAndFormattedString(0, "HandleMissingFont:  adding font \"%s\" to array", familyName.c_str());
-        CFArrayAppendValue(mMissingFonts, record);
-        CFRelease(record);
-        CFRelease(name);
-    }
-    mLastMissingFontTime = NowMilliseconds();
+    OutputIndentedAndFormattedString(0, "HandleMissingFont:  adding font \"%s\" to array", familyName.c_str());
+    mMissingFamilies.Add(familyName, NowMilliseconds());
 }
 
 void DocumentElement::CheckProcessMissingFonts()
 {
-    if (mMissingFonts == nullptr)
+    const std::vector<std::string> families = mMissingFamilies.TakeIfQuiet(NowMilliseconds());
+    if (families.empty())
         return;
-    if (mLastMissingFontTime + kMissingFontQuietMilliseconds <= NowMilliseconds())
+    CFMutableArrayRef fonts = NewArray();
+    for (const std::string& family : families)
     {
-        OutputIndentedAndFormattedString(0, "...CheckProcessMissingFonts:  Processing %d missing fonts",
-                                         static_cast<int>(CFArrayGetCount(mMissingFonts)));
-        CFMutableArrayRef fonts = mMissingFonts;
-        mMissingFonts = nullptr;
-        mLastMissingFontTime = 0;
-        ActivateMissingFonts(fonts, GetDocumentIdentifier());
-        CFRelease(fonts);
+        CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, family.c_str(), kCFStringEncodingUTF8);
+        if (name == nullptr)
+            continue;
+        CFMutableDictionaryRef record = GlyphSealSupport::CreateGlyphSealDictionaryWithFamilyName(name);
+        CFArrayAppendValue(fonts, record);
+        CFRelease(record);
+        CFRelease(name);
     }
+    OutputIndentedAndFormattedString(0, "...CheckProcessMissingFonts:  Processing %d missing fonts",
+                                     static_cast<int>(CFArrayGetCount(fonts)));
+    ActivateMissingFonts(fonts, GetDocumentIdentifier());
+    CFRelease(fonts);
 }
 
 void DocumentElement::ActivateMissingFonts(CFArrayRef fonts, std::string /*documentIdentifier*/)

@@ -26,6 +26,7 @@
 #include "CoreFoundationLite.h"
 #include "LOEventTable.h"
 #include "LOGlyphSealRecord.h"
+#include "MissingFamilyBatch.h"
 
 struct SDocumentRef
 {
@@ -92,8 +93,7 @@ private:
     std::string mDocumentName;
     DocGlyphSealInfo mGlyphSealInfo;
     CFMutableArrayRef mEmbeddedDocGlyphSealInfo = nullptr;
-    CFMutableArrayRef mMissingFonts = nullptr;
-    uint64_t mLastMissingFontTime = 0;  // monotonic milliseconds; 0 when the queue is empty
+    MissingFamilyBatch mMissingFamilies;
     std::string mActivationIdentifier;
     std::string mDocumentIdentifier;
     bool mCanExportFonts = false;

@@ -50,14 +50,15 @@ TEST_F(DocumentFontNaming, UsedFamiliesAndStylesGiveTheirPostScriptNames)
         {"empty style: the regular faces", "DejaVu Sans", "", {"DejaVuSans"}},
         {"no style at all", "DejaVu Sans", nullptr, {"DejaVuSans"}},
         {"Book is a regular word", "DejaVu Serif", "Book", {"DejaVuSerif"}},
+        // Families no machine has: a font package can bring any real one.
         {"no face of the family: family and family-Regular",
-         "Liberation Serif",
+         "Corvanta Absent Serif",
          nullptr,
-         {"LiberationSerif", "LiberationSerif-Regular"}},
+         {"CorvantaAbsentSerif", "CorvantaAbsentSerif-Regular"}},
         {"no face with a style: the made-up name and it with the style",
-         "Liberation Sans",
+         "Corvanta Absent Sans",
          "Bold",
-         {"LiberationSans", "LiberationSans-Bold"}},
+         {"CorvantaAbsentSans", "CorvantaAbsentSans-Bold"}},
     };
     for (const SNamingCase& c : cases)
     {

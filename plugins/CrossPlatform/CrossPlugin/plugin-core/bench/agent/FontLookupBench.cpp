@@ -20,13 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "AgentLauncher.h"
 #include "CPILoader.h"
 #include "CoreAgentInterface.h"
 #include "FmTestSandbox.h"
 #include "GFontLibraryFixture.h"
-#include "GIPCClient.h"
-#include "GOrchidraConfig.h"
-#include "GSystem.h"
 #include "HostAppInterface.h"
 
 extern char** environ;
@@ -192,10 +190,9 @@ bool StartAgent(UInt32 answerWithinMs)
             ::kill(sAgent, SIGKILL);
             ::waitpid(sAgent, nullptr, 0);
         });
-    const std::string agent =
-        GOrchidraConfig::GetAgentIPCReceiverBaseName() + "." + GSystem::OSGetUserSessionIdentifier();
-    GIPCClient ping("TWClient.bench." + std::to_string(::getpid()), agent);
-    if (ping.PingService(answerWithinMs) != 0)
+    // The first agent was killed: until this one registers, its name
+    // still leads to the dead one, which the wait sees through.
+    if (!WaitUntilAgentAnswers(answerWithinMs))
     {
         int status = 0;
         const bool ended = ::waitpid(sAgent, &status, WNOHANG) == sAgent;

@@ -19,6 +19,7 @@
 // unregistered and no callback still holds it.
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,4 +178,34 @@ public:
 
 protected:
     FontManagerInterface() = default;
+};
+
+// One pass of look-ups over a document's fonts, on the thread that makes it.
+// While one lives, a name the wrapper was already asked in the pass gets the
+// answer it got then, and the active-font test reads fontconfig's view once:
+// the pass activates nothing, and the naming rules ask for one name several
+// times (a family, its "-Regular" face, that face stripped of its style).
+// Passes nest; the outermost one's end forgets every answer. Other threads
+// are not affected.
+class FontLookupPass
+{
+public:
+    FontLookupPass();
+    ~FontLookupPass();
+    FontLookupPass(const FontLookupPass&) = delete;
+    FontLookupPass& operator=(const FontLookupPass&) = delete;
+
+    struct SAnswer
+    {
+        SInt32 result = 0;
+        FontManagerInterface::TFontIDs ids;
+    };
+    // The answer this thread's pass remembers for the look-up; null outside
+    // a pass or for a look-up not made in it. Valid until the next Remember
+    // or the pass's end.
+    static const SAnswer* Find(bool family, const std::string& name, SInt32 workgroupID);
+    static void Remember(bool family, const std::string& name, SInt32 workgroupID, const SAnswer& answer);
+    // The PostScript names of fontconfig's faces as this thread's pass first
+    // read them through read; null outside a pass.
+    static const std::set<std::string>* PostScriptNames(std::set<std::string> (*read)());
 };

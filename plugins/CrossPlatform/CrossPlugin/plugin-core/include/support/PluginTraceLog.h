@@ -43,6 +43,9 @@ extern "C"
     PLUGIN_KERNEL_EXPORT void StopLogging(void);
     // Allocates and frees 256 bytes, then traces "Heap is okay in %s, line %d".
     PLUGIN_KERNEL_EXPORT void ReleaseModeHeapCheck(const char* sourceName, int line);
+    // Whether lines are written now (between StartLogging and StopLogging):
+    // a caller on a hot path formats a line of level change 0 only then.
+    int PluginTraceLogIsOn(void);
 
 #ifdef __cplusplus
 }

@@ -305,9 +305,9 @@ void CoreAgentInterface::SetLastAgentCheckTime(long seconds)
     sLastAgentCheck.store(seconds);
 }
 
-void CoreAgentInterface::EnqueueNotification(CoreAgentPluginNotification* notification)
+void CoreAgentInterface::EnqueueNotification(CoreAgentPluginNotification&& notification)
 {
-    mQueue.EnqueueNotification(notification);
+    mQueue.EnqueueNotification(std::move(notification));
 }
 
 SInt32 CoreAgentInterface::ProcessNotifications()
@@ -348,7 +348,9 @@ extern "C" uint32_t CoreAgentNotificationCallback(int32_t kind, void* data)
             OutputIndentedAndFormattedString(0, "WARNING:  CoreAgentInterface::GetFontManager() returned NULL.");
         else
             (void)QueueNotificationForCallback(hold.wrapper, static_cast<UInt32>(kind), data);
-        if (kind != kPreviewsRenderedKind)
+        // The agent sends font notifications by the thousand: the line is
+        // formatted only for a log that is written.
+        if (kind != kPreviewsRenderedKind && PluginTraceLogIsOn())
             OutputIndentedAndFormattedString(
                 0, "CoreAgentNotificationCallback(callbackType=%d, pCallbackData=0x%08x) returning %d",
                 static_cast<int>(kind), Hex(data), static_cast<int>(kCallbackResult));

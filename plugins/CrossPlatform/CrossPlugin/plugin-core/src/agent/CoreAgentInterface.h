@@ -118,7 +118,7 @@ public:
     bool GetPermission(bool global, const std::string& columnName, SInt32 workgroupID);
 
     // ---- notifications ----
-    void EnqueueNotification(CoreAgentPluginNotification* notification) override;
+    void EnqueueNotification(CoreAgentPluginNotification&& notification) override;
     void InitializeDefaultWorkgroup() override { FontManagerInterface::InitializeDefaultWorkgroup(); }
     bool CheckSelectWorkgroup() override { return FontManagerInterface::CheckSelectWorkgroup(); }
     bool IsValidWorkgroupSelected() override { return FontManagerInterface::IsValidWorkgroupSelected(); }
@@ -134,6 +134,9 @@ private:
     template <typename TCall>
     UInt32 RunWithAgentRetry(const TCall& call);
     SInt32 FontIDsForName(const char* label, bool family, const char* name, SInt32 workgroupID, TFontIDs& out);
+    // The interface library's look-up in the library and then the system
+    // library; FontIDsForName answers from the pass in effect first.
+    SInt32 LookUpFontIDs(bool family, const char* name, SInt32 workgroupID, TFontIDs& out);
     SInt32 ActivateFontIDs(CFArrayRef fonts, CFMutableArrayRef outActivated, CFMutableArrayRef outNonCompliant);
     static void LogAgentNotRunning(UInt32 result);
     static void LogAgentRelaunch(bool automatic);

@@ -412,11 +412,8 @@ bool CoreAgentInterface::CanExportFromWorkgroup(CFArrayRef fonts)
 
 // ---- fonts ----
 
-SInt32 CoreAgentInterface::FontIDsForName(const char* label, bool family, const char* name, SInt32 workgroupID,
-                                          TFontIDs& outFontIDs)
+SInt32 CoreAgentInterface::LookUpFontIDs(bool family, const char* name, SInt32 workgroupID, TFontIDs& outFontIDs)
 {
-    OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::%s('%s', %d, ...)", label,
-                                     name != nullptr ? name : "", static_cast<int>(workgroupID));
     const uint32_t capacity = family ? kFamilyLookupCapacity : kPostScriptLookupCapacity;
     auto lookup = family ? PI().pfGetFontsByFamilyName : PI().pfGetFontsByPostscriptName;
     std::vector<UInt32> libraries;
@@ -440,6 +437,28 @@ SInt32 CoreAgentInterface::FontIDsForName(const char* label, bool family, const 
     outFontIDs.clear();
     AppendIDs(outFontIDs, first, firstCount, capacity);
     AppendIDs(outFontIDs, second, secondCount, capacity);
+    return result;
+}
+
+SInt32 CoreAgentInterface::FontIDsForName(const char* label, bool family, const char* name, SInt32 workgroupID,
+                                          TFontIDs& outFontIDs)
+{
+    OutputIndentedAndFormattedString(1, "Entering CoreAgentInterface::%s('%s', %d, ...)", label,
+                                     name != nullptr ? name : "", static_cast<int>(workgroupID));
+    const std::string key = name != nullptr ? name : "";
+    SInt32 result = 0;
+    if (const FontLookupPass::SAnswer* answer = FontLookupPass::Find(family, key, workgroupID))
+    {
+        result = answer->result;
+        outFontIDs = answer->ids;
+    }
+    else
+    {
+        result = LookUpFontIDs(family, name, workgroupID, outFontIDs);
+        // A failure is asked again: the agent may be back.
+        if (result == 0)
+            FontLookupPass::Remember(family, key, workgroupID, {result, outFontIDs});
+    }
     OutputIndentedAndFormattedString(-1, "CoreAgentInterface::%s(outFontIDs.size()=%d) returning %d", label,
                                      static_cast<int>(outFontIDs.size()), static_cast<int>(result));
     return result;

@@ -4,6 +4,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "FontManagerInterface.h"
 #include "PlatformStringUtils.h"
@@ -14,8 +16,34 @@ namespace
 // The Pascal strings of the host's font lookups hold 255 bytes at most.
 constexpr size_t kPascalNameBytes = 256;
 
+// The PostScript names of every face of the process's fontconfig view.
+std::set<std::string> ReadFontconfigPostScriptNames()
+{
+    (void)FcInitBringUptoDate();
+    std::set<std::string> names;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, nullptr);
+    FcFontSet* fonts = pattern != nullptr && objects != nullptr ? FcFontList(nullptr, pattern, objects) : nullptr;
+    for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i)
+    {
+        FcChar8* listed = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &listed) == FcResultMatch)
+            names.insert(reinterpret_cast<const char*>(listed));
+    }
+    if (fonts != nullptr)
+        FcFontSetDestroy(fonts);
+    if (objects != nullptr)
+        FcObjectSetDestroy(objects);
+    if (pattern != nullptr)
+        FcPatternDestroy(pattern);
+    return names;
+}
+
 bool FontconfigHasPostScriptName(const std::string& name)
 {
+    // A look-up pass reads the view once for all its names.
+    if (const std::set<std::string>* names = FontLookupPass::PostScriptNames(&ReadFontconfigPostScriptNames))
+        return names->count(name) != 0;
     // Picks up fonts activated since the view was made, at fontconfig's own
     // rescan pace.
     (void)FcInitBringUptoDate();

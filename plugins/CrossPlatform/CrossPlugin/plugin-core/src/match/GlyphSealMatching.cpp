@@ -534,6 +534,8 @@ SInt16 GlyphSealSupport::ProcessDocumentFontsForAutoActivation(CFArrayRef allDoc
     if (allDocumentFonts == nullptr || matchedFonts == nullptr || *matchedFonts == nullptr || problemFonts == nullptr ||
         *problemFonts == nullptr)
         return kGM_ParamError;
+    // The document's names repeat across its fonts' records.
+    const FontLookupPass pass;
     SInt16 status = 0;
     const CFIndex count = CFArrayGetCount(allDocumentFonts);
     FontProgressProperties* progress = nullptr;

@@ -1,5 +1,6 @@
 #include "CoreAgentPluginNotification.h"
 
+#include <utility>
 #include <vector>
 
 #include "CPFInterface.h"
@@ -77,9 +78,56 @@ bool GetBool(CFDictionaryRef dictionary, CFStringRef key, bool& value)
     return BoolOf(CFDictionaryGetValue(dictionary, key), value);
 }
 
-// The few keys of one notification, for Respond's test of up to 21 keys in
-// turn: the keys the callback puts are the very constants tested, so most
-// tests are a pointer comparison instead of hashing the key's text.
+// The keys Respond tests, in the order of the host's priorities (not of
+// the kinds).
+const CFStringRef* const kRespondOrder[] = {&kPluginNotification_OnlineStateChanged,
+                                            &kPluginNotification_LoggedInStateChanged,
+                                            &kPluginNotification_PanelDataChanged,
+                                            &kPluginNotification_WorkgroupsChanged,
+                                            &kPluginNotification_UserPermissionsChanged,
+                                            &kPluginNotification_AgentShutdown,
+                                            &kPluginNotification_FontActivated,
+                                            &kPluginNotification_DesignActivationNonCompliant,
+                                            &kPluginNotification_FontDeactivated,
+                                            &kPluginNotification_FontMissing,
+                                            &kPluginNotification_BulkReplicationProgress,
+                                            &kPluginNotification_BulkReplicationStopped,
+                                            &kPluginNotification_IncrementalReplicationProgress,
+                                            &kPluginNotification_IncrementalReplicationStopped,
+                                            &kPluginNotification_GoogleReplicationProgress,
+                                            &kPluginNotification_GoogleReplicationStopped,
+                                            &kPluginNotification_FontServerReplicationProgress,
+                                            &kPluginNotification_FontServerReplicationStopped,
+                                            &kPluginNotification_GoogleWebFontsEnabled,
+                                            &kPluginNotification_PreviewPNGsRendered,
+                                            &kPluginNotification_SmartListsChanged,
+                                            &kPluginNotification_OfflineDownloadFinished};
+
+// The keys whose answer reads more of the dictionary than a state, a font id
+// or the enabled flag.
+bool NeedsDictionary(CFStringRef key)
+{
+    return key == kPluginNotification_LoggedInStateChanged || key == kPluginNotification_BulkReplicationProgress ||
+           key == kPluginNotification_IncrementalReplicationProgress ||
+           key == kPluginNotification_GoogleReplicationProgress ||
+           key == kPluginNotification_FontServerReplicationProgress || key == kPluginNotification_PreviewPNGsRendered;
+}
+
+// The constant of kRespondOrder equal to key, or key itself.
+CFStringRef RespondKey(CFStringRef key)
+{
+    for (const CFStringRef* known : kRespondOrder)
+        if (*known == key)
+            return key;
+    for (const CFStringRef* known : kRespondOrder)
+        if (key != nullptr && CFEqual(*known, key))
+            return *known;
+    return key;
+}
+
+// The few keys of one dictionary, for Respond's test of its keys in turn:
+// the keys the callback puts are the very constants tested, so most tests
+// are a pointer comparison instead of comparing the key's text.
 class SKeyScan
 {
 public:
@@ -103,6 +151,17 @@ private:
     const size_t mCount;
     std::vector<const void*> mKeys;
     std::vector<const void*> mValues;
+};
+
+// What Respond acts on: the first key present, with its value, and what
+// the notification carries beside it.
+struct SNotice
+{
+    CFStringRef key = nullptr;
+    bool value = false;
+    SInt64 fontID = -1;
+    int enabled = -1;
+    CFDictionaryRef dictionary = nullptr;  // null for a notification held without one
 };
 
 SInt64 GetNumber(CFDictionaryRef dictionary, CFStringRef key, SInt64 missing)
@@ -184,57 +243,44 @@ void RespondToLogin(CoreAgentNotificationOwner* owner, CFDictionaryRef dictionar
             host->RebuildWorkgroupsMenu();
     }
 }
-}  // namespace
 
-CoreAgentPluginNotification::CoreAgentPluginNotification(CoreAgentNotificationOwner* owner)
-    : mOwner(owner), mDictionary(CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                           &kCFTypeDictionaryValueCallBacks))
+// Acts on notice.key; the branches are tried in the order of kRespondOrder.
+SInt32 RespondTo(CoreAgentNotificationOwner* owner, const SNotice& notice)
 {
-}
-
-CoreAgentPluginNotification::~CoreAgentPluginNotification()
-{
-    if (mDictionary != nullptr)
-        CFRelease(mDictionary);
-}
-
-SInt32 CoreAgentPluginNotification::Respond()
-{
-    if (mOwner == nullptr)
-        return -1;
-    CFDictionaryRef dictionary = mDictionary;
+    const CFStringRef key = notice.key;
+    CFDictionaryRef dictionary = notice.dictionary;
     HostAppInterface* host = HostAppInterface::GetHostAppInterface();
-    const SKeyScan keys(dictionary);
-    bool value = false;
-    if (keys.Bool(kPluginNotification_OnlineStateChanged, value))
+    if (key == nullptr)
+        return 0;
+    if (key == kPluginNotification_OnlineStateChanged)
     {
-        OutputIndentedAndFormattedString(0, ">>> notification: Online state changed to '%s'", value ? "true" : "false");
+        OutputIndentedAndFormattedString(0, ">>> notification: Online state changed to '%s'",
+                                         notice.value ? "true" : "false");
         if (host != nullptr)
-            host->SetIsOnline(value);
+            host->SetIsOnline(notice.value);
         if (CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface())
-            binding->SetIsOnline(value);
+            binding->SetIsOnline(notice.value);
     }
-    else if (keys.Bool(kPluginNotification_LoggedInStateChanged, value))
-        RespondToLogin(mOwner, dictionary, host);
-    else if (keys.Bool(kPluginNotification_PanelDataChanged, value))
+    else if (key == kPluginNotification_LoggedInStateChanged)
+        RespondToLogin(owner, dictionary, host);
+    else if (key == kPluginNotification_PanelDataChanged)
     {
         OutputIndentedAndFormattedString(0, ">>> notification: Data changed");
         if (host != nullptr)
             host->HandlePanelDataChanged();
     }
-    else if (keys.Bool(kPluginNotification_WorkgroupsChanged, value) ||
-             keys.Bool(kPluginNotification_UserPermissionsChanged, value))
+    else if (key == kPluginNotification_WorkgroupsChanged || key == kPluginNotification_UserPermissionsChanged)
     {
         OutputIndentedAndFormattedString(0, ">>> notification: Workgroups changed");
         if (host != nullptr)
             host->RebuildWorkgroupsMenu();
-        if (!mOwner->IsValidWorkgroupSelected() && !TressoryGlobals::ReplicationRunning())
+        if (!owner->IsValidWorkgroupSelected() && !TressoryGlobals::ReplicationRunning())
         {
-            mOwner->InitializeDefaultWorkgroup();
-            (void)mOwner->CheckSelectWorkgroup();
+            owner->InitializeDefaultWorkgroup();
+            (void)owner->CheckSelectWorkgroup();
         }
     }
-    else if (keys.Bool(kPluginNotification_AgentShutdown, value))
+    else if (key == kPluginNotification_AgentShutdown)
     {
         OutputIndentedAndFormattedString(0, ">>> notification: Agent shut down");
         OutputIndentedAndFormattedString(0, "Disabling plugin functionality");
@@ -246,130 +292,203 @@ SInt32 CoreAgentPluginNotification::Respond()
             (void)binding->ShowFontManagerNotFoundMessageBox();
         }
     }
-    else if (keys.Bool(kPluginNotification_FontActivated, value))
+    else if (key == kPluginNotification_FontActivated)
     {
-        const SInt64 fontID = GetFontID(dictionary);
-        if (fontID >= 0)
+        if (notice.fontID >= 0)
         {
-            OutputIndentedAndFormattedString(0, ">>> notification: font %d activated", static_cast<int>(fontID));
+            // Fonts come in bursts of thousands: the line is formatted only
+            // for a log that is written.
+            if (PluginTraceLogIsOn())
+                OutputIndentedAndFormattedString(0, ">>> notification: font %d activated",
+                                                 static_cast<int>(notice.fontID));
             if (host != nullptr)
-                host->FontActivated(static_cast<UInt32>(fontID));
+                host->FontActivated(static_cast<UInt32>(notice.fontID));
         }
     }
-    else if (keys.Bool(kPluginNotification_DesignActivationNonCompliant, value))
+    else if (key == kPluginNotification_DesignActivationNonCompliant)
     {
-        const SInt64 fontID = GetFontID(dictionary);
-        if (fontID >= 0 && host != nullptr)
-            host->DesignActivationFailedComplianceCheck(static_cast<UInt32>(fontID));
+        if (notice.fontID >= 0 && host != nullptr)
+            host->DesignActivationFailedComplianceCheck(static_cast<UInt32>(notice.fontID));
     }
-    else if (keys.Bool(kPluginNotification_FontDeactivated, value))
+    else if (key == kPluginNotification_FontDeactivated)
     {
-        const SInt64 fontID = GetFontID(dictionary);
-        if (fontID >= 0)
+        if (notice.fontID >= 0)
         {
-            OutputIndentedAndFormattedString(0, ">>> notification: font %d deactivated", static_cast<int>(fontID));
+            if (PluginTraceLogIsOn())
+                OutputIndentedAndFormattedString(0, ">>> notification: font %d deactivated",
+                                                 static_cast<int>(notice.fontID));
             if (host != nullptr)
-                host->FontDeactivated(static_cast<UInt32>(fontID));
+                host->FontDeactivated(static_cast<UInt32>(notice.fontID));
         }
     }
-    else if (keys.Bool(kPluginNotification_FontMissing, value))
+    else if (key == kPluginNotification_FontMissing)
     {
-        const SInt64 fontID = GetFontID(dictionary);
-        if (fontID >= 0 && host != nullptr)
-            host->FontMissing(static_cast<UInt32>(fontID));
+        if (notice.fontID >= 0 && host != nullptr)
+            host->FontMissing(static_cast<UInt32>(notice.fontID));
     }
-    else if (keys.Bool(kPluginNotification_BulkReplicationProgress, value))
+    else if (key == kPluginNotification_BulkReplicationProgress)
     {
         TressoryGlobals::SetBulkReplicationRunning(true);
         if (host != nullptr)
             host->BulkReplicationProgress(dictionary);
     }
-    else if (keys.Bool(kPluginNotification_BulkReplicationStopped, value))
+    else if (key == kPluginNotification_BulkReplicationStopped)
     {
         TressoryGlobals::SetBulkReplicationRunning(false);
-        (void)mOwner->CheckSelectWorkgroup();
+        (void)owner->CheckSelectWorkgroup();
         if (host != nullptr)
             host->BulkReplicationStopped();
     }
-    else if (keys.Bool(kPluginNotification_IncrementalReplicationProgress, value))
+    else if (key == kPluginNotification_IncrementalReplicationProgress)
     {
         TressoryGlobals::SetIncrementalReplicationRunning(true);
         if (host != nullptr)
             host->IncrementalReplicationProgress(dictionary);
     }
-    else if (keys.Bool(kPluginNotification_IncrementalReplicationStopped, value))
+    else if (key == kPluginNotification_IncrementalReplicationStopped)
     {
         TressoryGlobals::SetIncrementalReplicationRunning(false);
-        (void)mOwner->CheckSelectWorkgroup();
+        (void)owner->CheckSelectWorkgroup();
         if (host != nullptr)
             host->IncrementalReplicationStopped();
     }
     else if (host == nullptr)
         return 0;
-    else if (keys.Bool(kPluginNotification_GoogleReplicationProgress, value))
+    else if (key == kPluginNotification_GoogleReplicationProgress)
         host->GoogleReplicationProgress(dictionary);
-    else if (keys.Bool(kPluginNotification_GoogleReplicationStopped, value))
+    else if (key == kPluginNotification_GoogleReplicationStopped)
         host->GoogleReplicationStopped();
-    else if (keys.Bool(kPluginNotification_FontServerReplicationProgress, value))
+    else if (key == kPluginNotification_FontServerReplicationProgress)
         host->FontServerReplicationProgress(dictionary);
-    else if (keys.Bool(kPluginNotification_FontServerReplicationStopped, value))
+    else if (key == kPluginNotification_FontServerReplicationStopped)
         host->FontServerReplicationStopped();
-    else if (keys.Bool(kPluginNotification_GoogleWebFontsEnabled, value))
+    else if (key == kPluginNotification_GoogleWebFontsEnabled)
     {
-        bool enabled = false;
-        if (GetBool(dictionary, kPluginNotification_Enabled, enabled))
-            host->GoogleWebFontsEnabled(enabled);
+        if (notice.enabled >= 0)
+            host->GoogleWebFontsEnabled(notice.enabled != 0);
     }
-    else if (keys.Bool(kPluginNotification_PreviewPNGsRendered, value))
+    else if (key == kPluginNotification_PreviewPNGsRendered)
     {
         CFTypeRef images = CFDictionaryGetValue(dictionary, kPluginNotification_FontPNGs);
         host->PreviewPNGsRendered(images != nullptr && CFGetTypeID(images) == CFDictionaryGetTypeID()
                                       ? static_cast<CFDictionaryRef>(images)
                                       : nullptr);
     }
-    else if (keys.Bool(kPluginNotification_SmartListsChanged, value))
+    else if (key == kPluginNotification_SmartListsChanged)
         host->SmartListsChanged();
-    else if (keys.Bool(kPluginNotification_OfflineDownloadFinished, value))
+    else if (key == kPluginNotification_OfflineDownloadFinished)
         host->OfflineDownloadFinished();
     return 0;
 }
+}  // namespace
 
-CoreAgentPluginNotificationQueue::~CoreAgentPluginNotificationQueue()
+CoreAgentPluginNotification::CoreAgentPluginNotification(CoreAgentNotificationOwner* owner)
+    : mOwner(owner), mDictionary(CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                           &kCFTypeDictionaryValueCallBacks))
 {
-    for (CoreAgentPluginNotification* notification : mNotifications)
-        delete notification;
 }
 
-void CoreAgentPluginNotificationQueue::EnqueueNotification(CoreAgentPluginNotification* notification)
+CoreAgentPluginNotification::CoreAgentPluginNotification(CoreAgentNotificationOwner* owner, CFStringRef key, bool value,
+                                                         SInt64 fontID, int enabled)
+    : mOwner(owner), mKey(RespondKey(key)), mValue(value), mFontID(fontID), mEnabled(enabled)
 {
-    if (notification == nullptr)
-        return;
+}
+
+CoreAgentPluginNotification::CoreAgentPluginNotification(CoreAgentPluginNotification&& other) noexcept
+    : mOwner(other.mOwner), mDictionary(std::exchange(other.mDictionary, nullptr)), mKey(other.mKey),
+      mValue(other.mValue), mFontID(other.mFontID), mEnabled(other.mEnabled)
+{
+}
+
+CoreAgentPluginNotification::~CoreAgentPluginNotification()
+{
+    if (mDictionary != nullptr)
+        CFRelease(mDictionary);
+}
+
+CFMutableDictionaryRef CoreAgentPluginNotification::GetDictionary()
+{
+    if (mDictionary != nullptr)
+        return mDictionary;
+    mDictionary = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                            &kCFTypeDictionaryValueCallBacks);
+    if (mDictionary == nullptr)
+        return nullptr;
+    if (mKey != nullptr)
+        CFDictionarySetValue(mDictionary, mKey, mValue ? kCFBooleanTrue : kCFBooleanFalse);
+    if (mFontID >= 0)
+        SetNumber(mDictionary, kPluginNotification_FontActivation_Font_ID, mFontID);
+    if (mEnabled >= 0)
+        CFDictionarySetValue(mDictionary, kPluginNotification_Enabled,
+                             mEnabled != 0 ? kCFBooleanTrue : kCFBooleanFalse);
+    mKey = nullptr;
+    return mDictionary;
+}
+
+SInt32 CoreAgentPluginNotification::Respond()
+{
+    if (mOwner == nullptr)
+        return -1;
+    SNotice notice;
+    if (mDictionary == nullptr && !NeedsDictionary(mKey))
+    {
+        notice.key = mKey;
+        notice.value = mValue;
+        notice.fontID = mFontID;
+        notice.enabled = mEnabled;
+        return RespondTo(mOwner, notice);
+    }
+    CFDictionaryRef dictionary = GetDictionary();
+    if (dictionary == nullptr)
+        return 0;
+    const SKeyScan keys(dictionary);
+    for (const CFStringRef* key : kRespondOrder)
+        if (keys.Bool(*key, notice.value))
+        {
+            notice.key = *key;
+            break;
+        }
+    notice.dictionary = dictionary;
+    notice.fontID = GetFontID(dictionary);
+    bool enabled = false;
+    if (GetBool(dictionary, kPluginNotification_Enabled, enabled))
+        notice.enabled = enabled ? 1 : 0;
+    return RespondTo(mOwner, notice);
+}
+
+CoreAgentPluginNotificationQueue::~CoreAgentPluginNotificationQueue() = default;
+
+void CoreAgentPluginNotificationQueue::EnqueueNotification(CoreAgentPluginNotification&& notification)
+{
     std::lock_guard<std::mutex> guard(mMutex);
-    mNotifications.push_back(notification);
+    mNotifications.push_back(std::move(notification));
 }
 
-CoreAgentPluginNotification* CoreAgentPluginNotificationQueue::DequeueNotification()
+std::optional<CoreAgentPluginNotification> CoreAgentPluginNotificationQueue::TakeOldest()
 {
     std::lock_guard<std::mutex> guard(mMutex);
     if (mNotifications.empty())
-        return nullptr;
-    CoreAgentPluginNotification* oldest = mNotifications.front();
+        return std::nullopt;
+    std::optional<CoreAgentPluginNotification> oldest(std::move(mNotifications.front()));
     mNotifications.pop_front();
     return oldest;
 }
 
+CoreAgentPluginNotification* CoreAgentPluginNotificationQueue::DequeueNotification()
+{
+    std::optional<CoreAgentPluginNotification> oldest = TakeOldest();
+    return oldest ? new CoreAgentPluginNotification(std::move(*oldest)) : nullptr;
+}
+
 SInt32 CoreAgentPluginNotificationQueue::ProcessAllNotifications()
 {
+    // One queued while another is answered joins the back: it is answered
+    // in this drain, after those that came before it.
     SInt32 handled = 0;
-    CoreAgentPluginNotification* current = DequeueNotification();
-    while (current != nullptr)
+    while (std::optional<CoreAgentPluginNotification> current = TakeOldest())
     {
-        CoreAgentPluginNotification* next = DequeueNotification();
         (void)current->Respond();
-        delete current;
         ++handled;
-        // One queued while current was answered comes after next.
-        current = next != nullptr ? next : DequeueNotification();
     }
     return handled;
 }
@@ -378,9 +497,7 @@ void CreatePluginBooleanNotification(CoreAgentNotificationOwner* owner, CFString
 {
     if (owner == nullptr)
         return;
-    CoreAgentPluginNotification* notification = new CoreAgentPluginNotification(owner);
-    CFDictionarySetValue(notification->GetDictionary(), key, value ? kCFBooleanTrue : kCFBooleanFalse);
-    owner->EnqueueNotification(notification);
+    owner->EnqueueNotification(CoreAgentPluginNotification(owner, key, value));
 }
 
 void CopyDictionaryContents(const void* key, const void* value, void* target)
@@ -405,23 +522,22 @@ bool QueueNotificationForCallback(CoreAgentNotificationOwner* owner, UInt32 kind
                 return false;
             CreatePluginBooleanNotification(owner, row->key, *static_cast<const UInt8*>(data) != 0);
             return true;
+        case EPayload::Enabled:
+            owner->EnqueueNotification(CoreAgentPluginNotification(
+                owner, row->key, true, -1, data != nullptr ? (*static_cast<const UInt8*>(data) != 0 ? 1 : 0) : -1));
+            return true;
+        case EPayload::FontID:
+            owner->EnqueueNotification(CoreAgentPluginNotification(
+                owner, row->key, true, data != nullptr ? static_cast<SInt64>(*static_cast<const UInt32*>(data)) : -1));
+            return true;
         default:
             break;
     }
-    CoreAgentPluginNotification* notification = new CoreAgentPluginNotification(owner);
-    CFMutableDictionaryRef dictionary = notification->GetDictionary();
+    CoreAgentPluginNotification notification(owner);
+    CFMutableDictionaryRef dictionary = notification.GetDictionary();
     CFDictionarySetValue(dictionary, row->key, kCFBooleanTrue);
     switch (row->payload)
     {
-        case EPayload::Enabled:
-            if (data != nullptr)
-                CFDictionarySetValue(dictionary, kPluginNotification_Enabled,
-                                     *static_cast<const UInt8*>(data) != 0 ? kCFBooleanTrue : kCFBooleanFalse);
-            break;
-        case EPayload::FontID:
-            if (data != nullptr)
-                SetNumber(dictionary, kPluginNotification_FontActivation_Font_ID, *static_cast<const UInt32*>(data));
-            break;
         case EPayload::Entries:
             if (data != nullptr)
                 CopyEntries(static_cast<CFDictionaryRef>(data), dictionary);
@@ -433,6 +549,6 @@ bool QueueNotificationForCallback(CoreAgentNotificationOwner* owner, UInt32 kind
         default:
             break;
     }
-    owner->EnqueueNotification(notification);
+    owner->EnqueueNotification(std::move(notification));
     return true;
 }

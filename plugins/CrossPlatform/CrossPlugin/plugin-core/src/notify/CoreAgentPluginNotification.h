@@ -19,6 +19,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "CoreFoundationLite.h"
 
@@ -40,9 +41,8 @@ class CoreAgentNotificationOwner
 {
 public:
     virtual ~CoreAgentNotificationOwner() = default;
-    // Takes the notification (null is ignored) onto the wrapper's queue; any
-    // thread.
-    virtual void EnqueueNotification(CoreAgentPluginNotification* notification) = 0;
+    // Moves the notification onto the wrapper's queue; any thread.
+    virtual void EnqueueNotification(CoreAgentPluginNotification&& notification) = 0;
     // The facade's library choice after a login or library change.
     virtual void InitializeDefaultWorkgroup() = 0;
     virtual bool CheckSelectWorkgroup() = 0;
@@ -52,24 +52,44 @@ public:
     virtual void AskUserToRelaunchAgent() = 0;
 };
 
+// A notification is its dictionary. The kinds that carry no dictionary of
+// their own (a state, a font id) are held as their key and value alone, and
+// their dictionary is made only when one is asked for: the agent sends
+// thousands of font notifications in a burst, and each dictionary costs
+// several allocations on both threads.
 class CoreAgentPluginNotification
 {
 public:
     // An empty notification of owner (not owned, may be null).
     explicit CoreAgentPluginNotification(CoreAgentNotificationOwner* owner);
+    // The notification holding key = value, with fontID (when not negative)
+    // under kPluginNotification_FontActivation_Font_ID and enabled (0 or 1;
+    // negative: none) under kPluginNotification_Enabled.
+    CoreAgentPluginNotification(CoreAgentNotificationOwner* owner, CFStringRef key, bool value, SInt64 fontID = -1,
+                                int enabled = -1);
     ~CoreAgentPluginNotification();
+    // The queue holds notifications by value: moving leaves other empty.
+    CoreAgentPluginNotification(CoreAgentPluginNotification&& other) noexcept;
     CoreAgentPluginNotification(const CoreAgentPluginNotification&) = delete;
     CoreAgentPluginNotification& operator=(const CoreAgentPluginNotification&) = delete;
+    CoreAgentPluginNotification& operator=(CoreAgentPluginNotification&&) = delete;
 
-    // The notification's own dictionary, valid while it lives.
-    CFMutableDictionaryRef GetDictionary() const { return mDictionary; }
+    // The notification's own dictionary, valid while it lives; from then on
+    // the dictionary alone is the notification.
+    CFMutableDictionaryRef GetDictionary();
     // Acts on the first key present (the order is the one of the host's
     // priorities, not of the kinds); 0, or -1 without an owner.
     SInt32 Respond();
 
 private:
     CoreAgentNotificationOwner* const mOwner;
-    const CFMutableDictionaryRef mDictionary;
+    CFMutableDictionaryRef mDictionary = nullptr;
+    // Without a dictionary: the key (one of the constants Respond tests),
+    // its value and what the kind carries beside it.
+    CFStringRef mKey = nullptr;
+    bool mValue = false;
+    SInt64 mFontID = -1;
+    int mEnabled = -1;
 };
 
 class CoreAgentPluginNotificationQueue
@@ -81,17 +101,23 @@ public:
     CoreAgentPluginNotificationQueue(const CoreAgentPluginNotificationQueue&) = delete;
     CoreAgentPluginNotificationQueue& operator=(const CoreAgentPluginNotificationQueue&) = delete;
 
-    // Appends and takes ownership; null is ignored. Any thread.
-    void EnqueueNotification(CoreAgentPluginNotification* notification);
-    // The oldest notification, now the caller's, or null when empty.
+    // Appends; any thread.
+    void EnqueueNotification(CoreAgentPluginNotification&& notification);
+    // The oldest notification, now the caller's (to delete), or null when
+    // empty.
     CoreAgentPluginNotification* DequeueNotification();
     // Answers and deletes every notification in arrival order, those queued
     // meanwhile included; the number answered.
     SInt32 ProcessAllNotifications();
 
 private:
+    // The oldest notification, moved out, or none.
+    std::optional<CoreAgentPluginNotification> TakeOldest();
+
     std::mutex mMutex;
-    std::deque<CoreAgentPluginNotification*> mNotifications;
+    // By value: a burst of notifications costs an allocation per block of
+    // them, not one each.
+    std::deque<CoreAgentPluginNotification> mNotifications;
 };
 
 // A new notification holding key = value, queued on owner.

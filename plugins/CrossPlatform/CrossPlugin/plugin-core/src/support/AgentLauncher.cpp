@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,8 @@ const char* const kTypewardenArgsKeyName = "typewarden.args";
 
 namespace
 {
+// Between two pings of an agent that is not up yet.
+constexpr std::chrono::milliseconds kPingRetryPause{100};
 // Linux keeps a command name of at most 15 bytes (/proc/<pid>/comm).
 constexpr size_t kCommandNameBytes = 15;
 
@@ -176,7 +179,22 @@ bool WaitUntilAgentAnswers(uint32_t timeoutMs)
                                GSystem::OSGetUserSessionIdentifier() + "." +
                                std::to_string(GSystem::OSGetProcessIdentifier());
     GIPCClient ping(client, agent);
-    const uint32_t result = ping.PingService(timeoutMs);
+    // A killed agent's name stays registered until its successor registers
+    // its own: a ping meanwhile fails as soon as its connection is refused,
+    // long before its timeout, so it is sent again until the time is up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    uint32_t result = CoreErrorCodes::kError;
+    for (;;)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= static_cast<long long>(GIPCClient::kPingReplyTimeout))
+            break;
+        result = ping.PingService(static_cast<TUInt32>(left));
+        if (result == 0)
+            break;
+        std::this_thread::sleep_for(kPingRetryPause);
+    }
     if (result != 0)
         OutputIndentedAndFormattedString(0, "The agent just started did not answer within %u ms",
                                          static_cast<unsigned>(timeoutMs));

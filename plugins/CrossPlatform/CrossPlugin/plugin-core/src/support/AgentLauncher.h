@@ -45,7 +45,9 @@ bool TakeAgentLaunchPending();
 // A started agent serves its IPC within this (it opens its database and
 // vault first).
 constexpr uint32_t kAgentReadyTimeoutMs = 10000;
-// Whether the agent answers its IPC ping within timeoutMs (a failure logged).
+// Whether the agent answers its IPC ping within timeoutMs (a failure logged);
+// a ping refused before then, as while a killed agent's name still stands
+// for its successor, is sent again.
 bool WaitUntilAgentAnswers(uint32_t timeoutMs);
 // The value of the first line of <Library>/<folderName>/<fileName> holding
 // key for which GetValueAtEndOfThisLine succeeds; kUnknownError otherwise.

@@ -160,6 +160,11 @@ extern "C"
         log.fd = -1;
     }
 
+    int PluginTraceLogIsOn(void)
+    {
+        return sWriting.load(std::memory_order_acquire) ? 1 : 0;
+    }
+
     void ReleaseModeHeapCheck(const char* sourceName, int line)
     {
         void* volatile block = malloc(256);

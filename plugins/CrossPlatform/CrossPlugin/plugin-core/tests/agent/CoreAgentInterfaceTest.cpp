@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <thread>
 
 #include "CoreAgentInterface.h"
@@ -307,6 +308,73 @@ TEST_F(CoreAgentInterfaceTest, PostScriptLookupsSearchTheLibraryThenTheSystemLib
     EXPECT_EQ(wrapper->ActivateFontByName("DejaVuSans", 5, "doc", nullptr), -50);
 }
 
+TEST_F(CoreAgentInterfaceTest, ALookupPassAsksTheInterfaceLibraryOnceForEachNameItSucceedsWith)
+{
+    CoreAgentInterface* wrapper = MakeWrapper();
+    using TIDs = FontManagerInterface::TFontIDs;
+    // Each step looks a PostScript name up in a library, with the stand-in's
+    // answer changed first when change is set, and counts the interface
+    // library's calls (two for a library with the system library).
+    struct SStep
+    {
+        const char* name;
+        SInt32 library;
+        bool change;
+        TIDs ids;
+        size_t calls;
+    };
+    const struct
+    {
+        const char* label;
+        bool pass;
+        std::vector<SStep> steps;
+    } cases[] = {
+        {"in a pass, a name asked again is answered as the first time",
+         true,
+         {{"A", 5, false, {11, 70}, 2},
+          {"A", 5, true, {11, 70}, 0},
+          {"B", 5, false, {12, 70}, 2},
+          {"A", 6, false, {12, 70}, 2}}},
+        {"without a pass, every look-up asks", false, {{"A", 5, false, {11, 70}, 2}, {"A", 5, true, {12, 70}, 2}}},
+    };
+    for (const auto& c : cases)
+    {
+        Fake().postScriptIDs = {11};
+        std::optional<FontLookupPass> pass;
+        if (c.pass)
+            pass.emplace();
+        for (const SStep& step : c.steps)
+        {
+            if (step.change)
+                Fake().postScriptIDs = {12};
+            Fake().lookupLibraries.clear();
+            TIDs ids;
+            EXPECT_EQ(wrapper->FontIDsForPostScriptName(step.name, step.library, ids), 0) << c.label;
+            EXPECT_EQ(ids, step.ids) << c.label << ": " << step.name << " in " << step.library;
+            EXPECT_EQ(Fake().lookupLibraries.size(), step.calls) << c.label << ": " << step.name;
+        }
+    }
+
+    // The pass's end forgets its answers, and a failure is never kept.
+    Fake().postScriptIDs = {11};
+    TIDs ids;
+    {
+        const FontLookupPass pass;
+        ASSERT_EQ(wrapper->FontIDsForPostScriptName("C", 5, ids), 0);
+        Fake().systemIDs.assign(1500, 3);
+        EXPECT_EQ(wrapper->FontIDsForPostScriptName("D", 5, ids), -1);
+        Fake().systemIDs = {70};
+        Fake().lookupLibraries.clear();
+        EXPECT_EQ(wrapper->FontIDsForPostScriptName("D", 5, ids), 0) << "asked again after failing";
+        EXPECT_EQ(Fake().lookupLibraries.size(), 2u);
+    }
+    Fake().postScriptIDs = {12};
+    Fake().lookupLibraries.clear();
+    ASSERT_EQ(wrapper->FontIDsForPostScriptName("C", 5, ids), 0);
+    EXPECT_EQ(ids, (TIDs{12, 70})) << "a new pass or none asks afresh";
+    EXPECT_EQ(Fake().lookupLibraries.size(), 2u);
+}
+
 TEST_F(CoreAgentInterfaceTest, LibraryListsAreLocalisedAndNameTheFonts)
 {
     CoreAgentInterface* wrapper = MakeWrapper();
@@ -370,15 +438,22 @@ TEST_F(CoreAgentInterfaceTest, LibraryListsAreLocalisedAndNameTheFonts)
 
 TEST(FontManagerInterfaceTest, ActiveFontsAreFoundByTheirExactPostScriptName)
 {
-    // DejaVu is a system font of the test machine.
-    EXPECT_TRUE(FontManagerInterface::IsFontActive(std::string("DejaVuSans")));
-    EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("dejavusans"))) << "case counts";
-    EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("DejaVuSans-NoSuchFace")));
-    EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("")));
-    const unsigned char pascal[] =
-        "\x0a"
-        "DejaVuSans";
-    EXPECT_TRUE(FontManagerInterface::IsFontActive(pascal));
+    // DejaVu is a system font of the test machine. A look-up pass reads the
+    // view once and must answer the same.
+    for (const bool inPass : {false, true})
+    {
+        std::optional<FontLookupPass> pass;
+        if (inPass)
+            pass.emplace();
+        EXPECT_TRUE(FontManagerInterface::IsFontActive(std::string("DejaVuSans"))) << inPass;
+        EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("dejavusans"))) << "case counts " << inPass;
+        EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string("DejaVuSans-NoSuchFace"))) << inPass;
+        EXPECT_FALSE(FontManagerInterface::IsFontActive(std::string(""))) << inPass;
+        const unsigned char pascal[] =
+            "\x0a"
+            "DejaVuSans";
+        EXPECT_TRUE(FontManagerInterface::IsFontActive(pascal)) << inPass;
+    }
 }
 
 TEST_F(CoreAgentInterfaceTest, ACallThatMeetsShutdownOnceRelaunchesWithoutAMessage)

@@ -24,9 +24,9 @@ public:
     // Run once by the next CheckSelectWorkgroup, to queue while answering.
     std::function<void()> onCheck;
 
-    void EnqueueNotification(CoreAgentPluginNotification* notification) override
+    void EnqueueNotification(CoreAgentPluginNotification&& notification) override
     {
-        queue.EnqueueNotification(notification);
+        queue.EnqueueNotification(std::move(notification));
     }
     void InitializeDefaultWorkgroup() override { calls.push_back("InitializeDefaultWorkgroup"); }
     bool CheckSelectWorkgroup() override

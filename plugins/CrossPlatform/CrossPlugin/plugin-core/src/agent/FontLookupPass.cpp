@@ -1,0 +1,63 @@
+#include <optional>
+#include <tuple>
+
+#include "FontManagerInterface.h"
+
+namespace
+{
+using TKey = std::tuple<bool, std::string, SInt32>;
+
+struct SPassState
+{
+    int depth = 0;
+    std::map<TKey, FontLookupPass::SAnswer> answers;
+    std::optional<std::set<std::string>> postScriptNames;
+};
+
+SPassState& State()
+{
+    thread_local SPassState sState;
+    return sState;
+}
+}  // namespace
+
+FontLookupPass::FontLookupPass()
+{
+    ++State().depth;
+}
+
+FontLookupPass::~FontLookupPass()
+{
+    SPassState& state = State();
+    if (--state.depth == 0)
+    {
+        state.answers.clear();
+        state.postScriptNames.reset();
+    }
+}
+
+const FontLookupPass::SAnswer* FontLookupPass::Find(bool family, const std::string& name, SInt32 workgroupID)
+{
+    SPassState& state = State();
+    if (state.depth == 0)
+        return nullptr;
+    const auto found = state.answers.find(TKey(family, name, workgroupID));
+    return found != state.answers.end() ? &found->second : nullptr;
+}
+
+void FontLookupPass::Remember(bool family, const std::string& name, SInt32 workgroupID, const SAnswer& answer)
+{
+    SPassState& state = State();
+    if (state.depth > 0)
+        state.answers[TKey(family, name, workgroupID)] = answer;
+}
+
+const std::set<std::string>* FontLookupPass::PostScriptNames(std::set<std::string> (*read)())
+{
+    SPassState& state = State();
+    if (state.depth == 0)
+        return nullptr;
+    if (!state.postScriptNames)
+        state.postScriptNames = read();
+    return &*state.postScriptNames;
+}
