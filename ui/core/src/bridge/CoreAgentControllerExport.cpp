@@ -67,7 +67,7 @@ TUInt32 CoreAgentController::exportIDsOfThings(const ExportFontOperation::TThing
                 const std::shared_ptr<IMainWindowContext> window = GMainWindowContext::Get();
                 const GDictionaryPtr uiState = window ? window->uiStateDictionary() : nullptr;
                 for (const std::shared_ptr<FontProxy>& font :
-                     static_cast<const FamilyProxy&>(*item).fontsInFamily(uiState ? *uiState : GDictionary()))
+                     static_cast<FamilyProxy&>(*item).fontsInFamily(uiState ? *uiState : GDictionary()))
                     if (font)
                         fontIDs.push_back(font->coreAgentID());
                 break;
