@@ -4,6 +4,7 @@
 // controller that made them. Held weakly; main thread.
 
 #include <memory>
+#include <string>
 
 #include "GTypes.h"
 
@@ -21,4 +22,11 @@ public:
     // Goes on sharing the library once its in-place fonts are in the vault;
     // nothing until the controller shares libraries.
     virtual void shareTressoryWorkgroup(TUInt32 /*workgroupID*/, bool /*finishedMovingInPlaceFontsToVault*/) {}
+    // The cached font item's display name; "" without one.
+    virtual std::string bestDisplayStringForFontID(TUInt32 /*fontID*/) { return std::string(); }
+    // What the vault archive's dialog asks when its task ends or is
+    // cancelled: the agent started again, the archiver stopped or released.
+    virtual void relaunchOrchidraAgent() {}
+    virtual void cancelVaultArchiver() {}
+    virtual void destroyVaultArchiver() {}
 };
