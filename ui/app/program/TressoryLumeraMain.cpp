@@ -1,6 +1,7 @@
 // The desktop program. Start-up is kept to the services the rest of the
-// program relies on: the main thread, texts and alerts; the application's
-// start-up sequence builds on them.
+// program relies on: the main thread, texts, alerts and the windows of the
+// bridge's progress dialogs; the application's start-up sequence builds on
+// them.
 #include <memory>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include "GQtAlertPresenter.h"
 #include "GQtLocalizedStrings.h"
 #include "GQtMainThread.h"
+#include "ProgressDialogViewMaker.h"
 
 namespace
 {
@@ -33,6 +35,7 @@ int main(int argc, char** argv)
     GMainThread::SetShared(mainThread);
     (void)GQtLocalizedStrings::Install(TranslationsFolder());
     GAlertPresenter::Install(std::make_shared<GQtAlertPresenter>());
+    GProgressDialogViewMaker::Install(std::make_shared<ProgressDialogViewMaker>());
 
     QMainWindow window;
     window.setWindowTitle(QApplication::applicationName());
@@ -40,6 +43,7 @@ int main(int argc, char** argv)
     window.show();
     const int status = application.exec();
 
+    GProgressDialogViewMaker::Install(nullptr);
     mainThread->Teardown();
     GMainThread::SetShared(nullptr);
     return status;
