@@ -33,7 +33,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -42,9 +44,12 @@
 #include "GSmartSetQuery.h"
 #include "GSqliteQuery.h"
 #include "GTressoryServerFacade.h"
+#include "AttributeProxies.h"
+#include "ExportFontOperation.h"
 #include "FontProxies.h"
 #include "IItemSource.h"
 #include "IOperationHost.h"
+#include "IPreviewActivationInfo.h"
 #include "IProxyCache.h"
 #include "OrchidraErrors.h"
 
@@ -399,6 +404,179 @@ public:
     // Name and lock flag only: true when filled, else false with the error.
     bool fillInSmartSetProxy(SmartSetProxy& smartSet, TError* error);
 
+    // ---- Activation commands (CoreAgentControllerActivation.cpp) ----
+    // Task commands start one agent task, followed by a
+    // FontActivationChangeOperation that is queued once the agent accepted
+    // it; a refused task writes its code and queues nothing. Ids keep the
+    // input's order and duplicates. Main thread.
+    typedef std::variant<std::shared_ptr<FontProxy>, TUInt32> TFontOrID;
+    static const char* const kSomeFontsCouldntActivateSuppressionKey;
+    // Fonts as items or ids, mixed; the library is the main window's (0 for
+    // none). An empty list answers YES and sends nothing.
+    bool activateFonts(const std::vector<TFontOrID>& fonts, TSInt32 activationMode, bool overrideSystem,
+                       bool overrideConflict, TError* error);
+    // The sets must lie in one library.
+    bool activateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 activationMode,
+                            bool overrideSystem, bool overrideConflict, bool recursive, TError* error);
+    bool activateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets, TSInt32 activationMode,
+                           bool overrideSystem, bool overrideConflict, TError* error);
+    // An empty list answers YES and sends nothing.
+    bool deactivateFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TError* error);
+    bool deactivateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, bool recursive, TError* error);
+    bool deactivateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets, TError* error);
+    bool deactivateWorkgroupWithID(TUInt32 workgroupID);
+    bool setServerPermActive(bool serverPermActive, const std::vector<std::shared_ptr<SetProxy>>& sets,
+                             TError* error);
+    bool shareSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TError* error);
+    bool unshareSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TError* error);
+    // The result is dropped.
+    void activateServerPermanentActiveSets();
+    // Synchronous; an empty list answers YES.
+    bool setFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, bool favorite, TError* error);
+    bool refreshActivatedFontsWithError(TError* error);
+    // 0 for an unknown set or a failed query (no error written); a failed
+    // read of the row writes its error.
+    TUInt32 getActivationStateOfSetWithID(std::optional<TUInt32> setID, TError* error);
+    // Of the ids, those not active, in the rows' order.
+    std::vector<TUInt32> getFontIDsNotActivated(const std::vector<TUInt32>& fontIDs, TError* error);
+    std::vector<TUInt32> getFontIDsFromWorkgroupID(std::optional<TUInt32> workgroupID, TError* error);
+    // The items of those ids that give one.
+    std::vector<std::shared_ptr<FontProxy>> getFontProxiesFromWorkgroupID(std::optional<TUInt32> workgroupID,
+                                                                          TError* error);
+    // NO when the check fails.
+    bool startupSetsDisabled();
+    // The informational alert, unless suppressed, as a sheet on the main
+    // window.
+    void showSomeFontsCantBeActivatedMessage();
+
+    // ---- Agent notifications (CoreAgentControllerNotifications.cpp) ----
+    // The receiving methods of the notification handler's calls, on the
+    // main thread: each updates the item cache (when there is one) and
+    // posts its notification, the controller as sender and object.
+    static const char* const kProcessWorkgroupChangedNotification;
+    // Observes the idle-time post that reports changed libraries.
+    void registerChangeNotificationObservers();
+    // NO without user info or id.
+    bool isReplicationFinished(const GDictionaryPtr& userInfo);
+    void handleCoreAgentShutdown(bool changingVault);
+    void handleCoreAgentFontActivation(const std::vector<GDictValue>& changes);
+    void handleCoreAgentFamilyActivation(const std::vector<GDictValue>& changes);
+    void handleCoreAgentStaticSetActivation(const GDictionaryPtr& states);
+    void handleOnlineStateChangeNotification(const GDictionaryPtr& state);
+    void handleTressoryLogoutNotification(TUInt32 logoutError);
+    void handleCorruptFontDetectedNotification();
+    void handleRebuildWorldNotification();
+    void handleReplicationProgressNotification(const GDictionaryPtr& progress);
+    void handleReplicationFinishedNotification(const GDictionaryPtr& finished);
+    void handleKinseekerIndexingStoppedNotification();
+    void handleKinseekerIndexingProgressNotification(const GDictionaryPtr& progress);
+    void handleSetsInWorkgroupChangedNotification(const GDictionaryPtr& change);
+    void handleWorkgroupChangeNotification(const GDictionaryPtr& change);
+    void processWorkgroupChangeNotification();
+    void handleWorkgroupAddNotification(const GDictionaryPtr& change);
+    void handleWorkgroupDeleteNotification(const GDictionaryPtr& change);
+    void handleFontAddedChangeNotification(const GDictionaryPtr& change);
+    void handleFontUpdatedChangeNotification(const GDictionaryPtr& change);
+    void handleFontsDeletedChangeNotification(const GDictionaryPtr& change);
+    void handleFontSetRelationshipChangeNotification(const GDictionaryPtr& change);
+    void handleFontWorkgroupRelationshipChangeNotification(const GDictionaryPtr& change);
+    void handleSmartSetAddedNotification(const GDictionaryPtr& change);
+    void handleSmartSetChangedNotification(const GDictionaryPtr& change);
+    void handleSmartSetDeletedNotification(const GDictionaryPtr& change);
+    void handleTopLevelSetCreatedNotification(const GDictionaryPtr& change);
+    void handleWorkgroupUserChangeNotification(const GDictionaryPtr& change);
+    void handleStyleChangeNotification(const GDictionaryPtr& change);
+    void handleKeywordChangeNotification(const GDictionaryPtr& change);
+    void handleClassificationChangeNotification(const GDictionaryPtr& change);
+    void handleFoundryChangeNotification(const GDictionaryPtr& change);
+    void handleFamilyChangeNotification(const GDictionaryPtr& change);
+    void handleFontStyleChangeNotification(const std::vector<GDictValue>& changes);
+    void handleFontClassificationChangeNotification(const GDictionaryPtr& change);
+    void handleFontFoundryChangeNotification(const GDictionaryPtr& change);
+    void handleFontKeywordChangeNotification(const GDictionaryPtr& change);
+    void handleFamilyAddedChangeNotification(const GDictionaryPtr& change);
+    void handleFamilyUpdatedChangeNotification(const GDictionaryPtr& change);
+    void handleFamilyDeletedChangeNotification(const GDictionaryPtr& change);
+    void handleGoogleWebFontsEnabledChangeNotification(const GDictionaryPtr& change);
+    void handleDisableGoogleFontsStartedNotification();
+    void handleDisableGoogleFontsFinishedNotification();
+
+    // ---- Attribute commands (CoreAgentControllerAttributes.cpp) ----
+    // The kind of an attribute is its item's exact class. Lists come sorted
+    // by name without regard to case; a failed read gives nullopt and the
+    // error, never a part of the list. Changes go to the agent: adding and
+    // renaming wait for the reply, the others run as tasks whose operation
+    // is queued once the agent took them. Any thread.
+    template <typename TProxy>
+    using TAttributeList = std::optional<std::vector<std::shared_ptr<TProxy>>>;
+    TAttributeList<KeywordProxy> getKeywords(TError* error);
+    TAttributeList<StyleProxy> getStyles(TError* error);
+    TAttributeList<FoundryProxy> getFoundries(TError* error);
+    TAttributeList<ClassificationProxy> getClassifications(TError* error);
+    typedef std::optional<std::vector<std::string>> TNameList;
+    TNameList getKeywordNames(TError* error);
+    TNameList getStyleNames(TError* error);
+    TNameList getFoundryNames(TError* error);
+    TNameList getClassificationNames(TError* error);
+    TNameList getFamilyNames(TError* error);
+    static std::vector<std::string> convertVectorOfStringsToArray(const std::vector<std::string>& strings);
+    // An attribute of no known kind sends nothing and answers YES.
+    bool assignAttribute(const std::shared_ptr<AttributeProxy>& attribute,
+                         const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID, TError* error);
+    // Foundries and classifications are never taken off: YES, nothing sent.
+    bool removeAttribute(const std::shared_ptr<AttributeProxy>& attribute,
+                         const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID, TError* error);
+    bool revertToScannedClassification(const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID,
+                                       TError* error);
+    bool revertToScannedFoundry(const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID,
+                                TError* error);
+    bool revertToScannedStyle(const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID,
+                              TError* error);
+    // The proxy's name is the new attribute's; on success its id is set.
+    bool addAttribute(const std::shared_ptr<AttributeProxy>& attribute, TError* error);
+    // The proxy already holds the new name.
+    bool renameAttribute(const std::shared_ptr<AttributeProxy>& attribute, TError* error);
+    // Locked attributes are left out; the first item's kind is the kind of
+    // all. An empty list sends nothing and answers YES.
+    bool deleteAttribute(const std::vector<std::shared_ptr<AttributeProxy>>& attributes, TError* error);
+
+    // ---- Exporting fonts (CoreAgentControllerExport.cpp) ----
+    // Collects the items' font files into the localized "CollectedFonts"
+    // folder inside the destination (the destination itself when it is
+    // that folder already) as one agent task. A failed library read ends the
+    // command silently; a refused task is shown. Main thread.
+    void exportThings(const ExportFontOperation::TThings& things, const std::string& destinationFolder,
+                      TUInt32 workgroupID, bool ignoreUnavailableFonts);
+    // The folder the export writes into.
+    static std::string exportDestinationFolder(const std::string& destinationFolder);
+    // The font, set and smart-set ids of the items, in the order met; 0 or
+    // the last failing library read's code.
+    TUInt32 exportIDsOfThings(const ExportFontOperation::TThings& things, std::vector<TUInt32>& fontIDs,
+                              std::vector<TUInt32>& setIDs, std::vector<TUInt32>& smartSetIDs);
+
+    // ---- Preview activation (CoreAgentControllerPreviews.cpp) ----
+    // Results of previewActivateFont and previewDeactivateFont.
+    static constexpr TUInt32 kPreviewActivated = 0;
+    static constexpr TUInt32 kPreviewPending = 6;  // the record learns the outcome through its task hooks
+    static constexpr TUInt32 kPreviewActivationFailed = 7;
+    static constexpr TUInt32 kPreviewDeactivationFailed = 8;
+    static constexpr TUInt32 kPreviewBadArgument = 0xFFFFFFCE;  // -50
+    // The preview panes' maker of activation records.
+    static void setPreviewActivationInfoFactory(IPreviewActivationInfo::FFactory factory);
+    // Activates the font for this process only. Without a font or an out
+    // pointer: kPreviewBadArgument, the out value untouched. Activated: the
+    // record holds the token and no task proxy. Pending: the record keeps
+    // its proxy. Failed (or no factory): null. Main thread.
+    TUInt32 previewActivateFont(const std::shared_ptr<FontProxy>& font,
+                                std::shared_ptr<IPreviewActivationInfo>* info);
+    // 0 done (or no facade), kPreviewDeactivationFailed failed or no font.
+    TUInt32 previewDeactivateFont(const std::shared_ptr<FontProxy>& font, bool waitUntilDone);
+    // One flag per font, in order: YES where a queued activation was
+    // removed; empty with no facade or no fonts. A local call, unguarded.
+    std::vector<bool> cancelPendingPreviewActivationForFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts);
+    // The facade's code; 0 without a facade.
+    TUInt32 fontPreviewProcessQuitting();
+
     // ---- Permissions, membership and counts (CoreAgentControllerPermissions.cpp) ----
     // Keys of a membership record and of the global permissions; each
     // value is its own name.
@@ -580,6 +758,8 @@ private:
     TUInt32 CountFaces(const std::vector<GSmartSetQuery::SQueryTerm>& terms, bool guarded);
     TUInt32 CountUnlockedAttributes(const std::string& nameColumn, const std::string& lockColumn);
     static void SetError(TError* error, TUInt32 code);
+    // The font ids of the library, in row order; 0 or the failing code.
+    TUInt32 FontIDsOfWorkgroup(TUInt32 workgroupID, std::vector<TUInt32>& ids);
 
     // Library editing: the type of the main window's library (0 when it has
     // none); whether a type is a cloud or team library.
@@ -617,6 +797,8 @@ private:
     // The similar-font query, made with the controller.
     std::unique_ptr<GKinseekerQuery> mKinseekerQuery;
     std::atomic<bool> mIsTressoryOnline{false};
+    // Libraries changed since the last idle-time report; main thread.
+    std::set<TUInt32> mWorkgroupIDsPendingUpdate;
     // Adds of files started on the main thread, in order; joined by the
     // destructor.
     std::mutex mAddFontFilesLock;

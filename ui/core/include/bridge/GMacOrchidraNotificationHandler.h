@@ -1,11 +1,28 @@
 #pragma once
 
 // GMacOrchidraNotificationHandler: the GUI's receiver of the agent's
-// notifications, bound weakly to the agent controller. The SDK calls it on
-// its agent-link handler thread.
+// notifications. The SDK calls it on its agent-link thread; there it turns
+// each call into plain dictionaries and arrays (GDictionary) and queues the
+// matching call of the agent controller for the main thread, never
+// waiting. Every queued call, the end of a replication included, goes
+// through the one main-thread queue, so the controller sees them in the
+// order the agent sent them.
+//
+// Data-change batches are split by element and type: a batch of
+// kRebuildWorldBatchSize records or more only reloads the interface; of
+// the attribute-list and family elements only the first record of a batch
+// is reported; font-style changes and deleted fonts are gathered and sent
+// last, styles first. While the agent asks to ignore data changes, batches
+// are dropped; the resume reloads the interface once.
+//
+// The controller is held weakly: a call queued for a controller that has
+// gone does nothing. The flags are touched on the link thread only.
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "GDictionary.h"
 #include "GOrchidraNotificationHandler.h"
 
 class CoreAgentController;
@@ -13,6 +30,11 @@ class CoreAgentController;
 class GMacOrchidraNotificationHandler : public GOrchidraNotificationHandler
 {
 public:
+    // From this size on a batch is not worth splitting.
+    static constexpr size_t kRebuildWorldBatchSize = 100;
+    // Replication modes from this one on are not the GUI's.
+    static constexpr TUInt32 kFirstUnshownReplicationMode = 7;
+
     explicit GMacOrchidraNotificationHandler(const std::weak_ptr<CoreAgentController>& controller)
         : mController(controller)
     {
@@ -20,6 +42,49 @@ public:
 
     std::shared_ptr<CoreAgentController> getCoreAgentController() const { return mController.lock(); }
 
+    void HandleAgentShutdown(bool changingVault) override;
+    void HandleFontActivationChanged(const std::vector<GOrchidraFontActivationInfo>& changes) override;
+    void HandleStaticSetActivationChanged(const std::vector<SOrchidraContainerActivationInfo>& changes) override;
+    void HandleFamilyGroupActivationChanged(const std::vector<SOrchidraContainerActivationInfo>& changes) override;
+    void HandleOnlineStateChanged(bool isOnline) override;
+    void HandleLoginStateChanged(bool isLoggedIn, EServerType serverType) override;
+    void HandleTressoryLogout(TUInt32 logoutError) override;
+    void HandleIgnoreDataChangeNotifications() override;
+    void HandleResumeDataChangeNotifications() override;
+    void HandleDataChanged(const std::vector<GOrchidraDataChangeInfo>& changes) override;
+    void HandleCorruptedFontDetected() override;
+    void HandleReplicationProgress(EReplicationMode mode, TUInt32 replicationID, const std::string& message,
+                                   TUInt32 stepIndex, TUInt32 numSteps, TUInt32 libraryID,
+                                   bool libraryStarting) override;
+    void HandleReplicationStopped(EReplicationMode mode, TUInt32 replicationID, TUInt32 error) override;
+    void HandleKinseekerIndexingProgress(TUInt32 currentIndex, TUInt32 numFonts) override;
+    void HandleOfflineDownloadProgress(TUInt32 currentIndex, TUInt32 numFonts,
+                                       const std::string& postscriptName) override;
+    void HandleOfflineDownloadFinished(TUInt32 errCode, const std::vector<TUInt32>& nonCompliantFontIDs) override;
+    void HandleDisableGoogleFontsStarted() override;
+    void HandleDisableGoogleFontsFinished() override;
+    void HandleGoogleWebFontsEnabled(bool enabled) override;
+
+    // The primary ids (integer numbers) of the records from start on whose
+    // element and type are the given ones; unreadable records are skipped.
+    static std::vector<GDictValue> GetPrimaryIDs(const std::vector<GOrchidraDataChangeInfo>& changes, TSInt32 element,
+                                                 TSInt32 type, size_t start);
+    // The dictionary a "FontFace" update sends.
+    static GDictionaryPtr FontUpdateDictionary(const GOrchidraDataChangeInfo& change, TUInt32 fontID);
+
 private:
+    // Queues the controller's call for the main thread.
+    void Send(std::function<void(CoreAgentController&)> call);
+    void Send(void (CoreAgentController::*method)(const GDictionaryPtr&), const GDictionaryPtr& value);
+    void HandleOneChange(const std::vector<GOrchidraDataChangeInfo>& changes, size_t index,
+                         std::vector<GDictValue>& styles, std::vector<GDictValue>& deletedFonts);
+
     const std::weak_ptr<CoreAgentController> mController;
+    bool mStyleHandled = false;
+    bool mKeywordHandled = false;
+    bool mFoundryHandled = false;
+    bool mClassificationHandled = false;
+    bool mFamilyHandled = false;
+    bool mFamilyGroupHandled = false;
+    bool mIgnoringDataChanges = false;
 };

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "GCoreAgentError.h"
@@ -62,4 +63,24 @@ public:
     virtual void fillInFontProxies() = 0;
     // True while filling or while the filling is paused.
     virtual bool fillingInFontProxies() = 0;
+
+    // ---- The agent's changes (main thread; the attribute changes under
+    // the controller's fill lock). Until the cache applies a change, it is
+    // ignored (and reports no change). ----
+    // Arrays of {"kFontActivation_FontIDKey", "kFontActivation_ActivationKey"}
+    // and {"kFamilyActivation_FamilyIDKey", "kFamilyActivation_ActivationKey"}.
+    virtual void fontsActivationStateChanged(const std::vector<GDictValue>& /*changes*/) {}
+    virtual void familyActivationStateChanged(const std::vector<GDictValue>& /*changes*/) {}
+    // A new, not yet filled item of the font, filled soon.
+    virtual void fontAddedWithID(TUInt32 /*fontID*/) {}
+    virtual void fontsDeletedWithIDs(const std::vector<TUInt32>& /*fontIDs*/) {}
+    virtual void purgeFromFamiliesDeletedFonts(const std::set<TUInt32>& /*fontIDs*/) {}
+    virtual void familiesUpdatedWithIDs(const std::vector<TUInt32>& /*familyIDs*/) {}
+    // True when a cached item changed.
+    virtual bool fontStylesUpdated(const std::vector<GDictValue>& /*changes*/) { return false; }
+    virtual bool fontClassificationUpdated(const GDictionaryPtr& /*change*/) { return false; }
+    virtual bool fontFoundryUpdated(const GDictionaryPtr& /*change*/) { return false; }
+    virtual bool fontKeywordsUpdated(const GDictionaryPtr& /*change*/) { return false; }
+    // False when no item of the font is cached.
+    virtual bool fontUpdated(const GDictionaryPtr& /*update*/) { return false; }
 };

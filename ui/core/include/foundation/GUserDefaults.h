@@ -29,6 +29,8 @@ public:
     void RegisterDefaults(const GDictionary& defaults);
 
     bool GetBool(const std::string& key);
+    // The fallback when the key has neither a stored nor a registered value.
+    bool GetBool(const std::string& key, bool unregisteredFallback);
     std::string GetString(const std::string& key);
     bool HasStoredValue(const std::string& key);
 

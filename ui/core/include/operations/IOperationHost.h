@@ -19,6 +19,8 @@ public:
     virtual void flushFontCache(TUInt32 fontID) = 0;
     // The cached font item of the id, or null.
     virtual std::shared_ptr<FontProxy> getFontProxyFromFontID(TUInt32 fontID) = 0;
+    // The name the progress shows for the font; the empty text for none.
+    virtual std::string bestDisplayStringForFontID(TUInt32 /*fontID*/) { return std::string(); }
     // Goes on sharing the library once its in-place fonts are in the vault;
     // nothing until the controller shares libraries.
     virtual void shareTressoryWorkgroup(TUInt32 /*workgroupID*/, bool /*finishedMovingInPlaceFontsToVault*/) {}

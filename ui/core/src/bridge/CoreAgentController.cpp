@@ -118,6 +118,7 @@ std::shared_ptr<CoreAgentController> CoreAgentController::create()
         !wrapper->data)
         return nullptr;
 
+    controller->registerChangeNotificationObservers();
     IProxyCache::FFactory factory;
     {
         std::lock_guard<std::mutex> guard(sFactoryLock);

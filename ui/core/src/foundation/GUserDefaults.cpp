@@ -57,11 +57,17 @@ void GUserDefaults::RegisterDefaults(const GDictionary& defaults)
 
 bool GUserDefaults::GetBool(const std::string& key)
 {
-    bool fallback = false;
+    return GetBool(key, false);
+}
+
+bool GUserDefaults::GetBool(const std::string& key, bool unregisteredFallback)
+{
+    bool fallback = unregisteredFallback;
     {
         std::lock_guard<std::mutex> guard(mLock);
         const auto it = mRegistered.find(key);
-        fallback = it != mRegistered.end() && it->second.GetBool();
+        if (it != mRegistered.end())
+            fallback = it->second.GetBool();
     }
     bool value = fallback;
     (void)Store().GetPrefsValueForKey(key, value, fallback);

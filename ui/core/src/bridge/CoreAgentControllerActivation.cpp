@@ -1,0 +1,389 @@
+// The activation commands of CoreAgentController: fonts, static sets,
+// smart sets and libraries activated and deactivated as agent tasks, each
+// followed by a FontActivationChangeOperation, and the reads and small
+// requests beside them (favourites, set sharing, activation states).
+
+#include "CoreAgentController.h"
+
+#include <boost/make_shared.hpp>
+
+#include "CoreErrorCodes.h"
+#include "FontActivationChangeOperation.h"
+#include "FontProxies.h"
+#include "GFontManagerFacade.h"
+#include "GFontQuery.h"
+#include "GLocalizedStrings.h"
+#include "GMacOrchidraTaskProxy.h"
+#include "GOrchidraColumnID.h"
+#include "GOrchidraDataFacade.h"
+#include "GSqliteResultset.h"
+#include "IDialogSuppression.h"
+#include "IMainWindowContext.h"
+#include "LibraryProxies.h"
+#include "OperationQueue.h"
+#include "OrchidraFacadeWrapper.h"
+
+const char* const CoreAgentController::kSomeFontsCouldntActivateSuppressionKey =
+    "kSomeFontsCouldntActivateSuppressionKey";
+
+namespace
+{
+typedef std::vector<TUInt32> TIds;
+
+template <typename TItem>
+TIds IdsOf(const std::vector<std::shared_ptr<TItem>>& items)
+{
+    TIds ids;
+    ids.reserve(items.size());
+    for (const std::shared_ptr<TItem>& item : items)
+        if (item)
+            ids.push_back(item->coreAgentID());
+    return ids;
+}
+
+TIds IdsOf(const std::vector<CoreAgentController::TFontOrID>& fonts)
+{
+    TIds ids;
+    ids.reserve(fonts.size());
+    for (const CoreAgentController::TFontOrID& font : fonts)
+    {
+        if (const TUInt32* id = std::get_if<TUInt32>(&font))
+            ids.push_back(*id);
+        else if (const std::shared_ptr<FontProxy>& proxy = std::get<std::shared_ptr<FontProxy>>(font))
+            ids.push_back(proxy->coreAgentID());
+    }
+    return ids;
+}
+
+EActivationMode ModeOf(TSInt32 mode)
+{
+    return static_cast<EActivationMode>(mode);
+}
+}  // namespace
+
+// A task command's shape: a new activation operation bound to its proxy,
+// the facade call under the rule, the operation queued only when the agent
+// took the task.
+template <typename TCall>
+static bool RunActivationTask(CoreAgentController& controller, const std::shared_ptr<Operation>& operation, TCall call,
+                              OrchidraErrors::TError* error, TUInt32* failedCode = nullptr)
+{
+    const boost::shared_ptr<GMacOrchidraTaskProxy> proxy = controller.createTaskProxyWithOperation(operation);
+    const TUInt32 code = call(proxy);
+    if (failedCode != nullptr)
+        *failedCode = code;
+    if (code != 0)
+    {
+        if (error != nullptr)
+            *error = OrchidraErrors::createCoreAgentErrorWithCode(code);
+        return false;
+    }
+    OperationQueue::sharedInstance()->addOperation(operation);
+    return true;
+}
+
+bool CoreAgentController::activateFonts(const std::vector<TFontOrID>& fonts, TSInt32 activationMode,
+                                        bool overrideSystem, bool overrideConflict, TError* error)
+{
+    const TIds ids = IdsOf(fonts);
+    if (ids.empty())
+        return true;
+    const auto operation = std::make_shared<FontActivationChangeOperation>();
+    const boost::shared_ptr<GMacOrchidraTaskProxy> proxy = createTaskProxyWithOperation(operation);
+    const std::shared_ptr<IMainWindowContext> window = GMainWindowContext::Get();
+    const std::shared_ptr<WorkgroupProxy> library = window ? window->currentWorkgroupIfSelected() : nullptr;
+    const TUInt32 workgroupID = library ? library->coreAgentID() : 0;
+    operation->setOfflineString(GLocalizedStrings::Get("CannotActivateOffline"));
+    bool someNotAllowed = false;
+    const TUInt32 code = withFontManagerFacade(
+        [&](GFontManagerFacade& font)
+        {
+            return font.ActivateFontsFromWorkgroup(ids, workgroupID, proxy, ModeOf(activationMode), overrideSystem,
+                                                   overrideConflict, someNotAllowed);
+        });
+    // The permitted fonts went; the user hears that the others did not,
+    // also when the call failed after filtering.
+    if (someNotAllowed)
+        showSomeFontsCantBeActivatedMessage();
+    if (code != 0)
+    {
+        SetError(error, code);
+        return false;
+    }
+    OperationQueue::sharedInstance()->addOperation(operation);
+    return true;
+}
+
+bool CoreAgentController::activateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 activationMode,
+                                             bool overrideSystem, bool overrideConflict, bool recursive, TError* error)
+{
+    const TIds ids = IdsOf(sets);
+    const auto operation = std::make_shared<FontActivationChangeOperation>();
+    const boost::shared_ptr<GMacOrchidraTaskProxy> proxy = createTaskProxyWithOperation(operation);
+    bool someNotAllowed = false;
+    const TUInt32 code = withFontManagerFacade(
+        [&](GFontManagerFacade& font)
+        {
+            return font.ActivateStaticSets(ids, recursive, proxy, ModeOf(activationMode), overrideSystem,
+                                           overrideConflict, someNotAllowed);
+        });
+    if (someNotAllowed)
+        showSomeFontsCantBeActivatedMessage();
+    if (code != 0)
+    {
+        SetError(error, code);
+        return false;
+    }
+    OperationQueue::sharedInstance()->addOperation(operation);
+    return true;
+}
+
+bool CoreAgentController::activateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets,
+                                            TSInt32 activationMode, bool overrideSystem, bool overrideConflict,
+                                            TError* error)
+{
+    const TIds ids = IdsOf(smartSets);
+    return RunActivationTask(
+        *this, std::make_shared<FontActivationChangeOperation>(),
+        [&](const boost::shared_ptr<GMacOrchidraTaskProxy>& proxy)
+        {
+            return withFontManagerFacade(
+                [&](GFontManagerFacade& font) {
+                    return font.ActivateSmartSets(ids, proxy, ModeOf(activationMode), overrideSystem, overrideConflict);
+                });
+        },
+        error);
+}
+
+bool CoreAgentController::deactivateFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TError* error)
+{
+    const TIds ids = IdsOf(fonts);
+    if (ids.empty())
+        return true;
+    return RunActivationTask(
+        *this, std::make_shared<FontActivationChangeOperation>(),
+        [&](const boost::shared_ptr<GMacOrchidraTaskProxy>& proxy)
+        { return withFontManagerFacade([&](GFontManagerFacade& font) { return font.DeactivateFonts(ids, proxy); }); },
+        error);
+}
+
+bool CoreAgentController::deactivateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, bool recursive,
+                                               TError* error)
+{
+    const TIds ids = IdsOf(sets);
+    return RunActivationTask(
+        *this, std::make_shared<FontActivationChangeOperation>(),
+        [&](const boost::shared_ptr<GMacOrchidraTaskProxy>& proxy)
+        {
+            return withFontManagerFacade([&](GFontManagerFacade& font)
+                                         { return font.DeactivateStaticSets(ids, recursive, proxy); });
+        },
+        error);
+}
+
+bool CoreAgentController::deactivateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets,
+                                              TError* error)
+{
+    const TIds ids = IdsOf(smartSets);
+    return RunActivationTask(
+        *this, std::make_shared<FontActivationChangeOperation>(),
+        [&](const boost::shared_ptr<GMacOrchidraTaskProxy>& proxy) {
+            return withFontManagerFacade([&](GFontManagerFacade& font)
+                                         { return font.DeactivateSmartSets(ids, proxy); });
+        },
+        error);
+}
+
+bool CoreAgentController::deactivateWorkgroupWithID(TUInt32 workgroupID)
+{
+    const TIds ids{workgroupID};
+    return RunActivationTask(
+        *this, std::make_shared<FontActivationChangeOperation>(),
+        [&](const boost::shared_ptr<GMacOrchidraTaskProxy>& proxy) {
+            return withFontManagerFacade([&](GFontManagerFacade& font)
+                                         { return font.DeactivateWorkgroups(ids, proxy); });
+        },
+        nullptr);
+}
+
+bool CoreAgentController::setServerPermActive(bool serverPermActive, const std::vector<std::shared_ptr<SetProxy>>& sets,
+                                              TError* error)
+{
+    const TIds ids = IdsOf(sets);
+    return RunActivationTask(
+        *this, std::make_shared<FontActivationChangeOperation>(),
+        [&](const boost::shared_ptr<GMacOrchidraTaskProxy>& proxy)
+        {
+            return withDataFacade([&](GOrchidraDataFacade& data)
+                                  { return data.SetIsServerPermActiveSet(ids, serverPermActive, proxy); });
+        },
+        error);
+}
+
+bool CoreAgentController::shareSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TError* error)
+{
+    const TIds ids = IdsOf(sets);
+    return RunActivationTask(
+        *this, std::make_shared<Operation>(),
+        [&](const boost::shared_ptr<GMacOrchidraTaskProxy>& proxy)
+        {
+            return withDataFacade([&](GOrchidraDataFacade& data)
+                                  { return data.SetTopLevelSetType(ids, kSetType_Shared, proxy); });
+        },
+        error);
+}
+
+bool CoreAgentController::unshareSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TError* error)
+{
+    const TIds ids = IdsOf(sets);
+    return RunActivationTask(
+        *this, std::make_shared<Operation>(),
+        [&](const boost::shared_ptr<GMacOrchidraTaskProxy>& proxy)
+        {
+            return withDataFacade([&](GOrchidraDataFacade& data)
+                                  { return data.SetTopLevelSetType(ids, kSetType_Private, proxy); });
+        },
+        error);
+}
+
+void CoreAgentController::activateServerPermanentActiveSets()
+{
+    // A plain proxy: nothing follows this task.
+    const GTaskProxy::TProxyPtr proxy = boost::make_shared<GTaskProxy>();
+    (void)withFontManagerFacade([&](GFontManagerFacade& font) { return font.ActivateServerPermActiveSets(proxy); });
+}
+
+bool CoreAgentController::setFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, bool favorite, TError* error)
+{
+    const TIds ids = IdsOf(fonts);
+    if (ids.empty())
+        return true;
+    const TUInt32 code =
+        withDataFacade([&](GOrchidraDataFacade& data) { return data.SetFavoriteFonts(ids, favorite); });
+    SetError(error, code);
+    return code == 0;
+}
+
+bool CoreAgentController::refreshActivatedFontsWithError(TError* error)
+{
+    const TUInt32 code = withFontManagerFacade([](GFontManagerFacade& font) { return font.RefreshActivatedFonts(); });
+    SetError(error, code);
+    return code == 0;
+}
+
+bool CoreAgentController::startupSetsDisabled()
+{
+    bool disabled = false;
+    const TUInt32 code =
+        withDataFacade([&](GOrchidraDataFacade& data) { return data.ServerPermActiveSetsDisabled(disabled); });
+    return code == 0 && disabled;
+}
+
+TUInt32 CoreAgentController::getActivationStateOfSetWithID(std::optional<TUInt32> setID, TError* error)
+{
+    // A read of the database: no agent request, no relaunch rule.
+    const std::shared_ptr<OrchidraFacadeWrapper> wrapper = facadeWrapper();
+    if (!setID || !wrapper || !wrapper->data)
+        return 0;
+    std::vector<GSqliteQuery::SDataColumnSpec> columns(3);
+    columns[0].strColumnId = GOrchidraColumnID::GetSetPermActiveFontCountColumnName();
+    columns[1].strColumnId = GOrchidraColumnID::GetSetTempActiveFontCountColumnName();
+    columns[2].strColumnId = GOrchidraColumnID::GetSetActivationStateColumnName();
+    GSqliteResultset rows;
+    if (wrapper->data->GetSetDataByIDs(rows, {*setID}, columns) != 0 || rows.GetRowCount() == 0)
+        return 0;
+    unsigned int state = 0;
+    const TUInt32 code = rows.GetValue(0, GOrchidraColumnID::GetSetActivationStateColumnName(), state);
+    if (code != 0)
+    {
+        SetError(error, code);
+        return 0;
+    }
+    return state;
+}
+
+std::vector<TUInt32> CoreAgentController::getFontIDsNotActivated(const std::vector<TUInt32>& fontIDs, TError* error)
+{
+    std::vector<TUInt32> notActive;
+    if (fontIDs.empty())
+        return notActive;
+    const std::shared_ptr<OrchidraFacadeWrapper> wrapper = facadeWrapper();
+    TUInt32 code = wrapper && wrapper->data ? 0 : static_cast<TUInt32>(CoreErrorCodes::kNullPointer);
+    GFontQuery query;
+    if (code == 0)
+        code = query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName());
+    if (code == 0)
+        code = query.FontsByIds(fontIDs);
+    if (code == 0)
+    {
+        auto notActivated = boost::make_shared<GSmartSetQuery>(kFontMatchCriteria_All, true);
+        code = notActivated->AddQueryTerm(kQueryTarget_ActivationState, kQueryOperator_Matches,
+                                          GSmartSetQuery::GetStrActivationState_NotActive());
+        if (code == 0)
+            code = query.AddSmartSet(notActivated);
+    }
+    GSqliteResultset rows;
+    if (code == 0)
+        code = wrapper->data->QueryForFontData(rows, query);
+    if (code != 0)
+    {
+        SetError(error, code);
+        return notActive;
+    }
+    for (unsigned int row = 0; row < rows.GetRowCount(); ++row)
+    {
+        unsigned int id = 0;
+        if (rows.GetValue(row, GOrchidraColumnID::GetFontFaceIdColumnName(), id) == 0)
+            notActive.push_back(id);
+    }
+    return notActive;
+}
+
+TUInt32 CoreAgentController::FontIDsOfWorkgroup(TUInt32 workgroupID, std::vector<TUInt32>& ids)
+{
+    // A read of the database: no agent request, no relaunch rule.
+    const std::shared_ptr<OrchidraFacadeWrapper> wrapper = facadeWrapper();
+    TUInt32 code = wrapper && wrapper->data ? 0 : static_cast<TUInt32>(CoreErrorCodes::kNullPointer);
+    GFontQuery query;
+    if (code == 0)
+        code = query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName());
+    if (code == 0)
+        code = query.FilterByFontsInWorkgroups({workgroupID});
+    GSqliteResultset rows;
+    if (code == 0)
+        code = wrapper->data->QueryForFontData(rows, query);
+    if (code == 0 && rows.GetRowCount() > 0)
+        code = rows.GetColumnAsTUInt32Vector(GOrchidraColumnID::GetFontFaceIdColumnName(), ids);
+    if (code != 0)
+        ids.clear();
+    return code;
+}
+
+std::vector<TUInt32> CoreAgentController::getFontIDsFromWorkgroupID(std::optional<TUInt32> workgroupID, TError* error)
+{
+    std::vector<TUInt32> ids;
+    if (workgroupID)
+        SetError(error, FontIDsOfWorkgroup(*workgroupID, ids));
+    return ids;
+}
+
+std::vector<std::shared_ptr<FontProxy>> CoreAgentController::getFontProxiesFromWorkgroupID(
+    std::optional<TUInt32> workgroupID, TError* error)
+{
+    std::vector<std::shared_ptr<FontProxy>> fonts;
+    for (const TUInt32 id : getFontIDsFromWorkgroupID(workgroupID, error))
+        if (const std::shared_ptr<FontProxy> font = getFontProxyFromFontID(id, true))
+            fonts.push_back(font);
+    return fonts;
+}
+
+void CoreAgentController::showSomeFontsCantBeActivatedMessage()
+{
+    SAlert alert;
+    alert.style = SAlert::kStyle_Informational;
+    alert.messageText = GLocalizedStrings::Get("SomeFontsCouldNotBeActivatedMessage");
+    alert.buttons = {GLocalizedStrings::Get("OK")};
+    const std::shared_ptr<IMainWindowContext> window = GMainWindowContext::Get();
+    GDialogSuppression::Get()->RunSuppressionAlert(alert, window ? window->GetWindow() : nullptr,
+                                                   kSomeFontsCouldntActivateSuppressionKey, nullptr);
+}

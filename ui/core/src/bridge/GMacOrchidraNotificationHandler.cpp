@@ -1,0 +1,429 @@
+#include "GMacOrchidraNotificationHandler.h"
+
+#include "CoreAgentController.h"
+#include "GMainThread.h"
+#include "GOrchidraColumnID.h"
+#include "GOrchidraFacadeConstants.h"
+
+namespace
+{
+typedef GOrchidraDataChangeInfo TChange;
+typedef CoreAgentController C;
+
+GDictValue Id(TUInt32 id)
+{
+    return GDictValue::Int32(static_cast<TSInt32>(id));
+}
+
+GDictionaryPtr Dict(std::initializer_list<std::pair<const char*, GDictValue>> entries)
+{
+    GDictionaryPtr dictionary = GDictionary::Make();
+    for (const auto& entry : entries)
+        dictionary->Set(entry.first, entry.second);
+    return dictionary;
+}
+
+// The changed keys a "FontFace" update reports, and what each becomes.
+struct SChangedKeyRow
+{
+    std::string (*column)();
+    const char* key;
+};
+std::string SecondaryKey()
+{
+    return GOrchidraFacadeConstants::GetDataChangeSecondaryKey();
+}
+std::string ClassificationColumn()
+{
+    return GOrchidraColumnID::GetClassificationIdColumnName();
+}
+std::string IsLocalColumn()
+{
+    return GOrchidraColumnID::GetIsFontLocalColumnName();
+}
+std::string DisplayNameColumn()
+{
+    return GOrchidraColumnID::GetDisplayNameColumnName();
+}
+const SChangedKeyRow kChangedKeyRows[] = {
+    {&SecondaryKey, "kFontFaceChangeNotification_NewFamilyID"},
+    {&ClassificationColumn, "kFontFaceChangeNotification_NewClassificationID"},
+    {&IsLocalColumn, "kFontFaceChangeNotification_NewFontIsLocalBool"},
+    {&DisplayNameColumn, "kFontFaceChangeNotification_NewDisplayName"},
+};
+
+const char* const kChangeTypeKey = "kFontFaceChangeNotification_ChangeType";
+}  // namespace
+
+void GMacOrchidraNotificationHandler::Send(std::function<void(CoreAgentController&)> call)
+{
+    const std::weak_ptr<CoreAgentController> weak = mController;
+    auto run = [weak, call = std::move(call)]
+    {
+        if (const std::shared_ptr<CoreAgentController> controller = weak.lock())
+            call(*controller);
+    };
+    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+    if (mainThread)
+        (void)mainThread->Post(std::move(run));
+}
+
+void GMacOrchidraNotificationHandler::Send(void (CoreAgentController::*method)(const GDictionaryPtr&),
+                                           const GDictionaryPtr& value)
+{
+    Send([method, value](CoreAgentController& controller) { (controller.*method)(value); });
+}
+
+void GMacOrchidraNotificationHandler::HandleAgentShutdown(bool changingVault)
+{
+    Send([changingVault](C& c) { c.handleCoreAgentShutdown(changingVault); });
+}
+
+void GMacOrchidraNotificationHandler::HandleFontActivationChanged(
+    const std::vector<GOrchidraFontActivationInfo>& changes)
+{
+    std::vector<GDictValue> array;
+    array.reserve(changes.size());
+    for (const GOrchidraFontActivationInfo& change : changes)
+        array.push_back(GDictValue::Dictionary(
+            Dict({{"kFontActivation_FontIDKey", GDictValue::UInt32(change.fontID)},
+                  {"kFontActivation_ActivationKey", GDictValue::Int32(change.activationMode)}})));
+    Send([array = std::move(array)](C& c) { c.handleCoreAgentFontActivation(array); });
+}
+
+void GMacOrchidraNotificationHandler::HandleStaticSetActivationChanged(
+    const std::vector<SOrchidraContainerActivationInfo>& changes)
+{
+    GDictionaryPtr states = GDictionary::Make();
+    for (const SOrchidraContainerActivationInfo& change : changes)
+        states->Set(std::to_string(change.containerID), GDictValue::Int32(change.activationState));
+    Send(&C::handleCoreAgentStaticSetActivation, states);
+}
+
+void GMacOrchidraNotificationHandler::HandleFamilyGroupActivationChanged(
+    const std::vector<SOrchidraContainerActivationInfo>& changes)
+{
+    std::vector<GDictValue> array;
+    array.reserve(changes.size());
+    for (const SOrchidraContainerActivationInfo& change : changes)
+        array.push_back(GDictValue::Dictionary(
+            Dict({{"kFamilyActivation_FamilyIDKey", GDictValue::UInt32(change.containerID)},
+                  {"kFamilyActivation_ActivationKey", GDictValue::Int32(change.activationState)}})));
+    Send([array = std::move(array)](C& c) { c.handleCoreAgentFamilyActivation(array); });
+}
+
+void GMacOrchidraNotificationHandler::HandleOnlineStateChanged(bool isOnline)
+{
+    Send(&C::handleOnlineStateChangeNotification,
+         Dict({{"kOnlineStateChange_StateBooleanKey", GDictValue::Bool(isOnline)}}));
+}
+
+void GMacOrchidraNotificationHandler::HandleLoginStateChanged(bool, EServerType) {}
+
+void GMacOrchidraNotificationHandler::HandleTressoryLogout(TUInt32 logoutError)
+{
+    Send([logoutError](C& c) { c.handleTressoryLogoutNotification(logoutError); });
+}
+
+void GMacOrchidraNotificationHandler::HandleIgnoreDataChangeNotifications()
+{
+    mIgnoringDataChanges = true;
+}
+
+void GMacOrchidraNotificationHandler::HandleResumeDataChangeNotifications()
+{
+    mIgnoringDataChanges = false;
+    Send([](C& c) { c.handleRebuildWorldNotification(); });
+}
+
+void GMacOrchidraNotificationHandler::HandleCorruptedFontDetected()
+{
+    Send([](C& c) { c.handleCorruptFontDetectedNotification(); });
+}
+
+void GMacOrchidraNotificationHandler::HandleReplicationProgress(EReplicationMode mode, TUInt32 replicationID,
+                                                                const std::string& message, TUInt32 stepIndex,
+                                                                TUInt32 numSteps, TUInt32 libraryID,
+                                                                bool libraryStarting)
+{
+    // A stopped replication's late progress is dropped.
+    if (static_cast<TUInt32>(mode) >= kFirstUnshownReplicationMode || IsReplicationFinished(replicationID))
+        return;
+    Send(&C::handleReplicationProgressNotification,
+         Dict({{"ReplicationMode", GDictValue::Int32(static_cast<TSInt32>(mode))},
+               {"kReplicationID", GDictValue::Int32(static_cast<TSInt32>(replicationID))},
+               {"ReplicationMessage", GDictValue::String(message)},
+               {"ReplicationStep", GDictValue::UInt32(stepIndex)},
+               {"ReplicationNumSteps", GDictValue::UInt32(numSteps)},
+               {"ReplicationLibraryIDKey", GDictValue::UInt32(libraryID)},
+               {"ReplicationLibraryStarting", GDictValue::Bool(libraryStarting)}}));
+}
+
+void GMacOrchidraNotificationHandler::HandleReplicationStopped(EReplicationMode mode, TUInt32 replicationID,
+                                                               TUInt32 error)
+{
+    GDictionaryPtr stopped = Dict({{"ReplicationMode", GDictValue::Int32(static_cast<TSInt32>(mode))},
+                                   {"kReplicationID", GDictValue::Int32(static_cast<TSInt32>(replicationID))}});
+    if (error != 0)
+        if (const OrchidraErrors::TError made = OrchidraErrors::createCoreAgentErrorWithCode(error))
+            stopped->Set("kCoreAgentNotificationErrorKey", GDictValue::Object(*made));
+    // The same queue as the progress: the end never overtakes it.
+    if (static_cast<TUInt32>(mode) < kFirstUnshownReplicationMode)
+        Send(&C::handleReplicationFinishedNotification, stopped);
+}
+
+void GMacOrchidraNotificationHandler::HandleKinseekerIndexingProgress(TUInt32 currentIndex, TUInt32 numFonts)
+{
+    if (numFonts == 0)
+    {
+        Send([](C& c) { c.handleKinseekerIndexingStoppedNotification(); });
+        return;
+    }
+    Send(&C::handleKinseekerIndexingProgressNotification,
+         Dict({{"kKinseekerNotification_CurrentIndex", GDictValue::UInt32(currentIndex)},
+               {"kKinseekerNotification_NumFonts", GDictValue::UInt32(numFonts)}}));
+}
+
+void GMacOrchidraNotificationHandler::HandleOfflineDownloadProgress(TUInt32, TUInt32, const std::string&) {}
+
+void GMacOrchidraNotificationHandler::HandleOfflineDownloadFinished(TUInt32, const std::vector<TUInt32>&) {}
+
+void GMacOrchidraNotificationHandler::HandleDisableGoogleFontsStarted()
+{
+    Send([](C& c) { c.handleDisableGoogleFontsStartedNotification(); });
+}
+
+void GMacOrchidraNotificationHandler::HandleDisableGoogleFontsFinished()
+{
+    Send([](C& c) { c.handleDisableGoogleFontsFinishedNotification(); });
+}
+
+void GMacOrchidraNotificationHandler::HandleGoogleWebFontsEnabled(bool enabled)
+{
+    Send(&C::handleGoogleWebFontsEnabledChangeNotification,
+         Dict({{"kGoogleWebFontsEnabledStateChange_StateBooleanKey", GDictValue::Bool(enabled)}}));
+}
+
+std::vector<GDictValue> GMacOrchidraNotificationHandler::GetPrimaryIDs(const std::vector<TChange>& changes,
+                                                                       TSInt32 element, TSInt32 type, size_t start)
+{
+    std::vector<GDictValue> ids;
+    for (size_t i = start; i < changes.size(); ++i)
+    {
+        TUInt32 id = 0;
+        TChange::EDataChangeType changeType;
+        TChange::EDataChangeElement changeElement;
+        if (changes[i].GetDataChangePrimaryID(id) != 0 || changes[i].GetTypeOfChange(changeType) != 0 ||
+            changes[i].GetChangedElement(changeElement) != 0)
+            continue;
+        if (changeElement == element && changeType == type)
+            ids.push_back(Id(id));
+    }
+    return ids;
+}
+
+GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChange& change, TUInt32 fontID)
+{
+    GDictionaryPtr update = Dict({{"kFontFaceChangeNotification_FontID", Id(fontID)}});
+    TUInt32 value = 0;
+    if (change.GetDataChangeSecondaryID(value) == 0)
+        update->Set("kFontFaceChangeNotification_NewFamilyID", Id(value));
+    if (change.GetDataChangeValueForKey(GOrchidraColumnID::GetFamilyGroupIDColumnName(), value) == 0)
+        update->Set("kFontFaceChangeNotification_OldFamilyID", Id(value));
+    if (change.GetDataChangeValueForKey(GOrchidraColumnID::GetClassificationIdColumnName(), value) == 0)
+        update->Set("kFontFaceChangeNotification_NewClassificationID", Id(value));
+    if (change.GetDataChangeValueForKey(GOrchidraColumnID::GetIsFontLocalColumnName(), value) == 0)
+        update->Set("kFontFaceChangeNotification_NewFontIsLocalBool", GDictValue::Bool(value == 1));
+    std::vector<std::string> keys;
+    if (change.GetDataChangeKeysChanged(keys) == 0 && !keys.empty())
+    {
+        std::vector<GDictValue> changed;
+        for (const std::string& key : keys)
+            for (const SChangedKeyRow& row : kChangedKeyRows)
+                if (key == row.column())
+                {
+                    changed.push_back(GDictValue::String(row.key));
+                    break;
+                }
+        update->Set("kFontFaceChangeNotification_ChangedColArray", GDictValue::Array(std::move(changed)));
+    }
+    return update;
+}
+
+void GMacOrchidraNotificationHandler::HandleDataChanged(const std::vector<TChange>& changes)
+{
+    if (mIgnoringDataChanges)
+        return;
+    mStyleHandled = mKeywordHandled = mFoundryHandled = mClassificationHandled = mFamilyHandled = mFamilyGroupHandled =
+        false;
+    if (changes.size() >= kRebuildWorldBatchSize)
+    {
+        Send([](C& c) { c.handleRebuildWorldNotification(); });
+        return;
+    }
+    std::vector<GDictValue> styles;
+    std::vector<GDictValue> deletedFonts;
+    for (size_t i = 0; i < changes.size(); ++i)
+        HandleOneChange(changes, i, styles, deletedFonts);
+    if (!styles.empty())
+        Send([styles = std::move(styles)](C& c) { c.handleFontStyleChangeNotification(styles); });
+    if (!deletedFonts.empty())
+        Send(&C::handleFontsDeletedChangeNotification,
+             Dict({{"kFontFaceChangeNotification_ArrayOfFontIDsDeleted", GDictValue::Array(std::move(deletedFonts))}}));
+}
+
+void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>& changes, size_t index,
+                                                      std::vector<GDictValue>& styles,
+                                                      std::vector<GDictValue>& deletedFonts)
+{
+    const TChange& change = changes[index];
+    TChange::EDataChangeElement element;
+    if (change.GetChangedElement(element) != 0)
+        return;
+    TChange::EDataChangeType type = TChange::kDataChangeType_Add;
+    const bool typeRead = change.GetTypeOfChange(type) == 0;
+    TUInt32 id = 0;
+    const bool idRead = change.GetDataChangePrimaryID(id) == 0;
+    TUInt32 secondary = 0;
+    (void)change.GetDataChangeSecondaryID(secondary);
+    const GDictValue typeValue = GDictValue::Int32(static_cast<TSInt32>(type));
+    // Add, update, delete: the receiving method of each type.
+    typedef void (C::*FMethod)(const GDictionaryPtr&);
+    const auto byType = [&](FMethod add, FMethod update, FMethod remove, const GDictionaryPtr& value)
+    {
+        if (!typeRead)
+            return;
+        Send(type == TChange::kDataChangeType_Add      ? add
+             : type == TChange::kDataChangeType_Update ? update
+                                                       : remove,
+             value);
+    };
+    const auto firstOfBatch = [](bool& handled)
+    {
+        const bool first = !handled;
+        handled = true;
+        return first;
+    };
+
+    switch (element)
+    {
+        case TChange::kDataChangeElement_FamilyGroup:
+            if (typeRead && firstOfBatch(mFamilyGroupHandled))
+                byType(&C::handleFamilyAddedChangeNotification, &C::handleFamilyUpdatedChangeNotification,
+                       &C::handleFamilyDeletedChangeNotification,
+                       Dict({{"kFamilyGroupChangeNotification_FamilyGroupID",
+                              GDictValue::Array(GetPrimaryIDs(changes, element, type, index))}}));
+            break;
+        case TChange::kDataChangeElement_Favorite:
+        {
+            if (!idRead)
+                break;
+            bool favorite = false;
+            TUInt32 value = 0;
+            if (type != TChange::kDataChangeType_Delete &&
+                change.GetDataChangeValueForKey(GOrchidraColumnID::GetFontIsFavoriteColumnName(), value) == 0)
+                favorite = value != 0;
+            Send(&C::handleFontUpdatedChangeNotification,
+                 Dict({{"kFontFaceChangeNotification_FontID", Id(id)},
+                       {"kFontFaceChangeNotification_NewIsFavorite", GDictValue::Bool(favorite)},
+                       {"kFontFaceChangeNotification_ChangedColArray",
+                        GDictValue::Array({GDictValue::String("kFontFaceChangeNotification_NewIsFavorite")})}}));
+            break;
+        }
+        case TChange::kDataChangeElement_FontFace:
+            if (!typeRead)
+                break;
+            if (type == TChange::kDataChangeType_Add)
+                Send(&C::handleFontAddedChangeNotification,
+                     Dict({{"kFontFaceChangeNotification_FontID", Id(id)},
+                           {"kFontFaceChangeNotification_NewFamilyID", Id(secondary)}}));
+            else if (type == TChange::kDataChangeType_Update)
+                Send(&C::handleFontUpdatedChangeNotification, FontUpdateDictionary(change, id));
+            else
+                deletedFonts.push_back(Id(id));
+            break;
+        case TChange::kDataChangeElement_FontWorkgroup:
+            byType(&C::handleWorkgroupAddNotification, &C::handleWorkgroupChangeNotification,
+                   &C::handleWorkgroupDeleteNotification, Dict({{"kWorkgroupChangeNotification_WorkgroupID", Id(id)}}));
+            break;
+        case TChange::kDataChangeElement_FontSet:
+        {
+            const GDictionaryPtr set = Dict({{"kStaticSetChangeNotification_SetID", Id(id)},
+                                             {"kStaticSetChangeNotification_WorkgroupID", Id(secondary)}});
+            Send(&C::handleSetsInWorkgroupChangedNotification, set);
+            if (typeRead && type == TChange::kDataChangeType_Add)
+                Send(&C::handleTopLevelSetCreatedNotification, set);
+            break;
+        }
+        case TChange::kDataChangeElement_FontSmartSet:
+            byType(&C::handleSmartSetAddedNotification, &C::handleSmartSetChangedNotification,
+                   &C::handleSmartSetDeletedNotification,
+                   Dict({{"kFontFaceSmartSetChangeNotification_SmartSetID", Id(id)},
+                         {"kFontFaceSmartSetChangeNotification_WorkgroupID", Id(secondary)}}));
+            break;
+        case TChange::kDataChangeElement_FontFaceSet:
+            Send(&C::handleFontSetRelationshipChangeNotification,
+                 Dict({{"kFontFaceSetChangeNotification_SetID", Id(secondary)}}));
+            break;
+        case TChange::kDataChangeElement_FontFaceWorkgroup:
+            Send(&C::handleFontWorkgroupRelationshipChangeNotification,
+                 Dict({{"kFontFaceWorkgroupChangeNotification_FontID", Id(id)},
+                       {"kFontFaceWorkgroupChangeNotification_WorkgroupID", Id(secondary)}}));
+            break;
+        case TChange::kDataChangeElement_FontStyle:
+            if (firstOfBatch(mStyleHandled))
+                Send(&C::handleStyleChangeNotification, Dict({{kChangeTypeKey, typeValue}}));
+            break;
+        case TChange::kDataChangeElement_FontKeyword:
+            if (firstOfBatch(mKeywordHandled))
+                Send(&C::handleKeywordChangeNotification, Dict({{kChangeTypeKey, typeValue}}));
+            break;
+        case TChange::kDataChangeElement_FontFoundry:
+            if (firstOfBatch(mFoundryHandled))
+                Send(&C::handleFoundryChangeNotification, Dict({{kChangeTypeKey, typeValue}}));
+            break;
+        case TChange::kDataChangeElement_FontClassification:
+            if (firstOfBatch(mClassificationHandled))
+                Send(&C::handleClassificationChangeNotification, Dict({{kChangeTypeKey, typeValue}}));
+            break;
+        case TChange::kDataChangeElement_FontFamily:
+            if (firstOfBatch(mFamilyHandled))
+                Send(&C::handleFamilyChangeNotification, Dict({{"kFamilyChangeNotification_FamilyID", Id(id)}}));
+            break;
+        case TChange::kDataChangeElement_FontFaceStyle:
+            styles.push_back(GDictValue::Dictionary(Dict({{"kFontFaceStyleChangeNotification_FontID", Id(id)},
+                                                          {"kFontFaceStyleChangeNotification_StyleID", Id(secondary)},
+                                                          {kChangeTypeKey, typeValue}})));
+            break;
+        case TChange::kDataChangeElement_FontFaceKeyword:
+            Send(&C::handleFontKeywordChangeNotification,
+                 Dict({{"kFontFaceKeywordChangeNotification_FontID", Id(id)},
+                       {"kFontFaceKeywordChangeNotification_KeywordID", Id(secondary)},
+                       {kChangeTypeKey, typeValue}}));
+            break;
+        case TChange::kDataChangeElement_FontWorkgroupUser:
+            Send(&C::handleWorkgroupUserChangeNotification,
+                 Dict({{"kWorkgroupUserChangeNotification_WorkgroupID", Id(id)},
+                       {"kWorkgroupUserChangeNotification_UserID", Id(secondary)}}));
+            break;
+        case TChange::kDataChangeElement_FontWorkgroupUserPermissions:
+            Send([](C& c) { c.handleRebuildWorldNotification(); });
+            break;
+        case TChange::kDataChangeElement_FontFaceFoundry:
+            if (typeRead && type != TChange::kDataChangeType_Delete)
+                Send(&C::handleFontFoundryChangeNotification,
+                     Dict({{"kFontFaceFoundryChangeNotification_FontID", Id(id)},
+                           {"kFontFaceFoundryChangeNotification_FoundryID", Id(secondary)},
+                           {kChangeTypeKey, typeValue}}));
+            break;
+        case TChange::kDataChangeElement_FontFaceClassification:
+            if (typeRead && type != TChange::kDataChangeType_Delete)
+                Send(&C::handleFontClassificationChangeNotification,
+                     Dict({{"kFontFaceClassificationChangeNotification_FontID", Id(id)},
+                           {"kFontFaceClassificationChangeNotification_ClassificationID", Id(secondary)},
+                           {kChangeTypeKey, typeValue}}));
+            break;
+        default:
+            break;
+    }
+}
