@@ -139,13 +139,17 @@ private:
     std::shared_ptr<GQtMainThread> mMainThread;
 };
 
+// The one-line view's tests of the server operations (UiQtServerOperationsTest.cpp).
+int RunServerOperationsTests(int argc, char** argv);
+
 int main(int argc, char** argv)
 {
     FmTestSandboxInstall();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     UiQtOperationsTest test;
-    return QTest::qExec(&test, argc, argv);
+    const int failed = QTest::qExec(&test, argc, argv);
+    return failed + RunServerOperationsTests(argc, argv);
 }
 
 #include "UiQtOperationsTest.moc"
