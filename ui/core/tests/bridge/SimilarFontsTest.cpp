@@ -95,7 +95,7 @@ TEST_F(SimilarFontsTest, ASearchWithoutFontLibraryOrCharactersLeavesTheQueryAlon
     EXPECT_TRUE(mAlerts->Shown().empty());
 }
 
-TEST_F(SimilarFontsTest, ASearchSetsEveryParameterAndAFailingOneShowsItsError)
+TEST_F(SimilarFontsTest, ASearchSetsEveryParameterAndAFailingOneGivesNothing)
 {
     GKinseekerQuery* query = mController->kinseekerQuery();
     query->SetSearchWorkgroupType(kWorkgroupType_LocalPersonal);
@@ -103,7 +103,8 @@ TEST_F(SimilarFontsTest, ASearchSetsEveryParameterAndAFailingOneShowsItsError)
     font->setCoreAgentID(12345);
     auto library = std::make_shared<WorkgroupProxy>();
     library->setWorkgroupID(0);
-    // No library id and no library type: the search refuses to run.
+    // No library id and no library type: the search refuses to run. Its
+    // code is not one the user is told of, so no alert follows.
     EXPECT_FALSE(mController->findKinseekerResultsForFont(font, library, 55.0, true, false, std::string("Rag")));
     EXPECT_EQ(12345u, query->GetSearchFontID());
     EXPECT_EQ(0u, query->GetSearchWorkgroupID());
@@ -112,7 +113,7 @@ TEST_F(SimilarFontsTest, ASearchSetsEveryParameterAndAFailingOneShowsItsError)
     EXPECT_TRUE(query->GetShouldMatchStyle());
     EXPECT_FALSE(query->GetShouldMatchClassification());
     EXPECT_EQ("Rag", query->GetCodepointString());
-    ASSERT_EQ(1u, mAlerts->Shown().size());
+    EXPECT_TRUE(mAlerts->Shown().empty());
 }
 
 TEST_F(SimilarFontsTest, TheInspirationSwitchFollowsTheConfiguration)

@@ -151,7 +151,9 @@ TEST_F(ArchiveVaultProgressDialogControllerTest, TheEndOfTheTaskDecidesWhatTheAp
         dialog->taskStarted();
         EXPECT_TRUE(mView->visible);
         dialog->taskFinished(Result(c.code));
-        EXPECT_FALSE(mView->visible || dialog->closePending());
+        // A dialog shown so briefly closes on the next turn.
+        mMainThread->RunPending();
+        EXPECT_FALSE(mView->visible);
         EXPECT_EQ(c.hostCalls, mHost->calls);
         EXPECT_EQ(c.steps, mSteps->steps);
         ASSERT_EQ(alertsBefore + (c.alert != nullptr ? 1 : 0), mAlerts->Shown().size());

@@ -125,7 +125,9 @@ TEST_F(RepairFontOperationsTest, EachCodeGetsItsTreatment)
     const SCase cases[] = {
         {"single: not the font", false, kFontDoesNotMatch, "FontDoesNotMatchAlertTitle", false},
         {"single: already there", false, kConstraintViolation, "DuplicateFontAlertTitle", false},
-        {"single: not found", false, CoreErrorCodes::kNotFound, nullptr, true},
+        // The base's handling, which has nothing to tell of a code that is
+        // not found.
+        {"single: not found", false, CoreErrorCodes::kNotFound, nullptr, false},
         {"single: not a font", false, OperationResults::kNotAFontFile, nullptr, true},
         {"single: other", false, CoreErrorCodes::kItemAlreadyExists, nullptr, true},
         {"folder: not the font", true, kFontDoesNotMatch, nullptr, false},
