@@ -39,7 +39,9 @@ bool CoreAgentController::repairFontWithID(TUInt32 fontID, const std::string& ne
     const TUInt32 workgroupID = SelectedWorkgroupID();
     GFileSystemSpec folder(newLocation);
     folder.RemoveLastPathComponent();
-    if (folder.GetFullPath().empty() || !GFileSystem::OSDoesDirectoryExist(folder))
+    // A bare file name names no folder (its path would be the working one).
+    if (newLocation.find('/') == std::string::npos || folder.GetFullPath().empty() ||
+        !GFileSystem::OSDoesDirectoryExist(folder))
         return code == 0;
     boost::shared_ptr<GMacOrchidraTaskProxy> folderProxy;
     const TOperationPtr all = MakeTaskOperation(std::make_shared<RepairAllFontsOperation>(), false, folderProxy);

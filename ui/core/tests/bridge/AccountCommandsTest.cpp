@@ -32,6 +32,14 @@ GKVReplyMessage FailureReply(const GKVMessage& request, TUInt32 code, GKVTree da
     return GKVReplyMessage(request, GAgentConstants::GetFaultStringForErrorCode(code), data);
 }
 
+// The agent's successful answer: its data and the success code every
+// reply carries.
+GKVTree Answer(GKVTree data)
+{
+    data.SetValueForKey(GValue(0u), GAgentConstants::kStrMsgData_TModuleErrorCode);
+    return data;
+}
+
 // A shell that counts the update checks.
 class UpdateCheckingShell : public UiRecordingShell
 {
@@ -59,10 +67,10 @@ protected:
     {
         GKVTree runningData;
         runningData.SetValueForKey(GValue(running), V::GetOptionsKeyString_isReplicationRunning());
-        mAgent.ReplyWithData(V::GetMessageActionString_getIsReplicationRunning(), runningData);
+        mAgent.ReplyWithData(V::GetMessageActionString_getIsReplicationRunning(), Answer(runningData));
         GKVTree modeData;
         modeData.SetValueForKey(GValue(mode), V::GetOptionsKeyString_replicationMode());
-        mAgent.ReplyWithData(V::GetMessageActionString_getCurrentReplicationMode(), modeData);
+        mAgent.ReplyWithData(V::GetMessageActionString_getCurrentReplicationMode(), Answer(modeData));
     }
 
     std::shared_ptr<UpdateCheckingShell> mUpdates;
@@ -101,7 +109,7 @@ TEST_F(AccountCommandsTest, ALoginPostsItsOutcomeAndNoLogLineHoldsThePassword)
                 data.SetValueForKey(GValue(std::string(c.storedUUID)), F::GetOptionsKeyString_storedUUID());
                 data.SetValueForKey(GValue(std::string(c.serverUUID)), F::GetOptionsKeyString_serverUUID());
                 if (c.code == 0)
-                    (void)agent.SendReply(GKVReplyMessage(request, "success.ok", data));
+                    (void)agent.SendReply(GKVReplyMessage(request, "success.ok", Answer(data)));
                 else
                     (void)agent.SendReply(FailureReply(request, c.code, data));
             });
@@ -192,7 +200,7 @@ TEST_F(AccountCommandsTest, TheUpdateAlertQuitsForAnyAnswerButUpdateNow)
         const size_t shownBefore = mAlerts->Shown().size();
         mController->checkForUpdates(true);
         ASSERT_EQ(shownBefore + 1, mAlerts->Shown().size());
-        const SAlert& alert = mAlerts->Shown().back().alert;
+        const SAlert alert = mAlerts->Shown().back().alert;
         EXPECT_EQ("LoggedOutIncompatibleClient", alert.messageText);
         EXPECT_EQ("ClickUpdateNow", alert.informativeText);
         EXPECT_EQ((std::vector<std::string>{"Update Now", "Quit"}), alert.buttons);
@@ -271,7 +279,7 @@ TEST_F(AccountCommandsTest, TheLoginStateIsLoggedOutWhenTheAgentCannotSay)
     EXPECT_FALSE(mController->isLoggedInTressory());
     GKVTree state;
     state.SetValueForKey(GValue(1), F::GetOptionsKeyString_loginState());
-    mAgent.ReplyWithData(F::GetMessageActionString_getLoginState(), state);
+    mAgent.ReplyWithData(F::GetMessageActionString_getLoginState(), Answer(state));
     EXPECT_EQ(1u, mController->getLoginState());
     EXPECT_TRUE(mController->isLoggedInTressory());
 }
@@ -291,6 +299,8 @@ TEST_F(AccountCommandsTest, SharingMovesInPlaceFontsIntoTheVaultFirstThenUploads
     const GKVMessage move = TakeRequest(kMoveInPlace);
     ASSERT_TRUE(TurnUntil([] { return OperationQueue::sharedInstance()->operationArray().size() == 1; }));
     Finish(move, {});
+    // The move's end reaches its operation on the main thread.
+    ASSERT_TRUE(TurnUntil([&] { return mAgent.WaitForHeld(F::GetMessageActionString_shareLibrary(), 1, 0); }));
     const GKVMessage share = TakeRequest(F::GetMessageActionString_shareLibrary());
     TUInt32 sharedID = 0;
     EXPECT_EQ(0u, share.GetMessageDataValue(F::GetOptionsKeyString_workgroupID(), sharedID));
@@ -317,7 +327,7 @@ TEST_F(AccountCommandsTest, SharingMovesInPlaceFontsIntoTheVaultFirstThenUploads
     mAlerts->Answer({1});
     mController->shareTressoryWorkgroup(kInPlace, false);
     EXPECT_EQ(2u, mAlerts->Shown().size());
-    EXPECT_EQ(2u, mAgent.GetReceivedWithAction(kMoveInPlace).size());
+    EXPECT_EQ(3u, mAgent.GetReceivedWithAction(kMoveInPlace).size());
 }
 
 TEST_F(AccountCommandsTest, UnsharingQueuesItsOperationAndARefusalIsShown)
@@ -355,7 +365,7 @@ TEST_F(AccountCommandsTest, WithoutACloudServiceTheAccountIsOnlineWhateverTheAge
         ASSERT_EQ(c.service, GOrchidraConfig::IsCloudServiceConfigured());
         GKVTree online;
         online.SetValueForKey(GValue(c.agentOnline), F::GetOptionsKeyString_isOnline());
-        mAgent.ReplyWithData(F::GetMessageActionString_isOnline(), online);
+        mAgent.ReplyWithData(F::GetMessageActionString_isOnline(), Answer(online));
         mController->refreshCachedOnlineStatusTressory();
         EXPECT_EQ(c.online, mController->isTressoryOnline());
         // The agent's notice goes through the same rule.

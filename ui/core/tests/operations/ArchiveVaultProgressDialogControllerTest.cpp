@@ -159,7 +159,7 @@ TEST_F(ArchiveVaultProgressDialogControllerTest, TheEndOfTheTaskDecidesWhatTheAp
         ASSERT_EQ(alertsBefore + (c.alert != nullptr ? 1 : 0), mAlerts->Shown().size());
         if (c.alert != nullptr)
         {
-            const UiScriptedAlerts::SShown& shown = mAlerts->Shown().back();
+            const UiScriptedAlerts::SShown shown = mAlerts->Shown().back();
             EXPECT_FALSE(shown.sheet);
             if (*c.alert != '\0')
             {

@@ -163,7 +163,7 @@ TEST_F(RepairFontOperationsTest, TheMismatchSheetHandsItsFontAndAnswerToTheMainW
     const auto single = Make<RepairFontOperation>();
     single->taskErrorHappened(ErrorItem(kFontDoesNotMatch, 77));
     ASSERT_EQ(1u, mAlerts->Shown().size());
-    const SAlert& alert = mAlerts->Shown()[0].alert;
+    const SAlert alert = mAlerts->Shown()[0].alert;
     EXPECT_EQ(SAlert::kStyle_Critical, alert.style);
     EXPECT_EQ("FontDoesNotMatchAlertMessage", alert.informativeText);
     EXPECT_EQ((std::vector<std::string>{"LocateFontLabel", "Cancel"}), alert.buttons);

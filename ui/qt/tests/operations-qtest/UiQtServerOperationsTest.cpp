@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QLabel>
 #include <QToolButton>
 #include <QtTest>
 
