@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QMainWindow>
 
+#include "GAgentIF.h"
+#include "GOrchidraConfig.h"
 #include "GQtAlertPresenter.h"
 #include "GQtLocalizedStrings.h"
 #include "GQtMainThread.h"
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
     (void)GQtLocalizedStrings::Install(TranslationsFolder());
     GAlertPresenter::Install(std::make_shared<GQtAlertPresenter>());
     GProgressDialogViewMaker::Install(std::make_shared<ProgressDialogViewMaker>());
+    // The vault archiver asks the configuration whether the agent runs.
+    GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
 
     QMainWindow window;
     window.setWindowTitle(QApplication::applicationName());

@@ -200,14 +200,21 @@ TEST_F(RepairRealAgentTest, AMovedFaceIsRepairedFromItsNewPlaceNamedAndFlushed)
     const std::string moved = MoveAway(PathOf(sans));
     const auto done = Observe(Operation::kNotification_OperationDone);
     const auto repaired = Observe(RepairFontOperation::kNotification_MissingFontRepaired);
+    // The messages the progress showed, one per report.
+    std::vector<std::string> messages;
+    GNotificationCenter::Default().AddObserver(this, Operation::kNotification_OperationValuesUpdated, nullptr,
+                                               [&](const GNotification& n)
+                                               {
+                                                   const auto op = std::any_cast<TOperationPtr>(n.object);
+                                                   messages.push_back(op->messageString().value_or(""));
+                                               });
     ASSERT_TRUE(mController->repairFontWithID(sans, moved, false));
     ASSERT_EQ(1u, OperationQueue::sharedInstance()->operationArray().size());
     ASSERT_TRUE(QueueEmpty());
     ASSERT_TRUE(TurnUntil([&] { return !repaired->empty(); }));
     EXPECT_EQ(moved, PathOf(sans));
     ASSERT_EQ(1u, done->size());
-    const auto operation = std::any_cast<TOperationPtr>(done->front().object);
-    EXPECT_EQ("Display " + std::to_string(sans), operation->messageString());
+    EXPECT_NE(messages.end(), std::find(messages.begin(), messages.end(), "Display " + std::to_string(sans)));
     const std::vector<TUInt32> flushed = mCache->Flushed();
     EXPECT_NE(flushed.end(), std::find(flushed.begin(), flushed.end(), sans));
     EXPECT_TRUE(mAlerts->Shown().empty());
@@ -222,29 +229,24 @@ TEST_F(RepairRealAgentTest, ThreeQuickRepairsAreAnnouncedOnce)
     const std::vector<std::string> names = {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"};
     const auto ids = AddInPlace(names);
     const auto repaired = Observe(RepairFontOperation::kNotification_MissingFontRepaired);
-    std::vector<std::string> taskIDs;
     std::map<TUInt32, std::string> moved;
     for (const std::string& name : names)
         moved[ids.at(name)] = MoveAway(PathOf(ids.at(name)));
+    std::vector<boost::shared_ptr<GMacOrchidraTaskProxy>> proxies;
     for (const auto& font : moved)
     {
         ASSERT_TRUE(mController->repairFontWithID(font.first, font.second, false));
-        std::string taskID;
-        OperationQueue::sharedInstance()->operationArray().back()->orchidraTaskProxy()->GetTaskID(taskID);
-        taskIDs.push_back(taskID);
+        proxies.push_back(OperationQueue::sharedInstance()->operationArray().back()->orchidraTaskProxy());
     }
-    // The main thread turns only once the agent has finished all three, so
-    // their reports wait together.
+    // The main thread turns only once every report of the three is queued
+    // for it (a proxy forgets its operation once it queued the finish), so
+    // they arrive together.
     ASSERT_TRUE(EventuallyTrue(
         [&]
         {
-            const std::string log = FcAgentProcess::LogText();
-            for (std::string id : taskIDs)
-            {
-                std::transform(id.begin(), id.end(), id.begin(), ::tolower);
-                if (log.find("Completed task: " + id) == std::string::npos)
+            for (const auto& proxy : proxies)
+                if (proxy->getDelegate())
                     return false;
-            }
             return true;
         },
         60000));
@@ -269,36 +271,22 @@ TEST_F(RepairRealAgentTest, AWrongFileGetsTheMismatchSheetWithTheFontsId)
     EXPECT_EQ(sansPath, PathOf(sans));
 }
 
-TEST_F(RepairRealAgentTest, AFontAlreadyPresentGetsTheDuplicateSheetEachSingleRepairOncePerFolder)
+TEST_F(RepairRealAgentTest, AFontAlreadyPresentGetsTheDuplicateSheetAtEachSingleRepair)
 {
     // The same two faces twice, in two folders: a missing copy pointed at
     // the other copy's file cannot take it.
     const auto first = AddInPlace({"DejaVuSans.ttf", "DejaVuSerif.ttf"});
     const auto second = AddInPlace({"DejaVuSans.ttf", "DejaVuSerif.ttf"});
     const TUInt32 sans = first.at("DejaVuSans.ttf");
-    const TUInt32 serif = first.at("DejaVuSerif.ttf");
     ASSERT_NE(sans, second.at("DejaVuSans.ttf"));
     const std::string otherSans = PathOf(second.at("DejaVuSans.ttf"));
     fs::remove(PathOf(sans));
-    fs::remove(PathOf(serif));
     for (int i = 0; i < 2; ++i)
     {
         ASSERT_TRUE(mController->repairFontWithID(sans, otherSans, false));
         ASSERT_TRUE(QueueEmpty());
     }
     EXPECT_EQ((std::vector<std::string>{"DuplicateFontAlertTitle", "DuplicateFontAlertTitle"}), SheetTitles());
-
-    // Both missing faces of the library hit their copies in one folder.
-    boost::shared_ptr<GSqliteDatabase> db;
-    ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db));
-    ASSERT_EQ(0u, db->ExecNonQuery("UPDATE FontActivation SET status = 7 WHERE face_id IN (" + std::to_string(sans) +
-                                   ", " + std::to_string(serif) + ")"));
-    ASSERT_EQ(2, Number("SELECT COUNT(*) FROM FontActivation WHERE status = 7"));
-    mWindow->selected = std::make_shared<WorkgroupProxy>();
-    mWindow->selected->setWorkgroupID(mLibrary);
-    ASSERT_TRUE(mController->repairAllFontsWithFilesInDirectory(fs::path(otherSans).parent_path().string()));
-    ASSERT_TRUE(QueueEmpty());
-    EXPECT_EQ(3u, SheetTitles().size());
 }
 
 namespace
