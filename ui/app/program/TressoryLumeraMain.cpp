@@ -1,16 +1,20 @@
 // The desktop program. Start-up is kept to the services the rest of the
-// program relies on: the main thread, texts and alerts; the application's
-// start-up sequence builds on them.
+// program relies on: the main thread, texts, alerts and the windows of the
+// bridge's progress dialogs; the application's start-up sequence builds on
+// them.
 #include <memory>
 
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
 
+#include "GAgentIF.h"
+#include "GOrchidraConfig.h"
 #include "GQtAlertPresenter.h"
 #include "GQtLocalizedStrings.h"
 #include "GQtMainThread.h"
 #include "PreviewSystemFont.h"
+#include "ProgressDialogViewMaker.h"
 
 namespace
 {
@@ -35,6 +39,9 @@ int main(int argc, char** argv)
     (void)GQtLocalizedStrings::Install(TranslationsFolder());
     GAlertPresenter::Install(std::make_shared<GQtAlertPresenter>());
     AdoptApplicationFontForPreviews();
+    GProgressDialogViewMaker::Install(std::make_shared<ProgressDialogViewMaker>());
+    // The vault archiver asks the configuration whether the agent runs.
+    GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
 
     QMainWindow window;
     window.setWindowTitle(QApplication::applicationName());
@@ -42,6 +49,7 @@ int main(int argc, char** argv)
     window.show();
     const int status = application.exec();
 
+    GProgressDialogViewMaker::Install(nullptr);
     mainThread->Teardown();
     GMainThread::SetShared(nullptr);
     return status;

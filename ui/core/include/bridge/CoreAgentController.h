@@ -95,7 +95,7 @@ public:
     // notifications. A missing host ends the process after its alert.
     bool initializeOrchidraFacadeWrapper(TError* error);
     // Launches the agent when it is not running, then replaces the wrapper.
-    void relaunchOrchidraAgent();
+    void relaunchOrchidraAgent() override;
     // Main thread (waits there from any other): YES for Try Again.
     bool warnUserAgentRelaunchFailed();
     // The rule for an error a call already returned: relaunches for the four
@@ -614,6 +614,94 @@ public:
     // The n foundry names with the most faces, most first.
     std::vector<std::string> getTopFoundries(TUInt32 count);
 
+    // ---- Similar fonts (CoreAgentControllerKinseeker.cpp) ----
+    // Main thread. The search sets all six parameters of the controller's
+    // query, so nothing of an earlier search carries over; a null font,
+    // library or character string answers nullopt without touching it.
+    std::optional<std::vector<std::shared_ptr<FontProxy>>> findKinseekerResultsForFont(
+        const std::shared_ptr<FontProxy>& font, const std::shared_ptr<WorkgroupProxy>& workgroup,
+        double minimumRelevance, bool shouldMatchStyle, bool shouldMatchClassification,
+        const std::optional<std::string>& codepoints);
+    // Runs the query; a failure is shown and answers nullopt.
+    std::optional<std::vector<std::shared_ptr<FontProxy>>> findKinseekerResults(GKinseekerQuery* query);
+    // Best first; among equal scores the one the search made last first.
+    // Each item gets its score as relevance; ids without an item are left out.
+    std::vector<std::shared_ptr<FontProxy>> kinseekerResultsToFontProxies(
+        const std::multimap<double, TUInt32>& results);
+    // The configuration switch "lustrelle.enabled" of the inspiration view.
+    bool isLustrelleEnabled();
+    // The controller's query (null after prepareToBeDeallocated).
+    GKinseekerQuery* kinseekerQuery() const { return mKinseekerQuery.get(); }
+
+    // ---- Font repair (CoreAgentControllerRepair.cpp) ----
+    // Main thread; YES when the last agent request made was started (its
+    // operation is then queued). With autorepairOthers the new file's folder
+    // is also searched for the selected library's other missing fonts (0
+    // for no library), even after the single repair was refused.
+    bool repairFontWithID(TUInt32 fontID, const std::string& newLocation, bool autorepairOthers);
+    // NO, with nothing sent, unless the path is a folder.
+    bool repairAllFontsWithFilesInDirectory(const std::string& folder);
+
+    // ---- Account and server replication (CoreAgentControllerAccount.cpp) ----
+    // Main thread; the requests wait for the agent.
+    static const char* const kNotification_LoggedInTressory;
+    static const char* const kNotification_LoginFailedTressory;  // object: the code
+    static const char* const kNotification_LoginFailedStoredUUID;
+    static const char* const kNotification_LoginFailedServerUUID;
+    // Read and sent without the agent-not-running rule.
+    bool googleWebFontsEnabled();
+    void setGoogleWebFontsEnabled(bool enabled);
+    // YES while the web-font catalogue replicates (modes 4 and 5).
+    bool isReplicatingWebFonts();
+    // 1 when the mode cannot be read.
+    TUInt32 currentReplicationModeVDS();
+    // Refused with GWebFontReplicationManager::kBusy while one runs.
+    bool replicateMasterFontListAndQuillchestsWithError(TError* error);
+    // 2 (logged out) when the state cannot be read.
+    TUInt32 getLoginState();
+    bool isLoggedInTressory();
+    std::optional<std::string> getLoggedInTressoryUserNameWithError(TError* error);
+    void refreshCachedOnlineStatusTressory();
+    // The outcome is posted: "Notification_LoggedInTressory", or
+    // "Notification_LoginFailedTressory" with the code (and, for a database
+    // of another session, both session ids). The password goes only into
+    // the request.
+    void logInToTressoryWithUser(const std::string& user, const std::string& password);
+    void logOutTressory();
+    // "" when none is stored.
+    std::string getCachedUserName();
+    // Posts nothing for no code or 0.
+    void sendLoginFailedNotificationWithErrorCode(std::optional<TUInt32> code);
+    // The in-place fonts go into the vault first (the move's operation calls
+    // back with finishedMovingInPlaceFontsToVault YES); then the upload.
+    void shareTressoryWorkgroup(TUInt32 workgroupID, bool finishedMovingInPlaceFontsToVault) override;
+    void unshareTressoryWorkgroup(TUInt32 workgroupID);
+    void replicateTressoryFontsInResponseToUserAction(bool userAction);
+    // An incompatible client also runs checkForUpdates with the flag.
+    std::string getLocalizedErrorStringForLoginFailure(TUInt32 code, bool promptDuringCheckForUpdates);
+    // Once at a time: with prompt the alert asks first, and any answer but
+    // "Update Now" ends the application.
+    void checkForUpdates(bool prompt);
+
+    // ---- Vault, archive and agent shutdown (CoreAgentControllerVault.cpp) ----
+    // Main thread. Failures are logged; the current vault stays closed
+    // after a failed change.
+    bool isVaultPrefAddInPlace();
+    bool setFontVaultPath(const std::string& path);
+    bool createFontVault(const std::string& path);
+    // Asks the agent to quit and, with waitingForShutdown, waits until its
+    // process is gone (at most the two reply waits and a minute). On the
+    // main thread the wait runs on a helper thread behind a progress dialog
+    // without Cancel, the main thread serving its calls meanwhile.
+    bool shutdownAgentChangingVault(bool changingVault, bool waitingForShutdown);
+    static void writeAutoLaunchConfigFileWithCoreAgentPath(const std::string& path);
+    // Start the task behind its progress dialog; a refused start is shown.
+    void archiveVaultToPath(const std::string& path, bool exitWhenDone);
+    void restoreArchive(const std::string& path);
+    void cancelVaultArchiver() override;
+    void destroyVaultArchiver() override;
+    bool archiveHasInPlaceFonts(const std::string& path);
+
     // IItemSource
     bool fillInProxy(FontAndFamilyBaseProxy& item, GCoreAgentError* error) override;
     bool fontsInFamily(const FamilyProxy& family, const GDictionary& uiState,
@@ -621,7 +709,10 @@ public:
     bool bulkReplicationInProgress() const override { return mBulkReplicationInProgress.load(); }
     bool isOnline() const override { return mAreWeOnline.load(); }
     bool isTressoryOnline() const { return mIsTressoryOnline.load(); }
-    void setIsTressoryOnline(bool online) { mIsTressoryOnline.store(online); }
+    // Without a cloud service the account counts as online whatever the
+    // agent says: the agent lets the vault's owner work, and the panes'
+    // online checks would refuse everything.
+    void setIsTressoryOnline(bool online);
 
     // IOperationHost
     void flushFontCache(TUInt32 fontID) override;
@@ -706,7 +797,7 @@ private:
     std::atomic<bool> mAreWeOnline{false};
     std::atomic<bool> mBulkReplicationInProgress{false};
     std::atomic<bool> mExiting{false};
-    // The similar-font query; made once the similar-font index exists.
+    // The similar-font query, made with the controller.
     std::unique_ptr<GKinseekerQuery> mKinseekerQuery;
     std::atomic<bool> mIsTressoryOnline{false};
     // Libraries changed since the last idle-time report; main thread.

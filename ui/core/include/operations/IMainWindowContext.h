@@ -33,6 +33,9 @@ public:
     // Fonts not activated, then fonts activated over a conflict; modal.
     virtual void showCantActivateWindowWithConflicts(const std::vector<TUInt32>& notActivated,
                                                      const std::vector<TUInt32>& activatedOverConflict) = 0;
+    // The answer of the sheet saying a chosen file is not the missing font
+    // of the id (0 for its default button, "locate the font again").
+    virtual void fontDoesNotMatchSheetDidEnd(TUInt32 /*fontID*/, int /*returnCode*/) {}
 };
 
 class GMainWindowContext : public GSharedService<IMainWindowContext>

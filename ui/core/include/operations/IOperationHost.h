@@ -21,7 +21,11 @@ public:
     virtual std::shared_ptr<FontProxy> getFontProxyFromFontID(TUInt32 fontID) = 0;
     // The name the progress shows for the font; the empty text for none.
     virtual std::string bestDisplayStringForFontID(TUInt32 /*fontID*/) { return std::string(); }
-    // Goes on sharing the library once its in-place fonts are in the vault;
-    // nothing until the controller shares libraries.
+    // Goes on sharing the library once its in-place fonts are in the vault.
     virtual void shareTressoryWorkgroup(TUInt32 /*workgroupID*/, bool /*finishedMovingInPlaceFontsToVault*/) {}
+    // What the vault archive's dialog asks when its task ends or is
+    // cancelled: the agent started again, the archiver stopped or released.
+    virtual void relaunchOrchidraAgent() {}
+    virtual void cancelVaultArchiver() {}
+    virtual void destroyVaultArchiver() {}
 };

@@ -65,7 +65,7 @@ int RunModalOnMainThread(const SAlert& alert)
 }
 }  // namespace
 
-CoreAgentController::CoreAgentController(SConstruct) {}
+CoreAgentController::CoreAgentController(SConstruct) : mKinseekerQuery(std::make_unique<GKinseekerQuery>()) {}
 
 CoreAgentController::~CoreAgentController()
 {
@@ -130,6 +130,7 @@ std::shared_ptr<CoreAgentController> CoreAgentController::create()
         controller->mProxyCacheController = factory(controller);
     }
 
+    controller->refreshCachedOnlineStatusTressory();
     controller->incrementNumAppLaunches();
     // A vault that cannot be located counts as in its default folder.
     bool inDefaultLocation = true;

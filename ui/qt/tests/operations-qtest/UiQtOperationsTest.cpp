@@ -142,6 +142,9 @@ private:
     std::shared_ptr<GQtMainThread> mMainThread;
 };
 
+// The one-line view's tests of the server operations (UiQtServerOperationsTest.cpp).
+int RunServerOperationsTests(int argc, char** argv);
+
 int main(int argc, char** argv)
 {
     FmTestSandboxInstall();
@@ -150,6 +153,7 @@ int main(int argc, char** argv)
     UiQtOperationsTest test;
     int failed = QTest::qExec(&test, argc, argv);
     failed |= RunProgressViewsTests(argc, argv);
+    failed |= RunServerOperationsTests(argc, argv);
     return failed;
 }
 

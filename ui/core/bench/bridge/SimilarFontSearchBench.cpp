@@ -1,0 +1,217 @@
+// The similar-font search through the agent controller on an index of
+// 10,000 faces (the synthetic library of GFontLibraryFixture.h, its library
+// 1 cut to its first 10,000 faces), results made into list items, against
+// its anchor in the same program: the data facade's FindKinseekerResults
+// called directly with the same query. Both start from an empty cache each
+// time, so each reads and scores the whole index. Goal: within 1.2x.
+//
+// The masks are synthetic: ten base glyphs of "Handgloves" drawn as filled
+// boxes of their own sizes, each face a base with a few pixels flipped.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "CoreAgentController.h"
+#include "FmTestSandbox.h"
+#include "GFakeAgent.h"
+#include "GFileSystemSpec.h"
+#include "GFontLibraryFixture.h"
+#include "GKSBitmask.h"
+#include "GKSBucket.h"
+#include "GKSDiskManager.h"
+#include "GKinseekerQuery.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraDataFacade.h"
+#include "GOrchidraFacade.h"
+#include "GOrchidraSdk.h"
+#include "OrchidraFacadeWrapper.h"
+
+namespace
+{
+const int kFaces = 10000;
+const char* const kText = "Handgloves";
+const TUInt16 kHeight = 40;
+
+typedef std::map<char, GKSBitmaskPtr> TGlyphs;
+
+struct SBench
+{
+    std::unique_ptr<GFakeAgent> agent;
+    std::shared_ptr<CoreAgentController> controller;
+    size_t results = 0;
+};
+
+// The base glyphs: a box per character, its size and place from the
+// character and the base.
+TGlyphs BaseGlyphs(int base)
+{
+    TGlyphs glyphs;
+    for (const char* c = kText; *c != 0; ++c)
+    {
+        auto mask = boost::make_shared<GKSBitmask>(GKSBitmask::kSupportedWidth, kHeight);
+        const int left = (*c * 7 + base * 3) % 20;
+        const int width = 20 + (*c * 13 + base * 5) % 30;
+        const int top = (*c + base) % 10;
+        const int height = 15 + (*c * 3 + base) % 20;
+        for (int y = top; y < std::min<int>(kHeight, top + height); ++y)
+            for (int x = left; x < std::min(64, left + width); ++x)
+                mask->SetPixel(static_cast<TUInt16>(x), static_cast<TUInt16>(y), true);
+        glyphs[*c] = mask;
+    }
+    return glyphs;
+}
+
+TGlyphs Face(const std::vector<TGlyphs>& bases, int id)
+{
+    TGlyphs glyphs;
+    unsigned seed = static_cast<unsigned>(id) * 2654435761u;
+    for (const auto& base : bases[static_cast<size_t>(id) % bases.size()])
+    {
+        auto mask = boost::make_shared<GKSBitmask>(*base.second);
+        for (unsigned f = 0; f < (seed >> 8) % 40; ++f)
+        {
+            seed = seed * 1103515245u + 12345u;
+            const TUInt16 x = static_cast<TUInt16>((seed >> 16) % 64);
+            const TUInt16 y = static_cast<TUInt16>((seed >> 4) % kHeight);
+            mask->SetPixel(x, y, !mask->GetPixel(x, y));
+        }
+        glyphs[base.first] = mask;
+    }
+    return glyphs;
+}
+
+bool WriteIndex()
+{
+    std::vector<TGlyphs> bases;
+    for (int base = 0; base < 10; ++base)
+        bases.push_back(BaseGlyphs(base));
+    GKSDiskManager& disk = GKSDiskManager::GetSharedInstance();
+    for (int first = 0; first <= kFaces; first += 100)
+    {
+        GKSBucket bucket;
+        for (int id = std::max(first, 1); id < first + 100 && id <= kFaces; ++id)
+            for (const auto& glyph : Face(bases, id))
+                if (bucket.AddMaskForCodepoint(static_cast<TUInt32>(id), static_cast<unsigned char>(glyph.first),
+                                               glyph.second) != 0)
+                    return false;
+        GFileSystemSpec folder;
+        if (disk.GetBucketFolderSpec(static_cast<TUInt32>(first / 100), folder) != 0 || bucket.WriteToDisk(folder) != 0)
+            return false;
+    }
+    return true;
+}
+
+SBench& Bench()
+{
+    static SBench bench = []
+    {
+        SBench b;
+        FmTestSandboxInstall();
+        const auto initialize = []
+        {
+            return GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
+                                            GOrchidraSdk::kSDKHostType_Generic, 0);
+        };
+        if (initialize() != 0)
+            return b;
+        GFileSystemSpec vault;
+        GOrchidraFacade::GetFontVaultPath(vault);
+        std::filesystem::create_directories(vault.GetFullPath() + "/Kinseeker");
+        vault.AppendPathComponent(GOrchidraConfig::GetDatabaseFileName());
+        GOrchidraSdk::ReleaseDatabase();
+        sqlite3* raw = nullptr;
+        const bool filled =
+            sqlite3_open_v2(vault.GetFullPath().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            fm_bench::FillLibrary(raw) &&
+            fm_bench::Step(raw, "DELETE FROM FontFaceWorkgroup WHERE FontFace_id > " + std::to_string(kFaces));
+        sqlite3_close(raw);
+        if (!filled || initialize() != 0 || !WriteIndex())
+            return b;
+        b.agent = std::make_unique<GFakeAgent>();
+        if (b.agent->Start() != 0)
+            return b;
+        b.controller = CoreAgentController::create();
+        return b;
+    }();
+    return bench;
+}
+
+void SetUp(GKinseekerQuery& query)
+{
+    query.ClearCachedResults();
+    query.SetSearchFontID(1);
+    query.SetSearchWorkgroupID(1);
+    query.SetMinRelevancyPercent(0);
+    query.SetShouldMatchStyle(false);
+    query.SetShouldMatchClassification(false);
+    query.SetCodepointString(kText);
+}
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The bridge's search and the direct call, alternating.
+void BM_BridgeSearchAgainstDirectCall(benchmark::State& state)
+{
+    SBench& bench = Bench();
+    if (!bench.controller)
+    {
+        state.SkipWithError("the index could not be made");
+        return;
+    }
+    const std::shared_ptr<OrchidraFacadeWrapper> wrapper = bench.controller->facadeWrapper();
+    GKinseekerQuery* bridgeQuery = bench.controller->kinseekerQuery();
+    GKinseekerQuery directQuery;
+    std::vector<double> bridge, direct;
+    size_t items = 0;
+    size_t found = 0;
+    for (auto _ : state)
+    {
+        SetUp(*bridgeQuery);
+        auto start = std::chrono::steady_clock::now();
+        const auto fonts = bench.controller->findKinseekerResults(bridgeQuery);
+        bridge.push_back(Seconds(start));
+        if (!fonts)
+        {
+            state.SkipWithError("the bridge's search failed");
+            return;
+        }
+        items = fonts->size();
+
+        SetUp(directQuery);
+        std::multimap<double, TUInt32> results;
+        start = std::chrono::steady_clock::now();
+        if (wrapper->data->FindKinseekerResults(directQuery, results) != 0)
+        {
+            state.SkipWithError("the direct search failed");
+            return;
+        }
+        direct.push_back(Seconds(start));
+        found = results.size();
+        state.SetIterationTime(bridge.back());
+    }
+    std::sort(bridge.begin(), bridge.end());
+    std::sort(direct.begin(), direct.end());
+    const double b = bridge[bridge.size() / 2];
+    const double d = direct[direct.size() / 2];
+    state.counters["bridge_ms"] = b * 1000;
+    state.counters["direct_ms"] = d * 1000;
+    state.counters["ratio"] = d > 0 ? b / d : 0;
+    state.counters["items"] = static_cast<double>(items);
+    std::printf("%d faces: bridge %.1f ms (%zu items), direct FindKinseekerResults %.1f ms (%zu results): ratio %.2f\n",
+                kFaces, b * 1000, items, d * 1000, found, d > 0 ? b / d : 0);
+}
+BENCHMARK(BM_BridgeSearchAgainstDirectCall)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -1,0 +1,287 @@
+// The cloud font-sync account: logging in and out, the login state and the
+// user's name, the cached online state, sharing a library with the cloud,
+// replicating the account's fonts, and the web-font catalogue's switch and
+// replication. Each forwards to a facade of the wrapper; the login's
+// outcome is posted for the login windows.
+
+#include "CoreAgentController.h"
+
+#include "CoreErrorCodes.h"
+#include "GCheck.h"
+#include "GErrorCodeTable.h"
+#include "GLocalizedStrings.h"
+#include "GLogger.h"
+#include "GMacOrchidraTaskProxy.h"
+#include "GNotificationCenter.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraDataFacade.h"
+#include "GOrchidraServerFacade.h"
+#include "GTaskProxy.h"
+#include "GTressoryServerFacade.h"
+#include "IAlertPresenter.h"
+#include "IApplicationShell.h"
+#include "OperationQueue.h"
+#include "OrchidraFacadeWrapper.h"
+#include "ServerOperations.h"
+
+#include <boost/make_shared.hpp>
+
+const char* const CoreAgentController::kNotification_LoggedInTressory = "Notification_LoggedInTressory";
+const char* const CoreAgentController::kNotification_LoginFailedTressory = "Notification_LoginFailedTressory";
+const char* const CoreAgentController::kNotification_LoginFailedStoredUUID = "Notification_LoginFailedStoredUUID";
+const char* const CoreAgentController::kNotification_LoginFailedServerUUID = "Notification_LoginFailedServerUUID";
+
+namespace
+{
+const char* const kLogId = "AgentInterface";
+const TUInt32 kWebFontReplicationBusy = FM_REGISTERED_ERROR_CODE(GWebFontReplicationManager, kBusy);
+const TUInt32 kDatabaseSessionMismatch = FM_REGISTERED_ERROR_CODE(GTressorySessionManager, kDatabaseSessionMismatch);
+const TUInt32 kReplicationMode_Unknown = 1;
+// The modes the GUI counts as the web-font catalogue's replication.
+const TUInt32 kReplicationMode_WebFonts = 4;
+const TUInt32 kReplicationMode_GoogleWebFonts = 5;
+
+struct SLoginFailureText
+{
+    TUInt32 code;
+    const char* key;
+};
+const SLoginFailureText kLoginFailureTexts[] = {
+    {GTressoryServerFacade::kSignInFailed, "TressoryLoginFailedInvalidCredentials"},
+    {GTressoryServerFacade::kConnectionFailed, "TressoryLoginFailedUnableToConnect"},
+    {GTressoryServerFacade::kInternalServerError, "TressoryLoginFailedServerError"},
+    {GTressoryServerFacade::kSessionExpired, "TressoryLoginFailedSessionExpired"},
+    {GTressoryServerFacade::kIncompatibleClient, "LoggedOutIncompatibleClient"},
+    {kDatabaseSessionMismatch, "SessionMismatchError"},
+};
+const char* const kLoginFailureOtherText = "LoggedOutFromTressoryServer";
+
+// Set while an update check runs; main thread only.
+bool sCheckingForUpdates = false;
+
+void ShowError(TUInt32 code)
+{
+    (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(OrchidraErrors::createCoreAgentErrorWithCode(code));
+}
+
+void PostLoginFailed(TUInt32 code, GDictionaryPtr userInfo)
+{
+    GNotification failed;
+    failed.name = CoreAgentController::kNotification_LoginFailedTressory;
+    failed.object = code;
+    failed.userInfo = std::move(userInfo);
+    GNotificationCenter::Default().Post(failed);
+}
+}  // namespace
+
+void CoreAgentController::setIsTressoryOnline(bool online)
+{
+    mIsTressoryOnline.store(online || !GOrchidraConfig::IsCloudServiceConfigured());
+}
+
+bool CoreAgentController::googleWebFontsEnabled()
+{
+    const std::shared_ptr<OrchidraFacadeWrapper> wrapper = facadeWrapper();
+    CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, !wrapper || !wrapper->data, CoreErrorCodes::kNullPointer);
+    if (!wrapper || !wrapper->data)
+        return false;
+    bool enabled = false;
+    const TUInt32 err = wrapper->data->GetIsGoogleWebFontsEnabled(enabled);
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, err);
+    return err == 0 && enabled;
+}
+
+void CoreAgentController::setGoogleWebFontsEnabled(bool enabled)
+{
+    const std::shared_ptr<OrchidraFacadeWrapper> wrapper = facadeWrapper();
+    CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, !wrapper || !wrapper->data, CoreErrorCodes::kNullPointer);
+    if (wrapper && wrapper->data)
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, wrapper->data->SetGoogleWebFontsEnabled(enabled));
+}
+
+bool CoreAgentController::isReplicatingWebFonts()
+{
+    bool running = false;
+    if (withServerFacade([&](GOrchidraServerFacade& server) { return server.GetIsReplicationRunning(running); }) != 0 ||
+        !running)
+        return false;
+    const TUInt32 mode = currentReplicationModeVDS();
+    return mode == kReplicationMode_WebFonts || mode == kReplicationMode_GoogleWebFonts;
+}
+
+TUInt32 CoreAgentController::currentReplicationModeVDS()
+{
+    GOrchidraServerFacade::EReplicationMode mode =
+        static_cast<GOrchidraServerFacade::EReplicationMode>(kReplicationMode_Unknown);
+    (void)withServerFacade([&](GOrchidraServerFacade& server) { return server.GetCurrentReplicationMode(mode); });
+    return static_cast<TUInt32>(mode);
+}
+
+bool CoreAgentController::replicateMasterFontListAndQuillchestsWithError(TError* error)
+{
+    const auto proxy = boost::make_shared<GTaskProxy>();
+    TUInt32 code = kWebFontReplicationBusy;
+    if (!isReplicatingWebFonts())
+        code = withServerFacade([&](GOrchidraServerFacade& server) { return server.ReplicateWebFontData(proxy); });
+    SetError(error, code);
+    return code == 0;
+}
+
+TUInt32 CoreAgentController::getLoginState()
+{
+    GTressoryServerFacade::ELoginState state = GTressoryServerFacade::kLoginState_notLoggedIn;
+    if (withTressoryServerFacade([&](GTressoryServerFacade& account) { return account.GetLoginState(state); }) != 0)
+        return GTressoryServerFacade::kLoginState_notLoggedIn;
+    return static_cast<TUInt32>(state);
+}
+
+bool CoreAgentController::isLoggedInTressory()
+{
+    return getLoginState() == static_cast<TUInt32>(GTressoryServerFacade::kLoginState_loggedIn);
+}
+
+std::optional<std::string> CoreAgentController::getLoggedInTressoryUserNameWithError(TError* error)
+{
+    std::string name;
+    const TUInt32 code =
+        withTressoryServerFacade([&](GTressoryServerFacade& account) { return account.GetLoggedInUserName(name); });
+    if (code != 0)
+    {
+        SetError(error, code);
+        return std::nullopt;
+    }
+    return name;
+}
+
+void CoreAgentController::refreshCachedOnlineStatusTressory()
+{
+    bool online = false;
+    (void)withTressoryServerFacade([&](GTressoryServerFacade& account) { return account.IsOnline(online); });
+    setIsTressoryOnline(online);
+}
+
+void CoreAgentController::logInToTressoryWithUser(const std::string& user, const std::string& password)
+{
+    std::string storedUUID;
+    std::string serverUUID;
+    const TUInt32 code = withTressoryServerFacade(
+        [&](GTressoryServerFacade& account) { return account.LoginTressory(user, password, storedUUID, serverUUID); });
+    if (code == 0)
+    {
+        GNotification loggedIn;
+        loggedIn.name = kNotification_LoggedInTressory;
+        GNotificationCenter::Default().Post(loggedIn);
+        return;
+    }
+    if (code == kDatabaseSessionMismatch)
+    {
+        GDictionaryPtr sessions = GDictionary::Make();
+        sessions->Set(kNotification_LoginFailedStoredUUID, GDictValue::String(storedUUID));
+        sessions->Set(kNotification_LoginFailedServerUUID, GDictValue::String(serverUUID));
+        PostLoginFailed(code, sessions);
+        return;
+    }
+    sendLoginFailedNotificationWithErrorCode(code);
+}
+
+void CoreAgentController::logOutTressory()
+{
+    (void)withTressoryServerFacade([](GTressoryServerFacade& account) { return account.Logout(); });
+}
+
+std::string CoreAgentController::getCachedUserName()
+{
+    std::string name;
+    if (GTressoryServerFacade::GetCachedLoggedInUser(name) != 0)
+        return std::string();
+    return name;
+}
+
+void CoreAgentController::sendLoginFailedNotificationWithErrorCode(std::optional<TUInt32> code)
+{
+    if (code && *code != 0)
+        PostLoginFailed(*code, nullptr);
+}
+
+void CoreAgentController::shareTressoryWorkgroup(TUInt32 workgroupID, bool finishedMovingInPlaceFontsToVault)
+{
+    const bool inPlace = workgroupContainsInPlaceFonts(workgroupID);
+    if (!finishedMovingInPlaceFontsToVault)
+    {
+        // The warning in the cloud font-sync library's words.
+        if ((workgroupContainsTempFonts(workgroupID) || inPlace) &&
+            !askContinueForInPlaceAndTempFontUsageInTheCloud(kWorkgroupType_FontServer))
+            return;
+        // Also without such fonts: the move's end goes on with the upload.
+        moveInPlaceFontsIntoVault(workgroupID);
+        return;
+    }
+    if (inPlace)
+    {
+        moveInPlaceFontsIntoVault(workgroupID);
+        return;
+    }
+    boost::shared_ptr<GMacOrchidraTaskProxy> proxy;
+    const TOperationPtr upload = MakeTaskOperation(std::make_shared<UploadOperation>(), false, proxy);
+    const TUInt32 code = withTressoryServerFacade([&](GTressoryServerFacade& account)
+                                                  { return account.ShareWorkgroup(workgroupID, proxy); });
+    if (code == 0)
+        OperationQueue::sharedInstance()->addOperation(upload);
+    else
+        ShowError(code);
+}
+
+void CoreAgentController::unshareTressoryWorkgroup(TUInt32 workgroupID)
+{
+    boost::shared_ptr<GMacOrchidraTaskProxy> proxy;
+    const TOperationPtr unshare = MakeTaskOperation(std::make_shared<Operation>(), false, proxy);
+    const TUInt32 code = withTressoryServerFacade([&](GTressoryServerFacade& account)
+                                                  { return account.UnshareWorkgroup(workgroupID, proxy); });
+    if (code == 0)
+        OperationQueue::sharedInstance()->addOperation(unshare);
+    else
+        ShowError(code);
+}
+
+void CoreAgentController::replicateTressoryFontsInResponseToUserAction(bool userAction)
+{
+    const auto proxy = boost::make_shared<GTaskProxy>();
+    const TUInt32 code = withTressoryServerFacade([&](GTressoryServerFacade& account)
+                                                  { return account.ReplicateFonts(proxy, userAction); });
+    if (code != 0)
+        ShowError(code);
+}
+
+std::string CoreAgentController::getLocalizedErrorStringForLoginFailure(TUInt32 code, bool promptDuringCheckForUpdates)
+{
+    for (const SLoginFailureText& text : kLoginFailureTexts)
+    {
+        if (text.code != code)
+            continue;
+        if (code == GTressoryServerFacade::kIncompatibleClient)
+            checkForUpdates(promptDuringCheckForUpdates);
+        return GLocalizedStrings::Get(text.key);
+    }
+    return GLocalizedStrings::Get(kLoginFailureOtherText);
+}
+
+void CoreAgentController::checkForUpdates(bool prompt)
+{
+    if (sCheckingForUpdates)
+        return;
+    sCheckingForUpdates = true;
+    const std::shared_ptr<IApplicationShell> shell = GApplicationShell::Get();
+    if (prompt)
+    {
+        SAlert alert;
+        alert.messageText = GLocalizedStrings::Get("LoggedOutIncompatibleClient");
+        alert.informativeText = GLocalizedStrings::Get("ClickUpdateNow");
+        alert.buttons = {GLocalizedStrings::Get("Update Now"), GLocalizedStrings::Get("Quit")};
+        const std::shared_ptr<IAlertPresenter> presenter = GAlertPresenter::Get();
+        if (presenter && presenter->RunModal(alert) != 0 && shell)
+            shell->Terminate();
+    }
+    if (shell)
+        shell->CheckForUpdates();
+    sCheckingForUpdates = false;
+}

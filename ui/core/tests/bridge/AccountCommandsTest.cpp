@@ -1,0 +1,375 @@
+// The cloud account's commands against the fake agent: what a login posts,
+// the texts of its failures and the update check they may start, the
+// web-font replication's state, sharing a library, and the cached online
+// state.
+#include <gtest/gtest.h>
+
+#include "CoreErrorCodes.h"
+#include "GAgentConstants.h"
+#include "GErrorCodeTable.h"
+#include "GFontServerConstants.h"
+#include "GLogCapture.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraFacadeConstants.h"
+#include "GTressoryServerFacade.h"
+#include "LibraryTestSupport.h"
+#include "MoveInPlaceFontsToVaultOperation.h"
+#include "ServerOperations.h"
+
+namespace
+{
+typedef GFontServerConstants F;
+typedef GOrchidraServerFacadeConstants V;
+const TUInt32 kMismatch = FM_REGISTERED_ERROR_CODE(GTressorySessionManager, kDatabaseSessionMismatch);
+const TUInt32 kBusy = FM_REGISTERED_ERROR_CODE(GWebFontReplicationManager, kBusy);
+const char* const kPassword = "s3cret-Pa55word";
+const char* const kMoveInPlace = "moveInPlaceFontsIntoVault";
+
+// The agent's answer to a request that failed, with data of its own.
+GKVReplyMessage FailureReply(const GKVMessage& request, TUInt32 code, GKVTree data)
+{
+    data.SetValueForKey(GValue(static_cast<unsigned int>(code)), GAgentConstants::kStrMsgData_TModuleErrorCode);
+    return GKVReplyMessage(request, GAgentConstants::GetFaultStringForErrorCode(code), data);
+}
+
+// The agent's successful answer: its data and the success code every
+// reply carries.
+GKVTree Answer(GKVTree data)
+{
+    data.SetValueForKey(GValue(0u), GAgentConstants::kStrMsgData_TModuleErrorCode);
+    return data;
+}
+
+// A shell that counts the update checks.
+class UpdateCheckingShell : public UiRecordingShell
+{
+public:
+    std::atomic<int> updateChecks{0};
+    void CheckForUpdates() override { ++updateChecks; }
+};
+
+class AccountCommandsTest : public LibraryCommandTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryCommandTest::SetUp();
+        mUpdates = std::make_shared<UpdateCheckingShell>();
+        GApplicationShell::Install(mUpdates);
+    }
+    void TearDown() override
+    {
+        GOrchidraConfig::SetConfigFileSetting(GOrchidraConfig::GetConfigFileKey_CloudURLBase(), "");
+        LibraryCommandTest::TearDown();
+    }
+
+    void AnswerReplication(bool running, TUInt32 mode)
+    {
+        GKVTree runningData;
+        runningData.SetValueForKey(GValue(running), V::GetOptionsKeyString_isReplicationRunning());
+        mAgent.ReplyWithData(V::GetMessageActionString_getIsReplicationRunning(), Answer(runningData));
+        GKVTree modeData;
+        modeData.SetValueForKey(GValue(mode), V::GetOptionsKeyString_replicationMode());
+        mAgent.ReplyWithData(V::GetMessageActionString_getCurrentReplicationMode(), Answer(modeData));
+    }
+
+    std::shared_ptr<UpdateCheckingShell> mUpdates;
+};
+}  // namespace
+
+TEST_F(AccountCommandsTest, ALoginPostsItsOutcomeAndNoLogLineHoldsThePassword)
+{
+    struct SCase
+    {
+        const char* name;
+        TUInt32 code;
+        const char* storedUUID;
+        const char* serverUUID;
+        bool loggedIn;
+        TUInt32 postedCode;  // of the failure, 0 for none
+        bool sessions;       // both session ids in the failure's user info
+    };
+    const SCase cases[] = {
+        {"success", 0, "", "", true, 0, false},
+        {"another session's database", kMismatch, "stored-1", "server-2", false, kMismatch, true},
+        {"wrong password", GTressoryServerFacade::kSignInFailed, "", "", false, GTressoryServerFacade::kSignInFailed,
+         false},
+        {"no connection", GTressoryServerFacade::kConnectionFailed, "", "", false,
+         GTressoryServerFacade::kConnectionFailed, false},
+    };
+    GSharedLogCapture log(GLogger::kLoggingLevel_Debug);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mAgent.SetHandler(
+            F::GetMessageActionString_login(),
+            [&c](GFakeAgent& agent, const GKVMessage& request)
+            {
+                GKVTree data;
+                data.SetValueForKey(GValue(std::string(c.storedUUID)), F::GetOptionsKeyString_storedUUID());
+                data.SetValueForKey(GValue(std::string(c.serverUUID)), F::GetOptionsKeyString_serverUUID());
+                if (c.code == 0)
+                    (void)agent.SendReply(GKVReplyMessage(request, "success.ok", Answer(data)));
+                else
+                    (void)agent.SendReply(FailureReply(request, c.code, data));
+            });
+        const auto loggedIn = Observe(CoreAgentController::kNotification_LoggedInTressory);
+        const auto failed = Observe(CoreAgentController::kNotification_LoginFailedTressory);
+        mController->logInToTressoryWithUser("user@example.com", kPassword);
+        EXPECT_EQ(c.loggedIn ? 1u : 0u, loggedIn->size());
+        ASSERT_EQ(c.postedCode != 0 ? 1u : 0u, failed->size());
+        if (c.postedCode != 0)
+        {
+            EXPECT_EQ(c.postedCode, std::any_cast<TUInt32>(failed->front().object));
+            EXPECT_EQ(c.sessions, failed->front().userInfo != nullptr);
+            if (c.sessions)
+            {
+                EXPECT_EQ(c.storedUUID, failed->front().userInfo->GetString(
+                                            CoreAgentController::kNotification_LoginFailedStoredUUID));
+                EXPECT_EQ(c.serverUUID, failed->front().userInfo->GetString(
+                                            CoreAgentController::kNotification_LoginFailedServerUUID));
+            }
+        }
+        GNotificationCenter::Default().RemoveObserver(this);
+    }
+    // The password went to the agent, and nowhere else.
+    const std::vector<GKVMessage> logins = mAgent.GetReceivedWithAction(F::GetMessageActionString_login());
+    ASSERT_EQ(4u, logins.size());
+    std::string sent;
+    EXPECT_EQ(0u, logins[0].GetMessageDataValue(F::GetOptionsKeyString_password(), sent));
+    EXPECT_EQ(kPassword, sent);
+    EXPECT_FALSE(log.Lines().empty());
+    EXPECT_EQ(0u, log.CountContaining(kPassword));
+}
+
+TEST_F(AccountCommandsTest, AFailureWithoutACodeIsNeverPosted)
+{
+    const auto failed = Observe(CoreAgentController::kNotification_LoginFailedTressory);
+    mController->sendLoginFailedNotificationWithErrorCode(std::nullopt);
+    mController->sendLoginFailedNotificationWithErrorCode(0u);
+    EXPECT_TRUE(failed->empty());
+    mController->sendLoginFailedNotificationWithErrorCode(GTressoryServerFacade::kSessionExpired);
+    EXPECT_EQ(1u, failed->size());
+}
+
+TEST_F(AccountCommandsTest, EachLoginFailureHasItsTextAndAnIncompatibleClientChecksForUpdates)
+{
+    struct SCase
+    {
+        TUInt32 code;
+        const char* key;
+    };
+    const SCase cases[] = {
+        {GTressoryServerFacade::kSignInFailed, "TressoryLoginFailedInvalidCredentials"},
+        {GTressoryServerFacade::kConnectionFailed, "TressoryLoginFailedUnableToConnect"},
+        {GTressoryServerFacade::kInternalServerError, "TressoryLoginFailedServerError"},
+        {GTressoryServerFacade::kSessionExpired, "TressoryLoginFailedSessionExpired"},
+        {GTressoryServerFacade::kIncompatibleClient, "LoggedOutIncompatibleClient"},
+        {kMismatch, "SessionMismatchError"},
+        {GTressoryServerFacade::kUnknownError, "LoggedOutFromTressoryServer"},
+        {CoreErrorCodes::kError, "LoggedOutFromTressoryServer"},
+    };
+    for (const SCase& c : cases)
+    {
+        mStrings->Set("Localizable", c.key, std::string("text of ") + c.key);
+        const int checksBefore = mUpdates->updateChecks.load();
+        EXPECT_EQ(std::string("text of ") + c.key, mController->getLocalizedErrorStringForLoginFailure(c.code, false))
+            << c.key;
+        const bool incompatible = c.code == GTressoryServerFacade::kIncompatibleClient;
+        EXPECT_EQ(incompatible ? 1 : 0, mUpdates->updateChecks.load() - checksBefore) << c.key;
+    }
+    // Without the prompt no alert was shown.
+    EXPECT_TRUE(mAlerts->Shown().empty());
+}
+
+TEST_F(AccountCommandsTest, TheUpdateAlertQuitsForAnyAnswerButUpdateNow)
+{
+    struct SCase
+    {
+        const char* name;
+        int answer;
+        int terminations;
+    };
+    const SCase cases[] = {{"Update Now", 0, 0}, {"Quit", 1, 1}, {"closed", -1, 1}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mUpdates->terminations = 0;
+        mUpdates->updateChecks = 0;
+        mAlerts->Answer({c.answer});
+        const size_t shownBefore = mAlerts->Shown().size();
+        mController->checkForUpdates(true);
+        ASSERT_EQ(shownBefore + 1, mAlerts->Shown().size());
+        const SAlert alert = mAlerts->Shown().back().alert;
+        EXPECT_EQ("LoggedOutIncompatibleClient", alert.messageText);
+        EXPECT_EQ("ClickUpdateNow", alert.informativeText);
+        EXPECT_EQ((std::vector<std::string>{"Update Now", "Quit"}), alert.buttons);
+        EXPECT_EQ(c.terminations, mUpdates->terminations.load());
+        EXPECT_EQ(1, mUpdates->updateChecks.load());
+    }
+}
+
+namespace
+{
+// An alert presenter whose modal alert runs a call before it answers.
+class ReenteringAlerts : public UiScriptedAlerts
+{
+public:
+    std::function<void()> whileShown;
+    int RunModal(const SAlert& alert) override
+    {
+        if (whileShown)
+            std::exchange(whileShown, nullptr)();
+        return UiScriptedAlerts::RunModal(alert);
+    }
+};
+}  // namespace
+
+TEST_F(AccountCommandsTest, ASecondUpdateCheckDuringTheAlertDoesNothing)
+{
+    auto alerts = std::make_shared<ReenteringAlerts>();
+    GAlertPresenter::Install(alerts);
+    alerts->whileShown = [this] { mController->checkForUpdates(true); };
+    mController->checkForUpdates(true);
+    EXPECT_EQ(1u, alerts->Shown().size());
+    EXPECT_EQ(1, mUpdates->updateChecks.load());
+    // Once done, a check runs again.
+    mController->checkForUpdates(false);
+    EXPECT_EQ(2, mUpdates->updateChecks.load());
+}
+
+TEST_F(AccountCommandsTest, WebFontReplicationIsModesFourAndFiveWhileOneRuns)
+{
+    struct SCase
+    {
+        bool running;
+        TUInt32 mode;
+        bool webFonts;
+    };
+    const SCase cases[] = {{true, 0, false}, {true, 4, true}, {true, 5, true}, {true, 6, false}, {false, 5, false}};
+    for (const SCase& c : cases)
+    {
+        AnswerReplication(c.running, c.mode);
+        EXPECT_EQ(c.webFonts, mController->isReplicatingWebFonts()) << c.running << " mode " << c.mode;
+        EXPECT_EQ(c.mode, mController->currentReplicationModeVDS());
+    }
+    mAgent.ReplyWithCode(V::GetMessageActionString_getCurrentReplicationMode(), CoreErrorCodes::kError);
+    EXPECT_EQ(1u, mController->currentReplicationModeVDS());
+}
+
+TEST_F(AccountCommandsTest, AWebFontReplicationIsRefusedWhileOneRuns)
+{
+    AnswerReplication(true, 5);
+    CoreAgentController::TError error;
+    EXPECT_FALSE(mController->replicateMasterFontListAndQuillchestsWithError(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(kBusy, error->code);
+    EXPECT_TRUE(mAgent.GetReceivedWithAction(V::GetMessageActionString_replicateWebFontData()).empty());
+
+    AnswerReplication(true, 6);
+    error.reset();
+    EXPECT_TRUE(mController->replicateMasterFontListAndQuillchestsWithError(&error));
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(mAgent.WaitForAction(V::GetMessageActionString_replicateWebFontData(), 1, 5000));
+}
+
+TEST_F(AccountCommandsTest, TheLoginStateIsLoggedOutWhenTheAgentCannotSay)
+{
+    EXPECT_EQ(2u, mController->getLoginState());
+    EXPECT_FALSE(mController->isLoggedInTressory());
+    GKVTree state;
+    state.SetValueForKey(GValue(1), F::GetOptionsKeyString_loginState());
+    mAgent.ReplyWithData(F::GetMessageActionString_getLoginState(), Answer(state));
+    EXPECT_EQ(1u, mController->getLoginState());
+    EXPECT_TRUE(mController->isLoggedInTressory());
+}
+
+TEST_F(AccountCommandsTest, SharingMovesInPlaceFontsIntoTheVaultFirstThenUploads)
+{
+    const TUInt32 kInPlace = 103;
+    WriteRows(BaseRows() + "INSERT INTO FontWorkgroup (id, name, type) VALUES (103, 'In place', '3');" +
+              FaceRow(1, kLocal) + FaceRow(2, kInPlace, "2"));
+    mAgent.Hold(kMoveInPlace);
+    mAgent.Hold(F::GetMessageActionString_shareLibrary());
+
+    // A library of vault fonts only: the move runs all the same, and its end
+    // starts the upload.
+    mController->shareTressoryWorkgroup(kLocal, false);
+    EXPECT_TRUE(mAlerts->Shown().empty());
+    const GKVMessage move = TakeRequest(kMoveInPlace);
+    ASSERT_TRUE(TurnUntil([] { return OperationQueue::sharedInstance()->operationArray().size() == 1; }));
+    Finish(move, {});
+    // The move's end reaches its operation on the main thread.
+    ASSERT_TRUE(TurnUntil([&] { return mAgent.WaitForHeld(F::GetMessageActionString_shareLibrary(), 1, 0); }));
+    const GKVMessage share = TakeRequest(F::GetMessageActionString_shareLibrary());
+    TUInt32 sharedID = 0;
+    EXPECT_EQ(0u, share.GetMessageDataValue(F::GetOptionsKeyString_workgroupID(), sharedID));
+    EXPECT_EQ(kLocal, sharedID);
+    ASSERT_TRUE(TurnUntil(
+        []
+        {
+            const auto& queued = OperationQueue::sharedInstance()->operationArray();
+            return queued.size() == 1 && std::dynamic_pointer_cast<UploadOperation>(queued.front()) != nullptr;
+        }));
+    Finish(share, {});
+    ASSERT_TRUE(TurnUntil([] { return OperationQueue::sharedInstance()->operationArray().empty(); }));
+
+    // In-place fonts: the user is warned, and while some remain the move is
+    // asked for again instead of the upload.
+    mController->shareTressoryWorkgroup(kInPlace, false);
+    EXPECT_EQ(1u, mAlerts->Shown().size());
+    (void)TakeRequest(kMoveInPlace);
+    mController->shareTressoryWorkgroup(kInPlace, true);
+    (void)TakeRequest(kMoveInPlace);
+    EXPECT_EQ(1u, mAgent.GetReceivedWithAction(F::GetMessageActionString_shareLibrary()).size());
+
+    // The user declines: nothing is sent.
+    mAlerts->Answer({1});
+    mController->shareTressoryWorkgroup(kInPlace, false);
+    EXPECT_EQ(2u, mAlerts->Shown().size());
+    EXPECT_EQ(3u, mAgent.GetReceivedWithAction(kMoveInPlace).size());
+}
+
+TEST_F(AccountCommandsTest, UnsharingQueuesItsOperationAndARefusalIsShown)
+{
+    mAgent.Hold(F::GetMessageActionString_unshareLibrary());
+    mController->unshareTressoryWorkgroup(kCloud);
+    const GKVMessage unshare = TakeRequest(F::GetMessageActionString_unshareLibrary());
+    TUInt32 id = 0;
+    EXPECT_EQ(0u, unshare.GetMessageDataValue(F::GetOptionsKeyString_workgroupID(), id));
+    EXPECT_EQ(kCloud, id);
+    EXPECT_TRUE(TurnUntil([] { return OperationQueue::sharedInstance()->operationArray().size() == 1; }));
+    EXPECT_TRUE(mAlerts->Shown().empty());
+}
+
+TEST_F(AccountCommandsTest, WithoutACloudServiceTheAccountIsOnlineWhateverTheAgentSays)
+{
+    struct SCase
+    {
+        const char* name;
+        bool service;
+        bool agentOnline;
+        bool online;
+    };
+    const SCase cases[] = {
+        {"no service, agent offline", false, false, true},
+        {"no service, agent online", false, true, true},
+        {"a service, agent offline", true, false, false},
+        {"a service, agent online", true, true, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GOrchidraConfig::SetConfigFileSetting(GOrchidraConfig::GetConfigFileKey_CloudURLBase(),
+                                              c.service ? "https://cloud.example.com/api/" : "");
+        ASSERT_EQ(c.service, GOrchidraConfig::IsCloudServiceConfigured());
+        GKVTree online;
+        online.SetValueForKey(GValue(c.agentOnline), F::GetOptionsKeyString_isOnline());
+        mAgent.ReplyWithData(F::GetMessageActionString_isOnline(), Answer(online));
+        mController->refreshCachedOnlineStatusTressory();
+        EXPECT_EQ(c.online, mController->isTressoryOnline());
+        // The agent's notice goes through the same rule.
+        mController->setIsTressoryOnline(c.agentOnline);
+        EXPECT_EQ(c.online, mController->isTressoryOnline());
+    }
+}

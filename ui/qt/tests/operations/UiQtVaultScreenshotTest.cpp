@@ -1,0 +1,151 @@
+// The vault archive, the repair and the account as a user meets them, drawn
+// by X (Xvfb) against the real Typewarden in the test's sandbox: the archive
+// dialog while the archiver works, the alert of an archive that cannot be
+// restored, the duplicate-font sheet of a repair, and the alert of a client
+// the account service no longer accepts. Each writes its picture into
+// build/ui/screenshots/. Skipped without Xvfb.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+
+#include "CoreAgentController.h"
+#include "CoreAgentUtils.h"
+#include "FmTestSandbox.h"
+#include "GAgentIF.h"
+#include "GErrorCodeTable.h"
+#include "GLocalizedStrings.h"
+#include "ProgressDialog.h"
+#include "ProgressDialogViewMaker.h"
+#include "RepairFontOperations.h"
+#include "UiQtScreenshotSupport.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class UiQtVaultScreenshotTest : public UiQtScreenshotTest
+{
+protected:
+    void SetUp() override
+    {
+        UiQtScreenshotTest::SetUp();
+        // The archiver asks the configuration whether the agent runs.
+        GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
+        GProgressDialogViewMaker::Install(std::make_shared<ProgressDialogViewMaker>());
+    }
+    void TearDown() override
+    {
+        GProgressDialogViewMaker::Install(nullptr);
+        UiQtScreenshotTest::TearDown();
+    }
+    static bool Turn(const std::function<bool()>& done, int timeoutMs = 60000)
+    {
+        return EventuallyTrue(
+            [&]
+            {
+                QApplication::processEvents();
+                return done();
+            },
+            timeoutMs);
+    }
+};
+}  // namespace
+
+TEST_F(UiQtVaultScreenshotTest, TheArchiveDialogWhileTheArchiverWorks)
+{
+    const auto controller = CoreAgentController::createMinimumForBackup();
+    const std::string archive = FmTestMakeTempFolder("archives") + "/vault.zip";
+    QString title;
+    const QString file = ScreenshotFile("vault-archive-dialog.png");
+    WhenShownSaveAndAct(
+        file, [] { return QApplication::activeModalWidget(); },
+        [&](QWidget& widget) { title = widget.findChild<QLabel*>("titleLabel")->text(); });
+    controller->archiveVaultToPath(archive, true);
+    EXPECT_TRUE(Turn([&] { return !title.isEmpty() && QApplication::activeModalWidget() == nullptr; }, 100000));
+    EXPECT_EQ(QString::fromStdString(GLocalizedStrings::Get("VaultArchiveProgressTitle")), title);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(fs::exists(archive));
+}
+
+TEST_F(UiQtVaultScreenshotTest, TheAlertOfAnArchiveThatCannotBeRestored)
+{
+    const auto controller = CoreAgentController::createMinimumForBackup();
+    const std::string archive = FmTestMakeTempFolder("archives") + "/vault.zip";
+    std::ofstream(archive, std::ios::binary) << "not an archive at all";
+    std::string text;
+    const QString file = ScreenshotFile("vault-restore-invalid-archive-alert.png");
+    WhenShownSaveAndAct(
+        file, [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+        [&](QWidget& widget)
+        {
+            text = static_cast<QMessageBox&>(widget).text().toStdString();
+            widget.findChild<QAbstractButton*>("alertButton0")->click();
+        });
+    controller->restoreArchive(archive);
+    EXPECT_TRUE(Turn([&] { return !text.empty() && QApplication::activeModalWidget() == nullptr; }, 100000));
+    // In a restore's own words (the archiver takes an unreadable archive
+    // for a full disk).
+    std::vector<std::string> restoreTexts;
+    for (const char* key :
+         {"GVaultArchiver::kRunningOutOfDiskSpace::UnarchiveTitle", "GVaultArchiver::kPermissionsIssue::UnarchiveTitle",
+          "VaultRestoreInvalidArchive", "VaultRestoreInvalidDatabase", "VaultRestoreIncompatibleDatabase"})
+        restoreTexts.push_back(GLocalizedStrings::Get(key));
+    EXPECT_NE(restoreTexts.end(), std::find(restoreTexts.begin(), restoreTexts.end(), text)) << text;
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(UiQtVaultScreenshotTest, TheDuplicateFontSheetOfARepair)
+{
+    QWidget window;
+    window.setWindowTitle("Tressory Lumera");
+    window.resize(720, 480);
+    window.show();
+    GMainWindowContext::Install(std::make_shared<GQtMainWindowContext>(&window));
+    GDictionaryPtr data = GDictionary::Make();
+    data->Set("TModuleErrorCode", GDictValue::UInt32(FM_REGISTERED_ERROR_CODE(GSqliteDatabase, kConstraintViolation)));
+    GDictionaryPtr error = GDictionary::Make();
+    error->Set(CoreAgentUtils::kErrorCodeDataDictKey, GDictValue::Dictionary(data));
+
+    bool closed = false;
+    const QString file = ScreenshotFile("repair-duplicate-font-sheet.png");
+    WhenShownSaveAndAct(
+        file, [&] { return window.findChild<QMessageBox*>("alert"); },
+        [&](QWidget& widget)
+        {
+            EXPECT_EQ(Qt::WindowModal, widget.windowModality());
+            EXPECT_EQ(GLocalizedStrings::Get("DuplicateFontAlertTitle"),
+                      static_cast<QMessageBox&>(widget).text().toStdString());
+            widget.findChild<QAbstractButton*>("alertButton0")->click();
+            closed = true;
+        });
+    std::make_shared<RepairFontOperation>()->taskErrorHappened(error);
+    EXPECT_TRUE(Turn([&] { return closed; }, 10000));
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(UiQtVaultScreenshotTest, TheUpdateAlertOfAClientTheServiceNoLongerAccepts)
+{
+    const auto controller = CoreAgentController::create();
+    ASSERT_TRUE(controller);
+    QStringList buttons;
+    const QString file = ScreenshotFile("incompatible-client-update-alert.png");
+    WhenShownSaveAndAct(
+        file, [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+        [&](QWidget& widget)
+        {
+            for (int i = 0; i < 2; ++i)
+                if (auto* button = widget.findChild<QAbstractButton*>(QString("alertButton%1").arg(i)))
+                    buttons << button->text();
+            widget.findChild<QAbstractButton*>("alertButton0")->click();
+        });
+    controller->checkForUpdates(true);
+    EXPECT_EQ(2, buttons.size());
+    EXPECT_EQ(0, mShell->terminations);
+    EXPECT_TRUE(QFile::exists(file));
+}
