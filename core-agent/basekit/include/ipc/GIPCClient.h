@@ -83,8 +83,23 @@ public:
 
         GCondition& GetPingCondition() { return mPingCondition; }
 
+        // Takes a message on the reader's thread instead of the queue; true
+        // when it did. Must not block: the reader waits for it.
+        typedef std::function<bool(const char* pData, unsigned long nLength)> FDirectHandler;
+        // From now on a message that arrives while a taking wait is under way
+        // on an empty queue is first offered to the handler, on the reader's
+        // thread: one message at a time, and a wait takes nothing while the
+        // handler runs, so every message is still handled in arrival order.
+        // Messages the handler declines are queued as before. An empty
+        // handler turns it off; a change waits for a call under way to end.
+        void SetDirectHandler(FDirectHandler handler);
+
     private:
         GCondition mPingCondition;
+        FDirectHandler mDirectHandler;
+        // Taking waits under way, and whether the direct handler runs.
+        size_t mTakingWaits = 0;
+        bool mDirectRunning = false;
         // The queue and its count of messages not yet waited for (a wait
         // that does not take its message leaves it queued); a waiter is woken
         // after the lock is released, so it never blocks on it straight away.

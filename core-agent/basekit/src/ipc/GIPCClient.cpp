@@ -92,20 +92,58 @@ void GIPCClient::GIPCMTDataAccumulator::HandleData(const void* pData, unsigned l
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, mPingCondition.Signal());
         return;
     }
+    bool bOffered = false;
     {
-        std::lock_guard<std::mutex> guard(mQueueLock);
+        std::unique_lock<std::mutex> guard(mQueueLock);
+        // The consumer waits idle on an empty queue: the message may skip the
+        // hop to its thread.
+        if (mDirectHandler && pBytes != nullptr && nLength > 0 && mTakingWaits > 0 && mCount == 0 && !mDirectRunning &&
+            !mEnded)
+        {
+            bOffered = true;
+            mDirectRunning = true;
+            guard.unlock();
+            const bool bTaken = mDirectHandler(pBytes, nLength);
+            guard.lock();
+            mDirectRunning = false;
+            if (bTaken)
+            {
+                guard.unlock();
+                // A message queued meanwhile, and a change of the handler,
+                // waited for it.
+                mQueueChanged.notify_all();
+                return;
+            }
+        }
         mQueue.emplace_back(pBytes, pBytes + (pBytes != nullptr ? nLength : 0));
         ++mCount;
         mQueued.store(mQueue.size());
     }
-    mQueueChanged.notify_one();
+    if (bOffered)
+        mQueueChanged.notify_all();
+    else
+        mQueueChanged.notify_one();
+}
+
+void GIPCClient::GIPCMTDataAccumulator::SetDirectHandler(FDirectHandler handler)
+{
+    std::unique_lock<std::mutex> guard(mQueueLock);
+    mQueueChanged.wait(guard, [this] { return !mDirectRunning; });
+    mDirectHandler = std::move(handler);
 }
 
 TUInt32 GIPCClient::GIPCMTDataAccumulator::WaitForData(TUInt32 nTimeout, std::vector<char>& vOut, bool bTake)
 {
     std::unique_lock<std::mutex> guard(mQueueLock);
-    if (!mQueueChanged.wait_for(guard, std::chrono::milliseconds(nTimeout),
-                                [this] { return mCount > 0 || mEnded; })) {
+    if (bTake)
+        ++mTakingWaits;
+    // Nothing is taken while the direct handler runs: it holds an earlier message.
+    const bool bReady = mQueueChanged.wait_for(guard, std::chrono::milliseconds(nTimeout),
+                                               [this] { return (mCount > 0 && !mDirectRunning) || mEnded; });
+    if (bTake)
+        --mTakingWaits;
+    if (!bReady)
+    {
         guard.unlock();
         CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, GTimedWaitable::kWaitTimedOutErr);
     }

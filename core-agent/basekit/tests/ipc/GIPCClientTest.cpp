@@ -212,6 +212,75 @@ TEST_F(GIPCClientTest, MessagesWaitInTheQueueForTheOwner)
     EXPECT_EQ(Text(message), pingReturn.substr(0, pingReturn.size() - 1));
 }
 
+// The direct hand-over skips the owner's thread only while the owner waits
+// idle on an empty queue, so the owner and the handler together see every
+// message once, in arrival order.
+TEST(GIPCMTDataAccumulatorTest, DirectHandOverKeepsTheArrivalOrder)
+{
+    GIPCClient::GIPCMTDataAccumulator acc;
+    std::mutex seenLock;
+    std::vector<int> seen;
+    std::atomic<int> offered{0};
+    // The handler takes the even messages and declines the odd ones.
+    acc.SetDirectHandler(
+        [&](const char* data, unsigned long length)
+        {
+            ++offered;
+            const int n = std::stoi(std::string(data, length));
+            if (n % 2 != 0)
+                return false;
+            std::lock_guard<std::mutex> guard(seenLock);
+            seen.push_back(n);
+            return true;
+        });
+
+    // Without a taking wait under way nothing is offered, and the empty
+    // wake-up buffer never is.
+    std::vector<char> message;
+    acc.HandleData("2", 1);
+    acc.HandleData("", 0);
+    EXPECT_EQ(offered.load(), 0);
+    ASSERT_EQ(acc.WaitForData(0, message, true), 0u);
+    EXPECT_EQ(std::string(message.begin(), message.end()), "2");
+    ASSERT_EQ(acc.WaitForData(0, message, true), 0u);
+    EXPECT_TRUE(message.empty());
+
+    seen.clear();
+    constexpr int kMessages = 2000;
+    auto seenCount = [&]
+    {
+        std::lock_guard<std::mutex> guard(seenLock);
+        return seen.size();
+    };
+    std::thread owner(
+        [&]
+        {
+            while (seenCount() < static_cast<size_t>(kMessages))
+            {
+                std::vector<char> data;
+                if (acc.WaitForData(100, data, true) != 0)
+                    continue;
+                std::lock_guard<std::mutex> guard(seenLock);
+                seen.push_back(std::stoi(std::string(data.begin(), data.end())));
+            }
+        });
+    for (int n = 1; n <= kMessages; ++n)
+    {
+        const std::string text = std::to_string(n);
+        acc.HandleData(text.data(), text.size());
+    }
+    owner.join();
+    std::vector<int> expected;
+    for (int n = 1; n <= kMessages; ++n)
+        expected.push_back(n);
+    EXPECT_EQ(seen, expected);
+
+    acc.SetDirectHandler(GIPCClient::GIPCMTDataAccumulator::FDirectHandler());
+    acc.HandleData("4", 1);
+    ASSERT_EQ(acc.WaitForData(0, message, true), 0u);
+    EXPECT_EQ(std::string(message.begin(), message.end()), "4");
+}
+
 TEST_F(GIPCClientTest, FailedReceiverThreadIsReportedAtOnce)
 {
     GEchoService service(mServiceName, mClientName);

@@ -13,7 +13,6 @@
 #include "GOrchidraAssetRef.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraSql.h"
-#include "GScopedSqliteTransaction.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteResultset.h"
@@ -227,14 +226,14 @@ TUInt32 GFontActivationManager::WriteActivationInfoToDatabase(TDatabasePtr& db, 
                                                               const TActivationMap& map)
 {
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, db.get(), CoreErrorCodes::kNullPointer);
-    GScopedSqliteTransaction transaction;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            transaction.Begin(db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
+    // One batch of statements for the whole map: at start-up and for large
+    // requests it holds thousands of faces.
+    std::vector<GOrchidraSql::SActivationState> states;
+    states.reserve(map.size());
     for (const TActivationMap::value_type& entry : map)
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-                WriteFontActivationToDatabase(db, userID, entry.second.fontID, entry.second.activationToken,
-                                              entry.second.eMode));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, transaction.Commit());
+        if (entry.second.eMode != kActivationMode_designPluginAuto)
+            states.push_back({entry.second.fontID, entry.second.eMode, entry.second.activationToken});
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSql::SetActivationStates(db, userID, states));
     return 0;
 }
 
@@ -487,6 +486,14 @@ TUInt32 GFontActivationManager::GetOrchidraAssetRefsForFontID(TUInt32 fontID, EA
     const TUInt32 err = GOrchidraSql::GetFontFaceAssetIDs(db, std::vector<TUInt32>(1, fontID), assetIDs);
     CHK_ERR(err == CoreErrorCodes::kNotFound ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Error, kLogId,
             err);
+    CHK_ERR(GLogger::kLoggingLevel_None, kLogId, RetainAssetRefs(assetIDs, hint, refs));
+    return 0;
+}
+
+TUInt32 GFontActivationManager::RetainAssetRefs(const std::vector<TUInt32>& assetIDs, EAcquireAssetHint hint,
+                                                TAssetRefs& refs)
+{
+    refs.clear();
     TAssetRefs held;
     for (TUInt32 assetID : assetIDs)
     {

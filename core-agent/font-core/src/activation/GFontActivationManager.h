@@ -202,6 +202,9 @@ public:
     virtual TUInt32 AddAdditionalFacesToMap(TUInt32 fontID, EActivationMode mode, TUInt64 token,
                                             TActivationMap& map) const;
     virtual TUInt32 GetOrchidraAssetRefsForFontID(TUInt32 fontID, EAcquireAssetHint hint, TAssetRefs& refs);
+    // References to the asset files, each retained for the hint; on a
+    // failure none is kept.
+    TUInt32 RetainAssetRefs(const std::vector<TUInt32>& assetIDs, EAcquireAssetHint hint, TAssetRefs& refs);
     static TUInt32 GetDatabaseConnection(TDatabasePtr& db);
     // The ids among those given that name no face, each once, in ascending
     // order: a request's ids are sent unverified, and each unknown one is

@@ -1,5 +1,8 @@
 #include "GActivationStartupShutdown.h"
 
+#include <map>
+#include <set>
+
 #include "CoreErrorCodes.h"
 #include "GAgentAppController.h"
 #include "GBroadcastHelpers.h"
@@ -8,7 +11,6 @@
 #include "GFontWorkgroupTableDef.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraSql.h"
-#include "GSqliteResultset.h"
 #include "GSystem.h"
 #include "GTaskManager.h"
 
@@ -179,18 +181,28 @@ TUInt32 GActivationStartupShutdown::ReactivateFonts()
     std::vector<GFontActivationManager::SOSFontActivation> toActivate;
     std::vector<EActivationMode> toActivateModes;
     std::vector<GFontActivationManager::TAssetRefs> heldRefs;
+    std::set<TUInt32> inLibraries;
+    std::map<TUInt32, std::vector<TUInt32>> assetsOfFaces;
     m_FontActivationManager->Lock();
     CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, m_FontActivationManager->IsLocked(),
                   GScopedLock::kFailedToAcquireLock);
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, ActivateFontsInServerPermActiveSets(true));
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
                  m_FontActivationManager->GetSFontInfosFromFontsInDBMarkedActive(true, fonts));
+    // The libraries and the files of all the faces in one query each.
+    {
+        std::vector<TUInt32> ids;
+        ids.reserve(fonts.size());
+        for (const SFontInfo& font : fonts)
+            ids.push_back(font.fontID);
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                     GOrchidraSql::GetFacesWithWorkgroupMembership(db, ids, inLibraries));
+        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+                     GOrchidraSql::GetFontFaceAssetIDsByFace(db, ids, assetsOfFaces));
+    }
     for (const SFontInfo& font : fonts)
     {
-        GSqliteResultset memberships;
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
-                     GOrchidraSql::GetFontWorkgroupMembershipInfo(db, font.fontID, memberships));
-        if (memberships.GetRowCount() == 0)
+        if (inLibraries.count(font.fontID) == 0)
         {
             GFontActivationUtils::SFontActivationInfo inactive;
             inactive.fontID = font.fontID;
@@ -212,8 +224,12 @@ TUInt32 GActivationStartupShutdown::ReactivateFonts()
                  mode == kActivationMode_inactiveUserPermanent)
         {
             GFontActivationManager::TAssetRefs refs;
+            const auto assets = assetsOfFaces.find(font.fontID);
+            // A face without files cannot be registered.
             const TUInt32 acquired =
-                m_FontActivationManager->GetOrchidraAssetRefsForFontID(font.fontID, kAcquireAssetHint_Activate, refs);
+                assets == assetsOfFaces.end()
+                    ? static_cast<TUInt32>(CoreErrorCodes::kNotFound)
+                    : m_FontActivationManager->RetainAssetRefs(assets->second, kAcquireAssetHint_Activate, refs);
             if (acquired != 0)
                 CHK_FAIL_LOG(GLogger::kLoggingLevel_Error, kLogId, acquired);
             else

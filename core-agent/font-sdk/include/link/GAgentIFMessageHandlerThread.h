@@ -21,7 +21,11 @@
 // GAgentIF::kAgentIFDestroyed.
 //
 // Threads and locks: every reply and notification handler of a link runs on
-// this thread, one message at a time. A real reply is handed over outside
+// this thread, one message at a time; only a reply for a handler that may run
+// on the IPC reader's thread, arriving while this thread waits idle on an
+// empty queue, is handed over there directly (still in arrival order: the
+// queue holds later messages until it is done), which spares the waiting
+// request a thread hop. A real reply is handed over outside
 // both registry locks; a synthesised one under the reply-registry lock
 // (GMutex, so a handler that then touches the reply registry is refused with
 // GScopedLock::kFailedToAcquireLock). Notification handlers run under the
@@ -52,6 +56,9 @@ class GAgentIFMessageReplyHandler
 public:
     virtual ~GAgentIFMessageReplyHandler() {}
     virtual void HandleReplyMessage(const GKVMessage& reply) = 0;
+    // True for a handler that never blocks and touches nothing of the link:
+    // its reply may be handed over on the IPC reader's thread.
+    virtual bool MayRunOnReaderThread() const { return false; }
 };
 
 // Receives the notifications of one name, matched lower-cased.
@@ -151,6 +158,12 @@ private:
     TNotificationHandlers::iterator FindNotificationHandler(const TNotificationHandlerPtr& handler);
     bool HasReplyHandlers();
     void ProcessReceivedData(const std::vector<char>& data);
+    // On the IPC reader's thread: true when the message was the reply of a
+    // handler that may run there, and it ran.
+    bool HandOverReplyOnReaderThread(const char* data, unsigned long length);
+    // Files or drops a reply handler; under mReplyHandlersMutex.
+    void FileReplyHandler(const std::string& messageID, const TReplyHandlerPtr& handler);
+    void DropReplyHandler(std::map<std::string, TReplyHandlerPtr>::iterator entry);
     // False when the agent is gone.
     bool PingAgent(GAgentIF_IPC_Impl& ipc);
     void WakeUp();
@@ -161,6 +174,9 @@ private:
     GMutex mReplyHandlersMutex;
     GRecursiveMutex mNotificationHandlersMutex;
     std::map<std::string, TReplyHandlerPtr> mReplyHandlers;
+    // How many of them may run on the reader's thread: with none, the reader
+    // does not parse a message only to queue it.
+    std::atomic<size_t> mReaderThreadReplyHandlers{0};
     TNotificationHandlers mNotificationHandlers;
     std::atomic<bool> mAgentCheckRequested;
     // The loop waits in a long slice.

@@ -390,6 +390,10 @@ public:
                                        std::set<TUInt32>& setAssetIds);
     static TUInt32 GetFontFaceAssetIDs(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
                                        std::vector<TUInt32>& vAssetIds);
+    // The asset files of each of the faces, in ascending order, in one
+    // query; faces without files have no entry. Emptied first.
+    static TUInt32 GetFontFaceAssetIDsByFace(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                             std::map<TUInt32, std::vector<TUInt32>>& assetsOfFaces);
     // Every asset file no face links to.
     static TUInt32 GetUnReferencedAssetFileIDs(TDatabasePtr& db,
                                                std::vector<TUInt32>& vUnReferencedAssetIds);
@@ -570,6 +574,19 @@ public:
                                       unsigned long long activationID = 0);
     static TUInt32 SetActivationState(TDatabasePtr& db, TUInt32 userID, TUInt32 faceID,
                                       EActivationMode mode, unsigned long long activationID);
+    // One face's record in a SetActivationStates batch.
+    struct SActivationState
+    {
+        TUInt32 faceID = 0;
+        EActivationMode mode = kActivationMode_invalid;
+        unsigned long long activationID = 0;
+    };
+    // SetActivationState of each face in turn, for one user, in a fixed
+    // number of statements whatever the count: the rows and links that the
+    // calls one by one would leave (only the ids new rows take may differ).
+    // Each face at most once (kInvalidParam otherwise, as for an invalid
+    // mode); kNotFound when any face does not exist; all or nothing.
+    static TUInt32 SetActivationStates(TDatabasePtr& db, TUInt32 userID, const std::vector<SActivationState>& states);
     // The faces' rows with their links: every user's, or the implicit user's.
     static TUInt32 DeleteFontActivationRows(TDatabasePtr& db, const std::vector<TUInt32>& faceIDs,
                                             bool bFilterByUser = false);
@@ -1613,6 +1630,10 @@ public:
     // those of the logged-in user (or of user 0 with nobody logged in).
     static TUInt32 GetFontWorkgroupMembershipInfo(TDatabasePtr& db, unsigned int fontID,
                                                   GSqliteResultset& rs);
+    // Those of the faces that GetFontWorkgroupMembershipInfo gives a row,
+    // in one query; emptied first.
+    static TUInt32 GetFacesWithWorkgroupMembership(TDatabasePtr& db, const std::vector<TUInt32>& fontIDs,
+                                                   std::set<TUInt32>& withMembership);
     // The libraries of type 7; kError with nobody logged in. Emptied first.
     static TUInt32 GetAllWorkgroupAdminWorkgroupIDs(TDatabasePtr& db, TUInt32Vector& vWorkgroupIDs);
     // The faces that, among the libraries of the user, lie only in libraries

@@ -41,6 +41,9 @@ class GAgentIFSyncMessageReplyHandler : public GAgentIFMessageReplyHandler
 public:
     explicit GAgentIFSyncMessageReplyHandler(const boost::shared_ptr<SSyncReplyWait>& wait) : mWait(wait) {}
 
+    // It only stores the reply and wakes the caller.
+    bool MayRunOnReaderThread() const override { return true; }
+
     void HandleReplyMessage(const GKVMessage& reply) override
     {
         {

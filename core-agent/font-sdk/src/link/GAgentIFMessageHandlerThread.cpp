@@ -74,6 +74,8 @@ unsigned int GAgentIFMessageHandlerThread::RunMessageHandlerThread()
         return 0;
     }
     GIPCClient::GIPCMTDataAccumulator& accumulator = ipc->GetDataAccumulator();
+    accumulator.SetDirectHandler([this](const char* data, unsigned long length)
+                                 { return HandOverReplyOnReaderThread(data, length); });
 
     TUInt32 silentMS = 0;
     bool pingFailed = false;
@@ -132,6 +134,7 @@ unsigned int GAgentIFMessageHandlerThread::RunMessageHandlerThread()
                                               "AgentIF message handler thread exiting with reply handlers still registered");
         SynthesizeMessageToAllReplyHandlers(kSynthesizedMessageType_AgentIFDestroyed);
     }
+    accumulator.SetDirectHandler(GIPCClient::GIPCMTDataAccumulator::FDirectHandler());
     return 0;
 }
 
@@ -164,6 +167,51 @@ void GAgentIFMessageHandlerThread::ProcessReceivedData(const std::vector<char>& 
         logger.LogDebug(kLogId, "Processing message:\n%s", GAgentIFMessageDumpText(message).c_str());
     if (!HandleReplyMessage(message))
         HandleNotificationMessage(message);
+}
+
+bool GAgentIFMessageHandlerThread::HandOverReplyOnReaderThread(const char* data, unsigned long length)
+{
+    if (mReaderThreadReplyHandlers.load() == 0)
+        return false;
+    GKVMessage message;
+    // A message that does not parse is the queue's to report.
+    if (message.SetFromXMLBuffer(data, length) != 0)
+        return false;
+    const std::string messageID = message.GetMessageID();
+    TReplyHandlerPtr handler;
+    {
+        GScopedLock lock(mReplyHandlersMutex, true, nullptr);
+        if (!lock.IsLocked())
+            return false;
+        const auto found = mReplyHandlers.find(messageID);
+        if (found == mReplyHandlers.end() || !found->second->MayRunOnReaderThread())
+            return false;
+        handler = found->second;
+        DropReplyHandler(found);
+    }
+    GLogger& logger = GLogger::GetSharedInstance();
+    if (logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug))
+        logger.LogDebug(kLogId, "Processing message:\n%s", GAgentIFMessageDumpText(message).c_str());
+    logger.LogDebug(kLogId, "Handling reply message for msgID=%s", messageID.c_str());
+    handler->HandleReplyMessage(message);
+    return true;
+}
+
+void GAgentIFMessageHandlerThread::FileReplyHandler(const std::string& messageID, const TReplyHandlerPtr& handler)
+{
+    const auto found = mReplyHandlers.find(messageID);
+    if (found != mReplyHandlers.end())
+        DropReplyHandler(found);
+    mReplyHandlers[messageID] = handler;
+    if (handler->MayRunOnReaderThread())
+        ++mReaderThreadReplyHandlers;
+}
+
+void GAgentIFMessageHandlerThread::DropReplyHandler(std::map<std::string, TReplyHandlerPtr>::iterator entry)
+{
+    if (entry->second && entry->second->MayRunOnReaderThread())
+        --mReaderThreadReplyHandlers;
+    mReplyHandlers.erase(entry);
 }
 
 bool GAgentIFMessageHandlerThread::HasReplyHandlers()
@@ -216,7 +264,7 @@ bool GAgentIFMessageHandlerThread::HandleReplyMessage(const GKVMessage& message)
         if (found != mReplyHandlers.end())
         {
             handler = found->second;
-            mReplyHandlers.erase(found);
+            DropReplyHandler(found);
         }
     }
     GLogger& logger = GLogger::GetSharedInstance();
@@ -301,6 +349,7 @@ void GAgentIFMessageHandlerThread::SynthesizeMessageToAllReplyHandlers(ESynthesi
                 request, type == kSynthesizedMessageType_AgentLost ? GAgentIF::kAgentLost : GAgentIF::kAgentIFDestroyed));
     }
     mReplyHandlers.clear();
+    mReaderThreadReplyHandlers.store(0);
 }
 
 // ---- Reply registry ----------------------------------------------------------
@@ -316,7 +365,7 @@ TUInt32 GAgentIFMessageHandlerThread::RegisterReplyHandler(const std::string& me
     // Tested again under the lock: the synthesiser empties the registry under
     // it, and nothing may be filed after that.
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mAgentIF.IsShutdown(), GAgentIF::kShutdown);
-    mReplyHandlers[messageID] = handler;
+    FileReplyHandler(messageID, handler);
     GLogger::GetSharedInstance().LogDebug(kLogId, "Registered reply handler for msgID=%s", messageID.c_str());
     lock.Unlock();
     // A loop in a long slice would notice a dead agent only after it.
@@ -340,7 +389,7 @@ void GAgentIFMessageHandlerThread::UnregisterReplyHandler(const std::string& mes
         logger.LogWarning(kLogId, "Reply handler msgID=%s could not be unregistered", messageID.c_str());
         return;
     }
-    mReplyHandlers.erase(found);
+    DropReplyHandler(found);
     logger.LogDebug(kLogId, "Unregistered reply handler for msgID=%s", messageID.c_str());
 }
 

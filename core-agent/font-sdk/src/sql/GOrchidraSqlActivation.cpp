@@ -2,6 +2,8 @@
 // with the OS activation id and the font files behind it.
 #include "GOrchidraSqlInternal.h"
 
+#include <set>
+
 #include "GAssetFileTableDef.h"
 #include "GFontFaceFileTableDef.h"
 #include "GFontFaceTableDef.h"
@@ -30,6 +32,34 @@ std::string ActivationIdsOf(const std::string& faceCondition, bool bUserConditio
                       Act::GetFaceIdFKColumnName() + faceCondition;
     if (bUserCondition)
         sql += " AND " + Act::GetUserIdFKColumnName() + " = ?2";
+    return sql;
+}
+
+// "INSERT INTO FontActivationFile ... SELECT <row id>, <file id> FROM
+// <files of faces> JOIN FontActivation <row>": every current file of the
+// rows that the tail selects ("WHERE ..." over FontActivation's columns).
+std::string LinkFilesOfRows(const std::string& joinsAndCondition)
+{
+    const std::string& asset = GAssetFileTableDef::GetTableName();
+    const std::string& faceFile = GFontFaceFileTableDef::GetTableName();
+    const std::string& act = Act::GetTableName();
+    return "INSERT INTO " + ActFile::GetTableName() + " ( " + ActFile::GetFontActivationFKColumnName() + ", " +
+           ActFile::GetAssetFileFKColumnName() + " ) SELECT " + Qualified(act, PK()) + ", " + Qualified(asset, PK()) +
+           " FROM " + asset + " JOIN " + faceFile + " ON " +
+           Qualified(faceFile, GFontFaceFileTableDef::GetAssetFileFKColumnName()) + " = " + Qualified(asset, PK()) +
+           " JOIN " + act + " ON " + Qualified(faceFile, GFontFaceFileTableDef::GetFontFaceFKColumnName()) + " = " +
+           Qualified(act, Act::GetFaceIdFKColumnName()) + joinsAndCondition;
+}
+
+// The batch of SetActivationStates as a table "batch ( seq, face, status,
+// token, keep )" from the JSON array bound to ?1, one [face, "status",
+// token, keep] per face: one statement text whatever the batch's size, so
+// every batch reuses the prepared statements.
+const std::string& WithBatch()
+{
+    static const std::string sql =
+        "WITH batch AS ( SELECT key AS seq, value ->> 0 AS face, value ->> 1 AS "
+        "status, value ->> 2 AS token, value ->> 3 AS keep FROM json_each( ?1 ) ) ";
     return sql;
 }
 }  // namespace
@@ -101,21 +131,11 @@ TUInt32 GOrchidraSql::SetActivationState(TDatabasePtr& db, TUInt32 userID, TUInt
                  CoreErrorCodes::kNotFound);
         CHK_SQL(err);
 
-        const std::string& asset = GAssetFileTableDef::GetTableName();
-        const std::string& faceFile = GFontFaceFileTableDef::GetTableName();
         const std::string& act = Act::GetTableName();
-        CHK_SQL(db->ExecNonQuery(
-            "INSERT INTO " + ActFile::GetTableName() + " ( " +
-                ActFile::GetFontActivationFKColumnName() + ", " + ActFile::GetAssetFileFKColumnName() +
-                " ) SELECT " + Qualified(act, PK()) + ", " + Qualified(asset, PK()) + " FROM " + asset +
-                " JOIN " + faceFile + " ON " +
-                Qualified(faceFile, GFontFaceFileTableDef::GetAssetFileFKColumnName()) + " = " +
-                Qualified(asset, PK()) + " JOIN " + act + " ON " +
-                Qualified(faceFile, GFontFaceFileTableDef::GetFontFaceFKColumnName()) + " = " +
-                Qualified(act, Act::GetFaceIdFKColumnName()) + " WHERE " +
-                Qualified(act, Act::GetFaceIdFKColumnName()) + " = ?1 AND " +
-                Qualified(act, Act::GetUserIdFKColumnName()) + " = ?2 ;",
-            pair));
+        CHK_SQL(
+            db->ExecNonQuery(LinkFilesOfRows(" WHERE " + Qualified(act, Act::GetFaceIdFKColumnName()) + " = ?1 AND " +
+                                             Qualified(act, Act::GetUserIdFKColumnName()) + " = ?2 ;"),
+                             pair));
     }
     else
     {
@@ -124,6 +144,62 @@ TUInt32 GOrchidraSql::SetActivationState(TDatabasePtr& db, TUInt32 userID, TUInt
                                      Act::GetUserIdFKColumnName() + " = ?2 ;",
                                  pair));
     }
+    CHK_SQL(transaction.Commit());
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraSql::SetActivationStates(TDatabasePtr& db, TUInt32 userID, const std::vector<SActivationState>& states)
+{
+    CHK_SQL_DB(db);
+    if (states.empty())
+        return CoreErrorCodes::kSuccess;
+    std::string batch = "[";
+    std::set<TUInt32> faces;
+    for (const SActivationState& state : states)
+    {
+        CHK_COND(kErr, kLogId, state.mode == kActivationMode_invalid, CoreErrorCodes::kInvalidParam);
+        CHK_COND(kErr, kLogId, !faces.insert(state.faceID).second, CoreErrorCodes::kInvalidParam);
+        const bool bKeep = state.mode != kActivationMode_inactive || state.activationID != 0;
+        // The status goes in as the text SetActivationState binds, the id
+        // as the signed 64 bits SQLite stores.
+        batch += (batch.size() > 1 ? ",[" : "[") + std::to_string(state.faceID) + ",\"" +
+                 std::to_string(static_cast<int>(state.mode)) + "\"," +
+                 std::to_string(static_cast<long long>(state.activationID)) + (bKeep ? ",1]" : ",0]");
+    }
+    batch += "]";
+
+    GScopedSqliteTransaction transaction;
+    CHK_SQL(transaction.Begin(db, kInheritOrDontRecord));
+    const GSqliteBindValues values{batch, userID};
+    const std::string& act = Act::GetTableName();
+    const std::string face = Qualified(act, Act::GetFaceIdFKColumnName());
+    const std::string user = Qualified(act, Act::GetUserIdFKColumnName());
+
+    CHK_SQL(db->ExecNonQuery(WithBatch() + "DELETE FROM " + ActFile::GetTableName() + " WHERE " +
+                                 ActFile::GetFontActivationFKColumnName() + " IN ( " +
+                                 ActivationIdsOf(" IN ( SELECT face FROM batch )", true) + " ) ;",
+                             values));
+    CHK_SQL(db->ExecNonQuery(WithBatch() + "UPDATE " + act + " SET " + Act::GetStatusColumnName() +
+                                 " = batch.status, " + Act::GetActivationIdColumnName() +
+                                 " = batch.token FROM batch WHERE batch.keep AND " + face + " = batch.face AND " +
+                                 user + " = ?2 ;",
+                             values));
+    // New rows take their ids in the batch's order.
+    const TUInt32 err = db->ExecNonQuery(
+        WithBatch() + "INSERT INTO " + act + " ( " + Act::GetFaceIdFKColumnName() + ", " + Act::GetStatusColumnName() +
+            ", " + Act::GetActivationIdColumnName() + ", " + Act::GetUserIdFKColumnName() +
+            " ) SELECT face, status, token, ?2 FROM batch WHERE keep AND NOT EXISTS ( SELECT 1 FROM " + act +
+            " WHERE " + face + " = batch.face AND " + user + " = ?2 ) ORDER BY seq ;",
+        values);
+    CHK_COND(kErr, kLogId, err == GSqliteDatabase::kConstraintViolation, CoreErrorCodes::kNotFound);
+    CHK_SQL(err);
+    CHK_SQL(db->ExecNonQuery(WithBatch() + LinkFilesOfRows(" JOIN batch ON batch.face = " + face + " WHERE " + user +
+                                                           " = ?2 AND batch.keep ORDER BY batch.seq ;"),
+                             values));
+    CHK_SQL(db->ExecNonQuery(WithBatch() + "DELETE FROM " + act + " WHERE " + Act::GetUserIdFKColumnName() +
+                                 " = ?2 AND " + Act::GetFaceIdFKColumnName() +
+                                 " IN ( SELECT face FROM batch WHERE NOT keep ) ;",
+                             values));
     CHK_SQL(transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }

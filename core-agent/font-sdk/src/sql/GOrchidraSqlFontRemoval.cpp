@@ -201,6 +201,31 @@ TUInt32 GOrchidraSql::GetFontFaceAssetIDs(TDatabasePtr& db, const std::vector<TU
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GOrchidraSql::GetFontFaceAssetIDsByFace(TDatabasePtr& db, const std::vector<TUInt32>& vFontIds,
+                                                std::map<TUInt32, std::vector<TUInt32>>& assetsOfFaces)
+{
+    assetsOfFaces.clear();
+    CHK_SQL_DB(db);
+    if (vFontIds.empty())
+        return CoreErrorCodes::kSuccess;
+    typedef GFontFaceFileTableDef FFF;
+    const std::string sql = "SELECT DISTINCT " + FFF::GetFontFaceFKColumnName() + ", " +
+                            FFF::GetAssetFileFKColumnName() + " FROM " + FFF::GetTableName() + " WHERE " +
+                            FFF::GetFontFaceFKColumnName() +
+                            " IN ( SELECT value FROM json_each( ?1 ) ) ORDER BY 1, 2 ;";
+    GSqliteResultset rs;
+    CHK_SQL(db->ExecQuery(&rs, sql, {IdJsonArray(vFontIds)}));
+    for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+    {
+        TUInt32 faceID = 0;
+        TUInt32 assetID = 0;
+        CHK_SQL(rs.GetValue(row, 0u, faceID));
+        CHK_SQL(rs.GetValue(row, 1u, assetID));
+        assetsOfFaces[faceID].push_back(assetID);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
 TUInt32 GOrchidraSql::GetUnReferencedAssetFileIDs(TDatabasePtr& db,
                                                   std::vector<TUInt32>& vUnReferencedAssetIds)
 {

@@ -52,6 +52,18 @@ std::string UuidInList(const std::vector<GUuid>& uuids)
     return SequenceToInOperatorSql(uuids.begin(), uuids.end(), true);
 }
 
+std::string IdJsonArray(const std::vector<TUInt32>& ids)
+{
+    std::string json = "[";
+    for (TUInt32 id : ids)
+    {
+        if (json.size() > 1)
+            json += ',';
+        json += std::to_string(id);
+    }
+    return json + "]";
+}
+
 TUInt32 InsertRows(TDatabasePtr& db, const std::string& strHead,
                    const std::vector<GSqliteBindValues>& rows)
 {

@@ -46,6 +46,10 @@ const GDateTime& DateOrNow(const GDateTime& date, const GDateTime& now);
 std::string IdInList(const std::vector<TUInt32>& ids);
 std::string IntInList(const std::vector<int>& values);
 std::string UuidInList(const std::vector<GUuid>& uuids);
+// The ids as a JSON array, for "IN ( SELECT value FROM json_each( ?N ) )":
+// one statement text for any count, so the statement cache keeps it, and no
+// limit on the statement's length.
+std::string IdJsonArray(const std::vector<TUInt32>& ids);
 
 // Runs "<head> (?, ...), (?, ...) ..." over the rows, many rows a
 // statement: one row is one VALUES tuple of the row's values, in order.

@@ -20,6 +20,7 @@
 using OrchidraSql::DateText;
 using OrchidraSql::EnumText;
 using OrchidraSql::IdInList;
+using OrchidraSql::IdJsonArray;
 using OrchidraSql::LibraryMembersJoin;
 using OrchidraSql::kLogId;
 using OrchidraSql::PK;
@@ -350,6 +351,34 @@ TUInt32 GOrchidraSql::IsFontInWorkgroups(TDatabasePtr& db, unsigned int fontID,
     return 0;
 }
 
+namespace
+{
+// " FROM FontFace JOIN <links> JOIN FontWorkgroup ... WHERE FontFace.id
+// <faceCondition> AND ...": the displayed library memberships of the faces
+// that the condition selects, in the client modes only the logged-in user's.
+std::string DisplayedMembershipsOf(const std::string& faceCondition, bool bIsClient)
+{
+    typedef GFontFaceTableDef TFace;
+    const std::string& workgroup = TWorkgroup::GetTableName();
+    const std::string& face = TFace::GetTableName();
+    const std::string& link = TFaceWorkgroup::GetTableName();
+    const std::string linkLibrary = Qualified(link, TFaceWorkgroup::GetWorkgroupFKColumnName());
+    std::string sql = " FROM " + face + " JOIN " + link + " ON " +
+                      Qualified(link, TFaceWorkgroup::GetFontFaceFKColumnName()) + " = " + Qualified(face, PK()) +
+                      " JOIN " + workgroup + " ON " + Qualified(workgroup, PK()) + " = " + linkLibrary;
+    if (bIsClient)
+        sql += " JOIN " + TMembers::GetTableName() + " ON " + linkLibrary + " = " +
+               Qualified(TMembers::GetTableName(), TMembers::GetWorkgroupFKColumnName());
+    sql += " WHERE " + Qualified(face, PK()) + faceCondition;
+    if (bIsClient)
+        sql += " AND " + Qualified(TMembers::GetTableName(), TMembers::GetUserFKColumnName()) + " = " +
+               GOrchidraSql::GetLoggedInUserIdOrNoUserIdQuery();
+    sql += " AND " + Qualified(workgroup, TWorkgroup::GetTypeColumnName()) + " NOT IN ( '" +
+           EnumText(kWorkgroupType_AllServerFonts) + "', '" + EnumText(kWorkgroupType_WorkgroupAdmin) + "' )";
+    return sql;
+}
+}  // namespace
+
 TUInt32 GOrchidraSql::GetFontWorkgroupMembershipInfo(TDatabasePtr& db, unsigned int fontID,
                                                      GSqliteResultset& rs)
 {
@@ -359,37 +388,38 @@ TUInt32 GOrchidraSql::GetFontWorkgroupMembershipInfo(TDatabasePtr& db, unsigned 
     typedef GFontFaceTableDef TFace;
     const std::string& workgroup = TWorkgroup::GetTableName();
     const std::string& face = TFace::GetTableName();
-    const std::string& link = TFaceWorkgroup::GetTableName();
-    const std::string linkLibrary = Qualified(link, TFaceWorkgroup::GetWorkgroupFKColumnName());
-    std::string sql =
-        "SELECT " + TWorkgroup::GetNameColumnName() + " AS " +
-        GOrchidraColumnID::GetWorkgroupNameColumnName() + ", " +
-        Qualified(workgroup, TWorkgroup::GetTypeColumnName()) + " AS " +
-        GOrchidraColumnID::GetWorkgroupTypeColumnName() + ", " +
-        Qualified(face, TFace::GetAddedByColumnName()) + " AS " +
-        GOrchidraColumnID::GetFontAddedByColumnName() + ", " +
-        Qualified(face, TFace::GetDateAddedColumnName()) + " AS " +
-        GOrchidraColumnID::GetDateAddedColumnName() + ", " +
-        Qualified(workgroup, TWorkgroup::GetServerUuidColumnName()) + " AS " +
-        GOrchidraColumnID::GetWorkgroupUuidColumnName() + ", " + Qualified(workgroup, PK()) +
-        " AS " + GOrchidraColumnID::GetWorkgroupIdColumnName() + " FROM " + face + " JOIN " + link +
-        " ON " + Qualified(link, TFaceWorkgroup::GetFontFaceFKColumnName()) + " = " +
-        Qualified(face, PK()) + " JOIN " + workgroup + " ON " + Qualified(workgroup, PK()) + " = " +
-        linkLibrary;
-    if (bIsClient)
-        sql += " JOIN " + TMembers::GetTableName() + " ON " + linkLibrary + " = " +
-               Qualified(TMembers::GetTableName(), TMembers::GetWorkgroupFKColumnName());
-    sql += " WHERE " + Qualified(face, PK()) + " = ?1";
-    if (bIsClient)
-        sql += " AND " + Qualified(TMembers::GetTableName(), TMembers::GetUserFKColumnName()) +
-               " = " + GetLoggedInUserIdOrNoUserIdQuery();
     // The type is compared as text here (no collation named), so 10 and 11
     // sort between 1 and 2; names case-insensitively within a type.
-    sql += " AND " + Qualified(workgroup, TWorkgroup::GetTypeColumnName()) + " NOT IN ( '" +
-           EnumText(kWorkgroupType_AllServerFonts) + "', '" + EnumText(kWorkgroupType_WorkgroupAdmin) +
-           "' ) ORDER BY " + GOrchidraColumnID::GetWorkgroupTypeColumnName() + " ASC, " +
-           GOrchidraColumnID::GetWorkgroupNameColumnName() + " COLLATE StringNoCase ASC ;";
+    const std::string sql =
+        "SELECT " + TWorkgroup::GetNameColumnName() + " AS " + GOrchidraColumnID::GetWorkgroupNameColumnName() + ", " +
+        Qualified(workgroup, TWorkgroup::GetTypeColumnName()) + " AS " +
+        GOrchidraColumnID::GetWorkgroupTypeColumnName() + ", " + Qualified(face, TFace::GetAddedByColumnName()) +
+        " AS " + GOrchidraColumnID::GetFontAddedByColumnName() + ", " +
+        Qualified(face, TFace::GetDateAddedColumnName()) + " AS " + GOrchidraColumnID::GetDateAddedColumnName() + ", " +
+        Qualified(workgroup, TWorkgroup::GetServerUuidColumnName()) + " AS " +
+        GOrchidraColumnID::GetWorkgroupUuidColumnName() + ", " + Qualified(workgroup, PK()) + " AS " +
+        GOrchidraColumnID::GetWorkgroupIdColumnName() + DisplayedMembershipsOf(" = ?1", bIsClient) + " ORDER BY " +
+        GOrchidraColumnID::GetWorkgroupTypeColumnName() + " ASC, " + GOrchidraColumnID::GetWorkgroupNameColumnName() +
+        " COLLATE StringNoCase ASC ;";
     CHK_SQL(db->ExecQuery(&rs, sql, {fontID}));
+    return 0;
+}
+
+TUInt32 GOrchidraSql::GetFacesWithWorkgroupMembership(TDatabasePtr& db, const std::vector<TUInt32>& fontIDs,
+                                                      std::set<TUInt32>& withMembership)
+{
+    withMembership.clear();
+    CHK_SQL_DB(db);
+    if (fontIDs.empty())
+        return 0;
+    bool bIsClient = false;
+    CHK_SQL(GOrchidraConfig::GetIsClient(bIsClient));
+    const std::string sql = "SELECT DISTINCT " + Qualified(GFontFaceTableDef::GetTableName(), PK()) + " AS " + PK() +
+                            DisplayedMembershipsOf(" IN ( SELECT value FROM json_each( ?1 ) )", bIsClient) + " ;";
+    GSqliteResultset rs;
+    CHK_SQL(db->ExecQuery(&rs, sql, {IdJsonArray(fontIDs)}));
+    if (rs.GetRowCount() > 0)
+        CHK_SQL(rs.GetColumnAsTUInt32Set(PK(), withMembership));
     return 0;
 }
 

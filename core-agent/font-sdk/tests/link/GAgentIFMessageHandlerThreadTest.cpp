@@ -99,6 +99,38 @@ TEST_F(AgentLinkTest, NotificationsAreSubscribedAndMatchedLowerCased)
     EXPECT_EQ((std::vector<std::string>{"h:1", "h:2"}), log.Get());
 }
 
+// Notifications the agent sends before a reply are handled before the
+// waiting request gets its reply, whether the reply waits in the queue or
+// is handed over at once.
+TEST_F(AgentLinkTest, NotificationsSentBeforeAReplyAreHandledBeforeIt)
+{
+    std::unique_ptr<GAgentIF> link = MakeLink();
+    ASSERT_TRUE(link);
+    SCallLog log;
+    const THandlerPtr handler(new GLoggingHandler("notification.data-changed", "h", log));
+    ASSERT_EQ(0u, link->RegisterNotificationHandler(handler));
+    mAgent.SetHandler("notifyThenReply",
+                      [](GFakeAgent& agent, const GKVMessage& request)
+                      {
+                          std::string value;
+                          (void)request.GetMessageDataValue("value", value);
+                          const GKVTree data = Value(value);
+                          (void)agent.PostNotification("notification.data-changed", &data);
+                          (void)agent.SendReply(GKVReplyMessage(request, "success.ok"));
+                      });
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i)
+    {
+        GKVMessage request;
+        request.SetMessageAction("notifyThenReply");
+        request.SetMessageDataValue("value", GValue(std::to_string(i)));
+        GKVMessage reply;
+        ASSERT_EQ(0u, link->SendMessage(request, reply));
+        expected.push_back("h:" + std::to_string(i));
+        ASSERT_EQ(expected, log.Get());
+    }
+}
+
 TEST_F(AgentLinkTest, AHandlerReturningTrueStopsTheLaterOnes)
 {
     std::unique_ptr<GAgentIF> link = MakeLink();

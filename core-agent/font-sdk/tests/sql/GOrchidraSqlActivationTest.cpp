@@ -2,6 +2,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GOrchidraColumnID.h"
+#include "GScopedSqliteTransaction.h"
 #include "GSqliteResultset.h"
 #include "OrchidraSqlTestSupport.h"
 
@@ -104,6 +105,83 @@ TEST_F(GOrchidraSqlActivationTest, ActivationMovesTheSetCounters)
     ASSERT_EQ(0u, S::DeleteFontActivationRows(m_db, {1}));
     EXPECT_EQ("0/0", counters());
     EXPECT_EQ(0, Number("SELECT COUNT(*) FROM FontActivationFile;"));
+}
+
+// A batch leaves what the same writes one by one leave: rows, file links
+// and set counters, starting from rows of both users in every state.
+TEST_F(GOrchidraSqlActivationTest, ABatchWritesWhatTheWritesOneByOneWrite)
+{
+    Exec("INSERT INTO FontWorkgroup (id, name, type) VALUES (1, 'L', '1');");
+    Exec("INSERT INTO FontSet (id, workgroup_id, name, lineage, type) VALUES (1, 1, 'S', '/', 0);");
+    Exec("INSERT INTO FontFaceSet (FontFace_id, FontSet_id) VALUES (1, 1), (2, 1), (3, 1);");
+    ASSERT_EQ(0u, S::SetActivationState(m_db, 5, 1, kActivationMode_userTemporary, 7));
+    ASSERT_EQ(0u, S::SetActivationState(m_db, 5, 2, kActivationMode_userPermanent, 8));
+    ASSERT_EQ(0u, S::SetActivationState(m_db, 6, 2, kActivationMode_userPermanent, 9));
+    auto snapshot = [&]
+    {
+        std::string text = Text("SELECT permActiveFontCount || '/' || tempActiveFontCount FROM FontSet;");
+        for (const auto& row : Rows("SELECT a.face_id, a.user_id, a.status, a.activationID, f.AssetFile_id FROM "
+                                    "FontActivation a LEFT JOIN FontActivationFile f ON f.FontActivation_id = a.id "
+                                    "ORDER BY 1, 2, 5;"))
+            text += " " + row[0] + ":" + row[1] + ":" + row[2] + ":" + row[3] + ":" + row[4];
+        return text;
+    };
+    typedef std::vector<S::SActivationState> TBatch;
+    // What the writes leave, taken back afterwards.
+    auto expectedAndRolledBack = [&](const TBatch& batch, bool bAtOnce) {
+        GScopedSqliteTransaction transaction;
+        EXPECT_EQ(0u, transaction.Begin(m_db, GScopedSqliteTransaction::kChangeRecordingMode_InheritOrDontRecord));
+        if (bAtOnce)
+            EXPECT_EQ(0u, S::SetActivationStates(m_db, 5, batch));
+        else
+            for (const S::SActivationState& state : batch)
+                EXPECT_EQ(0u, S::SetActivationState(m_db, 5, state.faceID, state.mode, state.activationID));
+        const std::string left = snapshot();
+        EXPECT_EQ(0u, transaction.Rollback());
+        return left;
+    };
+    struct Case
+    {
+        const char* name;
+        TBatch batch;
+    } const kCases[] = {
+        {"new, updated and removed rows",
+         {{3, kActivationMode_system, ~0ULL}, {1, kActivationMode_userPermanent, 4}, {2, kActivationMode_inactive, 0}}},
+        {"inactive with an id keeps its row",
+         {{1, kActivationMode_inactive, 7}, {2, kActivationMode_userTemporary, 0}}},
+        {"a face without a row removed", {{3, kActivationMode_inactive, 0}}},
+        {"the same state again", {{1, kActivationMode_userTemporary, 7}}},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(expectedAndRolledBack(c.batch, false), expectedAndRolledBack(c.batch, true));
+    }
+
+    // A failing face leaves none of the batch.
+    const std::string before = snapshot();
+    struct Failure
+    {
+        const char* name;
+        TBatch batch;
+        TUInt32 err;
+    } const kFailures[] = {
+        {"missing face",
+         {{1, kActivationMode_userPermanent, 1}, {404, kActivationMode_userTemporary, 1}},
+         CoreErrorCodes::kNotFound},
+        {"invalid mode",
+         {{1, kActivationMode_userPermanent, 1}, {2, kActivationMode_invalid, 1}},
+         CoreErrorCodes::kInvalidParam},
+        {"a face twice",
+         {{1, kActivationMode_userPermanent, 1}, {1, kActivationMode_inactive, 0}},
+         CoreErrorCodes::kInvalidParam},
+    };
+    for (const Failure& c : kFailures)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.err, S::SetActivationStates(m_db, 5, c.batch));
+        EXPECT_EQ(before, snapshot());
+    }
 }
 
 // Standalone mode writes and reads the rows of no user, even with a cloud

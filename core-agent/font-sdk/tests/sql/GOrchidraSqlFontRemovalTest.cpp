@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "CoreErrorCodes.h"
 #include "OrchidraSqlTestSupport.h"
@@ -137,6 +138,12 @@ TEST_F(GOrchidraSqlFontRemovalTest, FilesOfFacesAndUnusedFilesAndGroups)
     EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetFontFaceAssetIDs(m_db, {404}, list));
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetFontFaceAssetIDs(m_db, {}, set));
+    // Face by face: a face without files has no entry.
+    std::map<TUInt32, std::vector<TUInt32>> byFace{{99, {99}}};
+    ASSERT_EQ(0u, S::GetFontFaceAssetIDsByFace(m_db, {2, 1, 404}, byFace));
+    EXPECT_EQ((std::map<TUInt32, std::vector<TUInt32>>{{1, {1}}, {2, {1, 2}}}), byFace);
+    ASSERT_EQ(0u, S::GetFontFaceAssetIDsByFace(m_db, {}, byFace));
+    EXPECT_TRUE(byFace.empty());
 
     ASSERT_EQ(0u, S::GetUnReferencedAssetFileIDs(m_db, list));
     EXPECT_EQ(std::vector<TUInt32>{9}, list);

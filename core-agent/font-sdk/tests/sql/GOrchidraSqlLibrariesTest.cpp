@@ -1,6 +1,8 @@
 // Library rows, fonts and users of libraries, permissions, deletion and the
 // all-server-fonts library.
 
+#include <set>
+
 #include "OrchidraSqlTestSupport.h"
 
 #include "CoreErrorCodes.h"
@@ -263,6 +265,10 @@ TEST_F(GOrchidraSqlLibrariesTest, LibrariesOfAFaceForDisplay)
     EXPECT_EQ((std::vector<std::string>{"Local"}), MembershipNames(1));
     EXPECT_EQ((std::vector<std::string>{"ALPHA", "beta", "Server", "Personal"}), MembershipNames(2))
         << "type text order 1, 10, 2; names case-insensitively";
+    // Face 3 is in no library at all.
+    std::set<TUInt32> withMembership{99};
+    ASSERT_EQ(0u, S::GetFacesWithWorkgroupMembership(m_spDb, {1, 2, 3, 404}, withMembership));
+    EXPECT_EQ((std::set<TUInt32>{1, 2}), withMembership);
     GSqliteResultset rs;
     ASSERT_EQ(0u, S::GetFontWorkgroupMembershipInfo(m_spDb, 2, rs));
     EXPECT_EQ((std::vector<std::string>{"FontWorkgroup__name", "FontWorkgroup__type",
@@ -276,8 +282,12 @@ TEST_F(GOrchidraSqlLibrariesTest, LibrariesOfAFaceForDisplay)
     AddMember(6, 5);
     SetMode(GOrchidraConfig::eThinClient);
     EXPECT_TRUE(MembershipNames(2).empty());
+    ASSERT_EQ(0u, S::GetFacesWithWorkgroupMembership(m_spDb, {1, 2}, withMembership));
+    EXPECT_TRUE(withMembership.empty());
     Login(5, 1);
     EXPECT_EQ((std::vector<std::string>{"beta"}), MembershipNames(2));
+    ASSERT_EQ(0u, S::GetFacesWithWorkgroupMembership(m_spDb, {1, 2}, withMembership));
+    EXPECT_EQ((std::set<TUInt32>{2}), withMembership);
 }
 
 TEST_F(GOrchidraSqlLibrariesTest, WorkgroupAdminLibrariesNeedALogin)
