@@ -171,7 +171,9 @@ uint32_t InitializePluginKernelInterface(const char* bundleIdentifier)
 
 uint32_t TerminatePluginKernelInterface(void)
 {
-    FontManagerInterface::OnHostAppShuttingDown(false);
+    // The whole shutdown, the agent wrapper's included: the SDK's link
+    // threads must be gone before the host's exit destroys what they use.
+    (void)CommonFunctionality::Shutdown();
     return 0;
 }
 
