@@ -29,6 +29,10 @@ public:
                                   boost::shared_ptr<GFont>& font);
     // The system font of the size, in its bold face when bBold is set.
     static TUInt32 CreateSystemFont(TUInt32 pixelSize, bool bBold, boost::shared_ptr<GFont>& font);
+    // The file and face index of fontconfig's best match for the family, at
+    // the weight when given (fontconfig's scale); kNotFound without one.
+    static TUInt32 MatchFamilyFile(const std::string& family, const TSInt32* weight, std::string& path,
+                                   TUInt32& faceIndex);
 
     const std::string& GetPath() const { return mPath; }
     TUInt32 GetPixelSize() const { return mPixelSize; }

@@ -59,10 +59,25 @@ TUInt32 GFont::CreateFromFile(const std::string& path, TUInt32 faceIndex, TUInt3
 TUInt32 GFont::CreateSystemFont(TUInt32 pixelSize, bool bBold, boost::shared_ptr<GFont>& font)
 {
     font.reset();
+    // "sans" is what fontconfig makes of the name "sans-serif".
+    const TSInt32 weight = bBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+    std::string path;
+    TUInt32 index = 0;
+    CHK_ERR(kErr, kLogId, MatchFamilyFile("sans", &weight, path, index));
+    CHK_ERR(kErr, kLogId, CreateFromFile(path, index, pixelSize, font));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GFont::MatchFamilyFile(const std::string& family, const TSInt32* weight, std::string& path, TUInt32& faceIndex)
+{
+    path.clear();
+    faceIndex = 0;
     CHK_COND(kErr, kLogId, FcInit() == FcFalse, CoreErrorCodes::kError);
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPattern* pattern = FcPatternCreate();
     CHK_NULL(kErr, kLogId, pattern, CoreErrorCodes::kError);
-    FcPatternAddInteger(pattern, FC_WEIGHT, bBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (weight != nullptr)
+        FcPatternAddInteger(pattern, FC_WEIGHT, *weight);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -73,10 +88,11 @@ TUInt32 GFont::CreateSystemFont(TUInt32 pixelSize, bool bBold, boost::shared_ptr
     int index = 0;
     const bool hasFile = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr;
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    const std::string path = hasFile ? reinterpret_cast<const char*>(file) : "";
+    if (hasFile)
+        path = reinterpret_cast<const char*>(file);
     FcPatternDestroy(match);
     CHK_TRUE(kErr, kLogId, hasFile, CoreErrorCodes::kNotFound);
-    CHK_ERR(kErr, kLogId, CreateFromFile(path, static_cast<TUInt32>(index), pixelSize, font));
+    faceIndex = static_cast<TUInt32>(index);
     return CoreErrorCodes::kSuccess;
 }
 

@@ -109,25 +109,10 @@ std::string DrawableFont::GetSystemFontFamily()
 TUInt32 DrawableFont::CreateSystemFont(double pointSize, TPtr& font)
 {
     font.reset();
-    CHK_COND(kErr, kLogId, FcInit() == FcFalse, CoreErrorCodes::kError);
-    FcPattern* pattern = FcPatternCreate();
-    CHK_NULL(kErr, kLogId, pattern, CoreErrorCodes::kError);
-    const std::string family = GetSystemFontFamily();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    CHK_NULL(kErr, kLogId, match, CoreErrorCodes::kNotFound);
-    FcChar8* file = nullptr;
-    int index = 0;
-    const bool hasFile = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr;
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    const std::string path = hasFile ? reinterpret_cast<const char*>(file) : "";
-    FcPatternDestroy(match);
-    CHK_TRUE(kErr, kLogId, hasFile, CoreErrorCodes::kNotFound);
-    return Open(path, static_cast<TUInt32>(index), pointSize, font);
+    std::string path;
+    TUInt32 index = 0;
+    CHK_ERR(kErr, kLogId, GFont::MatchFamilyFile(GetSystemFontFamily(), nullptr, path, index));
+    return Open(path, index, pointSize, font);
 }
 
 TUInt32 DrawableFont::CreateAtSize(double pointSize, TPtr& font) const
