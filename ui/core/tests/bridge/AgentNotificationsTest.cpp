@@ -9,7 +9,7 @@
 #include "GMacOrchidraNotificationHandler.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraFacadeConstants.h"
-#include "IProxyCache.h"
+#include "NullProxyCache.h"
 #include "OrchidraFacadeWrapper.h"
 
 namespace
@@ -18,29 +18,9 @@ typedef GOrchidraFacadeConstants F;
 
 // An item cache that records the changes it is told of and answers that a
 // cached item changed.
-class RecordingCache : public IProxyCache
+class RecordingCache : public NullProxyCache
 {
 public:
-    void prepareToBeDeallocated() override {}
-    void flushFontCaches(const std::vector<TUInt32>&) override {}
-    void flushFamilyCache(TUInt32) override {}
-    std::shared_ptr<FontProxy> getFontProxyForID(TUInt32) override { return nullptr; }
-    void pauseFillingInProxies() override {}
-    void resumeFillingInProxies() override {}
-    std::vector<std::shared_ptr<FontProxy>> buildFontProxiesWithResultSet(const GSqliteResultset&, TUInt32, bool,
-                                                                          const GDictionary&, TError*) override
-    {
-        return {};
-    }
-    std::vector<std::shared_ptr<FamilyProxy>> buildFamilyProxiesWithResultSet(const GSqliteResultset&, TUInt32,
-                                                                              TError*) override
-    {
-        return {};
-    }
-    TError fillFontProxies(const std::vector<std::shared_ptr<FontProxy>>&) override { return std::nullopt; }
-    void fillInFontProxies() override {}
-    bool fillingInFontProxies() override { return false; }
-
     bool fontStylesUpdated(const std::vector<GDictValue>& changes) override
     {
         styleBatches.push_back(changes.size());

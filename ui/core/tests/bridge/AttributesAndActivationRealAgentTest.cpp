@@ -19,7 +19,7 @@
 #include "GOrchidraSdk.h"
 #include "GUserDefaults.h"
 #include "IMainWindowContext.h"
-#include "IProxyCache.h"
+#include "NullProxyCache.h"
 #include "LibraryProxies.h"
 #include "OperationQueue.h"
 #include "UiTestSupport.h"
@@ -31,12 +31,9 @@ const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu";
 
 // An item cache that names every font by its id, so the operation can name
 // the font in process.
-class NamingCache : public IProxyCache
+class NamingCache : public NullProxyCache
 {
 public:
-    void prepareToBeDeallocated() override {}
-    void flushFontCaches(const std::vector<TUInt32>&) override {}
-    void flushFamilyCache(TUInt32) override {}
     std::shared_ptr<FontProxy> getFontProxyForID(TUInt32 fontID) override
     {
         auto font = std::make_shared<FontProxy>();
@@ -44,21 +41,6 @@ public:
         font->setMenuAKADisplayName("Face " + std::to_string(fontID));
         return font;
     }
-    void pauseFillingInProxies() override {}
-    void resumeFillingInProxies() override {}
-    std::vector<std::shared_ptr<FontProxy>> buildFontProxiesWithResultSet(const GSqliteResultset&, TUInt32, bool,
-                                                                          const GDictionary&, TError*) override
-    {
-        return {};
-    }
-    std::vector<std::shared_ptr<FamilyProxy>> buildFamilyProxiesWithResultSet(const GSqliteResultset&, TUInt32,
-                                                                              TError*) override
-    {
-        return {};
-    }
-    TError fillFontProxies(const std::vector<std::shared_ptr<FontProxy>>&) override { return std::nullopt; }
-    void fillInFontProxies() override {}
-    bool fillingInFontProxies() override { return false; }
 };
 
 // A preview record as the preview panes make it.

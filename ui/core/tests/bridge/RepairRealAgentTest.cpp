@@ -18,7 +18,7 @@
 #include "GOrchidraFacadeConstants.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
-#include "IProxyCache.h"
+#include "NullProxyCache.h"
 #include "LibraryTestSupport.h"
 #include "OrchidraSchemaTestSupport.h"
 #include "RepairFontOperations.h"
@@ -32,16 +32,14 @@ const char* const kRepairAll = "repairAllMissingFonts";
 
 // The item cache as the repair sees it: the display name of every id, and
 // the fonts it was told to drop.
-class NamingCache : public IProxyCache
+class NamingCache : public NullProxyCache
 {
 public:
-    void prepareToBeDeallocated() override {}
     void flushFontCaches(const std::vector<TUInt32>& fontIDs) override
     {
         std::lock_guard<std::mutex> guard(lock);
         flushed.insert(flushed.end(), fontIDs.begin(), fontIDs.end());
     }
-    void flushFamilyCache(TUInt32) override {}
     std::shared_ptr<FontProxy> getFontProxyForID(TUInt32 fontID) override
     {
         auto font = std::make_shared<FontProxy>();
@@ -49,21 +47,6 @@ public:
         font->setMenuAKADisplayName("Display " + std::to_string(fontID));
         return font;
     }
-    void pauseFillingInProxies() override {}
-    void resumeFillingInProxies() override {}
-    std::vector<std::shared_ptr<FontProxy>> buildFontProxiesWithResultSet(const GSqliteResultset&, TUInt32, bool,
-                                                                          const GDictionary&, TError*) override
-    {
-        return {};
-    }
-    std::vector<std::shared_ptr<FamilyProxy>> buildFamilyProxiesWithResultSet(const GSqliteResultset&, TUInt32,
-                                                                              TError*) override
-    {
-        return {};
-    }
-    TError fillFontProxies(const std::vector<std::shared_ptr<FontProxy>>&) override { return std::nullopt; }
-    void fillInFontProxies() override {}
-    bool fillingInFontProxies() override { return false; }
 
     std::vector<TUInt32> Flushed()
     {
