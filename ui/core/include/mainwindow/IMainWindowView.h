@@ -60,4 +60,6 @@ public:
     virtual void setViewSegment(std::optional<int> segment) = 0;
 
     virtual void makeFontsTableFirstResponder() = 0;
+    // Closes the error sheet on the window, if one shows.
+    virtual void closeErrorSheet() = 0;
 };
