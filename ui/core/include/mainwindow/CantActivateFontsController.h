@@ -7,6 +7,7 @@
 // name. The window itself is the toolkit's, run application-modal.
 // Main thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,11 @@ public:
         std::string activationOutcome;
     };
 
+    // The best display name of a font id; empty for an unknown id.
+    typedef std::function<std::string(TUInt32)> FNameOfFont;
+
     explicit CantActivateFontsController(const std::shared_ptr<CoreAgentController>& bridge);
+    explicit CantActivateFontsController(FNameOfFont nameOfFont);
 
     // Builds the rows: the fonts not activated, then those activated over a
     // conflict.
@@ -42,6 +47,6 @@ public:
     std::string copyText(const std::vector<size_t>& selectedRows) const;
 
 private:
-    std::weak_ptr<CoreAgentController> mBridge;
+    FNameOfFont mNameOfFont;
     std::vector<SRow> mRows;
 };

@@ -9,9 +9,17 @@ const char* const CantActivateFontsController::kDisplayNameColumn = "FontDisplay
 const char* const CantActivateFontsController::kOutcomeColumn = "activationOutcome";
 
 CantActivateFontsController::CantActivateFontsController(const std::shared_ptr<CoreAgentController>& bridge)
-    : mBridge(bridge)
 {
+    const std::weak_ptr<CoreAgentController> weak = bridge;
+    mNameOfFont = [weak](TUInt32 fontID)
+    {
+        const std::shared_ptr<CoreAgentController> controller = weak.lock();
+        const std::shared_ptr<FontProxy> font = controller ? controller->getFontProxyFromFontID(fontID, true) : nullptr;
+        return font ? font->getBestDisplayName() : std::string();
+    };
 }
+
+CantActivateFontsController::CantActivateFontsController(FNameOfFont nameOfFont) : mNameOfFont(std::move(nameOfFont)) {}
 
 void CantActivateFontsController::setConflicts(const std::vector<TUInt32>& notActivated,
                                                const std::vector<TUInt32>& activatedOverConflict)
@@ -26,15 +34,8 @@ void CantActivateFontsController::addFontsToDialog(const std::vector<TUInt32>& f
 {
     if (outcome.empty())
         return;
-    const std::shared_ptr<CoreAgentController> bridge = mBridge.lock();
     for (const TUInt32 fontID : fontIDs)
-    {
-        std::string name;
-        if (bridge)
-            if (const std::shared_ptr<FontProxy> font = bridge->getFontProxyFromFontID(fontID, true))
-                name = font->getBestDisplayName();
-        mRows.push_back({name, outcome});
-    }
+        mRows.push_back({mNameOfFont ? mNameOfFont(fontID) : std::string(), outcome});
 }
 
 std::string CantActivateFontsController::valueForColumn(size_t row, const std::string& columnIdentifier) const

@@ -594,7 +594,7 @@ std::string MainWindowController::ShortDateTimeNow()
 
 void* MainWindowController::GetWindow()
 {
-    return mState->view ? mState->view->windowHandle() : nullptr;
+    return mState->view ? mState->view->sheetWindow() : nullptr;
 }
 
 GDictionaryPtr MainWindowController::uiStateDictionary()
