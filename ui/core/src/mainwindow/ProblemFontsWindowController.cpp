@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
+#include "AddFontOperation.h"
 #include "GLocalizedStrings.h"
 #include "MainWindowController.h"
 
-const char* const ProblemFontsWindowController::kCorruptFontsKey = "Notification_CorruptFonts";
-const char* const ProblemFontsWindowController::kReasonKey = "reason";
-const char* const ProblemFontsWindowController::kOriginalFontKey = "OriginalFont";
 
 ProblemFontsWindowController::ProblemFontsWindowController(const std::weak_ptr<MainWindowController>& mainWindow)
     : mMainWindow(mainWindow)
@@ -50,7 +48,7 @@ void ProblemFontsWindowController::modalDialogDidClose()
 void ProblemFontsWindowController::DisplayProblemFontSheetWithContextInfo(const GDictionaryPtr& report)
 {
     mRows.clear();
-    if (const GDictValue* rows = report->Get(kCorruptFontsKey))
+    if (const GDictValue* rows = report->Get(AddFontOperation::kNotification_CorruptFonts))
         if (const std::vector<GDictValue>* array = rows->GetArray())
             for (const GDictValue& row : *array)
                 if (const GDictionaryPtr dictionary = row.GetDictionary())
@@ -86,7 +84,7 @@ bool ProblemFontsWindowController::canAddInPlace() const
     // reason can be.
     const std::string missingPrinterFile = GLocalizedStrings::Get("MissingPrinterFile");
     return std::any_of(mRows.begin(), mRows.end(),
-                       [&](const GDictionaryPtr& row) { return row->GetString(kReasonKey) != missingPrinterFile; });
+                       [&](const GDictionaryPtr& row) { return row->GetString(AddFontOperation::kReasonKey) != missingPrinterFile; });
 }
 
 std::string ProblemFontsWindowController::titleText() const
@@ -139,7 +137,7 @@ void ProblemFontsWindowController::handleProblemFontTableDoubleClick(int row)
 {
     if (row < 0 || static_cast<size_t>(row) >= mRows.size() || !mView)
         return;
-    const std::string path = mRows[row]->GetString(kOriginalFontKey);
+    const std::string path = mRows[row]->GetString(AddFontOperation::kOriginalFontKey);
     if (!path.empty())
         mView->revealFile(path);
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "AddFontOperation.h"
 #include "CoreErrorCodes.h"
 #include "FontListConstants.h"
 #include "GErrorCodeTable.h"
@@ -741,7 +742,7 @@ TEST_F(MainWindowControllerTest, ProblemReportsQueueAndWaitForAnOpenDialog)
             dictionary->Set("OriginalFont", GDictValue::String(row.second));
             values.push_back(GDictValue::Dictionary(dictionary));
         }
-        info->Set(ProblemFontsWindowController::kCorruptFontsKey, GDictValue::Array(values));
+        info->Set(AddFontOperation::kNotification_CorruptFonts, GDictValue::Array(values));
         return info;
     };
     const std::string missing = GLocalizedStrings::Get("MissingPrinterFile");

@@ -14,12 +14,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "AddFontOperation.h"
 #include "GLocalizedStrings.h"
 
 namespace
 {
 // The report's columns: the file and its reason.
-const char* const kColumns[] = {"OriginalFont", "reason"};
+const char* Column(int section)
+{
+    return section == 0 ? AddFontOperation::kOriginalFontKey : AddFontOperation::kReasonKey;
+}
 }  // namespace
 
 ProblemFontsWindow::ProblemFontsWindow(const std::shared_ptr<ProblemFontsWindowController>& controller,
@@ -52,7 +56,7 @@ ProblemFontsWindow::ProblemFontsWindow(const std::shared_ptr<ProblemFontsWindowC
             {
                 if (const auto c = mController.lock())
                 {
-                    c->sortRowsByColumn(kColumns[section == 0 ? 0 : 1], order == Qt::AscendingOrder);
+                    c->sortRowsByColumn(Column(section), order == Qt::AscendingOrder);
                     Fill();
                 }
             });
@@ -117,7 +121,7 @@ void ProblemFontsWindow::Fill()
     for (int row = 0; row < static_cast<int>(rows.size()); ++row)
         for (int col = 0; col < 2; ++col)
             mTable->setItem(row, col,
-                            new QTableWidgetItem(QString::fromStdString(c->valueForColumn(row, kColumns[col]))));
+                            new QTableWidgetItem(QString::fromStdString(c->valueForColumn(row, Column(col)))));
 }
 
 void ProblemFontsWindow::beginSheet()

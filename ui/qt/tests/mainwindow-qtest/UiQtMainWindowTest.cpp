@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "AddFontOperation.h"
 #include "CantActivateFontsWindow.h"
 #include "CoreAgentController.h"
 #include "FmTestSandbox.h"
@@ -199,7 +200,7 @@ GDictionaryPtr Report(const std::vector<std::pair<std::string, std::string>>& ro
         dictionary->Set("OriginalFont", GDictValue::String(row.second));
         values.push_back(GDictValue::Dictionary(dictionary));
     }
-    info->Set(ProblemFontsWindowController::kCorruptFontsKey, GDictValue::Array(values));
+    info->Set(AddFontOperation::kNotification_CorruptFonts, GDictValue::Array(values));
     return info;
 }
 }  // namespace
