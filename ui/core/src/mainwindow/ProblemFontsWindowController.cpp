@@ -6,7 +6,6 @@
 #include "GLocalizedStrings.h"
 #include "MainWindowController.h"
 
-
 ProblemFontsWindowController::ProblemFontsWindowController(const std::weak_ptr<MainWindowController>& mainWindow)
     : mMainWindow(mainWindow)
 {
@@ -84,7 +83,8 @@ bool ProblemFontsWindowController::canAddInPlace() const
     // reason can be.
     const std::string missingPrinterFile = GLocalizedStrings::Get("MissingPrinterFile");
     return std::any_of(mRows.begin(), mRows.end(),
-                       [&](const GDictionaryPtr& row) { return row->GetString(AddFontOperation::kReasonKey) != missingPrinterFile; });
+                       [&](const GDictionaryPtr& row)
+                       { return row->GetString(AddFontOperation::kReasonKey) != missingPrinterFile; });
 }
 
 std::string ProblemFontsWindowController::titleText() const

@@ -26,6 +26,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include "AddFontOperation.h"
@@ -42,6 +43,7 @@
 #include "GUserDefaults.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
+#include "MainWindowSmallViews.h"
 #include "MainWindowSplitView.h"
 #include "MainWindowToolbar.h"
 #include "OperationQueue.h"
@@ -509,6 +511,61 @@ private slots:
         QVERIFY(!print->printingInProgress());
         QTest::qWait(150);
         QVERIFY(mWindow->findChild<QPrintDialog*>() == nullptr);
+    }
+
+    void escapeInARowEditorPutsTheOldNameBack()
+    {
+        class Delegate : public ITableViewTextFieldDelegate
+        {
+        public:
+            void textFieldBecameActive(TableViewTextField*) override { ++active; }
+            void textFieldBecameInactive(TableViewTextField* field) override { seen = field->text(); }
+            int active = 0;
+            QString seen;
+        };
+        QWidget host;
+        auto* field = new TableViewTextField(&host);
+        Delegate delegate;
+        field->setDelegate(&delegate);
+        field->setText("Library");
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        // Escape outside an edit is the normal key handling.
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(delegate.active, 0);
+        field->setFocus();
+        QTRY_VERIFY(field->editing());
+        QCOMPARE(delegate.active, 1);
+        field->selectAll();
+        QTest::keyClicks(field, "Renamed");
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(field->text(), QString("Library"));
+        QVERIFY(!field->editing());
+        QTRY_COMPARE(delegate.seen, QString("Library"));
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), field->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(field, &tip);
+        QTRY_COMPARE(QToolTip::text(), QString("Library"));
+    }
+
+    void theSelectionBoxFollowsTheWebPage()
+    {
+        QWidget web;
+        web.resize(400, 300);
+        auto* box = new SelectionBoxView(&web);
+        QRect page(10, 20, 200, 100);
+        box->setController([&] { return page; }, nullptr);
+        web.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&web));
+        QTRY_COMPARE_WITH_TIMEOUT(box->geometry(), page, 200);
+        page = QRect(30, 40, 250, 120);
+        QTRY_COMPARE_WITH_TIMEOUT(box->geometry(), page, 200);
+        // Without an inner page it stays.
+        page = QRect();
+        QTest::qWait(50);
+        QCOMPARE(box->geometry(), QRect(30, 40, 250, 120));
+        box->stopChecking();
+        QVERIFY(!box->isChecking());
     }
 
 public:

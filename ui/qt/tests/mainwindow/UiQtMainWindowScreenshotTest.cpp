@@ -169,16 +169,16 @@ TEST_F(MainWindowScreenshotTest, TheCantActivateWindowForTwoFilesOfOnePostScript
     std::vector<TUInt32> ids;
     int token = 0;
     int adds = 0;
-    GNotificationCenter::Default().AddObserver(&token, AddFontOperation::kNotification_FontAddingDone, nullptr,
-                                               [&](const GNotification& done)
-                                               {
-                                                   ++adds;
-                                                   if (const GDictValue* added = done.userInfo->Get(
-                                                           AddFontOperation::kNotification_AddedFontIDs))
-                                                       if (const auto* array = added->GetArray())
-                                                           for (const GDictValue& id : *array)
-                                                               ids.push_back(id.GetUInt32());
-                                               });
+    GNotificationCenter::Default().AddObserver(
+        &token, AddFontOperation::kNotification_FontAddingDone, nullptr,
+        [&](const GNotification& done)
+        {
+            ++adds;
+            if (const GDictValue* added = done.userInfo->Get(AddFontOperation::kNotification_AddedFontIDs))
+                if (const auto* array = added->GetArray())
+                    for (const GDictValue& id : *array)
+                        ids.push_back(id.GetUInt32());
+        });
     for (const char* sub : {"one", "two"})
     {
         const int before = adds;
