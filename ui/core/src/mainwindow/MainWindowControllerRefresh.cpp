@@ -134,9 +134,9 @@ bool MainWindowController::shouldReloadAfterAttributeChange(bool force, const ch
     SState& s = *mState;
     if (force)
         return true;
-    if (quickSearchFlagsKey != nullptr && !s.quickSearchText.value_or("").empty())
-        return s.quickSearchFlags &&
-               (s.quickSearchFlags->GetBool(kQuickSearchAllKey) || s.quickSearchFlags->GetBool(quickSearchFlagsKey));
+    if (quickSearchFlagsKey != nullptr && !s.quickSearchText.value_or("").empty() && s.quickSearchFlags &&
+        (s.quickSearchFlags->GetBool(kQuickSearchAllKey) || s.quickSearchFlags->GetBool(quickSearchFlagsKey)))
+        return true;
     if (SmartSetsSelected())
         return true;
     return s.findEditor && s.findEditor->currentFindAndSmartSetUIState() == IFindEditor::kUIState_Find;
