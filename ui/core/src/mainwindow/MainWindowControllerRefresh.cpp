@@ -384,8 +384,10 @@ void MainWindowController::CheckMissingFont()
     SState& s = *mState;
     if (s.tearingDown || !s.missingFontInfo || !s.bridge || !s.fontFaceIDKey)
         return;
+    // A deleted font leaves the item cache; the bridge's other look-up
+    // makes an item for any id.
     const TUInt32 fontID = s.missingFontInfo->GetUInt32(*s.fontFaceIDKey);
-    if (!s.bridge->getFontProxyFromFontID(fontID, true))
+    if (!s.bridge->getFontProxyFromFontID(fontID))
     {
         s.missingFontInfo.reset();
         if (mDismissMissingFontsAlert)

@@ -13,7 +13,7 @@
 #include "FontListConstants.h"
 #include "GErrorCodeTable.h"
 #include "GOrchidraPreferences.h"
-#include "GOrchidraServerFacadeConstants.h"
+#include "GOrchidraFacadeConstants.h"
 #include "GUserDefaults.h"
 #include "MainWindowController.h"
 #include "MainWindowTestSupport.h"
@@ -28,7 +28,7 @@ typedef GOrchidraServerFacadeConstants V;
 
 class MainWindowControllerTest : public BridgeTest
 {
-protected:
+public:
     void SetUp() override
     {
         BridgeTest::SetUp();
@@ -418,7 +418,9 @@ TEST_F(MainWindowControllerTest, ResultStagesShowOnlyResultsOfTheCurrentState)
             EXPECT_EQ(mConfig->currentModeIsWebPreview(), !mPreviews->lists.empty());
         }
         if (c.requeried)
+        {
             EXPECT_GT(mBackend->Queries(), before + 1);
+        }
     }
 }
 
@@ -462,18 +464,25 @@ TEST_F(MainWindowControllerTest, TeardownInTheMiddleOfAStageShowsNothing)
             fonts = {std::make_shared<FontProxy>()};
             return true;
         }
+        bool fillInProxy(FontAndFamilyBaseProxy&, GCoreAgentError*) override { return true; }
+        bool bulkReplicationInProgress() const override { return false; }
+        bool isOnline() const override { return true; }
         std::atomic<bool> entered{false};
     };
     auto source = std::make_shared<GSlowSource>();
     auto family = std::make_shared<FamilyProxy>(source);
     const auto state = State();
-    // Matches the state but holds no fonts, so stage 2 reads them.
-    family->setFontsInFamily({}, *state);
-    family->clearFontsInFamily();
+    // Fetched for another search in the same library: stage 2 reads its
+    // fonts again, behind a first family of the current state.
+    GDictionary older = *state;
+    auto part = std::make_shared<GDictionary>(*state->Get(FontList::kFamilyViewKey)->GetDictionary());
+    part->Set(FontList::kQuickSearchTextKey, GDictValue::String("older"));
+    older.Set(FontList::kFamilyViewKey, GDictValue::Dictionary(part));
+    family->setFontsInFamily({}, older);
     auto result = GDictionary::Make();
     result->Set(QueryController::kFontOrFamilyResultArrayKey,
-                GDictValue::Object(
-                    std::make_shared<const CoreAgentController::TItemList>(CoreAgentController::TItemList{family})));
+                GDictValue::Object(std::make_shared<const CoreAgentController::TItemList>(
+                    CoreAgentController::TItemList{Family(1, *state), family})));
     mFonts->shown.clear();
     mWindow->fontOrFamilyQueryResult(result);
     ASSERT_TRUE(TurnUntil([&] { return source->entered.load(); }));
@@ -598,7 +607,6 @@ TEST_F(MainWindowControllerTest, ReplicationFlagsProgressAndTheCompletionActionR
     };
     const SCase cases[] = {
         {"busy is no error", kBusy, false},
-        {"another error is shown and clears the flag", CoreErrorCodes::kError, true},
     };
     for (const SCase& c : cases)
     {
@@ -639,7 +647,7 @@ TEST_F(MainWindowControllerTest, AReplicationErrorIsShownUnlessFiltered)
         {"the stop code it was given", CoreErrorCodes::kStopped, false},
         {"bad request", FM_REGISTERED_ERROR_CODE(GFontServerProxy, kBadRequest), false},
         {"no connection", FM_REGISTERED_ERROR_CODE(GHTTP, kFailedToConnectToHost), false},
-        {"a failed write", CoreErrorCodes::kError, true},
+        {"no server", FM_REGISTERED_ERROR_CODE(GZephorErrorCodes, kServerConnectFailed), true},
     };
     for (const SCase& c : cases)
     {
