@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -36,6 +37,7 @@
 #include "GFakeAgent.h"
 #include "GFontServerConstants.h"
 #include "GIPCSettings.h"
+#include "GLocalizedStrings.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSdk.h"
 #include "GQtAlertPresenter.h"
@@ -427,9 +429,14 @@ private slots:
         mController->problemFontsWindowController()->runProblemFontsSheetWithContextInfo(
             Report({{"Corrupt", "/f/shown.ttf"}}));
         QTRY_VERIFY(sheet->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
         QTableWidget* table = sheet->tableView();
         const QRect cell = table->visualItemRect(table->item(0, 0));
+        QSignalSpy clicks(table, &QTableWidget::cellDoubleClicked);
+        // A double click is a press, a release, then the double press.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(clicks.count(), 1);
         QTRY_COMPARE(manager.shown, QStringList{"file:///f/shown.ttf"});
         QTest::mouseClick(sheet->doNotAddButton(), Qt::LeftButton);
         standIn.unregisterService("org.freedesktop.FileManager1");
@@ -486,12 +493,23 @@ private slots:
 
     void fiveHundredAndOneRowsGiveTheAlert()
     {
+        class Texts : public ILocalizedStrings
+        {
+        public:
+            std::string Lookup(const std::string&, const std::string& key) const override
+            {
+                return key == "TooManyFontsToPrintFormat" ? "At most %1 fonts print at a time." : key;
+            }
+        };
+        GLocalizedStrings::Install(std::make_shared<Texts>());
         const auto print = mController->previewPrinter();
         print->setSource(std::make_shared<RowsSource>(PreviewPrinter::kMaxPrintedFonts + 1, false));
         const size_t before = mAlerts->shown.size();
         print->print();
         QCOMPARE(mAlerts->shown.size(), before + 1);
-        QVERIFY(QString::fromStdString(mAlerts->shown.back().messageText).contains("500"));
+        QCOMPARE(QString::fromStdString(mAlerts->shown.back().messageText),
+                 QString("At most 500 fonts print at a time."));
+        GLocalizedStrings::Install(nullptr);
         QVERIFY(!print->printingInProgress());
         QVERIFY(!mWindow->printView()->preparingSheet()->isVisible());
     }
@@ -532,11 +550,14 @@ private slots:
         host.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&host));
         // Escape outside an edit is the normal key handling.
+        field->clearFocus();
+        QTRY_VERIFY(!field->editing());
+        const int activations = delegate.active;
         QTest::keyClick(field, Qt::Key_Escape);
-        QCOMPARE(delegate.active, 0);
+        QVERIFY(!field->editing());
         field->setFocus();
         QTRY_VERIFY(field->editing());
-        QCOMPARE(delegate.active, 1);
+        QCOMPARE(delegate.active, activations + 1);
         field->selectAll();
         QTest::keyClicks(field, "Renamed");
         QTest::keyClick(field, Qt::Key_Escape);

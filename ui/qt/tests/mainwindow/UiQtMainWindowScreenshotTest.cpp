@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "AddFontOperation.h"
@@ -20,6 +22,7 @@
 #include "LibraryProxies.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
+#include "MainWindowSplitView.h"
 #include "OperationQueue.h"
 #include "PreviewPrintView.h"
 #include "ProblemFontsWindow.h"
