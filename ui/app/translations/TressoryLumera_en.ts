@@ -379,6 +379,94 @@
         <source>QuickSearchTooltipStandalone</source>
         <translation>Search the fonts of the selected library</translation>
     </message>
+    <message>
+        <source>TempActivate</source>
+        <translation>Activate Temporarily</translation>
+    </message>
+    <message>
+        <source>PermActivate</source>
+        <translation>Activate</translation>
+    </message>
+    <message>
+        <source>Deactivate</source>
+        <translation>Deactivate</translation>
+    </message>
+    <message>
+        <source>ViewBoth</source>
+        <translation>Both</translation>
+    </message>
+    <message>
+        <source>ViewPreviews</source>
+        <translation>Previews</translation>
+    </message>
+    <message>
+        <source>ViewList</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>AddLibrary</source>
+        <translation>New Library</translation>
+    </message>
+    <message>
+        <source>AddSet</source>
+        <translation>New Set</translation>
+    </message>
+    <message>
+        <source>AddSmartSet</source>
+        <translation>New Smart Set</translation>
+    </message>
+    <message>
+        <source>QuickComp</source>
+        <translation>Quick Comp</translation>
+    </message>
+    <message>
+        <source>Kinseeker</source>
+        <translation>Similar Fonts</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>PostScriptName</source>
+        <translation>PostScript Name</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Family</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>Foundry</source>
+        <translation>Foundry</translation>
+    </message>
+    <message>
+        <source>Classification</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>AddedBy</source>
+        <translation>Added By</translation>
+    </message>
+    <message>
+        <source>FontType</source>
+        <translation>Font Type</translation>
+    </message>
+    <message>
+        <source>Keyword</source>
+        <translation>Keyword</translation>
+    </message>
+    <message>
+        <source>StatusbarPreviewTxtShow</source>
+        <translation>Show Preview Options</translation>
+    </message>
+    <message>
+        <source>StatusbarPreviewTxtHide</source>
+        <translation>Hide Preview Options</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

@@ -15,7 +15,15 @@ CantActivateFontsController::CantActivateFontsController(const std::shared_ptr<C
     {
         const std::shared_ptr<CoreAgentController> controller = weak.lock();
         const std::shared_ptr<FontProxy> font = controller ? controller->getFontProxyFromFontID(fontID, true) : nullptr;
-        return font ? font->getBestDisplayName() : std::string();
+        if (!font)
+            return std::string();
+        // A font no list has shown yet is read now, for its name.
+        if (font->needsFill())
+        {
+            GCoreAgentError error;
+            (void)controller->fillInProxy(static_cast<FontAndFamilyBaseProxy&>(*font), &error);
+        }
+        return font->getBestDisplayName();
     };
 }
 

@@ -88,6 +88,7 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
     d->librarySlot = MakeSlot("workgroupTable", d->librarySplit);
     d->smartSetSlot = MakeSlot("smartSetsTable", d->librarySplit);
     d->librarySplit->setStretchFactor(0, 3);
+    d->librarySplit->setSizes({450, 200});
 
     d->middle = new QWidget(mMainSplit);
     d->middle->setObjectName("middleSplitSubview");
@@ -121,7 +122,7 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
 
     d->panelButton = new QToolButton(this);
     d->panelButton->setObjectName("statusBarPreviewTextButtonOutlet");
-    d->panelButton->setText("StatusbarPreviewTxtShow");
+    d->panelButton->setText(QString::fromStdString(GLocalizedStrings::Get("StatusbarPreviewTxtShow")));
     statusBar()->addPermanentWidget(d->panelButton);
 
     // The frame the user left.
@@ -453,7 +454,8 @@ void MainWindow::tilePreviewConfigPanel(bool show, bool animate, bool swapped, d
 {
     d->panelShown = show;
     d->swapped = swapped;
-    d->panelButton->setText(show ? "StatusbarPreviewTxtHide" : "StatusbarPreviewTxtShow");
+    d->panelButton->setText(
+        QString::fromStdString(GLocalizedStrings::Get(show ? "StatusbarPreviewTxtHide" : "StatusbarPreviewTxtShow")));
     ApplyTiling(animate, durationSeconds);
 }
 

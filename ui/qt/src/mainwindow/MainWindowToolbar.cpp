@@ -117,7 +117,9 @@ void MainWindowToolbar::localize()
         if (!key.isValid())
             continue;
         action->setText(Localized(key.toString()));
-        action->setToolTip(Localized(key.toString() + "Tooltip"));
+        // An item whose tool tip has no text of its own shows its label.
+        const QString tip = Localized(key.toString() + "Tooltip");
+        action->setToolTip(tip == key.toString() + "Tooltip" ? action->text() : tip);
     }
     for (QAction* action : mSearchMenu->actions())
         action->setText(Localized(action->property("localizationKey").toString()));

@@ -51,6 +51,7 @@ ProblemFontsWindow::ProblemFontsWindow(const std::shared_ptr<ProblemFontsWindowC
     mTable->horizontalHeader()->setSortIndicatorShown(true);
     mTable->horizontalHeader()->setSectionsClickable(true);
     mTable->verticalHeader()->hide();
+    mTable->setColumnWidth(0, 300);
     connect(mTable->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this](int section, Qt::SortOrder order)
             {

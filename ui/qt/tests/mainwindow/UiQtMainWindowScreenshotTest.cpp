@@ -214,7 +214,7 @@ TEST_F(MainWindowScreenshotTest, ThePreparingSheetOfAPrintJob)
     printer->print();
     QDialog* sheet = mWindow->printView()->preparingSheet();
     ASSERT_TRUE(Until([&] { return sheet->isVisible(); }));
-    EXPECT_TRUE(Save(mWindow.get(), Picture("preparing-print-job.png")));
+    EXPECT_TRUE(Save(sheet, Picture("preparing-print-job.png")));
     printer->cancelPrinting();
     EXPECT_FALSE(sheet->isVisible());
 }
