@@ -27,6 +27,9 @@ struct SRect
     bool operator==(const SRect& other) const = default;
 };
 
+// No coordinate of the rectangle is NaN.
+bool isValidRect(const SRect& rect);
+
 // Side panes of the main split are never narrower than this, so the
 // library names and the info pane's labels stay readable.
 constexpr double kMinSidePaneWidth = 204.0;

@@ -5,6 +5,11 @@
 
 namespace MainWindowLayout
 {
+bool isValidRect(const SRect& rect)
+{
+    return !std::isnan(rect.x) && !std::isnan(rect.y) && !std::isnan(rect.w) && !std::isnan(rect.h);
+}
+
 double mainSplitMinDivider0(const SRect& left)
 {
     return left.x + kMinSidePaneWidth;

@@ -3,6 +3,8 @@
 // decisions.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "MainWindowLayout.h"
 
 using namespace MainWindowLayout;
@@ -173,6 +175,8 @@ TEST(MainWindowLayoutTest, TheSplitPercentageAndItsFloor)
     EXPECT_DOUBLE_EQ(75, fontPreviewPercent(400, 300, 100, true));
     EXPECT_DOUBLE_EQ(0, fontPreviewPercent(0, 0, 0, false));
     EXPECT_DOUBLE_EQ(300, dividerForPercent(600, 50));
+    EXPECT_TRUE(isValidRect({0, 0, 10, 10}));
+    EXPECT_FALSE(isValidRect({0, std::nan(""), 10, 10}));
     EXPECT_DOUBLE_EQ(160, dividerForPercent(600, 10));
 }
 

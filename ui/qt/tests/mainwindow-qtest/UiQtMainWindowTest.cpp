@@ -298,6 +298,24 @@ private slots:
         QVERIFY(!mWindow->isVisible());
     }
 
+    void theViewControlFitsItsLabelsAndIs25PointsHigh()
+    {
+        QWidget* control = mWindow->toolbar()->viewControlWidget();
+        QCOMPARE(control->height(), MainWindowToolbar::kViewControlHeight);
+        QCOMPARE(control->minimumSize(), control->maximumSize());
+        for (QAbstractButton* button : mWindow->toolbar()->viewToolbarItemSegmentedControl()->buttons())
+        {
+            QCOMPARE(button->height(), MainWindowToolbar::kViewControlHeight);
+            QVERIFY(button->width() >= button->sizeHint().width());
+        }
+        // The segments are exclusive and drive the panes.
+        QTest::mouseClick(mWindow->toolbar()->viewToolbarItemSegmentedControl()->button(1), Qt::LeftButton);
+        QTRY_VERIFY(mWindow->fontSplitView()->isFontListCollapsed());
+        QVERIFY(!mWindow->toolbar()->viewToolbarItemSegmentedControl()->button(0)->isChecked());
+        QTest::mouseClick(mWindow->toolbar()->viewToolbarItemSegmentedControl()->button(0), Qt::LeftButton);
+        QTRY_VERIFY(!mWindow->fontSplitView()->isFontListCollapsed());
+    }
+
     void shiftStretchesThePanelAnimation()
     {
         QToolButton* button = mWindow->previewConfigButton();
