@@ -86,20 +86,20 @@ TFontListItems FontsAsItems(const std::vector<std::shared_ptr<FontProxy>>& fonts
 }
 }  // namespace
 
-// The columns of the list in their table order: the order of a first launch
-// and of the column menu.
+// The columns of the list in their table order: the columns a first launch
+// shows come first, in their order, so the saved positions are contiguous.
 const std::vector<FontPaneController::SColumnSpec>& FontPaneController::columnSpecs()
 {
     static const std::vector<SColumnSpec> specs = {
         {activationColumnIdentifier, "ColumnHeader_Activation", 24, 0, true},
         {favoriteColumnIdentifier, "ColumnHeader_Favorite", 24, 15, true},
         {displayNameColumnIdentifier, "ColumnHeader_Name", 220, 7, true},
-        {postscriptNameColumnIdentifier, "ColumnHeader_PostScriptName", 180, 1, false},
         {typeColumnIdentifier, "ColumnHeader_Type", 110, 8, true},
         {foundryColumnIdentifier, "ColumnHeader_Foundry", 130, 6, true},
         {classColumnIdentifier, "ColumnHeader_Classification", 120, 3, true},
         {familyColumnIdentifier, "ColumnHeader_Family", 150, 11, true},
         {versionColumnIdentifier, "ColumnHeader_Version", 90, 9, true},
+        {postscriptNameColumnIdentifier, "ColumnHeader_PostScriptName", 180, 1, false},
         {addedByColumnIdentifier, "ColumnHeader_AddedBy", 110, 0, false},
         {dateAddedColumnIdentifier, "ColumnHeader_DateAdded", 130, 4, false},
         {glyphSealColumnIdentifier, "ColumnHeader_GlyphSeal", 110, 5, false},
