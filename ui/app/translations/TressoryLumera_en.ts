@@ -279,6 +279,106 @@
         <source>PreviewFontNotAvailableText</source>
         <translation>Preview not available</translation>
     </message>
+    <message>
+        <source>TressoryLumeraWindowTitleOnlineFormat</source>
+        <translation>Tressory Lumera — %1</translation>
+    </message>
+    <message>
+        <source>TressoryLumeraWindowTitleOfflineFormat</source>
+        <translation>Tressory Lumera — %1 (offline)</translation>
+    </message>
+    <message>
+        <source>FontPreviewTitle</source>
+        <translation>Previews</translation>
+    </message>
+    <message>
+        <source>WorkgroupNamePreviewOnlyLabel</source>
+        <translation>(preview only)</translation>
+    </message>
+    <message>
+        <source>ProblemFontsSetName</source>
+        <translation>Problem fonts %1</translation>
+    </message>
+    <message>
+        <source>FontMissingTitle</source>
+        <translation>Some fonts are missing or damaged.</translation>
+    </message>
+    <message>
+        <source>FontMissingMessage</source>
+        <translation>Their files were moved, deleted or are damaged. Such fonts are marked in the font list.</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_FontServerDataReplicating</source>
+        <translation>Synchronising libraries</translation>
+    </message>
+    <message>
+        <source>DisablingGoogleFonts</source>
+        <translation>Switching off the web fonts</translation>
+    </message>
+    <message>
+        <source>RemovingFontsFromVault</source>
+        <translation>Removing the web fonts from the vault</translation>
+    </message>
+    <message>
+        <source>TooManyFontsToPrintFormat</source>
+        <translation>Tressory Lumera prints at most %1 fonts at a time. Show fewer previews and print again.</translation>
+    </message>
+    <message>
+        <source>PreparingPrintJob</source>
+        <translation>Preparing the previews for printing…</translation>
+    </message>
+    <message>
+        <source>ProblemFontsDetectedMessage</source>
+        <translation>Some fonts could not be added.</translation>
+    </message>
+    <message>
+        <source>OptionToAddFontsLeftInPlaceInformativeText</source>
+        <translation>These fonts could not be copied into the vault. They can be added where they are instead.</translation>
+    </message>
+    <message>
+        <source>WillNotAddFontsInformativeText</source>
+        <translation>These fonts cannot be added.</translation>
+    </message>
+    <message>
+        <source>AddInPlaceButtonTitle</source>
+        <translation>Add Where They Are</translation>
+    </message>
+    <message>
+        <source>DoNotAddButtonTitle</source>
+        <translation>Don't Add</translation>
+    </message>
+    <message>
+        <source>ProblemFontsFileColumn</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>ProblemFontsReasonColumn</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>CurrentFont</source>
+        <translation>Stays active</translation>
+    </message>
+    <message>
+        <source>RequestedFont</source>
+        <translation>Activated instead</translation>
+    </message>
+    <message>
+        <source>CantActivateFontsTitle</source>
+        <translation>Fonts with the same name</translation>
+    </message>
+    <message>
+        <source>FontDisplayNameColumn</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>activationOutcome</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>QuickSearchTooltipStandalone</source>
+        <translation>Search the fonts of the selected library</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

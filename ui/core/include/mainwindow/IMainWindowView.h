@@ -17,7 +17,7 @@ public:
     virtual ~IMainWindowView() = default;
 
     // The window handle sheets are shown on.
-    virtual void* windowHandle() = 0;
+    virtual void* sheetWindow() = 0;
     virtual void setWindowTitle(const std::string& title) = 0;
     virtual void showAndMakeMain() = 0;
     virtual void closeWindow() = 0;
@@ -60,4 +60,6 @@ public:
     virtual void setViewSegment(std::optional<int> segment) = 0;
 
     virtual void makeFontsTableFirstResponder() = 0;
+    // Closes the error sheet on the window, if one shows.
+    virtual void closeErrorSheet() = 0;
 };

@@ -39,19 +39,23 @@
 #include "GDictionary.h"
 #include "GNotificationCenter.h"
 #include "IMainWindowContext.h"
+#include "MainWindowLayout.h"
 #include "MainWindowPanes.h"
 
 class GSerialWorkQueue;
 class PreviewActivationManager;
+class PreviewPrinter;
 class ProblemFontsWindowController;
 class QueryController;
 class IMainWindowView;
+class IListQueryBackend;
 
 class MainWindowController : public IMainWindowContext, public std::enable_shared_from_this<MainWindowController>
 {
 public:
     typedef CoreAgentController::TError TError;
     typedef std::function<void()> FBlock;
+    typedef std::function<void(const std::vector<TUInt32>&, const std::vector<TUInt32>&)> FCantActivatePresenter;
 
     // The quick-search fields, in the menu's order.
     static const char* const kQuickSearchAllKey;             // "All"
@@ -82,6 +86,22 @@ public:
 
     // Notifications the window posts.
     static const char* const kMainWindowDoneInitializingNotification;
+
+    // Replication notification keys.
+    static const char* const kReplicationIDKey;        // "kReplicationID"
+    static const char* const kReplicationModeKey;      // "ReplicationMode"
+    static const char* const kReplicationMessageKey;   // "ReplicationMessage"
+    static const char* const kReplicationStepKey;      // "ReplicationStep"
+    static const char* const kReplicationNumStepsKey;  // "ReplicationNumSteps"
+    static const char* const kReplicationErrorKey;     // "kCoreAgentNotificationErrorKey"
+
+    enum EAttributeList
+    {
+        kAttributeList_Keyword,
+        kAttributeList_Style,
+        kAttributeList_Foundry,
+        kAttributeList_Classification
+    };
 
     // Delays of the deferred calls.
     static constexpr unsigned kViewsMovingRetryMs = 50;
@@ -119,6 +139,12 @@ public:
     void setPreviewConfig(const std::shared_ptr<IPreviewConfig>& config);
     void setKinseekerPane(const std::shared_ptr<IKinseekerPane>& pane);
     void setInfoPane(const std::shared_ptr<IInfoPane>& pane);
+    // The list queries' backend (tests); by default the bridge's.
+    void setListQueryBackend(const std::shared_ptr<IListQueryBackend>& backend);
+    // Shows the can't-activate window (the toolkit half installs it).
+    void setCantActivatePresenter(FCantActivatePresenter presenter);
+    // Closes the missing-fonts alert when its font is gone.
+    void setDismissMissingFontsAlert(FBlock dismiss);
 
     // Assembles the window once (a re-entry does nothing) and starts the
     // first list query.
@@ -127,6 +153,7 @@ public:
     void showWindow();
     void prepareToBeDeallocated();
     bool isTornDown() const;
+    void adjustMainWindowTitleForOnlineState();
 
     // Accessors the panes use.
     std::shared_ptr<CoreAgentController> coreAgentController() const;
@@ -142,6 +169,7 @@ public:
     std::shared_ptr<PreviewActivationManager> previewActivationManager() const;
     std::shared_ptr<QueryController> queryController() const;
     std::shared_ptr<ProblemFontsWindowController> problemFontsWindowController() const;
+    std::shared_ptr<PreviewPrinter> previewPrinter() const;
 
     TMainWindowWorkgroupList selectedWorkgroups();
     std::shared_ptr<WorkgroupProxy> currentOrMostRecentWorkgroup();
@@ -175,6 +203,21 @@ public:
     bool shouldReloadAfterAttributeChange();
     bool shouldReloadAfterAttributeChange(bool force, const char* quickSearchFlagsKey);
     void toggleFamilyView();
+    void workgroupSelectionChanged();
+    void setSelectionChanged();
+    // The query thread's results (main thread).
+    void fontOrFamilyQueryResult(const GDictionaryPtr& result);
+    void workgroupCountQueryResult(const GDictionaryPtr& result);
+    void staticSetActivationStateResultQuery(const GDictionaryPtr& result);
+    // The missing font being repaired: "fontFaceID" and "path".
+    GDictionaryPtr missingFontInfo() const;
+    void setMissingFontInfo(const GDictionaryPtr& info);
+
+    // Notification handlers.
+    void attributeListChanged(const GNotification& notification, EAttributeList list);
+    void corruptMissingFontDetected();
+    void handleOnlineOfflineChange();
+    void handleUserLogin();
 
     // Quick search.
     std::optional<std::string> quickSearchStringValue() const;
@@ -183,6 +226,9 @@ public:
     void setQuickSearchIsEnabled(bool enabled);
     void quickSearchMenuItemSelected(const char* quickSearchFlagKey, bool clearState);
     GDictionaryPtr quickSearchFlagsDictionary() const;
+    void setUpQuickFlagDictionary();
+    // The menu's check marks from the flags (all but "All").
+    void validateQuickSearchMenu();
     // Focus came to the search field (counts a quick search while empty).
     void quickSearchFieldDidBecomeFocused(bool fieldIsEmpty);
 
@@ -200,6 +246,39 @@ public:
     double fontPreviewZNSplitViewPercent();
     void setFontPreviewZNSplitViewPercent(double percent, bool hidePreviews, bool hideFontList);
     void makeFontsTableFirstResponder();
+    void tileFontListAndPreview(bool show, bool animate, bool swapped);
+    void previewConfigAnimationDidEnd();
+    MainWindowLayout::SPanelFlags panelFlags() const;
+    // "Notification_PreviewModeChanged"'s user info ("currentPreviewMode").
+    void previewModeChanged(const GDictionaryPtr& userInfo);
+    void showPreviews();
+    void hidePreviews();
+    void showFontList();
+    void hideFontList();
+    void segmentedControlChanged(int segment);
+    void updateShowHidePreviewsSegmentControlToMatchPreviewVisibility();
+    void topSplitSubviewCollapsed();
+    void topSplitSubviewExpanded();
+    void bottomSplitSubviewCollapsed();
+    void bottomSplitSubviewExpanded();
+    void rightSplitSubviewCollapsed();
+    void rightSplitSubviewExpanded();
+
+    // Replication, web fonts and task errors.
+    void startReplicationOperation();
+    void replicationProgress(const GDictionaryPtr& userInfo);
+    void replicationTaskFinished(const GDictionaryPtr& userInfo);
+    void handleDisableGoogleFontsStarted();
+    void handleDisableGoogleFontsFinished();
+    void handleToggleGoogleWebFonts();
+    void queueGoogleReplication();
+    bool hasReplicationFinishedBlock() const;
+    void handleSynchronizeWebFonts();
+    void operationTaskErrorHappened(const GDictionaryPtr& userInfo);
+    bool currentlyDisplayingTaskError() const;
+    void didPresentErrorSheet(const GDictionaryPtr& userInfo);
+    void autoDismissServerUnavailableAlert();
+    bool isServerAlertTimerRunning() const;
 
     // A new empty set named for now in the library (or the current one);
     // the callback runs once it exists. Null on an error, which is shown.
@@ -220,5 +299,21 @@ protected:
     MainWindowController();
 
 private:
+    static std::string FormatWithArgument(const std::string& format, const std::string& argument);
+    static std::string ShortDateTimeNow();
+    bool LoadWorkgroups();
+    bool SmartSetsSelected();
+    void setUpObservers();
+    // The result stages: prepared on the result queue, shown on the main
+    // thread while the queue waits.
+    void PrepareResult(const GDictionaryPtr& result);
+    void HandOverToMainThread(FBlock call);
+    void ShowResult(const std::shared_ptr<TMainWindowItemList>& items,
+                    const std::shared_ptr<const GDictionary>& uiState, bool stale, bool familyResult);
+    void CheckMissingFont();
+    void PresentError(const TError& error);
+
     std::shared_ptr<SState> mState;
+    FBlock mDismissMissingFontsAlert;
+    FCantActivatePresenter mCantActivatePresenter;
 };

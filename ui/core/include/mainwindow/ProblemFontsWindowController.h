@@ -38,9 +38,7 @@ public:
 class ProblemFontsWindowController
 {
 public:
-    static const char* const kCorruptFontsKey;  // "Notification_CorruptFonts"
-    static const char* const kReasonKey;        // "reason"
-    static const char* const kOriginalFontKey;  // "OriginalFont"
+    // A report's rows are AddFontOperation's problem-font records.
     static constexpr int kAddInPlaceReturnCode = 1;
     static constexpr int kStopReturnCode = -1000;
 
@@ -81,6 +79,6 @@ private:
     std::vector<GDictionaryPtr> mQueue;  // newest first
     GDictionaryPtr mShownReport;
     bool mOperationInProgress = false;
-    std::string mSortColumn = kReasonKey;
+    std::string mSortColumn = "reason";
     bool mSortAscending = true;
 };

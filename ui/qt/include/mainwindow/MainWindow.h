@@ -17,8 +17,11 @@ class MainWindowController;
 class MainWindowMainSplitView;
 class MainWindowFontSplitView;
 class MainWindowToolbar;
-class QVBoxLayout;
+class PreviewPrintView;
+class ProblemFontsWindow;
 class QLabel;
+class QParallelAnimationGroup;
+class QToolButton;
 
 class MainWindow : public QMainWindow, public IMainWindowView
 {
@@ -42,9 +45,16 @@ public:
     MainWindowMainSplitView* mainSplitView() const { return mMainSplit; }
     MainWindowFontSplitView* fontSplitView() const { return mFontSplit; }
     MainWindowToolbar* toolbar() const { return mToolbar; }
+    std::shared_ptr<MainWindowController> controller() const { return mController; }
+    ProblemFontsWindow* problemFontsWindow() const;
+    PreviewPrintView* printView() const;
+    QWidget* previewConfigPanel() const;
+    QToolButton* previewConfigButton() const;
+    // The running panel animation, null when none.
+    QParallelAnimationGroup* panelAnimation() const;
 
     // IMainWindowView
-    void* windowHandle() override;
+    void* sheetWindow() override;
     void setWindowTitle(const std::string& title) override;
     void showAndMakeMain() override;
     void closeWindow() override;
@@ -76,12 +86,19 @@ public:
     void setViewSegment(std::optional<int> segment) override;
     void makeFontsTableFirstResponder() override;
 
+    void closeErrorSheet() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct SPrivate;
+    void ReplaceSlot(QWidget* slot, QWidget* widget);
+    void ApplyTiling(bool animate, double seconds);
     std::unique_ptr<SPrivate> d;
+    std::shared_ptr<MainWindowController> mController;
     MainWindowMainSplitView* mMainSplit = nullptr;
     MainWindowFontSplitView* mFontSplit = nullptr;
     MainWindowToolbar* mToolbar = nullptr;

@@ -1,0 +1,314 @@
+// A quick-search change in the main window on the synthetic library of
+// 100,000 faces (GFontLibraryFixture.h): the search field's new text goes
+// through the controller (UI state, list-query thread with its spacing
+// off, the result queue, the main thread) until the font pane holds the
+// rows; font view and family view. Anchor of each: the same SELECTs on a
+// plain sqlite3 connection, walked to their end, run just before it.
+// Goals: within 2x of the anchor; the narrow search ("Display 4242", 11
+// rows) under 30 ms p50. Each project figure carries "ratio" and "p50_ms".
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CoreAgentController.h"
+#include "FmBenchSupport.h"
+#include "FmTestSandbox.h"
+#include "FontListConstants.h"
+#include "GFakeAgent.h"
+#include "GFamilyGroupQuery.h"
+#include "GFileSystemSpec.h"
+#include "GFontLibraryFixture.h"
+#include "GMainThread.h"
+#include "GOrchidraConfig.h"
+#include "GOrchidraFacade.h"
+#include "GOrchidraSdk.h"
+#include "GUserDefaults.h"
+#include "MainWindowController.h"
+#include "ProxyCacheController.h"
+#include "QueryController.h"
+
+namespace
+{
+const char* const kNarrowSearch = "Display 4242";  // 4242, 42420-42429
+const char* const kBroadSearch = "Display 1";      // about one face in nine
+
+// The panes the refresh reaches: library 1 selected, rows counted.
+class GBenchFontPane : public IFontPane
+{
+public:
+    void setFontsOrFamiliesToDisplay(const std::shared_ptr<const TMainWindowItemList>& items,
+                                     const std::shared_ptr<const GDictionary>&) override
+    {
+        rows = items ? items->size() : 0;
+        ++shown;
+    }
+    void saveSelectionInformation() override {}
+    void restoreSelectionInformation() override {}
+    void resetSelectionInformation() override {}
+    TMainWindowItemList itemProxiesForSelectionOrAll(const std::shared_ptr<const GDictionary>&) override { return {}; }
+    void updateSelectedAndTotalItemCounts() override {}
+    void redrawFontTable() override {}
+    TListViewToken tableViewToken() override { return this; }
+    bool showingDateAdded() override { return false; }
+    bool showingAddedBy() override { return false; }
+    bool showingLocation() override { return false; }
+    bool showingFoundry() override { return false; }
+    bool showingClassification() override { return false; }
+    bool sortingByFoundry() override { return false; }
+    bool sortingByClassification() override { return false; }
+    void prepareToBeDeallocated() override {}
+    size_t rows = 0;
+    size_t shown = 0;
+};
+
+class GBenchLibraryPane : public ILibraryPane
+{
+public:
+    GBenchLibraryPane()
+    {
+        library = std::make_shared<WorkgroupProxy>();
+        library->setWorkgroupID(1);
+    }
+    TListViewToken tableViewToken() override { return this; }
+    TMainWindowWorkgroupList selectedWorkgroups() override { return {library}; }
+    std::optional<TMainWindowSetList> selectedSets() override { return TMainWindowSetList(); }
+    std::shared_ptr<WorkgroupProxy> currentWorkgroup() override { return library; }
+    std::shared_ptr<WorkgroupProxy> getWorkgroupWithID(TUInt32) override { return library; }
+    void setWorkgroupContents(const TMainWindowWorkgroupList&) override {}
+    void setWorkgroupFontCount(TSInt64, TUInt32) override {}
+    void setSetActivationState(TSInt32, TUInt32) override {}
+    void processSetActivationChanges(const GDictionaryPtr&) override {}
+    void reloadTableDataAndRestoreCurrentWorkgroupAndExpansionAndSelectionStates(bool) override {}
+    void reloadWorkgroupsAndSetsFromDatabaseRestoringSelectionState() override {}
+    void restoreSelectionInformation() override {}
+    void prepareToBeDeallocated() override {}
+    std::shared_ptr<WorkgroupProxy> library;
+};
+
+class GBenchSmartSetPane : public ISmartSetPane
+{
+public:
+    TListViewToken tableViewToken() override { return this; }
+    std::optional<TMainWindowSetList> selectedSmartSets() override { return TMainWindowSetList(); }
+};
+
+struct SBench
+{
+    sqlite3* raw = nullptr;
+    std::unique_ptr<GFakeAgent> agent;
+    std::shared_ptr<GManualMainThread> mainThread;
+    std::shared_ptr<MainWindowController> window;
+    std::shared_ptr<GBenchFontPane> fonts;
+};
+
+TUInt32 Initialize()
+{
+    return GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
+                                    GOrchidraSdk::kSDKHostType_Generic, 0);
+}
+
+SBench& Bench()
+{
+    static SBench bench = []
+    {
+        SBench b;
+        FmTestSandboxInstall();
+        if (Initialize() != 0)
+            return b;
+        GFileSystemSpec vault;
+        GOrchidraFacade::GetFontVaultPath(vault);
+        vault.AppendPathComponent(GOrchidraConfig::GetDatabaseFileName());
+        GOrchidraSdk::ReleaseDatabase();
+        if (sqlite3_open_v2(vault.GetFullPath().c_str(), &b.raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            !fm_bench::FillLibrary(b.raw) || Initialize() != 0)
+        {
+            b.raw = nullptr;
+            return b;
+        }
+        b.agent = std::make_unique<GFakeAgent>();
+        if (b.agent->Start() != 0)
+            return b;
+        b.mainThread = std::make_shared<GManualMainThread>();
+        GMainThread::SetShared(b.mainThread);
+        ProxyCacheController::installAsProxyCacheFactory();
+        GUserDefaults& defaults = GUserDefaults::Standard();
+        defaults.SetString(MainWindowController::kCurrentSortColumnKey, FontList::displayNameColumnIdentifier);
+        defaults.SetBool(MainWindowController::kSortIsAscendingKey, true);
+        b.window = MainWindowController::createSharedInstance(CoreAgentController::create());
+        // The window's threads stop before the statics they use go.
+        std::atexit([] { MainWindowController::prepareSharedInstanceToBeDeallocated(); });
+        if (!b.window->coreAgentController())
+            return b;
+        b.fonts = std::make_shared<GBenchFontPane>();
+        b.window->setFontPane(b.fonts);
+        b.window->setLibraryPane(std::make_shared<GBenchLibraryPane>());
+        b.window->setSmartSetPane(std::make_shared<GBenchSmartSetPane>());
+        b.window->setMostRecentWorkgroupFirstResponder(b.window->workgroupController()->tableViewToken());
+        b.window->awakeFromNib();
+        b.window->queryController()->setQuerySpacingMs(0);
+        b.window->quickSearchMenuItemSelected(MainWindowController::kQuickSearchNameKey, true);
+        return b;
+    }();
+    return bench;
+}
+
+bool Ready(benchmark::State& state)
+{
+    if (Bench().raw == nullptr || !Bench().window || !Bench().fonts)
+    {
+        state.SkipWithError("the library could not be made");
+        return false;
+    }
+    return true;
+}
+
+size_t RunPlain(benchmark::State& state, std::string sql)
+{
+    for (size_t at = sql.find("StringNoCase"); at != std::string::npos; at = sql.find("StringNoCase"))
+        sql.replace(at, 12, "NOCASE");
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(Bench().raw, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+    {
+        state.SkipWithError(sqlite3_errmsg(Bench().raw));
+        return 0;
+    }
+    size_t rows = 0;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+    {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+// The statements the list query runs for the search in library 1.
+std::vector<std::string> SearchSql(bool familyView, const std::string& search)
+{
+    std::vector<std::string> statements;
+    for (bool families : familyView ? std::vector<bool>{true, false} : std::vector<bool>{false})
+    {
+        GFontQuery fontQuery;
+        GFamilyGroupQuery familyQuery;
+        GFontQuery& query = families ? familyQuery : fontQuery;
+        (void)CoreAgentController::addMinimumColumnsToQuery(&query, std::string(FontList::displayNameColumnIdentifier),
+                                                            true, families, false, false, familyView && !families);
+        (void)query.FilterByFontsInWorkgroups({1});
+        (void)query.FilterByQuickSearchText(search, {GFontQuery::kQuickSearchFilter_DisplayName});
+        statements.emplace_back();
+        (void)query.GetSqlString(statements.back());
+    }
+    return statements;
+}
+
+double sAnchorSeconds = 0;
+
+template <typename FRun>
+void Timed(benchmark::State& state, bool anchor, FRun run)
+{
+    std::vector<double> samples;
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const size_t items = run();
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += elapsed;
+        samples.push_back(elapsed * 1000.0);
+        state.counters["items"] = static_cast<double>(items);
+    }
+    if (state.iterations() == 0)
+        return;
+    state.counters["p50_ms"] = FmBenchPercentile(samples, 50);
+    if (anchor)
+        sAnchorSeconds = seconds / state.iterations();
+    else if (sAnchorSeconds > 0)
+        state.counters["ratio"] = (seconds / state.iterations()) / sAnchorSeconds;
+}
+
+// One change of the search field, until the font pane holds the rows.
+size_t SearchChange(bool familyView, const std::string& search)
+{
+    SBench& b = Bench();
+    GUserDefaults& defaults = GUserDefaults::Standard();
+    if (defaults.GetBool(QueryController::kFontsTableShowingFamiliesPreferenceKey) != familyView)
+        defaults.SetBool(QueryController::kFontsTableShowingFamiliesPreferenceKey, familyView);
+    const size_t before = b.fonts->shown;
+    b.window->quickSearchStringValueChanged(search);
+    b.mainThread->RunUntil([&] { return b.fonts->shown > before; }, 60000);
+    return b.fonts->rows;
+}
+
+void Anchor(benchmark::State& state, bool familyView, const std::string& search)
+{
+    if (!Ready(state))
+        return;
+    const std::vector<std::string> statements = SearchSql(familyView, search);
+    Timed(state, true,
+          [&]
+          {
+              size_t rows = 0;
+              for (const std::string& sql : statements)
+                  rows = RunPlain(state, sql);
+              return rows;
+          });
+}
+
+void Project(benchmark::State& state, bool familyView, const std::string& search)
+{
+    if (!Ready(state))
+        return;
+    (void)SearchChange(familyView, search);  // the items exist from here on, as in a running window
+    Timed(state, false, [&] { return SearchChange(familyView, search); });
+}
+
+void BM_BroadSearchFontView_Anchor(benchmark::State& state)
+{
+    Anchor(state, false, kBroadSearch);
+}
+void BM_BroadSearchFontView(benchmark::State& state)
+{
+    Project(state, false, kBroadSearch);
+}
+void BM_BroadSearchFamilyView_Anchor(benchmark::State& state)
+{
+    Anchor(state, true, kBroadSearch);
+}
+void BM_BroadSearchFamilyView(benchmark::State& state)
+{
+    Project(state, true, kBroadSearch);
+}
+void BM_NarrowSearchFontView_Anchor(benchmark::State& state)
+{
+    Anchor(state, false, kNarrowSearch);
+}
+void BM_NarrowSearchFontView(benchmark::State& state)
+{
+    Project(state, false, kNarrowSearch);
+}
+void BM_NarrowSearchFamilyView_Anchor(benchmark::State& state)
+{
+    Anchor(state, true, kNarrowSearch);
+}
+void BM_NarrowSearchFamilyView(benchmark::State& state)
+{
+    Project(state, true, kNarrowSearch);
+}
+}  // namespace
+
+BENCHMARK(BM_BroadSearchFontView_Anchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BroadSearchFontView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BroadSearchFamilyView_Anchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BroadSearchFamilyView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NarrowSearchFontView_Anchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NarrowSearchFontView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NarrowSearchFamilyView_Anchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NarrowSearchFamilyView)->Unit(benchmark::kMillisecond);

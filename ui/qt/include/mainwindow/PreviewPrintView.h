@@ -1,0 +1,57 @@
+#pragma once
+
+// PreviewPrintView: the toolkit's half of printing the preview pane: the
+// "preparing" sheet (a spinner and a Cancel button that ends a job whose
+// fonts never become ready), the QPrinter with the margins in points, and
+// the window-modal print dialog after which the rows are painted, with a
+// header (the title and the page number) and a footer (the date) on every
+// page. A print source paints its rows when it also implements
+// IQtPreviewPrintPainter. Main thread only.
+
+#include <QDialog>
+#include <QPointer>
+#include <QPrinter>
+#include <functional>
+#include <memory>
+
+#include "PreviewPrinter.h"
+
+class QPainter;
+
+class IQtPreviewPrintPainter
+{
+public:
+    virtual ~IQtPreviewPrintPainter() = default;
+    // Paints the rows from the top of the page rectangle on, calling
+    // newPage() to go on to the next page; the header and footer are drawn
+    // around each page.
+    virtual void paintRows(QPainter& painter, const QRectF& page, const std::function<void()>& newPage) = 0;
+};
+
+class PreviewPrintView : public QObject, public IPreviewPrintView
+{
+    Q_OBJECT
+public:
+    PreviewPrintView(QWidget* window, std::function<void()> cancel);
+    ~PreviewPrintView() override;
+
+    QPrinter* printer() { return &mPrinter; }
+    QDialog* preparingSheet() const { return mSheet; }
+    double maxRowHeight() const { return mMaxRowHeight; }
+
+    // IPreviewPrintView
+    void beginPreparingSheet() override;
+    void endPreparingSheet() override;
+    double pageWidth() override;
+    double pageHeight() override;
+    void runPrintOperation(const std::shared_ptr<IPreviewPrintSource>& source, FDone done) override;
+    void setMaxRowHeight(double height) override;
+
+private:
+    void Paint(IPreviewPrintSource& source);
+
+    QPointer<QWidget> mWindow;
+    QPrinter mPrinter;
+    QDialog* mSheet = nullptr;
+    double mMaxRowHeight = PreviewPrinter::kUnlimitedRowHeight;
+};

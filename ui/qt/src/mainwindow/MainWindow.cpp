@@ -1,0 +1,568 @@
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QSignalBlocker>
+#include <QSplitterHandle>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "CantActivateFontsWindow.h"
+#include "GLocalizedStrings.h"
+#include "GUserDefaults.h"
+#include "MainWindowController.h"
+#include "MainWindowLayout.h"
+#include "MainWindowSplitView.h"
+#include "MainWindowToolbar.h"
+#include "PreviewPrintView.h"
+#include "ProblemFontsWindow.h"
+
+namespace
+{
+MainWindowLayout::SRect RectOf(const QRect& rect)
+{
+    return {static_cast<double>(rect.x()), static_cast<double>(rect.y()), static_cast<double>(rect.width()),
+            static_cast<double>(rect.height())};
+}
+
+QRect QRectOf(const MainWindowLayout::SRect& rect)
+{
+    return QRect(qRound(rect.x), qRound(rect.y), qRound(rect.w), qRound(rect.h));
+}
+
+// An empty slot the shell fills with a pane's widget.
+QWidget* MakeSlot(const char* name, QWidget* parent)
+{
+    auto* slot = new QWidget(parent);
+    slot->setObjectName(name);
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return slot;
+}
+
+constexpr int kPreviewHeaderHeight = 20;
+constexpr int kDefaultPanelHeight = 120;
+}  // namespace
+
+struct MainWindow::SPrivate
+{
+    QSplitter* librarySplit = nullptr;
+    QWidget* librarySlot = nullptr;
+    QWidget* smartSetSlot = nullptr;
+    QWidget* middle = nullptr;
+    QWidget* findHeaderSlot = nullptr;
+    QWidget* previewArea = nullptr;
+    QLabel* previewHeader = nullptr;
+    QWidget* previewSlot = nullptr;
+    QWidget* fontSlot = nullptr;
+    QWidget* panel = nullptr;
+    QWidget* infoSlot = nullptr;
+    QToolButton* panelButton = nullptr;
+    QParallelAnimationGroup* panelAnimation = nullptr;
+    QPointer<QWidget> fontsTable;
+    ProblemFontsWindow* problemFonts = nullptr;
+    PreviewPrintView* printView = nullptr;
+    bool panelShown = false;
+    bool swapped = false;
+    bool headerHidden = false;
+};
+
+MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, QWidget* parent)
+    : QMainWindow(parent), d(std::make_unique<SPrivate>()), mController(controller)
+{
+    setObjectName("MainWindow");
+    setMinimumSize(800, 500);
+    mToolbar = new MainWindowToolbar(this);
+    addToolBar(mToolbar);
+
+    mMainSplit = new MainWindowMainSplitView(this);
+    mMainSplit->setObjectName("mainSplitView");
+    d->librarySplit = new QSplitter(Qt::Vertical, mMainSplit);
+    d->librarySplit->setObjectName("leftSplitSubview");
+    d->librarySlot = MakeSlot("workgroupTable", d->librarySplit);
+    d->smartSetSlot = MakeSlot("smartSetsTable", d->librarySplit);
+    d->librarySplit->setStretchFactor(0, 3);
+
+    d->middle = new QWidget(mMainSplit);
+    d->middle->setObjectName("middleSplitSubview");
+    auto* middleColumn = new QVBoxLayout(d->middle);
+    middleColumn->setContentsMargins(0, 0, 0, 0);
+    middleColumn->setSpacing(0);
+    d->findHeaderSlot = MakeSlot("findHeaderView", d->middle);
+    middleColumn->addWidget(d->findHeaderSlot);
+    mFontSplit = new MainWindowFontSplitView(d->middle);
+    mFontSplit->setObjectName("fontSplitView");
+    middleColumn->addWidget(mFontSplit, 1);
+    d->previewArea = new QWidget(mFontSplit);
+    d->previewArea->setObjectName("topSplitSubview");
+    d->previewHeader = new QLabel(d->previewArea);
+    d->previewHeader->setObjectName("previewPaneTextFieldHeader");
+    d->previewHeader->setText(QString::fromStdString(GLocalizedStrings::Get("FontPreviewTitle")));
+    d->previewSlot = MakeSlot("previewPaneScrollView", d->previewArea);
+    d->previewArea->installEventFilter(this);
+    d->middle->installEventFilter(this);
+    d->fontSlot = MakeSlot("bottomSplitSubview", mFontSplit);
+    mFontSplit->setStretchFactor(0, 1);
+    mFontSplit->setStretchFactor(1, 1);
+    d->panel = MakeSlot("previewConfigMainView", d->middle);
+    d->panel->setAutoFillBackground(true);
+    d->panel->resize(d->panel->width(), kDefaultPanelHeight);
+    d->panel->raise();
+    d->infoSlot = MakeSlot("rightSplitSubview", mMainSplit);
+    mMainSplit->setStretchFactor(1, 1);
+    mMainSplit->setSizes({250, 700, 250});
+    setCentralWidget(mMainSplit);
+
+    d->panelButton = new QToolButton(this);
+    d->panelButton->setObjectName("statusBarPreviewTextButtonOutlet");
+    d->panelButton->setText("StatusbarPreviewTxtShow");
+    statusBar()->addPermanentWidget(d->panelButton);
+
+    // The frame the user left.
+    const std::string frame = GUserDefaults::Standard().GetString(MainWindowController::kWindowFrameSaveName);
+    if (!frame.empty())
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(frame)));
+
+    const std::weak_ptr<MainWindowController> weak = controller;
+    connect(d->panelButton, &QToolButton::clicked, this,
+            [this, weak]
+            {
+                if (const auto c = weak.lock())
+                    c->respondToShowHidePreviewConfigButton(d->panelButton);
+            });
+    connect(mToolbar->searchField(), &QLineEdit::textChanged, this,
+            [weak](const QString& text)
+            {
+                if (const auto c = weak.lock())
+                    c->quickSearchStringValueChanged(text.toStdString());
+            });
+    mToolbar->setQuickSearchSelected(
+        [weak](bool empty)
+        {
+            if (const auto c = weak.lock())
+                c->quickSearchFieldDidBecomeFocused(empty);
+        });
+    for (QAction* action : mToolbar->searchMenuTemplate()->actions())
+        connect(action, &QAction::triggered, this,
+                [weak, action]
+                {
+                    const std::string key = action->data().toString().toStdString();
+                    if (const auto c = weak.lock())
+                        for (const char* field : MainWindowController::quickSearchFieldKeys())
+                            if (key == field)
+                                c->quickSearchMenuItemSelected(field, key != MainWindowController::kQuickSearchAllKey);
+                });
+    connect(mToolbar->searchMenuTemplate(), &QMenu::aboutToShow, this,
+            [weak]
+            {
+                if (const auto c = weak.lock())
+                    c->validateQuickSearchMenu();
+            });
+    connect(mToolbar->viewToolbarItemSegmentedControl(), &QButtonGroup::idClicked, this,
+            [weak](int segment)
+            {
+                if (const auto c = weak.lock())
+                    c->segmentedControlChanged(segment);
+            });
+    mFontSplit->setCanCollapse(
+        [weak](int)
+        {
+            const auto c = weak.lock();
+            const auto config = c ? c->previewConfigController() : nullptr;
+            return MainWindowLayout::fontSplitCanCollapse(config && config->currentModeIsWebPreview());
+        });
+    mFontSplit->setPaneChanged(
+        [weak](int index, bool collapsed)
+        {
+            const auto c = weak.lock();
+            if (!c)
+                return;
+            if (index == 0)
+                collapsed ? c->topSplitSubviewCollapsed() : c->topSplitSubviewExpanded();
+            else
+                collapsed ? c->bottomSplitSubviewCollapsed() : c->bottomSplitSubviewExpanded();
+        });
+    mMainSplit->setPaneChanged(
+        [weak](int index, bool collapsed)
+        {
+            if (const auto c = weak.lock())
+                if (index == 2)
+                    collapsed ? c->rightSplitSubviewCollapsed() : c->rightSplitSubviewExpanded();
+        });
+    // Dragging keeps the dividers inside the limits.
+    connect(
+        mFontSplit, &QSplitter::splitterMoved, this,
+        [this](int position, int)
+        {
+            if (mFontSplit->isAnimatingViews() || mFontSplit->isPreviewPaneCollapsed() ||
+                mFontSplit->isFontListCollapsed())
+                return;
+            const double height = mFontSplit->splitSize();
+            const double limited = std::clamp(
+                static_cast<double>(position), MainWindowLayout::fontSplitMinDivider(height),
+                std::max(MainWindowLayout::fontSplitMinDivider(height), MainWindowLayout::fontSplitMaxDivider(height)));
+            if (qRound(limited) != position)
+                mFontSplit->setDividerPosition(0, limited);
+        });
+
+    d->problemFonts = new ProblemFontsWindow(controller->problemFontsWindowController(), this);
+    controller->problemFontsWindowController()->setView(
+        std::shared_ptr<IProblemFontsView>(d->problemFonts, [](IProblemFontsView*) {}));
+    d->printView = new PreviewPrintView(this,
+                                        [weak]
+                                        {
+                                            if (const auto c = weak.lock())
+                                                if (const auto printer = c->previewPrinter())
+                                                    printer->cancelPrinting();
+                                        });
+    if (const auto printer = controller->previewPrinter())
+        printer->setView(std::shared_ptr<IPreviewPrintView>(d->printView, [](IPreviewPrintView*) {}));
+    controller->setCantActivatePresenter(
+        [weak](const std::vector<TUInt32>& notActivated, const std::vector<TUInt32>& activatedOverConflict)
+        {
+            if (const auto c = weak.lock())
+                CantActivateFontsWindow::showCantActivateWindowWithConflicts(c->coreAgentController(), notActivated,
+                                                                             activatedOverConflict);
+        });
+    mToolbar->localize();
+    mToolbar->adjust();
+    // "Added By" is not searched from the quick search here.
+    const QList<QAction*> fields = mToolbar->searchMenuTemplate()->actions();
+    for (int i = 1; i < fields.size(); ++i)
+        if (fields[i]->property("localizationKey").toString() == "AddedBy")
+            mToolbar->searchMenuTemplate()->removeAction(fields[i]);
+    ApplyTiling(false, 0);
+}
+
+MainWindow::~MainWindow()
+{
+    if (mController)
+    {
+        if (const auto problems = mController->problemFontsWindowController())
+            problems->setView(nullptr);
+        if (const auto printer = mController->previewPrinter())
+            printer->setView(nullptr);
+        mController->setCantActivatePresenter(nullptr);
+    }
+}
+
+ProblemFontsWindow* MainWindow::problemFontsWindow() const
+{
+    return d->problemFonts;
+}
+PreviewPrintView* MainWindow::printView() const
+{
+    return d->printView;
+}
+QWidget* MainWindow::previewConfigPanel() const
+{
+    return d->panel;
+}
+QToolButton* MainWindow::previewConfigButton() const
+{
+    return d->panelButton;
+}
+QParallelAnimationGroup* MainWindow::panelAnimation() const
+{
+    return d->panelAnimation;
+}
+
+void MainWindow::ReplaceSlot(QWidget* slot, QWidget* widget)
+{
+    QLayout* layout = slot->layout();
+    while (QLayoutItem* item = layout->takeAt(0))
+    {
+        if (QWidget* old = item->widget())
+            old->deleteLater();
+        delete item;
+    }
+    if (widget != nullptr)
+        layout->addWidget(widget);
+}
+
+void MainWindow::setLibraryPaneWidget(QWidget* widget)
+{
+    ReplaceSlot(d->librarySlot, widget);
+}
+void MainWindow::setSmartSetPaneWidget(QWidget* widget)
+{
+    ReplaceSlot(d->smartSetSlot, widget);
+}
+void MainWindow::setFindHeaderWidget(QWidget* widget)
+{
+    ReplaceSlot(d->findHeaderSlot, widget);
+}
+void MainWindow::setPreviewPaneWidget(QWidget* widget)
+{
+    ReplaceSlot(d->previewSlot, widget);
+}
+void MainWindow::setFontPaneWidget(QWidget* widget)
+{
+    ReplaceSlot(d->fontSlot, widget);
+}
+void MainWindow::setPreviewConfigPanelWidget(QWidget* widget)
+{
+    ReplaceSlot(d->panel, widget);
+    if (widget != nullptr)
+        d->panel->resize(d->panel->width(), std::max(kDefaultPanelHeight, widget->sizeHint().height()));
+    ApplyTiling(false, 0);
+}
+void MainWindow::setInfoPaneWidget(QWidget* widget)
+{
+    ReplaceSlot(d->infoSlot, widget);
+}
+void MainWindow::setFontsTableWidget(QWidget* widget)
+{
+    d->fontsTable = widget;
+}
+
+void* MainWindow::sheetWindow()
+{
+    return static_cast<QWidget*>(this);
+}
+
+void MainWindow::setWindowTitle(const std::string& title)
+{
+    QMainWindow::setWindowTitle(QString::fromStdString(title));
+}
+
+void MainWindow::showAndMakeMain()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::closeWindow()
+{
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    GUserDefaults::Standard().SetString(MainWindowController::kWindowFrameSaveName,
+                                        saveGeometry().toBase64().toStdString());
+    mMainSplit->saveDimensions();
+    mFontSplit->saveDimensions();
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The panel and the preview list follow their panes' sizes.
+    if (event->type() == QEvent::Resize && (watched == d->previewArea || watched == d->middle) && !d->panelAnimation)
+        ApplyTiling(false, 0);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!d->panelAnimation)
+        ApplyTiling(false, 0);
+}
+
+bool MainWindow::isMainSplitAnimatingOrDragging()
+{
+    return mMainSplit->isAnimatingViews() || mMainSplit->isDragging();
+}
+
+bool MainWindow::isFontSplitAnimatingOrDragging()
+{
+    return mFontSplit->isAnimatingViews() || mFontSplit->isDragging();
+}
+
+bool MainWindow::isEventTracking()
+{
+    // A popup or a splitter drag holds the mouse.
+    if (QApplication::activePopupWidget() != nullptr)
+        return true;
+    return qobject_cast<QSplitterHandle*>(QWidget::mouseGrabber()) != nullptr;
+}
+
+bool MainWindow::isShiftKeyDown()
+{
+    return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+bool MainWindow::isPreviewPaneCollapsed()
+{
+    return mFontSplit->isPreviewPaneCollapsed();
+}
+bool MainWindow::isFontListCollapsed()
+{
+    return mFontSplit->isFontListCollapsed();
+}
+bool MainWindow::isPreviewPaneCollapsing()
+{
+    return mFontSplit->isPreviewPaneCollapsing();
+}
+bool MainWindow::isFontListCollapsing()
+{
+    return mFontSplit->isFontListCollapsing();
+}
+void MainWindow::expandPreviewPane()
+{
+    mFontSplit->expandPreviewPane();
+}
+void MainWindow::collapsePreviewPane(bool animate)
+{
+    mFontSplit->collapseView(0, animate);
+}
+void MainWindow::expandFontList()
+{
+    mFontSplit->expandFontList();
+}
+void MainWindow::collapseFontList(bool animate)
+{
+    mFontSplit->collapseView(1, animate);
+}
+double MainWindow::fontSplitHeight()
+{
+    return mFontSplit->splitSize();
+}
+double MainWindow::topSplitSubviewHeight()
+{
+    return mFontSplit->paneSize(0);
+}
+double MainWindow::bottomSplitSubviewHeight()
+{
+    return mFontSplit->paneSize(1);
+}
+void MainWindow::setFontSplitDividerPosition(double position)
+{
+    mFontSplit->setDividerPosition(0, position);
+}
+double MainWindow::fontSplitMinDividerPosition()
+{
+    return MainWindowLayout::fontSplitMinDivider(mFontSplit->splitSize());
+}
+
+bool MainWindow::isPreviewConfigPanelAnimating()
+{
+    return d->panelAnimation != nullptr;
+}
+
+void MainWindow::tilePreviewConfigPanel(bool show, bool animate, bool swapped, double durationSeconds)
+{
+    d->panelShown = show;
+    d->swapped = swapped;
+    d->panelButton->setText(show ? "StatusbarPreviewTxtHide" : "StatusbarPreviewTxtShow");
+    ApplyTiling(animate, durationSeconds);
+}
+
+void MainWindow::ApplyTiling(bool animate, double seconds)
+{
+    const double panelHeight = std::max(d->panel->height(), 1);
+    const QRect area = d->previewArea->rect();
+    const MainWindowLayout::STiling tiling =
+        MainWindowLayout::tileFrames(d->panelShown, d->swapped, RectOf(d->middle->rect()), panelHeight, RectOf(area),
+                                     kPreviewHeaderHeight, d->headerHidden, RectOf(area));
+    d->previewHeader->setGeometry(0, 0, area.width(), kPreviewHeaderHeight);
+    d->previewHeader->setVisible(!d->headerHidden);
+    // The preview list shrinks for the panel only while the panel lies over
+    // the preview pane, that is in the normal layout.
+    const QRect preview = QRectOf(d->swapped ? tiling.web : tiling.preview);
+    if (d->panelAnimation)
+    {
+        d->panelAnimation->stop();
+        delete d->panelAnimation;
+        d->panelAnimation = nullptr;
+    }
+    if (!animate)
+    {
+        d->previewSlot->setGeometry(preview);
+        d->panel->setGeometry(QRectOf(tiling.panel));
+        d->panel->setVisible(d->panelShown);
+        d->panel->raise();
+        return;
+    }
+    d->panel->show();
+    d->panel->raise();
+    auto* group = new QParallelAnimationGroup(this);
+    const int ms = static_cast<int>(seconds * 1000);
+    for (const auto& [widget, end] : std::initializer_list<std::pair<QWidget*, QRect>>{
+             {d->previewSlot, preview}, {d->panel, QRectOf(tiling.panel)}})
+    {
+        auto* move = new QPropertyAnimation(widget, "geometry", group);
+        move->setDuration(ms);
+        move->setEasingCurve(QEasingCurve::InOutQuad);
+        move->setEndValue(end);
+        group->addAnimation(move);
+    }
+    d->panelAnimation = group;
+    connect(group, &QParallelAnimationGroup::finished, this,
+            [this, group]
+            {
+                if (d->panelAnimation != group)
+                    return;
+                d->panelAnimation = nullptr;
+                group->deleteLater();
+                d->panel->setVisible(d->panelShown);
+                if (mController)
+                    mController->previewConfigAnimationDidEnd();
+            });
+    group->start();
+}
+
+void MainWindow::setPreviewHeaderText(const std::string& text)
+{
+    d->previewHeader->setText(QString::fromStdString(text));
+}
+
+void MainWindow::setPreviewHeaderHidden(bool hidden)
+{
+    d->headerHidden = hidden;
+    if (!d->panelAnimation)
+        ApplyTiling(false, 0);
+}
+
+void MainWindow::setSearchFieldText(const std::string& text)
+{
+    // The controller applies the text itself.
+    const QSignalBlocker quiet(mToolbar->searchField());
+    mToolbar->searchField()->setText(QString::fromStdString(text));
+}
+
+void MainWindow::setSearchFieldEnabled(bool enabled)
+{
+    mToolbar->searchField()->setEnabled(enabled);
+}
+
+void MainWindow::setSearchMenuItemChecked(const std::string& fieldKey, bool checked)
+{
+    if (QAction* action = mToolbar->searchMenuAction(fieldKey))
+        action->setChecked(checked);
+}
+
+void MainWindow::clearSearchMenuChecks()
+{
+    for (QAction* action : mToolbar->searchMenuTemplate()->actions())
+        action->setChecked(false);
+}
+
+void MainWindow::setViewSegment(std::optional<int> segment)
+{
+    if (segment)
+        if (QAbstractButton* button = mToolbar->viewToolbarItemSegmentedControl()->button(*segment))
+            button->setChecked(true);
+}
+
+void MainWindow::makeFontsTableFirstResponder()
+{
+    if (d->fontsTable)
+        d->fontsTable->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::closeErrorSheet()
+{
+    for (QMessageBox* box : findChildren<QMessageBox*>())
+        if (box->isVisible() && box->windowModality() == Qt::WindowModal)
+            box->reject();
+}

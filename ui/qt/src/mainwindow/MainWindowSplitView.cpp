@@ -1,0 +1,239 @@
+#include "MainWindowSplitView.h"
+
+#include <QMouseEvent>
+#include <QSplitterHandle>
+#include <sstream>
+
+#include "GUserDefaults.h"
+#include "MainWindowLayout.h"
+
+namespace
+{
+// The handle reports a drag to its split view from press to release.
+class GTrackingHandle : public QSplitterHandle
+{
+public:
+    GTrackingHandle(Qt::Orientation orientation, MainWindowSplitView* parent)
+        : QSplitterHandle(orientation, parent), mSplit(parent)
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        mSplit->setIsDragging(true);
+        QSplitterHandle::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QSplitterHandle::mouseReleaseEvent(event);
+        mSplit->setIsDragging(false);
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override
+    {
+        // A double click collapses the pane the divider's delegate allows.
+        const int divider = mSplit->indexOf(this) - 1;
+        for (const int pane : {divider + 1, divider})
+            if (pane >= 0 && pane < mSplit->count() && !mSplit->isViewCollapsed(pane))
+            {
+                mSplit->collapseView(pane, true);
+                return;
+            }
+    }
+
+private:
+    MainWindowSplitView* mSplit;
+};
+
+std::vector<float> ParseSizes(const std::string& text)
+{
+    std::vector<float> sizes;
+    std::istringstream in(text);
+    float size = 0;
+    while (in >> size)
+        sizes.push_back(size);
+    return sizes;
+}
+}  // namespace
+
+MainWindowSplitView::MainWindowSplitView(Qt::Orientation orientation, const std::string& prefsKey, QWidget* parent)
+    : QSplitter(orientation, parent), mPrefsKey(prefsKey)
+{
+    setChildrenCollapsible(false);
+}
+
+QSplitterHandle* MainWindowSplitView::createHandle()
+{
+    return new GTrackingHandle(orientation(), this);
+}
+
+bool MainWindowSplitView::isViewCollapsed(int index) const
+{
+    const QWidget* pane = widget(index);
+    return pane == nullptr || pane->isHidden();
+}
+
+bool MainWindowSplitView::isViewCollapsing(int index) const
+{
+    return mAnimation != nullptr && mCollapsing &&
+           MainWindowLayout::dividerIndexForPane(mAnimatedPane) == MainWindowLayout::dividerIndexForPane(index) &&
+           mAnimatedPane == index;
+}
+
+double MainWindowSplitView::splitSize() const
+{
+    return orientation() == Qt::Horizontal ? width() : height();
+}
+
+double MainWindowSplitView::paneOrigin(int index) const
+{
+    const QWidget* pane = widget(index);
+    if (pane == nullptr)
+        return 0;
+    return orientation() == Qt::Horizontal ? pane->geometry().x() : pane->geometry().y();
+}
+
+double MainWindowSplitView::paneSize(int index) const
+{
+    const QWidget* pane = widget(index);
+    if (pane == nullptr || pane->isHidden())
+        return 0;
+    return orientation() == Qt::Horizontal ? pane->width() : pane->height();
+}
+
+double MainWindowSplitView::dividerPosition(int dividerIndex) const
+{
+    return paneOrigin(dividerIndex + 1) - handleWidth();
+}
+
+void MainWindowSplitView::setDividerPosition(int dividerIndex, double position)
+{
+    moveSplitter(static_cast<int>(position + 0.5), dividerIndex + 1);
+}
+
+std::vector<float> MainWindowSplitView::savedDimensions() const
+{
+    if (mPrefsKey.empty())
+        return {};
+    return ParseSizes(GUserDefaults::Standard().GetString(mPrefsKey));
+}
+
+void MainWindowSplitView::saveDimensions()
+{
+    if (mPrefsKey.empty())
+        return;
+    std::vector<double> sizes;
+    for (int i = 0; i < count(); ++i)
+        sizes.push_back(paneSize(i));
+    const auto record = MainWindowLayout::savedDimensions(savedDimensions(), sizes);
+    if (!record)
+        return;
+    std::ostringstream out;
+    for (size_t i = 0; i < record->size(); ++i)
+        out << (i ? " " : "") << (*record)[i];
+    GUserDefaults::Standard().SetString(mPrefsKey, out.str());
+}
+
+void MainWindowSplitView::collapseView(int index, bool animated)
+{
+    if (index < 0 || index >= count() || isViewCollapsed(index) || isViewCollapsing(index))
+        return;
+    if (mCanCollapse && !mCanCollapse(index))
+        return;
+    const int divider = MainWindowLayout::dividerIndexForPane(index);
+    const MainWindowLayout::SDividerMove move =
+        MainWindowLayout::collapseMove(index, paneOrigin(index), paneSize(index));
+    saveDimensions();
+    if (!animated)
+    {
+        setDividerPosition(divider, move.end);
+        widget(index)->hide();
+        if (mPaneChanged)
+            mPaneChanged(index, true);
+        return;
+    }
+    if (mAnimation)
+        mAnimation->stop();
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(static_cast<int>(MainWindowLayout::kSplitAnimationSeconds * 1000));
+    animation->setEasingCurve(QEasingCurve::Linear);
+    animation->setStartValue(move.start);
+    animation->setEndValue(move.end);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this, divider](const QVariant& value) { setDividerPosition(divider, value.toDouble()); });
+    connect(animation, &QVariantAnimation::finished, this, [this] { AnimationEnded(); });
+    mAnimation = animation;
+    mAnimatedPane = index;
+    mCollapsing = true;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MainWindowSplitView::expandView(int index)
+{
+    if (index < 0 || index >= count() || !isViewCollapsed(index))
+        return;
+    const int divider = MainWindowLayout::dividerIndexForPane(index);
+    const double current = orientation() == Qt::Horizontal ? widget(index)->width() : widget(index)->height();
+    double minCoordinate = 0;
+    double maxCoordinate = splitSize();
+    if (orientation() == Qt::Vertical)
+    {
+        minCoordinate = MainWindowLayout::fontSplitMinDivider(splitSize());
+        maxCoordinate = MainWindowLayout::fontSplitMaxDivider(splitSize());
+    }
+    else
+    {
+        minCoordinate = MainWindowLayout::mainSplitMinDivider1(splitSize(), window()->minimumWidth(), handleWidth());
+        maxCoordinate = MainWindowLayout::mainSplitMaxDivider0({paneOrigin(0), 0, paneSize(0), 0}, splitSize(), 0, true,
+                                                               window()->minimumWidth());
+    }
+    const double size =
+        MainWindowLayout::expandSize(savedDimensions(), index, current, splitSize(), minCoordinate, maxCoordinate);
+    // The pane shows at once with no room; the divider then opens it.
+    const double dividerOrigin = paneOrigin(divider);
+    const double dividerSize = paneSize(divider);
+    widget(index)->show();
+    const MainWindowLayout::SDividerMove move = MainWindowLayout::expandMove(index, dividerOrigin, dividerSize, size);
+    setDividerPosition(divider, move.start);
+    if (mAnimation)
+        mAnimation->stop();
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(static_cast<int>(MainWindowLayout::kSplitAnimationSeconds * 1000));
+    animation->setEasingCurve(QEasingCurve::Linear);
+    animation->setStartValue(move.start);
+    animation->setEndValue(move.end);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this, divider](const QVariant& value) { setDividerPosition(divider, value.toDouble()); });
+    connect(animation, &QVariantAnimation::finished, this, [this] { AnimationEnded(); });
+    mAnimation = animation;
+    mAnimatedPane = index;
+    mCollapsing = false;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MainWindowSplitView::AnimationEnded()
+{
+    const int pane = mAnimatedPane;
+    const bool collapsing = mCollapsing;
+    mAnimation = nullptr;
+    mAnimatedPane = -1;
+    mCollapsing = false;
+    if (pane < 0 || pane >= count())
+        return;
+    if (collapsing)
+        widget(pane)->hide();
+    refresh();
+    if (mPaneChanged)
+        mPaneChanged(pane, collapsing);
+}
+
+MainWindowMainSplitView::MainWindowMainSplitView(QWidget* parent)
+    : MainWindowSplitView(Qt::Horizontal, "MainSplitViewDimensions", parent)
+{
+    setCanCollapse([](int index) { return MainWindowLayout::mainSplitCanCollapse(index); });
+}
+
+MainWindowFontSplitView::MainWindowFontSplitView(QWidget* parent)
+    : MainWindowSplitView(Qt::Vertical, "FontSplitViewDimensions", parent)
+{
+}

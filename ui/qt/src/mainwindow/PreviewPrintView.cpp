@@ -1,0 +1,129 @@
+#include "PreviewPrintView.h"
+
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "GLocalizedStrings.h"
+
+namespace
+{
+// The header and footer bands inside the margins.
+constexpr double kBandHeight = 14.0;
+}  // namespace
+
+PreviewPrintView::PreviewPrintView(QWidget* window, std::function<void()> cancel)
+    : QObject(window), mWindow(window), mPrinter(QPrinter::HighResolution)
+{
+    mPrinter.setPageMargins(QMarginsF(PreviewPrinter::kLeftMargin, PreviewPrinter::kTopMargin,
+                                      PreviewPrinter::kRightMargin, PreviewPrinter::kBottomMargin),
+                            QPageLayout::Point);
+    mSheet = new QDialog(window);
+    mSheet->setObjectName("preparingPrintJobSheet");
+    mSheet->setWindowModality(Qt::WindowModal);
+    auto* column = new QVBoxLayout(mSheet);
+    auto* label = new QLabel(QString::fromStdString(GLocalizedStrings::Get("PreparingPrintJob")), mSheet);
+    auto* spinner = new QProgressBar(mSheet);
+    spinner->setObjectName("preparingPrintJobProgress");
+    spinner->setRange(0, 0);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, mSheet);
+    buttons->setObjectName("cancelPrintingButton");
+    connect(buttons, &QDialogButtonBox::rejected, this, [cancel] { cancel(); });
+    // Escape cancels too, never just hides the sheet.
+    connect(mSheet, &QDialog::rejected, this, [cancel] { cancel(); });
+    column->addWidget(label);
+    column->addWidget(spinner);
+    column->addWidget(buttons);
+    mSheet->resize(320, 110);
+}
+
+PreviewPrintView::~PreviewPrintView() = default;
+
+void PreviewPrintView::beginPreparingSheet()
+{
+    mSheet->open();
+}
+
+void PreviewPrintView::endPreparingSheet()
+{
+    const QSignalBlocker quiet(mSheet);
+    mSheet->hide();
+}
+
+double PreviewPrintView::pageWidth()
+{
+    return mPrinter.pageLayout().paintRect(QPageLayout::Point).width();
+}
+
+double PreviewPrintView::pageHeight()
+{
+    return mPrinter.pageLayout().paintRect(QPageLayout::Point).height();
+}
+
+void PreviewPrintView::setMaxRowHeight(double height)
+{
+    mMaxRowHeight = height;
+}
+
+void PreviewPrintView::runPrintOperation(const std::shared_ptr<IPreviewPrintSource>& source, FDone done)
+{
+    auto* dialog = new QPrintDialog(&mPrinter, mWindow);
+    dialog->setObjectName("printDialog");
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this,
+            [this, source, done](int result)
+            {
+                const bool accepted = result == QDialog::Accepted;
+                if (accepted && source)
+                    Paint(*source);
+                if (done)
+                    done(accepted);
+            });
+    dialog->open();
+}
+
+void PreviewPrintView::Paint(IPreviewPrintSource& source)
+{
+    auto* rows = dynamic_cast<IQtPreviewPrintPainter*>(&source);
+    QPainter painter;
+    if (!painter.begin(&mPrinter))
+        return;
+    // Paint in points, whatever the printer's resolution.
+    const double scale = mPrinter.resolution() / 72.0;
+    painter.scale(scale, scale);
+    const QRectF paper(0, 0, pageWidth(), pageHeight());
+    const QRectF body = paper.adjusted(0, kBandHeight, 0, -kBandHeight);
+    int page = 1;
+    const QString title = QString::fromStdString(GLocalizedStrings::Get("FontPreviewTitle"));
+    const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    auto bands = [&]
+    {
+        QFont small = painter.font();
+        small.setPointSizeF(8);
+        painter.save();
+        painter.setFont(small);
+        painter.drawText(QRectF(0, 0, paper.width(), kBandHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
+        painter.drawText(QRectF(0, 0, paper.width(), kBandHeight), Qt::AlignRight | Qt::AlignVCenter,
+                         QString::number(page));
+        painter.drawText(QRectF(0, paper.height() - kBandHeight, paper.width(), kBandHeight),
+                         Qt::AlignRight | Qt::AlignVCenter, date);
+        painter.restore();
+    };
+    bands();
+    if (rows != nullptr)
+        rows->paintRows(painter, body,
+                        [&]
+                        {
+                            mPrinter.newPage();
+                            ++page;
+                            bands();
+                        });
+    painter.end();
+}
