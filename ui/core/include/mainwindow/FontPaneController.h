@@ -28,6 +28,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FontProxies.h"
@@ -286,7 +287,7 @@ public:
     TFontListItem itemAtTopLevelWithID(TUInt32 coreAgentID) const;
 
     // ---- Cells ----
-    SCellValue cellValue(const TFontListItem& item, const std::string& columnIdentifier);
+    SCellValue cellValue(const TFontListItem& item, std::string_view columnIdentifier);
     // Dark red text: offline and unavailable, or fully corrupt.
     bool cellTextIsDarkRed(const TFontListItem& item);
     // The favourite column's tool tip key; empty elsewhere.

@@ -363,7 +363,7 @@ TFontListItem FontPaneController::itemAtTopLevelWithID(TUInt32 coreAgentID) cons
 
 // ---- Cells ----
 
-FontPaneController::SCellValue FontPaneController::cellValue(const TFontListItem& item, const std::string& column)
+FontPaneController::SCellValue FontPaneController::cellValue(const TFontListItem& item, std::string_view column)
 {
     SCellValue value;
     if (!item)
@@ -374,8 +374,11 @@ FontPaneController::SCellValue FontPaneController::cellValue(const TFontListItem
             value.text = GLocalizedStrings::Get(kLoadingKey);
         return value;
     }
-    const std::shared_ptr<FontProxy> font = AsFont(item);
-    const std::shared_ptr<FamilyProxy> family = AsFamily(item);
+    // Plain pointers: a screenful asks for hundreds of cells at a time.
+    const FontProxy* font =
+        item->kind() == GItem::kItem_FontProxy ? static_cast<const FontProxy*>(item.get()) : nullptr;
+    const FamilyProxy* family =
+        item->kind() == GItem::kItem_FamilyProxy ? static_cast<const FamilyProxy*>(item.get()) : nullptr;
     if (!font && !family)
         return value;
 

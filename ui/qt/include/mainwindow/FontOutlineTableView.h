@@ -2,9 +2,9 @@
 
 // The font list's Qt half. FontListModel shows a FontPaneController's rows:
 // one model column per column of the pane's table, in the table's order;
-// the header shows, hides and orders them. A node owns its item and, for a
-// family, the node of each of its fonts, asked once per reset, so the child
-// lists change only with a model signal.
+// the header shows, hides and orders them. The model keeps the rows of its
+// last reset and, for a family, its fonts, asked once per reset when the
+// family first opens, so the child lists change only with a model signal.
 //
 // FontOutlineTableView is the list: a QTreeView with uniform row heights and
 // sorting off (the list query sorts; header clicks go to the pane), hover
@@ -22,6 +22,7 @@
 #include <QTreeView>
 #include <functional>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -68,12 +69,14 @@ public:
     struct SNode;
 
 private:
-    SNode* NodeFor(const QModelIndex& index) const;
-    void FetchChildren(SNode& node) const;
+    SNode* FamilyNode(int row) const;
+    int TopRowOf(const TFontListItem& item) const;
 
     FontPaneController& mPane;
-    std::unique_ptr<SNode> mRoot;
-    mutable std::unordered_map<const FontAndFamilyBaseProxy*, SNode*> mNodeOfItem;
+    TFontListItems mTop;
+    mutable std::unordered_map<int, std::unique_ptr<SNode>> mFamilies;
+    // Made at the first look-up after a reset.
+    mutable std::unordered_map<const FontAndFamilyBaseProxy*, int> mRowOfItem;
 };
 
 // The data of a drag out of the list; the ids are made at the first read.
@@ -192,7 +195,9 @@ private:
     QAction* mDeleteFromWorkgroupAction = nullptr;
     Qt::KeyboardModifiers mLastPressModifiers;
 
-    std::vector<QModelIndex> mRows;
-    std::unordered_map<const void*, TSInt64> mRowOfNode;
+    // Visible rows: the top-level rows and the fonts of the open families,
+    // found from the open rows and their font counts.
+    std::set<int> mExpandedTop;
+    std::vector<std::pair<int, int>> mExpandedCounts;
     bool mRowsValid = false;
 };

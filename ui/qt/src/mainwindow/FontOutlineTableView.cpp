@@ -42,20 +42,15 @@ Qt::KeyboardModifiers HeldModifiers(Qt::KeyboardModifiers eventModifiers)
 
 // ---- The model ----
 
+// A family row's fonts, asked once per reset; a font's index points at its
+// family's node, a top-level index at nothing.
 struct FontListModel::SNode
 {
-    TFontListItem item;
-    SNode* parent = nullptr;
-    int row = 0;
-    bool fetched = false;
-    std::vector<std::unique_ptr<SNode>> children;
+    int parentRow = 0;
+    TFontListItems children;
 };
 
-FontListModel::FontListModel(FontPaneController& pane, QObject* parent)
-    : QAbstractItemModel(parent), mPane(pane), mRoot(std::make_unique<SNode>())
-{
-    mRoot->fetched = true;
-}
+FontListModel::FontListModel(FontPaneController& pane, QObject* parent) : QAbstractItemModel(parent), mPane(pane) {}
 
 FontListModel::~FontListModel() = default;
 
@@ -77,68 +72,62 @@ std::string FontListModel::identifierForColumn(int column)
 void FontListModel::reload()
 {
     beginResetModel();
-    mRoot = std::make_unique<SNode>();
-    mRoot->fetched = true;
-    mNodeOfItem.clear();
-    const TFontListItems& items = mPane.itemsAtTopLevel();
-    mRoot->children.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-    {
-        auto node = std::make_unique<SNode>();
-        node->item = items[i];
-        node->parent = mRoot.get();
-        node->row = int(i);
-        mNodeOfItem[node->item.get()] = node.get();
-        mRoot->children.push_back(std::move(node));
-    }
+    mTop = mPane.itemsAtTopLevel();
+    mFamilies.clear();
+    mRowOfItem.clear();
     endResetModel();
 }
 
-void FontListModel::FetchChildren(SNode& node) const
+FontListModel::SNode* FontListModel::FamilyNode(int row) const
 {
-    if (node.fetched)
-        return;
-    node.fetched = true;
-    const TFontListItems children = mPane.childrenOfItem(node.item);
-    node.children.reserve(children.size());
-    for (size_t i = 0; i < children.size(); ++i)
+    if (row < 0 || size_t(row) >= mTop.size())
+        return nullptr;
+    auto& node = mFamilies[row];
+    if (!node)
     {
-        auto child = std::make_unique<SNode>();
-        child->item = children[i];
-        child->parent = &node;
-        child->row = int(i);
-        node.children.push_back(std::move(child));
+        node = std::make_unique<SNode>();
+        node->parentRow = row;
+        node->children = mPane.childrenOfItem(mTop[size_t(row)]);
     }
+    return node.get();
+}
+
+int FontListModel::TopRowOf(const TFontListItem& item) const
+{
+    if (mRowOfItem.empty() && !mTop.empty())
+    {
+        mRowOfItem.reserve(mTop.size());
+        for (size_t i = 0; i < mTop.size(); ++i)
+            mRowOfItem.emplace(mTop[i].get(), int(i));
+    }
+    const auto it = mRowOfItem.find(item.get());
+    return it == mRowOfItem.end() ? -1 : it->second;
 }
 
 void FontListModel::reloadItem(const TFontListItem& item, bool reloadChildren)
 {
-    const auto it = mNodeOfItem.find(item.get());
-    if (it == mNodeOfItem.end())
+    const int row = TopRowOf(item);
+    if (row < 0)
         return;
-    SNode& node = *it->second;
-    const QModelIndex index = createIndex(node.row, 0, &node);
-    if (reloadChildren && node.fetched)
+    const QModelIndex index = createIndex(row, 0, nullptr);
+    const auto fetched = mFamilies.find(row);
+    if (reloadChildren && fetched != mFamilies.end())
     {
-        if (!node.children.empty())
+        if (!fetched->second->children.empty())
         {
-            beginRemoveRows(index, 0, int(node.children.size()) - 1);
-            node.children.clear();
+            beginRemoveRows(index, 0, int(fetched->second->children.size()) - 1);
+            fetched->second->children.clear();
             endRemoveRows();
         }
-        node.fetched = false;
-        const TFontListItems children = mPane.childrenOfItem(node.item);
+        const TFontListItems children = mPane.childrenOfItem(item);
         if (!children.empty())
         {
             beginInsertRows(index, 0, int(children.size()) - 1);
-            node.fetched = false;
-            FetchChildren(node);
+            fetched->second->children = children;
             endInsertRows();
         }
-        else
-            node.fetched = true;
     }
-    emit dataChanged(index, createIndex(node.row, columnCount() - 1, &node));
+    emit dataChanged(index, createIndex(row, columnCount() - 1, nullptr));
 }
 
 void FontListModel::reloadCell(const QModelIndex& index)
@@ -147,50 +136,52 @@ void FontListModel::reloadCell(const QModelIndex& index)
         emit dataChanged(index, index);
 }
 
-FontListModel::SNode* FontListModel::NodeFor(const QModelIndex& index) const
-{
-    return index.isValid() ? static_cast<SNode*>(index.internalPointer()) : mRoot.get();
-}
-
 TFontListItem FontListModel::itemForIndex(const QModelIndex& index) const
 {
-    return index.isValid() ? NodeFor(index)->item : nullptr;
+    if (!index.isValid())
+        return nullptr;
+    if (const auto* node = static_cast<const SNode*>(index.internalPointer()))
+        return size_t(index.row()) < node->children.size() ? node->children[size_t(index.row())] : nullptr;
+    return size_t(index.row()) < mTop.size() ? mTop[size_t(index.row())] : nullptr;
 }
 
 QModelIndex FontListModel::indexForItem(const TFontListItem& item, int column) const
 {
-    const auto it = mNodeOfItem.find(item.get());
-    if (it == mNodeOfItem.end())
-        return QModelIndex();
-    return createIndex(it->second->row, column, it->second);
+    const int row = TopRowOf(item);
+    return row < 0 ? QModelIndex() : createIndex(row, column, nullptr);
 }
 
 QModelIndex FontListModel::index(int row, int column, const QModelIndex& parent) const
 {
-    SNode* node = NodeFor(parent);
-    FetchChildren(*node);
-    if (row < 0 || size_t(row) >= node->children.size() || column < 0 || column >= columnCount())
+    if (row < 0 || column < 0 || column >= columnCount())
         return QModelIndex();
-    return createIndex(row, column, node->children[size_t(row)].get());
+    if (!parent.isValid())
+        return size_t(row) < mTop.size() ? createIndex(row, column, nullptr) : QModelIndex();
+    if (parent.internalPointer() != nullptr)
+        return QModelIndex();
+    SNode* node = FamilyNode(parent.row());
+    if (node == nullptr || size_t(row) >= node->children.size())
+        return QModelIndex();
+    return createIndex(row, column, node);
 }
 
 QModelIndex FontListModel::parent(const QModelIndex& child) const
 {
-    if (!child.isValid())
+    if (!child.isValid() || child.internalPointer() == nullptr)
         return QModelIndex();
-    SNode* parent = NodeFor(child)->parent;
-    if (parent == nullptr || parent == mRoot.get())
-        return QModelIndex();
-    return createIndex(parent->row, 0, parent);
+    return createIndex(static_cast<const SNode*>(child.internalPointer())->parentRow, 0, nullptr);
 }
 
 int FontListModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() && parent.column() != 0)
+    if (!parent.isValid())
+        return int(mTop.size());
+    if (parent.column() != 0 || parent.internalPointer() != nullptr)
         return 0;
-    SNode* node = NodeFor(parent);
-    FetchChildren(*node);
-    return int(node->children.size());
+    if (!FontPaneController::isItemExpandable(mTop[size_t(parent.row())]))
+        return 0;
+    const SNode* node = FamilyNode(parent.row());
+    return node != nullptr ? int(node->children.size()) : 0;
 }
 
 int FontListModel::columnCount(const QModelIndex&) const
@@ -201,19 +192,22 @@ int FontListModel::columnCount(const QModelIndex&) const
 bool FontListModel::hasChildren(const QModelIndex& parent) const
 {
     if (!parent.isValid())
-        return !mRoot->children.empty();
-    if (parent.column() != 0)
+        return !mTop.empty();
+    if (parent.column() != 0 || parent.internalPointer() != nullptr)
         return false;
     // Expandable whether or not it has fonts for this view.
-    return FontPaneController::isItemExpandable(NodeFor(parent)->item);
+    return FontPaneController::isItemExpandable(mTop[size_t(parent.row())]);
 }
 
 QVariant FontListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    const TFontListItem& item = NodeFor(index)->item;
-    const std::string column = identifierForColumn(index.column());
+    static const TFontListItem kNone;
+    const auto* node = static_cast<const SNode*>(index.internalPointer());
+    const TFontListItems& rows = node != nullptr ? node->children : mTop;
+    const TFontListItem& item = size_t(index.row()) < rows.size() ? rows[size_t(index.row())] : kNone;
+    const std::string_view column = FontPaneController::columnSpecs()[size_t(index.column())].identifier;
     switch (role)
     {
         case Qt::DisplayRole:
@@ -234,7 +228,7 @@ QVariant FontListModel::data(const QModelIndex& index, int role) const
             return mPane.cellTextIsDarkRed(item) ? QBrush(kDarkRed) : QBrush(Qt::black);
         case Qt::ToolTipRole:
         {
-            const std::string key = FontPaneController::toolTipKeyForCell(item, column);
+            const std::string key = FontPaneController::toolTipKeyForCell(item, std::string(column));
             return key.empty() ? QVariant() : FromUTF8(GLocalizedStrings::Get(key));
         }
         case Qt::TextAlignmentRole:
@@ -382,6 +376,8 @@ FontOutlineTableView::FontOutlineTableView(IFontPaneOwner& owner, QWidget* paren
     connect(this, &QTreeView::expanded, this,
             [this](const QModelIndex& index)
             {
+                if (!index.parent().isValid())
+                    mExpandedTop.insert(index.row());
                 InvalidateRows();
                 const bool ctrl = HeldModifiers(mLastPressModifiers).testFlag(Qt::ControlModifier);
                 mPane->outlineViewChanging(true, mModel->itemForIndex(index), ctrl);
@@ -390,12 +386,18 @@ FontOutlineTableView::FontOutlineTableView(IFontPaneOwner& owner, QWidget* paren
     connect(this, &QTreeView::collapsed, this,
             [this](const QModelIndex& index)
             {
+                mExpandedTop.erase(index.row());
                 InvalidateRows();
                 const bool ctrl = HeldModifiers(mLastPressModifiers).testFlag(Qt::ControlModifier);
                 mPane->outlineViewChanging(false, mModel->itemForIndex(index), ctrl);
                 mPane->updateSelectedAndTotalItemCounts();
             });
-    connect(mModel, &QAbstractItemModel::modelReset, this, [this] { InvalidateRows(); });
+    connect(mModel, &QAbstractItemModel::modelReset, this,
+            [this]
+            {
+                mExpandedTop.clear();
+                InvalidateRows();
+            });
     connect(mModel, &QAbstractItemModel::rowsInserted, this, [this] { InvalidateRows(); });
     connect(mModel, &QAbstractItemModel::rowsRemoved, this, [this] { InvalidateRows(); });
 }
@@ -417,26 +419,9 @@ void FontOutlineTableView::RebuildRows()
 {
     if (mRowsValid)
         return;
-    mRows.clear();
-    mRowOfNode.clear();
-    const int top = mModel->rowCount();
-    mRows.reserve(size_t(top));
-    for (int row = 0; row < top; ++row)
-    {
-        const QModelIndex index = mModel->index(row, 0);
-        mRowOfNode[index.internalPointer()] = TSInt64(mRows.size());
-        mRows.push_back(index);
-        if (isExpanded(index))
-        {
-            const int children = mModel->rowCount(index);
-            for (int child = 0; child < children; ++child)
-            {
-                const QModelIndex childIndex = mModel->index(child, 0, index);
-                mRowOfNode[childIndex.internalPointer()] = TSInt64(mRows.size());
-                mRows.push_back(childIndex);
-            }
-        }
-    }
+    mExpandedCounts.clear();
+    for (int row : mExpandedTop)
+        mExpandedCounts.emplace_back(row, mModel->rowCount(mModel->index(row, 0)));
     mRowsValid = true;
 }
 
@@ -444,17 +429,39 @@ TSInt64 FontOutlineTableView::flatRowForIndex(const QModelIndex& index)
 {
     if (!index.isValid())
         return -1;
+    const QModelIndex parentIndex = index.parent();
+    if (parentIndex.isValid())
+    {
+        const TSInt64 parentRow = flatRowForIndex(parentIndex);
+        return parentRow < 0 ? -1 : parentRow + 1 + index.row();
+    }
     RebuildRows();
-    const auto it = mRowOfNode.find(index.siblingAtColumn(0).internalPointer());
-    return it == mRowOfNode.end() ? -1 : it->second;
+    TSInt64 extra = 0;
+    for (const auto& [row, count] : mExpandedCounts)
+    {
+        if (row >= index.row())
+            break;
+        extra += count;
+    }
+    return index.row() + extra;
 }
 
-QModelIndex FontOutlineTableView::indexForFlatRow(TSInt64 row, int column)
+QModelIndex FontOutlineTableView::indexForFlatRow(TSInt64 flat, int column)
 {
-    RebuildRows();
-    if (row < 0 || size_t(row) >= mRows.size())
+    if (flat < 0)
         return QModelIndex();
-    return mRows[size_t(row)].siblingAtColumn(column);
+    RebuildRows();
+    TSInt64 extra = 0;
+    for (const auto& [row, count] : mExpandedCounts)
+    {
+        const TSInt64 flatOfRow = row + extra;
+        if (flat <= flatOfRow)
+            break;
+        if (flat <= flatOfRow + count)
+            return mModel->index(int(flat - flatOfRow - 1), column, mModel->index(row, 0));
+        extra += count;
+    }
+    return mModel->index(int(flat - extra), column);
 }
 
 void FontOutlineTableView::reloadData()
@@ -477,7 +484,10 @@ void FontOutlineTableView::reloadCell(TSInt64 row, const std::string& columnIden
 TSInt64 FontOutlineTableView::numberOfRows()
 {
     RebuildRows();
-    return TSInt64(mRows.size());
+    TSInt64 rows = mModel->rowCount();
+    for (const auto& expanded : mExpandedCounts)
+        rows += expanded.second;
+    return rows;
 }
 
 TFontListItem FontOutlineTableView::itemAtRow(TSInt64 row)
