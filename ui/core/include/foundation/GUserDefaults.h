@@ -38,6 +38,11 @@ public:
     TUInt32 SetString(const std::string& key, const std::string& value);
     TUInt32 Remove(const std::string& key);
 
+    // A dictionary of texts, booleans, numbers and dictionaries, stored as
+    // one key-value tree; null when none is stored or it does not read.
+    GDictionaryPtr GetDictionary(const std::string& key);
+    TUInt32 SetDictionary(const std::string& key, const GDictionary& value);
+
 private:
     GUserDefaults();
     ~GUserDefaults();

@@ -3,6 +3,7 @@
 #include "GCheck.h"
 #include "GFileSystemSpec.h"
 #include "GFileSystem_Mac.h"
+#include "GKVTree.h"
 #include "GPreferences.h"
 
 namespace
@@ -24,6 +25,61 @@ public:
         return 0;
     }
 };
+
+// The kinds a stored dictionary keeps; other values are left out.
+void TreeFromDictionary(const GDictionary& dictionary, GKVTree& tree)
+{
+    for (const std::string& key : dictionary.GetKeys())
+    {
+        const GDictValue& value = *dictionary.Get(key);
+        switch (value.GetKind())
+        {
+            case GDictValue::kKind_Bool:
+                tree.SetValueForKey(GValue(value.GetBool()), key);
+                break;
+            case GDictValue::kKind_String:
+                tree.SetValueForKey(GValue(*value.GetString()), key);
+                break;
+            case GDictValue::kKind_Dictionary:
+            {
+                GKVTree child;
+                TreeFromDictionary(*value.GetDictionary(), child);
+                tree.SetValueForKey(GValue(child), key);
+                break;
+            }
+            default:
+                if (value.IsNumber())
+                    tree.SetValueForKey(GValue(value.GetDouble()), key);
+                break;
+        }
+    }
+}
+
+GDictionaryPtr DictionaryFromTree(const GKVTree& tree)
+{
+    GDictionaryPtr dictionary = GDictionary::Make();
+    std::vector<std::string> keys;
+    tree.GetKeys(keys);
+    for (const std::string& key : keys)
+    {
+        const GValue* value = tree.GetValuePtrForKey(key);
+        if (value == nullptr)
+            continue;
+        bool flag = false;
+        double number = 0;
+        std::string text;
+        GValue::TreePtr child;
+        if (value->GetValueType() == GValue::kValueType_bool && value->GetBooleanValue(flag, 0) == 0)
+            dictionary->Set(key, GDictValue::Bool(flag));
+        else if (value->GetValueType() == GValue::kValueType_double && value->GetDoubleValue(number, 0) == 0)
+            dictionary->Set(key, GDictValue::Double(number));
+        else if (value->GetValueType() == GValue::kValueType_string && value->GetUTF8StringValue(text, 0) == 0)
+            dictionary->Set(key, GDictValue::String(text));
+        else if (value->GetValueType() == GValue::kValueType_kvtree && value->GetKVTreeValuePtr(child, 0) == 0 && child)
+            dictionary->Set(key, GDictValue::Dictionary(DictionaryFromTree(*child)));
+    }
+    return dictionary;
+}
 }  // namespace
 
 const char* const GUserDefaults::kFileName = "com.corvanta.TressoryLumera.ui.db";
@@ -112,5 +168,23 @@ TUInt32 GUserDefaults::Remove(const std::string& key)
     if (err == CoreErrorCodes::kNotFound)
         return 0;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
+    return 0;
+}
+
+GDictionaryPtr GUserDefaults::GetDictionary(const std::string& key)
+{
+    if (!HasStoredValue(key))
+        return nullptr;
+    boost::shared_ptr<GKVTree> tree;
+    if (Store().GetPrefsValueForKey(key, tree, boost::shared_ptr<GKVTree>()) != 0 || !tree)
+        return nullptr;
+    return DictionaryFromTree(*tree);
+}
+
+TUInt32 GUserDefaults::SetDictionary(const std::string& key, const GDictionary& value)
+{
+    GKVTree tree;
+    TreeFromDictionary(value, tree);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Store().SetPrefsValueForKey(key, tree));
     return 0;
 }

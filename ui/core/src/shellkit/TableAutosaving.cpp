@@ -25,8 +25,11 @@ GDictionary TableAutosaving::dictionaryForAutosavingLayout(const std::vector<SCo
 
 int TableAutosaving::compareByAutosavedIndex(const GDictionary& left, const GDictionary& right)
 {
-    const TUInt32 a = left.GetUInt32(kIndexKey);
-    const TUInt32 b = right.GetUInt32(kIndexKey);
+    // As numbers: a column being inserted sits half a place after another.
+    const GDictValue* leftIndex = left.Get(kIndexKey);
+    const GDictValue* rightIndex = right.Get(kIndexKey);
+    const double a = leftIndex != nullptr ? leftIndex->GetDouble() : 0;
+    const double b = rightIndex != nullptr ? rightIndex->GetDouble() : 0;
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 

@@ -1,0 +1,38 @@
+#include "FontsDragCodec.h"
+
+#include "GCheck.h"
+#include "GJSONUtils.h"
+
+namespace
+{
+const char* const kLogId = "Miscellaneous";
+}
+
+const char* const FontsDragCodec::kFontsDragType = "fontsDragType";
+const char* const FontsDragCodec::kDraggedFontIdsKey = "draggedFontIdsKey";
+
+TUInt32 FontsDragCodec::encode(const std::vector<TUInt32>& fontIDs, std::string& data)
+{
+    GJSONUtils::Parser parser;
+    GJSONUtils::Node root = parser.root();
+    GJSONUtils::Node array;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GJSONUtils::AddArrayForKey(kDraggedFontIdsKey, root, array));
+    for (const TUInt32 fontID : fontIDs)
+    {
+        GJSONUtils::Node added;
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GJSONUtils::AddValueToArray(fontID, array, added));
+    }
+    data = root.dump();
+    return 0;
+}
+
+TUInt32 FontsDragCodec::decode(const std::string& data, std::vector<TUInt32>& fontIDs)
+{
+    GJSONUtils::Parser parser;
+    GJSONUtils::Node root;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GJSONUtils::Parse(parser, data, root));
+    std::vector<unsigned int> ids;
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GJSONUtils::GetValueForKey(root, kDraggedFontIdsKey, ids));
+    fontIDs.assign(ids.begin(), ids.end());
+    return 0;
+}

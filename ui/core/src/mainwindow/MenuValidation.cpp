@@ -1,0 +1,289 @@
+#include "MenuValidation.h"
+
+#include <algorithm>
+
+namespace
+{
+bool ItemsSelected(const MenuValidation::SValidationState& state)
+{
+    return state.contextHasSelection && !state.selection.empty();
+}
+
+const FontProxy* AsFont(const std::shared_ptr<GItem>& item)
+{
+    return item && item->kind() == GItem::kItem_FontProxy ? static_cast<const FontProxy*>(item.get()) : nullptr;
+}
+
+// The font the similar-font command searches from.
+const FontProxy* KinseekerFont(const MenuValidation::SValidationState& state)
+{
+    const TSelectionItems* source = nullptr;
+    if (state.previewListIsFirstResponder && !state.previewPaneSelection.empty())
+        source = &state.previewPaneSelection;
+    else if (!state.fontPaneSelection.empty())
+        source = &state.fontPaneSelection;
+    else if (!state.previewPaneSelection.empty())
+        source = &state.previewPaneSelection;
+    return source ? AsFont(source->front()) : nullptr;
+}
+
+std::shared_ptr<WorkgroupProxy> MenuWorkgroup(const MenuValidation::SValidationState& state)
+{
+    return state.contextualMenuItem ? state.currentOrMostRecentWorkgroup : state.focusedWorkgroup;
+}
+}  // namespace
+
+bool MenuValidation::isMissingFont(const GItem* item)
+{
+    return item != nullptr && item->kind() == GItem::kItem_FontProxy &&
+           static_cast<const FontProxy*>(item)->activationMode() == FontProxy::kActivationMode_missing;
+}
+
+bool MenuValidation::isFloatingPreviewAction(const std::string& action)
+{
+    static const char* const kActions[] = {
+        "closeAllFloatingPreviews:",  "showHideAllFloatingPreviews:",   "mergeUnMergeFloatingPreviews:",
+        "nextMergedFloatingPreview:", "previousMergedFloatingPreview:", "floatingPreviewsParentMenu:"};
+    return std::find(std::begin(kActions), std::end(kActions), action) != std::end(kActions);
+}
+
+bool MenuValidation::validateSelectorCanOperateNow(const std::string& action, const SValidationState& state)
+{
+    if (action == "activateSelectedItemsPermanent:" || action == "activateSelectedItemsTemporary:" ||
+        action == "activateSelectedItemsDefault:" || action == "deactivateSelectedItems:")
+    {
+        if (!ItemsSelected(state))
+            return false;
+        if (state.focusedWorkgroup && state.canActivateOrDeactivateForWorkgroup)
+            return state.canActivateOrDeactivateForWorkgroup(action != "deactivateSelectedItems:",
+                                                             *state.focusedWorkgroup);
+        return true;
+    }
+    if (action == "collectFontsForOutput:")
+    {
+        if (state.focusedWorkgroup && state.canExportProxies)
+            return state.canExportProxies(state.contextHasSelection ? state.selection : state.fontPaneSelection,
+                                          *state.focusedWorkgroup);
+        return true;
+    }
+    if (action == "checkForCorruption:")
+    {
+        if (!state.focusedWorkgroup)
+            return false;
+        const TSInt32 type = state.focusedWorkgroup->workgroupType();
+        if (type == 4 || type == 9 || type == 100 || !ItemsSelected(state))
+            return false;
+        return std::any_of(state.selection.begin(), state.selection.end(),
+                           [](const auto& item) { return !isMissingFont(item.get()); });
+    }
+    if (action == "revealFilesInFinder:")
+    {
+        if (!ItemsSelected(state))
+            return false;
+        return std::any_of(state.selection.begin(), state.selection.end(),
+                           [&state](const auto& item)
+                           {
+                               const FontProxy* font = AsFont(item);
+                               if (!font || isMissingFont(font))
+                                   return false;
+                               const TSInt32 location = font->locationType();
+                               return location != 0 && location != 1 && location != 11 &&
+                                      (!state.fileExists || state.fileExists(font->location()));
+                           });
+    }
+    if (action == "createStaticSet:" || action == "createStaticSetFromSelection:")
+    {
+        const std::shared_ptr<WorkgroupProxy> workgroup = MenuWorkgroup(state);
+        if (!workgroup || (state.canAddSetToWorkgroup && !state.canAddSetToWorkgroup(*workgroup)))
+            return false;
+        if (action == "createStaticSetFromSelection:")
+            return (state.context == kContext_FontPane || state.context == kContext_PreviewPane) &&
+                   ItemsSelected(state);
+        return true;
+    }
+    if (action == "kinseeker:" || action == "closeKinseeker:")
+    {
+        if (!state.previewModeAllowsKinseeker || !state.senderIsMenuOrToolbarItem)
+            return false;
+        const FontProxy* font = KinseekerFont(state);
+        if (!font || font->fontPlatformType() == 1)
+            return false;
+        return state.senderIsToolbarItem ? !state.kinseekerShowing : true;
+    }
+    if (action == "templateComp:")
+        return state.previewMode != 5;
+    return true;
+}
+
+std::string MenuValidation::deleteFromWorkgroupTitleKey(const SValidationState& state)
+{
+    return state.smartSetListHadFocusLast ? "Standalone_DeleteFromAllWorkgroups" : "Standalone_DeleteFromWorkgroup";
+}
+
+std::string MenuValidation::deleteMenuItemTitleKey(const SValidationState& state)
+{
+    if (state.libraryPaneHasSmartSetsSelected)
+        return deleteFromWorkgroupTitleKey(state);
+    if (state.libraryPaneHasStaticSetsSelected)
+        return "DeleteFromSet";
+    if (state.libraryPaneHasLibrariesSelected)
+        return deleteFromWorkgroupTitleKey(state);
+    return "DeleteFromSet";
+}
+
+bool MenuValidation::shouldEnableDeleteMenuForFontProxySelection(const TSelectionItems& selection,
+                                                                 const std::string& action,
+                                                                 const SValidationState& state)
+{
+    if (selection.empty())
+        return false;
+    if (!state.focusedWorkgroup || state.findEditorShowing)
+        return true;
+    switch (state.focusedWorkgroup->workgroupType())
+    {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 7:
+        case 10:
+        case 100:
+            return true;
+        case 8:
+            // Web fonts leave a set, never the library.
+            return action == "delete:" &&
+                   (state.libraryPaneHasStaticSetsSelected ||
+                    (!state.libraryPaneHasLibrariesSelected && !state.libraryPaneHasSmartSetsSelected));
+        case 11:
+            return !state.focusedWorkgroupIsReadOnly;
+        default:
+            return false;
+    }
+}
+
+MenuValidation::SAnswer MenuValidation::validateMenuItemWithProxySelection(const std::string& action,
+                                                                           const TSelectionItems& selection,
+                                                                           const SValidationState& state)
+{
+    SAnswer answer;
+    answer.enabled = shouldEnableDeleteMenuForFontProxySelection(selection, action, state);
+    if (action == "delete:")
+        answer.titleKey = deleteMenuItemTitleKey(state);
+    else if (action == "deleteFromWorkgroup:")
+    {
+        answer.titleKey = deleteFromWorkgroupTitleKey(state);
+        if (state.focusedWorkgroupIsReadOnly)
+            answer.enabled = false;
+    }
+    return answer;
+}
+
+MenuValidation::SAnswer MenuValidation::validateMenuItem(const std::string& action, const SValidationState& state)
+{
+    SAnswer answer;
+    answer.enabled = validateSelectorCanOperateNow(action, state);
+    if (action == "delete:" || action == "deleteFromWorkgroup:")
+    {
+        if (state.context == kContext_FontPane || state.context == kContext_PreviewPane)
+            return validateMenuItemWithProxySelection(action, state.selection, state);
+        // The library or smart-set pane answers for its own delete.
+        answer.enabled = false;
+        return answer;
+    }
+    if (action == "openFindMissingFontDialog:")
+    {
+        const TSelectionItems* source = state.selection.size() == 1              ? &state.selection
+                                        : state.previewPaneSelection.size() == 1 ? &state.previewPaneSelection
+                                                                                 : &state.fontPaneSelection;
+        answer.enabled = source->size() == 1 && isMissingFont(source->front().get());
+        if (answer.enabled)
+        {
+            const auto* font = static_cast<const FontProxy*>(source->front().get());
+            answer.missingFontInfo = std::make_pair(font->coreAgentID(), font->location());
+        }
+        return answer;
+    }
+    if (action == "copy:")
+    {
+        answer.enabled = false;
+        answer.titleKey = "Copy";
+        return answer;
+    }
+    if (action == "toggleFavorite:")
+    {
+        const bool onlyFontsAndFamilies = std::all_of(
+            state.selection.begin(), state.selection.end(),
+            [](const auto& item)
+            { return item && (item->kind() == GItem::kItem_FontProxy || item->kind() == GItem::kItem_FamilyProxy); });
+        answer.enabled = onlyFontsAndFamilies;
+        bool favorite = !state.selection.empty();
+        for (const auto& item : state.selection)
+        {
+            if (!item)
+                continue;
+            if (item->kind() == GItem::kItem_FontProxy)
+                favorite = favorite && static_cast<const FontProxy&>(*item).isFavorite();
+            else if (item->kind() == GItem::kItem_FamilyProxy)
+                favorite = favorite && static_cast<const FamilyProxy&>(*item).isFavorite();
+        }
+        answer.checked = onlyFontsAndFamilies && favorite;
+        return answer;
+    }
+    if (action == "toggleFamilyView:")
+    {
+        answer.enabled = true;
+        answer.checked = state.familiesPreference;
+        return answer;
+    }
+    if (action == "glyphWindow:")
+    {
+        answer.enabled = false;
+        for (const auto& item : state.selection)
+        {
+            const FontProxy* font = AsFont(item);
+            if (!font)
+                return answer;
+            if (!state.glyphViewerCanViewFont || state.glyphViewerCanViewFont(*font))
+            {
+                answer.enabled = true;
+                return answer;
+            }
+        }
+        return answer;
+    }
+    if (action == "shareLibrary:" || action == "unshareLibrary:")
+    {
+        const std::shared_ptr<WorkgroupProxy> workgroup = MenuWorkgroup(state);
+        answer.enabled = workgroup && workgroup->workgroupType() == (action == "shareLibrary:" ? 3 : 10);
+        return answer;
+    }
+    if (action == "synchronizeWebFonts:")
+    {
+        answer.enabled = !state.replicating && state.googleWebFontsEnabled;
+        return answer;
+    }
+    if (action == "showHidePreviews:" || action == "showHideFontList:")
+    {
+        answer.enabled = state.previewModeCanHideSubviews;
+        return answer;
+    }
+    if (isFloatingPreviewAction(action))
+    {
+        if (action == "showHideAllFloatingPreviews:")
+        {
+            answer.enabled = state.haveFloatingPreviews;
+            answer.titleKey = state.haveVisibleFloatingPreviews ? "HideAll" : "ShowAll";
+        }
+        else if (action == "mergeUnMergeFloatingPreviews:")
+        {
+            answer.enabled = state.countOfFloatingPreviews >= 2;
+            answer.titleKey = answer.enabled && state.floatingPreviewsAreMerged ? "Unmerge" : "Merge";
+        }
+        else if (action == "nextMergedFloatingPreview:" || action == "previousMergedFloatingPreview:")
+            answer.enabled = state.haveFloatingPreviews && state.floatingPreviewsAreMerged;
+        else
+            answer.enabled = state.haveFloatingPreviews;
+        return answer;
+    }
+    return answer;
+}

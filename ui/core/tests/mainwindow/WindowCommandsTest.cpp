@@ -1,0 +1,357 @@
+// The main window's activation commands and its menu validation: what a
+// selection stands for, the modes and override flags sent, set failures,
+// and the enabled state, titles and check marks of the items.
+#include <gtest/gtest.h>
+
+#include "ActivationCommands.h"
+#include "FontManagerAlgorithms.h"
+#include "FontPaneTestSupport.h"
+#include "GUserDefaults.h"
+#include "MenuValidation.h"
+#include "UiTestSupport.h"
+
+namespace
+{
+class RecordingActivationBridge : public IActivationBridge
+{
+public:
+    struct SCall
+    {
+        std::string what;
+        std::vector<TUInt32> ids;
+        TSInt32 mode;
+        bool overrideSystem;
+        bool overrideConflict;
+    };
+    std::vector<SCall> calls;
+    bool failStaticSets = false;
+
+    template <typename T>
+    static std::vector<TUInt32> Ids(const std::vector<std::shared_ptr<T>>& items)
+    {
+        std::vector<TUInt32> ids;
+        for (const auto& item : items)
+            ids.push_back(item->coreAgentID());
+        return ids;
+    }
+    bool activateFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TSInt32 mode, bool s, bool c,
+                       TError*) override
+    {
+        calls.push_back({"fonts", Ids(fonts), mode, s, c});
+        return true;
+    }
+    bool deactivateFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TError*) override
+    {
+        calls.push_back({"fonts", Ids(fonts), 0, false, false});
+        return true;
+    }
+    bool activateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 mode, bool s, bool c,
+                            bool recursive, TError* error) override
+    {
+        calls.push_back({recursive ? "sets recursive" : "sets", Ids(sets), mode, s, c});
+        return Fail(error);
+    }
+    bool deactivateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, bool recursive,
+                              TError* error) override
+    {
+        calls.push_back({recursive ? "sets recursive" : "sets", Ids(sets), 0, false, false});
+        return Fail(error);
+    }
+    bool activateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& sets, TSInt32 mode, bool s, bool c,
+                           TError*) override
+    {
+        calls.push_back({"smart sets", Ids(sets), mode, s, c});
+        return true;
+    }
+    bool deactivateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& sets, TError*) override
+    {
+        calls.push_back({"smart sets", Ids(sets), 0, false, false});
+        return true;
+    }
+
+private:
+    bool Fail(TError* error)
+    {
+        if (!failStaticSets)
+            return true;
+        // A code no table knows: an unexpected error, which the presenter
+        // does not take as a specific one.
+        *error = OrchidraErrors::createCoreAgentErrorWithCode(0x7E000001);
+        return false;
+    }
+};
+
+class WindowActivationCommandsTest : public UiServicesTest, public IActivationCommandsHost
+{
+protected:
+    void SetUp() override
+    {
+        UiServicesTest::SetUp();
+        for (const char* key :
+             {ActivationCommands::kFontActivationConflictOverrideKey, FontManagerAlgorithms::kDefaultFontActivationKey})
+            GUserDefaults::Standard().Remove(key);
+        mUIState = MakeUIState(7);
+    }
+
+    GDictionaryPtr uiStateDictionary() override { return mUIState; }
+    std::vector<std::shared_ptr<FontAndFamilyBaseProxy>> fontPaneItemsAtTopLevel() override { return mTopLevel; }
+    std::vector<std::shared_ptr<FontProxy>> fontsInFamilies(const std::vector<std::shared_ptr<FamilyProxy>>& families,
+                                                            const GDictionary& uiState) override
+    {
+        std::vector<std::shared_ptr<FontProxy>> fonts;
+        for (const auto& family : families)
+            for (const auto& font : family->fontsInFamily(uiState))
+                fonts.push_back(font);
+        return fonts;
+    }
+    void* window() override { return nullptr; }
+    bool isOptionKeyDown() override { return mOption; }
+
+    GDictionaryPtr mUIState;
+    TFontListItems mTopLevel;
+    bool mOption = false;
+    RecordingActivationBridge mBridge;
+};
+
+std::shared_ptr<SetProxy> MakeSet(TUInt32 id)
+{
+    auto set = std::make_shared<SetProxy>();
+    set->setCoreAgentID(id);
+    return set;
+}
+
+std::shared_ptr<SmartSetProxy> MakeSmartSet(TUInt32 id)
+{
+    auto set = std::make_shared<SmartSetProxy>();
+    set->setCoreAgentID(id);
+    return set;
+}
+
+TEST_F(WindowActivationCommandsTest, TheFirstItemDecidesWhatTheSelectionStandsFor)
+{
+    ActivationCommands commands(*this, mBridge);
+    auto f1 = MakeFont(1, "A");
+    auto f2 = MakeFont(2, "B");
+    auto family = MakeFamily(10, "C", {MakeFont(3, "C1"), MakeFont(4, "C2")}, *mUIState);
+    // The list shows a quick search's result: two of the library's fonts.
+    mTopLevel = {f2, f1};
+    typedef RecordingActivationBridge::SCall C;
+    struct SCase
+    {
+        const char* name;
+        TSelectionItems items;
+        TSInt32 mode;
+        std::vector<std::pair<std::string, std::vector<TUInt32>>> calls;
+    };
+    const std::vector<SCase> cases = {
+        {"fonts", {f1, f2}, 4, {{"fonts", {1, 2}}}},
+        {"a family: its fonts", {family}, 3, {{"fonts", {3, 4}}}},
+        {"a library: what the list shows", {MakeWorkgroup(7, 3)}, 3, {{"fonts", {2, 1}}}},
+        {"a static set first: the sets only", {MakeSet(20), f1}, 4, {{"sets recursive", {20}}}},
+        {"static sets, then smart sets",
+         {MakeSmartSet(31), MakeSet(21), MakeSet(22)},
+         0,
+         {{"sets recursive", {21, 22}}, {"smart sets", {31}}}},
+        {"a smart set is never a static set", {MakeSmartSet(32)}, 3, {{"smart sets", {32}}}},
+        {"an unsupported mode for sets", {MakeSet(23)}, 5, {}},
+        {"nothing", {}, 3, {}},
+    };
+    for (const SCase& c : cases)
+    {
+        mBridge.calls.clear();
+        commands.activateItems(c.items, c.mode);
+        ASSERT_EQ(c.calls.size(), mBridge.calls.size()) << c.name;
+        for (size_t i = 0; i < c.calls.size(); ++i)
+        {
+            EXPECT_EQ(c.calls[i].first, mBridge.calls[i].what) << c.name;
+            EXPECT_EQ(c.calls[i].second, mBridge.calls[i].ids) << c.name;
+            EXPECT_EQ(c.mode, mBridge.calls[i].mode) << c.name;
+        }
+    }
+    (void)sizeof(C);
+}
+
+TEST_F(WindowActivationCommandsTest, AFailedStaticSetRequestTheFilterDeclinesLeavesTheSmartSets)
+{
+    ActivationCommands commands(*this, mBridge);
+    mBridge.failStaticSets = true;
+    commands.activateItems({MakeSet(21), MakeSmartSet(31)}, 3);
+    ASSERT_EQ(1u, mBridge.calls.size());
+    EXPECT_EQ("sets recursive", mBridge.calls[0].what);
+}
+
+TEST_F(WindowActivationCommandsTest, DefaultModeAltAndOverrideFlags)
+{
+    ActivationCommands commands(*this, mBridge);
+    struct SCase
+    {
+        const char* name;
+        const char* preference;  // null: unset
+        bool option;
+        const char* overridePreference;  // null: unset, "0", "1"
+        TSInt32 mode;
+        bool flags;
+    };
+    const std::vector<SCase> cases = {
+        {"no preference", nullptr, false, nullptr, 3, true},
+        {"no preference, Alt", nullptr, true, nullptr, 4, true},
+        {"permanent", "permanentActivation", false, nullptr, 4, true},
+        {"permanent, Alt", "permanentActivation", true, nullptr, 3, true},
+        {"override off", nullptr, false, "0", 3, false},
+        {"override on", nullptr, false, "1", 3, true},
+    };
+    for (const SCase& c : cases)
+    {
+        GUserDefaults& defaults = GUserDefaults::Standard();
+        if (c.preference)
+            defaults.SetString(FontManagerAlgorithms::kDefaultFontActivationKey, c.preference);
+        else
+            defaults.Remove(FontManagerAlgorithms::kDefaultFontActivationKey);
+        if (c.overridePreference)
+            defaults.SetBool(ActivationCommands::kFontActivationConflictOverrideKey, *c.overridePreference == '1');
+        else
+            defaults.Remove(ActivationCommands::kFontActivationConflictOverrideKey);
+        mOption = c.option;
+        mBridge.calls.clear();
+        commands.activateSelectedItemsDefault({MakeFont(1, "A")});
+        ASSERT_EQ(1u, mBridge.calls.size()) << c.name;
+        EXPECT_EQ(c.mode, mBridge.calls[0].mode) << c.name;
+        EXPECT_EQ(c.flags, mBridge.calls[0].overrideSystem) << c.name;
+        EXPECT_EQ(c.flags, mBridge.calls[0].overrideConflict) << c.name;
+    }
+    bool system = false;
+    ActivationCommands::overrideSystem(&system, nullptr);
+    EXPECT_FALSE(system) << "one missing pointer writes neither";
+    EXPECT_EQ((std::vector<TUInt32>{1}),
+              ActivationCommands::selectedFontIds({MakeFont(1, "A"), MakeFamily(9, "F", {}, *mUIState)}));
+}
+
+// ---- Menu validation ----
+
+MenuValidation::SValidationState FontPaneState(TSelectionItems selection, TSInt32 libraryType)
+{
+    MenuValidation::SValidationState state;
+    state.context = MenuValidation::kContext_FontPane;
+    state.selection = selection;
+    state.fontPaneSelection = selection;
+    state.contextHasSelection = true;
+    state.focusedWorkgroup = MakeWorkgroup(7, libraryType);
+    state.currentOrMostRecentWorkgroup = state.focusedWorkgroup;
+    return state;
+}
+
+TEST(MenuValidationTest, DeleteFollowsTheLibraryType)
+{
+    auto font = MakeFont(1, "A");
+    struct SCase
+    {
+        const char* name;
+        TSInt32 type;
+        std::function<void(MenuValidation::SValidationState&)> tweak;
+        bool del;
+        bool fromLibrary;
+    };
+    const std::vector<SCase> cases = {
+        {"local", 3, nullptr, true, true},
+        {"font server", 10, nullptr, true, true},
+        {"preview only", 100, nullptr, true, true},
+        {"system", 4, nullptr, false, false},
+        {"Typekit", 9, nullptr, false, false},
+        {"team, writable", 11, nullptr, true, true},
+        {"team, read-only", 11, [](auto& s) { s.focusedWorkgroupIsReadOnly = true; }, false, false},
+        {"web fonts, a set selected", 8, [](auto& s) { s.libraryPaneHasStaticSetsSelected = true; }, true, false},
+        {"web fonts, the library selected", 8, [](auto& s) { s.libraryPaneHasLibrariesSelected = true; }, false, false},
+        {"system with the find editor showing", 4, [](auto& s) { s.findEditorShowing = true; }, true, true},
+        {"no focused library", 4, [](auto& s) { s.focusedWorkgroup = nullptr; }, true, true},
+        {"an empty selection", 3, [](auto& s) { s.selection.clear(); }, false, false},
+    };
+    for (const SCase& c : cases)
+    {
+        MenuValidation::SValidationState state = FontPaneState({font}, c.type);
+        if (c.tweak)
+            c.tweak(state);
+        EXPECT_EQ(c.del, MenuValidation::validateMenuItem("delete:", state).enabled) << c.name;
+        EXPECT_EQ(c.fromLibrary, MenuValidation::validateMenuItem("deleteFromWorkgroup:", state).enabled) << c.name;
+    }
+    MenuValidation::SValidationState state = FontPaneState({font}, 3);
+    EXPECT_EQ("Standalone_DeleteFromWorkgroup",
+              MenuValidation::validateMenuItem("deleteFromWorkgroup:", state).titleKey);
+    state.smartSetListHadFocusLast = true;
+    EXPECT_EQ("Standalone_DeleteFromAllWorkgroups",
+              MenuValidation::validateMenuItem("deleteFromWorkgroup:", state).titleKey);
+    state.libraryPaneHasStaticSetsSelected = true;
+    EXPECT_EQ("DeleteFromSet", MenuValidation::validateMenuItem("delete:", state).titleKey);
+}
+
+TEST(MenuValidationTest, PerItemRules)
+{
+    auto missing = MakeFont(1, "Missing");
+    missing->setActivationMode(FontProxy::kActivationMode_missing);
+    missing->setLocation("/fonts/Missing.otf");
+    auto other = MakeFont(2, "Other");
+    other->setActivationMode(FontProxy::kActivationMode_missing);
+    auto vault = MakeFont(3, "Vault");
+    vault->setLocationType(1);
+    auto windows = MakeFont(4, "Windows");
+    windows->setFontPlatformType(1);
+
+    MenuValidation::SValidationState one = FontPaneState({missing}, 3);
+    const MenuValidation::SAnswer locate = MenuValidation::validateMenuItem("openFindMissingFontDialog:", one);
+    EXPECT_TRUE(locate.enabled);
+    ASSERT_TRUE(locate.missingFontInfo);
+    EXPECT_EQ(1u, locate.missingFontInfo->first);
+    EXPECT_EQ("/fonts/Missing.otf", locate.missingFontInfo->second);
+    EXPECT_FALSE(
+        MenuValidation::validateMenuItem("openFindMissingFontDialog:", FontPaneState({missing, other}, 3)).enabled);
+
+    const MenuValidation::SAnswer copy = MenuValidation::validateMenuItem("copy:", one);
+    EXPECT_FALSE(copy.enabled);
+    EXPECT_EQ("Copy", copy.titleKey);
+
+    EXPECT_FALSE(MenuValidation::validateSelectorCanOperateNow("revealFilesInFinder:", FontPaneState({vault}, 3)));
+    EXPECT_TRUE(MenuValidation::validateSelectorCanOperateNow("revealFilesInFinder:",
+                                                              FontPaneState({other, MakeFont(5, "Here")}, 3)));
+    EXPECT_FALSE(MenuValidation::validateSelectorCanOperateNow("kinseeker:", FontPaneState({windows}, 3)));
+    MenuValidation::SValidationState web = FontPaneState({MakeFont(6, "A")}, 3);
+    EXPECT_TRUE(MenuValidation::validateSelectorCanOperateNow("kinseeker:", web));
+    web.previewModeAllowsKinseeker = false;
+    EXPECT_FALSE(MenuValidation::validateSelectorCanOperateNow("kinseeker:", web));
+    EXPECT_FALSE(MenuValidation::validateSelectorCanOperateNow("checkForCorruption:", FontPaneState({missing}, 3)));
+    EXPECT_TRUE(
+        MenuValidation::validateSelectorCanOperateNow("checkForCorruption:", FontPaneState({missing, vault}, 3)));
+    EXPECT_FALSE(MenuValidation::validateSelectorCanOperateNow("checkForCorruption:", FontPaneState({vault}, 4)));
+
+    MenuValidation::SValidationState noFocus = FontPaneState({MakeFont(7, "A")}, 3);
+    noFocus.focusedWorkgroup = nullptr;
+    EXPECT_FALSE(MenuValidation::validateSelectorCanOperateNow("createStaticSet:", noFocus))
+        << "from the main menu without a focused library";
+    noFocus.contextualMenuItem = true;
+    EXPECT_TRUE(MenuValidation::validateSelectorCanOperateNow("createStaticSet:", noFocus))
+        << "a contextual item uses the most recent library";
+
+    MenuValidation::SValidationState activation = FontPaneState({MakeFont(8, "A")}, 3);
+    activation.canActivateOrDeactivateForWorkgroup = [](bool activate, const WorkgroupProxy&) { return activate; };
+    EXPECT_TRUE(MenuValidation::validateSelectorCanOperateNow("activateSelectedItemsDefault:", activation));
+    EXPECT_FALSE(MenuValidation::validateSelectorCanOperateNow("deactivateSelectedItems:", activation));
+    activation.selection.clear();
+    EXPECT_FALSE(MenuValidation::validateSelectorCanOperateNow("activateSelectedItemsTemporary:", activation));
+
+    auto favorite = MakeFont(9, "Fav");
+    favorite->setIsFavorite(true);
+    EXPECT_EQ(std::optional<bool>(true),
+              MenuValidation::validateMenuItem("toggleFavorite:", FontPaneState({favorite}, 3)).checked);
+    const auto mixed = MenuValidation::validateMenuItem("toggleFavorite:", FontPaneState({favorite, MakeSet(1)}, 3));
+    EXPECT_FALSE(mixed.enabled);
+    EXPECT_EQ(std::optional<bool>(false), mixed.checked);
+
+    MenuValidation::SValidationState floating = one;
+    floating.haveFloatingPreviews = true;
+    floating.countOfFloatingPreviews = 1;
+    const auto merge = MenuValidation::validateMenuItem("mergeUnMergeFloatingPreviews:", floating);
+    EXPECT_FALSE(merge.enabled);
+    EXPECT_EQ("Merge", merge.titleKey);
+    EXPECT_EQ("ShowAll", MenuValidation::validateMenuItem("showHideAllFloatingPreviews:", floating).titleKey);
+    EXPECT_TRUE(MenuValidation::validateMenuItem("shareLibrary:", one).enabled);
+    EXPECT_FALSE(MenuValidation::validateMenuItem("unshareLibrary:", one).enabled);
+}
+}  // namespace
