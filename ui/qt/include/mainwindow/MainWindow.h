@@ -1,0 +1,88 @@
+#pragma once
+
+// MainWindow: the main window's widgets. A QMainWindow whose centre is the
+// main splitter (library and set panes | preview pane over font list |
+// info pane) with the toolbar on top; the pane widgets are put into their
+// slots by the shell (or a test) and the window drives them through
+// MainWindowController. The frame is saved under
+// "vdc_windowframe_savename". Built in code; main thread only.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+#include "IMainWindowView.h"
+
+class MainWindowController;
+class MainWindowMainSplitView;
+class MainWindowFontSplitView;
+class MainWindowToolbar;
+class QVBoxLayout;
+class QLabel;
+
+class MainWindow : public QMainWindow, public IMainWindowView
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(const std::shared_ptr<MainWindowController>& controller, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Pane slots. A widget put in a slot is reparented to it; a second
+    // widget replaces the first (which is deleted).
+    void setLibraryPaneWidget(QWidget* widget);
+    void setSmartSetPaneWidget(QWidget* widget);
+    void setFindHeaderWidget(QWidget* widget);
+    void setPreviewPaneWidget(QWidget* widget);
+    void setFontPaneWidget(QWidget* widget);
+    void setPreviewConfigPanelWidget(QWidget* widget);
+    void setInfoPaneWidget(QWidget* widget);
+    // The widget the font list lives in, for first-responder moves.
+    void setFontsTableWidget(QWidget* widget);
+
+    MainWindowMainSplitView* mainSplitView() const { return mMainSplit; }
+    MainWindowFontSplitView* fontSplitView() const { return mFontSplit; }
+    MainWindowToolbar* toolbar() const { return mToolbar; }
+
+    // IMainWindowView
+    void* windowHandle() override;
+    void setWindowTitle(const std::string& title) override;
+    void showAndMakeMain() override;
+    void closeWindow() override;
+    bool isMainSplitAnimatingOrDragging() override;
+    bool isFontSplitAnimatingOrDragging() override;
+    bool isEventTracking() override;
+    bool isShiftKeyDown() override;
+    bool isPreviewPaneCollapsed() override;
+    bool isFontListCollapsed() override;
+    bool isPreviewPaneCollapsing() override;
+    bool isFontListCollapsing() override;
+    void expandPreviewPane() override;
+    void collapsePreviewPane(bool animate) override;
+    void expandFontList() override;
+    void collapseFontList(bool animate) override;
+    double fontSplitHeight() override;
+    double topSplitSubviewHeight() override;
+    double bottomSplitSubviewHeight() override;
+    void setFontSplitDividerPosition(double position) override;
+    double fontSplitMinDividerPosition() override;
+    bool isPreviewConfigPanelAnimating() override;
+    void tilePreviewConfigPanel(bool show, bool animate, bool swapped, double durationSeconds) override;
+    void setPreviewHeaderText(const std::string& text) override;
+    void setPreviewHeaderHidden(bool hidden) override;
+    void setSearchFieldText(const std::string& text) override;
+    void setSearchFieldEnabled(bool enabled) override;
+    void setSearchMenuItemChecked(const std::string& fieldKey, bool checked) override;
+    void clearSearchMenuChecks() override;
+    void setViewSegment(std::optional<int> segment) override;
+    void makeFontsTableFirstResponder() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct SPrivate;
+    std::unique_ptr<SPrivate> d;
+    MainWindowMainSplitView* mMainSplit = nullptr;
+    MainWindowFontSplitView* mFontSplit = nullptr;
+    MainWindowToolbar* mToolbar = nullptr;
+};
