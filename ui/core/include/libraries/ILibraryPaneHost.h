@@ -12,6 +12,7 @@
 #include "GDictionary.h"
 #include "GTypes.h"
 #include "LibraryProxies.h"
+#include "QueryController.h"
 
 class ILibraryOutlineView;
 class ILibraryPaneBridge;
@@ -44,8 +45,8 @@ public:
     // Reads the libraries again; ends in the library pane's setWorkgroupContents.
     virtual void reloadWorkgroupsAndSets() = 0;
     virtual void getFontListAndDisplay() = 0;
-    // The list-query thread's requests ({"requestKind": 1 or 2, ...}).
-    virtual void addRequestToQueue(const GDictionaryPtr& request) = 0;
+    // The list-query thread's requests.
+    virtual void addRequestToQueue(const QueryController::SRequest& request) = 0;
 
     virtual void activateSelectedItemsDefaultForContainer(WorkgroupAndSetBaseController& pane) = 0;
     virtual void deactivateSelectedItemsForContainer(WorkgroupAndSetBaseController& pane) = 0;

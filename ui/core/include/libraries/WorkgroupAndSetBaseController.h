@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "DeleteFromWorkgroupActionProxy.h"
 #include "GDictionary.h"
 #include "GKVTree.h"
 #include "GNotificationCenter.h"
@@ -38,7 +39,7 @@
 #include "LibraryProxies.h"
 #include "TableTypeSelector.h"
 
-class WorkgroupAndSetBaseController
+class WorkgroupAndSetBaseController : public IDeleteFromWorkgroupTarget
 {
 public:
     typedef std::shared_ptr<GItem> TItem;
@@ -106,7 +107,7 @@ public:
 
     WorkgroupAndSetBaseController(ILibraryPaneHost* host, const std::string& editableColumnIdentifier,
                                   const std::string& selectionStatePrefsKey);
-    virtual ~WorkgroupAndSetBaseController();
+    ~WorkgroupAndSetBaseController() override;
     WorkgroupAndSetBaseController(const WorkgroupAndSetBaseController&) = delete;
     WorkgroupAndSetBaseController& operator=(const WorkgroupAndSetBaseController&) = delete;
 
@@ -247,7 +248,8 @@ public:
     bool canCreateAppSetForWorkgroup(const WorkgroupProxy* workgroup) const;
     void handleNewSetCreated(const GNotification& notification);
     void deleteSelection();  // delete: and deleteLibraryContextualMenuHandler:
-    void deleteFromWorkgroup();
+    void deleteFromWorkgroup() override;
+    bool validateDeleteFromWorkgroup() override { return validateMenuItem(kAction_DeleteFromWorkgroup).enabled; }
     void deleteOfSetOrWorkgroupRequested();
     void continueDeleteSetsWithReturnCode(int returnCode);
     void doDeleteOfSets();

@@ -742,10 +742,10 @@ void WorkgroupAndSetBaseController::handleWorkgroupFontRelationshipChangedNotifi
     const auto workgroup = id && id->IsNumber() ? getWorkgroupWithID(id->GetUInt32()) : nullptr;
     if (!workgroup)
         return;
-    auto request = GDictionary::Make();
-    request->Set("requestKind", GDictValue::Int32(2));
-    request->Set("workgroupID", GDictValue::UInt32(workgroup->workgroupID()));
-    request->Set("objectForResults", GDictValue::Object(this));
+    QueryController::SRequest request;
+    request.kind = QueryController::kRequest_WorkgroupCount;
+    request.workgroupID = workgroup->workgroupID();
+    request.objectForResults = this;
     mHost->addRequestToQueue(request);
 }
 
@@ -753,7 +753,7 @@ void WorkgroupAndSetBaseController::handleFontSetRelationshipChangedNotification
 {
     if (mIsInInlineEditMode || !mHost)
         return;
-    mHost->addRequestToQueue(OneEntry("requestKind", GDictValue::Int32(1)));
+    mHost->addRequestToQueue(QueryController::SRequest());
 }
 
 void WorkgroupAndSetBaseController::handleWorkgroupUpdatedNotification(const GNotification& notification)

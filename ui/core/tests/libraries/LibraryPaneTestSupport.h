@@ -354,7 +354,7 @@ public:
             onReload();
     }
     void getFontListAndDisplay() override { calls.push_back("getFontListAndDisplay"); }
-    void addRequestToQueue(const GDictionaryPtr& request) override { queued.push_back(request); }
+    void addRequestToQueue(const QueryController::SRequest& request) override { queued.push_back(request); }
     void activateSelectedItemsDefaultForContainer(WorkgroupAndSetBaseController&) override
     {
         calls.push_back("activateSelected");
@@ -387,7 +387,7 @@ public:
     GDictionaryPtr restoredFontSelection;
     std::function<void()> onReload;
     std::vector<std::string> calls;
-    std::vector<GDictionaryPtr> queued;
+    std::vector<QueryController::SRequest> queued;
 };
 
 inline std::shared_ptr<WorkgroupProxy> MakeLibrary(TUInt32 id, const std::string& name, TSInt32 type)
