@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <mutex>
 #include <set>
 
 #include "ActivationImagesCache.h"
@@ -74,6 +75,16 @@ private:
 LibraryOutlineView::LibraryOutlineView(WorkgroupAndSetBaseController& pane, EKind kind, QWidget* parent)
     : QTreeView(parent), mPane(pane), mKind(kind)
 {
+    // The panes' refusals sound the application's beep; a press counts
+    // while any button is down, also outside the lists' own events.
+    static std::once_flag installed;
+    std::call_once(installed,
+                   []
+                   {
+                       GSystemBeep::SetSound([] { QApplication::beep(); });
+                       WorkgroupAndSetBaseController::setMouseButtonsDownQuery(
+                           [] { return QGuiApplication::mouseButtons() != Qt::NoButton; });
+                   });
     mModel = kind == kKind_Library ? new WorkgroupTreeModel(pane, 2, this) : new SmartSetListModel(pane, this);
     setModel(mModel);
     mSelection = new SelectionModel(*this, mModel);
