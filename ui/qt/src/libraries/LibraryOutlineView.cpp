@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <set>
 
@@ -105,6 +106,8 @@ LibraryOutlineView::LibraryOutlineView(WorkgroupAndSetBaseController& pane, EKin
         header()->setStretchLastSection(true);
         header()->setSectionResizeMode(0, QHeaderView::Fixed);
         header()->resizeSection(0, 20);
+        // The name column carries the tree, the activation column stays flush left.
+        setTreePosition(1);
     }
     connect(mSelection, &QItemSelectionModel::selectionChanged, this, [this] { SelectionDidChange(); });
     connect(this, &QTreeView::expanded, this, [this] { RowsChanged(); });
@@ -562,7 +565,9 @@ void LibraryOutlineView::keyPressEvent(QKeyEvent* event)
         selectAll();
         return;
     }
-    const double seconds = event->timestamp() / 1000.0;
+    // Type-select bursts follow the time the keys are handled.
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (mPane.keyDown(0, event->text().toStdString(), static_cast<TUInt32>(event->modifiers()), seconds))
         return;
     QTreeView::keyPressEvent(event);

@@ -279,6 +279,7 @@ private slots:
             QMenu* menu;
         };
         const SCase cases[] = {{"Local", mMenus[0]}, {"Beta", mMenus[1]}, {"Found one", mMenus[2]}};
+        mSmartSetList->selectRowIndexes({1}, false);
         mSmartSetList->setFocus();
         QTRY_VERIFY(mSmartSetList->hasFocus());
         for (const auto& c : cases)
@@ -287,6 +288,8 @@ private slots:
             QCOMPARE(mLibraryList->menuForPoint(point), c.menu);
             QTest::mousePress(mLibraryList->viewport(), Qt::RightButton, Qt::NoModifier, point);
             QTest::mouseRelease(mLibraryList->viewport(), Qt::RightButton, Qt::NoModifier, point);
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
             QVERIFY(mSmartSetList->hasFocus());
         }
         const QPoint below(20, mLibraryList->viewport()->height() - 2);
@@ -352,6 +355,10 @@ private slots:
 
     void aLibrarySelectionClearsTheSmartSetSelection()
     {
+        // A list with nothing selected hands the focus on.
+        mSmartSetList->setFocus();
+        QTRY_VERIFY(mLibraryList->hasFocus());
+        mSmartSetList->selectRowIndexes({0}, false);
         mSmartSetList->setFocus();
         QTRY_VERIFY(mSmartSetList->hasFocus());
         ClickName(mSmartSetList, 1);
