@@ -122,7 +122,8 @@ private:
     EKind mKind;
     WorkgroupTreeModel* mModel;
     SelectionModel* mSelection;
-    mutable std::vector<QPersistentModelIndex> mRows;
+    // Rebuilt after every reset, expansion and collapse.
+    mutable std::vector<QModelIndex> mRows;
     mutable std::map<const GItem*, TSInt64> mRowOfItem;
     mutable bool mRowsDirty = true;
     bool mAllowsEmptySelection = true;

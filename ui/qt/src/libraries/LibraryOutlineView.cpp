@@ -298,8 +298,13 @@ bool LibraryOutlineView::isItemExpanded(const GItem* item) const
 
 void LibraryOutlineView::expandItem(const TItem& item)
 {
-    EnsureRows();
-    const QModelIndex index = mModel->indexForItem(item.get());
+    // Items the list has handed out are found without walking the rows.
+    QModelIndex index = mModel->indexForItem(item.get());
+    if (!index.isValid())
+    {
+        EnsureRows();
+        index = mModel->indexForItem(item.get());
+    }
     if (index.isValid() && mPane.isItemExpandable(item.get()) && mPane.shouldExpandItem(item.get()) &&
         !QTreeView::isExpanded(index))
         QTreeView::expand(index);
@@ -333,10 +338,15 @@ void LibraryOutlineView::reloadData()
     mProgrammatic = true;
     mModel->resetFromPane();
     mRowsDirty = true;
+    EnsureRows();
     for (const TItem& item : expanded)
     {
-        EnsureRows();
-        const QModelIndex index = mModel->indexForItem(item.get());
+        QModelIndex index = mModel->indexForItem(item.get());
+        if (!index.isValid())
+        {
+            EnsureRows();
+            index = mModel->indexForItem(item.get());
+        }
         if (index.isValid())
             QTreeView::expand(index);
     }
@@ -566,8 +576,7 @@ void LibraryOutlineView::keyPressEvent(QKeyEvent* event)
         return;
     }
     // Type-select bursts follow the time the keys are handled.
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (mPane.keyDown(0, event->text().toStdString(), static_cast<TUInt32>(event->modifiers()), seconds))
         return;
     QTreeView::keyPressEvent(event);
