@@ -44,6 +44,11 @@ public:
     virtual std::shared_ptr<SetProxy> getSetProxyWithCoreAgentID(TUInt32 setID, TUInt32 workgroupID, TError* error) = 0;
     virtual bool fillInWorkgroupInformationForWorkgroupProxy(WorkgroupProxy& library, TError* error) = 0;
     virtual bool refreshActivatedFontsWithError(TError* error) = 0;
+    // Of the ids, those not active.
+    virtual std::vector<TUInt32> getFontIDsNotActivated(const std::vector<TUInt32>& fontIDs, TError* error) = 0;
+    virtual bool activateFontIDs(const std::vector<TUInt32>& fontIDs, TSInt32 mode, bool overrideSystem,
+                                 bool overrideConflict, TError* error) = 0;
+    virtual void startFillingInOfFontProxies() = 0;
 
     virtual std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError* error) = 0;
     virtual bool addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workgroupID, TError* error) = 0;
@@ -81,6 +86,17 @@ public:
     std::shared_ptr<SetProxy> getSetProxyWithCoreAgentID(TUInt32 setID, TUInt32 workgroupID, TError* error) override;
     bool fillInWorkgroupInformationForWorkgroupProxy(WorkgroupProxy& library, TError* error) override;
     bool refreshActivatedFontsWithError(TError* error) override;
+    std::vector<TUInt32> getFontIDsNotActivated(const std::vector<TUInt32>& fontIDs, TError* error) override
+    {
+        return mBridge->getFontIDsNotActivated(fontIDs, error);
+    }
+    bool activateFontIDs(const std::vector<TUInt32>& fontIDs, TSInt32 mode, bool overrideSystem, bool overrideConflict,
+                         TError* error) override
+    {
+        return mBridge->activateFonts(std::vector<CoreAgentController::TFontOrID>(fontIDs.begin(), fontIDs.end()), mode,
+                                      overrideSystem, overrideConflict, error);
+    }
+    void startFillingInOfFontProxies() override { mBridge->startFillingInOfFontProxies(); }
     std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError* error) override;
     bool addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workgroupID, TError* error) override;
     bool loadSmartSetDetails(SmartSetProxy& smartSet, TError* error) override;

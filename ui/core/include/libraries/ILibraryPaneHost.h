@@ -52,6 +52,10 @@ public:
     virtual void deactivateSelectedItemsForContainer(WorkgroupAndSetBaseController& pane) = 0;
     virtual void changeActivationOfSelectedSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 mode) = 0;
     virtual void handleAddFonts(bool temporary, bool checkForSets) = 0;
+    // The user's choices of overriding system fonts and conflicts.
+    virtual void overrideSystemOverrideConflict(bool* overrideSystem, bool* overrideConflict) = 0;
+    // The problem-fonts sheet for an add-fonts report.
+    virtual void runProblemFontsSheet(const GDictionaryPtr& report) = 0;
 
     // The find and smart-set editor.
     virtual void editSmartSet(const std::shared_ptr<SmartSetProxy>& smartSet) = 0;

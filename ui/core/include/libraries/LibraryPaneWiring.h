@@ -41,6 +41,8 @@ public:
     void deactivateSelectedItemsForContainer(WorkgroupAndSetBaseController& pane) override;
     void changeActivationOfSelectedSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 mode) override;
     void handleAddFonts(bool, bool) override {}
+    void overrideSystemOverrideConflict(bool*, bool*) override {}
+    void runProblemFontsSheet(const GDictionaryPtr& report) override;
     void editSmartSet(const std::shared_ptr<SmartSetProxy>&) override {}
     void setFindEditorListensForSelection(bool) override {}
     void exitFindMode() override {}

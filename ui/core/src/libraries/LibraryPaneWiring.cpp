@@ -2,6 +2,7 @@
 
 #include "FontManagerAlgorithms.h"
 #include "OrchidraErrors.h"
+#include "ProblemFontsWindowController.h"
 #include "QueryController.h"
 
 MainWindowLibraryPaneHost::MainWindowLibraryPaneHost(const std::weak_ptr<MainWindowController>& window)
@@ -131,6 +132,13 @@ void MainWindowLibraryPaneHost::changeActivationOfSelectedSets(const std::vector
     }
     if (error)
         OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+}
+
+void MainWindowLibraryPaneHost::runProblemFontsSheet(const GDictionaryPtr& report)
+{
+    if (auto window = mWindow.lock())
+        if (auto problemFonts = window->problemFontsWindowController())
+            problemFonts->runProblemFontsSheetWithContextInfo(report);
 }
 
 std::optional<TMainWindowSetList> LibraryPaneAdapter::selectedSets()

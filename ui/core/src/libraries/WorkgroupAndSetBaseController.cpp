@@ -1211,13 +1211,37 @@ std::optional<SAlert> WorkgroupAndSetBaseController::createDeleteLibraryAlert(co
 
 void WorkgroupAndSetBaseController::addingOfFontsFinished(const GNotification& notification)
 {
-    const GDictValue* id = notification.userInfo ? notification.userInfo->Get("Notification_TheWorkgroupID") : nullptr;
-    if (!id || !getWorkgroupWithID(id->GetUInt32()))
+    const GDictionaryPtr report = notification.userInfo;
+    const GDictValue* id = report ? report->Get("Notification_TheWorkgroupID") : nullptr;
+    if (!id || !getWorkgroupWithID(id->GetUInt32()) || !bridge())
         return;
-    // The temporary activation of the added fonts and the problem-fonts
-    // sheet belong to the main window's add command.
-    if (mHost)
-        mHost->getFontListAndDisplay();
+    std::vector<TUInt32> added;
+    if (const GDictValue* ids = report->Get("Notification_AddedFontIDs"); ids && ids->GetArray())
+        for (const GDictValue& each : *ids->GetArray())
+            if (each.IsNumber())
+                added.push_back(each.GetUInt32());
+    // Temporary fonts the agent left inactive are activated for the session.
+    if (report->GetUInt32("Notification_AddFontLocation") == 1 && !added.empty())
+    {
+        TError error;
+        const std::vector<TUInt32> inactive = bridge()->getFontIDsNotActivated(added, &error);
+        ShowError(error);
+        if (!error && !inactive.empty())
+        {
+            bool overrideSystem = false;
+            bool overrideConflict = false;
+            if (mHost)
+                mHost->overrideSystemOverrideConflict(&overrideSystem, &overrideConflict);
+            TError activation;
+            bridge()->activateFontIDs(inactive, 3, overrideSystem, overrideConflict, &activation);
+            ShowError(activation);
+        }
+    }
+    bridge()->startFillingInOfFontProxies();
+    const GDictValue* corrupt = report->Get("Notification_CorruptFonts");
+    if (report->GetBool("Notification_FontAddErrorDidOccur") && corrupt && corrupt->GetArray() &&
+        !corrupt->GetArray()->empty() && mHost)
+        mHost->runProblemFontsSheet(report);
 }
 
 // ---- Menus and keys ----

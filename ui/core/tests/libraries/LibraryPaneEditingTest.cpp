@@ -318,3 +318,47 @@ TEST_F(LibraryPaneTest, TypeSelectSkipsSeparatorsAndSwallowsTheDeleteKeys)
     EXPECT_EQ(view.selectedNames(), std::vector<std::string>{"Google"});
 }
 }  // namespace
+
+namespace
+{
+TEST_F(LibraryPaneTest, TheEndOfAnAddActivatesTemporaryFontsAndShowsProblems)
+{
+    struct SCase
+    {
+        const char* what;
+        TUInt32 library;
+        TUInt32 location;
+        bool problems;
+        std::vector<std::string> requests;
+        bool sheet;
+    };
+    const SCase cases[] = {
+        {"temporary fonts, one already active", 1, 1, false, {"activateFonts:7,9:3", "startFilling"}, false},
+        {"copied into the vault", 1, 2, false, {"startFilling"}, false},
+        {"with files that could not be added", 2, 0, true, {"startFilling"}, true},
+        {"a library not shown", 77, 1, false, {}, false},
+    };
+    host.bridge->activeFontIDs = {8};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        requests().clear();
+        host.calls.clear();
+        GNotification done;
+        done.name = "Notification_FontAddingDone";
+        done.userInfo = GDictionary::Make();
+        done.userInfo->Set("Notification_TheWorkgroupID", GDictValue::UInt32(c.library));
+        done.userInfo->Set("Notification_AddFontLocation", GDictValue::UInt32(c.location));
+        done.userInfo->Set("Notification_AddedFontIDs",
+                           GDictValue::Array({GDictValue::UInt32(7), GDictValue::UInt32(8), GDictValue::UInt32(9)}));
+        done.userInfo->Set("Notification_FontAddErrorDidOccur", GDictValue::Bool(c.problems));
+        std::vector<GDictValue> corrupt;
+        if (c.problems)
+            corrupt.push_back(GDictValue::Dictionary(GDictionary::Make()));
+        done.userInfo->Set("Notification_CorruptFonts", GDictValue::Array(corrupt));
+        GNotificationCenter::Default().Post(done);
+        EXPECT_EQ(requests(), c.requests);
+        EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "problemFontsSheet"), c.sheet ? 1 : 0);
+    }
+}
+}  // namespace

@@ -266,6 +266,22 @@ public:
         return true;
     }
     bool refreshActivatedFontsWithError(TError* error) override { return Request("refreshActivatedFonts", error); }
+    std::vector<TUInt32> getFontIDsNotActivated(const std::vector<TUInt32>& fontIDs, TError*) override
+    {
+        std::vector<TUInt32> inactive;
+        for (TUInt32 id : fontIDs)
+            if (!activeFontIDs.count(id))
+                inactive.push_back(id);
+        return inactive;
+    }
+    bool activateFontIDs(const std::vector<TUInt32>& fontIDs, TSInt32 mode, bool, bool, TError* error) override
+    {
+        std::string ids;
+        for (TUInt32 id : fontIDs)
+            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+        return Request("activateFonts:" + ids + ":" + std::to_string(mode), error);
+    }
+    void startFillingInOfFontProxies() override { requests.push_back("startFilling"); }
     std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError*) override
     {
         requests.push_back("getListOfSmartSets");
@@ -322,6 +338,7 @@ public:
     bool online = true;
     std::set<std::string> takenNames;
     std::set<TUInt32> readOnly;
+    std::set<TUInt32> activeFontIDs;
     std::set<TUInt32> collectable;
     std::map<TUInt32, std::string> storedNames;
     std::map<TUInt32, std::shared_ptr<SetProxy>> setsByID;
@@ -368,6 +385,8 @@ public:
         calls.push_back("changeActivation:" + RecordingPaneBridge::Names(sets) + ":" + std::to_string(mode));
     }
     void handleAddFonts(bool, bool) override {}
+    void overrideSystemOverrideConflict(bool*, bool*) override {}
+    void runProblemFontsSheet(const GDictionaryPtr&) override { calls.push_back("problemFontsSheet"); }
     void editSmartSet(const std::shared_ptr<SmartSetProxy>& smartSet) override
     {
         calls.push_back("editSmartSet:" + smartSet->name());

@@ -46,6 +46,8 @@ public:
     void deactivateSelectedItemsForContainer(WorkgroupAndSetBaseController&) override {}
     void changeActivationOfSelectedSets(const std::vector<std::shared_ptr<SetProxy>>&, TSInt32) override {}
     void handleAddFonts(bool, bool) override {}
+    void overrideSystemOverrideConflict(bool*, bool*) override {}
+    void runProblemFontsSheet(const GDictionaryPtr&) override {}
     void editSmartSet(const std::shared_ptr<SmartSetProxy>&) override {}
     void setFindEditorListensForSelection(bool) override {}
     void exitFindMode() override {}

@@ -48,6 +48,9 @@ public:
     std::shared_ptr<SetProxy> getSetProxyWithCoreAgentID(TUInt32, TUInt32, TError*) override { return nullptr; }
     bool fillInWorkgroupInformationForWorkgroupProxy(WorkgroupProxy&, TError*) override { return true; }
     bool refreshActivatedFontsWithError(TError*) override { return true; }
+    std::vector<TUInt32> getFontIDsNotActivated(const std::vector<TUInt32>&, TError*) override { return {}; }
+    bool activateFontIDs(const std::vector<TUInt32>&, TSInt32, bool, bool, TError*) override { return true; }
+    void startFillingInOfFontProxies() override {}
     std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError*) override
     {
         return smartSets;
@@ -97,6 +100,8 @@ public:
         toggles.push_back(sets.front()->name() + ":" + std::to_string(mode));
     }
     void handleAddFonts(bool, bool) override {}
+    void overrideSystemOverrideConflict(bool*, bool*) override {}
+    void runProblemFontsSheet(const GDictionaryPtr&) override {}
     void editSmartSet(const std::shared_ptr<SmartSetProxy>&) override {}
     void setFindEditorListensForSelection(bool) override {}
     void exitFindMode() override {}
