@@ -23,6 +23,7 @@
 #include "NSImageUtils.h"
 #include "SpinnerView.h"
 #include "TableTypeSelector.h"
+#include "WorkgroupController.h"
 #include "WorkgroupTableCellView.h"
 
 // Filters the user's selection changes through the pane; the view's own
@@ -313,8 +314,22 @@ void LibraryOutlineView::expandItem(const TItem& item)
 void LibraryOutlineView::collapseItem(const TItem& item)
 {
     const QModelIndex index = mModel->indexForItem(item.get());
-    if (index.isValid() && QTreeView::isExpanded(index))
-        QTreeView::collapse(index);
+    if (!index.isValid() || !QTreeView::isExpanded(index))
+        return;
+    QTreeView::collapse(index);
+    // Rows that went out of view leave the selection, as they do in the
+    // platform's outline.
+    EnsureRows();
+    QItemSelection hidden;
+    for (const QModelIndex& selected : mSelection->selectedRows(0))
+        if (rowForItem(mModel->itemForIndex(selected)) < 0)
+            hidden.select(selected, selected);
+    if (!hidden.isEmpty())
+    {
+        mProgrammatic = true;
+        mSelection->select(hidden, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        mProgrammatic = false;
+    }
 }
 
 void LibraryOutlineView::reloadData()
@@ -520,10 +535,19 @@ void LibraryOutlineView::mouseReleaseEvent(QMouseEvent* event)
         if (InBranchArea(pressed, event->pos()) && indexAt(event->pos()).siblingAtColumn(0) == pressed)
         {
             const auto item = mModel->sharedItemForIndex(pressed);
+            const bool ctrl = event->modifiers() & Qt::ControlModifier;
+            if (auto* library = dynamic_cast<WorkgroupController*>(&mPane))
+            {
+                if (QTreeView::isExpanded(pressed))
+                    library->outlineViewItemWillCollapse(item, ctrl);
+                else
+                    library->outlineViewItemWillExpand(item, ctrl);
+            }
             if (QTreeView::isExpanded(pressed))
                 collapseItem(item);
             else
                 expandItem(item);
+            mPane.saveSelectionInformation();
         }
         return;
     }
