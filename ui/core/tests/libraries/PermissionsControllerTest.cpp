@@ -7,14 +7,14 @@
 
 namespace
 {
-class PermissionsTest : public UiServicesTest
+class PermissionsControllerTest : public UiServicesTest
 {
 protected:
     RecordingPaneHost host;
     PermissionsController& permissions() { return *host.permissions; }
 };
 
-TEST_F(PermissionsTest, AddingByLibraryType)
+TEST_F(PermissionsControllerTest, AddingByLibraryType)
 {
     struct SCase
     {
@@ -47,7 +47,7 @@ TEST_F(PermissionsTest, AddingByLibraryType)
     EXPECT_FALSE(permissions().shouldAllowAddOfFilesToWorkgroup(nullptr, true));
 }
 
-TEST_F(PermissionsTest, ExportingByLibraryType)
+TEST_F(PermissionsControllerTest, ExportingByLibraryType)
 {
     struct SCase
     {
@@ -72,7 +72,7 @@ TEST_F(PermissionsTest, ExportingByLibraryType)
     }
 }
 
-TEST_F(PermissionsTest, ANilLibraryAsksNothing)
+TEST_F(PermissionsControllerTest, ANilLibraryAsksNothing)
 {
     EXPECT_FALSE(permissions().userWorkgroupPermissionForKey(PermissionsController::kCanAddFontsKey, std::nullopt));
     EXPECT_TRUE(host.bridge->requests.empty());
@@ -81,7 +81,7 @@ TEST_F(PermissionsTest, ANilLibraryAsksNothing)
     EXPECT_FALSE(permissions().userWorkgroupPermissionForKey(PermissionsController::kCanAddFontsKey, 5));
 }
 
-TEST_F(PermissionsTest, MessagesAndGlobalPermissions)
+TEST_F(PermissionsControllerTest, MessagesAndGlobalPermissions)
 {
     EXPECT_FALSE(PermissionsController::messageTextForKey(PermissionsController::kCanActivateFontsKey));
     mStrings->Set(PermissionsController::kPermissionErrorsTable, "AddFontsPermissionErrorMessage", "No adding");
