@@ -1,0 +1,110 @@
+#pragma once
+
+// ILibraryPaneBridge: the agent bridge as the library and smart-set panes
+// and the permission checks use it. CoreAgentLibraryPaneBridge forwards each
+// call to the window's CoreAgentController; tests record the calls instead.
+// Errors come back in the out-parameter only on failure. Main thread.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CoreAgentController.h"
+#include "GDictionary.h"
+#include "GTypes.h"
+#include "LibraryProxies.h"
+
+class ILibraryPaneBridge
+{
+public:
+    typedef CoreAgentController::TError TError;
+    typedef std::vector<std::shared_ptr<SetProxy>> TSets;
+
+    virtual ~ILibraryPaneBridge() = default;
+
+    // The sender of the bridge's notifications (the panes observe only it).
+    virtual const void* notificationSender() const = 0;
+    virtual bool isTressoryOnline() const = 0;
+    // A replication progress notification that reports the end.
+    virtual bool isReplicationFinished(const GDictionaryPtr& userInfo) = 0;
+
+    virtual bool renameLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error) = 0;
+    virtual bool renameSet(const std::shared_ptr<SetProxy>& set, TError* error) = 0;
+    virtual bool renameSmartSet(SmartSetProxy& smartSet, TError* error) = 0;
+    virtual bool addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32 type, TError* error) = 0;
+    virtual bool deleteLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error) = 0;
+    virtual bool addAStaticTopLevelSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID,
+                                       const std::vector<TUInt32>& fontIDs, std::function<void()> finished,
+                                       TError* error) = 0;
+    virtual void addAppSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID) = 0;
+    virtual bool deleteSets(const TSets& sets, TError* error) = 0;
+    virtual bool deepDeleteFontsAndSetsInSets(const TSets& sets, TUInt32 workgroupID, TError* error) = 0;
+    virtual std::shared_ptr<SetProxy> getSetProxyWithCoreAgentID(TUInt32 setID, TUInt32 workgroupID, TError* error) = 0;
+    virtual bool fillInWorkgroupInformationForWorkgroupProxy(WorkgroupProxy& library, TError* error) = 0;
+    virtual bool refreshActivatedFontsWithError(TError* error) = 0;
+    // Of the ids, those not active.
+    virtual std::vector<TUInt32> getFontIDsNotActivated(const std::vector<TUInt32>& fontIDs, TError* error) = 0;
+    virtual bool activateFontIDs(const std::vector<TUInt32>& fontIDs, TSInt32 mode, bool overrideSystem,
+                                 bool overrideConflict, TError* error) = 0;
+    virtual void startFillingInOfFontProxies() = 0;
+
+    virtual std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError* error) = 0;
+    virtual bool addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workgroupID, TError* error) = 0;
+    virtual bool loadSmartSetDetails(SmartSetProxy& smartSet, TError* error) = 0;
+
+    // Permissions; a failed read counts as not granted.
+    virtual GDictionaryPtr getUserGlobalPermissionsWithError(TError* error) = 0;
+    virtual bool getUserWorkgroupPermissionForKey(const std::string& key, TUInt32 workgroupID, TError* error) = 0;
+    virtual bool workgroupIsReadOnly(const WorkgroupProxy* library) = 0;
+    virtual bool workgroupCanCollectForOutput(const WorkgroupProxy* library) = 0;
+};
+
+class CoreAgentLibraryPaneBridge : public ILibraryPaneBridge
+{
+public:
+    explicit CoreAgentLibraryPaneBridge(const std::shared_ptr<CoreAgentController>& bridge) : mBridge(bridge) {}
+
+    const void* notificationSender() const override { return mBridge.get(); }
+    bool isTressoryOnline() const override { return mBridge->isTressoryOnline(); }
+    bool isReplicationFinished(const GDictionaryPtr& userInfo) override
+    {
+        return mBridge->isReplicationFinished(userInfo);
+    }
+    bool renameLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error) override;
+    bool renameSet(const std::shared_ptr<SetProxy>& set, TError* error) override;
+    bool renameSmartSet(SmartSetProxy& smartSet, TError* error) override;
+    bool addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32 type, TError* error) override;
+    bool deleteLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error) override;
+    bool addAStaticTopLevelSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID,
+                               const std::vector<TUInt32>& fontIDs, std::function<void()> finished,
+                               TError* error) override;
+    void addAppSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID) override;
+    bool deleteSets(const TSets& sets, TError* error) override;
+    bool deepDeleteFontsAndSetsInSets(const TSets& sets, TUInt32 workgroupID, TError* error) override;
+    std::shared_ptr<SetProxy> getSetProxyWithCoreAgentID(TUInt32 setID, TUInt32 workgroupID, TError* error) override;
+    bool fillInWorkgroupInformationForWorkgroupProxy(WorkgroupProxy& library, TError* error) override;
+    bool refreshActivatedFontsWithError(TError* error) override;
+    std::vector<TUInt32> getFontIDsNotActivated(const std::vector<TUInt32>& fontIDs, TError* error) override
+    {
+        return mBridge->getFontIDsNotActivated(fontIDs, error);
+    }
+    bool activateFontIDs(const std::vector<TUInt32>& fontIDs, TSInt32 mode, bool overrideSystem, bool overrideConflict,
+                         TError* error) override
+    {
+        return mBridge->activateFonts(std::vector<CoreAgentController::TFontOrID>(fontIDs.begin(), fontIDs.end()), mode,
+                                      overrideSystem, overrideConflict, error);
+    }
+    void startFillingInOfFontProxies() override { mBridge->startFillingInOfFontProxies(); }
+    std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError* error) override;
+    bool addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workgroupID, TError* error) override;
+    bool loadSmartSetDetails(SmartSetProxy& smartSet, TError* error) override;
+    GDictionaryPtr getUserGlobalPermissionsWithError(TError* error) override;
+    bool getUserWorkgroupPermissionForKey(const std::string& key, TUInt32 workgroupID, TError* error) override;
+    bool workgroupIsReadOnly(const WorkgroupProxy* library) override;
+    bool workgroupCanCollectForOutput(const WorkgroupProxy* library) override;
+
+private:
+    std::shared_ptr<CoreAgentController> mBridge;
+};
