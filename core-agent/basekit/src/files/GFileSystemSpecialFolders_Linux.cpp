@@ -142,9 +142,13 @@ std::string ResolveLinks(const std::string& strPath)
 }
 
 // The cached lookups share one procedure; each has its own cache and lock.
+// A cache answers only for the base it was made from: a child that took on
+// another account's HOME (the installer's work as the invoking user) must not
+// see the parent's folders.
 struct SFolderCache
 {
     GMutex mutex;
+    std::string base;
     GFileSystemSpec folder;
 };
 
@@ -153,7 +157,7 @@ TUInt32 CachedLookup(SFolderCache& cache, const std::string& strBase, const char
 {
     GScopedLock lock(cache.mutex, true, nullptr);
     CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
-    if (cache.folder != GFileSystemSpec::GetEmptyFileSpec()) {
+    if (cache.folder != GFileSystemSpec::GetEmptyFileSpec() && cache.base == strBase) {
         outDir = cache.folder;
         return 0;
     }
@@ -169,6 +173,7 @@ TUInt32 CachedLookup(SFolderCache& cache, const std::string& strBase, const char
     }
     GFileSystemSpec found;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, found.SetFullPath(dir));
+    cache.base = strBase;
     cache.folder = found;
     outDir = cache.folder;
     return 0;
