@@ -66,7 +66,7 @@ class GPropertyList
 public:
     // Deeper nesting than any resource list needs, shallow enough that a
     // hostile file cannot exhaust the stack.
-    static const int kMaxDepth = 64;
+    static constexpr int kMaxDepth = 64;
 
     // Parses the file's plist into outValue (its root object). Returns the
     // parser's or reader's code (GLibXMLSerializable codes for a document

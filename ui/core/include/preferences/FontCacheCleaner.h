@@ -29,7 +29,7 @@ class FontCacheCleaner
 {
 public:
     // Patterns and paths of this length or shorter are never processed.
-    static const size_t kMinimumPathLength = 27;
+    static constexpr size_t kMinimumPathLength = 27;
 
     struct SHooks
     {

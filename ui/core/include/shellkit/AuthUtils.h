@@ -94,9 +94,9 @@ typedef std::shared_ptr<AuthUtilsFileOperationAuthorization> AuthorizationPtr;
 class AuthUtils
 {
 public:
-    static const TSInt32 kStatus_ToolFailed = -1;
-    static const TSInt32 kStatus_ToolKilled = -60031;
-    static const TSInt32 kStatus_NoMemory = -108;
+    static constexpr TSInt32 kStatus_ToolFailed = -1;
+    static constexpr TSInt32 kStatus_ToolKilled = -60031;
+    static constexpr TSInt32 kStatus_NoMemory = -108;
 
     // Runs tool (an absolute path, or a name found through PATH) with the
     // arguments as the authorisation's account (none: the invoking account
@@ -123,7 +123,7 @@ public:
 
     // Standard output a helper may print before it is cut off: far above a
     // list of applications, small enough to hold in memory.
-    static const size_t kMaxOutputBytes = 4u * 1024u * 1024u;
+    static constexpr size_t kMaxOutputBytes = 4u * 1024u * 1024u;
 };
 
 class CompareUtils

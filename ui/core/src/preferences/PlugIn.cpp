@@ -256,7 +256,8 @@ std::optional<PlugIn::SExtensionState> PlugIn::readExtensionState() const
         return std::nullopt;
     std::string output;
     SExtensionState state;
-    // unopkg answers non-zero for an extension it does not know.
+    // unopkg answers non-zero for an extension it does not know; a listed
+    // one is registered unless its entry says "no".
     if (!AuthUtils::executeTool(unopkgPath(), nullptr, {"list", identifier}, nullptr, &output))
         return state;
     std::istringstream lines(output);
@@ -273,7 +274,10 @@ std::optional<PlugIn::SExtensionState> PlugIn::readExtensionState() const
         else if (ours && HasPrefix(field, "Version:"))
             state.version = field.substr(std::min(field.size(), field.find_first_not_of(" ", 8)));
         else if (ours && HasPrefix(field, "is registered:"))
-            state.registered = field.find("yes") != std::string::npos;
+        {
+            // "n/a" for a package with nothing to register: it is deployed all the same.
+            state.registered = field.find(": no") == std::string::npos;
+        }
     }
     return state;
 }

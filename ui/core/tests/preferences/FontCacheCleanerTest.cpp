@@ -116,7 +116,7 @@ TEST_F(FontCacheCleanerTest, LearnMoreShowsTheQuestionAgain)
     EXPECT_EQ(3u, mAlerts->Shown().size());
     EXPECT_EQ((std::vector<std::string>{"https://example.invalid/cleaner", "https://example.invalid/cleaner"}), opened);
     EXPECT_EQ(1, counted);
-    const SAlert& alert = mAlerts->Shown()[0].alert;
+    const SAlert alert = mAlerts->Shown()[0].alert;
     EXPECT_EQ("CacheCleanerPrimary", alert.messageText);
     ASSERT_EQ(3u, alert.buttons.size());
     // Cancel counts nothing.

@@ -134,7 +134,10 @@ TEST(AuthUtilsTest, AsRootAChildRunsAsAnotherAccount)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root";
-    const std::string folder = FmTestMakeTempFolder("asuser");
+    // The sandbox's folders are root's alone; nobody gets one in /tmp.
+    char made[] = "/tmp/fm-asuser-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(made));
+    const std::string folder = made;
     chmod(folder.c_str(), 0777);
     const SAccount nobody{65534, 65534, "nobody", "/nonexistent"};
     const auto auth = std::make_shared<AuthUtilsFileOperationAuthorization>("", nobody);
@@ -147,6 +150,7 @@ TEST(AuthUtilsTest, AsRootAChildRunsAsAnotherAccount)
     };
     ASSERT_EQ(0, stat((folder + "/made").c_str(), &info));
     EXPECT_EQ(65534u, info.st_uid);
+    fs::remove_all(folder);
     // The process keeps its own ids.
     EXPECT_EQ(0u, geteuid());
 }
