@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -133,6 +134,8 @@ TEST_F(PluginInstallerTest, ComponentsNeedUpdatingBySizeTimeOrVersion)
     setTime(res + "/same.txt", when), setTime(target + "/same.txt", when);
     Write(res + "/later.txt", "abc"), Write(target + "/later.txt", "abc");
     setTime(res + "/later.txt", when + 1), setTime(target + "/later.txt", when);
+    Write(res + "/earlier.txt", "abc"), Write(target + "/earlier.txt", "abc");
+    setTime(res + "/earlier.txt", when - 1), setTime(target + "/earlier.txt", when);
     Write(res + "/bigger.txt", "abcd"), Write(target + "/bigger.txt", "abc");
     setTime(res + "/bigger.txt", when), setTime(target + "/bigger.txt", when);
     Write(res + "/new.txt", "abc");
@@ -144,8 +147,8 @@ TEST_F(PluginInstallerTest, ComponentsNeedUpdatingBySizeTimeOrVersion)
     Write(target + "/Older.bundle/Contents/Info.plist", InfoPlist("2.0"));
     Write(res + "/Unversioned.bundle/Contents/Info.plist", InfoPlist("1.0"));
     Write(target + "/Unversioned.bundle/Contents/Info.plist", Plist("<dict/>"));
-    for (const char* key : {"same.txt", "later.txt", "bigger.txt", "new.txt", "missing-source.txt", "Equal.bundle",
-                            "Older.bundle", "Unversioned.bundle"})
+    for (const char* key : {"same.txt", "later.txt", "earlier.txt", "bigger.txt", "new.txt", "missing-source.txt",
+                            "Equal.bundle", "Older.bundle", "Unversioned.bundle"})
         component(key);
     Write(res + "/ExternalComponents.plist", Plist(components + "</dict>"));
     // The unit is in place, so only the components count.
@@ -156,7 +159,8 @@ TEST_F(PluginInstallerTest, ComponentsNeedUpdatingBySizeTimeOrVersion)
     std::vector<std::string> keys;
     for (const auto& entry : installer->externalComponentsToUpdate())
         keys.push_back(entry.first);
-    EXPECT_EQ((std::vector<std::string>{"later.txt", "bigger.txt", "new.txt", "Older.bundle", "Unversioned.bundle"}),
+    EXPECT_EQ((std::vector<std::string>{"later.txt", "earlier.txt", "bigger.txt", "new.txt", "Older.bundle",
+                                        "Unversioned.bundle"}),
               keys);
 
     // Installing copies them over; an empty list needs nothing.
@@ -254,6 +258,29 @@ TEST_F(PluginInstallerTest, DiscoveryReadsEntriesIdentityAndVersionFromFiles)
               PluginInstaller::findAppPaths("odt", "ORG.libreoffice.libreoffice", "7.4", "soffice", ""));
     EXPECT_EQ(std::vector<std::string>{gimp},
               PluginInstaller::findAppPaths("xcf", "org.gimp.GIMP", "2.10", "gimp-2.10", ""));
+}
+
+// The executable search is made once per process, so it runs in a child of
+// its own with the fixture on PATH: no entry lists ODF text (LibreOffice
+// without Writer), the program is found by name and identified by its files.
+TEST_F(PluginInstallerTest, WithoutAnEditorTheExecutableSearchFindsTheHost)
+{
+    const std::string lo = MakeLibreOffice(mRoot + "/lo");
+    std::filesystem::create_directories(mRoot + "/bin");
+    std::filesystem::create_symlink(lo, mRoot + "/bin/soffice");
+    Entry(mData, "calc.desktop", lo, "application/vnd.oasis.opendocument.spreadsheet");
+    ScopedEnv path("PATH", mRoot + "/bin:" + std::string(getenv("PATH")));
+    // A fresh process: a forked one would inherit a search already made.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto found =
+                PluginInstaller::findAppPaths("odt", "org.libreoffice.LibreOffice", "7.4", "soffice", "");
+            exit(std::find(found.begin(), found.end(), lo) != found.end() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(PluginInstallerTest, TheCatalogueEdgeCases)
