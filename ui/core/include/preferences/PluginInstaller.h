@@ -108,17 +108,36 @@ public:
         std::string bundleID;
         std::string version;
     };
-    // The resolved programs of host copies of bundleID in the version range.
+    // The desktop entries and MIME globs of the data folders ($XDG_DATA_HOME,
+    // then $XDG_DATA_DIRS), read once for a run of look-ups (the catalogue
+    // asks for every host); an earlier folder's entry hides a later one of
+    // the same id.
+    struct SDesktopEntries
+    {
+        struct SEntry
+        {
+            std::string exec;       // the Exec key's first word
+            std::string mimeTypes;  // the MimeType key
+        };
+        std::vector<SEntry> entries;
+        std::vector<std::pair<std::string, std::string>> globs;  // MIME type, lower-cased pattern
+    };
+    static SDesktopEntries readDesktopEntries();
+    // The resolved programs of host copies of bundleID in the version range;
+    // entries: read now when not given.
     static std::vector<std::string> findAppPaths(const std::string& extension, const std::string& bundleID,
                                                  const std::string& version, const std::string& appExecutable,
-                                                 const std::string& helpersFolder);
+                                                 const std::string& helpersFolder,
+                                                 const SDesktopEntries* entries = nullptr);
     // Programs of the desktop entries that list the extension's MIME type,
-    // each once, in data-folder order ($XDG_DATA_HOME, then $XDG_DATA_DIRS).
-    // In a root process the answer comes from Brisolan as the invoking user.
+    // each once, in data-folder order. In a root process the answer comes
+    // from Brisolan as the invoking user.
     static std::vector<std::string> pathURLsForAppsEditingExtension(const std::string& extension,
-                                                                    const std::string& helpersFolder);
+                                                                    const std::string& helpersFolder,
+                                                                    const SDesktopEntries* entries = nullptr);
     // The same without the helper: what Brisolan prints.
-    static std::vector<std::string> editorsOfProbeFile(const std::string& probeFileName);
+    static std::vector<std::string> editorsOfProbeFile(const std::string& probeFileName,
+                                                       const SDesktopEntries* entries = nullptr);
     static std::vector<std::string> pathURLsForAppsViaFind(const std::string& appExecutable);
     // Every executable of PATH, /opt/*/program and /opt/*/bin; walked once
     // per process.

@@ -81,6 +81,8 @@ std::shared_ptr<PluginInstaller> PluginInstaller::create(const SLocations& locat
 void PluginInstaller::loadCatalogue(const GPlistValue& metadata)
 {
     const std::string localSupport = FolderUtils::getLocalAppSupportDirectory().value_or("");
+    // One read of the desktop entries serves every host's look-up.
+    const SDesktopEntries desktopEntries = readDesktopEntries();
     std::vector<PlugInPtr> plugins;
     for (const auto& [fullName, entry] : metadata.dictionary)
     {
@@ -105,7 +107,7 @@ void PluginInstaller::loadCatalogue(const GPlistValue& metadata)
         if (fields.hostAppFileExtension && fields.hostAppBundleIdentifier && fields.hostAppVersion &&
             fields.hostAppExecutable)
             hosts = findAppPaths(*fields.hostAppFileExtension, *fields.hostAppBundleIdentifier, *fields.hostAppVersion,
-                                 *fields.hostAppExecutable, mLocations.helpersFolder);
+                                 *fields.hostAppExecutable, mLocations.helpersFolder, &desktopEntries);
         if (hosts.empty())
         {
             if (auto plugin = PlugIn::create(fields))

@@ -56,34 +56,6 @@ std::string ResolveProgram(const std::string& program)
     return error ? std::string() : resolved.string();
 }
 
-// The MIME types the data folders' globs2 give to "*.<extension>".
-std::set<std::string> MimeTypesOf(const std::string& extension, const std::vector<std::string>& folders)
-{
-    std::set<std::string> types;
-    const std::string glob = "*." + Lower(extension);
-    for (const std::string& folder : folders)
-    {
-        std::ifstream in(join(folder, "mime/globs2"));
-        std::string line;
-        while (std::getline(in, line))
-        {
-            if (line.empty() || line[0] == '#')
-                continue;
-            // weight:type:glob[:flags]
-            const size_t first = line.find(':');
-            const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-            if (second == std::string::npos)
-                continue;
-            const size_t third = line.find(':', second + 1);
-            const std::string pattern =
-                line.substr(second + 1, third == std::string::npos ? third : third - second - 1);
-            if (Lower(pattern) == glob)
-                types.insert(line.substr(first + 1, second - first - 1));
-        }
-    }
-    return types;
-}
-
 struct SDesktopEntry
 {
     std::string exec;
@@ -266,30 +238,28 @@ std::optional<PluginInstaller::SHostIdentity> FromMetainfo(const std::string& pr
 }
 }  // namespace
 
-std::vector<std::string> PluginInstaller::findAppPaths(const std::string& extension, const std::string& bundleID,
-                                                       const std::string& version, const std::string& appExecutable,
-                                                       const std::string& helpersFolder)
+PluginInstaller::SDesktopEntries PluginInstaller::readDesktopEntries()
 {
-    std::vector<std::string> found =
-        hostAppFullPathsFromArrayOfApps(pathURLsForAppsEditingExtension(extension, helpersFolder), bundleID, version);
-    if (found.empty())
-        found = hostAppFullPathsFromArrayOfApps(pathURLsForAppsViaFind(appExecutable), bundleID, version);
-    return found;
-}
-
-std::vector<std::string> PluginInstaller::editorsOfProbeFile(const std::string& probeFileName)
-{
-    const size_t dot = probeFileName.rfind('.');
-    if (dot == std::string::npos)
-        return {};
-    const std::vector<std::string> folders = dataFolders();
-    const std::set<std::string> types = MimeTypesOf(probeFileName.substr(dot + 1), folders);
-    std::vector<std::string> programs;
-    if (types.empty())
-        return programs;
-    std::set<std::string> seenIDs, seenPrograms;
-    for (const std::string& folder : folders)
+    SDesktopEntries index;
+    std::set<std::string> seenIDs;
+    for (const std::string& folder : dataFolders())
     {
+        std::ifstream in(join(folder, "mime/globs2"));
+        std::string line;
+        while (std::getline(in, line))
+        {
+            if (line.empty() || line[0] == '#')
+                continue;
+            // weight:type:glob[:flags]
+            const size_t first = line.find(':');
+            const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+            if (second == std::string::npos)
+                continue;
+            const size_t third = line.find(':', second + 1);
+            index.globs.emplace_back(
+                line.substr(first + 1, second - first - 1),
+                Lower(line.substr(second + 1, third == std::string::npos ? third : third - second - 1)));
+        }
         const std::string applications = join(folder, "applications");
         std::error_code error;
         std::vector<fs::path> entries;
@@ -302,23 +272,64 @@ std::vector<std::string> PluginInstaller::editorsOfProbeFile(const std::string& 
         std::sort(entries.begin(), entries.end());
         for (const fs::path& entryPath : entries)
         {
-            // An entry of an earlier data folder hides one of the same id.
-            const std::string id = fs::relative(entryPath, applications, error).string();
+            // The entry's id is its path below the folder (a string cut: a
+            // relative() call resolves every component through the disk).
+            const std::string id = entryPath.string().substr(applications.size());
             if (!seenIDs.insert(id).second)
                 continue;
             const SDesktopEntry entry = ReadDesktopEntry(entryPath.string());
-            if (entry.hidden || !ListsAny(entry.mimeTypes, types))
-                continue;
-            const std::string program = ResolveProgram(FirstWord(entry.exec));
-            if (!program.empty() && seenPrograms.insert(program).second)
-                programs.push_back(program);
+            if (!entry.hidden && !entry.mimeTypes.empty())
+                index.entries.push_back({FirstWord(entry.exec), entry.mimeTypes});
         }
+    }
+    return index;
+}
+
+std::vector<std::string> PluginInstaller::findAppPaths(const std::string& extension, const std::string& bundleID,
+                                                       const std::string& version, const std::string& appExecutable,
+                                                       const std::string& helpersFolder, const SDesktopEntries* entries)
+{
+    std::vector<std::string> found = hostAppFullPathsFromArrayOfApps(
+        pathURLsForAppsEditingExtension(extension, helpersFolder, entries), bundleID, version);
+    if (found.empty())
+        found = hostAppFullPathsFromArrayOfApps(pathURLsForAppsViaFind(appExecutable), bundleID, version);
+    return found;
+}
+
+std::vector<std::string> PluginInstaller::editorsOfProbeFile(const std::string& probeFileName,
+                                                             const SDesktopEntries* entries)
+{
+    const size_t dot = probeFileName.rfind('.');
+    if (dot == std::string::npos)
+        return {};
+    std::optional<SDesktopEntries> read;
+    if (entries == nullptr)
+        entries = &read.emplace(readDesktopEntries());
+    const std::string glob = "*." + Lower(probeFileName.substr(dot + 1));
+    std::set<std::string> types;
+    for (const auto& [type, pattern] : entries->globs)
+    {
+        if (pattern == glob)
+            types.insert(type);
+    }
+    std::vector<std::string> programs;
+    if (types.empty())
+        return programs;
+    std::set<std::string> seenPrograms;
+    for (const SDesktopEntries::SEntry& entry : entries->entries)
+    {
+        if (!ListsAny(entry.mimeTypes, types))
+            continue;
+        const std::string program = ResolveProgram(entry.exec);
+        if (!program.empty() && seenPrograms.insert(program).second)
+            programs.push_back(program);
     }
     return programs;
 }
 
 std::vector<std::string> PluginInstaller::pathURLsForAppsEditingExtension(const std::string& extension,
-                                                                          const std::string& helpersFolder)
+                                                                          const std::string& helpersFolder,
+                                                                          const SDesktopEntries* entries)
 {
     const std::string probe = "test." + extension;
     auto viaHelper = [&]() -> std::optional<std::string>
@@ -331,7 +342,7 @@ std::vector<std::string> PluginInstaller::pathURLsForAppsEditingExtension(const 
     auto direct = [&]() -> std::optional<std::string>
     {
         std::string lines;
-        for (const std::string& program : editorsOfProbeFile(probe))
+        for (const std::string& program : editorsOfProbeFile(probe, entries))
             lines += program + "\n";
         return lines;
     };

@@ -311,6 +311,7 @@ bool CompareUtils::subPathFileSizesEqualAtPath(const std::string& first, const s
     // (what lies below a hidden folder still counts).
     auto list = [](const std::string& root, std::vector<std::string>& out)
     {
+        const std::string prefix = !root.empty() && root.back() == '/' ? root : root + "/";
         std::error_code walkError;
         fs::recursive_directory_iterator walk(root, walkError), end;
         if (walkError)
@@ -322,7 +323,9 @@ bool CompareUtils::subPathFileSizesEqualAtPath(const std::string& first, const s
             const fs::path& entry = walk->path();
             if (entry.filename().string().rfind('.', 0) == 0)
                 continue;
-            out.push_back(fs::relative(entry, root, walkError).string());
+            // Below root by construction; a string cut, since relative()
+            // would resolve every component through the disk.
+            out.push_back(entry.string().substr(prefix.size()));
         }
         return !walkError;
     };

@@ -14,6 +14,7 @@
 #include "DialogSuppressionUtils.h"
 #include "GLocalizedStrings.h"
 #include "GQtAlertPresenter.h"
+#include "GQtLocalizedStrings.h"
 #include "PluginWindowController.h"
 #include "UiQtXvfb.h"
 
@@ -55,6 +56,7 @@ TEST(PluginManagerScreenshotTest, ManagerOfferAndCleaner)
     char name[] = "PluginManagerScreenshotTest";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
+    ASSERT_TRUE(GQtLocalizedStrings::Install(FM_UI_TRANSLATIONS));
 
     PluginInstaller::SLocations locations;
     locations.resourcesFolder = FM_UI_INSTALLER_RESOURCES;
@@ -81,5 +83,6 @@ TEST(PluginManagerScreenshotTest, ManagerOfferAndCleaner)
     for (const char* file : {"manager.png", "offer.png", "cleaner.png"})
         EXPECT_FALSE(QImage(Picture(file)).isNull()) << file;
     controller.doneButtonPressed();
+    GLocalizedStrings::Install(nullptr);
 }
 }  // namespace
