@@ -142,13 +142,9 @@ std::string ResolveLinks(const std::string& strPath)
 }
 
 // The cached lookups share one procedure; each has its own cache and lock.
-// A cache answers only for the base it was made from: a child that took on
-// another account's HOME (the installer's work as the invoking user) must not
-// see the parent's folders.
 struct SFolderCache
 {
     GMutex mutex;
-    std::string base;
     GFileSystemSpec folder;
 };
 
@@ -157,7 +153,7 @@ TUInt32 CachedLookup(SFolderCache& cache, const std::string& strBase, const char
 {
     GScopedLock lock(cache.mutex, true, nullptr);
     CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
-    if (cache.folder != GFileSystemSpec::GetEmptyFileSpec() && cache.base == strBase) {
+    if (cache.folder != GFileSystemSpec::GetEmptyFileSpec()) {
         outDir = cache.folder;
         return 0;
     }
@@ -173,7 +169,6 @@ TUInt32 CachedLookup(SFolderCache& cache, const std::string& strBase, const char
     }
     GFileSystemSpec found;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, found.SetFullPath(dir));
-    cache.base = strBase;
     cache.folder = found;
     outDir = cache.folder;
     return 0;
