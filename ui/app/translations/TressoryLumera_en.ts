@@ -280,6 +280,70 @@
         <translation>Preview not available</translation>
     </message>
     <message>
+        <source>PluginInstallAuthorization</source>
+        <translation>Tressory Lumera wants to install its plug-ins.</translation>
+    </message>
+    <message>
+        <source>FontManagementSDKInstallFailedTitle</source>
+        <translation>A component could not be installed.</translation>
+    </message>
+    <message>
+        <source>FontManagementSDKInstallFailedMessage</source>
+        <translation>Tressory Lumera could not install {0}. Check that the folder belongs to you and can be written, then install again from the Plug-in Manager.</translation>
+    </message>
+    <message>
+        <source>Application Not Found</source>
+        <translation>Application Not Found</translation>
+    </message>
+    <message>
+        <source>HostAppsLaunchedErrorMsgText</source>
+        <translation>Restart the applications whose plug-ins changed.</translation>
+    </message>
+    <message>
+        <source>HostAppsLaunchedErrorInfoText</source>
+        <translation>An application whose plug-in was installed is still running. Quit it and open it again to load the plug-in.</translation>
+    </message>
+    <message>
+        <source>InstallEllipsis</source>
+        <translation>Install…</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>InstallPlugInMesssageText</source>
+        <translation>Tressory Lumera can install or update the plug-ins for your applications. Install them now?</translation>
+    </message>
+    <message>
+        <source>InstallSDKMesssageText</source>
+        <translation>Tressory Lumera must install or update the components it needs. Install them now?</translation>
+    </message>
+    <message>
+        <source>CacheCleanerPrimary</source>
+        <translation>Clean the font caches?</translation>
+    </message>
+    <message>
+        <source>CacheCleanerMessage</source>
+        <translation>Tressory Lumera removes the font caches of your account and has fontconfig build them again. Applications that are running keep their old caches until you quit them and open them again; the computer need not restart.</translation>
+    </message>
+    <message>
+        <source>CacheCleanerRestartButton</source>
+        <translation>Clean Caches</translation>
+    </message>
+    <message>
+        <source>CacheCleanerLearnButton</source>
+        <translation>Learn More…</translation>
+    </message>
+    <message>
+        <source>CacheCleanerURL</source>
+        <translation>https://help.corvanta.com/tressory-lumera/font-cache-cleaner</translation>
+    </message>
+    <message>
+        <source>CacheCleanerAuthorization</source>
+        <translation>Tressory Lumera wants to clean the font caches.</translation>
+    </message>
+    <message>
         <source>TressoryLumeraWindowTitleOnlineFormat</source>
         <translation>Tressory Lumera — %1</translation>
     </message>

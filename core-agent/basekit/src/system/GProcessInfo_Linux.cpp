@@ -5,9 +5,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +13,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFileSystem.h"
+#include "GPropertyList.h"
 #include "GScopedManagedMemory.h"
 #include "GStringUtils.h"
 
@@ -121,43 +119,6 @@ std::string ReadExecutablePath(TUInt32 pid)
     return first;
 }
 
-// The text of the <string> that follows <key>strKey</key> in a property
-// list's top dictionary.
-bool ReadPlistString(const std::string& strPlistPath, const std::string& strKey,
-                     std::string& strValue)
-{
-    xmlDocPtr doc = xmlReadFile(strPlistPath.c_str(), nullptr, XML_PARSE_NONET);
-    if (doc == nullptr)
-        return false;
-    bool found = false;
-    xmlNodePtr root = xmlDocGetRootElement(doc);
-    xmlNodePtr dict = root ? root->children : nullptr;
-    while (dict && !(dict->type == XML_ELEMENT_NODE && xmlStrcmp(dict->name, BAD_CAST "dict") == 0))
-        dict = dict->next;
-    for (xmlNodePtr node = dict ? dict->children : nullptr; node && !found; node = node->next)
-    {
-        if (node->type != XML_ELEMENT_NODE || xmlStrcmp(node->name, BAD_CAST "key") != 0)
-            continue;
-        xmlChar* keyText = xmlNodeGetContent(node);
-        const bool match = keyText && strKey == reinterpret_cast<const char*>(keyText);
-        xmlFree(keyText);
-        if (!match)
-            continue;
-        xmlNodePtr value = node->next;
-        while (value && value->type != XML_ELEMENT_NODE)
-            value = value->next;
-        if (value && xmlStrcmp(value->name, BAD_CAST "string") == 0)
-        {
-            xmlChar* text = xmlNodeGetContent(value);
-            strValue = text ? reinterpret_cast<const char*>(text) : "";
-            xmlFree(text);
-            found = true;
-        }
-        break;
-    }
-    xmlFreeDoc(doc);
-    return found;
-}
 } // namespace
 
 TUInt32 GProcessInfo::OSGetCurrentProcessName(std::string& strName)
@@ -291,7 +252,7 @@ TUInt32 GProcessInfo::OSGetStringValueFromVersionResource(const GFileSystemSpec&
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kNotSupported);
     }
     std::string value;
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !ReadPlistString(plist.GetFullPath(), key, value),
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !GPropertyList::ReadRootString(plist.GetFullPath(), key, value),
              CoreErrorCodes::kNotFound);
     strValue = value;
     return CoreErrorCodes::kSuccess;
