@@ -239,7 +239,7 @@ void PasteboardController::templateClicked(const std::string& identifier)
         remembered = std::make_shared<TFontMap>();
     mFontInfoByIdentifier = remembered;
 
-    mView->loadURL(PercentEscape("file://" + *picker + "/../" + fileName));
+    mView->loadURL("file://" + PercentEscape(*picker + "/../" + fileName));
     const auto selected = mSelectedIdentifierByTemplate.find(identifier);
     mCanPrint = true;
     setControlsVisible(true);

@@ -6,6 +6,7 @@
 
 #include "BridgeTestSupport.h"
 #include "CoreErrorCodes.h"
+#include "GOrchidraDataFacade.h"
 
 namespace
 {
@@ -33,9 +34,19 @@ TEST_F(TemplatesTest, AnUnknownTemplateGivesAnEmptyDictionaryAndNotFound)
     const GDictionaryPtr description = mController->getPasteboardTemplateForIdentifier("no-such-template", &error);
     ASSERT_TRUE(description);
     EXPECT_EQ(0u, description->Count());
-    ASSERT_TRUE(error);
-    EXPECT_EQ(CoreErrorCodes::kNotFound, error->code);
+    // The code is one the user is never told of: no error object, no alert.
+    EXPECT_FALSE(error);
     EXPECT_TRUE(mAlerts->Shown().empty());
+    // The facade's answer under the same guard.
+    std::string file, category, title, selection;
+    std::map<std::string, std::string> elements;
+    EXPECT_EQ(CoreErrorCodes::kNotFound, mController->withDataFacade(
+                                             [&](GOrchidraDataFacade& data)
+                                             {
+                                                 return data.GetPastebordTemplateForIdentifier("no-such-template", "",
+                                                                                               file, category, title,
+                                                                                               elements, selection);
+                                             }));
 }
 
 TEST_F(TemplatesTest, ATemplateIsDescribedInTheInterfacesLanguage)

@@ -51,7 +51,8 @@ TEST(ShippedTemplatesTest, EveryManifestIsValidAndEveryPageHoldsItsElements)
             GPasteboardTemplateEngine::STemplate parsed;
             std::string reason;
             const std::string text = ReadText(manifest.GetFullPath());
-            ASSERT_LE(text.size(), GPasteboardTemplateEngine::kMaxManifestBytes) << manifest.GetFullPath();
+            ASSERT_LE(text.size(), static_cast<size_t>(GPasteboardTemplateEngine::kMaxManifestBytes))
+                << manifest.GetFullPath();
             ASSERT_TRUE(GPasteboardTemplateEngine::ParseManifest(text, parsed, reason))
                 << manifest.GetFullPath() << ": " << reason;
             EXPECT_TRUE(ids.insert(parsed.identifier).second) << parsed.identifier;
