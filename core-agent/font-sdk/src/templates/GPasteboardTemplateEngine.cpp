@@ -88,6 +88,55 @@ bool SplitPickerTemplate(const std::string& text, std::array<std::string, kPicke
     return true;
 }
 
+// The template folders of the base folder (the walk reports the base
+// folder first, then its items with their kinds, so no stat per item).
+struct SFolderCollector : public GEnumFolderContentsCallback
+{
+    bool baseSeen = false;
+    std::vector<GFileSystemSpec> folders;
+    bool OnFileFound(const GFileSystemSpec&) override { return true; }
+    bool OnFolderFound(const GFileSystemSpec& folder, bool& skip) override
+    {
+        if (!baseSeen)
+        {
+            baseSeen = true;
+            return true;
+        }
+        skip = true;
+        folders.push_back(folder);
+        return true;
+    }
+};
+
+enum EManifestRead
+{
+    kManifest_Read,
+    kManifest_None,
+    kManifest_Unreadable
+};
+
+// The manifest of the language, else the English one: one open for each
+// file tried, the size checked on the open file before it is read.
+EManifestRead ReadManifest(const GFileSystemSpec& folder, const std::string& language, GFileSystemSpec& manifest,
+                           std::string& text)
+{
+    for (const std::string& tried : {language, std::string(kFallbackLanguage)})
+    {
+        manifest = folder;
+        manifest.AppendPathComponent(ManifestName(tried));
+        GFile file;
+        const TUInt32 opened = file.Open(manifest, GFile::eRead | GFile::eBinary);
+        if (opened == GFileSystem::kFileNotFound)
+            continue;
+        TUInt64 size = 0;
+        if (opened != 0 || file.GetFileSize(size) != 0 || size > GPasteboardTemplateEngine::kMaxManifestBytes ||
+            file.Read(text) != 0)
+            return kManifest_Unreadable;
+        return kManifest_Read;
+    }
+    return kManifest_None;
+}
+
 struct SPlaceholders
 {
     const std::string* category = nullptr;
@@ -223,14 +272,9 @@ TUInt32 GPasteboardTemplateEngine::ParseManifests(const std::string& languageCod
 {
     mTemplates.clear();
     mCategories.clear();
-    std::vector<GFileSystemSpec> items;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::GetFolderContents(baseFolder, false, items));
-    std::vector<GFileSystemSpec> folders;
-    for (const GFileSystemSpec& item : items)
-    {
-        if (GFileSystem::OSDoesDirectoryExist(item))
-            folders.push_back(item);
-    }
+    SFolderCollector collector;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSEnumFolderContents(baseFolder, collector, false));
+    std::vector<GFileSystemSpec>& folders = collector.folders;
     std::sort(folders.begin(), folders.end(),
               [](const GFileSystemSpec& a, const GFileSystemSpec& b)
               { return a.GetLastPathComponent() < b.GetLastPathComponent(); });
@@ -239,26 +283,16 @@ TUInt32 GPasteboardTemplateEngine::ParseManifests(const std::string& languageCod
     GLogger& logger = GLogger::GetSharedInstance();
     for (const GFileSystemSpec& folder : folders)
     {
-        GFileSystemSpec manifest(folder);
-        manifest.AppendPathComponent(ManifestName(usableLanguage ? languageCode : kFallbackLanguage));
-        if (!GFileSystem::OSDoesFileExist(manifest))
-        {
-            manifest = folder;
-            manifest.AppendPathComponent(ManifestName(kFallbackLanguage));
-            if (!GFileSystem::OSDoesFileExist(manifest))
-                continue;
-        }
-        TUInt64 size = 0;
-        if (GFileSystem::OSGetFileSize(manifest, size) != 0 || size > kMaxManifestBytes)
+        GFileSystemSpec manifest;
+        std::string text;
+        const EManifestRead read =
+            ReadManifest(folder, usableLanguage ? languageCode : kFallbackLanguage, manifest, text);
+        if (read == kManifest_None)
+            continue;
+        if (read == kManifest_Unreadable)
         {
             logger.LogWarning(kLogId, "Skipping template manifest '%s': unreadable or larger than %llu bytes",
                               manifest.GetFullPath().c_str(), static_cast<unsigned long long>(kMaxManifestBytes));
-            continue;
-        }
-        std::string text;
-        if (GFile::Read(manifest, text) != 0)
-        {
-            logger.LogWarning(kLogId, "Skipping template manifest '%s': unreadable", manifest.GetFullPath().c_str());
             continue;
         }
         STemplate templ;
@@ -323,7 +357,12 @@ TUInt32 GPasteboardTemplateEngine::WritePickerFileFromTemplate(const std::string
         AppendFilled(parts[kSectionFooter], section, page);
     }
     AppendFilled(parts[kPageFooter], SPlaceholders(), page);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GDurableFile::WriteFile(resultFile, page));
+    // Made again by every facade, so no sync: only the rename's
+    // all-or-nothing matters to the page's reader.
+    GDurableFile file;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Create(resultFile));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Write(page.data(), page.size()));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Commit(GDurableFile::kReplace, GDurableFile::kSyncNever));
     return CoreErrorCodes::kSuccess;
 }
 
