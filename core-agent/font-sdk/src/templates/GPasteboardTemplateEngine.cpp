@@ -116,7 +116,7 @@ enum EManifestRead
 };
 
 // The manifest of the language, else the English one: one open for each
-// file tried, the size checked on the open file before it is read.
+// file tried, read no further than one byte past the bound.
 EManifestRead ReadManifest(const GFileSystemSpec& folder, const std::string& language, GFileSystemSpec& manifest,
                            std::string& text)
 {
@@ -128,10 +128,13 @@ EManifestRead ReadManifest(const GFileSystemSpec& folder, const std::string& lan
         const TUInt32 opened = file.Open(manifest, GFile::eRead | GFile::eBinary);
         if (opened == GFileSystem::kFileNotFound)
             continue;
-        TUInt64 size = 0;
-        if (opened != 0 || file.GetFileSize(size) != 0 || size > GPasteboardTemplateEngine::kMaxManifestBytes ||
-            file.Read(text) != 0)
+        // One byte past the bound tells a manifest too large, without a
+        // seek for its size.
+        std::vector<TByte> bytes;
+        if (opened != 0 || file.Read(GPasteboardTemplateEngine::kMaxManifestBytes + 1, bytes) != 0 ||
+            bytes.size() > GPasteboardTemplateEngine::kMaxManifestBytes)
             return kManifest_Unreadable;
+        text.assign(bytes.begin(), bytes.end());
         return kManifest_Read;
     }
     return kManifest_None;
