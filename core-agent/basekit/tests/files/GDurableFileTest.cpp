@@ -132,7 +132,9 @@ TEST(GDurableFileTest, EachSyncModeSyncsOnlyWhereItSays)
     {
         ::remove(target.GetFullPath().c_str());
         if (c.targetExists)
+        {
             ASSERT_EQ(0u, GDurableFile::WriteFile(target, std::string("old")));
+        }
         FmFaultArm(kFmFaultSync, 0, EIO, folder);
         GDurableFile file;
         ASSERT_EQ(0u, file.Create(target)) << c.name;
