@@ -280,6 +280,102 @@
         <translation>Preview not available</translation>
     </message>
     <message>
+        <source>PasteboardLanguageCode</source>
+        <translation>en</translation>
+    </message>
+    <message>
+        <source>ErrorLoadingPasteboardPicker</source>
+        <translation>The sample templates could not be loaded.</translation>
+    </message>
+    <message>
+        <source>ErrorLoadingPasteboardTemplate</source>
+        <translation>This sample template could not be loaded.</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Font:</source>
+        <translation>Font:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>Foundry:</source>
+        <translation>Foundry:</translation>
+    </message>
+    <message>
+        <source>Class:</source>
+        <translation>Class:</translation>
+    </message>
+    <message>
+        <source>Family:</source>
+        <translation>Family:</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>PasteboardDefaultFormat</source>
+        <translation>{0} ({1})</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>NA</source>
+        <translation>NA</translation>
+    </message>
+    <message>
+        <source>SomeFontsCouldNotBeAddedToNewSet</source>
+        <translation>Some fonts could not be added to the new set.</translation>
+    </message>
+    <message>
+        <source>SomeFontsInPasteboardCannotBeCopiedLibrary</source>
+        <translation>Some fonts of this template belong to a library whose fonts cannot be copied into the current library.</translation>
+    </message>
+    <message>
+        <source>PasteboardPrintBackground</source>
+        <translation>Background: {0}</translation>
+    </message>
+    <message>
+        <source>PasteboardPrintText</source>
+        <translation>Text: {0}</translation>
+    </message>
+    <message>
+        <source>PasteboardPrintDate</source>
+        <translation>Printed: {0}</translation>
+    </message>
+    <message>
+        <source>PasteboardBack</source>
+        <translation>Templates</translation>
+    </message>
+    <message>
+        <source>PasteboardInfo</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>PasteboardActions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>PasteboardPrint</source>
+        <translation>Print…</translation>
+    </message>
+    <message>
+        <source>PasteboardSaveAsSet</source>
+        <translation>Save Fonts as Set</translation>
+    </message>
+    <message>
+        <source>PasteboardSelectATemplate</source>
+        <translation>Select a template</translation>
+    </message>
+    <message>
         <source>PluginInstallAuthorization</source>
         <translation>Tressory Lumera wants to install its plug-ins.</translation>
     </message>

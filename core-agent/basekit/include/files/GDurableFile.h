@@ -47,9 +47,12 @@ public:
     enum ESync
     {
         kSyncAlways,       // the file and its folder are synced
-        kSyncWhenReplacing // only when a file is replaced: for bulk writers
-                           // (extraction) whose new files lose nothing on a
-                           // crash, as their source is still there
+        kSyncWhenReplacing, // only when a file is replaced: for bulk writers
+                            // (extraction) whose new files lose nothing on a
+                            // crash, as their source is still there
+        kSyncNever          // never: for files made again at each start (a
+                            // generated page), where only the rename's
+                            // all-or-nothing matters
     };
 
     GDurableFile();

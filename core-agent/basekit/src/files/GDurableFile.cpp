@@ -274,7 +274,8 @@ TUInt32 GDurableFile::Commit(EPlacement ePlacement, ESync eSync)
     CHK_COND(kLevel, kLogId, mFd < 0, CoreErrorCodes::kInvalidParam);
     struct stat existing;
     const bool bSync = eSync == kSyncAlways ||
-                       ::fstatat(mFolderFd, mTargetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+                       (eSync == kSyncWhenReplacing &&
+                        ::fstatat(mFolderFd, mTargetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0);
     int err = bSync ? SyncFile(mFd) : 0;
     const char* step = "Syncing";
     if (err == 0)

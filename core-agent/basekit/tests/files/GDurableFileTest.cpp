@@ -111,6 +111,41 @@ TEST(GDurableFileTest, EveryInjectedFaultFailsTheWriteAndKeepsTheOldContent)
     }
 }
 
+TEST(GDurableFileTest, EachSyncModeSyncsOnlyWhereItSays)
+{
+    const std::string folder = FmTestMakeTempFolder("durable-sync-modes");
+    const GFileSystemSpec target(folder + "/picker.html");
+    struct SCase
+    {
+        const char* name;
+        GDurableFile::ESync sync;
+        bool targetExists;
+        bool syncs;
+    };
+    const SCase cases[] = {
+        {"always, new file", GDurableFile::kSyncAlways, false, true},
+        {"when replacing, new file", GDurableFile::kSyncWhenReplacing, false, false},
+        {"when replacing, replaced file", GDurableFile::kSyncWhenReplacing, true, true},
+        {"never, replaced file", GDurableFile::kSyncNever, true, false},
+    };
+    for (const SCase& c : cases)
+    {
+        ::remove(target.GetFullPath().c_str());
+        if (c.targetExists)
+        {
+            ASSERT_EQ(0u, GDurableFile::WriteFile(target, std::string("old")));
+        }
+        FmFaultArm(kFmFaultSync, 0, EIO, folder);
+        GDurableFile file;
+        ASSERT_EQ(0u, file.Create(target)) << c.name;
+        ASSERT_EQ(0u, file.Write("new page", 8)) << c.name;
+        ASSERT_EQ(0u, file.Commit(GDurableFile::kReplace, c.sync)) << c.name;
+        EXPECT_EQ(c.syncs, FmFaultDisarm() > 0) << c.name;
+        EXPECT_EQ("new page", ReadAll(target.GetFullPath())) << c.name;
+        EXPECT_EQ(std::vector<std::string>{"picker.html"}, FmTestFolderNames(folder)) << c.name;
+    }
+}
+
 TEST(GDurableFileTest, StaleTemporariesGoAndLiveOnesStay)
 {
     const std::string folder = FmTestMakeTempFolder("durable-stale");

@@ -33,6 +33,7 @@
 #include "GOrchidraConfig.h"
 #include "GOrchidraSdk.h"
 #include "GOrchidraSubFacade.h"
+#include "GPasteboardTemplateEngine.h"
 #include "GSqliteQuery.h"
 #include "GTypes.h"
 
@@ -331,8 +332,8 @@ public:
     virtual void SetPasteboardFilesCopied(bool copied);
     virtual bool GetPasteboardPickerGenerated();
     virtual void SetPasteboardPickerGenerated(bool generated);
-    // The resources folder of the application bundle that holds the running
-    // executable.
+    // The program's resources: on Linux the folder "<executable name>-resources"
+    // beside the running executable.
     virtual TUInt32 GetAppResourcesDirectory(GFileSystemSpec& folder);
 
     // Sent without a proxy; the agent records the click.
@@ -340,6 +341,17 @@ public:
     // Once per facade (after a success): the bundle's templates replace the
     // writable copies.
     TUInt32 CopyPasteboardFiles();
+    // The picker page in the writable template folder, written once per
+    // facade (after a success) in the language of the first call: later calls
+    // get that page whatever language they name.
+    TUInt32 GetPasteboardPickerFilePath(const std::string& languageCode, std::string& pickerPath);
+    // The template of the identifier in the language; filePath is relative to
+    // the writable template folder. CoreErrorCodes::kNotFound for an
+    // identifier no manifest of the language holds.
+    TUInt32 GetPastebordTemplateForIdentifier(const std::string& identifer, const std::string& languageCode,
+                                              std::string& filePath, std::string& category, std::string& title,
+                                              std::map<std::string, std::string>& elements,
+                                              std::string& defaultSelection);
     TUInt32 GetDoesWorkgroupContainTemporaryFonts(TUInt32 workgroupID, bool& contains);
     TUInt32 GetDoSetsContainTemporaryFonts(const TIdVector& setIDs, bool& contains);
     // An empty list searches every font.
@@ -364,4 +376,5 @@ private:
     bool mPasteboardFilesCopied;
     bool mPasteboardPickerGenerated;
     boost::shared_ptr<GVaultArchiver> mVaultArchiver;
+    GPasteboardTemplateEngine mPasteboardTemplateEngine;
 };

@@ -16,9 +16,13 @@ typedef GOrchidraDataFacadeConstants C;
 
 namespace
 {
-// The resources folder inside an application bundle.
-const char* const kBundleContentsFolder = "Contents";
-const char* const kBundleResourcesFolder = "Resources";
+// A program's resources lie beside it in "<executable name>-resources"; there
+// is no bundle to walk out of on Linux.
+const char* const kResourcesFolderSuffix = "-resources";
+// The picker page's template and the page made from it, in the writable
+// template folder.
+const char* const kPickerTemplateFile = "picker-template.html";
+const char* const kPickerFile = "picker.html";
 
 GOrchidraPreferences& Preferences()
 {
@@ -108,10 +112,10 @@ TUInt32 GOrchidraDataFacade::GetAppResourcesDirectory(GFileSystemSpec& folder)
 {
     GFileSystemSpec executable;
     CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GProcessInfo::OSGetCurrentProcessPath(executable));
-    // The executable's name and the two folders above it lead out of the
-    // bundle's executable folder.
-    executable.RemoveLastPathComponent().RemoveLastPathComponent().RemoveLastPathComponent();
-    executable.AppendPathComponent(kBundleContentsFolder).AppendPathComponent(kBundleResourcesFolder);
+    const std::string name = executable.GetLastPathComponent();
+    CHK_COND(GLogger::kLoggingLevel_Error, kDataFacadeLogId, name.empty(), CoreErrorCodes::kInvalidParam);
+    executable.RemoveLastPathComponent();
+    executable.AppendPathComponent(name + kResourcesFolderSuffix);
     folder = executable;
     return CoreErrorCodes::kSuccess;
 }
@@ -136,6 +140,11 @@ TUInt32 GOrchidraDataFacade::CopyPasteboardFiles()
     source.AppendPathComponent(GOrchidraConfig::GetPreviewTemplatesFolder());
     GFileSystemSpec target;
     CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GetPasteboardTemplateDirectory(target));
+    // On the first run the writable folder and its parents do not exist yet.
+    if (!GFileSystem::OSDoesDirectoryExist(target))
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GFileSystem::OSCreateDirectory(target, true));
+    }
     std::vector<GFileSystemSpec> items;
     CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GFileSystem::GetFolderContents(source, true, items));
     for (const GFileSystemSpec& item : items)
@@ -161,6 +170,40 @@ TUInt32 GOrchidraDataFacade::CopyPasteboardFiles()
         CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GFileSystem::OSCopyFile(item, copyFolder));
     }
     mPasteboardFilesCopied = true;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraDataFacade::GetPasteboardPickerFilePath(const std::string& languageCode, std::string& pickerPath)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, CopyPasteboardFiles());
+    GFileSystemSpec folder;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GetPasteboardTemplateDirectory(folder));
+    GFileSystemSpec picker(folder);
+    picker.AppendPathComponent(kPickerFile);
+    if (!mPasteboardPickerGenerated)
+    {
+        GFileSystemSpec pickerTemplate(folder);
+        pickerTemplate.AppendPathComponent(kPickerTemplateFile);
+        CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+                mPasteboardTemplateEngine.WritePickerFileFromTemplate(languageCode, folder, pickerTemplate, picker));
+        mPasteboardPickerGenerated = true;
+    }
+    pickerPath = picker.GetFullPath();
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GOrchidraDataFacade::GetPastebordTemplateForIdentifier(const std::string& identifer,
+                                                               const std::string& languageCode, std::string& filePath,
+                                                               std::string& category, std::string& title,
+                                                               std::map<std::string, std::string>& elements,
+                                                               std::string& defaultSelection)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, CopyPasteboardFiles());
+    GFileSystemSpec folder;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, GetPasteboardTemplateDirectory(folder));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId,
+            mPasteboardTemplateEngine.GetTemplateForIdentifier(identifer, languageCode, folder, filePath, category,
+                                                               title, elements, defaultSelection));
     return CoreErrorCodes::kSuccess;
 }
 

@@ -633,6 +633,22 @@ public:
     // The controller's query (null after prepareToBeDeallocated).
     GKinseekerQuery* kinseekerQuery() const { return mKinseekerQuery.get(); }
 
+    // ---- Sample templates (CoreAgentControllerTemplates.cpp) ----
+    // The keys of a template's dictionary; readers use the texts, the file
+    // name's misspelt one included.
+    static const char* const kPasteboardTemplateFilename;  // "kPasteboardTemplateFileame"
+    static const char* const kPasteboardTemplateCategory;  // "kPasteboardTemplateCategory"
+    static const char* const kPasteboardTemplateTitle;     // "kPasteboardTemplateTitle"
+    static const char* const kPasteboardDefaultSelection;  // "kPasteboardDefaultSelection"
+    static const char* const kPasteboardElements;          // dictionary: element id to name
+    // The templates' language: "PasteboardLanguageCode" of the default table.
+    static std::string pasteboardLanguageCode();
+    // The picker page's path, or nullopt with the code in error (when given).
+    std::optional<std::string> getPasteboardPickerFilePath(TError* error);
+    // The template's dictionary; on failure an empty one, the code in error
+    // (CoreErrorCodes::kNotFound for an identifier no manifest holds).
+    GDictionaryPtr getPasteboardTemplateForIdentifier(const std::string& identifier, TError* error);
+
     // ---- Font repair (CoreAgentControllerRepair.cpp) ----
     // Main thread; YES when the last agent request made was started (its
     // operation is then queued). With autorepairOthers the new file's folder

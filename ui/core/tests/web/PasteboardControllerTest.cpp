@@ -1,0 +1,549 @@
+// The sample-template view against a recording page and host: the picker
+// and template states, the splash flag, reloading a template with its
+// fonts, a broken template, colours, holds on preview activations, deleted
+// fonts, font descriptions, save-as-set and the print sections.
+
+#include <gtest/gtest.h>
+
+#include "PasteboardController.h"
+#include "PreviewActivationManager.h"
+#include "ProxyCacheController.h"
+#include "UiTestSupport.h"
+#include "GUserDefaults.h"
+#include "WebTestSupport.h"
+
+using namespace WebFakes;
+
+namespace
+{
+const SColorComponents kBlack{0, 0, 0, 1};
+const SColorComponents kWhite{1, 1, 1, 1};
+
+class PasteboardControllerTest : public UiServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        UiServicesTest::SetUp();
+        (void)GUserDefaults::Standard().SetBool(PasteboardController::kSplashScreenShownKey, false);
+        mSource = std::make_shared<FakeTemplateSource>();
+        mSource->Add("letter", "letter/index.html", "Stationery", "Letter", "company",
+                     {{"company", "Company"}, {"body", "Body"}, {"signature", "Signature"}});
+        mSource->Add("poster", "poster/index.html", "Posters", "Poster", "headline", {{"headline", "Headline"}});
+        mSource->Add("nofile", "", "Broken", "No file", "x", {{"x", "X"}});
+        mBridge = std::make_shared<FakeActivationBridge>();
+        mActivations = PreviewActivationManager::create(mBridge);
+        mController = PasteboardController::create(mSource, mActivations, &mHost, &mView);
+        // The configuration passes its colours on, as in the app.
+        mHost.onText = [this](const SColorComponents& c) { mController->setForegroundColor(c); };
+        mHost.onBackground = [this](const SColorComponents& c) { mController->setBackgroundColor(c); };
+        mView.page["getTextSizeForIdentifier"] = [](const std::vector<GDictValue>&) { return GDictValue::Double(18); };
+        mView.page["getFontForIdentifier"] = [](const std::vector<GDictValue>&)
+        { return GDictValue::String("Nimbus Roman"); };
+        mStrings->Set("Localizable", "PasteboardDefaultFormat", "{0} ({1})");
+        mStrings->Set("Localizable", "Default", "Default");
+    }
+    void TearDown() override
+    {
+        mController->prepareToBeDeallocated();
+        mController.reset();
+        mActivations->prepareToBeDeallocated();
+        UiServicesTest::TearDown();
+    }
+
+    void Pick(const std::shared_ptr<FontProxy>& font)
+    {
+        GNotification notification;
+        notification.name = ProxyCacheController::kFontSelectedNotification;
+        notification.sender = mHost.window();
+        notification.userInfo = GDictionary::Make();
+        notification.userInfo->Set(ProxyCacheController::kFontsArrayKey, GDictValue::Array({GDictValue::Object(font)}));
+        GNotificationCenter::Default().Post(notification);
+    }
+    void Size(double size)
+    {
+        GNotification notification;
+        notification.name = PasteboardController::kPreviewTextSizeChangedNotification;
+        notification.userInfo = GDictionary::Make();
+        notification.userInfo->Set(PasteboardController::kCurrentPreviewSizeKey, GDictValue::Double(size));
+        GNotificationCenter::Default().Post(notification);
+    }
+    void Delete(std::vector<TUInt32> ids)
+    {
+        GNotification notification;
+        notification.name = PreviewActivationManager::kNotification_FontsDeleted;
+        // Not the bridge's: the activation cache keeps its records, so the
+        // holds given back can be counted.
+        notification.sender = nullptr;
+        notification.userInfo = GDictionary::Make();
+        std::vector<GDictValue> values;
+        for (const TUInt32 id : ids)
+            values.push_back(GDictValue::UInt32(id));
+        notification.userInfo->Set(PreviewActivationManager::kFontsDeletedNotificationKey, GDictValue::Array(values));
+        GNotificationCenter::Default().Post(notification);
+    }
+    // Selects the element as a click in the page does, with its answers.
+    void Click(const std::string& element)
+    {
+        mController->elementClicked(element);
+        mMainThread->RunPending();
+    }
+    bool Held(TUInt32 id)
+    {
+        const auto info = mActivations->activatedInfo(id);
+        return info && info->isUsedInPasteboard();
+    }
+    std::string LastApplied(const std::string& element)
+    {
+        std::string family;
+        for (const SPageCall& call : mView.Named("applyFontToIdentifier"))
+            if (*call.arguments[2].GetString() == element)
+                family = *call.arguments[0].GetString() + "|" + *call.arguments[1].GetString();
+        return family;
+    }
+
+    FakeWebView mView;
+    FakeHost mHost;
+    std::shared_ptr<FakeTemplateSource> mSource;
+    std::shared_ptr<FakeActivationBridge> mBridge;
+    std::shared_ptr<PreviewActivationManager> mActivations;
+    std::shared_ptr<PasteboardController> mController;
+};
+}  // namespace
+
+TEST_F(PasteboardControllerTest, ThePickerComesFirstWithTheColourAndSizeControlsHidden)
+{
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    EXPECT_EQ(1, mHost.cancels);
+    EXPECT_TRUE(mView.containerVisible);
+    EXPECT_TRUE(mView.scriptObject);
+    ASSERT_EQ(1u, mView.loads.size());
+    EXPECT_EQ("file:///templates/picker.html", mView.loads[0]);
+    EXPECT_TRUE(mView.prompt);
+    EXPECT_FALSE(mView.controls);
+    EXPECT_EQ(std::optional<bool>(false), mHost.colorAndSizeControls);
+    EXPECT_FALSE(mController->canPrint());
+    EXPECT_FALSE(mController->templateIdentifier());
+    EXPECT_FALSE(mController->menuState().printEnabled);
+    EXPECT_FALSE(mController->menuState().saveAsSetEnabled);
+    // The configuration's default colours reach the page.
+    ASSERT_TRUE(mController->foregroundColor());
+    EXPECT_EQ(mHost.defaultTextColor(), *mController->foregroundColor());
+
+    // Another mode: no observing, controls and prompt hidden, the page
+    // loses the controller.
+    mController->showWithMode(0);
+    EXPECT_FALSE(mView.containerVisible);
+    EXPECT_FALSE(mView.prompt);
+    EXPECT_FALSE(mView.scriptObject);
+    EXPECT_FALSE(mController->isObserving());
+    mController->showWithMode(PasteboardController::kPreviewMode_Web);
+    EXPECT_TRUE(mView.containerVisible);
+}
+
+TEST_F(PasteboardControllerTest, TheSplashShowsOnTheFirstLoadOnly)
+{
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mController->webViewDidFinishLoad();
+    mController->templateClicked("letter");
+    mController->webViewDidFinishLoad();
+    mController->returnToPicker();
+    mController->webViewDidFinishLoad();
+    std::vector<std::string> splash;
+    for (const std::string& name : mView.Names())
+        if (name == "showSplashScreen" || name == "hideSplashScreen")
+            splash.push_back(name);
+    EXPECT_EQ((std::vector<std::string>{"showSplashScreen", "hideSplashScreen", "hideSplashScreen"}), splash);
+    EXPECT_TRUE(GUserDefaults::Standard().GetBool(PasteboardController::kSplashScreenShownKey, false));
+}
+
+TEST_F(PasteboardControllerTest, ALoadedTemplateIsSetUpInOrder)
+{
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mController->templateClicked("letter");
+    EXPECT_EQ("file:///templates/picker.html/../letter/index.html", mView.loads.back());
+    EXPECT_EQ("Stationery > Letter", mView.templateField);
+    EXPECT_TRUE(mView.controls);
+    EXPECT_FALSE(mView.prompt);
+    EXPECT_TRUE(mController->canPrint());
+    EXPECT_EQ(std::optional<std::string>("company"), mController->selectedIdentifier());
+    EXPECT_EQ(std::optional<bool>(true), mHost.colorAndSizeControls);
+    // A first template: black on white.
+    EXPECT_EQ(kBlack, mHost.textColors.back());
+    EXPECT_EQ(kWhite, mHost.backgroundColors.back());
+
+    mView.calls.clear();
+    mController->webViewDidFinishLoad();
+    const std::vector<std::string> expected = {"setBackgroundColor",
+                                               "setTextColor",
+                                               "<injection>",
+                                               "showSplashScreen",
+                                               "setIsMac",
+                                               "addPrintPage",
+                                               "setSelectButtonTitle",
+                                               "makeIdentifierSelectable",
+                                               "makeIdentifierSelectable",
+                                               "makeIdentifierSelectable",
+                                               "selectIdentifier",
+                                               "setPrintLabels"};
+    EXPECT_EQ(expected, mView.Names());
+    EXPECT_EQ("rgba(255, 255, 255, 1.00)", *mView.calls[0].arguments[0].GetString());
+    EXPECT_EQ(6u, mView.Named("setPrintLabels")[0].arguments.size());
+    // The controls are rebuilt a moment later.
+    mMainThread->Advance(PasteboardController::kRebuildDelayMs);
+    mMainThread->RunPending();
+    EXPECT_EQ("rebuildUIElements", mView.calls.back().name);
+    EXPECT_EQ(std::optional<std::string>("Company"), mController->elementNameForIdentifier("company"));
+    EXPECT_FALSE(mController->elementNameForIdentifier("nothing"));
+}
+
+TEST_F(PasteboardControllerTest, ABrokenTemplateShowsTheAlertAndChangesNothing)
+{
+    struct SCase
+    {
+        const char* name;
+        std::string identifier;
+        bool pickerFails;
+    };
+    const SCase cases[] = {
+        {"description without a file name", "nofile", false},
+        {"unknown template", "missing", false},
+        {"picker path failing", "letter", true},
+    };
+    for (const SCase& c : cases)
+    {
+        mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+        const size_t loads = mView.loads.size();
+        const size_t alerts = mAlerts->Shown().size();
+        if (c.pickerFails)
+            mSource->picker.reset();
+        mController->templateClicked(c.identifier);
+        EXPECT_EQ(loads, mView.loads.size()) << c.name;
+        ASSERT_EQ(alerts + 1, mAlerts->Shown().size()) << c.name;
+        EXPECT_EQ("ErrorLoadingPasteboardTemplate", mAlerts->Shown().back().alert.messageText) << c.name;
+        EXPECT_EQ(SAlert::kStyle_Critical, mAlerts->Shown().back().alert.style) << c.name;
+        EXPECT_FALSE(mController->templateIdentifier()) << c.name;
+        EXPECT_FALSE(mController->fontInfoByIdentifier()) << c.name;
+        EXPECT_FALSE(mController->canPrint()) << c.name;
+        EXPECT_TRUE(mView.prompt) << c.name;
+        mSource->picker = std::string("/templates/picker.html");
+    }
+    // Entering the mode again shows the picker, not the broken template.
+    mController->showWithMode(0);
+    const size_t alerts = mAlerts->Shown().size();
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    EXPECT_EQ(alerts, mAlerts->Shown().size());
+    EXPECT_EQ("file:///templates/picker.html", mView.loads.back());
+
+    // A picker that cannot be had: its own alert.
+    mSource->picker.reset();
+    mController->loadPicker();
+    EXPECT_EQ("ErrorLoadingPasteboardPicker", mAlerts->Shown().back().alert.messageText);
+}
+
+TEST_F(PasteboardControllerTest, ATemplateComesBackWithItsFontsSelectionAndColours)
+{
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mController->templateClicked("letter");
+    Click("body");
+    Size(30);
+    Pick(MakeFont(7, "Garamond-Italic", "Garamond Italic"));
+    ASSERT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied("body"));
+    EXPECT_EQ(1u, mView.faces.size());
+    mController->setForegroundColor(SColorComponents{1, 0, 0, 1});
+    mController->setBackgroundColor(SColorComponents{0, 0, 1, 1});
+
+    struct SCase
+    {
+        const char* name;
+        std::function<void()> away;
+    };
+    const SCase cases[] = {
+        {"another preview mode", [this] { mController->showWithMode(1); }},
+        {"the picker", [this] { mController->returnToPicker(); }},
+    };
+    for (const SCase& c : cases)
+    {
+        c.away();
+        mView.calls.clear();
+        if (std::string(c.name) == "the picker")
+        {
+            EXPECT_FALSE(mController->fontInfoByIdentifier()) << c.name;
+            mController->templateClicked("letter");
+        }
+        else
+        {
+            mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+        }
+        EXPECT_EQ("file:///templates/picker.html/../letter/index.html", mView.loads.back()) << c.name;
+        EXPECT_EQ(std::optional<std::string>("body"), mController->selectedIdentifier()) << c.name;
+        EXPECT_EQ((SColorComponents{1, 0, 0, 1}), mHost.textColors.back()) << c.name;
+        EXPECT_EQ((SColorComponents{0, 0, 1, 1}), mHost.backgroundColors.back()) << c.name;
+        mView.calls.clear();
+        mController->webViewDidFinishLoad();
+        EXPECT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied("body")) << c.name;
+        const auto sizes = mView.Named("setTextSizeForIdentifier");
+        ASSERT_EQ(1u, sizes.size()) << c.name;
+        EXPECT_EQ(30.0, sizes[0].arguments[0].GetDouble()) << c.name;
+        EXPECT_EQ("body", *mView.Named("selectIdentifier")[0].arguments[0].GetString()) << c.name;
+        EXPECT_TRUE(Held(7)) << c.name;
+    }
+    // The other template, opened for the first time: its default element,
+    // black on white; the letter's memories stay apart.
+    mController->templateClicked("poster");
+    EXPECT_EQ(std::optional<std::string>("headline"), mController->selectedIdentifier());
+    EXPECT_EQ(kBlack, mHost.textColors.back());
+    EXPECT_EQ(kWhite, mHost.backgroundColors.back());
+    EXPECT_TRUE(mController->fontInfoByIdentifier()->empty());
+    EXPECT_EQ(1u, mController->rememberedFontMap("letter")->size());
+}
+
+TEST_F(PasteboardControllerTest, PageFamilyNamesAndEscapedNames)
+{
+    struct SCase
+    {
+        const char* postScriptName;
+        std::optional<std::string> family;
+        const char* escaped;
+        const char* pageFamily;
+    };
+    const SCase cases[] = {
+        {"Garamond3-Italic", std::nullopt, "Garamond3-Italic", "GaramondThreeItalicCorvanta"},
+        {"Rock'n'Roll", std::nullopt, "Rock\\'n\\'Roll", "RocknRollCorvanta"},
+        {"Ünïcode1234567890", std::nullopt, "Ünïcode1234567890",
+         "ÜnïcodeOneTwoThreeFourFiveSixSevenEightNineZeroCorvanta"},
+        {"NimbusRoman-Regular", std::string("Nimbus Roman 2"), "NimbusRoman-Regular", "Nimbus Roman Two"},
+        {"Times", std::string("Times"), "Times", "Times"},
+    };
+    for (const SCase& c : cases)
+    {
+        const std::string escaped = PasteboardController::escapePostScriptName(c.postScriptName);
+        EXPECT_EQ(c.escaped, escaped) << c.postScriptName;
+        EXPECT_EQ(c.pageFamily, PasteboardController::pageFamilyName(escaped, c.family)) << c.postScriptName;
+    }
+    std::string postScriptName, family;
+    ASSERT_TRUE(PasteboardController::fallbackFont(12, postScriptName, family));
+    EXPECT_FALSE(postScriptName.empty());
+    EXPECT_FALSE(family.empty());
+}
+
+TEST_F(PasteboardControllerTest, EachEntryHoldsItsFontOnce)
+{
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mController->templateClicked("letter");
+    const auto first = MakeFont(7, "One");
+    const auto second = MakeFont(8, "Two");
+    Click("company");
+    Pick(first);
+    Pick(first);
+    ASSERT_TRUE(Held(7));
+    const TSInt32 references = mActivations->activatedInfo(7)->refCount();
+    // The same font again: still one hold, so one other font frees it.
+    Pick(second);
+    EXPECT_FALSE(Held(7));
+    EXPECT_TRUE(Held(8));
+    EXPECT_LT(mActivations->activatedInfo(7)->refCount(), references);
+
+    // Sizes alone make entries without holds.
+    Click("signature");
+    Size(40);
+    ASSERT_EQ(2u, mController->fontInfoByIdentifier()->size());
+    EXPECT_FALSE(mController->fontInfoByIdentifier()->at("signature").font);
+    // A size of 0 changes nothing.
+    Size(0);
+    EXPECT_EQ(40.0, *mController->fontInfoByIdentifier()->at("signature").fontSize);
+
+    // A pick with nothing selected is recorded but not applied.
+    mController->elementDeselected();
+    const size_t applied = mView.Named("applyFontToIdentifier").size();
+    Pick(first);
+    EXPECT_EQ(applied, mView.Named("applyFontToIdentifier").size());
+    EXPECT_EQ(7u, mController->currentAppliedFontInfo().font->coreAgentID());
+}
+
+TEST_F(PasteboardControllerTest, ClickingAnElementShowsItsFontAndSizeWithoutApplyingAnything)
+{
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mController->templateClicked("letter");
+    Click("company");
+    Pick(MakeFont(9, "Nine"));
+    const size_t applied = mView.Named("applyFontToIdentifier").size();
+    const size_t resets = mHost.previewResets;
+
+    Click("body");  // no entry: the preview list's selection is cleared
+    EXPECT_EQ(resets + 1, size_t(mHost.previewResets));
+    EXPECT_FALSE(mHost.selectedItems.back());
+
+    Click("company");
+    ASSERT_TRUE(mHost.selectedItems.back());
+    EXPECT_EQ(9u, mHost.selectedItems.back()->coreAgentID());
+    EXPECT_EQ(18, mHost.sizeIndicator.back());
+    EXPECT_EQ(std::optional<double>(18), mController->currentSize());
+    EXPECT_EQ(applied, mView.Named("applyFontToIdentifier").size());
+    EXPECT_TRUE(mController->isObserving());
+}
+
+TEST_F(PasteboardControllerTest, DeletedFontsFallBackHereAndInRememberedTemplates)
+{
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mController->templateClicked("poster");
+    Click("headline");
+    Size(50);
+    Pick(MakeFont(5, "Five"));
+    mController->templateClicked("letter");
+    Click("body");
+    Size(20);
+    Pick(MakeFont(5, "Five"));
+    ASSERT_TRUE(Held(5));
+
+    Delete({5});
+    // The current page shows the fallback at once, at the entry's size.
+    const std::string fallback = LastApplied("body");
+    std::string postScriptName, family;
+    ASSERT_TRUE(PasteboardController::fallbackFont(20, postScriptName, family));
+    EXPECT_EQ(PasteboardController::escapePostScriptName(postScriptName) + "|" +
+                  PasteboardController::pageFamilyName("", family),
+              fallback);
+    EXPECT_FALSE(mController->fontInfoByIdentifier()->at("body").font);
+    EXPECT_EQ(20.0, *mController->fontInfoByIdentifier()->at("body").fontSize);
+    // The remembered one keeps only its size; both holds went back.
+    const auto poster = mController->rememberedFontMap("poster");
+    EXPECT_FALSE(poster->at("headline").font);
+    EXPECT_EQ(50.0, *poster->at("headline").fontSize);
+    EXPECT_FALSE(Held(5));
+    EXPECT_TRUE(mController->activeFontProxies().empty());
+    EXPECT_FALSE(mController->currentAppliedFontInfo().font);
+}
+
+TEST_F(PasteboardControllerTest, AFontDeletedInAnotherModeStaysInTheMaps)
+{
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mController->templateClicked("letter");
+    Click("body");
+    Size(20);
+    Pick(MakeFont(5, "Five"));
+    mController->showWithMode(0);
+    Delete({5});
+    ASSERT_TRUE(mController->fontInfoByIdentifier()->at("body").font);
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mView.calls.clear();
+    mController->webViewDidFinishLoad();
+    EXPECT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied("body"));
+}
+
+TEST_F(PasteboardControllerTest, FontDescriptionsAnswerAfterThePage)
+{
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mController->templateClicked("letter");
+    Click("body");
+    Size(24);
+    auto font = MakeFont(3, "Garamond-Italic", "Garamond Italic");
+    mController->webSubstituteFont(font, "", 24, "body");
+    Click("signature");
+    Size(14);
+
+    struct SCase
+    {
+        const char* element;
+        const char* description;
+    };
+    const SCase cases[] = {
+        {"body", "Garamond Italic, 24pt"},
+        {"signature", "Nimbus Roman (Default), 14pt"},
+        {"company", "Nimbus Roman (Default), 18pt"},  // no entry: the page's size
+    };
+    for (const SCase& c : cases)
+    {
+        std::optional<std::string> answer;
+        mController->fontDescriptionForIdentifier(c.element, [&answer](std::string text) { answer = text; });
+        ASSERT_TRUE(TurnUntil([&answer] { return answer.has_value(); })) << c.element;
+        EXPECT_EQ(c.description, *answer) << c.element;
+    }
+    // A default format that gives nothing: "Default" alone.
+    mStrings->Set("Localizable", "PasteboardDefaultFormat", "");
+    std::optional<std::string> answer;
+    mController->fontDescriptionForIdentifier("company", [&answer](std::string text) { answer = text; });
+    ASSERT_TRUE(TurnUntil([&answer] { return answer.has_value(); }));
+    EXPECT_EQ("Default", *answer);
+}
+
+TEST_F(PasteboardControllerTest, SaveAsSetListsEachElementsFont)
+{
+    mHost.workgroup = std::make_shared<WorkgroupProxy>();
+    mHost.workgroup->setWorkgroupID(1);
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mController->templateClicked("letter");
+    // Sizes alone: the item is enabled, and nothing is made.
+    Click("company");
+    Size(30);
+    EXPECT_TRUE(mController->menuState().saveAsSetEnabled);
+    mController->saveAsSet();
+    EXPECT_TRUE(mHost.createdSets.empty());
+    EXPECT_TRUE(mAlerts->Shown().empty());
+
+    // One font on two elements: listed twice.
+    const auto font = MakeFont(4, "Four");
+    mController->webSubstituteFont(font, "", 30, "company");
+    mController->webSubstituteFont(font, "", 12, "body");
+    mController->webSubstituteFont(MakeFont(6, "Six"), "", 12, "signature");
+    mController->saveAsSet();
+    ASSERT_EQ(1u, mHost.createdSets.size());
+    EXPECT_EQ((std::vector<TUInt32>{4, 4, 6}), mHost.createdSets[0]);
+    EXPECT_TRUE(mAlerts->Shown().empty());
+
+    mHost.canAddSet = false;
+    EXPECT_FALSE(mController->menuState().saveAsSetEnabled);
+}
+
+TEST_F(PasteboardControllerTest, PrintAddsTheHeaderThenOneSectionPerElementInPageOrder)
+{
+    mStrings->Set("Localizable", "PasteboardPrintBackground", "Background: {0}");
+    mStrings->Set("Localizable", "NA", "n/a");
+    mHost.foundries[11] = "Harbour Type";
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mController->templateClicked("letter");
+    auto font = MakeFont(3, "Garamond-Italic", "Garamond Italic");
+    font->setFoundryID(11);
+    font->setType("OpenType");
+    font->setVersion("1.2");
+    mController->webSubstituteFont(font, "", 24, "body");
+    mView.page["getSelectableElementsForPrint"] = [](const std::vector<GDictValue>&)
+    {
+        return GDictValue::Array(
+            {GDictValue::Array(
+                 {GDictValue::String("company"), GDictValue::String("Nimbus Roman"), GDictValue::Double(28)}),
+             GDictValue::Array({GDictValue::String("body"), GDictValue::String("Garamond"), GDictValue::Double(24)}),
+             GDictValue::Array(
+                 {GDictValue::String("signature"), GDictValue::String("Nimbus Roman"), GDictValue::Double(0)})});
+    };
+    mView.calls.clear();
+    mController->print();
+    ASSERT_TRUE(TurnUntil([this] { return !mView.printed.empty(); }));
+    EXPECT_EQ("Stationery > Letter", mView.printed[0]);
+    const std::vector<std::string> expected = {"clearPrintPage",  "setPrintHeader",  "getSelectableElementsForPrint",
+                                               "addPrintSection", "addPrintSection", "addPrintSection"};
+    EXPECT_EQ(expected, mView.Names());
+    const auto header = mView.Named("setPrintHeader")[0].arguments;
+    ASSERT_EQ(6u, header.size());
+    EXPECT_EQ("Letter", *header[0].GetString());
+    EXPECT_EQ("Background: rgba(255, 255, 255, 1.00)", *header[2].GetString());
+    EXPECT_EQ("TressoryLumera", *header[5].GetString());
+
+    const auto sections = mView.Named("addPrintSection");
+    auto texts = [](const SPageCall& call)
+    {
+        std::vector<std::string> out;
+        for (const GDictValue& v : call.arguments)
+            out.push_back(v.GetString() ? *v.GetString() : std::to_string(static_cast<int>(v.GetDouble())));
+        return out;
+    };
+    EXPECT_EQ((std::vector<std::string>{"company", "Company", "Nimbus Roman (Default), 28pt", "n/a", "n/a", "n/a",
+                                        "n/a", "n/a", "Nimbus Roman", "28"}),
+              texts(sections[0]));
+    EXPECT_EQ((std::vector<std::string>{"body", "Body", "Garamond Italic, 24pt", "OpenType", "Harbour Type", "n/a",
+                                        "Garamond Italic", "1.2", "Garamond", "24"}),
+              texts(sections[1]));
+    // No size known to the page: the list ends before the size.
+    EXPECT_EQ(9u, sections[2].arguments.size());
+    EXPECT_EQ("Nimbus Roman (Default)", *sections[2].arguments[2].GetString());
+}

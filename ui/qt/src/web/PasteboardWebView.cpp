@@ -1,0 +1,376 @@
+#include "PasteboardWebView.h"
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QPrinter>
+#include <QPromise>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "GLocalizedStrings.h"
+#include "PasteboardController.h"
+
+namespace
+{
+const char* const kInjectedScript = "web/PasteboardLinuxInjection.js";
+const char* const kChannelScriptName = "qwebchannel.js";
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// The program's resources, beside the running executable.
+QString ResourcesFolder()
+{
+    char executable[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+    return QString::fromLocal8Bit(executable, length > 0 ? length : 0) + "-resources/";
+}
+
+QString ReadResource(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+}  // namespace
+
+void PasteboardScriptObject::templateClicked(const QString& identifier)
+{
+    if (const auto controller = mController.lock())
+        controller->templateClicked(identifier.toStdString());
+}
+
+void PasteboardScriptObject::elementClicked(const QString& identifier)
+{
+    if (const auto controller = mController.lock())
+        controller->elementClicked(identifier.toStdString());
+}
+
+void PasteboardScriptObject::elementDeselected()
+{
+    if (const auto controller = mController.lock())
+        controller->elementDeselected();
+}
+
+QString PasteboardScriptObject::elementNameForIdentifier(const QString& identifier)
+{
+    const auto controller = mController.lock();
+    if (!controller)
+        return QString();
+    const std::optional<std::string> name = controller->elementNameForIdentifier(identifier.toStdString());
+    return name ? Text(*name) : QString();
+}
+
+QFuture<QString> PasteboardScriptObject::fontDescriptionForIdentifier(const QString& identifier)
+{
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> future = promise->future();
+    promise->start();
+    const auto controller = mController.lock();
+    if (!controller)
+    {
+        promise->addResult(QString());
+        promise->finish();
+        return future;
+    }
+    controller->fontDescriptionForIdentifier(identifier.toStdString(),
+                                             [promise](std::string text)
+                                             {
+                                                 promise->addResult(Text(text));
+                                                 promise->finish();
+                                             });
+    return future;
+}
+
+void PasteboardScriptObject::xlog(const QString&) {}
+
+void PasteboardScriptObject::notifyDOMMutation() {}
+
+PasteboardWebView::PasteboardWebView(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    mControls = new QWidget(this);
+    auto* strip = new QHBoxLayout(mControls);
+    strip->setContentsMargins(6, 4, 6, 4);
+    auto* back = new QPushButton(Text(GLocalizedStrings::Get("PasteboardBack")), mControls);
+    mTemplateField = new QLabel(mControls);
+    mShowInfo = new QPushButton(Text(GLocalizedStrings::Get("PasteboardInfo")), mControls);
+    mShowInfo->setCheckable(true);
+    mActionsButton = new QToolButton(mControls);
+    mActionsButton->setText(Text(GLocalizedStrings::Get("PasteboardActions")));
+    mActionsMenu = new QMenu(mActionsButton);
+    mPrintAction = mActionsMenu->addAction(Text(GLocalizedStrings::Get("PasteboardPrint")));
+    mSaveAsSetAction = mActionsMenu->addAction(Text(GLocalizedStrings::Get("PasteboardSaveAsSet")));
+    strip->addWidget(back);
+    strip->addWidget(mTemplateField, 1);
+    strip->addWidget(mShowInfo);
+    strip->addWidget(mActionsButton);
+    mControls->setVisible(false);
+    layout->addWidget(mControls);
+
+    mPrompt = new QLabel(Text(GLocalizedStrings::Get("PasteboardSelectATemplate")), this);
+    mPrompt->setContentsMargins(6, 4, 6, 4);
+    mPrompt->setVisible(false);
+    layout->addWidget(mPrompt);
+
+    mWebView = new QWebEngineView(this);
+    // The page shows no context menu and takes no drops.
+    mWebView->setContextMenuPolicy(Qt::NoContextMenu);
+    mWebView->setAcceptDrops(false);
+    mWebView->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
+    mWebView->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    layout->addWidget(mWebView, 1);
+
+    // qwebchannel.js in the main world, where our pages call the object.
+    QWebEngineScript channelScript;
+    channelScript.setName(kChannelScriptName);
+    channelScript.setSourceCode(ReadResource(":/qtwebchannel/qwebchannel.js"));
+    channelScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    channelScript.setWorldId(QWebEngineScript::MainWorld);
+    channelScript.setRunsOnSubFrames(false);
+    mWebView->page()->scripts().insert(channelScript);
+    mChannel = new QWebChannel(this);
+    mScriptObject = new PasteboardScriptObject(this);
+    mWebView->page()->setWebChannel(mChannel, QWebEngineScript::MainWorld);
+
+    connect(mWebView, &QWebEngineView::loadFinished, this,
+            [this](bool ok)
+            {
+                if (const auto controller = mController.lock())
+                    controller->webViewDidFinishLoad();
+                emit pageLoaded(ok);
+            });
+    connect(mWebView, &QWebEngineView::printFinished, this, [this](bool ok) { emit printed(ok); });
+    connect(back, &QPushButton::clicked, this,
+            [this]
+            {
+                if (const auto controller = mController.lock())
+                    controller->returnToPicker();
+            });
+    connect(mShowInfo, &QPushButton::toggled, this,
+            [this](bool on)
+            {
+                if (const auto controller = mController.lock())
+                    controller->toggleShowInfo(on);
+            });
+    connect(mActionsButton, &QToolButton::clicked, this, &PasteboardWebView::openMenu);
+    connect(mPrintAction, &QAction::triggered, this,
+            [this]
+            {
+                if (const auto controller = mController.lock())
+                    controller->print();
+            });
+    connect(mSaveAsSetAction, &QAction::triggered, this,
+            [this]
+            {
+                if (const auto controller = mController.lock())
+                    controller->saveAsSet();
+            });
+}
+
+PasteboardWebView::~PasteboardWebView()
+{
+    if (mScriptObjectInstalled)
+        mChannel->deregisterObject(mScriptObject);
+}
+
+void PasteboardWebView::setController(const std::shared_ptr<PasteboardController>& controller)
+{
+    mController = controller;
+    mScriptObject->setController(controller);
+}
+
+void PasteboardWebView::openMenu()
+{
+    const auto controller = mController.lock();
+    const PasteboardController::SMenuState state =
+        controller ? controller->menuState() : PasteboardController::SMenuState();
+    mPrintAction->setEnabled(state.printEnabled);
+    mSaveAsSetAction->setEnabled(state.saveAsSetEnabled);
+    mActionsMenu->popup(mActionsButton->mapToGlobal(QPoint(0, mActionsButton->height())));
+}
+
+void PasteboardWebView::setContainerVisible(bool visible)
+{
+    setVisible(visible);
+}
+
+void PasteboardWebView::setScriptObjectInstalled(bool installed)
+{
+    if (installed == mScriptObjectInstalled)
+        return;
+    mScriptObjectInstalled = installed;
+    if (installed)
+    {
+        mChannel->registerObject(QStringLiteral("PasteboardController"), mScriptObject);
+    }
+    else
+    {
+        mChannel->deregisterObject(mScriptObject);
+        mWebView->page()->runJavaScript(QStringLiteral("delete window.PasteboardController;"),
+                                        QWebEngineScript::MainWorld);
+    }
+}
+
+void PasteboardWebView::loadURL(const std::string& url)
+{
+    QUrl address(Text(url), QUrl::TolerantMode);
+    mWebView->page()->profile()->setHttpCacheType(QWebEngineProfile::NoCache);
+    mWebView->load(address.adjusted(QUrl::NormalizePathSegments));
+}
+
+void PasteboardWebView::runInjectedScript()
+{
+    mWebView->page()->runJavaScript(ReadResource(ResourcesFolder() + kInjectedScript), QWebEngineScript::MainWorld);
+}
+
+QVariant PasteboardWebView::variantFromValue(const GDictValue& value)
+{
+    switch (value.GetKind())
+    {
+        case GDictValue::kKind_Bool:
+            return value.GetBool();
+        case GDictValue::kKind_Double:
+            return value.GetDouble();
+        case GDictValue::kKind_String:
+            return Text(*value.GetString());
+        case GDictValue::kKind_Array:
+        {
+            QVariantList list;
+            for (const GDictValue& item : *value.GetArray())
+                list.push_back(variantFromValue(item));
+            return list;
+        }
+        default:
+            return value.IsNumber() ? QVariant(static_cast<qlonglong>(value.GetInt64())) : QVariant();
+    }
+}
+
+GDictValue PasteboardWebView::valueFromVariant(const QVariant& value)
+{
+    switch (value.typeId())
+    {
+        case QMetaType::Bool:
+            return GDictValue::Bool(value.toBool());
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            return GDictValue::Double(value.toDouble());
+        case QMetaType::QString:
+            return GDictValue::String(value.toString().toStdString());
+        case QMetaType::QVariantList:
+        case QMetaType::QStringList:
+        {
+            std::vector<GDictValue> items;
+            for (const QVariant& item : value.toList())
+                items.push_back(valueFromVariant(item));
+            return GDictValue::Array(items);
+        }
+        default:
+            return GDictValue();
+    }
+}
+
+void PasteboardWebView::callPageFunction(const std::string& name, const std::vector<GDictValue>& arguments,
+                                         FAnswer answer)
+{
+    QJsonArray list;
+    for (const GDictValue& argument : arguments)
+        list.push_back(QJsonValue::fromVariant(variantFromValue(argument)));
+    // The name comes from the view's fixed table and the arguments as JSON:
+    // no page text ever becomes script.
+    const QString script =
+        QStringLiteral(
+            "(function(){var f=window[%1];return typeof f===\"function\"?"
+            "f.apply(null,%2):undefined;})()")
+            .arg(QString::fromUtf8(QJsonDocument(QJsonArray{Text(name)}).toJson(QJsonDocument::Compact))
+                     .mid(1)
+                     .chopped(1),
+                 QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    if (!answer)
+    {
+        mWebView->page()->runJavaScript(script, QWebEngineScript::MainWorld);
+        return;
+    }
+    mWebView->page()->runJavaScript(script, QWebEngineScript::MainWorld,
+                                    [answer](const QVariant& result) { answer(valueFromVariant(result)); });
+}
+
+void PasteboardWebView::addFontFace(const std::shared_ptr<FontProxy>& font, const std::string& pageFamily)
+{
+    const std::string file = mFontFile ? mFontFile(font) : std::string();
+    if (file.empty())
+        return;
+    const QString url = QUrl::fromLocalFile(Text(file)).toString(QUrl::FullyEncoded);
+    QJsonArray values{Text(pageFamily), QStringLiteral("url(\"") + url + QStringLiteral("\")")};
+    const QString script =
+        QStringLiteral("(function(a){var f=new FontFace(a[0],a[1]);document.fonts.add(f);f.load();})(%1)")
+            .arg(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
+    mWebView->page()->runJavaScript(script, QWebEngineScript::MainWorld);
+}
+
+void PasteboardWebView::notifyFontsChanged()
+{
+    // The page learns of faces through FontFace; fontconfig's application
+    // fonts need no further notice.
+}
+
+void PasteboardWebView::setNeedsDisplay()
+{
+    mWebView->update();
+}
+
+void PasteboardWebView::setTemplateFieldText(const std::string& text)
+{
+    mTemplateField->setText(Text(text));
+}
+
+void PasteboardWebView::setControlsContainerVisible(bool visible)
+{
+    mControls->setVisible(visible);
+}
+
+void PasteboardWebView::setSelectATemplateFieldVisible(bool visible)
+{
+    mPrompt->setVisible(visible);
+}
+
+bool PasteboardWebView::isShowInfoButtonOn()
+{
+    return mShowInfo->isChecked();
+}
+
+void PasteboardWebView::printPage(const std::string& jobTitle)
+{
+    if (!mPrinter)
+        return;
+    // Zero margins and fit to width; as the shared printer's settings they
+    // stay for later prints.
+    mPrinter->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    mPrinter->setDocName(Text(jobTitle));
+    mWebView->print(mPrinter);
+}
