@@ -4,7 +4,8 @@
 // binds it and starts up; an untrusted launch-info file starts nothing; an
 // activation the host's script asks for reaches the host's own fontconfig
 // view and comes back as the agent's notification; an agent killed is
-// noticed by the core's next check, once.
+// noticed by the core's next check, once; with no dialog library to ask,
+// a gone agent is never relaunched.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -112,4 +113,42 @@ TEST(TestHostEndToEnd, AnActivationReachesTheHostsViewAndAKilledAgentIsNoticedOn
     EXPECT_EQ(1u, CountOf(ReadFile(requests), "<string>MessageBox</string>")) << "shown once: " << ReadFile(requests);
     const std::string transcript = host.Finish();
     EXPECT_NE(std::string::npos, transcript.find("host: done")) << transcript;
+}
+
+TEST(TestHostEndToEnd, WithNoDialogLibraryAGoneAgentIsNeverRelaunchedAndTheCallEnds)
+{
+    // The real interface library beside the agent, and no dialog library:
+    // start-up turns services off, as nobody could be asked about the agent.
+    const std::string folder = MakeAgentFolder();
+    ASSERT_EQ(0, system(("rm -rf '" + folder + "/PluginFiles'").c_str()));
+    const pid_t agent = StartAgent(folder);
+    ASSERT_GT(agent, 0);
+    struct SStopsAgent
+    {
+        pid_t child;
+        ~SStopsAgent() { StopAgent(child); }
+    } stopsAgent{agent};
+    HostSession host;
+    ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(host.WaitFor("adapter: after start-up: ")) << host.Transcript();
+    EXPECT_NE(std::string::npos, host.Transcript().find(" missing=0")) << host.Transcript();
+    EXPECT_NE(std::string::npos, host.Transcript().find("adapter: after start-up: services=0 connected=0"))
+        << host.Transcript();
+
+    // The agent goes; what the launch-info file names now would only count
+    // its starts. A call that needs the agent ends without starting it.
+    ASSERT_EQ(0, kill(agent, SIGKILL));
+    ASSERT_EQ(agent, waitpid(agent, nullptr, 0));
+    stopsAgent.child = -1;
+    const std::string starts = folder + "/starts";
+    WriteFile(folder + "/Counting", "#!/bin/sh\necho start >> '" + starts + "'\nexit 1\n", 0700);
+    WriteFile(LaunchInfoFile(), "typewarden.path = " + folder + "/Counting\ntypewarden.args = -standalone\n");
+    host.Send("activate CorvantaHostSans");
+    EXPECT_TRUE(host.WaitFor("adapter: ActivateFontByName(CorvantaHostSans) = ")) << host.Transcript();
+    host.Send("idle");
+    EXPECT_TRUE(host.WaitFor("adapter: after idle: services=0 connected=0")) << host.Transcript();
+    const std::string transcript = host.Finish();
+    EXPECT_NE(std::string::npos, transcript.find("host: done")) << transcript;
+    EXPECT_NE(0, access(starts.c_str(), F_OK)) << "nothing was launched";
+    EXPECT_NE(0, access((folder + "/requests").c_str(), F_OK)) << "no dialog without a dialog library";
 }

@@ -3,9 +3,7 @@
 // NUL-framed messages: the handshake, then requests and their answers in
 // the order sent.
 
-#include <exempi/xmp.h>
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <signal.h>
@@ -27,8 +25,12 @@
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "TestHostAgentLayout.h"
+#include "TestHostForeignHost.h"
 
 using namespace TestHostAgentLayout;
+using TestHostForeignHost::CountFacesNamed;
+using TestHostForeignHost::MakeBundle;
+using TestHostForeignHost::WriteJpeg;
 
 namespace
 {
@@ -244,22 +246,6 @@ class ForeignHostEndToEnd : public PanelEndToEnd
 {
 protected:
     void SetUp() override { StartAgent(); }
-
-    // The library in a plug-in bundle of its own, as a foreign host ships
-    // it: the bundle names the plug-in's version and host.
-    static std::string MakeBundle()
-    {
-        const std::string folder = FmTestMakeTempFolder("foreign");
-        const std::string bundle = folder + "/ForeignHost.plugin";
-        EXPECT_EQ(0, system(("mkdir -p '" + bundle + "' && cp '" FM_PLUGIN_KERNEL_PATH "' '" + bundle + "/'").c_str()));
-        WriteFile(bundle + "/Info.plist",
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                  "<key>CFBundleIdentifier</key><string>com.corvanta.AutoActivationPlugin.AE137</string>"
-                  "<key>CFBundleShortVersionString</key><string>1.0.0</string>"
-                  "<key>CFBundleExecutable</key><string>libPluginKernel.so</string>"
-                  "<key>HostApp</key><string>AfterEffectsCC2015</string></dict></plist>\n");
-        return bundle + "/libPluginKernel.so";
-    }
 
     std::string Run(const std::string& script)
     {
@@ -677,46 +663,6 @@ TEST_F(ForeignHostEndToEnd, TheMenuListsTheLibrariesThenAllAndChoosesOneByItsExa
     EXPECT_EQ(menus[1], menu(false));
 }
 
-namespace
-{
-// A JPEG whose XMP names the font in its paged-text font list, as exempi
-// writes it.
-bool WriteJpegNamingFont(const std::string& path, const std::string& postScriptName)
-{
-    static const bool initialized = xmp_init();
-    WriteFile(path, std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xD9", 22));
-    XmpFilePtr file = initialized ? xmp_files_open_new(path.c_str(), XMP_OPEN_FORUPDATE) : nullptr;
-    if (file == nullptr)
-        return false;
-    const char* const paged = "http://ns.adobe.com/xap/1.0/t/pg/";
-    XmpPtr xmp = xmp_new_empty();
-    const bool written =
-        xmp_append_array_item(xmp, paged, "Fonts", XMP_PROP_VALUE_IS_ARRAY, nullptr, XMP_PROP_VALUE_IS_STRUCT) &&
-        xmp_set_property(xmp, paged, "Fonts[1]/stFnt:fontName", postScriptName.c_str(), 0) &&
-        xmp_files_put_xmp(file, xmp);
-    xmp_free(xmp);
-    xmp_files_close(file, XMP_CLOSE_NOOPTION);
-    xmp_files_free(file);
-    return written;
-}
-
-// Faces of that PostScript name in a fontconfig view made now.
-int CountFacesNamed(const std::string& postScriptName)
-{
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(postScriptName.c_str()));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
-    FcFontSet* fonts = FcFontList(config, pattern, objects);
-    const int count = fonts != nullptr ? fonts->nfont : -1;
-    if (fonts != nullptr)
-        FcFontSetDestroy(fonts);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-    return count;
-}
-}  // namespace
 
 TEST_F(ForeignHostEndToEnd, TheCheckCommandActivatesAFaceTheLibraryGainedAfterTheOpening)
 {
@@ -724,7 +670,7 @@ TEST_F(ForeignHostEndToEnd, TheCheckCommandActivatesAFaceTheLibraryGainedAfterTh
     const std::string library = CreateLibrary("Checked");
     // A document naming a face the library does not have yet.
     const std::string document = FmTestMakeTempFolder("documents") + "/poster.jpg";
-    ASSERT_TRUE(WriteJpegNamingFont(document, "CorvantaCheckSans"));
+    ASSERT_TRUE(WriteJpeg(document, {"CorvantaCheckSans"}));
     HostSession host(FM_FOREIGN_HOST_PATH, MakeBundle());
     ASSERT_TRUE(host.Started());
     host.Send("init com.corvanta.AutoActivationPlugin.AE137");
@@ -762,7 +708,7 @@ TEST_F(ForeignHostEndToEnd, CollectingADocumentWhoseFontsAreAllActiveCollectsThe
     ASSERT_EQ(1u, face.size());
     const std::string documents = FmTestMakeTempFolder("documents");
     const std::string document = documents + "/flyer.jpg";
-    ASSERT_TRUE(WriteJpegNamingFont(document, "CorvantaCollectSans"));
+    ASSERT_TRUE(WriteJpeg(document, {"CorvantaCollectSans"}));
     // The folder the save panel answers.
     const std::string folder = documents + "/collected";
     WriteFile(documents + "/answer",
@@ -805,7 +751,7 @@ TEST_F(ForeignHostEndToEnd, TheSetItemMakesASetOfTheDocumentsFontsInTheCurrentLi
     ASSERT_EQ(1u, face.size());
     const std::string documents = FmTestMakeTempFolder("documents");
     const std::string document = documents + "/menu.jpg";
-    ASSERT_TRUE(WriteJpegNamingFont(document, "CorvantaSetSans"));
+    ASSERT_TRUE(WriteJpeg(document, {"CorvantaSetSans"}));
     WriteFile(documents + "/answer",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Button</key>"
               "<integer>1</integer><key>Text</key><string>Menu Fonts</string></dict></plist>\n");

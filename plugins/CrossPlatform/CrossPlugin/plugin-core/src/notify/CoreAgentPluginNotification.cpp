@@ -466,11 +466,17 @@ void CoreAgentPluginNotificationQueue::EnqueueNotification(CoreAgentPluginNotifi
 
 std::optional<CoreAgentPluginNotification> CoreAgentPluginNotificationQueue::TakeOldest()
 {
-    std::lock_guard<std::mutex> guard(mMutex);
-    if (mNotifications.empty())
+    // Everything queued is taken under one lock; the main thread then hands
+    // it out without the lock, still oldest first.
+    if (mTaken.empty())
+    {
+        std::lock_guard<std::mutex> guard(mMutex);
+        mTaken.swap(mNotifications);
+    }
+    if (mTaken.empty())
         return std::nullopt;
-    std::optional<CoreAgentPluginNotification> oldest(std::move(mNotifications.front()));
-    mNotifications.pop_front();
+    std::optional<CoreAgentPluginNotification> oldest(std::move(mTaken.front()));
+    mTaken.pop_front();
     return oldest;
 }
 

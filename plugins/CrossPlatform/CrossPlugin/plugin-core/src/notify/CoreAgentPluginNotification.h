@@ -11,8 +11,8 @@
 // host callback interface.
 //
 // Threads: the queue's mutex is held only while one notification is appended
-// or removed; Respond runs without it, so a notification that arrives during
-// Respond is handled in the same drain. Queueing (QueueNotificationForCallback,
+// or the main thread takes all that are queued; Respond runs without it, so a
+// notification that arrives during Respond is handled in the same drain. Queueing (QueueNotificationForCallback,
 // EnqueueNotification) may run on any thread; everything else on the host's
 // main thread. The data passed with a callback lives only for the call:
 // everything a notification keeps is copied or retained.
@@ -118,6 +118,8 @@ private:
     // By value: a burst of notifications costs an allocation per block of
     // them, not one each.
     std::deque<CoreAgentPluginNotification> mNotifications;
+    // Taken from mNotifications, not yet handed out; the main thread's alone.
+    std::deque<CoreAgentPluginNotification> mTaken;
 };
 
 // A new notification holding key = value, queued on owner.
