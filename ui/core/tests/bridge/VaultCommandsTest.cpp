@@ -22,6 +22,7 @@
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "GFileSystemSpec.h"
+#include "GLocalizedStrings.h"
 #include "GLogCapture.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
@@ -423,9 +424,6 @@ TEST_F(VaultArchiveTest, ACancelledArchiveShowsNothingAndRestarts)
 
 TEST_F(VaultArchiveTest, ATruncatedArchiveIsRefusedOnRestoreAndTheProgramRestarts)
 {
-    const std::vector<std::string> restoreTexts = {
-        "GVaultArchiver::kRunningOutOfDiskSpace::UnarchiveTitle", "GVaultArchiver::kPermissionsIssue::UnarchiveTitle",
-        "VaultRestoreInvalidArchive", "VaultRestoreInvalidDatabase", "VaultRestoreIncompatibleDatabase"};
     const std::string archive = ArchivePath();
     mController->archiveVaultToPath(archive, true);
     ASSERT_TRUE(TurnUntil([&] { return mShell->restarts.load() == 1; }, 50000));
@@ -433,9 +431,6 @@ TEST_F(VaultArchiveTest, ATruncatedArchiveIsRefusedOnRestoreAndTheProgramRestart
     mController->restoreArchive(archive);
     ASSERT_TRUE(TurnUntil([&] { return mShell->restarts.load() == 2; }, 50000));
     ASSERT_EQ(1u, mAlerts->Shown().size());
-    // In a restore's own words (the archiver takes a cut archive for a full
-    // disk).
-    const std::string text = mAlerts->Shown()[0].alert.messageText;
-    EXPECT_NE(restoreTexts.end(), std::find(restoreTexts.begin(), restoreTexts.end(), text)) << text;
+    EXPECT_EQ(GLocalizedStrings::Get("VaultRestoreInvalidArchive"), mAlerts->Shown()[0].alert.messageText);
     EXPECT_TRUE(Contains("VaultRestoreProgressStartMessage"));
 }
