@@ -410,6 +410,22 @@ TEST_F(VaultArchiveTest, AnArchiveShowsTheArchiversStepsAndASecondOneIsRefusedMe
     EXPECT_EQ(1, mShell->launches.load());
 }
 
+TEST_F(VaultArchiveTest, AnArchiveThatKeepsTheProgramRunningUpgradesAndContinuesTheStartUp)
+{
+    const std::string archive = ArchivePath();
+    // The archiver starts the agent again itself, from beside this program.
+    mController->archiveVaultToPath(archive, false);
+    ASSERT_TRUE(TurnUntil([&] { return mShell->continued.load() == 1; }, 100000));
+    EXPECT_EQ(1, mShell->upgrades.load());
+    EXPECT_EQ(0, mShell->restarts.load());
+    EXPECT_TRUE(mAlerts->Shown().empty());
+    EXPECT_TRUE(fs::exists(archive));
+    EXPECT_TRUE(Contains("GVaultArchiver_Compressing"));
+    bool running = false;
+    EXPECT_EQ(0u, GOrchidraFacade::GetIsCoreAgentProcessRunning(running));
+    EXPECT_TRUE(running);
+}
+
 TEST_F(VaultArchiveTest, ACancelledArchiveShowsNothingAndRestarts)
 {
     // Cancelled while the archiver waits for the agent to quit, its first
