@@ -280,6 +280,166 @@
         <translation>Preview not available</translation>
     </message>
     <message>
+        <source>FontDoesNotMatchAlertTitle</source>
+        <translation>The chosen file is not the missing font.</translation>
+    </message>
+    <message>
+        <source>FontDoesNotMatchAlertMessage</source>
+        <translation>Locate the file of the font itself, or cancel to leave the font missing.</translation>
+    </message>
+    <message>
+        <source>LocateFontLabel</source>
+        <translation>Locate…</translation>
+    </message>
+    <message>
+        <source>DuplicateFontAlertTitle</source>
+        <translation>This font is already in the library.</translation>
+    </message>
+    <message>
+        <source>DuplicateFontAlertMessage</source>
+        <translation>The file was not used to repair the missing font, because the library already holds the same font.</translation>
+    </message>
+    <message>
+        <source>SomeFontsCouldNotBeActivatedMessage</source>
+        <translation>Some of the fonts could not be activated.</translation>
+    </message>
+    <message>
+        <source>Do not show this message again</source>
+        <translation>Do not show this message again</translation>
+    </message>
+    <message>
+        <source>CannotActivateOffline</source>
+        <translation>Fonts cannot be activated while you are offline.</translation>
+    </message>
+    <message>
+        <source>CannotExportOffline</source>
+        <translation>Fonts cannot be collected while you are offline.</translation>
+    </message>
+    <message>
+        <source>TressoryLoginFailedInvalidCredentials</source>
+        <translation>The email address or password is not correct.</translation>
+    </message>
+    <message>
+        <source>TressoryLoginFailedUnableToConnect</source>
+        <translation>Tressory Lumera could not connect to your account. Check your network connection and try again.</translation>
+    </message>
+    <message>
+        <source>TressoryLoginFailedServerError</source>
+        <translation>The account server had a problem. Try again later.</translation>
+    </message>
+    <message>
+        <source>TressoryLoginFailedSessionExpired</source>
+        <translation>Your session has expired. Sign in again.</translation>
+    </message>
+    <message>
+        <source>SessionMismatchError</source>
+        <translation>This vault belongs to another account. Sign in with the account that made it.</translation>
+    </message>
+    <message>
+        <source>LoggedOutFromTressoryServer</source>
+        <translation>You have been signed out of your account.</translation>
+    </message>
+    <message>
+        <source>LoggedOutIncompatibleClient</source>
+        <translation>This version of Tressory Lumera can no longer sign in to your account.</translation>
+    </message>
+    <message>
+        <source>ClickUpdateNow</source>
+        <translation>Click Update Now to get the current version.</translation>
+    </message>
+    <message>
+        <source>Update Now</source>
+        <translation>Update Now</translation>
+    </message>
+    <message>
+        <source>VaultArchiveWindowTitle</source>
+        <translation>Archive Vault</translation>
+    </message>
+    <message>
+        <source>VaultArchiveProgressTitle</source>
+        <translation>Archiving the vault</translation>
+    </message>
+    <message>
+        <source>VaultArchiveProgressStartMessage</source>
+        <translation>Preparing the archive…</translation>
+    </message>
+    <message>
+        <source>VaultRestoreWindowTitle</source>
+        <translation>Restore Vault</translation>
+    </message>
+    <message>
+        <source>VaultRestoreProgressTitle</source>
+        <translation>Restoring the vault</translation>
+    </message>
+    <message>
+        <source>VaultRestoreProgressStartMessage</source>
+        <translation>Preparing the restore…</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver::kRunningOutOfDiskSpace::UnarchiveTitle</source>
+        <translation>There is not enough disk space to restore the vault.</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver::kPermissionsIssue::UnarchiveTitle</source>
+        <translation>The vault could not be restored because of file permissions.</translation>
+    </message>
+    <message>
+        <source>VaultRestoreInvalidArchive</source>
+        <translation>The file is not a vault archive, or it is damaged.</translation>
+    </message>
+    <message>
+        <source>VaultRestoreInvalidDatabase</source>
+        <translation>The font database in the archive is damaged.</translation>
+    </message>
+    <message>
+        <source>VaultRestoreIncompatibleDatabase</source>
+        <translation>The archive's font database cannot be used by this version of Tressory Lumera.</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver_ShuttingDownCore</source>
+        <translation>Stopping the agent…</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver_CreatingTempDir</source>
+        <translation>Making a working folder…</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver_CopyingVault</source>
+        <translation>Copying the vault…</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver_CollectingInPlace</source>
+        <translation>Collecting fonts left in place…</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver_Compressing</source>
+        <translation>Compressing the archive…</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver_RemovingTempDir</source>
+        <translation>Removing the working folder…</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver_CreatingNewVault</source>
+        <translation>Making the new vault…</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver_DecompressingArchive</source>
+        <translation>Unpacking the archive…</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver_UpdatingInPlaceFonts</source>
+        <translation>Restoring fonts left in place…</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver_ChangingVaultPath</source>
+        <translation>Switching to the restored vault…</translation>
+    </message>
+    <message>
+        <source>GVaultArchiver_RemovingArchive</source>
+        <translation>Cleaning up…</translation>
+    </message>
+    <message>
         <source>PasteboardLanguageCode</source>
         <translation>en</translation>
     </message>
@@ -763,6 +923,10 @@
     <message>
         <source>ProgressTitle_Preparing</source>
         <translation>Preparing</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_DeactivatingFonts</source>
+        <translation>Deactivating fonts</translation>
     </message>
 </context>
 </TS>

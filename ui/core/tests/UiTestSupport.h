@@ -10,11 +10,16 @@
 
 #include <atomic>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GLocalizedStrings.h"
@@ -35,12 +40,39 @@ public:
     {
         std::lock_guard<std::mutex> guard(mLock);
         const auto it = mTexts.find(table + "\n" + key);
-        return it == mTexts.end() ? key : it->second;
+        if (it != mTexts.end())
+            return it->second;
+        mMissing.insert(table + ": " + key);
+        return key;
+    }
+    // The keys looked up without a text, as "table: key", since the last call.
+    std::set<std::string> TakeMissing()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return std::exchange(mMissing, {});
+    }
+    // The texts of the program's English translation, table by table.
+    void LoadEnglish()
+    {
+        std::ifstream file(FM_UI_EN_TRANSLATION);
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string ts = text.str();
+        const std::regex context("<context>\\s*<name>([^<]*)</name>([\\s\\S]*?)</context>");
+        const std::regex message("<source>([^<]*)</source>\\s*<translation>([^<]*)</translation>");
+        for (std::sregex_iterator c(ts.begin(), ts.end(), context), end; c != end; ++c)
+        {
+            const std::string table = (*c)[1];
+            const std::string body = (*c)[2];
+            for (std::sregex_iterator m(body.begin(), body.end(), message); m != end; ++m)
+                Set(table, (*m)[1], (*m)[2]);
+        }
     }
 
 private:
     mutable std::mutex mLock;
     std::map<std::string, std::string> mTexts;
+    mutable std::set<std::string> mMissing;
 };
 
 class UiScriptedAlerts : public IAlertPresenter

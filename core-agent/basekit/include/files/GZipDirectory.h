@@ -81,7 +81,9 @@ public:
     // resource forks, Finder information and entry times; the staging folder
     // "__MACOSX" of the destination is deleted at the end. A refused archive
     // leaves the destination untouched; a failure while extracting leaves the
-    // entries already written.
+    // entries already written. A file that does not open as a zip archive
+    // (no readable end of central directory: a cut file) gives
+    // CoreErrorCodes::kNullPointer.
     TUInt32 Extract(const GFileSystemSpec& zippedFile, const GFileSystemSpec& destFolder);
 
     // bHasFolder tells whether the archive holds a folder entry whose name

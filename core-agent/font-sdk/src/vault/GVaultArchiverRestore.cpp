@@ -208,7 +208,13 @@ TUInt32 GVaultArchiver::UnZipArchive(bool& hasInPlaceFonts)
     // Extraction refuses the whole archive before writing anything when an
     // entry would land outside the folder or is no plain file or folder.
     GZipDirectory zipper;
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), zipper.Extract(mZipFileSpec, mNewVaultParentFolder));
+    const TUInt32 extracted = zipper.Extract(mZipFileSpec, mNewVaultParentFolder);
+    // A file that does not open as a zip (its end cut off, or no archive at
+    // all) is a bad archive, whatever space is left: the run's end folds the
+    // null-pointer code into a full disk.
+    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), extracted == CoreErrorCodes::kNullPointer,
+             kInvalidArchive);
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), extracted);
 
     GFileSystemSpec inPlace(mNewVaultParentFolder);
     inPlace.AppendPathComponent(GetInPlaceFontsDirectoryName());

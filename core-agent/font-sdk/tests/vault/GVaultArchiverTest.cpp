@@ -540,6 +540,61 @@ TEST_F(GVaultArchiverTest, RestoreRefusesArchiveWithoutAUsableDatabase)
     EXPECT_TRUE(GFileSystem::OSDoesDirectoryExist(RestoreFolder()));
 }
 
+TEST_F(GVaultArchiverTest, ACutArchiveIsInvalidWhileAFullDiskStaysAFullDisk)
+{
+    GTestArchiver archiver(mZip);
+    ASSERT_EQ(0u, Archive(archiver));
+    const std::string whole = ReadFile(mZip);
+    ASSERT_GT(whole.size(), 100u);
+    // The new vault is made beside the default vault folder: a disk fault
+    // there meets the extraction.
+    GFileSystemSpec siblings;
+    ASSERT_EQ(0u, GOrchidraConfig::GetDefaultVaultDirectory(siblings));
+    siblings.RemoveLastPathComponent();
+    if (!GFileSystem::OSDoesDirectoryExist(siblings))
+    {
+        ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(siblings, true));
+    }
+    struct SCase
+    {
+        const char* name;
+        size_t size;     // bytes of the archive kept
+        int writeErrno;  // 0: no disk fault
+        TUInt32 expected;
+    } cases[] = {
+        {"cut in half", whole.size() / 2, 0, GVaultArchiver::kInvalidArchive},
+        {"end record cut", whole.size() - 22, 0, GVaultArchiver::kInvalidArchive},
+        {"first bytes only", 30, 0, GVaultArchiver::kInvalidArchive},
+        {"nothing left", 0, 0, GVaultArchiver::kInvalidArchive},
+        {"whole, full disk", whole.size(), ENOSPC, GVaultArchiver::kRunningOutOfDiskSpace},
+        {"whole, quota reached", whole.size(), EDQUOT, GVaultArchiver::kRunningOutOfDiskSpace},
+        {"whole, read-only disk", whole.size(), EROFS, GVaultArchiver::kPermissionsIssue},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const GFileSystemSpec zip = Join(mWork, "Cut.zip");
+        WriteFile(zip, whole.substr(0, c.size));
+        GTestArchiver restorer(zip);
+        restorer.SetSynchronous(true);
+        boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+        restorer.SetTaskProxy(proxy);
+        TUInt32 err = 0;
+        {
+            FmScopedFault fault(kFmFaultWrite, c.writeErrno != 0 ? 1 : 0, c.writeErrno, siblings.GetFullPath());
+            err = restorer.UnArchiveVault();
+            EXPECT_EQ(c.writeErrno != 0, FmFaultFired());
+        }
+        EXPECT_EQ(c.expected, err);
+        EXPECT_EQ(c.expected, proxy->mModuleCode);
+        EXPECT_EQ(0, restorer.mShutdowns);
+        std::string vaultPath;
+        ASSERT_EQ(0u, GOrchidraPreferences::GetSharedInstance().GetVaultPath(vaultPath));
+        EXPECT_EQ(mVault.GetFullPath(), vaultPath);
+        EXPECT_TRUE(restorer.GetNewVaultParentFolderSpec().GetFullPath().empty());
+    }
+}
+
 TEST_F(GVaultArchiverTest, RestoreKeepsPlainPathsOfSystemFontsOnly)
 {
     // Faces 2 to 4 are left in place, face 1 lies in the vault; face 3 and

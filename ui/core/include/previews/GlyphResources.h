@@ -9,8 +9,8 @@
 //   above 0x10FFFF and surrogates (0 gives one NUL character).
 // - CodepointToName: names code points from fixed ranges or from the
 //   mapped table "codepointnametable.txt" ("XXXX; # NAME" lines). A key is
-//   searched as plain bytes over the whole table; one at the table's very
-//   first byte counts as found.
+//   searched as plain bytes at the start of each line (the table's very
+//   first byte counts); the name follows the next " # ".
 // - Keystroke: the keys that type a character, from
 //   "keystrokedictionary.plist" (keys "%04lX").
 //

@@ -162,9 +162,12 @@ std::string CodepointToName::nameGivenCodePoint(TUInt32 codePoint) const
     if (!name.empty() || mData == nullptr)
         return name;
     char key[16];
-    std::snprintf(key, sizeof key, "%04X;", codePoint);
+    std::snprintf(key, sizeof key, "\n%04X;", codePoint);
     const std::string_view table(mData, mSize);
-    const size_t at = table.find(key);
+    // Only at a line's start: "0378;" is the end of "10378;", and the
+    // derived names of the ideograph planes end in every four digits.
+    const std::string_view lineKey(key);
+    const size_t at = table.substr(0, lineKey.size() - 1) == lineKey.substr(1) ? 0 : table.find(lineKey);
     if (at == std::string_view::npos)
         return "";
     const size_t mark = table.find(" # ", at);

@@ -14,6 +14,7 @@
 #include "FcAgentProcess.h"
 #include "FontActivationChangeOperation.h"
 #include "FontProxies.h"
+#include "GAddFontLocation.h"
 #include "GMacOrchidraTaskProxy.h"
 #include "FmTestSandbox.h"
 #include "GOrchidraSdk.h"
@@ -139,7 +140,8 @@ protected:
 
     // The DejaVu faces added to a new library of their own, which the main
     // window then has selected; their ids.
-    std::vector<TUInt32> AddDejaVu(const std::string& folder = kDejaVu)
+    // The faces of the folder, copied into the vault or left in place.
+    std::vector<TUInt32> AddDejaVu(const std::string& folder = kDejaVu, TSInt32 location = kAddFontLocation_Vault)
     {
         auto library = std::make_shared<WorkgroupProxy>();
         library->setName("DejaVu " + std::to_string(++sLibraries));
@@ -147,7 +149,7 @@ protected:
         EXPECT_TRUE(mController->addANewLibrary(library, 3, &error));
         mWindow->selected = library;
         const auto done = Observe(AddFontOperation::kNotification_FontAddingDone);
-        mController->addFontFiles({folder}, library->workgroupID(), std::nullopt, 2, false, false);
+        mController->addFontFiles({folder}, library->workgroupID(), std::nullopt, location, false, false);
         EXPECT_TRUE(TurnUntil([&] { return !done->empty(); }, 100000));
         std::vector<TUInt32> ids;
         if (!done->empty() && done->front().userInfo)
@@ -369,9 +371,11 @@ TEST_F(RealAgentCommandsTest, ARenamedCopyOfAnActiveFaceIsOneConflictWhenAsked)
     const fs::path renamed = fs::path(FmTestMakeTempFolder("renamed")) / "Renamed";
     fs::create_directories(renamed);
     fs::copy_file(sans, renamed / "RenamedSans.ttf");
-    const std::vector<TUInt32> copies = AddDejaVu(renamed.string());
-    if (copies.empty() || copies.front() == active.front())
-        GTEST_SKIP() << "the agent took the copy for the same face";
+    // Left in place: in the vault the copy would be the same face (the vault
+    // keeps one file per foundry, name, version and glyph checksum).
+    const std::vector<TUInt32> copies = AddDejaVu(renamed.string(), kAddFontLocation_InPlace);
+    ASSERT_EQ(1u, copies.size());
+    ASSERT_NE(active.front(), copies.front());
 
     const std::shared_ptr<ConflictRecorder> window = mWindow;
     for (const bool notify : {false, true})

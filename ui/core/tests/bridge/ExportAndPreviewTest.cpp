@@ -1,12 +1,13 @@
 // Exporting and preview activation against the fake agent: where the
 // export writes, what its operation hands the main window, and the
 // preview calls' answers without a font, without a factory and for a
-// pending activation.
+// pending activation, and which pending activations a cancel reaches.
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "ExportFontOperation.h"
+#include "GAgentConstants.h"
 #include "FontProxies.h"
 #include "GErrorInfo.h"
 #include "GMacOrchidraTaskProxy.h"
@@ -162,8 +163,34 @@ TEST_F(ExportAndPreviewTest, APendingActivationKeepsItsProxy)
     EXPECT_TRUE(info->orchidraTaskProxy());
     EXPECT_EQ(0u, info->activationToken());
     // One flag per font, in order; faces never queued are not cancelled.
-    // (The facade's preview thread takes a request at once, so a test
-    // cannot hold one in the queue to see a YES.)
     EXPECT_EQ((std::vector<bool>{false, false}),
               mController->cancelPendingPreviewActivationForFonts({Font(1), Font(3)}));
+}
+
+TEST_F(ExportAndPreviewTest, OnlyAQueuedActivationIsCancelled)
+{
+    CoreAgentController::setPreviewActivationInfoFactory([](const std::shared_ptr<FontProxy>&)
+                                                         { return std::make_shared<PreviewRecord>(); });
+    WriteRows(BaseRows() + FaceRow(2, kLocal) + FaceRow(3, kLocal) + FaceRow(4, kLocal) +
+              "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES "
+              "(902, '/nonexistent/Face-2.ttf', '/nonexistent', 1, 1, 0), "
+              "(904, '/nonexistent/Face-4.ttf', '/nonexistent', 1, 1, 0);"
+              "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (2, 902), (4, 904);");
+    // The preview thread takes face 4 and asks the agent for its assets; it
+    // waits there for the subscription to the task's progress, which the
+    // agent holds: face 2, asked next, stays in the queue.
+    const std::string subscribe = GAgentConstants::kStrMsgAction_registerForNotifications;
+    mAgent.Hold(subscribe);
+    std::shared_ptr<IPreviewActivationInfo> taken;
+    ASSERT_EQ(CoreAgentController::kPreviewPending, mController->previewActivateFont(Font(4), &taken));
+    ASSERT_TRUE(mAgent.WaitForHeld(subscribe, 1, 5000));
+    std::shared_ptr<IPreviewActivationInfo> queued;
+    ASSERT_EQ(CoreAgentController::kPreviewPending, mController->previewActivateFont(Font(2), &queued));
+    // The face being handled, the queued one, one never asked for.
+    EXPECT_EQ((std::vector<bool>{false, true, false}),
+              mController->cancelPendingPreviewActivationForFonts({Font(4), Font(2), Font(3)}));
+    mAgent.SetHandler(subscribe, {});
+    GKVMessage request;
+    while (mAgent.TakeHeld(subscribe, request))
+        (void)mAgent.SendReply(GKVReplyMessage(request, GAgentConstants::kStrFault_successOK));
 }

@@ -6,9 +6,6 @@
 #include <sqlite3.h>
 
 #include <csignal>
-#include <fstream>
-#include <regex>
-#include <sstream>
 
 #include "CoreAgentController.h"
 #include "FcAgentProcess.h"
@@ -18,24 +15,6 @@
 
 namespace
 {
-// The texts of the English translation, table by table.
-void LoadEnglishTexts(UiTableStrings& strings)
-{
-    std::ifstream file(FM_UI_EN_TRANSLATION);
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string ts = text.str();
-    const std::regex context("<context>\\s*<name>([^<]*)</name>([\\s\\S]*?)</context>");
-    const std::regex message("<source>([^<]*)</source>\\s*<translation>([^<]*)</translation>");
-    for (std::sregex_iterator c(ts.begin(), ts.end(), context), end; c != end; ++c)
-    {
-        const std::string table = (*c)[1];
-        const std::string body = (*c)[2];
-        for (std::sregex_iterator m(body.begin(), body.end(), message); m != end; ++m)
-            strings.Set(table, (*m)[1], (*m)[2]);
-    }
-}
-
 std::vector<std::string> Column(const std::string& sql)
 {
     std::vector<std::string> values;
@@ -89,7 +68,7 @@ protected:
             GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
                                      GOrchidraSdk::kSDKHostType_Generic, 0);
         ASSERT_EQ(0u, started);
-        LoadEnglishTexts(*mStrings);
+        mStrings->LoadEnglish();
         mAgent = std::make_unique<FcAgentProcess>();
         ASSERT_TRUE(mAgent->StartService());
         mController = CoreAgentController::create();

@@ -272,6 +272,29 @@ TEST_F(RepairRealAgentTest, AFontAlreadyPresentGetsTheDuplicateSheetAtEachSingle
     EXPECT_EQ((std::vector<std::string>{"DuplicateFontAlertTitle", "DuplicateFontAlertTitle"}), SheetTitles());
 }
 
+TEST_F(RepairRealAgentTest, AFolderRepairAfterAFailedSingleOneStillRepairsTheFolder)
+{
+    const auto ids = AddInPlace({"DejaVuSans.ttf", "DejaVuSerif.ttf"});
+    const TUInt32 sans = ids.at("DejaVuSans.ttf");
+    const TUInt32 serif = ids.at("DejaVuSerif.ttf");
+    const std::string sansPath = PathOf(sans);
+    fs::remove(sansPath);
+    // The file given for the sans face is the serif's, moved: the single
+    // repair fails, the search of its folder finds the serif.
+    const std::string serifMoved = MoveAway(PathOf(serif));
+    mWindow->selected = std::make_shared<WorkgroupProxy>();
+    mWindow->selected->setWorkgroupID(mLibrary);
+    const auto done = Observe(Operation::kNotification_OperationDone);
+    ASSERT_TRUE(mController->repairFontWithID(sans, serifMoved, true));
+    EXPECT_EQ(2u, OperationQueue::sharedInstance()->operationArray().size());
+    ASSERT_TRUE(QueueEmpty());
+    ASSERT_TRUE(TurnUntil([&] { return done->size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{"FontDoesNotMatchAlertTitle"}), SheetTitles());
+    EXPECT_EQ((std::vector<TUInt32>{sans}), mWindow->mismatched);
+    EXPECT_EQ(sansPath, PathOf(sans));
+    EXPECT_EQ(serifMoved, PathOf(serif));
+}
+
 namespace
 {
 class RepairRequestTest : public LibraryCommandTest
@@ -333,4 +356,23 @@ TEST_F(RepairRequestTest, AutorepairAlsoSearchesTheFilesFolderForTheSelectedLibr
     EXPECT_EQ(2u, OperationQueue::sharedInstance()->operationArray().size());
     EXPECT_TRUE(mAgent.WaitForHeld(kRepairOne, 2, 5000));
     EXPECT_EQ(2u, mAgent.GetReceivedWithAction(kRepairAll).size());
+}
+
+TEST_F(RepairRequestTest, AFolderRepairStillAnswersAfterTheSingleRepairFailed)
+{
+    const std::string file = WriteFile("Found.ttf");
+    const auto done = Observe(Operation::kNotification_OperationDone);
+    const auto errors = Observe(Operation::kNotification_OperationTaskErrorHappened);
+    ASSERT_TRUE(mController->repairFontWithID(31, file, true));
+    ASSERT_EQ(2u, OperationQueue::sharedInstance()->operationArray().size());
+    const GKVMessage one = TakeRequest(kRepairOne);
+    const GKVMessage all = TakeRequest(kRepairAll);
+    (void)mAgent.SendReply(GKVReplyMessage(one, FM_REGISTERED_ERROR_CODE(GShapeforgeResults, kRepairFailed)));
+    ASSERT_TRUE(TurnUntil([&] { return done->size() == 1 && errors->size() == 1; }));
+    // The failure is the single repair's alone: the folder repair waits on.
+    EXPECT_EQ(1u, OperationQueue::sharedInstance()->operationArray().size());
+    Finish(all, {});
+    ASSERT_TRUE(TurnUntil([&] { return done->size() == 2; }));
+    EXPECT_TRUE(OperationQueue::sharedInstance()->operationArray().empty());
+    EXPECT_EQ(1u, errors->size());
 }

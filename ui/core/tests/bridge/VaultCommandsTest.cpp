@@ -22,6 +22,7 @@
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "GFileSystemSpec.h"
+#include "GLocalizedStrings.h"
 #include "GLogCapture.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
@@ -409,6 +410,22 @@ TEST_F(VaultArchiveTest, AnArchiveShowsTheArchiversStepsAndASecondOneIsRefusedMe
     EXPECT_EQ(1, mShell->launches.load());
 }
 
+TEST_F(VaultArchiveTest, AnArchiveThatKeepsTheProgramRunningUpgradesAndContinuesTheStartUp)
+{
+    const std::string archive = ArchivePath();
+    // The archiver starts the agent again itself, from beside this program.
+    mController->archiveVaultToPath(archive, false);
+    ASSERT_TRUE(TurnUntil([&] { return mShell->continued.load() == 1; }, 100000));
+    EXPECT_EQ(1, mShell->upgrades.load());
+    EXPECT_EQ(0, mShell->restarts.load());
+    EXPECT_TRUE(mAlerts->Shown().empty());
+    EXPECT_TRUE(fs::exists(archive));
+    EXPECT_TRUE(Contains("GVaultArchiver_Compressing"));
+    bool running = false;
+    EXPECT_EQ(0u, GOrchidraFacade::GetIsCoreAgentProcessRunning(running));
+    EXPECT_TRUE(running);
+}
+
 TEST_F(VaultArchiveTest, ACancelledArchiveShowsNothingAndRestarts)
 {
     // Cancelled while the archiver waits for the agent to quit, its first
@@ -423,9 +440,6 @@ TEST_F(VaultArchiveTest, ACancelledArchiveShowsNothingAndRestarts)
 
 TEST_F(VaultArchiveTest, ATruncatedArchiveIsRefusedOnRestoreAndTheProgramRestarts)
 {
-    const std::vector<std::string> restoreTexts = {
-        "GVaultArchiver::kRunningOutOfDiskSpace::UnarchiveTitle", "GVaultArchiver::kPermissionsIssue::UnarchiveTitle",
-        "VaultRestoreInvalidArchive", "VaultRestoreInvalidDatabase", "VaultRestoreIncompatibleDatabase"};
     const std::string archive = ArchivePath();
     mController->archiveVaultToPath(archive, true);
     ASSERT_TRUE(TurnUntil([&] { return mShell->restarts.load() == 1; }, 50000));
@@ -433,9 +447,6 @@ TEST_F(VaultArchiveTest, ATruncatedArchiveIsRefusedOnRestoreAndTheProgramRestart
     mController->restoreArchive(archive);
     ASSERT_TRUE(TurnUntil([&] { return mShell->restarts.load() == 2; }, 50000));
     ASSERT_EQ(1u, mAlerts->Shown().size());
-    // In a restore's own words (the archiver takes a cut archive for a full
-    // disk).
-    const std::string text = mAlerts->Shown()[0].alert.messageText;
-    EXPECT_NE(restoreTexts.end(), std::find(restoreTexts.begin(), restoreTexts.end(), text)) << text;
+    EXPECT_EQ(GLocalizedStrings::Get("VaultRestoreInvalidArchive"), mAlerts->Shown()[0].alert.messageText);
     EXPECT_TRUE(Contains("VaultRestoreProgressStartMessage"));
 }

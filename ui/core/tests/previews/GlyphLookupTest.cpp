@@ -1,4 +1,6 @@
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "CodePages.h"
 #include "GlyphResources.h"
@@ -199,8 +201,15 @@ TEST_F(GlyphLookupTest, CodePointNames)
     const SCase cases[] = {
         {0x4E00, "CJK UNIFIED IDEOGRAPH"},
         {0x2A6D6, "CJK UNIFIED IDEOGRAPH"},
-        {0x9FC4, ""},  // past the range: the table, which names no ideograph
-        {0x2A6D7, ""},
+        // Past the fixed ranges: the names the table derives.
+        {0x9FC4, "CJK UNIFIED IDEOGRAPH-9FC4"},
+        {0x2A6D7, "CJK UNIFIED IDEOGRAPH-2A6D7"},
+        {0x323AF, "CJK UNIFIED IDEOGRAPH-323AF"},
+        {0x17000, "TANGUT IDEOGRAPH-17000"},
+        {0x18D08, "TANGUT IDEOGRAPH-18D08"},
+        {0xF900, "CJK COMPATIBILITY IDEOGRAPH-F900"},
+        // Unassigned, though "1D7A4;" and "2D7A4;" are in the table.
+        {0xD7A4, ""},
         {0xAC00, "HANGUL SYLLABLE"},
         {0xDB80, "Private Use High Surrogate"},
         {0xDB7F, "Non Private Use High Surrogate"},
@@ -213,6 +222,15 @@ TEST_F(GlyphLookupTest, CodePointNames)
     };
     for (const SCase& c : cases)
         EXPECT_EQ(c.name, names.nameGivenCodePoint(c.codePoint)) << std::hex << c.codePoint;
+
+    // Hangul syllables answer by their fixed range; the table names each
+    // from its jamo.
+    std::ifstream in(PreviewResources::PathForResource("codepointnametable", "txt"), std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* line : {"\nAC00; # HANGUL SYLLABLE GA\n", "\nAC01; # HANGUL SYLLABLE GAG\n",
+                             "\nD4DB; # HANGUL SYLLABLE PWILH\n", "\nD7A3; # HANGUL SYLLABLE HIH\n"})
+        EXPECT_NE(std::string::npos, table.find(line)) << line;
+    EXPECT_EQ(std::string::npos, table.find("Surrogate")) << "no names for surrogates";
 }
 
 TEST_F(GlyphLookupTest, NameTableSearchIsPlainBytes)
@@ -232,6 +250,8 @@ TEST_F(GlyphLookupTest, NameTableSearchIsPlainBytes)
         {"mark on a later line", "0041;\n0042; # LATER\n", 0x41, "LATER"},
         {"key nowhere", "0041; # A\n", 0x43, ""},
         {"five-digit key", "1F600; # GRINNING FACE\n", 0x1F600, "GRINNING FACE"},
+        {"key only as the end of a longer code", "10378; # OLD PERMIC LETTER AN\n", 0x378, ""},
+        {"key at a later line's start", "10378; # OLD PERMIC LETTER AN\n0378; # NAMED\n", 0x378, "NAMED"},
     };
     for (const SCase& c : cases)
     {

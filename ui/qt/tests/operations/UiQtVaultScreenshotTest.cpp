@@ -89,14 +89,7 @@ TEST_F(UiQtVaultScreenshotTest, TheAlertOfAnArchiveThatCannotBeRestored)
         });
     controller->restoreArchive(archive);
     EXPECT_TRUE(Turn([&] { return !text.empty() && QApplication::activeModalWidget() == nullptr; }, 100000));
-    // In a restore's own words (the archiver takes an unreadable archive
-    // for a full disk).
-    std::vector<std::string> restoreTexts;
-    for (const char* key :
-         {"GVaultArchiver::kRunningOutOfDiskSpace::UnarchiveTitle", "GVaultArchiver::kPermissionsIssue::UnarchiveTitle",
-          "VaultRestoreInvalidArchive", "VaultRestoreInvalidDatabase", "VaultRestoreIncompatibleDatabase"})
-        restoreTexts.push_back(GLocalizedStrings::Get(key));
-    EXPECT_NE(restoreTexts.end(), std::find(restoreTexts.begin(), restoreTexts.end(), text)) << text;
+    EXPECT_EQ(GLocalizedStrings::Get("VaultRestoreInvalidArchive"), text);
     EXPECT_TRUE(QFile::exists(file));
 }
 
