@@ -11,9 +11,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -48,6 +50,25 @@ struct SCollatorCloser
 // Root-locale collator: primary and secondary levels decide (letters,
 // diacritics, digit runs as numbers, punctuation significant); the tertiary
 // level, lower case first, only orders texts that differ in case or width.
+UCollator* OpenNameCollator(UColAttributeValue strength)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open("", &status);
+    if (U_SUCCESS(status) && collator != nullptr)
+    {
+        ucol_setAttribute(collator, UCOL_STRENGTH, strength, &status);
+        ucol_setAttribute(collator, UCOL_CASE_FIRST, UCOL_LOWER_FIRST, &status);
+        ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    }
+    if (U_SUCCESS(status))
+        return collator;
+    if (collator != nullptr)
+        ucol_close(collator);
+    return nullptr;
+}
+
 UCollator* OSGetThreadCollator()
 {
     thread_local std::unique_ptr<UCollator, SCollatorCloser> tCollator;
@@ -55,22 +76,124 @@ UCollator* OSGetThreadCollator()
     if (!tTried)
     {
         tTried = true;
-        UErrorCode status = U_ZERO_ERROR;
-        UCollator* collator = ucol_open("", &status);
-        if (U_SUCCESS(status) && collator != nullptr)
-        {
-            ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_TERTIARY, &status);
-            ucol_setAttribute(collator, UCOL_CASE_FIRST, UCOL_LOWER_FIRST, &status);
-            ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-            ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
-            ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-        }
-        if (U_SUCCESS(status))
-            tCollator.reset(collator);
-        else if (collator != nullptr)
-            ucol_close(collator);
+        tCollator.reset(OpenNameCollator(UCOL_TERTIARY));
     }
     return tCollator.get();
+}
+
+// The primary weight of each ASCII character as a rank, read from the
+// collator once: 0 for an ignorable character, equal ranks for the two
+// cases of a letter. Sorting a list of names compares mostly texts whose
+// letters, digits or punctuation already differ; those are decided here,
+// several times faster than the collator, and only texts equal at the
+// primary level go to it.
+struct SAsciiPrimaries
+{
+    bool usable = false;
+    unsigned char rank[128] = {};
+};
+
+SAsciiPrimaries RankAsciiPrimaries()
+{
+    SAsciiPrimaries primaries;
+    std::unique_ptr<UCollator, SCollatorCloser> collator(OpenNameCollator(UCOL_PRIMARY));
+    if (!collator)
+        return primaries;
+    const auto compare = [&](unsigned char a, unsigned char b)
+    {
+        const char ta = static_cast<char>(a);
+        const char tb = static_cast<char>(b);
+        UErrorCode status = U_ZERO_ERROR;
+        return ucol_strcollUTF8(collator.get(), &ta, a == 0 ? 0 : 1, &tb, b == 0 ? 0 : 1, &status);
+    };
+    std::vector<unsigned char> weighted;
+    for (unsigned c = 1; c < 128; ++c)
+        if (compare(static_cast<unsigned char>(c), 0) != UCOL_EQUAL)
+            weighted.push_back(static_cast<unsigned char>(c));
+    std::stable_sort(weighted.begin(), weighted.end(),
+                     [&](unsigned char a, unsigned char b) { return compare(a, b) == UCOL_LESS; });
+    unsigned rank = 0;
+    for (size_t i = 0; i < weighted.size(); ++i)
+    {
+        if (i == 0 || compare(weighted[i - 1], weighted[i]) != UCOL_EQUAL)
+            ++rank;
+        if (rank > 255)
+            return primaries;
+        primaries.rank[weighted[i]] = static_cast<unsigned char>(rank);
+    }
+    // A digit run is one numeric weight in the digits' place: no other
+    // character may sort among the digits.
+    for (unsigned c = 1; c < 128; ++c)
+    {
+        const bool digit = c >= '0' && c <= '9';
+        const unsigned char r = primaries.rank[c];
+        if (!digit && r >= primaries.rank[static_cast<unsigned char>('0')] &&
+            r <= primaries.rank[static_cast<unsigned char>('9')])
+            return primaries;
+    }
+    primaries.usable = true;
+    return primaries;
+}
+
+const SAsciiPrimaries& AsciiPrimaries()
+{
+    static const SAsciiPrimaries primaries = RankAsciiPrimaries();
+    return primaries;
+}
+
+bool IsDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The collator splits longer runs; those texts go to it.
+constexpr size_t kMaxNumericDigits = 200;
+
+// Compares two ASCII texts at the primary level: letters ignoring case,
+// digit runs as numbers (leading zeros ignored), ignorable characters
+// skipped. 0 when they are equal at that level or a digit run is too long.
+int CompareAsciiPrimaries(const SAsciiPrimaries& primaries, const char* a, size_t aLength, const char* b,
+                          size_t bLength)
+{
+    size_t i = 0;
+    size_t j = 0;
+    for (;;)
+    {
+        while (i < aLength && primaries.rank[static_cast<unsigned char>(a[i])] == 0)
+            ++i;
+        while (j < bLength && primaries.rank[static_cast<unsigned char>(b[j])] == 0)
+            ++j;
+        if (i == aLength || j == bLength)
+            return i == aLength ? (j == bLength ? 0 : -1) : 1;
+        const unsigned char ca = static_cast<unsigned char>(a[i]);
+        const unsigned char cb = static_cast<unsigned char>(b[j]);
+        if (IsDigit(ca) && IsDigit(cb))
+        {
+            size_t ai = i;
+            size_t bj = j;
+            while (i < aLength && IsDigit(static_cast<unsigned char>(a[i])))
+                ++i;
+            while (j < bLength && IsDigit(static_cast<unsigned char>(b[j])))
+                ++j;
+            if (i - ai > kMaxNumericDigits || j - bj > kMaxNumericDigits)
+                return 0;
+            while (ai + 1 < i && a[ai] == '0')
+                ++ai;
+            while (bj + 1 < j && b[bj] == '0')
+                ++bj;
+            if (i - ai != j - bj)
+                return i - ai < j - bj ? -1 : 1;
+            const int digits = std::memcmp(a + ai, b + bj, i - ai);
+            if (digits != 0)
+                return digits < 0 ? -1 : 1;
+            continue;
+        }
+        const int ranks = static_cast<int>(primaries.rank[ca]) - static_cast<int>(primaries.rank[cb]);
+        if (ranks != 0)
+            return ranks < 0 ? -1 : 1;
+        ++i;
+        ++j;
+    }
 }
 
 int CompareBytes(const char* a, size_t aLength, const char* b, size_t bLength)
@@ -130,6 +253,11 @@ int CompareCollated(const char* a, size_t aLength, const char* b, size_t bLength
     // the collation. The byte comparison below still keeps invalid texts apart.
     int result = 0;
     UCollator* collator = OSGetThreadCollator();
+    const SAsciiPrimaries& primaries = AsciiPrimaries();
+    if (collator != nullptr && primaries.usable && IsAscii(a, aLength) && IsAscii(b, bLength))
+        result = CompareAsciiPrimaries(primaries, a, aLength, b, bLength);
+    if (result != 0)
+        return result;
     if (collator != nullptr)
     {
         UErrorCode status = U_ZERO_ERROR;

@@ -121,6 +121,77 @@ TEST(GStringUtilsTest, SortPredicateIsAStrictWeakOrder)
     }
 }
 
+// ASCII texts are mostly ordered without the collator. The same texts after
+// a common non-ASCII letter always go to it and compare as the texts alone
+// do, so each pair must come out the same both ways.
+TEST(GStringUtilsTest, AsciiTextsOrderAsTheCollatorOrdersThem)
+{
+    const std::string kPrefix = "\xC3\xA9";
+    const auto viaCollator = [&](const std::string& a, const std::string& b)
+    { return CompareUTF8(kPrefix + a, kPrefix + b); };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Display 4242", "Display 42420"},  // digit runs as numbers
+        {"Display 9", "Display 10"},
+        {"a007", "a7"},  // leading zeros
+        {"a007", "a8"},
+        {"a00", "a0"},
+        {"a0", "a"},
+        {"x1y", "x01y"},
+        {"1a", "a"},     // digits before letters
+        {"-a", "a"},     // punctuation before digits
+        {"a b", "a-b"},  // space, punctuation and their order
+        {"a\tb", "a b"},
+        {"a_b", "a-b"},
+        {"a.b", "a,b"},
+        {"a$", "a~"},
+        {"a\x01"
+         "b",
+         "ab"},  // ignorable controls
+        {"a\x7F"
+         "b",
+         "ab"},
+        {"1\x01"
+         "2",
+         "12"},  // a control ends a digit run
+        {std::string("a\0b", 3), "ab"},
+        {"Bold", "bold"},  // equal letters: case and bytes decide
+        {"Bold 2", "bold 10"},
+        {"AB-c", "ab-C"},
+        {std::string(210, '9'), std::string(209, '9') + "8"},  // runs the collator splits
+        {"", "-"},
+        {"", "\x01"},
+    };
+    for (const auto& [a, b] : cases)
+    {
+        EXPECT_EQ(viaCollator(a, b), CompareUTF8(a, b))
+            << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
+        EXPECT_EQ(viaCollator(b, a), CompareUTF8(b, a))
+            << testing::PrintToString(b) << " vs " << testing::PrintToString(a);
+    }
+
+    std::string alphabet;
+    for (int c = 0; c < 128; ++c)
+        alphabet += static_cast<char>(c);
+    alphabet += "aaeeAE0001239   --";
+    std::mt19937 random(4242);
+    const auto text = [&]
+    {
+        std::string result;
+        const int length = static_cast<int>(random() % 7);
+        for (int i = 0; i < length; ++i)
+            result += alphabet[random() % alphabet.size()];
+        return result;
+    };
+    for (int round = 0; round < 20000; ++round)
+    {
+        const std::string a = text();
+        // Half the pairs share a prefix, so later characters decide too.
+        const std::string b = round % 2 == 0 ? a.substr(0, random() % (a.size() + 1)) + text() : text();
+        ASSERT_EQ(viaCollator(a, b), CompareUTF8(a, b))
+            << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
+    }
+}
+
 TEST(GStringUtilsTest, SearchAndAffixes)
 {
     EXPECT_EQ(6u, GStringUtils::StringFindNoCase("Hello World", "WORLD"));

@@ -69,9 +69,11 @@ const std::vector<std::vector<GOrchidraDataChangeInfo>>& Batches()
                 boost::shared_ptr<GKVTree> record(new GKVTree());
                 record->SetValueForKey(GValue(std::string("FontFace")), F::GetDataChangeNameKey());
                 record->SetValueForKey(GValue(std::string("update")), F::GetDataChangeTypeKey());
-                record->SetValueForKey(GValue(static_cast<TUInt32>(b * kRecordsPerBatch + r + 1)),
+                // The agent writes ids as signed numbers; unsigned ones fail
+                // every id read, each logging its check line, on both paths.
+                record->SetValueForKey(GValue(static_cast<int>(b * kRecordsPerBatch + r + 1)),
                                        F::GetDataChangePrimaryKey());
-                record->SetValueForKey(GValue(static_cast<TUInt32>(r + 1)), F::GetDataChangeSecondaryKey());
+                record->SetValueForKey(GValue(static_cast<int>(r + 1)), F::GetDataChangeSecondaryKey());
                 made[b].push_back(GOrchidraDataChangeInfo(record));
             }
         return made;
@@ -187,7 +189,8 @@ void BM_BatchesThroughMutexAndDeque_Anchor(benchmark::State& state)
         }
         link.join();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        benchmark::DoNotOptimize(read);
+        if (read != kBatches * kRecordsPerBatch)
+            state.SkipWithError("ids not read");
     }
     if (state.iterations() > 0)
         sAnchorSeconds = seconds / state.iterations();
