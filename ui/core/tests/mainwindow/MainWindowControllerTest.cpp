@@ -488,7 +488,17 @@ TEST_F(MainWindowControllerTest, TeardownInTheMiddleOfAStageShowsNothing)
     ASSERT_TRUE(TurnUntil([&] { return source->entered.load(); }));
     MainWindowController::prepareSharedInstanceToBeDeallocated();
     TurnFor(400);
-    EXPECT_TRUE(mFonts->shown.empty());
+    // Earlier refreshes of the assembly may have been shown meanwhile; the
+    // result in the middle of its stage never is.
+    for (const FakeFontPane::SShown& shown : mFonts->shown)
+    {
+        if (!shown.items)
+            continue;
+        for (const auto& item : *shown.items)
+        {
+            EXPECT_NE(item, family);
+        }
+    }
     EXPECT_EQ(1, mFonts->teardowns);
     EXPECT_EQ(1, mLibraries->teardowns);
     // A second teardown does nothing.
