@@ -141,8 +141,6 @@ SBench& Bench()
         defaults.SetString(MainWindowController::kCurrentSortColumnKey, FontList::displayNameColumnIdentifier);
         defaults.SetBool(MainWindowController::kSortIsAscendingKey, true);
         b.window = MainWindowController::createSharedInstance(CoreAgentController::create());
-        // The window's threads stop before the statics they use go.
-        std::atexit([] { MainWindowController::prepareSharedInstanceToBeDeallocated(); });
         if (!b.window->coreAgentController())
             return b;
         b.fonts = std::make_shared<GBenchFontPane>();
@@ -155,6 +153,12 @@ SBench& Bench()
         b.window->quickSearchMenuItemSelected(MainWindowController::kQuickSearchNameKey, true);
         return b;
     }();
+    // Registered after the fixture is made, so it runs before the fixture
+    // goes: the window's threads (and the item cache's) stop while the agent
+    // link and the SDK's statics still stand.
+    static const bool stopsAtExit = []
+    { return std::atexit([] { MainWindowController::prepareSharedInstanceToBeDeallocated(); }) == 0; }();
+    (void)stopsAtExit;
     return bench;
 }
 

@@ -488,7 +488,17 @@ TEST_F(MainWindowControllerTest, TeardownInTheMiddleOfAStageShowsNothing)
     ASSERT_TRUE(TurnUntil([&] { return source->entered.load(); }));
     MainWindowController::prepareSharedInstanceToBeDeallocated();
     TurnFor(400);
-    EXPECT_TRUE(mFonts->shown.empty());
+    // Earlier refreshes of the assembly may have been shown meanwhile; the
+    // result in the middle of its stage never is.
+    for (const FakeFontPane::SShown& shown : mFonts->shown)
+    {
+        if (!shown.items)
+            continue;
+        for (const auto& item : *shown.items)
+        {
+            EXPECT_NE(item, family);
+        }
+    }
     EXPECT_EQ(1, mFonts->teardowns);
     EXPECT_EQ(1, mLibraries->teardowns);
     // A second teardown does nothing.
@@ -533,25 +543,32 @@ TEST_F(MainWindowControllerTest, AMissingFontThatVanishedClosesItsAlert)
     EXPECT_FALSE(mWindow->missingFontInfo());
 }
 
-TEST_F(MainWindowControllerTest, ALibrarySelectionQueriesOnceForItsTwoNotifications)
+TEST_F(MainWindowControllerTest, ALibrarySelectionRefreshesOnceForItsTwoNotifications)
 {
     Assemble();
-    TurnFor(300);
-    const int before = mBackend->Queries();
+    // The library pane tells of its new sets while the window reads them
+    // for the library change; each refresh reads the selection once.
+    bool posted = false;
+    mLibraries->onSelectedSets = [&]
+    {
+        if (posted)
+            return;
+        posted = true;
+        GNotification set;
+        set.name = "Notification_SetSelected";
+        GNotificationCenter::Default().Post(set);
+    };
+    const int before = mLibraries->selectionReads;
     GNotification library;
     library.name = "Notification_WorkgroupSelected";
-    // The library pane's set notification arrives inside its library one.
-    GNotificationCenter::Default().AddObserver(this, "Notification_WorkgroupSelected", nullptr,
-                                               [](const GNotification&)
-                                               {
-                                                   GNotification set;
-                                                   set.name = "Notification_SetSelected";
-                                                   GNotificationCenter::Default().Post(set);
-                                               });
-    mWindow->workgroupSelectionChanged();
-    mWindow->setSelectionChanged();
-    TurnFor(400);
-    EXPECT_EQ(before + 1, mBackend->Queries());
+    GNotificationCenter::Default().Post(library);
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(before + 1, mLibraries->selectionReads);
+    // A set selection on its own refreshes.
+    GNotification set;
+    set.name = "Notification_SetSelected";
+    GNotificationCenter::Default().Post(set);
+    EXPECT_EQ(before + 2, mLibraries->selectionReads);
 }
 
 TEST_F(MainWindowControllerTest, AssemblyRunsOnceAndTheCountsOfTheQueryReachTheLibraryPane)

@@ -4,6 +4,8 @@
 // controller asked of it and answers from fields the test sets.
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -56,8 +58,17 @@ class FakeLibraryPane : public ILibraryPane
 {
 public:
     TListViewToken tableViewToken() override { return this; }
-    TMainWindowWorkgroupList selectedWorkgroups() override { return selected; }
-    std::optional<TMainWindowSetList> selectedSets() override { return sets; }
+    TMainWindowWorkgroupList selectedWorkgroups() override
+    {
+        ++selectionReads;
+        return selected;
+    }
+    std::optional<TMainWindowSetList> selectedSets() override
+    {
+        if (onSelectedSets)
+            onSelectedSets();
+        return sets;
+    }
     std::shared_ptr<WorkgroupProxy> currentWorkgroup() override { return current; }
     std::shared_ptr<WorkgroupProxy> getWorkgroupWithID(TUInt32 id) override
     {
@@ -97,7 +108,8 @@ public:
     TMainWindowWorkgroupList lastContents;
     std::vector<std::pair<TUInt32, TSInt64>> counts;
     std::vector<std::pair<int, GDictionaryPtr>> answers;
-    int contents = 0, reloads = 0, teardowns = 0;
+    std::function<void()> onSelectedSets;
+    int contents = 0, reloads = 0, teardowns = 0, selectionReads = 0;
 };
 
 class FakeSmartSetPane : public ISmartSetPane
