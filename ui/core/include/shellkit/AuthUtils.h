@@ -12,8 +12,9 @@
 //
 // The runner spawns the tool directly (no shell) and waits for it. For
 // another account it forks, takes on the account's groups and ids in the
-// child (initgroups, setresgid, setresuid) and then execs, so the process's
-// own ids never change. Statuses: 0 success; -1 the tool exited non-zero or
+// child (initgroups' list, setresgid, setresuid) and then execs with the
+// account's HOME (XDG base folders outside it left out), so the process's
+// own ids never change and the tool sees the account's own folders. Statuses: 0 success; -1 the tool exited non-zero or
 // could not be run; -60031 it died by a signal; -108 no memory for the
 // argument vector or the child.
 //

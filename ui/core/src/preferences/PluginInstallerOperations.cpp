@@ -30,12 +30,22 @@ std::string WithLocalSupport(const std::string& path)
 }
 
 // Folders an emptied plug-in folder must never climb into: the home and
-// what holds it.
+// what holds it, and the user's XDG base folders.
 bool IsProtectedFolder(const std::string& folder)
 {
     const char* home = getenv("HOME");
     const std::string protectedHome = home ? standardize(home) : "/";
-    return folder.empty() || folder == "/" || HasPrefix(protectedHome + "/", folder + "/");
+    if (folder.empty() || folder == "/" || HasPrefix(protectedHome + "/", folder + "/"))
+        return true;
+    for (const auto& [variable, fallback] : {std::pair<const char*, const char*>{"XDG_DATA_HOME", ".local/share"},
+                                             {"XDG_CONFIG_HOME", ".config"},
+                                             {"XDG_STATE_HOME", ".local/state"},
+                                             {"XDG_CACHE_HOME", ".cache"}})
+    {
+        if (standardize(xdgFolder(variable, fallback)) == folder)
+            return true;
+    }
+    return false;
 }
 }  // namespace
 

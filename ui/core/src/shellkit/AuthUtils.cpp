@@ -120,7 +120,8 @@ TSInt32 WaitFor(pid_t pid)
 
 // The child for another account: everything it calls after fork is a plain
 // system call, so a lock held by another thread of the parent cannot stop it.
-pid_t ForkAsAccount(const SAccount& account, const std::vector<gid_t>& groups, char* const* argv, int outFd)
+pid_t ForkAsAccount(const SAccount& account, const std::vector<gid_t>& groups, char* const* argv, char* const* envp,
+                    int outFd)
 {
     const pid_t pid = fork();
     if (pid != 0)
@@ -130,14 +131,38 @@ pid_t ForkAsAccount(const SAccount& account, const std::vector<gid_t>& groups, c
     if (setgroups(groups.size(), groups.data()) != 0 || setresgid(account.gid, account.gid, account.gid) != 0 ||
         setresuid(account.uid, account.uid, account.uid) != 0)
         _exit(127);
-    execvp(argv[0], argv);
+    execvpe(argv[0], argv, envp);
     _exit(127);
+}
+
+// The environment of a tool run for another account: its own home, and
+// none of the XDG base folders that lie outside it (they are the caller's).
+std::vector<std::string> EnvironmentFor(const SAccount& account)
+{
+    std::vector<std::string> entries;
+    const std::string home = account.home + "/";
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        const std::string value = text.size() > name.size() ? text.substr(name.size() + 1) : "";
+        if (name == "HOME")
+            continue;
+        if ((name == "XDG_DATA_HOME" || name == "XDG_CONFIG_HOME" || name == "XDG_STATE_HOME" ||
+             name == "XDG_CACHE_HOME") &&
+            value.compare(0, home.size(), home) != 0)
+            continue;
+        entries.push_back(text);
+    }
+    entries.push_back("HOME=" + account.home);
+    return entries;
 }
 
 TSInt32 Run(const std::string& tool, const SAccount& account, const std::vector<std::string>& arguments,
             std::string* outOutput)
 {
-    std::vector<char*> argv;
+    std::vector<char*> argv, envp;
+    std::vector<std::string> environment;
     std::vector<gid_t> groups;
     try
     {
@@ -156,6 +181,10 @@ TSInt32 Run(const std::string& tool, const SAccount& account, const std::vector<
                 getgrouplist(account.name.c_str(), account.gid, groups.data(), &count);
             }
             groups.resize(static_cast<size_t>(count));
+            environment = EnvironmentFor(account);
+            for (std::string& entry : environment)
+                envp.push_back(entry.data());
+            envp.push_back(nullptr);
         }
     }
     catch (const std::bad_alloc&)
@@ -190,7 +219,7 @@ TSInt32 Run(const std::string& tool, const SAccount& account, const std::vector<
     }
     else
     {
-        pid = ForkAsAccount(account, groups, argv.data(), writeEnd.fd);
+        pid = ForkAsAccount(account, groups, argv.data(), envp.data(), writeEnd.fd);
         if (pid < 0)
             return AuthUtils::kStatus_NoMemory;
     }

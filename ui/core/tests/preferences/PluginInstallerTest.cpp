@@ -500,3 +500,22 @@ TEST_F(PluginOperationsTest, ObsoletePluginsMoveToTheDisabledFolderAndInstallAll
     EXPECT_TRUE(Named(installer, "Ext")->isInstalled());
 }
 }  // namespace
+
+namespace
+{
+// The emptied folders go up to, never including, the user's base folder.
+TEST_F(PluginOperationsTest, RemovalStopsAtTheUsersConfigFolder)
+{
+    const std::string config = mRoot + "/fresh-config";
+    std::filesystem::create_directories(config);
+    ScopedEnv configHome("XDG_CONFIG_HOME", config);
+    auto installer = MakeInstaller(Catalogue());
+    const PlugInPtr plug = Named(installer, "Plug");
+    ASSERT_TRUE(plug);
+    ASSERT_TRUE(installer->installPlugin(plug));
+    ASSERT_TRUE(std::filesystem::exists(config + "/GIMP/2.10/plug-ins/Plug.bundle"));
+    ASSERT_TRUE(installer->uninstallPlugin(plug));
+    EXPECT_FALSE(std::filesystem::exists(config + "/GIMP"));
+    EXPECT_TRUE(std::filesystem::is_directory(config));
+}
+}  // namespace

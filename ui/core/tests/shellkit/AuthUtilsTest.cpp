@@ -144,6 +144,10 @@ TEST(AuthUtilsTest, AsRootAChildRunsAsAnotherAccount)
     std::string output;
     ASSERT_TRUE(AuthUtils::executeTool("id", auth, {"-u"}, nullptr, &output));
     EXPECT_EQ("65534\n", output);
+    // The tool sees the account's home, not the caller's folders.
+    ASSERT_TRUE(
+        AuthUtils::executeTool("/bin/sh", auth, {"-c", "echo \"$HOME|${XDG_CONFIG_HOME:-none}\""}, nullptr, &output));
+    EXPECT_EQ("/nonexistent|none\n", output);
     ASSERT_TRUE(AuthUtils::executeTool("touch", auth, {folder + "/made"}));
     struct stat info
     {
