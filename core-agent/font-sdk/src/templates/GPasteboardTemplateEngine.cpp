@@ -277,14 +277,16 @@ TUInt32 GPasteboardTemplateEngine::ParseManifests(const std::string& languageCod
     mCategories.clear();
     SFolderCollector collector;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::OSEnumFolderContents(baseFolder, collector, false));
-    std::vector<GFileSystemSpec>& folders = collector.folders;
-    std::sort(folders.begin(), folders.end(),
-              [](const GFileSystemSpec& a, const GFileSystemSpec& b)
-              { return a.GetLastPathComponent() < b.GetLastPathComponent(); });
+    // Names taken once: the sort compares them many times.
+    std::vector<std::pair<std::string, GFileSystemSpec>> folders;
+    folders.reserve(collector.folders.size());
+    for (const GFileSystemSpec& folder : collector.folders)
+        folders.emplace_back(folder.GetLastPathComponent(), folder);
+    std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     // A code naming a path would read outside the template's folder.
     const bool usableLanguage = !languageCode.empty() && languageCode.find('/') == std::string::npos;
     GLogger& logger = GLogger::GetSharedInstance();
-    for (const GFileSystemSpec& folder : folders)
+    for (const auto& [folderName, folder] : folders)
     {
         GFileSystemSpec manifest;
         std::string text;
@@ -306,7 +308,7 @@ TUInt32 GPasteboardTemplateEngine::ParseManifests(const std::string& languageCod
                               reason.c_str());
             continue;
         }
-        templ.folder = folder.GetLastPathComponent();
+        templ.folder = folderName;
         if (mTemplates.count(templ.identifier) != 0)
         {
             logger.LogWarning(kLogId, "Skipping template manifest '%s': id '%s' already taken by folder '%s'",
@@ -320,13 +322,18 @@ TUInt32 GPasteboardTemplateEngine::ParseManifests(const std::string& languageCod
     }
     for (auto& [category, identifiers] : mCategories)
     {
-        std::sort(identifiers.begin(), identifiers.end(),
-                  [this](const std::string& a, const std::string& b)
-                  {
-                      const std::string& titleA = mTemplates.at(a).title;
-                      const std::string& titleB = mTemplates.at(b).title;
-                      return titleA != titleB ? titleA < titleB : a < b;
-                  });
+        std::vector<std::pair<const std::string*, const std::string*>> keys;
+        keys.reserve(identifiers.size());
+        for (const std::string& identifier : identifiers)
+        {
+            const auto found = mTemplates.find(identifier);
+            keys.emplace_back(&found->second.title, &found->first);
+        }
+        std::sort(keys.begin(), keys.end(),
+                  [](const auto& a, const auto& b)
+                  { return *a.first != *b.first ? *a.first < *b.first : *a.second < *b.second; });
+        for (size_t i = 0; i < keys.size(); ++i)
+            identifiers[i] = *keys[i].second;
     }
     return CoreErrorCodes::kSuccess;
 }

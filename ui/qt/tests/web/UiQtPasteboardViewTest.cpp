@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QEventLoop>
 #include <QTimer>
@@ -291,6 +292,14 @@ TEST_F(UiQtPasteboardViewTest, APickedTemplateIsStyledDescribedAndPrinted)
     EXPECT_EQ(2, RunScript(*mView->webView(), "document.querySelectorAll('[data-template-id]').length").toInt());
     EXPECT_TRUE(mView->selectATemplateField()->isVisible());
     EXPECT_FALSE(mView->controlsContainer()->isVisible());
+    // No context menu, no drops; the picker prints nothing and saves no set.
+    EXPECT_EQ(Qt::NoContextMenu, mView->webView()->contextMenuPolicy());
+    EXPECT_FALSE(mView->webView()->acceptDrops());
+    mView->openMenu();
+    ASSERT_EQ(2, mView->actionsMenu()->actions().size());
+    EXPECT_FALSE(mView->actionsMenu()->actions()[0]->isEnabled());
+    EXPECT_FALSE(mView->actionsMenu()->actions()[1]->isEnabled());
+    mView->actionsMenu()->hide();
     Turn([] { return false; }, 300);
     EXPECT_TRUE(mView->grab().save(ScreenshotFile("picker.png")));
 
@@ -300,6 +309,9 @@ TEST_F(UiQtPasteboardViewTest, APickedTemplateIsStyledDescribedAndPrinted)
     ASSERT_TRUE(WaitForLoad(2));
     EXPECT_EQ("Stationery > Letterhead", mView->templateField()->text().toStdString());
     EXPECT_TRUE(mView->controlsContainer()->isVisible());
+    mView->openMenu();
+    EXPECT_TRUE(mView->actionsMenu()->actions()[0]->isEnabled());
+    mView->actionsMenu()->hide();
     EXPECT_EQ(5, RunScript(*mView->webView(), "document.querySelectorAll('.selectable').length").toInt());
     EXPECT_TRUE(RunScript(*mView->webView(),
                           "document.querySelector('[data-element=\"company\"]').classList.contains('selected')")
