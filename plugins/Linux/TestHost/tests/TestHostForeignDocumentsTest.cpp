@@ -314,6 +314,31 @@ TEST_F(ForeignDocumentsEndToEnd, TheKnownFontUsageIsReadAsAnArrayOrUnderDocument
     }
 }
 
+TEST_F(ForeignDocumentsEndToEnd, AFontListTooLongForTheBufferGivesTheLengthItNeeds)
+{
+    // Two documents of the same record need the same list.
+    const std::vector<TRecord> slug = {
+        {{"PostScriptName", kFace}, {"Family", "Corvanta State Sans"}, {"Checksum", "12345"}}};
+    const std::string first = Document("first.jpg", slug);
+    const std::string second = Document("second.jpg", slug);
+    const std::string one = "[{\"PostScriptName\":\"A\"}]";
+    const std::string transcript =
+        Run({"open " + first + " 16", "open " + second + " 65536", "resolve " + std::to_string(one.size()) + " " + one,
+             "resolve " + std::to_string(one.size() + 1) + " " + one},
+            first);
+    const std::string list = Field(transcript, "foreign: open = 0x00000000 size=65536 text=(\\[.*\\])\n");
+    ASSERT_FALSE(list.empty()) << transcript;
+    EXPECT_NE(transcript.find("foreign: open = 0x0c000000 size=" + std::to_string(list.size()) + " text=\n"),
+              std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.find("foreign: resolve = 0x0c000000 size=" + std::to_string(one.size()) + " text=\n"),
+              std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.find("foreign: resolve = 0x0a000000 size=" + std::to_string(one.size() + 1) + " text=" + one),
+              std::string::npos)
+        << transcript;
+}
+
 TEST_F(ForeignDocumentsEndToEnd, ResolveAndActivateAnswerForTheRecordsTheyAreGiven)
 {
     const std::string document = Document("plain.jpg");

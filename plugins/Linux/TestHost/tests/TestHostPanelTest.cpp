@@ -283,6 +283,18 @@ TEST_F(ForeignHostEndToEnd, VersionSettingsPortAndTheMenuWalkThroughTheCAPI)
     EXPECT_EQ(settings.rfind("{\"EnablePlugin\":\"", 0), 0u) << out;
     EXPECT_EQ(CountOf(settings, "\":\""), 31u) << settings;
     EXPECT_NE(settings.find("\"CS5PanelWidth\":\"260\",\"CS5PanelHeight\":\"350\""), std::string::npos) << settings;
+    // A fresh user's preferences: the defaults start-up writes, the dialog
+    // library's own for the rest, in the list's order.
+    EXPECT_EQ(settings,
+              "{\"EnablePlugin\":\"1\",\"EnableGlyphSeal\":\"1\",\"PickBestMatch\":\"1\","
+              "\"SupportEmbeddedObjects\":\"1\",\"CloseFontsOnHostAppQuit\":\"1\",\"CloseFontsOnDocClose\":\"0\","
+              "\"ActivateEntireFamilies\":\"0\",\"ActivateGlobally\":\"1\",\"ActivateLocally\":\"0\","
+              "\"CurrentWorkgroup\":\"-2\",\"DialogSuppression\":\"1\",\"GWFHaveEverBeenEnabled\":\"0\","
+              "\"LastCFOFolder\":\"0\",\"RMF4\":\"4000\",\"RMF5\":\"1000\",\"RMF6\":\"0\",\"RMF7\":\"0\","
+              "\"NotificationDelay\":\"0\",\"SuppressPanelLaunch\":\"0\",\"CS5PanelWidth\":\"260\","
+              "\"CS5PanelHeight\":\"350\",\"CS6PanelWidth\":\"0\",\"CS6PanelHeight\":\"0\",\"CS7PanelWidth\":\"0\","
+              "\"CS7PanelHeight\":\"0\",\"DropDownSelection\":\"0\",\"DropDownSelectionSavesSmartLists\":\"0\","
+              "\"EnableLogging\":\"0\",\"LastAddress\":\"0\",\"LastPort\":\"0\",\"LastUsername\":\"0\"}");
     // The library opens no socket of its own: no panel, no port.
     EXPECT_NE(out.find("foreign: port = 0x00000000 port=0\n"), std::string::npos) << out;
     // The walk: parents first, the root without a parent, the document
@@ -662,7 +674,6 @@ TEST_F(ForeignHostEndToEnd, TheMenuListsTheLibrariesThenAllAndChoosesOneByItsExa
     // The library named with a "/" is chosen by that name whole.
     EXPECT_EQ(menus[1], menu(false));
 }
-
 
 TEST_F(ForeignHostEndToEnd, TheCheckCommandActivatesAFaceTheLibraryGainedAfterTheOpening)
 {
