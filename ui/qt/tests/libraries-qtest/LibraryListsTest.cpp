@@ -17,6 +17,7 @@
 #include "GSystemBeep.h"
 #include "GUserDefaults.h"
 #include "LibraryOutlineView.h"
+#include "PermissionsController.h"
 #include "SmartSetController.h"
 #include "WorkgroupController.h"
 
