@@ -245,9 +245,16 @@ TEST(GDateTimeTest, OrderingIgnoresTheDayOfWeek)
 
 TEST(GDateTimeTest, ClockReadingMatchesTheSystemClock)
 {
-    const time_t before = time(nullptr);
+    // The same clock the reading uses: time() reads the coarse clock, which
+    // can lag a tick behind it.
+    const auto wallSeconds = [] {
+        timespec ts = {};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return ts.tv_sec;
+    };
+    const time_t before = wallSeconds();
     const GDateTime now;
-    const time_t after = time(nullptr);
+    const time_t after = wallSeconds();
     TUInt64 seconds = 0;
     ASSERT_EQ(0u, now.GetSecondsSince1970(seconds));
     EXPECT_GE(seconds, static_cast<TUInt64>(before));
