@@ -22,6 +22,7 @@
 //   longer allows an empty selection.
 // Main thread only.
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QTreeView>
 #include <map>
@@ -30,7 +31,6 @@
 #include "ILibraryOutlineView.h"
 #include "WorkgroupTreeModel.h"
 
-class QLineEdit;
 class QMenu;
 class SpinnerView;
 

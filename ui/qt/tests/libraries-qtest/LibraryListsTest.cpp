@@ -17,6 +17,7 @@
 #include "GSystemBeep.h"
 #include "GUserDefaults.h"
 #include "LibraryOutlineView.h"
+#include "PermissionsController.h"
 #include "SmartSetController.h"
 #include "WorkgroupController.h"
 
@@ -243,6 +244,7 @@ private slots:
         QTest::keyClick(mLibraryList, Qt::Key_Return);
         QTRY_VERIFY(mLibraryList->activeEditor());
         QCOMPARE(mLibraryList->activeEditor()->text(), QString("Alpha"));
+        mLibraryList->cancelEditing();
     }
 
     void escapeRestoresTheName()
