@@ -274,6 +274,8 @@ void LibraryOutlineView::ApplyEmptySelectionRule()
 
 void LibraryOutlineView::SelectionDidChange()
 {
+    if (mReloading)
+        return;
     const QModelIndex current = mSelection->currentIndex();
     if (current.isValid() && mSelection->isSelected(current.siblingAtColumn(0)) && !mProgrammatic)
         mLastSelected = current.siblingAtColumn(0);
@@ -359,9 +361,9 @@ void LibraryOutlineView::reloadData()
     for (TSInt64 row : selectedRowIndexes())
         selected.push_back(itemAtRow(row));
     const TItem last = itemAtRow(selectedRow());
-    const std::vector<TSInt64> before = selectedRowIndexes();
 
     mProgrammatic = true;
+    mReloading = true;
     mModel->resetFromPane();
     mRowsDirty = true;
     EnsureRows();
@@ -378,24 +380,20 @@ void LibraryOutlineView::reloadData()
     }
     EnsureRows();
     QItemSelection selection;
-    std::vector<TSInt64> after;
     for (const TItem& item : selected)
     {
         const QModelIndex index = mModel->indexForItem(item.get());
         if (index.isValid())
-        {
             selection.select(index, index);
-            after.push_back(rowForItem(item.get()));
-        }
     }
     mSelection->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     mLastSelected = mModel->indexForItem(last.get());
     mProgrammatic = false;
-    std::sort(after.begin(), after.end());
+    mReloading = false;
+    // As the platform's outline, a reload reports no selection change: the
+    // pane restores its saved selection after it.
     UpdateSpinners();
     UpdateFocusPolicy();
-    if (after.size() != before.size())
-        SelectionDidChange();
 }
 
 void LibraryOutlineView::reloadItem(const TItem& item, bool children)
