@@ -304,4 +304,8 @@ protected:
     // Delayed calls aimed at the pane: a token that the pane's end drops.
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
     const void* mRefreshTarget;
+    // The saved state as last stored or read: the stored text of a large
+    // library list is read back only once.
+    mutable GValue::TreePtr mSavedState;
+    mutable bool mSavedStateKnown = false;
 };

@@ -590,6 +590,9 @@ void WorkgroupAndSetBaseController::saveSelectionInformation()
 
 GValue::TreePtr WorkgroupAndSetBaseController::savedSelectionState() const
 {
+    if (mSavedStateKnown)
+        return mSavedState;
+    mSavedStateKnown = true;
     GUserDefaults& defaults = GUserDefaults::Standard();
     if (!defaults.HasStoredValue(mSelectionStatePrefsKey))
         return nullptr;
@@ -597,12 +600,15 @@ GValue::TreePtr WorkgroupAndSetBaseController::savedSelectionState() const
     auto tree = boost::shared_ptr<GKVTree>(new GKVTree());
     if (text.empty() || tree->SetFromXMLBuffer(text.data(), text.size()) != 0)
         return nullptr;
+    mSavedState = tree;
     return tree;
 }
 
 void WorkgroupAndSetBaseController::storeSelectionState(const GKVTree* state)
 {
     GUserDefaults& defaults = GUserDefaults::Standard();
+    mSavedStateKnown = true;
+    mSavedState.reset();
     if (!state)
     {
         defaults.Remove(mSelectionStatePrefsKey);
@@ -610,7 +616,10 @@ void WorkgroupAndSetBaseController::storeSelectionState(const GKVTree* state)
     }
     std::string text;
     if (state->WriteToXMLText(text, false) == 0)
+    {
         defaults.SetString(mSelectionStatePrefsKey, text);
+        mSavedState = boost::shared_ptr<GKVTree>(new GKVTree(*state));
+    }
 }
 
 void WorkgroupAndSetBaseController::restoreSelectionInformation()

@@ -128,6 +128,7 @@ private:
     mutable bool mRowsDirty = true;
     bool mAllowsEmptySelection = true;
     bool mProgrammatic = false;
+    bool mReloading = false;
     bool mRedrawnAfterFocus = true;
     bool mLeftDragging = false;
     QPersistentModelIndex mLastSelected;

@@ -48,9 +48,12 @@ public:
         if (command & (QItemSelectionModel::Select | QItemSelectionModel::Toggle))
         {
             const auto event = mView.EventState();
-            for (const QModelIndex& index : selection.indexes())
+            std::set<const GItem*> seen;
+            for (const QModelIndex& cell : selection.indexes())
             {
-                if (index.column() != 0)
+                // A click selects the clicked cell's row; rows are judged by column 0.
+                const QModelIndex index = cell.siblingAtColumn(0);
+                if (!seen.insert(mView.mModel->itemForIndex(index)).second)
                     continue;
                 const auto item = mView.mModel->sharedItemForIndex(index);
                 if (!item || item->kind() == GItem::kItem_LineSeparatorProxy)
@@ -129,6 +132,9 @@ LibraryOutlineView::LibraryOutlineView(WorkgroupAndSetBaseController& pane, EKin
 
 LibraryOutlineView::~LibraryOutlineView()
 {
+    // An editor still open goes with the view and tells the pane nothing.
+    if (QLineEdit* editor = mEditor)
+        QObject::disconnect(editor, &QObject::destroyed, this, nullptr);
     if (mPane.tableView() == this)
         mPane.setTableView(nullptr);
 }
@@ -268,6 +274,8 @@ void LibraryOutlineView::ApplyEmptySelectionRule()
 
 void LibraryOutlineView::SelectionDidChange()
 {
+    if (mReloading)
+        return;
     const QModelIndex current = mSelection->currentIndex();
     if (current.isValid() && mSelection->isSelected(current.siblingAtColumn(0)) && !mProgrammatic)
         mLastSelected = current.siblingAtColumn(0);
@@ -308,7 +316,11 @@ void LibraryOutlineView::expandItem(const TItem& item)
     }
     if (index.isValid() && mPane.isItemExpandable(item.get()) && mPane.shouldExpandItem(item.get()) &&
         !QTreeView::isExpanded(index))
+    {
         QTreeView::expand(index);
+        // The saved state follows every expansion (not while it is restored).
+        mPane.saveSelectionInformation();
+    }
 }
 
 void LibraryOutlineView::collapseItem(const TItem& item)
@@ -330,6 +342,7 @@ void LibraryOutlineView::collapseItem(const TItem& item)
         mSelection->select(hidden, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         mProgrammatic = false;
     }
+    mPane.saveSelectionInformation();
 }
 
 void LibraryOutlineView::reloadData()
@@ -348,9 +361,9 @@ void LibraryOutlineView::reloadData()
     for (TSInt64 row : selectedRowIndexes())
         selected.push_back(itemAtRow(row));
     const TItem last = itemAtRow(selectedRow());
-    const std::vector<TSInt64> before = selectedRowIndexes();
 
     mProgrammatic = true;
+    mReloading = true;
     mModel->resetFromPane();
     mRowsDirty = true;
     EnsureRows();
@@ -367,24 +380,20 @@ void LibraryOutlineView::reloadData()
     }
     EnsureRows();
     QItemSelection selection;
-    std::vector<TSInt64> after;
     for (const TItem& item : selected)
     {
         const QModelIndex index = mModel->indexForItem(item.get());
         if (index.isValid())
-        {
             selection.select(index, index);
-            after.push_back(rowForItem(item.get()));
-        }
     }
     mSelection->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     mLastSelected = mModel->indexForItem(last.get());
     mProgrammatic = false;
-    std::sort(after.begin(), after.end());
+    mReloading = false;
+    // As the platform's outline, a reload reports no selection change: the
+    // pane restores its saved selection after it.
     UpdateSpinners();
     UpdateFocusPolicy();
-    if (after.size() != before.size())
-        SelectionDidChange();
 }
 
 void LibraryOutlineView::reloadItem(const TItem& item, bool children)
@@ -444,20 +453,22 @@ void LibraryOutlineView::setScrollPosition(double position)
 
 void LibraryOutlineView::editRow(TSInt64 row, bool selectAll)
 {
-    const QModelIndex index = indexOfRow(row);
-    if (!index.isValid() || mEditor)
+    if (!indexOfRow(row).isValid() || mEditor)
         return;
-    const QPersistentModelIndex target(index.siblingAtColumn(mModel->nameColumn()));
+    // The row is looked up again when the edit starts: a reload in between
+    // may have replaced its item.
     QPointer<LibraryOutlineView> self(this);
     QTimer::singleShot(kRenameDelayMs, this,
-                       [self, target, selectAll]
+                       [self, row, selectAll]
                        {
-                           if (!self || !target.isValid() || self->mEditor)
+                           if (!self || self->mEditor)
                                return;
-                           const auto item = self->mModel->sharedItemForIndex(QModelIndex(target).siblingAtColumn(0));
+                           const QModelIndex index = self->indexOfRow(row);
+                           const auto item = self->mModel->sharedItemForIndex(index);
                            if (!item || !self->mPane.presentationForItem(item).editable)
                                return;
-                           self->QAbstractItemView::edit(target, QAbstractItemView::AllEditTriggers, nullptr);
+                           self->QAbstractItemView::edit(index.siblingAtColumn(self->mModel->nameColumn()),
+                                                         QAbstractItemView::AllEditTriggers, nullptr);
                            if (self->mEditor && selectAll)
                                self->mEditor->selectAll();
                        });
@@ -547,7 +558,6 @@ void LibraryOutlineView::mouseReleaseEvent(QMouseEvent* event)
                 collapseItem(item);
             else
                 expandItem(item);
-            mPane.saveSelectionInformation();
         }
         return;
     }

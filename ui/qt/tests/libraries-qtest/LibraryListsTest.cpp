@@ -244,6 +244,7 @@ private slots:
         QTest::keyClick(mLibraryList, Qt::Key_Return);
         QTRY_VERIFY(mLibraryList->activeEditor());
         QCOMPARE(mLibraryList->activeEditor()->text(), QString("Alpha"));
+        mLibraryList->cancelEditing();
     }
 
     void escapeRestoresTheName()
