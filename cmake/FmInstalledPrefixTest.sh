@@ -88,6 +88,8 @@ unit=$prefix/lib/systemd/user/typewarden.service
 check_links() {
   local tree=$1 file links lib resolved
   for file in "$tree"/bin/* "$tree"/libexec/corvanta/* "$tree"/lib/*.so*; do
+    # A program's resources folder sits beside it.
+    [ -f "$file" ] || continue
     links=$(ldd "$file") || fail "ldd $file: $links"
     if grep -q "not found" <<<"$links"; then
       fail "$file: libraries not found:"$'\n'"$(grep "not found" <<<"$links")"
