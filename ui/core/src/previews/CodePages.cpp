@@ -192,6 +192,12 @@ CodePages::CodePages(const DrawableFont::TPtr& font, const std::shared_ptr<FontP
 
 CodePages::~CodePages() = default;
 
+namespace
+{
+// Glyph numbers of a font's own table: 16 bits.
+constexpr TUInt32 kReachedGlyphs = 0x10000;
+}  // namespace
+
 void CodePages::setupForFont(const DrawableFont::TPtr& font)
 {
     if (!font)
@@ -205,6 +211,10 @@ void CodePages::setupForFont(const DrawableFont::TPtr& font)
     std::shared_ptr<const GCharacterSet> coverage = font->GetPostScriptName() == "LastResort"
                                                         ? std::make_shared<const GCharacterSet>()
                                                         : font->GetCoveredCharacterSet();
+    // Each glyph's highest code point plus one (0: none reached). The two
+    // glyph containers are filled from it in glyph order at the end, each
+    // insertion at their end, instead of once per code point at random.
+    std::vector<TUInt32> reached(kReachedGlyphs, 0);
     for (TUInt32 index = 0; index < numPlanes(); ++index)
     {
         if (!coverage->HasMemberInPlane(planeNumber(index)))
@@ -224,8 +234,13 @@ void CodePages::setupForFont(const DrawableFont::TPtr& font)
                 const TUInt32 glyph = glyphForCodepoint(cp);
                 if (glyph == 0 || glyph == kControlGlyph)
                     continue;
-                mGlyphsInFont.insert(glyph);
-                mGlyphsToCodepoints[glyph] = cp;
+                if (glyph < kReachedGlyphs)
+                    reached[glyph] = cp + 1;
+                else
+                {
+                    mGlyphsInFont.insert(glyph);
+                    mGlyphsToCodepoints[glyph] = cp;
+                }
                 if (!current || !current->codepointIsInRange(cp))
                     current = codePageForCodePoint(cp);
                 if (current)
@@ -244,9 +259,16 @@ void CodePages::setupForFont(const DrawableFont::TPtr& font)
     for (TUInt32 glyph = 0; glyph < count; ++glyph)
         mBoundingRects[glyph] = font->GetBoundingRectForGlyph(glyph);
     // Glyph numbers past the font's count have no box.
-    for (TUInt32 glyph = 1; glyph < count; ++glyph)
-        if (!mBoundingRects[glyph].IsZero())
-            mGlyphsInFont.insert(mGlyphsInFont.end(), glyph);
+    const auto glyphsEnd = mGlyphsInFont.lower_bound(kReachedGlyphs);
+    const auto codepointsEnd = mGlyphsToCodepoints.lower_bound(kReachedGlyphs);
+    for (TUInt32 glyph = 1; glyph < kReachedGlyphs; ++glyph)
+        if (reached[glyph] != 0)
+        {
+            mGlyphsInFont.insert(glyphsEnd, glyph);
+            mGlyphsToCodepoints.emplace_hint(codepointsEnd, glyph, reached[glyph] - 1);
+        }
+        else if (glyph < count && !mBoundingRects[glyph].IsZero())
+            mGlyphsInFont.insert(glyphsEnd, glyph);
 }
 
 const std::set<TUInt32>& CodePages::glyphsInSelectedCodePage() const
