@@ -9,6 +9,7 @@
 #include "GSystemBeep.h"
 #include "GUserDefaults.h"
 #include "IDialogSuppression.h"
+#include "LibraryPaneValues.h"
 #include "OrchidraErrors.h"
 #include "PermissionsController.h"
 #include "TextFormatters.h"
@@ -31,41 +32,11 @@ const char* const WorkgroupAndSetBaseController::kSelectionIndexSetKey = "workgr
 
 namespace
 {
+using namespace LibraryPaneValues;
+
 std::function<bool()> sMouseButtonsDown;
 
 const char* const kRowsKey = "rows";
-
-GDictionaryPtr OneEntry(const std::string& key, GDictValue value)
-{
-    auto dictionary = GDictionary::Make();
-    dictionary->Set(key, std::move(value));
-    return dictionary;
-}
-
-template <typename T>
-GDictValue ObjectArray(const std::vector<std::shared_ptr<T>>& items)
-{
-    std::vector<GDictValue> values;
-    for (const auto& item : items)
-        values.push_back(GDictValue::Object(std::static_pointer_cast<GItem>(item)));
-    return GDictValue::Array(std::move(values));
-}
-
-bool TreeBool(const GKVTree& tree, const std::string& key)
-{
-    const GValue* value = tree.GetValuePtrForKey(key);
-    bool flag = false;
-    return value && value->GetBooleanValue(flag, 0) == 0 && flag;
-}
-
-std::optional<TUInt32> TreeID(const GKVTree& tree, const std::string& key)
-{
-    const GValue* value = tree.GetValuePtrForKey(key);
-    unsigned int id = 0;
-    if (!value || value->GetULongValue(id, 0) != 0)
-        return std::nullopt;
-    return id;
-}
 
 // Code points that trimming drops: tab and the Unicode space separators.
 bool IsTrimmed(char32_t c)

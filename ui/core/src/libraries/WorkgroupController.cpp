@@ -7,6 +7,7 @@
 #include "GMainThread.h"
 #include "GSystemBeep.h"
 #include "IDialogSuppression.h"
+#include "LibraryPaneValues.h"
 #include "OrchidraErrors.h"
 #include "WorkgroupSetsRefreshController.h"
 
@@ -16,21 +17,7 @@ const char* const WorkgroupController::kWorkgroupIsSelectedKey = "kWorkgroupIsSe
 
 namespace
 {
-bool TreeBool(const GKVTree& tree, const std::string& key)
-{
-    const GValue* value = tree.GetValuePtrForKey(key);
-    bool flag = false;
-    return value && value->GetBooleanValue(flag, 0) == 0 && flag;
-}
-
-std::optional<TUInt32> TreeID(const GKVTree& tree, const std::string& key)
-{
-    const GValue* value = tree.GetValuePtrForKey(key);
-    unsigned int id = 0;
-    if (!value || value->GetULongValue(id, 0) != 0)
-        return std::nullopt;
-    return id;
-}
+using namespace LibraryPaneValues;
 
 std::vector<GValue::TreePtr> Trees(const GValue* value)
 {
@@ -42,21 +29,6 @@ std::vector<GValue::TreePtr> Trees(const GValue* value)
             trees.push_back(tree);
     }
     return trees;
-}
-
-GDictionaryPtr OneEntry(const std::string& key, GDictValue value)
-{
-    auto dictionary = GDictionary::Make();
-    dictionary->Set(key, std::move(value));
-    return dictionary;
-}
-
-GDictValue WorkgroupArray(const std::vector<std::shared_ptr<WorkgroupProxy>>& workgroups)
-{
-    std::vector<GDictValue> values;
-    for (const auto& workgroup : workgroups)
-        values.push_back(GDictValue::Object(std::static_pointer_cast<GItem>(workgroup)));
-    return GDictValue::Array(std::move(values));
 }
 
 // The library types a user may delete; one of them always stays.
@@ -125,7 +97,7 @@ void WorkgroupController::setWorkgroupContents(const std::optional<TWorkgroups>&
     {
         GNotification reloaded;
         reloaded.name = "Notification_WorkgroupsReloaded";
-        reloaded.userInfo = OneEntry("Notification_WorkgroupsKey", WorkgroupArray(*contents));
+        reloaded.userInfo = OneEntry("Notification_WorkgroupsKey", ObjectArray(*contents));
         GNotificationCenter::Default().Post(reloaded);
     }
     const std::optional<TUInt32> remembered =
@@ -647,7 +619,8 @@ void WorkgroupController::saveAndRestoreSelection()
             rows.insert(row);
         postNotificationNameIfTableIsMostRecentFirstResponder(
             "Notification_WorkgroupSelected",
-            OneEntry("Notification_User_Info_SelectedWorkgroupsArray", WorkgroupArray({workgroups.front()})));
+            OneEntry("Notification_User_Info_SelectedWorkgroupsArray",
+                     ObjectArray(std::vector<std::shared_ptr<WorkgroupProxy>>{workgroups.front()})));
     }
     mTableView->selectRowIndexes(std::vector<TSInt64>(rows.begin(), rows.end()), false);
     if (mHost)
@@ -726,7 +699,7 @@ void WorkgroupController::handleWorkgroupDeletedNotification(const GNotification
     if (!(deleted && deleted->workgroupType() == 9))
         postNotificationNameIfTableIsMostRecentFirstResponder(
             "Notification_WorkgroupSelected",
-            OneEntry("Notification_User_Info_SelectedWorkgroupsArray", WorkgroupArray(selectedWorkgroups())));
+            OneEntry("Notification_User_Info_SelectedWorkgroupsArray", ObjectArray(selectedWorkgroups())));
     GNotification again;
     again.name = notification.name;
     again.sender = this;

@@ -51,6 +51,8 @@ protected:
     QSplitterHandle* createHandle() override;
 
 private:
+    // Moves a divider from start to end over the split animation's time.
+    void AnimateDivider(int divider, int index, double start, double end, bool collapsing);
     void AnimationEnded();
 
     std::string mPrefsKey;

@@ -152,20 +152,7 @@ void MainWindowSplitView::collapseView(int index, bool animated)
             mPaneChanged(index, true);
         return;
     }
-    if (mAnimation)
-        mAnimation->stop();
-    auto* animation = new QVariantAnimation(this);
-    animation->setDuration(static_cast<int>(MainWindowLayout::kSplitAnimationSeconds * 1000));
-    animation->setEasingCurve(QEasingCurve::Linear);
-    animation->setStartValue(move.start);
-    animation->setEndValue(move.end);
-    connect(animation, &QVariantAnimation::valueChanged, this,
-            [this, divider](const QVariant& value) { setDividerPosition(divider, value.toDouble()); });
-    connect(animation, &QVariantAnimation::finished, this, [this] { AnimationEnded(); });
-    mAnimation = animation;
-    mAnimatedPane = index;
-    mCollapsing = true;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    AnimateDivider(divider, index, move.start, move.end, true);
 }
 
 void MainWindowSplitView::expandView(int index)
@@ -195,19 +182,24 @@ void MainWindowSplitView::expandView(int index)
     widget(index)->show();
     const MainWindowLayout::SDividerMove move = MainWindowLayout::expandMove(index, dividerOrigin, dividerSize, size);
     setDividerPosition(divider, move.start);
+    AnimateDivider(divider, index, move.start, move.end, false);
+}
+
+void MainWindowSplitView::AnimateDivider(int divider, int index, double start, double end, bool collapsing)
+{
     if (mAnimation)
         mAnimation->stop();
     auto* animation = new QVariantAnimation(this);
     animation->setDuration(static_cast<int>(MainWindowLayout::kSplitAnimationSeconds * 1000));
     animation->setEasingCurve(QEasingCurve::Linear);
-    animation->setStartValue(move.start);
-    animation->setEndValue(move.end);
+    animation->setStartValue(start);
+    animation->setEndValue(end);
     connect(animation, &QVariantAnimation::valueChanged, this,
             [this, divider](const QVariant& value) { setDividerPosition(divider, value.toDouble()); });
     connect(animation, &QVariantAnimation::finished, this, [this] { AnimationEnded(); });
     mAnimation = animation;
     mAnimatedPane = index;
-    mCollapsing = false;
+    mCollapsing = collapsing;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
