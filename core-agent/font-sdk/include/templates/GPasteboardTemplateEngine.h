@@ -83,8 +83,6 @@ public:
 
     // Reads one manifest's text; false (with the reason) when it breaks a rule.
     static bool ParseManifest(const std::string& text, STemplate& outTemplate, std::string& outReason);
-    // & < > " ' as character references.
-    static std::string EscapeHTML(const std::string& text);
 
 private:
     GPasteboardTemplateEngine(const GPasteboardTemplateEngine&) = delete;

@@ -10,6 +10,7 @@
 #include "GFileSystem.h"
 #include "GLibXML.h"
 #include "GLogger.h"
+#include "GStringUtils.h"
 
 namespace
 {
@@ -169,7 +170,7 @@ void AppendFilled(const std::string& part, const SPlaceholders& values, std::str
             value = &values.templ->folder;
         out.append(part, pos, open - pos);
         if (value)
-            out += GPasteboardTemplateEngine::EscapeHTML(*value);
+            out += GStringUtils::EscapeRequiredXMLEntities(*value);
         else
             out.append(part, open, close + 2 - open);
         pos = close + 2;
@@ -177,36 +178,6 @@ void AppendFilled(const std::string& part, const SPlaceholders& values, std::str
     out.append(part, pos, std::string::npos);
 }
 }  // namespace
-
-std::string GPasteboardTemplateEngine::EscapeHTML(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text)
-    {
-        switch (c)
-        {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 bool GPasteboardTemplateEngine::ParseManifest(const std::string& text, STemplate& outTemplate, std::string& outReason)
 {

@@ -193,7 +193,7 @@ TEST_F(GPasteboardTemplateEngineTest, PickerEscapesTextAndOrdersSectionsAndCells
         "<li data-template-id=\"alpha\">Omega [t3]</li>\n"
         "</ul>\n"
         "<h2>Zines</h2><ul>\n"
-        "<li data-template-id=\"quote\">It&#39;s [t5&quot;x]</li>\n"
+        "<li data-template-id=\"quote\">It&apos;s [t5&quot;x]</li>\n"
         "</ul>\n"
         "</body></html>\n";
     EXPECT_EQ(expected, page);
