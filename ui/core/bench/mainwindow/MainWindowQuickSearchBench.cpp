@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "CoreAgentController.h"
-#include "FmBenchSupport.h"
+#include "FmBenchTimed.h"
 #include "FmTestSandbox.h"
 #include "FontListConstants.h"
 #include "GFakeAgent.h"
@@ -218,24 +218,7 @@ double sAnchorSeconds = 0;
 template <typename FRun>
 void Timed(benchmark::State& state, bool anchor, FRun run)
 {
-    std::vector<double> samples;
-    double seconds = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        const size_t items = run();
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        seconds += elapsed;
-        samples.push_back(elapsed * 1000.0);
-        state.counters["items"] = static_cast<double>(items);
-    }
-    if (state.iterations() == 0)
-        return;
-    state.counters["p50_ms"] = FmBenchPercentile(samples, 50);
-    if (anchor)
-        sAnchorSeconds = seconds / state.iterations();
-    else if (sAnchorSeconds > 0)
-        state.counters["ratio"] = (seconds / state.iterations()) / sAnchorSeconds;
+    FmBenchTimedAgainstAnchor(state, anchor, sAnchorSeconds, run);
 }
 
 // One change of the search field, until the font pane holds the rows.
