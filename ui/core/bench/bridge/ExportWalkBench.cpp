@@ -14,7 +14,7 @@
 #include "FmTestSandbox.h"
 #include "GFakeAgent.h"
 #include "GFileSystemSpec.h"
-#include "GFontLibraryFixture.h"
+#include "GSdkLibraryFixture.h"
 #include "GFontQuery.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraConfig.h"
@@ -33,30 +33,13 @@ struct SBench
     std::shared_ptr<CoreAgentController> controller;
 };
 
-TUInt32 Initialize()
-{
-    return GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
-                                    GOrchidraSdk::kSDKHostType_Generic, 0);
-}
-
 SBench& Bench()
 {
     static SBench bench = []
     {
         SBench b;
-        FmTestSandboxInstall();
-        if (Initialize() != 0)
+        if (!fm_bench::StartSdkOnFilledLibrary(b.raw))
             return b;
-        GFileSystemSpec vault;
-        GOrchidraFacade::GetFontVaultPath(vault);
-        vault.AppendPathComponent(GOrchidraConfig::GetDatabaseFileName());
-        GOrchidraSdk::ReleaseDatabase();
-        if (sqlite3_open_v2(vault.GetFullPath().c_str(), &b.raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            !fm_bench::FillLibrary(b.raw) || Initialize() != 0)
-        {
-            b.raw = nullptr;
-            return b;
-        }
         b.agent = std::make_unique<GFakeAgent>();
         if (b.agent->Start() != 0)
             return b;

@@ -33,7 +33,7 @@
 #include "GFakeAgent.h"
 #include "GFamilyGroupQuery.h"
 #include "GFileSystemSpec.h"
-#include "GFontLibraryFixture.h"
+#include "GSdkLibraryFixture.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
@@ -130,12 +130,6 @@ struct SBench
     std::shared_ptr<CoreAgentController> controller;
 };
 
-TUInt32 Initialize()
-{
-    return GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
-                                    GOrchidraSdk::kSDKHostType_Generic, 0);
-}
-
 // The libraries and sets of BM_Libraries, beside the fixture's two.
 bool AddLibrariesAndSets(sqlite3* raw)
 {
@@ -175,20 +169,8 @@ SBench& Bench()
     static SBench bench = []
     {
         SBench b;
-        FmTestSandboxInstall();
-        if (Initialize() != 0)
+        if (!fm_bench::StartSdkOnFilledLibrary(b.raw, b.path, AddLibrariesAndSets))
             return b;
-        GFileSystemSpec vault;
-        GOrchidraFacade::GetFontVaultPath(vault);
-        vault.AppendPathComponent(GOrchidraConfig::GetDatabaseFileName());
-        GOrchidraSdk::ReleaseDatabase();
-        b.path = vault.GetFullPath();
-        if (sqlite3_open_v2(b.path.c_str(), &b.raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            !fm_bench::FillLibrary(b.raw) || !AddLibrariesAndSets(b.raw) || Initialize() != 0)
-        {
-            b.raw = nullptr;
-            return b;
-        }
         b.agent = std::make_unique<GFakeAgent>();
         if (b.agent->Start() != 0)
             return b;
