@@ -47,6 +47,8 @@ public:
     // One row again; its children too when asked (a family's fonts asked anew).
     void reloadItem(const TFontListItem& item, bool reloadChildren);
     void reloadCell(const QModelIndex& index);
+    // The model shows exactly these rows.
+    bool showsRows(const TFontListItems& items) const;
 
     TFontListItem itemForIndex(const QModelIndex& index) const;
     QModelIndex indexForItem(const TFontListItem& item, int column = 0) const;
