@@ -108,7 +108,8 @@ class FontOutlineTableView : public QTreeView, public IFontListView
     Q_OBJECT
 public:
     // The pane and its model are made by the view; the owner is the main
-    // window's side of the pane.
+    // window's side of the pane (MainWindowFontPaneOwner in the window).
+    // The assembly calls pane().awakeFromNib once the other panes exist.
     explicit FontOutlineTableView(IFontPaneOwner& owner, QWidget* parent = nullptr);
     ~FontOutlineTableView() override;
 
