@@ -700,6 +700,78 @@
         <translation>Search the fonts of the selected library</translation>
     </message>
     <message>
+        <source>ColumnHeader_Activation</source>
+        <translation>Activation</translation>
+    </message>
+    <message>
+        <source>ColumnHeader_Favorite</source>
+        <translation>Favorite</translation>
+    </message>
+    <message>
+        <source>ColumnHeader_Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>ColumnHeader_Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>ColumnHeader_Foundry</source>
+        <translation>Foundry</translation>
+    </message>
+    <message>
+        <source>ColumnHeader_Classification</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>ColumnHeader_Family</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>ColumnHeader_Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>ColumnHeader_PostScriptName</source>
+        <translation>PostScript Name</translation>
+    </message>
+    <message>
+        <source>ColumnHeader_AddedBy</source>
+        <translation>Added By</translation>
+    </message>
+    <message>
+        <source>ColumnHeader_DateAdded</source>
+        <translation>Date Added</translation>
+    </message>
+    <message>
+        <source>ColumnHeader_GlyphSeal</source>
+        <translation>Checksum</translation>
+    </message>
+    <message>
+        <source>ColumnHeader_Location</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source>MultipleSets</source>
+        <translation>Multiple Sets</translation>
+    </message>
+    <message>
+        <source>Find Results</source>
+        <translation>Find Results</translation>
+    </message>
+    <message>
+        <source>ClickToFavoriteToolTip</source>
+        <translation>Click to make a favorite</translation>
+    </message>
+    <message>
+        <source>ClickToUnfavoriteToolTip</source>
+        <translation>Click to remove from favorites</translation>
+    </message>
+    <message>
         <source>TempActivate</source>
         <translation>Activate Temporarily</translation>
     </message>

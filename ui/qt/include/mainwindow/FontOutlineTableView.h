@@ -47,6 +47,8 @@ public:
     // One row again; its children too when asked (a family's fonts asked anew).
     void reloadItem(const TFontListItem& item, bool reloadChildren);
     void reloadCell(const QModelIndex& index);
+    // The model shows exactly these rows.
+    bool showsRows(const TFontListItems& items) const;
 
     TFontListItem itemForIndex(const QModelIndex& index) const;
     QModelIndex indexForItem(const TFontListItem& item, int column = 0) const;
@@ -106,7 +108,8 @@ class FontOutlineTableView : public QTreeView, public IFontListView
     Q_OBJECT
 public:
     // The pane and its model are made by the view; the owner is the main
-    // window's side of the pane.
+    // window's side of the pane (MainWindowFontPaneOwner in the window).
+    // The assembly calls pane().awakeFromNib once the other panes exist.
     explicit FontOutlineTableView(IFontPaneOwner& owner, QWidget* parent = nullptr);
     ~FontOutlineTableView() override;
 

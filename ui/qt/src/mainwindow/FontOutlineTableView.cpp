@@ -130,6 +130,11 @@ void FontListModel::reloadItem(const TFontListItem& item, bool reloadChildren)
     emit dataChanged(index, createIndex(row, columnCount() - 1, nullptr));
 }
 
+bool FontListModel::showsRows(const TFontListItems& items) const
+{
+    return items.size() == mTop.size() && std::equal(items.begin(), items.end(), mTop.begin());
+}
+
 void FontListModel::reloadCell(const QModelIndex& index)
 {
     if (index.isValid())
@@ -466,7 +471,19 @@ QModelIndex FontOutlineTableView::indexForFlatRow(TSInt64 flat, int column)
 
 void FontOutlineTableView::reloadData()
 {
+    // The same rows again (details loaded, the agent back online): a redraw
+    // that keeps the selection and the open families.
+    if (mModel->showsRows(mPane->itemsAtTopLevel()))
+    {
+        viewport()->update();
+        return;
+    }
+    std::vector<TFontListItem> open;
+    for (int row : mExpandedTop)
+        open.push_back(mModel->itemForIndex(mModel->index(row, 0)));
     mModel->reload();
+    for (const TFontListItem& item : open)
+        expandItem(item);
 }
 
 void FontOutlineTableView::reloadItem(const TFontListItem& item, bool reloadChildren)

@@ -77,6 +77,10 @@ private slots:
         mView->pane().awakeFromNib(nullptr, nullptr, nullptr);
         mView->show();
         QVERIFY(QTest::qWaitForWindowExposed(mView.get()));
+        // The keyboard as the application last saw it: no modifier held
+        // (an earlier test's modifiers stay in the offscreen state).
+        QTest::keyClick(mView.get(), Qt::Key_Shift);
+        QTest::keyRelease(mView.get(), Qt::Key_Shift);
         mDeletes.clear();
         GNotificationCenter::Default().AddObserver(this, FontPaneController::kDeleteFontsNotification, nullptr,
                                                    [this](const GNotification& n) { mDeletes.push_back(n); });
@@ -225,6 +229,36 @@ private slots:
         QCOMPARE(mView->numberOfRows(), TSInt64(12));
     }
 
+    void aRedrawOfTheSameRowsKeepsSelectionAndOpenFamilies()
+    {
+        GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, true);
+        TFontListItems families;
+        for (TUInt32 id = 1; id <= 3; ++id)
+        {
+            auto family = std::make_shared<FamilyProxy>();
+            family->setCoreAgentID(id);
+            family->setFamilyGroupName("Family " + std::to_string(id));
+            family->setCached(true);
+            family->setFontsInFamily({UiQtFontPaneOwner::MakeFont(id * 10, "Face " + std::to_string(id))},
+                                     *mOwner->uiState);
+            families.push_back(family);
+        }
+        Show(families);
+        mView->expandItem(families[1]);
+        mView->selectRows({2});
+        // Details arrived: the list draws again with the same rows.
+        GNotification loaded;
+        loaded.name = "Notification_FamilyProxiesLoaded";
+        GNotificationCenter::Default().Post(loaded);
+        QVERIFY(mView->isItemExpanded(families[1]));
+        QCOMPARE(mView->selectedRows(), std::vector<TSInt64>{2});
+        QCOMPARE(mView->itemAtRow(2)->coreAgentID(), TUInt32(20));
+        // New rows reset the list; the families still there open again.
+        Show({families[1], families[2]});
+        QVERIFY(mView->isItemExpanded(families[1]));
+        QCOMPARE(mView->numberOfRows(), TSInt64(3));
+    }
+
     void aColumnDraggedToTheFrontSnapsBack()
     {
         Show(Fonts(2));
@@ -273,9 +307,6 @@ private slots:
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile("/tmp/Dropped.otf")});
         const QPoint at = CellRect(0, displayNameColumnIdentifier).center();
-        // The keyboard as the application last saw it: no modifier held.
-        QTest::keyClick(mView.get(), Qt::Key_Shift);
-        QTest::keyRelease(mView.get(), Qt::Key_Shift);
         struct SCase
         {
             const char* name;

@@ -25,6 +25,7 @@
 #include "FontOutlineTableView.h"
 #include "GUserDefaults.h"
 #include "LibraryProxies.h"
+#include "ProxyCacheController.h"
 #include "UiQtFontPaneOwner.h"
 #include "operations/UiQtScreenshotSupport.h"
 
@@ -114,6 +115,8 @@ TEST_F(UiQtScreenshotTest, FontListViewsAsAUserMeetsThem)
     const std::string folder = FontFolder();
     if (folder.empty())
         GTEST_SKIP() << "too few DejaVu, Liberation and Noto faces";
+    // The list's items come from the item cache, as in the application.
+    ProxyCacheController::installAsProxyCacheFactory();
     const std::shared_ptr<CoreAgentController> controller = CoreAgentController::create();
     ASSERT_TRUE(controller);
     auto library = std::make_shared<WorkgroupProxy>();
@@ -140,13 +143,15 @@ TEST_F(UiQtScreenshotTest, FontListViewsAsAUserMeetsThem)
     std::sort(added.begin(), added.end());
 
     // Three faces temporarily, three permanently; the last face's file goes.
-    EXPECT_EQ(0, Fontctl("activateFonts ids=" + IdList({added[0], added[1], added[2]}) + " mode=temporary"));
-    EXPECT_EQ(0, Fontctl("activateFonts ids=" + IdList({added[3], added[4], added[5]}) + " mode=permanent"));
+    EXPECT_EQ(0, Fontctl("-activateFonts ids=" + IdList({added[0], added[1], added[2]}) +
+                         " mode=temporary system-override=yes"));
+    EXPECT_EQ(0, Fontctl("-activateFonts ids=" + IdList({added[3], added[4], added[5]}) +
+                         " mode=permanent system-override=yes"));
     auto gone = std::make_shared<FontProxy>();
     gone->setCoreAgentID(added.back());
     ASSERT_TRUE(controller->fillInProxy(*gone, &error));
     fs::remove(gone->location());
-    (void)Fontctl("activateFonts ids=" + std::to_string(added.back()) + " mode=temporary");
+    (void)Fontctl("-activateFonts ids=" + std::to_string(added.back()) + " mode=temporary system-override=yes");
     Settle(500);
 
     ScreenshotOwner owner;
@@ -160,14 +165,17 @@ TEST_F(UiQtScreenshotTest, FontListViewsAsAUserMeetsThem)
     auto query = [&](bool familyView, const std::string& sortColumn, bool ascending)
     {
         defaults.SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, familyView);
-        CoreAgentController::SListQuery request;
-        request.workgroups = {library};
-        request.sortColumnIdentifier = sortColumn;
-        request.sortAscending = ascending;
+        // The window's UI state names the library, so families list their fonts.
+        owner.uiState->Set(FontList::kCurrentWorkgroupKey, GDictValue::Object(library));
+        owner.uiState->Set(FontList::kCurrentColumnBeingSortedKey, GDictValue::String(sortColumn));
+        owner.uiState->Set(FontList::kSortIsAscendingKey, GDictValue::Bool(ascending));
+        const GDictionary state = *owner.uiState;
+        CoreAgentController::SListQuery request = CoreAgentController::listQueryForUIState(state);
         request.familyView = familyView;
-        request.uiState = *owner.uiState;
+        request.uiState = state;
         CoreAgentController::TError queryError;
         CoreAgentController::TItemList items = controller->getListOfFontsOrFamilies(request, &queryError);
+        EXPECT_FALSE(queryError) << (queryError ? queryError->code : 0u);
         for (const auto& item : items)
             (void)controller->fillInProxy(*item, &queryError);
         return items;
@@ -231,6 +239,7 @@ TEST_F(UiQtScreenshotTest, FontListViewsAsAUserMeetsThem)
     view.pane().setFontsOrFamiliesToDisplay(families, owner.uiState);
     view.expandItem(families.front());
     Settle();
+    EXPECT_GT(view.numberOfRows(), TSInt64(families.size())) << "the first family shows its fonts";
     EXPECT_TRUE(view.pane().isFamilyView());
     EXPECT_TRUE(view.grab().save(Picture("family-view.png")));
 }
