@@ -28,13 +28,13 @@
 #include <vector>
 
 #include "CoreAgentController.h"
-#include "FmBenchSupport.h"
+#include "FmBenchTimed.h"
 #include "FmTestSandbox.h"
 #include "FontListConstants.h"
 #include "FontOutlineTableView.h"
 #include "GFakeAgent.h"
 #include "GFileSystemSpec.h"
-#include "GFontLibraryFixture.h"
+#include "GSdkLibraryFixture.h"
 #include "GFontQuery.h"
 #include "GMainThread.h"
 #include "GOrchidraConfig.h"
@@ -74,31 +74,13 @@ struct SBench
     std::vector<std::shared_ptr<FontProxy>> fonts;
 };
 
-TUInt32 Initialize()
-{
-    return GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
-                                    GOrchidraSdk::kSDKHostType_Generic, 0);
-}
-
 SBench& Bench()
 {
     static SBench bench = []
     {
         SBench b;
-        FmTestSandboxInstall();
-        if (Initialize() != 0)
+        if (!fm_bench::StartSdkOnFilledLibrary(b.raw))
             return b;
-        GFileSystemSpec vault;
-        GOrchidraFacade::GetFontVaultPath(vault);
-        vault.AppendPathComponent(GOrchidraConfig::GetDatabaseFileName());
-        GOrchidraSdk::ReleaseDatabase();
-        const std::string path = vault.GetFullPath();
-        if (sqlite3_open_v2(path.c_str(), &b.raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            !fm_bench::FillLibrary(b.raw) || Initialize() != 0)
-        {
-            b.raw = nullptr;
-            return b;
-        }
         b.agent = std::make_unique<GFakeAgent>();
         if (b.agent->Start() != 0)
             return b;
@@ -160,24 +142,7 @@ double sAnchorSeconds = 0;
 template <typename FRun>
 void Timed(benchmark::State& state, bool anchor, FRun run)
 {
-    std::vector<double> samples;
-    double seconds = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        const size_t items = run();
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        seconds += elapsed;
-        samples.push_back(elapsed * 1000.0);
-        state.counters["items"] = static_cast<double>(items);
-    }
-    if (state.iterations() == 0)
-        return;
-    state.counters["p50_ms"] = FmBenchPercentile(samples, 50);
-    if (anchor)
-        sAnchorSeconds = seconds / state.iterations();
-    else if (sAnchorSeconds > 0)
-        state.counters["ratio"] = (seconds / state.iterations()) / sAnchorSeconds;
+    FmBenchTimedAgainstAnchor(state, anchor, sAnchorSeconds, run);
 }
 
 void ShowRows()
