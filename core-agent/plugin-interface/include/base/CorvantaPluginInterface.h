@@ -133,8 +133,9 @@ uint32_t EnableDesignActivation(CorvantaPluginFacadeRef pFacade);
 /* Waits until the agent's task ends. Mode 3 design-activates instead and
  * returns at once. 0x0500400C when a font was refused for licence compliance
  * (their ids, up to the capacity, in nonCompliantFonts; *numNonCompliantFonts
- * set to their number copied). Missing fonts go into missingFonts up to its
- * capacity, each adding 1 to *numMissingFonts, which the caller presets.
+ * set to their number copied). Missing fonts, and ids that name no face, go
+ * into missingFonts up to its capacity, each adding 1 to *numMissingFonts,
+ * which the caller presets.
  * reserved is not read. */
 uint32_t ActivateFonts(CorvantaPluginFacadeRef pFacade, unsigned long fontFaceIDCount, const uint32_t* fontFaceIDs,
                        void* reserved, int32_t eMode, int32_t overrideSystemFonts, int32_t overrideConflict,

@@ -25,6 +25,8 @@ namespace
 {
 // The observer with which ActivateFonts waits: it collects the fonts the
 // agent reports missing or refused, and signals the waiting call at the end.
+// An id that names no face is reported with kNotFound: to the caller that
+// font is missing all the same, or it would count it as activated.
 class BlockingActivationTaskProxy : public GPluginFontActivationTaskProxy
 {
 public:
@@ -37,7 +39,7 @@ public:
         (void)errorDescription;
         const TUInt32 code = GetErrorCodeForName(errorCodeName);
         std::lock_guard<std::mutex> guard(mLock);
-        if (code == kFontMissingCode)
+        if (code == kFontMissingCode || code == CoreErrorCodes::kNotFound)
             missingFontIDs.push_back(fontID);
         else if (code == kLicenseComplianceViolationCode)
             nonCompliantFontIDs.push_back(fontID);

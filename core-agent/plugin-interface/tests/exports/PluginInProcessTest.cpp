@@ -30,6 +30,7 @@ namespace
 {
 const uint32_t kFontMissing = 0x0300400C;
 const uint32_t kNonCompliant = 0x0500400C;
+const uint32_t kNotFound = 0x07000000;
 
 struct SReport
 {
@@ -129,6 +130,8 @@ TEST_F(PluginInProcessTest, ActivationReportsFillTheCallersArraysUpToTheirCapaci
         {"one missing", {{kFontMissing, 12}}, 4, 4, 0, {12}, {}},
         {"missing twice is listed twice", {{kFontMissing, 12}, {kFontMissing, 12}}, 4, 4, 0, {12, 12}, {}},
         {"missing with no room", {{kFontMissing, 12}}, 0, 4, 0, {}, {}},
+        {"an id that names no face is missing", {{kNotFound, 12}}, 4, 4, 0, {12}, {}},
+        {"no face and missing, in report order", {{kFontMissing, 11}, {kNotFound, 12}}, 4, 4, 0, {11, 12}, {}},
         {"another code changes nothing", {{0x01000000, 13}}, 4, 4, 0, {}, {}},
         {"both kinds", {{kFontMissing, 14}, {kNonCompliant, 15}, {kFontMissing, 16}}, 1, 4, kNonCompliant, {14},
          {15}},

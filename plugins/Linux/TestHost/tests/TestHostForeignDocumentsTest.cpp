@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -345,18 +347,41 @@ TEST_F(ForeignDocumentsEndToEnd, ResolveAndActivateAnswerForTheRecordsTheyAreGiv
     const std::string matched =
         "\"MatchedFont\":{\"DatabaseID\":\"" + mFaceID + "\",\"IsActive\":\"1\",\"PostScriptName\":\"" + kFace + "\"}";
     const std::string active = std::string("[{") + matched + ",\"PostScriptName\":\"" + kFace + "\"}]";
-    const std::string unknown =
-        "[{\"MatchedFont\":{\"PostScriptName\":\"NoSuchFace\"},"
-        "\"PostScriptName\":\"NoSuchFace\"}]";
-    const std::string transcript = Run(
-        {"open " + document + " 65536",
-         // No record has replacements: no dialog, the order kept, and
-         // resolved only when every record has its font.
-         "resolve 65536 [{\"PostScriptName\":\"B\"," + matched + "},{\"PostScriptName\":\"A\"}]",
-         "resolve 65536 [{\"PostScriptName\":\"B\"," + matched + "}]", "resolve 65536 {\"PostScriptName\":\"A\"}",
-         "resolve 65536 [{", "activate " + document + " 65536 " + active, "activate " + document + " 65536 " + unknown,
-         "activate " + document + " 65536 {}", "activate " + document + " 65536 [", "activate /nowhere.jpg 65536 []"},
-        document);
+    // Read as inactive: the agent is asked for it (the keeper document
+    // holds it active meanwhile, so the agent's answer is success).
+    const std::string face = "{\"MatchedFont\":{\"DatabaseID\":\"" + mFaceID +
+                             "\",\"IsActive\":\"0\",\"PostScriptName\":\"" + kFace + "\"},\"PostScriptName\":\"" +
+                             kFace + "\"}";
+    const std::string noFace =
+        "{\"MatchedFont\":{\"DatabaseID\":\"987654321\",\"IsActive\":\"0\","
+        "\"PostScriptName\":\"NoSuchFace\"},\"PostScriptName\":\"NoSuchFace\"}";
+    const struct
+    {
+        const char* name;
+        std::string path;
+        std::string records;
+        const char* result;
+    } activations[] = {
+        {"already active", document, active, "0x00000000"},
+        {"a matched font without an id", document,
+         "[{\"MatchedFont\":{\"PostScriptName\":\"NoSuchFace\"},\"PostScriptName\":\"NoSuchFace\"}]", "0x07000000"},
+        {"a face the agent activates", document, "[" + face + "]", "0x00000000"},
+        {"an id that names no face", document, "[" + noFace + "]", "0x07000000"},
+        {"a face and an id that names no face", document, "[" + face + "," + noFace + "]", "0x07000000"},
+        {"not an array", document, "{}", "0x15000000"},
+        {"not JSON", document, "[", "0x04000000"},
+        {"no tracked document", "/nowhere.jpg", "[]", "0x07000000"},
+    };
+    std::vector<std::string> steps = {
+        "open " + document + " 65536",
+        // No record has replacements: no dialog, the order kept, and
+        // resolved only when every record has its font.
+        "resolve 65536 [{\"PostScriptName\":\"B\"," + matched + "},{\"PostScriptName\":\"A\"}]",
+        "resolve 65536 [{\"PostScriptName\":\"B\"," + matched + "}]", "resolve 65536 {\"PostScriptName\":\"A\"}",
+        "resolve 65536 [{"};
+    for (const auto& c : activations)
+        steps.push_back("activate " + c.path + " 65536 " + c.records);
+    const std::string transcript = Run(steps, document);
     const std::string order = "[{" + matched + ",\"PostScriptName\":\"B\"},{\"PostScriptName\":\"A\"}]";
     EXPECT_NE(transcript.find("foreign: resolve = 0x0a000000 size=65536 text=" + order + "\n"), std::string::npos)
         << transcript;
@@ -367,11 +392,13 @@ TEST_F(ForeignDocumentsEndToEnd, ResolveAndActivateAnswerForTheRecordsTheyAreGiv
     EXPECT_NE(transcript.find("foreign: resolve = 0x15000000"), std::string::npos) << transcript;
     EXPECT_NE(transcript.find("foreign: resolve = 0x04000000"), std::string::npos) << transcript;
     EXPECT_EQ(ReadFile(mDialogRequests).find("ResolveFonts"), std::string::npos) << "no dialog without replacements";
-    const std::vector<std::string> activations = {"0x00000000", "0x07000000", "0x15000000", "0x04000000", "0x07000000"};
-    size_t at = 0;
-    for (const std::string& result : activations)
-    {
-        at = transcript.find("foreign: activate = " + result, at);
-        EXPECT_NE(at, std::string::npos) << result << "\n" << transcript;
-    }
+    // The answers in the order of the calls, one each.
+    std::vector<std::string> answers;
+    const std::regex answer("foreign: activate = (0x[0-9a-f]{8})");
+    for (auto it = std::sregex_iterator(transcript.begin(), transcript.end(), answer); it != std::sregex_iterator();
+         ++it)
+        answers.push_back((*it)[1]);
+    ASSERT_EQ(std::size(activations), answers.size()) << transcript;
+    for (size_t i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(activations[i].result, answers[i]) << activations[i].name << "\n" << transcript;
 }
