@@ -453,14 +453,17 @@ TEST_F(MainWindowControllerTest, TeardownInTheMiddleOfAStageShowsNothing)
 {
     Assemble();
     TurnFor(100);
-    // A family whose member fonts are read on the result queue, slowly.
+    // A family whose member fonts are read on the result queue until the
+    // test lets the read end, just before the teardown: no turn of the main
+    // thread comes between the two, however loaded the machine.
     class GSlowSource : public IItemSource
     {
     public:
         bool fontsInFamily(const FamilyProxy&, const GDictionary&, TFontProxyList& fonts, GCoreAgentError*) override
         {
             entered = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            for (int waited = 0; !released && waited < 5000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             fonts = {std::make_shared<FontProxy>()};
             return true;
         }
@@ -468,6 +471,7 @@ TEST_F(MainWindowControllerTest, TeardownInTheMiddleOfAStageShowsNothing)
         bool bulkReplicationInProgress() const override { return false; }
         bool isOnline() const override { return true; }
         std::atomic<bool> entered{false};
+        std::atomic<bool> released{false};
     };
     auto source = std::make_shared<GSlowSource>();
     auto family = std::make_shared<FamilyProxy>(source);
@@ -486,6 +490,7 @@ TEST_F(MainWindowControllerTest, TeardownInTheMiddleOfAStageShowsNothing)
     mFonts->shown.clear();
     mWindow->fontOrFamilyQueryResult(result);
     ASSERT_TRUE(TurnUntil([&] { return source->entered.load(); }));
+    source->released = true;
     MainWindowController::prepareSharedInstanceToBeDeallocated();
     TurnFor(400);
     // Earlier refreshes of the assembly may have been shown meanwhile; the
