@@ -1,21 +1,23 @@
 #include "GBeep.h"
 
-#include <atomic>
-
 #include <QApplication>
 
-namespace
-{
-std::atomic<unsigned long> sBeeps{0};
-}
+#include "GSystemBeep.h"
 
+// One beep and one count for the whole GUI: the panes below the toolkit ring
+// GSystemBeep, which the toolkit's sound is given to here.
 void GBeep::Beep()
 {
-    ++sBeeps;
-    QApplication::beep();
+    static const bool sSoundInstalled = []
+    {
+        GSystemBeep::SetSound([] { QApplication::beep(); });
+        return true;
+    }();
+    (void)sSoundInstalled;
+    GSystemBeep::Beep();
 }
 
 unsigned long GBeep::GetCount()
 {
-    return sBeeps.load();
+    return GSystemBeep::GetCount();
 }
