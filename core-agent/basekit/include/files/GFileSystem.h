@@ -138,6 +138,10 @@ public:
     // 0700; an existing one must be a folder (not a link) owned by the user,
     // and is narrowed to 0700. kDirectoryNotFound when it cannot be had.
     static TUInt32 OSGetUsersRuntimeDirectory(GFileSystemSpec& outDir);
+    // Drops the special folders found so far, so the next lookups read HOME
+    // and XDG_* again: for a process (a forked child) that takes on another
+    // account's home.
+    static void OSForgetSpecialFolders();
 
     // ---- Permissions and Finder information ----------------------------------
     static TUInt32 OSMakeFileWritable(const GFileSystemSpec& fSpec);

@@ -12,6 +12,7 @@
 // Relative XDG values are ignored, as the XDG rules ask. The cached folders
 // are made (0700) when missing, since their macOS counterparts always exist.
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -142,10 +143,15 @@ std::string ResolveLinks(const std::string& strPath)
 }
 
 // The cached lookups share one procedure; each has its own cache and lock.
+// A cache holds its folder for one generation of the environment: forgetting
+// the folders starts a new one.
+std::atomic<unsigned> gFolderGeneration{0};
+
 struct SFolderCache
 {
     GMutex mutex;
     GFileSystemSpec folder;
+    unsigned generation = 0;
 };
 
 TUInt32 CachedLookup(SFolderCache& cache, const std::string& strBase, const char* szAppend,
@@ -153,7 +159,8 @@ TUInt32 CachedLookup(SFolderCache& cache, const std::string& strBase, const char
 {
     GScopedLock lock(cache.mutex, true, nullptr);
     CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
-    if (cache.folder != GFileSystemSpec::GetEmptyFileSpec()) {
+    const unsigned generation = gFolderGeneration.load();
+    if (cache.generation == generation && cache.folder != GFileSystemSpec::GetEmptyFileSpec()) {
         outDir = cache.folder;
         return 0;
     }
@@ -170,6 +177,7 @@ TUInt32 CachedLookup(SFolderCache& cache, const std::string& strBase, const char
     GFileSystemSpec found;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, found.SetFullPath(dir));
     cache.folder = found;
+    cache.generation = generation;
     outDir = cache.folder;
     return 0;
 }
@@ -207,6 +215,11 @@ TUInt32 GFileSystem::OSGetSystemAppDataDirectory(GFileSystemSpec& outDir)
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
             CachedLookup(sSystemAppData, DataHome(), nullptr, outDir));
     return 0;
+}
+
+void GFileSystem::OSForgetSpecialFolders()
+{
+    gFolderGeneration.fetch_add(1);
 }
 
 TUInt32 GFileSystem::OSGetUsersAppDataDirectory(GFileSystemSpec& outDir)

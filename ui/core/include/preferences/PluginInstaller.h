@@ -98,8 +98,7 @@ public:
     // (HOME set, the XDG base variables outside it cleared) and answers what
     // the child's work returned; in an ordinary process, or when no ordinary
     // account is named or the child cannot be had, fallback runs here. The
-    // child shares the parent's special-folder caches: a folder the parent
-    // looked up before stays the parent's there.
+    // child finds its special folders anew under the account's home.
     static std::optional<std::string> performBlockAsUser(const std::function<std::optional<std::string>()>& work,
                                                          const std::function<std::optional<std::string>()>& fallback,
                                                          const IAccountSource& source = IAccountSource::System());

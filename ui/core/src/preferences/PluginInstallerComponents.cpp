@@ -87,6 +87,9 @@ void TakeOnHome(const std::string& home)
         if (value != nullptr && std::string(value).compare(0, home.size() + 1, home + "/") != 0)
             unsetenv(name);
     }
+    // The parent's folders, found under its own home, would send the
+    // account's files to the wrong place.
+    GFileSystem::OSForgetSpecialFolders();
 }
 }  // namespace
 

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GOrchidraConfig.h"
 #include "InstallerFixtures.h"
@@ -199,6 +202,65 @@ TEST_F(PluginInstallerTest, TheLaunchInfoFileIsTheSDKsOwnAndReadsBack)
     ASSERT_EQ(0u, GOrchidraConfig::ReadAgentLaunchConfigFile(agent, arguments));
     EXPECT_EQ(*mLocations.agentPath, agent.GetFullPath());
     EXPECT_EQ("-standalone", arguments);
+}
+
+// A root process run by sudo: the child's folders are the invoking
+// account's, even those the parent had already looked up under its own home.
+TEST_F(PluginInstallerTest, UnderSudoTheChildFindsTheAccountsOwnFolders)
+{
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || nobody == nullptr)
+        GTEST_SKIP() << "needs root and the account nobody";
+    // The account's home must be reachable for it: not under the test's own
+    // private folder.
+    char home[] = "/tmp/fm-invoking-home-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(home));
+    const std::unique_ptr<char, void (*)(char*)> removeHome(home,
+                                                            [](char* path) { std::filesystem::remove_all(path); });
+    ASSERT_EQ(0, chown(home, nobody->pw_uid, nobody->pw_gid));
+
+    struct SudoAccounts : IAccountSource
+    {
+        SAccount invoking;
+        uid_t GetEffectiveUserID() const override { return 0; }
+        std::optional<std::string> GetEnvironment(const std::string& name) const override
+        {
+            return name == "SUDO_USER" ? std::optional<std::string>(invoking.name) : std::nullopt;
+        }
+        std::optional<SAccount> FindAccountByName(const std::string& name) const override
+        {
+            return name == invoking.name ? std::optional<SAccount>(invoking) : std::nullopt;
+        }
+        std::optional<SAccount> FindAccountByID(uid_t uid) const override
+        {
+            return uid == invoking.uid ? std::optional<SAccount>(invoking) : std::nullopt;
+        }
+    } accounts;
+    accounts.invoking = {nobody->pw_uid, nobody->pw_gid, "nobody", home};
+
+    GFileSystemSpec before;
+    ASSERT_EQ(0u, GFileSystem::OSGetUsersAppDataDirectory(before));
+    auto launchFolder = []() -> std::optional<std::string>
+    {
+        GFileSystemSpec system, user;
+        if (GOrchidraConfig::OSGetAgentLaunchConfigBaseFolders(system, user) != 0)
+            return std::nullopt;
+        return user.GetFullPath() + "|" + std::to_string(geteuid());
+    };
+    auto here = []() -> std::optional<std::string> { return std::string("fallback"); };
+    const auto answer = PluginInstaller::performBlockAsUser(launchFolder, here, accounts);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(std::string(home) + "/.local/share/corvanta|" + std::to_string(nobody->pw_uid), *answer);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(0, stat((std::string(home) + "/.local/share").c_str(), &info));
+    EXPECT_EQ(nobody->pw_uid, info.st_uid);
+
+    // The parent keeps its own.
+    GFileSystemSpec after;
+    ASSERT_EQ(0u, GFileSystem::OSGetUsersAppDataDirectory(after));
+    EXPECT_EQ(before.GetFullPath(), after.GetFullPath());
 }
 
 TEST_F(PluginInstallerTest, VersionRanges)
