@@ -107,10 +107,13 @@ struct SBench
     std::shared_ptr<GBenchFontPane> fonts;
 };
 
+bool gBenchMade = false;
+
 SBench& Bench()
 {
     static SBench bench = []
     {
+        gBenchMade = true;
         SBench b;
         if (!fm_bench::StartSdkOnFilledLibrary(b.raw))
             return b;
@@ -136,12 +139,6 @@ SBench& Bench()
         b.window->quickSearchMenuItemSelected(MainWindowController::kQuickSearchNameKey, true);
         return b;
     }();
-    // Registered after the fixture is made, so it runs before the fixture
-    // goes: the window's threads (and the item cache's) stop while the agent
-    // link and the SDK's statics still stand.
-    static const bool stopsAtExit = []
-    { return std::atexit([] { MainWindowController::prepareSharedInstanceToBeDeallocated(); }) == 0; }();
-    (void)stopsAtExit;
     return bench;
 }
 
@@ -282,3 +279,16 @@ BENCHMARK(BM_NarrowSearchFontView_Anchor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NarrowSearchFontView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NarrowSearchFamilyView_Anchor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NarrowSearchFamilyView)->Unit(benchmark::kMillisecond);
+
+// The window's threads (and the item cache's fill) stop before main returns,
+// while the agent link and the SDK's statics still stand: the SDK's query
+// tables made during the runs go before any exit handler registered earlier.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gBenchMade && Bench().window)
+        MainWindowController::prepareSharedInstanceToBeDeallocated();
+    return 0;
+}
