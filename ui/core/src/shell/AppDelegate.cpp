@@ -173,7 +173,10 @@ void AppDelegate::applicationDidFinishLaunching()
     GCrashReportUploader::SetSettings(crashSettings);
 
     if (code == 0)
+    {
         mCoreAgentRunning = true;
+        ensureMainWindow();
+    }
     else if (code == kAgentRunningInWrongMode)
     {
         CoreAgentController::logString("Agent running in wrong mode!");
@@ -197,7 +200,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     mPluginInstaller =
         mServices.makePluginInstaller ? mServices.makePluginInstaller() : std::shared_ptr<PluginInstaller>();
-    if (mServices.windows && mPluginInstaller)
+    if (mServices.windows)
         mPluginInstallController = mServices.windows->makePluginManagerWindow(mPluginInstaller);
     if (mServices.windows && !mMenus)
         mMenus = mServices.windows->makeApplicationMenus();
@@ -213,6 +216,12 @@ void AppDelegate::applicationDidFinishLaunching()
     if (mExiting)
         return;
     standaloneSetup();
+}
+
+void AppDelegate::ensureMainWindow()
+{
+    if (!MainWindowController::sharedInstanceNoCreate() && mServices.makeMainWindow)
+        mServices.makeMainWindow();
 }
 
 void AppDelegate::showVaultAlertAndTerminate(TUInt32 code)

@@ -79,6 +79,7 @@ void AppDelegate::restartCorrectAgent(const std::string& runningAgentPath)
     if (code != 0)
         CoreAgentController::logString(StringUtils::stringWithFormat(
             "restarting agent - SDK initialization failure (%s), continuing anyway", {GetNameForErrorCode(code)}));
+    ensureMainWindow();
     const std::shared_ptr<MainWindowController> main = MainWindowController::sharedInstanceNoCreate();
     const std::shared_ptr<CoreAgentController> bridge = main ? main->coreAgentController() : nullptr;
     if (bridge && bridge->shutdownAgentChangingVault(false, true))
