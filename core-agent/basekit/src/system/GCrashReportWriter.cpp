@@ -419,7 +419,9 @@ TUInt32 GCrashReportWriter::Install(const SSettings& settings)
     (void)::sigaltstack(&stack, nullptr);
     for (const int signalNumber : kSignals)
     {
-        struct sigaction action{};
+        struct sigaction action
+        {
+        };
         action.sa_handler = &Handler;
         ::sigemptyset(&action.sa_mask);
         action.sa_flags = SA_ONSTACK;

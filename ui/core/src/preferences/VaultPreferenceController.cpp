@@ -85,22 +85,22 @@ void VaultPreferenceController::handleCreateNewVault(const std::string& path, vo
                                     if (!chosen || chosen->empty())
                                         return;
                                     const std::string target = *chosen;
-                                    confirmThen(window, [this, target, window]
-                                                { runChange(kChange_Create, target, window); });
+                                    confirmThen(window,
+                                                [this, target, window] { runChange(kChange_Create, target, window); });
                                 });
 }
 
 void VaultPreferenceController::handleSelectVault(const std::string& path, void* window)
 {
-    mPanels->beginSelectVaultPanel(Folder(path), LastComponent(path), window,
-                                   [this, window](std::optional<std::string> chosen)
-                                   {
-                                       if (!chosen || chosen->empty())
-                                           return;
-                                       const std::string target = *chosen;
-                                       confirmThen(window, [this, target, window]
-                                                   { runChange(kChange_Select, target, window); });
-                                   });
+    mPanels->beginSelectVaultPanel(
+        Folder(path), LastComponent(path), window,
+        [this, window](std::optional<std::string> chosen)
+        {
+            if (!chosen || chosen->empty())
+                return;
+            const std::string target = *chosen;
+            confirmThen(window, [this, target, window] { runChange(kChange_Select, target, window); });
+        });
 }
 
 void VaultPreferenceController::handleDefaultButtonPressed()

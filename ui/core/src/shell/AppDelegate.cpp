@@ -311,9 +311,9 @@ void AppDelegate::standaloneSetup()
         firstLaunchCompleted();
     else
     {
-        CoreAgentController::logString(StringUtils::stringWithFormat(
-            "standaloneSetup - Schema versions are out of sync with error: %@",
-            {error ? error->message : std::string(bridge ? "" : "no agent bridge")}));
+        CoreAgentController::logString(
+            StringUtils::stringWithFormat("standaloneSetup - Schema versions are out of sync with error: %@",
+                                          {error ? error->message : std::string(bridge ? "" : "no agent bridge")}));
         alertUserOfIncompatableCoreAndTellAppToStopSoon();
     }
 }
@@ -323,8 +323,7 @@ void AppDelegate::firstLaunchCompleted()
     const std::shared_ptr<IFirstLaunchWizard> wizard =
         mServices.windows ? mServices.windows->firstLaunchWizard() : nullptr;
     const bool wizardAtLaunch = wizard && wizard->showAtLaunch();
-    if (!wizardAtLaunch && GUserDefaults::Standard().GetInteger(kPluginInstallerKey) == 1 &&
-        mPluginInstallController)
+    if (!wizardAtLaunch && GUserDefaults::Standard().GetInteger(kPluginInstallerKey) == 1 && mPluginInstallController)
     {
         const std::weak_ptr<AppDelegate> weak = weak_from_this();
         if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())

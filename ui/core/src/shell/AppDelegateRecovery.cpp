@@ -140,8 +140,9 @@ TUInt32 AppDelegate::databaseUpgradeWithIndeterminateProgress()
     std::thread worker(
         [this, context, dialog, mainThread]
         {
-            const std::optional<TUInt32> code =
-                mServices.upgradeWork ? mServices.upgradeWork() : std::optional<TUInt32>(initializeSDKAndUpgradeDB(true));
+            const std::optional<TUInt32> code = mServices.upgradeWork
+                                                    ? mServices.upgradeWork()
+                                                    : std::optional<TUInt32>(initializeSDKAndUpgradeDB(true));
             if (code)
             {
                 context->code = *code;

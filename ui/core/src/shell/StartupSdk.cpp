@@ -30,10 +30,10 @@ public:
     void destroyThreadInstance() override { (void)GOrchidraFacade::DestroyThreadInstance(); }
     TUInt32 initialize(bool upgrade) override
     {
-        return GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone,
-                                        upgrade ? GOrchidraSdk::kDatabaseUpgrade_Upgrade
-                                                : GOrchidraSdk::kDatabaseUpgrade_None,
-                                        false, GOrchidraSdk::kSDKHostType_Generic, 0);
+        return GOrchidraSdk::Initialize(
+            GOrchidraConfig::eStandalone,
+            upgrade ? GOrchidraSdk::kDatabaseUpgrade_Upgrade : GOrchidraSdk::kDatabaseUpgrade_None, false,
+            GOrchidraSdk::kSDKHostType_Generic, 0);
     }
     TUInt32 getIsRunningWrongAgent(bool& wrong, std::string& path) override
     {

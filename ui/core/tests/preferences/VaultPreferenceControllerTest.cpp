@@ -117,8 +117,8 @@ protected:
 
 TEST_F(VaultPreferenceControllerTest, TheControlsShowTheStoredModeAndTheVault)
 {
-    for (const auto& [stored, tag] : std::vector<std::pair<std::optional<bool>, int>>{
-             {std::nullopt, 1}, {false, 1}, {true, 2}})
+    for (const auto& [stored, tag] :
+         std::vector<std::pair<std::optional<bool>, int>>{{std::nullopt, 1}, {false, 1}, {true, 2}})
     {
         mOperations->inPlace = stored;
         mController->refreshDefaults();
@@ -147,14 +147,26 @@ TEST_F(VaultPreferenceControllerTest, EveryChangeStopsTheAgentThenRelaunchesEven
         const char* failure;  // the alert after the confirmation, "" for none
     };
     const SCase cases[] = {
-        {"new vault", [](VaultPreferenceController& c) { c.handleNewButtonPressed(); }, true,
-         {"shutdown 11", "create /v/New.lumeravault"}, ""},
-        {"new vault fails", [](VaultPreferenceController& c) { c.handleNewButtonPressed(); }, false,
-         {"shutdown 11", "create /v/New.lumeravault"}, "FailedToCreateVault"},
-        {"not a usable vault", [](VaultPreferenceController& c) { c.handleSelectButtonPressed(); }, false,
-         {"shutdown 11", "select /v/New.lumeravault"}, "InvalidVaultSelectionMsg"},
-        {"default folder missing is made", [](VaultPreferenceController& c) { c.handleDefaultButtonPressed(); }, true,
-         {"shutdown 11", "create /nonexistent/Default.lumeravault"}, ""},
+        {"new vault",
+         [](VaultPreferenceController& c) { c.handleNewButtonPressed(); },
+         true,
+         {"shutdown 11", "create /v/New.lumeravault"},
+         ""},
+        {"new vault fails",
+         [](VaultPreferenceController& c) { c.handleNewButtonPressed(); },
+         false,
+         {"shutdown 11", "create /v/New.lumeravault"},
+         "FailedToCreateVault"},
+        {"not a usable vault",
+         [](VaultPreferenceController& c) { c.handleSelectButtonPressed(); },
+         false,
+         {"shutdown 11", "select /v/New.lumeravault"},
+         "InvalidVaultSelectionMsg"},
+        {"default folder missing is made",
+         [](VaultPreferenceController& c) { c.handleDefaultButtonPressed(); },
+         true,
+         {"shutdown 11", "create /nonexistent/Default.lumeravault"},
+         ""},
     };
     for (const SCase& c : cases)
     {

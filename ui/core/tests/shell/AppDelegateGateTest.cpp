@@ -5,6 +5,7 @@
 #include "GAgentConstants.h"
 #include "GFontServerConstants.h"
 #include "GFontWorkgroupTableDef.h"
+#include "DialogSuppressionUtils.h"
 #include "GUserDefaults.h"
 #include "LibraryProxies.h"
 #include "MainWindowController.h"
@@ -34,6 +35,7 @@ protected:
     void SetUp() override
     {
         BridgeTest::SetUp();
+        DialogSuppressionUtils::Install();
         (void)GUserDefaults::Standard().Remove(AppDelegate::kShowFirstLaunchWizardKey);
         mSdk = std::make_shared<FakeStartupSdk>();
         mDialogs = std::make_shared<FakeShellDialogs>();
@@ -62,6 +64,7 @@ protected:
         mMain.reset();
         mBridge.reset();
         mMainThread->RunPending();
+        DialogSuppressionUtils::prepareToBeDeallocated();
         BridgeTest::TearDown();
     }
 

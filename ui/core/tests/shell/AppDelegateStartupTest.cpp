@@ -24,9 +24,9 @@ protected:
     void SetUp() override
     {
         UiServicesTest::SetUp();
-        for (const char* key : {AppDelegate::kShowFirstLaunchWizardKey, AppDelegate::kWizardPageKey,
-                                AppDelegate::kPluginInstallerKey, AppDelegate::kOpenPluginManagerKey,
-                                AppDelegate::kOldSendProfileInfoKey, AppDelegate::kBackupDirKey})
+        for (const char* key :
+             {AppDelegate::kShowFirstLaunchWizardKey, AppDelegate::kWizardPageKey, AppDelegate::kPluginInstallerKey,
+              AppDelegate::kOpenPluginManagerKey, AppDelegate::kOldSendProfileInfoKey, AppDelegate::kBackupDirKey})
             (void)GUserDefaults::Standard().Remove(key);
         mSdk = std::make_shared<FakeStartupSdk>();
         mDialogs = std::make_shared<FakeShellDialogs>();
@@ -98,8 +98,12 @@ TEST_F(AppDelegateStartupTest, EachFatalStartupCodeEndsInItsOneAlert)
     mStrings->Set("Localizable", "CouldNotOpenVaultLaunchPrefs", "Cannot open {0}");
     const SCase cases[] = {
         {"missing host exits at once", {AppDelegate::kMissingHost}, "", "InvalidHostsError|", {0}, 0},
-        {"cannot upgrade, with vault", {AppDelegate::kCannotUpgrade}, "/v/My.lumeravault",
-         "|Cannot upgrade /v/My.lumeravault", {}, 1},
+        {"cannot upgrade, with vault",
+         {AppDelegate::kCannotUpgrade},
+         "/v/My.lumeravault",
+         "|Cannot upgrade /v/My.lumeravault",
+         {},
+         1},
         {"cannot upgrade, no vault", {AppDelegate::kCannotUpgrade}, "", "|Cannot upgrade {0}", {}, 1},
         {"vault in use", {AppDelegate::kVaultInUse}, "", "|CouldNotOpenVaultInUseLaunchPrefs", {}, 1},
         {"other code, with vault", {0x02000001}, "/v/A.lumeravault", "|Cannot open /v/A.lumeravault", {}, 1},
@@ -234,8 +238,8 @@ TEST_F(AppDelegateStartupTest, TheWizardStaysOffAfterAnUpgradeOrWhenTheConfigura
         bool upgraded, hidden, stored, expected;
     };
     const SCase cases[] = {
-        {false, false, true, true},  {false, false, false, false}, {true, false, true, false},
-        {false, true, true, false},  {true, true, true, false},
+        {false, false, true, true}, {false, false, false, false}, {true, false, true, false},
+        {false, true, true, false}, {true, true, true, false},
     };
     for (const SCase& c : cases)
     {
@@ -249,8 +253,7 @@ TEST_F(AppDelegateStartupTest, TheWizardStaysOffAfterAnUpgradeOrWhenTheConfigura
             mSdk->initializeCodes = {AppDelegate::kSchemaVersionMismatch, 0};
         Launch();
         EXPECT_EQ(c.expected, GUserDefaults::Standard().GetBool(AppDelegate::kShowFirstLaunchWizardKey));
-        EXPECT_EQ(c.expected || !c.stored ? 3 : 0,
-                  GUserDefaults::Standard().GetInteger(AppDelegate::kWizardPageKey));
+        EXPECT_EQ(c.expected || !c.stored ? 3 : 0, GUserDefaults::Standard().GetInteger(AppDelegate::kWizardPageKey));
     }
     Reset();
 }
@@ -296,9 +299,10 @@ TEST_F(AppDelegateStartupTest, TheOldSendProfileChoiceMovesOnceIntoTheMetricsPre
         std::optional<bool> stored;
         bool oldKept;
     };
-    const SCase cases[] = {
-        {false, true, true, false}, {false, false, false, false}, {true, true, std::nullopt, true},
-        {false, std::nullopt, std::nullopt, false}};
+    const SCase cases[] = {{false, true, true, false},
+                           {false, false, false, false},
+                           {true, true, std::nullopt, true},
+                           {false, std::nullopt, std::nullopt, false}};
     for (const SCase& c : cases)
     {
         Reset();
@@ -315,8 +319,8 @@ TEST_F(AppDelegateStartupTest, TheOldSendProfileChoiceMovesOnceIntoTheMetricsPre
 TEST_F(AppDelegateStartupTest, TheTeardownRunsOnceInTableOrderAndLeavesTheAgentRunning)
 {
     std::vector<std::string> order;
-    for (const char* name : {"FontPreviewCachedInfo", "GlyphWindowController", "MainWindowController",
-                                    "CodePages", "StandalonePreferencesWindowController"})
+    for (const char* name : {"FontPreviewCachedInfo", "GlyphWindowController", "MainWindowController", "CodePages",
+                             "StandalonePreferencesWindowController"})
         EXPECT_TRUE(GTeardownTable::Register(name, [&order, name] { order.push_back(name); }));
     EXPECT_FALSE(GTeardownTable::Register("SomethingElse", [] {}));
     mSdk->order = &order;
@@ -374,9 +378,9 @@ TEST_F(AppDelegateStartupTest, AFolderIsInsideACandidateOnlyByWholePathComponent
         bool inside;
     };
     const SCase cases[] = {
-        {"/data/fonts", "/data/fonts", true},       {"/data/fonts/2026", "/data/fonts", true},
-        {"/data/fonts-old", "/data/fonts", false},  {"/data/fonts/", "/data/fonts", true},
-        {"/data/fonts", "/data/fonts/", true},      {"/data", "/data/fonts", false},
+        {"/data/fonts", "/data/fonts", true},           {"/data/fonts/2026", "/data/fonts", true},
+        {"/data/fonts-old", "/data/fonts", false},      {"/data/fonts/", "/data/fonts", true},
+        {"/data/fonts", "/data/fonts/", true},          {"/data", "/data/fonts", false},
         {"/data/fonts/../other", "/data/fonts", false},
     };
     for (const SCase& c : cases)
@@ -411,4 +415,50 @@ TEST_F(AppDelegateStartupTest, DefaultsMigrateTheOldConflictKeyOnce)
     (void)GUserDefaults::Standard().Remove(AppDelegate::kShowFirstLaunchWizardKey);
     EXPECT_TRUE(GUserDefaults::Standard().GetBool(AppDelegate::kShowFirstLaunchWizardKey));
     EXPECT_EQ(0, GUserDefaults::Standard().GetInteger(AppDelegate::kWizardPageKey));
+}
+
+TEST_F(AppDelegateStartupTest, EveryTextTheStartAndEndLookUpHasItsEnglishText)
+{
+    mStrings->LoadEnglish();
+    (void)mStrings->TakeMissing();
+    const std::vector<std::function<void()>> paths = {
+        [&]
+        {
+            mSdk->initializeCodes = {AppDelegate::kCannotUpgrade};
+            mSdk->vaultPath = "/v/A.lumeravault";
+            Launch();
+        },
+        [&]
+        {
+            mSdk->initializeCodes = {AppDelegate::kVaultInUse};
+            Launch();
+        },
+        [&]
+        {
+            mSdk->initializeCodes = {0x02000001};
+            Launch();
+        },
+        [&]
+        {
+            mSdk->initializeCodes = {AppDelegate::kMissingHost};
+            Launch();
+        },
+        [&]
+        {
+            mSdk->wrongAgent = true;
+            mAlerts->Answer({0});
+            Launch();
+        },
+        [&] { Make().archiveToFolder(); },
+        [&] { Make().restoreArchive(); },
+        [&] { Make().logOutTressory(); },
+        [&] { (void)Make().databaseUpgradeWithIndeterminateProgress(); },
+    };
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        Reset();
+        mStrings->LoadEnglish();
+        paths[i]();
+        EXPECT_EQ(std::set<std::string>{}, mStrings->TakeMissing()) << "path " << i;
+    }
 }

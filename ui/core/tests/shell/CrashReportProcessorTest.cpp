@@ -115,11 +115,11 @@ TEST_F(CrashReportProcessorTest, ReportsAreMatchedByNameInTheFolderItselfAndSent
     const std::string system = Report("0 libc.so.6 0x8100\n");
     Write("Typewarden_100_1.crash", ours);
     Write("Shapeforge_100_2.crash", ours);
-    Write("Typewarden_100_3.crash", system);           // system code only
-    Write("Typewarden_100_4.log", ours);               // not a report
-    Write("old/Typewarden_100_5.crash", ours);         // in a subfolder
-    Write("TressoryLumera_100_6.crash", system);       // the GUI's own: no crashed-thread test
-    Write("Someone_100_7.crash", ours);                // no such source
+    Write("Typewarden_100_3.crash", system);      // system code only
+    Write("Typewarden_100_4.log", ours);          // not a report
+    Write("old/Typewarden_100_5.crash", ours);    // in a subfolder
+    Write("TressoryLumera_100_6.crash", system);  // the GUI's own: no crashed-thread test
+    Write("Someone_100_7.crash", ours);           // no such source
     auto sent = Scan();
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ((std::vector<std::string>{"Shapeforge_100_2.crash|Shapeforge|aaaa0010bbbb0010cccc0010dddd0010",
@@ -158,11 +158,13 @@ TEST_F(CrashReportProcessorTest, TheDateWindowNeedsADateAndExcludesTheFuture)
     const auto now = std::chrono::system_clock::now();
     EXPECT_FALSE(CrashReportProcessor::isCreationTimeOfFileBeforeNowAndLaterThanDate(path, std::nullopt));
     EXPECT_TRUE(CrashReportProcessor::isCreationTimeOfFileBeforeNowAndLaterThanDate(path, now - std::chrono::hours(1)));
-    EXPECT_FALSE(CrashReportProcessor::isCreationTimeOfFileBeforeNowAndLaterThanDate(path, now + std::chrono::hours(1)));
+    EXPECT_FALSE(
+        CrashReportProcessor::isCreationTimeOfFileBeforeNowAndLaterThanDate(path, now + std::chrono::hours(1)));
     // A file dated ahead of the clock is not taken yet.
     const fs::file_time_type ahead = fs::file_time_type::clock::now() + std::chrono::hours(2);
     fs::last_write_time(path, ahead);
-    EXPECT_FALSE(CrashReportProcessor::isCreationTimeOfFileBeforeNowAndLaterThanDate(path, now - std::chrono::hours(1)));
+    EXPECT_FALSE(
+        CrashReportProcessor::isCreationTimeOfFileBeforeNowAndLaterThanDate(path, now - std::chrono::hours(1)));
 }
 
 TEST_F(CrashReportProcessorTest, UploadsReachTheServiceOnlyWithConsent)
@@ -180,8 +182,8 @@ TEST_F(CrashReportProcessorTest, UploadsReachTheServiceOnlyWithConsent)
     GCrashReportUploader::SSettings settings = saved;
     settings.appsBaseURL = service.Url("/api/2/apps/");
     Write("Typewarden_1_1.crash", Report("0 Typewarden 0x1234\n"));
-    const CrashReportProcessor::FSend upload = [](const std::string& path, const std::string& name,
-                                                  const std::string& id)
+    const CrashReportProcessor::FSend upload =
+        [](const std::string& path, const std::string& name, const std::string& id)
     { return GCrashReportUploader::SendCrashReport(path, name, id) == 0; };
 
     settings.uploadAllowed = false;

@@ -25,6 +25,7 @@
 
 #include "AppDelegate.h"
 #include "CoreAgentController.h"
+#include "DialogSuppressionUtils.h"
 #include "GAgentIF.h"
 #include "GCrashReportWriter.h"
 #include "GFileSystem.h"
@@ -135,7 +136,8 @@ public:
     void terminate() override
     {
         // Queued, so the caller's own step ends before the loop does.
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
         mTerminating = true;
     }
     bool launchDetached(const std::string& program, const std::vector<std::string>& arguments) override
@@ -219,9 +221,9 @@ public:
             {
                 const QStringList parts = value.split(',');
                 if (parts.size() == 4)
-                    printer.setPageMargins(QMarginsF(parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(),
-                                                     parts[3].toDouble()),
-                                           QPageLayout::Millimeter);
+                    printer.setPageMargins(
+                        QMarginsF(parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble()),
+                        QPageLayout::Millimeter);
             }
             else if (key == "copies" && value.toInt(&ok) > 0 && ok)
                 printer.setCopyCount(value.toInt());
@@ -370,14 +372,17 @@ int ShellApplication::run(int argc, char** argv)
     GMainThread::SetShared(mainThread);
     (void)GQtLocalizedStrings::Install(TranslationsFolder());
     GAlertPresenter::Install(std::make_shared<GQtAlertPresenter>());
+    DialogSuppressionUtils::Install();
     AdoptApplicationFontForPreviews();
     GProgressDialogViewMaker::Install(std::make_shared<ProgressDialogViewMaker>());
     // The vault archiver asks the configuration whether the agent runs.
     GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
 
     // The classes built so far, each dropping its shared state at the end.
+    GTeardownTable::Register("DialogSuppressionUtils", [] { DialogSuppressionUtils::prepareToBeDeallocated(); });
     GTeardownTable::Register("OperationQueue", [] { OperationQueue::prepareToBeDeallocated(); });
-    GTeardownTable::Register("MainWindowController", [] { MainWindowController::prepareSharedInstanceToBeDeallocated(); });
+    GTeardownTable::Register("MainWindowController",
+                             [] { MainWindowController::prepareSharedInstanceToBeDeallocated(); });
     GTeardownTable::Register("OrchidraErrors", [] { OrchidraErrors::prepareToBeDeallocated(); });
 
     AppDelegate::SServices services;
