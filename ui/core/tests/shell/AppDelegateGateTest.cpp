@@ -149,7 +149,7 @@ TEST_F(AppDelegateGateTest, LoggedInTheMainWindowShowsAndAnAccountReplicatesOnce
         EXPECT_TRUE(mDelegate->loggedIn());
         EXPECT_EQ(c.replications, Replications());
         EXPECT_EQ(c.showings, mView->showings);
-        EXPECT_EQ(2, mWindows->login->orderOuts - 1) << "made hidden once, then at each gate";
+        EXPECT_EQ(3, mWindows->login->orderOuts) << "hidden when made, then at each gate";
     }
 }
 
@@ -170,7 +170,6 @@ TEST_F(AppDelegateGateTest, AMissingBridgeShowsOneAlertAndANestedGateStops)
     MainWindowController::prepareSharedInstanceToBeDeallocated();
     MakeReady();
     int nested = 0;
-    std::shared_ptr<UiScriptedAlerts> alerts = mAlerts;
     struct SNesting : IAlertPresenter
     {
         std::function<void()> during;
@@ -217,7 +216,7 @@ TEST_F(AppDelegateGateTest, LogoutPathsShowTheLoginWindowOrOnlyForget)
     EXPECT_EQ(1u, failures->size());
     EXPECT_EQ(1, mWindows->login->shows);
     EXPECT_EQ(1, mWindows->logoutCloses);
-    EXPECT_EQ(1, mWindows->plugins->closes + 0 * mWindows->plugins->closes);
+    EXPECT_EQ(1, mWindows->plugins->closes);
 
     // With the login window already up: only forgotten.
     mDelegate->newMainWindow();

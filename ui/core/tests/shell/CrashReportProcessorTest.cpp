@@ -4,6 +4,7 @@
 // reports written by a real process crashing under our writer.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -235,6 +236,9 @@ TEST_F(CrashReportProcessorTest, AProgramCrashingUnderTheWriterLeavesOneReportSe
         ASSERT_GE(child, 0);
         if (child == 0)
         {
+            // No core file of the deliberate crash.
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
             ::setenv("FM_CRASH_CHILD", how.c_str(), 1);
             ::setenv("FM_CRASH_FOLDER", mFolder.c_str(), 1);
             ::execl(self, self, "--gtest_filter=CrashWriterChild.Crash", static_cast<char*>(nullptr));

@@ -335,22 +335,29 @@ void ShellApplication::acceptHandOver()
             continue;
         }
         auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] { *buffer += socket->readAll(); });
-        connect(socket, &QLocalSocket::disconnected, this,
-                [this, socket, buffer]
+        auto finished = std::make_shared<bool>(false);
+        const auto finish = [this, socket, buffer, finished]
+        {
+            if (*finished)
+                return;
+            *finished = true;
+            *buffer += socket->readAll();
+            socket->deleteLater();
+            bool any = false;
+            for (const QByteArray& line : buffer->split('\n'))
+                if (!line.isEmpty())
                 {
-                    *buffer += socket->readAll();
-                    socket->deleteLater();
-                    bool any = false;
-                    for (const QByteArray& line : buffer->split('\n'))
-                        if (!line.isEmpty())
-                        {
-                            any = true;
-                            (void)mDelegate->applicationOpenFile(line.toStdString());
-                        }
-                    if (!any)
-                        (void)mDelegate->applicationShouldHandleReopen(false);
-                });
+                    any = true;
+                    (void)mDelegate->applicationOpenFile(line.toStdString());
+                }
+            if (!any)
+                (void)mDelegate->applicationShouldHandleReopen(false);
+        };
+        connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] { *buffer += socket->readAll(); });
+        connect(socket, &QLocalSocket::disconnected, this, finish);
+        // A launcher that already said everything and left.
+        if (socket->state() == QLocalSocket::UnconnectedState)
+            finish();
     }
 }
 
