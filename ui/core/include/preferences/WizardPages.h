@@ -250,8 +250,11 @@ public:
 class WizardFinishedViewController : public WizardViewController
 {
 public:
-    WizardFinishedViewController(IWizardFinishedView& view, FBridgeGetter bridge,
+    // deactivateSystemFonts requests the deactivation and answers whether
+    // it was accepted; deactivationThrough makes it on the bridge.
+    WizardFinishedViewController(IWizardFinishedView& view, std::function<bool()> deactivateSystemFonts,
                                  std::function<void()> fontCacheCleaner);
+    static std::function<bool()> deactivationThrough(FBridgeGetter bridge);
     ~WizardFinishedViewController() override;
 
     void loadView();
@@ -264,7 +267,7 @@ public:
 
 private:
     IWizardFinishedView& mView;
-    FBridgeGetter mBridge;
+    std::function<bool()> mDeactivate;
     std::function<void()> mFontCacheCleaner;
     bool mWaiting = false;
 };

@@ -632,10 +632,21 @@ std::string WizardUpdateViewController::headline()
 
 // ---- Finished ----
 
-WizardFinishedViewController::WizardFinishedViewController(IWizardFinishedView& view, FBridgeGetter bridge,
+WizardFinishedViewController::WizardFinishedViewController(IWizardFinishedView& view,
+                                                           std::function<bool()> deactivateSystemFonts,
                                                            std::function<void()> fontCacheCleaner)
-    : mView(view), mBridge(std::move(bridge)), mFontCacheCleaner(std::move(fontCacheCleaner))
+    : mView(view), mDeactivate(std::move(deactivateSystemFonts)), mFontCacheCleaner(std::move(fontCacheCleaner))
 {
+}
+
+std::function<bool()> WizardFinishedViewController::deactivationThrough(FBridgeGetter bridge)
+{
+    return [bridge]()
+    {
+        const std::shared_ptr<CoreAgentController> controller = bridge ? bridge() : nullptr;
+        return controller &&
+               controller->deactivateWorkgroupWithID(controller->getFirstWorkgroupForType(kWorkgroupType_System));
+    };
 }
 
 WizardFinishedViewController::~WizardFinishedViewController()
@@ -674,10 +685,7 @@ void WizardFinishedViewController::continueButtonPressed(FirstLaunchWizardWindow
     mView.setProgressShown(true);
     backButton()->setHidden(true);
     continueButton()->setHidden(true);
-    const std::shared_ptr<CoreAgentController> bridge = mBridge ? mBridge() : nullptr;
-    const bool requested =
-        bridge && bridge->deactivateWorkgroupWithID(bridge->getFirstWorkgroupForType(kWorkgroupType_System));
-    if (!requested)
+    if (!mDeactivate || !mDeactivate())
         fontDeactivationFinished();
 }
 

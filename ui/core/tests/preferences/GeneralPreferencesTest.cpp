@@ -8,6 +8,7 @@
 #include "FmTestSandbox.h"
 #include "GOrchidraPreferences.h"
 #include "GUserDefaults.h"
+#include "PrefsAutoActivationAppCell.h"
 #include "StandalonePreferencesController.h"
 #include "UiTestSupport.h"
 
