@@ -32,15 +32,10 @@ public:
     // The fallback when the key has neither a stored nor a registered value.
     bool GetBool(const std::string& key, bool unregisteredFallback);
     std::string GetString(const std::string& key);
-    // Integers are stored as their decimal text; a registered number (or
-    // decimal text) answers for a key without a stored value, else 0. A
-    // stored value that is no integer reads as that default.
-    TSInt64 GetInteger(const std::string& key);
     bool HasStoredValue(const std::string& key);
 
     TUInt32 SetBool(const std::string& key, bool value);
     TUInt32 SetString(const std::string& key, const std::string& value);
-    TUInt32 SetInteger(const std::string& key, TSInt64 value);
     TUInt32 Remove(const std::string& key);
 
     // A dictionary of texts, booleans, numbers and dictionaries, stored as

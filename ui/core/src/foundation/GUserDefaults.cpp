@@ -1,8 +1,5 @@
 #include "GUserDefaults.h"
 
-#include <cerrno>
-#include <cstdlib>
-
 #include "GCheck.h"
 #include "GFileSystemSpec.h"
 #include "GFileSystem_Mac.h"
@@ -147,39 +144,6 @@ std::string GUserDefaults::GetString(const std::string& key)
     return value;
 }
 
-TSInt64 GUserDefaults::GetInteger(const std::string& key)
-{
-    const auto parse = [](const std::string& text, TSInt64& value)
-    {
-        if (text.empty())
-            return false;
-        char* end = nullptr;
-        errno = 0;
-        const long long parsed = strtoll(text.c_str(), &end, 10);
-        if (errno != 0 || end == nullptr || *end != '\0')
-            return false;
-        value = parsed;
-        return true;
-    };
-    TSInt64 fallback = 0;
-    {
-        std::lock_guard<std::mutex> guard(mLock);
-        const auto it = mRegistered.find(key);
-        if (it != mRegistered.end())
-        {
-            if (it->second.IsNumber())
-                fallback = static_cast<TSInt64>(it->second.GetDouble());
-            else if (it->second.GetString() != nullptr)
-                (void)parse(*it->second.GetString(), fallback);
-        }
-    }
-    std::string stored;
-    TSInt64 value = fallback;
-    if (Store().GetPrefsValueForKey(key, stored, std::string()) == 0 && parse(stored, value))
-        return value;
-    return fallback;
-}
-
 bool GUserDefaults::HasStoredValue(const std::string& key)
 {
     std::string stored;
@@ -196,11 +160,6 @@ TUInt32 GUserDefaults::SetString(const std::string& key, const std::string& valu
 {
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Store().SetPrefsValueForKey(key, value));
     return 0;
-}
-
-TUInt32 GUserDefaults::SetInteger(const std::string& key, TSInt64 value)
-{
-    return SetString(key, std::to_string(value));
 }
 
 TUInt32 GUserDefaults::Remove(const std::string& key)
