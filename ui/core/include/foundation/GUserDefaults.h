@@ -25,17 +25,20 @@ public:
 
     static GUserDefaults& Standard();
 
-    // Adds the dictionary's booleans and texts to the registered defaults.
+    // Adds the dictionary's booleans, numbers and texts to the registered defaults.
     void RegisterDefaults(const GDictionary& defaults);
 
     bool GetBool(const std::string& key);
     // The fallback when the key has neither a stored nor a registered value.
     bool GetBool(const std::string& key, bool unregisteredFallback);
     std::string GetString(const std::string& key);
+    // Integers: a registered number answers for a key with no stored value.
+    TSInt64 GetInteger(const std::string& key);
     bool HasStoredValue(const std::string& key);
 
     TUInt32 SetBool(const std::string& key, bool value);
     TUInt32 SetString(const std::string& key, const std::string& value);
+    TUInt32 SetInteger(const std::string& key, TSInt64 value);
     TUInt32 Remove(const std::string& key);
 
     // A dictionary of texts, booleans, numbers and dictionaries, stored as

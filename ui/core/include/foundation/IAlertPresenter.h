@@ -27,6 +27,8 @@ struct SAlert
     // In order; an alert without buttons gets one "OK" button. An "&" marks
     // the next letter as the button's Alt mnemonic ("&&" is an "&").
     std::vector<std::string> buttons;
+    // When set, Return chooses no button (none is the default).
+    bool noDefaultButton = false;
     // When set, the alert shows a do-not-show-again box, ticked when this
     // holds true, and the presenter stores the box's state here when the
     // alert ends.

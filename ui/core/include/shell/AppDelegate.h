@@ -28,6 +28,7 @@
 // reportInstalledPlugins (whose work runs on a worker) and the upgrade's
 // background half.
 
+#include <any>
 #include <atomic>
 #include <ctime>
 #include <functional>
@@ -65,6 +66,7 @@ public:
     // The gate after the crash-report scan; deferred archive and restore.
     static constexpr unsigned kGateDelayMs = 100;
     static constexpr unsigned kDeferredActionMs = 100;
+    static constexpr unsigned kAutoInstallDelayMs = 200;
 
     // User defaults.
     static const char* const kShowFirstLaunchWizardKey;    // "showFirstLaunchWizard"
@@ -75,6 +77,11 @@ public:
     static const char* const kWizardEnableGoogleFontsKey;  // "WizardEnableGoogleFonts"
     static const char* const kBackupDirKey;                // "BackupDir"
     static const char* const kRestoreDirKey;               // "RestoreDir"
+    // The send-profile choice of the old update framework, moved once into
+    // the metrics preference.
+    static const char* const kOldSendProfileInfoKey;    // "SUSendProfileInfo"
+    static const char* const kLoggedOutNotification;    // "Notification_LoggedOutFromTressoryServer"
+    static const char* const kLoginFailedNotification;  // "Notification_LoginFailedTressory"
     // The archive files' suffix and the crash-report service's identifier
     // of this program.
     static const char* const kArchiveExtension;        // "lumerabackup"
@@ -87,7 +94,11 @@ public:
         std::shared_ptr<IShellProcess> process;
         std::shared_ptr<IShellWindows> windows;         // may be null
         std::shared_ptr<IPrintSettingsStore> printing;  // may be null
-        // The installer of this run; the default one when unset.
+        std::shared_ptr<IFontDropTarget> dropTarget;    // may be null
+        // The upgrade's background half in place of the SDK's upgrading
+        // initialisation (tests); nullopt stores no result.
+        std::function<std::optional<TUInt32>()> upgradeWork;
+        // The installer of this run; none when unset.
         std::function<std::shared_ptr<PluginInstaller>()> makePluginInstaller;
     };
 
@@ -132,7 +143,7 @@ public:
     void reportInstalledPlugins() override;
     // notification: YES for the server's logout notification, NO for a
     // direct call.
-    void loggedOutOfTressory(bool fromNotification, const void* notificationObject = nullptr);
+    void loggedOutOfTressory(bool fromNotification, const std::any& notificationObject = {});
     void logOutTressory() override;
     void syncFonts() override;
     bool applicationOpenFile(const std::string& path);

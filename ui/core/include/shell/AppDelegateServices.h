@@ -16,6 +16,8 @@
 
 #include "GTypes.h"
 
+class WorkgroupProxy;
+
 class IStartupSdk
 {
 public:
@@ -106,4 +108,18 @@ public:
     virtual std::string archive() = 0;
     // False when the bytes do not read.
     virtual bool restore(const std::string& archived) = 0;
+};
+
+// Where files opened with the application go: the library pane's library
+// for temporarily added fonts and its permission-checked add.
+class IFontDropTarget
+{
+public:
+    virtual ~IFontDropTarget() = default;
+    // Null while the library pane names none.
+    virtual std::shared_ptr<WorkgroupProxy> temporaryFontsWorkgroup() = 0;
+    // Checks the account's permissions, then adds the files temporarily as
+    // an operation.
+    virtual void addFilesTemporarily(const std::vector<std::string>& paths,
+                                     const std::shared_ptr<WorkgroupProxy>& library) = 0;
 };

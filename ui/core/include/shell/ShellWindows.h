@@ -82,7 +82,7 @@ public:
     virtual std::shared_ptr<IFirstLaunchWizard> firstLaunchWizard() = 0;
     virtual std::shared_ptr<IPreferencesWindow> preferencesWindow() = 0;
     virtual std::shared_ptr<IApplicationMenus> makeApplicationMenus() = 0;
-    // The windows a logout closes besides the main window's own: glyph
-    // windows and the activity window.
+    // The windows a logout closes besides the main window and the plug-in
+    // manager: the floating previews, the glyph windows, the activity window.
     virtual void closeWindowsForLogout() = 0;
 };

@@ -1,5 +1,7 @@
 #include "GUserDefaults.h"
 
+#include <cstdlib>
+
 #include "GCheck.h"
 #include "GFileSystemSpec.h"
 #include "GFileSystem_Mac.h"
@@ -144,6 +146,24 @@ std::string GUserDefaults::GetString(const std::string& key)
     return value;
 }
 
+TSInt64 GUserDefaults::GetInteger(const std::string& key)
+{
+    TSInt64 fallback = 0;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        const auto it = mRegistered.find(key);
+        if (it != mRegistered.end() && it->second.IsNumber())
+            fallback = it->second.GetInt64();
+    }
+    // Stored as decimal text: the store keeps no 64-bit integers.
+    std::string text;
+    if (Store().GetPrefsValueForKey(key, text, std::string()) != 0 || text.empty())
+        return fallback;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    return end != nullptr && *end == '\0' ? TSInt64(value) : fallback;
+}
+
 bool GUserDefaults::HasStoredValue(const std::string& key)
 {
     std::string stored;
@@ -159,6 +179,12 @@ TUInt32 GUserDefaults::SetBool(const std::string& key, bool value)
 TUInt32 GUserDefaults::SetString(const std::string& key, const std::string& value)
 {
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Store().SetPrefsValueForKey(key, value));
+    return 0;
+}
+
+TUInt32 GUserDefaults::SetInteger(const std::string& key, TSInt64 value)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Store().SetPrefsValueForKey(key, std::to_string(value)));
     return 0;
 }
 

@@ -36,8 +36,10 @@ QMessageBox* GQtAlertPresenter::MakeBox(const SAlert& alert, QWidget* parent)
         last = box->addButton(QString::fromStdString(buttons[i]),
                               i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
         last->setObjectName(QString("alertButton%1").arg(i));
-        if (i == 0)
+        if (i == 0 && !alert.noDefaultButton)
             box->setDefaultButton(last);
+        if (alert.noDefaultButton)
+            last->setAutoDefault(false);
     }
     box->setEscapeButton(last);
     if (alert.suppressionButton)

@@ -1,0 +1,55 @@
+// The end of the application: quit, the one-time teardown, the relaunch
+// and the stop of the agent.
+#include "AppDelegate.h"
+
+#include "GMainThread.h"
+#include "GNotificationCenter.h"
+#include "GTeardownTable.h"
+#include "GUserDefaults.h"
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (mServices.printing && !mExiting)
+        (void)GUserDefaults::Standard().SetString(kPrintInfoDefaultsKey, mServices.printing->archive());
+    prepareToBeDeallocated();
+}
+
+void AppDelegate::prepareToBeDeallocated()
+{
+    if (mExiting)
+        return;
+    mExiting = true;
+
+    GNotificationCenter::Default().RemoveObserver(this);
+    if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
+        mainThread->CancelDelayed(this);
+    stopIconDropTimer();
+    mPathsOfFontsToAdd.clear();
+    mArchivingCoreAgentController.reset();
+
+    GTeardownTable::Run();
+
+    if (mServices.sdk)
+    {
+        mServices.sdk->releaseDatabase();
+        mServices.sdk->destroyThreadInstance();
+    }
+}
+
+void AppDelegate::restartApplication()
+{
+    const std::vector<std::string> arguments = {mServices.process->programPath(),
+                                                std::to_string(mServices.process->processID())};
+    (void)mServices.process->launchDetached(mServices.process->relaunchToolPath(), arguments);
+    terminate();
+}
+
+void AppDelegate::tellAgentToDieDieDie()
+{
+    mServices.sdk->shutdownAgent();
+}
+
+void AppDelegate::terminate()
+{
+    mServices.process->terminate();
+}
