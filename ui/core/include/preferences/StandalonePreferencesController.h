@@ -67,9 +67,7 @@ public:
 class StandalonePreferencesController
 {
 public:
-    static const char* const kLibraryIDToAddViaDockKey;      // "LibraryIDToAddViaDock"
-    static const char* const kSuppressMissingFontsAlertKey;  // "SuppressMissingFontsAlert"
-    static const char* const kAddApplicationFolder;          // "/usr/share/applications"
+    static const char* const kAddApplicationFolder;  // "/usr/share/applications"
 
     StandalonePreferencesController(IGeneralPreferencesView& view, std::shared_ptr<IGeneralPaneLibraries> libraries,
                                     AppDesktopEntries entries);

@@ -9,6 +9,7 @@
 #include "GUserDefaults.h"
 #include "LibraryPaneWiring.h"
 #include "MainWindowController.h"
+#include "StandalonePreferencesDefaults.h"
 
 namespace
 {
@@ -42,8 +43,6 @@ std::shared_ptr<IGeneralPaneLibraries> IGeneralPaneLibraries::mainWindow()
     return std::make_shared<MainWindowLibraries>();
 }
 
-const char* const StandalonePreferencesController::kLibraryIDToAddViaDockKey = "LibraryIDToAddViaDock";
-const char* const StandalonePreferencesController::kSuppressMissingFontsAlertKey = "SuppressMissingFontsAlert";
 const char* const StandalonePreferencesController::kAddApplicationFolder = "/usr/share/applications";
 
 StandalonePreferencesController::StandalonePreferencesController(IGeneralPreferencesView& view,
@@ -113,7 +112,7 @@ void StandalonePreferencesController::setupLibrariesPopup()
     }
     mLibraries = *listable;
     GUserDefaults& defaults = GUserDefaults::Standard();
-    const TSInt64 storedID = defaults.GetInteger(kLibraryIDToAddViaDockKey);
+    const TSInt64 storedID = defaults.GetInteger(StandalonePreferencesDefaults::kLibraryIDToAddViaDockKey);
     std::optional<size_t> selected;
     for (size_t i = 0; i < mLibraries.size() && !selected; ++i)
     {
@@ -123,7 +122,7 @@ void StandalonePreferencesController::setupLibrariesPopup()
     if (!selected && !mLibraries.empty())
     {
         selected = 0;
-        (void)defaults.SetInteger(kLibraryIDToAddViaDockKey, mLibraries[0].workgroupID);
+        (void)defaults.SetInteger(StandalonePreferencesDefaults::kLibraryIDToAddViaDockKey, mLibraries[0].workgroupID);
     }
     mView.setLibraries(mLibraries, selected);
 }
@@ -136,7 +135,8 @@ void StandalonePreferencesController::reloadWorkgroups()
 void StandalonePreferencesController::addToLibraryChanged(size_t index)
 {
     if (index < mLibraries.size())
-        (void)GUserDefaults::Standard().SetInteger(kLibraryIDToAddViaDockKey, mLibraries[index].workgroupID);
+        (void)GUserDefaults::Standard().SetInteger(StandalonePreferencesDefaults::kLibraryIDToAddViaDockKey,
+                                                   mLibraries[index].workgroupID);
 }
 
 void StandalonePreferencesController::autoActivationButtonPressed(bool on)
@@ -165,7 +165,7 @@ void StandalonePreferencesController::shareProfileChanged(bool on)
 void StandalonePreferencesController::disableUserWarningsButtonPressed()
 {
     DialogSuppressionUtils::sharedInstance().resetAllDialogSuppression();
-    (void)GUserDefaults::Standard().SetBool(kSuppressMissingFontsAlertKey, false);
+    StandalonePreferencesDefaults::setSuppressMissingFontsAlert(false);
 }
 
 std::shared_ptr<const PrefsAutoActivationApp> StandalonePreferencesController::applicationAtRow(size_t row) const

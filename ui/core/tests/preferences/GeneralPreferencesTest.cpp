@@ -10,6 +10,7 @@
 #include "GUserDefaults.h"
 #include "PrefsAutoActivationAppCell.h"
 #include "StandalonePreferencesController.h"
+#include "StandalonePreferencesDefaults.h"
 #include "UiTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -76,7 +77,7 @@ protected:
         ASSERT_EQ(store.SetAutoActivationEnabled(true), 0u);
         ASSERT_EQ(store.SetAutoActivationWhiteList({}), 0u);
         ASSERT_EQ(store.SetSendMetrics(true), 0u);
-        (void)GUserDefaults::Standard().Remove(StandalonePreferencesController::kLibraryIDToAddViaDockKey);
+        (void)GUserDefaults::Standard().Remove(StandalonePreferencesDefaults::kLibraryIDToAddViaDockKey);
         mLibraries = std::make_shared<FixedLibraries>();
     }
 
@@ -213,17 +214,16 @@ TEST_F(GeneralPreferencesTest, MetricsBoxMirrorsTheStoreAndWarningsResetClearsTh
     ASSERT_EQ(GOrchidraPreferences::GetSharedInstance().GetSendMetrics(metrics), 0u);
     EXPECT_TRUE(metrics);
 
-    ASSERT_EQ(GUserDefaults::Standard().SetBool(StandalonePreferencesController::kSuppressMissingFontsAlertKey, true),
+    ASSERT_EQ(GUserDefaults::Standard().SetBool(StandalonePreferencesDefaults::kSuppressMissingFontsAlertKey, true),
               0u);
     pane->disableUserWarningsButtonPressed();
-    EXPECT_FALSE(
-        GUserDefaults::Standard().GetBool(StandalonePreferencesController::kSuppressMissingFontsAlertKey, true));
+    EXPECT_FALSE(GUserDefaults::Standard().GetBool(StandalonePreferencesDefaults::kSuppressMissingFontsAlertKey, true));
 }
 
 TEST_F(GeneralPreferencesTest, LibrariesPopupRepairsTheStoredLibraryAndKeepsEqualNames)
 {
     GUserDefaults& defaults = GUserDefaults::Standard();
-    const char* key = StandalonePreferencesController::kLibraryIDToAddViaDockKey;
+    const char* key = StandalonePreferencesDefaults::kLibraryIDToAddViaDockKey;
 
     // No main window: empty, the stored id left alone.
     ASSERT_EQ(defaults.SetInteger(key, 77), 0u);
