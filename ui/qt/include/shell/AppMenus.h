@@ -28,8 +28,6 @@ class QMenuBar;
 
 class AppMenus : public QObject, public IApplicationMenus
 {
-    Q_OBJECT
-
 public:
     static const char* const kPatentPlaceholder;  // "<PATENT_INFO>"
 

@@ -23,8 +23,6 @@ class QPushButton;
 
 class TressoryLoginWindow : public QWidget, public ITressoryLoginView, public ITressoryLoginWindowView
 {
-    Q_OBJECT
-
 public:
     static constexpr int kErrorAnimationMs = 200;
 
