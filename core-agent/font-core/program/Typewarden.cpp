@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "GCrashReportWriter.h"
 #include "GAgentAppController.h"
 #include "GAgentMessageHandlerTable.h"
 #include "GCLICommand.h"
@@ -16,6 +17,8 @@
 
 int main(int argc, char** argv)
 {
+    // First, so a crash anywhere after it leaves a report.
+    (void)GCrashReportWriter::Install();
     // Before any thread exists, so that every thread inherits the mask and
     // only the event loop's signalfd sees the stop signals.
     (void)GAgentAppController::OSBlockShutdownSignals();

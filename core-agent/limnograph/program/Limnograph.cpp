@@ -4,11 +4,14 @@
 
 #include <cstdio>
 
+#include "GCrashReportWriter.h"
 #include "GLimnographServer.h"
 #include "GScopedManagedMemory.h"
 
 int main(int argc, char** argv)
 {
+    // First, so a crash anywhere after it leaves a report.
+    (void)GCrashReportWriter::Install();
     GScopedManagedMemory managedMemory;
     SLimnographOptions options;
     if (GLimnographServer::ParseArguments(argc, argv, options) != 0)

@@ -3,11 +3,14 @@
 
 #include <cstdio>
 
+#include "GCrashReportWriter.h"
 #include "GScopedManagedMemory.h"
 #include "GShapeforgeServer.h"
 
 int main(int argc, char** argv)
 {
+    // First, so a crash anywhere after it leaves a report.
+    (void)GCrashReportWriter::Install();
     GScopedManagedMemory managedMemory;
     SShapeforgeOptions options;
     if (GShapeforgeServer::ParseArguments(argc, argv, options) != 0)

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "GCrashReportWriter.h"
 #include "PluginInstaller.h"
 
 int main(int argc, char** argv)
 {
+    (void)GCrashReportWriter::Install();
     if (argc != 2)
     {
         fprintf(stderr, "usage: Brisolan <probe file name>\n");

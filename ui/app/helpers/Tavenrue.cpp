@@ -4,10 +4,12 @@
 
 #include <cstdio>
 
+#include "GCrashReportWriter.h"
 #include "LoginItemAPI.h"
 
 int main()
 {
+    (void)GCrashReportWriter::Install();
     const char* const kAgentName = "Typewarden";
     bool failed = false;
     TSInt32 index = 0;

@@ -1146,6 +1146,152 @@
     <message>
         <source>Activation</source>
         <translation>Activation</translation>
+        <source>Restart</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>CouldNotUpgradeDatabase</source>
+        <translation>The font vault at {0} could not be upgraded. Tressory Lumera will quit.</translation>
+    </message>
+    <message>
+        <source>CouldNotOpenVaultInUseLaunchPrefs</source>
+        <translation>The font vault at {0} is in use by another program. Tressory Lumera will quit.</translation>
+    </message>
+    <message>
+        <source>CouldNotOpenVaultLaunchPrefs</source>
+        <translation>The font vault at {0} could not be opened. Tressory Lumera will quit.</translation>
+    </message>
+    <message>
+        <source>CouldNotOpenVaultLaunchPrefsNoPath</source>
+        <translation>The font vault could not be opened. Tressory Lumera will quit.</translation>
+    </message>
+    <message>
+        <source>UnableToStartTressoryLumeraCore</source>
+        <translation>Tressory Lumera cannot work with its background service.</translation>
+    </message>
+    <message>
+        <source>StandaloneBadStateAtStartupInformation</source>
+        <translation>The background service Typewarden could not be reached. Quit and open Tressory Lumera again.</translation>
+    </message>
+    <message>
+        <source>TressoryLumeraDetectsIncompatableTypewardenInfoText</source>
+        <translation>The running Typewarden does not match this version of Tressory Lumera. Tressory Lumera will quit.</translation>
+    </message>
+    <message>
+        <source>TressoryLumeraNoVersion</source>
+        <translation>Tressory Lumera</translation>
+    </message>
+    <message>
+        <source>IncompatibleCoreRunningMessageFormat</source>
+        <translation>Another copy of the {0} background service is running.</translation>
+    </message>
+    <message>
+        <source>IncompatibleCoreRunningInfoFormat</source>
+        <translation>{0} needs the background service it was installed with, but the one at {1} is running. Restart the installed one?</translation>
+    </message>
+    <message>
+        <source>RestartTypewarden</source>
+        <translation>Restart Typewarden</translation>
+    </message>
+    <message>
+        <source>QuitTressoryLumeraNoVersion</source>
+        <translation>Quit Tressory Lumera</translation>
+    </message>
+    <message>
+        <source>FailedToRestartTypewardenTitle</source>
+        <translation>Typewarden could not be restarted</translation>
+    </message>
+    <message>
+        <source>FailedToRestartTypewardenMessage</source>
+        <translation>{0} could not stop the running background service. Log out and in again, then open {0}.</translation>
+    </message>
+    <message>
+        <source>SchemaVersionMismatch</source>
+        <translation>Your font database needs an upgrade</translation>
+    </message>
+    <message>
+        <source>SchemaVersionMismatchInformativeText</source>
+        <translation>This version of Tressory Lumera uses a newer database. Upgrade it now, or back up your vault first.</translation>
+    </message>
+    <message>
+        <source>Upgrade...</source>
+        <translation>Upgrade...</translation>
+    </message>
+    <message>
+        <source>Create backup and perform upgrade...</source>
+        <translation>Create backup and perform upgrade...</translation>
+    </message>
+    <message>
+        <source>Upgrading Database</source>
+        <translation>Upgrading Database</translation>
+    </message>
+    <message>
+        <source>Please wait while this operation completes.</source>
+        <translation>Please wait while this operation completes.</translation>
+    </message>
+    <message>
+        <source>AreYouSureYouWantToLogOut</source>
+        <translation>Are you sure you want to log out?</translation>
+    </message>
+    <message>
+        <source>LogOut</source>
+        <translation>Log Out</translation>
+    </message>
+    <message>
+        <source>LogoutConfirmationExplaination</source>
+        <translation>Your account's libraries stay on this computer until you log in again.</translation>
+    </message>
+    <message>
+        <source>StandaloneVaultArchiveShutdownTitle</source>
+        <translation>Archive your font vault?</translation>
+    </message>
+    <message>
+        <source>StandaloneVaultArchiveShutdownMessage</source>
+        <translation>Tressory Lumera stops its background service while the archive is written, then opens again.</translation>
+    </message>
+    <message>
+        <source>ArchiveButtonTitle</source>
+        <translation>Archive</translation>
+    </message>
+    <message>
+        <source>ChooseArchiveFolder</source>
+        <translation>Choose where to save the archive</translation>
+    </message>
+    <message>
+        <source>StandaloneVaultRestoreShutdownTitle</source>
+        <translation>Restore a font vault from an archive?</translation>
+    </message>
+    <message>
+        <source>StandaloneVaultRestoreShutdownMessage</source>
+        <translation>Your current vault is replaced by the archive's. Tressory Lumera stops its background service and opens again.</translation>
+    </message>
+    <message>
+        <source>RestoreButtonTitle</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>ChooseArchiveToRestore</source>
+        <translation>Choose the archive to restore</translation>
+    </message>
+    <message>
+        <source>ChangeVaultConfirmationMessage</source>
+        <translation>Tressory Lumera must restart to change the font vault.</translation>
+    </message>
+    <message>
+        <source>FailedToCreateVault</source>
+        <translation>The font vault could not be created there.</translation>
+    </message>
+    <message>
+        <source>InvalidVaultSelectionMsg</source>
+        <translation>That folder is not a usable font vault.</translation>
+    </message>
+    <message>
+        <source>StopCoreConfirmationMessage</source>
+        <translation>Stop the background service Typewarden and quit Tressory Lumera? Fonts activated by it are deactivated.</translation>
+    </message>
+    <message>
+        <source>StopButtonTitle</source>
+        <translation>Stop</translation>
     </message>
 </context>
 </TS>

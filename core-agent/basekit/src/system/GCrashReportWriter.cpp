@@ -45,6 +45,7 @@ char gAltStack[kAltStackSize];
 
 struct SOut
 {
+    explicit SOut(int descriptor) : fd(descriptor) {}
     int fd;
     char buffer[4096];
     size_t used = 0;
@@ -183,7 +184,7 @@ void WriteReport(int signalNumber)
     const long long pid = ::getpid();
 
     char path[kPathMax + 300];
-    SOut name{-1};
+    SOut name(-1);
     // The name is built in the writer's buffer, then copied out.
     name.Put(gFolder);
     name.Put("/");
@@ -220,7 +221,7 @@ void WriteReport(int signalNumber)
     }
     const char* mapsEnd = gMaps + mapsLength;
 
-    SOut out{fd};
+    SOut out(fd);
     out.Put(gHeader, gHeaderLength);
     out.Put("Date/Time:       ");
     // gmtime_r is not on the async-signal-safe list; the calendar sum is
@@ -418,7 +419,9 @@ TUInt32 GCrashReportWriter::Install(const SSettings& settings)
     (void)::sigaltstack(&stack, nullptr);
     for (const int signalNumber : kSignals)
     {
-        struct sigaction action{};
+        struct sigaction action
+        {
+        };
         action.sa_handler = &Handler;
         ::sigemptyset(&action.sa_mask);
         action.sa_flags = SA_ONSTACK;

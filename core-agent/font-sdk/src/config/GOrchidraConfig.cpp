@@ -393,7 +393,7 @@ std::set<std::string> GOrchidraConfig::GetClientProcessNames()
     names.insert(agentName);
     names.insert("Limnograph");
     names.insert("Veridane Client");
-    names.insert("Tressory Lumera");
+    names.insert("TressoryLumera");
     return names;
 }
 

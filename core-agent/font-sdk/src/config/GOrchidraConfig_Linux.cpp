@@ -280,7 +280,7 @@ TUInt32 GOrchidraConfig::OSLaunchUI()
     EProductMode mode = eUnknown;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetProductMode(mode));
     // The GUI program lies beside the agent.
-    const std::string uiName = mode == eStandalone ? "Tressory Lumera" : "Veridane Client";
+    const std::string uiName = mode == eStandalone ? "TressoryLumera" : "Veridane Client";
     GFileSystemSpec ownPath;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GProcessInfo::OSGetCurrentProcessPath(ownPath));
     GFileSystemSpec uiPath(ownPath);

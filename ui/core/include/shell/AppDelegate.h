@@ -95,6 +95,10 @@ public:
         std::shared_ptr<IShellWindows> windows;         // may be null
         std::shared_ptr<IPrintSettingsStore> printing;  // may be null
         std::shared_ptr<IFontDropTarget> dropTarget;    // may be null
+        // Makes the shared main window controller and its window once the
+        // SDK has started (the toolkit half); unset in tests that make
+        // their own.
+        std::function<void()> makeMainWindow;
         // The upgrade's background half in place of the SDK's upgrading
         // initialisation (tests); nullopt stores no result.
         std::function<std::optional<TUInt32>()> upgradeWork;
@@ -200,6 +204,7 @@ private:
     explicit AppDelegate(SServices services);
 
     void showVaultAlertAndTerminate(TUInt32 code);
+    void ensureMainWindow();
     void scheduleIconDropTick();
     void stopIconDropTimer();
 

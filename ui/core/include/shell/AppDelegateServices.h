@@ -123,3 +123,6 @@ public:
     virtual void addFilesTemporarily(const std::vector<std::string>& paths,
                                      const std::shared_ptr<WorkgroupProxy>& library) = 0;
 };
+
+// The real SDK calls.
+std::shared_ptr<IStartupSdk> MakeStartupSdk();

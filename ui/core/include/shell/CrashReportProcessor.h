@@ -62,5 +62,5 @@ public:
     // YES when the file's modification date is later than date and earlier
     // than now; NO without a date.
     static bool isCreationTimeOfFileBeforeNowAndLaterThanDate(const std::string& path,
-                                                               const std::optional<TDate>& date);
+                                                              const std::optional<TDate>& date);
 };

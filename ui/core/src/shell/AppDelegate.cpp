@@ -173,7 +173,10 @@ void AppDelegate::applicationDidFinishLaunching()
     GCrashReportUploader::SetSettings(crashSettings);
 
     if (code == 0)
+    {
         mCoreAgentRunning = true;
+        ensureMainWindow();
+    }
     else if (code == kAgentRunningInWrongMode)
     {
         CoreAgentController::logString("Agent running in wrong mode!");
@@ -197,7 +200,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     mPluginInstaller =
         mServices.makePluginInstaller ? mServices.makePluginInstaller() : std::shared_ptr<PluginInstaller>();
-    if (mServices.windows && mPluginInstaller)
+    if (mServices.windows)
         mPluginInstallController = mServices.windows->makePluginManagerWindow(mPluginInstaller);
     if (mServices.windows && !mMenus)
         mMenus = mServices.windows->makeApplicationMenus();
@@ -213,6 +216,12 @@ void AppDelegate::applicationDidFinishLaunching()
     if (mExiting)
         return;
     standaloneSetup();
+}
+
+void AppDelegate::ensureMainWindow()
+{
+    if (!MainWindowController::sharedInstanceNoCreate() && mServices.makeMainWindow)
+        mServices.makeMainWindow();
 }
 
 void AppDelegate::showVaultAlertAndTerminate(TUInt32 code)
@@ -302,9 +311,9 @@ void AppDelegate::standaloneSetup()
         firstLaunchCompleted();
     else
     {
-        CoreAgentController::logString(StringUtils::stringWithFormat(
-            "standaloneSetup - Schema versions are out of sync with error: %@",
-            {error ? error->message : std::string(bridge ? "" : "no agent bridge")}));
+        CoreAgentController::logString(
+            StringUtils::stringWithFormat("standaloneSetup - Schema versions are out of sync with error: %@",
+                                          {error ? error->message : std::string(bridge ? "" : "no agent bridge")}));
         alertUserOfIncompatableCoreAndTellAppToStopSoon();
     }
 }
@@ -314,8 +323,7 @@ void AppDelegate::firstLaunchCompleted()
     const std::shared_ptr<IFirstLaunchWizard> wizard =
         mServices.windows ? mServices.windows->firstLaunchWizard() : nullptr;
     const bool wizardAtLaunch = wizard && wizard->showAtLaunch();
-    if (!wizardAtLaunch && GUserDefaults::Standard().GetInteger(kPluginInstallerKey) == 1 &&
-        mPluginInstallController)
+    if (!wizardAtLaunch && GUserDefaults::Standard().GetInteger(kPluginInstallerKey) == 1 && mPluginInstallController)
     {
         const std::weak_ptr<AppDelegate> weak = weak_from_this();
         if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())

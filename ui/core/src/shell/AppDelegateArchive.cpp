@@ -104,8 +104,7 @@ void AppDelegate::archivesToFolder(bool quitInsteadOfCancel)
         (void)defaults.SetString(kBackupDirKey, ParentFolder(*path));
 }
 
-std::optional<std::string> AppDelegate::openArchiveSaveFolderAtPath(const std::string& folder,
-                                                                    const std::string& title,
+std::optional<std::string> AppDelegate::openArchiveSaveFolderAtPath(const std::string& folder, const std::string& title,
                                                                     bool quitInsteadOfCancel)
 {
     const std::optional<std::string> path = mServices.dialogs->runArchiveSavePanel(
@@ -137,8 +136,7 @@ void AppDelegate::doArchive(const std::string& path)
         mArchivingCoreAgentController->archiveVaultToPath(path, exitWhenDone);
 }
 
-void AppDelegate::archiveWithCandidateFolders(const std::vector<std::string>& candidates,
-                                              const std::string& prefsKey)
+void AppDelegate::archiveWithCandidateFolders(const std::vector<std::string>& candidates, const std::string& prefsKey)
 {
     if (!showArchiveAlert())
         return;
@@ -162,8 +160,8 @@ void AppDelegate::archiveWithCandidateFolders(const std::vector<std::string>& ca
     if (!path)
         return;
     const std::string chosenFolder = ParentFolder(*path);
-    const bool inside = std::any_of(candidates.begin(), candidates.end(), [&chosenFolder](const std::string& c)
-                                    { return isFolderInside(chosenFolder, c); });
+    const bool inside = std::any_of(candidates.begin(), candidates.end(),
+                                    [&chosenFolder](const std::string& c) { return isFolderInside(chosenFolder, c); });
     if (inside)
         (void)defaults.SetString(prefsKey, chosenFolder);
     else

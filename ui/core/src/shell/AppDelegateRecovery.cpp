@@ -79,6 +79,7 @@ void AppDelegate::restartCorrectAgent(const std::string& runningAgentPath)
     if (code != 0)
         CoreAgentController::logString(StringUtils::stringWithFormat(
             "restarting agent - SDK initialization failure (%s), continuing anyway", {GetNameForErrorCode(code)}));
+    ensureMainWindow();
     const std::shared_ptr<MainWindowController> main = MainWindowController::sharedInstanceNoCreate();
     const std::shared_ptr<CoreAgentController> bridge = main ? main->coreAgentController() : nullptr;
     if (bridge && bridge->shutdownAgentChangingVault(false, true))
@@ -139,8 +140,9 @@ TUInt32 AppDelegate::databaseUpgradeWithIndeterminateProgress()
     std::thread worker(
         [this, context, dialog, mainThread]
         {
-            const std::optional<TUInt32> code =
-                mServices.upgradeWork ? mServices.upgradeWork() : std::optional<TUInt32>(initializeSDKAndUpgradeDB(true));
+            const std::optional<TUInt32> code = mServices.upgradeWork
+                                                    ? mServices.upgradeWork()
+                                                    : std::optional<TUInt32>(initializeSDKAndUpgradeDB(true));
             if (code)
             {
                 context->code = *code;

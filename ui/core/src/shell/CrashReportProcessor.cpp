@@ -169,7 +169,7 @@ bool CrashReportProcessor::corvantaIsInCrashedThreadOfFile(const std::string& pa
 }
 
 bool CrashReportProcessor::isCreationTimeOfFileBeforeNowAndLaterThanDate(const std::string& path,
-                                                                          const std::optional<TDate>& date)
+                                                                         const std::optional<TDate>& date)
 {
     if (!date)
         return false;

@@ -1,0 +1,65 @@
+// TressoryRelaunch <program> <pid>: waits until the process has ended, then
+// starts the program again, detached in a session of its own. The program
+// that asks (the GUI after a vault change, an archive, a restore or an agent
+// restart) terminates right after starting this helper.
+//
+// Exit status 0 once the program was started; 2 for bad arguments; 1 when
+// it could not be started.
+
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+extern char** environ;
+
+namespace
+{
+// Waits for the process to end: its pidfd becomes readable then. Without
+// pidfd_open (old kernels) the pid is polled.
+void WaitForExit(pid_t pid)
+{
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd >= 0)
+    {
+        pollfd wait{fd, POLLIN, 0};
+        while (::poll(&wait, 1, -1) < 0 && errno == EINTR)
+        {
+        }
+        ::close(fd);
+        return;
+    }
+    while (::kill(pid, 0) == 0 || errno == EPERM)
+        ::usleep(100 * 1000);
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: TressoryRelaunch <program> <pid>\n");
+        return 2;
+    }
+    char* end = nullptr;
+    const long pid = std::strtol(argv[2], &end, 10);
+    if (end == argv[2] || *end != '\0' || pid <= 0)
+        return 2;
+    WaitForExit(static_cast<pid_t>(pid));
+
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    char* const arguments[] = {argv[1], nullptr};
+    pid_t child = 0;
+    const int err = ::posix_spawn(&child, argv[1], nullptr, &attributes, arguments, environ);
+    ::posix_spawnattr_destroy(&attributes);
+    return err == 0 ? 0 : 1;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// ShellApplication: the desktop program's life on Qt. It hands paths to an
+// instance already running and exits, or becomes the one instance: it
+// listens on a local socket in the user's 0700 runtime folder (accepting
+// only peers of its own uid), installs the GUI services, makes the
+// application delegate with the Qt dialogs and process, and runs the two
+// start-up calls as the event loop's first turns. Paths from a second
+// launch and from the command line become opened files; a second launch
+// without paths is the reopen event. Main thread.
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AppDelegate;
+class QLocalServer;
+class QPrinter;
+
+class ShellApplication : public QObject
+{
+    Q_OBJECT
+public:
+    // "TressoryLumera.socket" in the runtime folder.
+    static std::string handOverSocketPath();
+    // Sends the paths (made absolute) to a running instance; false when
+    // none listens.
+    static bool handOverToRunningInstance(const std::vector<std::string>& paths);
+
+    // The whole program: 0 or the event loop's status.
+    static int run(int argc, char** argv);
+
+    // The application's one printer, whose settings every print path uses
+    // and the user defaults keep.
+    static QPrinter& sharedPrinter();
+
+private:
+    explicit ShellApplication(std::shared_ptr<AppDelegate> delegate);
+    bool listen();
+    void acceptHandOver();
+
+    std::shared_ptr<AppDelegate> mDelegate;
+    QLocalServer* mServer = nullptr;
+};

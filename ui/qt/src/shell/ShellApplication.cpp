@@ -1,0 +1,427 @@
+#include "ShellApplication.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
+
+#include <thread>
+
+#include "AppDelegate.h"
+#include "CoreAgentController.h"
+#include "DialogSuppressionUtils.h"
+#include "GAgentIF.h"
+#include "GCrashReportWriter.h"
+#include "GFileSystem.h"
+#include "GFileSystemSpec.h"
+#include "GLocalizedStrings.h"
+#include "GOrchidraConfig.h"
+#include "GQtAlertPresenter.h"
+#include "GQtLocalizedStrings.h"
+#include "GQtMainThread.h"
+#include "MainWindow.h"
+#include "MainWindowController.h"
+#include "OperationQueue.h"
+#include "OrchidraErrors.h"
+#include "PluginInstaller.h"
+#include "GTeardownTable.h"
+#include "PreviewSystemFont.h"
+#include "ProgressDialogViewMaker.h"
+
+namespace
+{
+const char* const kSocketName = "TressoryLumera.socket";
+// A second launch waits this long for the running instance to take its
+// paths; a hung instance must not hang the launcher.
+constexpr int kHandOverTimeoutMs = 3000;
+
+// Beside the program in the build, under share/ once installed.
+QString TranslationsFolder()
+{
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    if (programFolder.exists("translations"))
+        return programFolder.filePath("translations");
+    return programFolder.filePath("../share/corvanta/translations");
+}
+
+QString Text(const char* key)
+{
+    return QString::fromStdString(GLocalizedStrings::Get(key));
+}
+
+class QtShellDialogs : public IShellDialogs
+{
+public:
+    int runSchemaMismatchDialog() override
+    {
+        QMessageBox box;
+        box.setObjectName("schemaMismatchDialog");
+        box.setIcon(QMessageBox::Warning);
+        box.setText(Text("SchemaVersionMismatch"));
+        box.setInformativeText(Text("SchemaVersionMismatchInformativeText"));
+        QPushButton* upgrade = box.addButton(Text("Upgrade..."), QMessageBox::AcceptRole);
+        QPushButton* quit = box.addButton(Text("Quit"), QMessageBox::RejectRole);
+        QPushButton* backUp = box.addButton(Text("Create backup and perform upgrade..."), QMessageBox::ActionRole);
+        upgrade->setObjectName("upgradeButton");
+        quit->setObjectName("quitButton");
+        backUp->setObjectName("backUpButton");
+        box.setDefaultButton(upgrade);
+        box.setEscapeButton(quit);
+        (void)box.exec();
+        if (box.clickedButton() == upgrade)
+            return 1;
+        if (box.clickedButton() == backUp)
+            return 3;
+        return 2;
+    }
+
+    std::optional<std::string> runArchiveSavePanel(const std::string& folder, const std::string& title,
+                                                   const std::string& proposedName, bool quitInsteadOfCancel) override
+    {
+        QFileDialog panel;
+        panel.setObjectName("archiveSavePanel");
+        panel.setOption(QFileDialog::DontUseNativeDialog, true);
+        panel.setAcceptMode(QFileDialog::AcceptSave);
+        panel.setFileMode(QFileDialog::AnyFile);
+        panel.setNameFilter(QString("*.%1").arg(AppDelegate::kArchiveExtension));
+        panel.setDefaultSuffix(AppDelegate::kArchiveExtension);
+        panel.setWindowTitle(QString::fromStdString(title));
+        panel.setDirectory(QString::fromStdString(folder));
+        panel.selectFile(QString::fromStdString(proposedName));
+        if (quitInsteadOfCancel)
+            panel.setLabelText(QFileDialog::Reject, Text("Quit"));
+        if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+            return std::nullopt;
+        return panel.selectedFiles().first().toStdString();
+    }
+
+    std::optional<std::string> runRestoreOpenPanel(const std::string& folder, const std::string& title) override
+    {
+        QFileDialog panel;
+        panel.setObjectName("restoreOpenPanel");
+        panel.setOption(QFileDialog::DontUseNativeDialog, true);
+        panel.setAcceptMode(QFileDialog::AcceptOpen);
+        panel.setFileMode(QFileDialog::ExistingFile);
+        panel.setNameFilter(QString("*.%1").arg(AppDelegate::kArchiveExtension));
+        panel.setWindowTitle(QString::fromStdString(title));
+        if (!folder.empty())
+            panel.setDirectory(QString::fromStdString(folder));
+        if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+            return std::nullopt;
+        return panel.selectedFiles().first().toStdString();
+    }
+};
+
+class QtShellProcess : public IShellProcess
+{
+public:
+    void sleepMs(unsigned ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    void exitNow(int status) override { ::_exit(status); }
+    void terminate() override
+    {
+        // Queued, so the caller's own step ends before the loop does.
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        mTerminating = true;
+    }
+    bool launchDetached(const std::string& program, const std::vector<std::string>& arguments) override
+    {
+        QStringList list;
+        for (const std::string& argument : arguments)
+            list << QString::fromStdString(argument);
+        return QProcess::startDetached(QString::fromStdString(program), list);
+    }
+    std::string programPath() override { return QCoreApplication::applicationFilePath().toStdString(); }
+    TSInt64 processID() override { return QCoreApplication::applicationPid(); }
+    std::string relaunchToolPath() override
+    {
+        return QDir(QCoreApplication::applicationDirPath()).filePath("TressoryRelaunch").toStdString();
+    }
+    bool isApplicationHidden() override
+    {
+        bool any = false;
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+        {
+            if (!window->isVisible())
+                continue;
+            any = true;
+            if (window->windowState() != Qt::WindowMinimized)
+                return false;
+        }
+        return any;
+    }
+    std::string documentsFolder() override
+    {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QFileInfo(documents).isDir() ? documents.toStdString() : std::string();
+    }
+    std::string preferredLanguage() override
+    {
+        const QStringList languages = QLocale().uiLanguages();
+        return languages.isEmpty() ? "en" : languages.first().section('-', 0, 0).toStdString();
+    }
+
+    bool mTerminating = false;
+};
+
+// The shared printer's choices as "key=value" lines.
+class QtPrintSettingsStore : public IPrintSettingsStore
+{
+public:
+    std::string archive() override
+    {
+        QPrinter& printer = ShellApplication::sharedPrinter();
+        const QPageLayout layout = printer.pageLayout();
+        const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+        QString text;
+        text += "printer=" + printer.printerName() + "\n";
+        text += QString("page=%1\n").arg(int(layout.pageSize().id()));
+        text += QString("orientation=%1\n").arg(int(layout.orientation()));
+        text += QString("margins=%1,%2,%3,%4\n")
+                    .arg(margins.left())
+                    .arg(margins.top())
+                    .arg(margins.right())
+                    .arg(margins.bottom());
+        text += QString("copies=%1\n").arg(printer.copyCount());
+        text += QString("color=%1\n").arg(int(printer.colorMode()));
+        return text.toStdString();
+    }
+    bool restore(const std::string& archived) override
+    {
+        QPrinter& printer = ShellApplication::sharedPrinter();
+        bool any = false;
+        for (const QString& line : QString::fromStdString(archived).split('\n', Qt::SkipEmptyParts))
+        {
+            const QString key = line.section('=', 0, 0);
+            const QString value = line.section('=', 1);
+            bool ok = false;
+            if (key == "printer" && !value.isEmpty())
+                printer.setPrinterName(value);
+            else if (key == "page" && value.toInt(&ok) >= 0 && ok)
+                printer.setPageSize(QPageSize(QPageSize::PageSizeId(value.toInt())));
+            else if (key == "orientation")
+                printer.setPageOrientation(value.toInt() == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+            else if (key == "margins")
+            {
+                const QStringList parts = value.split(',');
+                if (parts.size() == 4)
+                    printer.setPageMargins(
+                        QMarginsF(parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble()),
+                        QPageLayout::Millimeter);
+            }
+            else if (key == "copies" && value.toInt(&ok) > 0 && ok)
+                printer.setCopyCount(value.toInt());
+            else if (key == "color")
+                printer.setColorMode(value.toInt() == 1 ? QPrinter::Color : QPrinter::GrayScale);
+            else
+                continue;
+            any = true;
+        }
+        return any;
+    }
+};
+
+// The main window once the SDK runs: the controller on a new bridge and its
+// window; panes that are not built yet stay empty.
+MainWindow* gMainWindow = nullptr;
+
+void MakeMainWindow()
+{
+    const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+    if (!bridge)
+        return;
+    const std::shared_ptr<MainWindowController> controller = MainWindowController::createSharedInstance(bridge);
+    if (!controller)
+        return;
+    gMainWindow = new MainWindow(controller);
+    gMainWindow->setObjectName("mainWindow");
+    controller->setView(std::shared_ptr<IMainWindowView>(gMainWindow, [](IMainWindowView*) {}));
+    GMainWindowContext::Install(controller);
+    gMainWindow->resize(1100, 700);
+    controller->awakeFromNib();
+}
+
+std::vector<std::string> PathArguments(const QStringList& arguments)
+{
+    std::vector<std::string> paths;
+    for (int i = 1; i < arguments.size(); ++i)
+        if (!arguments[i].startsWith('-'))
+            paths.push_back(QFileInfo(arguments[i]).absoluteFilePath().toStdString());
+    return paths;
+}
+}  // namespace
+
+QPrinter& ShellApplication::sharedPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+std::string ShellApplication::handOverSocketPath()
+{
+    GFileSystemSpec folder;
+    if (GFileSystem::OSGetUsersRuntimeDirectory(folder) != 0)
+        return "";
+    folder.AppendPathComponent(kSocketName);
+    return folder.GetFullPath();
+}
+
+bool ShellApplication::handOverToRunningInstance(const std::vector<std::string>& paths)
+{
+    const std::string name = handOverSocketPath();
+    if (name.empty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(name));
+    if (!socket.waitForConnected(kHandOverTimeoutMs))
+        return false;
+    QByteArray message;
+    for (const std::string& path : paths)
+        message += QByteArray::fromStdString(path) + '\n';
+    // An empty message is the reopen event.
+    message += '\n';
+    socket.write(message);
+    (void)socket.waitForBytesWritten(kHandOverTimeoutMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        (void)socket.waitForDisconnected(kHandOverTimeoutMs);
+    return true;
+}
+
+ShellApplication::ShellApplication(std::shared_ptr<AppDelegate> delegate) : mDelegate(std::move(delegate)) {}
+
+bool ShellApplication::listen()
+{
+    const std::string name = handOverSocketPath();
+    if (name.empty())
+        return false;
+    mServer = new QLocalServer(this);
+    // Only this user may hand paths over (the folder is 0700 as well).
+    mServer->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(QString::fromStdString(name));
+    if (!mServer->listen(QString::fromStdString(name)))
+        return false;
+    connect(mServer, &QLocalServer::newConnection, this, &ShellApplication::acceptHandOver);
+    return true;
+}
+
+void ShellApplication::acceptHandOver()
+{
+    while (QLocalSocket* socket = mServer->nextPendingConnection())
+    {
+        ucred peer{};
+        socklen_t length = sizeof(peer);
+        if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
+            peer.uid != ::getuid())
+        {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto buffer = std::make_shared<QByteArray>();
+        auto finished = std::make_shared<bool>(false);
+        const auto finish = [this, socket, buffer, finished]
+        {
+            if (*finished)
+                return;
+            *finished = true;
+            *buffer += socket->readAll();
+            socket->deleteLater();
+            bool any = false;
+            for (const QByteArray& line : buffer->split('\n'))
+                if (!line.isEmpty())
+                {
+                    any = true;
+                    (void)mDelegate->applicationOpenFile(line.toStdString());
+                }
+            if (!any)
+                (void)mDelegate->applicationShouldHandleReopen(false);
+        };
+        connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] { *buffer += socket->readAll(); });
+        connect(socket, &QLocalSocket::disconnected, this, finish);
+        // A launcher that already said everything and left.
+        if (socket->state() == QLocalSocket::UnconnectedState)
+            finish();
+    }
+}
+
+int ShellApplication::run(int argc, char** argv)
+{
+    GCrashReportWriter::SSettings crashSettings;
+    crashSettings.program = "TressoryLumera";
+    (void)GCrashReportWriter::Install(crashSettings);
+    AppDelegate::initialize();
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Tressory Lumera");
+    QApplication::setDesktopFileName("TressoryLumera");
+    const std::vector<std::string> paths = PathArguments(QApplication::arguments());
+    if (handOverToRunningInstance(paths))
+        return 0;
+
+    const auto mainThread = std::make_shared<GQtMainThread>();
+    GMainThread::SetShared(mainThread);
+    (void)GQtLocalizedStrings::Install(TranslationsFolder());
+    GAlertPresenter::Install(std::make_shared<GQtAlertPresenter>());
+    DialogSuppressionUtils::Install();
+    AdoptApplicationFontForPreviews();
+    GProgressDialogViewMaker::Install(std::make_shared<ProgressDialogViewMaker>());
+    // The vault archiver asks the configuration whether the agent runs.
+    GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
+
+    // The classes built so far, each dropping its shared state at the end.
+    GTeardownTable::Register("DialogSuppressionUtils", [] { DialogSuppressionUtils::prepareToBeDeallocated(); });
+    GTeardownTable::Register("OperationQueue", [] { OperationQueue::prepareToBeDeallocated(); });
+    GTeardownTable::Register("MainWindowController",
+                             [] { MainWindowController::prepareSharedInstanceToBeDeallocated(); });
+    GTeardownTable::Register("OrchidraErrors", [] { OrchidraErrors::prepareToBeDeallocated(); });
+
+    AppDelegate::SServices services;
+    services.sdk = MakeStartupSdk();
+    services.dialogs = std::make_shared<QtShellDialogs>();
+    services.process = std::make_shared<QtShellProcess>();
+    services.printing = std::make_shared<QtPrintSettingsStore>();
+    services.makeMainWindow = &MakeMainWindow;
+    services.makePluginInstaller = [] { return PluginInstaller::create(PluginInstaller::defaultLocations()); };
+    std::shared_ptr<AppDelegate> delegate = AppDelegate::create(services);
+
+    ShellApplication shell(delegate);
+    (void)shell.listen();
+    QTimer::singleShot(0, &application,
+                       [delegate, paths]
+                       {
+                           delegate->applicationWillFinishLaunching();
+                           delegate->applicationDidFinishLaunching();
+                           for (const std::string& path : paths)
+                               (void)delegate->applicationOpenFile(path);
+                       });
+    const int status = application.exec();
+
+    delegate->applicationWillTerminate();
+    delete gMainWindow;
+    gMainWindow = nullptr;
+    OperationQueue::prepareToBeDeallocated();
+    GProgressDialogViewMaker::Install(nullptr);
+    GAppDelegate::Install(nullptr);
+    GApplicationShell::Install(nullptr);
+    delegate.reset();
+    mainThread->Teardown();
+    GMainThread::SetShared(nullptr);
+    return status;
+}
