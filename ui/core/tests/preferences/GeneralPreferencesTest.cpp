@@ -11,7 +11,7 @@
 #include "PrefsAutoActivationAppCell.h"
 #include "StandalonePreferencesController.h"
 #include "StandalonePreferencesDefaults.h"
-#include "UiTestSupport.h"
+#include "bridge/BridgeTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -58,12 +58,13 @@ public:
     std::optional<std::vector<SLibraryChoice>> libraries;
 };
 
-class GeneralPreferencesTest : public UiServicesTest
+// The SDK started for its preferences store; the fake agent answers nothing here.
+class GeneralPreferencesTest : public BridgeTest
 {
 protected:
     void SetUp() override
     {
-        UiServicesTest::SetUp();
+        BridgeTest::SetUp();
         mRoot = FmTestMakeTempFolder("general-pane");
         fs::create_directories(mRoot + "/bin");
         fs::create_directories(mRoot + "/applications");

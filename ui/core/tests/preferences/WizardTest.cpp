@@ -86,12 +86,12 @@ public:
     std::atomic<int> finished{0}, reports{0}, terminations{0};
 };
 
-class WizardTest : public UiServicesTest
+class WizardTest : public BridgeTest
 {
 protected:
     void SetUp() override
     {
-        UiServicesTest::SetUp();
+        BridgeTest::SetUp();
         mDelegate = std::make_shared<RecordingDelegate>();
         GAppDelegate::Install(mDelegate);
         GUserDefaults& defaults = GUserDefaults::Standard();
@@ -105,7 +105,7 @@ protected:
         W::setExitHook(nullptr);
         mMainThread->RunPending();
         GAppDelegate::Install(nullptr);
-        UiServicesTest::TearDown();
+        BridgeTest::TearDown();
     }
     // A wizard of six fake pages made through the launch path.
     std::shared_ptr<W> Launch()
@@ -338,15 +338,6 @@ TEST_F(WizardAddFontsTest, ChosenFoldersWaitAsSelectableRowsUntilAdded)
 
     // An add: the page is disabled and the request carries the add location; its end fixes the rows.
     page->openPanelDidEnd({chosen});
-    std::vector<GKVMessage> requests;
-    mAgent.SetHandler("addFontsMessage",
-                      [&requests](GFakeAgent& agent, const GKVMessage& request)
-                      {
-                          requests.push_back(request);
-                          GKVTree data;
-                          data.SetValueForKey(GValue(0u), "TModuleErrorCode");
-                          (void)agent.SendReply(GKVReplyMessage(request, "success.ok", data));
-                      });
     W wizard(nullptr, {});
     page->continueButtonPressed(wizard);
     EXPECT_FALSE(page->hasFontsToAdd());
@@ -539,9 +530,11 @@ TEST_F(WizardPluginsTest, ContinueInstallsAndRemovesOnTheQueueThenMovesOn)
     EXPECT_EQ(mDelegate->reports, 0);
 
     // LibreOffice to install, GIMP unchecked while installed: one install, one removal.
-    wizard.goBackPage();
     mInstalled.erase(mCatalogue[0].get());
-    mCatalogue = {};  // the second scan adds nothing new
+    mCatalogue = {};  // the scans of the page shown again add nothing new
+    wizard.goBackPage();
+    ASSERT_TRUE(TurnUntil([&]() { return view->cont.isEnabled(); }));
+    raw->setButtons(&mCancel, &mBack, &mContinue);
     Show(*raw);
     mPluginsView.states[gimp] = 0;
     raw->continueButtonPressed(wizard);
@@ -575,7 +568,9 @@ TEST_F(WizardPluginsTest, AReShownPageListsItsPluginsTwiceAndRetriesAFailedInsta
     // One that succeeded leaves the second copy nothing to do.
     installs.clear();
     mFailInstalls = false;
+    mCatalogue = {};
     wizard.goBackPage();
+    ASSERT_TRUE(TurnUntil([&]() { return view->cont.isEnabled(); }));
     page->continueButtonPressed(wizard);
     ASSERT_TRUE(TurnUntil([&]() { return wizard.currentPageIndex() == 1u && !installs.empty(); }));
     EXPECT_EQ(installs, std::vector<std::string>{lo});
@@ -717,6 +712,7 @@ protected:
         mController = CoreAgentController::create();
         ASSERT_TRUE(mController);
         (void)GUserDefaults::Standard().Remove(W::kWizardPageKey);
+        (void)GUserDefaults::Standard().Remove(W::kShowFirstLaunchWizardKey);
         W::saveUserName(std::nullopt);
     }
     void TearDown() override
