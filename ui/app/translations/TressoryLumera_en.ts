@@ -1004,6 +1004,148 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>WelcomeToTressoryLumera</source>
+        <translation>Welcome to Tressory Lumera</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Log In</translation>
+    </message>
+    <message>
+        <source>ConnectingToServer</source>
+        <translation>Connecting to the server…</translation>
+    </message>
+    <message>
+        <source>NeedACorvantaAccount</source>
+        <translation>Need a Corvanta account?</translation>
+    </message>
+    <message>
+        <source>ClickHere</source>
+        <translation>Click here</translation>
+    </message>
+    <message>
+        <source>IForgotMyPassword</source>
+        <translation>I forgot my password</translation>
+    </message>
+    <message>
+        <source>CreateCorvantaAccountURL</source>
+        <translation>https://account.corvanta.com/create</translation>
+    </message>
+    <message>
+        <source>ForgotCorvantaPasswordURL</source>
+        <translation>https://account.corvanta.com/reset-password</translation>
+    </message>
+    <message>
+        <source>WizardOrganizeFonts</source>
+        <translation>Organize Your Fonts</translation>
+    </message>
+    <message>
+        <source>AddFontsToTressoryLumera</source>
+        <translation>Add Fonts to Tressory Lumera</translation>
+    </message>
+    <message>
+        <source>WizardAddFonts</source>
+        <translation>Add Fonts</translation>
+    </message>
+    <message>
+        <source>AddFonts</source>
+        <translation>Add Fonts</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>WizardPluginTitle</source>
+        <translation>Auto-Activation Plug-ins</translation>
+    </message>
+    <message>
+        <source>UpdateInstallButton</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>UpgradeInstallButton</source>
+        <translation>Upgrade</translation>
+    </message>
+    <message>
+        <source>WizardUpdatesTitle</source>
+        <translation>Usage Information</translation>
+    </message>
+    <message>
+        <source>WizardFinishedTitle</source>
+        <translation>You Are Ready</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Go Back</source>
+        <translation>Go Back</translation>
+    </message>
+    <message>
+        <source>MainWindow</source>
+        <translation>Main Window</translation>
+    </message>
+    <message>
+        <source>LogOut(%@)…</source>
+        <translation>Log Out %@…</translation>
+    </message>
+    <message>
+        <source>LogOut…</source>
+        <translation>Log Out…</translation>
+    </message>
+    <message>
+        <source>EnableGoogleWebFonts</source>
+        <translation>Enable Google Web Fonts</translation>
+    </message>
+    <message>
+        <source>DisableGoogleWebFonts</source>
+        <translation>Disable Google Web Fonts</translation>
+    </message>
+    <message>
+        <source>CorvantaSupportURL</source>
+        <translation>https://www.corvanta.com/support/tressory-lumera</translation>
+    </message>
+    <message>
+        <source>CorvantaForumsURL</source>
+        <translation>https://forums.corvanta.com/</translation>
+    </message>
+    <message>
+        <source>CorvantaBlogURL</source>
+        <translation>https://blog.corvanta.com/</translation>
+    </message>
+    <message>
+        <source>TressoryLumeraMacHelpURL</source>
+        <translation>https://help.corvanta.com/{0}/tressory-lumera/{1}/index.htm</translation>
+    </message>
+    <message>
+        <source>CohortiaAdminURL</source>
+        <translation>https://cohortia.corvanta.com/admin</translation>
+    </message>
+    <message>
+        <source>ApplicationLanguageCode</source>
+        <translation>en</translation>
+    </message>
+    <message>
+        <source>AboutBoxPatentInfo</source>
+        <translation>Protected by patents pending.</translation>
+    </message>
+    <message>
+        <source>CreateNewVault</source>
+        <translation>Create New Vault…</translation>
+    </message>
+    <message>
+        <source>SelectVault</source>
+        <translation>Select Vault…</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Activation</source>
+        <translation>Activation</translation>
         <source>Restart</source>
         <translation>Restart</translation>
     </message>

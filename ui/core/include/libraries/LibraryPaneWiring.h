@@ -59,6 +59,7 @@ class LibraryPaneAdapter : public ILibraryPane
 {
 public:
     explicit LibraryPaneAdapter(WorkgroupController& pane) : mPane(pane) {}
+    WorkgroupController& pane() const { return mPane; }
 
     TListViewToken tableViewToken() override { return mPane.tableView(); }
     TMainWindowWorkgroupList selectedWorkgroups() override { return mPane.selectedWorkgroups(); }

@@ -124,6 +124,9 @@ public:
         std::vector<std::pair<std::string, std::string>> globs;  // MIME type, lower-cased pattern
     };
     static SDesktopEntries readDesktopEntries();
+    // The resolved program a desktop entry's Exec line starts (its first
+    // word through PATH, links followed); "" when there is none.
+    static std::string programOfExec(const std::string& exec);
     // The resolved programs of host copies of bundleID in the version range;
     // entries: read now when not given.
     static std::vector<std::string> findAppPaths(const std::string& extension, const std::string& bundleID,

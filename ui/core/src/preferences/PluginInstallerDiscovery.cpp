@@ -285,6 +285,11 @@ PluginInstaller::SDesktopEntries PluginInstaller::readDesktopEntries()
     return index;
 }
 
+std::string PluginInstaller::programOfExec(const std::string& exec)
+{
+    return ResolveProgram(FirstWord(exec));
+}
+
 std::vector<std::string> PluginInstaller::findAppPaths(const std::string& extension, const std::string& bundleID,
                                                        const std::string& version, const std::string& appExecutable,
                                                        const std::string& helpersFolder, const SDesktopEntries* entries)

@@ -1,0 +1,166 @@
+#include "PrefsAutoActivationApp.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "PluginInstaller.h"
+#include "PreferencesPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+struct SRawEntry
+{
+    std::string name;
+    std::string icon;
+    std::string exec;
+    bool hidden = false;
+};
+
+SRawEntry ReadEntry(const std::string& path)
+{
+    SRawEntry entry;
+    std::ifstream in(path);
+    std::string line;
+    bool inMain = false;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line[0] == '[')
+        {
+            inMain = line == "[Desktop Entry]";
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (!inMain || equals == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        // Only the untranslated keys: the first of each counts.
+        if (key == "Name" && entry.name.empty())
+            entry.name = value;
+        else if (key == "Icon" && entry.icon.empty())
+            entry.icon = value;
+        else if (key == "Exec" && entry.exec.empty())
+            entry.exec = value;
+        else if (key == "Hidden" && value == "true")
+            entry.hidden = true;
+    }
+    return entry;
+}
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// A launcher script's binary beside it, as LibreOffice's soffice starts soffice.bin.
+std::string BinaryOfLauncher(const std::string& program)
+{
+    const std::string binary = program + ".bin";
+    return IsExecutableFile(binary) ? binary : program;
+}
+}  // namespace
+
+const char* const AppDesktopEntries::kDefaultIconName = "application-x-executable";
+
+AppDesktopEntries AppDesktopEntries::read()
+{
+    std::vector<std::string> folders;
+    for (const std::string& data : PreferencesPaths::dataFolders())
+        folders.push_back(PreferencesPaths::join(data, "applications"));
+    return readFolders(folders);
+}
+
+AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>& applicationFolders)
+{
+    AppDesktopEntries index;
+    std::set<std::string> seenIDs;
+    for (const std::string& folder : applicationFolders)
+    {
+        std::error_code error;
+        std::vector<fs::path> paths;
+        for (fs::recursive_directory_iterator walk(folder, error), end; !error && walk != end; walk.increment(error))
+        {
+            if (walk->path().extension() == ".desktop")
+                paths.push_back(walk->path());
+        }
+        std::sort(paths.begin(), paths.end());
+        for (const fs::path& path : paths)
+        {
+            if (!seenIDs.insert(path.string().substr(folder.size())).second)
+                continue;
+            const SRawEntry raw = ReadEntry(path.string());
+            if (raw.hidden || raw.exec.empty())
+                continue;
+            const std::string program = PluginInstaller::programOfExec(raw.exec);
+            if (program.empty())
+                continue;
+            // The first entry of a program names it; the binary its launcher starts shares it.
+            index.mByProgram.emplace(program, SEntry{raw.name, raw.icon});
+            const std::string binary = BinaryOfLauncher(program);
+            if (binary != program)
+                index.mByProgram.emplace(binary, SEntry{raw.name, raw.icon});
+        }
+    }
+    return index;
+}
+
+const AppDesktopEntries::SEntry* AppDesktopEntries::entryForProgram(const std::string& program) const
+{
+    const auto it = mByProgram.find(program);
+    return it == mByProgram.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> AppDesktopEntries::programForChosenFile(const std::string& path)
+{
+    std::string program;
+    if (fs::path(path).extension() == ".desktop")
+    {
+        const SRawEntry raw = ReadEntry(path);
+        if (raw.exec.empty())
+            return std::nullopt;
+        program = PluginInstaller::programOfExec(raw.exec);
+    }
+    else if (IsExecutableFile(path))
+    {
+        std::error_code error;
+        program = fs::canonical(path, error).string();
+        if (error)
+            return std::nullopt;
+    }
+    if (program.empty())
+        return std::nullopt;
+    return BinaryOfLauncher(program);
+}
+
+std::shared_ptr<PrefsAutoActivationApp> PrefsAutoActivationApp::initWithAutoActivationAppPath(
+    const std::string& path, const AppDesktopEntries& entries)
+{
+    if (path.empty())
+        return nullptr;
+    std::shared_ptr<PrefsAutoActivationApp> app(new PrefsAutoActivationApp());
+    app->mPath = path;
+    const AppDesktopEntries::SEntry* entry = entries.entryForProgram(path);
+    app->mName = entry != nullptr && !entry->name.empty() ? entry->name : PreferencesPaths::lastComponent(path);
+    app->mIconName =
+        entry != nullptr && !entry->iconName.empty() ? entry->iconName : AppDesktopEntries::kDefaultIconName;
+    return app;
+}
+
+std::shared_ptr<PrefsAutoActivationApp> PrefsAutoActivationApp::copy() const
+{
+    return std::make_shared<PrefsAutoActivationApp>(*this);
+}
+
+bool PrefsAutoActivationApp::nameCompare(const PrefsAutoActivationApp& first, const PrefsAutoActivationApp& second)
+{
+    return strcasecmp(first.mName.c_str(), second.mName.c_str()) < 0;
+}

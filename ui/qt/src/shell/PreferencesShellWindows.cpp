@@ -1,0 +1,87 @@
+#include "PreferencesShellWindows.h"
+
+#include <QMenuBar>
+
+#include "AppDelegate.h"
+#include "AppMenus.h"
+#include "FirstLaunchWizardWindow.h"
+#include "FirstLaunchWizardWindowController.h"
+#include "FontCacheCleanerCommand.h"
+#include "MainWindowController.h"
+#include "PreviewPrinter.h"
+#include "StandalonePreferencesWindow.h"
+#include "TressoryLoginWindow.h"
+
+namespace
+{
+class PreferencesWindow : public IPreferencesWindow
+{
+public:
+    void showWindow() override { (void)StandalonePreferencesWindow::showSharedWindow(); }
+    void close() override { StandalonePreferencesWindow::prepareToBeDeallocated(); }
+};
+
+class Wizard : public IFirstLaunchWizard
+{
+public:
+    Wizard()
+    {
+        FirstLaunchWizardWindow::SHooks hooks;
+        hooks.fontCacheCleaner = &FontCacheCleanerCommand::run;
+        FirstLaunchWizardWindow::installMaker(hooks);
+    }
+    bool showing() const override { return FirstLaunchWizardWindowController::showing(); }
+    bool showAtLaunch() const override { return FirstLaunchWizardWindowController::showAtLaunch(); }
+    void launchWithPluginInstaller(const std::shared_ptr<PluginInstaller>& installer) override
+    {
+        FirstLaunchWizardWindowController::launchWithPluginInstaller(installer);
+    }
+};
+
+std::shared_ptr<CoreAgentController> Bridge()
+{
+    const auto window = MainWindowController::sharedInstance();
+    return window ? window->coreAgentController() : nullptr;
+}
+}  // namespace
+
+std::shared_ptr<IPreferencesWindow> PreferencesShellWindows::preferencesWindow()
+{
+    static const std::shared_ptr<IPreferencesWindow> window = std::make_shared<PreferencesWindow>();
+    return window;
+}
+
+std::shared_ptr<IFirstLaunchWizard> PreferencesShellWindows::firstLaunchWizard()
+{
+    static const std::shared_ptr<IFirstLaunchWizard> wizard = std::make_shared<Wizard>();
+    return wizard;
+}
+
+std::shared_ptr<ILoginWindow> PreferencesShellWindows::makeLoginWindow()
+{
+    return TressoryLoginWindow::makeController(&Bridge);
+}
+
+std::shared_ptr<IApplicationMenus> PreferencesShellWindows::makeApplicationMenus(QMenuBar* bar)
+{
+    if (bar == nullptr)
+        bar = new QMenuBar();
+    AppMenus::SHooks hooks;
+    hooks.showPreferences = []() { preferencesWindow()->showWindow(); };
+    hooks.fontCacheCleaner = &FontCacheCleanerCommand::run;
+    hooks.managePlugins = []()
+    {
+        if (auto* delegate = dynamic_cast<AppDelegate*>(GAppDelegate::Get().get()))
+            if (const auto manager = delegate->pluginInstallController())
+                manager->launchWithAutoInstall(false);
+    };
+    hooks.print = []()
+    {
+        if (const auto window = MainWindowController::sharedInstanceNoCreate())
+            if (const auto printer = window->previewPrinter())
+                printer->print();
+    };
+    auto* menus = new AppMenus(bar, hooks);
+    // The bar owns the menus; the delegate's handle keeps the bar.
+    return std::shared_ptr<IApplicationMenus>(std::shared_ptr<QMenuBar>(bar), menus);
+}
