@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@
 #include "NListScrollView.h"
 #include "NListViewWidget.h"
 #include "PreviewCellPainters.h"
+#include "PreviewSystemFont.h"
 
 namespace
 {
@@ -81,6 +83,64 @@ public:
     bool isShowingKinseeker() override { return false; }
     void hoverStateUpdatedForFontProxy(const std::shared_ptr<FontProxy>&) override { ++hoverUpdates; }
 };
+
+// The layout cache with fonts straight from their files; chosen
+// identifiers answer pending (3) or missing (5) instead.
+class FileFontsCache : public FontPreviewsDataSourceCache
+{
+public:
+    std::map<TUInt32, std::string> files;
+    std::map<TUInt32, TSInt32> answers;
+    TSInt32 generateNSFontForFont(const std::shared_ptr<FontProxy>& font, float size,
+                                  DrawableFont::TPtr& drawable) override
+    {
+        drawable.reset();
+        const auto answer = answers.find(font->coreAgentID());
+        if (answer != answers.end())
+            return answer->second;
+        const auto file = files.find(font->coreAgentID());
+        if (file == files.end())
+            return 4;
+        return DrawableFont::CreateFromFile(file->second, "", size == 0 ? previewTextSize() : size, drawable) == 0 ? 0
+                                                                                                                   : 4;
+    }
+    void deactivatePreviewActivatedFont(const std::shared_ptr<FontProxy>&) override {}
+};
+
+class PaneColours : public IFontPreviewCellHost
+{
+public:
+    bool kinseeker = false;
+    double alpha = 1;
+    bool isShowingKinseeker() override { return kinseeker; }
+    void hoverStateUpdatedForFontProxy(const std::shared_ptr<FontProxy>&) override {}
+    SColorComponents previewBackgroundColor() override { return {1, 0.97, 0.9, alpha}; }
+};
+
+// Heights from the cached layouts, as the pane controller gives them.
+class LayoutHeights : public INListViewDelegate
+{
+public:
+    FontPreviewsDataSourceCache* cache = nullptr;
+    float tile = 0;
+    TUInt32 answeredCalls() const override { return kCall_HeightOfRow; }
+    float listViewHeightOfRow(NListView& list, TSInt64 row) override
+    {
+        if (tile > 0)
+            return tile;
+        const auto font = std::dynamic_pointer_cast<FontProxy>(cache->listViewObjectValueForRow(list, row));
+        FontPreviewCachedInfo* entry = cache->getCachedInfoForFontProxy(font, true);
+        return (entry != nullptr ? entry->rowHeight() : 0) +
+               static_cast<float>(FontPreviewCell::previewCellAdditionalRowHeightBeyondPreviewText());
+    }
+};
+
+void SavePicture(QWidget& widget, const QString& name)
+{
+    const QString folder = QString(FM_UI_SCREENSHOTS) + "/previews";
+    QDir().mkpath(folder);
+    QVERIFY(widget.grab().save(folder + "/" + name));
+}
 
 void SendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -270,6 +330,113 @@ private slots:
         // A redraw under the resting pointer sends nothing.
         QCOMPARE(host.hoverUpdates, 1);
         f.list->list().setCell(nullptr);
+    }
+
+    void picturesOfTheModesSelectionAlphaRelevancyAndThumbnails()
+    {
+        AdoptApplicationFontForPreviews();
+        const char* const files[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                     "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf",
+                                     "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf"};
+        FileFontsCache cache;
+        PaneColours pane;
+        std::vector<std::shared_ptr<GItem>> fonts;
+        for (TUInt32 id = 1; id <= 3; ++id)
+        {
+            cache.files[id] = files[id - 1];
+            auto font = std::make_shared<FontProxy>();
+            font->setCoreAgentID(id);
+            font->setMenuAKADisplayName(std::string("Face ") + files[id - 1]);
+            font->setKinseekerRelevancy(40.0 + 20 * id);
+            DrawableFont::TPtr face;
+            QCOMPARE(DrawableFont::CreateFromFile(files[id - 1], "", 24, face), 0u);
+            font->setCoveredCharacterSet(face->GetCoveredCharacterSet());
+            fonts.push_back(font);
+        }
+        cache.setPreviewPaneWidth(560);
+        cache.setPreviewTextSize(24);
+        cache.mergePurgeNewSelectedFontsList(std::make_shared<const FontPreviewsDataSourceCache::TItemList>(fonts));
+        LayoutHeights heights;
+        heights.cache = &cache;
+        NListViewWidget widget;
+        auto cell = std::make_shared<FontPreviewCell>();
+        cell->setHost(&pane);
+        cell->setDelegate(&cache);
+        widget.list().setCell(cell);
+        widget.list().setDelegate(&heights);
+        widget.list().setDataSource(&cache);
+        widget.setRowPainter([&](QPainter& painter, NListViewWidget& view, const NListView::SDrawnRow& row)
+                             { FontPreviewCellPainter::paint(*cell, painter, row.cellFrame, &view); });
+        widget.resize(562, 420);
+        widget.show();
+        struct SMode
+        {
+            TSInt32 mode;
+            const char* text;
+            const char* picture;
+        };
+        const SMode modes[] = {{3, "The quick brown fox", "mode-3-type-line.png"},
+                               {1, "Waterfall", "mode-1-waterfall.png"},
+                               {2, "A paragraph of text that wraps across the width of the pane, line after line.",
+                                "mode-2-paragraph.png"}};
+        for (const SMode& m : modes)
+        {
+            cache.setPreviewMode(m.mode);
+            cache.setPreviewText(m.text);
+            widget.list().noteHeightOfRowsWithIndexesChanged({});
+            SavePicture(widget, m.picture);
+        }
+        cache.setPreviewMode(3);
+        cache.setPreviewText("Selected row");
+        widget.list().noteHeightOfRowsWithIndexesChanged({});
+        widget.list().selectRowIndexes({1}, false);
+        SavePicture(widget, "selected-row.png");
+        widget.list().deselectAll(nullptr);
+        pane.alpha = 0.5;
+        SavePicture(widget, "alpha-checkerboard.png");
+        const QImage checkered = widget.grab().toImage();
+        QSet<QRgb> colours;
+        for (int x = 40; x < 80; ++x)
+            colours.insert(checkered.pixel(x, 60));
+        QVERIFY(colours.size() >= 2);
+        pane.alpha = 1;
+        pane.kinseeker = true;
+        SavePicture(widget, "relevancy-bar.png");
+        pane.kinseeker = false;
+
+        // Thumbnails: three backgrounds, a missing and a pending font.
+        const TSInt32 types[] = {4, 2, 1};
+        std::vector<std::shared_ptr<GItem>> tiles;
+        for (TUInt32 id = 1; id <= 5; ++id)
+        {
+            auto font = std::make_shared<FontProxy>();
+            font->setCoreAgentID(id + 10);
+            font->setMenuAKADisplayName("Tile " + std::to_string(id));
+            font->setFontType(id <= 3 ? types[id - 1] : 1);
+            if (id <= 3)
+                cache.files[id + 10] = files[id - 1];
+            tiles.push_back(font);
+        }
+        cache.answers[14] = 5;
+        cache.answers[15] = 3;
+        cache.setPreviewMode(4);
+        cache.setPreviewText("Abc");
+        cache.mergePurgeNewSelectedFontsList(std::make_shared<const FontPreviewsDataSourceCache::TItemList>(tiles));
+        auto tile = std::make_shared<ThumbnailPreviewCell>();
+        std::shared_ptr<IPreviewDelegate> delegate(std::shared_ptr<IPreviewDelegate>(), &cache);
+        tile->setDelegate(delegate);
+        widget.list().setCell(tile);
+        heights.tile = 100;
+        widget.list().setHorizontalMode(true, 1.15f);
+        widget.list().setIntercellSpacing({9, 0});
+        widget.setRowPainter([&](QPainter& painter, NListViewWidget& view, const NListView::SDrawnRow& row)
+                             { ThumbnailPreviewCellPainter::paint(*tile, painter, row.cellFrame, &view, nullptr); });
+        widget.list().reloadData();
+        widget.grab();  // requests the fonts
+        SavePicture(widget, "thumbnails.png");
+        widget.list().setDataSource(nullptr);
+        widget.list().setDelegate(nullptr);
+        widget.list().setCell(nullptr);
     }
 };
 
