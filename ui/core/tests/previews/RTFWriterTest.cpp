@@ -12,7 +12,7 @@
 
 namespace
 {
-RTFWriter::SRun Run(const std::u32string& text, const std::string& family = "DejaVu Sans", double size = 12)
+RTFWriter::SRun MakeRun(const std::u32string& text, const std::string& family = "DejaVu Sans", double size = 12)
 {
     RTFWriter::SRun run;
     run.text = text;
@@ -51,13 +51,13 @@ TEST(RTFWriterTest, TextIsEscapedForReaders)
         {"digits after an escape stay text", U"\u00E95", "\\f0\\fs24\\cf0 \\u233?5}"},
     };
     for (const SCase& c : cases)
-        EXPECT_EQ(Body(RTFWriter::RTFFromRuns({Run(c.text)})), c.body) << c.name;
+        EXPECT_EQ(Body(RTFWriter::RTFFromRuns({MakeRun(c.text)})), c.body) << c.name;
 }
 
 TEST(RTFWriterTest, FontTableNamesEachFamilyOnceAndSizesAreHalfPoints)
 {
     std::string rtf = RTFWriter::RTFFromRuns(
-        {Run(U"a", "DejaVu Sans", 40), Run(U"b", "Noto Sans CJK SC", 10.5), Run(U"c", "DejaVu Sans", 0.2)});
+        {MakeRun(U"a", "DejaVu Sans", 40), MakeRun(U"b", "Noto Sans CJK SC", 10.5), MakeRun(U"c", "DejaVu Sans", 0.2)});
     EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0{\\fonttbl"
                         "{\\f0\\fnil\\fcharset0 DejaVu Sans;}{\\f1\\fnil\\fcharset0 Noto Sans CJK SC;}}",
                         0),
@@ -68,27 +68,27 @@ TEST(RTFWriterTest, FontTableNamesEachFamilyOnceAndSizesAreHalfPoints)
     for (const char* word : {"\\info", "\\paperw", "\\margl", "\\colortbl"})
         EXPECT_EQ(rtf.find(word), std::string::npos) << word;
 
-    std::string huge = RTFWriter::RTFFromRuns({Run(U"a", "X", 1e9)});
-    EXPECT_NE(huge.find("\\fs3276 "), std::string::npos) << huge;
+    std::string huge = RTFWriter::RTFFromRuns({MakeRun(U"a", "X", 1e9)});
+    EXPECT_NE(huge.find("\\fs3276\\cf0 "), std::string::npos) << huge;
 }
 
 TEST(RTFWriterTest, FontNamesCannotBreakTheTable)
 {
-    std::string rtf = RTFWriter::RTFFromRuns({Run(U"a", "Odd;Name {x}\\ \u00E9")});
+    std::string rtf = RTFWriter::RTFFromRuns({MakeRun(U"a", "Odd;Name {x}\\ \u00E9")});
     EXPECT_NE(rtf.find("{\\f0\\fnil\\fcharset0 Odd\\'3bName \\{x\\}\\\\ \\u233?;}}"), std::string::npos) << rtf;
     // A run without a family takes the reader's default font.
-    EXPECT_NE(RTFWriter::RTFFromRuns({Run(U"a", "")}).find("{\\f0\\fnil\\fcharset0 ;}"), std::string::npos);
+    EXPECT_NE(RTFWriter::RTFFromRuns({MakeRun(U"a", "")}).find("{\\f0\\fnil\\fcharset0 ;}"), std::string::npos);
     EXPECT_NE(RTFWriter::RTFFromRuns({}).find("{\\fonttbl{\\f0\\fnil\\fcharset0 ;}}"), std::string::npos);
 }
 
 TEST(RTFWriterTest, ColoursShareOneTableEntry)
 {
-    RTFWriter::SRun blue = Run(U"a");
+    RTFWriter::SRun blue = MakeRun(U"a");
     blue.color = SColorComponents{0, 0, 1, 1};
-    RTFWriter::SRun plain = Run(U"b");
-    RTFWriter::SRun blueAgain = Run(U"c");
+    RTFWriter::SRun plain = MakeRun(U"b");
+    RTFWriter::SRun blueAgain = MakeRun(U"c");
     blueAgain.color = blue.color;
-    RTFWriter::SRun grey = Run(U"d");
+    RTFWriter::SRun grey = MakeRun(U"d");
     grey.color = SColorComponents{0.5, 0.5, 0.5, 1};
     std::string rtf = RTFWriter::RTFFromRuns({blue, plain, blueAgain, grey});
     EXPECT_NE(rtf.find("{\\colortbl;\\red0\\green0\\blue255;\\red128\\green128\\blue128;}"), std::string::npos) << rtf;
@@ -123,9 +123,9 @@ TEST(RTFWriterTest, LibreOfficeReadsTextAndFonts)
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     {
-        RTFWriter::SRun cjk = Run(U"\u4E00\U0001F600", "Noto Sans CJK SC", 20);
+        RTFWriter::SRun cjk = MakeRun(U"\u4E00\U0001F600", "Noto Sans CJK SC", 20);
         std::ofstream out(folder / "glyph.rtf", std::ios::binary);
-        out << RTFWriter::RTFFromRuns({Run(U"Caf\u00E9 {x}", "DejaVu Serif", 30), cjk});
+        out << RTFWriter::RTFFromRuns({MakeRun(U"Caf\u00E9 {x}", "DejaVu Serif", 30), cjk});
     }
     std::string command = "cd '" + folder.string() + "' && soffice --headless -env:UserInstallation=file://" +
                           folder.string() + "/profile --convert-to fodt glyph.rtf >/dev/null 2>&1";
