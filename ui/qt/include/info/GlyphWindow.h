@@ -4,7 +4,9 @@
 // go-to sheet (a window-modal dialog that the localising walk reaches
 // through additionalLocalizationObjects). It draws the controller's state
 // and hands the user's actions to it; the controller lives while the
-// window is open and is told when it closes. GUI thread.
+// window is open and is told when it closes. The window deletes itself when
+// closed, so it is translated by the walk of LocalizedWindowController
+// (localizeWindow's two steps) without being owned by one. GUI thread.
 
 #include <memory>
 #include <vector>
@@ -27,10 +29,7 @@ class QPushButton;
 class QSlider;
 class QStackedWidget;
 
-class GlyphWindow : public QWidget,
-                    public IGlyphWindowView,
-                    public LocalizedWindowController,
-                    public ILocalizationObjects
+class GlyphWindow : public QWidget, public IGlyphWindowView, public ILocalizationObjects
 {
 public:
     // Opens a window on the items that can be viewed; the window deletes
@@ -79,12 +78,12 @@ public:
     static QMimeData* mimeDataForPasteboard(const EFontGlyphCell::SPasteboard& contents);
 
 protected:
-    QWidget* buildWindow() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     GlyphWindow();
     void build();
+    void localizeWindow();
 
     GlyphWindowController::TPtr mController;
     GlyphMatrix* mGrid = nullptr;

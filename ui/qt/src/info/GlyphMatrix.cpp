@@ -31,8 +31,10 @@ GlyphMatrix::GlyphMatrix(GlyphWindowController& controller, GlyphGrid& grid, boo
     }
     else
     {
+        // Always shown: a scroll bar that came and went with the rows would
+        // change the width the columns are computed from, and so the rows.
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     }
 }
 

@@ -36,7 +36,7 @@ GlyphWindow* GlyphWindow::showGlyphWindowWithFonts(const std::vector<std::shared
     auto* window = new GlyphWindow();
     window->mController = GlyphWindowController::controller(window, host);
     window->build();
-    window->loadWindow();
+    window->localizeWindow();
     window->mController->showGlyphWindowWithFonts(items, cache);
     return window;
 }
@@ -53,9 +53,11 @@ GlyphWindow::~GlyphWindow()
         mController->windowWillClose();
 }
 
-QWidget* GlyphWindow::buildWindow()
+void GlyphWindow::localizeWindow()
 {
-    return this;
+    LocalizeNibs::localizeStringsInObject(this);
+    for (QObject* more : additionalLocalizationObjects())
+        LocalizeNibs::localizeStringsInObject(more);
 }
 
 void GlyphWindow::build()

@@ -16,6 +16,7 @@
 #include "CodePages.h"
 #include "FmTestSandbox.h"
 #include "FontProxies.h"
+#include "GLocalizedStrings.h"
 #include "GMainThread.h"
 #include "GQtMainThread.h"
 #include "GSystemBeep.h"
@@ -55,6 +56,20 @@ public:
     const void* notificationSender() const override { return this; }
 };
 
+class FormatStrings : public ILocalizedStrings
+{
+public:
+    std::string Lookup(const std::string&, const std::string& key) const override
+    {
+        static const std::map<std::string, std::string> texts = {
+            {"CodePointTooltip", "Code point: %@"}, {"GlyphIDTooltip", "Glyph: %@"},  {"CodePageTooltip", "Block: %@"},
+            {"GlyphNameTooltip", "Name: %@"},       {"KeystrokeTooltip", "Keys: %@"}, {"SelectedGlyphNameFormat", "%@"},
+            {"EntireFontCodePage", "Entire Font"}};
+        auto text = texts.find(key);
+        return text == texts.end() ? key : text->second;
+    }
+};
+
 class NoHost : public IGlyphWindowHost
 {
 public:
@@ -91,6 +106,7 @@ private slots:
         mMainThread = std::make_shared<GQtMainThread>();
         GMainThread::SetShared(mMainThread);
         PreviewResources::SetFolder(FM_UI_RESOURCES);
+        GLocalizedStrings::Install(std::make_shared<FormatStrings>());
         mCache = std::make_shared<FaceCache>();
         mCache->faces[1] = {kDejaVuSans, ""};
         mCache->faces[2] = {kCJKCollection, "NotoSansCJKsc-Regular"};
@@ -102,6 +118,7 @@ private slots:
         CodePages::prepareToBeDeallocated();
         mMainThread->Teardown();
         GMainThread::SetShared(nullptr);
+        GLocalizedStrings::Install(nullptr);
     }
     void cleanup()
     {
@@ -115,16 +132,28 @@ private slots:
         GlyphWindow* window = Open({Font(1, "DejaVu Sans")});
         GlyphGrid& grid = window->controller().glyphMatrix();
         QVERIFY(grid.numberOfRows() > 0);
+        size_t row = 0, column = 0;
+        EFontGlyphCell::TPtr target;
+        for (const auto& cell : grid.cells())
+            if (cell->codepointForCell() == 'A')
+                target = cell;
+        QVERIFY(target && grid.getRowColumnOfCell(target.get(), row, column));
+        window->glyphMatrix()->scrollCellToVisible(row, column);
         QTest::mouseClick(window->glyphMatrix()->viewport(), Qt::LeftButton, {},
-                          CellCentre(window->glyphMatrix(), grid, 0, 1));
-        QCOMPARE(window->controller().selectedCell(), grid.cellAtRow(0, 1));
-        QVERIFY(grid.cellAtRow(0, 1)->isSelected());
-        QVERIFY(window->codepointTextField()->text().contains("U+"));
-        QVERIFY(!window->glyphIDTextField()->text().isEmpty());
+                          CellCentre(window->glyphMatrix(), grid, row, column));
+        QCOMPARE(window->controller().selectedCell(), target);
+        QVERIFY(target->isSelected());
+        QCOMPARE(window->codepointTextField()->text(), QString("Code point: U+0041"));
+        QCOMPARE(window->glyphIDTextField()->text(), QString("Glyph: %1").arg(target->glyphForCell()));
+        QCOMPARE(window->glyphNameTextField()->text(), QString("LATIN CAPITAL LETTER A"));
         QCOMPARE(window->totalNumGlyphs()->text(), QString::number(window->controller().glyphsInFont().size()));
         // A click between cells keeps the selection.
-        QTest::mouseClick(window->glyphMatrix()->viewport(), Qt::LeftButton, {}, QPoint(-5, -5));
-        QCOMPARE(window->controller().selectedCell(), grid.cellAtRow(0, 1));
+        const SPreviewRect frame = grid.cellFrameAtRow(row, column);
+        const QPoint gap(static_cast<int>(frame.MaxX()) + 1 - window->glyphMatrix()->visibleRect().x(),
+                         static_cast<int>(frame.y + 2) - window->glyphMatrix()->visibleRect().y());
+        if (grid.intercellSpacing().width >= 2)
+            QTest::mouseClick(window->glyphMatrix()->viewport(), Qt::LeftButton, {}, gap);
+        QCOMPARE(window->controller().selectedCell(), target);
     }
 
     void doubleClickAndReturnFillBothRecentRows()
