@@ -235,6 +235,9 @@ private:
     bool isFirstWindow() const;
     void releaseEverything();
     void sizeTopRow();
+    // The union box of every glyph for the font at its size: measured once
+    // per lookup at one size, scaled for the others.
+    SPreviewRect unionBoxForFont(const DrawableFont::TPtr& font);
 
     IGlyphWindowView* mView;
     std::shared_ptr<IGlyphWindowHost> mHost;
@@ -256,6 +259,8 @@ private:
     EFontGlyphCell::TPtr mPivotCell;
     CodePages::TPage mSelectedCodePage;
     std::unique_ptr<CodePages> mCodePageLookup;
+    const CodePages* mUnionBoxLookup = nullptr;
+    SPreviewRect mUnionBoxAtBase;
     TUInt32 mSelectedCodepoint = 0;
     float mCurrentFontSize = 0;
     DrawableFont::TPtr mCurrentFont;

@@ -323,6 +323,7 @@ void GlyphWindowController::releaseEverything()
     for (const auto& cell : mGlyphMatrix.cells())
         cell->setFontForCell(nullptr, nullptr, nullptr);
     mCodePageLookup.reset();
+    mUnionBoxLookup = nullptr;
     mNameLookup.reset();
     mKeystrokeLookup.reset();
     mFontsArray.clear();
@@ -473,6 +474,7 @@ void GlyphWindowController::recalculateCodePageLookupUsingFont(const DrawableFon
     if (mCodePageLookup && mCodePageLookup->font() == font)
         return;
     mCodePageLookup = std::make_unique<CodePages>(font, proxy, mSelectedCodePage);
+    mUnionBoxLookup = nullptr;
     mGlyphsInFont = mCodePageLookup->glyphsInSelectedCodePage();
 }
 
@@ -593,6 +595,7 @@ void GlyphWindowController::clearGlyphMatrix()
 {
     mControls.unavailableShown = false;
     mCodePageLookup.reset();
+    mUnionBoxLookup = nullptr;
     mSelectedCodePage.reset();
     if (mCurrentlySelectedCell && !mCurrentlySelectedCell->isTopMatrixCell())
         mCurrentlySelectedCell.reset();
@@ -774,7 +777,7 @@ void GlyphWindowController::displaySelectedFontInMatrix(bool resetCodePages, boo
         return;
     }
 
-    const SPreviewRect box = mCodePageLookup->boundingRectForFont(display, 0);
+    const SPreviewRect box = unionBoxForFont(display);
     const SPreviewSize cell = GlyphGridGeometry::cellSizeForBox(box, display->GetPointSize());
     mGlyphMatrix.setCellSize(cell);
     const size_t columns = GlyphGridGeometry::columnsForWidth(clip.width, spacing.width, cell.width);
@@ -805,11 +808,31 @@ DrawableFont::TPtr GlyphWindowController::sizeFontForGlyph(TUInt32 glyph, SPrevi
     DrawableFont::TPtr base = font(proxy, GlyphGridGeometry::kBaseFontSize);
     if (!base)
         return nullptr;
-    SPreviewRect box = mCodePageLookup ? mCodePageLookup->boundingRectForFont(base, glyph) : SPreviewRect{};
+    SPreviewRect box;
+    if (mCodePageLookup)
+        box = glyph == 0 ? unionBoxForFont(base) : mCodePageLookup->boundingRectForFont(base, glyph);
     float size = GlyphGridGeometry::automaticSize(box, static_cast<float>(max.width), static_cast<float>(max.height));
     size = std::clamp(size, std::floor(static_cast<float>(mControls.sliderMinimum)),
                       std::floor(static_cast<float>(mControls.sliderMaximum)));
     return font(proxy, size);
+}
+
+SPreviewRect GlyphWindowController::unionBoxForFont(const DrawableFont::TPtr& font)
+{
+    if (!mCodePageLookup || !font || font->GetPointSize() <= 0)
+        return SPreviewRect{};
+    const double toBase = GlyphGridGeometry::kBaseFontSize / font->GetPointSize();
+    if (mUnionBoxLookup != mCodePageLookup.get())
+    {
+        // Outlines scale linearly, so one walk over the glyphs serves every
+        // size; the walk loads each of a CJK face's 65,000 glyphs.
+        const SPreviewRect box = mCodePageLookup->boundingRectForFont(font, 0);
+        mUnionBoxAtBase = SPreviewRect{box.x * toBase, box.y * toBase, box.width * toBase, box.height * toBase};
+        mUnionBoxLookup = mCodePageLookup.get();
+    }
+    const double scale = 1 / toBase;
+    return SPreviewRect{mUnionBoxAtBase.x * scale, mUnionBoxAtBase.y * scale, mUnionBoxAtBase.width * scale,
+                        mUnionBoxAtBase.height * scale};
 }
 
 void GlyphWindowController::resetSliderMaxBasedOnWindowSize()
