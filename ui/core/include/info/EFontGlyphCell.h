@@ -62,7 +62,12 @@ public:
     GlyphWindowController* glyphWindowController() const { return mController; }
     void setGlyphWindowController(GlyphWindowController* controller) { mController = controller; }
     TUInt32 glyphForCell() const { return mGlyph; }
-    void setGlyphForCell(TUInt32 glyph) { mGlyph = glyph; }
+    void setGlyphForCell(TUInt32 glyph)
+    {
+        if (glyph != mGlyph)
+            mInkBox.reset();
+        mGlyph = glyph;
+    }
     TUInt32 codepointForCell() const { return mCodepoint; }
     void setCodepointForCell(TUInt32 codepoint) { mCodepoint = codepoint; }
     TUInt32 drawingCodepointForTopMatrixCell() const { return mDrawingCodepoint; }
@@ -80,6 +85,9 @@ public:
     const std::shared_ptr<IGlyphFontCache>& previewActivationManager() const { return mCache; }
     // 0 without a font item.
     TUInt32 coreAgentID() const;
+    // The glyph's ink box in its font, measured on the first draw and kept
+    // until the glyph or the font changes (a repaint then loads no outline).
+    const SPreviewRect& inkBox() const;
     std::string uniqueID() const;
 
     void setFontForCell(const DrawableFont::TPtr& font, const std::shared_ptr<FontProxy>& proxy,
@@ -127,4 +135,5 @@ private:
     DrawableFont::TPtr mFont;
     std::shared_ptr<FontProxy> mFontProxy;
     std::shared_ptr<IGlyphFontCache> mCache;
+    mutable std::optional<SPreviewRect> mInkBox;
 };

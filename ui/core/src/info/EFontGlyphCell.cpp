@@ -63,6 +63,13 @@ TUInt32 EFontGlyphCell::coreAgentID() const
     return mFontProxy ? mFontProxy->coreAgentID() : 0;
 }
 
+const SPreviewRect& EFontGlyphCell::inkBox() const
+{
+    if (!mInkBox)
+        mInkBox = mFont && mGlyph != 0 ? mFont->GetBoundingRectForGlyph(mGlyph) : SPreviewRect{};
+    return *mInkBox;
+}
+
 std::string EFontGlyphCell::uniqueID() const
 {
     return std::to_string(coreAgentID()) + "-" + std::to_string(mGlyph);
@@ -76,6 +83,8 @@ void EFontGlyphCell::setFontForCell(const DrawableFont::TPtr& font, const std::s
         mCache->deactivatePreviewFontFromFontProxy(mFontProxy);
     if (changed && proxy && cache)
         cache->activateForPreviewFromFontProxy(proxy, 0, nullptr);
+    if (changed)
+        mInkBox.reset();
     mFontProxy = proxy;
     mFont = font;
     mCache = cache;
@@ -83,7 +92,7 @@ void EFontGlyphCell::setFontForCell(const DrawableFont::TPtr& font, const std::s
 
 void EFontGlyphCell::clear()
 {
-    mGlyph = 0;
+    setGlyphForCell(0);
     mCodepoint = 0;
     mSelected = false;
     mTag = -1;

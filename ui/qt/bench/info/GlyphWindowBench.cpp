@@ -208,9 +208,10 @@ void BM_DrawScreenfulOfCells(benchmark::State& state)
                               {
                                   QPainter painter(&image);
                                   painter.fillRect(image.rect(), Qt::white);
+                                  // As a repaint draws: one fill, then every cell's glyph.
                                   for (const auto& [cell, frame] : screen.cells)
                                       GlyphMatrix::drawCell(painter, *cell,
-                                                            QRectF(frame.x, frame.y, frame.width, frame.height));
+                                                            QRectF(frame.x, frame.y, frame.width, frame.height), false);
                                   return screen.cells.size();
                               });
 }

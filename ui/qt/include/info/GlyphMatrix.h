@@ -30,7 +30,8 @@ public:
     bool isTopRow() const { return mTopRow; }
     // The cell drawn alone, as a drag shows it.
     QImage drawIntoImage(const EFontGlyphCell& cell) const;
-    static void drawCell(QPainter& painter, const EFontGlyphCell& cell, const QRectF& frame);
+    // erase: fill the frame white first (a repaint fills all its cells at once).
+    static void drawCell(QPainter& painter, const EFontGlyphCell& cell, const QRectF& frame, bool erase = true);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

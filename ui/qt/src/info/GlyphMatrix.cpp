@@ -87,14 +87,15 @@ void GlyphMatrix::scrollPage(bool up)
     bar->setValue(bar->value() + (up ? -bar->pageStep() : bar->pageStep()));
 }
 
-void GlyphMatrix::drawCell(QPainter& painter, const EFontGlyphCell& cell, const QRectF& frame)
+void GlyphMatrix::drawCell(QPainter& painter, const EFontGlyphCell& cell, const QRectF& frame, bool erase)
 {
-    painter.fillRect(frame, Qt::white);
+    if (erase)
+        painter.fillRect(frame, Qt::white);
     const DrawableFont::TPtr& font = cell.fontForCell();
     if (cell.glyphForCell() == 0 || !font)
         return;
     // Centred on the glyph's ink; the box's own origin only places the pen.
-    const SPreviewRect ink = font->GetBoundingRectForGlyph(cell.glyphForCell());
+    const SPreviewRect& ink = cell.inkBox();
     const double x = frame.x() + (frame.width() - ink.width) / 2 - ink.x;
     const double baseline = frame.y() + (frame.height() - ink.height) / 2 + ink.MaxY();
     GlyphRunPainter::shared().drawGlyph(painter, *font, cell.glyphForCell(), QPointF(x, baseline),
@@ -111,7 +112,7 @@ QImage GlyphMatrix::drawIntoImage(const EFontGlyphCell& cell) const
     const DrawableFont::TPtr& font = cell.fontForCell();
     if (font && cell.glyphForCell() != 0)
     {
-        const SPreviewRect ink = font->GetBoundingRectForGlyph(cell.glyphForCell());
+        const SPreviewRect& ink = cell.inkBox();
         const float x = static_cast<float>((image.width() - ink.width) / 2 - ink.x);
         const double baseline = (image.height() - ink.height) / 2 + ink.MaxY();
         GlyphRunPainter::shared().drawGlyph(painter, *font, cell.glyphForCell(), QPointF(x, baseline), Qt::black);
@@ -127,13 +128,23 @@ void GlyphMatrix::paintEvent(QPaintEvent*)
     painter.translate(-visible.left(), -visible.top());
     size_t first = 0, end = 0;
     mGrid.rowsInSpan(visible.top(), visible.top() + visible.height(), first, end);
+    if (first < end)
+    {
+        // One white fill under every cell in view, then the glyphs; the
+        // spacing between cells is filled too, as the cells' own erase would
+        // leave it in the window's colour only where no cell lies.
+        const SPreviewRect top = mGrid.cellFrameAtRow(first, 0);
+        const SPreviewRect bottom = mGrid.cellFrameAtRow(end - 1, mGrid.numberOfColumns() - 1);
+        painter.fillRect(QRectF(top.x, top.y, bottom.MaxX() - top.x, bottom.MaxY() - top.y), Qt::white);
+    }
     for (size_t row = first; row < end; ++row)
         for (size_t column = 0; column < mGrid.numberOfColumns(); ++column)
         {
             const SPreviewRect frame = mGrid.cellFrameAtRow(row, column);
             if (frame.MaxX() < visible.left() || frame.x > visible.left() + visible.width())
                 continue;
-            drawCell(painter, *mGrid.cellAtRow(row, column), QRectF(frame.x, frame.y, frame.width, frame.height));
+            drawCell(painter, *mGrid.cellAtRow(row, column), QRectF(frame.x, frame.y, frame.width, frame.height),
+                     false);
         }
 }
 
