@@ -540,3 +540,20 @@ TEST_F(GlyphWindowControllerTest, RememberedSizesReachTheNextWindow)
     EXPECT_FALSE(d->autoFontSizeMode());
     EXPECT_EQ(d->controls().sliderValue, 36);
 }
+
+TEST_F(GlyphWindowControllerTest, EveryTextTheWindowShowsHasATranslation)
+{
+    (void)mStrings->TakeMissing();
+    auto windows = Font(99, "Windows only");
+    windows->setFontPlatformType(1);
+    mCache->results[kSerif] = 5;
+    auto c = Open({Font(kDejaVu, "DejaVu Sans"), Font(kSerif, "Missing file")});
+    c->resetMatrixSelectionForCodepoint(0xE9, false);
+    (void)c->toolTipForCell(*c->selectedCell());
+    std::string title;
+    c->validateCopyMenuItem(title);
+    (void)GlyphWindowController::comboBoxItems();
+    c->nextFontButtonPressed();
+    EXPECT_TRUE(c->controls().unavailableShown);
+    EXPECT_EQ(mStrings->TakeMissing(), std::set<std::string>{});
+}
