@@ -1030,6 +1030,7 @@ Version: %3</translation>
 <context>
     <name>Localizable</name>
     <message>
+<<<<<<< HEAD
         <source>WelcomeToTressoryLumera</source>
         <translation>Welcome to Tressory Lumera</translation>
     </message>
@@ -1318,6 +1319,82 @@ Version: %3</translation>
     <message>
         <source>StopButtonTitle</source>
         <translation>Stop</translation>
+=======
+        <source>EntireFontCodePage</source>
+        <translation>Entire Font</translation>
+    </message>
+    <message>
+        <source>SelectedGlyphNameFormat</source>
+        <translation>%@</translation>
+    </message>
+    <message>
+        <source>CodePointTooltip</source>
+        <translation>Code point: %@</translation>
+    </message>
+    <message>
+        <source>GlyphIDTooltip</source>
+        <translation>Glyph: %@</translation>
+    </message>
+    <message>
+        <source>CodePageTooltip</source>
+        <translation>Block: %@</translation>
+    </message>
+    <message>
+        <source>GlyphNameTooltip</source>
+        <translation>Name: %@</translation>
+    </message>
+    <message>
+        <source>KeystrokeTooltip</source>
+        <translation>Keys: %@</translation>
+    </message>
+    <message>
+        <source>Activate Font and Copy Glyph</source>
+        <translation>Activate Font and Copy Glyph</translation>
+    </message>
+    <message>
+        <source>GlyphSizeAutomatic</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>GlyphWindowTitle</source>
+        <translation>Glyphs</translation>
+    </message>
+    <message>
+        <source>GlyphWindowRecentGlyphs</source>
+        <translation>Recent glyphs</translation>
+    </message>
+    <message>
+        <source>GlyphWindowPreviousFont</source>
+        <translation>Previous font</translation>
+    </message>
+    <message>
+        <source>GlyphWindowNextFont</source>
+        <translation>Next font</translation>
+    </message>
+    <message>
+        <source>GlyphWindowGoTo</source>
+        <translation>Go to…</translation>
+    </message>
+    <message>
+        <source>GlyphWindowSize</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>GoToGlyphPrompt</source>
+        <translation>Go to a glyph by code point or number</translation>
+    </message>
+    <message>
+        <source>GoToGlyphCodePoint</source>
+        <translation>Code point (U+00E9, E9 or 233)</translation>
+    </message>
+    <message>
+        <source>GoToGlyphNumber</source>
+        <translation>Glyph number</translation>
+    </message>
+    <message>
+        <source>GoToGlyphConfirm</source>
+        <translation>Go</translation>
+>>>>>>> wt/gui72
     </message>
 </context>
 </TS>
