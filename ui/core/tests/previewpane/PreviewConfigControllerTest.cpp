@@ -424,8 +424,9 @@ TEST_F(PreviewConfigControllerTest, SizesAreClampedAndTellWhetherToAdjustViews)
         EXPECT_EQ(Number(sizes->back(), PCC::kCurrentPreviewSizeKey), c.size);
         EXPECT_EQ(Number(sizes->back(), PCC::kPreviousPreviewSizeKey), previous);
         EXPECT_EQ(sizes->back().userInfo->GetBool(PCC::kAdjustViewsKey), c.adjust);
-        EXPECT_EQ(mView.slider, c.size);
-        EXPECT_EQ(mView.combo, c.size);
+        // The control that sent the size keeps what it shows.
+        EXPECT_EQ(mView.slider, c.slider ? c.typed : c.size);
+        EXPECT_EQ(mView.combo, c.slider || std::string(c.name) == "a web page's font" ? c.size : c.typed);
         EXPECT_EQ(Defaults().GetString(PCC::kPreferencesPreviewKey_Size), std::to_string(c.size));
     }
 }

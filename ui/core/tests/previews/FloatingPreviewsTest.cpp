@@ -142,6 +142,7 @@ protected:
     {
         auto font = MakeFont(id, "Font" + std::to_string(id));
         font->setActivationMode(mode);
+        font->setLocationType(1);
         return font;
     }
     // Drops previews of the fonts at the point with a drag image of that size.
@@ -318,13 +319,14 @@ TEST_F(FloatingPreviewsTest, SynchronizedMovesStopWithinFivePointsOfTheEdge)
     {
         const char* name;
         SPreviewPoint mouse;
-        // Offsets the group can reach at most (from the start at 500, 400).
+        // The largest offsets each axis allows on its own.
         SPreviewPoint limit;
     };
     const std::vector<SCase> cases = {
-        {"past the right edge", {1900, 420}, {1000 - 40 - 600, 20}},
-        {"past the bottom edge", {510, 1600}, {10, 800 - 40 - 450}},
-        {"past both", {1800, 1500}, {1000 - 40 - 600, 800 - 40 - 450}},
+        // The front window (at 400, 400) must keep 40 points on the screen.
+        {"past the right edge", {1900, 420}, {1000 - 40 - 400, 800 - 40 - 400}},
+        {"past the bottom edge", {510, 1600}, {1000 - 40 - 400, 800 - 40 - 400}},
+        {"past both", {1800, 1500}, {1000 - 40 - 400, 800 - 40 - 400}},
     };
     for (const auto& c : cases)
     {
@@ -377,22 +379,29 @@ TEST_F(FloatingPreviewsTest, FadesTurnMidwayAtTheirLimits)
     controller.makeOpaque();
     Step(50 * 3);
     EXPECT_NEAR(controller.backgroundAlpha(), 0.4, 1e-5);
-    Step(50 * 7);
-    EXPECT_NEAR(controller.backgroundAlpha(), 1.0, 1e-5);
-    controller.makeTransparent();
-    Step(50);
-    // Fading out, turned in at 0.9 - 0.1: raised to no more than... turned
-    // around while fading in: lowered to 0.8 at most.
-    controller.makeOpaque();
-    controller.makeTransparent();
-    EXPECT_LE(controller.backgroundAlpha(), 0.8f + 1e-6);
-    Step(50 * 9);
-    controller.makeOpaque();
-    EXPECT_GE(controller.backgroundAlpha(), 0.2f - 1e-6);
     Step(50 * 12);
     EXPECT_FLOAT_EQ(controller.backgroundAlpha(), 1.0f);
     EXPECT_EQ(controller.fadeState(), FloatingPreviewWindowController::kFade_Idle);
     EXPECT_FALSE(controller.transparent());
+
+    controller.makeTransparent();
+    Step(50);
+    EXPECT_NEAR(controller.backgroundAlpha(), 0.8, 1e-5);
+    // Turned while high: a fade in from 0.8 goes on from there...
+    controller.makeOpaque();
+    EXPECT_NEAR(controller.backgroundAlpha(), 0.8, 1e-5);
+    Step(50);
+    // ...and a fade out from 0.9 starts no higher than 0.8.
+    controller.makeTransparent();
+    EXPECT_NEAR(controller.backgroundAlpha(), 0.8, 1e-5);
+    Step(50 * 7);
+    EXPECT_NEAR(controller.backgroundAlpha(), 0.1, 1e-5);
+    // Turned while low: the fade in starts no lower than 0.2.
+    controller.makeOpaque();
+    EXPECT_NEAR(controller.backgroundAlpha(), 0.2, 1e-5);
+    Step(50 * 12);
+    EXPECT_FLOAT_EQ(controller.backgroundAlpha(), 1.0f);
+    EXPECT_EQ(controller.fadeState(), FloatingPreviewWindowController::kFade_Idle);
 }
 
 TEST_F(FloatingPreviewsTest, OnlyTheFrontWindowUnderThePointerIsOpaque)
@@ -408,8 +417,7 @@ TEST_F(FloatingPreviewsTest, OnlyTheFrontWindowUnderThePointerIsOpaque)
     mManager->updateWindowTransparenciesTimerMethod();
     EXPECT_EQ(mManager->controllerOfCurrentNonTransparentWindow(), mManager->windowControllerForFontID(1));
     EXPECT_EQ(front->fadeState(), FloatingPreviewWindowController::kFade_Out);
-    // While the lock holds a moved window, no one changes... the lock
-    // keeps the finished state: nothing under the pointer makes none opaque.
+    // Nothing under the pointer: none is opaque.
     mPlatform.mouse = {900, 900};
     mManager->updateWindowTransparenciesTimerMethod();
     EXPECT_EQ(mManager->controllerOfCurrentNonTransparentWindow(), nullptr);
@@ -421,6 +429,9 @@ TEST_F(FloatingPreviewsTest, PressesActivateFavouriteAndPrepareTextDrags)
     Drop({Font(2, 4)}, {0, 0});
     mManager->windowControllerForFontID(1)->handleActivationClick(false);
     mManager->windowControllerForFontID(2)->handleActivationClick(false);
+    // Alt on a permanent font asks for the temporary mode.
+    mManager->windowControllerForFontID(2)->handleActivationClick(true);
+    EXPECT_EQ(mHost.activations, (std::vector<std::pair<TUInt32, TSInt32>>{{1, 3}, {2, 0}, {2, 3}}));
     mManager->windowControllerForFontID(1)->pressFavoriteButton();
     EXPECT_EQ(mHost.favorites, (std::vector<std::pair<TUInt32, bool>>{{1, true}}));
 
