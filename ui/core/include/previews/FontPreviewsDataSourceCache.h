@@ -73,7 +73,7 @@ public:
     // (purged, status -1).
     bool willCancelPendingPreviewActivationForFont(TUInt32 fontID);
     // The identifiers of the entries whose request is pending (3 or 6).
-    const std::unordered_set<TUInt32>& pendingFontIDs() const { return mPendingFontIDs; }
+    const std::unordered_set<TUInt32>& pendingFontIDs();
     // The shown row of the font, -1 when it is not shown.
     TSInt64 rowOfFontID(TUInt32 fontID) const;
 
@@ -102,11 +102,11 @@ protected:
     std::unique_ptr<FontPreviewLayoutCache> makeEmptyCopy() const override;
 
 private:
-    void rebuildRowMap();
-
     std::shared_ptr<const TItemList> mDisplayedFontsList;
     TListIndexSet mRowsBeingDragged;
     IPreviewDragHost* mDragHost = nullptr;
-    std::unordered_map<TUInt32, TSInt64> mRowOfFontID;
+    // Built on first use after the shown list changed.
+    mutable std::unordered_map<TUInt32, TSInt64> mRowOfFontID;
+    mutable bool mRowMapStale = true;
     std::unordered_set<TUInt32> mPendingFontIDs;
 };

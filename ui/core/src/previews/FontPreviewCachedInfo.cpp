@@ -206,10 +206,14 @@ std::unique_ptr<FontPreviewCachedInfo> FontPreviewCachedInfo::copyWithOwningCach
         copy->mLastFontRequestStatus = kStatusNoDrawableFont;
         return copy;
     }
-    if (mCachedNSFont)
+    // The copy gives its font back on its own (a print copy outlives or
+    // dies before its source), so it takes a reference of its own.
+    if (mCachedNSFont && cache)
     {
-        copy->mCachedNSFont = mCachedNSFont;
-        copy->mLastFontRequestStatus = mLastFontRequestStatus;
+        DrawableFont::TPtr font;
+        const TSInt32 status = cache->generateNSFontForFont(mFontProxy, mCachedNSFont->GetPointSize(), font);
+        copy->mCachedNSFont = status == 0 ? font : nullptr;
+        copy->mLastFontRequestStatus = status;
     }
     copy->setPreviewText(cache ? std::optional<std::string>(cache->previewText()) : std::nullopt);
     copy->calculateRowHeightBuildingCachedInfoAsNeeded();
