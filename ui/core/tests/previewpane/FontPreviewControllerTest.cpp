@@ -489,3 +489,29 @@ TEST_F(FontPreviewControllerTest, RowActionsGoToTheWindow)
     mPane->listViewRowDoubleClicked(*mList, 1);
     EXPECT_EQ(mOwner.missingDialogs, std::vector<TUInt32>{2});
 }
+
+TEST_F(FontPreviewControllerTest, RedrawRequestsVisibleFontsAgainAndMarksTheOthers)
+{
+    const auto fonts = Fonts(1, 60);
+    mPane->setNewPreviewListFontProxies(fonts);
+    auto& cache = mPane->previewsDataSourceCache();
+    for (const auto& font : fonts)
+        cache.getCachedInfoForFontProxy(std::static_pointer_cast<FontProxy>(font), true);
+    const SListRange visible = mList->rangeOfVisibleRows();
+    ASSERT_GT(visible.length, 0u);
+    ASSERT_LT(visible.length, 60u);
+    const int before = mBridge->activations;
+    mPane->redrawDisplayedFonts();
+    for (TUInt32 row = 0; row < 60; ++row)
+    {
+        const bool shown = row >= visible.location && row < visible.location + visible.length;
+        FontPreviewCachedInfo* entry = cache.infoForID(row + 1);
+        ASSERT_NE(entry, nullptr) << row;
+        // Visible rows asked for their fonts again; the rest wait to be drawn.
+        if (shown)
+            EXPECT_NE(entry->lastFontRequestStatus(), -1) << row;
+        else
+            EXPECT_EQ(entry->lastFontRequestStatus(), -1) << row;
+    }
+    EXPECT_GE(mBridge->activations, before);
+}
