@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "ColorUtils.h"
+#include "FloatingPreviews.h"
 #include "FontPreviewsDataSourceCache.h"
 #include "FontProxies.h"
 #include "GDictionary.h"
@@ -43,7 +44,6 @@
 #include "PreviewConfigController.h"
 #include "TableTypeSelector.h"
 
-class FloatingPreviewsManager;
 class WorkgroupProxy;
 class SetProxy;
 
@@ -216,6 +216,20 @@ public:
     // the gaps, at least kMinWindlet.
     SPreviewRect getMinimalDraggingRectForFloatingPreviewDragOfRow(const std::shared_ptr<FontProxy>& font);
     SPreviewRect getMinimalRectForPreviewImage(const std::shared_ptr<FontProxy>& font);
+
+    // The floating previews' commands and queries (none without a manager).
+    void dragCreateFloatingPreviewImage(const SPreviewSize& imageSize, const SPreviewPoint& topLeft,
+                                        const std::vector<std::shared_ptr<FontProxy>>& fonts);
+    void setFloatingTransparencyTransitionsLock(bool locked);
+    size_t countOfFloatingPreviews() const;
+    bool haveFloatingPreviews() const { return countOfFloatingPreviews() != 0; }
+    bool haveVisibleFloatingPreviews() const;
+    bool floatingPreviewsAreMerged() const;
+    void closeAllFloatingPreviews();
+    void showHideAllFloatingPreviews();
+    void mergeUnMergeFloatingPreviews();
+    void nextMergedFloatingPreview();
+    void previousMergedFloatingPreview();
 
     // Delete, keys, type-select.
     void deleteSelection();

@@ -304,16 +304,16 @@ void FontPreviewController::redrawDisplayedFonts()
         entry->setPreviewText(PreviewTextForMode());
         redone.insert(font->coreAgentID());
     }
-    // The others are only marked; they ask for their fonts when next drawn.
+    // The others are only marked: they lay their text out again, asking for
+    // their fonts, when next drawn (giving them the text now would ask the
+    // agent for every font the list holds).
     if (const auto& shown = mDataSource->displayedFontsList())
         for (const auto& item : *shown)
         {
             const auto id = IdentifierOf(item);
             FontPreviewCachedInfo* entry = id ? mDataSource->infoForID(*id) : nullptr;
-            if (!entry || redone.count(*id) || entry->lastFontRequestStatus() == -1)
-                continue;
-            entry->setLastFontRequestStatus(-1);
-            entry->setPreviewText(PreviewTextForMode());
+            if (entry && !redone.count(*id))
+                entry->setLastFontRequestStatus(-1);
         }
     mView.setNeedsDisplay();
 }
@@ -427,6 +427,8 @@ void FontPreviewController::previewStringChanged(const GDictionaryPtr& userInfo)
                                     ? kThumbnailPreviewText
                                     : userInfo->GetString(PreviewConfigController::kCurrentPreviewStringKey));
     ReloadKeepingSelection(true);
+    if (mFloatingPreviews)
+        mFloatingPreviews->previewTextOrSizeChanged();
     mOwner.updateKinseekerView(nullptr, !modeChanged);
 }
 
@@ -451,6 +453,8 @@ void FontPreviewController::previewSizeChanged(const GDictionaryPtr& userInfo)
     const bool adjust = userInfo->GetBool(PreviewConfigController::kAdjustViewsKey);
     mDataSource->setPreviewTextSize(static_cast<float>(size->GetDouble()));
     mOwner.updateKinseekerView(nullptr, !adjust);
+    if (mFloatingPreviews)
+        mFloatingPreviews->previewTextOrSizeChanged();
     NoteAllHeightsChanged();
 }
 
@@ -721,6 +725,69 @@ SPreviewRect FontPreviewController::getMinimalRectForPreviewImage(const std::sha
 {
     FontPreviewCachedInfo* entry = font ? mDataSource->infoForID(font->coreAgentID()) : nullptr;
     return entry ? entry->minimumBoundingRect() : SPreviewRect{};
+}
+
+// ---- Floating previews ----
+
+void FontPreviewController::dragCreateFloatingPreviewImage(const SPreviewSize& imageSize, const SPreviewPoint& topLeft,
+                                                           const std::vector<std::shared_ptr<FontProxy>>& fonts)
+{
+    if (mFloatingPreviews)
+        mFloatingPreviews->dragCreateFloatingPreviewImage(imageSize, topLeft, fonts);
+}
+
+void FontPreviewController::setFloatingTransparencyTransitionsLock(bool locked)
+{
+    FloatingPreviewWindowController::setTransparentLock(locked);
+}
+
+size_t FontPreviewController::countOfFloatingPreviews() const
+{
+    return mFloatingPreviews ? mFloatingPreviews->countOfFloatingPreviews() : 0;
+}
+
+bool FontPreviewController::haveVisibleFloatingPreviews() const
+{
+    return mFloatingPreviews && mFloatingPreviews->countOfVisibleFloatingPreviews() != 0;
+}
+
+bool FontPreviewController::floatingPreviewsAreMerged() const
+{
+    return mFloatingPreviews && mFloatingPreviews->merged();
+}
+
+void FontPreviewController::closeAllFloatingPreviews()
+{
+    if (mFloatingPreviews)
+        mFloatingPreviews->closeAll();
+}
+
+void FontPreviewController::showHideAllFloatingPreviews()
+{
+    if (mFloatingPreviews)
+        mFloatingPreviews->showHideAll(!haveVisibleFloatingPreviews());
+}
+
+void FontPreviewController::mergeUnMergeFloatingPreviews()
+{
+    if (!mFloatingPreviews)
+        return;
+    if (mFloatingPreviews->merged())
+        mFloatingPreviews->unmerge();
+    else
+        mFloatingPreviews->mergeAllToLargest();
+}
+
+void FontPreviewController::nextMergedFloatingPreview()
+{
+    if (mFloatingPreviews)
+        mFloatingPreviews->next();
+}
+
+void FontPreviewController::previousMergedFloatingPreview()
+{
+    if (mFloatingPreviews)
+        mFloatingPreviews->previous();
 }
 
 // ---- Drops ----

@@ -278,24 +278,29 @@ TEST_F(FontPreviewControllerTest, ScrollingCancelsPendingRowsLeftBehindAndPreloa
     for (TUInt32 row = 0; row < 100; ++row)
         EXPECT_EQ(cache.pendingFontIDs().count(row + 1), row >= 50 ? 1u : 0u) << row;
 
-    // Preloading ahead builds rows 68 down to 50 once the list rests.
+    // Back up to 40: the rows after the visible ones (sparing the one just
+    // after them) are cancelled; once the list rests, rows 30 to 39, whose
+    // activations were cancelled before, are asked for again.
     mMainThread->Advance(100);
     mMainThread->RunPending();
-    for (TUInt32 row = 50; row <= 68; ++row)
-        EXPECT_NE(cache.infoForID(row + 1), nullptr) << row;
-
-    // Back up to 40: rows after the visible ones (and the one just after)
-    // are cancelled, rows 30 to 39 preloaded.
-    const TSInt64 visible = static_cast<TSInt64>(mList->rangeOfVisibleRows().length);
     mList->scrollToValue(40);
     const SListRange range = mList->rangeOfVisibleRows();
     for (TUInt32 row = 41 + static_cast<TUInt32>(range.length); row < 100; ++row)
         EXPECT_EQ(cache.pendingFontIDs().count(row + 1), 0u) << row;
+    EXPECT_EQ(cache.pendingFontIDs().count(30 + 1), 0u);
     mMainThread->Advance(100);
     mMainThread->RunPending();
     for (TUInt32 row = 30; row < 40; ++row)
-        EXPECT_NE(cache.infoForID(row + 1), nullptr) << row;
-    (void)visible;
+        EXPECT_EQ(cache.pendingFontIDs().count(row + 1), 1u) << row;
+    EXPECT_EQ(cache.pendingFontIDs().count(29 + 1), 0u);
+
+    // A list that moved on before the delay preloads only where it rests.
+    mList->scrollToValue(60);
+    mList->scrollToValue(10);
+    mMainThread->Advance(100);
+    mMainThread->RunPending();
+    EXPECT_EQ(cache.pendingFontIDs().count(78 + 1), 0u);
+    EXPECT_EQ(cache.pendingFontIDs().count(5 + 1), 1u);
 }
 
 TEST_F(FontPreviewControllerTest, DropsAddFilesByLibraryTypeAndModifiers)
@@ -492,7 +497,11 @@ TEST_F(FontPreviewControllerTest, RowActionsGoToTheWindow)
 
 TEST_F(FontPreviewControllerTest, RedrawRequestsVisibleFontsAgainAndMarksTheOthers)
 {
+    // Every font refused (as while offline): a redraw asks the agent again
+    // for the visible rows only and marks the others to ask when drawn.
     const auto fonts = Fonts(1, 60);
+    for (const auto& font : fonts)
+        mBridge->modes[font->coreAgentID()] = FakePreviewBridge::kMode_Refused;
     mPane->setNewPreviewListFontProxies(fonts);
     auto& cache = mPane->previewsDataSourceCache();
     for (const auto& font : fonts)
@@ -502,16 +511,17 @@ TEST_F(FontPreviewControllerTest, RedrawRequestsVisibleFontsAgainAndMarksTheOthe
     ASSERT_LT(visible.length, 60u);
     const int before = mBridge->activations;
     mPane->redrawDisplayedFonts();
+    // A visible font is asked for once or, laying its text out, twice.
+    EXPECT_GE(mBridge->activations - before, static_cast<int>(visible.length));
+    EXPECT_LE(mBridge->activations - before, 2 * static_cast<int>(visible.length));
     for (TUInt32 row = 0; row < 60; ++row)
     {
         const bool shown = row >= visible.location && row < visible.location + visible.length;
         FontPreviewCachedInfo* entry = cache.infoForID(row + 1);
         ASSERT_NE(entry, nullptr) << row;
-        // Visible rows asked for their fonts again; the rest wait to be drawn.
         if (shown)
             EXPECT_NE(entry->lastFontRequestStatus(), -1) << row;
         else
             EXPECT_EQ(entry->lastFontRequestStatus(), -1) << row;
     }
-    EXPECT_GE(mBridge->activations, before);
 }
