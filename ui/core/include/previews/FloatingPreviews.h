@@ -298,6 +298,7 @@ public:
 
 private:
     void ScheduleTick();
+    void ScheduleGraveyardRelease();
     void CycleMergedFrom(size_t from, size_t to);
     void MoveSynchronizedByOffset(const SPreviewPoint& offset);
     void LoadScreenRects();
@@ -306,6 +307,9 @@ private:
     IFloatingPreviewContent& mContent;
     IFloatingPreviewsHost* mHost = nullptr;
     std::vector<std::shared_ptr<FloatingPreviewWindowController>> mControllers;
+    // Controllers whose windows closed, kept to the next turn: a window
+    // closing from its own press must not end its controller inside it.
+    std::vector<std::shared_ptr<FloatingPreviewWindowController>> mClosedControllers;
     bool mTickRunning = false;
     bool mClosed = false;
     FloatingPreviewWindowController* mTopUnderMouse = nullptr;

@@ -245,14 +245,12 @@ void FontPreviewController::setNewPreviewListFontProxies(const TMainWindowItemLi
     if (!mDataSource->mergePurgeNewSelectedFontsList(fonts))
         return;
     mList.reloadData();
+    // The data source's row map finds the selected fonts again without a
+    // walk over every shown row.
     TListIndexSet rows;
-    if (!selected.empty())
-    {
-        const auto& shown = *mDataSource->displayedFontsList();
-        for (size_t row = 0; row < shown.size(); ++row)
-            if (const auto id = IdentifierOf(shown[row]); id && selected.count(*id))
-                rows.insert(static_cast<TSInt64>(row));
-    }
+    for (const TUInt32 id : selected)
+        if (const TSInt64 row = mDataSource->rowOfFontID(id); row >= 0)
+            rows.insert(row);
     mList.selectRowIndexes(rows, false);
     resetTypeSelect();
     if (anchor)
@@ -940,26 +938,25 @@ void FontPreviewController::typeSelect(const std::string& characters, double tim
     const auto& shown = mDataSource->displayedFontsList();
     if (mIsTypeSelectDirty)
     {
-        std::vector<std::shared_ptr<FontProxy>> fonts;
+        // Only plain fonts are found by their PostScript names; those not
+        // read from the agent yet are filled in first, in one request.
+        std::vector<std::shared_ptr<FontProxy>> unfilled;
+        if (shown)
+            for (const auto& item : *shown)
+                if (item && item->kind() == GItem::kItem_FontProxy)
+                    if (auto& font = static_cast<FontProxy&>(*item); !font.cached())
+                        unfilled.push_back(std::static_pointer_cast<FontProxy>(item));
+        if (!unfilled.empty())
+            mOwner.fillInFontInformationForProxies(unfilled);
         std::vector<std::string> strings;
         if (shown)
         {
             strings.reserve(shown->size());
             for (const auto& item : *shown)
-            {
-                // Only plain fonts are found by their PostScript names.
-                auto font =
-                    item && typeid(*item) == typeid(FontProxy) ? std::static_pointer_cast<FontProxy>(item) : nullptr;
-                if (font)
-                    fonts.push_back(font);
-                strings.push_back(font ? font->postScriptName() : std::string());
-            }
+                strings.push_back(item && item->kind() == GItem::kItem_FontProxy
+                                      ? static_cast<const FontProxy&>(*item).postScriptName()
+                                      : std::string());
         }
-        mOwner.fillInFontInformationForProxies(fonts);
-        if (shown)
-            for (size_t row = 0; row < shown->size(); ++row)
-                if (const auto& item = (*shown)[row]; item && typeid(*item) == typeid(FontProxy))
-                    strings[row] = static_cast<const FontProxy&>(*item).postScriptName();
         mTypeSelector.setAllRowStrings(strings);
         mIsTypeSelectDirty = false;
     }

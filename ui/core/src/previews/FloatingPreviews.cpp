@@ -372,6 +372,13 @@ FloatingPreviewsManager::~FloatingPreviewsManager()
 {
     mClosed = true;
     CancelDelayed(this);
+    CancelDelayed(&mClosedControllers);
+}
+
+void FloatingPreviewsManager::ScheduleGraveyardRelease()
+{
+    // Its own target, so that stopping the tick keeps it.
+    PostDelayed(0, &mClosedControllers, [this] { mClosedControllers.clear(); });
 }
 
 void FloatingPreviewsManager::close()
@@ -468,10 +475,8 @@ void FloatingPreviewsManager::removeWindowControllerFromList(FloatingPreviewWind
             window->redisplay();
         }
     }
-    // A window closing from its own press would otherwise end its
-    // controller inside that press: the last reference goes on the next turn.
-    if (const auto main = GMainThread::GetShared())
-        main->Post([keep] {});
+    mClosedControllers.push_back(keep);
+    ScheduleGraveyardRelease();
 }
 
 FloatingPreviewWindowController* FloatingPreviewsManager::windowControllerForFontID(TUInt32 fontID) const

@@ -432,6 +432,9 @@ TEST_F(FontPreviewControllerTest, DeletesPostOnlyWhatTheWindowAllows)
 TEST_F(FontPreviewControllerTest, TypingFindsFontsByPostScriptName)
 {
     auto fonts = Fonts(1, 50);
+    // Fonts not read from the agent yet are filled in before the search.
+    for (TUInt32 row = 0; row < 20; ++row)
+        std::static_pointer_cast<FontProxy>(fonts[row])->setCached(false);
     auto family = std::make_shared<FamilyProxy>();
     family->setCoreAgentID(999);
     family->setPostScriptName("PS100001");
@@ -449,7 +452,7 @@ TEST_F(FontPreviewControllerTest, TypingFindsFontsByPostScriptName)
     // The family's row has no string: the font of that name wins.
     EXPECT_EQ(SelectedIDs(), std::vector<TUInt32>{30});
     EXPECT_EQ(mList->integerValue(), 30);
-    EXPECT_EQ(mOwner.filled, 50u);
+    EXPECT_EQ(mOwner.filled, 20u);
     EXPECT_TRUE(type("PS100001", 5.0));
     EXPECT_EQ(SelectedIDs(), std::vector<TUInt32>{1});
     // Ctrl (the command key) leaves keys to the window.
