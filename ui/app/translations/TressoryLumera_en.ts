@@ -1004,6 +1004,32 @@
 <context>
     <name>Localizable</name>
     <message>
+        <source>Font Information Unavailable</source>
+        <translation>Font information unavailable</translation>
+    </message>
+    <message>
+        <source>SubstitutedPreview</source>
+        <translation>(sample text the font can show)</translation>
+    </message>
+    <message>
+        <source>FloatingPreviewToolTip</source>
+        <translation>Drag to open a floating preview of this font</translation>
+    </message>
+    <message>
+        <source>PreviewImageToolTip</source>
+        <translation>Drag to copy a picture of this preview</translation>
+    </message>
+    <message>
+        <source>KinseekerRelevancyIndicatorToolTip</source>
+        <translation>Relevancy</translation>
+    </message>
+    <message>
+        <source>WebPreviewThumbnailTooltipFormat</source>
+        <translation>%1
+Foundry: %2
+Version: %3</translation>
+    </message>
+    <message>
         <source>PreviewABC123Text</source>
         <translation>ABCDEFGHIJKLMNOPQRSTUVWXYZ
 abcdefghijklmnopqrstuvwxyz

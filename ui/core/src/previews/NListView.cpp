@@ -392,6 +392,8 @@ void NListView::reloadData()
 void NListView::noteNumberOfRowsChanged()
 {
     const TSInt64 count = numberOfRows();
+    // Rectangles of rows that are gone must not outlive them.
+    markLayoutStale();
     if (integerValue() != 0 && integerValue() >= count)
         setIntegerValue(0);
     if (!mSelectedRows.empty() && *mSelectedRows.rbegin() >= count)

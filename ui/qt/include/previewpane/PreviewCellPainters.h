@@ -43,6 +43,9 @@ public:
     static void paintCheckerboard(QPainter& painter, const SPreviewRect& rect, NListViewWidget* host);
     // The preview's drawing from the delegate, painted.
     static void paintPreview(QPainter& painter, const SPreviewDrawing& drawing);
+    // The list's drag picture (NListViewWidget::setDragPixmapProvider):
+    // "DragFonts" with the count as a badge, or the application's icon.
+    static QPixmap dragPixmapFor(const SListDragImage& image);
 };
 
 class ThumbnailPreviewCellPainter

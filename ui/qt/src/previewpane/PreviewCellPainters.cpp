@@ -93,6 +93,15 @@ void FontPreviewCellPainter::paintPreview(QPainter& painter, const SPreviewDrawi
                                          QPointF(drawing.originX, drawing.originY), toQColor(drawing.color));
 }
 
+QPixmap FontPreviewCellPainter::dragPixmapFor(const SListDragImage& image)
+{
+    if (image.imageName == ActivationImagesCache::dragFontsImage())
+        return GQtActivationImages::dragImageForPreviews(static_cast<int>(image.badgeCount), nullptr);
+    if (image.imageName == "NSApplicationIcon")
+        return QApplication::windowIcon().pixmap(32, 32);
+    return QPixmap();
+}
+
 void FontPreviewCellPainter::paint(FontPreviewCell& cell, QPainter& painter, const SPreviewRect& frame,
                                    NListViewWidget* host)
 {

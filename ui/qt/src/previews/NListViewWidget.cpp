@@ -231,8 +231,10 @@ void NListViewWidget::dragImage(const SListDragImage& image, SListPoint at, cons
         {
             const QPixmap pixmap = mDragPixmap(image);
             drag->setPixmap(pixmap);
-            drag->setHotSpot(
-                QPoint(static_cast<int>(event.location.x - at.x), static_cast<int>(event.location.y - at.y)));
+            // The image's point is its bottom-left corner, as in a flipped view.
+            const double height = pixmap.deviceIndependentSize().height();
+            drag->setHotSpot(QPoint(static_cast<int>(event.location.x - at.x),
+                                    static_cast<int>(event.location.y - (at.y - height))));
         }
         const Qt::DropActions actions =
             mModel->draggingSourceOperationMaskForLocal(false) != 0 ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction;
