@@ -69,6 +69,7 @@ public:
         workgroup->setWorkgroupID(1);
     }
     const void* notificationSender() override { return this; }
+    const void* agentNotificationSender() override { return &agentToken; }
     IPreviewLayoutCacheHost* layoutCacheHost() override { return this; }
     std::shared_ptr<PreviewActivationManager> previewActivationManager() override { return nullptr; }
     std::shared_ptr<WorkgroupProxy> currentOrMostRecentWorkgroup() override { return workgroup; }
@@ -105,6 +106,7 @@ public:
     SColorComponents selectedControlColor() override { return {0, 0, 1, 1}; }
 
     std::shared_ptr<WorkgroupProxy> workgroup;
+    int agentToken = 0;
 };
 
 class BenchView : public IPreviewPaneView

@@ -16,8 +16,9 @@
 // thumbnails of "Abg123" sized from the pane's height.
 //
 // The main window is an IPreviewPaneOwner, the toolkit's pane an
-// IPreviewPaneView. Notifications are observed from the owner's sender
-// token (the window controller), so the pane's own posts do not come back.
+// IPreviewPaneView. Notifications are observed from their senders' tokens
+// (the window controller, the bridge), so the pane's own posts do not come
+// back.
 //
 // Speed: replacing 100,000 fonts costs the data source's hash merge plus
 // one pass over the selection; a scroll cancels only pending entries
@@ -54,6 +55,8 @@ public:
     virtual ~IPreviewPaneOwner() = default;
     // The sender of the window's notifications (the window controller).
     virtual const void* notificationSender() = 0;
+    // The sender of the agent's (the bridge): activation and online changes.
+    virtual const void* agentNotificationSender() = 0;
     virtual IPreviewLayoutCacheHost* layoutCacheHost() = 0;
     virtual std::shared_ptr<PreviewActivationManager> previewActivationManager() = 0;
     virtual std::shared_ptr<WorkgroupProxy> currentOrMostRecentWorkgroup() = 0;
@@ -265,7 +268,7 @@ private:
     void RedisplayFullRow(TSInt64 row);
     void NoteAllHeightsChanged();
     void ReloadKeepingSelection(bool restoreTop);
-    void Observe(const char* name, void (FontPreviewController::*handler)(const GDictionaryPtr&));
+    void Observe(const char* name, const void* sender, void (FontPreviewController::*handler)(const GDictionaryPtr&));
     void Post(const char* name, const GDictionaryPtr& userInfo, const void* sender);
     std::string PreviewTextForMode() const;
 

@@ -93,9 +93,10 @@ FontPreviewController::~FontPreviewController()
     prepareToBeDeallocated();
 }
 
-void FontPreviewController::Observe(const char* name, void (FontPreviewController::*handler)(const GDictionaryPtr&))
+void FontPreviewController::Observe(const char* name, const void* sender,
+                                    void (FontPreviewController::*handler)(const GDictionaryPtr&))
 {
-    GNotificationCenter::Default().AddObserver(this, name, mOwner.notificationSender(),
+    GNotificationCenter::Default().AddObserver(this, name, sender,
                                                [this, handler](const GNotification& notification)
                                                {
                                                    if (!mClosedDown)
@@ -128,19 +129,23 @@ void FontPreviewController::awakeFromNib()
         mDataSource->setMasterController(mOwner.layoutCacheHost());
     mDataSource->setPreviewPaneWidth(static_cast<float>(mList.frame().width));
 
-    Observe(kFontSelectedNotification, &FontPreviewController::fontsSelected);
-    Observe(kFontActivationChangedNotification, &FontPreviewController::fontActivationChanged);
+    const void* window = mOwner.notificationSender();
+    const void* agent = mOwner.agentNotificationSender();
+    Observe(kFontSelectedNotification, window, &FontPreviewController::fontsSelected);
+    Observe(kFontActivationChangedNotification, agent, &FontPreviewController::fontActivationChanged);
     GNotificationCenter::Default().AddObserver(this, kFontInformationChangedNotification, nullptr,
                                                [this](const GNotification& notification)
                                                {
                                                    if (!mClosedDown)
                                                        fontUpdated(notification.userInfo);
                                                });
-    Observe(PreviewConfigController::kPreviewStringChangedNotification, &FontPreviewController::previewStringChanged);
-    Observe(PreviewConfigController::kPreviewTextSizeChangedNotification, &FontPreviewController::previewSizeChanged);
-    Observe(PreviewConfigController::kPreviewSyncSettingsNotification,
+    Observe(PreviewConfigController::kPreviewStringChangedNotification, window,
+            &FontPreviewController::previewStringChanged);
+    Observe(PreviewConfigController::kPreviewTextSizeChangedNotification, window,
+            &FontPreviewController::previewSizeChanged);
+    Observe(PreviewConfigController::kPreviewSyncSettingsNotification, window,
             &FontPreviewController::previewSynchronizeSettingsWithUI);
-    Observe(kOnlineOfflineChangeNotification, &FontPreviewController::onlineOfflineStateChange);
+    Observe(kOnlineOfflineChangeNotification, agent, &FontPreviewController::onlineOfflineStateChange);
     GNotificationCenter::Default().AddObserver(
         this, FontPreviewLayoutCache::kFontPreviewLayoutCachePreviewActivationCompletedNotification, mDataSource.get(),
         [this](const GNotification& notification)

@@ -13,6 +13,7 @@ class FakePaneOwner : public IPreviewPaneOwner, public IPreviewLayoutCacheHost
 {
 public:
     const void* notificationSender() override { return this; }
+    const void* agentNotificationSender() override { return &agentToken; }
     IPreviewLayoutCacheHost* layoutCacheHost() override { return this; }
     std::shared_ptr<PreviewActivationManager> previewActivationManager() override { return manager; }
     std::shared_ptr<WorkgroupProxy> currentOrMostRecentWorkgroup() override { return workgroup; }
@@ -79,6 +80,7 @@ public:
     };
     std::shared_ptr<PreviewActivationManager> manager;
     std::shared_ptr<WorkgroupProxy> workgroup;
+    int agentToken = 0;
     std::shared_ptr<WorkgroupProxy> selectedWorkgroup;
     std::vector<std::shared_ptr<SetProxy>> sets;
     std::vector<std::shared_ptr<GItem>> libraryItems;
@@ -527,4 +529,40 @@ TEST_F(FontPreviewControllerTest, RedrawRequestsVisibleFontsAgainAndMarksTheOthe
         else
             EXPECT_EQ(entry->lastFontRequestStatus(), -1) << row;
     }
+}
+
+TEST_F(FontPreviewControllerTest, AgentChangesReachTheVisibleRowsFromTheBridgeOnly)
+{
+    auto fonts = Fonts(1, 30);
+    mPane->setNewPreviewListFontProxies(fonts);
+    auto post = [](const char* name, const void* sender, const GDictionaryPtr& info)
+    {
+        GNotification notification;
+        notification.name = name;
+        notification.sender = sender;
+        notification.userInfo = info;
+        GNotificationCenter::Default().Post(notification);
+    };
+    auto activation = [](TUInt32 id, TSInt32 mode)
+    {
+        auto change = GDictionary::Make();
+        change->Set(FontPreviewController::kActivationFontIDKey, GDictValue::UInt32(id));
+        change->Set(FontPreviewController::kActivationModeKey, GDictValue::Int32(mode));
+        auto info = GDictionary::Make();
+        info->Set(FontPreviewController::kFontInfoArrayKey,
+                  GDictValue::Array({GDictValue::Dictionary(GDictionary::Make()), GDictValue::Dictionary(change)}));
+        return info;
+    };
+    auto& first = static_cast<FontProxy&>(*fonts[0]);
+    // The window's sender is not the agent's: ignored.
+    post(FontPreviewController::kFontActivationChangedNotification, &mOwner, activation(1, 4));
+    EXPECT_EQ(first.activationMode(), 0);
+    post(FontPreviewController::kFontActivationChangedNotification, &mOwner.agentToken, activation(1, 4));
+    EXPECT_EQ(first.activationMode(), 4);
+
+    auto favourite = GDictionary::Make();
+    favourite->Set(FontPreviewController::kChangeFontIDKey, GDictValue::UInt32(1));
+    favourite->Set(FontPreviewController::kChangeNewIsFavoriteKey, GDictValue::Bool(true));
+    post(FontPreviewController::kFontInformationChangedNotification, nullptr, favourite);
+    EXPECT_TRUE(first.isFavorite());
 }
