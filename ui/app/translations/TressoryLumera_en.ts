@@ -1396,5 +1396,31 @@ Version: %3</translation>
         <translation>Go</translation>
 >>>>>>> wt/gui72
     </message>
+    <message>
+        <source>PreviewABC123Text</source>
+        <translation>ABCDEFGHIJKLMNOPQRSTUVWXYZ
+abcdefghijklmnopqrstuvwxyz
+1234567890 !?&amp;@#%()</translation>
+    </message>
+    <message>
+        <source>PreviewWaterfallText</source>
+        <translation>The quick brown fox jumps over the lazy dog</translation>
+    </message>
+    <message>
+        <source>PreviewParagraphText</source>
+        <translation>Typography is the craft of arranging type to make written language legible, readable and appealing when displayed. The arrangement of type involves selecting typefaces, point sizes, line lengths, line spacing and letter spacing.</translation>
+    </message>
+    <message>
+        <source>PreviewTypeLineText</source>
+        <translation>The quick brown fox jumps over the lazy dog.</translation>
+    </message>
+    <message>
+        <source>ConfigWebPreviewToolTip</source>
+        <translation>Show or hide the web preview settings</translation>
+    </message>
+    <message>
+        <source>EditPreviewToolTip</source>
+        <translation>Show or hide the preview settings</translation>
+    </message>
 </context>
 </TS>

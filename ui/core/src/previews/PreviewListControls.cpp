@@ -1,0 +1,3 @@
+#include "PreviewListControls.h"
+
+const char* const PreviewListControls::kFloatingPreviewMimeType = "application/x-corvanta-floating-preview";
