@@ -1,5 +1,6 @@
 #include "FontsDragCodec.h"
 
+#include "DragDataLimits.h"
 #include "GCheck.h"
 #include "GJSONUtils.h"
 
@@ -28,6 +29,11 @@ TUInt32 FontsDragCodec::encode(const std::vector<TUInt32>& fontIDs, std::string&
 
 TUInt32 FontsDragCodec::decode(const std::string& data, std::vector<TUInt32>& fontIDs)
 {
+    // The object holds one flat array: anything nested deeper is no drag of ours.
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, data.size() > DragDataLimits::kMaxDataBytes,
+             CoreErrorCodes::kIndexOutOfRange);
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, DragDataLimits::NestingAtMost(data, 2),
+             CoreErrorCodes::kIndexOutOfRange);
     GJSONUtils::Parser parser;
     GJSONUtils::Node root;
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GJSONUtils::Parse(parser, data, root));
