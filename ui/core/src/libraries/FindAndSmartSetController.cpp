@@ -194,8 +194,9 @@ void FindAndSmartSetController::enterFindModeEditingSmartSet(bool editing, const
             AddRowAt(std::move(row), 0, mView ? mView->frame(IFindBarView::kFrame_Placeholder) : SFindBarRect());
             added.load();
         }
-        updateMenuItem();
         showContainerViewWithAnimation();
+        // Retitled once the state is the find's.
+        updateMenuItem();
         if (mHost)
             mHost->hidePreviewHeader();
     }
