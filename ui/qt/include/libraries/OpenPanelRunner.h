@@ -26,8 +26,7 @@ public:
     QCheckBox* checkBox() const { return mCheckBox; }
     // What the dialog answers when it closes now.
     SOpenPanelResult result() const;
-
-protected:
+    // Takes a folder selected where files are asked for as chosen.
     void accept() override;
 
 private:
