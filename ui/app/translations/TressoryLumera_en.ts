@@ -885,6 +885,346 @@
 Foundry: %2
 Version: %3</translation>
     </message>
+    <message>
+        <source>Find</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>CloseFind</source>
+        <translation>Close Find</translation>
+    </message>
+    <message>
+        <source>FindFonts</source>
+        <translation>Find Fonts…</translation>
+    </message>
+    <message>
+        <source>%@ (current)</source>
+        <translation>%@ (current)</translation>
+    </message>
+    <message>
+        <source>ConditionPostScriptName</source>
+        <translation>PostScript name</translation>
+    </message>
+    <message>
+        <source>ConditionMenuName</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>ConditionFamilyName</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>ConditionActivation</source>
+        <translation>Activation</translation>
+    </message>
+    <message>
+        <source>ConditionDuplicates</source>
+        <translation>Duplicates</translation>
+    </message>
+    <message>
+        <source>ConditionGlyphSeal</source>
+        <translation>GlyphSeal ID</translation>
+    </message>
+    <message>
+        <source>ConditionFontType</source>
+        <translation>Font type</translation>
+    </message>
+    <message>
+        <source>ConditionVersion</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>ConditionClassification</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>ConditionFoundry</source>
+        <translation>Foundry</translation>
+    </message>
+    <message>
+        <source>ConditionKeyword</source>
+        <translation>Keyword</translation>
+    </message>
+    <message>
+        <source>ConditionStyle</source>
+        <translation>Style</translation>
+    </message>
+    <message>
+        <source>ConditionTemporaryFonts</source>
+        <translation>Temporary fonts</translation>
+    </message>
+    <message>
+        <source>ConditionAddedBy</source>
+        <translation>Added by</translation>
+    </message>
+    <message>
+        <source>ConditionDateAdded</source>
+        <translation>Date added</translation>
+    </message>
+    <message>
+        <source>ConditionFavorite</source>
+        <translation>Favorite</translation>
+    </message>
+    <message>
+        <source>OperatorContains</source>
+        <translation>contains</translation>
+    </message>
+    <message>
+        <source>OperatorDoesNotContain</source>
+        <translation>does not contain</translation>
+    </message>
+    <message>
+        <source>OperatorBeginsWith</source>
+        <translation>begins with</translation>
+    </message>
+    <message>
+        <source>OperatorDoesNotBeginWith</source>
+        <translation>does not begin with</translation>
+    </message>
+    <message>
+        <source>OperatorIs</source>
+        <translation>is</translation>
+    </message>
+    <message>
+        <source>OperatorIsNot</source>
+        <translation>is not</translation>
+    </message>
+    <message>
+        <source>OperatorIsActive</source>
+        <translation>is active</translation>
+    </message>
+    <message>
+        <source>OperatorIsNotActive</source>
+        <translation>is not active</translation>
+    </message>
+    <message>
+        <source>OperatorIsAutoActive</source>
+        <translation>is auto-activated</translation>
+    </message>
+    <message>
+        <source>OperatorHasKeyword</source>
+        <translation>has keyword</translation>
+    </message>
+    <message>
+        <source>OperatorHasNotKeyword</source>
+        <translation>does not have keyword</translation>
+    </message>
+    <message>
+        <source>OperatorHasSomeKeyword</source>
+        <translation>has any keyword</translation>
+    </message>
+    <message>
+        <source>OperatorHasNoKeyword</source>
+        <translation>has no keywords</translation>
+    </message>
+    <message>
+        <source>OperatorDuplicatePostScriptName</source>
+        <translation>by PostScript name</translation>
+    </message>
+    <message>
+        <source>OperatorDuplicateGlyphSeal</source>
+        <translation>by GlyphSeal ID</translation>
+    </message>
+    <message>
+        <source>OperatorBefore</source>
+        <translation>is before</translation>
+    </message>
+    <message>
+        <source>OperatorOn</source>
+        <translation>is on</translation>
+    </message>
+    <message>
+        <source>OperatorAfter</source>
+        <translation>is after</translation>
+    </message>
+    <message>
+        <source>OperatorRecently</source>
+        <translation>is in the last 30 days</translation>
+    </message>
+    <message>
+        <source>OperatorIsNotFavorite</source>
+        <translation>is not a favorite</translation>
+    </message>
+    <message>
+        <source>OperatorIsFavorite</source>
+        <translation>is a favorite</translation>
+    </message>
+    <message>
+        <source>FontTypeCID</source>
+        <translation>CID</translation>
+    </message>
+    <message>
+        <source>FontTypeInvalid</source>
+        <translation>Invalid</translation>
+    </message>
+    <message>
+        <source>FontTypeOpenTypePS</source>
+        <translation>OpenType PostScript</translation>
+    </message>
+    <message>
+        <source>FontTypeOpenTypeTT</source>
+        <translation>OpenType TrueType</translation>
+    </message>
+    <message>
+        <source>FontTypeOutline</source>
+        <translation>Outline</translation>
+    </message>
+    <message>
+        <source>FontTypePostScript</source>
+        <translation>PostScript</translation>
+    </message>
+    <message>
+        <source>FontTypeMultipleMaster</source>
+        <translation>PostScript Multiple Master</translation>
+    </message>
+    <message>
+        <source>FontTypeTrueType</source>
+        <translation>TrueType</translation>
+    </message>
+    <message>
+        <source>FontTypeUnknown</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>FontTypeTrueTypeCollection</source>
+        <translation>TrueType Collection</translation>
+    </message>
+    <message>
+        <source>RemoveFontsMessage</source>
+        <translation>Remove the selected fonts from “%@”?</translation>
+    </message>
+    <message>
+        <source>RemoveFontsFromWorkgroupInfo</source>
+        <translation>The fonts are removed from the library and from its sets.</translation>
+    </message>
+    <message>
+        <source>RemoveFontsFromAllServerWorkgroupMessage</source>
+        <translation>Remove the selected fonts from All Server Fonts?</translation>
+    </message>
+    <message>
+        <source>RemoveAllFontsWarning_Standalone</source>
+        <translation>Remove the selected fonts from all libraries?</translation>
+    </message>
+    <message>
+        <source>RemoveAllFontsInformativeText_Standalone</source>
+        <translation>The fonts are removed from every library and from the font vault.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>AddFonts</source>
+        <translation>Add Fonts</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>ChooseFontsToAdd</source>
+        <translation>Choose the font files and folders to add.</translation>
+    </message>
+    <message>
+        <source>ChooseFontsToAddToLibrary</source>
+        <translation>Choose the font files and folders to add to “%@”.</translation>
+    </message>
+    <message>
+        <source>ChooseFontsToAddToSet</source>
+        <translation>Choose the font files and folders to add to the set “%@”.</translation>
+    </message>
+    <message>
+        <source>ChooseFontsToAddTemporarilyToLibrary</source>
+        <translation>Choose the font files and folders to add temporarily to “%@”.</translation>
+    </message>
+    <message>
+        <source>ChooseFontsToAddTemporarilyToSet</source>
+        <translation>Choose the font files and folders to add temporarily to the set “%@”.</translation>
+    </message>
+    <message>
+        <source>CantCreateAppSetsInLibrary</source>
+        <translation>Application sets cannot be made in “%@”.</translation>
+    </message>
+    <message>
+        <source>CantCreateAppSetsInAllServerFontsLibrary</source>
+        <translation>Application sets cannot be made in All Server Fonts.</translation>
+    </message>
+    <message>
+        <source>SelectApp</source>
+        <translation>Select Application</translation>
+    </message>
+    <message>
+        <source>CreateAppSetButton</source>
+        <translation>Create Set</translation>
+    </message>
+    <message>
+        <source>ChooseAppForApplicationSet</source>
+        <translation>Choose the application whose fonts the set holds.</translation>
+    </message>
+    <message>
+        <source>ChooseAppForApplicationSetInLibrary</source>
+        <translation>Choose the application whose fonts the set in “%@” holds.</translation>
+    </message>
+    <message>
+        <source>LocateMissingFont</source>
+        <translation>Locate Missing Font</translation>
+    </message>
+    <message>
+        <source>SelectNewLocationFormat</source>
+        <translation>Select the new location of “%@”, or a folder that holds it.</translation>
+    </message>
+    <message>
+        <source>AutoSearchForOtherFonts</source>
+        <translation>Also repair other missing fonts found there</translation>
+    </message>
+    <message>
+        <source>RemoveAllTemporaryFontsWarning</source>
+        <translation>Remove all temporary fonts?</translation>
+    </message>
+    <message>
+        <source>RemoveAllTemporaryFontsInfoText</source>
+        <translation>Temporary fonts are removed from every library; their files stay where they are.</translation>
+    </message>
+    <message>
+        <source>RemoveAllTemporaryFontsButtonTitle</source>
+        <translation>Remove All</translation>
+    </message>
+    <message>
+        <source>CollectForOutputDialogTitle</source>
+        <translation>Collect Fonts for Output</translation>
+    </message>
+    <message>
+        <source>CollectButtonText</source>
+        <translation>Collect</translation>
+    </message>
+    <message>
+        <source>CollectForOutputDialogDescription</source>
+        <translation>Choose the folder the font files are collected into.</translation>
+    </message>
+    <message>
+        <source>CollectOnlyAvailableFontsConfirmMsg</source>
+        <translation>Some fonts are not available. Collect only the available fonts?</translation>
+    </message>
+    <message>
+        <source>SaveFindAsSmartSet</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>MatchAllConditions</source>
+        <translation>all</translation>
+    </message>
+    <message>
+        <source>MatchAnyCondition</source>
+        <translation>any</translation>
+    </message>
+    <message>
+        <source>MatchConditionsFormat</source>
+        <translation>Match %@ of the following conditions in</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

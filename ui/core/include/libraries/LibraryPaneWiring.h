@@ -7,7 +7,9 @@
 
 #include <memory>
 
+#include "FindAndSmartSetController.h"
 #include "ILibraryPaneHost.h"
+#include "MainWindowFontCommands.h"
 #include "MainWindowController.h"
 #include "MainWindowPanes.h"
 #include "PermissionsController.h"
@@ -21,6 +23,9 @@ public:
 
     // The library list (the smart-set pane hands the focus to it).
     void setLibraryOutlineView(ILibraryOutlineView* view) { mLibraryView = view; }
+    // The find editor and the font commands the panes hand work to (null: none).
+    void setFindEditor(FindAndSmartSetController* find) { mFind = find; }
+    void setFontCommands(MainWindowFontCommands* commands) { mCommands = commands; }
 
     std::shared_ptr<ILibraryPaneBridge> paneBridge() override;
     std::shared_ptr<PermissionsController> permissionsController() override { return mPermissions; }
@@ -40,12 +45,28 @@ public:
     void activateSelectedItemsDefaultForContainer(WorkgroupAndSetBaseController& pane) override;
     void deactivateSelectedItemsForContainer(WorkgroupAndSetBaseController& pane) override;
     void changeActivationOfSelectedSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TSInt32 mode) override;
-    void handleAddFonts(bool, bool) override {}
+    void handleAddFonts(bool temporary, bool checkForSets) override
+    {
+        if (mCommands)
+            mCommands->handleAddFonts(temporary, checkForSets);
+    }
     void overrideSystemOverrideConflict(bool*, bool*) override {}
     void runProblemFontsSheet(const GDictionaryPtr& report) override;
-    void editSmartSet(const std::shared_ptr<SmartSetProxy>&) override {}
-    void setFindEditorListensForSelection(bool) override {}
-    void exitFindMode() override {}
+    void editSmartSet(const std::shared_ptr<SmartSetProxy>& smartSet) override
+    {
+        if (mFind)
+            mFind->editSmartSet(smartSet);
+    }
+    void setFindEditorListensForSelection(bool listens) override
+    {
+        if (mFind)
+            mFind->setShouldListenForSelectionNotifications(listens);
+    }
+    void exitFindMode() override
+    {
+        if (mFind)
+            mFind->exitFindMode();
+    }
     void setInfoPaneObserving(bool) override {}
 
 private:
@@ -53,6 +74,8 @@ private:
     std::shared_ptr<ILibraryPaneBridge> mBridge;
     std::shared_ptr<PermissionsController> mPermissions;
     ILibraryOutlineView* mLibraryView = nullptr;
+    FindAndSmartSetController* mFind = nullptr;
+    MainWindowFontCommands* mCommands = nullptr;
 };
 
 class LibraryPaneAdapter : public ILibraryPane

@@ -18,8 +18,9 @@ public:
 
     // 0 and the text, or the JSON writer's code.
     static TUInt32 encode(const std::vector<TUInt32>& fontIDs, std::string& data);
-    // 0 and the ids in their order; a text that is not such an object, or
-    // an id that is no 32-bit unsigned integer, gives a non-zero code and
-    // leaves the ids untouched.
+    // 0 and the ids in their order; a text that is not such an object, is
+    // longer than DragDataLimits::kMaxDataBytes, or holds an id that is no
+    // 32-bit unsigned integer, gives a non-zero code and leaves the ids
+    // untouched.
     static TUInt32 decode(const std::string& data, std::vector<TUInt32>& fontIDs);
 };

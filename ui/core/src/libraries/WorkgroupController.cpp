@@ -763,7 +763,9 @@ void WorkgroupController::finishDeleteLibraryWithReturnCode(int returnCode,
     if (returnCode != IDialogSuppression::kSheetFirstButtonReturn || !bridge() || !workgroup)
         return;
     TError error;
-    bridge()->deleteLibrary(workgroup, &error);
+    // A refused removal is shown like the pane's other errors.
+    if (!bridge()->deleteLibrary(workgroup, &error))
+        ShowError(error);
 }
 
 void WorkgroupController::continueDeepDeleteWithReturnCode(int returnCode)

@@ -191,6 +191,18 @@ TEST_F(LibraryPaneTest, TheLastLocalLibraryIsNeverDeleted)
     EXPECT_TRUE(requests().empty());
 }
 
+TEST_F(LibraryPaneTest, ARefusedLibraryRemovalIsShown)
+{
+    Select({"Local"});
+    host.bridge->failNext = true;
+    const size_t alerts = mAlerts->Shown().size();
+    pane->deleteSelection();
+    mMainThread->RunPending();
+    EXPECT_EQ(requests(), std::vector<std::string>{"deleteLibrary:Local"});
+    // The confirmation, then the refusal.
+    EXPECT_EQ(mAlerts->Shown().size() - alerts, 2u);
+}
+
 TEST_F(LibraryPaneTest, ACancelledRemovalRemovesNothing)
 {
     Expand("Local");

@@ -20,6 +20,11 @@
 // - The smart-set list refuses the focus while it has no rows, hands it to
 //   the library list while nothing is selected, and once it has it no
 //   longer allows an empty selection.
+// - With a drop controller the library list drags its sets out as
+//   "setDragType" data and takes drops of sets, fonts ("fontsDragType") and
+//   files (text/uri-list) on a row, as the controller answers; a drop
+//   between rows (within kDropEdge of a row's border) is one the controller
+//   refuses.
 // Main thread only.
 
 #include <QLineEdit>
@@ -31,6 +36,7 @@
 #include "ILibraryOutlineView.h"
 #include "WorkgroupTreeModel.h"
 
+class LibraryDropController;
 class QMenu;
 class SpinnerView;
 
@@ -64,6 +70,9 @@ public:
     void setActiveEditor(QLineEdit* editor) { mEditor = editor; }
     bool redrawnAfterBecomingFirstResponder() const { return mRedrawnAfterFocus; }
     QModelIndex indexOfRow(TSInt64 row);
+    // Drags of sets out and drops on rows go through it (null: none).
+    void setDropController(LibraryDropController* drop);
+    static constexpr int kDropEdge = 2;
 
     // ILibraryOutlineView
     TSInt64 numberOfRows() const override;
@@ -101,6 +110,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
 private:
@@ -116,6 +128,10 @@ private:
     void UpdateFocusPolicy();
     bool InBranchArea(const QModelIndex& index, const QPoint& point) const;
     bool InNameField(const QModelIndex& index, const QPoint& point) const;
+    // The drop's target item and child index (-1 on a row) at the point.
+    TItem DropTarget(const QPoint& point, TSInt64* childIndex) const;
+    // The controller's answer for the hovering drag, as a Qt action.
+    Qt::DropAction DropAnswer(QDropEvent* event, bool perform);
     WorkgroupAndSetBaseController::SEventState EventState() const;
 
     WorkgroupAndSetBaseController& mPane;
@@ -141,4 +157,5 @@ private:
     QMenu* mSmartSetMenu = nullptr;
     QMenu* mNothingMenu = nullptr;
     std::map<TUInt32, QPointer<SpinnerView>> mSpinners;
+    LibraryDropController* mDrop = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -19,8 +22,11 @@
 
 #include "ActivationImagesCache.h"
 #include "GQtActivationImages.h"
+#include "FontsDragCodec.h"
 #include "GSystemBeep.h"
+#include "LibraryDropController.h"
 #include "NSImageUtils.h"
+#include "SetsDragCodec.h"
 #include "SpinnerView.h"
 #include "TableTypeSelector.h"
 #include "WorkgroupController.h"
@@ -800,8 +806,136 @@ void LibraryOutlineView::startDrag(Qt::DropActions supportedActions)
     QPoint offset;
     const QImage picture = dragImageForRows(rows, &offset);
     auto* drag = new QDrag(this);
-    drag->setMimeData(mModel->mimeData(selectedIndexes()));
+    QMimeData* data = mModel->mimeData(selectedIndexes());
+    if (mDrop)
+    {
+        std::vector<TItem> items;
+        for (TSInt64 row : rows)
+            items.push_back(itemAtRow(row));
+        const auto sets = mDrop->writeItems(items);
+        if (!sets)
+        {
+            delete data;
+            delete drag;
+            return;
+        }
+        if (!data)
+            data = new QMimeData;
+        data->setData(QString::fromUtf8(SetsDragCodec::kSetDragType), QByteArray::fromStdString(*sets));
+        // Sets leave the application as copies only.
+        supportedActions = Qt::CopyAction | Qt::MoveAction;
+    }
+    drag->setMimeData(data);
     drag->setPixmap(QPixmap::fromImage(picture));
     drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2) - offset);
     drag->exec(supportedActions);
+}
+
+// ---- Drops ----
+
+void LibraryOutlineView::setDropController(LibraryDropController* drop)
+{
+    mDrop = drop;
+    setAcceptDrops(drop != nullptr);
+    viewport()->setAcceptDrops(drop != nullptr);
+    setDragDropMode(drop ? QAbstractItemView::DragDrop : QAbstractItemView::DragOnly);
+    setDropIndicatorShown(drop != nullptr);
+}
+
+LibraryOutlineView::TItem LibraryOutlineView::DropTarget(const QPoint& point, TSInt64* childIndex) const
+{
+    const QModelIndex index = indexAt(point);
+    *childIndex = -1;
+    if (!index.isValid())
+        return nullptr;
+    const QRect rect = visualRect(index);
+    if (point.y() < rect.top() + kDropEdge || point.y() > rect.bottom() - kDropEdge)
+        *childIndex = 0;
+    return mModel->sharedItemForIndex(index);
+}
+
+Qt::DropAction LibraryOutlineView::DropAnswer(QDropEvent* event, bool perform)
+{
+    if (!mDrop)
+        return Qt::IgnoreAction;
+    const QMimeData* mime = event->mimeData();
+    LibraryDropController::SDragData data;
+    const QString sets = QString::fromUtf8(SetsDragCodec::kSetDragType);
+    const QString fonts = QString::fromUtf8(FontsDragCodec::kFontsDragType);
+    if (mime->hasFormat(sets))
+        data.sets = mime->data(sets).toStdString();
+    if (mime->hasFormat(fonts))
+        data.fonts = mime->data(fonts).toStdString();
+    // Files count only without our own types (the font list also offers
+    // its fonts' files).
+    if (!data.sets && !data.fonts && mime->hasUrls())
+    {
+        std::vector<std::string> paths;
+        for (const QUrl& url : mime->urls())
+            if (url.isLocalFile())
+                paths.push_back(url.toLocalFile().toStdString());
+        if (!paths.empty())
+            data.files = paths;
+    }
+    TSInt64 childIndex = -1;
+    const TItem target = DropTarget(event->position().toPoint(), &childIndex);
+    LibraryDropController::SModifiers keys;
+    keys.option = event->modifiers().testFlag(Qt::AltModifier);
+    keys.command = event->modifiers().testFlag(Qt::ControlModifier);
+    if (perform)
+        return mDrop->acceptDrop(data, target, childIndex, keys) ? Qt::CopyAction : Qt::IgnoreAction;
+    switch (mDrop->validateDrop(data, target, childIndex, keys))
+    {
+        case LibraryDropController::kDragOperation_Copy:
+            return Qt::CopyAction;
+        case LibraryDropController::kDragOperation_Move:
+            return Qt::MoveAction;
+        default:
+            return Qt::IgnoreAction;
+    }
+}
+
+void LibraryOutlineView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!mDrop)
+    {
+        QTreeView::dragEnterEvent(event);
+        return;
+    }
+    // Entering is always taken: the answer depends on the row hovered.
+    event->acceptProposedAction();
+}
+
+void LibraryOutlineView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!mDrop)
+    {
+        QTreeView::dragMoveEvent(event);
+        return;
+    }
+    const Qt::DropAction action = DropAnswer(event, false);
+    if (action == Qt::IgnoreAction)
+    {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void LibraryOutlineView::dropEvent(QDropEvent* event)
+{
+    if (!mDrop)
+    {
+        QTreeView::dropEvent(event);
+        return;
+    }
+    const Qt::DropAction answer = DropAnswer(event, false);
+    if (answer == Qt::IgnoreAction || DropAnswer(event, true) == Qt::IgnoreAction)
+    {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(answer);
+    event->accept();
 }
