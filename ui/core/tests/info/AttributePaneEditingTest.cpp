@@ -124,7 +124,11 @@ TEST_F(AttributePaneEditingTest, AnAssignmentKeepsTheFontsOfTheClick)
     mHost->Cache(b);
     SelectFonts({a, b});
     ClickRow(0);
+    // A selection arriving while the request is under way.
     mHost->SetSelection({b});
+    GNotification selected;
+    selected.name = "Notification_FontSelected";
+    GNotificationCenter::Default().Post(selected);
     Drain();
     ASSERT_FALSE(mHost->Requests().empty());
     EXPECT_EQ(mHost->Requests().back().fontIDs, (std::vector<TUInt32>{1, 2}));

@@ -382,6 +382,7 @@ TEST_F(InfoViewTest, LibrarySidePopUpTellsKindsApart)
     // A new count of the described library shows at once; the same count changes nothing.
     auto recounted = std::make_shared<WorkgroupProxy>();
     recounted->setWorkgroupID(5);
+    recounted->setWorkgroupType(3);
     recounted->setFontCount(13);
     GNotification counted;
     counted.name = "Notification_WorkgroupCountUpdated";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -287,8 +288,19 @@ protected:
         for (int round = 0; round < 3; ++round)
         {
             auto done = std::make_shared<std::atomic<bool>>(false);
-            mPane->runAfterQueuedSteps([done] { done->store(true); });
-            ASSERT_TRUE(TurnUntil([&] { return done->load() && mPane->runningBackgroundThreads() == 0; }));
+            std::shared_ptr<GMainThread> main = mMainThread;
+            // The post wakes the main thread's wait.
+            mPane->runAfterQueuedSteps(
+                [done, main]
+                {
+                    done->store(true);
+                    main->Post([] {});
+                });
+            const auto idle = [&] { return done->load() && mPane->runningBackgroundThreads() == 0; };
+            // A background thread ends without waking the main thread: look again every 10 ms.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!mMainThread->RunUntil(idle, 10))
+                ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the queue did not drain";
             mMainThread->RunPending();
         }
     }
