@@ -186,14 +186,16 @@ private slots:
     {
         AttributesTableView* table = mView->table();
         const QRect cell = table->visualRect(table->model()->index(1, AttributesTableModel::kNameColumn));
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::keyClick(table, Qt::Key_F2);
         QTRY_VERIFY(table->findChild<QLineEdit*>() != nullptr);
         QVERIFY(mPane->isInInlineEditMode());
         QLineEdit* editor = table->findChild<QLineEdit*>();
         editor->selectAll();
         QTest::keyClicks(editor, "  Gamma ");
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(mHost->Requests(), std::vector<std::string>{"rename Gamma"});
+        // The delegate commits on a later turn of the event loop.
+        QTRY_COMPARE(mHost->Requests(), std::vector<std::string>{"rename Gamma"});
         QVERIFY(!mPane->isInInlineEditMode());
         QCOMPARE(mPane->nameAtRow(1), std::string("Gamma"));
     }
@@ -223,10 +225,10 @@ private slots:
         QTextCursor cursor(text->document()->findBlockByNumber(1));
         cursor.setPosition(cursor.block().position() + 6);
         const QPoint overLink = text->cursorRect(cursor).center() + QPoint(1, 0);
-        QTest::mouseMove(text->viewport(), overLink);
+        Hover(text->viewport(), overLink);
         QTRY_COMPARE(text->viewport()->cursor().shape(), Qt::PointingHandCursor);
         cursor.setPosition(text->document()->findBlockByNumber(0).position() + 2);
-        QTest::mouseMove(text->viewport(), text->cursorRect(cursor).center());
+        Hover(text->viewport(), text->cursorRect(cursor).center());
         QTRY_VERIFY(text->viewport()->cursor().shape() != Qt::PointingHandCursor);
         QCOMPARE(section.height(), 2 + text->document()->size().height() + 2);
         QCOMPARE(text->focusPolicy(), Qt::NoFocus);
@@ -257,6 +259,13 @@ private slots:
     }
 
 private:
+    // A move with no button held, as the window system delivers it.
+    static void Hover(QWidget* widget, const QPoint& position)
+    {
+        QMouseEvent move(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
     void Drain()
     {
         for (int round = 0; round < 3; ++round)
