@@ -503,8 +503,6 @@ void InfoViewController::updateFontInfo()
         section->addLine(row.value);
     }
     section->commitChanges();
-    if (mView)
-        mView->updateScrollFrames();
 }
 
 std::vector<std::string> InfoViewController::SortedNames(TSInt32 type, const std::set<TUInt32>& ids)

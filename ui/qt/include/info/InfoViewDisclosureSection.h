@@ -38,6 +38,7 @@ protected:
 
 private:
     void RebuildButtons();
+    static const QIcon& ButtonIcon(EButtonKind kind);
 
     QTextBrowser* mLabel;
     InfoSectionGeometry mGeometry;

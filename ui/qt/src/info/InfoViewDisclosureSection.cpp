@@ -25,11 +25,22 @@ QFont SectionFont(bool bold)
     return font;
 }
 
-QTextCharFormat RunFormat(bool bold)
+// The two text styles, made once for every section.
+const QTextCharFormat& RunFormat(bool bold)
 {
-    QTextCharFormat format;
-    format.setFont(SectionFont(bold));
-    return format;
+    static const QTextCharFormat regular = []
+    {
+        QTextCharFormat format;
+        format.setFont(SectionFont(false));
+        return format;
+    }();
+    static const QTextCharFormat heavy = []
+    {
+        QTextCharFormat format;
+        format.setFont(SectionFont(true));
+        return format;
+    }();
+    return bold ? heavy : regular;
 }
 }  // namespace
 
@@ -65,8 +76,12 @@ void InfoViewDisclosureSection::commitChanges()
 {
     InfoSectionModel::commitChanges();
     QTextDocument* document = mLabel->document();
-    document->clear();
+    // One edit block: the document is laid out once, not after each line.
     QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setCharFormat(RunFormat(false));
     bool first = true;
     for (const SLine& line : committedLines())
     {
@@ -111,37 +126,54 @@ void InfoViewDisclosureSection::commitChanges()
             offset += text.size();
         }
     }
+    cursor.endEditBlock();
     RebuildButtons();
     updateFrame();
 }
 
+const QIcon& InfoViewDisclosureSection::ButtonIcon(EButtonKind kind)
+{
+    // Looked up once: a theme look-up per refresh costs more than the layout.
+    static const QIcon edit = QIcon::fromTheme(QStringLiteral("document-edit"));
+    static const QIcon search = QIcon::fromTheme(QStringLiteral("edit-find"));
+    return kind == kButton_Edit ? edit : search;
+}
+
 void InfoViewDisclosureSection::RebuildButtons()
 {
-    for (QToolButton* button : mButtonWidgets)
-        delete button;
-    mButtonWidgets.clear();
-    for (const SButton& model : buttons())
+    // The widgets are kept from commit to commit; a click asks the model
+    // for the action of the button at its index.
+    const std::vector<SButton>& models = buttons();
+    while (mButtonWidgets.size() < models.size())
     {
         auto* button = new QToolButton(this);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        const QIcon icon = QIcon::fromTheme(model.kind == kButton_Edit ? QStringLiteral("document-edit")
-                                                                       : QStringLiteral("edit-find"));
+        button->setIconSize(QSize(12, 12));
+        button->setFixedSize(16, 16);
+        const size_t index = mButtonWidgets.size();
+        QObject::connect(button, &QToolButton::clicked, button,
+                         [this, index]
+                         {
+                             if (index < buttons().size() && buttons()[index].action)
+                                 buttons()[index].action();
+                         });
+        mButtonWidgets.push_back(button);
+    }
+    for (size_t i = 0; i < mButtonWidgets.size(); ++i)
+    {
+        QToolButton* button = mButtonWidgets[i];
+        if (i >= models.size())
+        {
+            button->hide();
+            continue;
+        }
+        const QIcon& icon = ButtonIcon(models[i].kind);
         if (!icon.isNull())
             button->setIcon(icon);
         else
-            button->setText(model.kind == kButton_Edit ? QStringLiteral("\u270E") : QStringLiteral("\u2315"));
-        button->setIconSize(QSize(12, 12));
-        button->setFixedSize(16, 16);
-        button->setToolTip(QString::fromStdString(model.value.value_or(std::string())));
-        const auto action = model.action;
-        QObject::connect(button, &QToolButton::clicked, button,
-                         [action]
-                         {
-                             if (action)
-                                 action();
-                         });
-        mButtonWidgets.push_back(button);
+            button->setText(models[i].kind == kButton_Edit ? QStringLiteral("\u270E") : QStringLiteral("\u2315"));
+        button->setToolTip(QString::fromStdString(models[i].value.value_or(std::string())));
     }
 }
 
@@ -193,13 +225,13 @@ void InfoViewDisclosureSection::updateButtons()
     std::vector<double> widths;
     for (const SButton& model : buttons())
         tags.push_back(model.tag);
-    for (QToolButton* button : mButtonWidgets)
-        widths.push_back(button->width());
+    for (size_t i = 0; i < tags.size() && i < mButtonWidgets.size(); ++i)
+        widths.push_back(mButtonWidgets[i]->width());
     const auto placements = InfoSectionGeometry::placeButtons(paragraphs, tags, widths);
-    for (size_t i = 0; i < mButtonWidgets.size() && i < placements.size(); ++i)
+    for (size_t i = 0; i < mButtonWidgets.size(); ++i)
     {
         QToolButton* button = mButtonWidgets[i];
-        if (!placements[i].visible)
+        if (i >= placements.size() || !placements[i].visible)
         {
             button->hide();
             continue;
