@@ -1225,6 +1225,146 @@ Version: %3</translation>
         <source>MatchConditionsFormat</source>
         <translation>Match %@ of the following conditions in</translation>
     </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>NewClassificationName</source>
+        <translation>New Classification</translation>
+    </message>
+    <message>
+        <source>NewFoundryName</source>
+        <translation>New Foundry</translation>
+    </message>
+    <message>
+        <source>NewKeywordName</source>
+        <translation>New Keyword</translation>
+    </message>
+    <message>
+        <source>NewStyleName</source>
+        <translation>New Style</translation>
+    </message>
+    <message>
+        <source>ResetFontsClassificationInfoPanel</source>
+        <translation>Reset the classification of the selected fonts to the one found when they were added?</translation>
+    </message>
+    <message>
+        <source>ResetFontsFoundryInfoPanel</source>
+        <translation>Reset the foundry of the selected fonts to the one found when they were added?</translation>
+    </message>
+    <message>
+        <source>ResetFontsStyleInfoPanel</source>
+        <translation>Reset the styles of the selected fonts to those found when they were added?</translation>
+    </message>
+    <message>
+        <source>CannotModifyAttributesLibrary</source>
+        <translation>The attributes of fonts in “%@” cannot be changed.</translation>
+    </message>
+    <message>
+        <source>DeleteAttribute</source>
+        <translation>Delete Attribute</translation>
+    </message>
+    <message>
+        <source>DeleteAttributes</source>
+        <translation>Delete Attributes</translation>
+    </message>
+    <message>
+        <source>AttributeTypeClassifications</source>
+        <translation>Classifications</translation>
+    </message>
+    <message>
+        <source>AttributeTypeFoundries</source>
+        <translation>Foundries</translation>
+    </message>
+    <message>
+        <source>AttributeTypeKeywords</source>
+        <translation>Keywords</translation>
+    </message>
+    <message>
+        <source>AttributeTypeStyles</source>
+        <translation>Styles</translation>
+    </message>
+    <message>
+        <source>RevertAttributes</source>
+        <translation>Revert</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Glyph Seal</source>
+        <translation>Glyph Seal</translation>
+    </message>
+    <message>
+        <source>InfoStyles</source>
+        <translation>Styles</translation>
+    </message>
+    <message>
+        <source>FontOrFamilyHasNoStyles</source>
+        <translation>No styles</translation>
+    </message>
+    <message>
+        <source>InfoKeywords</source>
+        <translation>Keywords</translation>
+    </message>
+    <message>
+        <source>FontOrFamilyHasNoKeywords</source>
+        <translation>No keywords</translation>
+    </message>
+    <message>
+        <source>Libraries</source>
+        <translation>Libraries</translation>
+    </message>
+    <message>
+        <source>WorkgroupType</source>
+        <translation>Library Type</translation>
+    </message>
+    <message>
+        <source>NumberOfFonts</source>
+        <translation>Number of Fonts</translation>
+    </message>
+    <message>
+        <source>FontSetFilteredBy</source>
+        <translation>Fonts Filtered By</translation>
+    </message>
+    <message>
+        <source>AllOfTheFollowingConditions</source>
+        <translation>All of the following conditions:</translation>
+    </message>
+    <message>
+        <source>AnyOfTheFollowingConditions</source>
+        <translation>Any of the following conditions:</translation>
+    </message>
+    <message>
+        <source>FontIsActivated</source>
+        <translation>Font is activated</translation>
+    </message>
+    <message>
+        <source>FontIsDeactivated</source>
+        <translation>Font is deactivated</translation>
+    </message>
+    <message>
+        <source>FontIsAutoActivated</source>
+        <translation>Font is auto-activated</translation>
+    </message>
+    <message>
+        <source>FontWasRecentlyAdded</source>
+        <translation>Font was recently added</translation>
+    </message>
+    <message>
+        <source>FontIsNotAFavorite</source>
+        <translation>Font is not a favorite</translation>
+    </message>
+    <message>
+        <source>FontIsAFavorite</source>
+        <translation>Font is a favorite</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

@@ -27,6 +27,10 @@ class SetProxy;
 
 typedef std::shared_ptr<std::vector<std::shared_ptr<SetProxy>>> TSetArray;
 
+// The names' order of the lists: case-insensitive in the current locale
+// (< 0, 0, > 0). Any thread.
+int LocalizedCaseInsensitiveCompare(const std::string& left, const std::string& right);
+
 class SetProxy : public GItem
 {
     FM_ITEM_FIELD(std::string, name, setName)

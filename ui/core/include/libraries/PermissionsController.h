@@ -56,6 +56,8 @@ public:
     bool shouldAllowAddOfFilesToWorkgroup(const WorkgroupProxy* workgroup, bool showingErrors) const;
     bool shouldAllowTempAddOfFilesToWorkgroup(const WorkgroupProxy* workgroup, bool showingErrors) const;
     bool userIsOnlineShowingErrors(const std::string& messageKey) const;
+    // The offline alert for the key's message, on the window (null: modal).
+    static void showOfflineAlertForKey(const std::string& messageKey, void* window);
 
 private:
     void ShowOffline(const std::string& messageKey) const;

@@ -136,6 +136,11 @@ std::string DesktopIcon(const std::string& path)
 }
 }  // namespace
 
+int LocalizedCaseInsensitiveCompare(const std::string& left, const std::string& right)
+{
+    return GNameCollators::Shared().Compare(left, right, false);
+}
+
 SetProxy::SetProxy(EItemKind kind) : GItem(kind), mChildren(std::make_shared<std::vector<std::shared_ptr<SetProxy>>>())
 {
     m_name = GLocalizedStrings::Get("NewSetName");

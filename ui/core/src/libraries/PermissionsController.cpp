@@ -119,11 +119,16 @@ SAlert PermissionsController::createPermissionsAlertBasedOnKey(const std::string
 
 void PermissionsController::ShowOffline(const std::string& messageKey) const
 {
+    showOfflineAlertForKey(messageKey, mHost ? mHost->window() : nullptr);
+}
+
+void PermissionsController::showOfflineAlertForKey(const std::string& messageKey, void* window)
+{
     auto dictionary = GDictionary::Make();
     dictionary->Set(OrchidraErrors::kVDSClientErrorMessageTextKey, GDictValue::String(messageKey));
     dictionary->Set(OrchidraErrors::kVDSClientErrorInformativeTextKey,
                     GDictValue::String(OrchidraErrors::kIsOfflineError));
-    OrchidraErrors::sharedInstance()->showClientErrorWithDictionary(dictionary, mHost ? mHost->window() : nullptr);
+    OrchidraErrors::sharedInstance()->showClientErrorWithDictionary(dictionary, window);
 }
 
 bool PermissionsController::shouldAllowAddOfFilesToWorkgroup(const WorkgroupProxy* workgroup, bool showingErrors) const
