@@ -38,6 +38,8 @@ public:
     // An operator value other than And/Or fails with kNotSupported once two
     // operands are to be joined; the output is then left unchanged.
     TUInt32 GetSqlString(std::string& strSql) override;
+    // The same text with the operands' bound forms.
+    TUInt32 GetSqlString(std::string& strSql, GSqliteBindValues& vParams) override;
     bool IsCompoundOperator() const override { return true; }
 
     const std::vector<boost::shared_ptr<GSqliteQueryOperator> >& GetOperands() const
@@ -47,8 +49,10 @@ public:
     EOperator GetOperator() const { return m_eOperator; }
 
 private:
-    TUInt32 ProcessCompoundOperator(GSqliteCompoundOperator* pOperator,
-                                    std::ostringstream& ss) const;
+    // pParams null: the literal form.
+    TUInt32 WriteSql(std::string& strSql, GSqliteBindValues* pParams);
+    TUInt32 ProcessCompoundOperator(GSqliteCompoundOperator* pOperator, std::ostringstream& ss,
+                                    GSqliteBindValues* pParams) const;
 
     std::vector<boost::shared_ptr<GSqliteQueryOperator> > m_vOperands;
     EOperator m_eOperator;

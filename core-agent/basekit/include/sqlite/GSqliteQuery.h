@@ -9,7 +9,9 @@
 // (GSqliteQueryOperator) becomes the WHERE clause.
 //
 // The text is executed as it stands (never as a printf format). Values enter
-// only through the conditions, which quote them; column ids must split into
+// only through the conditions, which quote them or, in the bound form, bind
+// them (GSqliteQueryOperator.h); GSqliteDatabase::ExecQuery runs the bound
+// form, so one shape of query is one kept statement. Column ids must split into
 // plain SQL identifiers. Join texts and raw column expressions are SQL
 // written by our own code and go in unchanged: never build them from
 // outside data.
@@ -138,12 +140,17 @@ public:
     // The statement, with " ; " appended when bTerminate. On failure (for
     // example kNoColumnsAdded) strSql is left as it was.
     virtual TUInt32 GetSqlString(std::string& strSql, bool bTerminate = true);
+    // The bound form: the statement and, appended to vParams, the values of
+    // its marks in order. On failure both are left as they were.
+    virtual TUInt32 GetSqlString(std::string& strSql, GSqliteBindValues& vParams, bool bTerminate = true);
 
     // The clauses GetSqlString joins; each replaces its output.
     TUInt32 GetSelectClause(std::string& strClause) const;
     TUInt32 GetFromClause(std::string& strClause) const;
     TUInt32 GetJoinClauses(std::string& strClause) const;
     TUInt32 GetWhereClause(std::string& strClause) const;
+    // The bound form; vParams gains the clause's values.
+    TUInt32 GetWhereClause(std::string& strClause, GSqliteBindValues& vParams) const;
     TUInt32 GetGroupByClause(std::string& strClause) const;
     TUInt32 GetOrderByClause(std::string& strClause) const;
     TUInt32 GetLimitClause(std::string& strClause) const;
@@ -199,6 +206,9 @@ public:
                                         const std::string& strRightColumn, EJoinType eJoinType);
 
 private:
+    // pParams null: the literal form.
+    TUInt32 WriteSql(std::string& strSql, GSqliteBindValues* pParams, bool bTerminate);
+    TUInt32 WriteWhereClause(std::string& strClause, GSqliteBindValues* pParams) const;
     // pSchema null: the calling thread's connection.
     static TUInt32 WriteOrderByClause(const std::vector<SDataColumnSpec>& specs, const GSqliteSchemaDef* pSchema,
                                       std::string& strClause);

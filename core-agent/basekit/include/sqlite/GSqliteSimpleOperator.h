@@ -11,6 +11,11 @@
 // with '^' so that a searched text matches only itself. The table and column
 // names must be plain SQL identifiers (the table may be "schema.table").
 //
+// The bound form (GSqliteQueryOperator.h) binds the quoted values as texts
+// (a LIKE pattern escaped as above, its ESCAPE clause kept in the text) and
+// the typed numbers as integers; SQL fragments stay in the text, and so do
+// IN lists longer than kMaxBoundListItems.
+//
 // A condition is set up by one thread; once in a tree, writing it only
 // reads it.
 
@@ -53,6 +58,11 @@ public:
         kOperator_IsNotNull = 17
     };
 
+    // Longer lists are written literally: their lengths seldom repeat, so a
+    // statement kept for one would hardly run again, and literals keep a
+    // tree's parameters far below SQLite's limit of 32766 per statement.
+    static constexpr size_t kMaxBoundListItems = 64;
+
     GSqliteSimpleOperator();
     ~GSqliteSimpleOperator() override;
 
@@ -84,6 +94,7 @@ public:
                  const std::string& strColumnName, GSqliteQuery& subQuery);
 
     TUInt32 GetSqlString(std::string& strSql) override;
+    TUInt32 GetSqlString(std::string& strSql, GSqliteBindValues& vParams) override;
     bool IsCompoundOperator() const override { return false; }
 
     const std::string& GetTableName() const { return m_strTableName; }
@@ -92,6 +103,11 @@ public:
     EOperator GetOperator() const { return m_eOperator; }
     bool IsQuoteValues() const { return m_bQuoteValues; }
     bool IsLocalizeTime() const { return m_bLocalizeTime; }
+    // A comparison (operators 0 and 2-7) made under the named collation
+    // ("NOCASE"), written " COLLATE <name>" after the operand, so that an
+    // index of that collation serves it; empty (the default) for the
+    // column's own. The name must be a plain identifier (kInvalidParam).
+    TUInt32 SetCollation(const std::string& strCollation);
 
     // Names, values and operator; the flags are not compared.
     bool operator==(const GSqliteSimpleOperator& other) const;
@@ -105,10 +121,21 @@ public:
     static std::string EscapeOperand(EOperator eOperator, const std::string& strValue, bool bQuote);
 
 private:
+    // pParams null: the literal form.
+    TUInt32 WriteSql(std::string& strSql, GSqliteBindValues* pParams) const;
+    // The LIKE pattern of the value for a LIKE-family operator (the value
+    // itself for the others); true when the text needs " ESCAPE('^') ".
+    static bool GetOperandText(EOperator eOperator, const std::string& strValue, std::string& strOperand);
+    // The value as bound: an integer for the typed numbers, else the text.
+    GSqliteBindValue GetBindValue(const std::string& strText) const;
+
     std::string m_strColumnName;
     std::string m_strTableName;
     std::vector<std::string> m_vValues;
     EOperator m_eOperator;
     bool m_bQuoteValues;
     bool m_bLocalizeTime;
+    // Set by the number forms of Init: the values are decimal integers.
+    bool m_bNumbers;
+    std::string m_strCollation;
 };

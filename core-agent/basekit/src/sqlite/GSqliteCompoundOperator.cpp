@@ -27,7 +27,21 @@ TUInt32 GSqliteCompoundOperator::Add(GSqliteQueryOperator* pOperator)
     return Add(boost::shared_ptr<GSqliteQueryOperator>(pOperator));
 }
 
-TUInt32 GSqliteCompoundOperator::GetSqlString(std::string& strRawSql)
+TUInt32 GSqliteCompoundOperator::GetSqlString(std::string& strSql)
+{
+    return WriteSql(strSql, nullptr);
+}
+
+TUInt32 GSqliteCompoundOperator::GetSqlString(std::string& strSql, GSqliteBindValues& vParams)
+{
+    // Collected aside so that a failure leaves the caller's values as they were.
+    GSqliteBindValues vOwn;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteSql(strSql, &vOwn));
+    vParams.insert(vParams.end(), vOwn.begin(), vOwn.end());
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteCompoundOperator::WriteSql(std::string& strRawSql, GSqliteBindValues* pParams)
 {
     if (m_vOperands.empty())
     {
@@ -37,22 +51,22 @@ TUInt32 GSqliteCompoundOperator::GetSqlString(std::string& strRawSql)
     if (m_vOperands.size() == 1)
     {
         const boost::shared_ptr<GSqliteQueryOperator>& spOperator = m_vOperands.front();
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, spOperator->GetSqlString(strRawSql));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                pParams ? spOperator->GetSqlString(strRawSql, *pParams) : spOperator->GetSqlString(strRawSql));
         return CoreErrorCodes::kSuccess;
     }
 
     // Built aside so that a failure leaves the output as it was.
     std::ostringstream ss;
     ss << " ( ";
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            ProcessCompoundOperator(this, ss));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ProcessCompoundOperator(this, ss, pParams));
     ss << " ) ";
     strRawSql = ss.str();
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GSqliteCompoundOperator::ProcessCompoundOperator(GSqliteCompoundOperator* pOperator,
-                                                         std::ostringstream& ss) const
+TUInt32 GSqliteCompoundOperator::ProcessCompoundOperator(GSqliteCompoundOperator* pOperator, std::ostringstream& ss,
+                                                         GSqliteBindValues* pParams) const
 {
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, pOperator != NULL, CoreErrorCodes::kInvalidParam);
     const std::vector<boost::shared_ptr<GSqliteQueryOperator> >& operands = pOperator->m_vOperands;
@@ -60,7 +74,8 @@ TUInt32 GSqliteCompoundOperator::ProcessCompoundOperator(GSqliteCompoundOperator
     {
         GSqliteQueryOperator* pSubOperator = operands[i].get();
         std::string strSql;
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, pSubOperator->GetSqlString(strSql));
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+                pParams ? pSubOperator->GetSqlString(strSql, *pParams) : pSubOperator->GetSqlString(strSql));
         ss << strSql;
         if (i + 1 == operands.size())
             break;

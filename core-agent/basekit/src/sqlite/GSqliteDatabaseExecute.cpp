@@ -372,9 +372,11 @@ TUInt32 GSqliteDatabase::ExecQuery(std::stringstream& ss, GSqliteResultset& resu
 
 TUInt32 GSqliteDatabase::ExecQuery(GSqliteQuery& query, GSqliteResultset& resultset)
 {
+    // Bound, so that every query of one shape runs one kept statement.
     std::string strSql;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query.GetSqlString(strSql, true));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecQuery(strSql.c_str(), &resultset));
+    GSqliteBindValues vParams;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, query.GetSqlString(strSql, vParams, true));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecQuery(&resultset, strSql, vParams));
     return CoreErrorCodes::kSuccess;
 }
 

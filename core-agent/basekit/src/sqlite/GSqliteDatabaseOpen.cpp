@@ -84,6 +84,14 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
         return CheckSqliteResult(rc, "sqlite3_open(databasePath.c_str(), &m_pSqliteDb)", __LINE__);
 
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ApplyOpenMode(eMode));
+    // Without it SQLite prepares a kept statement again whenever the value
+    // bound to a LIKE pattern changes, in case the pattern's prefix could
+    // use an index: the kept statement would save nothing. Look-ups that
+    // need an index reach it through an equality instead.
+    int nQpsg = 0;
+    const int rcQpsg = sqlite3_db_config(m_pSqliteDb, SQLITE_DBCONFIG_ENABLE_QPSG, 1, &nQpsg);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            CheckSqliteResult(rcQpsg, "sqlite3_db_config(SQLITE_DBCONFIG_ENABLE_QPSG)", __LINE__));
 
     if (bIsNew)
         GLogger::GetSharedInstance().LogInfo(kLogId, "Created db file: %s", databasePath.c_str());

@@ -236,6 +236,19 @@ void GSqliteQuery::SetPagingOptions(TUInt32 uiOffset, TUInt32 uiPageSize)
 
 TUInt32 GSqliteQuery::GetSqlString(std::string& strSql, bool bTerminate)
 {
+    return WriteSql(strSql, nullptr, bTerminate);
+}
+
+TUInt32 GSqliteQuery::GetSqlString(std::string& strSql, GSqliteBindValues& vParams, bool bTerminate)
+{
+    GSqliteBindValues vOwn;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteSql(strSql, &vOwn, bTerminate));
+    vParams.insert(vParams.end(), vOwn.begin(), vOwn.end());
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteQuery::WriteSql(std::string& strSql, GSqliteBindValues* pParams, bool bTerminate)
+{
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_vColumnSpecs.empty(), kNoColumnsAdded);
 
     std::string strText;
@@ -246,7 +259,8 @@ TUInt32 GSqliteQuery::GetSqlString(std::string& strSql, bool bTerminate)
     strText += strClause;
     GetJoinClauses(strClause);
     strText += strClause;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetWhereClause(strClause));
+    // The only clause with values: the marks stay in the order they are bound.
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, WriteWhereClause(strClause, pParams));
     strText += strClause;
     GetGroupByClause(strClause);
     strText += strClause;
@@ -315,13 +329,25 @@ TUInt32 GSqliteQuery::GetJoinClauses(std::string& strClause) const
 
 TUInt32 GSqliteQuery::GetWhereClause(std::string& strClause) const
 {
+    return WriteWhereClause(strClause, nullptr);
+}
+
+TUInt32 GSqliteQuery::GetWhereClause(std::string& strClause, GSqliteBindValues& vParams) const
+{
+    return WriteWhereClause(strClause, &vParams);
+}
+
+TUInt32 GSqliteQuery::WriteWhereClause(std::string& strClause, GSqliteBindValues* pParams) const
+{
     if (!m_spRootOperator)
     {
         strClause = " ";
         return CoreErrorCodes::kSuccess;
     }
     std::string strRootOpSql;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_spRootOperator->GetSqlString(strRootOpSql));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            pParams ? m_spRootOperator->GetSqlString(strRootOpSql, *pParams)
+                    : m_spRootOperator->GetSqlString(strRootOpSql));
     strClause = " WHERE " + strRootOpSql;
     return CoreErrorCodes::kSuccess;
 }

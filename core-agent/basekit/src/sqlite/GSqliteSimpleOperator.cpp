@@ -8,6 +8,8 @@
 #include "GSqliteQuery.h"
 #include "GUuid.h"
 
+#include <cstdlib>
+
 namespace
 {
 const char* const kLogId = "Database";
@@ -34,7 +36,7 @@ bool IsLikeFamily(GSqliteSimpleOperator::EOperator eOperator)
 const TUInt32 GSqliteSimpleOperator::kMissingOperand;
 
 GSqliteSimpleOperator::GSqliteSimpleOperator()
-    : m_eOperator(kOperator_Equals), m_bQuoteValues(false), m_bLocalizeTime(false)
+    : m_eOperator(kOperator_Equals), m_bQuoteValues(false), m_bLocalizeTime(false), m_bNumbers(false)
 {
 }
 
@@ -64,6 +66,7 @@ TUInt32 GSqliteSimpleOperator::Init(EOperator eOperator, const std::string& strT
     m_strColumnName = strColumnName;
     m_strTableName = strTableName;
     m_vValues = vValues;
+    m_bNumbers = false;
     return CoreErrorCodes::kSuccess;
 }
 
@@ -81,8 +84,10 @@ TUInt32 GSqliteSimpleOperator::Init(EOperator eOperator, const std::string& strT
 {
     m_bQuoteValues = false;
     m_bLocalizeTime = false;
-    return Init(eOperator, strTableName, strColumnName,
-                std::vector<std::string>(1, std::to_string(uiValue)));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            Init(eOperator, strTableName, strColumnName, std::vector<std::string>(1, std::to_string(uiValue))));
+    m_bNumbers = true;
+    return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GSqliteSimpleOperator::Init(EOperator eOperator, const std::string& strTableName,
@@ -94,7 +99,9 @@ TUInt32 GSqliteSimpleOperator::Init(EOperator eOperator, const std::string& strT
     for (size_t i = 0; i < vValues.size(); ++i)
         vTexts.push_back(std::to_string(vValues[i]));
     m_bQuoteValues = false;
-    return Init(eOperator, strTableName, strColumnName, vTexts);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Init(eOperator, strTableName, strColumnName, vTexts));
+    m_bNumbers = true;
+    return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GSqliteSimpleOperator::Init(EOperator eOperator, const std::string& strTableName,
@@ -106,7 +113,9 @@ TUInt32 GSqliteSimpleOperator::Init(EOperator eOperator, const std::string& strT
     for (std::set<TUInt32>::const_iterator it = sValues.begin(); it != sValues.end(); ++it)
         vTexts.push_back(std::to_string(*it));
     m_bQuoteValues = false;
-    return Init(eOperator, strTableName, strColumnName, vTexts);
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, Init(eOperator, strTableName, strColumnName, vTexts));
+    m_bNumbers = true;
+    return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GSqliteSimpleOperator::Init(EOperator eOperator, const std::string& strTableName,
@@ -142,6 +151,19 @@ TUInt32 GSqliteSimpleOperator::Init(EOperator eOperator, const std::string& strT
 
 TUInt32 GSqliteSimpleOperator::GetSqlString(std::string& strSql)
 {
+    return WriteSql(strSql, nullptr);
+}
+
+TUInt32 GSqliteSimpleOperator::GetSqlString(std::string& strSql, GSqliteBindValues& vParams)
+{
+    return WriteSql(strSql, &vParams);
+}
+
+TUInt32 GSqliteSimpleOperator::WriteSql(std::string& strSql, GSqliteBindValues* pParams) const
+{
+    // Values from outside and typed numbers are bound; fragments are SQL of
+    // our own. A number under a LIKE operator is written as it always was.
+    const bool bBind = pParams && (m_bQuoteValues || (m_bNumbers && !IsLikeFamily(m_eOperator)));
     std::string strText(" ( ");
     if (m_bLocalizeTime)
         strText += "dateTime( ";
@@ -155,17 +177,56 @@ TUInt32 GSqliteSimpleOperator::GetSqlString(std::string& strSql)
     {
         if (m_eOperator == kOperator_NotIn)
             strText += " NOT ";
-        strText += SequenceToInOperatorSql(m_vValues.begin(), m_vValues.end(), m_bQuoteValues);
+        if (bBind && m_vValues.size() <= kMaxBoundListItems)
+        {
+            strText += " IN ( ";
+            for (size_t i = 0; i < m_vValues.size(); ++i)
+            {
+                strText += i == 0 ? "?" : ", ?";
+                pParams->push_back(GetBindValue(m_vValues[i]));
+            }
+            strText += " ) ";
+        }
+        else
+        {
+            strText += SequenceToInOperatorSql(m_vValues.begin(), m_vValues.end(), m_bQuoteValues);
+        }
     }
     else
     {
         strText += " " + GetOperatorAsSql(m_eOperator) + " ";
-        if (!m_vValues.empty())
+        if (!m_vValues.empty() && bBind)
+        {
+            std::string strOperand;
+            const bool bEscape = GetOperandText(m_eOperator, m_vValues.front(), strOperand);
+            strText += bEscape ? "? ESCAPE('^') " : "?";
+            pParams->push_back(GetBindValue(strOperand));
+        }
+        else if (!m_vValues.empty())
+        {
             strText += EscapeOperand(m_eOperator, m_vValues.front(), m_bQuoteValues);
+        }
+        if (!m_strCollation.empty() && !m_vValues.empty() && !IsLikeFamily(m_eOperator))
+            strText += " COLLATE " + m_strCollation;
     }
     strText += " ) ";
     strSql = strText;
     return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GSqliteSimpleOperator::SetCollation(const std::string& strCollation)
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId,
+             strCollation.empty() || GSqliteDatabase::IsPlainIdentifier(strCollation), CoreErrorCodes::kInvalidParam);
+    m_strCollation = strCollation;
+    return CoreErrorCodes::kSuccess;
+}
+
+GSqliteBindValue GSqliteSimpleOperator::GetBindValue(const std::string& strText) const
+{
+    if (m_bNumbers)
+        return GSqliteBindValue(static_cast<long long>(std::strtoull(strText.c_str(), nullptr, 10)));
+    return GSqliteBindValue(strText);
 }
 
 bool GSqliteSimpleOperator::operator==(const GSqliteSimpleOperator& other) const
@@ -186,24 +247,22 @@ std::string GSqliteSimpleOperator::GetOperatorAsSql(EOperator eOperator)
     return kSql[index];
 }
 
-std::string GSqliteSimpleOperator::EscapeOperand(EOperator eOperator, const std::string& strValue,
-                                                 bool bQuote)
+bool GSqliteSimpleOperator::GetOperandText(EOperator eOperator, const std::string& strValue, std::string& strOperand)
 {
-    // The statement runs as it stands, so a '%' of the value needs no
-    // doubling; in a LIKE pattern '%', '_' and the escape '^' itself are
-    // escaped with '^' so that they match only themselves.
-    std::string strOperand(strValue);
+    // '%', '_' and the escape '^' itself are escaped with '^' so that they
+    // match only themselves.
+    strOperand = strValue;
+    if (!IsLikeFamily(eOperator))
+        return false;
     std::string strPattern;
-    if (IsLikeFamily(eOperator))
+    for (std::string::const_iterator it = strValue.begin(); it != strValue.end(); ++it)
     {
-        for (std::string::const_iterator it = strValue.begin(); it != strValue.end(); ++it)
-        {
-            if (*it == '^' || *it == '%' || *it == '_')
-                strPattern += '^';
-            strPattern += *it;
-        }
-        switch (eOperator)
-        {
+        if (*it == '^' || *it == '%' || *it == '_')
+            strPattern += '^';
+        strPattern += *it;
+    }
+    switch (eOperator)
+    {
         case kOperator_Contains:
         case kOperator_NotContains:
             strOperand = "%" + strPattern + "%";
@@ -219,11 +278,18 @@ std::string GSqliteSimpleOperator::EscapeOperand(EOperator eOperator, const std:
         default:
             strOperand = strPattern;
             break;
-        }
     }
+    return !strPattern.empty();
+}
 
+std::string GSqliteSimpleOperator::EscapeOperand(EOperator eOperator, const std::string& strValue, bool bQuote)
+{
+    // The statement runs as it stands, so a '%' of the value needs no
+    // doubling.
+    std::string strOperand;
+    const bool bEscape = GetOperandText(eOperator, strValue, strOperand);
     std::string strResult = bQuote ? GSqliteDatabase::EscapeString(strOperand) : strOperand;
-    if (!strPattern.empty())
+    if (bEscape)
         strResult += " ESCAPE('^') ";
     return strResult;
 }

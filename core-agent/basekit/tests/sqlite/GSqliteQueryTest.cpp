@@ -8,7 +8,9 @@
 
 #include "CoreErrorCodes.h"
 #include "GSqliteCompoundOperator.h"
+#include "GSqliteDatabase.h"
 #include "GSqliteQuery.h"
+#include "GSqliteResultset.h"
 #include "GSqliteSimpleOperator.h"
 #include "GUuid.h"
 
@@ -164,6 +166,125 @@ TEST(GSqliteQueryTest, LikePatternsMatchSearchedTextLiterally)
         sqlite3_finalize(stmt);
     }
     sqlite3_close(db);
+}
+
+// The bound form that the database runs must find exactly the rows of the
+// literal form, for the values quoting and LIKE escaping are about, and one
+// shape of query must be one kept statement whatever its values.
+TEST(GSqliteQueryTest, BoundConditionsFindTheRowsOfLiteralOnesAndReuseOneStatement)
+{
+    const std::vector<std::string> names = {"it's",   "O'Brien", "50%_a^b", "50xxa^b", "a_b", "axb",
+                                            "^caret", "Zürich",  "ZÜRICH",  "",        "%",   "ÆRØ"};
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.OpenInMemoryDatabase());
+    ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE T (id INTEGER PRIMARY KEY, name TEXT)"));
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(0u, db.ExecNonQuery("INSERT INTO T VALUES (?1, ?2)", {static_cast<int>(i + 1), names[i]}));
+
+    std::vector<TUInt32> first64, first65;
+    for (TUInt32 n = 1; n <= 65; ++n)
+    {
+        if (n <= 64)
+            first64.push_back(n);
+        first65.push_back(n);
+    }
+    auto ids = [](S::EOperator op, std::vector<TUInt32> values)
+    {
+        boost::shared_ptr<GSqliteSimpleOperator> p(new GSqliteSimpleOperator());
+        EXPECT_EQ(0u, p->Init(op, "T", "id", values));
+        return OpPtr(p);
+    };
+    auto id = [](S::EOperator op, TUInt32 value)
+    {
+        boost::shared_ptr<GSqliteSimpleOperator> p(new GSqliteSimpleOperator());
+        EXPECT_EQ(0u, p->Init(op, "T", "id", value));
+        return OpPtr(p);
+    };
+    auto both = [](OpPtr a, OpPtr b)
+    {
+        boost::shared_ptr<GSqliteCompoundOperator> p(
+            new GSqliteCompoundOperator(GSqliteCompoundOperator::kOperator_Or));
+        p->Add(a);
+        p->Add(b);
+        return OpPtr(p);
+    };
+    const std::set<std::string> all(names.begin(), names.end());
+    std::set<std::string> allButQuotes(all);
+    allButQuotes.erase("it's");
+    allButQuotes.erase("O'Brien");
+    struct
+    {
+        const char* label;
+        OpPtr condition;
+        std::set<std::string> expected;
+    } cases[] = {
+        {"quote", Op(S::kOperator_Equals, "T", "name", "it's"), {"it's"}},
+        {"injection", Op(S::kOperator_Equals, "T", "name", "'); DROP TABLE T; --"), {}},
+        {"empty equals", Op(S::kOperator_Equals, "T", "name", ""), {""}},
+        {"empty like", Op(S::kOperator_Like, "T", "name", ""), {""}},
+        {"empty contains", Op(S::kOperator_Contains, "T", "name", ""), all},
+        {"percent and underscore", Op(S::kOperator_Like, "T", "name", "50%_a^b"), {"50%_a^b"}},
+        {"percent", Op(S::kOperator_Contains, "T", "name", "%"), {"50%_a^b", "%"}},
+        {"underscore", Op(S::kOperator_Contains, "T", "name", "_"), {"50%_a^b", "a_b"}},
+        {"caret", Op(S::kOperator_BeginsWith, "T", "name", "^"), {"^caret"}},
+        {"quote at the end", Op(S::kOperator_EndsWith, "T", "name", "'Brien"), {"O'Brien"}},
+        {"no quote", Op(S::kOperator_NotContains, "T", "name", "'"), allButQuotes},
+        {"non-ASCII folds only ASCII", Op(S::kOperator_Like, "T", "name", "zürich"), {"Zürich"}},
+        {"non-ASCII equals", Op(S::kOperator_Equals, "T", "name", "ÆRØ"), {"ÆRØ"}},
+        {"number", id(S::kOperator_GreaterThan, 10), {"%", "ÆRØ"}},
+        {"short list", ids(S::kOperator_In, {1, 10}), {"it's", ""}},
+        {"longest bound list", ids(S::kOperator_NotIn, first64), {}},
+        {"literal list", ids(S::kOperator_In, first65), all},
+        {"tree", both(Op(S::kOperator_Equals, "T", "name", "a_b"), id(S::kOperator_Equals, 2)), {"a_b", "O'Brien"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        GSqliteQuery query;
+        ASSERT_EQ(0u, query.AddColumn("T__name"));
+        ASSERT_EQ(0u, query.AddTableToFromClause("T"));
+        query.SetRootOperator(c.condition);
+        std::string literal;
+        ASSERT_EQ(0u, query.GetSqlString(literal));
+        GSqliteResultset literalRows, boundRows;
+        ASSERT_EQ(0u, db.ExecQuery(&literalRows, literal));
+        ASSERT_EQ(0u, db.ExecQuery(query, boundRows));
+        std::set<std::string> fromLiteral, fromBound;
+        if (literalRows.GetRowCount() > 0)
+        {
+            ASSERT_EQ(0u, literalRows.GetColumnAsTUTF8StringSet("T__name", fromLiteral));
+        }
+        if (boundRows.GetRowCount() > 0)
+        {
+            ASSERT_EQ(0u, boundRows.GetColumnAsTUTF8StringSet("T__name", fromBound));
+        }
+        EXPECT_EQ(c.expected, fromLiteral) << literal;
+        EXPECT_EQ(c.expected, fromBound);
+    }
+
+    // The same shapes with other values: nothing is parsed again.
+    auto run = [&](OpPtr condition)
+    {
+        GSqliteQuery query;
+        EXPECT_EQ(0u, query.AddColumn("T__name"));
+        EXPECT_EQ(0u, query.AddTableToFromClause("T"));
+        query.SetRootOperator(condition);
+        GSqliteResultset rows;
+        EXPECT_EQ(0u, db.ExecQuery(query, rows));
+        return rows.GetRowCount();
+    };
+    run(Op(S::kOperator_Equals, "T", "name", "warm"));
+    run(Op(S::kOperator_Like, "T", "name", "warm"));
+    run(ids(S::kOperator_In, {1, 2, 3}));
+    const TUInt64 prepares = db.GetPrepareCount();
+    EXPECT_EQ(1u, run(Op(S::kOperator_Equals, "T", "name", "O'Brien")));
+    EXPECT_EQ(1u, run(Op(S::kOperator_Equals, "T", "name", "Zürich")));
+    EXPECT_EQ(1u, run(Op(S::kOperator_Like, "T", "name", "a_b")));
+    EXPECT_EQ(1u, run(Op(S::kOperator_Like, "T", "name", "%")));
+    EXPECT_EQ(2u, run(ids(S::kOperator_In, {7, 8, 999})));
+    EXPECT_EQ(prepares, db.GetPrepareCount());
+    EXPECT_EQ(3u, run(ids(S::kOperator_In, {4, 5, 99, 6})));
+    EXPECT_LT(prepares, db.GetPrepareCount()) << "a list of another length is another shape";
 }
 
 // --- Compound conditions ------------------------------------------------------

@@ -127,6 +127,7 @@ public:
     TUInt32 AddColumn(const std::string& strColumnID, ESortOption eSort = eNoSorting,
                       bool bGroupBy = false, bool bIgnoreCollation = false) override;
     TUInt32 GetSqlString(std::string& strSql, bool bTerminate = true) override;
+    TUInt32 GetSqlString(std::string& strSql, GSqliteBindValues& vParams, bool bTerminate = true) override;
     // Empties everything but the connection; FontFace stays in FROM.
     void Clear() override;
 
@@ -169,6 +170,10 @@ protected:
 
 private:
     typedef boost::shared_ptr<GSqliteCompoundOperator> TCompoundPtr;
+
+    // Rebuilds the condition tree from the query's settings: the step both
+    // forms of GetSqlString take first.
+    TUInt32 BuildConditionTree();
 
     TUInt32 AddFamilyGroupOperator(const TCompoundPtr& spRootOperator);
     TUInt32 AddWorkgroupOperator(const TCompoundPtr& spRootOperator);

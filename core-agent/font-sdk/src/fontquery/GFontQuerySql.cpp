@@ -64,6 +64,20 @@ const std::string& WorkgroupFontFaceColumnId()
 
 TUInt32 GFontQuery::GetSqlString(std::string& strSql, bool bTerminate)
 {
+    CHK_SQL(BuildConditionTree());
+    CHK_SQL(GSqliteQuery::GetSqlString(strSql, bTerminate));
+    return 0;
+}
+
+TUInt32 GFontQuery::GetSqlString(std::string& strSql, GSqliteBindValues& vParams, bool bTerminate)
+{
+    CHK_SQL(BuildConditionTree());
+    CHK_SQL(GSqliteQuery::GetSqlString(strSql, vParams, bTerminate));
+    return 0;
+}
+
+TUInt32 GFontQuery::BuildConditionTree()
+{
     const Compound::EOperator eKind =
         mIsSmartListQuery ? Compound::kOperator_Or : Compound::kOperator_And;
     const TCompoundPtr spCompoundOp = NewCompound(eKind);
@@ -126,7 +140,6 @@ TUInt32 GFontQuery::GetSqlString(std::string& strSql, bool bTerminate)
     CHK_SQL(SetRootOperator(WithoutEmptyCompounds(mRootQueryOperator)));
     if (mNeedsSetsJoin)
         AddSetsJoinClause();
-    CHK_SQL(GSqliteQuery::GetSqlString(strSql, bTerminate));
     return 0;
 }
 

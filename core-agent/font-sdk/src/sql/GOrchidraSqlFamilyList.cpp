@@ -385,14 +385,17 @@ TUInt32 GOrchidraSql::GetFamilyGroupIDsFromFontQuery(TDatabasePtr& db, GFontQuer
     std::string from;
     std::string joins;
     std::string where;
+    GSqliteBindValues vParams;
     CHK_SQL(query.GetFromClause(from));
     CHK_SQL(query.GetJoinClauses(joins));
-    CHK_SQL(query.GetWhereClause(where));
+    CHK_SQL(query.GetWhereClause(where, vParams));
     const std::string& faceId = GOrchidraColumnID::GetFontFaceIdColumnName();
     GSqliteResultset rs;
-    CHK_SQL(db->ExecQuery(&rs, std::string(query.IsDistinct() ? "SELECT DISTINCT " : "SELECT ") +
-                                   Qualified(FF::GetTableName(), PK()) + " AS " + faceId + " " +
-                                   from + joins + where + " ; "));
+    CHK_SQL(db->ExecQuery(&rs,
+                          std::string(query.IsDistinct() ? "SELECT DISTINCT " : "SELECT ") +
+                              Qualified(FF::GetTableName(), PK()) + " AS " + faceId + " " + from + joins + where +
+                              " ; ",
+                          vParams));
     std::vector<TUInt32> vFontIDs;
     if (rs.GetRowCount() > 0)
         CHK_SQL(rs.GetColumnAsTUInt32Vector(faceId, vFontIDs));
