@@ -1510,7 +1510,6 @@ Version: %3</translation>
 <context>
     <name>Localizable</name>
     <message>
-<<<<<<< HEAD
         <source>WelcomeToTressoryLumera</source>
         <translation>Welcome to Tressory Lumera</translation>
     </message>
@@ -1799,7 +1798,8 @@ Version: %3</translation>
     <message>
         <source>StopButtonTitle</source>
         <translation>Stop</translation>
-=======
+    </message>
+    <message>
         <source>EntireFontCodePage</source>
         <translation>Entire Font</translation>
     </message>
@@ -1874,7 +1874,6 @@ Version: %3</translation>
     <message>
         <source>GoToGlyphConfirm</source>
         <translation>Go</translation>
->>>>>>> wt/gui72
     </message>
     <message>
         <source>PreviewABC123Text</source>
