@@ -131,6 +131,11 @@ void InfoView::setMenu(const std::vector<SMenuEntry>& entries, int selected)
 
 void InfoView::setIcon(const std::string& imageName)
 {
+    // The same picture again: no theme look-up.
+    if (mIconSet && imageName == mIconName)
+        return;
+    mIconSet = true;
+    mIconName = imageName;
     const QIcon icon = QIcon::fromTheme(QString::fromStdString(imageName));
     mIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(32, 32));
 }
