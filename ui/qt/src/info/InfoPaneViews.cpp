@@ -158,10 +158,12 @@ void InfoView::updateScrollFrames()
                 continue;
             if (section->width() != width)
                 section->resize(width, section->QWidget::height());
-            section->move(section->x(), offset);
+            if (section->y() != offset)
+                section->move(section->x(), offset);
             offset += static_cast<int>(section->height());
         }
-        document->resize(width, offset);
+        if (document->size() != QSize(width, offset))
+            document->resize(width, offset);
     }
 }
 
