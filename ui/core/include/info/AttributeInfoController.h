@@ -132,6 +132,8 @@ public:
     // ---- States and fonts ----
     TMainWindowItemList fontsCurrentlySelected() const;
     void setFontsCurrentlySelected(const TMainWindowItemList& fonts);
+    // The old list is released outside the lock.
+    void setFontsCurrentlySelected(TMainWindowItemList&& fonts);
     // Main thread; none while a new selection loads.
     const std::optional<TStateCounts>& currentAttributeStatesDictionary() const { return mStates; }
     void setCurrentAttributeStatesDictionary(std::optional<TStateCounts> states) { mStates = std::move(states); }

@@ -88,6 +88,23 @@ public:
     // Result and error are ignored.
     void cacheDataFromCoreAgent();
 
+    // Calls visit with each keyword (style) id under the item's lock,
+    // without copying the set; visit must not touch the item.
+    template <typename FVisit>
+    void forEachKeywordID(FVisit&& visit) const
+    {
+        std::lock_guard<std::mutex> guard(mItemLock);
+        for (TUInt32 id : m_keywordIDs)
+            visit(id);
+    }
+    template <typename FVisit>
+    void forEachStyleID(FVisit&& visit) const
+    {
+        std::lock_guard<std::mutex> guard(mItemLock);
+        for (TUInt32 id : m_styleIDs)
+            visit(id);
+    }
+
     // The checksum taken as a 32-bit value in decimal; "" for none or 0.
     std::string glyphSealString() const;
     bool isInVault() const;

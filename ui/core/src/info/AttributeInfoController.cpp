@@ -1,6 +1,7 @@
 #include "AttributeInfoController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "GMainThread.h"
 #include "GSerialWorkQueue.h"
@@ -545,9 +546,15 @@ TMainWindowItemList AttributeInfoController::fontsCurrentlySelected() const
 
 void AttributeInfoController::setFontsCurrentlySelected(const TMainWindowItemList& fonts)
 {
+    setFontsCurrentlySelected(TMainWindowItemList(fonts));
+}
+
+void AttributeInfoController::setFontsCurrentlySelected(TMainWindowItemList&& fonts)
+{
+    TMainWindowItemList previous;
     {
         std::lock_guard<std::mutex> guard(mFontsLock);
-        mFonts = fonts;
+        previous = std::exchange(mFonts, std::move(fonts));
     }
     std::weak_ptr<AttributeInfoController> weak = weak_from_this();
     if (auto main = GMainThread::GetShared())
@@ -605,12 +612,10 @@ bool AttributeInfoController::calculateCurrentAttributeStateDictionary()
                     ++counts[id];
                 break;
             case kAttributeType_Keyword:
-                for (TUInt32 id : proxy->keywordIDs())
-                    ++counts[id];
+                proxy->forEachKeywordID([&counts](TUInt32 id) { ++counts[id]; });
                 break;
             case kAttributeType_Style:
-                for (TUInt32 id : proxy->styleIDs())
-                    ++counts[id];
+                proxy->forEachStyleID([&counts](TUInt32 id) { ++counts[id]; });
                 break;
             default:
                 break;
@@ -621,7 +626,7 @@ bool AttributeInfoController::calculateCurrentAttributeStateDictionary()
         [&]
         {
             mStates = std::move(counts);
-            setFontsCurrentlySelected(counted);
+            setFontsCurrentlySelected(std::move(counted));
             if (mView)
                 mView->reloadData();
         });

@@ -77,4 +77,6 @@ private:
     // General, styles, keywords, libraries of the font; the library's.
     std::array<InfoViewDisclosureSection*, 5> mSections{};
     bool mFilling = false;
+    std::string mIconName;
+    bool mIconSet = false;
 };

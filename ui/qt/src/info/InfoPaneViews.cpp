@@ -131,6 +131,11 @@ void InfoView::setMenu(const std::vector<SMenuEntry>& entries, int selected)
 
 void InfoView::setIcon(const std::string& imageName)
 {
+    // The same picture again: no theme look-up.
+    if (mIconSet && imageName == mIconName)
+        return;
+    mIconSet = true;
+    mIconName = imageName;
     const QIcon icon = QIcon::fromTheme(QString::fromStdString(imageName));
     mIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(32, 32));
 }
@@ -153,10 +158,12 @@ void InfoView::updateScrollFrames()
                 continue;
             if (section->width() != width)
                 section->resize(width, section->QWidget::height());
-            section->move(section->x(), offset);
+            if (section->y() != offset)
+                section->move(section->x(), offset);
             offset += static_cast<int>(section->height());
         }
-        document->resize(width, offset);
+        if (document->size() != QSize(width, offset))
+            document->resize(width, offset);
     }
 }
 

@@ -190,7 +190,9 @@ bool InfoViewDisclosureSection::updateFrame()
     const bool changed = mGeometry.updateFrame(
         {double(current.x()), double(current.y()), double(current.width()), double(current.height())}, empty, used);
     const auto& frame = mGeometry.previousFrame();
-    mLabel->resize(mLabel->width(), static_cast<int>(std::ceil(used)));
+    const int labelHeight = static_cast<int>(std::ceil(used));
+    if (mLabel->height() != labelHeight)
+        mLabel->resize(mLabel->width(), labelHeight);
     if (changed)
         setGeometry(static_cast<int>(frame.x), static_cast<int>(frame.y), static_cast<int>(frame.width),
                     static_cast<int>(std::ceil(frame.height)));
