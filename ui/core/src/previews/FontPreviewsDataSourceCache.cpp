@@ -50,20 +50,23 @@ bool FontPreviewsDataSourceCache::mergePurgeNewSelectedFontsList(const std::shar
     static const TItemList kEmpty;
     const TItemList& incoming = fonts ? *fonts : kEmpty;
     bool changed = false;
-    std::unordered_set<TUInt32> incomingIDs;
-    incomingIDs.reserve(incoming.size());
+    // Only the entries' identifiers are hashed: the new list is walked once
+    // against them, never copied into a set of its own.
+    std::unordered_set<TUInt32> stillShown;
+    stillShown.reserve(entries().size());
     for (const std::shared_ptr<GItem>& item : incoming)
     {
         const std::optional<TUInt32> fontID = IdentifierOf(item);
         if (!fontID)
             continue;
-        incomingIDs.insert(*fontID);
-        if (!changed && infoForID(fontID) == nullptr)
+        if (entries().count(*fontID) != 0)
+            stillShown.insert(*fontID);
+        else
             changed = true;
     }
     std::vector<TUInt32> gone;
     for (const auto& entry : entries())
-        if (incomingIDs.count(entry.first) == 0)
+        if (stillShown.count(entry.first) == 0)
             gone.push_back(entry.first);
     for (TUInt32 fontID : gone)
     {

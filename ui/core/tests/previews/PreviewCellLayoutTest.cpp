@@ -92,7 +92,9 @@ TEST_F(PreviewCellLayoutTest, HeaderControlsLineUpFromTheRightEdge)
         EXPECT_EQ((SPreviewRect{0, 32, W, 56}), cell.previewRect()) << c.name;
         EXPECT_EQ(c.kinseeker, cell.hasLevelIndicator()) << c.name;
         if (c.kinseeker)
+        {
             EXPECT_EQ(c.bar, cell.levelIndicatorBounds()) << c.name;
+        }
     }
     // A change while running takes effect only at the next launch.
     ClearSwitches();

@@ -182,8 +182,8 @@ TEST_F(PreviewLayoutCacheTest, PrintCopiesGiveBackWhatTheyTake)
         ASSERT_EQ(1, References(7));
         std::unique_ptr<FontPreviewsDataSourceCache> copy = source->copyDataSource();
         EXPECT_EQ(2, References(7)) << "the copy holds a reference of its own";
-        NListView list(SPreviewRect{});
-        EXPECT_EQ(1, copy->numberOfRowsInListView(list));
+        NListView view(SPreviewRect{});
+        EXPECT_EQ(1, copy->numberOfRowsInListView(view));
         if (sourceGoesFirst)
             source.reset();
         else

@@ -408,10 +408,16 @@ TEST_F(PreviewTextTest, CopiesOfEntries)
     FPCI available(MakeFont(1), &mCache);
     available.rowHeight();
     const int requests = mCache.requests;
-    const auto copy = available.copy();
-    EXPECT_EQ(available.cachedNSFont(), copy->cachedNSFont());
+    auto copy = available.copy();
+    // The copy gives its font back on its own, so it holds a reference of
+    // its own: one request, one give-back when it goes.
+    ASSERT_TRUE(copy->cachedNSFont());
+    EXPECT_EQ(available.cachedNSFont()->GetPointSize(), copy->cachedNSFont()->GetPointSize());
     EXPECT_NE(available.layoutManager(), copy->layoutManager());
-    EXPECT_EQ(requests, mCache.requests);
+    EXPECT_EQ(requests + 1, mCache.requests);
+    const int givenBack = mCache.givenBack;
+    copy.reset();
+    EXPECT_EQ(givenBack + 1, mCache.givenBack);
     FPCI failed(MakeFont(2), &mCache);
     failed.setLastFontRequestStatus(4);
     const auto failedCopy = failed.copy();
