@@ -5,7 +5,7 @@
 #include "GlyphResources.h"
 #include "GlyphViewerTestSupport.h"
 #include "LibraryProxies.h"
-#include "PreviewTestSupport.h"
+#include "previews/PreviewTestSupport.h"
 #include "UiTestSupport.h"
 
 namespace
