@@ -1005,6 +1005,14 @@
     <name>Localizable</name>
     <!-- The find bar, its condition rows and the font commands of the main window. -->
     <message>
+        <source>NewSetName</source>
+        <translation>New Set</translation>
+    </message>
+    <message>
+        <source>UntitledSmartSearch</source>
+        <translation>Untitled Smart Set</translation>
+    </message>
+    <message>
         <source>Find</source>
         <translation>Find</translation>
     </message>
@@ -1343,6 +1351,42 @@
     <message>
         <source>MatchConditionsFormat</source>
         <translation>Match %@ of the following conditions in</translation>
+    </message>
+</context>
+<context>
+    <name>PermissionErrors</name>
+    <!-- The permission alerts of the library drops and the font commands. -->
+    <message>
+        <source>ContactAdministratorInfo</source>
+        <translation>Ask your administrator for this permission.</translation>
+    </message>
+    <message>
+        <source>AddFontsPermissionErrorMessage</source>
+        <translation>You do not have permission to add fonts to this library.</translation>
+    </message>
+    <message>
+        <source>DeleteFontsPermissionErrorMessage</source>
+        <translation>You do not have permission to remove fonts from this library.</translation>
+    </message>
+    <message>
+        <source>CollectForOutputServerPermissionErrorMessage</source>
+        <translation>You do not have permission to collect these fonts for output.</translation>
+    </message>
+    <message>
+        <source>CollectForOutputTypekitPermissionErrorMessage</source>
+        <translation>Typekit fonts cannot be collected for output.</translation>
+    </message>
+    <message>
+        <source>CreateSharedSetsPermissionErrorMessage</source>
+        <translation>You do not have permission to create shared sets in this library.</translation>
+    </message>
+    <message>
+        <source>StartupSetsPermissionErrorMessage</source>
+        <translation>You do not have permission to create permanently active server sets.</translation>
+    </message>
+    <message>
+        <source>ModifySharedSetsPermissionErrorMessage</source>
+        <translation>You do not have permission to change shared sets in this library.</translation>
     </message>
 </context>
 </TS>
