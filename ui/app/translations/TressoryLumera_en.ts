@@ -1365,6 +1365,14 @@ Version: %3</translation>
         <source>FontIsAFavorite</source>
         <translation>Font is a favorite</translation>
     </message>
+    <message>
+        <source>NewSetName</source>
+        <translation>New Set</translation>
+    </message>
+    <message>
+        <source>UntitledSmartSearch</source>
+        <translation>Untitled Smart Set</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>
@@ -1900,6 +1908,41 @@ abcdefghijklmnopqrstuvwxyz
     <message>
         <source>EditPreviewToolTip</source>
         <translation>Show or hide the preview settings</translation>
+    </message>
+</context>
+<context>
+    <name>PermissionErrors</name>
+    <message>
+        <source>ContactAdministratorInfo</source>
+        <translation>Ask your administrator for this permission.</translation>
+    </message>
+    <message>
+        <source>AddFontsPermissionErrorMessage</source>
+        <translation>You do not have permission to add fonts to this library.</translation>
+    </message>
+    <message>
+        <source>DeleteFontsPermissionErrorMessage</source>
+        <translation>You do not have permission to remove fonts from this library.</translation>
+    </message>
+    <message>
+        <source>CollectForOutputServerPermissionErrorMessage</source>
+        <translation>You do not have permission to collect these fonts for output.</translation>
+    </message>
+    <message>
+        <source>CollectForOutputTypekitPermissionErrorMessage</source>
+        <translation>Typekit fonts cannot be collected for output.</translation>
+    </message>
+    <message>
+        <source>CreateSharedSetsPermissionErrorMessage</source>
+        <translation>You do not have permission to create shared sets in this library.</translation>
+    </message>
+    <message>
+        <source>StartupSetsPermissionErrorMessage</source>
+        <translation>You do not have permission to create permanently active server sets.</translation>
+    </message>
+    <message>
+        <source>ModifySharedSetsPermissionErrorMessage</source>
+        <translation>You do not have permission to change shared sets in this library.</translation>
     </message>
 </context>
 </TS>

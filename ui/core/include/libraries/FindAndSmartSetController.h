@@ -163,6 +163,8 @@ public:
 
     // Observes the notifications (the layout's end).
     void awakeFromNib();
+    // Stops observing and removes the rows with their views (the view must
+    // still be there); also run by the destructor.
     void prepareToBeDeallocated();
 
     // ---- Opening, editing, closing ----

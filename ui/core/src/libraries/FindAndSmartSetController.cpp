@@ -87,8 +87,8 @@ void FindAndSmartSetController::prepareToBeDeallocated()
         GNotificationCenter::Default().RemoveObserver(this);
     mObserving = false;
     CancelDelayedCalls();
-    for (const TRow& row : mRows)
-        row->prepareToBeDeallocated();
+    // The rows' views hold their rows: they go first.
+    removeAllRows();
 }
 
 // ---- Helpers ----

@@ -10,6 +10,7 @@
 #include "GUserDefaults.h"
 #include "LibraryPaneTestSupport.h"
 #include "MainWindowFontCommands.h"
+#include "SmartSetConditionViewController.h"
 #include "UiTestSupport.h"
 
 namespace
@@ -634,4 +635,48 @@ TEST_F(MainWindowFontCommandsTest, TemporaryFontsCorruptionAndCollecting)
     EXPECT_EQ(panel.kind, SOpenPanel::kKind_Collect);
     EXPECT_FALSE(panel.chooseFiles);
     EXPECT_TRUE(panel.canCreateFolders);
+}
+
+// Every text the commands' alerts and panels, the condition rows' menus and
+// the find bar look up has its English text.
+TEST_F(MainWindowFontCommandsTest, EveryTextLookedUpHasItsEnglishText)
+{
+    mStrings->LoadEnglish();
+    mStrings->TakeMissing();
+    host.answer = {false, {}, false};
+    local->setWorkgroupType(3);
+    commands->deleteFonts({Font(1)}, false, nullptr);
+    host.smartSets = {MakeSmartSet(14, "Recent")};
+    commands->deleteFonts({Font(1)}, false, nullptr);
+    host.smartSets.clear();
+    local->setWorkgroupType(0);
+    commands->deleteFonts({Font(1)}, false, nullptr);
+    for (TSInt32 type : {3, 1, 7})
+    {
+        local->setWorkgroupType(type);
+        commands->createAppSet();
+    }
+    commands->addFonts();
+    commands->addFontsTemporarily();
+    host.staticSets = {MakeSet(12, "Beta", 1)};
+    commands->addFonts();
+    host.focused = nullptr;
+    commands->addFonts();
+    host.focused = local;
+    bridge->fonts[5] = Font(5, 2, false, folder + "/Lost.ttf");
+    commands->openFindMissingFontDialogForFontID(5);
+    commands->removeAllTemporaryFonts();
+    commands->collectFontsForOutput({Font(1)});
+    commands->unavailableFontToExportDetected(GDictionary::Make());
+    for (const auto& criterion : SmartSetConditionViewController::kCriteria())
+        GLocalizedStrings::Get(criterion.titleKey);
+    for (const auto& menu : SmartSetConditionViewController::kOperatorMenus())
+        for (const auto& entry : menu.entries)
+            GLocalizedStrings::Get(entry.titleKey);
+    for (const auto& type : SmartSetConditionViewController::kFontTypeTags())
+        GLocalizedStrings::Get(type.titleKey);
+    for (const char* key : {"Find", "CloseFind", "FindFonts", "All", "%@ (current)", "SaveFindAsSmartSet",
+                            "MatchAllConditions", "MatchAnyCondition", "MatchConditionsFormat"})
+        GLocalizedStrings::Get(key);
+    EXPECT_EQ(mStrings->TakeMissing(), std::set<std::string>());
 }

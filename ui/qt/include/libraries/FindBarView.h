@@ -8,7 +8,8 @@
 // P's height − (y + height). Rows keep the controller's header coordinates
 // (y downward) as they are. Animations are property animations of the
 // widgets' geometry (the controller's durations and curves); their ends go
-// back to the controller. Main thread only.
+// back to the controller. Escape in either bar (or a control in it that
+// leaves the key unused) goes to the controller's keyDown. Main thread only.
 
 #include <QPointer>
 #include <QWidget>
@@ -67,6 +68,9 @@ public:
     void redrawSearchHeader() override;
     void startAnimation(TAnimation id, const std::vector<STarget>& targets, double seconds, ECurve curve) override;
     void stopAnimation(TAnimation id) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* Widget(EFrame frame) const;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEasingCurve>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -54,6 +55,8 @@ FindBarView::FindBarView(QWidget* parent, QWidget* container)
     column->addLayout(top);
     column->addStretch(1);
     mPlaceholder->hide();
+    mEditBar->installEventFilter(this);
+    mHeader->installEventFilter(this);
     mEditBar->hide();
     mHeader->hide();
 
@@ -89,6 +92,16 @@ FindBarView::~FindBarView()
     for (auto& [id, animation] : mAnimations)
         if (animation)
             animation->stop();
+}
+
+bool FindBarView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && mController)
+    {
+        mController->keyDown(FindAndSmartSetController::kKeyCode_Escape);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FindBarView::layOutClosed()

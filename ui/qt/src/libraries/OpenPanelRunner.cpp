@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSortFilterProxyModel>
 
@@ -44,12 +46,21 @@ OpenPanelRunner::OpenPanelRunner(const SOpenPanel& panel, QWidget* window) : QFi
         mCheckBox->setFixedSize(400, 23);
         if (auto* grid = qobject_cast<QGridLayout*>(layout()))
             grid->addWidget(mCheckBox, grid->rowCount(), 0, 1, grid->columnCount());
-        connect(this, &QFileDialog::currentChanged, this,
-                [this](const QString& path)
-                {
-                    if (mPanel.accessoryEnabledFor && QFileInfo::exists(path))
-                        mCheckBox->setEnabled(mPanel.accessoryEnabledFor(path.toStdString()));
-                });
+        // The first chosen path decides, however it was chosen: a click, a
+        // typed name or a selection made by the program.
+        const auto follow = [this]
+        {
+            const QStringList chosen = selectedFiles();
+            const QString path = chosen.isEmpty() ? QString() : chosen.front();
+            if (mPanel.accessoryEnabledFor && QFileInfo::exists(path))
+                mCheckBox->setEnabled(mPanel.accessoryEnabledFor(path.toStdString()));
+        };
+        connect(this, &QFileDialog::currentChanged, this, follow);
+        if (auto* view = findChild<QAbstractItemView*>(QStringLiteral("listView")))
+            if (view->selectionModel())
+                connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, follow);
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            connect(name, &QLineEdit::textChanged, this, follow);
     }
     setMinimumWidth(std::max(minimumWidth(), int(panel.minimumWidth)));
     if (width() < panel.minimumWidth)

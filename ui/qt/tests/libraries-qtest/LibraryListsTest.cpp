@@ -2,22 +2,36 @@
 // driven by real mouse and key events: activation clicks, renaming, the
 // name limit, context menus and focus, Select All, disclosure triangles,
 // drag pictures, type-select, the smart-set list's focus rules and the
-// selection that clears it, and the empty list that stays quiet.
+// selection that clears it, and the empty list that stays quiet. Then the
+// find bar's rows under real clicks and keys, and drops on the library list
+// as sent drag-move and drop events (an offscreen drag returns at once).
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 #include <set>
 
+#include "FindAndSmartSetController.h"
+#include "FindBarView.h"
 #include "FmTestSandbox.h"
+#include "FontsDragCodec.h"
 #include "GNotificationCenter.h"
 #include "GQtMainThread.h"
 #include "GSystemBeep.h"
 #include "GUserDefaults.h"
+#include "LibraryDropController.h"
 #include "LibraryOutlineView.h"
+#include "OpenPanelRunner.h"
 #include "PermissionsController.h"
+#include "SetsDragCodec.h"
+#include "SmartSetConditionView.h"
 #include "SmartSetController.h"
 #include "WorkgroupController.h"
 
@@ -443,13 +457,326 @@ private:
     std::vector<QMenu*> mMenus;
 };
 
+namespace
+{
+class FindHost : public IFindEditorHost
+{
+public:
+    bool isAnimatingOrDraggingViews() override { return false; }
+    std::shared_ptr<WorkgroupProxy> currentWorkgroupIfSelected() override { return library; }
+    std::shared_ptr<WorkgroupProxy> currentOrMostRecentWorkgroup() override { return library; }
+    std::vector<std::shared_ptr<WorkgroupProxy>> workgroupContents() override { return {library}; }
+    void selectWorkgroupWithID(TUInt32) override {}
+    void makeLibraryListFirstResponder() override {}
+    void cancelOperation() override {}
+    void setQuickSearchIsEnabled(bool) override {}
+    void showPreviewHeader() override {}
+    void hidePreviewHeader() override {}
+    bool showingPreviewConfigPanel() override { return false; }
+    void respondToShowHidePreviewConfigButton() override {}
+    void getFontListAndDisplay() override { ++queries; }
+    bool isEditingInSearchHeader() override { return false; }
+    void makeFontsTableFirstResponder() override {}
+    void handleEsc() override
+    {
+        if (controller)
+            controller->exitFindMode();
+    }
+    std::vector<std::shared_ptr<SetProxy>> selectedSmartSets() override { return {}; }
+    bool smartSetListHasFocus() override { return false; }
+    void editSelectedSmartSet() override {}
+    bool createNewSmartSet(const std::shared_ptr<SmartSetProxy>&, bool) override { return false; }
+    void incrementNumFinds() override {}
+    bool updateSmartSet(SmartSetProxy&, TError*) override { return true; }
+    CoreAgentController::TNameList namesForCriterion(TSInt64, TError*) override { return std::nullopt; }
+    void presentError(const TError&) override {}
+
+    std::shared_ptr<WorkgroupProxy> library = Library(1, "Local", 3);
+    FindAndSmartSetController* controller = nullptr;
+    int queries = 0;
+};
+
+class DropBridge : public ILibraryCommandsBridge
+{
+public:
+    bool Note(const std::string& request)
+    {
+        requests.push_back(request);
+        return true;
+    }
+    bool addFontIdsToWorkgroup(const std::vector<TUInt32>&, TUInt32 id, TError*) override
+    {
+        return Note("addFontIds:library " + std::to_string(id));
+    }
+    bool addFontIdsToSet(const std::vector<TUInt32>&, const std::shared_ptr<SetProxy>& set, TError*) override
+    {
+        return Note("addFontIds:" + set->name());
+    }
+    bool moveFontIds(const std::vector<TUInt32>&, const TSets&, const std::shared_ptr<SetProxy>& set, TError*) override
+    {
+        return Note("moveFontIds:" + set->name());
+    }
+    bool moveStaticSetsToWorkgroup(const TSets&, TUInt32, TError*) override { return Note("moveStaticSets"); }
+    bool moveSetsToSet(const TSets&, const std::shared_ptr<SetProxy>& set, TError*) override
+    {
+        return Note("moveSets:" + set->name());
+    }
+    bool copySetsToWorkgroup(const TSets&, TUInt32, TError*) override { return Note("copySets"); }
+    bool copySetsToSet(const TSets&, const std::shared_ptr<SetProxy>&, TError*) override { return Note("copySets"); }
+    void addFontFiles(const std::vector<std::string>& paths, TUInt32, std::optional<TUInt32>, TSInt32, bool,
+                      bool) override
+    {
+        Note("addFontFiles:" + std::to_string(paths.size()));
+    }
+    bool isVaultPrefAddInPlace() override { return false; }
+    void exportThings(const ExportFontOperation::TThings&, const std::string&, TUInt32, bool) override {}
+    bool deleteFontsFromSets(const TFonts&, const TSets&, TError*) override { return true; }
+    bool deleteFontsFromWorkgroup(const TFonts&, TUInt32, TError*) override { return true; }
+    bool deleteFontsFromAllWorkgroups(const TFonts&, TError*) override { return true; }
+    bool askContinueForInPlaceAndTempFontUsageInTheCloud(TSInt32) override { return true; }
+    void shareTressoryWorkgroup(TUInt32) override {}
+    void unshareTressoryWorkgroup(TUInt32) override {}
+    void setFontsFavorite(const TFonts&, bool) override {}
+    std::shared_ptr<FontProxy> getFontProxyFromFontID(TUInt32) override { return nullptr; }
+    bool repairFontWithID(TUInt32, const std::string&, bool) override { return true; }
+    bool repairAllFontsWithFilesInDirectory(const std::string&) override { return true; }
+    bool removeAllTemporaryFonts(TError*) override { return true; }
+    bool corruptFontsCheck(const std::vector<std::shared_ptr<GItem>>&, std::optional<TUInt32>, TError*) override
+    {
+        return true;
+    }
+    std::vector<std::string> requests;
+};
+
+class DropHost : public ILibraryDropHost
+{
+public:
+    bool isProblemFontsWindowVisible() override { return false; }
+    std::shared_ptr<WorkgroupProxy> currentWorkgroupIfSelected() override { return source; }
+    bool isShowingKinseeker() override { return false; }
+    std::shared_ptr<WorkgroupProxy> kinseekerWorkgroup(std::optional<TUInt32>) override { return nullptr; }
+    void saveApplicationState() override {}
+    void restoreApplicationState() override {}
+    bool isCommandKeyDown() override { return false; }
+    std::shared_ptr<WorkgroupProxy> source;
+};
+}  // namespace
+
+class FindBarAndDropsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        mMainThread = std::make_shared<GQtMainThread>();
+        GMainThread::SetShared(mMainThread);
+    }
+    void cleanupTestCase()
+    {
+        mMainThread->Teardown();
+        GMainThread::SetShared(nullptr);
+    }
+    void init()
+    {
+        GUserDefaults::Standard().Remove(FindAndSmartSetController::kMaxFindCriteriaKey);
+        mWindow = std::make_unique<QWidget>();
+        mWindow->resize(700, 500);
+        auto* container = new QWidget(mWindow.get());
+        mBar = new FindBarView(mWindow.get(), container);
+        mFindHost = std::make_unique<FindHost>();
+        mFind = std::make_unique<FindAndSmartSetController>(mFindHost.get(), mBar);
+        mFindHost->controller = mFind.get();
+        mBar->setController(mFind.get());
+        mFind->awakeFromNib();
+        mWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
+        mBar->layOutClosed();
+    }
+    void cleanup()
+    {
+        mFind.reset();
+        mWindow.reset();
+        mFindHost.reset();
+    }
+
+    void plusMinusAndTypingRequeryAndPlusDuringTheSlideAddsNothing()
+    {
+        mFind->enterFindModeEditingSmartSet(false);
+        QTRY_VERIFY(!mFind->isAnimatingViews());
+        QCOMPARE(mFind->conditionRows().size(), size_t(1));
+        QVERIFY(!Row(0)->removeButton()->isEnabled());
+
+        int queries = mFindHost->queries;
+        QTest::mouseClick(Row(0)->addButton(), Qt::LeftButton);
+        QCOMPARE(mFind->conditionRows().size(), size_t(2));
+        QVERIFY(mFindHost->queries > queries);
+        // A row below the one asking slides for 0.1 s: a click then adds nothing.
+        QTest::mouseClick(Row(0)->addButton(), Qt::LeftButton);
+        QCOMPARE(mFind->conditionRows().size(), size_t(3));
+        QVERIFY(mFind->isAnimatingRows());
+        QTest::mouseClick(Row(0)->addButton(), Qt::LeftButton);
+        QCOMPARE(mFind->conditionRows().size(), size_t(3));
+        QTRY_VERIFY(!mFind->isAnimatingRows());
+        QTRY_VERIFY(!mFind->isAnimatingViews());
+
+        queries = mFindHost->queries;
+        QLineEdit* edit = Row(1)->comboBox()->lineEdit();
+        QVERIFY(edit && edit->isVisible());
+        QTest::keyClicks(edit, "Deja");
+        QVERIFY(mFindHost->queries >= queries + 4);
+        QCOMPARE(mFind->conditionRows()[1]->contentString(), std::string("Deja"));
+
+        queries = mFindHost->queries;
+        QTest::mouseClick(Row(2)->removeButton(), Qt::LeftButton);
+        QCOMPARE(mFind->conditionRows().size(), size_t(2));
+        QVERIFY(mFindHost->queries > queries);
+    }
+
+    void escapeClosesTheFind()
+    {
+        mFind->enterFindModeEditingSmartSet(false);
+        QTRY_VERIFY(!mFind->isAnimatingViews());
+        QCOMPARE(mFind->currentFindAndSmartSetUIState(), 1);
+        QTest::keyClick(mBar->searchHeader(), Qt::Key_Escape);
+        QCOMPARE(mFind->currentFindAndSmartSetUIState(), 0);
+        QTRY_VERIFY(!mFind->isAnimatingViews());
+        QVERIFY(mBar->searchHeader()->isHidden());
+    }
+
+    void fontsDroppedOnASetMoveWithAltCopyAndASetOntoItsChildIsRefused()
+    {
+        Host host;
+        WorkgroupController pane(&host);
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* list = new LibraryOutlineView(pane, LibraryOutlineView::kKind_Library);
+        layout->addWidget(list);
+        host.libraryList = list;
+        host.mostRecent = list;
+        auto libraries = Libraries();
+        auto child = Set(15, "Alpha child", 1);
+        child->setParentSetID(10);
+        libraries[0]->staticSetsInWorkgroup()[0]->addChildSet(child);
+        host.onReload = [&] { pane.setWorkgroupContents(libraries); };
+        pane.awakeFromNib();
+        pane.setWorkgroupContents(libraries);
+        auto bridge = std::make_shared<DropBridge>();
+        DropHost dropHost;
+        dropHost.source = libraries[0];
+        LibraryDropController drop(pane, &dropHost, bridge);
+        list->setDropController(&drop);
+        window.resize(400, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        list->expandAll();
+        const auto rowOf = [&](const std::string& name)
+        {
+            for (TSInt64 row = 0; row < list->numberOfRows(); ++row)
+                if (const auto item = list->itemAtRow(row))
+                    if ((item->kind() == GItem::kItem_SetProxy &&
+                         std::static_pointer_cast<SetProxy>(item)->name() == name) ||
+                        (item->kind() == GItem::kItem_WorkgroupProxy &&
+                         std::static_pointer_cast<WorkgroupProxy>(item)->name() == name))
+                        return row;
+            return TSInt64(-1);
+        };
+        list->selectRowIndexes({rowOf("Beta")}, false);
+        const auto pointOf = [&](const std::string& name)
+        { return QPointF(list->visualRect(list->indexOfRow(rowOf(name)).siblingAtColumn(1)).center()); };
+
+        std::string fonts;
+        QCOMPARE(FontsDragCodec::encode({1, 2}, fonts), 0u);
+        QMimeData fontData;
+        fontData.setData(QString::fromUtf8(FontsDragCodec::kFontsDragType), QByteArray::fromStdString(fonts));
+        const auto hover = [&](const QMimeData& data, const std::string& target, Qt::KeyboardModifiers keys)
+        {
+            QDragEnterEvent enter(pointOf(target).toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                                  keys);
+            QApplication::sendEvent(list->viewport(), &enter);
+            QDragMoveEvent move(pointOf(target).toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                                keys);
+            QApplication::sendEvent(list->viewport(), &move);
+            return move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+        };
+        const auto dropOn = [&](const QMimeData& data, const std::string& target, Qt::KeyboardModifiers keys)
+        {
+            QDropEvent event(pointOf(target), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, keys);
+            QApplication::sendEvent(list->viewport(), &event);
+            return event.isAccepted();
+        };
+        QCOMPARE(hover(fontData, "Alpha", Qt::NoModifier), Qt::MoveAction);
+        QVERIFY(dropOn(fontData, "Alpha", Qt::NoModifier));
+        QCOMPARE(hover(fontData, "Alpha", Qt::AltModifier), Qt::CopyAction);
+        QVERIFY(dropOn(fontData, "Alpha", Qt::AltModifier));
+        QCOMPARE(hover(fontData, "Beta", Qt::NoModifier), Qt::IgnoreAction);
+        QVERIFY(!dropOn(fontData, "Beta", Qt::NoModifier));
+        QCOMPARE(bridge->requests, (std::vector<std::string>{"moveFontIds:Alpha", "addFontIds:Alpha"}));
+
+        const auto sets = drop.writeItems({list->itemAtRow(rowOf("Alpha"))});
+        QVERIFY(sets.has_value());
+        QMimeData setData;
+        setData.setData(QString::fromUtf8(SetsDragCodec::kSetDragType), QByteArray::fromStdString(*sets));
+        QCOMPARE(hover(setData, "Alpha child", Qt::NoModifier), Qt::IgnoreAction);
+        QVERIFY(!dropOn(setData, "Alpha child", Qt::NoModifier));
+        QCOMPARE(hover(setData, "Beta", Qt::NoModifier), Qt::MoveAction);
+        QVERIFY(dropOn(setData, "Beta", Qt::NoModifier));
+        QCOMPARE(bridge->requests.back(), std::string("moveSets:Beta"));
+        list->setDropController(nullptr);
+        pane.prepareToBeDeallocated();
+    }
+
+    void theLocatePanelsCheckBoxFollowsTheSelection()
+    {
+        const QString folder = QDir::homePath() + "/locate";
+        QVERIFY(QDir().mkpath(folder + "/sub"));
+        QFile file(folder + "/Found.ttf");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        SOpenPanel panel;
+        panel.kind = SOpenPanel::kKind_Locate;
+        panel.startFolder = folder.toStdString();
+        panel.checkBoxTitle = "also the others";
+        panel.checkBoxState = true;
+        panel.accessoryEnabledFor = [](const std::string& path)
+        { return MainWindowFontCommands::locateCheckBoxEnabledFor(path).value_or(false); };
+        auto* runner = new OpenPanelRunner(panel, mWindow.get());
+        runner->show();
+        QVERIFY(runner->width() >= 800);
+        QVERIFY(runner->checkBox() && !runner->checkBox()->isEnabled());
+        QVERIFY(runner->checkBox()->isChecked());
+        runner->selectFile(folder + "/Found.ttf");
+        QTRY_VERIFY(runner->checkBox()->isEnabled());
+        runner->selectFile(folder + "/sub");
+        QTRY_VERIFY(!runner->checkBox()->isEnabled());
+        runner->accept();
+        const SOpenPanelResult answer = runner->result();
+        QVERIFY(answer.ok);
+        QCOMPARE(answer.paths, std::vector<std::string>{(folder + "/sub").toStdString()});
+        QVERIFY(answer.checkBoxState);
+        delete runner;
+    }
+
+private:
+    SmartSetConditionView* Row(size_t i) { return mBar->rowView(*mFind->conditionRows().at(i)); }
+
+    std::shared_ptr<GQtMainThread> mMainThread;
+    std::unique_ptr<QWidget> mWindow;
+    FindBarView* mBar = nullptr;
+    std::unique_ptr<FindHost> mFindHost;
+    std::unique_ptr<FindAndSmartSetController> mFind;
+};
+
 int main(int argc, char** argv)
 {
     FmTestSandboxInstall();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     LibraryListsTest test;
-    return QTest::qExec(&test, argc, argv);
+    FindBarAndDropsTest findAndDrops;
+    const int lists = QTest::qExec(&test, argc, argv);
+    return lists | QTest::qExec(&findAndDrops, argc, argv);
 }
 
 #include "LibraryListsTest.moc"
