@@ -1373,150 +1373,6 @@ Version: %3</translation>
         <source>UntitledSmartSearch</source>
         <translation>Untitled Smart Set</translation>
     </message>
-</context>
-<context>
-    <name>VDSErrors</name>
-    <message>
-        <source>TressoryLumeraErrorDescription</source>
-        <translation>Tressory Lumera encountered an unexpected error:</translation>
-    </message>
-    <message>
-        <source>CoreErrorCodes::kItemAlreadyExists</source>
-        <translation>An item with that name already exists.</translation>
-    </message>
-    <message>
-        <source>GSqliteDatabase::kDatabaseCorrupted</source>
-        <translation>The font database is damaged. Tressory Lumera must quit.</translation>
-    </message>
-    <message>
-        <source>GIPCClient::kServiceUnavailable</source>
-        <translation>The Tressory Lumera agent is not available.</translation>
-    </message>
-    <message>
-        <source>GIPCClient::kReplyTimeout</source>
-        <translation>The Tressory Lumera agent did not answer in time.</translation>
-    </message>
-    <message>
-        <source>GFileSystem::kDiskFull</source>
-        <translation>The disk is full.</translation>
-    </message>
-    <message>
-        <source>CoreErrorCodes::kOutOfMemory</source>
-        <translation>There is not enough memory.</translation>
-    </message>
-    <message>
-        <source>Standalone::GOrchidraConfig::kLoginSessionRequired</source>
-        <translation>Sign in to your account to do this.</translation>
-    </message>
-    <message>
-        <source>GFontActivationManager::kOSActivationError</source>
-        <translation>The fonts could not be activated.</translation>
-    </message>
-    <message>
-        <source>GFontActivationManager::kOSDeactivationError</source>
-        <translation>The fonts could not be deactivated.</translation>
-    </message>
-</context>
-<context>
-    <name>OfflineMode</name>
-    <message>
-        <source>IsOfflineAddingFontsSharedWorkgroup</source>
-        <translation>Fonts cannot be added to a shared library while you are offline.</translation>
-    </message>
-    <message>
-        <source>IsOfflineAddingFontsPersonalWorkgroup</source>
-        <translation>Fonts cannot be added to a personal library while you are offline.</translation>
-    </message>
-    <message>
-        <source>FailedToConnectToServer</source>
-        <translation>Tressory Lumera could not connect to the server.</translation>
-    </message>
-    <message>
-        <source>IsOfflineChangingFamilyAssociationOfFonts</source>
-        <translation>Font families cannot be changed while you are offline.</translation>
-    </message>
-    <message>
-        <source>IsOfflineDeletingFonts</source>
-        <translation>Fonts cannot be deleted while you are offline.</translation>
-    </message>
-    <message>
-        <source>IsOfflineApplyingAttributes</source>
-        <translation>Attributes cannot be applied while you are offline.</translation>
-    </message>
-    <message>
-        <source>IsOfflineError</source>
-        <translation>You are offline.</translation>
-    </message>
-    <message>
-        <source>IsOfflineServerInStandby</source>
-        <translation>The server is in standby mode.</translation>
-    </message>
-</context>
-<context>
-    <name>ProgressStrings</name>
-    <message>
-        <source>ProgressTitle_ActivatingFonts</source>
-        <translation>Activating fonts</translation>
-    </message>
-    <message>
-        <source>ProgressMsg_ActivatingFont</source>
-        <translation>Activating font</translation>
-    </message>
-    <message>
-        <source>ProgressTitle_AddFontsSearching</source>
-        <translation>Looking for fonts</translation>
-    </message>
-    <message>
-        <source>ProgressTitle_AddFontsProcessing</source>
-        <translation>Adding fonts</translation>
-    </message>
-    <message>
-        <source>ProgressTitle_AddFontsFinished</source>
-        <translation>Fonts added</translation>
-    </message>
-    <message>
-        <source>ProgressMsg_AddFontsSearchingForFile</source>
-        <translation>Looking at file</translation>
-    </message>
-    <message>
-        <source>ProgressMsg_AddFontsProcessingFile</source>
-        <translation>Adding file</translation>
-    </message>
-    <message>
-        <source>ProgressMsg_AddFontsFinished</source>
-        <translation>Done</translation>
-    </message>
-    <message>
-        <source>ProgressTitle_ExportExporting</source>
-        <translation>Exporting fonts</translation>
-    </message>
-    <message>
-        <source>ProgressMsg_ExportingAsset</source>
-        <translation>Exporting font file</translation>
-    </message>
-    <message>
-        <source>ProgressTitle_GetCorruptFontsFromIDs</source>
-        <translation>Checking fonts</translation>
-    </message>
-    <message>
-        <source>ProgressMsg_GetCorruptFontsFromIDsProcessing</source>
-        <translation>Checking font</translation>
-    </message>
-    <message>
-        <source>ProgressMsg_GetCorruptFontsFromIDsComplete</source>
-        <translation>Check complete</translation>
-    </message>
-    <message>
-        <source>ProgressTitle_Preparing</source>
-        <translation>Preparing</translation>
-    </message>
-    <message>
-        <source>ProgressTitle_DeactivatingFonts</source>
-        <translation>Deactivating fonts</translation>
-    </message>
-</context>
-<context>
-    <name>Localizable</name>
     <message>
         <source>WelcomeToTressoryLumera</source>
         <translation>Welcome to Tressory Lumera</translation>
@@ -1560,14 +1416,6 @@ Version: %3</translation>
     <message>
         <source>WizardAddFonts</source>
         <translation>Add Fonts</translation>
-    </message>
-    <message>
-        <source>AddFonts</source>
-        <translation>Add Fonts</translation>
-    </message>
-    <message>
-        <source>Add</source>
-        <translation>Add</translation>
     </message>
     <message>
         <source>WizardPluginTitle</source>
@@ -1908,6 +1756,147 @@ abcdefghijklmnopqrstuvwxyz
     <message>
         <source>EditPreviewToolTip</source>
         <translation>Show or hide the preview settings</translation>
+    </message>
+</context>
+<context>
+    <name>VDSErrors</name>
+    <message>
+        <source>TressoryLumeraErrorDescription</source>
+        <translation>Tressory Lumera encountered an unexpected error:</translation>
+    </message>
+    <message>
+        <source>CoreErrorCodes::kItemAlreadyExists</source>
+        <translation>An item with that name already exists.</translation>
+    </message>
+    <message>
+        <source>GSqliteDatabase::kDatabaseCorrupted</source>
+        <translation>The font database is damaged. Tressory Lumera must quit.</translation>
+    </message>
+    <message>
+        <source>GIPCClient::kServiceUnavailable</source>
+        <translation>The Tressory Lumera agent is not available.</translation>
+    </message>
+    <message>
+        <source>GIPCClient::kReplyTimeout</source>
+        <translation>The Tressory Lumera agent did not answer in time.</translation>
+    </message>
+    <message>
+        <source>GFileSystem::kDiskFull</source>
+        <translation>The disk is full.</translation>
+    </message>
+    <message>
+        <source>CoreErrorCodes::kOutOfMemory</source>
+        <translation>There is not enough memory.</translation>
+    </message>
+    <message>
+        <source>Standalone::GOrchidraConfig::kLoginSessionRequired</source>
+        <translation>Sign in to your account to do this.</translation>
+    </message>
+    <message>
+        <source>GFontActivationManager::kOSActivationError</source>
+        <translation>The fonts could not be activated.</translation>
+    </message>
+    <message>
+        <source>GFontActivationManager::kOSDeactivationError</source>
+        <translation>The fonts could not be deactivated.</translation>
+    </message>
+</context>
+<context>
+    <name>OfflineMode</name>
+    <message>
+        <source>IsOfflineAddingFontsSharedWorkgroup</source>
+        <translation>Fonts cannot be added to a shared library while you are offline.</translation>
+    </message>
+    <message>
+        <source>IsOfflineAddingFontsPersonalWorkgroup</source>
+        <translation>Fonts cannot be added to a personal library while you are offline.</translation>
+    </message>
+    <message>
+        <source>FailedToConnectToServer</source>
+        <translation>Tressory Lumera could not connect to the server.</translation>
+    </message>
+    <message>
+        <source>IsOfflineChangingFamilyAssociationOfFonts</source>
+        <translation>Font families cannot be changed while you are offline.</translation>
+    </message>
+    <message>
+        <source>IsOfflineDeletingFonts</source>
+        <translation>Fonts cannot be deleted while you are offline.</translation>
+    </message>
+    <message>
+        <source>IsOfflineApplyingAttributes</source>
+        <translation>Attributes cannot be applied while you are offline.</translation>
+    </message>
+    <message>
+        <source>IsOfflineError</source>
+        <translation>You are offline.</translation>
+    </message>
+    <message>
+        <source>IsOfflineServerInStandby</source>
+        <translation>The server is in standby mode.</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressStrings</name>
+    <message>
+        <source>ProgressTitle_ActivatingFonts</source>
+        <translation>Activating fonts</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ActivatingFont</source>
+        <translation>Activating font</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_AddFontsSearching</source>
+        <translation>Looking for fonts</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_AddFontsProcessing</source>
+        <translation>Adding fonts</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_AddFontsFinished</source>
+        <translation>Fonts added</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AddFontsSearchingForFile</source>
+        <translation>Looking at file</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AddFontsProcessingFile</source>
+        <translation>Adding file</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_AddFontsFinished</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_ExportExporting</source>
+        <translation>Exporting fonts</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_ExportingAsset</source>
+        <translation>Exporting font file</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_GetCorruptFontsFromIDs</source>
+        <translation>Checking fonts</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_GetCorruptFontsFromIDsProcessing</source>
+        <translation>Checking font</translation>
+    </message>
+    <message>
+        <source>ProgressMsg_GetCorruptFontsFromIDsComplete</source>
+        <translation>Check complete</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_Preparing</source>
+        <translation>Preparing</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_DeactivatingFonts</source>
+        <translation>Deactivating fonts</translation>
     </message>
 </context>
 <context>
