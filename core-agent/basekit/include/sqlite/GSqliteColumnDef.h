@@ -262,7 +262,8 @@ private:
     std::string m_strForeignColumn;
 };
 
-// A one-column index.
+// A one-column index, optionally under a collation of its own (an index
+// "COLLATE NOCASE" serves comparisons made with that collation).
 class GSqliteIndexDef
 {
 public:
@@ -280,12 +281,13 @@ public:
     // Passed as the index name: "<table>_<column>_idx".
     static const char* const kUseDefaultIndexName;  // ""
 
-    GSqliteIndexDef(const std::string& strTableName, const std::string& strColumnName,
-                    const ESortOrder& eSortOrder, const EUniqueConstraint& eUnique,
-                    const std::string& strIndexName);
+    GSqliteIndexDef(const std::string& strTableName, const std::string& strColumnName, const ESortOrder& eSortOrder,
+                    const EUniqueConstraint& eUnique, const std::string& strIndexName,
+                    const std::string& strCollation = std::string());
     virtual ~GSqliteIndexDef();
 
-    // "CREATE  INDEX <name> ON <table> ( <column> ASC ) ; " and the like.
+    // "CREATE  INDEX <name> ON <table> ( <column> ASC ) ; " and the like,
+    // "( <column> COLLATE <collation> ASC )" with a collation.
     virtual std::string GetCreateIndexSql() const;
 
     const std::string& GetTableName() const { return m_strTableName; }
@@ -298,4 +300,5 @@ private:
     ESortOrder m_eSortOrder;
     EUniqueConstraint m_eUnique;
     std::string m_strIndexName;
+    std::string m_strCollation;
 };

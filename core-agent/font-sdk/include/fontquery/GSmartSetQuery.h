@@ -214,6 +214,11 @@ public:
                                        const std::string& strValue,
                                        boost::shared_ptr<GSqliteQueryOperator>& spOperator,
                                        bool bLocalizeTime = false);
+    // FontFace.postscript_name compared with the value; a Matches of an
+    // ASCII name also as an equality under NOCASE (same rows), so that the
+    // name's NOCASE index serves the look-up.
+    static TUInt32 CreatePostscriptNameOperator(GSqliteSimpleOperator::EOperator eOperator, const std::string& strValue,
+                                                boost::shared_ptr<GSqliteQueryOperator>& spOperator);
     // The faces (the link table's left key) linked through the link table to
     // a row of table whose column matches the value: FontFace.id IN, or for
     // the negated text operators NOT IN, a sub-select. Only the six LIKE

@@ -4,6 +4,8 @@
 
 #include "GSmartSetQuery.h"
 
+#include <algorithm>
+
 #include "GDateTime.h"
 #include "GFavoriteTableDef.h"
 #include "GFontActivationTableDef.h"
@@ -247,6 +249,35 @@ TUInt32 GSmartSetQuery::CreateQueryOperator(GSqliteSimpleOperator::EOperator eOp
     return 0;
 }
 
+TUInt32 GSmartSetQuery::CreatePostscriptNameOperator(GSqliteSimpleOperator::EOperator eOperator,
+                                                     const std::string& strValue, TOperatorPtr& spOperator)
+{
+    TOperatorPtr spCompared;
+    CHK_SQL(
+        CreateQueryOperator(eOperator, FF::GetTableName(), FF::GetPostscriptNameColumnName(), strValue, spCompared));
+    // A whole name matched by LIKE (its wildcards escaped) folds ASCII letters
+    // only, as NOCASE does: for an ASCII name the NOCASE equality holds for
+    // exactly the rows the LIKE matches, and the name's NOCASE index finds
+    // them without reading every face. The LIKE stays beside it.
+    const bool bAscii =
+        std::all_of(strValue.begin(), strValue.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (eOperator != Simple::kOperator_Like || !bAscii)
+    {
+        spOperator = spCompared;
+        return 0;
+    }
+    boost::shared_ptr<Simple> spEqual(new Simple());
+    CHK_SQL(spEqual->Init(Simple::kOperator_Equals, FF::GetTableName(), FF::GetPostscriptNameColumnName(), strValue,
+                          true, false));
+    CHK_SQL(spEqual->SetCollation("NOCASE"));
+    boost::shared_ptr<GSqliteCompoundOperator> spBoth(
+        new GSqliteCompoundOperator(GSqliteCompoundOperator::kOperator_And));
+    CHK_SQL(spBoth->Add(spEqual));
+    CHK_SQL(spBoth->Add(spCompared));
+    spOperator = spBoth;
+    return 0;
+}
+
 TUInt32 GSmartSetQuery::CreateManyToManyQueryOperator(
     GSqliteSimpleOperator::EOperator eOperator, const std::string& strTableName,
     const std::string& strColumnName, const boost::shared_ptr<GSqliteLookupTableDef>& spLookupTable,
@@ -423,8 +454,7 @@ TUInt32 GSmartSetQuery::CreateTermOperator(const SQueryTerm& term, TOperatorPtr&
             boost::shared_ptr<GSqliteLookupTableDef>(new GFontFaceKeywordTableDef()), value, spOp));
         break;
     case kQueryTarget_PostscriptName:
-        CHK_SQL(CreateQueryOperator(eMapped, FF::GetTableName(), FF::GetPostscriptNameColumnName(),
-                                    value, spOp));
+        CHK_SQL(CreatePostscriptNameOperator(eMapped, value, spOp));
         break;
     case kQueryTarget_Style:
         CHK_SQL(CreateStyleOperator(eMapped, value, spOp));

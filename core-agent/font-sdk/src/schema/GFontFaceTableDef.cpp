@@ -128,6 +128,10 @@ GFontFaceTableDef::GFontFaceTableDef() : GSqlitePrimaryKeyTableDef(GetTableName(
     AddColumnDef(new GSqliteStringColumnDef(GetAddedByColumnName(), ""));
 
     AddIndexDef(NewIndex(GetPostscriptNameColumnName(), GSqliteIndexDef::eNonUniqueIndex));
+    // Names are looked up without case (LIKE, which no index serves): the
+    // look-up's equality under NOCASE finds its rows through this one.
+    AddIndexDef(new GSqliteIndexDef(GetTableName(), GetPostscriptNameColumnName(), GSqliteIndexDef::eSortAscending,
+                                    GSqliteIndexDef::eNonUniqueIndex, "FontFace_postscript_name_nocase_idx", "NOCASE"));
     AddIndexDef(NewIndex(GetGlyphSealChecksumColumnName(), GSqliteIndexDef::eNonUniqueIndex));
     AddIndexDef(NewIndex(GetScannedFamilyGroupFKColumnName(), GSqliteIndexDef::eNonUniqueIndex));
     AddIndexDef(NewIndex(GetGoogleWebFontIdentifierColumnName(), GSqliteIndexDef::eUniqueIndex));

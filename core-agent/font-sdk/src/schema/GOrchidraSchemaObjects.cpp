@@ -5,8 +5,11 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GLogger.h"
+#include "GOrchidraSchemaDef.h"
+#include "GSqliteColumnDef.h"
 #include "GSqliteDatabase.h"
 #include "GSqliteResultset.h"
+#include "GSqliteTableDef.h"
 
 namespace
 {
@@ -97,3 +100,30 @@ TUInt32 GOrchidraSchemaObjects::Read(GSqliteDatabase& database, std::multiset<TS
     return CoreErrorCodes::kSuccess;
 }
 
+TUInt32 GOrchidraSchemaObjects::AddMissingIndexes(GSqliteDatabase& database)
+{
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
+            database.ExecQuery(&rs, "SELECT name FROM main.sqlite_master WHERE type = 'index' ;"));
+    std::set<std::string> present;
+    if (rs.GetRowCount() > 0)
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetColumnAsTUTF8StringSet("name", present));
+    const GOrchidraSchemaDef schema;
+    std::vector<boost::shared_ptr<GSqliteIndexDef> > indexes(schema.GetIndexDefs());
+    for (const auto& table : schema.GetTableDefs())
+        indexes.insert(indexes.end(), table.second->GetIndexDefs().begin(), table.second->GetIndexDefs().end());
+    for (const boost::shared_ptr<GSqliteIndexDef>& index : indexes)
+    {
+        if (present.count(index->GetIndexName()) != 0)
+            continue;
+        // Another process starting on the same file may make it first.
+        // SQLite stores the statement without the clause, so the stored text
+        // is the schema's own.
+        std::string sql = index->GetCreateIndexSql();
+        const std::string::size_type at = sql.find(" INDEX ");
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, at == std::string::npos, CoreErrorCodes::kInvalidParam);
+        sql.insert(at + 7, "IF NOT EXISTS ");
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, database.ExecNonQuery(sql));
+    }
+    return CoreErrorCodes::kSuccess;
+}

@@ -38,4 +38,9 @@ public:
     static std::string NormaliseSqlLayout(const std::string& text);
     // The guard-trigger numbers of the text replaced by "#".
     static std::string NormaliseTriggerNumbers(const std::string& text);
+    // Makes the indexes of this build's schema that the main database
+    // lacks by name: a file of the current version made before a look-up
+    // index joined the schema (an index changes no row, so it takes no
+    // version step) gains it. An index present by name is left as it is.
+    static TUInt32 AddMissingIndexes(GSqliteDatabase& database);
 };

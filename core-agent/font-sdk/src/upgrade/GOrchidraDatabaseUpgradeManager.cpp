@@ -10,6 +10,7 @@
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraSchemaDef.h"
+#include "GOrchidraSchemaObjects.h"
 #include "GOrchidraSql.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSingleton.h"
@@ -211,7 +212,10 @@ TUInt32 GOrchidraDatabaseUpgradeManager::RunChain(TDatabasePtr& db, const GFileS
     // own integrity check, which a large library pays for only when changed.
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->GetSchemaVersion(currentSchemaVersion));
     if (currentSchemaVersion == sdkSchemaVersion)
+    {
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraSchemaObjects::AddMissingIndexes(*db));
         return CoreErrorCodes::kSuccess;
+    }
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->CheckIntegrity());
     if (!IsKnownTargetVersion(sdkSchemaVersion))
     {

@@ -250,6 +250,13 @@ TUInt32 GVaultArchiver::ValidateArchive()
                  kInvalidDatabase);
         CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), database->GetSchemaVersion(version));
     }
+    else
+    {
+        // Archived before a look-up index joined the schema: it gains it, as
+        // the vault's own file does at start.
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+                GOrchidraSchemaObjects::AddMissingIndexes(*database));
+    }
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), CheckDatabaseSchemaObjects(database, version));
     return CoreErrorCodes::kSuccess;
 }

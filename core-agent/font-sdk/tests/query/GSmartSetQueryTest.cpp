@@ -263,6 +263,63 @@ TEST_F(GSmartSetQuerySqlTest, EachTargetSelectsItsFaces)
     }
 }
 
+// A whole PostScript name is matched without case and with its wildcards
+// escaped, and an ASCII name is found through the name's NOCASE index rather
+// than by reading every face.
+TEST_F(GSmartSetQuerySqlTest, PostScriptNamesMatchWithoutCaseThroughTheNameIndex)
+{
+    Exec(
+        "INSERT INTO FontFace SELECT 7, scanned_foundry_id, scanned_classification_id, family_id, server_id, "
+        "scanned_family_group_id, 'Ålpha-Regular', display_name, full_name, win_full_name, font_version, NULL, type, "
+        "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind, fontIsLocal, "
+        "serverAssignedUuid, serverAssignedVersion, date_added, addedBy FROM FontFace WHERE id = 1;");
+    const struct
+    {
+        const char* value;
+        std::vector<TUInt32> faces;
+        bool bThroughIndex;
+    } cases[] = {
+        {"Alpha-Regular", {1, 5}, true},
+        {"alpha-regular", {1, 5}, true},
+        {"ALPHA-BOLD", {2}, true},
+        {"beta_50%", {4}, true},
+        {"Beta-50%", {}, true},
+        {"Beta_5%", {}, true},
+        {"Beta%", {}, true},
+        {"o'brien", {6}, true},
+        {"", {}, true},
+        {"Ålpha-Regular", {7}, false},
+        {"ålpha-regular", {}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(c.faces, Faces(kQueryTarget_PostscriptName, kQueryOperator_Matches, c.value));
+
+        boost::shared_ptr<Q> spSmartSet(new Q(kFontMatchCriteria_Any, true));
+        spSmartSet->SetQueryTerms(
+            Q::TQueryTerms{Q::SQueryTerm(kQueryTarget_PostscriptName, kQueryOperator_Matches, c.value)});
+        GFontQuery query;
+        ASSERT_EQ(0u, query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
+        ASSERT_EQ(0u, query.AddSmartSet(spSmartSet));
+        std::string sql;
+        GSqliteBindValues params;
+        ASSERT_EQ(0u, query.GetSqlString(sql, params));
+        GSqliteResultset plan;
+        ASSERT_EQ(0u, m_db->ExecQuery(&plan, "EXPLAIN QUERY PLAN " + sql, params));
+        std::vector<std::string> steps;
+        ASSERT_EQ(0u, plan.GetColumnAsTUTF8StringVector("detail", steps));
+        // A search of the index, not a scan of all its entries.
+        const bool bIndexed =
+            std::any_of(steps.begin(), steps.end(),
+                        [](const std::string& step) {
+                            return step.rfind("SEARCH", 0) == 0 &&
+                                   step.find("FontFace_postscript_name_nocase_idx") != std::string::npos;
+                        });
+        EXPECT_EQ(c.bThroughIndex, bIndexed) << sql;
+    }
+}
+
 TEST_F(GSmartSetQuerySqlTest, TermsCombineByTheCriterionAndLibrariesBindTheSet)
 {
     const Q::TQueryTerms twoTerms{

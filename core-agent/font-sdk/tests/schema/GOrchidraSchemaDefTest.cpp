@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "GOrchidraSchemaObjects.h"
 #include "GOrchidraTombstoneTableDefs.h"
 #include "OrchidraSchemaTestSupport.h"
 
@@ -94,6 +95,19 @@ TEST_F(GOrchidraSchemaDefTest, NewDatabaseHasVersion1011AndExactlyTheGoldenObjec
     }
     EXPECT_EQ(48, QueryNumber(Db(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
                                     "AND name != 'sqlite_sequence';"));
+}
+
+// A file of this version made before an index joined the schema gains it,
+// with the text a new file has; indexes present are left alone.
+TEST_F(GOrchidraSchemaDefTest, FileWithoutAnIndexOfItsVersionGainsIt)
+{
+    const std::string listing = SchemaListing(Db());
+    ASSERT_EQ(0u, Db().ExecNonQuery("DROP INDEX FontFace_postscript_name_nocase_idx ;"));
+    ASSERT_NE(listing, SchemaListing(Db()));
+    ASSERT_EQ(0u, GOrchidraSchemaObjects::AddMissingIndexes(Db()));
+    EXPECT_EQ(listing, SchemaListing(Db()));
+    ASSERT_EQ(0u, GOrchidraSchemaObjects::AddMissingIndexes(Db()));
+    EXPECT_EQ(listing, SchemaListing(Db()));
 }
 
 // Prints the listing that the golden file holds (run by hand after a
