@@ -153,9 +153,10 @@ bool NextExecutableMapping(const char*& cursor, const char* end, SMapping& mappi
         if (!ParseHex(p, eol, stop) || p + 5 > eol || *p != ' ')
             continue;
         const bool executable = p[3] == 'x';
-        // The path is the text after the fifth field.
+        // The path is the text after the fifth field (perms, offset, device,
+        // inode follow the range).
         int fields = 0;
-        while (p < eol && fields < 5)
+        while (p < eol && fields < 4)
         {
             while (p < eol && *p == ' ')
                 ++p;

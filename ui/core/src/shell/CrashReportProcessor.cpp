@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "CoreAgentController.h"
@@ -61,17 +64,86 @@ std::optional<unsigned long long> HexAfter0x(std::string_view line, size_t& from
     return value;
 }
 
-bool ContainsNoCase(std::string_view line, const std::string& lowerWord)
+// The image lines of one section that name a marking word in any case, as
+// (start, end) offsets into section: the section is lowered once into a
+// buffer the thread keeps and each word is found in it with memmem, so the
+// cost is a few passes at memory speed rather than a search per line.
+std::vector<std::pair<size_t, size_t>> LinesNamingMarkingWords(std::string_view section,
+                                                               const std::vector<std::string>& lowerWords)
 {
-    if (lowerWord.size() > line.size())
-        return false;
-    const auto it = std::search(line.begin(), line.end(), lowerWord.begin(), lowerWord.end(),
-                                [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-    return it != line.end();
+    thread_local std::string buffer;
+    // One look-up of the thread's buffer, not one per byte.
+    std::string& lowered = buffer;
+    lowered.resize(section.size());
+    char* out = lowered.data();
+    const char* in = section.data();
+    const size_t n = section.size();
+    size_t i = 0;
+    // Eight bytes at a time: the ASCII capitals of each byte gain 0x20.
+    for (; i + 8 <= n; i += 8)
+    {
+        std::uint64_t v;
+        std::memcpy(&v, in + i, 8);
+        const std::uint64_t seven = v & 0x7f7f7f7f7f7f7f7fULL;
+        const std::uint64_t atLeastA = seven + 0x3f3f3f3f3f3f3f3fULL;
+        const std::uint64_t aboveZ = seven + 0x2525252525252525ULL;
+        const std::uint64_t capital = ~v & (atLeastA ^ aboveZ) & 0x8080808080808080ULL;
+        v |= capital >> 2;
+        std::memcpy(out + i, &v, 8);
+    }
+    for (; i < n; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        out[i] = char(c + ((unsigned(c) - 'A' < 26u) ? 32 : 0));
+    }
+    std::vector<std::pair<size_t, size_t>> lines;
+    for (const std::string& word : lowerWords)
+    {
+        size_t from = 0;
+        while (from < lowered.size())
+        {
+            const void* hit = ::memmem(lowered.data() + from, lowered.size() - from, word.data(), word.size());
+            if (hit == nullptr)
+                break;
+            const size_t at = size_t(static_cast<const char*>(hit) - lowered.data());
+            const size_t start = lowered.rfind('\n', at) == std::string::npos ? 0 : lowered.rfind('\n', at) + 1;
+            size_t end = lowered.find('\n', at);
+            if (end == std::string::npos)
+                end = lowered.size();
+            lines.emplace_back(start, end);
+            from = end;
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
 }
 
-bool ReadWhole(const std::string& path, std::string& text)
+// The offset of the next line at or after from that begins with prefix, or
+// npos.
+size_t NextLineBeginningWith(std::string_view text, size_t from, std::string_view prefix)
 {
+    // The prefix's first letter is rare in a report's frames, so memchr
+    // stops seldom.
+    while (from < text.size())
+    {
+        const void* hit = ::memchr(text.data() + from, prefix[0], text.size() - from);
+        if (hit == nullptr)
+            return std::string_view::npos;
+        const size_t at = size_t(static_cast<const char*>(hit) - text.data());
+        if ((at == 0 || text[at - 1] == '\n') && text.substr(at, prefix.size()) == prefix)
+            return at;
+        from = at + 1;
+    }
+    return std::string_view::npos;
+}
+
+// The whole file, read into a buffer the thread keeps from one report to
+// the next (grown, never zero-filled); the view lasts until the next read.
+bool ReadWhole(const std::string& path, std::string_view& text)
+{
+    thread_local std::unique_ptr<char[]> buffer;
+    thread_local size_t capacity = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -81,11 +153,16 @@ bool ReadWhole(const std::string& path, std::string& text)
         ::close(fd);
         return false;
     }
-    text.resize(size_t(info.st_size));
-    size_t done = 0;
-    while (done < text.size())
+    const size_t size = size_t(info.st_size);
+    if (size > capacity)
     {
-        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        buffer.reset(new char[size]);
+        capacity = size;
+    }
+    size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t n = ::read(fd, buffer.get() + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -93,7 +170,7 @@ bool ReadWhole(const std::string& path, std::string& text)
         done += size_t(n);
     }
     ::close(fd);
-    text.resize(done);
+    text = std::string_view(buffer.get(), done);
     return true;
 }
 
@@ -107,10 +184,21 @@ bool CrashReportProcessor::corvantaIsInCrashedThreadOfText(std::string_view text
 {
     std::vector<unsigned long long> addresses;
     std::vector<std::pair<unsigned long long, unsigned long long>> ranges;
+    const std::vector<std::string>& words = markingWords();
     bool crashedMode = false, imagesMode = false;
     size_t position = 0;
     while (position <= text.size())
     {
+        // Past the first crashed thread, only the image list can still
+        // change the answer: the lines between are skipped unread.
+        if (!crashedMode && !imagesMode && !addresses.empty())
+        {
+            if (!ranges.empty())
+                break;
+            position = NextLineBeginningWith(text, position, "Binary Images:");
+            if (position == std::string_view::npos)
+                break;
+        }
         size_t eol = text.find('\n', position);
         if (eol == std::string_view::npos)
             eol = text.size();
@@ -130,24 +218,34 @@ bool CrashReportProcessor::corvantaIsInCrashedThreadOfText(std::string_view text
         }
         else if (imagesMode)
         {
-            if (line.empty())
-                imagesMode = false;
-            else if (std::any_of(markingWords().begin(), markingWords().end(),
-                                 [&line](const std::string& word) { return ContainsNoCase(line, word); }))
+            // The whole section at once: from this line to the first empty
+            // one.
+            const size_t sectionStart = position - (line.size() + 1);
+            size_t sectionEnd = line.empty() ? sectionStart : text.find("\n\n", sectionStart);
+            sectionEnd = sectionEnd == std::string_view::npos ? text.size() : sectionEnd;
+            const std::string_view section = text.substr(sectionStart, sectionEnd - sectionStart);
+            for (const auto& [from, to] : LinesNamingMarkingWords(section, words))
             {
-                size_t from = 0;
-                const auto start = HexAfter0x(line, from);
-                const auto end = HexAfter0x(line, from);
+                const std::string_view imageLine = section.substr(from, to - from);
+                size_t cursor = 0;
+                const auto start = HexAfter0x(imageLine, cursor);
+                const auto end = HexAfter0x(imageLine, cursor);
                 if (start && end && *start != 0 && *end != 0)
                     ranges.emplace_back(*start, *end);
             }
+            imagesMode = false;
+            // Past the empty line that ended the section.
+            position = std::min(text.size(), sectionEnd + (line.empty() ? 0 : 2));
+            if (sectionEnd >= text.size())
+                break;
+            continue;
         }
         else if (line.substr(0, 6) == "Thread" && line.find("Crashed") != std::string_view::npos)
         {
             if (addresses.empty())
                 crashedMode = true;
         }
-        else if (line.substr(0, 15) == "Binary Images:")
+        else if (line.substr(0, 14) == "Binary Images:")
         {
             if (ranges.empty())
                 imagesMode = true;
@@ -164,7 +262,7 @@ bool CrashReportProcessor::corvantaIsInCrashedThreadOfText(std::string_view text
 
 bool CrashReportProcessor::corvantaIsInCrashedThreadOfFile(const std::string& path)
 {
-    std::string text;
+    std::string_view text;
     return ReadWhole(path, text) && corvantaIsInCrashedThreadOfText(text);
 }
 

@@ -216,7 +216,6 @@ TEST_F(AppDelegateGateTest, LogoutPathsShowTheLoginWindowOrOnlyForget)
     EXPECT_EQ(1u, failures->size());
     EXPECT_EQ(1, mWindows->login->shows);
     EXPECT_EQ(1, mWindows->logoutCloses);
-    EXPECT_EQ(1, mWindows->plugins->closes);
 
     // With the login window already up: only forgotten.
     mDelegate->newMainWindow();

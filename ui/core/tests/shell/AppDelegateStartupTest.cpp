@@ -94,8 +94,6 @@ TEST_F(AppDelegateStartupTest, EachFatalStartupCodeEndsInItsOneAlert)
         std::vector<int> exits;
         int terminations;
     };
-    mStrings->Set("Localizable", "CouldNotUpgradeDatabase", "Cannot upgrade {0}");
-    mStrings->Set("Localizable", "CouldNotOpenVaultLaunchPrefs", "Cannot open {0}");
     const SCase cases[] = {
         {"missing host exits at once", {AppDelegate::kMissingHost}, "", "InvalidHostsError|", {0}, 0},
         {"cannot upgrade, with vault",
@@ -113,6 +111,8 @@ TEST_F(AppDelegateStartupTest, EachFatalStartupCodeEndsInItsOneAlert)
     {
         SCOPED_TRACE(c.name);
         Reset();
+        mStrings->Set("Localizable", "CouldNotUpgradeDatabase", "Cannot upgrade {0}");
+        mStrings->Set("Localizable", "CouldNotOpenVaultLaunchPrefs", "Cannot open {0}");
         mSdk->initializeCodes.assign(c.codes.begin(), c.codes.end());
         mSdk->vaultPath = c.vaultPath;
         Launch();

@@ -96,6 +96,14 @@ TEST_F(CrashReportProcessorTest, OnlyTheFirstCrashedThreadAndOurImagesCount)
          std::string(kHeader) +
              "Thread 0 Crashed:\n0 x 0x2500\n\nBinary Images:\n0x2000 - 0x2fff com.corvanta.plugin (1.0)\n\n",
          true},
+        {"an upper-case one too, in a list that ends the file",
+         std::string(kHeader) + "Thread 0 Crashed:\n0 x 0x2500\n\nBinary Images:\n0x1 - 0x2 /usr/lib/a.so\n"
+                                "0x2000 - 0x2fff /opt/CORVANTA/lib/libx.so",
+         true},
+        {"a later image list is not read once one gave our ranges",
+         std::string(kHeader) + "Thread 0 Crashed:\n0 x 0x2500\n\nBinary Images:\n0x8000 - 0x8fff /opt/corvanta/b\n\n"
+                                "Binary Images:\n0x2000 - 0x2fff /opt/corvanta/lib/libx.so\n",
+         false},
         {"an image without a marking word does not",
          std::string(kHeader) + "Thread 0 Crashed:\n0 x 0x2500\n\nBinary Images:\n0x2000 - 0x2fff /usr/lib/libz.so\n\n",
          false},

@@ -21,7 +21,6 @@ class QPrinter;
 
 class ShellApplication : public QObject
 {
-    Q_OBJECT
 public:
     // "TressoryLumera.socket" in the runtime folder.
     static std::string handOverSocketPath();
