@@ -101,6 +101,9 @@ protected:
     }
     void TearDown() override
     {
+        // A wizard a test left open ends here, so the next one launches its own.
+        if (const std::shared_ptr<W> open = W::sharedInstance())
+            open->cancelWizard();
         W::setWindowMaker(nullptr);
         W::setExitHook(nullptr);
         mMainThread->RunPending();
@@ -782,6 +785,7 @@ TEST_F(WizardLoginTest, TheLoginFormWaitsForBothFieldsAndShowsAFailureInRed)
     EXPECT_TRUE(mLoginView.progress);
     EXPECT_EQ(mLoginView.error, "ConnectingToServer");
     EXPECT_FALSE(mLoginView.red);
+    mMainThread->Advance(WizardLoginViewController::kPerformLoginDelayMs);
     ASSERT_TRUE(TurnUntil([this]() { return mLoginView.red; }));
     EXPECT_TRUE(mLoginView.fieldsEnabled);
     EXPECT_FALSE(mLoginView.progress);

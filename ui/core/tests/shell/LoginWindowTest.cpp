@@ -126,6 +126,7 @@ protected:
         EXPECT_FALSE(mForm.fieldsEnabled);
         EXPECT_FALSE(mForm.logInEnabled);
         EXPECT_TRUE(mForm.spinner);
+        mMainThread->Advance(TressoryLoginViewController::kPerformLoginDelayMs);
         ASSERT_TRUE(TurnUntil([this]() { return !mForm.spinner || mDelegate->mainWindows > 0; }));
     }
 

@@ -48,16 +48,6 @@ QProgressBar* Spinner(QWidget* parent)
     return spinner;
 }
 
-QLabel* Link(const std::string& textKey, const std::string& urlKey, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setText(QString("<a href=\"%1\">%2</a>")
-                       .arg(QString::fromStdString(GLocalizedStrings::Get(urlKey)).toHtmlEscaped(),
-                            QString::fromStdString(GLocalizedStrings::Get(textKey)).toHtmlEscaped()));
-    label->setOpenExternalLinks(true);
-    return label;
-}
-
 // ---- Pages ----
 
 class LoginPage : public QWidget, public IWizardLoginView
