@@ -58,14 +58,21 @@ public:
         std::stringstream text;
         text << file.rdbuf();
         const std::string ts = text.str();
-        const std::regex context("<context>\\s*<name>([^<]*)</name>([\\s\\S]*?)</context>");
+        // Contexts are cut out by search: a lazy regex over a whole context
+        // recurses once a character and overflows the stack on a long one.
         const std::regex message("<source>([^<]*)</source>\\s*<translation>([^<]*)</translation>");
-        for (std::sregex_iterator c(ts.begin(), ts.end(), context), end; c != end; ++c)
+        for (size_t at = ts.find("<context>"); at != std::string::npos; at = ts.find("<context>", at))
         {
-            const std::string table = (*c)[1];
-            const std::string body = (*c)[2];
-            for (std::sregex_iterator m(body.begin(), body.end(), message); m != end; ++m)
+            const size_t name = ts.find("<name>", at);
+            const size_t nameEnd = ts.find("</name>", name);
+            const size_t end = ts.find("</context>", nameEnd);
+            if (name == std::string::npos || nameEnd == std::string::npos || end == std::string::npos)
+                break;
+            const std::string table = ts.substr(name + 6, nameEnd - name - 6);
+            const std::string body = ts.substr(nameEnd, end - nameEnd);
+            for (std::sregex_iterator m(body.begin(), body.end(), message), last; m != last; ++m)
                 Set(table, (*m)[1], (*m)[2]);
+            at = end;
         }
     }
 
