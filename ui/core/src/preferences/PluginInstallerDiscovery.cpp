@@ -56,41 +56,6 @@ std::string ResolveProgram(const std::string& program)
     return error ? std::string() : resolved.string();
 }
 
-struct SDesktopEntry
-{
-    std::string exec;
-    std::string mimeTypes;
-    bool hidden = false;
-};
-
-SDesktopEntry ReadDesktopEntry(const std::string& path)
-{
-    SDesktopEntry entry;
-    std::ifstream in(path);
-    std::string line;
-    bool inMain = false;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line[0] == '[')
-        {
-            inMain = line == "[Desktop Entry]";
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (!inMain || equals == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, equals);
-        const std::string value = line.substr(equals + 1);
-        if (key == "Exec" && entry.exec.empty())
-            entry.exec = value;
-        else if (key == "MimeType")
-            entry.mimeTypes = value;
-        else if ((key == "Hidden" || key == "NoDisplay") && value == "true" && key == "Hidden")
-            entry.hidden = true;
-    }
-    return entry;
-}
-
 std::string FirstWord(const std::string& exec)
 {
     std::string word;
@@ -277,7 +242,7 @@ PluginInstaller::SDesktopEntries PluginInstaller::readDesktopEntries()
             const std::string id = entryPath.string().substr(applications.size());
             if (!seenIDs.insert(id).second)
                 continue;
-            const SDesktopEntry entry = ReadDesktopEntry(entryPath.string());
+            const SDesktopEntry entry = readDesktopEntry(entryPath.string());
             if (!entry.hidden && !entry.mimeTypes.empty())
                 index.entries.push_back({FirstWord(entry.exec), entry.mimeTypes});
         }

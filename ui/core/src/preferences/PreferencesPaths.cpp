@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace PreferencesPaths
 {
@@ -100,5 +101,36 @@ std::vector<std::string> dataFolders()
         start = end + 1;
     }
     return folders;
+}
+SDesktopEntry readDesktopEntry(const std::string& path)
+{
+    SDesktopEntry entry;
+    std::ifstream in(path);
+    std::string line;
+    bool inMain = false;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line[0] == '[')
+        {
+            inMain = line == "[Desktop Entry]";
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (!inMain || equals == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        if (key == "Name" && entry.name.empty())
+            entry.name = value;
+        else if (key == "Icon" && entry.icon.empty())
+            entry.icon = value;
+        else if (key == "Exec" && entry.exec.empty())
+            entry.exec = value;
+        else if (key == "MimeType")
+            entry.mimeTypes = value;
+        else if (key == "Hidden" && value == "true")
+            entry.hidden = true;
+    }
+    return entry;
 }
 }  // namespace PreferencesPaths

@@ -23,4 +23,16 @@ std::string gimpFolder();
 // $XDG_DATA_HOME, then the folders of $XDG_DATA_DIRS (default
 // /usr/local/share:/usr/share).
 std::vector<std::string> dataFolders();
+
+// The keys of a desktop entry's main group that the installer and the
+// program list read: the first of each untranslated key; the last MimeType.
+struct SDesktopEntry
+{
+    std::string name;
+    std::string icon;
+    std::string exec;
+    std::string mimeTypes;
+    bool hidden = false;
+};
+SDesktopEntry readDesktopEntry(const std::string& path);
 }  // namespace PreferencesPaths

@@ -16,45 +16,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-struct SRawEntry
-{
-    std::string name;
-    std::string icon;
-    std::string exec;
-    bool hidden = false;
-};
-
-SRawEntry ReadEntry(const std::string& path)
-{
-    SRawEntry entry;
-    std::ifstream in(path);
-    std::string line;
-    bool inMain = false;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line[0] == '[')
-        {
-            inMain = line == "[Desktop Entry]";
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (!inMain || equals == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, equals);
-        const std::string value = line.substr(equals + 1);
-        // Only the untranslated keys: the first of each counts.
-        if (key == "Name" && entry.name.empty())
-            entry.name = value;
-        else if (key == "Icon" && entry.icon.empty())
-            entry.icon = value;
-        else if (key == "Exec" && entry.exec.empty())
-            entry.exec = value;
-        else if (key == "Hidden" && value == "true")
-            entry.hidden = true;
-    }
-    return entry;
-}
-
 bool IsExecutableFile(const std::string& path)
 {
     struct stat info;
@@ -97,7 +58,7 @@ AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>&
         {
             if (!seenIDs.insert(path.string().substr(folder.size())).second)
                 continue;
-            const SRawEntry raw = ReadEntry(path.string());
+            const PreferencesPaths::SDesktopEntry raw = PreferencesPaths::readDesktopEntry(path.string());
             if (raw.hidden || raw.exec.empty())
                 continue;
             const std::string program = PluginInstaller::programOfExec(raw.exec);
@@ -124,7 +85,7 @@ std::optional<std::string> AppDesktopEntries::programForChosenFile(const std::st
     std::string program;
     if (fs::path(path).extension() == ".desktop")
     {
-        const SRawEntry raw = ReadEntry(path);
+        const PreferencesPaths::SDesktopEntry raw = PreferencesPaths::readDesktopEntry(path);
         if (raw.exec.empty())
             return std::nullopt;
         program = PluginInstaller::programOfExec(raw.exec);
