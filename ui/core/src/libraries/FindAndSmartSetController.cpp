@@ -133,7 +133,7 @@ bool FindAndSmartSetController::IsExactlySmartSet(const std::shared_ptr<SetProxy
 
 TSInt64 FindAndSmartSetController::maximumFindConditions()
 {
-    const long stored = std::strtol(GUserDefaults::Standard().GetString(kMaxFindCriteriaKey).c_str(), nullptr, 10);
+    const TSInt64 stored = GUserDefaults::Standard().GetInteger(kMaxFindCriteriaKey);
     return stored > 0 ? stored : kDefaultMaximumFindConditions;
 }
 

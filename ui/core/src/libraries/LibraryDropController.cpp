@@ -469,15 +469,14 @@ std::shared_ptr<WorkgroupProxy> LibraryDropController::getTemporaryFontsWorkgrou
     auto permissions = mPane.host() ? mPane.host()->permissionsController() : nullptr;
     if (!permissions)
         return nullptr;
-    const std::string stored = GUserDefaults::Standard().GetString(kLibraryIDToAddViaDockKey);
-    const unsigned long id = std::strtoul(stored.c_str(), nullptr, 10);
-    if (const auto library = id != 0 ? mPane.getWorkgroupWithID(static_cast<TUInt32>(id)) : nullptr)
+    const TSInt64 id = GUserDefaults::Standard().GetInteger(kLibraryIDToAddViaDockKey);
+    if (const auto library = id > 0 ? mPane.getWorkgroupWithID(static_cast<TUInt32>(id)) : nullptr)
         if (permissions->shouldAllowTempAddOfFilesToWorkgroup(library.get(), false))
             return library;
     for (const auto& library : mPane.workgroupContents())
         if (library && permissions->shouldAllowTempAddOfFilesToWorkgroup(library.get(), false))
         {
-            GUserDefaults::Standard().SetString(kLibraryIDToAddViaDockKey, std::to_string(library->workgroupID()));
+            GUserDefaults::Standard().SetInteger(kLibraryIDToAddViaDockKey, library->workgroupID());
             return library;
         }
     return nullptr;
