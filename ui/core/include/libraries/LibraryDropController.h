@@ -117,6 +117,10 @@ public:
 private:
     std::shared_ptr<WorkgroupProxy> LibraryOfTarget(const TItem& target) const;
     bool Finish(bool succeeded, const ILibraryCommandsBridge::TError& error) const;
+    // Moves and copies of sets into a set differ only in the request.
+    typedef bool (ILibraryCommandsBridge::*TSetsToSetRequest)(const TSets&, const std::shared_ptr<SetProxy>&,
+                                                              ILibraryCommandsBridge::TError*);
+    bool SetsToSet(const TSets& sets, const std::shared_ptr<SetProxy>& set, TSetsToSetRequest request);
     bool Permitted(const std::string& key, TUInt32 workgroupID) const;
     void* Window() const;
 

@@ -560,7 +560,8 @@ bool LibraryDropController::moveSetsToWorkgroup(const TSets& sets, const std::sh
     return Finish(succeeded, error);
 }
 
-bool LibraryDropController::moveSetsToSet(const TSets& sets, const std::shared_ptr<SetProxy>& set)
+bool LibraryDropController::SetsToSet(const TSets& sets, const std::shared_ptr<SetProxy>& set,
+                                      TSetsToSetRequest request)
 {
     if (!mBridge || !set)
         return false;
@@ -568,8 +569,13 @@ bool LibraryDropController::moveSetsToSet(const TSets& sets, const std::shared_p
         alertIfPermissionErrorForKey(PermissionsController::kCanModifyAnySharedSetsKey, set->parentWorkgroupID()))
         return false;
     ILibraryCommandsBridge::TError error;
-    const bool succeeded = mBridge->moveSetsToSet(sets, set, &error);
+    const bool succeeded = ((*mBridge).*request)(sets, set, &error);
     return Finish(succeeded, error);
+}
+
+bool LibraryDropController::moveSetsToSet(const TSets& sets, const std::shared_ptr<SetProxy>& set)
+{
+    return SetsToSet(sets, set, &ILibraryCommandsBridge::moveSetsToSet);
 }
 
 bool LibraryDropController::copySetsToWorkgroup(const TSets& sets, const std::shared_ptr<WorkgroupProxy>& library)
@@ -598,12 +604,5 @@ bool LibraryDropController::copySetsToWorkgroup(const TSets& sets, const std::sh
 
 bool LibraryDropController::copySetsToSet(const TSets& sets, const std::shared_ptr<SetProxy>& set)
 {
-    if (!mBridge || !set)
-        return false;
-    if ((set->setType() == 1 || arrayOfSetsHasSharedSet(sets)) &&
-        alertIfPermissionErrorForKey(PermissionsController::kCanModifyAnySharedSetsKey, set->parentWorkgroupID()))
-        return false;
-    ILibraryCommandsBridge::TError error;
-    const bool succeeded = mBridge->copySetsToSet(sets, set, &error);
-    return Finish(succeeded, error);
+    return SetsToSet(sets, set, &ILibraryCommandsBridge::copySetsToSet);
 }
