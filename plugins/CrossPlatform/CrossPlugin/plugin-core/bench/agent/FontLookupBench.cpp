@@ -1,8 +1,10 @@
 // FontIDsForPostScriptName of the agent wrapper on a library of 100,000
 // faces (GFontLibraryFixture.h) against the interface library's
 // GetFontsByPostscriptName called directly with the same library; the real
-// library, opened as a host opens it. The wrapper also searches the system
-// library. Goals: within 1.2 times the direct call, median under 5 ms.
+// library, opened as a host opens it. The wrapper also asks whether web fonts
+// are on and searches the system library; the second anchor makes those same
+// export calls, so the ratio to it is the wrapper's own cost. Goals: within
+// 1.2 times the direct call, median under 5 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -311,8 +313,47 @@ void BM_ExportCalledDirectly(benchmark::State& state)
     }
 }
 
+// The export calls one wrapper look-up makes: the web-font switch, the
+// library, then the system library.
+void BM_ExportsTheWrapperMakes(benchmark::State& state)
+{
+    CoreAgentInterface* wrapper = Wrapper();
+    if (wrapper == nullptr)
+    {
+        state.SkipWithError("the library could not be made");
+        return;
+    }
+    const SInt32 system = wrapper->GetSystemWorkgroupID();
+    if (system == -1)
+    {
+        state.SkipWithError("no system library");
+        return;
+    }
+    CPILoader* loader = CPILoader::GetSharedInstance();
+    CorvantaPluginFacadeRef facade = loader->pfGetPluginFacadeInstance();
+    const uint32_t library = kLibrary;
+    const uint32_t systemLibrary = static_cast<uint32_t>(system);
+    std::vector<uint32_t> ids(1024);
+    std::vector<uint32_t> systemIds(1024);
+    int i = 0;
+    for (auto _ : state)
+    {
+        uint32_t enabled = 0;
+        (void)loader->pfGetIsGoogleWebFontsEnabled(facade, &enabled);
+        const std::string name = NameAt(i++);
+        uint32_t count = 0;
+        uint32_t systemCount = 0;
+        if (loader->pfGetFontsByPostscriptName(facade, name.c_str(), &library, 1, ids.data(), 1024, &count) != 0 ||
+            loader->pfGetFontsByPostscriptName(facade, name.c_str(), &systemLibrary, 1, systemIds.data(), 1024,
+                                               &systemCount) != 0 ||
+            count == 0)
+            state.SkipWithError("the lookup failed");
+    }
+}
+
 BENCHMARK(BM_WrapperFontIDsForPostScriptName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportCalledDirectly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportsTheWrapperMakes)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 HostAppInterface* HostAppInterface::GetHostAppInterface()
