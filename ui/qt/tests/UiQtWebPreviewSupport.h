@@ -46,6 +46,7 @@ inline std::string FixturePage(const std::string& secureURL)
            "<p><a id=\"secure\" href=\"" +
            secureURL +
            "\">a secure page</a></p>"
+           "<p id=\"far\" style=\"position:absolute;top:400px;left:20px;width:300px;height:40px\">Far</p>"
            "<div id=\"spacer\"></div></body></html>";
 }
 
