@@ -96,7 +96,8 @@ public:
     void printPage(const std::string& jobTitle) override;
 
 signals:
-    // Every end of a main-frame load (for tests and screenshots).
+    // Every end of a main-frame load but a stopped one (for tests and
+    // screenshots).
     void pageLoaded(bool ok);
     void printed(bool ok);
 

@@ -281,7 +281,9 @@ void WebPreviewView::loadingChanged(const QWebEngineLoadingInfo& info)
     const bool httpStatus = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
     if (controller)
         controller->pageLoadEnded(url, end, code, httpStatus);
-    emit pageLoaded(end == WebPreviewController::kLoadEnd_Succeeded);
+    // A stopped load leaves the page that was shown.
+    if (end != WebPreviewController::kLoadEnd_Stopped)
+        emit pageLoaded(end == WebPreviewController::kLoadEnd_Succeeded);
 }
 
 void WebPreviewView::downloadRequested(QWebEngineDownloadRequest* download)

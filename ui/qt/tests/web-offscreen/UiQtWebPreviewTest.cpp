@@ -262,7 +262,7 @@ TEST_F(UiQtWebPreviewTest, FailuresShowTheirTextsAndRefusedOrStoppedOrStatusLoad
 
     // The server's 404 page shows without an alert.
     mController->newURLSelected(mServer->Url("/missing"));
-    ASSERT_TRUE(WaitForEngine(2));
+    ASSERT_TRUE(Turn([&] { return RunScript(*mView->webView(), "!!document.getElementById('missing')").toBool(); }));
     EXPECT_EQ("Not here", RunScript(*mView->webView(), "document.getElementById('missing').textContent").toString());
     EXPECT_TRUE(mAlerts->shown.empty());
 

@@ -137,8 +137,12 @@ TEST_F(UiQtWebPreviewXvfbTest, TheSelectionFrameSitsOnItsElementAndFollowsTheScr
     QWebEngineView& web = *mView->webView();
     // A click the page's way: the engine selects the element.
     RunScript(web, "document.getElementById('far').click()");
-    ASSERT_TRUE(Turn([&] { return mController->overlay().selectionRects().size() == 1 &&
-                                  !mController->overlay().selectionRects()[0].isZero(); }));
+    ASSERT_TRUE(Turn(
+        [&]
+        {
+            return mController->overlay().selectionRects().size() == 1 &&
+                   !mController->overlay().selectionRects()[0].isZero();
+        }));
     ASSERT_TRUE(Turn([&] { return mView->selectionInfoView()->strings().size() >= 2; }));
     EXPECT_EQ("ID: far", mView->selectionInfoView()->strings()[1]);
     const SOverlayRect rect = mController->overlay().selectionRects()[0];
