@@ -304,6 +304,7 @@ TEST_F(WebPreviewControllerTest, TheRecentListKeepsSixNewestFirstWithoutDuplicat
     EXPECT_EQ(moved, mController->getRecentURLs());
     // Picking an entry of the box loads it.
     mController->comboBoxSelectionChanged(3);
+    mMainThread->RunPending();
     EXPECT_EQ("http://u6.test", mView.loads.back());
     // The next entry of the mode is the newest.
     mController->showWithMode(2);
