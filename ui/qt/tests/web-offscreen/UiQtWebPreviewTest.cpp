@@ -10,12 +10,14 @@
 #include <cstdlib>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEngineView>
 
 #include "DrawableFont.h"
+#include "FontFeed.h"
 #include "GMainThread.h"
 #include "GQtLocalizedStrings.h"
 #include "GQtMainThread.h"
@@ -398,4 +400,37 @@ TEST_F(UiQtWebPreviewTest, AFontActivatedLaterIsAppliedAndPaintedWith)
     Click("para", Qt::ShiftModifier);
     ASSERT_TRUE(Turn([&] { return Style("para", "fontFamily").contains("DejaVuSerifCorvanta"); }, 5000));
     ReleaseModifiers();
+}
+
+TEST_F(UiQtWebPreviewTest, TheFontFeedServesOnlyActivatedFacesAsBase64)
+{
+    FontFeed& feed = *mView->fontFeed();
+    QFile face(kDejaVuSerif);
+    ASSERT_TRUE(face.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(face.readAll().toBase64()), feed.faceData("7"));
+    for (const char* token : {"", "0", "abc", "-7", "99", "7x"})
+        EXPECT_TRUE(feed.faceData(token).isEmpty()) << token;
+    mBridge->files[9] = "/nonexistent/face.ttf";
+    EXPECT_TRUE(feed.faceData("9").isEmpty());
+}
+
+TEST_F(UiQtWebPreviewTest, TheStripSeparatesItsNonEmptyItems)
+{
+    WebPreviewSelectionInfoView strip;
+    strip.resize(600, 24);
+    strip.setStrings({"P", "", "", ""});
+    (void)strip.grab();
+    EXPECT_EQ(std::vector<int>{0}, strip.textPositions());
+    EXPECT_TRUE(strip.separatorPositions().empty());
+
+    strip.setStrings({"Several elements", "ID: a", "", "Font: DejaVuSerif"});
+    (void)strip.grab();
+    ASSERT_EQ(3u, strip.textPositions().size());
+    ASSERT_EQ(2u, strip.separatorPositions().size());
+    EXPECT_EQ(0, strip.textPositions()[0]);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(strip.separatorPositions()[i] + WebPreviewSelectionInfoView::kGap, strip.textPositions()[i + 1]);
+        EXPECT_GT(strip.separatorPositions()[i], strip.textPositions()[i]);
+    }
 }
