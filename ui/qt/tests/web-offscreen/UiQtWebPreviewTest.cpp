@@ -177,37 +177,26 @@ TEST_F(UiQtWebPreviewTest, TheChannelShowsTheNineCallsAndTheFeedToTheEngineWorld
 {
     EnterAndWait();
     QWebEngineView& web = *mView->webView();
-    const QStringList functions =
-        RunScript(web,
-                  "(function(){var o=window.__webPreviewEngine.objects.WebPreviewController;"
-                  "return Object.keys(o).filter(function(k){return typeof o[k]==='function';}).sort();})()")
-            .toStringList();
-    QStringList expected = {"addSelectionRect",
-                            "deleteLater",
-                            "isPaintMode",
-                            "navToInitialPage",
-                            "notifyDOMMutation",
-                            "notifyOverAnchor",
-                            "notifySelectedFontSize",
-                            "paintModeClick",
-                            "selectionChanged",
-                            "setHoverRect"};
-    expected.sort();
-    EXPECT_EQ(expected, functions);
-    // QObject's two signals come along; nothing of the controller does.
-    const QStringList signalNames =
-        RunScript(web,
-                  "(function(){var o=window.__webPreviewEngine.objects.WebPreviewController;"
-                  "return Object.keys(o).filter(function(k){return o[k]&&typeof o[k].connect==='function';})"
-                  ".sort();})()")
-            .toStringList();
-    EXPECT_EQ((QStringList{"destroyed", "objectNameChanged"}), signalNames);
+    // The names an object shows, less qwebchannel.js's own helpers and the
+    // overloads' signatures: its functions, then its signals.
+    auto names = [&](const char* object, bool signalsOnly)
+    {
+        return RunScript(web, QString("(function(){var o=window.__webPreviewEngine.objects.%1;"
+                                      "var own=['unwrapQObject','unwrapProperties','propertyUpdate','signalEmitted'];"
+                                      "return Object.keys(o).filter(function(k){return k.indexOf('(')<0&&"
+                                      "own.indexOf(k)<0&&(%2);}).sort().join(',');})()")
+                                  .arg(object, signalsOnly ? "o[k]&&typeof o[k].connect==='function'"
+                                                           : "typeof o[k]==='function'"))
+            .toString()
+            .toStdString();
+    };
     EXPECT_EQ(
-        QStringList{"faceData"},
-        RunScript(web,
-                  "(function(){var o=window.__webPreviewEngine.objects.FontFeed;"
-                  "return Object.keys(o).filter(function(k){return typeof o[k]==='function'&&k!=='deleteLater';});})()")
-            .toStringList());
+        "addSelectionRect,deleteLater,isPaintMode,navToInitialPage,notifyDOMMutation,notifyOverAnchor,"
+        "notifySelectedFontSize,paintModeClick,selectionChanged,setHoverRect",
+        names("WebPreviewController", false));
+    // QObject's two signals come along; nothing of the controller does.
+    EXPECT_EQ("destroyed,objectNameChanged", names("WebPreviewController", true));
+    EXPECT_EQ("deleteLater,faceData", names("FontFeed", false));
     // The page's own world sees neither the channel nor the engine.
     EXPECT_TRUE(RunScript(web, "typeof qt==='undefined'&&typeof window.__webPreviewEngine==='undefined'",
                           QWebEngineScript::MainWorld)
@@ -221,6 +210,9 @@ TEST_F(UiQtWebPreviewTest, LinksFollowOnlyWithAltAndTheHistoryRecordsThem)
 {
     EnterAndWait();
     EXPECT_EQ(1, mHost.cancels);
+    // The page has no context menu and takes no drops.
+    EXPECT_EQ(Qt::NoContextMenu, mView->webView()->contextMenuPolicy());
+    EXPECT_FALSE(mView->webView()->acceptDrops());
     EXPECT_EQ(mServer->Url("/page.html"), mView->urlComboBox()->currentText().toStdString());
     Click("link");
     ASSERT_TRUE(SelectionIs("link"));
@@ -293,7 +285,11 @@ TEST_F(UiQtWebPreviewTest, ApplyFontStylesTheSelectionWithTheLibraryFace)
     EnterAndWait();
     QWebEngineView& web = *mView->webView();
     const double fallbackWidth =
-        RunScript(web, "document.getElementById('para').getBoundingClientRect().width").toDouble();
+        RunScript(
+            web,
+            "(function(){var r=document.createRange();r.selectNodeContents(document.getElementById('para'));return "
+            "r.getBoundingClientRect().width;})()")
+            .toDouble();
     // Nothing selected: nothing changes.
     Pick(MakeFont(8, "LiberationMono", "Liberation Mono"));
     QTest::qWait(300);
@@ -322,8 +318,11 @@ TEST_F(UiQtWebPreviewTest, ApplyFontStylesTheSelectionWithTheLibraryFace)
     ASSERT_TRUE(Turn(
         [&]
         {
-            return RunScript(web, "document.getElementById('para').getBoundingClientRect().width").toDouble() !=
-                   fallbackWidth;
+            return RunScript(web,
+                             "(function(){var "
+                             "r=document.createRange();r.selectNodeContents(document.getElementById('para'));return "
+                             "r.getBoundingClientRect().width;})()")
+                       .toDouble() != fallbackWidth;
         }));
     // The strip names the library font.
     mHost.fonts[8] = MakeFont(8, "LiberationMono", "Liberation Mono");
