@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -109,13 +110,19 @@ protected:
         QApplication::processEvents();
         return mView->screen()->grabWindow(mView->winId()).toImage();
     }
-    // Blue pixels of the row between two columns.
+    // Blue pixels between two columns on the row, or on a row next to it,
+    // where the one-pixel line falls.
     int BlueOnRow(const QImage& image, int y, int fromX, int toX)
     {
-        int count = 0;
-        for (int x = fromX; x < toX && y >= 0 && y < image.height(); ++x)
-            count += IsFrameBlue(image.pixel(x, y)) ? 1 : 0;
-        return count;
+        int most = 0;
+        for (int row = y - 1; row <= y + 1; ++row)
+        {
+            int count = 0;
+            for (int x = fromX; x < toX && row >= 0 && row < image.height(); ++x)
+                count += IsFrameBlue(image.pixel(x, row)) ? 1 : 0;
+            most = std::max(most, count);
+        }
+        return most;
     }
 
     XvfbServer mXvfb;
