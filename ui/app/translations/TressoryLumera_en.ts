@@ -1757,6 +1757,74 @@ abcdefghijklmnopqrstuvwxyz
         <source>EditPreviewToolTip</source>
         <translation>Show or hide the preview settings</translation>
     </message>
+    <message>
+        <source>WebPreview_HelpPage_Mac</source>
+        <translation>https://www.corvanta.com/help/tressory-lumera/web-preview</translation>
+    </message>
+    <message>
+        <source>WebPreview_BrowseForFile</source>
+        <translation>Browse for a File…</translation>
+    </message>
+    <message>
+        <source>WebPreviewDomainCannotBeFound</source>
+        <translation>The server of “{0}” cannot be found.</translation>
+    </message>
+    <message>
+        <source>WebPreviewUnableToViewSecurePages</source>
+        <translation>The secure page “{0}” cannot be shown.</translation>
+    </message>
+    <message>
+        <source>WebPreviewUnableToLoadPage</source>
+        <translation>The page “{0}” cannot be loaded.</translation>
+    </message>
+    <message>
+        <source>WebPreview</source>
+        <translation>Web Preview</translation>
+    </message>
+    <message>
+        <source>ProgressTitle_LoadingWebPreview</source>
+        <translation>Loading the web preview</translation>
+    </message>
+    <message>
+        <source>WebPreview_MultipleSelections</source>
+        <translation>Several elements</translation>
+    </message>
+    <message>
+        <source>WebPreview_NoSelection</source>
+        <translation>No selection</translation>
+    </message>
+    <message>
+        <source>WebPreviewSelectionInfoCSSFont</source>
+        <translation>Font: {0}</translation>
+    </message>
+    <message>
+        <source>WebPreviewAnchorTooltipTextMac</source>
+        <translation>Hold Alt and click to follow this link.</translation>
+    </message>
+    <message>
+        <source>WebPreviewNavForwardToolTip</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>WebPreviewNavBackToolTip</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>WebPreviewRefreshToolTip</source>
+        <translation>Reload the page</translation>
+    </message>
+    <message>
+        <source>WebPreviewStopLoadToolTip</source>
+        <translation>Stop loading the page</translation>
+    </message>
+    <message>
+        <source>WebPreviewURLBoxToolTip</source>
+        <translation>Type an address and press Return, or choose a recent page</translation>
+    </message>
+    <message>
+        <source>WebPreviewPaintModeToolTip</source>
+        <translation>Paint mode: every clicked element takes the chosen font (or hold Shift)</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

@@ -1,7 +1,5 @@
 #include "PasteboardWebView.h"
 
-#include <unistd.h>
-
 #include <QFile>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -25,31 +23,15 @@
 
 #include "GLocalizedStrings.h"
 #include "PasteboardController.h"
+#include "WebPageScripts.h"
 
 namespace
 {
 const char* const kInjectedScript = "web/PasteboardLinuxInjection.js";
-const char* const kChannelScriptName = "qwebchannel.js";
 
 QString Text(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-// The program's resources, beside the running executable.
-QString ResourcesFolder()
-{
-    char executable[4096] = {};
-    const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof(executable) - 1);
-    return QString::fromLocal8Bit(executable, length > 0 ? length : 0) + "-resources/";
-}
-
-QString ReadResource(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
 }
 }  // namespace
 
@@ -144,13 +126,7 @@ PasteboardWebView::PasteboardWebView(QWidget* parent) : QWidget(parent)
     layout->addWidget(mWebView, 1);
 
     // qwebchannel.js in the main world, where our pages call the object.
-    QWebEngineScript channelScript;
-    channelScript.setName(kChannelScriptName);
-    channelScript.setSourceCode(ReadResource(":/qtwebchannel/qwebchannel.js"));
-    channelScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    channelScript.setWorldId(QWebEngineScript::MainWorld);
-    channelScript.setRunsOnSubFrames(false);
-    mWebView->page()->scripts().insert(channelScript);
+    mWebView->page()->scripts().insert(WebPageScripts::channelScript(QWebEngineScript::MainWorld));
     mChannel = new QWebChannel(this);
     mScriptObject = new PasteboardScriptObject(this);
     mWebView->page()->setWebChannel(mChannel, QWebEngineScript::MainWorld);
@@ -243,7 +219,8 @@ void PasteboardWebView::loadURL(const std::string& url)
 
 void PasteboardWebView::runInjectedScript()
 {
-    mWebView->page()->runJavaScript(ReadResource(ResourcesFolder() + kInjectedScript), QWebEngineScript::MainWorld);
+    mWebView->page()->runJavaScript(WebPageScripts::readResource(WebPageScripts::resourcesFolder() + kInjectedScript),
+                                    QWebEngineScript::MainWorld);
 }
 
 QVariant PasteboardWebView::variantFromValue(const GDictValue& value)
@@ -298,19 +275,7 @@ GDictValue PasteboardWebView::valueFromVariant(const QVariant& value)
 void PasteboardWebView::callPageFunction(const std::string& name, const std::vector<GDictValue>& arguments,
                                          FAnswer answer)
 {
-    QJsonArray list;
-    for (const GDictValue& argument : arguments)
-        list.push_back(QJsonValue::fromVariant(variantFromValue(argument)));
-    // The name comes from the view's fixed table and the arguments as JSON:
-    // no page text ever becomes script.
-    const QString script =
-        QStringLiteral(
-            "(function(){var f=window[%1];return typeof f===\"function\"?"
-            "f.apply(null,%2):undefined;})()")
-            .arg(QString::fromUtf8(QJsonDocument(QJsonArray{Text(name)}).toJson(QJsonDocument::Compact))
-                     .mid(1)
-                     .chopped(1),
-                 QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    const QString script = WebPageScripts::functionCallScript(name, arguments);
     if (!answer)
     {
         mWebView->page()->runJavaScript(script, QWebEngineScript::MainWorld);

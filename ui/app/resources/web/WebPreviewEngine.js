@@ -1,0 +1,208 @@
+// The web-page preview's engine. It runs beside the previewed page in a
+// world of its own (the page's scripts see neither it nor the channel):
+// it selects the page's elements, reports the hovered and selected
+// elements' rectangles (document coordinates, CSS pixels) and the
+// selection to the application, and applies the fonts and sizes the
+// application sends to the selected elements. Library faces arrive as
+// files from FontFeed and are registered with the FontFace API, once per
+// page load.
+(function () {
+    "use strict";
+    if (window.__webPreviewEngine)
+        return;
+    var engine = (window.__webPreviewEngine = {});
+    var bridge = null;
+    var feed = null;
+    var selected = [];
+    var hovered = null;
+    var overAnchor = false;
+    var changed = [];
+    var changeIndex = -1;
+    var families = {};     // font id -> page family
+    var faceLoads = {};    // font id -> promise of the face's load
+    var mutationPending = false;
+
+    function rectOf(element) {
+        var r = element.getBoundingClientRect();
+        return [r.left + window.scrollX, r.top + window.scrollY, r.width, r.height];
+    }
+
+    function report() {
+        if (!bridge)
+            return;
+        if (hovered && hovered.isConnected) {
+            var h = rectOf(hovered);
+            bridge.setHoverRect(h[0], h[1], h[2], h[3]);
+        } else {
+            bridge.setHoverRect(0, 0, 0, 0);
+        }
+        selected = selected.filter(function (element) { return element.isConnected; });
+        if (!selected.length)
+            bridge.addSelectionRect(0, 0, 0, 0, false);
+        selected.forEach(function (element, i) {
+            var r = rectOf(element);
+            bridge.addSelectionRect(r[0], r[1], r[2], r[3], i > 0);
+        });
+    }
+
+    function describe() {
+        if (!bridge)
+            return;
+        var element = selected[selected.length - 1];
+        var classes = element && typeof element.className === "string" ? element.className : "";
+        bridge.selectionChanged(selected.length, element ? element.tagName : "", element ? element.id || "" : "",
+                                classes, element && element.dataset && element.dataset.libraryFontId
+                                             ? element.dataset.libraryFontId : "");
+        if (element)
+            bridge.notifySelectedFontSize(parseFloat(window.getComputedStyle(element).fontSize) || 0);
+    }
+
+    function select(elements) {
+        selected = elements;
+        describe();
+        report();
+    }
+
+    function markChanged(element) {
+        if (changed.indexOf(element) < 0)
+            changed.push(element);
+    }
+
+    document.addEventListener("mouseover", function (event) {
+        hovered = event.target;
+        var anchor = !!(event.target.closest && event.target.closest("a[href]"));
+        if (bridge && anchor !== overAnchor)
+            bridge.notifyOverAnchor(anchor);
+        overAnchor = anchor;
+        report();
+    }, true);
+
+    document.addEventListener("click", function (event) {
+        var element = event.target;
+        if (!bridge || event.altKey || !(element instanceof Element))
+            return;
+        var extend = event.ctrlKey || event.metaKey;
+        bridge.isPaintMode(function (paint) {
+            if (paint) {
+                select([element]);
+                bridge.paintModeClick();
+                return;
+            }
+            if (!extend) {
+                select([element]);
+                return;
+            }
+            var at = selected.indexOf(element);
+            var next = selected.slice();
+            if (at >= 0)
+                next.splice(at, 1);
+            else
+                next.push(element);
+            select(next);
+        });
+    }, true);
+
+    new MutationObserver(function () {
+        if (!bridge || mutationPending)
+            return;
+        mutationPending = true;
+        window.requestAnimationFrame(function () {
+            mutationPending = false;
+            bridge.notifyDOMMutation();
+            report();
+        });
+    }).observe(document.documentElement, {childList: true, subtree: true, attributes: true});
+
+    window.addEventListener("resize", report);
+
+    // ---- Page functions the application calls ----
+
+    window.addFontFace = function (fontID, pageFamily, token) {
+        if (faceLoads[fontID])
+            return;
+        families[fontID] = pageFamily;
+        faceLoads[fontID] = new Promise(function (resolve) {
+            if (!feed) {
+                resolve(false);
+                return;
+            }
+            feed.faceData(String(token), function (data) {
+                if (!data) {
+                    resolve(false);
+                    return;
+                }
+                var text = window.atob(data);
+                var bytes = new Uint8Array(text.length);
+                for (var i = 0; i < text.length; ++i)
+                    bytes[i] = text.charCodeAt(i);
+                var face = new FontFace(pageFamily, bytes.buffer);
+                face.load().then(function (loaded) {
+                    document.fonts.add(loaded);
+                    resolve(true);
+                }, function () { resolve(false); });
+            });
+        });
+    };
+
+    // A font (fontID given) and a size (0 keeps it) for the selection; with
+    // no font only the size changes.
+    window.applyFont = function (fullName, postScriptName, family, size, fontID) {
+        selected.forEach(function (element) {
+            if (fontID !== undefined && fontID !== null) {
+                var names = [];
+                if (families[fontID])
+                    names.push("\"" + families[fontID] + "\"");
+                if (family)
+                    names.push("\"" + family.replace(/"/g, "") + "\"");
+                if (names.length)
+                    element.style.fontFamily = names.join(", ");
+                element.dataset.libraryFontId = String(fontID);
+            }
+            if (size > 0)
+                element.style.fontSize = size + "px";
+            markChanged(element);
+        });
+        if (selected.length)
+            describeWithoutSize();
+        report();
+    };
+
+    function describeWithoutSize() {
+        var element = selected[selected.length - 1];
+        var classes = element && typeof element.className === "string" ? element.className : "";
+        bridge && bridge.selectionChanged(selected.length, element.tagName, element.id || "", classes,
+                                          element.dataset.libraryFontId || "");
+    }
+
+    window.modHooks = function () {
+        hovered = null;
+        report();
+    };
+    window.forceUpdate = report;
+    window.selectBody = function () { select([document.body]); };
+    window.deselectAll = function () { select([]); };
+
+    function stepChange(step) {
+        changed = changed.filter(function (element) { return element.isConnected; });
+        if (!changed.length)
+            return;
+        changeIndex = (changeIndex + step + changed.length) % changed.length;
+        var element = changed[changeIndex];
+        element.scrollIntoView({block: "center"});
+        select([element]);
+    }
+    window.nextChange = function () { stepChange(1); };
+    window.prevChange = function () { stepChange(-1); };
+
+    // For the application's tests: whether a face of a font id has loaded.
+    engine.faceLoaded = function (fontID) { return faceLoads[fontID] || Promise.resolve(false); };
+    engine.selection = function () { return selected; };
+
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        bridge = channel.objects.WebPreviewController;
+        feed = channel.objects.FontFeed;
+        engine.objects = channel.objects;
+        engine.ready = true;
+        report();
+    });
+})();

@@ -1,0 +1,144 @@
+// The web-page preview applying a library face to a selected paragraph,
+// offscreen: the face is the 19 MB collection NotoSansCJK-Regular.ttc, each
+// run under a new font id (so the page registers it anew). Measured from the
+// font-list choice to the page's FontFace having loaded, against the anchor
+// measured first in this program: the same bytes sent through FontFeed to a
+// callback that does nothing. Goal: within 1.5x ("ratio"), under 1 s.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QDir>
+#include <QWebEngineView>
+
+#include "FmBenchTimed.h"
+#include "GMainThread.h"
+#include "GQtMainThread.h"
+#include "ProxyCacheController.h"
+#include "UiQtWebPreviewSupport.h"
+#include "WebPreviewController.h"
+#include "WebPreviewView.h"
+
+using namespace WebPreviewQt;
+
+namespace
+{
+const char* const kCJKCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+double sAnchorSeconds = 0;
+
+struct SPage
+{
+    std::shared_ptr<FaceBridge> bridge = std::make_shared<FaceBridge>();
+    std::shared_ptr<PreviewActivationManager> activations;
+    RecordingHost host;
+    std::unique_ptr<WebPreviewView> view;
+    std::shared_ptr<WebPreviewController> controller;
+    TUInt32 nextID = 100;
+};
+
+SPage& Page()
+{
+    static SPage* page = []
+    {
+        auto* made = new SPage;
+        made->activations = PreviewActivationManager::create(made->bridge);
+        made->view = std::make_unique<WebPreviewView>();
+        made->view->resize(900, 700);
+        made->controller = WebPreviewController::create(made->activations, &made->host, made->view.get());
+        made->view->setController(made->controller);
+        made->view->setFaceFileLookup([bridge = made->bridge](TUInt64 token) { return bridge->FaceFile(token); });
+        made->view->show();
+        const std::string file = QDir::tempPath().toStdString() + "/web-preview-bench.html";
+        std::ofstream(file) << FixturePage("https://127.0.0.1:1/");
+        made->controller->setCurrentURL("file://" + file);
+        made->controller->addComboBoxURL("file://" + file);
+        made->controller->showWithMode(WebPreviewController::kPreviewMode_WebPage);
+        Turn([&] { return RunScript(*made->view->webView(), "!!(window.__webPreviewEngine||{}).ready").toBool(); });
+        RunScript(*made->view->webView(), "document.getElementById('para').click()");
+        Turn([&]
+             { return RunScript(*made->view->webView(), "window.__webPreviewEngine.selection().length==1").toBool(); });
+        return made;
+    }();
+    return *page;
+}
+
+// Turns the loop until the engine world's flag is set; its value.
+QVariant WaitForFlag(QWebEngineView& view)
+{
+    QVariant value;
+    Turn(
+        [&]
+        {
+            value = RunScript(view, "window.__benchFlag");
+            return value.isValid() && !value.isNull();
+        },
+        30000);
+    RunScript(view, "window.__benchFlag=undefined");
+    return value;
+}
+
+void BM_Anchor_SameBytesThroughFontFeed(benchmark::State& state)
+{
+    SPage& page = Page();
+    page.bridge->files[1] = kCJKCollection;
+    FmBenchTimedAgainstAnchor(state, true, sAnchorSeconds,
+                              [&]
+                              {
+                                  RunScript(*page.view->webView(),
+                                            "window.__webPreviewEngine.objects.FontFeed.faceData('1',"
+                                            "function(d){window.__benchFlag=d.length;})");
+                                  return static_cast<size_t>(WaitForFlag(*page.view->webView()).toLongLong());
+                              });
+}
+
+void BM_ApplyCJKFaceToTheSelection(benchmark::State& state)
+{
+    SPage& page = Page();
+    FmBenchTimedAgainstAnchor(
+        state, false, sAnchorSeconds,
+        [&]
+        {
+            const TUInt32 id = page.nextID++;
+            page.bridge->files[id] = kCJKCollection;
+            GNotification notification;
+            notification.name = ProxyCacheController::kFontSelectedNotification;
+            notification.sender = page.host.window();
+            notification.userInfo = GDictionary::Make();
+            notification.userInfo->Set(ProxyCacheController::kFontsArrayKey,
+                                       GDictValue::Array({GDictValue::Object(MakeFont(
+                                           id, "NotoSansCJKjp-Regular" + std::to_string(id), "Noto Sans CJK JP"))}));
+            GNotificationCenter::Default().Post(notification);
+            RunScript(*page.view->webView(), QString("window.__webPreviewEngine.faceLoaded(%1).then("
+                                                     "function(ok){window.__benchFlag=ok?1:0;})")
+                                                 .arg(id));
+            return static_cast<size_t>(WaitForFlag(*page.view->webView()).toInt());
+        });
+}
+
+BENCHMARK(BM_Anchor_SameBytesThroughFontFeed)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ApplyCJKFaceToTheSelection)->Unit(benchmark::kMillisecond)->Iterations(8);
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    auto mainThread = std::make_shared<GQtMainThread>();
+    GMainThread::SetShared(mainThread);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SPage& page = Page();
+    page.controller->prepareToBeDeallocated();
+    page.activations->prepareToBeDeallocated();
+    mainThread->Teardown();
+    GMainThread::SetShared(nullptr);
+    std::_Exit(0);
+}
