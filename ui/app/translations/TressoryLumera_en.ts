@@ -1825,6 +1825,118 @@ abcdefghijklmnopqrstuvwxyz
         <source>WebPreviewPaintModeToolTip</source>
         <translation>Paint mode: every clicked element takes the chosen font (or hold Shift)</translation>
     </message>
+    <message>
+        <source>MenuNewSet</source>
+        <translation>New Set</translation>
+    </message>
+    <message>
+        <source>MenuNewSmartSet</source>
+        <translation>New Smart Set…</translation>
+    </message>
+    <message>
+        <source>MenuNewLibrary</source>
+        <translation>New Library</translation>
+    </message>
+    <message>
+        <source>MenuDeleteLibrary</source>
+        <translation>Delete Library…</translation>
+    </message>
+    <message>
+        <source>MenuActivateSets</source>
+        <translation>Activate</translation>
+    </message>
+    <message>
+        <source>MenuRenameSet</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>MenuAddFontsToSet</source>
+        <translation>Add Fonts to Set…</translation>
+    </message>
+    <message>
+        <source>MenuDeleteSets</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>MenuEditSmartSet</source>
+        <translation>Edit Smart Set</translation>
+    </message>
+    <message>
+        <source>MenuActivateFonts</source>
+        <translation>Activate</translation>
+    </message>
+    <message>
+        <source>MenuToggleFavorite</source>
+        <translation>Favorite</translation>
+    </message>
+    <message>
+        <source>MenuNewSetFromSelection</source>
+        <translation>New Set from Selection</translation>
+    </message>
+    <message>
+        <source>MenuRevealFiles</source>
+        <translation>Show in File Manager</translation>
+    </message>
+    <message>
+        <source>MenuCollectFonts</source>
+        <translation>Collect for Output…</translation>
+    </message>
+    <message>
+        <source>MenuDeleteFonts</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>EditSetMenu</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>EditSmartSetMenu</source>
+        <translation>Edit Smart Set</translation>
+    </message>
+    <message>
+        <source>ShowSmartSetMenu</source>
+        <translation>Show Smart Set</translation>
+    </message>
+    <message>
+        <source>DeleteLibrary</source>
+        <translation>Delete Library…</translation>
+    </message>
+    <message>
+        <source>DeleteFromLibrary</source>
+        <translation>Delete from Library</translation>
+    </message>
+    <message>
+        <source>DeleteSmartSearch</source>
+        <translation>Delete Smart Set</translation>
+    </message>
+    <message>
+        <source>DeleteSmartSearches</source>
+        <translation>Delete Smart Sets</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>MissingFontsAlertTitle</source>
+        <translation>Some fonts are missing</translation>
+    </message>
+    <message>
+        <source>MissingFontsAlertMessage</source>
+        <translation>The files of some fonts can no longer be found. Locate them to use the fonts again.</translation>
+    </message>
+    <message>
+        <source>Locate</source>
+        <translation>Locate…</translation>
+    </message>
+    <message>
+        <source>MissingFontsAlertDismiss</source>
+        <translation>Not Now</translation>
+    </message>
+    <message>
+        <source>MissingFontsAlertShowAgain</source>
+        <translation>Tell me about missing fonts</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

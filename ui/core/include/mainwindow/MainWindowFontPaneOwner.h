@@ -8,9 +8,10 @@
 //
 // What the window does not hold yet comes through hooks the assembly sets
 // (the attribute names of the info pane, the missing-font dialog, the
-// permission checks, the system beep); without a hook the answer is the
-// empty name, nothing, allowed, silence. Main thread only; the controller
-// is held weakly, and every answer after it is gone is the empty one.
+// permission checks, the system beep, leaving the find mode); without a
+// hook the answer is the empty name, nothing, allowed, silence. Main
+// thread only; the controller is held weakly, and every answer after it is
+// gone is the empty one.
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ public:
         std::function<void(TUInt32)> openFindMissingFontDialogForFontID;
         std::function<bool(const WorkgroupProxy&, bool temporary)> shouldAllowAddOfFilesToWorkgroup;
         std::function<void()> beep;
+        // Escape leaves the find mode too (the find editor sits above this layer).
+        std::function<void()> exitFindMode;
     };
 
     explicit MainWindowFontPaneOwner(std::weak_ptr<MainWindowController> controller, SHooks hooks = {});

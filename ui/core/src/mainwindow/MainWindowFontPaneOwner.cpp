@@ -281,6 +281,8 @@ void MainWindowFontPaneOwner::handleEsc()
     const auto controller = Controller();
     if (!controller)
         return;
+    if (mHooks.exitFindMode)
+        mHooks.exitFindMode();
     if (const auto kinseeker = controller->kinseekerController())
         kinseeker->exitKinseeker();
 }

@@ -123,6 +123,9 @@ public:
     // The drag picture of a number of rows, with the hot spot that keeps the
     // 32-point icon under the mouse.
     static QPixmap dragPixmapForRowCount(int count, QPoint* hotSpot);
+    // Releases the drag icon the class keeps from the first drag on
+    // (the application's end).
+    static void prepareToBeDeallocated();
     // The data a drag of the selected rows carries (the drag itself is
     // QDrag's).
     FontsMimeData* mimeDataForSelection();

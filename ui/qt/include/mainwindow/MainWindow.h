@@ -34,7 +34,17 @@ public:
     // widget replaces the first (which is deleted).
     void setLibraryPaneWidget(QWidget* widget);
     void setSmartSetPaneWidget(QWidget* widget);
+    // The find, smart-set and similar-font headers are not slotted: each is
+    // parked just above the font split, in the middle pane, and slides
+    // down from there (the find editor and the similar-font search move
+    // them). A second widget replaces the first (which is deleted).
     void setFindHeaderWidget(QWidget* widget);
+    void setSmartSetHeaderWidget(QWidget* widget);
+    void setKinseekerHeaderWidget(QWidget* widget);
+    // Puts the three headers back in their parking places.
+    void hideFindAndSmartSetAndKinseekerContainerViews();
+    // The middle pane: the parent of the font split and the headers.
+    QWidget* middleSplitSubview() const;
     void setPreviewPaneWidget(QWidget* widget);
     void setFontPaneWidget(QWidget* widget);
     void setPreviewConfigPanelWidget(QWidget* widget);
@@ -96,6 +106,8 @@ protected:
 private:
     struct SPrivate;
     void ReplaceSlot(QWidget* slot, QWidget* widget);
+    void ReplaceHeader(QPointer<QWidget>& header, QWidget* widget);
+    void LayOutMiddle();
     void ApplyTiling(bool animate, double seconds);
     std::unique_ptr<SPrivate> d;
     std::shared_ptr<MainWindowController> mController;

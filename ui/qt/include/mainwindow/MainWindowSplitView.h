@@ -64,7 +64,8 @@ private:
     FCanCollapse mCanCollapse;
 };
 
-// The left | middle | right split.
+// The left | middle | right split. A resize goes to the middle pane, then
+// the side panes' limits apply; a dragged divider stays inside them.
 class MainWindowMainSplitView : public MainWindowSplitView
 {
     Q_OBJECT
@@ -73,6 +74,16 @@ public:
     void collapseInfoPane() { collapseView(2, true); }
     void expandInfoPane() { expandView(2); }
     bool isInfoPaneCollapsed() const { return isViewCollapsed(2); }
+    // The narrowest the window may be, which the limits keep room for.
+    void setWindowMinWidth(double width) { mWindowMinWidth = width; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void KeepDividersInLimits(int dividerIndex);
+    double mWindowMinWidth = 800;
+    bool mLimiting = false;
 };
 
 // The preview pane (top) over the font list (bottom).

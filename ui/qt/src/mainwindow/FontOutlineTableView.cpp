@@ -832,9 +832,24 @@ void FontOutlineTableView::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-QPixmap FontOutlineTableView::dragPixmapForRowCount(int count, QPoint* hotSpot)
+namespace
+{
+// The class's one drag icon, made at the first drag.
+QImage& DragIcon()
 {
     static QImage icon;
+    return icon;
+}
+}  // namespace
+
+void FontOutlineTableView::prepareToBeDeallocated()
+{
+    DragIcon() = QImage();
+}
+
+QPixmap FontOutlineTableView::dragPixmapForRowCount(int count, QPoint* hotSpot)
+{
+    QImage& icon = DragIcon();
     if (icon.isNull())
     {
         const QPixmap named = GQtActivationImages::pixmap(ActivationImagesCache::dragFontsImage());

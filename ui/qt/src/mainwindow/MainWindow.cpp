@@ -56,7 +56,9 @@ struct MainWindow::SPrivate
     QWidget* librarySlot = nullptr;
     QWidget* smartSetSlot = nullptr;
     QWidget* middle = nullptr;
-    QWidget* findHeaderSlot = nullptr;
+    QPointer<QWidget> findHeader;
+    QPointer<QWidget> smartSetHeader;
+    QPointer<QWidget> kinseekerHeader;
     QWidget* previewArea = nullptr;
     QLabel* previewHeader = nullptr;
     QWidget* previewSlot = nullptr;
@@ -90,16 +92,12 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
     d->librarySplit->setStretchFactor(0, 3);
     d->librarySplit->setSizes({450, 200});
 
+    // The middle pane has no layout: the font split fills it below the
+    // headers that slid in, and the headers park above it.
     d->middle = new QWidget(mMainSplit);
     d->middle->setObjectName("middleSplitSubview");
-    auto* middleColumn = new QVBoxLayout(d->middle);
-    middleColumn->setContentsMargins(0, 0, 0, 0);
-    middleColumn->setSpacing(0);
-    d->findHeaderSlot = MakeSlot("findHeaderView", d->middle);
-    middleColumn->addWidget(d->findHeaderSlot);
     mFontSplit = new MainWindowFontSplitView(d->middle);
     mFontSplit->setObjectName("fontSplitView");
-    middleColumn->addWidget(mFontSplit, 1);
     d->previewArea = new QWidget(mFontSplit);
     d->previewArea->setObjectName("topSplitSubview");
     d->previewHeader = new QLabel(d->previewArea);
@@ -118,6 +116,7 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
     d->infoSlot = MakeSlot("rightSplitSubview", mMainSplit);
     mMainSplit->setStretchFactor(1, 1);
     mMainSplit->setSizes({250, 700, 250});
+    mMainSplit->setWindowMinWidth(minimumWidth());
     setCentralWidget(mMainSplit);
 
     d->panelButton = new QToolButton(this);
@@ -197,6 +196,21 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
                     collapsed ? c->rightSplitSubviewCollapsed() : c->rightSplitSubviewExpanded();
         });
     // Dragging keeps the dividers inside the limits.
+    connect(d->librarySplit, &QSplitter::splitterMoved, this,
+            [this](int position, int)
+            {
+                const double height = d->librarySplit->height();
+                const double limited =
+                    std::clamp(static_cast<double>(position), MainWindowLayout::librarySplitMinDivider(height),
+                               std::max(MainWindowLayout::librarySplitMinDivider(height),
+                                        MainWindowLayout::librarySplitMaxDivider(height)));
+                if (qRound(limited) != position)
+                {
+                    const QSignalBlocker quiet(d->librarySplit);
+                    const int total = d->librarySplit->sizes().value(0) + d->librarySplit->sizes().value(1);
+                    d->librarySplit->setSizes({qRound(limited), std::max(0, total - qRound(limited))});
+                }
+            });
     connect(
         mFontSplit, &QSplitter::splitterMoved, this,
         [this](int position, int)
@@ -295,9 +309,64 @@ void MainWindow::setSmartSetPaneWidget(QWidget* widget)
 {
     ReplaceSlot(d->smartSetSlot, widget);
 }
+void MainWindow::ReplaceHeader(QPointer<QWidget>& header, QWidget* widget)
+{
+    if (header && header != widget)
+        header->deleteLater();
+    header = widget;
+    hideFindAndSmartSetAndKinseekerContainerViews();
+}
+
 void MainWindow::setFindHeaderWidget(QWidget* widget)
 {
-    ReplaceSlot(d->findHeaderSlot, widget);
+    if (widget != nullptr && widget->objectName().isEmpty())
+        widget->setObjectName("findHeaderView");
+    ReplaceHeader(d->findHeader, widget);
+}
+void MainWindow::setSmartSetHeaderWidget(QWidget* widget)
+{
+    if (widget != nullptr && widget->objectName().isEmpty())
+        widget->setObjectName("smartSetHeaderView");
+    ReplaceHeader(d->smartSetHeader, widget);
+}
+void MainWindow::setKinseekerHeaderWidget(QWidget* widget)
+{
+    if (widget != nullptr && widget->objectName().isEmpty())
+        widget->setObjectName("kinseekerHeaderView");
+    ReplaceHeader(d->kinseekerHeader, widget);
+}
+QWidget* MainWindow::middleSplitSubview() const
+{
+    return d->middle;
+}
+
+void MainWindow::hideFindAndSmartSetAndKinseekerContainerViews()
+{
+    // Each keeps its x and height, takes the split's width and sits with
+    // its bottom edge on the split's top edge.
+    const QRect split = mFontSplit->geometry();
+    for (QWidget* header : {d->findHeader.data(), d->smartSetHeader.data(), d->kinseekerHeader.data()})
+        if (header != nullptr)
+        {
+            if (header->parentWidget() != d->middle)
+                header->setParent(d->middle);
+            // Shown or hidden as its owner says; parked either way.
+            header->setGeometry(header->x(), split.y() - header->height(), split.width(), header->height());
+            header->raise();
+        }
+    d->panel->raise();
+}
+
+void MainWindow::LayOutMiddle()
+{
+    // The split keeps its top (below the headers that slid in) and fills
+    // the rest; the headers follow the width.
+    const QRect middle = d->middle->rect();
+    const int top = std::clamp(mFontSplit->y(), 0, middle.height());
+    mFontSplit->setGeometry(0, top, middle.width(), middle.height() - top);
+    for (QWidget* header : {d->findHeader.data(), d->smartSetHeader.data(), d->kinseekerHeader.data()})
+        if (header != nullptr && header->parentWidget() == d->middle)
+            header->resize(middle.width(), header->height());
 }
 void MainWindow::setPreviewPaneWidget(QWidget* widget)
 {
@@ -357,6 +426,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The panel and the preview list follow their panes' sizes.
+    if (event->type() == QEvent::Resize && watched == d->middle)
+        LayOutMiddle();
     if (event->type() == QEvent::Resize && (watched == d->previewArea || watched == d->middle) && !d->panelAnimation)
         ApplyTiling(false, 0);
     return QMainWindow::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #include "MainWindowSplitView.h"
 
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QSplitterHandle>
 #include <sstream>
 
@@ -223,6 +224,58 @@ MainWindowMainSplitView::MainWindowMainSplitView(QWidget* parent)
     : MainWindowSplitView(Qt::Horizontal, "MainSplitViewDimensions", parent)
 {
     setCanCollapse([](int index) { return MainWindowLayout::mainSplitCanCollapse(index); });
+    connect(this, &QSplitter::splitterMoved, this, [this](int, int handle) { KeepDividersInLimits(handle - 1); });
+}
+
+void MainWindowMainSplitView::KeepDividersInLimits(int dividerIndex)
+{
+    if (mLimiting || count() != 3 || isAnimatingViews())
+        return;
+    const double width = splitSize();
+    const double thickness = handleWidth();
+    const MainWindowLayout::SRect left{0, 0, paneSize(0), double(height())};
+    const double position = dividerPosition(dividerIndex);
+    double limited = position;
+    if (dividerIndex == 0)
+    {
+        const double most =
+            MainWindowLayout::mainSplitMaxDivider0(left, width, paneSize(2), isViewCollapsed(2), mWindowMinWidth);
+        limited = MainWindowLayout::constrainMax(
+            MainWindowLayout::constrainMin(position, MainWindowLayout::mainSplitMinDivider0(left)), most);
+    }
+    else if (dividerIndex == 1 && !isViewCollapsed(2))
+    {
+        const double least = MainWindowLayout::mainSplitMinDivider1(width, mWindowMinWidth, thickness);
+        const double most = MainWindowLayout::mainSplitMaxDivider1(width, thickness, false, position);
+        limited = MainWindowLayout::constrainMin(MainWindowLayout::constrainMax(position, most), least);
+    }
+    if (qRound(limited) == qRound(position))
+        return;
+    // Moving the divider reports the move again.
+    mLimiting = true;
+    setDividerPosition(dividerIndex, limited);
+    mLimiting = false;
+}
+
+void MainWindowMainSplitView::resizeEvent(QResizeEvent* event)
+{
+    const QList<int> before = sizes();
+    QSplitter::resizeEvent(event);
+    const double oldWidth = event->oldSize().width();
+    const double width = event->size().width();
+    if (count() != 3 || before.size() != 3 || isAnimatingViews() || oldWidth <= 0 || oldWidth == width)
+        return;
+    const double t = handleWidth();
+    const double h = event->size().height();
+    MainWindowLayout::SMainSplitFrames old;
+    old.left = {0, 0, double(before[0]), h};
+    old.middle = {before[0] + t, 0, double(before[1]), h};
+    old.right = {before[0] + before[1] + 2 * t, 0, double(before[2]), h};
+    const bool rightCollapsed = isViewCollapsed(2);
+    const MainWindowLayout::SMainSplitFrames frames = MainWindowLayout::mainSplitResize(
+        old, oldWidth, width, h, t, rightCollapsed, rightCollapsed, false, mWindowMinWidth);
+    if (frames.changed)
+        setSizes({qRound(frames.left.w), qRound(frames.middle.w), qRound(frames.right.w)});
 }
 
 MainWindowFontSplitView::MainWindowFontSplitView(QWidget* parent)

@@ -43,6 +43,8 @@
 #include "GTeardownTable.h"
 #include "PreviewSystemFont.h"
 #include "ProgressDialogViewMaker.h"
+#include "ProxyCacheController.h"
+#include "ShellWindowLibraries.h"
 
 namespace
 {
@@ -253,6 +255,7 @@ void MakeMainWindow()
     gMainWindow->setObjectName("mainWindow");
     controller->setView(std::shared_ptr<IMainWindowView>(gMainWindow, [](IMainWindowView*) {}));
     GMainWindowContext::Install(controller);
+    ShellWindowLibraries::install(*gMainWindow, controller);
     gMainWindow->resize(1100, 700);
     controller->awakeFromNib();
 }
@@ -384,6 +387,8 @@ int ShellApplication::run(int argc, char** argv)
     GProgressDialogViewMaker::Install(std::make_shared<ProgressDialogViewMaker>());
     // The vault archiver asks the configuration whether the agent runs.
     GOrchidraConfig::SetAgentLinkFactory(&GAgentIF::CreateConfigAgentLink);
+    // The window's bridge keeps the list items in the item cache.
+    ProxyCacheController::installAsProxyCacheFactory();
 
     // The classes built so far, each dropping its shared state at the end.
     GTeardownTable::Register("DialogSuppressionUtils", [] { DialogSuppressionUtils::prepareToBeDeallocated(); });

@@ -1,0 +1,296 @@
+// The main window's panes as the program assembles them, under Qt Test on
+// the offscreen platform with real events, against the real agent in the
+// test's sandbox: Escape in the font list closes the find, the find and
+// smart-set headers park above the font split and slide in, the main
+// split's resize and drag rules, the font list's owner answering from the
+// running window, the Delete key reaching the window's delete command, and
+// the teardown in table order.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSplitterHandle>
+#include <QtTest>
+
+#include "AddFontOperation.h"
+#include "CoreAgentController.h"
+#include "DialogSuppressionUtils.h"
+#include "FcAgentProcess.h"
+#include "FindAndSmartSetController.h"
+#include "FindBarView.h"
+#include "FmTestSandbox.h"
+#include "FontOutlineTableView.h"
+#include "GIPCSettings.h"
+#include "GOrchidraSdk.h"
+#include "GQtLocalizedStrings.h"
+#include "GQtMainThread.h"
+#include "IAlertPresenter.h"
+#include "GQtMainWindowContext.h"
+#include "GTeardownTable.h"
+#include "GUserDefaults.h"
+#include "LibraryOutlineView.h"
+#include "MainWindow.h"
+#include "MainWindowController.h"
+#include "MainWindowFontPaneOwner.h"
+#include "MainWindowLayout.h"
+#include "MainWindowSplitView.h"
+#include "OperationQueue.h"
+#include "ShellWindowLibraries.h"
+#include "WorkgroupController.h"
+
+namespace
+{
+// Sheets are recorded and answered with the button the test chose.
+class AnsweringAlerts : public IAlertPresenter
+{
+public:
+    int RunModal(const SAlert& alert) override
+    {
+        shown.push_back(alert);
+        return answer;
+    }
+    void BeginSheet(const SAlert& alert, void*, FDone done) override
+    {
+        shown.push_back(alert);
+        done(answer);
+    }
+    std::vector<SAlert> shown;
+    int answer = 1001;
+};
+}  // namespace
+
+class WindowLibrariesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        mMainThread = std::make_shared<GQtMainThread>();
+        GMainThread::SetShared(mMainThread);
+        QVERIFY(GQtLocalizedStrings::Install(FM_UI_TRANSLATIONS));
+        QCOMPARE(GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
+                                          GOrchidraSdk::kSDKHostType_Generic, 0),
+                 0u);
+        SIPCSettings settings = GIPCSettings::Get();
+        settings.connectAttempts = 3;
+        settings.connectRetryIntervalMs = 10;
+        GIPCSettings::Set(settings);
+        QVERIFY(mAgent.StartService());
+        mAlerts = std::make_shared<AnsweringAlerts>();
+        GAlertPresenter::Install(mAlerts);
+        DialogSuppressionUtils::Install();
+
+        GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+        // One face in the first library, for the commands on the list.
+        const auto bridge = CoreAgentController::create();
+        QVERIFY(bridge);
+        CoreAgentController::TError error;
+        const auto libraries = bridge->getListOfWorkgroupsWithError(&error);
+        QVERIFY(libraries && !libraries->empty());
+        const QString folder = QDir::homePath() + "/faces";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder + "/DejaVuSans.ttf"));
+        bool added = false;
+        GNotificationCenter::Default().AddObserver(this, AddFontOperation::kNotification_FontAddingDone, nullptr,
+                                                   [&](const GNotification&) { added = true; });
+        bridge->addFontFiles({folder.toStdString()}, libraries->front()->workgroupID(), std::nullopt, 2, false, false);
+        QTRY_VERIFY_WITH_TIMEOUT(added, 120000);
+        GNotificationCenter::Default().RemoveObserver(this);
+        bridge->prepareToBeDeallocated();
+        OperationQueue::prepareToBeDeallocated();
+    }
+    void cleanupTestCase()
+    {
+        DialogSuppressionUtils::prepareToBeDeallocated();
+        GAlertPresenter::Install(nullptr);
+        mAgent.Signal(SIGTERM);
+        (void)mAgent.WaitForExit();
+        mMainThread->Teardown();
+        GMainThread::SetShared(nullptr);
+    }
+    void init()
+    {
+        mController = MainWindowController::createSharedInstance(CoreAgentController::create());
+        QVERIFY(mController && mController->coreAgentController());
+        mWindow = std::make_unique<MainWindow>(mController);
+        mController->setView(std::shared_ptr<IMainWindowView>(mWindow.get(), [](IMainWindowView*) {}));
+        GMainWindowContext::Install(mController);
+        mPanes = &ShellWindowLibraries::install(*mWindow, mController);
+        mWindow->resize(1100, 700);
+        mController->awakeFromNib();
+        mWindow->show();
+        mWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mWindow.get()));
+        QTRY_VERIFY(mPanes->libraryList()->numberOfRows() > 0);
+    }
+    void cleanup()
+    {
+        GTeardownTable::Run();
+        GTeardownTable::ResetForTesting();
+        mWindow.reset();
+        mController.reset();
+        GMainWindowContext::Install(nullptr);
+        OperationQueue::prepareToBeDeallocated();
+    }
+
+    void escapeInTheFontListClosesTheFind()
+    {
+        FindAndSmartSetController& find = mPanes->findController();
+        QTest::keyClick(mPanes->fontList(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(find.isShowing() && !find.isAnimatingViews());
+        QCOMPARE(mController->findAndSmartSetController()->currentFindAndSmartSetUIState(), 1);
+        mPanes->fontList()->setFocus();
+        QTest::keyClick(mPanes->fontList(), Qt::Key_Escape);
+        QCOMPARE(find.currentFindAndSmartSetUIState(), 0);
+        QTRY_VERIFY(!find.isAnimatingViews());
+        QVERIFY(mPanes->findBar()->searchHeader()->isHidden());
+    }
+
+    void theHeadersParkAboveTheFontSplitAndSlideIn()
+    {
+        QWidget* header = mPanes->findBar()->searchHeader();
+        QWidget* editBar = mPanes->findBar()->editBar();
+        MainWindowFontSplitView* split = mWindow->fontSplitView();
+        QCOMPARE(header->parentWidget(), mWindow->middleSplitSubview());
+        QCOMPARE(editBar->parentWidget(), mWindow->middleSplitSubview());
+        // Parked: the bottom edge on the split's top, the split's width.
+        QCOMPARE(header->geometry().bottom() + 1, split->y());
+        QCOMPARE(editBar->geometry().bottom() + 1, split->y());
+        QCOMPARE(header->width(), split->width());
+        QCOMPARE(split->height(), mWindow->middleSplitSubview()->height());
+
+        QTest::keyClick(mPanes->fontList(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(mPanes->findController().isShowing() && !mPanes->findController().isAnimatingViews());
+        // Slid in: the split starts below the header, and both follow the
+        // window's width while the find shows.
+        QVERIFY(header->isVisible());
+        QVERIFY(header->y() >= 0);
+        QCOMPARE(split->y(), header->geometry().bottom() + 1);
+        const int top = split->y();
+        mWindow->resize(mWindow->width() + 120, mWindow->height() + 40);
+        QTRY_COMPARE(header->width(), mWindow->middleSplitSubview()->width());
+        QCOMPARE(split->width(), mWindow->middleSplitSubview()->width());
+        QCOMPARE(split->y(), top);
+        QCOMPARE(split->geometry().bottom() + 1, mWindow->middleSplitSubview()->height());
+
+        mPanes->findController().exitFindMode();
+        QTRY_VERIFY(!mPanes->findController().isAnimatingViews());
+        QCOMPARE(split->y(), 0);
+        QCOMPARE(header->geometry().bottom() + 1, 0);
+    }
+
+    void theMainSplitGivesAResizeToTheMiddleAndKeepsItsDividersInLimits()
+    {
+        MainWindowMainSplitView* split = mWindow->mainSplitView();
+        QTRY_VERIFY(split->width() > 0);
+        const QList<int> before = split->sizes();
+        mWindow->resize(mWindow->width() + 200, mWindow->height());
+        QTRY_COMPARE(split->sizes().value(1), before.value(1) + 200);
+        QCOMPARE(split->sizes().value(0), before.value(0));
+        QCOMPARE(split->sizes().value(2), before.value(2));
+
+        // Dragging the first divider by its handle: kept between the side
+        // pane's narrowest and widest.
+        const auto drag = [&](int handleIndex, int to)
+        {
+            QSplitterHandle* handle = split->handle(handleIndex);
+            const QPoint grip(handle->width() / 2, handle->height() / 2);
+            QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+            QMouseEvent moveEvent(QEvent::MouseMove, QPointF(grip + QPoint(to - handle->x(), 0)),
+                                  handle->mapToGlobal(QPointF(grip + QPoint(to - handle->x(), 0))), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(handle, &moveEvent);
+            QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip + QPoint(to - handle->x(), 0));
+        };
+        drag(1, 600);
+        QVERIFY2(split->sizes().value(0) <= int(MainWindowLayout::kMaxLeftPaneWidth),
+                 qPrintable(QString::number(split->sizes().value(0))));
+        drag(1, 50);
+        QVERIFY2(split->sizes().value(0) >= int(MainWindowLayout::kMinSidePaneWidth),
+                 qPrintable(QString::number(split->sizes().value(0))));
+        drag(2, split->width() - 60);
+        QVERIFY2(split->sizes().value(2) >= int(MainWindowLayout::kMinSidePaneWidth),
+                 qPrintable(QString::number(split->sizes().value(2))));
+    }
+
+    void theFontPaneOwnerAnswersFromTheRunningWindow()
+    {
+        MainWindowFontPaneOwner& owner = mPanes->fontPaneOwner();
+        WorkgroupController& libraries = mPanes->workgroupController();
+        QTRY_VERIFY(libraries.currentWorkgroup() != nullptr);
+        QCOMPARE(owner.currentWorkgroup(), libraries.currentWorkgroup());
+        QCOMPARE(owner.currentWorkgroupIfSelected(), mController->currentWorkgroupIfSelected());
+        QCOMPARE(owner.window(), mController->GetWindow());
+        QVERIFY(owner.window() != nullptr);
+        QCOMPARE(owner.uiStateDictionary(), mController->uiStateDictionary());
+        const auto items = owner.librarySelectedItems();
+        QVERIFY(std::find(items.begin(), items.end(), std::static_pointer_cast<GItem>(libraries.currentWorkgroup())) !=
+                items.end());
+        QCOMPARE(owner.currentFindAndSmartSetUIState(), 0);
+        QTest::keyClick(mPanes->fontList(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(owner.currentFindAndSmartSetUIState(), 1);
+        QVERIFY(owner.validationState().findEditorShowing);
+        // Escape through the owner, as the list sends it.
+        owner.handleEsc();
+        QCOMPARE(owner.currentFindAndSmartSetUIState(), 0);
+        QTRY_VERIFY(!mPanes->findController().isAnimatingViews());
+    }
+
+    void theDeleteKeyInTheFontListReachesTheWindowsDeleteCommand()
+    {
+        FontOutlineTableView* fonts = mPanes->fontList();
+        QTRY_COMPARE(fonts->numberOfRows(), TSInt64(1));
+        fonts->setFocus();
+        fonts->selectRows({0});
+        const std::string library = mPanes->workgroupController().currentWorkgroup()->name();
+        // Cancelled: the window asked about the library's font, nothing went.
+        mAlerts->shown.clear();
+        mAlerts->answer = 1001;
+        QTest::keyClick(fonts, Qt::Key_Delete);
+        QTRY_COMPARE(mAlerts->shown.size(), size_t(1));
+        QVERIFY2(mAlerts->shown[0].messageText.find(library) != std::string::npos,
+                 mAlerts->shown[0].messageText.c_str());
+        QTest::qWait(300);
+        QCOMPARE(fonts->numberOfRows(), TSInt64(1));
+        // Confirmed: the face leaves the library and the list.
+        mAlerts->answer = 1000;
+        fonts->selectRows({0});
+        QTest::keyClick(fonts, Qt::Key_Backspace);
+        QTRY_COMPARE(mAlerts->shown.size(), size_t(2));
+        QTRY_COMPARE_WITH_TIMEOUT(fonts->numberOfRows(), TSInt64(0), 20000);
+    }
+
+    void theTeardownRunsOnceInTableOrder()
+    {
+        QPointer<LibraryOutlineView> libraries = mPanes->libraryList();
+        QPointer<FontOutlineTableView> fonts = mPanes->fontList();
+        QPointer<QWidget> header = mPanes->findBar()->searchHeader();
+        GTeardownTable::Run();
+        QVERIFY(mController->isTornDown());
+        QVERIFY(ShellWindowLibraries::installed() == nullptr);
+        QVERIFY(!libraries && !fonts && !header);
+        QVERIFY(!mController->workgroupController() && !mController->fontPaneController());
+        // A second run has nothing left to do.
+        GTeardownTable::Run();
+        QVERIFY(ShellWindowLibraries::installed() == nullptr);
+    }
+
+private:
+    std::shared_ptr<GQtMainThread> mMainThread;
+    std::shared_ptr<AnsweringAlerts> mAlerts;
+    FcAgentProcess mAgent;
+    std::shared_ptr<MainWindowController> mController;
+    std::unique_ptr<MainWindow> mWindow;
+    ShellWindowLibraries* mPanes = nullptr;
+};
+
+int main(int argc, char** argv)
+{
+    FmTestSandboxInstall();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    WindowLibrariesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "UiQtWindowLibrariesTest.moc"

@@ -1,0 +1,282 @@
+// The main window's left and middle as a user meets them, drawn by X (Xvfb)
+// against the real Typewarden in the test's sandbox, built by the same
+// assembly as the program: the libraries listed (one made through the
+// bridge after the window opened), a library chosen and its DejaVu and
+// Liberation faces listed, the find bar narrowing the list as a condition
+// is typed, the find saved as a smart set that lists the same faces, and a
+// face dropped on a set (made with fontctl) through the library list's
+// drop path joining it. Pictures in build/ui/screenshots/window/.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QtTest>
+
+#include "AddFontOperation.h"
+#include "CoreAgentController.h"
+#include "FindAndSmartSetController.h"
+#include "FindBarView.h"
+#include "FmTestSandbox.h"
+#include "FontOutlineTableView.h"
+#include "FontPaneController.h"
+#include "GTeardownTable.h"
+#include "GUserDefaults.h"
+#include "LibraryOutlineView.h"
+#include "MainWindow.h"
+#include "MainWindowController.h"
+#include "MainWindowSplitView.h"
+#include "OperationQueue.h"
+#include "ProxyCacheController.h"
+#include "ShellWindowLibraries.h"
+#include "SmartSetConditionView.h"
+#include "SmartSetController.h"
+#include "WorkgroupController.h"
+#include "operations/UiQtScreenshotSupport.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+QString Picture(const char* name)
+{
+    QDir().mkpath(QString(FM_UI_SCREENSHOTS) + "/window");
+    return QDir(QString(FM_UI_SCREENSHOTS) + "/window").filePath(name);
+}
+
+bool Until(const std::function<bool()>& done, int ms = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+bool Save(QWidget* widget, const char* name)
+{
+    Until([] { return false; }, 300);
+    return widget->grab().save(Picture(name));
+}
+
+bool Fontctl(const std::string& arguments)
+{
+    const std::string command = std::string("'") + FM_FONTCTL_PATH + "' -standalone " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A few DejaVu and Liberation faces in a folder of the test's own.
+std::string FontFolder()
+{
+    const fs::path folder = fs::path(FmTestMakeTempFolder("window")) / "Faces";
+    fs::create_directories(folder);
+    for (const char* file :
+         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+          "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+          "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf",
+          "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"})
+    {
+        if (!fs::exists(file))
+            return std::string();
+        fs::copy_file(file, folder / fs::path(file).filename());
+    }
+    return folder.string();
+}
+
+class WindowLibrariesScreenshotTest : public UiQtScreenshotTest
+{
+protected:
+    void SetUp() override
+    {
+        UiQtScreenshotTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        mFolder = FontFolder();
+        if (mFolder.empty())
+            GTEST_SKIP() << "the DejaVu and Liberation faces are not installed";
+        GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+        // As the program starts: the item cache, the controller on a new
+        // bridge, the window, the panes by the program's own assembly.
+        ProxyCacheController::installAsProxyCacheFactory();
+        mController = MainWindowController::createSharedInstance(CoreAgentController::create());
+        ASSERT_TRUE(mController && mController->coreAgentController());
+        mWindow = std::make_unique<MainWindow>(mController);
+        mController->setView(std::shared_ptr<IMainWindowView>(mWindow.get(), [](IMainWindowView*) {}));
+        GMainWindowContext::Install(mController);
+        mPanes = &ShellWindowLibraries::install(*mWindow, mController);
+        mWindow->resize(1100, 700);
+        mController->awakeFromNib();
+        mWindow->show();
+        mWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow.get())) << "the window never became active";
+    }
+    void TearDown() override
+    {
+        if (mController)
+            GTeardownTable::Run();
+        GTeardownTable::ResetForTesting();
+        mWindow.reset();
+        mController.reset();
+        OperationQueue::prepareToBeDeallocated();
+        CoreAgentController::setProxyCacheFactory(nullptr);
+        UiQtScreenshotTest::TearDown();
+    }
+
+    TSInt64 LibraryRow(const std::string& name)
+    {
+        LibraryOutlineView* list = mPanes->libraryList();
+        for (TSInt64 row = 0; row < list->numberOfRows(); ++row)
+            if (const auto item = list->itemAtRow(row))
+            {
+                if (item->kind() == GItem::kItem_WorkgroupProxy &&
+                    std::static_pointer_cast<WorkgroupProxy>(item)->name() == name)
+                    return row;
+                if (item->kind() == GItem::kItem_SetProxy && std::static_pointer_cast<SetProxy>(item)->name() == name)
+                    return row;
+            }
+        return -1;
+    }
+    QPoint RowCenter(LibraryOutlineView* list, TSInt64 row)
+    {
+        return list->visualRect(list->indexOfRow(row).siblingAtColumn(list == mPanes->libraryList() ? 1 : 0)).center();
+    }
+    void ClickRow(LibraryOutlineView* list, TSInt64 row)
+    {
+        list->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, RowCenter(list, row));
+    }
+    // The names the font list shows, in its order.
+    std::vector<std::string> ListedNames()
+    {
+        std::vector<std::string> names;
+        FontOutlineTableView* fonts = mPanes->fontList();
+        for (TSInt64 row = 0; row < fonts->numberOfRows(); ++row)
+            if (const auto item = fonts->itemAtRow(row))
+                names.push_back(fonts->pane().cellValue(item, "menuName").text);
+        return names;
+    }
+    static bool AllContain(const std::vector<std::string>& names, const std::string& part)
+    {
+        return !names.empty() &&
+               std::all_of(names.begin(), names.end(),
+                           [&](const std::string& name) { return name.find(part) != std::string::npos; });
+    }
+    static bool AnyContains(const std::vector<std::string>& names, const std::string& part)
+    {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string& name) { return name.find(part) != std::string::npos; });
+    }
+
+    std::string mFolder;
+    std::shared_ptr<MainWindowController> mController;
+    std::unique_ptr<MainWindow> mWindow;
+    ShellWindowLibraries* mPanes = nullptr;
+};
+}  // namespace
+
+TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUserMeetsThem)
+{
+    LibraryOutlineView* libraries = mPanes->libraryList();
+    LibraryOutlineView* smartSets = mPanes->smartSetList();
+    FontOutlineTableView* fonts = mPanes->fontList();
+    const std::shared_ptr<CoreAgentController> bridge = mController->coreAgentController();
+
+    // A library made after the window opened is listed by the pane itself.
+    auto studio = std::make_shared<WorkgroupProxy>();
+    studio->setName("Studio");
+    CoreAgentController::TError error;
+    ASSERT_TRUE(bridge->addANewLibrary(studio, 3, &error));
+    ASSERT_TRUE(Until([&] { return LibraryRow("Studio") >= 0; })) << "the new library is not listed";
+
+    // DejaVu and Liberation faces copied into the vault, into that library.
+    bool added = false;
+    GNotificationCenter::Default().AddObserver(this, AddFontOperation::kNotification_FontAddingDone, nullptr,
+                                               [&](const GNotification&) { added = true; });
+    bridge->addFontFiles({mFolder}, studio->workgroupID(), std::nullopt, 2, false, false);
+    ASSERT_TRUE(Until([&] { return added; }, 180000));
+    GNotificationCenter::Default().RemoveObserver(this);
+    EXPECT_TRUE(Save(mWindow.get(), "libraries.png"));
+
+    // Choosing the library lists its faces.
+    ClickRow(libraries, LibraryRow("Studio"));
+    ASSERT_TRUE(Until([&] { return ListedNames().size() == 5; }))
+        << "listed " << ListedNames().size() << " rows for the library of five faces";
+    EXPECT_TRUE(AnyContains(ListedNames(), "DejaVu Sans"));
+    EXPECT_TRUE(AnyContains(ListedNames(), "Liberation Mono"));
+    EXPECT_TRUE(Save(mWindow.get(), "library-fonts.png"));
+
+    // The find bar slides in over the list and narrows it as the user types.
+    const int splitTop = mWindow->fontSplitView()->y();
+    QTest::keyClick(fonts, Qt::Key_F, Qt::ControlModifier);
+    FindAndSmartSetController& find = mPanes->findController();
+    ASSERT_TRUE(Until([&] { return find.isShowing() && !find.isAnimatingViews(); }));
+    EXPECT_GT(mWindow->fontSplitView()->y(), splitTop) << "the find bar did not push the list down";
+    ASSERT_EQ(find.conditionRows().size(), size_t(1));
+    SmartSetConditionView* row = mPanes->findBar()->rowView(*find.conditionRows().front());
+    ASSERT_TRUE(row && row->textField()->isVisible());
+    QTest::keyClicks(row->textField(), "DejaVu");
+    EXPECT_TRUE(Until([&] { return ListedNames().size() == 2 && AllContain(ListedNames(), "DejaVu"); }))
+        << "the find left " << ListedNames().size() << " rows";
+    EXPECT_TRUE(Save(mWindow.get(), "find.png"));
+
+    // Saved as a smart set, the find's conditions list the same faces.
+    const TSInt64 smartSetsBefore = smartSets->numberOfRows();
+    ASSERT_TRUE(mPanes->findBar()->saveButton()->isEnabled());
+    QTest::mouseClick(mPanes->findBar()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return smartSets->numberOfRows() == smartSetsBefore + 1; }));
+    (void)smartSets->cancelEditing();
+    QTest::keyClick(fonts, Qt::Key_Escape);
+    ASSERT_TRUE(Until([&] { return !find.isShowing() && !find.isAnimatingViews(); }));
+    TSInt64 newRow = -1;
+    for (TSInt64 i = 0; i < smartSets->numberOfRows(); ++i)
+        if (const auto item = smartSets->itemAtRow(i))
+            if (item->kind() == GItem::kItem_SmartSetProxy &&
+                !std::static_pointer_cast<SmartSetProxy>(item)->isLocked())
+                newRow = i;
+    ASSERT_GE(newRow, 0);
+    ClickRow(smartSets, newRow);
+    EXPECT_TRUE(Until([&] { return ListedNames().size() == 2 && AllContain(ListedNames(), "DejaVu"); }))
+        << "the smart set listed " << ListedNames().size() << " rows";
+    EXPECT_TRUE(Save(mWindow.get(), "smart-set.png"));
+
+    // A set made outside the window appears in the library list; a face
+    // dropped on it through the list's drop path joins it.
+    ASSERT_TRUE(
+        Fontctl("-createTopLevelSet name=Posters type=private workgroupid=" + std::to_string(studio->workgroupID())));
+    libraries->expandItem(libraries->itemAtRow(LibraryRow("Studio")));
+    ASSERT_TRUE(Until(
+        [&]
+        {
+            libraries->expandItem(libraries->itemAtRow(LibraryRow("Studio")));
+            return LibraryRow("Posters") >= 0;
+        }))
+        << "the new set is not listed";
+    ClickRow(libraries, LibraryRow("Studio"));
+    ASSERT_TRUE(Until([&] { return ListedNames().size() == 5; }));
+    TSInt64 mono = -1;
+    for (TSInt64 i = 0; i < fonts->numberOfRows(); ++i)
+        if (fonts->pane().cellValue(fonts->itemAtRow(i), "menuName").text.find("Liberation Mono") != std::string::npos)
+            mono = i;
+    ASSERT_GE(mono, 0);
+    fonts->selectRows({mono});
+    std::unique_ptr<QMimeData> data(fonts->mimeDataForSelection());
+    const QPoint target = RowCenter(libraries, LibraryRow("Posters"));
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(target, actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(libraries->viewport(), &enter);
+    QDragMoveEvent move(target, actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(libraries->viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(target), actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(libraries->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ClickRow(libraries, LibraryRow("Posters"));
+    EXPECT_TRUE(Until([&] { return ListedNames().size() == 1 && AllContain(ListedNames(), "Liberation Mono"); }))
+        << "the set lists " << ListedNames().size() << " rows";
+    EXPECT_TRUE(Save(mWindow.get(), "dropped-on-set.png"));
+}
