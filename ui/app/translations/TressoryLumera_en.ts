@@ -1757,6 +1757,10 @@ abcdefghijklmnopqrstuvwxyz
         <source>EditPreviewToolTip</source>
         <translation>Show or hide the preview settings</translation>
     </message>
+    <message>
+        <source>LustrelleUnavailable</source>
+        <translation>The inspiration page cannot be shown right now. Check the internet connection, then open this tab again.</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>
