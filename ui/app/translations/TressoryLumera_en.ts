@@ -1937,6 +1937,10 @@ abcdefghijklmnopqrstuvwxyz
         <source>MissingFontsAlertShowAgain</source>
         <translation>Tell me about missing fonts</translation>
     </message>
+    <message>
+        <source>LustrelleUnavailable</source>
+        <translation>The inspiration page cannot be shown right now. Check the internet connection, then open this tab again.</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

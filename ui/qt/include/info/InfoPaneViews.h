@@ -4,8 +4,8 @@
 // QStackedWidget (tabs "info", "attributes", "inspiration") driven by
 // InfoPaneController; InfoView, the information tab with its pop-up, icon
 // and the two scroll views (fonts; libraries and sets) that hold the
-// sections. The inspiration tab stays empty until its page exists. GUI
-// thread.
+// sections. The inspiration tab holds the inspiration view unless the
+// caller gives a page of its own. GUI thread.
 
 #include <QWidget>
 #include <array>
@@ -24,7 +24,8 @@ class QStackedWidget;
 class InfoTabPane : public QWidget, public IInfoTabView
 {
 public:
-    // The three pages, in tab order (null pages stay empty).
+    // The three pages, in tab order (null pages stay empty; with neither an
+    // inspiration widget nor a page, the inspiration view fills its tab).
     InfoTabPane(QWidget* info, QWidget* attributes, QWidget* inspiration, std::shared_ptr<ILustrellePage> page,
                 QWidget* parent = nullptr);
 

@@ -9,18 +9,32 @@
 #include <QVBoxLayout>
 
 #include "InfoTabButton.h"
+#include "LustrelleTabPage.h"
+#include "LustrelleView.h"
 #include "SmallViews.h"
 
 namespace
 {
 constexpr int kSectionWidth = 240;
+
+// Without a page of the caller's, the inspiration tab holds the inspiration
+// view; the pane's controller loads and unloads it.
+std::shared_ptr<ILustrellePage> InspirationPage(QWidget*& inspiration, std::shared_ptr<ILustrellePage> page)
+{
+    if (inspiration || page)
+        return page;
+    auto* view = new LustrelleView;
+    inspiration = view;
+    return std::make_shared<LustrelleTabPage>(view);
 }
+}  // namespace
 
 // ---- Tabs ----
 
 InfoTabPane::InfoTabPane(QWidget* info, QWidget* attributes, QWidget* inspiration, std::shared_ptr<ILustrellePage> page,
                          QWidget* parent)
-    : QWidget(parent), mStack(new QStackedWidget(this)), mController(this, std::move(page))
+    : QWidget(parent), mStack(new QStackedWidget(this)),
+      mController(this, InspirationPage(inspiration, std::move(page)))
 {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

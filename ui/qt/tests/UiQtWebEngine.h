@@ -1,0 +1,71 @@
+#pragma once
+
+// Qt WebEngine in a test: the application on an X server of its own with
+// the engine's settings for this machine (no sandbox as root, GPU off, every
+// name but 127.0.0.1 unresolved so only a loopback server is reachable),
+// turning the event loop until a condition holds, and scripts run in a page.
+
+#include <functional>
+#include <string>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "UiQtXvfb.h"
+
+// Once per process, before the first web view: one X server for every test
+// of the process, since the application stays on its display. False
+// without Xvfb.
+inline bool UiQtStartWebEngineApplication()
+{
+    static XvfbServer xvfb;
+    static const bool started = xvfb.Start();
+    if (!started)
+        return false;
+    ::setenv("DISPLAY", xvfb.Display().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    // Qt splits the variable like a command line: the quotes keep the rule whole.
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "\"--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1\" --disable-gpu",
+             1);
+    static int argc = 1;
+    static char name[] = "uiqt_webengine_test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance())
+    {
+        // Qt WebEngine shares its OpenGL contexts with the widgets.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        new QApplication(argc, argv);
+    }
+    return true;
+}
+
+inline bool UiQtTurn(const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done())
+    {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+inline QVariant UiQtRunScript(QWebEngineView& view, const QString& script)
+{
+    QVariant result;
+    bool answered = false;
+    view.page()->runJavaScript(script,
+                               [&](const QVariant& value)
+                               {
+                                   result = value;
+                                   answered = true;
+                               });
+    UiQtTurn([&] { return answered; });
+    return result;
+}
