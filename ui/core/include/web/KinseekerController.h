@@ -22,7 +22,8 @@
 //
 // Main thread only. prepareToBeDeallocated (also run by the destructor)
 // ends the observing and cancels every delayed call aimed at the
-// controller.
+// controller; from then on it touches neither its host nor its panel, which
+// may go first.
 
 #include <functional>
 #include <map>

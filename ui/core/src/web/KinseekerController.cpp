@@ -186,7 +186,7 @@ void KinseekerController::exitKinseeker()
 
 void KinseekerController::updateKinseekerView(const std::shared_ptr<FontProxy>& font, bool justRedraw)
 {
-    if (!mIsInKinseekerMode)
+    if (!mIsInKinseekerMode || mTornDown)
         return;
     if (font)
     {
@@ -205,6 +205,8 @@ void KinseekerController::updateKinseekerView(const std::shared_ptr<FontProxy>& 
 
 void KinseekerController::setCurrentFontProxyMatch(const std::shared_ptr<FontProxy>& font)
 {
+    if (mTornDown)
+        return;
     const bool same = mCurrentFontProxyMatch && font && mCurrentFontProxyMatch->coreAgentID() == font->coreAgentID();
     if (!same)
         mCurrentFontProxyMatch = font;

@@ -42,12 +42,12 @@ const void* KinseekerController::HideTarget(TDuration duration)
 
 double KinseekerController::currentUIHeight()
 {
-    return mIsInKinseekerMode && mKinseekerVisible ? mView.panelFrame().height : 0;
+    return !mTornDown && mIsInKinseekerMode && mKinseekerVisible ? mView.panelFrame().height : 0;
 }
 
 bool KinseekerController::isAnimatingViews()
 {
-    return mHasAnimation && mView.isAnimating();
+    return !mTornDown && mHasAnimation && mView.isAnimating();
 }
 
 float KinseekerController::panelHeight(const SPreviewRect& parent, const SPreviewRect& controls)
