@@ -295,6 +295,15 @@ void MainWindow::setSmartSetPaneWidget(QWidget* widget)
 {
     ReplaceSlot(d->smartSetSlot, widget);
 }
+void MainWindow::setKinseekerAreaWidget(QWidget* area)
+{
+    QWidget* holder = mFontSplit->parentWidget();
+    QLayout* layout = holder != nullptr ? holder->layout() : nullptr;
+    if (area == nullptr || layout == nullptr)
+        return;
+    delete layout->replaceWidget(mFontSplit, area);
+}
+
 void MainWindow::setFindHeaderWidget(QWidget* widget)
 {
     ReplaceSlot(d->findHeaderSlot, widget);

@@ -42,6 +42,7 @@
 #include "PluginInstaller.h"
 #include "GTeardownTable.h"
 #include "PreviewSystemFont.h"
+#include "ShellWindowKinseeker.h"
 #include "ProgressDialogViewMaker.h"
 
 namespace
@@ -254,6 +255,7 @@ void MakeMainWindow()
     controller->setView(std::shared_ptr<IMainWindowView>(gMainWindow, [](IMainWindowView*) {}));
     GMainWindowContext::Install(controller);
     gMainWindow->resize(1100, 700);
+    ShellWindowKinseeker::assemble(*gMainWindow, controller);
     controller->awakeFromNib();
 }
 
