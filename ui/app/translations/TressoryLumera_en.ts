@@ -1941,6 +1941,30 @@ abcdefghijklmnopqrstuvwxyz
         <source>LustrelleUnavailable</source>
         <translation>The inspiration page cannot be shown right now. Check the internet connection, then open this tab again.</translation>
     </message>
+    <message>
+        <source>KinseekerHeaderTextTemplateSingle</source>
+        <translation>1 font similar to {0}</translation>
+    </message>
+    <message>
+        <source>KinseekerHeaderTextTemplatePlural</source>
+        <translation>{1} fonts similar to {0}</translation>
+    </message>
+    <message>
+        <source>CloseKinseeker</source>
+        <translation>Close Similar Fonts</translation>
+    </message>
+    <message>
+        <source>KinseekerAccuracy</source>
+        <translation>Accuracy</translation>
+    </message>
+    <message>
+        <source>KinseekerMatchStyle</source>
+        <translation>Match style</translation>
+    </message>
+    <message>
+        <source>KinseekerMatchClassification</source>
+        <translation>Match classification</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

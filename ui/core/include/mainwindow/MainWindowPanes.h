@@ -174,6 +174,12 @@ public:
     virtual bool isShowingKinseeker() = 0;
     virtual bool isAnimatingViews() = 0;
     virtual void exitKinseeker() = 0;
+    // Opens the view for the font (null: the font it matched last).
+    virtual void enterKinseeker(const std::shared_ptr<FontProxy>& /*font*/) {}
+    // The matched font, null when none.
+    virtual std::shared_ptr<FontProxy> currentKinseeker() { return nullptr; }
+    // The panel's height while it is shown, else 0.
+    virtual double currentUIHeight() { return 0; }
 };
 
 // The info, attribute and inspiration pane (InfoPaneController and its

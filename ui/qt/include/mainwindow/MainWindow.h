@@ -51,6 +51,9 @@ public:
     void setInfoPaneWidget(QWidget* widget);
     // The widget the font list lives in, for first-responder moves.
     void setFontsTableWidget(QWidget* widget);
+    // The similar-font area takes the font split's place in the window;
+    // the caller then puts the split into the area.
+    void setKinseekerAreaWidget(QWidget* area);
 
     MainWindowMainSplitView* mainSplitView() const { return mMainSplit; }
     MainWindowFontSplitView* fontSplitView() const { return mFontSplit; }

@@ -13,7 +13,8 @@
 //
 // "Draws to the screen" means a widget's painter: printing or drawing into
 // an image skips the hover update, badge, tracking areas and controls.
-// Tool tips and tracking areas go to the NListViewWidget being painted.
+// Tool tips and tracking areas go to the widget being painted (the list,
+// or a single row's view).
 // GUI thread only.
 
 #include <QColor>
@@ -38,9 +39,9 @@ public:
 
     // Paints the cell's row into frame. host is null when not drawing to
     // the screen (printing, images).
-    static void paint(FontPreviewCell& cell, QPainter& painter, const SPreviewRect& frame, NListViewWidget* host);
-    static void paintHeader(FontPreviewCell& cell, QPainter& painter, NListViewWidget* host, float alpha);
-    static void paintCheckerboard(QPainter& painter, const SPreviewRect& rect, NListViewWidget* host);
+    static void paint(FontPreviewCell& cell, QPainter& painter, const SPreviewRect& frame, IPreviewPaintHost* host);
+    static void paintHeader(FontPreviewCell& cell, QPainter& painter, IPreviewPaintHost* host, float alpha);
+    static void paintCheckerboard(QPainter& painter, const SPreviewRect& rect, IPreviewPaintHost* host);
     // The preview's drawing from the delegate, painted.
     static void paintPreview(QPainter& painter, const SPreviewDrawing& drawing);
     // The list's drag picture (NListViewWidget::setDragPixmapProvider):

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "NListView.h"
+#include "PreviewPaintHost.h"
 
 class QPainter;
 
@@ -57,7 +58,7 @@ private:
     std::map<std::string, QByteArray> mData;
 };
 
-class NListViewWidget : public QWidget, public INListViewHost
+class NListViewWidget : public QWidget, public INListViewHost, public IPreviewPaintHost
 {
 public:
     // Paints one drawn row (its cell's object and highlight already set).
@@ -75,7 +76,7 @@ public:
 
     // Tool tips recorded while painting; one under the resting pointer
     // shows at once.
-    void addToolTip(const QRectF& rect, const QString& text);
+    void addToolTip(const QRectF& rect, const QString& text) override;
     const std::vector<std::pair<QRectF, QString>>& toolTips() const { return mToolTips; }
     // The colour of a selection, active or inactive.
     QColor selectionColor(bool active) const;

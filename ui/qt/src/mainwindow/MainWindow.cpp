@@ -317,6 +317,15 @@ void MainWindow::ReplaceHeader(QPointer<QWidget>& header, QWidget* widget)
     hideFindAndSmartSetAndKinseekerContainerViews();
 }
 
+void MainWindow::setKinseekerAreaWidget(QWidget* area)
+{
+    QWidget* holder = mFontSplit->parentWidget();
+    QLayout* layout = holder != nullptr ? holder->layout() : nullptr;
+    if (area == nullptr || layout == nullptr)
+        return;
+    delete layout->replaceWidget(mFontSplit, area);
+}
+
 void MainWindow::setFindHeaderWidget(QWidget* widget)
 {
     if (widget != nullptr && widget->objectName().isEmpty())

@@ -75,7 +75,7 @@ const QPixmap& FontPreviewCellPainter::checkerboardPattern()
     return pattern;
 }
 
-void FontPreviewCellPainter::paintCheckerboard(QPainter& painter, const SPreviewRect& rect, NListViewWidget*)
+void FontPreviewCellPainter::paintCheckerboard(QPainter& painter, const SPreviewRect& rect, IPreviewPaintHost*)
 {
     painter.save();
     // One origin for the whole view, so the squares line up across rows.
@@ -103,7 +103,7 @@ QPixmap FontPreviewCellPainter::dragPixmapFor(const SListDragImage& image)
 }
 
 void FontPreviewCellPainter::paint(FontPreviewCell& cell, QPainter& painter, const SPreviewRect& frame,
-                                   NListViewWidget* host)
+                                   IPreviewPaintHost* host)
 {
     const std::shared_ptr<FontProxy> font = cell.fontProxy();
     if (!font)
@@ -143,7 +143,7 @@ void FontPreviewCellPainter::paint(FontPreviewCell& cell, QPainter& painter, con
     painter.restore();
 }
 
-void FontPreviewCellPainter::paintHeader(FontPreviewCell& cell, QPainter& painter, NListViewWidget* host, float alpha)
+void FontPreviewCellPainter::paintHeader(FontPreviewCell& cell, QPainter& painter, IPreviewPaintHost* host, float alpha)
 {
     const std::shared_ptr<FontProxy> font = cell.fontProxy();
     if (!font)

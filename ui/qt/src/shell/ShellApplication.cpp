@@ -42,6 +42,7 @@
 #include "PluginInstaller.h"
 #include "GTeardownTable.h"
 #include "PreviewSystemFont.h"
+#include "ShellWindowKinseeker.h"
 #include "ProgressDialogViewMaker.h"
 #include "ProxyCacheController.h"
 #include "ShellWindowLibraries.h"
@@ -257,6 +258,7 @@ void MakeMainWindow()
     GMainWindowContext::Install(controller);
     ShellWindowLibraries::install(*gMainWindow, controller);
     gMainWindow->resize(1100, 700);
+    ShellWindowKinseeker::assemble(*gMainWindow, controller);
     controller->awakeFromNib();
 }
 
