@@ -17,9 +17,17 @@
 //
 // The controller is held weakly: a call queued for a controller that has
 // gone does nothing. The flags are touched on the link thread only.
+//
+// What a queued call carries is released on the link thread: once the main
+// thread has run it, it goes back to the handler, and the link thread's next
+// call frees it. The main thread so never frees what the link thread
+// allocated (glibc then locks the link thread's arena for every block); the
+// last calls of a burst are kept until the agent's next notification or the
+// handler's end.
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "GDictionary.h"
@@ -74,16 +82,40 @@ public:
 
 private:
     typedef std::function<void(CoreAgentController&)> FCall;
+    typedef void (CoreAgentController::*FDictionaryMethod)(const GDictionaryPtr&);
+    // One call of the controller: most take one dictionary, which needs no
+    // function object of its own.
+    struct SCall
+    {
+        FDictionaryMethod method = nullptr;
+        GDictionaryPtr value;
+        FCall call;
+    };
+    typedef std::vector<SCall> TBatch;
+    // The batches the main thread has run, for the link thread to free.
+    struct SSpentBatches
+    {
+        std::mutex lock;
+        std::vector<std::shared_ptr<TBatch>> batches;
+    };
+
     // Queues the controller's call for the main thread; while a batch is
     // split, the calls gather and go as one queued call, in their order.
     void Send(FCall call);
-    void Post(std::function<void()> run);
-    void Send(void (CoreAgentController::*method)(const GDictionaryPtr&), const GDictionaryPtr& value);
+    void Send(FDictionaryMethod method, GDictionaryPtr value);
+    void Add(SCall call);
+    // Queues the calls as one, then frees the batches run meanwhile.
+    void Queue(std::shared_ptr<TBatch> batch);
+    // The same with the record's secondary id already read (null when it
+    // could not be).
+    static GDictionaryPtr FontUpdateDictionary(const GOrchidraDataChangeInfo& change, TUInt32 fontID,
+                                               const TUInt32* newFamily);
     void HandleOneChange(const std::vector<GOrchidraDataChangeInfo>& changes, size_t index,
                          std::vector<GDictValue>& styles, std::vector<GDictValue>& deletedFonts);
 
     const std::weak_ptr<CoreAgentController> mController;
-    std::vector<FCall>* mBatchCalls = nullptr;
+    const std::shared_ptr<SSpentBatches> mSpent = std::make_shared<SSpentBatches>();
+    TBatch* mBatchCalls = nullptr;
     bool mStyleHandled = false;
     bool mKeywordHandled = false;
     bool mFoundryHandled = false;

@@ -55,32 +55,60 @@ const SChangedKeyRow kChangedKeyRows[] = {
 const char* const kChangeTypeKey = "kFontFaceChangeNotification_ChangeType";
 }  // namespace
 
-void GMacOrchidraNotificationHandler::Post(std::function<void()> run)
+void GMacOrchidraNotificationHandler::Queue(std::shared_ptr<TBatch> batch)
 {
     if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
-        (void)mainThread->Post(std::move(run));
+    {
+        const std::weak_ptr<CoreAgentController> weak = mController;
+        const std::weak_ptr<SSpentBatches> weakSpent = mSpent;
+        (void)mainThread->Post(
+            [weak, weakSpent, batch = std::move(batch)]() mutable
+            {
+                for (const SCall& call : *batch)
+                    if (const std::shared_ptr<CoreAgentController> controller = weak.lock())
+                    {
+                        if (call.method != nullptr)
+                            ((*controller).*call.method)(call.value);
+                        else
+                            call.call(*controller);
+                    }
+                if (const std::shared_ptr<SSpentBatches> spent = weakSpent.lock())
+                {
+                    std::lock_guard<std::mutex> guard(spent->lock);
+                    spent->batches.push_back(std::move(batch));
+                }
+            });
+    }
+    // Freed outside the lock, after the new batch is on its way.
+    std::vector<std::shared_ptr<TBatch>> spent;
+    {
+        std::lock_guard<std::mutex> guard(mSpent->lock);
+        spent.swap(mSpent->batches);
+    }
 }
 
-void GMacOrchidraNotificationHandler::Send(FCall call)
+void GMacOrchidraNotificationHandler::Add(SCall call)
 {
     if (mBatchCalls != nullptr)
     {
         mBatchCalls->push_back(std::move(call));
         return;
     }
-    const std::weak_ptr<CoreAgentController> weak = mController;
-    Post(
-        [weak, call = std::move(call)]
-        {
-            if (const std::shared_ptr<CoreAgentController> controller = weak.lock())
-                call(*controller);
-        });
+    auto batch = std::make_shared<TBatch>();
+    batch->push_back(std::move(call));
+    Queue(std::move(batch));
 }
 
-void GMacOrchidraNotificationHandler::Send(void (CoreAgentController::*method)(const GDictionaryPtr&),
-                                           const GDictionaryPtr& value)
+void GMacOrchidraNotificationHandler::Send(FCall call)
 {
-    Send([method, value](CoreAgentController& controller) { (controller.*method)(value); });
+    SCall made;
+    made.call = std::move(call);
+    Add(std::move(made));
+}
+
+void GMacOrchidraNotificationHandler::Send(FDictionaryMethod method, GDictionaryPtr value)
+{
+    Add({method, std::move(value), nullptr});
 }
 
 void GMacOrchidraNotificationHandler::HandleAgentShutdown(bool changingVault)
@@ -240,10 +268,18 @@ static bool Holds(const TChange& change, const std::string& key)
 
 GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChange& change, TUInt32 fontID)
 {
+    TUInt32 family = 0;
+    const bool familyRead = change.GetDataChangeSecondaryID(family) == 0;
+    return FontUpdateDictionary(change, fontID, familyRead ? &family : nullptr);
+}
+
+GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChange& change, TUInt32 fontID,
+                                                                     const TUInt32* newFamily)
+{
     GDictionaryPtr update = Dict({{"kFontFaceChangeNotification_FontID", Id(fontID)}});
+    if (newFamily != nullptr)
+        update->Set("kFontFaceChangeNotification_NewFamilyID", Id(*newFamily));
     TUInt32 value = 0;
-    if (change.GetDataChangeSecondaryID(value) == 0)
-        update->Set("kFontFaceChangeNotification_NewFamilyID", Id(value));
     const std::string& oldFamily = GOrchidraColumnID::GetFamilyGroupIDColumnName();
     if (Holds(change, oldFamily) && change.GetDataChangeValueForKey(oldFamily, value) == 0)
         update->Set("kFontFaceChangeNotification_OldFamilyID", Id(value));
@@ -283,7 +319,8 @@ void GMacOrchidraNotificationHandler::HandleDataChanged(const std::vector<TChang
     }
     // One queued call for the whole batch: the main thread's queue is
     // taken once per batch, not once per record.
-    auto calls = std::make_shared<std::vector<FCall>>();
+    auto calls = std::make_shared<TBatch>();
+    calls->reserve(changes.size() + 2);
     mBatchCalls = calls.get();
     std::vector<GDictValue> styles;
     std::vector<GDictValue> deletedFonts;
@@ -295,16 +332,8 @@ void GMacOrchidraNotificationHandler::HandleDataChanged(const std::vector<TChang
         Send(&C::handleFontsDeletedChangeNotification,
              Dict({{"kFontFaceChangeNotification_ArrayOfFontIDsDeleted", GDictValue::Array(std::move(deletedFonts))}}));
     mBatchCalls = nullptr;
-    if (calls->empty())
-        return;
-    const std::weak_ptr<CoreAgentController> weak = mController;
-    Post(
-        [weak, calls]
-        {
-            for (const FCall& call : *calls)
-                if (const std::shared_ptr<CoreAgentController> controller = weak.lock())
-                    call(*controller);
-        });
+    if (!calls->empty())
+        Queue(std::move(calls));
 }
 
 void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>& changes, size_t index,
@@ -320,7 +349,7 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
     TUInt32 id = 0;
     const bool idRead = change.GetDataChangePrimaryID(id) == 0;
     TUInt32 secondary = 0;
-    (void)change.GetDataChangeSecondaryID(secondary);
+    const bool secondaryRead = change.GetDataChangeSecondaryID(secondary) == 0;
     const GDictValue typeValue = GDictValue::Int32(static_cast<TSInt32>(type));
     // Add, update, delete: the receiving method of each type.
     typedef void (C::*FMethod)(const GDictionaryPtr&);
@@ -373,7 +402,8 @@ void GMacOrchidraNotificationHandler::HandleOneChange(const std::vector<TChange>
                      Dict({{"kFontFaceChangeNotification_FontID", Id(id)},
                            {"kFontFaceChangeNotification_NewFamilyID", Id(secondary)}}));
             else if (type == TChange::kDataChangeType_Update)
-                Send(&C::handleFontUpdatedChangeNotification, FontUpdateDictionary(change, id));
+                Send(&C::handleFontUpdatedChangeNotification,
+                     FontUpdateDictionary(change, id, secondaryRead ? &secondary : nullptr));
             else
                 deletedFonts.push_back(Id(id));
             break;

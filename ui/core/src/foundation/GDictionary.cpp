@@ -167,7 +167,8 @@ bool GDictValue::operator==(const GDictValue& other) const
 
 void GDictionary::Set(const std::string& key, GDictValue value)
 {
-    mValues[key] = std::move(value);
+    // Built in place: no empty value made first and then overwritten.
+    mValues.insert_or_assign(key, std::move(value));
 }
 
 void GDictionary::Remove(const std::string& key)

@@ -28,6 +28,7 @@ public:
     }
     void fontsDeletedWithIDs(const std::vector<TUInt32>& ids) override { deleted.push_back(ids); }
     void fontsActivationStateChanged(const std::vector<GDictValue>& changes) override { activations += changes.size(); }
+    bool fontUpdated(const GDictionaryPtr&) override { return true; }
 
     std::vector<size_t> styleBatches;
     std::vector<std::vector<TUInt32>> deleted;
@@ -149,6 +150,15 @@ protected:
     std::vector<GNotification> mPosted;
     size_t mNotices = 0;
 };
+
+// Updates of the fonts first, first + 1 ... in one batch.
+std::vector<GOrchidraDataChangeInfo> FontUpdates(size_t first, size_t count)
+{
+    std::vector<boost::shared_ptr<GKVTree>> records;
+    for (size_t i = 0; i < count; ++i)
+        records.push_back(Record("FontFace", "update", static_cast<TUInt32>(first + i), 7));
+    return Changes(records);
+}
 
 std::vector<boost::shared_ptr<GKVTree>> SetMemberships(size_t count)
 {
@@ -355,5 +365,111 @@ TEST(FontUpdateDictionaryTest, MapsTheRecordsValuesAndChangedColumns)
         for (const GDictValue& name : *columns->GetArray())
             names.push_back(*name.GetString());
         EXPECT_EQ(c.expectedColumns, names);
+    }
+}
+
+// The link thread sends while the main thread delivers: every record's post
+// arrives once, in the agent's order, and single calls keep their place
+// between the batches.
+TEST_F(AgentNotificationsTest, BatchesRacingTheMainThreadArriveWholeAndInOrder)
+{
+    const size_t kBatchCount = 200;
+    const size_t kRecords = 99;
+    const size_t kNoticeEvery = 50;
+    std::vector<size_t> postsBeforeNotice;
+    GNotificationCenter::Default().AddObserver(this, "Notification_MissingCorruptFonts", nullptr,
+                                               [&](const GNotification&)
+                                               { postsBeforeNotice.push_back(mPosted.size()); });
+    std::thread link(
+        [&]
+        {
+            for (size_t b = 0; b < kBatchCount; ++b)
+            {
+                Handler().HandleDataChanged(FontUpdates(b * kRecords + 1, kRecords));
+                if ((b + 1) % kNoticeEvery == 0)
+                    Handler().HandleCorruptedFontDetected();
+            }
+        });
+    const bool settled = TurnUntil([&] { return mNotices == kBatchCount / kNoticeEvery; }, 60000);
+    link.join();
+    ASSERT_TRUE(settled);
+    TurnIdle();
+    ASSERT_EQ(kBatchCount * kRecords, mPosted.size());
+    for (size_t i = 0; i < mPosted.size(); ++i)
+    {
+        ASSERT_EQ("Notification_FontInformationChanged", mPosted[i].name);
+        ASSERT_EQ(i + 1, mPosted[i].userInfo->GetUInt32("kFontFaceChangeNotification_FontID")) << "post " << i;
+    }
+    EXPECT_EQ((std::vector<size_t>{4950, 9900, 14850, 19800}), postsBeforeNotice);
+}
+
+// The main thread runs a batch but never frees it: the dictionaries go with
+// the link thread's next call.
+TEST_F(AgentNotificationsTest, ABatchIsFreedByTheLinkThreadsNextCall)
+{
+    FromLinkThread([this] { Handler().HandleDataChanged(FontUpdates(1, 3)); });
+    ASSERT_EQ(3u, mPosted.size());
+    const std::weak_ptr<GDictionary> update = mPosted.back().userInfo;
+    mPosted.clear();
+    EXPECT_FALSE(update.expired());
+    bool freedByTheCall = false;
+    FromLinkThread(
+        [&]
+        {
+            Handler().HandleKinseekerIndexingProgress(0, 0);
+            freedByTheCall = update.expired();
+        });
+    EXPECT_TRUE(freedByTheCall);
+}
+
+// A handler, its controller or the main thread ending while a batch is
+// queued or waits to be freed: what reaches a controller reaches it once,
+// nothing reaches one that went, and the batch is freed.
+TEST_F(AgentNotificationsTest, TeardownWithABatchInFlight)
+{
+    enum EEnd
+    {
+        kHandlerBeforeTheTurn,
+        kHandlerAfterTheTurn,
+        kControllerBeforeTheTurn,
+        kMainThreadBeforeTheTurn
+    };
+    struct SCase
+    {
+        const char* name;
+        EEnd end;
+        size_t delivered;
+    };
+    const SCase cases[] = {
+        {"the handler ends with the batch queued", kHandlerBeforeTheTurn, 3},
+        {"the handler ends holding the run batch", kHandlerAfterTheTurn, 3},
+        {"the controller ends with the batch queued", kControllerBeforeTheTurn, 0},
+        {"the main thread ends with the batch queued", kMainThreadBeforeTheTurn, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<CoreAgentController> controller = CoreAgentController::create();
+        ASSERT_TRUE(controller);
+        auto handler = std::make_unique<GMacOrchidraNotificationHandler>(controller);
+        std::vector<std::weak_ptr<GDictionary>> updates;
+        const int observer = 0;
+        GNotificationCenter::Default().AddObserver(&observer, "Notification_FontInformationChanged", controller.get(),
+                                                   [&](const GNotification& n) { updates.push_back(n.userInfo); });
+        std::thread link([&] { handler->HandleDataChanged(FontUpdates(1, 3)); });
+        link.join();
+        if (c.end == kHandlerBeforeTheTurn)
+            handler.reset();
+        else if (c.end == kControllerBeforeTheTurn)
+            controller.reset();
+        else if (c.end == kMainThreadBeforeTheTurn)
+            mMainThread->Teardown();
+        TurnIdle();
+        handler.reset();
+        GNotificationCenter::Default().RemoveObserver(&observer);
+        mPosted.clear();
+        EXPECT_EQ(c.delivered, updates.size());
+        for (const std::weak_ptr<GDictionary>& update : updates)
+            EXPECT_TRUE(update.expired());
     }
 }

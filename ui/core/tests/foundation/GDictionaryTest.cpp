@@ -22,6 +22,19 @@ TEST(GDictionaryTest, KeyPathsWalkNestedDictionariesAndMissingNumbersReadZero)
     EXPECT_EQ("", outer.GetString("missing"));
 }
 
+// A key set again takes the new value and kind; the other keys and the
+// count stay.
+TEST(GDictionaryTest, SettingAKeyAgainReplacesItsValue)
+{
+    GDictionary dictionary;
+    dictionary.Set("kFontFaceChangeNotification_FontID", GDictValue::UInt32(7));
+    dictionary.Set("title", GDictValue::String("t"));
+    dictionary.Set("kFontFaceChangeNotification_FontID", GDictValue::String("eight"));
+    EXPECT_EQ(2u, dictionary.Count());
+    EXPECT_EQ("eight", dictionary.GetString("kFontFaceChangeNotification_FontID"));
+    EXPECT_EQ("t", dictionary.GetString("title"));
+}
+
 TEST(GUserDefaultsTest, StoredValuesOverRegisteredDefaultsAndPersistInTheirFile)
 {
     GUserDefaults& defaults = GUserDefaults::Standard();
