@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "GCrashReportWriter.h"
 #include "GimpExtension.h"
 #include "PluginTraceLog.h"
 
@@ -73,8 +74,18 @@ std::string GimpProcedureFor(const SFileHandler& handler, const std::string& pat
     return last;
 }
 
+// gimp_main sets libgimp's own fatal-signal handlers before it calls back,
+// so ours go in at the start of each callback, replacing them.
+void InstallCrashReportWriter()
+{
+    GCrashReportWriter::SSettings settings;
+    settings.program = "CorvantaAutoActivationGIMP210";
+    (void)GCrashReportWriter::Install(settings);
+}
+
 void Query()
 {
+    InstallCrashReportWriter();
     gimp_install_procedure(GimpExtension::kProcedure, "Font auto-activation for the images GIMP opens",
                            "Activates the fonts of files before GIMP opens them and keeps the fonts of open "
                            "images active.",
@@ -167,6 +178,7 @@ void Save(gint n, const GimpParam* params, gint* count, GimpParam** values)
 
 void Run(const gchar* name, gint n, const GimpParam* params, gint* count, GimpParam** values)
 {
+    InstallCrashReportWriter();
     *values = Values(count, GIMP_PDB_CALLING_ERROR);
     if (std::strcmp(name, GimpExtension::kProcedure) == 0)
     {

@@ -29,6 +29,9 @@ struct SAlert
     std::vector<std::string> buttons;
     // When set, Return chooses no button (none is the default).
     bool noDefaultButton = false;
+    // The button Escape (and closing the alert) chooses; -1: the localized
+    // "Cancel" button, else the last.
+    int escapeButton = -1;
     // When set, the alert shows a do-not-show-again box, ticked when this
     // holds true, and the presenter stores the box's state here when the
     // alert ends.

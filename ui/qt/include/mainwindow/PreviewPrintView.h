@@ -35,7 +35,11 @@ public:
     PreviewPrintView(QWidget* window, std::function<void()> cancel);
     ~PreviewPrintView() override;
 
-    QPrinter* printer() { return &mPrinter; }
+    QPrinter* printer() { return mPrinter; }
+    // Prints on the application's one printer from now on (the view's own
+    // until then); the preview's margins are put back at each use, since
+    // other print paths set theirs on it.
+    void usePrinter(QPrinter& printer);
     QDialog* preparingSheet() const { return mSheet; }
     double maxRowHeight() const { return mMaxRowHeight; }
 
@@ -49,9 +53,11 @@ public:
 
 private:
     void Paint(IPreviewPrintSource& source);
+    QPrinter& Prepared();
 
     QPointer<QWidget> mWindow;
-    QPrinter mPrinter;
+    QPrinter mOwnPrinter;
+    QPrinter* mPrinter = &mOwnPrinter;
     QDialog* mSheet = nullptr;
     double mMaxRowHeight = PreviewPrinter::kUnlimitedRowHeight;
 };

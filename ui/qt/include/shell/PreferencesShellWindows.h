@@ -20,6 +20,7 @@ public:
     // The wizard over its Qt window (the maker installed on first use).
     static std::shared_ptr<IFirstLaunchWizard> firstLaunchWizard();
     static std::shared_ptr<ILoginWindow> makeLoginWindow();
-    // The menus on the bar (a new one when null), kept by the delegate.
+    // The menus on the bar (a new one when null, kept by the handle; a
+    // given bar stays its window's).
     static std::shared_ptr<IApplicationMenus> makeApplicationMenus(QMenuBar* bar = nullptr);
 };

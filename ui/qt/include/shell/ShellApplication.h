@@ -31,6 +31,10 @@ public:
     // The whole program: 0 or the event loop's status.
     static int run(int argc, char** argv);
 
+    // A SIGTERM quits as the Quit command does (after the application
+    // exists); false when it cannot be caught.
+    static bool quitOnTerminationSignal();
+
     // The application's one printer, whose settings every print path uses
     // and the user defaults keep.
     static QPrinter& sharedPrinter();

@@ -9,6 +9,29 @@
 
 #include "GLocalizedStrings.h"
 
+namespace
+{
+const char* const kEscapeIndexProperty = "alertEscapeButton";
+
+// Escape must not choose a button that acts (a learn-more page, a panel)
+// when the alert has a Cancel.
+int EscapeIndex(const SAlert& alert, const std::vector<std::string>& buttons)
+{
+    const int count = static_cast<int>(buttons.size());
+    if (alert.escapeButton >= 0 && alert.escapeButton < count)
+        return alert.escapeButton;
+    const QString cancel = QString::fromStdString(GLocalizedStrings::Get("Cancel")).remove('&');
+    for (int i = 0; i < count; ++i)
+    {
+        QString title = QString::fromStdString(buttons[static_cast<size_t>(i)]);
+        title.replace("&&", QString(QChar(0))).remove('&').replace(QChar(0), "&");
+        if (title == cancel)
+            return i;
+    }
+    return count - 1;
+}
+}  // namespace
+
 QMessageBox* GQtAlertPresenter::MakeBox(const SAlert& alert, QWidget* parent)
 {
     auto* box = new QMessageBox(parent);
@@ -30,18 +53,20 @@ QMessageBox* GQtAlertPresenter::MakeBox(const SAlert& alert, QWidget* parent)
     std::vector<std::string> buttons = alert.buttons;
     if (buttons.empty())
         buttons.push_back(GLocalizedStrings::Get("OK"));
-    QPushButton* last = nullptr;
+    const int escape = EscapeIndex(alert, buttons);
     for (size_t i = 0; i < buttons.size(); ++i)
     {
-        last = box->addButton(QString::fromStdString(buttons[i]),
-                              i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
-        last->setObjectName(QString("alertButton%1").arg(i));
+        QPushButton* button = box->addButton(QString::fromStdString(buttons[i]),
+                                             i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+        button->setObjectName(QString("alertButton%1").arg(i));
         if (i == 0 && !alert.noDefaultButton)
-            box->setDefaultButton(last);
+            box->setDefaultButton(button);
         if (alert.noDefaultButton)
-            last->setAutoDefault(false);
+            button->setAutoDefault(false);
+        if (static_cast<int>(i) == escape)
+            box->setEscapeButton(button);
     }
-    box->setEscapeButton(last);
+    box->setProperty(kEscapeIndexProperty, escape);
     if (alert.suppressionButton)
     {
         auto* check = new QCheckBox(QString::fromStdString(GLocalizedStrings::Get("Do not show this message again")));
@@ -63,7 +88,9 @@ int GQtAlertPresenter::AnswerOf(QMessageBox& box)
     for (const QAbstractButton* button : buttons)
         if (button == clicked)
             return button->objectName().mid(QString("alertButton").size()).toInt();
-    return static_cast<int>(buttons.size()) - 1;
+    bool known = false;
+    const int escape = box.property(kEscapeIndexProperty).toInt(&known);
+    return known ? escape : static_cast<int>(buttons.size()) - 1;
 }
 
 int GQtAlertPresenter::RunModal(const SAlert& alert)

@@ -19,11 +19,9 @@ constexpr double kBandHeight = 14.0;
 }  // namespace
 
 PreviewPrintView::PreviewPrintView(QWidget* window, std::function<void()> cancel)
-    : QObject(window), mWindow(window), mPrinter(QPrinter::HighResolution)
+    : QObject(window), mWindow(window), mOwnPrinter(QPrinter::HighResolution)
 {
-    mPrinter.setPageMargins(QMarginsF(PreviewPrinter::kLeftMargin, PreviewPrinter::kTopMargin,
-                                      PreviewPrinter::kRightMargin, PreviewPrinter::kBottomMargin),
-                            QPageLayout::Point);
+    (void)Prepared();
     mSheet = new QDialog(window);
     mSheet->setObjectName("preparingPrintJobSheet");
     mSheet->setWindowModality(Qt::WindowModal);
@@ -45,6 +43,20 @@ PreviewPrintView::PreviewPrintView(QWidget* window, std::function<void()> cancel
 
 PreviewPrintView::~PreviewPrintView() = default;
 
+void PreviewPrintView::usePrinter(QPrinter& printer)
+{
+    mPrinter = &printer;
+    (void)Prepared();
+}
+
+QPrinter& PreviewPrintView::Prepared()
+{
+    mPrinter->setPageMargins(QMarginsF(PreviewPrinter::kLeftMargin, PreviewPrinter::kTopMargin,
+                                       PreviewPrinter::kRightMargin, PreviewPrinter::kBottomMargin),
+                             QPageLayout::Point);
+    return *mPrinter;
+}
+
 void PreviewPrintView::beginPreparingSheet()
 {
     mSheet->open();
@@ -58,12 +70,12 @@ void PreviewPrintView::endPreparingSheet()
 
 double PreviewPrintView::pageWidth()
 {
-    return mPrinter.pageLayout().paintRect(QPageLayout::Point).width();
+    return Prepared().pageLayout().paintRect(QPageLayout::Point).width();
 }
 
 double PreviewPrintView::pageHeight()
 {
-    return mPrinter.pageLayout().paintRect(QPageLayout::Point).height();
+    return Prepared().pageLayout().paintRect(QPageLayout::Point).height();
 }
 
 void PreviewPrintView::setMaxRowHeight(double height)
@@ -73,7 +85,7 @@ void PreviewPrintView::setMaxRowHeight(double height)
 
 void PreviewPrintView::runPrintOperation(const std::shared_ptr<IPreviewPrintSource>& source, FDone done)
 {
-    auto* dialog = new QPrintDialog(&mPrinter, mWindow);
+    auto* dialog = new QPrintDialog(&Prepared(), mWindow);
     dialog->setObjectName("printDialog");
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -93,10 +105,10 @@ void PreviewPrintView::Paint(IPreviewPrintSource& source)
 {
     auto* rows = dynamic_cast<IQtPreviewPrintPainter*>(&source);
     QPainter painter;
-    if (!painter.begin(&mPrinter))
+    if (!painter.begin(mPrinter))
         return;
     // Paint in points, whatever the printer's resolution.
-    const double scale = mPrinter.resolution() / 72.0;
+    const double scale = mPrinter->resolution() / 72.0;
     painter.scale(scale, scale);
     const QRectF paper(0, 0, pageWidth(), pageHeight());
     const QRectF body = paper.adjusted(0, kBandHeight, 0, -kBandHeight);
@@ -121,7 +133,7 @@ void PreviewPrintView::Paint(IPreviewPrintSource& source)
         rows->paintRows(painter, body,
                         [&]
                         {
-                            mPrinter.newPage();
+                            mPrinter->newPage();
                             ++page;
                             bands();
                         });

@@ -246,6 +246,7 @@ SAlert PluginWindowController::installOrUpdatePluginConfirmAlert(bool components
         GLocalizedStrings::Get(componentsNeedInstalling ? "InstallSDKMesssageText" : "InstallPlugInMesssageText");
     alert.buttons = {GLocalizedStrings::Get("InstallEllipsis"),
                      GLocalizedStrings::Get(componentsNeedInstalling ? "Quit" : "No")};
+    alert.escapeButton = 1;
     return alert;
 }
 

@@ -1,6 +1,7 @@
 #include "PreferencesShellWindows.h"
 
 #include <QMenuBar>
+#include <QPointer>
 
 #include "AppDelegate.h"
 #include "AppMenus.h"
@@ -64,7 +65,8 @@ std::shared_ptr<ILoginWindow> PreferencesShellWindows::makeLoginWindow()
 
 std::shared_ptr<IApplicationMenus> PreferencesShellWindows::makeApplicationMenus(QMenuBar* bar)
 {
-    if (bar == nullptr)
+    const bool ownBar = bar == nullptr;
+    if (ownBar)
         bar = new QMenuBar();
     AppMenus::SHooks hooks;
     hooks.showPreferences = []() { preferencesWindow()->showWindow(); };
@@ -82,6 +84,10 @@ std::shared_ptr<IApplicationMenus> PreferencesShellWindows::makeApplicationMenus
                 printer->print();
     };
     auto* menus = new AppMenus(bar, hooks);
-    // The bar owns the menus; the delegate's handle keeps the bar.
-    return std::shared_ptr<IApplicationMenus>(std::shared_ptr<QMenuBar>(bar), menus);
+    // The bar owns the menus; the delegate's handle keeps a bar of its own.
+    if (ownBar)
+        return std::shared_ptr<IApplicationMenus>(std::shared_ptr<QMenuBar>(bar), menus);
+    // A window's bar may go first (with its window).
+    const QPointer<AppMenus> guard(menus);
+    return std::shared_ptr<IApplicationMenus>(menus, [guard](IApplicationMenus*) { delete guard.data(); });
 }

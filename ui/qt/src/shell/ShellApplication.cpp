@@ -6,17 +6,14 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
@@ -41,8 +38,11 @@
 #include "OrchidraErrors.h"
 #include "PluginInstaller.h"
 #include "GTeardownTable.h"
+#include "PreviewPrintView.h"
 #include "PreviewSystemFont.h"
 #include "ShellWindowKinseeker.h"
+#include "QtShellDialogs.h"
+#include "QtShellWindows.h"
 #include "ProgressDialogViewMaker.h"
 #include "ProxyCacheController.h"
 #include "ShellWindowLibraries.h"
@@ -62,74 +62,6 @@ QString TranslationsFolder()
         return programFolder.filePath("translations");
     return programFolder.filePath("../share/corvanta/translations");
 }
-
-QString Text(const char* key)
-{
-    return QString::fromStdString(GLocalizedStrings::Get(key));
-}
-
-class QtShellDialogs : public IShellDialogs
-{
-public:
-    int runSchemaMismatchDialog() override
-    {
-        QMessageBox box;
-        box.setObjectName("schemaMismatchDialog");
-        box.setIcon(QMessageBox::Warning);
-        box.setText(Text("SchemaVersionMismatch"));
-        box.setInformativeText(Text("SchemaVersionMismatchInformativeText"));
-        QPushButton* upgrade = box.addButton(Text("Upgrade..."), QMessageBox::AcceptRole);
-        QPushButton* quit = box.addButton(Text("Quit"), QMessageBox::RejectRole);
-        QPushButton* backUp = box.addButton(Text("Create backup and perform upgrade..."), QMessageBox::ActionRole);
-        upgrade->setObjectName("upgradeButton");
-        quit->setObjectName("quitButton");
-        backUp->setObjectName("backUpButton");
-        box.setDefaultButton(upgrade);
-        box.setEscapeButton(quit);
-        (void)box.exec();
-        if (box.clickedButton() == upgrade)
-            return 1;
-        if (box.clickedButton() == backUp)
-            return 3;
-        return 2;
-    }
-
-    std::optional<std::string> runArchiveSavePanel(const std::string& folder, const std::string& title,
-                                                   const std::string& proposedName, bool quitInsteadOfCancel) override
-    {
-        QFileDialog panel;
-        panel.setObjectName("archiveSavePanel");
-        panel.setOption(QFileDialog::DontUseNativeDialog, true);
-        panel.setAcceptMode(QFileDialog::AcceptSave);
-        panel.setFileMode(QFileDialog::AnyFile);
-        panel.setNameFilter(QString("*.%1").arg(AppDelegate::kArchiveExtension));
-        panel.setDefaultSuffix(AppDelegate::kArchiveExtension);
-        panel.setWindowTitle(QString::fromStdString(title));
-        panel.setDirectory(QString::fromStdString(folder));
-        panel.selectFile(QString::fromStdString(proposedName));
-        if (quitInsteadOfCancel)
-            panel.setLabelText(QFileDialog::Reject, Text("Quit"));
-        if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-            return std::nullopt;
-        return panel.selectedFiles().first().toStdString();
-    }
-
-    std::optional<std::string> runRestoreOpenPanel(const std::string& folder, const std::string& title) override
-    {
-        QFileDialog panel;
-        panel.setObjectName("restoreOpenPanel");
-        panel.setOption(QFileDialog::DontUseNativeDialog, true);
-        panel.setAcceptMode(QFileDialog::AcceptOpen);
-        panel.setFileMode(QFileDialog::ExistingFile);
-        panel.setNameFilter(QString("*.%1").arg(AppDelegate::kArchiveExtension));
-        panel.setWindowTitle(QString::fromStdString(title));
-        if (!folder.empty())
-            panel.setDirectory(QString::fromStdString(folder));
-        if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-            return std::nullopt;
-        return panel.selectedFiles().first().toStdString();
-    }
-};
 
 class QtShellProcess : public IShellProcess
 {
@@ -259,6 +191,8 @@ void MakeMainWindow()
     ShellWindowLibraries::install(*gMainWindow, controller);
     gMainWindow->resize(1100, 700);
     ShellWindowKinseeker::assemble(*gMainWindow, controller);
+    if (PreviewPrintView* printing = gMainWindow->printView())
+        printing->usePrinter(ShellApplication::sharedPrinter());
     controller->awakeFromNib();
 }
 
@@ -404,12 +338,14 @@ int ShellApplication::run(int argc, char** argv)
     services.dialogs = std::make_shared<QtShellDialogs>();
     services.process = std::make_shared<QtShellProcess>();
     services.printing = std::make_shared<QtPrintSettingsStore>();
+    services.windows = std::make_shared<QtShellWindows>();
     services.makeMainWindow = &MakeMainWindow;
     services.makePluginInstaller = [] { return PluginInstaller::create(PluginInstaller::defaultLocations()); };
     std::shared_ptr<AppDelegate> delegate = AppDelegate::create(services);
 
     ShellApplication shell(delegate);
     (void)shell.listen();
+    (void)quitOnTerminationSignal();
     QTimer::singleShot(0, &application,
                        [delegate, paths]
                        {

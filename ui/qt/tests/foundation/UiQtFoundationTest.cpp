@@ -102,6 +102,46 @@ private slots:
         QCOMPARE(only, QString("OK"));
     }
 
+    // Escape and the close button choose the Cancel among acting buttons, or
+    // the button the alert names; never an acting last button.
+    void escapeChoosesTheCancelOrTheNamedButton()
+    {
+        struct SCase
+        {
+            const char* name;
+            std::vector<std::string> buttons;
+            int escapeButton;
+            bool closeInsteadOfEscape;
+            int expected;
+        };
+        const std::string cancel = GLocalizedStrings::Get("Cancel");
+        const SCase cases[] = {
+            {"cancel in the middle", {"&Restart", cancel, "&Learn More"}, -1, false, 1},
+            {"cancel in the middle, closed", {"&Restart", cancel, "&Learn More"}, -1, true, 1},
+            {"no cancel: the last", {"Install", "No"}, -1, false, 1},
+            {"named first", {"Keep", "Discard", "Later"}, 0, false, 0},
+            {"named out of range: the last", {"Keep", "Later"}, 5, false, 1},
+        };
+        GQtAlertPresenter presenter;
+        for (const SCase& c : cases)
+        {
+            SAlert alert;
+            alert.messageText = c.name;
+            alert.buttons = c.buttons;
+            alert.escapeButton = c.escapeButton;
+            const bool close = c.closeInsteadOfEscape;
+            WhenAlertShows(
+                [close](QMessageBox& box)
+                {
+                    if (close)
+                        box.close();
+                    else
+                        QTest::keyClick(&box, Qt::Key_Escape);
+                });
+            QCOMPARE(presenter.RunModal(alert), c.expected);
+        }
+    }
+
     void sheetIsWindowModalOnItsWindowAndAnswersWhenClosed()
     {
         QWidget window;

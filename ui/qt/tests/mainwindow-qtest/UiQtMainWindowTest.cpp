@@ -509,6 +509,24 @@ private slots:
         QCOMPARE(mWindow->printView()->maxRowHeight(), PreviewPrinter::kUnlimitedRowHeight);
     }
 
+    // On the application's printer the preview keeps its page choice and
+    // puts its own margins back after another print path set others.
+    void thePreviewPrintsOnTheSharedPrinterWithItsMargins()
+    {
+        QWidget window;
+        PreviewPrintView view(&window, [] {});
+        QPrinter shared(QPrinter::HighResolution);
+        shared.setPageSize(QPageSize(QPageSize::A5));
+        shared.setPageOrientation(QPageLayout::Landscape);
+        view.usePrinter(shared);
+        QCOMPARE(view.printer(), &shared);
+        shared.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        const QSizeF a5 = QPageSize(QPageSize::A5).size(QPageSize::Point);
+        QCOMPARE(view.pageWidth(), a5.height() - PreviewPrinter::kLeftMargin - PreviewPrinter::kRightMargin);
+        QCOMPARE(view.pageHeight(), a5.width() - PreviewPrinter::kTopMargin - PreviewPrinter::kBottomMargin);
+        QCOMPARE(shared.pageLayout().orientation(), QPageLayout::Landscape);
+    }
+
     void fiveHundredAndOneRowsGiveTheAlert()
     {
         class Texts : public ILocalizedStrings

@@ -2,8 +2,11 @@
 // missing host, a toggle that shows the state on disk, the restart alert
 // for a running host, opening a visible window, and the offer alert.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstdlib>
@@ -14,7 +17,9 @@
 
 #include "FmTestSandbox.h"
 #include "GLocalizedStrings.h"
+#include "GQtAlertPresenter.h"
 #include "PluginWindowController.h"
+#include "PreferencesQtTests.h"
 
 namespace
 {
@@ -212,6 +217,30 @@ private slots:
         QCOMPARE(components.buttons, (std::vector<std::string>{"InstallEllipsis", "Quit"}));
         QVERIFY(plugins.informativeText.empty());
         QCOMPARE(int(plugins.style), int(SAlert::kStyle_Informational));
+
+        // Escape is the second button's key, whichever its title, and
+        // Return the first's.
+        GQtAlertPresenter presenter;
+        for (const bool flag : {false, true})
+            for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return})
+            {
+                QString escapeTitle;
+                QTimer poll;
+                connect(&poll, &QTimer::timeout, this,
+                        [&]
+                        {
+                            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                            if (box == nullptr || !box->isVisible())
+                                return;
+                            poll.stop();
+                            escapeTitle = box->escapeButton()->text();
+                            QTest::keyClick(box, key);
+                        });
+                poll.start(10);
+                const int answer = presenter.RunModal(PluginWindowController::installOrUpdatePluginConfirmAlert(flag));
+                QCOMPARE(answer, key == Qt::Key_Escape ? 1 : 0);
+                QCOMPARE(escapeTitle, QString(flag ? "Quit" : "No"));
+            }
     }
 };
 
@@ -221,7 +250,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     PluginWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+    const int manager = QTest::qExec(&test, argc, argv);
+    return manager | RunFontCacheCleanerCommandTest(argc, argv);
 }
 
 #include "PluginWindowTest.moc"

@@ -42,6 +42,7 @@
 #include "IAlertPresenter.h"
 #include "IApplicationShell.h"
 #include "OperationQueue.h"
+#include "ShellQtTests.h"
 #include "StandalonePreferencesWindow.h"
 #include "TressoryLoginWindow.h"
 
@@ -379,7 +380,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     UiQtPreferencesShellTest test;
-    return QTest::qExec(&test, argc, argv);
+    const int preferences = QTest::qExec(&test, argc, argv);
+    return preferences | RunShellDialogsTest(argc, argv);
 }
 
 #include "UiQtPreferencesShellTest.moc"

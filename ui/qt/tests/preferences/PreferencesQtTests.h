@@ -1,0 +1,6 @@
+#pragma once
+
+// The program's further Qt Test classes, run by its one main after the
+// plug-in manager's.
+
+int RunFontCacheCleanerCommandTest(int argc, char** argv);

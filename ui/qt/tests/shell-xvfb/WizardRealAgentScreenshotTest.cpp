@@ -1,0 +1,261 @@
+// The first-launch wizard run through with real clicks under Xvfb against
+// the real Typewarden in the test's sandbox: the login page passed for the
+// vault's owner, a copy of the DejaVu folder chosen and added to the local
+// personal library, the plug-ins page on a catalogue without a host, the
+// metrics box stored, Finish ending the wizard once for the application.
+// Pictures of each page in build/ui/screenshots/preferences/.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "CoreAgentController.h"
+#include "FcAgentProcess.h"
+#include "FirstLaunchWizardWindow.h"
+#include "FmTestSandbox.h"
+#include "GLocalizedStrings.h"
+#include "GOrchidraPreferences.h"
+#include "GOrchidraSdk.h"
+#include "GQtLocalizedStrings.h"
+#include "GQtMainThread.h"
+#include "GUserDefaults.h"
+#include "IAppDelegate.h"
+#include "LibraryProxies.h"
+#include "OperationQueue.h"
+#include "PluginInstaller.h"
+#include "UiQtXvfb.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu";
+
+class RecordingDelegate : public IAppDelegate
+{
+public:
+    void newMainWindow() override {}
+    void forgetConnectionThenNewMainWindow() override {}
+    void finishedFirstLaunchWizard() override { ++finished; }
+    void reportInstalledPlugins() override { ++reports; }
+    std::shared_ptr<PluginInstaller> pluginInstaller() const override { return nullptr; }
+    void restartApplication() override {}
+    void tellAgentToDieDieDie() override {}
+    void terminate() override { ++terminations; }
+    void logOutTressory() override {}
+    void syncFonts() override {}
+    void archiveToFolder() override {}
+    void restoreArchive() override {}
+    std::atomic<int> finished{0}, reports{0}, terminations{0};
+};
+
+bool Turn(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    return EventuallyTrue(
+        [&]
+        {
+            QApplication::processEvents();
+            return done();
+        },
+        timeoutMs);
+}
+
+void SavePage(QWidget& window, const char* name)
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    QDir().mkpath(QString(FM_UI_SCREENSHOTS) + "/preferences");
+    EXPECT_TRUE(window.grab().save(QString(FM_UI_SCREENSHOTS) + "/preferences/" + name)) << name;
+}
+
+// A catalogue whose one host nobody has.
+std::shared_ptr<PluginInstaller> InstallerWithoutHosts()
+{
+    const std::string root = FmTestMakeTempFolder("wizard-installer");
+    fs::create_directories(root + "/resources/PluginFiles");
+    std::ofstream(root + "/resources/PluginFiles/HostApp.plist")
+        << "<plist><dict><key>Absent</key><dict><key>shortName</key><string>Absent</string>"
+           "<key>hostAppBundleIdentifier</key><string>com.example.None</string>"
+           "<key>hostAppVersion</key><string>1.0</string><key>hostAppFileExtension</key><string>none</string>"
+           "<key>hostAppExecutable</key><string>none</string><key>pluginFolder</key><string>"
+        << root << "/plugins</string><key>pluginFiles</key><array/></dict></dict></plist>";
+    PluginInstaller::SLocations locations;
+    locations.resourcesFolder = root + "/resources";
+    locations.helpersFolder = root;
+    return PluginInstaller::create(locations);
+}
+}  // namespace
+
+TEST(WizardRealAgentScreenshotTest, TheWizardRunsThroughOnTheRealAgent)
+{
+    if (!fs::is_directory(kDejaVu))
+        GTEST_SKIP() << "no DejaVu fonts";
+    XvfbServer xvfb;
+    if (!xvfb.Start())
+        GTEST_SKIP() << "Xvfb is not available";
+    qputenv("DISPLAY", QByteArray::fromStdString(xvfb.Display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int argc = 1;
+    char name[] = "WizardRealAgentScreenshotTest";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    ASSERT_TRUE(GQtLocalizedStrings::Install(FM_UI_TRANSLATIONS));
+    auto mainThread = std::make_shared<GQtMainThread>();
+    GMainThread::SetShared(mainThread);
+    ASSERT_EQ(0u, GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
+                                           GOrchidraSdk::kSDKHostType_Generic, 0));
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+    ASSERT_TRUE(bridge);
+    TUInt32 library = bridge->getFirstWorkgroupForType(3);
+    if (library == 0)
+    {
+        auto made = std::make_shared<WorkgroupProxy>();
+        made->setName("Local Fonts");
+        CoreAgentController::TError error;
+        ASSERT_TRUE(bridge->addANewLibrary(made, 3, &error));
+        library = bridge->getFirstWorkgroupForType(3);
+    }
+    ASSERT_NE(library, 0u);
+    ASSERT_EQ(GOrchidraPreferences::GetSharedInstance().SetAddFontsLeftInPlace(true), 0u);
+    const fs::path folder = fs::path(FmTestMakeTempFolder("wizard-fonts")) / "DejaVu";
+    fs::create_directories(folder);
+    size_t copied = 0;
+    for (const auto& entry : fs::directory_iterator(kDejaVu))
+        if (entry.path().extension() == ".ttf")
+        {
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+            ++copied;
+        }
+
+    const auto delegate = std::make_shared<RecordingDelegate>();
+    GAppDelegate::Install(delegate);
+    (void)GUserDefaults::Standard().SetBool(FirstLaunchWizardWindowController::kShowFirstLaunchWizardKey, true);
+    (void)GUserDefaults::Standard().Remove(FirstLaunchWizardWindowController::kWizardPageKey);
+    FirstLaunchWizardWindow::SHooks hooks;
+    hooks.bridge = [bridge]() { return bridge; };
+    int cleanerRuns = 0;
+    hooks.fontCacheCleaner = [&cleanerRuns] { ++cleanerRuns; };
+    FirstLaunchWizardWindow::installMaker(hooks);
+    FirstLaunchWizardWindowController::launchWithPluginInstaller(InstallerWithoutHosts());
+    FirstLaunchWizardWindow* window = nullptr;
+    ASSERT_TRUE(Turn(
+        [&]
+        {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<FirstLaunchWizardWindow*>(top); found && found->isVisible())
+                    window = found;
+            return window != nullptr;
+        }));
+    const auto page = [&]() { return window->currentPageWidget() ? window->currentPageWidget()->objectName() : ""; };
+    const auto pressContinue = [&]
+    {
+        EXPECT_TRUE(window->continueButton()->isEnabled());
+        QTest::mouseClick(window->continueButton(), Qt::LeftButton);
+    };
+
+    // The vault's owner is logged in: the login page is passed.
+    ASSERT_TRUE(Turn([&] { return page() == "WizardVaultView"; })) << page().toStdString();
+    SavePage(*window, "wizard-real-1-vault.png");
+    pressContinue();
+    ASSERT_TRUE(Turn([&] { return page() == "WizardAddFontsView"; })) << page().toStdString();
+
+    // The folder through the panel, then added by Continue.
+    QTimer::singleShot(0, window,
+                       [&]
+                       {
+                           QTimer* poll = new QTimer(window);
+                           QObject::connect(poll, &QTimer::timeout, poll,
+                                            [poll, &folder]
+                                            {
+                                                for (QWidget* top : QApplication::topLevelWidgets())
+                                                    if (auto* panel = qobject_cast<QFileDialog*>(top);
+                                                        panel && panel->isVisible())
+                                                    {
+                                                        poll->stop();
+                                                        poll->deleteLater();
+                                                        panel->setDirectory(QString::fromStdString(folder.string()));
+                                                        QMetaObject::invokeMethod(panel, "accept");
+                                                        return;
+                                                    }
+                                            });
+                           poll->start(20);
+                       });
+    auto* add = window->findChild<QPushButton*>("addPathButton");
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(
+        Turn([&] { return window->continueButton()->isEnabled() && QApplication::activeModalWidget() == nullptr; }));
+    SavePage(*window, "wizard-real-2-add-fonts-chosen.png");
+    pressContinue();
+    CoreAgentController::TError countError;
+    // Added: the rows stay, the page waits for the next Continue.
+    ASSERT_TRUE(Turn([&] { return bridge->getCountOfFontsInWorkgroupWithID(library, &countError) >= copied; }, 120000));
+    ASSERT_TRUE(Turn([&] { return window->continueButton()->isEnabled(); }, 120000));
+    EXPECT_EQ(page(), "WizardAddFontsView");
+    auto* rows = window->findChild<QAbstractItemView*>("pathTableView");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_FALSE(rows->model()
+                     ->match(rows->model()->index(0, 0), Qt::DisplayRole, QString::fromStdString(folder.string()), 1,
+                             Qt::MatchExactly)
+                     .isEmpty());
+    SavePage(*window, "wizard-real-3-add-fonts-added.png");
+    pressContinue();
+
+    // No host: both boxes off and disabled; Continue installs nothing.
+    ASSERT_TRUE(Turn([&] { return page() == "WizardPluginsView"; })) << page().toStdString();
+    // Ready once the catalogue is read on the page's queue.
+    ASSERT_TRUE(Turn([&] { return window->continueButton()->isEnabled(); }));
+    for (const char* host : {"org.libreoffice.LibreOffice", "org.gimp.GIMP"})
+    {
+        auto* box = window->findChild<QCheckBox*>(host);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_FALSE(box->isEnabled());
+    }
+    SavePage(*window, "wizard-real-4-plugins.png");
+    pressContinue();
+
+    // The metrics box stores the choice at once.
+    ASSERT_TRUE(Turn([&] { return page() == "WizardUpdateView"; })) << page().toStdString();
+    auto* share = window->findChild<QCheckBox*>("shareProfileCheckbox");
+    ASSERT_NE(share, nullptr);
+    const bool before = share->isChecked();
+    QTest::mouseClick(share, Qt::LeftButton);
+    bool stored = before;
+    ASSERT_EQ(GOrchidraPreferences::GetSharedInstance().GetSendMetrics(stored), 0u);
+    EXPECT_EQ(stored, !before);
+    SavePage(*window, "wizard-real-5-update.png");
+    pressContinue();
+
+    ASSERT_TRUE(Turn([&] { return page() == "WizardFinishedView"; })) << page().toStdString();
+    SavePage(*window, "wizard-real-6-finished.png");
+    pressContinue();
+    ASSERT_TRUE(Turn([&] { return delegate->finished.load() == 1; }));
+    EXPECT_FALSE(FirstLaunchWizardWindowController::showing());
+    EXPECT_FALSE(GUserDefaults::Standard().GetBool(FirstLaunchWizardWindowController::kShowFirstLaunchWizardKey));
+    EXPECT_EQ(cleanerRuns, 0);
+    Turn([] { return false; }, 200);
+    EXPECT_EQ(delegate->finished.load(), 1);
+
+    (void)GOrchidraPreferences::GetSharedInstance().SetAddFontsLeftInPlace(false);
+    bridge.reset();
+    OperationQueue::prepareToBeDeallocated();
+    GAppDelegate::Install(nullptr);
+    agent.Signal(SIGTERM);
+    (void)agent.WaitForExit();
+    mainThread->Teardown();
+    GMainThread::SetShared(nullptr);
+}
