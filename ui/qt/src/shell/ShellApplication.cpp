@@ -307,6 +307,9 @@ int ShellApplication::run(int argc, char** argv)
     (void)GCrashReportWriter::Install(crashSettings);
     AppDelegate::initialize();
 
+    // The web views (inspiration, web previews, sample templates) share the
+    // application's GL contexts; WebEngine needs this before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tressory Lumera");
     QApplication::setDesktopFileName("TressoryLumera");
