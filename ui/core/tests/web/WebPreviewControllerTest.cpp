@@ -621,7 +621,7 @@ TEST_F(WebPreviewControllerTest, SizesFromTheControlReachThePageAndSizesFromTheP
     EXPECT_TRUE(mView.Named("applyFont").empty());
     Size(36);
     ASSERT_EQ(1u, mView.Named("applyFont").size());
-    const auto& arguments = mView.Named("applyFont")[0].arguments;
+    const auto arguments = mView.Named("applyFont")[0].arguments;
     ASSERT_EQ(4u, arguments.size());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ("", *arguments[i].GetString());

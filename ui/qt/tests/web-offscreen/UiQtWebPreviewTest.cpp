@@ -283,6 +283,7 @@ TEST_F(UiQtWebPreviewTest, FailuresShowTheirTextsAndRefusedOrStoppedOrStatusLoad
 TEST_F(UiQtWebPreviewTest, ApplyFontStylesTheSelectionWithTheLibraryFace)
 {
     EnterAndWait();
+    mHost.fonts[8] = MakeFont(8, "LiberationMono", "Liberation Mono");
     QWebEngineView& web = *mView->webView();
     const double fallbackWidth =
         RunScript(
@@ -325,10 +326,8 @@ TEST_F(UiQtWebPreviewTest, ApplyFontStylesTheSelectionWithTheLibraryFace)
                        .toDouble() != fallbackWidth;
         }));
     // The strip names the library font.
-    mHost.fonts[8] = MakeFont(8, "LiberationMono", "Liberation Mono");
-    Click("para");
     ASSERT_TRUE(Turn([&] { return mView->selectionInfoView()->strings().size() == 4; }));
-    EXPECT_NE(std::string::npos, mView->selectionInfoView()->strings()[3].find("LiberationMono"));
+    EXPECT_EQ("Font: LiberationMono", mView->selectionInfoView()->strings()[3]);
 
     // A size alone keeps the font.
     GNotification size;
