@@ -30,6 +30,7 @@ class FindBarView : public QWidget, public IFindBarView
 public:
     static constexpr int kEditBarHeight = 28;
     static constexpr int kRowHeight = 28;
+    static constexpr int kRowInset = 8;
 
     // The container is the font list and preview widget, a child of parent.
     FindBarView(QWidget* parent, QWidget* container);

@@ -45,9 +45,14 @@ FindBarView::FindBarView(QWidget* parent, QWidget* container)
     mMatch->addItem(Text("MatchAllConditions"));
     auto* top = new QHBoxLayout;
     top->setContentsMargins(8, 2, 8, 2);
-    auto* label = new QLabel(QString::fromStdString(GLocalizedStrings::Get("MatchConditionsFormat")), mHeader);
-    top->addWidget(label);
+    // The format's one argument is the match pop-up: the texts around it
+    // are labels on either side.
+    const QString format = QString::fromStdString(GLocalizedStrings::Get("MatchConditionsFormat"));
+    const qsizetype at = format.indexOf(QStringLiteral("%@"));
+    top->addWidget(new QLabel(at < 0 ? format : format.left(at).trimmed(), mHeader));
     top->addWidget(mMatch);
+    if (at >= 0)
+        top->addWidget(new QLabel(format.mid(at + 2).trimmed(), mHeader));
     top->addWidget(mWorkgroups);
     top->addStretch(1);
     auto* column = new QVBoxLayout(mHeader);
@@ -96,6 +101,15 @@ FindBarView::~FindBarView()
 
 bool FindBarView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The placeholder and the rows span the header: the bars are made
+    // before the window has its size, and follow it afterwards.
+    if (event->type() == QEvent::Resize && watched == mHeader)
+    {
+        const int width = std::max(0, mHeader->width() - 2 * kRowInset);
+        mPlaceholder->setGeometry(kRowInset, mPlaceholder->y(), width, mPlaceholder->height());
+        for (const auto& [row, view] : mRows)
+            view->setGeometry(view->x(), view->y(), width, view->height());
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && mController)
     {
         mController->keyDown(FindAndSmartSetController::kKeyCode_Escape);
@@ -109,7 +123,7 @@ void FindBarView::layOutClosed()
     const int width = mParent->width();
     mEditBar->setGeometry(0, -kEditBarHeight, width, kEditBarHeight);
     mHeader->setGeometry(0, -2 * kRowHeight, width, 2 * kRowHeight);
-    mPlaceholder->setGeometry(8, kRowHeight, std::max(0, width - 16), kRowHeight);
+    mPlaceholder->setGeometry(kRowInset, kRowHeight, std::max(0, width - 2 * kRowInset), kRowHeight);
     if (mContainer)
         mContainer->setGeometry(0, 0, width, mParent->height());
 }

@@ -13,6 +13,7 @@
 
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -218,8 +219,18 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
     EXPECT_GT(mWindow->fontSplitView()->y(), splitTop) << "the find bar did not push the list down";
     ASSERT_EQ(find.conditionRows().size(), size_t(1));
     SmartSetConditionView* row = mPanes->findBar()->rowView(*find.conditionRows().front());
-    ASSERT_TRUE(row && row->textField()->isVisible());
-    QTest::keyClicks(row->textField(), "DejaVu");
+    ASSERT_TRUE(row);
+    // The find searches the chosen library (the pop-up starts on all of them).
+    int studioEntry = -1;
+    for (size_t i = 0; i < find.workgroupPopupEntries().size(); ++i)
+        if (find.workgroupPopupEntries()[i].title == "Studio")
+            studioEntry = int(i);
+    ASSERT_GE(studioEntry, 0);
+    emit mPanes->findBar()->workgroupPopup()->activated(studioEntry);
+    // The row's value control for its criterion: a field, or a box of names.
+    QLineEdit* value = row->textField()->isVisible() ? row->textField() : row->comboBox()->lineEdit();
+    ASSERT_TRUE(value && value->isVisible());
+    QTest::keyClicks(value, "DejaVu");
     EXPECT_TRUE(Until([&] { return ListedNames().size() == 2 && AllContain(ListedNames(), "DejaVu"); }))
         << "the find left " << ListedNames().size() << " rows";
     EXPECT_TRUE(Save(mWindow.get(), "find.png"));
