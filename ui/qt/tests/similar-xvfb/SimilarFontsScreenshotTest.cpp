@@ -124,13 +124,21 @@ public:
         return bridge->findKinseekerResultsForFont(font, workgroup, minimumRelevance, style, classification,
                                                    codepoints);
     }
+    // The font's details and, from its file, the characters it covers.
+    void Fill(FontProxy& font)
+    {
+        CoreAgentController::TError error;
+        (void)bridge->fillInProxy(font, &error);
+        DrawableFont::TPtr face;
+        if (!font.location().empty() && DrawableFont::CreateFromFile(font.location(), "", 24, face) == 0)
+            font.setCoveredCharacterSet(face->GetCoveredCharacterSet());
+    }
     std::optional<std::string> currentPreviewString() override { return std::string(kSample); }
     void setNewPreviewListFontProxies(const TFonts& fonts, bool) override
     {
         shown = fonts;
-        CoreAgentController::TError error;
         for (const auto& font : fonts)
-            (void)bridge->fillInProxy(*font, &error);
+            Fill(*font);
         cache->mergePurgeNewSelectedFontsList(
             std::make_shared<const FontPreviewsDataSourceCache::TItemList>(fonts.begin(), fonts.end()));
         list->list().reloadData();
@@ -219,6 +227,7 @@ void AddFaces(void* test, ListHost& host, std::shared_ptr<FontProxy>& dejaVu, st
 // shown and hidden, and the frames of each.
 void ShowPanel(ListHost& host, const std::shared_ptr<FontProxy>& dejaVu)
 {
+    host.Fill(*dejaVu);
     QWidget window;
     window.resize(720, 560);
     auto* area = new KinseekerArea(&window);
@@ -257,8 +266,11 @@ void ShowPanel(ListHost& host, const std::shared_ptr<FontProxy>& dejaVu)
     Turn([&] { return area->animation()->currentTime() >= 110 || !controller.isAnimatingViews(); }, 2000);
     EXPECT_TRUE(window.grab().save(Picture("panel-mid-animation.png")));
     ASSERT_TRUE(Turn([&] { return !controller.isAnimatingViews(); }, 5000));
-    Turn([] { return false; }, 300);
+    // The rows' previews are laid out as they are first drawn.
+    window.grab();
+    Turn([] { return false; }, 1500);
     EXPECT_TRUE(window.grab().save(Picture("panel-shown.png")));
+    EXPECT_TRUE(cell->hasLevelIndicator());
 
     // Best first, each with its relevance; the matched font among them.
     ASSERT_GE(host.shown.size(), 3u);
