@@ -271,6 +271,14 @@ void ShowPanel(ListHost& host, const std::shared_ptr<FontProxy>& dejaVu)
     Turn([] { return false; }, 1500);
     EXPECT_TRUE(window.grab().save(Picture("panel-shown.png")));
     EXPECT_TRUE(cell->hasLevelIndicator());
+    // The matched row, lying below the controls, draws its preview's ink.
+    const QImage row = area->matchedFontView()->grab().toImage();
+    const SPreviewRect preview = area->matchedFontView()->previewCell().previewRect();
+    bool ink = false;
+    for (int y = static_cast<int>(preview.y); y < static_cast<int>(preview.MaxY()) && !ink; ++y)
+        for (int x = static_cast<int>(preview.x); x < static_cast<int>(preview.MaxX()) && !ink; ++x)
+            ink = row.rect().contains(x, y) && qGray(row.pixel(x, y)) < 96;
+    EXPECT_TRUE(ink);
 
     // Best first, each with its relevance; the matched font among them.
     ASSERT_GE(host.shown.size(), 3u);
