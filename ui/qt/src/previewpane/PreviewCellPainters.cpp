@@ -206,7 +206,12 @@ void FontPreviewCellPainter::paintHeader(FontPreviewCell& cell, QPainter& painte
         const QRectF bounds = ToQt(cell.levelIndicatorBounds());
         indicator->resize(bounds.size().toSize());
         indicator->setValue(cell.levelIndicatorValue());
-        indicator->render(&painter, bounds.topLeft().toPoint(), QRegion(), QWidget::DrawChildren);
+        // Drawn into a picture of its own: rendered straight onto the row's
+        // painter on X, it ended that painter and the row's preview was lost.
+        QImage bar(bounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        bar.fill(Qt::transparent);
+        indicator->render(&bar, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.drawImage(bounds.topLeft(), bar);
     }
 }
 

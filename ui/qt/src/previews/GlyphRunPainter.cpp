@@ -212,8 +212,11 @@ void GlyphRunPainter::drawGlyph(QPainter& painter, const DrawableFont& font, TUI
     const QPointF device = painter.deviceTransform().map(position);
     painter.save();
     painter.resetTransform();
-    painter.drawImage(QPoint(static_cast<int>(std::floor(device.x())) + entry->offset.x(),
-                             static_cast<int>(std::floor(device.y())) + entry->offset.y()),
+    // What the reset leaves (the offset of a child widget painted into its
+    // window's backing store or a grab) is applied again by the draw.
+    const QPointF kept = painter.deviceTransform().map(QPointF(0, 0));
+    painter.drawImage(QPoint(static_cast<int>(std::floor(device.x() - kept.x())) + entry->offset.x(),
+                             static_cast<int>(std::floor(device.y() - kept.y())) + entry->offset.y()),
                       entry->image);
     painter.restore();
 }
