@@ -5,12 +5,20 @@
 // notification posted) against a plain hand-off of the same batches
 // through a mutex and a deque to the main thread, which reads each
 // record's id. The project path's figure carries its ratio to the anchor's
-// last run ("ratio"); the goal is within 2x.
+// last run with the same argument ("ratio"); the goal is within 2x.
+//
+// The argument is the number of distinct batches the 10,000 cycle through.
+// 10,000 distinct ones (1.1 GB of records) leave every record cold, so both
+// paths wait on memory for each value read, and the handler reads four
+// values of a record where the anchor reads one. One batch sent 10,000
+// times stays in the caches, as a batch the SDK's link has just parsed
+// does: that figure is the per-record work alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -29,7 +37,8 @@ namespace
 {
 const size_t kBatches = 10000;
 const size_t kRecordsPerBatch = 99;
-double sAnchorSeconds = 0;
+// The anchor's last time per distinct-batch count.
+std::map<int64_t, double> sAnchorSeconds;
 
 // Answers that each updated font is cached, so every record is posted.
 class AnsweringCache : public IProxyCache
@@ -57,28 +66,39 @@ public:
     bool fontUpdated(const GDictionaryPtr&) override { return true; }
 };
 
-const std::vector<std::vector<GOrchidraDataChangeInfo>>& Batches()
+typedef std::vector<std::vector<GOrchidraDataChangeInfo>> TBatches;
+
+TBatches MakeBatches(size_t distinct)
 {
-    static const std::vector<std::vector<GOrchidraDataChangeInfo>> batches = []
-    {
-        typedef GOrchidraFacadeConstants F;
-        std::vector<std::vector<GOrchidraDataChangeInfo>> made(kBatches);
-        for (size_t b = 0; b < kBatches; ++b)
-            for (size_t r = 0; r < kRecordsPerBatch; ++r)
-            {
-                boost::shared_ptr<GKVTree> record(new GKVTree());
-                record->SetValueForKey(GValue(std::string("FontFace")), F::GetDataChangeNameKey());
-                record->SetValueForKey(GValue(std::string("update")), F::GetDataChangeTypeKey());
-                // The agent writes ids as signed numbers; unsigned ones fail
-                // every id read, each logging its check line, on both paths.
-                record->SetValueForKey(GValue(static_cast<int>(b * kRecordsPerBatch + r + 1)),
-                                       F::GetDataChangePrimaryKey());
-                record->SetValueForKey(GValue(static_cast<int>(r + 1)), F::GetDataChangeSecondaryKey());
-                made[b].push_back(GOrchidraDataChangeInfo(record));
-            }
-        return made;
-    }();
-    return batches;
+    typedef GOrchidraFacadeConstants F;
+    TBatches made(distinct);
+    for (size_t b = 0; b < distinct; ++b)
+        for (size_t r = 0; r < kRecordsPerBatch; ++r)
+        {
+            boost::shared_ptr<GKVTree> record(new GKVTree());
+            record->SetValueForKey(GValue(std::string("FontFace")), F::GetDataChangeNameKey());
+            record->SetValueForKey(GValue(std::string("update")), F::GetDataChangeTypeKey());
+            // The agent writes ids as signed numbers; unsigned ones fail
+            // every id read, each logging its check line, on both paths.
+            record->SetValueForKey(GValue(static_cast<int>(b * kRecordsPerBatch + r + 1)),
+                                   F::GetDataChangePrimaryKey());
+            record->SetValueForKey(GValue(static_cast<int>(r + 1)), F::GetDataChangeSecondaryKey());
+            made[b].push_back(GOrchidraDataChangeInfo(record));
+        }
+    return made;
+}
+
+// The kBatches batches in the order sent, cycling through the distinct ones.
+std::vector<const std::vector<GOrchidraDataChangeInfo>*> Batches(int64_t distinct)
+{
+    static std::map<int64_t, TBatches> made;
+    TBatches& batches = made[distinct];
+    if (batches.empty())
+        batches = MakeBatches(static_cast<size_t>(distinct));
+    std::vector<const std::vector<GOrchidraDataChangeInfo>*> sent;
+    for (size_t b = 0; b < kBatches; ++b)
+        sent.push_back(&batches[b % batches.size()]);
+    return sent;
 }
 
 struct SBench
@@ -109,7 +129,7 @@ SBench& Bench()
 
 void BM_BatchesThroughHandlerAndController(benchmark::State& state)
 {
-    const auto& batches = Batches();
+    const auto batches = Batches(state.range(0));
     if (!Bench().controller)
     {
         state.SkipWithError("no controller");
@@ -131,8 +151,8 @@ void BM_BatchesThroughHandlerAndController(benchmark::State& state)
         std::thread link(
             [&]
             {
-                for (const auto& batch : batches)
-                    handler.HandleDataChanged(batch);
+                for (const auto* batch : batches)
+                    handler.HandleDataChanged(*batch);
             });
         mainThread->RunUntil([&] { return posted == expected; }, 600000);
         link.join();
@@ -144,13 +164,14 @@ void BM_BatchesThroughHandlerAndController(benchmark::State& state)
     mainThread->Teardown();
     GMainThread::SetShared(nullptr);
     state.counters["records"] = static_cast<double>(expected);
-    if (sAnchorSeconds > 0 && state.iterations() > 0)
-        state.counters["ratio"] = (seconds / state.iterations()) / sAnchorSeconds;
+    const auto anchor = sAnchorSeconds.find(state.range(0));
+    if (anchor != sAnchorSeconds.end() && anchor->second > 0 && state.iterations() > 0)
+        state.counters["ratio"] = (seconds / state.iterations()) / anchor->second;
 }
 
 void BM_BatchesThroughMutexAndDeque_Anchor(benchmark::State& state)
 {
-    const auto& batches = Batches();
+    const auto batches = Batches(state.range(0));
     double seconds = 0;
     for (auto _ : state)
     {
@@ -162,11 +183,11 @@ void BM_BatchesThroughMutexAndDeque_Anchor(benchmark::State& state)
         std::thread link(
             [&]
             {
-                for (const auto& batch : batches)
+                for (const auto* batch : batches)
                 {
                     {
                         std::lock_guard<std::mutex> guard(lock);
-                        queue.push_back(&batch);
+                        queue.push_back(batch);
                     }
                     changed.notify_one();
                 }
@@ -193,11 +214,21 @@ void BM_BatchesThroughMutexAndDeque_Anchor(benchmark::State& state)
             state.SkipWithError("ids not read");
     }
     if (state.iterations() > 0)
-        sAnchorSeconds = seconds / state.iterations();
+        sAnchorSeconds[state.range(0)] = seconds / state.iterations();
     state.counters["records"] = static_cast<double>(kBatches * kRecordsPerBatch);
 }
 }  // namespace
 
 // The anchor first, so the project path can state its ratio.
-BENCHMARK(BM_BatchesThroughMutexAndDeque_Anchor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_BatchesThroughHandlerAndController)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BatchesThroughMutexAndDeque_Anchor)
+    ->Arg(static_cast<int64_t>(kBatches))
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_BatchesThroughHandlerAndController)
+    ->Arg(static_cast<int64_t>(kBatches))
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
