@@ -1,13 +1,16 @@
 // The adapter in a real GIMP: gimp-console in the test's home, the adapter's
 // folder on its plug-in path, the real agent (Typewarden) with a library of
 // two faces that no fontconfig folder holds, and the dialog library with its
-// scripted dialog program. Every test skips where GIMP is not installed.
+// scripted dialog program; a crash of the resident extension. Every test
+// skips where GIMP is not installed.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -395,4 +398,81 @@ TEST_F(GimpEndToEndTest, AKilledAgentTurnsTheServicesOff)
         << "without the agent the command box gives way to a message\n"
         << Read(requests).substr(from) << gimp.Transcript();
     EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+}
+
+namespace
+{
+// The adapter's resident runs (not GIMP's queries of its procedures)
+// started in this test's home.
+std::vector<pid_t> AdapterProcesses()
+{
+    std::vector<pid_t> pids;
+    const std::string home = std::getenv("HOME");
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code error;
+        const std::filesystem::path exe = std::filesystem::read_symlink(entry.path() / "exe", error);
+        if (error || exe.filename() != "CorvantaAutoActivationGIMP210")
+            continue;
+        const std::string environment = Read(entry.path().string() + "/environ");
+        const std::string arguments = Read(entry.path().string() + "/cmdline");
+        if (environment.find("HOME=" + home + '\0') != std::string::npos &&
+            arguments.find(std::string("\0-run\0", 6)) != std::string::npos)
+            pids.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return pids;
+}
+}  // namespace
+
+// libgimp sets fatal-signal handlers of its own in gimp_main: the adapter's
+// crash writer must still be the one that answers a crash.
+TEST_F(GimpEndToEndTest, ACrashOfTheResidentExtensionWritesOneReport)
+{
+    GimpSession gimp(mPluginFolder);
+    ASSERT_TRUE(gimp.Started());
+    std::vector<pid_t> extension;
+    ASSERT_TRUE(EventuallyTrue(
+        [&]
+        {
+            extension = AdapterProcesses();
+            return !extension.empty();
+        },
+        60000))
+        << gimp.Transcript();
+    // libgimp catches no SIGILL; the writer does, once its callback began.
+    const auto catchesIllegalInstruction = [](pid_t pid)
+    {
+        const std::string status = Read("/proc/" + std::to_string(pid) + "/status");
+        const size_t at = status.find("SigCgt:");
+        return at != std::string::npos &&
+               (std::stoull(status.substr(at + 7), nullptr, 16) & (1ull << (SIGILL - 1))) != 0;
+    };
+    ASSERT_TRUE(EventuallyTrue([&] { return catchesIllegalInstruction(extension.front()); }, 30000));
+    const std::string folder = std::string(std::getenv("XDG_STATE_HOME")) + "/corvanta/crash-reports";
+    // The writer made its folder when it was installed.
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    ::kill(extension.front(), SIGSEGV);
+    std::vector<std::string> reports;
+    EXPECT_TRUE(EventuallyTrue(
+        [&]
+        {
+            reports.clear();
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+                if (entry.path().filename().string().rfind("CorvantaAutoActivationGIMP210_", 0) == 0)
+                    reports.push_back(entry.path().string());
+            return reports.size() == 1 && Read(reports.front()).find("Binary Images:") != std::string::npos;
+        },
+        30000))
+        << gimp.Transcript();
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string report = Read(reports.front());
+    EXPECT_NE(report.find("Process:         CorvantaAutoActivationGIMP210 [" + std::to_string(extension.front()) + "]"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Thread 0 Crashed:"), std::string::npos);
+    (void)gimp.Quit();
 }

@@ -98,8 +98,11 @@ void BM_StartToMainWindow_AnchorSdkAndAgentLink(benchmark::State& state)
     SFmChildRun run;
     for (auto _ : state)
     {
-        if (!FmBenchRunChild({FM_STARTUP_ANCHOR_PATH}, run, false) || run.exitCode != 0)
-            state.SkipWithError("the anchor failed");
+        if (!FmBenchRunChild({FM_STARTUP_ANCHOR_PATH}, run, true) || run.exitCode != 0)
+        {
+            state.SkipWithError(("the anchor failed: " + std::to_string(run.exitCode) + " " + run.output).c_str());
+            return;
+        }
     }
 }
 BENCHMARK(BM_StartToMainWindow_AnchorSdkAndAgentLink)
