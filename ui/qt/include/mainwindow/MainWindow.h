@@ -51,9 +51,12 @@ public:
     void setInfoPaneWidget(QWidget* widget);
     // The widget the font list lives in, for first-responder moves.
     void setFontsTableWidget(QWidget* widget);
-    // The similar-font area takes the font split's place in the window;
+    // The similar-font area takes the font split's place under the headers;
     // the caller then puts the split into the area.
     void setKinseekerAreaWidget(QWidget* area);
+    // What sits in the middle pane under the headers: the font split, or
+    // the similar-font area holding it.
+    QWidget* listAreaWidget() const;
 
     MainWindowMainSplitView* mainSplitView() const { return mMainSplit; }
     MainWindowFontSplitView* fontSplitView() const { return mFontSplit; }

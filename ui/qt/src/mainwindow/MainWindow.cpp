@@ -59,6 +59,7 @@ struct MainWindow::SPrivate
     QPointer<QWidget> findHeader;
     QPointer<QWidget> smartSetHeader;
     QPointer<QWidget> kinseekerHeader;
+    QPointer<QWidget> listArea;
     QWidget* previewArea = nullptr;
     QLabel* previewHeader = nullptr;
     QWidget* previewSlot = nullptr;
@@ -319,11 +320,20 @@ void MainWindow::ReplaceHeader(QPointer<QWidget>& header, QWidget* widget)
 
 void MainWindow::setKinseekerAreaWidget(QWidget* area)
 {
-    QWidget* holder = mFontSplit->parentWidget();
-    QLayout* layout = holder != nullptr ? holder->layout() : nullptr;
-    if (area == nullptr || layout == nullptr)
+    if (area == nullptr)
         return;
-    delete layout->replaceWidget(mFontSplit, area);
+    area->setParent(d->middle);
+    area->setGeometry(mFontSplit->geometry());
+    area->show();
+    d->listArea = area;
+    hideFindAndSmartSetAndKinseekerContainerViews();
+}
+
+QWidget* MainWindow::listAreaWidget() const
+{
+    if (d->listArea)
+        return d->listArea;
+    return mFontSplit;
 }
 
 void MainWindow::setFindHeaderWidget(QWidget* widget)
@@ -353,7 +363,7 @@ void MainWindow::hideFindAndSmartSetAndKinseekerContainerViews()
 {
     // Each keeps its x and height, takes the split's width and sits with
     // its bottom edge on the split's top edge.
-    const QRect split = mFontSplit->geometry();
+    const QRect split = listAreaWidget()->geometry();
     for (QWidget* header : {d->findHeader.data(), d->smartSetHeader.data(), d->kinseekerHeader.data()})
         if (header != nullptr)
         {
@@ -371,8 +381,9 @@ void MainWindow::LayOutMiddle()
     // The split keeps its top (below the headers that slid in) and fills
     // the rest; the headers follow the width.
     const QRect middle = d->middle->rect();
-    const int top = std::clamp(mFontSplit->y(), 0, middle.height());
-    mFontSplit->setGeometry(0, top, middle.width(), middle.height() - top);
+    QWidget* list = listAreaWidget();
+    const int top = std::clamp(list->y(), 0, middle.height());
+    list->setGeometry(0, top, middle.width(), middle.height() - top);
     for (QWidget* header : {d->findHeader.data(), d->smartSetHeader.data(), d->kinseekerHeader.data()})
         if (header != nullptr && header->parentWidget() == d->middle)
             header->resize(middle.width(), header->height());

@@ -188,9 +188,11 @@ void MakeMainWindow()
     gMainWindow->setObjectName("mainWindow");
     controller->setView(std::shared_ptr<IMainWindowView>(gMainWindow, [](IMainWindowView*) {}));
     GMainWindowContext::Install(controller);
+    // The similar-font area first: the find bar slides whatever holds the
+    // font split.
+    ShellWindowKinseeker::assemble(*gMainWindow, controller);
     ShellWindowLibraries::install(*gMainWindow, controller);
     gMainWindow->resize(1100, 700);
-    ShellWindowKinseeker::assemble(*gMainWindow, controller);
     if (PreviewPrintView* printing = gMainWindow->printView())
         printing->usePrinter(ShellApplication::sharedPrinter());
     controller->awakeFromNib();

@@ -534,7 +534,7 @@ void ShellWindowLibraries::BuildFontList()
 void ShellWindowLibraries::BuildFindBar()
 {
     const auto controller = mController.lock();
-    mFindBar = new FindBarView(mWindow->middleSplitSubview(), mWindow->fontSplitView());
+    mFindBar = new FindBarView(mWindow->middleSplitSubview(), mWindow->listAreaWidget());
     mFind = std::make_unique<FindAndSmartSetController>(mHosts.get(), mFindBar);
     mFindBar->setController(mFind.get());
     mFindEditBar = mFindBar->editBar();
