@@ -1,9 +1,12 @@
 #include "PreferencesShellWindows.h"
 
+#include <QAction>
+#include <QGuiApplication>
 #include <QMenuBar>
 
 #include "AppDelegate.h"
 #include "AppMenus.h"
+#include "ShellWindowRightSide.h"
 #include "FirstLaunchWizardWindow.h"
 #include "FirstLaunchWizardWindowController.h"
 #include "FontCacheCleanerCommand.h"
@@ -82,6 +85,11 @@ std::shared_ptr<IApplicationMenus> PreferencesShellWindows::makeApplicationMenus
                 printer->print();
     };
     auto* menus = new AppMenus(bar, hooks);
+    // Delete goes to the list with the focus; with Alt the fonts leave the library.
+    if (QAction* remove = menus->actionFor("delete:"))
+        QObject::connect(remove, &QAction::triggered, menus,
+                         []
+                         { RouteShellDeleteCommand((QGuiApplication::keyboardModifiers() & Qt::AltModifier) != 0); });
     // The bar owns the menus; the delegate's handle keeps the bar.
     return std::shared_ptr<IApplicationMenus>(std::shared_ptr<QMenuBar>(bar), menus);
 }

@@ -43,6 +43,7 @@
 #include "GTeardownTable.h"
 #include "PreviewSystemFont.h"
 #include "ProgressDialogViewMaker.h"
+#include "ShellWindowRightSide.h"
 
 namespace
 {
@@ -254,6 +255,8 @@ void MakeMainWindow()
     controller->setView(std::shared_ptr<IMainWindowView>(gMainWindow, [](IMainWindowView*) {}));
     GMainWindowContext::Install(controller);
     gMainWindow->resize(1100, 700);
+    (void)MakeShellWindowPreviewPane(*gMainWindow, ShellApplication::sharedPrinter());
+    (void)MakeShellWindowInfoPane(*gMainWindow);
     controller->awakeFromNib();
 }
 
