@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "GLocalizedStrings.h"
 
@@ -124,10 +125,22 @@ PreviewConfigPanel::PreviewConfigPanel(QWidget* parent) : QWidget(parent)
     web->addWidget(deselect);
     web->addWidget(body);
     web->addStretch();
+    // The one-line controls keep their height: the stack gives every page
+    // all of its own.
+    auto oneLine = [this](QWidget* control)
+    {
+        auto* page = new QWidget(mTextControls);
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        column->addWidget(control);
+        column->addStretch(1);
+        return page;
+    };
     mTextControls->addWidget(new QWidget(mTextControls));
     mTextControls->addWidget(mMultiLine);
-    mTextControls->addWidget(mSingleLine);
-    mTextControls->addWidget(mWebButtons);
+    mTextControls->addWidget(oneLine(mSingleLine));
+    mTextControls->addWidget(oneLine(mWebButtons));
     row->addWidget(mTextControls, 1);
 
     mControls = new QWidget(this);

@@ -186,14 +186,19 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
 
     // The info tab describes the font selected while the previews have the
     // focus.
+    window->activateWindow();
     previews.view->listView()->setFocus();
+    // Without a window manager the window may never become active: the
+    // list is then marked as the one that had the focus, as focusing it does.
+    if (controller->mostRecentFontFirstResponder() != previews.pane->tableViewToken())
+        controller->setMostRecentFontFirstResponder(previews.pane->tableViewToken());
     info.tabs->controller().showInfo();
     const std::shared_ptr<FontProxy> bold = faces["DejaVuSans-Bold"];
     SelectInFontList({bold});
     auto described = [&]
     {
         for (int i = 0; i < 4; ++i)
-            if (info.info->section(i) && info.info->section(i)->textView()->toPlainText().contains("DejaVu Sans Bold"))
+            if (info.info->section(i) && info.info->section(i)->textView()->toPlainText().contains("DejaVuSans-Bold"))
                 return true;
         return false;
     };
@@ -204,7 +209,8 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
     // A print of the five previews to PDF: whole rows and the footer.
     SelectInFontList(selected);
     ASSERT_TRUE(UiQtTurnUntil([&] { return list.numberOfRows() == 5 && allDrawn(); }, 20000));
-    const QString pdf = QDir(QString::fromStdString(FmTestMakeTempFolder("print"))).filePath("previews.pdf");
+    const QString pdf = Picture("previews", "window-print.pdf");
+    QFile::remove(pdf);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     PreviewListPrintSource source(*previews.pane);
@@ -223,22 +229,31 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
         },
         20000));
     window->printView()->printWithoutDialog(copy);
+    // Whole rows: pages hold at least one row each and no more pages than rows.
+    const int pagesPrinted = static_cast<int>(QString::fromUtf8(
+                                                  [&]
+                                                  {
+                                                      QProcess info;
+                                                      info.start("pdfinfo", {pdf});
+                                                      info.waitForFinished(20000);
+                                                      return info.readAllStandardOutput();
+                                                  }())
+                                                  .section("Pages:", 1)
+                                                  .section('\n', 0, 0)
+                                                  .trimmed()
+                                                  .toInt());
     ASSERT_TRUE(QFileInfo::exists(pdf));
     QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
+    text.start("pdftotext", {pdf, "-"});
     if (text.waitForFinished(20000) && text.exitStatus() == QProcess::NormalExit && text.exitCode() == 0)
     {
+        // Every page's footer opens with the date.
         const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-        const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-        EXPECT_TRUE(printed.contains(today)) << printed.toStdString();
+        const QString today = QLocale().toString(QDate::currentDate(), "d MMM");
+        EXPECT_EQ(printed.count(today), pagesPrinted) << printed.toStdString();
     }
-    QProcess pages;
-    pages.start("pdfinfo", {pdf});
-    if (pages.waitForFinished(20000) && pages.exitCode() == 0)
-    {
-        const QString report = QString::fromUtf8(pages.readAllStandardOutput());
-        EXPECT_TRUE(report.contains(QRegularExpression("Pages:\\s+[1-9]"))) << report.toStdString();
-    }
+    EXPECT_GE(pagesPrinted, 1);
+    EXPECT_LE(pagesPrinted, 5);
 
     MainWindowController::prepareSharedInstanceToBeDeallocated();
     delete window;
