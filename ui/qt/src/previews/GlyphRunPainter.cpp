@@ -212,9 +212,20 @@ void GlyphRunPainter::drawGlyph(QPainter& painter, const DrawableFont& font, TUI
     const QPointF device = painter.deviceTransform().map(position);
     painter.save();
     painter.resetTransform();
-    painter.drawImage(QPoint(static_cast<int>(std::floor(device.x())) + entry->offset.x(),
-                             static_cast<int>(std::floor(device.y())) + entry->offset.y()),
-                      entry->image);
+    // What the reset leaves (a child widget's offset in the window it is
+    // painted into, the screen's scale) is undone for the position only.
+    const QTransform rest = painter.deviceTransform();
+    const QPointF corner(std::floor(device.x()) + entry->offset.x(), std::floor(device.y()) + entry->offset.y());
+    const double restScale = std::sqrt(std::abs(rest.m11() * rest.m22() - rest.m12() * rest.m21()));
+    if (rest.isIdentity())
+        painter.drawImage(corner.toPoint(), entry->image);
+    else
+    {
+        QImage image = entry->image;
+        if (restScale > 0 && restScale != 1.0)
+            image.setDevicePixelRatio(restScale);
+        painter.drawImage(rest.inverted().map(corner), image);
+    }
     painter.restore();
 }
 

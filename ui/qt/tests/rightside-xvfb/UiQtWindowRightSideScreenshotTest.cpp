@@ -176,6 +176,14 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
     ASSERT_TRUE(UiQtTurnUntil([&] { return cache.previewText() == "Sphinx 123" && allDrawn(); }, 20000));
     const QImage typed = Save(*window, "previews", "window-panel-typed-text.png");
     EXPECT_NE(typed, typeLine);
+    // Drawn inside the whole window too, where the list is a child widget
+    // painted at its offset.
+    {
+        const QPoint offset = previews.view->listView()->mapTo(window, QPoint(0, 0));
+        cell->setObjectValue(selected[0]);
+        cell->calcDrawInfo(list.rectForRow(0, false));
+        EXPECT_GT(Ink(typed, ToQt(cell->previewRect()).translated(offset)), 50);
+    }
 
     // The paragraph mode from the panel's pop-up.
     QComboBox* modes = previews.panel->modePopUp();
