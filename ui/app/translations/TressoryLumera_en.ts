@@ -1965,6 +1965,74 @@ abcdefghijklmnopqrstuvwxyz
         <source>KinseekerMatchClassification</source>
         <translation>Match classification</translation>
     </message>
+    <message>
+        <source>NoFontsToPreview</source>
+        <translation>No fonts to preview</translation>
+    </message>
+    <message>
+        <source>PreviewModeABC123</source>
+        <translation>ABC123</translation>
+    </message>
+    <message>
+        <source>PreviewModeWaterfall</source>
+        <translation>Waterfall</translation>
+    </message>
+    <message>
+        <source>PreviewModeParagraph</source>
+        <translation>Paragraph</translation>
+    </message>
+    <message>
+        <source>PreviewModeTypeLine</source>
+        <translation>Type Line</translation>
+    </message>
+    <message>
+        <source>PreviewModeWebPage</source>
+        <translation>Web Page</translation>
+    </message>
+    <message>
+        <source>PreviewModeTemplateComp</source>
+        <translation>Sample Templates</translation>
+    </message>
+    <message>
+        <source>PreviewSampleLine1</source>
+        <translation>The quick brown fox jumps over the lazy dog.</translation>
+    </message>
+    <message>
+        <source>PreviewSampleLine2</source>
+        <translation>Sphinx of black quartz, judge my vow.</translation>
+    </message>
+    <message>
+        <source>PreviewSampleLine3</source>
+        <translation>Pack my box with five dozen liquor jugs.</translation>
+    </message>
+    <message>
+        <source>PreviewSampleLine4</source>
+        <translation>0123456789 &amp;@?!$%</translation>
+    </message>
+    <message>
+        <source>PreviewForegroundColor</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>PreviewBackgroundColor</source>
+        <translation>Background</translation>
+    </message>
+    <message>
+        <source>PreviewRestoreDefaults</source>
+        <translation>Restore Defaults</translation>
+    </message>
+    <message>
+        <source>WebPreviewDeselectAll</source>
+        <translation>Deselect All</translation>
+    </message>
+    <message>
+        <source>WebPreviewSelectBody</source>
+        <translation>Select Body</translation>
+    </message>
+    <message>
+        <source>ShowGlyphWindow</source>
+        <translation>Show Glyphs</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

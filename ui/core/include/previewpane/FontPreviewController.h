@@ -18,7 +18,8 @@
 // The main window is an IPreviewPaneOwner, the toolkit's pane an
 // IPreviewPaneView. Notifications are observed from their senders' tokens
 // (the window controller, the bridge), so the pane's own posts do not come
-// back.
+// back; the font list's selection is taken from any sender but the pane's
+// own list, since the list posts it as its owner.
 //
 // Speed: replacing 100,000 fonts costs the data source's hash merge plus
 // one pass over the selection; a scroll cancels only pending entries

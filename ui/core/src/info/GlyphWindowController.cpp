@@ -530,16 +530,16 @@ void GlyphWindowController::activateAndDisplayCurrentFont(bool resetCodePages, b
         return;
     DrawableFont::TPtr drawable;
     TSInt32 result = mCache->activateForPreviewFromFontProxy(proxy, GlyphGridGeometry::kBaseFontSize, &drawable);
-    if (result != PreviewActivationManager::kResult_Ready && result != PreviewActivationManager::kResult_Pending &&
-        result != PreviewActivationManager::kResult_Missing && result != PreviewActivationManager::kResult_WindowsFont)
-        return;
     mResetCodePages = resetCodePages;
     mJustRedraw = justRedraw;
-    if (drawable)
+    const bool pending = result == PreviewActivationManager::kResult_Pending ||
+                         result == PreviewActivationManager::kResult_BridgePending;
+    if (result == PreviewActivationManager::kResult_Ready && drawable)
         setCurrentNSFont(drawable, GlyphGridGeometry::kBaseFontSize, proxy);
-    else if (result == PreviewActivationManager::kResult_Missing ||
-             result == PreviewActivationManager::kResult_WindowsFont)
+    else if (!pending)
     {
+        // No activation will arrive (a missing file, a refusal, no font at
+        // that size): the window says so instead of loading for ever.
         GNotification notice;
         notice.name = PreviewActivationManager::kPreviewActivationManager_AsyncActivateCompleted;
         notice.sender = this;

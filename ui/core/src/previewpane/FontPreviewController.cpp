@@ -131,7 +131,14 @@ void FontPreviewController::awakeFromNib()
 
     const void* window = mOwner.notificationSender();
     const void* agent = mOwner.agentNotificationSender();
-    Observe(kFontSelectedNotification, window, &FontPreviewController::fontsSelected);
+    // The font list posts its selection as its owner, which need not be the
+    // window's token; only the pane's own posts are left out.
+    GNotificationCenter::Default().AddObserver(this, kFontSelectedNotification, nullptr,
+                                               [this](const GNotification& notification)
+                                               {
+                                                   if (!mClosedDown && notification.sender != &mList)
+                                                       fontsSelected(notification.userInfo);
+                                               });
     Observe(kFontActivationChangedNotification, agent, &FontPreviewController::fontActivationChanged);
     GNotificationCenter::Default().AddObserver(this, kFontInformationChangedNotification, nullptr,
                                                [this](const GNotification& notification)

@@ -557,3 +557,25 @@ TEST_F(GlyphWindowControllerTest, EveryTextTheWindowShowsHasATranslation)
     EXPECT_TRUE(c->controls().unavailableShown);
     EXPECT_EQ(mStrings->TakeMissing(), std::set<std::string>{});
 }
+
+TEST_F(GlyphWindowControllerTest, AnActivationThatCannotArriveShowsTheUnavailableView)
+{
+    // Answers after which no asynchronous end follows: no drawable font at
+    // the size (a file gone from the vault), a refusal, no font item.
+    for (const TSInt32 answer : {4, 7, 1})
+    {
+        mCache->results[kSerif] = answer;
+        auto c = Open({Font(kSerif, "Liberation Serif")});
+        EXPECT_FALSE(c->controls().loadingShown) << answer;
+        EXPECT_TRUE(c->controls().unavailableShown) << answer;
+        EXPECT_EQ(c->controls().unavailableMessage, GLocalizedStrings::Get("PreviewFontNotAvailableText")) << answer;
+        c->performClose();
+        EXPECT_TRUE(mCache->Balanced()) << answer;
+    }
+    // A pending one keeps loading until its end arrives.
+    mCache->results[kSerif] = 3;
+    auto pending = Open({Font(kSerif, "Liberation Serif")});
+    EXPECT_TRUE(pending->controls().loadingShown);
+    EXPECT_FALSE(pending->controls().unavailableShown);
+    pending->performClose();
+}

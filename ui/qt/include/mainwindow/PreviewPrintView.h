@@ -3,8 +3,8 @@
 // PreviewPrintView: the toolkit's half of printing the preview pane: the
 // "preparing" sheet (a spinner and a Cancel button that ends a job whose
 // fonts never become ready), the QPrinter with the margins in points, and
-// the window-modal print dialog after which the rows are painted, with a
-// header (the title and the page number) and a footer (the date) on every
+// the window-modal print dialog after which the rows are painted, with no
+// header and a footer (the short date and time, the page number) on every
 // page. A print source paints its rows when it also implements
 // IQtPreviewPrintPainter. Main thread only.
 
@@ -23,8 +23,7 @@ class IQtPreviewPrintPainter
 public:
     virtual ~IQtPreviewPrintPainter() = default;
     // Paints the rows from the top of the page rectangle on, calling
-    // newPage() to go on to the next page; the header and footer are drawn
-    // around each page.
+    // newPage() to go on to the next page; the footer is drawn on each page.
     virtual void paintRows(QPainter& painter, const QRectF& page, const std::function<void()>& newPage) = 0;
 };
 
@@ -50,6 +49,12 @@ public:
     double pageHeight() override;
     void runPrintOperation(const std::shared_ptr<IPreviewPrintSource>& source, FDone done) override;
     void setMaxRowHeight(double height) override;
+    // Paints the source on the printer as it is set, without the dialog.
+    void printWithoutDialog(const std::shared_ptr<IPreviewPrintSource>& source)
+    {
+        if (source)
+            Paint(*source);
+    }
 
 private:
     void Paint(IPreviewPrintSource& source);

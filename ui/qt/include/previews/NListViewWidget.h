@@ -108,6 +108,12 @@ public:
     static SListKeyEvent keyEventFor(const QKeyEvent& event);
 
 protected:
+    // A subclass's own drag consumed the release: the button is up again.
+    void endButtonTracking()
+    {
+        mButtonsDown = false;
+        mCurrentDrag.reset();
+    }
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -74,6 +74,7 @@ struct MainWindow::SPrivate
     bool panelShown = false;
     bool swapped = false;
     bool headerHidden = false;
+    bool limitingDivider = false;
 };
 
 MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, QWidget* parent)
@@ -223,8 +224,14 @@ MainWindow::MainWindow(const std::shared_ptr<MainWindowController>& controller, 
             const double limited = std::clamp(
                 static_cast<double>(position), MainWindowLayout::fontSplitMinDivider(height),
                 std::max(MainWindowLayout::fontSplitMinDivider(height), MainWindowLayout::fontSplitMaxDivider(height)));
-            if (qRound(limited) != position)
+            // Qt may place the divider short of the limit (the panes'
+            // minimum sizes) and report that move again: one correction.
+            if (qRound(limited) != position && !d->limitingDivider)
+            {
+                d->limitingDivider = true;
                 mFontSplit->setDividerPosition(0, limited);
+                d->limitingDivider = false;
+            }
         });
 
     d->problemFonts = new ProblemFontsWindow(controller->problemFontsWindowController(), this);

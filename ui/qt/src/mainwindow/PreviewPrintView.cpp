@@ -1,6 +1,6 @@
 #include "PreviewPrintView.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLocale>
@@ -16,6 +16,8 @@ namespace
 {
 // The header and footer bands inside the margins.
 constexpr double kBandHeight = 14.0;
+// The page number's centre, as a fraction of the page's width.
+constexpr double kFooterCentre = 0.53;
 }  // namespace
 
 PreviewPrintView::PreviewPrintView(QWidget* window, std::function<void()> cancel)
@@ -111,21 +113,24 @@ void PreviewPrintView::Paint(IPreviewPrintSource& source)
     const double scale = mPrinter->resolution() / 72.0;
     painter.scale(scale, scale);
     const QRectF paper(0, 0, pageWidth(), pageHeight());
-    const QRectF body = paper.adjusted(0, kBandHeight, 0, -kBandHeight);
+    const QRectF body = paper.adjusted(0, 0, 0, -kBandHeight);
     int page = 1;
-    const QString title = QString::fromStdString(GLocalizedStrings::Get("FontPreviewTitle"));
-    const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    // No header; the footer opens with the short date and time, the page
+    // number centred after it.
+    const QLocale locale;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stamp =
+        locale.toString(now.date(), QLocale::ShortFormat) + " " + locale.toString(now.time(), QLocale::ShortFormat);
     auto bands = [&]
     {
         QFont small = painter.font();
         small.setPointSizeF(8);
         painter.save();
         painter.setFont(small);
-        painter.drawText(QRectF(0, 0, paper.width(), kBandHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
-        painter.drawText(QRectF(0, 0, paper.width(), kBandHeight), Qt::AlignRight | Qt::AlignVCenter,
-                         QString::number(page));
-        painter.drawText(QRectF(0, paper.height() - kBandHeight, paper.width(), kBandHeight),
-                         Qt::AlignRight | Qt::AlignVCenter, date);
+        const QRectF footer(0, paper.height() - kBandHeight, paper.width(), kBandHeight);
+        painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter, stamp);
+        painter.drawText(QRectF(0, footer.top(), 2 * kFooterCentre * paper.width(), kBandHeight),
+                         Qt::AlignHCenter | Qt::AlignVCenter, QString::number(page));
         painter.restore();
     };
     bands();

@@ -212,12 +212,20 @@ void GlyphRunPainter::drawGlyph(QPainter& painter, const DrawableFont& font, TUI
     const QPointF device = painter.deviceTransform().map(position);
     painter.save();
     painter.resetTransform();
-    // What the reset leaves (the offset of a child widget painted into its
-    // window's backing store or a grab) is applied again by the draw.
-    const QPointF kept = painter.deviceTransform().map(QPointF(0, 0));
-    painter.drawImage(QPoint(static_cast<int>(std::floor(device.x() - kept.x())) + entry->offset.x(),
-                             static_cast<int>(std::floor(device.y() - kept.y())) + entry->offset.y()),
-                      entry->image);
+    // What the reset leaves (a child widget's offset in the window it is
+    // painted into, the screen's scale) is undone for the position only.
+    const QTransform rest = painter.deviceTransform();
+    const QPointF corner(std::floor(device.x()) + entry->offset.x(), std::floor(device.y()) + entry->offset.y());
+    const double restScale = std::sqrt(std::abs(rest.m11() * rest.m22() - rest.m12() * rest.m21()));
+    if (rest.isIdentity())
+        painter.drawImage(corner.toPoint(), entry->image);
+    else
+    {
+        QImage image = entry->image;
+        if (restScale > 0 && restScale != 1.0)
+            image.setDevicePixelRatio(restScale);
+        painter.drawImage(rest.inverted().map(corner), image);
+    }
     painter.restore();
 }
 

@@ -1,5 +1,7 @@
 #include "NListViewWidget.h"
 
+#include <chrono>
+
 #include <QApplication>
 #include <algorithm>
 #include <QContextMenuEvent>
@@ -149,6 +151,14 @@ SListKeyEvent NListViewWidget::keyEventFor(const QKeyEvent& event)
         {
             const std::u32string text = event.text().toLower().toStdU32String();
             key.charactersIgnoringModifiers = text;
+            // Type-select starts a new prefix after a pause: the key's time
+            // in seconds (the event's, or now for a synthesized one).
+            const quint64 ms = event.timestamp() != 0
+                                   ? event.timestamp()
+                                   : static_cast<quint64>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                              std::chrono::steady_clock::now().time_since_epoch())
+                                                              .count());
+            key.platformEvent = static_cast<double>(ms) / 1000.0;
             return key;
         }
     }

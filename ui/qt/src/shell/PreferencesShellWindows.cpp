@@ -1,10 +1,13 @@
 #include "PreferencesShellWindows.h"
 
+#include <QAction>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
 
 #include "AppDelegate.h"
 #include "AppMenus.h"
+#include "ShellWindowRightSide.h"
 #include "FirstLaunchWizardWindow.h"
 #include "FirstLaunchWizardWindowController.h"
 #include "FontCacheCleanerCommand.h"
@@ -84,6 +87,11 @@ std::shared_ptr<IApplicationMenus> PreferencesShellWindows::makeApplicationMenus
                 printer->print();
     };
     auto* menus = new AppMenus(bar, hooks);
+    // Delete goes to the list with the focus; with Alt the fonts leave the library.
+    if (QAction* remove = menus->actionFor("delete:"))
+        QObject::connect(remove, &QAction::triggered, menus,
+                         []
+                         { RouteShellDeleteCommand((QGuiApplication::keyboardModifiers() & Qt::AltModifier) != 0); });
     // The bar owns the menus; the delegate's handle keeps a bar of its own.
     if (ownBar)
         return std::shared_ptr<IApplicationMenus>(std::shared_ptr<QMenuBar>(bar), menus);

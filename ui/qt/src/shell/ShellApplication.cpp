@@ -46,6 +46,7 @@
 #include "ProgressDialogViewMaker.h"
 #include "ProxyCacheController.h"
 #include "ShellWindowLibraries.h"
+#include "ShellWindowRightSide.h"
 
 namespace
 {
@@ -193,8 +194,9 @@ void MakeMainWindow()
     ShellWindowKinseeker::assemble(*gMainWindow, controller);
     ShellWindowLibraries::install(*gMainWindow, controller);
     gMainWindow->resize(1100, 700);
-    if (PreviewPrintView* printing = gMainWindow->printView())
-        printing->usePrinter(ShellApplication::sharedPrinter());
+    const SShellPreviewPane previews = MakeShellWindowPreviewPane(*gMainWindow, ShellApplication::sharedPrinter());
+    ShellWindowKinseeker::setPreviewPane(previews.pane.get(), previews.config.get());
+    (void)MakeShellWindowInfoPane(*gMainWindow);
     controller->awakeFromNib();
 }
 

@@ -24,23 +24,12 @@
 #include "GlyphWindow.h"
 #include "LibraryProxies.h"
 #include "PreviewActivationManager.h"
+#include "UiQtAgentFaces.h"
 #include "operations/UiQtScreenshotSupport.h"
 
 namespace
 {
 namespace fs = std::filesystem;
-
-bool Turn(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 QString Picture(const char* name)
 {
@@ -65,62 +54,22 @@ bool HasInk(const QImage& image, const QRect& area)
 }
 }  // namespace
 
-// Off for now: in the sandbox the agent did not always report the Simplified
-// Chinese face of the collection among the added faces, and preview
-// activation of a face whose file left the vault answered a code on which
-// the window keeps loading rather than showing the unavailable view.
-TEST_F(UiQtScreenshotTest, DISABLED_GlyphWindowsAsAUserMeetsThem)
+// The faces are read back from the library itself: the adding reports
+// name only the faces of their own batch.
+TEST_F(UiQtScreenshotTest, GlyphWindowsAsAUserMeetsThem)
 {
-    const fs::path folder = fs::path(FmTestMakeTempFolder("glyphs")) / "Faces";
-    fs::create_directories(folder);
-    for (const char* source :
-         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-          "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf",
-          "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"})
-    {
+    const std::vector<std::string> files = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                            "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                                            "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf",
+                                            "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
+    for (const std::string& source : files)
         if (!fs::exists(source))
             GTEST_SKIP() << source << " is not installed";
-        fs::copy_file(source, folder / fs::path(source).filename());
-    }
     PreviewResources::SetFolder(FM_UI_RESOURCES);
     const std::shared_ptr<CoreAgentController> controller = CoreAgentController::create();
     ASSERT_TRUE(controller);
-    auto library = std::make_shared<WorkgroupProxy>();
-    library->setName("Glyphs");
-    CoreAgentController::TError error;
-    ASSERT_TRUE(controller->addANewLibrary(library, 3, &error));
-    std::vector<TUInt32> added;
-    bool done = false;
-    GNotificationCenter::Default().AddObserver(
-        this, AddFontOperation::kNotification_FontAddingDone, nullptr,
-        [&](const GNotification& n)
-        {
-            if (const GDictValue* ids = n.userInfo->Get(AddFontOperation::kNotification_AddedFontIDs))
-                for (const GDictValue& id : *ids->GetArray())
-                    added.push_back(id.GetUInt32());
-            done = true;
-        });
-    controller->addFontFiles({folder.string()}, library->workgroupID(), std::nullopt, 0, false, false);
-    // The ids may come in more than one report: wait until the four faces
-    // the pictures need are known.
-    std::map<std::string, std::shared_ptr<FontProxy>> byName;
-    size_t filled = 0;
-    auto known = [&]
-    {
-        for (; filled < added.size(); ++filled)
-        {
-            auto font = std::make_shared<FontProxy>();
-            font->setCoreAgentID(added[filled]);
-            if (controller->fillInProxy(*font, &error))
-                byName[font->postScriptName()] = font;
-        }
-        for (const char* name : {"DejaVuSans", "NotoSansCJKsc-Regular", "LiberationSerif", "LiberationSans"})
-            if (byName.count(name) == 0)
-                return false;
-        return true;
-    };
-    Turn([&] { return done && known(); }, 90000);
-    GNotificationCenter::Default().RemoveObserver(this);
+    std::map<std::string, std::shared_ptr<FontProxy>> byName = UiQtAddFaces(
+        *controller, files, {"DejaVuSans", "NotoSansCJKsc-Regular", "LiberationSerif", "LiberationSans"}, "Glyphs");
     for (const char* name : {"DejaVuSans", "NotoSansCJKsc-Regular", "LiberationSerif", "LiberationSans"})
         ASSERT_TRUE(byName.count(name)) << name;
 
@@ -130,7 +79,7 @@ TEST_F(UiQtScreenshotTest, DISABLED_GlyphWindowsAsAUserMeetsThem)
     auto open = [&](const std::shared_ptr<FontProxy>& font)
     {
         GlyphWindow* window = GlyphWindow::showGlyphWindowWithFonts({font}, cache, host);
-        EXPECT_TRUE(Turn([&] { return window->controller().glyphMatrix().numberOfRows() > 0; }, 60000))
+        EXPECT_TRUE(UiQtTurnUntil([&] { return window->controller().glyphMatrix().numberOfRows() > 0; }, 60000))
             << font->postScriptName();
         return window;
     };
@@ -174,7 +123,7 @@ TEST_F(UiQtScreenshotTest, DISABLED_GlyphWindowsAsAUserMeetsThem)
     ASSERT_FALSE(gone->location().empty());
     fs::remove(gone->location());
     GlyphWindow* unavailable = GlyphWindow::showGlyphWindowWithFonts({gone}, cache, host);
-    Turn([&] { return unavailable->controller().controls().unavailableShown; }, 30000);
+    UiQtTurnUntil([&] { return unavailable->controller().controls().unavailableShown; }, 30000);
     Save(*unavailable, "font-file-removed-unavailable.png");
     EXPECT_TRUE(unavailable->controller().controls().unavailableShown);
     EXPECT_TRUE(unavailable->fontUnavailableMessage()->isVisible());

@@ -1,0 +1,545 @@
+// The preview pane's list view and configuration panel under real Qt events
+// on the offscreen platform, over the real pane and configuration
+// controllers: the badge and favourite buttons act without selecting, the
+// text and image handles drag out the row's text and picture, Delete and
+// typing reach the pane, the size controls and the text field drive the
+// previews, the restore button follows the modes, and printing breaks
+// pages after whole rows.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+
+#include "FmTestSandbox.h"
+#include "FontPreviewCell.h"
+#include "FontPreviewController.h"
+#include "FontProxies.h"
+#include "GLocalizedStrings.h"
+#include "GNotificationCenter.h"
+#include "GQtLocalizedStrings.h"
+#include "GQtMainThread.h"
+#include "GUserDefaults.h"
+#include "IPreviewActivationBridge.h"
+#include "LibraryProxies.h"
+#include "PreviewActivationInfo.h"
+#include "PreviewActivationManager.h"
+#include "PreviewConfigPanel.h"
+#include "PreviewListView.h"
+#include "PreviewPaneView.h"
+#include "PreviewPagination.h"
+
+namespace
+{
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kLiberation = "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf";
+
+// Activations answered at once from the fonts' files.
+class FileBridge : public IPreviewActivationBridge, public std::enable_shared_from_this<FileBridge>
+{
+public:
+    std::map<TUInt32, std::string> files;
+    TSInt32 previewActivateFont(const std::shared_ptr<FontProxy>& font,
+                                std::shared_ptr<PreviewActivationInfo>& info) override
+    {
+        if (!font || files.count(font->coreAgentID()) == 0)
+            return -50;
+        info = PreviewActivationInfo::create(font, weak_from_this());
+        const TUInt64 token = ++mNextToken;
+        mTokens[token] = files[font->coreAgentID()];
+        info->setActivationToken(token);
+        return 0;
+    }
+    TUInt32 previewDeactivateFont(const std::shared_ptr<FontProxy>&, bool) override { return 0; }
+    std::vector<bool> cancelPendingPreviewActivationForFonts(
+        const std::vector<std::shared_ptr<FontProxy>>& fonts) override
+    {
+        return std::vector<bool>(fonts.size(), false);
+    }
+    void fontPreviewProcessQuitting() override {}
+    bool googleWebFontsEnabled() override { return false; }
+    TUInt32 activatedFontFile(TUInt64 token, std::string& path) override
+    {
+        const auto found = mTokens.find(token);
+        if (found == mTokens.end())
+            return 1;
+        path = found->second;
+        return 0;
+    }
+    const void* notificationSender() const override { return this; }
+
+private:
+    TUInt64 mNextToken = 0;
+    std::map<TUInt64, std::string> mTokens;
+};
+
+class RecordingOwner : public IPreviewPaneOwner, public IPreviewLayoutCacheHost
+{
+public:
+    const void* notificationSender() override { return &windowToken; }
+    const void* agentNotificationSender() override { return &agentToken; }
+    IPreviewLayoutCacheHost* layoutCacheHost() override { return this; }
+    std::shared_ptr<PreviewActivationManager> previewActivationManager() override { return manager; }
+    std::shared_ptr<WorkgroupProxy> currentOrMostRecentWorkgroup() override { return workgroup; }
+    bool shouldPreviewPaneRespondToChangeNotification() override { return true; }
+    bool isAnimatingOrDraggingViews() override { return false; }
+    void updateKinseekerView(const std::shared_ptr<FontProxy>&, bool) override {}
+    void changeActivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TSInt32 mode) override
+    {
+        for (const auto& font : fonts)
+            activations.emplace_back(font->coreAgentID(), mode);
+    }
+    void setFontsFavorite(const std::vector<std::shared_ptr<FontProxy>>& fonts, bool favorite) override
+    {
+        for (const auto& font : fonts)
+            favorites.emplace_back(font->coreAgentID(), favorite);
+    }
+    bool shouldEnableDeleteMenuForFontProxySelection(const TMainWindowItemList& selection,
+                                                     const std::string& action) override
+    {
+        askedDeletes.emplace_back(action, selection.size());
+        return true;
+    }
+    bool validateMenuItemWithProxySelection(const std::string&, const TMainWindowItemList&) override { return true; }
+    std::shared_ptr<WorkgroupProxy> currentWorkgroupIfSelected() override { return workgroup; }
+    std::shared_ptr<WorkgroupProxy> currentWorkgroup() override { return workgroup; }
+    std::vector<std::shared_ptr<SetProxy>> selectedSets() override { return {}; }
+    std::vector<std::shared_ptr<GItem>> librarySelectedItems() override { return {}; }
+    bool isProblemFontsWindowVisible() override { return false; }
+    bool shouldAllowAddOfFilesToWorkgroup(const WorkgroupProxy&, bool) override { return true; }
+    bool workgroupCanCollectForOutput(const WorkgroupProxy&) override { return false; }
+    bool isVaultPrefAddInPlace() override { return false; }
+    void addFontFiles(const std::vector<std::string>&, TUInt32, std::optional<TUInt32>, TSInt32) override {}
+    bool userWorkgroupPermissionForKey(const std::string&, TUInt32) override { return true; }
+    void presentPermissionsAlert(const std::string&) override {}
+    void beep() override {}
+    void fillInFontInformationForProxies(const std::vector<std::shared_ptr<FontProxy>>&) override {}
+    void openFindMissingFontDialogForFontID(TUInt32) override {}
+    bool isCommandKeyDown() override { return false; }
+    bool isOptionKeyDown() override { return false; }
+
+    std::vector<std::string> alternativePreviews() override { return {}; }
+    SColorComponents previewBackgroundColor() override { return {1, 1, 1, 1}; }
+    SColorComponents previewForegroundColor() override { return {0, 0, 0, 1}; }
+    SColorComponents previewSelectedBackgroundColor() override { return {0.7, 0.8, 1, 1}; }
+    SColorComponents selectedControlColor() override { return {0.2, 0.4, 0.8, 1}; }
+
+    int windowToken = 0;
+    int agentToken = 0;
+    std::shared_ptr<PreviewActivationManager> manager;
+    std::shared_ptr<WorkgroupProxy> workgroup;
+    std::vector<std::pair<TUInt32, TSInt32>> activations;
+    std::vector<std::pair<TUInt32, bool>> favorites;
+    std::vector<std::pair<std::string, size_t>> askedDeletes;
+};
+
+// The configuration's host: the split and the web views do nothing here.
+class QuietConfigHost : public IPreviewConfigHost
+{
+public:
+    explicit QuietConfigHost(const void* sender) : mSender(sender) {}
+    const void* notificationSender() override { return mSender; }
+    bool isAnimatingOrDraggingViews() override { return false; }
+    void selectPreviewMenuWithTag(TSInt32) override {}
+    void setPreviewModeOfAgent(TSInt32) override {}
+    double fontPreviewSplitViewPercent() override { return 30; }
+    void setFontPreviewSplitViewPercent(double, bool, bool) override {}
+    bool isPreviewPaneHidden() override { return false; }
+    bool isFontListHidden() override { return false; }
+    void showFontList(bool) override {}
+    TMainWindowItemList fontsDisplayed() override { return {}; }
+    void setDeleteMenuPlainTitle() override {}
+    void showWebViewsWithMode(TSInt32) override {}
+    void setTemplateForegroundColor(const SColorComponents&) override {}
+    void setTemplateBackgroundColor(const SColorComponents&) override {}
+    bool templateCanPrint() override { return false; }
+    void printWebPreview(TSInt32) override {}
+
+private:
+    const void* mSender;
+};
+
+std::shared_ptr<FontProxy> Font(TUInt32 id, const std::string& postScriptName, const std::string& display)
+{
+    auto font = std::make_shared<FontProxy>();
+    font->setCoreAgentID(id);
+    font->setPostScriptName(postScriptName);
+    font->setMenuAKADisplayName(display);
+    font->setFamilyName(display);
+    font->setActivationMode(0);
+    font->setLocationType(1);
+    font->setFontPlatformType(0);
+    font->setAvailable(true);
+    font->setCached(true);
+    return font;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+QPointF Centre(const SPreviewRect& rect)
+{
+    return {rect.x + rect.width / 2, rect.y + rect.height / 2};
+}
+}  // namespace
+
+class UiQtPreviewPaneViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::shared_ptr<GQtMainThread> mMainThread;
+    std::shared_ptr<FileBridge> mBridge;
+    RecordingOwner mOwner;
+    PreviewPaneView* mView = nullptr;
+    std::unique_ptr<FontPreviewController> mPane;
+    std::vector<std::shared_ptr<FontProxy>> mFonts;
+
+    PreviewListView* List() { return mView->listView(); }
+    // The row's cell laid out, for its control rectangles.
+    FontPreviewCell& CellAt(TSInt64 row)
+    {
+        auto* cell = dynamic_cast<FontPreviewCell*>(List()->list().cell().get());
+        cell->setObjectValue(mFonts[static_cast<size_t>(row)]);
+        cell->calcDrawInfo(List()->list().rectForRow(row, false));
+        return *cell;
+    }
+    void Click(QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        SendMouse(List(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, modifiers);
+        SendMouse(List(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, modifiers);
+    }
+    void Drag(QPointF from)
+    {
+        SendMouse(List(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(List(), QEvent::MouseMove, from + QPointF(30, 12), Qt::NoButton, Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFileInfo::exists(kDejaVu) || !QFileInfo::exists(kLiberation))
+            QSKIP("fonts-dejavu and fonts-liberation are needed");
+    }
+    void init()
+    {
+        mMainThread = std::make_shared<GQtMainThread>();
+        GMainThread::SetShared(mMainThread);
+        GUserDefaults::Standard().SetString("current_preview_mode", "3");
+        GUserDefaults::Standard().SetBool(FontPreviewCell::kPreviewDragInsertEnableKey, true);
+        GUserDefaults::Standard().SetBool(FontPreviewCell::kPreviewImageDragEnableKey, true);
+        FontPreviewCell::resetClassSwitchesForTesting();
+        mBridge = std::make_shared<FileBridge>();
+        mOwner = RecordingOwner();
+        mOwner.manager = PreviewActivationManager::create(mBridge);
+        mOwner.workgroup = std::make_shared<WorkgroupProxy>();
+        mOwner.workgroup->setWorkgroupID(7);
+        mOwner.workgroup->setWorkgroupType(3);
+        mFonts = {Font(1, "DejaVuSans", "DejaVu Sans"), Font(2, "LiberationSerif", "Liberation Serif"),
+                  Font(3, "DejaVuSans-Copy", "DejaVu Sans Copy")};
+        mBridge->files = {{1, kDejaVu}, {2, kLiberation}, {3, kDejaVu}};
+        mView = new PreviewPaneView();
+        mView->resize(560, 400);
+        mPane = std::make_unique<FontPreviewController>(mOwner, *mView, List()->list());
+        mView->setPane(mPane.get());
+        mPane->awakeFromNib();
+        // The configuration's text, as it hands it to the pane at start-up.
+        mPane->previewsDataSourceCache().setPreviewText(GLocalizedStrings::Get("PreviewTypeLineText"));
+        mView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mView));
+        mPane->setNewPreviewListFontProxies(TMainWindowItemList(mFonts.begin(), mFonts.end()));
+        mView->grab();
+        QCoreApplication::processEvents();
+    }
+    void cleanup()
+    {
+        mPane->prepareToBeDeallocated();
+        delete mView;
+        mView = nullptr;
+        mPane.reset();
+        mOwner.manager->prepareToBeDeallocated();
+        mOwner.manager.reset();
+        GMainThread::SetShared(nullptr);
+        mMainThread.reset();
+    }
+
+    // The badge and the favourite button act on their row only: neither
+    // selects it, and the next plain click still selects on release.
+    void badgeAndFavouriteActWithoutSelecting()
+    {
+        Click(Centre(CellAt(1).getActiveBadgeRect()));
+        QCOMPARE(mOwner.activations.size(), size_t(1));
+        QCOMPARE(mOwner.activations[0].first, 2u);
+        QVERIFY(mOwner.activations[0].second != 0);
+        QCOMPARE(List()->list().numberOfSelectedRows(), TSInt64(0));
+
+        const SPreviewRect favourite = CellAt(2).getFavoriteButtonDragRect();
+        QVERIFY(!favourite.IsEmpty());
+        Click(Centre(favourite));
+        QCOMPARE(mOwner.favorites.size(), size_t(1));
+        QCOMPARE(mOwner.favorites[0], (std::pair<TUInt32, bool>(3, true)));
+        QCOMPARE(List()->list().numberOfSelectedRows(), TSInt64(0));
+
+        const SPreviewRect preview = CellAt(0).previewRect();
+        Click(Centre(preview));
+        QCOMPARE(List()->list().numberOfSelectedRows(), TSInt64(1));
+        QVERIFY(List()->list().isRowSelected(0));
+        QCOMPARE(mOwner.activations.size(), size_t(1));
+    }
+
+    // The text handle drags the row's preview text with its font, as RTF,
+    // HTML and plain text; an inactive font is activated temporarily
+    // first, an active one keeps its mode.
+    void textHandleDragsTheRowsTextWithItsFont()
+    {
+        QByteArray rtf;
+        QString plain;
+        QString html;
+        List()->setControlDragRunner(
+            [&](QMimeData* data)
+            {
+                rtf = data->data("text/rtf");
+                plain = data->text();
+                html = data->html();
+                return Qt::CopyAction;
+            });
+        const SPreviewRect handle = CellAt(0).getDragInsertDragInitiateRect();
+        QVERIFY(!handle.IsEmpty());
+        Drag(Centre(handle));
+        QVERIFY(rtf.startsWith("{\\rtf1"));
+        QVERIFY2(rtf.contains("DejaVu Sans"), rtf.constData());
+        QCOMPARE(plain, QString("The quick brown fox jumps over the lazy dog."));
+        QVERIFY(html.contains("DejaVu Sans"));
+        QCOMPARE(mOwner.activations, (std::vector<std::pair<TUInt32, TSInt32>>{{1, 3}}));
+        QVERIFY(List()->isArmed(PreviewListView::kDrag_None));
+        // No row was selected by the press that started the drag.
+        SendMouse(List(), QEvent::MouseButtonRelease, Centre(handle), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(List()->list().numberOfSelectedRows(), TSInt64(0));
+
+        mFonts[1]->setActivationMode(4);
+        rtf.clear();
+        Drag(Centre(CellAt(1).getDragInsertDragInitiateRect()));
+        QVERIFY(rtf.contains("Liberation Serif"));
+        QCOMPARE(mOwner.activations.size(), size_t(1));
+    }
+
+    // The image handle leaves the row's picture as a PNG named after the
+    // font in a private folder, which the drag links to.
+    void imageHandleDragsAPngNamedAfterTheFont()
+    {
+        QList<QUrl> urls;
+        QImage image;
+        List()->setControlDragRunner(
+            [&](QMimeData* data)
+            {
+                urls = data->urls();
+                image = qvariant_cast<QImage>(data->imageData());
+                return Qt::CopyAction;
+            });
+        const SPreviewRect handle = CellAt(1).getPreviewImageDragInitiateRect();
+        QVERIFY(!handle.IsEmpty());
+        Drag(Centre(handle));
+        QCOMPARE(urls.size(), 1);
+        const QFileInfo file(urls[0].toLocalFile());
+        QCOMPARE(file.fileName(), QString("Liberation Serif.png"));
+        QCOMPARE(QFile(file.absolutePath()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+        QImage written(file.absoluteFilePath());
+        QVERIFY(!written.isNull());
+        QCOMPARE(written.size(), image.size());
+        // The preview's ink is in the picture.
+        bool ink = false;
+        for (int y = 0; y < written.height() && !ink; ++y)
+            for (int x = 0; x < written.width() && !ink; ++x)
+                ink = qGray(written.pixel(x, y)) < 100;
+        QVERIFY(ink);
+    }
+
+    // Delete and Backspace ask the pane's delete rule for the selection;
+    // typed letters select by PostScript name.
+    void keysReachThePane()
+    {
+        int posted = 0;
+        GNotificationCenter::Default().AddObserver(this, FontPreviewController::kDeleteFontsNotification, nullptr,
+                                                   [&](const GNotification&) { ++posted; });
+        Click(Centre(CellAt(1).previewRect()));
+        List()->setFocus();
+        QTest::keyClick(List(), Qt::Key_Delete);
+        QTest::keyClick(List(), Qt::Key_Backspace);
+        GNotificationCenter::Default().RemoveObserver(this);
+        QCOMPARE(mOwner.askedDeletes.size(), size_t(2));
+        QCOMPARE(mOwner.askedDeletes[0], (std::pair<std::string, size_t>("delete:", 1)));
+        QCOMPARE(posted, 2);
+
+        QTest::keyClicks(List(), "Lib");
+        QCoreApplication::processEvents();
+        QVERIFY(List()->list().isRowSelected(1));
+        QTest::qWait(1100);
+        QTest::keyClicks(List(), "DejaVuSans-");
+        QCoreApplication::processEvents();
+        QVERIFY(List()->list().isRowSelected(2));
+        QCOMPARE(List()->list().numberOfSelectedRows(), TSInt64(1));
+    }
+
+    // The slider sizes the previews without adjusting the views; the combo
+    // box, once its value is committed, does; the sample text typed in the
+    // panel becomes the previews' text.
+    void panelDrivesThePreviews()
+    {
+        QuietConfigHost host(&mOwner.windowToken);
+        PreviewConfigPanel panel;
+        PreviewConfigController config(panel, host, *mPane);
+        panel.setController(&config);
+        config.awakeFromNibEarly();
+        panel.show();
+        std::vector<std::pair<TSInt64, bool>> sizes;
+        GNotificationCenter::Default().AddObserver(
+            this, PreviewConfigController::kPreviewTextSizeChangedNotification, nullptr,
+            [&](const GNotification& n)
+            {
+                sizes.emplace_back(
+                    static_cast<TSInt64>(n.userInfo->Get(PreviewConfigController::kCurrentPreviewSizeKey)->GetDouble()),
+                    n.userInfo->GetBool(PreviewConfigController::kAdjustViewsKey));
+            });
+        panel.pointSizeSlider()->setValue(60);
+        panel.pointSizeComboBox()->lineEdit()->setFocus();
+        panel.pointSizeComboBox()->lineEdit()->selectAll();
+        QTest::keyClicks(panel.pointSizeComboBox()->lineEdit(), "120");
+        QTest::keyClick(panel.pointSizeComboBox()->lineEdit(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        GNotificationCenter::Default().RemoveObserver(this);
+        QVERIFY(sizes.size() >= 2);
+        QCOMPARE(sizes.front(), (std::pair<TSInt64, bool>(60, false)));
+        QCOMPARE(sizes.back(), (std::pair<TSInt64, bool>(120, true)));
+        QCOMPARE(panel.pointSizeSlider()->value(), 120);
+        QCOMPARE(mPane->previewsDataSourceCache().previewTextSize(), 120.0f);
+
+        // Mode 3 edits in the single-line combo box.
+        QCOMPARE(panel.panelContent(), IPreviewConfigView::kContent_SingleLine);
+        QLineEdit* line = panel.singleLineComboBox()->lineEdit();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, "Hamburgefonstiv");
+        QTest::keyClick(line, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(QString::fromStdString(mPane->previewsDataSourceCache().previewText()), QString("Hamburgefonstiv"));
+        QCOMPARE(QString::fromStdString(GUserDefaults::Standard().GetString("PreviewTypeLineText")),
+                 QString("Hamburgefonstiv"));
+        config.prepareToBeDeallocated();
+        panel.setController(nullptr);
+        GUserDefaults::Standard().Remove("PreviewTypeLineText");
+    }
+
+    // The restore button shows while the text mode's text or a colour
+    // differs from its default, never in the web-page mode, and puts the
+    // defaults back.
+    void restoreButtonFollowsTheModes()
+    {
+        QuietConfigHost host(&mOwner.windowToken);
+        PreviewConfigPanel panel;
+        PreviewConfigController config(panel, host, *mPane);
+        panel.setController(&config);
+        config.awakeFromNibEarly();
+        panel.show();
+        auto pick = [&](TSInt32 mode)
+        {
+            panel.modePopUp()->setCurrentIndex(panel.modePopUp()->findData(mode));
+            emit panel.modePopUp()->activated(panel.modePopUp()->currentIndex());
+            QCoreApplication::processEvents();
+            QCOMPARE(config.currentPreviewMode(), mode);
+        };
+        // The waterfall's own text, typed in its single-line combo box.
+        pick(PreviewConfigController::kPreviewMode_Waterfall);
+        QVERIFY(panel.restoreDefaultsButton()->isHidden());
+        QLineEdit* line = panel.singleLineComboBox()->lineEdit();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, "Quixotic");
+        QTest::keyClick(line, Qt::Key_Return);
+        QVERIFY(!panel.restoreDefaultsButton()->isHidden());
+
+        pick(PreviewConfigController::kPreviewMode_WebPage);
+        QVERIFY(panel.restoreDefaultsButton()->isHidden());
+        QCOMPARE(panel.panelContent(), IPreviewConfigView::kContent_Web);
+
+        pick(PreviewConfigController::kPreviewMode_Waterfall);
+        QVERIFY(!panel.restoreDefaultsButton()->isHidden());
+        QCOMPARE(panel.singleLineComboBox()->currentText(), QString("Quixotic"));
+        QTest::mouseClick(panel.restoreDefaultsButton(), Qt::LeftButton);
+        QVERIFY(panel.restoreDefaultsButton()->isHidden());
+        QCOMPARE(panel.singleLineComboBox()->currentText(),
+                 QString::fromStdString(GLocalizedStrings::Get("PreviewWaterfallText")));
+        config.prepareToBeDeallocated();
+        panel.setController(nullptr);
+        GUserDefaults::Standard().Remove("PreviewWaterfallText");
+    }
+
+    // Each printed page ends after a whole row: with pages two and a half
+    // rows high, five rows of one height take three pages of two, two and
+    // one, and the PDF has that many pages.
+    void printedPagesEndAfterWholeRows()
+    {
+        std::vector<std::shared_ptr<FontProxy>> five;
+        for (TUInt32 id = 11; id <= 15; ++id)
+        {
+            five.push_back(Font(id, "DejaVuSans" + std::to_string(id), "DejaVu " + std::to_string(id)));
+            mBridge->files[id] = kDejaVu;
+        }
+        mPane->setNewPreviewListFontProxies(TMainWindowItemList(five.begin(), five.end()));
+        PreviewListPrintSource onScreen(*mPane);
+        const std::shared_ptr<IPreviewPrintSource> copy = onScreen.copyForPrinting();
+        QCOMPARE(copy->displayedFontCount(), size_t(5));
+        copy->setPageSize(500, 700);
+        auto& printed = dynamic_cast<PreviewListPrintSource&>(*copy);
+        const std::vector<float> heights = printed.rowHeights();
+        QCOMPARE(heights.size(), size_t(5));
+        QVERIFY(heights[0] > 30);
+        for (float height : heights)
+            QCOMPARE(height, heights[0]);
+        const QString path = QDir(QString::fromStdString(FmTestMakeTempFolder("print"))).filePath("rows.pdf");
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        const double pageHeight = 2.5 * heights[0];
+        int pages = 1;
+        printed.paintRows(painter, QRectF(0, 0, 500, pageHeight),
+                          [&]
+                          {
+                              writer.newPage();
+                              ++pages;
+                          });
+        painter.end();
+        QCOMPARE(pages, 3);
+        QVERIFY(QFileInfo(path).size() > 0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    FmTestSandboxInstall();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    // The default sample texts come from the English translation.
+    if (!GQtLocalizedStrings::Install(FM_UI_TRANSLATIONS))
+        return 1;
+    UiQtPreviewPaneViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "UiQtPreviewPaneViewTest.moc"

@@ -1,0 +1,270 @@
+// The main window's right side as the program builds it (the preview
+// pane, its configuration panel and the info pane, through the shell's own
+// assembly calls), drawn by X (Xvfb) against the real Typewarden with
+// DejaVu, Liberation and Noto faces in the sandboxed vault. The fonts the
+// font list selects show as previews with their badges, the panel's text
+// becomes the previews' text, the info tab describes the selected font,
+// and a print to PDF has whole rows and the footer. Pictures go to
+// build/ui/screenshots/previews/ and build/ui/screenshots/info/.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include "CoreAgentController.h"
+#include "FmTestSandbox.h"
+#include "FontPreviewCell.h"
+#include "FontPreviewController.h"
+#include "FontProxies.h"
+#include "GNotificationCenter.h"
+#include "GQtMainWindowContext.h"
+#include "GUserDefaults.h"
+#include "InfoPaneViews.h"
+#include "LibraryProxies.h"
+#include "MainWindow.h"
+#include "MainWindowController.h"
+#include "PreviewConfigController.h"
+#include "PreviewConfigPanel.h"
+#include "PreviewListView.h"
+#include "PreviewPaneView.h"
+#include "ShellWindowRightSide.h"
+#include "UiQtAgentFaces.h"
+#include "operations/UiQtScreenshotSupport.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+QString Picture(const char* area, const char* name)
+{
+    const QString folder = QString(FM_UI_SCREENSHOTS) + "/" + area;
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
+}
+
+QImage Save(QWidget& widget, const char* area, const char* name)
+{
+    QCoreApplication::processEvents();
+    const QImage image = widget.grab().toImage();
+    EXPECT_TRUE(image.save(Picture(area, name))) << name;
+    return image;
+}
+
+// How many pixels inside the rectangle differ from white.
+int Ink(const QImage& image, const QRect& area)
+{
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 200)
+                ++ink;
+    return ink;
+}
+
+QRect ToQt(const SPreviewRect& rect)
+{
+    return QRectF(rect.x, rect.y, rect.width, rect.height).toAlignedRect();
+}
+
+const char* const kFaces[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"};
+const char* const kShown[] = {"DejaVuSans", "DejaVuSans-Bold", "LiberationSerif", "NotoSans-Regular",
+                              "NotoSansCJKsc-Regular"};
+}  // namespace
+
+class UiQtWindowRightSideTest : public UiQtScreenshotTest
+{
+protected:
+    // What the font list posts when its selection changes.
+    void SelectInFontList(const TMainWindowItemList& fonts)
+    {
+        auto items = std::make_shared<const TMainWindowItemList>(fonts);
+        GDictionaryPtr info = GDictionary::Make();
+        info->Set(FontPreviewController::kFontsArrayKey, GDictValue::Object(items));
+        info->Set(FontPreviewController::kFontsSelectedOrAllArrayKey, GDictValue::Object(items));
+        GNotification notification;
+        notification.name = FontPreviewController::kFontSelectedNotification;
+        notification.sender = &mFontListToken;
+        notification.userInfo = info;
+        GNotificationCenter::Default().Post(notification);
+    }
+
+    int mFontListToken = 0;
+};
+
+TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
+{
+    for (const char* face : kFaces)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    GUserDefaults::Standard().SetString(PreviewConfigController::kPreferencesPreviewKey_ModePrefKey, "3");
+    const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+    ASSERT_TRUE(bridge);
+    std::map<std::string, std::shared_ptr<FontProxy>> faces =
+        UiQtAddFaces(*bridge, std::vector<std::string>(std::begin(kFaces), std::end(kFaces)),
+                     std::vector<std::string>(std::begin(kShown), std::end(kShown)), "Previews");
+    for (const char* name : kShown)
+        ASSERT_TRUE(faces.count(name)) << name;
+
+    // The window as the program makes it.
+    const std::shared_ptr<MainWindowController> controller = MainWindowController::createSharedInstance(bridge);
+    ASSERT_TRUE(controller);
+    auto* window = new MainWindow(controller);
+    controller->setView(std::shared_ptr<IMainWindowView>(window, [](IMainWindowView*) {}));
+    GMainWindowContext::Install(controller);
+    window->resize(1100, 760);
+    QPrinter printer(QPrinter::HighResolution);
+    const SShellPreviewPane previews = MakeShellWindowPreviewPane(*window, printer);
+    const SShellInfoPane info = MakeShellWindowInfoPane(*window);
+    ASSERT_NE(previews.view, nullptr);
+    ASSERT_NE(info.tabs, nullptr);
+    controller->awakeFromNib();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    TMainWindowItemList selected;
+    for (const char* name : kShown)
+        selected.push_back(faces[name]);
+    SelectInFontList(selected);
+    NListView& list = previews.view->listView()->list();
+    FontPreviewsDataSourceCache& cache = previews.pane->previewsDataSourceCache();
+    auto allDrawn = [&]
+    {
+        previews.view->listView()->repaint();
+        for (const char* name : kShown)
+        {
+            FontPreviewCachedInfo* entry = cache.getCachedInfoForFontProxy(faces[name], false);
+            if (entry == nullptr || entry->lastFontRequestStatus() != 0)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(UiQtTurnUntil([&] { return list.numberOfRows() == 5 && allDrawn(); }, 60000));
+    const QImage typeLine = Save(*previews.view, "previews", "window-type-line.png");
+    // Each visible row has its badge and its preview drawn.
+    auto* cell = dynamic_cast<FontPreviewCell*>(list.cell().get());
+    ASSERT_NE(cell, nullptr);
+    const TSInt64 visible = std::min<TSInt64>(3, list.numberOfRows());
+    for (TSInt64 row = 0; row < visible; ++row)
+    {
+        cell->setObjectValue(selected[static_cast<size_t>(row)]);
+        cell->calcDrawInfo(list.rectForRow(row, false));
+        EXPECT_GT(Ink(typeLine, ToQt(cell->getActiveBadgeRect())), 10) << "badge of row " << row;
+        EXPECT_GT(Ink(typeLine, ToQt(cell->previewRect())), 50) << "preview of row " << row;
+    }
+
+    // The panel's sample text becomes the previews' text.
+    controller->respondToShowHidePreviewConfigButton(window->previewConfigButton());
+    ASSERT_TRUE(
+        UiQtTurnUntil([&] { return previews.panel->isVisible() && !window->isPreviewConfigPanelAnimating(); }, 5000));
+    QLineEdit* line = previews.panel->singleLineComboBox()->lineEdit();
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, "Sphinx 123");
+    QTest::keyClick(line, Qt::Key_Return);
+    ASSERT_TRUE(UiQtTurnUntil([&] { return cache.previewText() == "Sphinx 123" && allDrawn(); }, 20000));
+    const QImage typed = Save(*window, "previews", "window-panel-typed-text.png");
+    EXPECT_NE(typed, typeLine);
+    // Drawn inside the whole window too, where the list is a child widget
+    // painted at its offset.
+    {
+        const QPoint offset = previews.view->listView()->mapTo(window, QPoint(0, 0));
+        cell->setObjectValue(selected[0]);
+        cell->calcDrawInfo(list.rectForRow(0, false));
+        EXPECT_GT(Ink(typed, ToQt(cell->previewRect()).translated(offset)), 50);
+    }
+
+    // The paragraph mode from the panel's pop-up.
+    QComboBox* modes = previews.panel->modePopUp();
+    modes->setCurrentIndex(modes->findData(PreviewConfigController::kPreviewMode_Paragraph));
+    emit modes->activated(modes->currentIndex());
+    ASSERT_TRUE(UiQtTurnUntil([&] { return previews.config->currentPreviewMode() == 2 && allDrawn(); }, 20000));
+    Save(*previews.view, "previews", "window-paragraph.png");
+
+    // The info tab describes the font selected while the previews have the
+    // focus.
+    window->activateWindow();
+    previews.view->listView()->setFocus();
+    // Without a window manager the window may never become active: the
+    // list is then marked as the one that had the focus, as focusing it does.
+    if (controller->mostRecentFontFirstResponder() != previews.pane->tableViewToken())
+        controller->setMostRecentFontFirstResponder(previews.pane->tableViewToken());
+    info.tabs->controller().showInfo();
+    const std::shared_ptr<FontProxy> bold = faces["DejaVuSans-Bold"];
+    SelectInFontList({bold});
+    auto described = [&]
+    {
+        for (int i = 0; i < 4; ++i)
+            if (info.info->section(i) && info.info->section(i)->textView()->toPlainText().contains("DejaVuSans-Bold"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(UiQtTurnUntil(described, 20000));
+    Save(*info.tabs, "info", "window-info-dejavu-sans-bold.png");
+    EXPECT_TRUE(UiQtTurnUntil([&] { return list.numberOfRows() == 1; }, 5000));
+
+    // A print of the five previews to PDF: whole rows and the footer.
+    SelectInFontList(selected);
+    ASSERT_TRUE(UiQtTurnUntil([&] { return list.numberOfRows() == 5 && allDrawn(); }, 20000));
+    const QString pdf = Picture("previews", "window-print.pdf");
+    QFile::remove(pdf);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    PreviewListPrintSource source(*previews.pane);
+    const std::shared_ptr<IPreviewPrintSource> copy = source.copyForPrinting();
+    copy->setPageSize(window->printView()->pageWidth(), window->printView()->pageHeight());
+    ASSERT_TRUE(UiQtTurnUntil(
+        [&]
+        {
+            for (size_t row = 0; row < copy->displayedFontCount(); ++row)
+                if (copy->lastFontRequestStatus(row) != 0)
+                {
+                    copy->requestFont(row);
+                    return false;
+                }
+            return true;
+        },
+        20000));
+    window->printView()->printWithoutDialog(copy);
+    // Whole rows: pages hold at least one row each and no more pages than rows.
+    const int pagesPrinted = static_cast<int>(QString::fromUtf8(
+                                                  [&]
+                                                  {
+                                                      QProcess info;
+                                                      info.start("pdfinfo", {pdf});
+                                                      info.waitForFinished(20000);
+                                                      return info.readAllStandardOutput();
+                                                  }())
+                                                  .section("Pages:", 1)
+                                                  .section('\n', 0, 0)
+                                                  .trimmed()
+                                                  .toInt());
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    if (text.waitForFinished(20000) && text.exitStatus() == QProcess::NormalExit && text.exitCode() == 0)
+    {
+        // Every page's footer opens with the date.
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        const QString today = QLocale().toString(QDate::currentDate(), "d MMM");
+        EXPECT_EQ(printed.count(today), pagesPrinted) << printed.toStdString();
+    }
+    EXPECT_GE(pagesPrinted, 1);
+    EXPECT_LE(pagesPrinted, 5);
+
+    MainWindowController::prepareSharedInstanceToBeDeallocated();
+    delete window;
+    QCoreApplication::processEvents();
+    GUserDefaults::Standard().Remove("PreviewTypeLineText");
+}
