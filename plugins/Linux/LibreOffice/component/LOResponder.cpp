@@ -731,10 +731,17 @@ void DeactivateFontOnDocClose(const SDocumentRef& ref)
     FontActivationTracker* tracker = TressoryGlobals::GetSharedFontActivationTracker();
     if (element != nullptr && binding != nullptr && tracker != nullptr)
     {
+        CFMutableArrayRef deactivated = TRLibreOfficePluginGlobals::GetPendingDeactivatedFonts();
+        const CFIndex before = deactivated != nullptr ? CFArrayGetCount(deactivated) : 0;
         (void)tracker->CloseAllFontsForIdentifier(element->GetDocumentIdentifier(), binding->GetCloseFontsOnDocClose(),
-                                                  true, TRLibreOfficePluginGlobals::GetPendingDeactivatedFonts());
+                                                  true, deactivated);
+        const bool deactivatedAny = deactivated != nullptr && CFArrayGetCount(deactivated) > before;
         (void)TRLibreOfficePluginGlobals::RemoveConflictingPendingActivatedFonts();
-        element->RebuildFontMenus();
+        // Rebuilding soffice's font lists drops every cached font instance,
+        // which the next document's layout pays for: only a deactivation
+        // changes what the lists hold.
+        if (deactivatedAny)
+            element->RebuildFontMenus();
         TRLibreOfficePluginGlobals::UpdateFontSystem();
         TRLibreOfficePluginGlobals::RefreshFontStuff = true;
         TRLibreOfficePluginGlobals::CheckHostFontAvailability = true;

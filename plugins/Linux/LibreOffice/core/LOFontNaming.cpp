@@ -2,9 +2,15 @@
 
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
 
 #include "GlyphSealSupport.h"
 #include "PluginTraceLog.h"
@@ -289,7 +295,150 @@ bool FontListElement::IsValidFontName(const std::string& name)
     return units >= 1 && units <= 32 && name.find(' ') == std::string::npos;
 }
 
-LOFontconfigSnapshot::LOFontconfigSnapshot() : mConfig(FcInitLoadConfigAndFonts()) {}
+namespace
+{
+// A file or folder fontconfig read, as it stood: a folder gains or loses an
+// entry, or a file is written, and its modification time changes.
+struct SFontconfigStamp
+{
+    std::string path;
+    bool exists = false;
+    timespec modified{};
+
+    bool operator==(const SFontconfigStamp& other) const
+    {
+        return path == other.path && exists == other.exists && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+SFontconfigStamp StampOf(const std::string& path)
+{
+    SFontconfigStamp stamp;
+    stamp.path = path;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+    {
+        stamp.exists = true;
+        stamp.modified = st.st_mtim;
+    }
+    return stamp;
+}
+
+// The user's configuration files fontconfig looks for: one written where
+// none was is a change too, though the configuration read names no file there.
+std::vector<std::string> UserConfigPaths()
+{
+    std::vector<std::string> paths;
+    const char* home = std::getenv("HOME");
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string config =
+        xdg != nullptr && *xdg != '\0' ? xdg : (home != nullptr ? std::string(home) + "/.config" : std::string());
+    if (!config.empty())
+        paths.insert(paths.end(),
+                     {config + "/fontconfig", config + "/fontconfig/conf.d", config + "/fontconfig/fonts.conf"});
+    if (home != nullptr)
+        paths.insert(paths.end(), {std::string(home) + "/.fonts.conf", std::string(home) + "/.fonts.conf.d"});
+    return paths;
+}
+
+void AddPaths(FcStrList* list, bool withFolders, std::set<std::string>& paths)
+{
+    while (const FcChar8* path = list != nullptr ? FcStrListNext(list) : nullptr)
+    {
+        const std::string text = reinterpret_cast<const char*>(path);
+        paths.insert(text);
+        // A file added beside a configuration file changes its folder.
+        if (withFolders)
+            paths.insert(text.substr(0, std::max<size_t>(text.rfind('/'), 1)));
+    }
+    if (list != nullptr)
+        FcStrListDone(list);
+}
+
+std::vector<SFontconfigStamp> StampsOf(FcConfig* config)
+{
+    std::set<std::string> paths;
+    AddPaths(FcConfigGetConfigFiles(config), true, paths);
+    AddPaths(FcConfigGetConfigDirs(config), false, paths);
+    AddPaths(FcConfigGetFontDirs(config), false, paths);
+    for (const std::string& path : UserConfigPaths())
+        paths.insert(path);
+    std::vector<SFontconfigStamp> stamps;
+    for (const std::string& path : paths)
+        stamps.push_back(StampOf(path));
+    return stamps;
+}
+
+std::vector<SFontconfigStamp> Restamped(const std::vector<SFontconfigStamp>& stamps)
+{
+    std::vector<SFontconfigStamp> now;
+    now.reserve(stamps.size());
+    for (const SFontconfigStamp& stamp : stamps)
+        now.push_back(StampOf(stamp.path));
+    return now;
+}
+
+// Reading the configuration and its caches costs milliseconds, and a
+// document's open asks several times: the configuration last read is used
+// again while none of its files and folders changed since.
+class SharedFontconfig
+{
+public:
+    FcConfig* Acquire()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        if (mConfig != nullptr && Restamped(mStamps) == mStamps)
+        {
+            FcConfigReference(mConfig);
+            return mConfig;
+        }
+        Forget();
+        timespec before{};
+        clock_gettime(CLOCK_REALTIME, &before);
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        if (config == nullptr)
+            return nullptr;
+        std::vector<SFontconfigStamp> stamps = StampsOf(config);
+        // A change in the moments around the read may be in it or not, and a
+        // file system's clock can lag: such a configuration is not kept.
+        const bool settled = std::none_of(stamps.begin(), stamps.end(),
+                                          [&](const SFontconfigStamp& s)
+                                          { return s.exists && s.modified.tv_sec + kSettledSeconds >= before.tv_sec; });
+        if (settled)
+        {
+            mConfig = config;
+            mStamps = std::move(stamps);
+            FcConfigReference(mConfig);
+        }
+        return config;
+    }
+
+private:
+    static constexpr time_t kSettledSeconds = 2;
+
+    void Forget()
+    {
+        if (mConfig != nullptr)
+            FcConfigDestroy(mConfig);
+        mConfig = nullptr;
+        mStamps.clear();
+    }
+
+    std::mutex mLock;
+    FcConfig* mConfig = nullptr;
+    std::vector<SFontconfigStamp> mStamps;
+};
+
+SharedFontconfig& TheSharedFontconfig()
+{
+    // Never destroyed: documents may be handled until the process ends.
+    static SharedFontconfig* const sShared = new SharedFontconfig();
+    return *sShared;
+}
+}  // namespace
+
+LOFontconfigSnapshot::LOFontconfigSnapshot() : mConfig(TheSharedFontconfig().Acquire()) {}
 
 LOFontconfigSnapshot::~LOFontconfigSnapshot()
 {

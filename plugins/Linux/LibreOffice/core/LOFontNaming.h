@@ -88,7 +88,8 @@ public:
 // configuration is read once and brought up to date at most every 30
 // seconds, and only for files a second newer than its last scan; the agent
 // activates fonts by changing those files, so a lookup right after an
-// activation reads a configuration of its own.
+// activation reads a configuration of its own (the one read last, while
+// none of its files and folders changed).
 class LOFontconfigSnapshot
 {
 public:

@@ -3,10 +3,18 @@
 // names the core is handed; unknown families fall back to the family name.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "FmTestSandbox.h"
 #include "GlyphSealSupport.h"
 #include "LOFontNaming.h"
 
@@ -140,4 +148,91 @@ TEST_F(DocumentFontNaming, ASnapshotFindsTheFileAndFamilyOfAPostScriptName)
     EXPECT_NE(std::string::npos, face.file.find("DejaVuSans-Bold")) << face.file;
     EXPECT_TRUE(snapshot.FaceForPostScriptName("NoSuchFace-Bold").file.empty());
     EXPECT_EQ("DejaVu Sans", FamilyForPostScriptName("DejaVuSans-Bold"));
+}
+
+namespace
+{
+const char* const kDejaVuFolder = "/usr/share/fonts/truetype/dejavu";
+
+void WriteUserFontsConf(const std::string& fontFolder, bool rejectSystemMono)
+{
+    const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/fontconfig";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << fontFolder << "</dir>\n"
+        << (rejectSystemMono ? std::string("  <selectfont><rejectfont><glob>") + kDejaVuFolder +
+                                   "/DejaVuSansMono*</glob></rejectfont></selectfont>\n"
+                             : std::string())
+        << "</fontconfig>\n";
+}
+
+// Puts a path's modification time that many seconds in the past, as if it
+// had changed long before the configuration was read.
+void Age(const std::string& path, int seconds)
+{
+    const timespec times[2] = {{std::time(nullptr) - seconds, 0}, {std::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW)) << path;
+}
+}  // namespace
+
+// A snapshot may reuse the configuration read before, but a change made
+// since (within the same second too) is in the next one.
+TEST(FontconfigSnapshot, AChangeAfterTheLastReadIsInTheNextSnapshot)
+{
+    if (access((std::string(kDejaVuFolder) + "/DejaVuSansMono-Bold.ttf").c_str(), R_OK) != 0)
+        GTEST_SKIP() << "DejaVu Sans Mono is not installed";
+    const std::string fonts = FmTestMakeTempFolder("fonts");
+    const std::string conf = std::string(std::getenv("XDG_CONFIG_HOME")) + "/fontconfig/fonts.conf";
+    std::filesystem::create_directories(fonts + "/a");
+    WriteUserFontsConf(fonts, true);
+    for (const std::string& path : {conf, conf.substr(0, conf.rfind('/')), fonts, fonts + "/a"})
+        Age(path, 100);
+    {
+        LOFontconfigSnapshot first;
+        ASSERT_TRUE(first.FaceForPostScriptName("DejaVuSansMono-Bold").file.empty());
+        EXPECT_EQ("DejaVu Sans", first.FaceForPostScriptName("DejaVuSans-Bold").family);
+    }
+
+    const struct
+    {
+        const char* change;
+        const char* postscriptName;
+        std::string expectedFile;  // empty: any file
+    } changes[] = {
+        {"a link in a folder read before", "DejaVuSansMono-Bold", fonts + "/a/Mono-Bold.ttf"},
+        {"a link in a new subfolder", "DejaVuSansMono-Oblique", fonts + "/b/Mono-Oblique.ttf"},
+        {"the rejecting rule removed", "DejaVuSansMono", std::string(kDejaVuFolder) + "/DejaVuSansMono.ttf"},
+    };
+    int age = 90;
+    for (const auto& c : changes)
+    {
+        std::vector<std::string> changed;
+        const std::string name = c.change;
+        if (name == "a link in a folder read before")
+        {
+            ASSERT_EQ(0, symlink((std::string(kDejaVuFolder) + "/DejaVuSansMono-Bold.ttf").c_str(),
+                                 (fonts + "/a/Mono-Bold.ttf").c_str()));
+            changed = {fonts + "/a"};
+        }
+        else if (name == "a link in a new subfolder")
+        {
+            std::filesystem::create_directories(fonts + "/b");
+            ASSERT_EQ(0, symlink((std::string(kDejaVuFolder) + "/DejaVuSansMono-Oblique.ttf").c_str(),
+                                 (fonts + "/b/Mono-Oblique.ttf").c_str()));
+            changed = {fonts, fonts + "/b"};
+        }
+        else
+        {
+            WriteUserFontsConf(fonts, false);
+            changed = {conf};
+        }
+        // Still long ago, but not when the last read was: only the change itself differs.
+        for (const std::string& path : changed)
+            Age(path, age);
+        age -= 10;
+        LOFontconfigSnapshot snapshot;
+        EXPECT_EQ(c.expectedFile, snapshot.FaceForPostScriptName(c.postscriptName).file) << c.change;
+        LOFontconfigSnapshot unchanged;
+        EXPECT_EQ(c.expectedFile, unchanged.FaceForPostScriptName(c.postscriptName).file) << c.change;
+    }
 }
