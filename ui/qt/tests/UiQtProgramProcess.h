@@ -22,6 +22,7 @@
 #include "FmTestWait.h"
 #include "GUserDefaults.h"
 #include "PluginInstaller.h"
+#include "UiQtWebEngineEnvironment.h"
 
 extern char** environ;
 
@@ -54,6 +55,8 @@ public:
             argv.push_back(arg.data());
         argv.push_back(nullptr);
         mOutput = FmTestMakeTempFolder("program") + "/output";
+        // The info pane's inspiration tab runs Qt WebEngine.
+        UiQtSetWebEngineTestEnvironment();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, mOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -14,6 +14,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "UiQtWebEngineEnvironment.h"
 #include "UiQtXvfb.h"
 
 // Once per process, before the first web view: one X server for every test
@@ -27,10 +28,7 @@ inline bool UiQtStartWebEngineApplication()
         return false;
     ::setenv("DISPLAY", xvfb.Display().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    // Qt splits the variable like a command line: the quotes keep the rule whole.
-    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "\"--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1\" --disable-gpu",
-             1);
+    UiQtSetWebEngineTestEnvironment();
     static int argc = 1;
     static char name[] = "uiqt_webengine_test";
     static char* argv[] = {name, nullptr};

@@ -30,6 +30,7 @@
 #include "GQtMainThread.h"
 #include "GQtMainWindowContext.h"
 #include "IApplicationShell.h"
+#include "UiQtWebEngineEnvironment.h"
 #include "UiQtXvfb.h"
 
 class NoLaunchShell : public IApplicationShell
@@ -83,6 +84,9 @@ protected:
             GTEST_SKIP() << "Xvfb is not available";
         ::setenv("DISPLAY", mXvfb.Display().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // The window's info pane holds a web view.
+        UiQtSetWebEngineTestEnvironment();
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         static int argc = 1;
         static char name[] = "uiqt_screenshot_tests";
         static char* argv[] = {name, nullptr};

@@ -28,6 +28,7 @@
 #include "WebPreviewScriptBridge.h"
 #include "WebPreviewSelectionInfoView.h"
 #include "WebPreviewView.h"
+#include "UiQtWebEngineEnvironment.h"
 
 using namespace WebPreviewQt;
 
@@ -47,10 +48,7 @@ protected:
     static void SetUpTestSuite()
     {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        // Chromium refuses its sandbox as root; no name but 127.0.0.1 resolves.
-        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-        ::setenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                 "\"--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1\" --disable-gpu", 1);
+        UiQtSetWebEngineTestEnvironment();
         static int argc = 1;
         static char name[] = "uiqt_web_offscreen_tests";
         static char* argv[] = {name, nullptr};

@@ -31,6 +31,7 @@
 #include "WebPreviewController.h"
 #include "WebPreviewSelectionInfoView.h"
 #include "WebPreviewView.h"
+#include "UiQtWebEngineEnvironment.h"
 
 using namespace WebPreviewQt;
 
@@ -57,9 +58,7 @@ protected:
             GTEST_SKIP() << "Xvfb is not available";
         ::setenv("DISPLAY", mXvfb.Display().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-        ::setenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                 "\"--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1\" --disable-gpu", 1);
+        UiQtSetWebEngineTestEnvironment();
         static int argc = 1;
         static char name[] = "uiqt_web_tests";
         static char* argv[] = {name, nullptr};
