@@ -3,10 +3,8 @@
 // 1 cut to its first 10,000 faces), results made into list items, against
 // its anchor in the same program: the data facade's FindKinseekerResults
 // called directly with the same query. Both start from an empty cache each
-// time, so each reads and scores the whole index. Goal: within 1.2x.
-//
-// The masks are synthetic: ten base glyphs of "Handgloves" drawn as filled
-// boxes of their own sizes, each face a base with a few pixels flipped.
+// time, so each reads and scores the whole index. Goal: within 1.2x. The
+// index is GKinseekerIndexFixture.h's synthetic one.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -19,16 +17,13 @@
 #include <string>
 #include <vector>
 
-#include <boost/make_shared.hpp>
 
 #include "CoreAgentController.h"
 #include "FmTestSandbox.h"
 #include "GFakeAgent.h"
 #include "GFileSystemSpec.h"
 #include "GFontLibraryFixture.h"
-#include "GKSBitmask.h"
-#include "GKSBucket.h"
-#include "GKSDiskManager.h"
+#include "GKinseekerIndexFixture.h"
 #include "GKinseekerQuery.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraDataFacade.h"
@@ -39,10 +34,6 @@
 namespace
 {
 const int kFaces = 10000;
-const char* const kText = "Handgloves";
-const TUInt16 kHeight = 40;
-
-typedef std::map<char, GKSBitmaskPtr> TGlyphs;
 
 struct SBench
 {
@@ -50,66 +41,6 @@ struct SBench
     std::shared_ptr<CoreAgentController> controller;
     size_t results = 0;
 };
-
-// The base glyphs: a box per character, its size and place from the
-// character and the base.
-TGlyphs BaseGlyphs(int base)
-{
-    TGlyphs glyphs;
-    for (const char* c = kText; *c != 0; ++c)
-    {
-        auto mask = boost::make_shared<GKSBitmask>(GKSBitmask::kSupportedWidth, kHeight);
-        const int left = (*c * 7 + base * 3) % 20;
-        const int width = 20 + (*c * 13 + base * 5) % 30;
-        const int top = (*c + base) % 10;
-        const int height = 15 + (*c * 3 + base) % 20;
-        for (int y = top; y < std::min<int>(kHeight, top + height); ++y)
-            for (int x = left; x < std::min(64, left + width); ++x)
-                mask->SetPixel(static_cast<TUInt16>(x), static_cast<TUInt16>(y), true);
-        glyphs[*c] = mask;
-    }
-    return glyphs;
-}
-
-TGlyphs Face(const std::vector<TGlyphs>& bases, int id)
-{
-    TGlyphs glyphs;
-    unsigned seed = static_cast<unsigned>(id) * 2654435761u;
-    for (const auto& base : bases[static_cast<size_t>(id) % bases.size()])
-    {
-        auto mask = boost::make_shared<GKSBitmask>(*base.second);
-        for (unsigned f = 0; f < (seed >> 8) % 40; ++f)
-        {
-            seed = seed * 1103515245u + 12345u;
-            const TUInt16 x = static_cast<TUInt16>((seed >> 16) % 64);
-            const TUInt16 y = static_cast<TUInt16>((seed >> 4) % kHeight);
-            mask->SetPixel(x, y, !mask->GetPixel(x, y));
-        }
-        glyphs[base.first] = mask;
-    }
-    return glyphs;
-}
-
-bool WriteIndex()
-{
-    std::vector<TGlyphs> bases;
-    for (int base = 0; base < 10; ++base)
-        bases.push_back(BaseGlyphs(base));
-    GKSDiskManager& disk = GKSDiskManager::GetSharedInstance();
-    for (int first = 0; first <= kFaces; first += 100)
-    {
-        GKSBucket bucket;
-        for (int id = std::max(first, 1); id < first + 100 && id <= kFaces; ++id)
-            for (const auto& glyph : Face(bases, id))
-                if (bucket.AddMaskForCodepoint(static_cast<TUInt32>(id), static_cast<unsigned char>(glyph.first),
-                                               glyph.second) != 0)
-                    return false;
-        GFileSystemSpec folder;
-        if (disk.GetBucketFolderSpec(static_cast<TUInt32>(first / 100), folder) != 0 || bucket.WriteToDisk(folder) != 0)
-            return false;
-    }
-    return true;
-}
 
 SBench& Bench()
 {
@@ -135,7 +66,7 @@ SBench& Bench()
             fm_bench::FillLibrary(raw) &&
             fm_bench::Step(raw, "DELETE FROM FontFaceWorkgroup WHERE FontFace_id > " + std::to_string(kFaces));
         sqlite3_close(raw);
-        if (!filled || initialize() != 0 || !WriteIndex())
+        if (!filled || initialize() != 0 || !WriteSyntheticKinseekerIndex(kFaces))
             return b;
         b.agent = std::make_unique<GFakeAgent>();
         if (b.agent->Start() != 0)
@@ -154,7 +85,7 @@ void SetUp(GKinseekerQuery& query)
     query.SetMinRelevancyPercent(0);
     query.SetShouldMatchStyle(false);
     query.SetShouldMatchClassification(false);
-    query.SetCodepointString(kText);
+    query.SetCodepointString(kKinseekerFixtureText);
 }
 
 double Seconds(std::chrono::steady_clock::time_point start)

@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/make_shared.hpp>
 
 #include "CoreAgentController.h"
 #include "FmTestSandbox.h"
@@ -34,9 +33,7 @@
 #include "GFakeAgent.h"
 #include "GFileSystemSpec.h"
 #include "GFontLibraryFixture.h"
-#include "GKSBitmask.h"
-#include "GKSBucket.h"
-#include "GKSDiskManager.h"
+#include "GKinseekerIndexFixture.h"
 #include "GKinseekerQuery.h"
 #include "GMainThread.h"
 #include "GOrchidraConfig.h"
@@ -51,68 +48,6 @@ namespace
 {
 const int kIndexedFaces = 10000;
 const int kAnswer = 5000;
-const char* const kText = "Handgloves";
-const TUInt16 kHeight = 40;
-
-typedef std::map<char, GKSBitmaskPtr> TGlyphs;
-
-TGlyphs BaseGlyphs(int base)
-{
-    TGlyphs glyphs;
-    for (const char* c = kText; *c != 0; ++c)
-    {
-        auto mask = boost::make_shared<GKSBitmask>(GKSBitmask::kSupportedWidth, kHeight);
-        const int left = (*c * 7 + base * 3) % 20;
-        const int width = 20 + (*c * 13 + base * 5) % 30;
-        const int top = (*c + base) % 10;
-        const int height = 15 + (*c * 3 + base) % 20;
-        for (int y = top; y < std::min<int>(kHeight, top + height); ++y)
-            for (int x = left; x < std::min(64, left + width); ++x)
-                mask->SetPixel(static_cast<TUInt16>(x), static_cast<TUInt16>(y), true);
-        glyphs[*c] = mask;
-    }
-    return glyphs;
-}
-
-TGlyphs Face(const std::vector<TGlyphs>& bases, int id)
-{
-    TGlyphs glyphs;
-    unsigned seed = static_cast<unsigned>(id) * 2654435761u;
-    for (const auto& base : bases[static_cast<size_t>(id) % bases.size()])
-    {
-        auto mask = boost::make_shared<GKSBitmask>(*base.second);
-        for (unsigned f = 0; f < (seed >> 8) % 40; ++f)
-        {
-            seed = seed * 1103515245u + 12345u;
-            const TUInt16 x = static_cast<TUInt16>((seed >> 16) % 64);
-            const TUInt16 y = static_cast<TUInt16>((seed >> 4) % kHeight);
-            mask->SetPixel(x, y, !mask->GetPixel(x, y));
-        }
-        glyphs[base.first] = mask;
-    }
-    return glyphs;
-}
-
-bool WriteIndex()
-{
-    std::vector<TGlyphs> bases;
-    for (int base = 0; base < 10; ++base)
-        bases.push_back(BaseGlyphs(base));
-    GKSDiskManager& disk = GKSDiskManager::GetSharedInstance();
-    for (int first = 0; first <= kIndexedFaces; first += 100)
-    {
-        GKSBucket bucket;
-        for (int id = std::max(first, 1); id < first + 100 && id <= kIndexedFaces; ++id)
-            for (const auto& glyph : Face(bases, id))
-                if (bucket.AddMaskForCodepoint(static_cast<TUInt32>(id), static_cast<unsigned char>(glyph.first),
-                                               glyph.second) != 0)
-                    return false;
-        GFileSystemSpec folder;
-        if (disk.GetBucketFolderSpec(static_cast<TUInt32>(first / 100), folder) != 0 || bucket.WriteToDisk(folder) != 0)
-            return false;
-    }
-    return true;
-}
 
 // A panel that keeps nothing: the layout is not what is measured.
 class QuietPanel : public IKinseekerPanelView
@@ -177,7 +112,7 @@ public:
         bridge->fillInFontInformationForProxies(fonts);
         return fonts;
     }
-    std::optional<std::string> currentPreviewString() override { return std::string(kText); }
+    std::optional<std::string> currentPreviewString() override { return std::string(kKinseekerFixtureText); }
     void setNewPreviewListFontProxies(const TFonts& fonts, bool) override
     {
         handed = fonts.size();
@@ -229,7 +164,7 @@ SBench& Bench()
         fm_bench::FillLibrary(raw) &&
         fm_bench::Step(raw, "DELETE FROM FontFaceWorkgroup WHERE FontFace_id > " + std::to_string(kIndexedFaces));
     sqlite3_close(raw);
-    if (!filled || initialize() != 0 || !WriteIndex())
+    if (!filled || initialize() != 0 || !WriteSyntheticKinseekerIndex(kIndexedFaces))
         return bench;
     bench.agent = std::make_unique<GFakeAgent>();
     if (bench.agent->Start() != 0)
@@ -372,7 +307,7 @@ void ClearAndSet(GKinseekerQuery& query)
     query.SetMinRelevancyPercent(KinseekerController::kMinimumRelevance);
     query.SetShouldMatchStyle(false);
     query.SetShouldMatchClassification(false);
-    query.SetCodepointString(kText);
+    query.SetCodepointString(kKinseekerFixtureText);
 }
 
 void BM_ControllerSearchAgainstFindKinseekerResults(benchmark::State& state)

@@ -15,6 +15,7 @@
 #include "PreviewActivationManager.h"
 #include "ProxyCacheController.h"
 #include "StringUtils.h"
+#include "WebFontValues.h"
 
 namespace
 {
@@ -75,24 +76,6 @@ std::string DigitsAsWords(const std::string& text)
             out += c;
     }
     return out;
-}
-
-std::shared_ptr<FontProxy> FontFromValue(const GDictValue* value)
-{
-    if (value == nullptr)
-        return nullptr;
-    if (const auto* font = value->GetObjectAs<std::shared_ptr<FontProxy>>())
-        return *font;
-    return nullptr;
-}
-
-DrawableFont::TPtr DrawableFromValue(const GDictValue* value)
-{
-    if (value == nullptr)
-        return nullptr;
-    if (const auto* font = value->GetObjectAs<DrawableFont::TPtr>())
-        return *font;
-    return nullptr;
 }
 
 std::string SizeText(double size)

@@ -14,29 +14,12 @@
 #include "PreviewActivationManager.h"
 #include "ProxyCacheController.h"
 #include "StringUtils.h"
+#include "WebFontValues.h"
 #include "WebPreviewController.h"
 
 namespace
 {
 const char* const kCurrentPreviewSizeKey = "currentPreviewSize";
-
-std::shared_ptr<FontProxy> FontFromValue(const GDictValue* value)
-{
-    if (value == nullptr)
-        return nullptr;
-    if (const auto* font = value->GetObjectAs<std::shared_ptr<FontProxy>>())
-        return *font;
-    return nullptr;
-}
-
-DrawableFont::TPtr DrawableFromValue(const GDictValue* value)
-{
-    if (value == nullptr)
-        return nullptr;
-    if (const auto* font = value->GetObjectAs<DrawableFont::TPtr>())
-        return *font;
-    return nullptr;
-}
 }  // namespace
 
 // ---- The nine calls ----
