@@ -201,10 +201,16 @@ TEST_F(GimpEndToEndTest, TheLibrarySubmenuFollowsTheLibrariesAndMarksTheCurrentO
         return std::string();
     }();
     const auto chosen = gimp.Eval("(" + other + " RUN-NONINTERACTIVE)");
-    EXPECT_TRUE(
-        EventuallyTrue([&] { return Says(now = LibraryProcedures(gimp), other + " = " + Mark(otherLabel)); }, 10000))
+    // The submenu is installed again procedure by procedure, so a listing
+    // in between can miss some: wait for the whole new state.
+    EXPECT_TRUE(EventuallyTrue(
+        [&]
+        {
+            now = LibraryProcedures(gimp);
+            return Says(now, other + " = " + Mark(otherLabel)) && Says(now, first + " = GIMP");
+        },
+        10000))
         << Said(now) << Said(chosen) << gimp.Transcript();
-    EXPECT_TRUE(Says(now, first + " = GIMP")) << Said(now);
 
     ASSERT_EQ(mAgent.Fontctl("-deleteWorkgroup workgroupId=" + std::to_string(second)), 0);
     EXPECT_TRUE(EventuallyTrue(

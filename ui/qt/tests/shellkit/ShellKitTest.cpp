@@ -562,26 +562,39 @@ private slots:
         QTRY_COMPARE(code, FilePanels::kOKButton);
         QCOMPARE(chosen, QStringList({QDir(folder.path()).filePath("a.ttf")}));
 
+        // A modal panel is answered once it shows, and again while it stays:
+        // on a loaded machine a click can come before the panel takes it.
+        const auto answerWhileShown = [](QFileDialog& panel, std::function<void()> answer)
+        {
+            auto* timer = new QTimer(&panel);
+            QObject::connect(timer, &QTimer::timeout, &panel,
+                             [&panel, answer]
+                             {
+                                 if (panel.isVisible())
+                                     answer();
+                             });
+            timer->start(50);
+        };
         std::unique_ptr<QFileDialog> save(FilePanels::makeSavePanel(&window));
-        QTimer::singleShot(50, save.get(),
-                           [&]
-                           {
-                               auto* edit = save->findChild<QLineEdit*>("fileNameEdit");
-                               edit->clear();
-                               QTest::keyClicks(edit, "Tressory.lumerabackup");
-                               auto* buttons = save->findChild<QDialogButtonBox*>("buttonBox");
-                               QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-                           });
+        answerWhileShown(*save,
+                         [&]
+                         {
+                             auto* edit = save->findChild<QLineEdit*>("fileNameEdit");
+                             edit->clear();
+                             QTest::keyClicks(edit, "Tressory.lumerabackup");
+                             auto* buttons = save->findChild<QDialogButtonBox*>("buttonBox");
+                             QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+                         });
         QCOMPARE(FilePanels::deprecatedRunModalForDirectory(*save, folder.path(), "x"), FilePanels::kOKButton);
         QCOMPARE(FilePanels::deprecatedFilename(*save), QDir(folder.path()).filePath("Tressory.lumerabackup"));
 
         std::unique_ptr<QFileDialog> cancelled(FilePanels::makeSavePanel(&window));
-        QTimer::singleShot(50, cancelled.get(),
-                           [&]
-                           {
-                               auto* buttons = cancelled->findChild<QDialogButtonBox*>("buttonBox");
-                               QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-                           });
+        answerWhileShown(*cancelled,
+                         [&]
+                         {
+                             auto* buttons = cancelled->findChild<QDialogButtonBox*>("buttonBox");
+                             QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+                         });
         QCOMPARE(FilePanels::deprecatedRunModalForDirectory(*cancelled, folder.path(), QString()),
                  FilePanels::kCancelButton);
     }
