@@ -6,6 +6,7 @@
 // running window, the Delete key reaching the window's delete command (a
 // cancelled alert keeps the face, Remove takes it out of the library), and
 // the teardown in table order.
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include "FontOutlineTableView.h"
 #include "GIPCSettings.h"
 #include "GOrchidraSdk.h"
+#include "GQtAlertPresenter.h"
 #include "GQtLocalizedStrings.h"
 #include "GQtMainThread.h"
 #include "IAlertPresenter.h"
@@ -279,11 +281,16 @@ private slots:
         QCOMPARE(fonts->numberOfRows(), TSInt64(1));
         CoreAgentController::TError error;
         QCOMPARE(mController->coreAgentController()->getFontIDsFromWorkgroupID(mLibraryID, &error).size(), size_t(1));
-        // Remove: the face leaves the list and the library's rows in the agent.
-        mAlerts->answer = 0;
+        // Remove, clicked in the program's own sheet: the face leaves the
+        // list and the library's rows in the agent.
+        GAlertPresenter::Install(std::make_shared<GQtAlertPresenter>());
         fonts->selectRows({0});
         QTest::keyClick(fonts, Qt::Key_Delete);
-        QTRY_COMPARE(mAlerts->shown.size(), size_t(3));
+        QPointer<QAbstractButton> remove;
+        QTRY_VERIFY((remove = mWindow->findChild<QAbstractButton*>("alertButton0")) != nullptr);
+        QCOMPARE(remove->text().remove(QChar('&')), QString::fromStdString(GLocalizedStrings::Get("Remove")));
+        QTest::mouseClick(remove, Qt::LeftButton);
+        GAlertPresenter::Install(mAlerts);
         QTRY_COMPARE_WITH_TIMEOUT(fonts->numberOfRows(), TSInt64(0), 30000);
         QVERIFY(mController->coreAgentController()->getFontIDsFromWorkgroupID(mLibraryID, &error).empty());
         QVERIFY(!error);
