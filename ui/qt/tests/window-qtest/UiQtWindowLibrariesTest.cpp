@@ -3,8 +3,10 @@
 // test's sandbox: Escape in the font list closes the find, the find and
 // smart-set headers park above the font split and slide in, the main
 // split's resize and drag rules, the font list's owner answering from the
-// running window, the Delete key reaching the window's delete command, and
+// running window, the Delete key reaching the window's delete command (a
+// cancelled alert keeps the face, Remove takes it out of the library), and
 // the teardown in table order.
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include "FontOutlineTableView.h"
 #include "GIPCSettings.h"
 #include "GOrchidraSdk.h"
+#include "GQtAlertPresenter.h"
 #include "GQtLocalizedStrings.h"
 #include "GQtMainThread.h"
 #include "IAlertPresenter.h"
@@ -41,7 +44,9 @@
 
 namespace
 {
-// Sheets are recorded and answered with the button the test chose.
+// Sheets are recorded and answered with the button the test chose: its
+// index, as the Qt presenter answers (the suppression layer makes the
+// index a return code, 0 becoming 1000).
 class AnsweringAlerts : public IAlertPresenter
 {
 public:
@@ -56,7 +61,7 @@ public:
         done(answer);
     }
     std::vector<SAlert> shown;
-    int answer = 1001;
+    int answer = 1;
 };
 }  // namespace
 
@@ -261,7 +266,7 @@ private slots:
         const std::string library = mPanes->workgroupController().currentWorkgroup()->name();
         // Cancelled: the window asked about the library's font, nothing went.
         mAlerts->shown.clear();
-        mAlerts->answer = 1001;
+        mAlerts->answer = 1;
         QTest::keyClick(fonts, Qt::Key_Delete);
         QTRY_COMPARE(mAlerts->shown.size(), size_t(1));
         QVERIFY2(mAlerts->shown[0].messageText.find(library) != std::string::npos,
@@ -274,6 +279,25 @@ private slots:
         QTRY_COMPARE(mAlerts->shown.size(), size_t(2));
         QCOMPARE(mAlerts->shown[1].messageText, mAlerts->shown[0].messageText);
         QCOMPARE(fonts->numberOfRows(), TSInt64(1));
+        CoreAgentController::TError error;
+        QCOMPARE(mController->coreAgentController()->getFontIDsFromWorkgroupID(mLibraryID, &error).size(), size_t(1));
+        // Remove, clicked in the program's own sheet: the face leaves the
+        // list and the library's rows in the agent.
+        GAlertPresenter::Install(std::make_shared<GQtAlertPresenter>());
+        fonts->selectRows({0});
+        QTest::keyClick(fonts, Qt::Key_Delete);
+        QPointer<QAbstractButton> remove;
+        QTRY_VERIFY((remove = mWindow->findChild<QAbstractButton*>("alertButton0")) != nullptr);
+        QCOMPARE(remove->text().remove(QChar('&')), QString::fromStdString(GLocalizedStrings::Get("Remove")));
+        QTest::mouseClick(remove, Qt::LeftButton);
+        GAlertPresenter::Install(mAlerts);
+        QTRY_COMPARE_WITH_TIMEOUT(fonts->numberOfRows(), TSInt64(0), 30000);
+        QVERIFY(mController->coreAgentController()->getFontIDsFromWorkgroupID(mLibraryID, &error).empty());
+        QVERIFY(!error);
+        // A refresh does not bring it back.
+        mController->getFontListAndDisplay();
+        QTest::qWait(300);
+        QCOMPARE(fonts->numberOfRows(), TSInt64(0));
     }
 
     void theTeardownRunsOnceInTableOrder()
