@@ -22,6 +22,9 @@
 // mask file. Changing the font or the libraries empties the cache; so does
 // a string with other characters, and a reordering of one with more
 // characters than were compared (the order then chooses the characters).
+// The agent indexes in the background and puts each written bucket in
+// place as a new folder: a search finds the cache stale, and scores again,
+// once a bucket folder it read was put in place, changed or removed.
 //
 // Work. Candidates are grouped by bucket; each bucket's table of a character
 // is read once, and the buckets are scored on a few threads of the call.
@@ -32,6 +35,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -115,4 +119,7 @@ private:
     // Whether the cache compared every character of the string, so that the
     // string's order did not choose them.
     bool mCachedAllCharacters;
+    // The bucket folders the cache was scored from, each with its identity
+    // then (empty when missing).
+    std::vector<std::pair<std::string, std::string>> mCachedFolders;
 };

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GFileSystemSpec.h"
@@ -128,6 +130,17 @@ void ScoreBucket(SBucketWork& work, const std::vector<SChosenCharacter>& charact
     }
 }
 
+// A folder's identity: another folder put at its path, or a file written,
+// renamed or removed in it, gives another one; empty when it is missing.
+std::string FolderIdentity(const std::string& path)
+{
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::string();
+    return std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+           std::to_string(st.st_mtim.tv_nsec);
+}
+
 } // namespace
 
 GKinseekerQuery::GKinseekerQuery()
@@ -185,6 +198,7 @@ void GKinseekerQuery::ClearCachedResults()
 {
     mCachedResults.clear();
     mCachedAllCharacters = false;
+    mCachedFolders.clear();
 }
 
 std::string GKinseekerQuery::FilterCodepointString(const std::string& text)
@@ -206,6 +220,12 @@ TUInt32 GKinseekerQuery::FindMatches(const TFacadePtr& facade, TResults& results
     const bool byID = mSearchWorkgroupID != 0;
     const bool byType = mSearchWorkgroupType != kWorkgroupType_Unknown;
     CHK_TRUE(kErr, kLogId, byID != byType, CoreErrorCodes::kInvalidParam);
+    for (const auto& folder : mCachedFolders)
+        if (FolderIdentity(folder.first) != folder.second)
+        {
+            ClearCachedResults();
+            break;
+        }
     if (mCachedResults.empty())
     {
         if (byID)
@@ -297,6 +317,10 @@ TUInt32 GKinseekerQuery::CacheKinseekerResults(const std::set<TUInt32>& candidat
     const TUInt32 searchBucket = disk.GetBucketNumberForFont(mSearchFontID);
     GFileSystemSpec searchFolder;
     CHK_ERR(kErr, kLogId, disk.GetBucketFolderSpec(searchBucket, searchFolder));
+    // Each folder's identity is taken before its masks are read: a bucket
+    // put in place meanwhile makes the next search score again.
+    std::vector<std::pair<std::string, std::string>> folders;
+    folders.emplace_back(searchFolder.GetFullPath(), FolderIdentity(searchFolder.GetFullPath()));
 
     // The characters the search font has masks for first, in string order,
     // then the others.
@@ -343,6 +367,10 @@ TUInt32 GKinseekerQuery::CacheKinseekerResults(const std::set<TUInt32>& candidat
         work.back().fonts.push_back(fontID);
     }
 
+    for (const SBucketWork& bucket : work)
+        if (bucket.bucket != searchBucket)
+            folders.emplace_back(bucket.folder.GetFullPath(), FolderIdentity(bucket.folder.GetFullPath()));
+
     std::atomic<bool> stop{false};
     std::atomic<size_t> next{0};
     auto worker = [&] {
@@ -388,6 +416,7 @@ TUInt32 GKinseekerQuery::CacheKinseekerResults(const std::set<TUInt32>& candidat
     cache.emplace(GetIdentityRelevancyPercentage(), mSearchFontID);
     mCachedResults.swap(cache);
     mCachedAllCharacters = comparedAll;
+    mCachedFolders.swap(folders);
     if (logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug))
         LogResultsTable(GLogger::kLoggingLevel_Debug, "All Kinseeker results", mCachedResults);
     return CoreErrorCodes::kSuccess;

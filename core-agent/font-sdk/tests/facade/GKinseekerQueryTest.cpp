@@ -179,6 +179,41 @@ TEST_F(GKinseekerQueryTest, FiltersAgainWithoutReadingMasks)
     }
 }
 
+// The agent indexes in the background: a query searched before the buckets
+// were written, or before one was put in place anew, scores again, while a
+// search over an unchanged index still only filters.
+TEST_F(GKinseekerQueryTest, ScoresAgainOnceTheIndexChanged)
+{
+    GKinseekerQuery query = Query(1, "ab");
+    EXPECT_EQ(TRows{}, Run(query));
+    ASSERT_EQ(1u, query.GetCachedResults().size());
+
+    WriteTwoLetterIndex();
+    EXPECT_EQ((TRows{{100, 6}, {90, 2}, {80, 151}, {80, 150}, {0, 4}}), Run(query));
+    unsigned long opens = 0;
+    EXPECT_EQ((TRows{{100, 6}, {90, 2}, {80, 151}, {80, 150}, {0, 4}}), Run(query, 0, &opens));
+    EXPECT_EQ(0u, opens);
+
+    // Bucket 1 put in place as the agent does, as a folder written beside
+    // it: 150 now draws as the search font, 151 no longer has masks.
+    const GKSDiskManager& disk = GKSDiskManager::GetSharedInstance();
+    GFileSystemSpec bucketFolder;
+    ASSERT_EQ(0u, disk.GetBucketFolderSpec(disk.GetBucketNumberForFont(150), bucketFolder));
+    const std::filesystem::path written = mIndex.GetFullPath() + "/written";
+    GKSBucket bucket;
+    ASSERT_EQ(0u, bucket.AddMaskForCodepoint(150, 'a', MaskWithInk(100, 500)));
+    ASSERT_EQ(0u, bucket.AddMaskForCodepoint(150, 'b', MaskWithInk(100, 1000)));
+    ASSERT_EQ(0u, bucket.WriteToDisk(GFileSystemSpec(written.string())));
+    std::filesystem::rename(bucketFolder.GetFullPath(), mIndex.GetFullPath() + "/old");
+    std::filesystem::rename(written, bucketFolder.GetFullPath());
+    EXPECT_EQ((TRows{{100, 150}, {100, 6}, {90, 2}, {0, 4}}), Run(query, 0, &opens));
+    EXPECT_LT(0u, opens);
+
+    // A bucket taken away scores again too.
+    std::filesystem::remove_all(bucketFolder.GetFullPath());
+    EXPECT_EQ((TRows{{100, 6}, {90, 2}, {0, 4}}), Run(query));
+}
+
 TEST_F(GKinseekerQueryTest, CharacterStringsKeepTheCacheOnlyForTheSameComparedCharacters)
 {
     // Twelve characters a to l; font 2 differs from font 1 in k and l alone,

@@ -334,10 +334,10 @@ TEST_F(UiQtScreenshotTest, TheSimilarFontPanelOverTheResults)
     ShowPanel(host, dejaVu);
 }
 
-// Off for now: in the test's sandbox the agent's index answered no face
-// within four minutes (it renders every face it knows, the system's too),
-// so the search through the real index could not be shown.
-TEST_F(UiQtScreenshotTest, DISABLED_TheSimilarFontPanelOverTheIndexedResults)
+// The search through the real agent's index, asked again and again on one
+// query while the agent indexes: it answers once the faces' buckets are in
+// place, the panel's own search at its accuracy among the answers.
+TEST_F(UiQtScreenshotTest, TheSimilarFontPanelOverTheIndexedResults)
 {
     ListHost host;
     std::shared_ptr<FontProxy> dejaVu;
@@ -347,14 +347,14 @@ TEST_F(UiQtScreenshotTest, DISABLED_TheSimilarFontPanelOverTheIndexedResults)
     if (skipped)
         GTEST_SKIP() << "the DejaVu, Liberation and Noto faces are not installed";
     ASSERT_TRUE(dejaVu);
-    // The agent indexes the added faces in the background: the search
-    // answers the other faces once it has.
+    // The agent indexes the added faces in the background: the search, at
+    // the panel's accuracy, answers the other faces once it has.
     std::optional<IKinseekerHost::TFonts> indexed;
     ASSERT_TRUE(Turn(
         [&]
         {
             indexed =
-                host.bridge->findKinseekerResultsForFont(dejaVu, host.library, 10, false, false, std::string(kSample));
+                host.bridge->findKinseekerResultsForFont(dejaVu, host.library, 50, false, false, std::string(kSample));
             if (indexed && indexed->size() >= 3)
                 return true;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 250);
