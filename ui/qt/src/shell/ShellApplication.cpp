@@ -38,7 +38,6 @@
 #include "OrchidraErrors.h"
 #include "PluginInstaller.h"
 #include "GTeardownTable.h"
-#include "PreviewPrintView.h"
 #include "PreviewSystemFont.h"
 #include "ShellWindowKinseeker.h"
 #include "QtShellDialogs.h"
