@@ -102,6 +102,8 @@ public:
     virtual void setTemplateBackgroundColor(const SColorComponents& color) = 0;
     virtual bool templateCanPrint() = 0;
     virtual void printWebPreview(TSInt32 mode) = 0;
+    // The configuration's teardown tears the web views' controllers down.
+    virtual void prepareWebViewsToBeDeallocated() {}
 };
 
 // What the configuration sets on the preview pane, which owns the colours.

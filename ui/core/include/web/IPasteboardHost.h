@@ -56,4 +56,7 @@ public:
 
     // The main window's handle for sheets.
     virtual void* window() = 0;
+    // The sender of the font selection notices (null: any); in the window
+    // both the font list and the preview list post them, each as itself.
+    virtual const void* fontSelectionSender() { return window(); }
 };

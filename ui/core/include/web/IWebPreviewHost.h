@@ -26,9 +26,11 @@ public:
     virtual std::shared_ptr<FontProxy> fontProxyFromFontID(TUInt32 fontID) = 0;
     // Files only, one chosen: its path, or nullopt when cancelled.
     virtual std::optional<std::string> runOpenPanel() = 0;
-    // The main window's handle: the object of its font-list selection
-    // notices and the window of sheets.
+    // The main window's handle: the window of sheets.
     virtual void* window() = 0;
     // The sender of the preview configuration's notices (null: any).
     virtual const void* previewConfigSender() = 0;
+    // The sender of the font selection notices (null: any); in the window
+    // both the font list and the preview list post them, each as itself.
+    virtual const void* fontSelectionSender() { return window(); }
 };

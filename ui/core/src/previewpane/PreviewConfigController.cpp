@@ -155,6 +155,7 @@ void PreviewConfigController::prepareToBeDeallocated()
         return;
     mTornDown = true;
     GNotificationCenter::Default().RemoveObserver(this);
+    mHost.prepareWebViewsToBeDeallocated();
     if (const auto main = GMainThread::GetShared())
         main->CancelDelayed(this);
 }

@@ -133,7 +133,8 @@ void PasteboardController::addObservers()
     };
     center.AddObserver(this, PreviewActivationManager::kPreviewActivationManager_AsyncActivateCompleted, nullptr,
                        forward(&PasteboardController::asyncActivationCompleted));
-    center.AddObserver(this, ProxyCacheController::kFontSelectedNotification, mHost ? mHost->window() : nullptr,
+    center.AddObserver(this, ProxyCacheController::kFontSelectedNotification,
+                       mHost ? mHost->fontSelectionSender() : nullptr,
                        forward(&PasteboardController::fontsSelectedNotificationHandler));
     center.AddObserver(this, kPreviewTextSizeChangedNotification, nullptr,
                        forward(&PasteboardController::previewSizeChangedNotificationHandler));

@@ -191,8 +191,7 @@ void PasteboardController::fontsSelectedNotificationHandler(const GNotification&
     if (notification.userInfo)
     {
         const GDictValue* fonts = notification.userInfo->Get(ProxyCacheController::kFontsArrayKey);
-        if (fonts && fonts->GetArray() && !fonts->GetArray()->empty())
-            font = FontFromValue(&fonts->GetArray()->front());
+        font = FirstSelectedFont(fonts);
     }
     if (!font)
     {

@@ -27,3 +27,20 @@ inline DrawableFont::TPtr DrawableFromValue(const GDictValue* value)
         return *font;
     return nullptr;
 }
+
+// The first font of a list selection: the font list and the preview list
+// post their items as one shared list; a plain array of fonts reads too.
+inline std::shared_ptr<FontProxy> FirstSelectedFont(const GDictValue* value)
+{
+    if (value == nullptr)
+        return nullptr;
+    if (const auto* items =
+            value->GetObjectAs<std::shared_ptr<const std::vector<std::shared_ptr<FontAndFamilyBaseProxy>>>>())
+    {
+        if (!*items || (*items)->empty())
+            return nullptr;
+        return std::dynamic_pointer_cast<FontProxy>((*items)->front());
+    }
+    const std::vector<GDictValue>* array = value->GetArray();
+    return array && !array->empty() ? FontFromValue(&array->front()) : nullptr;
+}

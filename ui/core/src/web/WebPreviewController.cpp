@@ -196,7 +196,8 @@ void WebPreviewController::addObservers()
     };
     center.AddObserver(this, PreviewActivationManager::kPreviewActivationManager_AsyncActivateCompleted, nullptr,
                        forward(&WebPreviewController::asyncActivationCompleted));
-    center.AddObserver(this, ProxyCacheController::kFontSelectedNotification, mHost ? mHost->window() : nullptr,
+    center.AddObserver(this, ProxyCacheController::kFontSelectedNotification,
+                       mHost ? mHost->fontSelectionSender() : nullptr,
                        forward(&WebPreviewController::fontsSelectedNotificationHandler));
     center.AddObserver(this, kPreviewTextSizeChangedNotification, mHost ? mHost->previewConfigSender() : nullptr,
                        forward(&WebPreviewController::previewSizeChangedNotificationHandler));

@@ -125,8 +125,7 @@ void WebPreviewController::fontsSelectedNotificationHandler(const GNotification&
     if (notification.userInfo)
     {
         const GDictValue* fonts = notification.userInfo->Get(ProxyCacheController::kFontsArrayKey);
-        if (fonts && fonts->GetArray() && !fonts->GetArray()->empty())
-            font = FontFromValue(&fonts->GetArray()->front());
+        font = FirstSelectedFont(fonts);
     }
     if (!font)
     {

@@ -85,6 +85,7 @@ public:
     void setTemplateBackgroundColor(const SColorComponents&) override {}
     bool templateCanPrint() override { return false; }
     void printWebPreview(TSInt32 mode) override { printed.push_back(mode); }
+    void prepareWebViewsToBeDeallocated() override { ++webViewTeardowns; }
 
     struct SSplit
     {
@@ -104,6 +105,7 @@ public:
     std::vector<TSInt32> webViewModes;
     std::optional<SColorComponents> templateForeground;
     std::vector<TSInt32> printed;
+    int webViewTeardowns = 0;
 };
 
 class FakeConfigPane : public IPreviewConfigPane
@@ -332,6 +334,10 @@ TEST_F(PreviewConfigControllerTest, SwitchesWaitWhileViewsMove)
     mHost.animating = true;
     config.switchPreviewModesTo(2);
     config.prepareToBeDeallocated();
+    // The web views' controllers go with it, once.
+    EXPECT_EQ(mHost.webViewTeardowns, 1);
+    config.prepareToBeDeallocated();
+    EXPECT_EQ(mHost.webViewTeardowns, 1);
     mHost.animating = false;
     mMainThread->Advance(50);
     mMainThread->RunPending();

@@ -591,6 +591,33 @@ TEST_F(WebPreviewControllerTest, AReadyFontReachesThePageWithItsFaceFirst)
     EXPECT_EQ(1u, mView.Named("applyFont").size());
 }
 
+TEST_F(WebPreviewControllerTest, APickPostedAsTheListsPostItIsApplied)
+{
+    Enter();
+    // The font list and the preview list post their items as one shared list.
+    auto post = [this](const std::shared_ptr<FontAndFamilyBaseProxy>& item)
+    {
+        GNotification notification;
+        notification.name = ProxyCacheController::kFontSelectedNotification;
+        notification.sender = mHost.window();
+        notification.userInfo = GDictionary::Make();
+        notification.userInfo->Set(
+            ProxyCacheController::kFontsArrayKey,
+            GDictValue::Object(std::make_shared<const std::vector<std::shared_ptr<FontAndFamilyBaseProxy>>>(
+                std::vector<std::shared_ptr<FontAndFamilyBaseProxy>>{item})));
+        GNotificationCenter::Default().Post(notification);
+    };
+    post(MakeFont(7, "Dejavu-Menu"));
+    const auto applied = mView.Named("applyFont");
+    ASSERT_EQ(1u, applied.size());
+    ASSERT_EQ(5u, applied[0].arguments.size());
+    EXPECT_EQ(7u, applied[0].arguments[4].GetUInt32());
+    // A family first is no face: the choice is forgotten.
+    post(std::make_shared<FamilyProxy>());
+    EXPECT_FALSE(mController->currentAppliedFontInfo().fontProxy);
+    EXPECT_EQ(1u, mView.Named("applyFont").size());
+}
+
 TEST_F(WebPreviewControllerTest, APendingFontWaitsForItsCompletionAndALaterChoiceWins)
 {
     Enter();

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QLayout>
 #include <QPalette>
+#include <QPointer>
 #include <QPrinter>
 #include <QToolButton>
 
@@ -36,6 +37,7 @@
 #include "PreviewPrintView.h"
 #include "PreviewPrinter.h"
 #include "ShellWindowRightSide.h"
+#include "ShellWindowWebViews.h"
 
 namespace
 {
@@ -85,8 +87,8 @@ private:
     PreviewConfigController* mConfig = nullptr;
 };
 
-// The configuration's host: the window's split and font list; the web
-// views are not in the window yet, so they show and print nothing.
+// The configuration's host: the window's split and font list, and the web
+// views of the preview area.
 class PreviewConfigHost : public IPreviewConfigHost
 {
 public:
@@ -137,11 +139,35 @@ public:
         return fonts ? fonts->itemProxiesForSelectionOrAll(window->uiStateSnapshot()) : TMainWindowItemList{};
     }
     void setDeleteMenuPlainTitle() override {}
-    void showWebViewsWithMode(TSInt32) override {}
-    void setTemplateForegroundColor(const SColorComponents&) override {}
-    void setTemplateBackgroundColor(const SColorComponents&) override {}
-    bool templateCanPrint() override { return false; }
-    void printWebPreview(TSInt32) override {}
+    void showWebViewsWithMode(TSInt32 mode) override
+    {
+        if (webViews)
+            webViews->showWithMode(mode);
+    }
+    void setTemplateForegroundColor(const SColorComponents& color) override
+    {
+        if (webViews)
+            webViews->setTemplateForegroundColor(color);
+    }
+    void setTemplateBackgroundColor(const SColorComponents& color) override
+    {
+        if (webViews)
+            webViews->setTemplateBackgroundColor(color);
+    }
+    bool templateCanPrint() override { return webViews && webViews->templateCanPrint(); }
+    void printWebPreview(TSInt32 mode) override
+    {
+        if (webViews)
+            webViews->printWebPreview(mode);
+    }
+    void prepareWebViewsToBeDeallocated() override
+    {
+        if (webViews)
+            webViews->prepareToBeDeallocated();
+    }
+
+    // The web-page and sample-template views, made with the pane.
+    QPointer<ShellWindowWebViews> webViews;
 
 private:
     std::weak_ptr<MainWindowController> mWindow;
@@ -245,6 +271,7 @@ SShellPreviewPane MakeShellWindowPreviewPane(MainWindow& window, QPrinter& print
     panelHooks.adjustViewsToWebPreviews = [&window](bool web) { window.setPreviewHeaderHidden(web); };
     panel->setHooks(panelHooks);
     parts->config = std::make_shared<PreviewConfigController>(*panel, parts->configHost, *parts->pane);
+    parts->configHost.webViews = MakeShellWindowWebViews(window, printer, *parts->pane, *parts->config, *panel);
     panel->setController(parts->config.get());
     parts->layoutHost.setConfig(parts->config.get());
     window.setPreviewConfigPanelWidget(panel);
