@@ -102,9 +102,10 @@ public:
     void notifyDOMMutation() {}
 
     // ---- Fonts, sizes and colours ----
-    // font null: the fallback font.
-    void webSubstituteFont(const std::shared_ptr<FontProxy>& font, const std::string& family, double size,
-                           const std::string& identifier);
+    // font null: the fallback font. No size (none known yet): the element
+    // keeps the page's size and the entry has none.
+    void webSubstituteFont(const std::shared_ptr<FontProxy>& font, const std::string& family,
+                           std::optional<double> size, const std::string& identifier);
     void webSubstituteCurrentFont();
     void fontsSelectedNotificationHandler(const GNotification& notification);
     void asyncActivationCompleted(const GNotification& notification);

@@ -326,8 +326,9 @@ void PasteboardController::webViewDidFinishLoad()
         const TFontMap entries = *mFontInfoByIdentifier;
         for (const auto& [identifier, entry] : entries)
         {
-            if (entry.fontSize)
-                webSubstituteFont(entry.font, entry.font ? entry.font->familyName() : std::string(), *entry.fontSize,
+            // A font picked before any size was known comes back too.
+            if (entry.fontSize || entry.font)
+                webSubstituteFont(entry.font, entry.font ? entry.font->familyName() : std::string(), entry.fontSize,
                                   identifier);
         }
     }

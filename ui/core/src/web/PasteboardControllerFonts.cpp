@@ -133,7 +133,7 @@ void PasteboardController::releaseHold(const std::shared_ptr<FontProxy>& font)
 }
 
 void PasteboardController::webSubstituteFont(const std::shared_ptr<FontProxy>& font, const std::string& /*family*/,
-                                             double size, const std::string& identifier)
+                                             std::optional<double> size, const std::string& identifier)
 {
     if (mView)
         mView->notifyFontsChanged();
@@ -146,7 +146,7 @@ void PasteboardController::webSubstituteFont(const std::shared_ptr<FontProxy>& f
     else
     {
         std::string fallbackFamily;
-        if (fallbackFont(size, postScriptName, fallbackFamily))
+        if (fallbackFont(size.value_or(0), postScriptName, fallbackFamily))
             familyName = fallbackFamily;
     }
     if (identifier.empty() || postScriptName.empty() || !mFontInfoByIdentifier)
@@ -172,7 +172,12 @@ void PasteboardController::webSubstituteFont(const std::shared_ptr<FontProxy>& f
         mView->addFontFace(font, pageFamily);
     callPage("applyFontToIdentifier",
              {GDictValue::String(escaped), GDictValue::String(pageFamily), GDictValue::String(identifier)});
-    callPage("setTextSizeForIdentifier", {GDictValue::Double(size), GDictValue::String(identifier)});
+    // A list ends at its first missing value: without a size the page keeps
+    // the element's own (a size of 0 would hide its text).
+    if (size)
+        callPage("setTextSizeForIdentifier", {GDictValue::Double(*size), GDictValue::String(identifier)});
+    else
+        callPage("setTextSizeForIdentifier");
 }
 
 void PasteboardController::webSubstituteCurrentFont()
@@ -182,7 +187,7 @@ void PasteboardController::webSubstituteCurrentFont()
         return;
     const std::shared_ptr<FontProxy> copy = info.font->copy();
     copy->setPostScriptName(*info.fontName);
-    webSubstituteFont(copy, *info.familyName, mCurrentSize.value_or(0), mSelectedIdentifier.value_or(""));
+    webSubstituteFont(copy, *info.familyName, mCurrentSize, mSelectedIdentifier.value_or(""));
 }
 
 void PasteboardController::fontsSelectedNotificationHandler(const GNotification& notification)
@@ -242,7 +247,7 @@ void PasteboardController::asyncActivationCompleted(const GNotification& notific
     mActiveFontProxies.insert(font);
     const std::shared_ptr<FontProxy> copy = font->copy();
     copy->setPostScriptName(drawable->GetPostScriptName());
-    webSubstituteFont(copy, drawable->GetFamilyName(), mCurrentSize.value_or(0), mSelectedIdentifier.value_or(""));
+    webSubstituteFont(copy, drawable->GetFamilyName(), mCurrentSize, mSelectedIdentifier.value_or(""));
 }
 
 void PasteboardController::elementClicked(const std::string& identifier)
@@ -425,7 +430,7 @@ void PasteboardController::fontsDeleted(const GNotification& notification)
             for (const auto& [identifier, entry] : entries)
             {
                 if (entry.font && entry.font->coreAgentID() == fontID)
-                    webSubstituteFont(nullptr, std::string(), entry.fontSize.value_or(0), identifier);
+                    webSubstituteFont(nullptr, std::string(), entry.fontSize, identifier);
             }
         }
         for (auto& [templateID, map] : mFontInfoByIdentifierByTemplate)

@@ -382,6 +382,32 @@ TEST_F(PasteboardControllerTest, APickPostedAsTheListsPostItIsApplied)
     EXPECT_EQ(7u, mController->fontInfoByIdentifier()->at("company").font->coreAgentID());
 }
 
+TEST_F(PasteboardControllerTest, APickBeforeAnySizeIsKnownKeepsThePagesSizeAndComesBack)
+{
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mController->templateClicked("letter");
+    mController->webViewDidFinishLoad();
+    // The default element, never clicked: no size is known yet.
+    ASSERT_EQ(std::optional<std::string>("company"), mController->selectedIdentifier());
+    mView.calls.clear();
+    Pick(MakeFont(7, "One"));
+    ASSERT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied("company"));
+    // The size call's list ends at the missing size: no 0 that hides the text.
+    const auto sizes = mView.Named("setTextSizeForIdentifier");
+    ASSERT_EQ(1u, sizes.size());
+    EXPECT_TRUE(sizes[0].arguments.empty());
+    ASSERT_TRUE(mController->fontInfoByIdentifier()->count("company"));
+    EXPECT_FALSE(mController->fontInfoByIdentifier()->at("company").fontSize);
+
+    // Shown again, the element gets its font back.
+    mController->showWithMode(1);
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    mView.calls.clear();
+    mController->webViewDidFinishLoad();
+    EXPECT_EQ("DejaVuSans|DejaVuSansCorvanta", LastApplied("company"));
+    EXPECT_TRUE(Held(7));
+}
+
 TEST_F(PasteboardControllerTest, ClickingAnElementShowsItsFontAndSizeWithoutApplyingAnything)
 {
     mController->showWithMode(PasteboardController::kPreviewMode_Templates);

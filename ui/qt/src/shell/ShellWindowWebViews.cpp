@@ -370,8 +370,12 @@ void ShellWindowWebViews::showWithMode(TSInt32 mode)
         mWebView->setVisible(mode == WebPreviewController::kPreviewMode_WebPage);
     if (mTemplateView)
         mTemplateView->setVisible(mode == PasteboardController::kPreviewMode_Templates);
+    const bool web = PreviewConfigController::modeIsWebPreview(mode);
     if (mContainer)
-        mContainer->setVisible(PreviewConfigController::modeIsWebPreview(mode) && (mWebView || mTemplateView));
+        mContainer->setVisible(web && (mWebView || mTemplateView));
+    // The thumbnails cover the font list's place, its header too.
+    if (QWidget* fonts = mWindow ? mWindow->findChild<QWidget*>("fontsTable") : nullptr)
+        fonts->setVisible(!web);
 }
 
 void ShellWindowWebViews::setTemplateForegroundColor(const SColorComponents& color)
