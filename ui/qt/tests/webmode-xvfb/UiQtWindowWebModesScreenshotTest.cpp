@@ -272,6 +272,22 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
         10000));
     EXPECT_TRUE(Save(*mWindow, "window-web-page-mode.png"));
 
+    // A Liberation face picked next replaces it on the same selection.
+    PickInList(faces["LiberationMono"]);
+    EXPECT_TRUE(UiQtTurnUntil(
+        [&]
+        {
+            return WebPreviewQt::RunScript(page, "document.body.style.fontFamily")
+                       .toString()
+                       .contains("LiberationMonoCorvanta") &&
+                   WebPreviewQt::RunScript(page,
+                                           "Array.from(document.fonts).some(function(f){return "
+                                           "f.family.replace(/\"/g,'')==='LiberationMonoCorvanta'&&"
+                                           "f.status==='loaded';})")
+                       .toBool();
+        },
+        30000));
+
     // The window's print prints the page on the printer given.
     const QString webPdf = Picture("window-web-page.pdf");
     QFile::remove(webPdf);
