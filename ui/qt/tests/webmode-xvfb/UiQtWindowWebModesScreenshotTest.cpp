@@ -38,6 +38,7 @@
 #include "PreviewConfigPanel.h"
 #include "PreviewListView.h"
 #include "PreviewPaneView.h"
+#include "PreviewPrinter.h"
 #include "ProxyCacheController.h"
 #include "ShellWindowLibraries.h"
 #include "ShellWindowRightSide.h"
@@ -294,8 +295,10 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     printer.setOutputFileName(webPdf);
     bool printed = false;
     QObject::connect(web, &WebPreviewView::printed, [&](bool ok) { printed = ok; });
-    EXPECT_TRUE(mPreviews.config->canPrintWebPreview());
-    mPreviews.config->printWebPreview();
+    // The window's Print command, as its menu item sends it.
+    ASSERT_TRUE(mController->previewPrinter());
+    EXPECT_TRUE(mController->previewPrinter()->shouldAllowPreviewPaneToBePrinted());
+    mController->previewPrinter()->print();
     ASSERT_TRUE(UiQtTurnUntil([&] { return printed; }, 60000));
     EXPECT_GE(PdfPages(webPdf), 1);
 
@@ -315,7 +318,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
         { return inPage("!!window.PasteboardController && !!document.querySelector('[data-template-id]')").toBool(); },
         30000));
     // The picker cannot be printed.
-    EXPECT_FALSE(mPreviews.config->canPrintWebPreview());
+    EXPECT_FALSE(mController->previewPrinter()->shouldAllowPreviewPaneToBePrinted());
     inPage("document.querySelector('[data-template-id=\"letterhead\"]').click()");
     const std::shared_ptr<PasteboardController> pasteboard = webViews->templateController();
     ASSERT_TRUE(UiQtTurnUntil([&] { return pasteboard->templateIdentifier() == std::string("letterhead"); }, 20000));
@@ -329,7 +332,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
                 .toBool();
         },
         30000));
-    EXPECT_TRUE(mPreviews.config->canPrintWebPreview());
+    EXPECT_TRUE(mController->previewPrinter()->shouldAllowPreviewPaneToBePrinted());
     // The selected face shows on the selected element.
     PickInList(faces["DejaVuSerif"]);
     // Its FontFace, made from the activated face's file, has loaded.
@@ -355,7 +358,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     printer.setOutputFileName(templatePdf);
     printed = false;
     QObject::connect(templates, &PasteboardWebView::printed, [&](bool ok) { printed = ok; });
-    mPreviews.config->printWebPreview();
+    mController->previewPrinter()->print();
     ASSERT_TRUE(UiQtTurnUntil([&] { return printed; }, 60000));
     EXPECT_GE(PdfPages(templatePdf), 1);
 
