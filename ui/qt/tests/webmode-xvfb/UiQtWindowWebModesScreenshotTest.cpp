@@ -175,6 +175,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     // The library's faces in the font list.
     LibraryOutlineView* list = libraries.libraryList();
     TSInt64 row = -1;
+    TUInt32 libraryID = 0;
     ASSERT_TRUE(UiQtTurnUntil(
         [&]
         {
@@ -182,7 +183,10 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
                 if (const auto item = list->itemAtRow(r);
                     item && item->kind() == GItem::kItem_WorkgroupProxy &&
                     std::static_pointer_cast<WorkgroupProxy>(item)->name() == "WebModes")
+                {
                     row = r;
+                    libraryID = std::static_pointer_cast<WorkgroupProxy>(item)->workgroupID();
+                }
             return row >= 0;
         },
         20000));
@@ -361,6 +365,21 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     mController->previewPrinter()->print();
     ASSERT_TRUE(UiQtTurnUntil([&] { return printed; }, 60000));
     EXPECT_GE(PdfPages(templatePdf), 1);
+
+    // The template's faces saved as a set of the chosen library, through
+    // the window's library pane and its copy rules.
+    auto sets = [&]
+    {
+        CoreAgentController::TError error;
+        CoreAgentController::TSetList list, appSets;
+        CoreAgentController::TSetDictionary byID, appByID;
+        (void)bridge->getSetsInWorkgroup(libraryID, &error, &list, &appSets, &byID, &appByID);
+        return list.size();
+    };
+    const size_t setsBefore = sets();
+    ASSERT_TRUE(pasteboard->canSaveAsSet());
+    pasteboard->saveAsSet();
+    EXPECT_TRUE(UiQtTurnUntil([&] { return sets() == setsBefore + 1; }, 30000)) << sets() << " sets";
 
     // ---- Text mode again ----
     SwitchTo(PCC::kPreviewMode_Paragraph);
