@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include "CoreAgentController.h"
@@ -299,6 +300,31 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     printer.setOutputFileName(webPdf);
     bool printed = false;
     QObject::connect(web, &WebPreviewView::printed, [&](bool ok) { printed = ok; });
+    // Paint mode: a click on another element applies the face picked last,
+    // whose activation the agent may have answered later.
+    web->paintFontsModeButton()->click();
+    ASSERT_TRUE(web->isPaintButtonOn());
+    const QVariantList centre =
+        WebPreviewQt::RunScript(page,
+                                "(function(){var r=document.getElementById('para').getBoundingClientRect();"
+                                "return [r.left+r.width/2,r.top+r.height/2];})()")
+            .toList();
+    ASSERT_EQ(2, centre.size());
+    const QPoint at(centre[0].toInt(), centre[1].toInt());
+    QWidget* target = page.focusProxy();
+    ASSERT_NE(target, nullptr);
+    QTest::mouseMove(target, at);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(UiQtTurnUntil(
+        [&]
+        {
+            return WebPreviewQt::RunScript(page, "document.getElementById('para').style.fontFamily")
+                .toString()
+                .contains("LiberationMonoCorvanta");
+        },
+        20000));
+    web->paintFontsModeButton()->click();
+
     // The window's Print command, as its menu item sends it.
     ASSERT_TRUE(mController->previewPrinter());
     EXPECT_TRUE(mController->previewPrinter()->shouldAllowPreviewPaneToBePrinted());
