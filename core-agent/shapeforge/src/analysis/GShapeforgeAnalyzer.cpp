@@ -115,14 +115,15 @@ struct SRequest
     bool bRepair = false;
 };
 
-// The status of one face, and whether a repaired copy is to be written.
+// The status of one face, and whether a repaired copy is to be written;
+// glyphPasses serves the faces of bytes.
 std::string CheckFace(const SRequest& req, const std::vector<TByte>& bytes, const SSfntFace& face, TUInt32 nIndex,
-                      bool& bWriteRepaired)
+                      GFreeTypeCheck::TGlyphPassMemo& glyphPasses, bool& bWriteRepaired)
 {
     bWriteRepaired = false;
     if (!req.bCheck)
         return K::GetFontNotChecked();
-    if (!GFreeTypeCheck::AllGlyphsLoad(bytes.data(), bytes.size(), nIndex))
+    if (!GFreeTypeCheck::AllGlyphsLoad(bytes.data(), bytes.size(), nIndex, face, glyphPasses))
         return K::GetCorruptCantRepair();
     if (face.bDamagedOptionalTables)
         return K::GetCorrupt();
@@ -344,7 +345,8 @@ void AnalyzeSuitcase(const SRequest& req, const std::vector<std::vector<TByte>>&
             offsets.size() != 1 || GSfntReader::ReadFace(data.data(), data.size(), offsets[0], face) != 0)
             continue;  // a damaged resource; the others still come in
         bool bWriteRepaired = false;
-        std::string status = CheckFace(req, data, face, 0, bWriteRepaired);
+        GFreeTypeCheck::TGlyphPassMemo glyphPasses;
+        std::string status = CheckFace(req, data, face, 0, glyphPasses, bWriteRepaired);
         if (req.workFolder.empty())
         {
             faces.push_back(FaceTree(face, TypeName(face, false), kMac, status));
@@ -426,6 +428,7 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
         const bool bSplit = bCollection && !req.workFolder.empty();
         std::vector<GKVTree> faces;
         std::string fileStatus;
+        GFreeTypeCheck::TGlyphPassMemo glyphPasses;
         for (TUInt32 i = 0; i < offsets.size(); ++i)
         {
             SSfntFace face;
@@ -438,7 +441,7 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
                 break;
             }
             bool bWriteRepaired = false;
-            std::string status = CheckFace(req, bytes, face, i, bWriteRepaired);
+            std::string status = CheckFace(req, bytes, face, i, glyphPasses, bWriteRepaired);
             if (!bSplit && !bWriteRepaired)
             {
                 faces.push_back(FaceTree(face, TypeName(face, bCollection), kCrossPlatform, status));
