@@ -1,6 +1,8 @@
 #include "GSfntFont.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "CoreErrorCodes.h"
 #include "GFontDataCursor.h"
@@ -42,11 +44,18 @@ bool TableView(const GFontDataCursor& file, const SSfntFace& face, TUInt32 nTag,
 
 TUInt32 GSfntReader::CalcTableChecksum(const TByte* pData, TUInt64 nSize)
 {
+    // Whole words loaded at once: the outline tables of large fonts are
+    // summed several times per face.
     TUInt32 nSum = 0;
     TUInt64 i = 0;
     for (; i + 4 <= nSize; i += 4)
-        nSum += (static_cast<TUInt32>(pData[i]) << 24) | (static_cast<TUInt32>(pData[i + 1]) << 16) |
-                (static_cast<TUInt32>(pData[i + 2]) << 8) | pData[i + 3];
+    {
+        TUInt32 nWord = 0;
+        std::memcpy(&nWord, pData + i, sizeof(nWord));
+        if constexpr (std::endian::native == std::endian::little)
+            nWord = __builtin_bswap32(nWord);
+        nSum += nWord;
+    }
     TUInt32 nLast = 0;
     for (TUInt64 k = 0; i + k < nSize; ++k)
         nLast |= static_cast<TUInt32>(pData[i + k]) << (24 - 8 * k);
@@ -203,9 +212,13 @@ TUInt32 GSfntReader::WriteFace(const TByte* pData, TUInt64 nSize, const SSfntFac
     put16(8, nEntrySelector);
     put16(10, static_cast<TUInt32>(nNumTables) * 16 - nSearchRange);
 
-    TUInt64 nAt = kTableDirectoryHeaderSize + static_cast<TUInt64>(nNumTables) * kTableRecordSize;
+    const TUInt64 nDirectorySize = kTableDirectoryHeaderSize + static_cast<TUInt64>(nNumTables) * kTableRecordSize;
+    TUInt64 nAt = nDirectorySize;
     TUInt64 nHeadAt = 0;
     bool bHasHead = false;
+    // The whole font's sum is the directory's plus each table's: every
+    // table starts on a word and is padded with zeros.
+    TUInt32 nTablesSum = 0;
     for (TUInt32 i = 0; i < nNumTables; ++i)
     {
         const SSfntTableRecord& t = tables[i];
@@ -218,12 +231,15 @@ TUInt32 GSfntReader::WriteFace(const TByte* pData, TUInt64 nSize, const SSfntFac
         }
         const TUInt64 nRecord = kTableDirectoryHeaderSize + static_cast<TUInt64>(i) * kTableRecordSize;
         put32(nRecord, t.nTag);
-        put32(nRecord + 4, CalcTableChecksum(&out[nAt], t.nLength));
+        const TUInt32 nTableSum = CalcTableChecksum(&out[nAt], t.nLength);
+        nTablesSum += nTableSum;
+        put32(nRecord + 4, nTableSum);
         put32(nRecord + 8, static_cast<TUInt32>(nAt));
         put32(nRecord + 12, t.nLength);
         nAt += (static_cast<TUInt64>(t.nLength) + 3) & ~3ull;
     }
     if (bHasHead)
-        put32(nHeadAt + kHeadChecksumAdjustmentOffset, kChecksumMagic - CalcTableChecksum(out.data(), out.size()));
+        put32(nHeadAt + kHeadChecksumAdjustmentOffset,
+              kChecksumMagic - (CalcTableChecksum(out.data(), nDirectorySize) + nTablesSum));
     return 0;
 }

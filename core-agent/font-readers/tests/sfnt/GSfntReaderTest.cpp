@@ -170,3 +170,30 @@ TEST(GSfntReaderTest, WrongTableChecksumIsSeenAndWrittenRight)
     ASSERT_EQ(0u, ReadFirstFace(fixed, again));
     EXPECT_TRUE(GSfntReader::TableChecksumsMatch(fixed.data(), fixed.size(), again));
 }
+
+// Big-endian words, a short tail padded with zeros, wherever the bytes start
+// and however long they are.
+TEST(GSfntReaderTest, ChecksumSumsBigEndianWordsAndPadsTheTail)
+{
+    const std::vector<TByte> bytes = {0x01, 0x02, 0x03, 0x04, 0xFF, 0xFE, 0xFD, 0xFC, 0x80, 0x7F, 0x11};
+    const struct
+    {
+        size_t from;
+        size_t size;
+        TUInt32 sum;
+    } kCases[] = {
+        {0, 0, 0u},
+        {0, 1, 0x01000000u},
+        {0, 3, 0x01020300u},
+        {0, 4, 0x01020304u},
+        {0, 8, 0x01020304u + 0xFFFEFDFCu},                 // wraps
+        {0, 11, 0x01020304u + 0xFFFEFDFCu + 0x807F1100u},  // wraps, tail of 3
+        {1, 4, 0x020304FFu},                               // a word not on a word
+        {3, 6, 0x04FFFEFDu + 0xFC800000u},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << "+" << c.size);
+        EXPECT_EQ(c.sum, GSfntReader::CalcTableChecksum(bytes.data() + c.from, c.size));
+    }
+}
