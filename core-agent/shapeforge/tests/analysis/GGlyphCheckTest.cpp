@@ -22,12 +22,6 @@ TUInt32 Get32(const std::vector<TByte>& v, size_t at)
     return (Get16(v, at) << 16) | Get16(v, at + 2);
 }
 
-void Put32(std::vector<TByte>& v, size_t at, TUInt32 x)
-{
-    for (int k = 0; k < 4; ++k)
-        v[at + k] = static_cast<TByte>(x >> (24 - 8 * k));
-}
-
 // The directory entry of a table of a single-face font; 0 when absent.
 size_t TableEntry(const std::vector<TByte>& font, const char* tag)
 {
@@ -61,43 +55,6 @@ std::vector<TByte> DamagedLastOutline()
     }
     ADD_FAILURE() << "no simple glyph";
     return font;
-}
-
-// A collection of two faces of one font sharing every table but their
-// names, as the faces of large collections do.
-std::vector<TByte> SharedTablesCollection(const std::vector<TByte>& font)
-{
-    const std::vector<TByte> renamed =
-        SfWithNameTexts(font, {{1, U"Twin Sans"}, {4, U"Twin Sans Book"}, {6, U"TwinSans-Book"}});
-    const size_t nameEntry = TableEntry(renamed, "name");
-    const TUInt32 tables = Get16(font, 4);
-    const size_t directory = 12 + 16 * size_t(tables);
-    std::vector<TByte> out(20, 0);
-    Put32(out, 0, 0x74746366);  // "ttcf"
-    Put32(out, 4, 0x00010000);
-    Put32(out, 8, 2);
-    Put32(out, 12, 20);
-    Put32(out, 16, static_cast<TUInt32>(20 + directory));
-    out.insert(out.end(), font.begin(), font.begin() + static_cast<std::ptrdiff_t>(directory));
-    out.insert(out.end(), font.begin(), font.begin() + static_cast<std::ptrdiff_t>(directory));
-    const size_t base = out.size();
-    out.insert(out.end(), font.begin(), font.end());
-    for (size_t dir : {size_t(20), 20 + directory})
-        for (TUInt32 t = 0; t < tables; ++t)
-            Put32(out, dir + 12 + 16 * t + 8, Get32(out, dir + 12 + 16 * t + 8) + static_cast<TUInt32>(base));
-    // The second face's names: the renamed font's table, appended.
-    const size_t nameAt = out.size();
-    const size_t nameFrom = Get32(renamed, nameEntry + 8);
-    const size_t nameSize = Get32(renamed, nameEntry + 12);
-    out.insert(out.end(), renamed.begin() + static_cast<std::ptrdiff_t>(nameFrom),
-               renamed.begin() + static_cast<std::ptrdiff_t>(nameFrom + nameSize));
-    while (out.size() % 4)
-        out.push_back(0);
-    const size_t secondName = 20 + directory + TableEntry(font, "name");
-    Put32(out, secondName + 4, Get32(renamed, nameEntry + 4));
-    Put32(out, secondName + 8, static_cast<TUInt32>(nameAt));
-    Put32(out, secondName + 12, static_cast<TUInt32>(nameSize));
-    return out;
 }
 
 // The status of each face the analysis reports, in order; a face of a file
@@ -139,8 +96,8 @@ TEST(GGlyphCheckTest, AFaceWithAnOutlineThatCannotLoadIsDamagedBeyondRepair)
         std::vector<std::string> statuses;
     } kCases[] = {
         {"Damaged.ttf", damaged, {cantRepair}},
-        {"SharedGood.ttc", SharedTablesCollection(sans), {good, good}},
-        {"SharedDamaged.ttc", SharedTablesCollection(damaged), {cantRepair, cantRepair}},
+        {"SharedGood.ttc", SfMakeSharedTablesCollection(sans), {good, good}},
+        {"SharedDamaged.ttc", SfMakeSharedTablesCollection(damaged), {cantRepair, cantRepair}},
         // Faces with tables of their own are judged each by its own glyphs,
         // in either order.
         {"GoodThenDamaged.ttc", SfMakeCollection({sans, damaged}), {good, cantRepair}},
