@@ -11,6 +11,9 @@
 // the files in place through enough symbolic links to make 10,000 faces and
 // reports the peak memory of this process (the agent's side; goal < 150 MB)
 // and of the largest helper.
+// FM_BENCH_FONT_FOLDER names another corpus than /usr/share/fonts (the
+// fontctl script's FONT_FOLDER), e.g. one without the CJK collections, whose
+// glyph pass alone bounds the run when they are installed.
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +62,9 @@ public:
 std::vector<std::string> FontFiles()
 {
     std::vector<GFileSystemSpec> contents;
-    (void)GFileSystem::GetFolderContents(GFileSystemSpec("/usr/share/fonts"), true, contents);
+    const char* folder = std::getenv("FM_BENCH_FONT_FOLDER");
+    (void)GFileSystem::GetFolderContents(GFileSystemSpec(folder != nullptr ? folder : "/usr/share/fonts"), true,
+                                         contents);
     std::vector<std::string> files;
     for (const GFileSystemSpec& spec : contents)
     {

@@ -237,13 +237,38 @@ TUInt32 GFontMetaDataManager::ProgressSize()
 
 TUInt32 GFontMetaDataManager::AddResults(const TResultsPtr& results)
 {
-    GScopedLock lock(mResultsLock, true, nullptr);
-    CHK_LOCK(kErr, kLogId, lock);
-    if (RequestedStop())
-        return CoreErrorCodes::kStopped;
-    m_Results.push_back(results);
-    mResultCount.store(m_Results.size());
+    size_t queued = 0;
+    {
+        GScopedLock lock(mResultsLock, true, nullptr);
+        CHK_LOCK(kErr, kLogId, lock);
+        if (RequestedStop())
+            return CoreErrorCodes::kStopped;
+        m_Results.push_back(results);
+        queued = m_Results.size();
+        mResultCount.store(queued);
+    }
+    if (queued >= BatchSize())
+    {
+        // Taken under its lock so that a writer about to pause cannot miss it.
+        {
+            std::lock_guard<std::mutex> ready(mBatchReadyLock);
+        }
+        mBatchReady.notify_one();
+    }
     return 0;
+}
+
+TUInt32 GFontMetaDataManager::BatchSize()
+{
+    return std::max<TUInt32>(1, Setting("font-adder.fonts-per-transaction", 25));
+}
+
+void GFontMetaDataManager::PauseForBatch(const char* settingKey)
+{
+    const std::chrono::milliseconds pause(Setting(settingKey, 50));
+    const size_t batch = BatchSize();
+    std::unique_lock<std::mutex> ready(mBatchReadyLock);
+    mBatchReady.wait_for(ready, pause, [&] { return GetCountOfFontsReadyToAdd() >= batch || RequestedStop(); });
 }
 
 TUInt32 GFontMetaDataManager::GetFontsToAddToDB(std::vector<TResultsPtr>& batch)
@@ -254,7 +279,7 @@ TUInt32 GFontMetaDataManager::GetFontsToAddToDB(std::vector<TResultsPtr>& batch)
         return CoreErrorCodes::kStopped;
     if (m_Results.empty())
         return GKVMessageHandler_FontAdder::kNothingToProcess;
-    const size_t n = std::min<size_t>(m_Results.size(), std::max<TUInt32>(1, Setting("font-adder.fonts-per-transaction", 25)));
+    const size_t n = std::min<size_t>(m_Results.size(), BatchSize());
     batch.assign(m_Results.begin(), m_Results.begin() + static_cast<std::ptrdiff_t>(n));
     m_Results.erase(m_Results.begin(), m_Results.begin() + static_cast<std::ptrdiff_t>(n));
     mResultCount.store(m_Results.size());
@@ -411,7 +436,7 @@ TUInt32 GFontMetaDataManager::RunWriterThread(GThread* thread)
             const TUInt32 next = GetFontsToAddToDB(batch);
             if (next == GKVMessageHandler_FontAdder::kNothingToProcess)
             {
-                GSystem::OSSleep(Setting("font-adder.sleep-time-while-nothing-to-add", 50));
+                PauseForBatch("font-adder.sleep-time-while-nothing-to-add");
                 continue;
             }
             if (next != 0)
@@ -433,7 +458,7 @@ TUInt32 GFontMetaDataManager::RunWriterThread(GThread* thread)
             // The pause lets results gather into the next batch; with a full
             // batch already waiting it would only hold the run up.
             if (!runFinished && GetCountOfFontsReadyToAdd() < size)
-                GSystem::OSSleep(Setting("font-adder.sleep-time-after-adding-fonts", 50));
+                PauseForBatch("font-adder.sleep-time-after-adding-fonts");
         }
     }
 }

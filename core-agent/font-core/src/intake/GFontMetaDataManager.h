@@ -82,6 +82,10 @@ private:
     TUInt32 RunWriterThread(GThread* thread);
     TUInt32 AnalyseOneFile(class GShapeforgeConnector& connector, GOrchidraFileVault& vault,
                            const std::string& path, const std::string& identifier);
+    // The writer's pause of the given setting: its time, or until a full
+    // batch is queued or the pipeline stops.
+    void PauseForBatch(const char* settingKey);
+    static TUInt32 BatchSize();
 
     GKVMessageHandler_FontAdder& mFontAdder;
     std::vector<std::shared_ptr<GThread>> mv_Threads;
@@ -94,6 +98,10 @@ private:
     // takes a batch, rather than at the end of their pause.
     std::mutex mQueueRoomLock;
     std::condition_variable mQueueRoom;
+    // Wakes the writer in its pauses as soon as a full batch is queued: with
+    // many analysis threads it would otherwise idle while results pile up.
+    std::mutex mBatchReadyLock;
+    std::condition_variable mBatchReady;
     TFontPaths mFonts;
     TFontPaths::const_iterator mNextFont;
     GMutex mFontsLock;

@@ -18,6 +18,7 @@
 // and flagged in bDamagedOptionalTables. All functions are stateless and may
 // run on any thread; the bytes must stay valid during the call.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,12 +114,20 @@ public:
     // True when every table's stored checksum matches its bytes ("head"
     // summed with checkSumAdjustment taken as 0).
     static bool TableChecksumsMatch(const TByte* pData, TUInt64 nSize, const SSfntFace& face);
+    // The sums of tables already summed in one buffer, by where each lies:
+    // the faces of a collection share tables (an outline table of 15-25 MB
+    // in the large CJK collections), so each is summed once. One buffer
+    // per map.
+    typedef std::map<TUInt64, TUInt32> TTableSums;
+    static bool TableChecksumsMatch(const TByte* pData, TUInt64 nSize, const SSfntFace& face, TTableSums& sums);
     // A single-face sfnt of the face's tables (in tag order, each padded to 4
     // bytes) with the table checksums and head's checkSumAdjustment
     // recomputed: one face of a collection split out, or a face whose
     // checksums were wrong written afresh. kError when a table lies outside
     // the bytes.
     static TUInt32 WriteFace(const TByte* pData, TUInt64 nSize, const SSfntFace& face, std::vector<TByte>& out);
+    static TUInt32 WriteFace(const TByte* pData, TUInt64 nSize, const SSfntFace& face, std::vector<TByte>& out,
+                             TTableSums& sums);
 
     // The sfnt checksum of bytes (big-endian words, the tail padded with 0).
     static TUInt32 CalcTableChecksum(const TByte* pData, TUInt64 nSize);

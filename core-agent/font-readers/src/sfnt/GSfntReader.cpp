@@ -1,6 +1,8 @@
 #include "GSfntFont.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "CoreErrorCodes.h"
 #include "GFontDataCursor.h"
@@ -33,6 +35,19 @@ const SSfntTableRecord* FindTable(const SSfntFace& face, TUInt32 nTag)
     return nullptr;
 }
 
+// The sum of a table that lies within the buffer, from sums when it was
+// summed before.
+TUInt32 SumOfTable(const TByte* pData, const SSfntTableRecord& t, GSfntReader::TTableSums& sums)
+{
+    const TUInt64 nWhere = (static_cast<TUInt64>(t.nOffset) << 32) | t.nLength;
+    const auto known = sums.find(nWhere);
+    if (known != sums.end())
+        return known->second;
+    const TUInt32 nSum = GSfntReader::CalcTableChecksum(pData + t.nOffset, t.nLength);
+    sums.emplace(nWhere, nSum);
+    return nSum;
+}
+
 bool TableView(const GFontDataCursor& file, const SSfntFace& face, TUInt32 nTag, GFontDataCursor& out)
 {
     const SSfntTableRecord* t = FindTable(face, nTag);
@@ -42,11 +57,18 @@ bool TableView(const GFontDataCursor& file, const SSfntFace& face, TUInt32 nTag,
 
 TUInt32 GSfntReader::CalcTableChecksum(const TByte* pData, TUInt64 nSize)
 {
+    // Whole words loaded at once: the outline tables of large fonts are
+    // summed several times per face.
     TUInt32 nSum = 0;
     TUInt64 i = 0;
     for (; i + 4 <= nSize; i += 4)
-        nSum += (static_cast<TUInt32>(pData[i]) << 24) | (static_cast<TUInt32>(pData[i + 1]) << 16) |
-                (static_cast<TUInt32>(pData[i + 2]) << 8) | pData[i + 3];
+    {
+        TUInt32 nWord = 0;
+        std::memcpy(&nWord, pData + i, sizeof(nWord));
+        if constexpr (std::endian::native == std::endian::little)
+            nWord = __builtin_bswap32(nWord);
+        nSum += nWord;
+    }
     TUInt32 nLast = 0;
     for (TUInt64 k = 0; i + k < nSize; ++k)
         nLast |= static_cast<TUInt32>(pData[i + k]) << (24 - 8 * k);
@@ -149,13 +171,19 @@ TUInt32 GSfntReader::ReadFace(const TByte* pData, TUInt64 nSize, TUInt32 nDirect
 
 bool GSfntReader::TableChecksumsMatch(const TByte* pData, TUInt64 nSize, const SSfntFace& face)
 {
+    TTableSums sums;
+    return TableChecksumsMatch(pData, nSize, face, sums);
+}
+
+bool GSfntReader::TableChecksumsMatch(const TByte* pData, TUInt64 nSize, const SSfntFace& face, TTableSums& sums)
+{
     const GFontDataCursor file(pData, nSize);
     for (const SSfntTableRecord& t : face.vTables)
     {
         GFontDataCursor view;
         if (!file.Slice(t.nOffset, t.nLength, view))
             return false;
-        TUInt32 nSum = CalcTableChecksum(view.Data(), view.Size());
+        TUInt32 nSum = SumOfTable(pData, t, sums);
         TUInt32 nAdjustment = 0;
         if (t.nTag == FmTag("head") && view.U32(kHeadChecksumAdjustmentOffset, nAdjustment))
             nSum -= nAdjustment;
@@ -166,6 +194,13 @@ bool GSfntReader::TableChecksumsMatch(const TByte* pData, TUInt64 nSize, const S
 }
 
 TUInt32 GSfntReader::WriteFace(const TByte* pData, TUInt64 nSize, const SSfntFace& face, std::vector<TByte>& out)
+{
+    TTableSums sums;
+    return WriteFace(pData, nSize, face, out, sums);
+}
+
+TUInt32 GSfntReader::WriteFace(const TByte* pData, TUInt64 nSize, const SSfntFace& face, std::vector<TByte>& out,
+                               TTableSums& sums)
 {
     out.clear();
     const GFontDataCursor file(pData, nSize);
@@ -187,7 +222,8 @@ TUInt32 GSfntReader::WriteFace(const TByte* pData, TUInt64 nSize, const SSfntFac
             out[at + k] = static_cast<TByte>(v >> (24 - 8 * k));
     };
 
-    TUInt64 nTotal = kTableDirectoryHeaderSize + static_cast<TUInt64>(nNumTables) * kTableRecordSize;
+    const TUInt64 nDirectorySize = kTableDirectoryHeaderSize + static_cast<TUInt64>(nNumTables) * kTableRecordSize;
+    TUInt64 nTotal = nDirectorySize;
     for (const SSfntTableRecord& t : tables)
     {
         if (!file.Has(t.nOffset, t.nLength))
@@ -196,34 +232,48 @@ TUInt32 GSfntReader::WriteFace(const TByte* pData, TUInt64 nSize, const SSfntFac
     }
     if (nTotal > 0xFFFFFFFFull)
         return CoreErrorCodes::kError;
-    out.assign(nTotal, 0);
+    // Each table appended after the directory, so that only the directory
+    // and the padding are zeroed first.
+    out.reserve(nTotal);
+    out.assign(nDirectorySize, 0);
     put32(0, face.nSfntVersion);
     put16(4, nNumTables);
     put16(6, nSearchRange);
     put16(8, nEntrySelector);
     put16(10, static_cast<TUInt32>(nNumTables) * 16 - nSearchRange);
 
-    TUInt64 nAt = kTableDirectoryHeaderSize + static_cast<TUInt64>(nNumTables) * kTableRecordSize;
     TUInt64 nHeadAt = 0;
     bool bHasHead = false;
+    // The whole font's sum is the directory's plus each table's: every
+    // table starts on a word and is padded with zeros.
+    TUInt32 nTablesSum = 0;
     for (TUInt32 i = 0; i < nNumTables; ++i)
     {
         const SSfntTableRecord& t = tables[i];
-        std::copy(pData + t.nOffset, pData + t.nOffset + t.nLength, out.begin() + nAt);
+        const TUInt64 nAt = out.size();
+        out.insert(out.end(), pData + t.nOffset, pData + t.nOffset + t.nLength);
+        out.resize(nAt + ((static_cast<TUInt64>(t.nLength) + 3) & ~3ull), 0);
+        // A copied table sums as its source does; "head" is summed with
+        // its checksum adjustment cleared.
+        TUInt32 nTableSum = 0;
         if (t.nTag == FmTag("head") && t.nLength >= kHeadChecksumAdjustmentOffset + 4)
         {
             put32(nAt + kHeadChecksumAdjustmentOffset, 0);
             nHeadAt = nAt;
             bHasHead = true;
+            nTableSum = CalcTableChecksum(&out[nAt], t.nLength);
         }
+        else
+            nTableSum = SumOfTable(pData, t, sums);
         const TUInt64 nRecord = kTableDirectoryHeaderSize + static_cast<TUInt64>(i) * kTableRecordSize;
         put32(nRecord, t.nTag);
-        put32(nRecord + 4, CalcTableChecksum(&out[nAt], t.nLength));
+        nTablesSum += nTableSum;
+        put32(nRecord + 4, nTableSum);
         put32(nRecord + 8, static_cast<TUInt32>(nAt));
         put32(nRecord + 12, t.nLength);
-        nAt += (static_cast<TUInt64>(t.nLength) + 3) & ~3ull;
     }
     if (bHasHead)
-        put32(nHeadAt + kHeadChecksumAdjustmentOffset, kChecksumMagic - CalcTableChecksum(out.data(), out.size()));
+        put32(nHeadAt + kHeadChecksumAdjustmentOffset,
+              kChecksumMagic - (CalcTableChecksum(out.data(), nDirectorySize) + nTablesSum));
     return 0;
 }

@@ -170,3 +170,64 @@ TEST(GSfntReaderTest, WrongTableChecksumIsSeenAndWrittenRight)
     ASSERT_EQ(0u, ReadFirstFace(fixed, again));
     EXPECT_TRUE(GSfntReader::TableChecksumsMatch(fixed.data(), fixed.size(), again));
 }
+
+// Big-endian words, a short tail padded with zeros, wherever the bytes start
+// and however long they are.
+TEST(GSfntReaderTest, ChecksumSumsBigEndianWordsAndPadsTheTail)
+{
+    const std::vector<TByte> bytes = {0x01, 0x02, 0x03, 0x04, 0xFF, 0xFE, 0xFD, 0xFC, 0x80, 0x7F, 0x11};
+    const struct
+    {
+        size_t from;
+        size_t size;
+        TUInt32 sum;
+    } kCases[] = {
+        {0, 0, 0u},
+        {0, 1, 0x01000000u},
+        {0, 3, 0x01020300u},
+        {0, 4, 0x01020304u},
+        {0, 8, 0x01020304u + 0xFFFEFDFCu},                 // wraps
+        {0, 11, 0x01020304u + 0xFFFEFDFCu + 0x807F1100u},  // wraps, tail of 3
+        {1, 4, 0x020304FFu},                               // a word not on a word
+        {3, 6, 0x04FFFEFDu + 0xFC800000u},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << "+" << c.size);
+        EXPECT_EQ(c.sum, GSfntReader::CalcTableChecksum(bytes.data() + c.from, c.size));
+    }
+}
+
+// Sums kept across the faces of a collection that share tables give what
+// summing each face afresh gives: the same written faces, and a record whose
+// stored sum is wrong is still caught though its table was summed before.
+TEST(GSfntReaderTest, SumsKeptAcrossFacesSharingTablesChangeNoResult)
+{
+    std::vector<TByte> ttc = SfMakeSharedTablesCollection(SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf"));
+    std::vector<TUInt32> offsets;
+    bool bCollection = false;
+    ASSERT_EQ(0u, GSfntReader::GetFaceOffsets(ttc.data(), ttc.size(), offsets, bCollection));
+    ASSERT_EQ(2u, offsets.size());
+    std::vector<SSfntFace> faces(2);
+    for (size_t i = 0; i < 2; ++i)
+        ASSERT_EQ(0u, GSfntReader::ReadFace(ttc.data(), ttc.size(), offsets[i], faces[i]));
+    EXPECT_EQ("TwinSans-Book", faces[1].strPostScriptName);
+
+    GSfntReader::TTableSums sums;
+    for (const SSfntFace& face : faces)
+    {
+        SCOPED_TRACE(face.strPostScriptName);
+        EXPECT_TRUE(GSfntReader::TableChecksumsMatch(ttc.data(), ttc.size(), face, sums));
+        std::vector<TByte> kept, fresh;
+        ASSERT_EQ(0u, GSfntReader::WriteFace(ttc.data(), ttc.size(), face, kept, sums));
+        ASSERT_EQ(0u, GSfntReader::WriteFace(ttc.data(), ttc.size(), face, fresh));
+        EXPECT_EQ(fresh, kept);
+        EXPECT_EQ(0xB1B0AFBAu, GSfntReader::CalcTableChecksum(kept.data(), kept.size()));
+    }
+
+    // The second face's record of a shared table claims another sum.
+    SSfntFace wrong = faces[1];
+    wrong.vTables.back().nChecksum ^= 1;
+    EXPECT_FALSE(GSfntReader::TableChecksumsMatch(ttc.data(), ttc.size(), wrong, sums));
+    EXPECT_TRUE(GSfntReader::TableChecksumsMatch(ttc.data(), ttc.size(), faces[0], sums));
+}

@@ -6,29 +6,126 @@
 
 #include <algorithm>
 
+namespace
+{
+// One face opened from memory, closed with its library.
+class SOpenFace
+{
+public:
+    SOpenFace(const TByte* pData, TUInt64 nSize, TUInt32 nFaceIndex)
+    {
+        if (FT_Init_FreeType(&mLibrary) != 0)
+        {
+            mLibrary = nullptr;
+            return;
+        }
+        if (FT_New_Memory_Face(mLibrary, pData, static_cast<FT_Long>(nSize), static_cast<FT_Long>(nFaceIndex),
+                               &mFace) != 0)
+            mFace = nullptr;
+    }
+    ~SOpenFace()
+    {
+        if (mFace)
+            FT_Done_Face(mFace);
+        if (mLibrary)
+            FT_Done_FreeType(mLibrary);
+    }
+    SOpenFace(const SOpenFace&) = delete;
+    SOpenFace& operator=(const SOpenFace&) = delete;
+
+    FT_Face Get() const { return mFace; }
+
+private:
+    FT_Library mLibrary = nullptr;
+    FT_Face mFace = nullptr;
+};
+
+bool GlyphsLoad(FT_Face face)
+{
+    for (FT_Long g = 0; g < face->num_glyphs; ++g)
+        if (FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+            return false;
+    return true;
+}
+
+constexpr TUInt32 Tag(const char (&tag)[5])
+{
+    return (TUInt32(TByte(tag[0])) << 24) | (TUInt32(TByte(tag[1])) << 16) | (TUInt32(TByte(tag[2])) << 8) |
+           TUInt32(TByte(tag[3]));
+}
+
+// Tables FreeType reads when it opens a face, or never, but not while it
+// loads an unscaled, unhinted outline: faces that differ only in these load
+// their glyphs alike.
+bool IsIgnoredByGlyphLoading(TUInt32 tag)
+{
+    static constexpr TUInt32 kTags[] = {Tag("name"), Tag("OS/2"), Tag("cmap"), Tag("post"), Tag("GSUB"),
+                                        Tag("GPOS"), Tag("GDEF"), Tag("BASE"), Tag("JSTF"), Tag("MATH"),
+                                        Tag("DSIG"), Tag("STAT"), Tag("meta"), Tag("kern"), Tag("gasp"),
+                                        Tag("hdmx"), Tag("LTSH"), Tag("VDMX"), Tag("PCLT")};
+    return std::find(std::begin(kTags), std::end(kTags), tag) != std::end(kTags);
+}
+
+void AppendWord(std::string& key, TUInt64 word)
+{
+    key.append(reinterpret_cast<const char*>(&word), sizeof(word));
+}
+
+// The glyph tables of the face: where each lies in the buffer, and "head"
+// by its bytes less its checksum adjustment and dates, which the faces of a
+// collection each have their own of.
+std::string GlyphTablesKey(const TByte* pData, TUInt64 nSize, const SSfntFace& face)
+{
+    std::string key;
+    AppendWord(key, reinterpret_cast<TUInt64>(pData));
+    AppendWord(key, nSize);
+    for (const SSfntTableRecord& table : face.vTables)
+    {
+        if (IsIgnoredByGlyphLoading(table.nTag))
+            continue;
+        AppendWord(key, table.nTag);
+        const TUInt64 end = TUInt64(table.nOffset) + table.nLength;
+        if (table.nTag == Tag("head") && table.nLength >= 36 && end <= nSize)
+        {
+            std::string head(reinterpret_cast<const char*>(pData + table.nOffset), table.nLength);
+            std::fill(head.begin() + 8, head.begin() + 12, '\0');   // checkSumAdjustment
+            std::fill(head.begin() + 20, head.begin() + 36, '\0');  // created, modified
+            AppendWord(key, head.size());
+            key += head;
+            continue;
+        }
+        AppendWord(key, (TUInt64(table.nOffset) << 32) | table.nLength);
+    }
+    return key;
+}
+}  // namespace
+
 bool GFreeTypeCheck::AllGlyphsLoad(const TByte* pData, TUInt64 nSize, TUInt32 nFaceIndex)
 {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0)
+    const SOpenFace face(pData, nSize, nFaceIndex);
+    return face.Get() != nullptr && GlyphsLoad(face.Get());
+}
+
+bool GFreeTypeCheck::AllGlyphsLoad(const TByte* pData, TUInt64 nSize, TUInt32 nFaceIndex, const SSfntFace& face,
+                                   TGlyphPassMemo& memo)
+{
+    const SOpenFace opened(pData, nSize, nFaceIndex);
+    if (opened.Get() == nullptr)
         return false;
-    FT_Face face = nullptr;
-    bool bOk = FT_New_Memory_Face(library, pData, static_cast<FT_Long>(nSize), static_cast<FT_Long>(nFaceIndex),
-                                  &face) == 0;
-    for (FT_Long g = 0; bOk && g < face->num_glyphs; ++g)
-        bOk = FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0;
-    if (face)
-        FT_Done_Face(face);
-    FT_Done_FreeType(library);
-    return bOk;
+    const std::string key = GlyphTablesKey(pData, nSize, face);
+    const auto known = memo.find(key);
+    if (known != memo.end())
+        return known->second;
+    const bool loaded = GlyphsLoad(opened.Get());
+    memo.emplace(key, loaded);
+    return loaded;
 }
 
 bool GFreeTypeCheck::ReadMetrics(const TByte* pData, TUInt64 nSize, SSfntFace& out)
 {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0)
-        return false;
-    FT_Face face = nullptr;
-    bool bOk = FT_New_Memory_Face(library, pData, static_cast<FT_Long>(nSize), 0, &face) == 0 && face->num_glyphs > 0;
+    const SOpenFace opened(pData, nSize, 0);
+    FT_Face face = opened.Get();
+    const bool bOk = face != nullptr && face->num_glyphs > 0;
     if (bOk)
     {
         const FT_Long count = std::min<FT_Long>(face->num_glyphs, 0xFFFF);
@@ -45,8 +142,5 @@ bool GFreeTypeCheck::ReadMetrics(const TByte* pData, TUInt64 nSize, SSfntFace& o
         for (FT_ULong c = 0x20; c <= 0xFF; ++c)
             out.vLatinGlyphs.push_back(static_cast<TUInt16>(FT_Get_Char_Index(face, c)));
     }
-    if (face)
-        FT_Done_Face(face);
-    FT_Done_FreeType(library);
     return bOk;
 }

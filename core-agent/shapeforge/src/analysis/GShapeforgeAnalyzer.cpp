@@ -115,18 +115,26 @@ struct SRequest
     bool bRepair = false;
 };
 
+// What the faces of one buffer share: the glyph passes and table sums
+// already made.
+struct SSharedWork
+{
+    GFreeTypeCheck::TGlyphPassMemo glyphPasses;
+    GSfntReader::TTableSums tableSums;
+};
+
 // The status of one face, and whether a repaired copy is to be written.
 std::string CheckFace(const SRequest& req, const std::vector<TByte>& bytes, const SSfntFace& face, TUInt32 nIndex,
-                      bool& bWriteRepaired)
+                      SSharedWork& shared, bool& bWriteRepaired)
 {
     bWriteRepaired = false;
     if (!req.bCheck)
         return K::GetFontNotChecked();
-    if (!GFreeTypeCheck::AllGlyphsLoad(bytes.data(), bytes.size(), nIndex))
+    if (!GFreeTypeCheck::AllGlyphsLoad(bytes.data(), bytes.size(), nIndex, face, shared.glyphPasses))
         return K::GetCorruptCantRepair();
     if (face.bDamagedOptionalTables)
         return K::GetCorrupt();
-    if (!GSfntReader::TableChecksumsMatch(bytes.data(), bytes.size(), face))
+    if (!GSfntReader::TableChecksumsMatch(bytes.data(), bytes.size(), face, shared.tableSums))
     {
         // Only a copy in the work folder can be repaired; the user's file stays.
         if (!req.bRepair)
@@ -344,7 +352,8 @@ void AnalyzeSuitcase(const SRequest& req, const std::vector<std::vector<TByte>>&
             offsets.size() != 1 || GSfntReader::ReadFace(data.data(), data.size(), offsets[0], face) != 0)
             continue;  // a damaged resource; the others still come in
         bool bWriteRepaired = false;
-        std::string status = CheckFace(req, data, face, 0, bWriteRepaired);
+        SSharedWork shared;
+        std::string status = CheckFace(req, data, face, 0, shared, bWriteRepaired);
         if (req.workFolder.empty())
         {
             faces.push_back(FaceTree(face, TypeName(face, false), kMac, status));
@@ -353,7 +362,8 @@ void AnalyzeSuitcase(const SRequest& req, const std::vector<std::vector<TByte>>&
         std::vector<TByte> single;
         const std::string ext = face.bHasCff || face.bHasOpenTypeLayout ? ".otf" : ".ttf";
         const std::string out = req.workFolder + "/" + BaseName(req.path) + "-" + std::to_string(i) + ext;
-        if (GSfntReader::WriteFace(data.data(), data.size(), face, single) != 0 || !WriteNewFile(out, single))
+        if (GSfntReader::WriteFace(data.data(), data.size(), face, single, shared.tableSums) != 0 ||
+            !WriteNewFile(out, single))
         {
             faces.push_back(FaceTree(face, TypeName(face, false), kMac,
                                      bWriteRepaired ? K::GetRepairFailed() : K::GetCorruptCantRepair()));
@@ -426,6 +436,7 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
         const bool bSplit = bCollection && !req.workFolder.empty();
         std::vector<GKVTree> faces;
         std::string fileStatus;
+        SSharedWork shared;
         for (TUInt32 i = 0; i < offsets.size(); ++i)
         {
             SSfntFace face;
@@ -438,7 +449,7 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
                 break;
             }
             bool bWriteRepaired = false;
-            std::string status = CheckFace(req, bytes, face, i, bWriteRepaired);
+            std::string status = CheckFace(req, bytes, face, i, shared, bWriteRepaired);
             if (!bSplit && !bWriteRepaired)
             {
                 faces.push_back(FaceTree(face, TypeName(face, bCollection), kCrossPlatform, status));
@@ -449,7 +460,8 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
             const std::string ext = face.bHasCff || face.bHasOpenTypeLayout ? ".otf" : ".ttf";
             const std::string name = BaseName(req.path) + (bCollection ? "-" + std::to_string(i) : "") + ext;
             const std::string out = req.workFolder + "/" + name;
-            if (GSfntReader::WriteFace(bytes.data(), bytes.size(), face, single) != 0 || !WriteNewFile(out, single))
+            if (GSfntReader::WriteFace(bytes.data(), bytes.size(), face, single, shared.tableSums) != 0 ||
+                !WriteNewFile(out, single))
             {
                 status = bWriteRepaired ? K::GetRepairFailed() : K::GetCorruptCantRepair();
                 faces.push_back(FaceTree(face, TypeName(face, false), kCrossPlatform, status));

@@ -1,0 +1,119 @@
+// The corruption check's glyph pass: a face one of whose outlines cannot be
+// read is damaged beyond repair, alone or in a collection, whether the
+// collection's faces share their glyph tables or each have their own.
+
+#include <gtest/gtest.h>
+
+#include "FmTestSandbox.h"
+#include "SfAnalysis.h"
+#include "SfTestFonts.h"
+
+namespace
+{
+typedef GShapeforgeKeys K;
+
+TUInt32 Get16(const std::vector<TByte>& v, size_t at)
+{
+    return (TUInt32(v[at]) << 8) | v[at + 1];
+}
+
+TUInt32 Get32(const std::vector<TByte>& v, size_t at)
+{
+    return (Get16(v, at) << 16) | Get16(v, at + 2);
+}
+
+// The directory entry of a table of a single-face font; 0 when absent.
+size_t TableEntry(const std::vector<TByte>& font, const char* tag)
+{
+    const TUInt32 wanted =
+        (TUInt32(TByte(tag[0])) << 24) | (TUInt32(TByte(tag[1])) << 16) | (TUInt32(TByte(tag[2])) << 8) | TByte(tag[3]);
+    for (TUInt32 t = 0; t < Get16(font, 4); ++t)
+        if (Get32(font, 12 + 16 * t) == wanted)
+            return 12 + 16 * t;
+    return 0;
+}
+
+// DejaVu Sans with its last simple glyph claiming more contours than its
+// bytes hold: every table still in bounds, only loading that outline fails.
+std::vector<TByte> DamagedLastOutline()
+{
+    std::vector<TByte> font = SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf");
+    const size_t glyf = Get32(font, TableEntry(font, "glyf") + 8);
+    const size_t loca = Get32(font, TableEntry(font, "loca") + 8);
+    const bool bLong = Get16(font, Get32(font, TableEntry(font, "head") + 8) + 50) != 0;
+    const TUInt32 glyphs = Get16(font, Get32(font, TableEntry(font, "maxp") + 8) + 4);
+    const auto offset = [&](TUInt32 g) { return bLong ? Get32(font, loca + 4 * g) : 2 * Get16(font, loca + 2 * g); };
+    for (TUInt32 g = glyphs; g-- > 0;)
+    {
+        const size_t at = glyf + offset(g);
+        if (offset(g + 1) > offset(g) && Get16(font, at) != 0 && Get16(font, at) < 0x8000)
+        {
+            font[at] = 0x7F;
+            font[at + 1] = 0xFF;
+            return font;
+        }
+    }
+    ADD_FAILURE() << "no simple glyph";
+    return font;
+}
+
+// The status of each face the analysis reports, in order; a face of a file
+// damaged as a whole counts as that file's status.
+std::vector<std::string> FaceStatuses(const std::string& path, const std::string& work)
+{
+    GKVTree reply;
+    EXPECT_EQ(0u, SfAnalyse(path, work, reply));
+    std::vector<std::string> statuses;
+    const GValue* files = reply.GetValuePtrForKey(K::GetResultsKVTreeVector());
+    for (unsigned int f = 0; files && f < files->GetCount(); ++f)
+    {
+        GValue::TreePtr file;
+        EXPECT_EQ(0u, files->GetKVTreeValuePtr(file, f));
+        const GValue* faces = file->GetValuePtrForKey(K::GetMetaDataName());
+        if (!faces)
+            statuses.push_back("file: " + SfText(*file, K::GetError()));
+        for (unsigned int i = 0; faces && i < faces->GetCount(); ++i)
+        {
+            GValue::TreePtr face;
+            EXPECT_EQ(0u, faces->GetKVTreeValuePtr(face, i));
+            statuses.push_back(SfText(*face, K::GetError()));
+        }
+    }
+    return statuses;
+}
+}  // namespace
+
+TEST(GGlyphCheckTest, AFaceWithAnOutlineThatCannotLoadIsDamagedBeyondRepair)
+{
+    const std::string good;  // a good face carries no status
+    const std::vector<TByte> sans = SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf");
+    const std::vector<TByte> damaged = DamagedLastOutline();
+    const std::string cantRepair = K::GetCorruptCantRepair();
+    const struct
+    {
+        const char* name;
+        std::vector<TByte> bytes;
+        std::vector<std::string> statuses;
+    } kCases[] = {
+        {"Damaged.ttf", damaged, {cantRepair}},
+        {"SharedGood.ttc", SfMakeSharedTablesCollection(sans), {good, good}},
+        {"SharedDamaged.ttc", SfMakeSharedTablesCollection(damaged), {cantRepair, cantRepair}},
+        // Faces with tables of their own are judged each by its own glyphs,
+        // in either order.
+        {"GoodThenDamaged.ttc", SfMakeCollection({sans, damaged}), {good, cantRepair}},
+        {"DamagedThenGood.ttc", SfMakeCollection({damaged, sans}), {cantRepair, good}},
+    };
+    const std::string folder = FmTestMakeTempFolder("glyphcheck");
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        SfWriteFile(path, c.bytes);
+        // Reported from the file, and split into a work folder.
+        EXPECT_EQ(c.statuses, FaceStatuses(path, ""));
+        if (c.statuses.size() > 1)
+        {
+            EXPECT_EQ(c.statuses, FaceStatuses(path, FmTestMakeTempFolder("glyphwork")));
+        }
+    }
+}
