@@ -192,9 +192,16 @@ private slots:
 
         mPanes->findController().exitFindMode();
         QTRY_VERIFY(!mPanes->findController().isAnimatingViews());
-        // Back in their parking places (the editor's frames may overlap a point).
-        QVERIFY2(qAbs(split->y()) <= 1, qPrintable(QString::number(split->y())));
-        QVERIFY(header->geometry().bottom() + 1 <= 1);
+        // Back in their parking places: the split fills the middle again
+        // from its top, the bars' bottom edges on it.
+        QCOMPARE(split->y(), 0);
+        QCOMPARE(split->height(), mWindow->middleSplitSubview()->height());
+        QCOMPARE(header->geometry().bottom() + 1, 0);
+        QCOMPARE(editBar->geometry().bottom() + 1, 0);
+        // A resize after the close keeps it there.
+        mWindow->resize(mWindow->width(), mWindow->height() - 40);
+        QTRY_COMPARE(split->height(), mWindow->middleSplitSubview()->height());
+        QCOMPARE(split->y(), 0);
     }
 
     void theMainSplitGivesAResizeToTheMiddleAndKeepsItsDividersInLimits()
