@@ -35,6 +35,7 @@
 #include "PreviewPaneView.h"
 #include "PreviewPrintView.h"
 #include "PreviewPrinter.h"
+#include "ShellWindowAttributeNames.h"
 #include "ShellWindowRightSide.h"
 
 namespace
@@ -152,8 +153,8 @@ class PreviewPaneParts : public QObject
 {
 public:
     PreviewPaneParts(MainWindow& window)
-        : QObject(&window), fontPaneOwner(window.controller()), layoutHost(window.controller()),
-          configHost(window.controller())
+        : QObject(&window), fontPaneOwner(window.controller(), ShellWindowAttributeNames::hooks()),
+          layoutHost(window.controller()), configHost(window.controller())
     {
     }
     ~PreviewPaneParts() override;

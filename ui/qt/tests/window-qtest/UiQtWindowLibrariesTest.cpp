@@ -20,6 +20,7 @@
 #include "FindAndSmartSetController.h"
 #include "FindBarView.h"
 #include "FmTestSandbox.h"
+#include "FontListConstants.h"
 #include "FontOutlineTableView.h"
 #include "GIPCSettings.h"
 #include "GOrchidraSdk.h"
@@ -39,7 +40,9 @@
 #include "OperationQueue.h"
 #include "ProxyCacheController.h"
 #include "ShellWindowLibraries.h"
+#include "ShellWindowRightSide.h"
 #include "SmartSetConditionView.h"
+#include "UiQtWebEngineEnvironment.h"
 #include "WorkgroupController.h"
 
 namespace
@@ -204,6 +207,48 @@ private slots:
         QCOMPARE(split->y(), 0);
     }
 
+    // The font list's foundry and classification columns name the face's
+    // attributes as the info pane's attribute lists have them; before the
+    // info pane exists they are empty.
+    void theFontListNamesFoundriesAndClassificationsFromTheAttributeLists()
+    {
+        FontPaneController& pane = mPanes->fontList()->pane();
+        std::shared_ptr<FontAndFamilyBaseProxy> face;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&]
+            {
+                for (const auto& item : pane.itemsAtTopLevel())
+                    if (item && item->cached())
+                        face = item;
+                return face != nullptr;
+            }(),
+            20000);
+        QVERIFY(face->foundryID() != 0);
+        QVERIFY(face->classificationID() != 0);
+        QCOMPARE(pane.cellValue(face, FontList::foundryColumnIdentifier).text, std::string());
+
+        (void)MakeShellWindowInfoPane(*mWindow);
+        const auto bridge = mController->coreAgentController();
+        CoreAgentController::TError error;
+        const auto foundries = bridge->getFoundries(&error);
+        const auto classifications = bridge->getClassifications(&error);
+        QVERIFY(foundries && classifications);
+        const auto nameOf = [](const auto& list, TUInt32 id)
+        {
+            for (const auto& attribute : list)
+                if (attribute && attribute->attributeID() == id)
+                    return attribute->name();
+            return std::string();
+        };
+        const std::string foundry = nameOf(*foundries, face->foundryID());
+        const std::string classification = nameOf(*classifications, face->classificationID());
+        QVERIFY(!foundry.empty() && !classification.empty());
+        QCOMPARE(pane.cellValue(face, FontList::foundryColumnIdentifier).text, foundry);
+        QCOMPARE(pane.cellValue(face, FontList::classColumnIdentifier).text, classification);
+        // An id no list holds has no name.
+        QCOMPARE(mPanes->fontPaneOwner().foundryWithID(0x7ffffff0), std::string());
+    }
+
     void theMainSplitGivesAResizeToTheMiddleAndKeepsItsDividersInLimits()
     {
         MainWindowMainSplitView* split = mWindow->mainSplitView();
@@ -336,6 +381,9 @@ int main(int argc, char** argv)
 {
     FmTestSandboxInstall();
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test makes the info pane, which holds a web view.
+    UiQtSetWebEngineTestEnvironment();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     WindowLibrariesTest test;
     return QTest::qExec(&test, argc, argv);
