@@ -36,6 +36,7 @@
 #include "PreviewPrintView.h"
 #include "PreviewPrinter.h"
 #include "ShellWindowAttributeNames.h"
+#include "ShellWindowMenus.h"
 #include "ShellWindowRightSide.h"
 
 namespace
@@ -99,7 +100,7 @@ public:
         const auto window = mWindow.lock();
         return window && window->isAnimatingOrDraggingViews();
     }
-    void selectPreviewMenuWithTag(TSInt32) override {}
+    void selectPreviewMenuWithTag(TSInt32 mode) override { ShellWindowMenus::selectPreviewMenuWithTag(mode); }
     void setPreviewModeOfAgent(TSInt32 mode) override
     {
         const auto window = mWindow.lock();

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
 #include <QSplitterHandle>
 #include <QtTest>
 
@@ -40,6 +43,12 @@
 #include "OperationQueue.h"
 #include "ProxyCacheController.h"
 #include "ShellWindowLibraries.h"
+#include "ShellWindowMenus.h"
+#include "ShellWindowKinseeker.h"
+#include "PreferencesShellWindows.h"
+#include "KinseekerController.h"
+#include "PreviewConfigController.h"
+#include "GLocalizedStrings.h"
 #include "ShellWindowRightSide.h"
 #include "SmartSetConditionView.h"
 #include "UiQtWebEngineEnvironment.h"
@@ -247,6 +256,78 @@ private slots:
         QCOMPARE(pane.cellValue(face, FontList::classColumnIdentifier).text, classification);
         // An id no list holds has no name.
         QCOMPARE(mPanes->fontPaneOwner().foundryWithID(0x7ffffff0), std::string());
+    }
+
+    // The application's menu bar with the window's commands, as the program
+    // puts them in: the View menu holds the similar-font item and the glyph
+    // command; the similar-font item closes the find when it opens the view,
+    // takes its close form while the view shows the selected font and then
+    // closes it; the preview-type items switch the mode and carry its mark.
+    void theMenuBarHoldsTheWindowCommandsAndTheirForms()
+    {
+        static QPrinter printer;
+        ShellWindowKinseeker::assemble(*mWindow, mController);
+        const SShellPreviewPane previews = MakeShellWindowPreviewPane(*mWindow, printer);
+        ShellWindowKinseeker::setPreviewPane(previews.pane.get(), previews.config.get());
+        const std::shared_ptr<IApplicationMenus> menus =
+            PreferencesShellWindows::makeApplicationMenus(mWindow->menuBar());
+        ShellWindowMenus::install(*mWindow);
+        QMenu* view = mWindow->menuBar()->findChild<QMenu*>("viewMenu");
+        QVERIFY(view != nullptr);
+        QAction* similar = ShellWindowKinseeker::menuItem();
+        QVERIFY(similar && view->actions().contains(similar));
+        QVERIFY(previews.glyphWindowCommand && view->actions().contains(previews.glyphWindowCommand));
+
+        FontOutlineTableView* list = mPanes->fontList();
+        QTRY_VERIFY(list->model()->rowCount() > 0);
+        list->setFocus();
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTRY_COMPARE(list->pane().itemProxiesForSelection(mController->uiStateSnapshot()).size(), size_t(1));
+        QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(mPanes->findController().isShowing() && !mPanes->findController().isAnimatingViews());
+
+        const QString open = QString::fromStdString(GLocalizedStrings::Get("Kinseeker"));
+        const QString close = QString::fromStdString(GLocalizedStrings::Get("CloseKinseeker"));
+        emit view->aboutToShow();
+        QVERIFY(similar->isEnabled());
+        QVERIFY(previews.glyphWindowCommand->isEnabled());
+        QCOMPARE(similar->text(), open);
+        similar->trigger();
+        const std::shared_ptr<KinseekerController> kinseeker = ShellWindowKinseeker::controller();
+        QVERIFY(kinseeker && kinseeker->isShowingKinseeker());
+        QCOMPARE(mPanes->findController().currentFindAndSmartSetUIState(), 0);
+        QTRY_VERIFY(!kinseeker->isAnimatingViews() && !mPanes->findController().isAnimatingViews());
+        emit view->aboutToShow();
+        QCOMPARE(similar->text(), close);
+        similar->trigger();
+        QVERIFY(!kinseeker->isShowingKinseeker());
+        emit view->aboutToShow();
+        QCOMPARE(similar->text(), open);
+        emit view->aboutToHide();
+
+        QMenu* types = mWindow->menuBar()->findChild<QMenu*>("previewTypeMenu");
+        QVERIFY(types != nullptr);
+        const auto checkedTags = [types]
+        {
+            std::vector<int> tags;
+            for (QAction* type : types->actions())
+                if (type->isChecked())
+                    tags.push_back(type->data().toInt());
+            return tags;
+        };
+        QCOMPARE(checkedTags(), std::vector<int>{previews.config->currentPreviewMode()});
+        for (int tag : {2, 1})
+        {
+            for (QAction* type : types->actions())
+                if (type->data().toInt() == tag)
+                    type->trigger();
+            QTRY_COMPARE(previews.config->currentPreviewMode(), tag);
+            QCOMPARE(checkedTags(), std::vector<int>{tag});
+        }
+        // The configuration's own switch moves the mark too.
+        previews.config->switchPreviewModesTo(0);
+        QTRY_COMPARE(checkedTags(), std::vector<int>{0});
     }
 
     void theMainSplitGivesAResizeToTheMiddleAndKeepsItsDividersInLimits()
