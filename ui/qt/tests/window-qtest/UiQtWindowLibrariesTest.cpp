@@ -269,10 +269,12 @@ private slots:
         ShellWindowKinseeker::assemble(*mWindow, mController);
         const SShellPreviewPane previews = MakeShellWindowPreviewPane(*mWindow, printer);
         ShellWindowKinseeker::setPreviewPane(previews.pane.get(), previews.config.get());
-        const std::shared_ptr<IApplicationMenus> menus =
-            PreferencesShellWindows::makeApplicationMenus(mWindow->menuBar());
+        // As at start-up: the menus come first, on a bar of their own.
+        std::shared_ptr<IApplicationMenus> menus = PreferencesShellWindows::makeApplicationMenus();
         ShellWindowMenus::install(*mWindow);
-        QMenu* view = mWindow->menuBar()->findChild<QMenu*>("viewMenu");
+        const QPointer<QMenuBar> bar = mWindow->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(bar != nullptr);
+        QMenu* view = bar->findChild<QMenu*>("viewMenu");
         QVERIFY(view != nullptr);
         QAction* similar = ShellWindowKinseeker::menuItem();
         QVERIFY(similar && view->actions().contains(similar));
@@ -306,7 +308,7 @@ private slots:
         QCOMPARE(similar->text(), open);
         emit view->aboutToHide();
 
-        QMenu* types = mWindow->menuBar()->findChild<QMenu*>("previewTypeMenu");
+        QMenu* types = bar->findChild<QMenu*>("previewTypeMenu");
         QVERIFY(types != nullptr);
         const auto checkedTags = [types]
         {
@@ -328,6 +330,9 @@ private slots:
         // The configuration's own switch moves the mark too.
         previews.config->switchPreviewModesTo(0);
         QTRY_COMPARE(checkedTags(), std::vector<int>{0});
+        // The window keeps the bar it took when the application lets its menus go.
+        menus.reset();
+        QVERIFY(bar && mWindow->menuBar() == bar.data());
     }
 
     void theMainSplitGivesAResizeToTheMiddleAndKeepsItsDividersInLimits()
