@@ -9,7 +9,9 @@
 // the font the view already matches closes the view instead. A font from
 // the preview list opens the view only for a menu or toolbar command;
 // otherwise (the font list following its selection while the view shows)
-// the view searches again for the font it matched last. closeKinseeker()
+// the view searches again for the font it matched last. With sets of the
+// library pane selected while it had the focus, their library is selected
+// itself before the search. closeKinseeker()
 // closes the view. Without a similar-font view nothing happens. Main
 // thread only.
 

@@ -83,6 +83,8 @@ public:
     virtual std::optional<TMainWindowSetList> selectedSets() = 0;
     // The library whose fonts are listed, or null.
     virtual std::shared_ptr<WorkgroupProxy> currentWorkgroup() = 0;
+    // Selects the library itself (its sets' selection goes).
+    virtual void selectWorkgroup(const std::shared_ptr<WorkgroupProxy>& /*workgroup*/) {}
     virtual std::shared_ptr<WorkgroupProxy> getWorkgroupWithID(TUInt32 workgroupID) = 0;
 
     // A fresh list of libraries read by the window.

@@ -48,6 +48,11 @@ void MainWindowKinseekerCommand::kinseeker(MainWindowController& window, ESender
         view->exitKinseeker();
         return;
     }
+    // Searching from a set's fonts takes its whole library.
+    if (const std::shared_ptr<ILibraryPane> libraries = window.workgroupController())
+        if (const std::optional<TMainWindowSetList> sets = libraries->selectedSets(); sets && !sets->empty())
+            if (const std::shared_ptr<WorkgroupProxy> library = window.currentWorkgroupIfSelected())
+                libraries->selectWorkgroup(library);
     const std::shared_ptr<FontProxy> font =
         isFont && (!fromPreviews || fromMenuOrToolbar) ? std::static_pointer_cast<FontProxy>(first) : nullptr;
     view->enterKinseeker(font);

@@ -931,8 +931,24 @@ TEST_F(MainWindowControllerTest, TheSimilarFontCommandTakesItsFontAndClosesForTh
         C::kinseeker(*mWindow, c.sender);
         EXPECT_EQ(view->calls, std::vector<std::string>{c.expected});
     }
+    // A set selected in the focused library pane: its library is selected first.
+    ResetWindow();
     auto view = std::make_shared<FakeKinseekerPane>();
     mWindow->setKinseekerPane(view);
+    mFonts->selected = {font(5)};
+    auto set = std::make_shared<SetProxy>();
+    set->setCoreAgentID(40);
+    mLibraries->sets = TMainWindowSetList{set};
+    C::kinseeker(*mWindow, C::kSender_MenuOrToolbar);
+    EXPECT_EQ(mLibraries->selectedLibraries, std::vector<std::shared_ptr<WorkgroupProxy>>{mLibraries->current});
+    EXPECT_EQ(view->calls, std::vector<std::string>{"enter 5"});
+    // Not while the smart-set list had the focus.
+    mLibraries->selectedLibraries.clear();
+    mWindow->setMostRecentWorkgroupFirstResponder(mSmartSets.get());
+    C::kinseeker(*mWindow, C::kSender_MenuOrToolbar);
+    EXPECT_TRUE(mLibraries->selectedLibraries.empty());
+
+    view->calls.clear();
     C::closeKinseeker(*mWindow);
     EXPECT_EQ(view->calls, std::vector<std::string>{"exit"});
 }

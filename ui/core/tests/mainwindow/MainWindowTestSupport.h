@@ -73,6 +73,10 @@ public:
         return sets;
     }
     std::shared_ptr<WorkgroupProxy> currentWorkgroup() override { return current; }
+    void selectWorkgroup(const std::shared_ptr<WorkgroupProxy>& workgroup) override
+    {
+        selectedLibraries.push_back(workgroup);
+    }
     std::shared_ptr<WorkgroupProxy> getWorkgroupWithID(TUInt32 id) override
     {
         for (const auto& each : selected)
@@ -107,6 +111,7 @@ public:
 
     TMainWindowWorkgroupList selected;
     std::optional<TMainWindowSetList> sets = TMainWindowSetList();
+    std::vector<std::shared_ptr<WorkgroupProxy>> selectedLibraries;
     std::shared_ptr<WorkgroupProxy> current;
     TMainWindowWorkgroupList lastContents;
     std::vector<std::pair<TUInt32, TSInt64>> counts;
