@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "CoreAgentController.h"
+#include "FindAndSmartSetController.h"
 #include "FontPreviewController.h"
 #include "FontProxies.h"
 #include "KinseekerArea.h"
@@ -15,7 +16,6 @@
 #include "MainWindowKinseekerCommand.h"
 #include "MainWindowKinseekerHost.h"
 #include "MainWindowToolbar.h"
-#include "FindAndSmartSetController.h"
 #include "ShellWindowLibraries.h"
 
 namespace
@@ -55,7 +55,6 @@ struct SAssembly
     QPointer<KinseekerArea> area;
 };
 SAssembly gAssembly;
-
 }  // namespace
 
 void ShellWindowKinseeker::assemble(MainWindow& window, const std::shared_ptr<MainWindowController>& controller)

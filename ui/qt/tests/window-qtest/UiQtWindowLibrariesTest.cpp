@@ -3,9 +3,11 @@
 // test's sandbox: Escape in the font list closes the find, the find and
 // smart-set headers park above the font split and slide in, the main
 // split's resize and drag rules, the font list's owner answering from the
-// running window, the Delete key reaching the window's delete command (a
-// cancelled alert keeps the face, Remove takes it out of the library), and
-// the teardown in table order.
+// running window, its foundry and classification names from the attribute
+// lists, the Delete key reaching the window's delete command (a cancelled
+// alert keeps the face, Remove takes it out of the library), the menu bar
+// with the window's commands (the similar-font item's two forms, the glyph
+// command, the preview-type marks), and the teardown in table order.
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,14 +28,16 @@
 #include "FontListConstants.h"
 #include "FontOutlineTableView.h"
 #include "GIPCSettings.h"
+#include "GLocalizedStrings.h"
 #include "GOrchidraSdk.h"
 #include "GQtAlertPresenter.h"
 #include "GQtLocalizedStrings.h"
 #include "GQtMainThread.h"
-#include "IAlertPresenter.h"
 #include "GQtMainWindowContext.h"
 #include "GTeardownTable.h"
 #include "GUserDefaults.h"
+#include "IAlertPresenter.h"
+#include "KinseekerController.h"
 #include "LibraryOutlineView.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
@@ -41,14 +45,12 @@
 #include "MainWindowLayout.h"
 #include "MainWindowSplitView.h"
 #include "OperationQueue.h"
+#include "PreferencesShellWindows.h"
+#include "PreviewConfigController.h"
 #include "ProxyCacheController.h"
+#include "ShellWindowKinseeker.h"
 #include "ShellWindowLibraries.h"
 #include "ShellWindowMenus.h"
-#include "ShellWindowKinseeker.h"
-#include "PreferencesShellWindows.h"
-#include "KinseekerController.h"
-#include "PreviewConfigController.h"
-#include "GLocalizedStrings.h"
 #include "ShellWindowRightSide.h"
 #include "SmartSetConditionView.h"
 #include "UiQtWebEngineEnvironment.h"
