@@ -88,6 +88,10 @@ public:
     TMainWindowWorkgroupList selectedWorkgroups() override { return mPane.selectedWorkgroups(); }
     std::optional<TMainWindowSetList> selectedSets() override;
     std::shared_ptr<WorkgroupProxy> currentWorkgroup() override { return mPane.currentWorkgroup(); }
+    void selectWorkgroup(const std::shared_ptr<WorkgroupProxy>& workgroup) override
+    {
+        mPane.selectWorkgroup(workgroup);
+    }
     std::shared_ptr<WorkgroupProxy> getWorkgroupWithID(TUInt32 id) override { return mPane.getWorkgroupWithID(id); }
     void setWorkgroupContents(const TMainWindowWorkgroupList& workgroups) override
     {

@@ -319,6 +319,7 @@ public:
     TFontListItems itemProxiesForSelection(const GDictionary& uiState);
     TFontListItems itemProxiesForSelectionOrAll(const GDictionary& uiState);
     TMainWindowItemList itemProxiesForSelectionOrAll(const std::shared_ptr<const GDictionary>& uiState) override;
+    TMainWindowItemList itemProxiesForSelection(const std::shared_ptr<const GDictionary>& uiState) override;
     std::vector<std::shared_ptr<FamilyProxy>> selectedFamilies();
     bool areItemsSelected();
     void selectFonts(const std::set<TUInt32>& fontIDs);

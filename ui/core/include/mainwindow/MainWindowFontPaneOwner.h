@@ -59,7 +59,8 @@ public:
     std::string foundryWithID(TUInt32 foundryID) override;
     bool isAgentOnline() override;
     bool isShowingKinseeker() override;
-    void kinseekerFollowSelection() override {}
+    // The similar-font view follows the selection (the window's kinseeker: from the font list).
+    void kinseekerFollowSelection() override;
     void getFontListAndDisplay() override;
     bool shouldReloadAfterAttributeChange(bool sorted, const std::string& quickSearchFlagsKey) override;
     bool shouldReloadAfterAttributeChange() override;

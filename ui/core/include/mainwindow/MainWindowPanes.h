@@ -46,6 +46,11 @@ public:
     virtual void resetSelectionInformation() = 0;
     // The selected rows, or every row when none is selected.
     virtual TMainWindowItemList itemProxiesForSelectionOrAll(const std::shared_ptr<const GDictionary>& uiState) = 0;
+    // The selected rows only (none when nothing is selected).
+    virtual TMainWindowItemList itemProxiesForSelection(const std::shared_ptr<const GDictionary>& /*uiState*/)
+    {
+        return {};
+    }
     virtual void updateSelectedAndTotalItemCounts() = 0;
     virtual void redrawFontTable() = 0;
     // The list view's token (for mostRecentFontFirstResponder).
@@ -78,6 +83,8 @@ public:
     virtual std::optional<TMainWindowSetList> selectedSets() = 0;
     // The library whose fonts are listed, or null.
     virtual std::shared_ptr<WorkgroupProxy> currentWorkgroup() = 0;
+    // Selects the library itself (its sets' selection goes).
+    virtual void selectWorkgroup(const std::shared_ptr<WorkgroupProxy>& /*workgroup*/) {}
     virtual std::shared_ptr<WorkgroupProxy> getWorkgroupWithID(TUInt32 workgroupID) = 0;
 
     // A fresh list of libraries read by the window.
@@ -180,6 +187,8 @@ public:
     virtual std::shared_ptr<FontProxy> currentKinseeker() { return nullptr; }
     // The panel's height while it is shown, else 0.
     virtual double currentUIHeight() { return 0; }
+    // Whether the item is exactly the font the view matched.
+    virtual bool currentlyMatching(const std::shared_ptr<GItem>& /*item*/) const { return false; }
 };
 
 // The info, attribute and inspiration pane (InfoPaneController and its

@@ -76,6 +76,8 @@ public:
         std::function<bool(const TSelectionItems&, const WorkgroupProxy&)> canExportProxies;
         std::function<bool(const std::string& path)> fileExists;
         std::function<bool(const FontProxy&)> glyphViewerCanViewFont;
+        // Whether the similar-font view matches the item.
+        std::function<bool(const std::shared_ptr<GItem>&)> kinseekerCurrentlyMatching;
     };
 
     struct SAnswer
@@ -86,6 +88,9 @@ public:
         std::optional<bool> checked;
         // For "openFindMissingFontDialog:": the font to locate.
         std::optional<std::pair<TUInt32, std::string>> missingFontInfo;
+        // For an enabled "kinseeker:" or "closeKinseeker:" menu item: the
+        // close form (the view matches the font), else the open form.
+        std::optional<bool> kinseekerShowClose;
     };
 
     // The rule every command follows.

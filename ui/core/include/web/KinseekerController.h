@@ -92,7 +92,7 @@ public:
                                                                     const std::optional<std::string>& codepoints);
     void updateKinseekerView(const std::shared_ptr<FontProxy>& font, bool justRedraw);
     void setCurrentFontProxyMatch(const std::shared_ptr<FontProxy>& font);
-    bool currentlyMatching(const std::shared_ptr<GItem>& item) const;
+    bool currentlyMatching(const std::shared_ptr<GItem>& item) const override;
 
     // State.
     bool isShowingKinseeker() override { return mIsInKinseekerMode; }

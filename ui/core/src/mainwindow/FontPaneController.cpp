@@ -609,6 +609,11 @@ TMainWindowItemList FontPaneController::itemProxiesForSelectionOrAll(const std::
     return itemProxiesForSelectionOrAll(uiState ? *uiState : *UIState());
 }
 
+TMainWindowItemList FontPaneController::itemProxiesForSelection(const std::shared_ptr<const GDictionary>& uiState)
+{
+    return itemProxiesForSelection(uiState ? *uiState : *UIState());
+}
+
 TFontListItems FontPaneController::itemProxiesForSelectionOrAll(const GDictionary& uiState)
 {
     TFontListItems items = itemProxiesForSelection(uiState);

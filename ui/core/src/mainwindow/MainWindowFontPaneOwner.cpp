@@ -4,6 +4,7 @@
 #include "FontManagerAlgorithms.h"
 #include "GUserDefaults.h"
 #include "MainWindowController.h"
+#include "MainWindowKinseekerCommand.h"
 #include "ProblemFontsWindowController.h"
 
 MainWindowFontPaneOwner::MainWindowFontPaneOwner(std::weak_ptr<MainWindowController> controller, SHooks hooks)
@@ -52,6 +53,32 @@ MenuValidation::SValidationState MainWindowFontPaneOwner::validationState()
             state.focusedWorkgroup && bridge->workgroupIsReadOnly(state.focusedWorkgroup.get());
     state.canActivateOrDeactivateForWorkgroup = [](bool activate, const WorkgroupProxy& workgroup)
     { return FontManagerAlgorithms::canActivateOrDeactivateForWorkgroupType(activate, workgroup.workgroupType()); };
+    // The similar-font command reads the preview list, the mode and the view.
+    if (controller)
+    {
+        if (const auto previews = controller->fontPreviewController())
+        {
+            const TMainWindowItemList selected = previews->itemProxiesForSelection(controller->uiStateSnapshot());
+            state.previewPaneSelection.assign(selected.begin(), selected.end());
+            state.previewListIsFirstResponder =
+                previews->tableViewToken() == controller->mostRecentFontFirstResponder();
+        }
+        if (const auto config = controller->previewConfigController())
+        {
+            state.previewMode = config->currentPreviewMode();
+            state.previewModeAllowsKinseeker = !config->currentModeIsWebPreview();
+        }
+        if (const auto kinseeker = controller->kinseekerController())
+        {
+            state.kinseekerShowing = kinseeker->isShowingKinseeker();
+            const std::weak_ptr<IKinseekerPane> weak = kinseeker;
+            state.kinseekerCurrentlyMatching = [weak](const std::shared_ptr<GItem>& item)
+            {
+                const auto view = weak.lock();
+                return view && view->currentlyMatching(item);
+            };
+        }
+    }
     return state;
 }
 
@@ -274,6 +301,12 @@ void MainWindowFontPaneOwner::openFindMissingFontDialogForFontID(TUInt32 fontID)
 {
     if (mHooks.openFindMissingFontDialogForFontID)
         mHooks.openFindMissingFontDialogForFontID(fontID);
+}
+
+void MainWindowFontPaneOwner::kinseekerFollowSelection()
+{
+    if (const auto controller = Controller())
+        MainWindowKinseekerCommand::kinseeker(*controller, MainWindowKinseekerCommand::kSender_FontPane);
 }
 
 void MainWindowFontPaneOwner::handleEsc()

@@ -14,8 +14,8 @@ const FontProxy* AsFont(const std::shared_ptr<GItem>& item)
     return item && item->kind() == GItem::kItem_FontProxy ? static_cast<const FontProxy*>(item.get()) : nullptr;
 }
 
-// The font the similar-font command searches from.
-const FontProxy* KinseekerFont(const MenuValidation::SValidationState& state)
+// The item the similar-font command searches from.
+std::shared_ptr<GItem> KinseekerItem(const MenuValidation::SValidationState& state)
 {
     const TSelectionItems* source = nullptr;
     if (state.previewListIsFirstResponder && !state.previewPaneSelection.empty())
@@ -24,7 +24,7 @@ const FontProxy* KinseekerFont(const MenuValidation::SValidationState& state)
         source = &state.fontPaneSelection;
     else if (!state.previewPaneSelection.empty())
         source = &state.previewPaneSelection;
-    return source ? AsFont(source->front()) : nullptr;
+    return source ? source->front() : nullptr;
 }
 
 std::shared_ptr<WorkgroupProxy> MenuWorkgroup(const MenuValidation::SValidationState& state)
@@ -105,7 +105,7 @@ bool MenuValidation::validateSelectorCanOperateNow(const std::string& action, co
     {
         if (!state.previewModeAllowsKinseeker || !state.senderIsMenuOrToolbarItem)
             return false;
-        const FontProxy* font = KinseekerFont(state);
+        const FontProxy* font = AsFont(KinseekerItem(state));
         if (!font || font->fontPlatformType() == 1)
             return false;
         return state.senderIsToolbarItem ? !state.kinseekerShowing : true;
@@ -249,6 +249,14 @@ MenuValidation::SAnswer MenuValidation::validateMenuItem(const std::string& acti
                 return answer;
             }
         }
+        return answer;
+    }
+    if (action == "kinseeker:" || action == "closeKinseeker:")
+    {
+        // A menu item takes its close form while the view matches the font it names.
+        if (answer.enabled && !state.senderIsToolbarItem)
+            answer.kinseekerShowClose =
+                state.kinseekerCurrentlyMatching && state.kinseekerCurrentlyMatching(KinseekerItem(state));
         return answer;
     }
     if (action == "shareLibrary:" || action == "unshareLibrary:")

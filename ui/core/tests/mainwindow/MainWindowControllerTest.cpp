@@ -16,6 +16,7 @@
 #include "GOrchidraFacadeConstants.h"
 #include "GUserDefaults.h"
 #include "MainWindowController.h"
+#include "MainWindowKinseekerCommand.h"
 #include "MainWindowTestSupport.h"
 #include "OperationQueue.h"
 #include "ProblemFontsWindowController.h"
@@ -833,4 +834,121 @@ TEST_F(MainWindowControllerTest, TheSharedInstanceIsRemadeAfterItsTeardown)
     EXPECT_FALSE(MainWindowController::sharedInstanceNoCreate());
     EXPECT_TRUE(mWindow->isTornDown());
     EXPECT_FALSE(mWindow->coreAgentController());
+}
+
+// The similar-font command: where its font comes from, and when the same
+// command closes the view instead.
+TEST_F(MainWindowControllerTest, TheSimilarFontCommandTakesItsFontAndClosesForTheMatchedOne)
+{
+    typedef MainWindowKinseekerCommand C;
+    const auto font = [](TUInt32 id)
+    {
+        auto made = std::make_shared<FontProxy>();
+        made->setCoreAgentID(id);
+        return made;
+    };
+    struct SCase
+    {
+        const char* name;
+        C::ESender sender;
+        std::vector<TUInt32> fontList, previewList;
+        bool previewListFocused;
+        TUInt32 matched;  // 0: the view is closed
+        bool familyFirst;
+        const char* expected;
+    };
+    const SCase cases[] = {
+        {"a menu opens the view for the font list's font",
+         C::kSender_MenuOrToolbar,
+         {1, 2},
+         {},
+         false,
+         0,
+         false,
+         "enter 1"},
+        {"the menu again for the matched font closes it", C::kSender_MenuOrToolbar, {1}, {}, false, 1, false, "exit"},
+        {"the menu for another font searches for it", C::kSender_MenuOrToolbar, {2}, {}, false, 1, false, "enter 2"},
+        {"the font list following its selection never closes",
+         C::kSender_FontPane,
+         {1},
+         {},
+         false,
+         1,
+         false,
+         "enter 1"},
+        {"the focused preview list's font opens from a menu",
+         C::kSender_MenuOrToolbar,
+         {2},
+         {3},
+         true,
+         0,
+         false,
+         "enter 3"},
+        {"a preview font with the font list's update searches the matched font again",
+         C::kSender_FontPane,
+         {2},
+         {3},
+         true,
+         1,
+         false,
+         "enter none"},
+        {"without a list's font the matched font counts, so the menu closes",
+         C::kSender_MenuOrToolbar,
+         {},
+         {},
+         false,
+         1,
+         false,
+         "exit"},
+        {"the preview list's selection when the font list has none",
+         C::kSender_MenuOrToolbar,
+         {},
+         {4},
+         false,
+         0,
+         false,
+         "enter 4"},
+        {"another sender searches the matched font again", C::kSender_Other, {2}, {}, false, 1, false, "enter none"},
+        {"a family first is no font", C::kSender_MenuOrToolbar, {}, {}, false, 0, true, "enter none"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetWindow();
+        auto view = std::make_shared<FakeKinseekerPane>();
+        mWindow->setKinseekerPane(view);
+        for (TUInt32 id : c.fontList)
+            mFonts->selected.push_back(font(id));
+        if (c.familyFirst)
+            mFonts->selected.push_back(Family(9, *State()));
+        for (TUInt32 id : c.previewList)
+            mPreviews->selected.push_back(font(id));
+        mWindow->setMostRecentFontFirstResponder(c.previewListFocused ? mPreviews->tableViewToken()
+                                                                      : mFonts->tableViewToken());
+        view->showing = c.matched != 0;
+        if (c.matched != 0)
+            view->matched = font(c.matched);
+        C::kinseeker(*mWindow, c.sender);
+        EXPECT_EQ(view->calls, std::vector<std::string>{c.expected});
+    }
+    // A set selected in the focused library pane: its library is selected first.
+    ResetWindow();
+    auto view = std::make_shared<FakeKinseekerPane>();
+    mWindow->setKinseekerPane(view);
+    mFonts->selected = {font(5)};
+    auto set = std::make_shared<SetProxy>();
+    set->setCoreAgentID(40);
+    mLibraries->sets = TMainWindowSetList{set};
+    C::kinseeker(*mWindow, C::kSender_MenuOrToolbar);
+    EXPECT_EQ(mLibraries->selectedLibraries, std::vector<std::shared_ptr<WorkgroupProxy>>{mLibraries->current});
+    EXPECT_EQ(view->calls, std::vector<std::string>{"enter 5"});
+    // Not while the smart-set list had the focus.
+    mLibraries->selectedLibraries.clear();
+    mWindow->setMostRecentWorkgroupFirstResponder(mSmartSets.get());
+    C::kinseeker(*mWindow, C::kSender_MenuOrToolbar);
+    EXPECT_TRUE(mLibraries->selectedLibraries.empty());
+
+    view->calls.clear();
+    C::closeKinseeker(*mWindow);
+    EXPECT_EQ(view->calls, std::vector<std::string>{"exit"});
 }

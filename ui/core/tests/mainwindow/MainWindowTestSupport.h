@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FontProxies.h"
 #include "IMainWindowView.h"
 #include "MainWindowPanes.h"
 #include "QueryController.h"
@@ -35,6 +36,7 @@ public:
     {
         return rows;
     }
+    TMainWindowItemList itemProxiesForSelection(const std::shared_ptr<const GDictionary>&) override { return selected; }
     void updateSelectedAndTotalItemCounts() override {}
     void redrawFontTable() override { ++redraws; }
     TListViewToken tableViewToken() override { return this; }
@@ -49,6 +51,7 @@ public:
 
     std::vector<SShown> shown;
     TMainWindowItemList rows;
+    TMainWindowItemList selected;
     int saves = 0, restores = 0, resets = 0, redraws = 0, teardowns = 0;
     bool dateAdded = false, addedBy = false, location = false;
     bool foundryShown = false, classificationShown = false, foundrySorted = false, classificationSorted = false;
@@ -70,6 +73,10 @@ public:
         return sets;
     }
     std::shared_ptr<WorkgroupProxy> currentWorkgroup() override { return current; }
+    void selectWorkgroup(const std::shared_ptr<WorkgroupProxy>& workgroup) override
+    {
+        selectedLibraries.push_back(workgroup);
+    }
     std::shared_ptr<WorkgroupProxy> getWorkgroupWithID(TUInt32 id) override
     {
         for (const auto& each : selected)
@@ -104,6 +111,7 @@ public:
 
     TMainWindowWorkgroupList selected;
     std::optional<TMainWindowSetList> sets = TMainWindowSetList();
+    std::vector<std::shared_ptr<WorkgroupProxy>> selectedLibraries;
     std::shared_ptr<WorkgroupProxy> current;
     TMainWindowWorkgroupList lastContents;
     std::vector<std::pair<TUInt32, TSInt64>> counts;
@@ -142,11 +150,34 @@ public:
     void setNewPreviewListFontProxies(const TMainWindowItemList& items) override { lists.push_back(items); }
     void resetSelectionInformation() override {}
     void redrawDisplayedFonts() override {}
-    TMainWindowItemList itemProxiesForSelection(const std::shared_ptr<const GDictionary>&) override { return {}; }
+    TMainWindowItemList itemProxiesForSelection(const std::shared_ptr<const GDictionary>&) override { return selected; }
     TListViewToken tableViewToken() override { return this; }
     void prepareToBeDeallocated() override { ++teardowns; }
     std::vector<TMainWindowItemList> lists;
+    TMainWindowItemList selected;
     int teardowns = 0;
+};
+
+// The similar-font view: records "enter <id>" ("enter none") and "exit".
+class FakeKinseekerPane : public IKinseekerPane
+{
+public:
+    bool isShowingKinseeker() override { return showing; }
+    bool isAnimatingViews() override { return false; }
+    void exitKinseeker() override { calls.push_back("exit"); }
+    void enterKinseeker(const std::shared_ptr<FontProxy>& font) override
+    {
+        calls.push_back(font ? "enter " + std::to_string(font->coreAgentID()) : "enter none");
+    }
+    std::shared_ptr<FontProxy> currentKinseeker() override { return matched; }
+    bool currentlyMatching(const std::shared_ptr<GItem>& item) const override
+    {
+        return matched && item && item->kind() == GItem::kItem_FontProxy &&
+               static_cast<const FontProxy&>(*item).coreAgentID() == matched->coreAgentID();
+    }
+    bool showing = false;
+    std::shared_ptr<FontProxy> matched;
+    std::vector<std::string> calls;
 };
 
 class FakePreviewConfig : public IPreviewConfig

@@ -355,3 +355,55 @@ TEST(MenuValidationTest, PerItemRules)
     EXPECT_FALSE(MenuValidation::validateMenuItem("unshareLibrary:", one).enabled);
 }
 }  // namespace
+
+// The similar-font menu item takes its close form only while the view
+// matches the font the command would search from; the toolbar item and a
+// disabled item get no form.
+TEST(MenuValidationTest, TheSimilarFontItemTakesItsCloseFormForTheMatchedFont)
+{
+    const auto matchedFont = MakeFont(1, "A");
+    const auto otherFont = MakeFont(2, "B");
+    const auto matching = [](const std::shared_ptr<GItem>& item) {
+        return item && item->kind() == GItem::kItem_FontProxy &&
+               static_cast<const FontProxy&>(*item).coreAgentID() == 1;
+    };
+    struct SCase
+    {
+        const char* name;
+        std::function<void(MenuValidation::SValidationState&)> tweak;
+        bool enabled;
+        std::optional<bool> showClose;
+    };
+    const std::vector<SCase> cases = {
+        {"the matched font selected", nullptr, true, true},
+        {"another font selected", [&](auto& s) { s.fontPaneSelection = s.selection = {otherFont}; }, true, false},
+        {"the focused preview list names another font",
+         [&](auto& s)
+         {
+             s.previewPaneSelection = {otherFont};
+             s.previewListIsFirstResponder = true;
+         },
+         true, false},
+        {"without the view's answer", [](auto& s) { s.kinseekerCurrentlyMatching = nullptr; }, true, false},
+        {"the toolbar item while the view shows",
+         [](auto& s)
+         {
+             s.senderIsToolbarItem = true;
+             s.kinseekerShowing = true;
+         },
+         false, std::nullopt},
+        {"a web preview mode", [](auto& s) { s.previewModeAllowsKinseeker = false; }, false, std::nullopt},
+    };
+    for (const char* action : {"kinseeker:", "closeKinseeker:"})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(action) + " " + c.name);
+            MenuValidation::SValidationState state = FontPaneState({matchedFont}, 3);
+            state.kinseekerCurrentlyMatching = matching;
+            if (c.tweak)
+                c.tweak(state);
+            const MenuValidation::SAnswer answer = MenuValidation::validateMenuItem(action, state);
+            EXPECT_EQ(answer.enabled, c.enabled);
+            EXPECT_EQ(answer.kinseekerShowClose, c.showClose);
+        }
+}

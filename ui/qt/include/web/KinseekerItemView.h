@@ -7,10 +7,10 @@
 // (Alt steps back), the favourite button toggles the flag. Three drags start
 // from it:
 // - the font itself, as "fontsDragType" (the ids made when a reader asks);
-// - the preview as a picture: image/png and a text/uri-list naming a PNG
-//   file written, when a reader first asks, into a private folder under the
-//   font's display name (never replacing a file); a file that cannot be
-//   written gives no URL;
+// - the preview as a picture (PreviewPictureMimeData): image/png and a
+//   text/uri-list naming a PNG file written, when a reader first asks, into
+//   a private folder under the font's display name (never replacing a
+//   file); a file that cannot be written gives no URL;
 // - a floating preview, "application/x-corvanta-floating-preview", opened
 //   where the pointer is when the drag ends.
 // Setting no font keeps the font shown; without a font nothing is drawn
@@ -70,28 +70,6 @@ private:
     FontPreviewController& mPane;
 };
 
-// The picture drag's data: the PNG bytes, and the URL of the file the
-// writer makes at the first read of the URI list (kept for later reads).
-class PreviewPictureMimeData : public QMimeData
-{
-public:
-    // The written file's path, nullopt when it could not be written.
-    typedef std::function<std::optional<std::string>()> FWriter;
-    PreviewPictureMimeData(QByteArray png, FWriter writer);
-    QStringList formats() const override;
-    bool hasFormat(const QString& mimeType) const override;
-    int writes() const { return mWrites; }
-
-protected:
-    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
-
-private:
-    QByteArray mPng;
-    FWriter mWriter;
-    mutable std::optional<QList<QUrl>> mUrls;
-    mutable int mWrites = 0;
-};
-
 class KinseekerItemView : public QWidget, public IPreviewPaintHost
 {
 public:
@@ -133,10 +111,6 @@ public:
     // Writes the picture as "<name>.png" (or the first free "<name><i>.png");
     // nullopt, logged, when it cannot.
     std::optional<std::string> writeFileToDestination(const std::string& folder);
-    // The PNG bytes of the picture; empty without one.
-    static QByteArray pngBytes(const QImage& image);
-    static std::optional<std::string> writePicture(const std::string& folder, const std::string& name,
-                                                   const QByteArray& png);
     // The end of a drag at a point in screen coordinates.
     void draggedImageEndedAt(const QPoint& screenPoint);
 

@@ -1,5 +1,7 @@
 #include "FindBarView.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -153,6 +155,11 @@ QRect FindBarView::ToQt(EFrame frame, const SFindBarRect& r) const
     if (frame == kFrame_Parent || frame == kFrame_Placeholder)
         return QRect(qRound(r.x), qRound(r.y), qRound(r.width), qRound(r.height));
     const double top = mParent->height() - (r.y + r.height);
+    // The editor closes the container one point taller than the parent, to
+    // hide its top edge under the parent's; Qt would place it at y -1, so
+    // the part above the parent is cut off.
+    if (frame == kFrame_Container && top < 0)
+        return QRect(qRound(r.x), 0, qRound(r.width), std::max(0, qRound(r.height + top)));
     return QRect(qRound(r.x), qRound(top), qRound(r.width), qRound(r.height));
 }
 

@@ -1,13 +1,10 @@
 #include "PreviewListView.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCursor>
 #include <QDrag>
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QUrl>
 
 #include "FontManagerAlgorithms.h"
 #include "FontPreviewCell.h"
@@ -15,9 +12,9 @@
 #include "FontProxies.h"
 #include "MainWindowController.h"
 #include "PreviewCellPainters.h"
-#include "PreviewImageFile.h"
 #include "PreviewListControls.h"
 #include "PreviewPagination.h"
+#include "PreviewPictureMimeData.h"
 #include "RTFWriter.h"
 
 namespace
@@ -265,25 +262,9 @@ void PreviewListView::StartControlDrag(const QPoint& position)
     }
     else if (mImageArmed)
     {
+        // The file is written only when the drop asks for it.
         if (!mPreviewImage.isNull())
-        {
-            auto* data = new QMimeData();
-            data->setImageData(mPreviewImage);
-            std::string folder;
-            QByteArray png;
-            {
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                mPreviewImage.save(&buffer, "PNG");
-            }
-            std::string written;
-            // The file manager copies the file from our private folder.
-            if (PreviewImageFile::makePrivateDragFolder(&folder) == 0 &&
-                PreviewImageFile::writeFileToDestination(folder, mPreviewFontName,
-                                                         std::vector<TByte>(png.begin(), png.end()), &written) == 0)
-                data->setUrls({QUrl::fromLocalFile(QString::fromStdString(written))});
-            RunDrag(data, {}, Qt::CopyAction);
-        }
+            RunDrag(new PreviewPictureMimeData(mPreviewImage, mPreviewFontName), {}, Qt::CopyAction);
         mPane->setFloatingTransparencyTransitionsLock(false);
     }
     Disarm();

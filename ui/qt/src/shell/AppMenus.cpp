@@ -83,7 +83,9 @@ AppMenus::AppMenus(QMenuBar* bar, SHooks hooks) : QObject(bar), mBar(bar), mHook
                QKeySequence::Preferences);
 
     QMenu* view = mBar->addMenu("View");
+    view->setObjectName("viewMenu");
     mPreviewTypes = view->addMenu("Preview Type");
+    mPreviewTypes->setObjectName("previewTypeMenu");
     auto* group = new QActionGroup(this);
     for (const auto& [tag, title] : kPreviewTypes)
     {

@@ -92,10 +92,17 @@ std::shared_ptr<IApplicationMenus> PreferencesShellWindows::makeApplicationMenus
         QObject::connect(remove, &QAction::triggered, menus,
                          []
                          { RouteShellDeleteCommand((QGuiApplication::keyboardModifiers() & Qt::AltModifier) != 0); });
-    // The bar owns the menus; the delegate's handle keeps a bar of its own.
-    if (ownBar)
-        return std::shared_ptr<IApplicationMenus>(std::shared_ptr<QMenuBar>(bar), menus);
-    // A window's bar may go first (with its window).
+    // The bar owns the menus. A bar of their own goes with the handle unless
+    // the main window took it meanwhile; a window's bar may go first (with
+    // its window).
     const QPointer<AppMenus> guard(menus);
-    return std::shared_ptr<IApplicationMenus>(menus, [guard](IApplicationMenus*) { delete guard.data(); });
+    const QPointer<QMenuBar> ownedBar(ownBar ? bar : nullptr);
+    return std::shared_ptr<IApplicationMenus>(menus,
+                                              [guard, ownedBar](IApplicationMenus*)
+                                              {
+                                                  if (ownedBar && ownedBar->parent() == nullptr)
+                                                      delete ownedBar.data();
+                                                  else
+                                                      delete guard.data();
+                                              });
 }

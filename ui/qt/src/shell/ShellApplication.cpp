@@ -45,6 +45,7 @@
 #include "ProgressDialogViewMaker.h"
 #include "ProxyCacheController.h"
 #include "ShellWindowLibraries.h"
+#include "ShellWindowMenus.h"
 #include "ShellWindowRightSide.h"
 
 namespace
@@ -196,6 +197,7 @@ void MakeMainWindow()
     const SShellPreviewPane previews = MakeShellWindowPreviewPane(*gMainWindow, ShellApplication::sharedPrinter());
     ShellWindowKinseeker::setPreviewPane(previews.pane.get(), previews.config.get());
     (void)MakeShellWindowInfoPane(*gMainWindow);
+    ShellWindowMenus::install(*gMainWindow);
     controller->awakeFromNib();
 }
 

@@ -7,6 +7,7 @@
 #include "MainWindowAttributeInfoHost.h"
 #include "MainWindowController.h"
 #include "MainWindowInfoViewHost.h"
+#include "ShellWindowAttributeNames.h"
 #include "ShellWindowRightSide.h"
 
 namespace
@@ -39,6 +40,7 @@ public:
         if (mTabs == nullptr)
             return;
         mHost->setTabs(nullptr);
+        ShellWindowAttributeNames::setSource({});
         mTabs->controller().prepareToBeDeallocated();
         mTabs = nullptr;
         mInfo->prepareToBeDeallocated();
@@ -62,6 +64,8 @@ SShellInfoPane MakeShellWindowInfoPane(MainWindow& window)
         return made;
     const auto attributes = AttributeInfoController::create(
         std::make_shared<MainWindowAttributeInfoHost>(controller, controller->coreAgentController()));
+    // The font list's and the thumbnails' names come from its lists.
+    ShellWindowAttributeNames::setSource(attributes);
     auto* attributesView = new AttributesPaneView();
     attributesView->setObjectName("attributesPane");
     attributesView->setController(attributes);

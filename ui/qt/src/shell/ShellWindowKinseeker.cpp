@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "CoreAgentController.h"
+#include "FindAndSmartSetController.h"
 #include "FontPreviewController.h"
 #include "FontProxies.h"
 #include "KinseekerArea.h"
@@ -12,22 +13,30 @@
 #include "MainWindow.h"
 #include "MainWindowController.h"
 #include "MainWindowSplitView.h"
+#include "MainWindowKinseekerCommand.h"
 #include "MainWindowKinseekerHost.h"
 #include "MainWindowToolbar.h"
+#include "ShellWindowLibraries.h"
 
 namespace
 {
-// The toolbar item in its open or close form.
-class ToolbarItem : public IKinseekerMenuItem
+// The toolbar or menu item in its open or close form; the action's name
+// also rides on the QAction's data.
+class ActionItem : public IKinseekerMenuItem
 {
 public:
-    explicit ToolbarItem(QAction* action) : mAction(action) {}
+    explicit ActionItem(QAction* action) : mAction(action) {}
     void setTitle(const std::string& title) override
     {
         if (mAction)
             mAction->setText(QString::fromStdString(title));
     }
-    void setAction(const std::string& action) override { mName = action; }
+    void setAction(const std::string& action) override
+    {
+        mName = action;
+        if (mAction)
+            mAction->setData(QString::fromStdString(action));
+    }
     const std::string& action() const { return mName; }
 
 private:
@@ -39,22 +48,13 @@ struct SAssembly
 {
     std::shared_ptr<MainWindowKinseekerHost> host;
     std::shared_ptr<KinseekerController> controller;
-    std::unique_ptr<ToolbarItem> item;
+    std::unique_ptr<ActionItem> item;
+    std::unique_ptr<ActionItem> menuItem;
+    QPointer<QAction> menuAction;
     std::unique_ptr<PreviewPaneItemDelegate> rowDelegate;
     QPointer<KinseekerArea> area;
 };
 SAssembly gAssembly;
-
-std::shared_ptr<FontProxy> FirstSelectedFont(MainWindowController& window)
-{
-    const auto pane = window.fontPaneController();
-    if (!pane)
-        return nullptr;
-    for (const auto& item : pane->itemProxiesForSelectionOrAll(window.uiStateSnapshot()))
-        if (item && item->kind() == GItem::kItem_FontProxy)
-            return std::static_pointer_cast<FontProxy>(item);
-    return nullptr;
-}
 }  // namespace
 
 void ShellWindowKinseeker::assemble(MainWindow& window, const std::shared_ptr<MainWindowController>& controller)
@@ -64,6 +64,12 @@ void ShellWindowKinseeker::assemble(MainWindow& window, const std::shared_ptr<Ma
     area->setListArea(window.fontSplitView());
     MainWindowKinseekerHost::SHooks hooks;
     hooks.isMouseButtonDown = [] { return QGuiApplication::mouseButtons() != Qt::NoButton; };
+    // Opening the view leaves the find mode.
+    hooks.cancelFindMode = []
+    {
+        if (ShellWindowLibraries* libraries = ShellWindowLibraries::installed())
+            libraries->findController().exitFindMode();
+    };
     auto host = std::make_shared<MainWindowKinseekerHost>(controller, hooks);
     // The host outlives the controller that refers to it.
     std::shared_ptr<KinseekerController> kinseeker(new KinseekerController(*host, *area),
@@ -91,23 +97,55 @@ void ShellWindowKinseeker::assemble(MainWindow& window, const std::shared_ptr<Ma
     gAssembly.area = area;
 
     QAction* action = window.toolbar() ? window.toolbar()->findChild<QAction*>("kinseekerToolbarItem") : nullptr;
-    if (action == nullptr)
-        return;
-    gAssembly.item = std::make_unique<ToolbarItem>(action);
-    kinseeker->updateMenuItem(gAssembly.item.get(), false);
-    QObject::connect(action, &QAction::triggered, area,
+    if (action != nullptr)
+    {
+        gAssembly.item = std::make_unique<ActionItem>(action);
+        kinseeker->updateMenuItem(gAssembly.item.get(), false);
+        QObject::connect(action, &QAction::triggered, area,
+                         [weakWindow]
+                         {
+                             if (const auto window = weakWindow.lock())
+                                 MainWindowKinseekerCommand::kinseeker(
+                                     *window, MainWindowKinseekerCommand::kSender_MenuOrToolbar);
+                         });
+    }
+
+    // The menu bar's item: the controller keeps it and switches its form.
+    auto* menuAction = new QAction(&window);
+    menuAction->setObjectName("kinseekerMenuItem");
+    gAssembly.menuAction = menuAction;
+    gAssembly.menuItem = std::make_unique<ActionItem>(menuAction);
+    kinseeker->updateMenuItem(gAssembly.menuItem.get(), false);
+    QObject::connect(menuAction, &QAction::triggered, area,
                      [weakWindow]
                      {
                          const auto window = weakWindow.lock();
-                         const auto view = gAssembly.controller;
-                         if (!window || !view)
+                         if (!window || !gAssembly.menuItem)
                              return;
-                         const std::shared_ptr<FontProxy> font = FirstSelectedFont(*window);
-                         if (view->isShowingKinseeker() && (!font || view->currentlyMatching(font)))
-                             view->exitKinseeker();
-                         else if (font && font->fontPlatformType() != KinseekerController::kWindowsOnlyPlatformType)
-                             view->enterKinseeker(font);
+                         if (gAssembly.menuItem->action() == KinseekerController::kCloseAction)
+                             MainWindowKinseekerCommand::closeKinseeker(*window);
+                         else
+                             MainWindowKinseekerCommand::kinseeker(*window,
+                                                                   MainWindowKinseekerCommand::kSender_MenuOrToolbar);
                      });
+}
+
+QAction* ShellWindowKinseeker::menuItem()
+{
+    return gAssembly.menuAction;
+}
+
+void ShellWindowKinseeker::validateMenuItem(const MenuValidation::SValidationState& state)
+{
+    if (!gAssembly.menuAction || !gAssembly.menuItem || !gAssembly.controller)
+        return;
+    MenuValidation::SValidationState asMenuItem = state;
+    asMenuItem.senderIsMenuOrToolbarItem = true;
+    asMenuItem.senderIsToolbarItem = false;
+    const MenuValidation::SAnswer answer = MenuValidation::validateMenuItem(gAssembly.menuItem->action(), asMenuItem);
+    gAssembly.menuAction->setEnabled(answer.enabled);
+    if (answer.kinseekerShowClose)
+        gAssembly.controller->updateMenuItem(gAssembly.menuItem.get(), *answer.kinseekerShowClose);
 }
 
 void ShellWindowKinseeker::setPreviewPane(FontPreviewController* pane, PreviewConfigController* config)

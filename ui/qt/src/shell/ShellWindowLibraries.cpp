@@ -35,6 +35,7 @@
 #include "OrchidraErrors.h"
 #include "ProblemFontsWindow.h"
 #include "ProblemFontsWindowController.h"
+#include "ShellWindowAttributeNames.h"
 #include "SmartSetController.h"
 #include "WorkgroupController.h"
 #include "WorkgroupSetsRefreshController.h"
@@ -504,6 +505,7 @@ void ShellWindowLibraries::BuildFontList()
 {
     const auto controller = mController.lock();
     MainWindowFontPaneOwner::SHooks hooks;
+    ShellWindowAttributeNames::addTo(hooks);
     hooks.beep = [] { GSystemBeep::Beep(); };
     hooks.openFindMissingFontDialogForFontID = [this](TUInt32 fontID)
     {

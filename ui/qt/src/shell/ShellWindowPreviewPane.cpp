@@ -36,6 +36,8 @@
 #include "PreviewPaneView.h"
 #include "PreviewPrintView.h"
 #include "PreviewPrinter.h"
+#include "ShellWindowAttributeNames.h"
+#include "ShellWindowMenus.h"
 #include "ShellWindowRightSide.h"
 #include "ShellWindowWebViews.h"
 
@@ -100,7 +102,7 @@ public:
         const auto window = mWindow.lock();
         return window && window->isAnimatingOrDraggingViews();
     }
-    void selectPreviewMenuWithTag(TSInt32) override {}
+    void selectPreviewMenuWithTag(TSInt32 mode) override { ShellWindowMenus::selectPreviewMenuWithTag(mode); }
     void setPreviewModeOfAgent(TSInt32 mode) override
     {
         const auto window = mWindow.lock();
@@ -178,8 +180,8 @@ class PreviewPaneParts : public QObject
 {
 public:
     PreviewPaneParts(MainWindow& window)
-        : QObject(&window), fontPaneOwner(window.controller()), layoutHost(window.controller()),
-          configHost(window.controller())
+        : QObject(&window), fontPaneOwner(window.controller(), ShellWindowAttributeNames::hooks()),
+          layoutHost(window.controller()), configHost(window.controller())
     {
     }
     ~PreviewPaneParts() override;

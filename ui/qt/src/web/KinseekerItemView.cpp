@@ -1,13 +1,11 @@
 #include "KinseekerItemView.h"
 
-#include <QBuffer>
 #include <QCursor>
 #include <QDrag>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
-#include <QUrl>
 
 #include <cmath>
 
@@ -18,7 +16,7 @@
 #include "FontProxies.h"
 #include "GQtActivationImages.h"
 #include "PreviewCellPainters.h"
-#include "PreviewImageFile.h"
+#include "PreviewPictureMimeData.h"
 #include "PreviewListControls.h"
 
 namespace
@@ -26,8 +24,6 @@ namespace
 constexpr double kRingInset = 2;
 constexpr double kCellInset = 4;
 constexpr double kPreviewImageMargin = 64;
-const char* const kPngType = "image/png";
-const char* const kUriListType = "text/uri-list";
 
 bool Contains(const SPreviewRect& rect, const QPointF& point)
 {
@@ -70,44 +66,6 @@ void PreviewPaneItemDelegate::dragCreateFloatingPreviewImage(const SPreviewSize&
                                                              const std::vector<std::shared_ptr<FontProxy>>& fonts)
 {
     mPane.dragCreateFloatingPreviewImage(imageSize, topLeft, fonts);
-}
-
-// ---- PreviewPictureMimeData ----
-
-PreviewPictureMimeData::PreviewPictureMimeData(QByteArray png, FWriter writer)
-    : mPng(std::move(png)), mWriter(std::move(writer))
-{
-}
-
-QStringList PreviewPictureMimeData::formats() const
-{
-    return {QString::fromLatin1(kPngType), QString::fromLatin1(kUriListType)};
-}
-
-bool PreviewPictureMimeData::hasFormat(const QString& mimeType) const
-{
-    return formats().contains(mimeType);
-}
-
-QVariant PreviewPictureMimeData::retrieveData(const QString& mimeType, QMetaType) const
-{
-    if (mimeType == QLatin1String(kPngType))
-        return mPng;
-    if (mimeType != QLatin1String(kUriListType))
-        return QVariant();
-    if (!mUrls)
-    {
-        ++mWrites;
-        mUrls.emplace();
-        if (const std::optional<std::string> path = mWriter ? mWriter() : std::nullopt)
-            mUrls->push_back(QUrl::fromLocalFile(QString::fromStdString(*path)));
-    }
-    if (mUrls->isEmpty())
-        return QVariant();
-    QByteArray list;
-    for (const QUrl& url : *mUrls)
-        list += url.toEncoded() + "\r\n";
-    return list;
 }
 
 // ---- KinseekerItemView ----
@@ -316,22 +274,8 @@ void KinseekerItemView::StartDrag(const QPoint&)
     if (mPreviewImageControlDragInProcess)
     {
         const QPixmap picture = GQtActivationImages::pixmap(ActivationImagesCache::floatingPreviewDragInsert());
-        QMimeData* data = nullptr;
-        if (mPreviewImage.isNull())
-            data = new QMimeData;
-        else
-        {
-            const QByteArray png = pngBytes(mPreviewImage);
-            const std::string name = mPreviewFontName;
-            data = new PreviewPictureMimeData(png,
-                                              [png, name]() -> std::optional<std::string>
-                                              {
-                                                  std::string folder;
-                                                  if (PreviewImageFile::makePrivateDragFolder(&folder) != 0)
-                                                      return std::nullopt;
-                                                  return writePicture(folder, name, png);
-                                              });
-        }
+        QMimeData* data =
+            mPreviewImage.isNull() ? new QMimeData : new PreviewPictureMimeData(mPreviewImage, mPreviewFontName);
         RunDrag(data, picture, QPoint(picture.width() / 2, picture.height() / 2));
         return;
     }
@@ -431,38 +375,8 @@ std::vector<std::string> KinseekerItemView::namesOfPromisedFilesDroppedAtDestina
     return {};
 }
 
-QByteArray KinseekerItemView::pngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    if (image.isNull())
-        return bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        bytes.clear();
-    return bytes;
-}
-
-std::optional<std::string> KinseekerItemView::writePicture(const std::string& folder, const std::string& name,
-                                                           const QByteArray& png)
-{
-    if (png.isEmpty())
-    {
-        CoreAgentController::logString("The preview picture of " + name + " has no PNG data; no file written");
-        return std::nullopt;
-    }
-    const std::vector<TByte> bytes(png.begin(), png.end());
-    std::string written;
-    const TUInt32 code = PreviewImageFile::writeFileToDestination(folder, name, bytes, &written);
-    if (code != 0)
-    {
-        CoreAgentController::logString("The preview picture of " + name + " could not be written into " + folder);
-        return std::nullopt;
-    }
-    return written;
-}
-
 std::optional<std::string> KinseekerItemView::writeFileToDestination(const std::string& folder)
 {
-    return writePicture(folder, mPreviewFontName, pngBytes(mPreviewImage));
+    return PreviewPictureMimeData::writePicture(folder, mPreviewFontName,
+                                                PreviewPictureMimeData::pngBytes(mPreviewImage));
 }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -18,9 +19,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <map>
+#include <unistd.h>
 #include <memory>
 
 #include "FmTestSandbox.h"
@@ -40,6 +43,7 @@
 #include "PreviewListView.h"
 #include "PreviewPaneView.h"
 #include "PreviewPagination.h"
+#include "PreviewPictureMimeData.h"
 
 namespace
 {
@@ -345,16 +349,33 @@ private slots:
     {
         QList<QUrl> urls;
         QImage image;
+        QImage png;
+        int writesBeforeTheList = -1;
+        int writesAfter = -1;
         List()->setControlDragRunner(
             [&](QMimeData* data)
             {
-                urls = data->urls();
+                auto* picture = dynamic_cast<PreviewPictureMimeData*>(data);
+                if (picture == nullptr)
+                    return Qt::IgnoreAction;
                 image = qvariant_cast<QImage>(data->imageData());
+                png.loadFromData(data->data("image/png"), "PNG");
+                writesBeforeTheList = picture->writes();
+                urls = data->urls();
+                // A second read names the same file.
+                if (data->urls() != urls)
+                    urls.clear();
+                writesAfter = picture->writes();
                 return Qt::CopyAction;
             });
         const SPreviewRect handle = CellAt(1).getPreviewImageDragInitiateRect();
         QVERIFY(!handle.IsEmpty());
         Drag(Centre(handle));
+        // The image is offered at once; the file waits for the URI list.
+        QCOMPARE(writesBeforeTheList, 0);
+        QCOMPARE(writesAfter, 1);
+        QVERIFY(!image.isNull());
+        QCOMPARE(png.size(), image.size());
         QCOMPARE(urls.size(), 1);
         const QFileInfo file(urls[0].toLocalFile());
         QCOMPARE(file.fileName(), QString("Liberation Serif.png"));
@@ -369,6 +390,56 @@ private slots:
             for (int x = 0; x < written.width() && !ink; ++x)
                 ink = qGray(written.pixel(x, y)) < 100;
         QVERIFY(ink);
+    }
+
+    // The picture's data on its own: a cancelled drop writes nothing, the
+    // URI list writes once under the font's name without replacing a file,
+    // and a folder that takes no file gives an empty list but still the image.
+    void thePictureDataWritesItsFileOnlyForTheUriList()
+    {
+        QImage picture(40, 20, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        QTemporaryDir folder;
+        const std::string target = folder.path().toStdString();
+        const auto into = [](std::string dir) {
+            return [dir](const QByteArray& png) { return PreviewPictureMimeData::writePicture(dir, "Deja/Sans", png); };
+        };
+        {
+            PreviewPictureMimeData cancelled(picture, into(target));
+            QCOMPARE(cancelled.formats(), (QStringList{"image/png", "application/x-qt-image", "text/uri-list"}));
+            QVERIFY(cancelled.hasImage());
+            QCOMPARE(qvariant_cast<QImage>(cancelled.imageData()), picture);
+            QImage png;
+            QVERIFY(png.loadFromData(cancelled.data("image/png"), "PNG"));
+            QCOMPARE(png.size(), picture.size());
+            QCOMPARE(cancelled.writes(), 0);
+        }
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+
+        PreviewPictureMimeData first(picture, into(target));
+        PreviewPictureMimeData second(picture, into(target));
+        const QList<QUrl> firstUrls = first.urls();
+        QCOMPARE(first.urls(), firstUrls);
+        QCOMPARE(first.writes(), 1);
+        QCOMPARE(firstUrls.size(), 1);
+        QCOMPARE(QFileInfo(firstUrls[0].toLocalFile()).fileName(), QString("Deja-Sans.png"));
+        QCOMPARE(QFileInfo(second.urls().value(0).toLocalFile()).fileName(), QString("Deja-Sans1.png"));
+        QCOMPARE(QImage(firstUrls[0].toLocalFile()).size(), picture.size());
+
+        QString unwritable = folder.path() + "/locked";
+        QVERIFY(QDir().mkpath(unwritable));
+        QVERIFY(QFile::setPermissions(unwritable, QFile::ReadOwner | QFile::ExeOwner));
+        if (geteuid() == 0)
+            unwritable = "/proc";  // root writes into any mode
+        PreviewPictureMimeData refused(picture, into(unwritable.toStdString()));
+        QVERIFY(refused.hasFormat("text/uri-list"));
+        QVERIFY(refused.urls().isEmpty());
+        QVERIFY(refused.data("text/uri-list").isEmpty());
+        QCOMPARE(refused.writes(), 1);
+        QVERIFY(!refused.data("image/png").isEmpty());
+        QFile::setPermissions(folder.path() + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // No bytes, no file.
+        QVERIFY(!PreviewPictureMimeData::writePicture(target, "Empty", QByteArray()));
     }
 
     // Delete and Backspace ask the pane's delete rule for the selection;

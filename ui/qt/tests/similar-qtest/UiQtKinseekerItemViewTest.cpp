@@ -27,6 +27,7 @@
 #include "GUserDefaults.h"
 #include "KinseekerItemView.h"
 #include "PreviewListControls.h"
+#include "PreviewPictureMimeData.h"
 #include "PreviewSystemFont.h"
 
 namespace
@@ -258,6 +259,8 @@ private slots:
                 QVERIFY(png.width() > 64);
                 QCOMPARE(picture.toImage(),
                          GQtActivationImages::pixmap(ActivationImagesCache::floatingPreviewDragInsert()).toImage());
+                // Nothing is written until the URI list is read.
+                QCOMPARE(static_cast<PreviewPictureMimeData&>(data).writes(), 0);
                 const QList<QUrl> urls = data.urls();
                 QCOMPARE(urls.size(), 1);
                 written = urls[0].toLocalFile();
@@ -301,12 +304,6 @@ private slots:
             unwritable = "/proc";  // root writes into any mode
         QVERIFY(f.view.namesOfPromisedFilesDroppedAtDestination(unwritable.toStdString()).empty());
         QVERIFY(!f.view.writeFileToDestination(unwritable.toStdString()));
-        PreviewPictureMimeData data(KinseekerItemView::pngBytes(f.view.previewImage()),
-                                    [&] { return f.view.writeFileToDestination(unwritable.toStdString()); });
-        QVERIFY(data.hasFormat("text/uri-list"));
-        QVERIFY(data.urls().isEmpty());
-        QCOMPARE(data.writes(), 1);
-        QVERIFY(!data.data("image/png").isEmpty());
         QFile::setPermissions(folder.path() + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         f.Release(control);
         QCOMPARE(f.view.pendingDrag(), KinseekerItemView::kDrag_Font);

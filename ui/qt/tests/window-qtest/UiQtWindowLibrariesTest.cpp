@@ -3,13 +3,18 @@
 // test's sandbox: Escape in the font list closes the find, the find and
 // smart-set headers park above the font split and slide in, the main
 // split's resize and drag rules, the font list's owner answering from the
-// running window, the Delete key reaching the window's delete command (a
-// cancelled alert keeps the face, Remove takes it out of the library), and
-// the teardown in table order.
+// running window, its foundry and classification names from the attribute
+// lists, the Delete key reaching the window's delete command (a cancelled
+// alert keeps the face, Remove takes it out of the library), the menu bar
+// with the window's commands (the similar-font item's two forms, the glyph
+// command, the preview-type marks), and the teardown in table order.
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
 #include <QSplitterHandle>
 #include <QtTest>
 
@@ -20,16 +25,19 @@
 #include "FindAndSmartSetController.h"
 #include "FindBarView.h"
 #include "FmTestSandbox.h"
+#include "FontListConstants.h"
 #include "FontOutlineTableView.h"
 #include "GIPCSettings.h"
+#include "GLocalizedStrings.h"
 #include "GOrchidraSdk.h"
 #include "GQtAlertPresenter.h"
 #include "GQtLocalizedStrings.h"
 #include "GQtMainThread.h"
-#include "IAlertPresenter.h"
 #include "GQtMainWindowContext.h"
 #include "GTeardownTable.h"
 #include "GUserDefaults.h"
+#include "IAlertPresenter.h"
+#include "KinseekerController.h"
 #include "LibraryOutlineView.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
@@ -37,9 +45,15 @@
 #include "MainWindowLayout.h"
 #include "MainWindowSplitView.h"
 #include "OperationQueue.h"
+#include "PreferencesShellWindows.h"
+#include "PreviewConfigController.h"
 #include "ProxyCacheController.h"
+#include "ShellWindowKinseeker.h"
 #include "ShellWindowLibraries.h"
+#include "ShellWindowMenus.h"
+#include "ShellWindowRightSide.h"
 #include "SmartSetConditionView.h"
+#include "UiQtWebEngineEnvironment.h"
 #include "WorkgroupController.h"
 
 namespace
@@ -192,9 +206,135 @@ private slots:
 
         mPanes->findController().exitFindMode();
         QTRY_VERIFY(!mPanes->findController().isAnimatingViews());
-        // Back in their parking places (the editor's frames may overlap a point).
-        QVERIFY2(qAbs(split->y()) <= 1, qPrintable(QString::number(split->y())));
-        QVERIFY(header->geometry().bottom() + 1 <= 1);
+        // Back in their parking places: the split fills the middle again
+        // from its top, the bars' bottom edges on it.
+        QCOMPARE(split->y(), 0);
+        QCOMPARE(split->height(), mWindow->middleSplitSubview()->height());
+        QCOMPARE(header->geometry().bottom() + 1, 0);
+        QCOMPARE(editBar->geometry().bottom() + 1, 0);
+        // A resize after the close keeps it there.
+        mWindow->resize(mWindow->width(), mWindow->height() - 40);
+        QTRY_COMPARE(split->height(), mWindow->middleSplitSubview()->height());
+        QCOMPARE(split->y(), 0);
+    }
+
+    // The font list's foundry and classification columns name the face's
+    // attributes as the info pane's attribute lists have them; before the
+    // info pane exists they are empty.
+    void theFontListNamesFoundriesAndClassificationsFromTheAttributeLists()
+    {
+        FontPaneController& pane = mPanes->fontList()->pane();
+        std::shared_ptr<FontAndFamilyBaseProxy> face;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&]
+            {
+                for (const auto& item : pane.itemsAtTopLevel())
+                    if (item && item->cached())
+                        face = item;
+                return face != nullptr;
+            }(),
+            20000);
+        QVERIFY(face->foundryID() != 0);
+        QVERIFY(face->classificationID() != 0);
+        QCOMPARE(pane.cellValue(face, FontList::foundryColumnIdentifier).text, std::string());
+
+        (void)MakeShellWindowInfoPane(*mWindow);
+        const auto bridge = mController->coreAgentController();
+        CoreAgentController::TError error;
+        const auto foundries = bridge->getFoundries(&error);
+        const auto classifications = bridge->getClassifications(&error);
+        QVERIFY(foundries && classifications);
+        const auto nameOf = [](const auto& list, TUInt32 id)
+        {
+            for (const auto& attribute : list)
+                if (attribute && attribute->attributeID() == id)
+                    return attribute->name();
+            return std::string();
+        };
+        const std::string foundry = nameOf(*foundries, face->foundryID());
+        const std::string classification = nameOf(*classifications, face->classificationID());
+        QVERIFY(!foundry.empty() && !classification.empty());
+        QCOMPARE(pane.cellValue(face, FontList::foundryColumnIdentifier).text, foundry);
+        QCOMPARE(pane.cellValue(face, FontList::classColumnIdentifier).text, classification);
+        // An id no list holds has no name.
+        QCOMPARE(mPanes->fontPaneOwner().foundryWithID(0x7ffffff0), std::string());
+    }
+
+    // The application's menu bar with the window's commands, as the program
+    // puts them in: the View menu holds the similar-font item and the glyph
+    // command; the similar-font item closes the find when it opens the view,
+    // takes its close form while the view shows the selected font and then
+    // closes it; the preview-type items switch the mode and carry its mark.
+    void theMenuBarHoldsTheWindowCommandsAndTheirForms()
+    {
+        static QPrinter printer;
+        ShellWindowKinseeker::assemble(*mWindow, mController);
+        const SShellPreviewPane previews = MakeShellWindowPreviewPane(*mWindow, printer);
+        ShellWindowKinseeker::setPreviewPane(previews.pane.get(), previews.config.get());
+        // As at start-up: the menus come first, on a bar of their own.
+        std::shared_ptr<IApplicationMenus> menus = PreferencesShellWindows::makeApplicationMenus();
+        ShellWindowMenus::install(*mWindow);
+        const QPointer<QMenuBar> bar = mWindow->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(bar != nullptr);
+        QMenu* view = bar->findChild<QMenu*>("viewMenu");
+        QVERIFY(view != nullptr);
+        QAction* similar = ShellWindowKinseeker::menuItem();
+        QVERIFY(similar && view->actions().contains(similar));
+        QVERIFY(previews.glyphWindowCommand && view->actions().contains(previews.glyphWindowCommand));
+
+        FontOutlineTableView* list = mPanes->fontList();
+        QTRY_VERIFY(list->model()->rowCount() > 0);
+        list->setFocus();
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTRY_COMPARE(list->pane().itemProxiesForSelection(mController->uiStateSnapshot()).size(), size_t(1));
+        QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(mPanes->findController().isShowing() && !mPanes->findController().isAnimatingViews());
+
+        const QString open = QString::fromStdString(GLocalizedStrings::Get("Kinseeker"));
+        const QString close = QString::fromStdString(GLocalizedStrings::Get("CloseKinseeker"));
+        emit view->aboutToShow();
+        QVERIFY(similar->isEnabled());
+        QVERIFY(previews.glyphWindowCommand->isEnabled());
+        QCOMPARE(similar->text(), open);
+        similar->trigger();
+        const std::shared_ptr<KinseekerController> kinseeker = ShellWindowKinseeker::controller();
+        QVERIFY(kinseeker && kinseeker->isShowingKinseeker());
+        QCOMPARE(mPanes->findController().currentFindAndSmartSetUIState(), 0);
+        QTRY_VERIFY(!kinseeker->isAnimatingViews() && !mPanes->findController().isAnimatingViews());
+        emit view->aboutToShow();
+        QCOMPARE(similar->text(), close);
+        similar->trigger();
+        QVERIFY(!kinseeker->isShowingKinseeker());
+        emit view->aboutToShow();
+        QCOMPARE(similar->text(), open);
+        emit view->aboutToHide();
+
+        QMenu* types = bar->findChild<QMenu*>("previewTypeMenu");
+        QVERIFY(types != nullptr);
+        const auto checkedTags = [types]
+        {
+            std::vector<int> tags;
+            for (QAction* type : types->actions())
+                if (type->isChecked())
+                    tags.push_back(type->data().toInt());
+            return tags;
+        };
+        QCOMPARE(checkedTags(), std::vector<int>{previews.config->currentPreviewMode()});
+        for (int tag : {2, 1})
+        {
+            for (QAction* type : types->actions())
+                if (type->data().toInt() == tag)
+                    type->trigger();
+            QTRY_COMPARE(previews.config->currentPreviewMode(), tag);
+            QCOMPARE(checkedTags(), std::vector<int>{tag});
+        }
+        // The configuration's own switch moves the mark too.
+        previews.config->switchPreviewModesTo(0);
+        QTRY_COMPARE(checkedTags(), std::vector<int>{0});
+        // The window keeps the bar it took when the application lets its menus go.
+        menus.reset();
+        QVERIFY(bar && mWindow->menuBar() == bar.data());
     }
 
     void theMainSplitGivesAResizeToTheMiddleAndKeepsItsDividersInLimits()
@@ -329,6 +469,9 @@ int main(int argc, char** argv)
 {
     FmTestSandboxInstall();
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test makes the info pane, which holds a web view.
+    UiQtSetWebEngineTestEnvironment();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     WindowLibrariesTest test;
     return QTest::qExec(&test, argc, argv);
