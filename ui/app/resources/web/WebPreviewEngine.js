@@ -115,6 +115,44 @@
 
     window.addEventListener("resize", report);
 
+    // The feed's base64 as bytes. A face of a CJK collection is some 26 MB of
+    // text: atob and a copy loop over its string took twice as long as this
+    // one pass, which reads the text once and writes each byte once.
+    var base64Codes = (function () {
+        var codes = new Uint8Array(128);
+        var letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (var i = 0; i < letters.length; ++i)
+            codes[letters.charCodeAt(i)] = i;
+        return codes;
+    })();
+
+    function bytesOfBase64(text) {
+        var codes = base64Codes;
+        var length = text.length - (text.length % 4);
+        var pad = 0;
+        if (length && text.charCodeAt(length - 1) === 61)
+            pad = text.charCodeAt(length - 2) === 61 ? 2 : 1;
+        var bytes = new Uint8Array((length / 4) * 3 - pad);
+        var whole = pad ? length - 4 : length;
+        var out = 0;
+        var i = 0;
+        for (; i < whole; i += 4) {
+            var word = (codes[text.charCodeAt(i) & 127] << 18) | (codes[text.charCodeAt(i + 1) & 127] << 12) |
+                       (codes[text.charCodeAt(i + 2) & 127] << 6) | codes[text.charCodeAt(i + 3) & 127];
+            bytes[out++] = word >>> 16;
+            bytes[out++] = (word >>> 8) & 255;
+            bytes[out++] = word & 255;
+        }
+        if (pad) {
+            var last = (codes[text.charCodeAt(i) & 127] << 18) | (codes[text.charCodeAt(i + 1) & 127] << 12) |
+                       (pad === 1 ? codes[text.charCodeAt(i + 2) & 127] << 6 : 0);
+            bytes[out++] = last >>> 16;
+            if (pad === 1)
+                bytes[out++] = (last >>> 8) & 255;
+        }
+        return bytes.buffer;
+    }
+
     // ---- Page functions the application calls ----
 
     window.addFontFace = function (fontID, pageFamily, token) {
@@ -131,11 +169,7 @@
                     resolve(false);
                     return;
                 }
-                var text = window.atob(data);
-                var bytes = new Uint8Array(text.length);
-                for (var i = 0; i < text.length; ++i)
-                    bytes[i] = text.charCodeAt(i);
-                var face = new FontFace(pageFamily, bytes.buffer);
+                var face = new FontFace(pageFamily, bytesOfBase64(data));
                 face.load().then(function (loaded) {
                     document.fonts.add(loaded);
                     resolve(true);
@@ -197,6 +231,7 @@
     // For the application's tests: whether a face of a font id has loaded.
     engine.faceLoaded = function (fontID) { return faceLoads[fontID] || Promise.resolve(false); };
     engine.selection = function () { return selected; };
+    engine.bytesOfBase64 = bytesOfBase64;
 
     new QWebChannel(qt.webChannelTransport, function (channel) {
         bridge = channel.objects.WebPreviewController;

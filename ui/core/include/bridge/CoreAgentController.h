@@ -313,6 +313,11 @@ public:
     // The cached item of the id (the cache's copy), else with getIfNotCached
     // a new unfilled one, available and not cached; else null.
     std::shared_ptr<FontProxy> getFontProxyFromFontID(TUInt32 fontID, bool getIfNotCached);
+    // The same with the cache (may be null) and the new item's source taken
+    // once by the caller, for answers of thousands of ids.
+    static std::shared_ptr<FontProxy> getFontProxyFromFontID(const std::shared_ptr<IProxyCache>& cache,
+                                                             const std::weak_ptr<IItemSource>& source, TUInt32 fontID,
+                                                             bool getIfNotCached);
     std::shared_ptr<FontProxy> getFontProxyIfCachedFromFontID(TUInt32 fontID);
     template <typename TItems>
     static void coreAgentIDOfProxies(const TItems& items, std::vector<TUInt32>& ids)

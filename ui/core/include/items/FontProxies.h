@@ -56,8 +56,6 @@ class FontAndFamilyBaseProxy : public GItem
     FM_ITEM_FIELD(TSInt32, systemFontKind, setSystemFontKind)
     FM_ITEM_FIELD(bool, designActivatable, setDesignActivatable)
     FM_ITEM_FIELD(std::string, serverAssignedUUID, setServerAssignedUUID)
-    FM_ITEM_FIELD(GDictionaryPtr, addedByValues, setAddedByValues)
-    FM_ITEM_FIELD(GDictionaryPtr, dateAddedValues, setDateAddedValues)
     FM_ITEM_FIELD(std::string, addedBy, setAddedBy)
     FM_ITEM_FIELD(TItemDate, dateAdded, setDateAdded)
 
@@ -66,8 +64,16 @@ public:
     static constexpr TSInt32 kLocationType_LeftInPlaceTemp = 3;
     static constexpr TSInt32 kLocationType_Typekit = 11;
 
-    // Empty added-by and date-added dictionaries, not cached.
+    // Not cached; the added-by and date-added dictionaries start empty.
     FontAndFamilyBaseProxy(EItemKind kind, const std::weak_ptr<IItemSource>& source);
+
+    // Never null: an item's own empty dictionary until one is set. Made on
+    // first use, since most items never read them and a search answer makes
+    // thousands of items at once.
+    GDictionaryPtr addedByValues() const;
+    void setAddedByValues(const GDictionaryPtr& values);
+    GDictionaryPtr dateAddedValues() const;
+    void setDateAddedValues(const GDictionaryPtr& values);
 
     bool cached() const { return mCached.load(); }
     void setCached(bool cached) { mCached.store(cached); }
@@ -124,6 +130,8 @@ protected:
     const std::weak_ptr<IItemSource> mSource;
 
 private:
+    mutable GDictionaryPtr m_addedByValues;
+    mutable GDictionaryPtr m_dateAddedValues;
     bool m_available = false;
     TSInt32 m_locationType = 0;
     std::atomic<bool> mCached{false};

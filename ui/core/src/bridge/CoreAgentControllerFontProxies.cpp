@@ -220,11 +220,17 @@ bool FontFullyCorrupt(const FontProxy& font)
 
 std::shared_ptr<FontProxy> CoreAgentController::getFontProxyFromFontID(TUInt32 fontID, bool getIfNotCached)
 {
-    const std::shared_ptr<IProxyCache> cache = proxyCacheController();
+    return getFontProxyFromFontID(proxyCacheController(), weak_from_this(), fontID, getIfNotCached);
+}
+
+std::shared_ptr<FontProxy> CoreAgentController::getFontProxyFromFontID(const std::shared_ptr<IProxyCache>& cache,
+                                                                       const std::weak_ptr<IItemSource>& source,
+                                                                       TUInt32 fontID, bool getIfNotCached)
+{
     std::shared_ptr<FontProxy> font = cache ? cache->getFontProxyForID(fontID) : nullptr;
     if (font || !getIfNotCached)
         return font;
-    font = std::make_shared<FontProxy>(weak_from_this());
+    font = std::make_shared<FontProxy>(source);
     font->setCoreAgentID(fontID);
     font->setAvailable(true);
     return font;

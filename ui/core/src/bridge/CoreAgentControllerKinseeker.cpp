@@ -46,11 +46,13 @@ std::vector<std::shared_ptr<FontProxy>> CoreAgentController::kinseekerResultsToF
 {
     std::vector<std::shared_ptr<FontProxy>> fonts;
     fonts.reserve(results.size());
+    const std::shared_ptr<IProxyCache> cache = proxyCacheController();
+    const std::weak_ptr<IItemSource> source = weak_from_this();
     // A multimap keeps equal scores in insertion order: walked backwards,
     // the last made comes first.
     for (auto it = results.rbegin(); it != results.rend(); ++it)
     {
-        const std::shared_ptr<FontProxy> font = getFontProxyFromFontID(it->second, true);
+        const std::shared_ptr<FontProxy> font = getFontProxyFromFontID(cache, source, it->second, true);
         if (!font)
             continue;
         font->setKinseekerRelevancy(it->first);

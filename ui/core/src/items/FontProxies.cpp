@@ -40,8 +40,34 @@ struct STextRule
 FontAndFamilyBaseProxy::FontAndFamilyBaseProxy(EItemKind kind, const std::weak_ptr<IItemSource>& source)
     : GItem(kind), mSource(source)
 {
-    m_addedByValues = GDictionary::Make();
-    m_dateAddedValues = GDictionary::Make();
+}
+
+GDictionaryPtr FontAndFamilyBaseProxy::addedByValues() const
+{
+    std::lock_guard<std::mutex> guard(mItemLock);
+    if (!m_addedByValues)
+        m_addedByValues = GDictionary::Make();
+    return m_addedByValues;
+}
+
+void FontAndFamilyBaseProxy::setAddedByValues(const GDictionaryPtr& values)
+{
+    std::lock_guard<std::mutex> guard(mItemLock);
+    m_addedByValues = values;
+}
+
+GDictionaryPtr FontAndFamilyBaseProxy::dateAddedValues() const
+{
+    std::lock_guard<std::mutex> guard(mItemLock);
+    if (!m_dateAddedValues)
+        m_dateAddedValues = GDictionary::Make();
+    return m_dateAddedValues;
+}
+
+void FontAndFamilyBaseProxy::setDateAddedValues(const GDictionaryPtr& values)
+{
+    std::lock_guard<std::mutex> guard(mItemLock);
+    m_dateAddedValues = values;
 }
 
 bool FontAndFamilyBaseProxy::available() const

@@ -11,9 +11,11 @@ namespace
 std::optional<TUInt32> IdentifierOf(const std::shared_ptr<GItem>& item)
 {
     const auto* font = dynamic_cast<const FontAndFamilyBaseProxy*>(item.get());
-    if (font == nullptr || font->coreAgentID() == 0)
+    // Read once: each read takes the item's lock, and a list has thousands.
+    const TUInt32 fontID = font != nullptr ? font->coreAgentID() : 0;
+    if (fontID == 0)
         return std::nullopt;
-    return font->coreAgentID();
+    return fontID;
 }
 
 bool IsPending(TSInt32 status)

@@ -208,6 +208,35 @@ TEST(FontItems, IdentityCopiesAndNames)
     EXPECT_EQ(nullptr, separator.imageForCell());
 }
 
+// The added-by and date-added dictionaries are made only when first read;
+// each item must still have its own, never null, and a copy its own copies.
+TEST(FontItems, EachItemHasItsOwnAddedByAndDateAddedDictionaries)
+{
+    FontProxy first;
+    FontProxy second;
+    ASSERT_NE(nullptr, first.addedByValues());
+    ASSERT_NE(nullptr, first.dateAddedValues());
+    EXPECT_EQ(0u, first.addedByValues()->Count());
+    EXPECT_EQ(first.addedByValues(), first.addedByValues());
+    first.addedByValues()->Set("kim", GDictValue::UInt32(1));
+    first.dateAddedValues()->Set("2020", GDictValue::UInt32(2));
+    EXPECT_EQ(0u, second.addedByValues()->Count());
+    EXPECT_EQ(0u, second.dateAddedValues()->Count());
+    EXPECT_NE(first.addedByValues(), first.dateAddedValues());
+
+    const auto copy = first.copy();
+    EXPECT_TRUE(copy->addedByValues()->Contains("kim"));
+    EXPECT_TRUE(copy->dateAddedValues()->Contains("2020"));
+    copy->addedByValues()->Remove("kim");
+    EXPECT_TRUE(first.addedByValues()->Contains("kim"));
+
+    const GDictionaryPtr set = GDictionary::Make();
+    FamilyProxy family;
+    family.setDateAddedValues(set);
+    EXPECT_EQ(set, family.dateAddedValues());
+    EXPECT_EQ(0u, family.copy()->addedByValues()->Count());
+}
+
 TEST(ActivationImages, PicturesOfFontsInListsAndPreviews)
 {
     struct SCase

@@ -410,6 +410,43 @@ TEST_F(UiQtWebPreviewTest, TheFontFeedServesOnlyActivatedFacesAsBase64)
     EXPECT_TRUE(feed.faceData("9").isEmpty());
 }
 
+TEST_F(UiQtWebPreviewTest, TheEngineDecodesTheFeedsBase64ByteForByte)
+{
+    EnterAndWait();
+    QWebEngineView& web = *mView->webView();
+    // Every byte value, and each ending of the text: no, one and two pads.
+    EXPECT_EQ("", RunScript(web,
+                            "(function(){var e=window.__webPreviewEngine,all='',bad=[];"
+                            "for(var i=0;i<256;++i)all+=String.fromCharCode(i);"
+                            "[0,1,2,3,4,5,6,7,254,255,256].forEach(function(n){"
+                            "[all.slice(256-n),all.slice(0,n)].forEach(function(s){"
+                            "var b=new Uint8Array(e.bytesOfBase64(btoa(s))),ok=b.length==s.length;"
+                            "for(var i=0;ok&&i<s.length;++i)ok=b[i]==s.charCodeAt(i);"
+                            "if(!ok)bad.push(n);});});return bad.join(',');})()")
+                      .toString()
+                      .toStdString());
+    // A face through the channel arrives whole: its length and a hash of
+    // its bytes as the engine decodes them, against the file's.
+    QFile face(kDejaVuSerif);
+    ASSERT_TRUE(face.open(QIODevice::ReadOnly));
+    const QByteArray bytes = face.readAll();
+    quint32 hash = 0;
+    for (const char byte : bytes)
+        hash = hash * 31 + static_cast<unsigned char>(byte);
+    RunScript(web,
+              "window.__decoded=undefined;window.__webPreviewEngine.objects.FontFeed.faceData('7',"
+              "function(d){var b=new Uint8Array(window.__webPreviewEngine.bytesOfBase64(d)),h=0;"
+              "for(var i=0;i<b.length;++i)h=(Math.imul(h,31)+b[i])>>>0;window.__decoded=b.length+':'+h;})");
+    QString decoded;
+    ASSERT_TRUE(Turn(
+        [&]
+        {
+            decoded = RunScript(web, "window.__decoded").toString();
+            return !decoded.isEmpty();
+        }));
+    EXPECT_EQ(QString("%1:%2").arg(bytes.size()).arg(hash), decoded);
+}
+
 TEST_F(UiQtWebPreviewTest, TheStripSeparatesItsNonEmptyItems)
 {
     WebPreviewSelectionInfoView strip;
