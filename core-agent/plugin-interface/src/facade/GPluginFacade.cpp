@@ -2,6 +2,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "GAgentIF.h"
 #include "GCheck.h"
@@ -23,6 +29,8 @@
 #include "GScopedLock.h"
 #include "GSmartListQuery.h"
 #include "GSmartSetQuery.h"
+#include "GSqliteDatabaseConnMgr.h"
+#include "GSqliteSimpleOperator.h"
 #include "GSqliteResultset.h"
 
 using PluginInterface::LogId;
@@ -506,6 +514,124 @@ TUInt32 GPluginFacade::GetFontsByFamilyName(const std::string& name, const std::
                           actualNumberOfFontIDs);
 }
 
+namespace
+{
+// A name lookup's statement depends on its shape alone (what is matched, the
+// libraries, the client mode), and making it costs more than running it: it
+// is made once per shape and runs again with the name in its places, as
+// given or as the LIKE pattern that matches it alone. A shape whose
+// statement carries the name otherwise is made afresh each time.
+struct SNameLookupStatement
+{
+    std::string sql;
+    GSqliteBindValues values;
+    std::vector<std::pair<size_t, bool>> nameSlots;  // index, and whether as a LIKE pattern
+};
+typedef std::tuple<int, std::vector<TUInt32>, std::vector<TUInt32>, bool> TNameLookupShape;
+
+// Lookups name a few shapes (two targets, the current libraries); a host
+// switching libraries often starts again rather than growing without end.
+const size_t kMaxNameLookupShapes = 64;
+// Texts a condition would change if it changed any (case, wildcards, the
+// escape, quotes).
+const char* const kNameProbes[2] = {"Probe_A%^'\\x", "Probe_B%^'\\y"};
+
+std::mutex& NameLookupLock()
+{
+    static std::mutex sLock;
+    return sLock;
+}
+
+std::map<TNameLookupShape, std::optional<SNameLookupStatement>>& NameLookupStatements()
+{
+    static std::map<TNameLookupShape, std::optional<SNameLookupStatement>> sStatements;
+    return sStatements;
+}
+
+// The LIKE pattern matching the name alone, as the conditions write it.
+std::string LikePatternOf(const std::string& name)
+{
+    static const std::string kEscapeClause = " ESCAPE('^') ";
+    std::string operand = GSqliteSimpleOperator::EscapeOperand(GSqliteSimpleOperator::kOperator_Like, name, false);
+    if (operand.size() >= kEscapeClause.size() &&
+        operand.compare(operand.size() - kEscapeClause.size(), kEscapeClause.size(), kEscapeClause) == 0)
+        operand.resize(operand.size() - kEscapeClause.size());
+    return operand;
+}
+
+bool SameValue(const GSqliteBindValue& a, const GSqliteBindValue& b)
+{
+    return a.GetType() == b.GetType() && a.GetInteger() == b.GetInteger() && a.GetReal() == b.GetReal() &&
+           a.GetText() == b.GetText();
+}
+
+TUInt32 MakeNameLookupSql(EQueryTarget target, const std::string& name, const std::vector<TUInt32>& workgroupIDs,
+                          const std::vector<TUInt32>& filterIDs, std::string& sql, GSqliteBindValues& values)
+{
+    boost::shared_ptr<GSmartSetQuery> smartSet(new GSmartSetQuery(kFontMatchCriteria_All, true));
+    for (TUInt32 workgroupID : workgroupIDs)
+        smartSet->AddWorkgroupID(workgroupID);
+    (void)smartSet->AddQueryTerm(target, kQueryOperator_Matches, name);
+    (void)smartSet->AddQueryTerm(kQueryTarget_CompatibleWithCurrentPlatform, kQueryOperator_Matches,
+                                 GSmartSetQuery::GetStrBoolean_True());
+    GFontQuery fontQuery;
+    CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
+    CHK_ERR(kError, LogId(), fontQuery.AddSmartSet(smartSet));
+    CHK_ERR(kError, LogId(), fontQuery.FilterByFontsInWorkgroups(filterIDs));
+    CHK_ERR(kError, LogId(), fontQuery.GetSqlString(sql, values, true));
+    return 0;
+}
+
+// The statements of the two probes, told apart: which values are the name.
+std::optional<SNameLookupStatement> KeptNameLookupStatement(SNameLookupStatement (&made)[2])
+{
+    if (made[0].sql != made[1].sql || made[0].values.size() != made[1].values.size())
+        return std::nullopt;
+    for (size_t i = 0; i < made[0].values.size(); ++i)
+    {
+        const GSqliteBindValue& a = made[0].values[i];
+        const GSqliteBindValue& b = made[1].values[i];
+        if (SameValue(a, b))
+            continue;
+        if (a.GetType() != GSqliteBindValue::kType_Text || b.GetType() != GSqliteBindValue::kType_Text)
+            return std::nullopt;
+        if (a.GetText() == kNameProbes[0] && b.GetText() == kNameProbes[1])
+            made[0].nameSlots.emplace_back(i, false);
+        else if (a.GetText() == LikePatternOf(kNameProbes[0]) && b.GetText() == LikePatternOf(kNameProbes[1]))
+            made[0].nameSlots.emplace_back(i, true);
+        else
+            return std::nullopt;
+    }
+    if (made[0].nameSlots.empty())
+        return std::nullopt;
+    return std::move(made[0]);
+}
+
+// The kept statement of the shape, made on first use; none when the shape
+// cannot keep one.
+std::optional<SNameLookupStatement> NameLookupStatement(const TNameLookupShape& shape, EQueryTarget target,
+                                                        const std::vector<TUInt32>& workgroupIDs,
+                                                        const std::vector<TUInt32>& filterIDs)
+{
+    {
+        std::lock_guard<std::mutex> lock(NameLookupLock());
+        auto found = NameLookupStatements().find(shape);
+        if (found != NameLookupStatements().end())
+            return found->second;
+    }
+    SNameLookupStatement made[2];
+    std::optional<SNameLookupStatement> kept;
+    if (MakeNameLookupSql(target, kNameProbes[0], workgroupIDs, filterIDs, made[0].sql, made[0].values) == 0 &&
+        MakeNameLookupSql(target, kNameProbes[1], workgroupIDs, filterIDs, made[1].sql, made[1].values) == 0)
+        kept = KeptNameLookupStatement(made);
+    std::lock_guard<std::mutex> lock(NameLookupLock());
+    if (NameLookupStatements().size() >= kMaxNameLookupShapes)
+        NameLookupStatements().clear();
+    NameLookupStatements()[shape] = kept;
+    return kept;
+}
+}  // namespace
+
 TUInt32 GPluginFacade::GetFontsByName(EQueryTarget target, const std::string& name,
                                       const std::vector<TUInt32>& workgroupIDs, TUInt32* fontIDs,
                                       TUInt32 maxNumberOfFontIDs, TUInt32& actualNumberOfFontIDs)
@@ -516,35 +642,44 @@ TUInt32 GPluginFacade::GetFontsByName(EQueryTarget target, const std::string& na
     boost::shared_ptr<GOrchidraDataFacade> dataFacadePtr;
     CHK_ERR(kError, LogId(), impl->facadePtr->GetDataFacade(dataFacadePtr));
 
-    boost::shared_ptr<GSmartSetQuery> smartSet(new GSmartSetQuery(kFontMatchCriteria_All, true));
-    for (TUInt32 workgroupID : workgroupIDs)
-        smartSet->AddWorkgroupID(workgroupID);
-    (void)smartSet->AddQueryTerm(target, kQueryOperator_Matches, name);
-    (void)smartSet->AddQueryTerm(kQueryTarget_CompatibleWithCurrentPlatform, kQueryOperator_Matches,
-                                 GSmartSetQuery::GetStrBoolean_True());
-    GFontQuery fontQuery;
-    CHK_ERR(kError, LogId(), fontQuery.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
-    CHK_ERR(kError, LogId(), fontQuery.AddSmartSet(smartSet));
-
     bool hasAll = false;
     for (TUInt32 workgroupID : workgroupIDs)
         hasAll = hasAll || workgroupID == PluginInterface::kAllWorkgroupID;
+    std::vector<TUInt32> filterIDs;
     if (!hasAll)
-    {
-        CHK_ERR(kError, LogId(), fontQuery.FilterByFontsInWorkgroups(workgroupIDs));
-    }
+        filterIDs = workgroupIDs;
     else
     {
-        std::vector<TUInt32> allWorkgroupIDs;
-        CHK_ERR(kError, LogId(), GetAllActivationWorkgroupIDs(allWorkgroupIDs));
+        CHK_ERR(kError, LogId(), GetAllActivationWorkgroupIDs(filterIDs));
         // No library to activate from: no font. (An empty filter would mean
         // every library.)
-        if (allWorkgroupIDs.empty())
+        if (filterIDs.empty())
             return 0;
-        CHK_ERR(kError, LogId(), fontQuery.FilterByFontsInWorkgroups(allWorkgroupIDs));
     }
+    bool client = false;
+    CHK_ERR(kError, LogId(), GOrchidraConfig::GetIsClient(client));
+    const std::optional<SNameLookupStatement> statement =
+        name.empty() ? std::nullopt
+                     : NameLookupStatement(TNameLookupShape(static_cast<int>(target), workgroupIDs, filterIDs, client),
+                                           target, workgroupIDs, filterIDs);
+    std::string sql;
+    GSqliteBindValues values;
+    if (statement)
+    {
+        sql = statement->sql;
+        values = statement->values;
+        const std::string pattern = LikePatternOf(name);
+        for (const auto& [index, asPattern] : statement->nameSlots)
+            values[index] = GSqliteBindValue(asPattern ? pattern : name);
+    }
+    else
+        CHK_ERR(kError, LogId(), MakeNameLookupSql(target, name, workgroupIDs, filterIDs, sql, values));
+    // The data facade's own connection, as its font queries take it.
+    boost::shared_ptr<GSqliteDatabase> db;
+    CHK_ERR(kError, LogId(), GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    CHK_NULL(kError, LogId(), db.get(), CoreErrorCodes::kNullPointer);
     GSqliteResultset rs;
-    CHK_ERR(kError, LogId(), dataFacadePtr->QueryForFontData(rs, fontQuery));
+    CHK_ERR(kError, LogId(), db->ExecQuery(&rs, sql, values));
     if (rs.GetRowCount() == 0)
         return 0;
     std::vector<TUInt32> tmpFontIDs;

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <atomic>
 #include <chrono>
@@ -544,3 +545,90 @@ TEST_F(PluginInProcessTest, LogFilesStayInsideTheLogFolder)
     EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "escape.log"));
 }
 }  // namespace
+
+TEST_F(PluginInProcessTest, NameLookupsFindEachNameAsGivenInTheLibrariesAsked)
+{
+    // Faces whose names hold what SQL text would treat specially, each in
+    // library 5 or 6 (one in both).
+    const struct
+    {
+        int id;
+        const char* postscriptName;
+        const char* family;
+        std::vector<int> libraries;
+    } faces[] = {
+        {101, "Plain-Regular", "Plain", {5}},
+        {102, "O'Brien-Bold", "O'Brien", {5}},
+        {103, "Per%Cent", "Per%Cent Sans", {5, 6}},
+        {104, "Under_Score", "Under_Score Serif", {6}},
+        {105, "Back\\Slash", "Back\\Slash Mono", {5}},
+        // What an unescaped wildcard of the names above would also match.
+        {106, "PerXCent", "PerXCent Sans", {5, 6}},
+        {107, "UnderXScore", "UnderXScore Serif", {6}},
+    };
+    std::string sql =
+        "DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
+        "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+        "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+        "INSERT INTO FontWorkgroup (id, name, type) VALUES (5, 'Five', '1');"
+        "INSERT INTO FontWorkgroup (id, name, type) VALUES (6, 'Six', '1');";
+    auto quoted = [](std::string text)
+    {
+        for (size_t at = 0; (at = text.find('\'', at)) != std::string::npos; at += 2)
+            text.insert(at, "'");
+        return "'" + text + "'";
+    };
+    for (const auto& face : faces)
+    {
+        const std::string id = std::to_string(face.id);
+        sql += "INSERT INTO FontFamily (id, value) VALUES (" + id + ", " + quoted(face.family) +
+               ");"
+               "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) VALUES (" +
+               id + ", 1, " + id + ", " + quoted(face.family) +
+               ", 'TrueType');"
+               "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+               "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, "
+               "type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) "
+               "VALUES (" +
+               id + ", 1, 1, " + id + ", " + id + ", " + quoted(face.postscriptName) +
+               ", 'D', 'F', 'W', "
+               "'1.0', 'TrueType', 0, " +
+               id + ", 0, '2', '2', 0);";
+        for (int library : face.libraries)
+            sql += "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" + id + ", " +
+                   std::to_string(library) + ");";
+    }
+    Exec(sql);
+
+    // Every name twice, by both kinds, in both libraries: each finds its own
+    // face where it lies and nothing elsewhere, whatever was asked before.
+    for (int round = 0; round < 2; ++round)
+        for (const uint32_t library : {5u, 6u})
+            for (const auto& face : faces)
+                for (const bool byFamily : {false, true})
+                {
+                    const char* name = byFamily ? face.family : face.postscriptName;
+                    uint32_t ids[4] = {0, 0, 0, 0};
+                    uint32_t count = 9;
+                    const uint32_t libraries[] = {library};
+                    const uint32_t result = byFamily
+                                                ? GetFontsByFamilyName(mFacade, name, libraries, 1, ids, 4, &count)
+                                                : GetFontsByPostscriptName(mFacade, name, libraries, 1, ids, 4, &count);
+                    const bool inLibrary =
+                        std::count(face.libraries.begin(), face.libraries.end(), static_cast<int>(library)) > 0;
+                    EXPECT_EQ(result, 0u) << name;
+                    ASSERT_EQ(count, inLibrary ? 1u : 0u) << name << " in library " << library;
+                    if (inLibrary)
+                    {
+                        EXPECT_EQ(ids[0], static_cast<uint32_t>(face.id)) << name;
+                    }
+                }
+    // A name no face has finds none, also right after one that matched.
+    uint32_t ids[4] = {0, 0, 0, 0};
+    uint32_t count = 9;
+    const uint32_t five[] = {5};
+    EXPECT_EQ(GetFontsByPostscriptName(mFacade, "Plain-Regular", five, 1, ids, 4, &count), 0u);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(GetFontsByPostscriptName(mFacade, "Plain-Regular2", five, 1, ids, 4, &count), 0u);
+    EXPECT_EQ(count, 0u);
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -414,8 +415,31 @@ public:
         return config;
     }
 
+    // The family as the kept configuration lists it, listed once per family
+    // while that configuration is kept; another configuration is listed each
+    // time.
+    LOFontFamily Family(FcConfig* config, const std::string& familyName)
+    {
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            if (config == nullptr || config != mConfig)
+                return LOFontFamily::FromFontconfig(familyName, config);
+            auto found = mFamilies.find(familyName);
+            if (found != mFamilies.end())
+                return found->second;
+        }
+        LOFontFamily family = LOFontFamily::FromFontconfig(familyName, config);
+        std::lock_guard<std::mutex> guard(mLock);
+        if (config == mConfig && mFamilies.size() < kMaxKeptFamilies)
+            mFamilies.emplace(familyName, family);
+        return family;
+    }
+
 private:
     static constexpr time_t kSettledSeconds = 2;
+    // Documents name a few hundred families; a bound keeps odd ones from
+    // growing the list without end.
+    static constexpr size_t kMaxKeptFamilies = 4096;
 
     void Forget()
     {
@@ -423,11 +447,13 @@ private:
             FcConfigDestroy(mConfig);
         mConfig = nullptr;
         mStamps.clear();
+        mFamilies.clear();
     }
 
     std::mutex mLock;
     FcConfig* mConfig = nullptr;
     std::vector<SFontconfigStamp> mStamps;
+    std::map<std::string, LOFontFamily> mFamilies;
 };
 
 SharedFontconfig& TheSharedFontconfig()
@@ -449,7 +475,7 @@ LOFontconfigSnapshot::~LOFontconfigSnapshot()
 LOFontFamily LOFontconfigSnapshot::Family(const std::string& familyName) const
 {
     // Without a configuration of its own (none could be read) the current one answers.
-    return LOFontFamily::FromFontconfig(familyName, mConfig);
+    return TheSharedFontconfig().Family(mConfig, familyName);
 }
 
 LOFontFace LOFontconfigSnapshot::FaceForPostScriptName(const std::string& postscriptName) const

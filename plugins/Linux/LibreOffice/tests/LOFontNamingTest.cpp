@@ -191,7 +191,10 @@ TEST(FontconfigSnapshot, AChangeAfterTheLastReadIsInTheNextSnapshot)
         LOFontconfigSnapshot first;
         ASSERT_TRUE(first.FaceForPostScriptName("DejaVuSansMono-Bold").file.empty());
         EXPECT_EQ("DejaVu Sans", first.FaceForPostScriptName("DejaVuSans-Bold").family);
+        EXPECT_EQ(0, first.Family("DejaVu Sans Mono").GetNumFaces());
     }
+    // A family listed before a change is listed again after it.
+    int monoFaces = 0;
 
     const struct
     {
@@ -234,5 +237,9 @@ TEST(FontconfigSnapshot, AChangeAfterTheLastReadIsInTheNextSnapshot)
         EXPECT_EQ(c.expectedFile, snapshot.FaceForPostScriptName(c.postscriptName).file) << c.change;
         LOFontconfigSnapshot unchanged;
         EXPECT_EQ(c.expectedFile, unchanged.FaceForPostScriptName(c.postscriptName).file) << c.change;
+        const int faces = snapshot.Family("DejaVu Sans Mono").GetNumFaces();
+        EXPECT_GT(faces, monoFaces) << c.change;
+        EXPECT_EQ(faces, unchanged.Family("DejaVu Sans Mono").GetNumFaces()) << c.change;
+        monoFaces = faces;
     }
 }

@@ -65,7 +65,8 @@ SBench& Bench()
               "50:text/plain:*.txt\n50:image/png:*.png\n");
         const std::string lo = b.root + "/lo/program/soffice";
         Write(lo, "#!/bin/sh\n", true);
-        Write(b.root + "/lo/program/bootstraprc", "[Bootstrap]\nProductKey=LibreOffice 7.4\n");
+        Write(b.root + "/lo/program/bootstraprc",
+              "[Bootstrap]\nProductKey=LibreOffice 7.4\nUserInstallation=$SYSUSERCONFIG/libreoffice/4\n");
         Write(b.root + "/lo/program/unopkg", "#!/bin/sh\necho \"There is no such extension deployed: $2\"\nexit 1\n",
               true);
         const std::string gimp = b.root + "/gimp/bin/gimp-2.10";

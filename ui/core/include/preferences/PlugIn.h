@@ -15,8 +15,10 @@
 // A unopkg plug-in's installed state and version come from "unopkg list
 // <identifier>" (the identifier the package's description.xml names): read
 // when the description is made and again by refreshExtensionState after
-// each change, since every call starts LibreOffice. All other state is read
-// from the disk on every call.
+// each change, since every call starts LibreOffice. A description made
+// while the extension registries are as they were at the last answer (see
+// ExtensionRegistryFingerprint) takes that answer instead; a refresh always
+// asks. All other state is read from the disk on every call.
 //
 // The fields are fixed at creation; the queries touch only the disk (and the
 // guarded extension state), so any thread may call them.
@@ -93,17 +95,20 @@ public:
     // CFBundleVersion, else CFBundleShortVersionString); none otherwise.
     static std::optional<std::string> bundleVersion(const std::string& path);
 
-private:
-    explicit PlugIn(const SFields& fields);
-    void calculatePluginFolderFullPath();
-    std::string installedPath(const std::string& file) const;
-
     struct SExtensionState
     {
         bool registered = false;
         std::string version;
     };
-    std::optional<SExtensionState> readExtensionState() const;
+
+private:
+    explicit PlugIn(const SFields& fields);
+    void calculatePluginFolderFullPath();
+    std::string installedPath(const std::string& file) const;
+
+    // mayReuse: the last answer given under the same registries will do.
+    std::optional<SExtensionState> readExtensionState(bool mayReuse) const;
+    static SExtensionState listExtension(const std::string& tool, const std::string& identifier);
 
     std::string mInitialPluginLocation, mFullName, mShortName, mHostAppBundleIdentifier, mHostAppVersion,
         mHostAppDisplayName, mHostAppFileExtension, mHostAppExecutable, mPluginFolder;

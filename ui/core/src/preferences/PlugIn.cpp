@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include <minizip/unzip.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include "AuthUtils.h"
+#include "ExtensionRegistryFingerprint.h"
 #include "GLibXML.h"
 #include "GLocalizedStrings.h"
 #include "GPropertyList.h"
@@ -45,6 +48,26 @@ bool FindValueAttribute(const GLibXMLNode& parent, const std::string& name, std:
             return true;
     } while (child.ToNextSibling() == 0);
     return false;
+}
+
+// The last answer of unopkg per user, tool and identifier, with the
+// fingerprint of the registries it was given under.
+struct SListedState
+{
+    std::string fingerprint;
+    PlugIn::SExtensionState state;
+};
+
+std::mutex& ListedStatesLock()
+{
+    static std::mutex sLock;
+    return sLock;
+}
+
+std::map<std::string, SListedState>& ListedStates()
+{
+    static std::map<std::string, SListedState> sStates;
+    return sStates;
 }
 
 bool ReadZipEntry(const std::string& zipPath, const char* entry, std::string& out)
@@ -93,7 +116,7 @@ PlugIn::PlugIn(const SFields& fields)
     }
     calculatePluginFolderFullPath();
     if (usesExtensionManager())
-        mExtensionState = readExtensionState();
+        mExtensionState = readExtensionState(true);
 }
 
 void PlugIn::calculatePluginFolderFullPath()
@@ -247,18 +270,40 @@ bool PlugIn::readPackageDescription(const std::string& oxtPath, std::string& ide
     return true;
 }
 
-std::optional<PlugIn::SExtensionState> PlugIn::readExtensionState() const
+std::optional<PlugIn::SExtensionState> PlugIn::readExtensionState(bool mayReuse) const
 {
     if (!mHostApplicationIsInstalled || mPluginFiles.empty())
         return std::nullopt;
     std::string identifier, version;
     if (!readPackageDescription(join(mInitialPluginLocation, lastComponent(mPluginFiles.front())), identifier, version))
         return std::nullopt;
+    // Taken before unopkg runs: a change made while it runs shows in the next one.
+    const std::string tool = unopkgPath();
+    const std::optional<std::string> fingerprint = ExtensionRegistryFingerprint::take(parent(tool));
+    const std::string key = std::to_string(geteuid()) + "\n" + tool + "\n" + identifier;
+    if (mayReuse && fingerprint)
+    {
+        std::lock_guard<std::mutex> lock(ListedStatesLock());
+        auto found = ListedStates().find(key);
+        if (found != ListedStates().end() && found->second.fingerprint == *fingerprint)
+            return found->second.state;
+    }
+    const SExtensionState state = listExtension(tool, identifier);
+    std::lock_guard<std::mutex> lock(ListedStatesLock());
+    if (fingerprint)
+        ListedStates()[key] = SListedState{*fingerprint, state};
+    else
+        ListedStates().erase(key);
+    return state;
+}
+
+PlugIn::SExtensionState PlugIn::listExtension(const std::string& tool, const std::string& identifier)
+{
     std::string output;
     SExtensionState state;
     // unopkg answers non-zero for an extension it does not know; a listed
     // one is registered unless its entry says "no".
-    if (!AuthUtils::executeTool(unopkgPath(), nullptr, {"list", identifier}, nullptr, &output))
+    if (!AuthUtils::executeTool(tool, nullptr, {"list", identifier}, nullptr, &output))
         return state;
     std::istringstream lines(output);
     std::string line;
@@ -286,7 +331,7 @@ void PlugIn::refreshExtensionState()
 {
     if (!usesExtensionManager())
         return;
-    auto state = readExtensionState();
+    auto state = readExtensionState(false);
     std::lock_guard<std::mutex> lock(mExtensionLock);
     mExtensionState = state;
 }

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -579,5 +581,135 @@ TEST_F(PluginOperationsTest, RemovalStopsAtTheUsersConfigFolder)
     ASSERT_TRUE(installer->uninstallPlugin(plug));
     EXPECT_FALSE(std::filesystem::exists(config + "/GIMP"));
     EXPECT_TRUE(std::filesystem::is_directory(config));
+}
+}  // namespace
+
+namespace
+{
+// Sets the time of every item of the folders (and of the folders) to the
+// same moment long past, so that an answer given now may be reused.
+void SettleAt(const std::vector<std::string>& folders, time_t seconds)
+{
+    const timespec times[2] = {{seconds, 5}, {seconds, 5}};
+    for (const std::string& folder : folders)
+    {
+        if (!std::filesystem::exists(folder))
+            continue;
+        for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
+            ASSERT_EQ(0, utimensat(AT_FDCWD, item.path().c_str(), times, AT_SYMLINK_NOFOLLOW));
+        ASSERT_EQ(0, utimensat(AT_FDCWD, folder.c_str(), times, 0));
+    }
+}
+
+// unopkg starts LibreOffice: the catalogue asks it again only when the
+// copy, its registries or the user's package map changed since its answer.
+TEST_F(PluginOperationsTest, TheExtensionsStateIsAskedAgainOnlyWhenTheRegistriesChange)
+{
+    const std::string program = mRoot + "/lo/program";
+    const std::string profile = std::string(getenv("XDG_CONFIG_HOME")) + "/libreoffice/4";
+    const std::string cache = profile + "/user/uno_packages/cache";
+    const std::string runs = mRoot + "/unopkg-runs";
+    Write(program + "/bootstraprc",
+          "[Bootstrap]\nProductKey=LibreOffice 7.4\nUserInstallation=$SYSUSERCONFIG/libreoffice/4\n");
+    // Answers from the package map, as LibreOffice's own does.
+    Write(program + "/unopkg",
+          "#!/bin/sh\necho run >> '" + runs + "'\nmap='" + cache +
+              "/uno_packages.pmap'\n"
+              "[ -f \"$map\" ] || { echo \"There is no such extension deployed: $2\"; exit 1; }\n"
+              "printf 'Identifier: %s\\n  Version: %s\\n  is registered: yes\\n' \"$2\" \"$(cat \"$map\")\"\n",
+          true);
+    std::filesystem::create_directories(cache + "/uno_packages");
+    auto count = [&]
+    {
+        const std::string text = Read(runs);
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    };
+    auto load = [&] { return Named(MakeInstaller(Catalogue()), "Ext"); };
+    time_t moment = 1700000000;
+    // A change lands with a time of its own, long enough ago to be trusted.
+    auto settle = [&] { SettleAt({mRoot + "/lo", profile}, moment += 10); };
+    settle();
+
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+        bool asks;
+        const char* version;  // "" when not installed
+    } steps[] = {
+        {"the first load", [] {}, true, ""},
+        {"nothing changed", [] {}, false, ""},
+        {"the extension added",
+         [&]
+         {
+             Write(cache + "/uno_packages.pmap", "1.0.0");
+             settle();
+         },
+         true, "1.0.0"},
+        {"nothing changed", [] {}, false, "1.0.0"},
+        {"the map rewritten, same size",
+         [&]
+         {
+             Write(cache + "/uno_packages.pmap", "1.1.0");
+             settle();
+         },
+         true, "1.1.0"},
+        {"a package folder added",
+         [&]
+         {
+             std::filesystem::create_directories(cache + "/uno_packages/new.tmp_");
+             settle();
+         },
+         true, "1.1.0"},
+        {"a registry written",
+         [&]
+         {
+             Write(cache + "/registry/com.sun.star.comp.deployment.component.PackageRegistryBackend/backenddb.xml",
+                   "<db/>");
+             settle();
+         },
+         true, "1.1.0"},
+        {"the copy's program folder changed",
+         [&]
+         {
+             Write(program + "/newer", "");
+             settle();
+         },
+         true, "1.1.0"},
+        {"nothing changed", [] {}, false, "1.1.0"},
+    };
+    for (const auto& step : steps)
+    {
+        step.make();
+        const int before = count();
+        const PlugInPtr ext = load();
+        ASSERT_TRUE(ext) << step.change;
+        EXPECT_EQ(before + (step.asks ? 1 : 0), count()) << step.change;
+        EXPECT_EQ(*step.version != '\0', ext->isInstalled()) << step.change;
+        if (*step.version != '\0')
+        {
+            EXPECT_EQ(step.version, ext->pluginVersion()) << step.change;
+        }
+    }
+
+    // A refresh after a change always asks, and so does every load while a
+    // change is too recent for its time to tell the next one.
+    const PlugInPtr ext = load();
+    int before = count();
+    ext->refreshExtensionState();
+    EXPECT_EQ(before + 1, count());
+    Write(cache + "/uno_packages.pmap", "1.2.0");
+    before = count();
+    EXPECT_EQ("1.2.0", load()->pluginVersion());
+    EXPECT_EQ("1.2.0", load()->pluginVersion());
+    EXPECT_EQ(before + 2, count());
+
+    // A profile named in the environment is not the one bootstraprc names.
+    settle();
+    ScopedEnv elsewhere("UserInstallation", "file://" + mRoot + "/other-profile");
+    before = count();
+    (void)load();
+    (void)load();
+    EXPECT_EQ(before + 2, count());
 }
 }  // namespace

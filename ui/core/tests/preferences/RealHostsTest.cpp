@@ -2,21 +2,38 @@
 // machine, as an ordinary user in a sandboxed home: a root test process
 // runs these tests again as "nobody" (setpriv) in a home of its own.
 // Discovery, a fixture extension through unopkg, the GIMP adapter found in
-// pluginrc after gimp-console ran, the installed modes, and the unit against
-// the one the agent's install-user-unit step writes. Skipped where a host is
-// missing.
+// pluginrc after gimp-console ran, the installed modes, the unit against
+// the one the agent's install-user-unit step writes, and the wizard's
+// plug-ins page installing the built LibreOffice extension, which soffice
+// then loads. Skipped where a host is missing.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+#include <vector>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "FirstLaunchWizardWindowController.h"
+#include "GUserDefaults.h"
 #include "InstallerFixtures.h"
+#include "PlugIn.h"
 #include "PluginInstaller.h"
+#include "UiTestSupport.h"
+#include "WizardPages.h"
+
+extern char** environ;
 
 using namespace InstallerFixtures;
 
@@ -27,6 +44,7 @@ const char* const kSoffice = "/usr/lib/libreoffice/program/soffice";
 const char* const kGimp = "/usr/bin/gimp-2.10";
 
 // In a root process: runs this test again as nobody and reports its result.
+// A fixture's SetUp runs in both processes; only the child's test body acts.
 // True when it ran (the caller returns then).
 bool RanAsNobody()
 {
@@ -39,13 +57,13 @@ bool RanAsNobody()
         ADD_FAILURE() << "no nobody account or folder for it";
         return true;
     }
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = std::string(info->test_suite_name()) + "." + info->name();
     std::error_code error;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
     const std::string command = std::string("env ") + kChildFlag + "=1 TMPDIR=" + folder + " HOME=" + folder +
                                 " setpriv --reuid=nobody --regid=" + std::to_string(nobody->pw_gid) +
-                                " --init-groups " + self + " --gtest_filter=RealHostsTest." + test + " > " + folder +
-                                "/log 2>&1";
+                                " --init-groups " + self + " --gtest_filter=" + test + " > " + folder + "/log 2>&1";
     const int status = system(command.c_str());
     const std::string log = Read(std::string(folder) + "/log");
     std::filesystem::remove_all(folder);
@@ -193,5 +211,148 @@ TEST(RealHostsTest, TheUnitEqualsTheOneInstallUserUnitWrites)
     EXPECT_EQ(Read(PluginInstaller::unitFilePath()), installer->wantedUnitText().value_or(""));
     EXPECT_TRUE(installer->externalComponentsToUpdate().empty());
     PluginInstaller::forgetComponentsToUpdate();
+}
+
+// ---- The wizard's plug-ins page with the real installer and LibreOffice ----
+
+class PluginBoxes : public IWizardPluginsView
+{
+public:
+    void setCheckbox(const std::string& identifier, bool, bool on) override { states[identifier] = on ? 1 : 0; }
+    int checkboxState(const std::string& identifier) const override
+    {
+        const auto it = states.find(identifier);
+        return it == states.end() ? 0 : it->second;
+    }
+    void setProgressShown(bool) override {}
+    std::map<std::string, int> states;
+};
+
+class WizardFrame : public IFirstLaunchWizardView
+{
+public:
+    void setHeadline(const std::string&) override {}
+    void placePageView(WizardViewController&) override {}
+    void focusContinueButton() override {}
+    void showCentered() override {}
+    void close() override {}
+    IWizardButton& cancelButton() override { return cancel; }
+    IWizardButton& backButton() override { return back; }
+    IWizardButton& continueButton() override { return cont; }
+    GWizardButtonState cancel, back, cont;
+};
+
+// The process group leader's group: every process soffice starts.
+std::vector<pid_t> GroupMembers(pid_t group)
+{
+    std::vector<pid_t> members;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = Read(entry.path().string() + "/stat");
+        // pid (comm) state ppid pgrp ...: the name may hold spaces, so after its ')'.
+        const size_t close = stat.rfind(')');
+        int ppid = 0, pgrp = 0;
+        char state = 0;
+        if (close != std::string::npos && sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &ppid, &pgrp) == 3 &&
+            pgrp == group)
+            members.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return members;
+}
+
+// Whether a process of soffice's group maps a file whose path holds both texts.
+bool SofficeMaps(pid_t group, const std::string& folder, const std::string& file)
+{
+    for (pid_t pid : GroupMembers(group))
+    {
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find(folder) != std::string::npos && line.find(file) != std::string::npos)
+                return true;
+    }
+    return false;
+}
+
+class RealHostsWizardTest : public UiServicesTest
+{
+};
+
+TEST_F(RealHostsWizardTest, ThePluginsPageInstallsTheExtensionWhereSofficeLoadsIt)
+{
+    if (RanAsNobody())
+        return;
+    const std::string resources = FM_UI_INSTALLER_RESOURCES;
+    if (access(kSoffice, X_OK) != 0)
+        GTEST_SKIP() << "LibreOffice is not installed";
+    if (!std::filesystem::exists(resources + "/PluginFiles/CorvantaFontManagementLO74.oxt"))
+        GTEST_SKIP() << "the program's resources hold no LibreOffice extension";
+    const std::string lo = WizardPluginsViewController::kLibreOfficeBundleID;
+    const std::string gimp = WizardPluginsViewController::kGimpBundleID;
+    (void)GUserDefaults::Standard().Remove(FirstLaunchWizardWindowController::kWizardPageKey);
+
+    // The program's own catalogue and packages, as the wizard gets them.
+    PluginInstaller::SLocations locations;
+    locations.resourcesFolder = resources;
+    auto installer = PluginInstaller::create(locations);
+    ASSERT_TRUE(installer);
+    PluginBoxes boxes;
+    auto page = std::make_shared<WizardPluginsViewController>(boxes);
+    auto frame = std::make_shared<WizardFrame>();
+    FirstLaunchWizardWindowController wizard(frame, {page, std::make_shared<WizardViewController>()});
+    wizard.setPluginInstaller(installer);
+    wizard.windowDidLoad();
+    ASSERT_TRUE(TurnUntil([&] { return frame->cont.isEnabled(); }, 60000));
+    ASSERT_EQ(1, boxes.states[lo]) << "LibreOffice was not found";
+    const std::vector<PlugInPtr> plugins = page->pluginsByIdentifier().at(lo);
+    ASSERT_EQ(1u, plugins.size());
+    const PlugInPtr extension = plugins.front();
+    EXPECT_FALSE(extension->isInstalled());
+
+    // Only LibreOffice's box on: Continue installs the extension, then moves on.
+    boxes.states[gimp] = 0;
+    page->toggleCheckbox();
+    EXPECT_EQ("UpdateInstallButton", frame->cont.title());
+    wizard.continueButtonPressed();
+    ASSERT_TRUE(TurnUntil([&] { return wizard.currentPageIndex() == 1u; }, 180000));
+    EXPECT_TRUE(extension->isInstalled());
+    EXPECT_EQ("1.0.0", extension->pluginVersion());
+    EXPECT_TRUE(mAlerts->Shown().empty());
+
+    // soffice, started as the user with no other setting, loads the
+    // extension's component from the user's own profile.
+    const std::string profile = std::string(getenv("XDG_CONFIG_HOME")) + "/libreoffice/4/user/uno_packages/";
+    std::vector<std::string> words = {kSoffice,      "--headless",    "--invisible", "--nologo",
+                                      "--norestore", "--nolockcheck", "--nodefault"};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t soffice = -1;
+    ASSERT_EQ(0, posix_spawn(&soffice, kSoffice, &actions, &attributes, argv.data(), environ));
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    bool loaded = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!loaded && std::chrono::steady_clock::now() < end)
+    {
+        loaded = SofficeMaps(soffice, profile, "/libCorvantaFontManagementLO74.so");
+        if (!loaded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(-soffice, SIGKILL);
+    (void)waitpid(soffice, nullptr, 0);
+    EXPECT_TRUE(loaded) << "soffice did not load the extension from " << profile;
 }
 }  // namespace

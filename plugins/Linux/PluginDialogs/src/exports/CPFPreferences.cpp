@@ -31,13 +31,9 @@ CFTypeRef CopyValue(CFStringRef key)
 {
     if (key == nullptr)
         return nullptr;
-    CPF::CPFPreferencesStore store = Store();
-    CFDictionaryRef consulted = nullptr;
-    CFMutableDictionaryRef domain = nullptr;
-    if (store.Exists())
-        consulted = domain = store.CopyDomain();
-    else
-        consulted = kDefaultPreferences;
+    bool exists = false;
+    CFDictionaryRef domain = Store().CopyCurrentDomain(exists);
+    CFDictionaryRef consulted = exists ? domain : kDefaultPreferences;
     CFTypeRef value = consulted != nullptr ? CFDictionaryGetValue(consulted, key) : nullptr;
     if (value != nullptr)
         CFRetain(value);

@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,58 @@ public:
 private:
     int mFd = -1;
 };
+
+// A file changed within this long may change again within the same tick of
+// the file system's clock, unseen by its identity: such a read is not kept.
+constexpr long kSettledNanoseconds = 100L * 1000 * 1000;
+
+struct SReadDomain
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    off_t size = 0;
+    CFDictionaryRef domain = nullptr;  // retained; null for a file holding no dictionary
+};
+
+bool SameIdentity(const SReadDomain& read, const struct stat& info)
+{
+    return read.device == info.st_dev && read.inode == info.st_ino && read.size == info.st_size &&
+           read.modified.tv_sec == info.st_mtim.tv_sec && read.modified.tv_nsec == info.st_mtim.tv_nsec;
+}
+
+bool IsSettled(const struct stat& info)
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    const long double age = static_cast<long double>(now.tv_sec - info.st_mtim.tv_sec) * 1e9L +
+                            static_cast<long double>(now.tv_nsec - info.st_mtim.tv_nsec);
+    return age >= kSettledNanoseconds;
+}
+
+std::mutex& ReadDomainsLock()
+{
+    static std::mutex sLock;
+    return sLock;
+}
+
+// Never destroyed: hosts may read preferences while the process exits.
+std::map<std::string, SReadDomain>& ReadDomains()
+{
+    static auto* sDomains = new std::map<std::string, SReadDomain>();
+    return *sDomains;
+}
+
+void Forget(std::map<std::string, SReadDomain>& domains, const std::string& path)
+{
+    auto found = domains.find(path);
+    if (found == domains.end())
+        return;
+    if (found->second.domain != nullptr)
+        CFRelease(found->second.domain);
+    domains.erase(found);
+}
 }  // namespace
 
 CPFPreferencesStore::CPFPreferencesStore(std::string domain) : mDomain(std::move(domain)) {}
@@ -100,6 +155,37 @@ CFMutableDictionaryRef CPFPreferencesStore::CopyDomain() const
         list = nullptr;
     }
     return static_cast<CFMutableDictionaryRef>(const_cast<void*>(list));
+}
+
+CFDictionaryRef CPFPreferencesStore::CopyCurrentDomain(bool& exists) const
+{
+    const std::string path = Path();
+    struct stat info;
+    exists = stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    std::lock_guard<std::mutex> lock(ReadDomainsLock());
+    std::map<std::string, SReadDomain>& domains = ReadDomains();
+    if (!exists)
+    {
+        Forget(domains, path);
+        return nullptr;
+    }
+    auto found = domains.find(path);
+    if (found != domains.end() && SameIdentity(found->second, info))
+    {
+        if (found->second.domain != nullptr)
+            CFRetain(found->second.domain);
+        return found->second.domain;
+    }
+    Forget(domains, path);
+    CFDictionaryRef domain = CopyDomain();
+    if (IsSettled(info))
+    {
+        SReadDomain read{info.st_dev, info.st_ino, info.st_mtim, info.st_size, domain};
+        if (domain != nullptr)
+            CFRetain(domain);
+        domains.emplace(path, read);
+    }
+    return domain;
 }
 
 bool CPFPreferencesStore::Write(CFDictionaryRef domain) const

@@ -7,6 +7,11 @@
 // file as it then is, and lands by rename: two hosts of one family setting
 // different keys both keep theirs, and a writer killed half-way leaves the
 // previous file.
+//
+// Reads for a value go through CopyCurrentDomain, which keeps the last
+// domain read per file and reads the file again only when its identity
+// (device, inode, modification time, size) differs: a host asks for one
+// preference at a time, several per document it opens.
 
 #include <functional>
 #include <string>
@@ -28,6 +33,11 @@ public:
     // The domain's dictionary (mutable, the caller releases it); null when
     // there is no domain or its file holds no dictionary.
     CFMutableDictionaryRef CopyDomain() const;
+    // The domain as the file now holds it, shared by every caller in the
+    // process (any thread): the caller releases it and never changes it.
+    // Null with exists false when there is no domain; null with exists true
+    // when its file holds no dictionary.
+    CFDictionaryRef CopyCurrentDomain(bool& exists) const;
 
     // Under the lock: the domain, or a copy of defaults when there is none,
     // handed to change, then written as the domain. False when it cannot be

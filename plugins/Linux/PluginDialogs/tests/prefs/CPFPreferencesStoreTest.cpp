@@ -1,11 +1,14 @@
 // The defaults of each family and the domain file under concurrent writers.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,4 +150,98 @@ TEST(CPFPreferences, AWriterKilledAtAnyMomentLeavesAReadableDomain)
         EXPECT_EQ(1, Number(domain, "Kept"));
         CFRelease(domain);
     }
+}
+
+namespace
+{
+// Sets the file's modification time to seconds.nanoseconds since the epoch,
+// far enough back for a read of it to be kept.
+void SetModified(const std::string& path, time_t seconds, long nanoseconds)
+{
+    const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
+}
+
+void WriteDomainText(const std::string& path, SInt32 value)
+{
+    // Six digits each time: the file's size stays the same.
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict><key>A</key><integer>" << value
+        << "</integer></dict>\n</plist>\n";
+}
+
+SInt64 CurrentA(const CPF::CPFPreferencesStore& store, CFDictionaryRef* seen = nullptr)
+{
+    bool exists = false;
+    CFDictionaryRef domain = store.CopyCurrentDomain(exists);
+    const SInt64 value = exists ? (domain != nullptr ? Number(domain, "A") : -1) : -2;
+    if (seen != nullptr)
+        *seen = domain;
+    if (domain != nullptr)
+        CFRelease(domain);
+    return value;
+}
+}  // namespace
+
+TEST(CPFPreferences, AReadDomainIsKeptUntilItsFileChangesOnDisk)
+{
+    CPF::CPFPreferencesStore store("com.corvanta.FontManagement.plugins.LibreOffice");
+    ASSERT_TRUE(store.Change(nullptr, [](CFMutableDictionaryRef d) { SetNumber(d, "A", 100000); }));
+    const std::string path = store.Path();
+    const std::string other = path + ".other";
+    WriteDomainText(path, 100000);
+    SetModified(path, 1700000000, 5);
+    CFDictionaryRef first = nullptr, again = nullptr;
+    EXPECT_EQ(100000, CurrentA(store, &first));
+    EXPECT_EQ(100000, CurrentA(store, &again));
+    EXPECT_EQ(first, again) << "an unchanged file is not read again";
+
+    // Each change keeps every part of the file's identity but one.
+    const struct
+    {
+        const char* name;
+        std::function<void(SInt32)> change;
+    } cases[] = {
+        {"rewritten in place, later time",
+         [&](SInt32 v)
+         {
+             WriteDomainText(path, v);
+             SetModified(path, 1700000000, 6);
+         }},
+        {"rewritten in place, same second, other nanoseconds",
+         [&](SInt32 v)
+         {
+             WriteDomainText(path, v);
+             SetModified(path, 1700000000, 7);
+         }},
+        {"replaced by a rename, same time and size",
+         [&](SInt32 v)
+         {
+             WriteDomainText(other, v);
+             SetModified(other, 1700000000, 7);
+             ASSERT_EQ(0, rename(other.c_str(), path.c_str()));
+         }},
+        {"grown, same time",
+         [&](SInt32 v)
+         {
+             WriteDomainText(path, v * 10);
+             SetModified(path, 1700000000, 7);
+         }},
+    };
+    SInt32 value = 200000;
+    for (const auto& c : cases)
+    {
+        c.change(value);
+        const SInt64 expected = std::string(c.name).rfind("grown", 0) == 0 ? value * 10LL : value;
+        EXPECT_EQ(expected, CurrentA(store)) << c.name;
+        value += 100000;
+    }
+    // A value a writer of this library sets is seen at once.
+    ASSERT_TRUE(store.Change(nullptr, [](CFMutableDictionaryRef d) { SetNumber(d, "A", 7); }));
+    EXPECT_EQ(7, CurrentA(store));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "<plist><array/></plist>";
+    SetModified(path, 1700000001, 0);
+    EXPECT_EQ(-1, CurrentA(store)) << "a file holding no dictionary";
+    ASSERT_EQ(0, unlink(path.c_str()));
+    EXPECT_EQ(-2, CurrentA(store)) << "a removed domain";
 }

@@ -18,6 +18,7 @@
 // therefore atomic, and the wrapper is deleted only after the callback is
 // unregistered and no callback still holds it.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -208,4 +209,7 @@ public:
     // The PostScript names of fontconfig's faces as this thread's pass first
     // read them through read; null outside a pass.
     static const std::set<std::string>* PostScriptNames(std::set<std::string> (*read)());
+    // The web-font switch as this thread's pass first read it through read
+    // (each of its look-ups asks); read afresh outside a pass.
+    static bool WebFontsEnabled(const std::function<bool()>& read);
 };

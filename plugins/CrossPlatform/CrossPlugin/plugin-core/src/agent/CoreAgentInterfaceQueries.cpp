@@ -323,7 +323,7 @@ void CoreAgentInterface::PopulateWorkgroupArray(SInt32 workgroupID, std::vector<
         return;
     }
     workgroupIDs.push_back(static_cast<UInt32>(workgroupID));
-    if (IsGoogleWebFontsEnabled())
+    if (FontLookupPass::WebFontsEnabled([this] { return IsGoogleWebFontsEnabled(); }))
         workgroupIDs.push_back(static_cast<UInt32>(GetGoogleWebFontsLibraryID()));
 }
 

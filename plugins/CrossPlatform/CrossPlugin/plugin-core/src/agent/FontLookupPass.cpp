@@ -12,6 +12,7 @@ struct SPassState
     int depth = 0;
     std::map<TKey, FontLookupPass::SAnswer> answers;
     std::optional<std::set<std::string>> postScriptNames;
+    std::optional<bool> webFontsEnabled;
 };
 
 SPassState& State()
@@ -33,6 +34,7 @@ FontLookupPass::~FontLookupPass()
     {
         state.answers.clear();
         state.postScriptNames.reset();
+        state.webFontsEnabled.reset();
     }
 }
 
@@ -60,4 +62,14 @@ const std::set<std::string>* FontLookupPass::PostScriptNames(std::set<std::strin
     if (!state.postScriptNames)
         state.postScriptNames = read();
     return &*state.postScriptNames;
+}
+
+bool FontLookupPass::WebFontsEnabled(const std::function<bool()>& read)
+{
+    SPassState& state = State();
+    if (state.depth == 0)
+        return read();
+    if (!state.webFontsEnabled)
+        state.webFontsEnabled = read();
+    return *state.webFontsEnabled;
 }

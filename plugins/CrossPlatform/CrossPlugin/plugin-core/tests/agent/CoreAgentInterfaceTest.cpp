@@ -373,6 +373,33 @@ TEST_F(CoreAgentInterfaceTest, ALookupPassAsksTheInterfaceLibraryOnceForEachName
     ASSERT_EQ(wrapper->FontIDsForPostScriptName("C", 5, ids), 0);
     EXPECT_EQ(ids, (TIDs{12, 70})) << "a new pass or none asks afresh";
     EXPECT_EQ(Fake().lookupLibraries.size(), 2u);
+
+    // The web-font switch is read once per pass, as the pass first found it.
+    for (const bool inPass : {true, false})
+    {
+        std::optional<FontLookupPass> pass;
+        if (inPass)
+            pass.emplace();
+        Fake().webFonts = 0;
+        Fake().webFontsQueries = 0;
+        Fake().lookupLibraries.clear();
+        ASSERT_EQ(wrapper->FontIDsForPostScriptName("E", 5, ids), 0);
+        Fake().webFonts = 1;
+        ASSERT_EQ(wrapper->FontIDsForPostScriptName("F", 5, ids), 0);
+        ASSERT_EQ(wrapper->FontIDsForPostScriptName("G", 6, ids), 0);
+        EXPECT_EQ(Fake().webFontsQueries, inPass ? 1 : 3) << inPass;
+        const std::vector<uint32_t> lastLibraries = inPass ? std::vector<uint32_t>{6} : std::vector<uint32_t>{6, 9};
+        ASSERT_EQ(Fake().lookupLibraries.size(), 6u);
+        EXPECT_EQ(Fake().lookupLibraries[4], lastLibraries) << inPass;
+    }
+    Fake().webFonts = 0;
+    {
+        const FontLookupPass pass;
+        Fake().webFonts = 1;
+        Fake().lookupLibraries.clear();
+        ASSERT_EQ(wrapper->FontIDsForPostScriptName("H", 5, ids), 0);
+        EXPECT_EQ(Fake().lookupLibraries.front(), (std::vector<uint32_t>{5, 9})) << "a new pass reads it afresh";
+    }
 }
 
 TEST_F(CoreAgentInterfaceTest, LibraryListsAreLocalisedAndNameTheFonts)

@@ -72,6 +72,7 @@ uint32_t FakeGetAreSchemaVersionsInSync(CorvantaPluginFacadeRef, uint32_t* inSyn
 }
 uint32_t FakeGetIsGoogleWebFontsEnabled(CorvantaPluginFacadeRef, uint32_t* enabled)
 {
+    ++sFake->webFontsQueries;
     *enabled = sFake->webFonts;
     return 0;
 }

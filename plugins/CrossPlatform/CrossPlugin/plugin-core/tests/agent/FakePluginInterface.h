@@ -21,6 +21,7 @@ struct SFakePluginInterface
     uint32_t standalone = 1;
     uint32_t schemaInSync = 1;
     uint32_t webFonts = 0;
+    int webFontsQueries = 0;
     int32_t rawActivation = 4;
     // Results of ActivateFonts, one per call; 0 once they run out.
     std::deque<uint32_t> activateResults;

@@ -1,0 +1,121 @@
+#include "ExtensionRegistryFingerprint.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <vector>
+
+#include "PreferencesPaths.h"
+
+using namespace PreferencesPaths;
+
+namespace
+{
+// A change within this long of a read may share its time stamp with a later
+// change (file systems stamp by a coarse clock tick).
+constexpr long long kSettledNanoseconds = 100LL * 1000 * 1000;
+// File systems that keep whole seconds only (no item has nanoseconds).
+constexpr long long kCoarseSettledNanoseconds = 2LL * 1000 * 1000 * 1000;
+
+const char* const kSysUserConfig = "$SYSUSERCONFIG";
+
+// The profile folder bootstraprc names; empty when it cannot be told.
+std::string ProfileFolder(const std::string& programFolder)
+{
+    if (std::getenv("UserInstallation") != nullptr)
+        return std::string();
+    std::ifstream in(join(programFolder, "bootstraprc"));
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.compare(0, 17, "UserInstallation=") != 0)
+            continue;
+        std::string value = line.substr(17);
+        while (!value.empty() && (value.back() == '\r' || value.back() == ' '))
+            value.pop_back();
+        if (value.compare(0, strlen(kSysUserConfig), kSysUserConfig) != 0)
+            return std::string();
+        value = xdgFolder("XDG_CONFIG_HOME", ".config") + value.substr(strlen(kSysUserConfig));
+        return value.find('$') == std::string::npos ? standardize(value) : std::string();
+    }
+    return std::string();
+}
+
+// The registry files below folder/registry (one folder per kind of package).
+std::vector<std::string> RegistryFiles(const std::string& folder)
+{
+    std::vector<std::string> files;
+    const std::string registry = join(folder, "registry");
+    DIR* list = opendir(registry.c_str());
+    if (list == nullptr)
+        return files;
+    while (const dirent* entry = readdir(list))
+    {
+        if (entry->d_name[0] != '.')
+            files.push_back(join(join(registry, entry->d_name), "backenddb.xml"));
+    }
+    closedir(list);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+long long Nanoseconds(const timespec& time)
+{
+    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+}  // namespace
+
+std::optional<std::string> ExtensionRegistryFingerprint::take(const std::string& programFolder)
+{
+    const std::string profile = ProfileFolder(programFolder);
+    if (profile.empty())
+        return std::nullopt;
+    const std::string install = parent(programFolder);
+    const std::string userCache = join(profile, "user/uno_packages/cache");
+    const std::string sharedCache = join(install, "share/uno_packages/cache");
+    std::vector<std::string> watched = {programFolder,
+                                        join(programFolder, "bootstraprc"),
+                                        join(install, "share/extensions"),
+                                        join(sharedCache, "uno_packages.pmap"),
+                                        join(sharedCache, "uno_packages"),
+                                        join(userCache, "uno_packages.pmap"),
+                                        join(userCache, "uno_packages"),
+                                        join(profile, "user/extensions/shared/lastsynchronized"),
+                                        join(profile, "user/extensions/bundled/lastsynchronized")};
+    for (const std::string& folder :
+         {userCache, join(profile, "user/extensions/shared"), join(profile, "user/extensions/bundled")})
+    {
+        for (std::string& file : RegistryFiles(folder))
+            watched.push_back(std::move(file));
+    }
+
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return std::nullopt;
+    std::string fingerprint;
+    long long newest = 0;
+    bool anyNanoseconds = false;
+    for (const std::string& path : watched)
+    {
+        struct stat info;
+        fingerprint += path;
+        if (stat(path.c_str(), &info) != 0)
+        {
+            fingerprint += " -\n";
+            continue;
+        }
+        newest = std::max(newest, Nanoseconds(info.st_mtim));
+        anyNanoseconds = anyNanoseconds || info.st_mtim.tv_nsec != 0;
+        fingerprint += " " + std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " " +
+                       std::to_string(Nanoseconds(info.st_mtim)) + " " + std::to_string(info.st_size) + "\n";
+    }
+    const long long settled = anyNanoseconds ? kSettledNanoseconds : kCoarseSettledNanoseconds;
+    if (Nanoseconds(now) - newest < settled)
+        return std::nullopt;
+    return fingerprint;
+}
