@@ -128,6 +128,9 @@ void FontPreviewController::awakeFromNib()
     if (!mDataSource->masterController())
         mDataSource->setMasterController(mOwner.layoutCacheHost());
     mDataSource->setPreviewPaneWidth(static_cast<float>(mList.frame().width));
+    if (mFloatingPreviews && !mFloatingPreviews->masterController())
+        mFloatingPreviews->setMasterController(mOwner.layoutCacheHost(), mOwner.agentNotificationSender());
+    PassSettingsToFloatingPreviews();
 
     const void* window = mOwner.notificationSender();
     const void* agent = mOwner.agentNotificationSender();
@@ -183,7 +186,10 @@ void FontPreviewController::prepareToBeDeallocated()
     if (mDataSource)
         mDataSource->setMasterController(nullptr);
     if (mFloatingPreviews)
+    {
         mFloatingPreviews->close();
+        mFloatingPreviews->setMasterController(nullptr, nullptr);
+    }
     mFloatingPreviews = nullptr;
 }
 
@@ -437,8 +443,7 @@ void FontPreviewController::previewStringChanged(const GDictionaryPtr& userInfo)
                                     ? kThumbnailPreviewText
                                     : userInfo->GetString(PreviewConfigController::kCurrentPreviewStringKey));
     ReloadKeepingSelection(true);
-    if (mFloatingPreviews)
-        mFloatingPreviews->previewTextOrSizeChanged();
+    PassSettingsToFloatingPreviews();
     mOwner.updateKinseekerView(nullptr, !modeChanged);
 }
 
@@ -463,8 +468,7 @@ void FontPreviewController::previewSizeChanged(const GDictionaryPtr& userInfo)
     const bool adjust = userInfo->GetBool(PreviewConfigController::kAdjustViewsKey);
     mDataSource->setPreviewTextSize(static_cast<float>(size->GetDouble()));
     mOwner.updateKinseekerView(nullptr, !adjust);
-    if (mFloatingPreviews)
-        mFloatingPreviews->previewTextOrSizeChanged();
+    PassSettingsToFloatingPreviews();
     NoteAllHeightsChanged();
 }
 
@@ -482,7 +486,15 @@ void FontPreviewController::previewSynchronizeSettingsWithUI(const GDictionaryPt
             if (const std::string* string = text->GetString())
                 mDataSource->setPreviewText(*string);
     }
+    PassSettingsToFloatingPreviews();
     ReloadKeepingSelection(false);
+}
+
+void FontPreviewController::PassSettingsToFloatingPreviews()
+{
+    if (mFloatingPreviews)
+        mFloatingPreviews->setPreviewSettings(mDataSource->previewMode(), mDataSource->previewText(),
+                                              mDataSource->previewTextSize());
 }
 
 void FontPreviewController::previewAsyncActivationCompleted(const GDictionaryPtr& userInfo)
@@ -798,6 +810,40 @@ void FontPreviewController::previousMergedFloatingPreview()
 {
     if (mFloatingPreviews)
         mFloatingPreviews->previous();
+}
+
+void FontPreviewController::fillFloatingPreviewState(MenuValidation::SValidationState& state) const
+{
+    state.haveFloatingPreviews = haveFloatingPreviews();
+    state.haveVisibleFloatingPreviews = haveVisibleFloatingPreviews();
+    state.floatingPreviewsAreMerged = floatingPreviewsAreMerged();
+    state.countOfFloatingPreviews = countOfFloatingPreviews();
+}
+
+MenuValidation::SAnswer FontPreviewController::shouldEnableFloatingPreviewsMenuItem(const std::string& action) const
+{
+    if (!MenuValidation::isFloatingPreviewAction(action))
+        return {};
+    MenuValidation::SValidationState state;
+    fillFloatingPreviewState(state);
+    return MenuValidation::validateMenuItem(action, state);
+}
+
+bool FontPreviewController::performFloatingPreviewCommand(const std::string& action)
+{
+    static const std::pair<const char*, void (FontPreviewController::*)()> kCommands[] = {
+        {"closeAllFloatingPreviews:", &FontPreviewController::closeAllFloatingPreviews},
+        {"showHideAllFloatingPreviews:", &FontPreviewController::showHideAllFloatingPreviews},
+        {"mergeUnMergeFloatingPreviews:", &FontPreviewController::mergeUnMergeFloatingPreviews},
+        {"nextMergedFloatingPreview:", &FontPreviewController::nextMergedFloatingPreview},
+        {"previousMergedFloatingPreview:", &FontPreviewController::previousMergedFloatingPreview}};
+    for (const auto& [name, command] : kCommands)
+        if (action == name)
+        {
+            (this->*command)();
+            return true;
+        }
+    return false;
 }
 
 // ---- Drops ----
