@@ -85,8 +85,10 @@ void FloatingPreviewWindowController::createWindowAt(const SPreviewPoint& origin
         mManager.content().setTextContainerWidth(mFont->coreAgentID(), size.width);
     autoSizeWindowHeightToMatchPreviewContentDoingRecalculate(true);
     mWindow->orderFront();
+    // Under the pointer it becomes the one opaque window, so the one before
+    // it fades out: several fonts dropped at once leave one opaque window.
     if (Contains(mWindow->frame(), mManager.platform().mouseLocation()))
-        makeOpaque();
+        mManager.setControllerOfCurrentNonTransparentWindow(this);
     else
         makeTransparent();
 }
@@ -191,7 +193,8 @@ void FloatingPreviewWindowController::fadeInOutWindowTimerProc()
                 mBackgroundAlpha = 1.0f;
                 return;
             }
-            mBackgroundAlpha += kFadeStep;
+            // Steps of 0.1 in float overshoot 1.0; an alpha stays within 0 and 1.
+            mBackgroundAlpha = std::min(1.0f, mBackgroundAlpha + kFadeStep);
             break;
         case kFade_Out:
             if (mBackgroundAlpha <= 0.0f)
@@ -201,7 +204,7 @@ void FloatingPreviewWindowController::fadeInOutWindowTimerProc()
                 mBackgroundAlpha = 0.0f;
                 return;
             }
-            mBackgroundAlpha -= kFadeStep;
+            mBackgroundAlpha = std::max(0.0f, mBackgroundAlpha - kFadeStep);
             break;
     }
     if (mWindow)

@@ -349,6 +349,26 @@ TEST_F(FloatingPreviewsTest, OnlyTheFrontWindowUnderThePointerIsOpaque)
     EXPECT_EQ(mManager->controllerOfCurrentNonTransparentWindow(), nullptr);
 }
 
+TEST_F(FloatingPreviewsTest, SeveralFontsDroppedUnderThePointerLeaveOneOpaqueWindow)
+{
+    mPlatform.mouse = {120, 120};
+    Drop({Font(1), Font(2), Font(3)}, {100, 100}, {200, 50});
+    FloatingPreviewWindowController* last = mManager->windowControllerForFontID(3);
+    // The fade in never passes full opacity on its way.
+    Step(50 * 9);
+    EXPECT_LE(last->backgroundAlpha(), 1.0f);
+    Step(50 * 4);
+    // The last one made is in front and the only one faded in.
+    EXPECT_EQ(mManager->controllerOfCurrentNonTransparentWindow(), last);
+    EXPECT_FLOAT_EQ(last->backgroundAlpha(), 1.0f);
+    for (TUInt32 id : {1u, 2u})
+    {
+        FloatingPreviewWindowController* other = mManager->windowControllerForFontID(id);
+        EXPECT_FLOAT_EQ(other->backgroundAlpha(), 0.0f) << id;
+        EXPECT_TRUE(other->transparent()) << id;
+    }
+}
+
 TEST_F(FloatingPreviewsTest, PressesActivateFavouriteAndPrepareTextDrags)
 {
     Drop({Font(1, 0)}, {0, 0});
