@@ -268,6 +268,8 @@ public:
     }
     FloatingPreviewWindowController* windowControllerForFontID(TUInt32 fontID) const;
     void refreshRelayoutAllWindows();
+    // The pane's colours changed: every window draws again at once.
+    void redisplayAllWindows();
     void redisplayForFontProxy(const FontProxy& font);
     void noteFontActivationStateChangedForFontProxy(const FontProxy& font, TSInt32 mode);
     void fontsDeleted(const std::vector<TUInt32>& fontIDs);

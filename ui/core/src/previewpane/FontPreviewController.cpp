@@ -1045,6 +1045,8 @@ void FontPreviewController::setForegroundColor(const SColorComponents& color)
     mForegroundColor = color;
     mOwner.updateKinseekerView(nullptr, true);
     mView.setNeedsDisplay();
+    if (mFloatingPreviews)
+        mFloatingPreviews->redisplayAllWindows();
 }
 
 void FontPreviewController::setBackgroundColor(const SColorComponents& color)
@@ -1056,6 +1058,8 @@ void FontPreviewController::setBackgroundColor(const SColorComponents& color)
                                    : mSelectedControlColor;
     mOwner.updateKinseekerView(nullptr, true);
     mView.setNeedsDisplay();
+    if (mFloatingPreviews)
+        mFloatingPreviews->redisplayAllWindows();
 }
 
 void FontPreviewController::setOverrideForegroundColor(bool override)

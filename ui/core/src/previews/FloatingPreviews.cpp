@@ -544,6 +544,13 @@ void FloatingPreviewsManager::refreshRelayoutAllWindows()
         controller->reloadDataAndRelayoutWindow();
 }
 
+void FloatingPreviewsManager::redisplayAllWindows()
+{
+    for (const auto& controller : mControllers)
+        if (IFloatingPreviewWindow* window = controller->window())
+            window->redisplay();
+}
+
 void FloatingPreviewsManager::redisplayForFontProxy(const FontProxy& font)
 {
     if (FloatingPreviewWindowController* controller = windowControllerForFontID(font.coreAgentID()))

@@ -651,6 +651,13 @@ TEST_F(FloatingPreviewsInPaneTest, WindowsFollowThePaneSettingsButWrapAtTheirOwn
     EXPECT_FLOAT_EQ(entry->textContainerWidth(), 900);
     EXPECT_LT(WindowOf(1).frame().height, narrow - 24);
     EXPECT_DOUBLE_EQ(WindowOf(1).frame().y, 100);
+
+    // The pane's colours redraw the window at once.
+    auto& window = static_cast<FloatingFakes::FakeWindow&>(WindowOf(1));
+    const int before = window.redisplays;
+    mPane->setBackgroundColor({0.9, 1, 0.9, 1});
+    mPane->setForegroundColor({0.5, 0, 0, 1});
+    EXPECT_EQ(window.redisplays, before + 2);
 }
 
 TEST_F(FloatingPreviewsInPaneTest, MenuItemsAndCommandsFollowTheFloatingPreviews)
