@@ -281,8 +281,9 @@ private:
     void Observe(const char* name, const void* sender, void (FontPreviewController::*handler)(const GDictionaryPtr&));
     void Post(const char* name, const GDictionaryPtr& userInfo, const void* sender);
     std::string PreviewTextForMode() const;
-    // The floating previews follow the data source's mode, text and size.
-    void PassSettingsToFloatingPreviews();
+    // The floating previews follow the data source's mode and text, and
+    // its size when asked and not showing thumbnails.
+    void PassSettingsToFloatingPreviews(bool withSize);
 
     IPreviewPaneOwner& mOwner;
     IPreviewPaneView& mView;

@@ -248,7 +248,8 @@ public:
     // online and deleted-fonts notifications, observed while set.
     void setMasterController(IPreviewLayoutCacheHost* host, const void* agentSender);
     IPreviewLayoutCacheHost* masterController() const { return mMasterController; }
-    // The pane's mode, text and size; a new text or size refits every window.
+    // The pane's mode, text and size (0 keeps the size); a new text or size
+    // refits every window.
     void setPreviewSettings(TSInt32 mode, const std::string& text, float size);
 
     void setFloatingTransparencyTransitionLock(bool locked)

@@ -130,7 +130,7 @@ void FontPreviewController::awakeFromNib()
     mDataSource->setPreviewPaneWidth(static_cast<float>(mList.frame().width));
     if (mFloatingPreviews && !mFloatingPreviews->masterController())
         mFloatingPreviews->setMasterController(mOwner.layoutCacheHost(), mOwner.agentNotificationSender());
-    PassSettingsToFloatingPreviews();
+    PassSettingsToFloatingPreviews(true);
 
     const void* window = mOwner.notificationSender();
     const void* agent = mOwner.agentNotificationSender();
@@ -443,7 +443,7 @@ void FontPreviewController::previewStringChanged(const GDictionaryPtr& userInfo)
                                     ? kThumbnailPreviewText
                                     : userInfo->GetString(PreviewConfigController::kCurrentPreviewStringKey));
     ReloadKeepingSelection(true);
-    PassSettingsToFloatingPreviews();
+    PassSettingsToFloatingPreviews(false);
     mOwner.updateKinseekerView(nullptr, !modeChanged);
 }
 
@@ -468,7 +468,7 @@ void FontPreviewController::previewSizeChanged(const GDictionaryPtr& userInfo)
     const bool adjust = userInfo->GetBool(PreviewConfigController::kAdjustViewsKey);
     mDataSource->setPreviewTextSize(static_cast<float>(size->GetDouble()));
     mOwner.updateKinseekerView(nullptr, !adjust);
-    PassSettingsToFloatingPreviews();
+    PassSettingsToFloatingPreviews(true);
     NoteAllHeightsChanged();
 }
 
@@ -486,15 +486,16 @@ void FontPreviewController::previewSynchronizeSettingsWithUI(const GDictionaryPt
             if (const std::string* string = text->GetString())
                 mDataSource->setPreviewText(*string);
     }
-    PassSettingsToFloatingPreviews();
+    PassSettingsToFloatingPreviews(true);
     ReloadKeepingSelection(false);
 }
 
-void FontPreviewController::PassSettingsToFloatingPreviews()
+void FontPreviewController::PassSettingsToFloatingPreviews(bool withSize)
 {
+    // The thumbnails' size follows the pane's height, not the user's size.
     if (mFloatingPreviews)
         mFloatingPreviews->setPreviewSettings(mDataSource->previewMode(), mDataSource->previewText(),
-                                              mDataSource->previewTextSize());
+                                              withSize && !mIsThumbnailMode ? mDataSource->previewTextSize() : 0);
 }
 
 void FontPreviewController::previewAsyncActivationCompleted(const GDictionaryPtr& userInfo)

@@ -750,3 +750,17 @@ TEST_F(FloatingPreviewsInPaneTest, TheAgentsDeletionsAndThePanesTeardownCloseThe
     EXPECT_EQ(mManager.masterController(), nullptr);
     EXPECT_EQ(mContent.masterController(), nullptr);
 }
+
+TEST_F(FloatingPreviewsInPaneTest, ThumbnailModesGiveTheirTextButNotTheirSize)
+{
+    Settings(3, 36, "Abc");
+    EXPECT_FLOAT_EQ(mContent.previewTextSize(), 36);
+    // The web modes show thumbnails of "Abg123" sized from the pane's height.
+    mPane->enterThumbnailMode(4);
+    mPane->previewTableFrameChange();
+    ASSERT_FLOAT_EQ(mPane->previewsDataSourceCache().previewTextSize(), 80);
+    Settings(4, 36, "");
+    EXPECT_EQ(mContent.previewMode(), 4);
+    EXPECT_EQ(mContent.previewText(), FontPreviewController::kThumbnailPreviewText);
+    EXPECT_FLOAT_EQ(mContent.previewTextSize(), 36);
+}
