@@ -2033,6 +2033,38 @@ abcdefghijklmnopqrstuvwxyz
         <source>ShowGlyphWindow</source>
         <translation>Show Glyphs</translation>
     </message>
+    <message>
+        <source>FloatingPreviews</source>
+        <translation>Floating Previews</translation>
+    </message>
+    <message>
+        <source>ShowAll</source>
+        <translation>Show All</translation>
+    </message>
+    <message>
+        <source>HideAll</source>
+        <translation>Hide All</translation>
+    </message>
+    <message>
+        <source>Merge</source>
+        <translation>Merge</translation>
+    </message>
+    <message>
+        <source>Unmerge</source>
+        <translation>Unmerge</translation>
+    </message>
+    <message>
+        <source>NextFloatingPreview</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>PreviousFloatingPreview</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>CloseAllFloatingPreviews</source>
+        <translation>Close All</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

@@ -42,6 +42,7 @@
 #include "GDictionary.h"
 #include "GNotificationCenter.h"
 #include "MainWindowPanes.h"
+#include "MenuValidation.h"
 #include "NListView.h"
 #include "PreviewConfigController.h"
 #include "TableTypeSelector.h"
@@ -161,7 +162,9 @@ public:
     void awakeFromNib();
     FontPreviewsDataSourceCache& previewsDataSourceCache() { return *mDataSource; }
     // The floating previews, told of activation, favourite and hover changes.
+    // Set before awakeFromNib, which gives it the window and the settings.
     void setFloatingPreviewsManager(FloatingPreviewsManager* manager) { mFloatingPreviews = manager; }
+    FloatingPreviewsManager* floatingPreviewsManager() const { return mFloatingPreviews; }
     NListView& previewsTable() { return mList; }
     bool isThumbnailMode() const { return mIsThumbnailMode; }
     bool isClosedDown() const { return mClosedDown; }
@@ -234,6 +237,12 @@ public:
     void mergeUnMergeFloatingPreviews();
     void nextMergedFloatingPreview();
     void previousMergedFloatingPreview();
+    // The floating previews' part of the window's menu state.
+    void fillFloatingPreviewState(MenuValidation::SValidationState& state) const;
+    // A floating-preview menu item's enabling and title by the window's rules.
+    MenuValidation::SAnswer shouldEnableFloatingPreviewsMenuItem(const std::string& action) const;
+    // Runs a floating-preview command by its action; false for any other.
+    bool performFloatingPreviewCommand(const std::string& action);
 
     // Delete, keys, type-select.
     void deleteSelection();
@@ -272,6 +281,9 @@ private:
     void Observe(const char* name, const void* sender, void (FontPreviewController::*handler)(const GDictionaryPtr&));
     void Post(const char* name, const GDictionaryPtr& userInfo, const void* sender);
     std::string PreviewTextForMode() const;
+    // The floating previews follow the data source's mode and text, and
+    // its size when asked and not showing thumbnails.
+    void PassSettingsToFloatingPreviews(bool withSize);
 
     IPreviewPaneOwner& mOwner;
     IPreviewPaneView& mView;

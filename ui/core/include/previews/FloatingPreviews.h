@@ -34,6 +34,7 @@
 #include "PreviewGeometry.h"
 
 class FloatingPreviewWindowController;
+class IPreviewLayoutCacheHost;
 
 struct SPreviewPoint
 {
@@ -89,6 +90,13 @@ public:
     virtual void setTextContainerWidth(TUInt32 fontID, double width) = 0;
     // Whether the font's preview text can be had for a text drag.
     virtual bool hasPreviewText(TUInt32 fontID) = 0;
+    // The window's side of the layouts (activation cache, colours); null
+    // detaches them.
+    virtual void setLayoutCacheHost(IPreviewLayoutCacheHost* /*host*/) {}
+    // The pane's preview settings; true when the text or its size changed,
+    // so every window fits its height again.
+    virtual bool usePreviewSettings(TSInt32 /*mode*/, const std::string& /*text*/, float /*size*/) { return false; }
+    virtual void noteOnlineState(bool /*online*/) {}
 };
 
 // The main window's side: activation and favourites.
@@ -220,6 +228,11 @@ public:
     static constexpr SPreviewSize kDoubleClickSize{355.96, 220};
     static constexpr double kDefaultTextContainerWidth = 200;
 
+    static const char* const kOnlineOfflineChangeNotification;  // "Notification_OnlineOfflineChange"
+    static const char* const kOnlineStateKey;                   // "kOnlineStateChange_StateBooleanKey"
+    static const char* const kFontsDeletedNotification;         // "Notification_FontsDeleted"
+    static const char* const kFontsDeletedKey;                  // "kFontsDeletedNotification"
+
     FloatingPreviewsManager(IFloatingPreviewPlatform& platform, IFloatingPreviewContent& content);
     ~FloatingPreviewsManager();
     FloatingPreviewsManager(const FloatingPreviewsManager&) = delete;
@@ -231,6 +244,13 @@ public:
     IFloatingPreviewContent& content() { return mContent; }
     // Stops the tick and closes every window (the pane's teardown).
     void close();
+    // The main window: the layouts' host, and the sender of the agent's
+    // online and deleted-fonts notifications, observed while set.
+    void setMasterController(IPreviewLayoutCacheHost* host, const void* agentSender);
+    IPreviewLayoutCacheHost* masterController() const { return mMasterController; }
+    // The pane's mode, text and size (0 keeps the size); a new text or size
+    // refits every window.
+    void setPreviewSettings(TSInt32 mode, const std::string& text, float size);
 
     void setFloatingTransparencyTransitionLock(bool locked)
     {
@@ -249,6 +269,8 @@ public:
     }
     FloatingPreviewWindowController* windowControllerForFontID(TUInt32 fontID) const;
     void refreshRelayoutAllWindows();
+    // The pane's colours changed: every window draws again at once.
+    void redisplayAllWindows();
     void redisplayForFontProxy(const FontProxy& font);
     void noteFontActivationStateChangedForFontProxy(const FontProxy& font, TSInt32 mode);
     void fontsDeleted(const std::vector<TUInt32>& fontIDs);
@@ -306,6 +328,8 @@ private:
     IFloatingPreviewPlatform& mPlatform;
     IFloatingPreviewContent& mContent;
     IFloatingPreviewsHost* mHost = nullptr;
+    IPreviewLayoutCacheHost* mMasterController = nullptr;
+    const void* mAgentSender = nullptr;
     std::vector<std::shared_ptr<FloatingPreviewWindowController>> mControllers;
     // Controllers whose windows closed, kept to the next turn: a window
     // closing from its own press must not end its controller inside it.

@@ -128,6 +128,9 @@ void FontPreviewController::awakeFromNib()
     if (!mDataSource->masterController())
         mDataSource->setMasterController(mOwner.layoutCacheHost());
     mDataSource->setPreviewPaneWidth(static_cast<float>(mList.frame().width));
+    if (mFloatingPreviews && !mFloatingPreviews->masterController())
+        mFloatingPreviews->setMasterController(mOwner.layoutCacheHost(), mOwner.agentNotificationSender());
+    PassSettingsToFloatingPreviews(true);
 
     const void* window = mOwner.notificationSender();
     const void* agent = mOwner.agentNotificationSender();
@@ -183,7 +186,10 @@ void FontPreviewController::prepareToBeDeallocated()
     if (mDataSource)
         mDataSource->setMasterController(nullptr);
     if (mFloatingPreviews)
+    {
         mFloatingPreviews->close();
+        mFloatingPreviews->setMasterController(nullptr, nullptr);
+    }
     mFloatingPreviews = nullptr;
 }
 
@@ -437,8 +443,7 @@ void FontPreviewController::previewStringChanged(const GDictionaryPtr& userInfo)
                                     ? kThumbnailPreviewText
                                     : userInfo->GetString(PreviewConfigController::kCurrentPreviewStringKey));
     ReloadKeepingSelection(true);
-    if (mFloatingPreviews)
-        mFloatingPreviews->previewTextOrSizeChanged();
+    PassSettingsToFloatingPreviews(false);
     mOwner.updateKinseekerView(nullptr, !modeChanged);
 }
 
@@ -463,8 +468,7 @@ void FontPreviewController::previewSizeChanged(const GDictionaryPtr& userInfo)
     const bool adjust = userInfo->GetBool(PreviewConfigController::kAdjustViewsKey);
     mDataSource->setPreviewTextSize(static_cast<float>(size->GetDouble()));
     mOwner.updateKinseekerView(nullptr, !adjust);
-    if (mFloatingPreviews)
-        mFloatingPreviews->previewTextOrSizeChanged();
+    PassSettingsToFloatingPreviews(true);
     NoteAllHeightsChanged();
 }
 
@@ -482,7 +486,16 @@ void FontPreviewController::previewSynchronizeSettingsWithUI(const GDictionaryPt
             if (const std::string* string = text->GetString())
                 mDataSource->setPreviewText(*string);
     }
+    PassSettingsToFloatingPreviews(true);
     ReloadKeepingSelection(false);
+}
+
+void FontPreviewController::PassSettingsToFloatingPreviews(bool withSize)
+{
+    // The thumbnails' size follows the pane's height, not the user's size.
+    if (mFloatingPreviews)
+        mFloatingPreviews->setPreviewSettings(mDataSource->previewMode(), mDataSource->previewText(),
+                                              withSize && !mIsThumbnailMode ? mDataSource->previewTextSize() : 0);
 }
 
 void FontPreviewController::previewAsyncActivationCompleted(const GDictionaryPtr& userInfo)
@@ -800,6 +813,40 @@ void FontPreviewController::previousMergedFloatingPreview()
         mFloatingPreviews->previous();
 }
 
+void FontPreviewController::fillFloatingPreviewState(MenuValidation::SValidationState& state) const
+{
+    state.haveFloatingPreviews = haveFloatingPreviews();
+    state.haveVisibleFloatingPreviews = haveVisibleFloatingPreviews();
+    state.floatingPreviewsAreMerged = floatingPreviewsAreMerged();
+    state.countOfFloatingPreviews = countOfFloatingPreviews();
+}
+
+MenuValidation::SAnswer FontPreviewController::shouldEnableFloatingPreviewsMenuItem(const std::string& action) const
+{
+    if (!MenuValidation::isFloatingPreviewAction(action))
+        return {};
+    MenuValidation::SValidationState state;
+    fillFloatingPreviewState(state);
+    return MenuValidation::validateMenuItem(action, state);
+}
+
+bool FontPreviewController::performFloatingPreviewCommand(const std::string& action)
+{
+    static const std::pair<const char*, void (FontPreviewController::*)()> kCommands[] = {
+        {"closeAllFloatingPreviews:", &FontPreviewController::closeAllFloatingPreviews},
+        {"showHideAllFloatingPreviews:", &FontPreviewController::showHideAllFloatingPreviews},
+        {"mergeUnMergeFloatingPreviews:", &FontPreviewController::mergeUnMergeFloatingPreviews},
+        {"nextMergedFloatingPreview:", &FontPreviewController::nextMergedFloatingPreview},
+        {"previousMergedFloatingPreview:", &FontPreviewController::previousMergedFloatingPreview}};
+    for (const auto& [name, command] : kCommands)
+        if (action == name)
+        {
+            (this->*command)();
+            return true;
+        }
+    return false;
+}
+
 // ---- Drops ----
 
 TUInt64 FontPreviewController::validateDrop(const SListDropInfo& info)
@@ -999,6 +1046,8 @@ void FontPreviewController::setForegroundColor(const SColorComponents& color)
     mForegroundColor = color;
     mOwner.updateKinseekerView(nullptr, true);
     mView.setNeedsDisplay();
+    if (mFloatingPreviews)
+        mFloatingPreviews->redisplayAllWindows();
 }
 
 void FontPreviewController::setBackgroundColor(const SColorComponents& color)
@@ -1010,6 +1059,8 @@ void FontPreviewController::setBackgroundColor(const SColorComponents& color)
                                    : mSelectedControlColor;
     mOwner.updateKinseekerView(nullptr, true);
     mView.setNeedsDisplay();
+    if (mFloatingPreviews)
+        mFloatingPreviews->redisplayAllWindows();
 }
 
 void FontPreviewController::setOverrideForegroundColor(bool override)

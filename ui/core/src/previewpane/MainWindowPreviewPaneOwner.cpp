@@ -69,12 +69,7 @@ MenuValidation::SValidationState MainWindowPreviewPaneOwner::validationState(con
     state.previewPaneSelection = state.selection;
     state.previewListIsFirstResponder = true;
     if (mPane)
-    {
-        state.haveFloatingPreviews = mPane->haveFloatingPreviews();
-        state.haveVisibleFloatingPreviews = mPane->haveVisibleFloatingPreviews();
-        state.floatingPreviewsAreMerged = mPane->floatingPreviewsAreMerged();
-        state.countOfFloatingPreviews = mPane->countOfFloatingPreviews();
-    }
+        mPane->fillFloatingPreviewState(state);
     return state;
 }
 

@@ -5,6 +5,7 @@
 
 #include "FontManagerAlgorithms.h"
 #include "GMainThread.h"
+#include "GNotificationCenter.h"
 
 namespace
 {
@@ -84,8 +85,10 @@ void FloatingPreviewWindowController::createWindowAt(const SPreviewPoint& origin
         mManager.content().setTextContainerWidth(mFont->coreAgentID(), size.width);
     autoSizeWindowHeightToMatchPreviewContentDoingRecalculate(true);
     mWindow->orderFront();
+    // Under the pointer it becomes the one opaque window, so the one before
+    // it fades out: several fonts dropped at once leave one opaque window.
     if (Contains(mWindow->frame(), mManager.platform().mouseLocation()))
-        makeOpaque();
+        mManager.setControllerOfCurrentNonTransparentWindow(this);
     else
         makeTransparent();
 }
@@ -190,7 +193,8 @@ void FloatingPreviewWindowController::fadeInOutWindowTimerProc()
                 mBackgroundAlpha = 1.0f;
                 return;
             }
-            mBackgroundAlpha += kFadeStep;
+            // Steps of 0.1 in float overshoot 1.0; an alpha stays within 0 and 1.
+            mBackgroundAlpha = std::min(1.0f, mBackgroundAlpha + kFadeStep);
             break;
         case kFade_Out:
             if (mBackgroundAlpha <= 0.0f)
@@ -200,7 +204,7 @@ void FloatingPreviewWindowController::fadeInOutWindowTimerProc()
                 mBackgroundAlpha = 0.0f;
                 return;
             }
-            mBackgroundAlpha -= kFadeStep;
+            mBackgroundAlpha = std::max(0.0f, mBackgroundAlpha - kFadeStep);
             break;
     }
     if (mWindow)
@@ -362,6 +366,11 @@ void FloatingPreviewWindowController::textDragEnded()
 
 // ---- FloatingPreviewsManager ----
 
+const char* const FloatingPreviewsManager::kOnlineOfflineChangeNotification = "Notification_OnlineOfflineChange";
+const char* const FloatingPreviewsManager::kOnlineStateKey = "kOnlineStateChange_StateBooleanKey";
+const char* const FloatingPreviewsManager::kFontsDeletedNotification = "Notification_FontsDeleted";
+const char* const FloatingPreviewsManager::kFontsDeletedKey = "kFontsDeletedNotification";
+
 FloatingPreviewsManager::FloatingPreviewsManager(IFloatingPreviewPlatform& platform, IFloatingPreviewContent& content)
     : mPlatform(platform), mContent(content)
 {
@@ -370,6 +379,7 @@ FloatingPreviewsManager::FloatingPreviewsManager(IFloatingPreviewPlatform& platf
 
 FloatingPreviewsManager::~FloatingPreviewsManager()
 {
+    GNotificationCenter::Default().RemoveObserver(this);
     mClosed = true;
     CancelDelayed(this);
     CancelDelayed(&mClosedControllers);
@@ -387,6 +397,47 @@ void FloatingPreviewsManager::close()
     mTickRunning = false;
     closeAll();
     mClosed = true;
+}
+
+void FloatingPreviewsManager::setMasterController(IPreviewLayoutCacheHost* host, const void* agentSender)
+{
+    GNotificationCenter& center = GNotificationCenter::Default();
+    if (mAgentSender != nullptr && mAgentSender != agentSender)
+    {
+        center.RemoveObserver(this, kOnlineOfflineChangeNotification, mAgentSender);
+        center.RemoveObserver(this, kFontsDeletedNotification, mAgentSender);
+    }
+    const bool observe = agentSender != nullptr && agentSender != mAgentSender;
+    mMasterController = host;
+    mAgentSender = agentSender;
+    mContent.setLayoutCacheHost(host);
+    if (!observe)
+        return;
+    center.AddObserver(this, kOnlineOfflineChangeNotification, agentSender,
+                       [this](const GNotification& notification)
+                       {
+                           if (notification.userInfo && notification.userInfo->Contains(kOnlineStateKey))
+                               onlineStateChanged(notification.userInfo->GetBool(kOnlineStateKey));
+                       });
+    center.AddObserver(this, kFontsDeletedNotification, agentSender,
+                       [this](const GNotification& notification)
+                       {
+                           const GDictValue* ids =
+                               notification.userInfo ? notification.userInfo->Get(kFontsDeletedKey) : nullptr;
+                           if (ids == nullptr || ids->GetArray() == nullptr || mControllers.empty())
+                               return;
+                           std::vector<TUInt32> fontIDs;
+                           for (const GDictValue& value : *ids->GetArray())
+                               if (value.IsNumber())
+                                   fontIDs.push_back(value.GetUInt32());
+                           fontsDeleted(fontIDs);
+                       });
+}
+
+void FloatingPreviewsManager::setPreviewSettings(TSInt32 mode, const std::string& text, float size)
+{
+    if (mContent.usePreviewSettings(mode, text, size))
+        refreshRelayoutAllWindows();
 }
 
 void FloatingPreviewsManager::ScheduleTick()
@@ -493,6 +544,13 @@ void FloatingPreviewsManager::refreshRelayoutAllWindows()
         controller->reloadDataAndRelayoutWindow();
 }
 
+void FloatingPreviewsManager::redisplayAllWindows()
+{
+    for (const auto& controller : mControllers)
+        if (IFloatingPreviewWindow* window = controller->window())
+            window->redisplay();
+}
+
 void FloatingPreviewsManager::redisplayForFontProxy(const FontProxy& font)
 {
     if (FloatingPreviewWindowController* controller = windowControllerForFontID(font.coreAgentID()))
@@ -519,6 +577,7 @@ void FloatingPreviewsManager::fontsDeleted(const std::vector<TUInt32>& fontIDs)
 
 void FloatingPreviewsManager::onlineStateChanged(bool online)
 {
+    mContent.noteOnlineState(online);
     if (online)
         refreshRelayoutAllWindows();
 }

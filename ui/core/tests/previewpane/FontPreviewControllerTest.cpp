@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "../UiTestSupport.h"
+#include "../previews/FloatingPreviewFakes.h"
 #include "../previews/PreviewTestSupport.h"
+#include "FloatingPreviewContent.h"
 #include "FontPreviewController.h"
 #include "GUserDefaults.h"
 #include "LibraryProxies.h"
@@ -141,9 +143,12 @@ protected:
         mOwner.selectedWorkgroup = mOwner.workgroup;
         mList = std::make_unique<NListView>(SPreviewRect{0, 0, 600, 400});
         mPane = std::make_unique<FontPreviewController>(mOwner, mView, *mList);
+        BeforeAwake();
         mPane->awakeFromNib();
         mMainThread->RunPending();
     }
+    // What a test gives the pane before it wakes.
+    virtual void BeforeAwake() {}
     void TearDown() override
     {
         mPane->prepareToBeDeallocated();
@@ -565,4 +570,197 @@ TEST_F(FontPreviewControllerTest, AgentChangesReachTheVisibleRowsFromTheBridgeOn
     favourite->Set(FontPreviewController::kChangeNewIsFavoriteKey, GDictValue::Bool(true));
     post(FontPreviewController::kFontInformationChangedNotification, nullptr, favourite);
     EXPECT_TRUE(first.isFavorite());
+}
+
+namespace
+{
+// The pane with floating previews of their own layouts over stand-in windows.
+class FloatingPreviewsInPaneTest : public FontPreviewControllerTest
+{
+protected:
+    void BeforeAwake() override
+    {
+        mContent.setManager(&mManager);
+        mPane->setFloatingPreviewsManager(&mManager);
+    }
+    // What the panel posts when the window asks for its settings.
+    void Settings(TSInt32 mode, double size, const std::string& text)
+    {
+        auto info = GDictionary::Make();
+        info->Set(PreviewConfigController::kCurrentPreviewModeKey, GDictValue::Int32(mode));
+        info->Set(PreviewConfigController::kCurrentPreviewSizeKey, GDictValue::Double(size));
+        info->Set(PreviewConfigController::kCurrentPreviewStringKey, GDictValue::String(text));
+        Post(PreviewConfigController::kPreviewSyncSettingsNotification, mOwner.notificationSender(), info);
+    }
+    static void Post(const char* name, const void* sender, const GDictionaryPtr& info)
+    {
+        GNotification notification;
+        notification.name = name;
+        notification.sender = sender;
+        notification.userInfo = info;
+        GNotificationCenter::Default().Post(notification);
+    }
+    void Drop(TUInt32 id, SPreviewPoint at = {100, 100})
+    {
+        auto font = MakeFont(id, "PS" + std::to_string(id));
+        font->setFontPlatformType(0);
+        mManager.dragCreateFloatingPreviewImage({30, 100}, at, {font});
+    }
+    IFloatingPreviewWindow& WindowOf(TUInt32 id) { return *mManager.windowControllerForFontID(id)->window(); }
+
+    FloatingFakes::FakePlatform mPlatform;
+    FloatingPreviewContent mContent;
+    FloatingPreviewsManager mManager{mPlatform, mContent};
+};
+}  // namespace
+
+TEST_F(FloatingPreviewsInPaneTest, WindowsFollowThePaneSettingsButWrapAtTheirOwnWidth)
+{
+    EXPECT_EQ(mManager.masterController(), static_cast<IPreviewLayoutCacheHost*>(&mOwner));
+    const std::string text = "Sphinx of black quartz, judge my vow";
+    Settings(3, 24, text);
+    Drop(1);
+    FontPreviewCachedInfo* entry = mContent.infoForID(1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(mContent.previewText(), text);
+    EXPECT_FLOAT_EQ(mContent.previewTextSize(), 24);
+    ASSERT_TRUE(entry->cachedNSFont());
+    // A drag image narrower than 40 gives the default width; the height is
+    // the laid-out text's plus the header and gaps.
+    EXPECT_DOUBLE_EQ(WindowOf(1).frame().width, 200);
+    EXPECT_FLOAT_EQ(entry->textContainerWidth(), 200);
+    const double at24 = WindowOf(1).frame().height;
+    EXPECT_DOUBLE_EQ(at24, entry->rowHeightNoGenerate() + 24);
+    EXPECT_GT(at24, 24 + 24);
+
+    Settings(3, 48, text);
+    const double at48 = WindowOf(1).frame().height;
+    EXPECT_GT(at48, at24 + 24);
+    // The pane's width does not reach the floating previews.
+    mList->setFrame({0, 0, 900, 400});
+    mPane->listViewFrameDidChange(*mList);
+    EXPECT_FLOAT_EQ(entry->textContainerWidth(), 200);
+    // Their own window's width does: a paragraph wider, in fewer lines.
+    Settings(2, 24, text + " " + text);
+    const double narrow = WindowOf(1).frame().height;
+    SPreviewRect wide = WindowOf(1).frame();
+    wide.width = 900;
+    WindowOf(1).setFrame(wide, false);
+    mManager.windowControllerForFontID(1)->windowDidResize();
+    mManager.windowControllerForFontID(1)->reloadDataAndRelayoutWindow();
+    EXPECT_FLOAT_EQ(entry->textContainerWidth(), 900);
+    EXPECT_LT(WindowOf(1).frame().height, narrow - 24);
+    EXPECT_DOUBLE_EQ(WindowOf(1).frame().y, 100);
+
+    // The pane's colours redraw the window at once.
+    auto& window = static_cast<FloatingFakes::FakeWindow&>(WindowOf(1));
+    const int before = window.redisplays;
+    mPane->setBackgroundColor({0.9, 1, 0.9, 1});
+    mPane->setForegroundColor({0.5, 0, 0, 1});
+    EXPECT_EQ(window.redisplays, before + 2);
+}
+
+TEST_F(FloatingPreviewsInPaneTest, MenuItemsAndCommandsFollowTheFloatingPreviews)
+{
+    struct SItem
+    {
+        const char* action;
+        bool enabled;
+        const char* titleKey;
+    };
+    const char* const show = "showHideAllFloatingPreviews:";
+    const char* const merge = "mergeUnMergeFloatingPreviews:";
+    const char* const next = "nextMergedFloatingPreview:";
+    const char* const previous = "previousMergedFloatingPreview:";
+    const char* const close = "closeAllFloatingPreviews:";
+    const char* const parent = "floatingPreviewsParentMenu:";
+    auto check = [&](const char* stage, const std::vector<SItem>& items)
+    {
+        for (const SItem& item : items)
+        {
+            const MenuValidation::SAnswer answer = mPane->shouldEnableFloatingPreviewsMenuItem(item.action);
+            EXPECT_EQ(answer.enabled, item.enabled) << stage << " " << item.action;
+            EXPECT_EQ(answer.titleKey, item.titleKey) << stage << " " << item.action;
+        }
+    };
+    check("none", {{show, false, "ShowAll"},
+                   {merge, false, "Merge"},
+                   {next, false, ""},
+                   {previous, false, ""},
+                   {close, false, ""},
+                   {parent, false, ""}});
+    Drop(1);
+    check("one",
+          {{show, true, "HideAll"}, {merge, false, "Merge"}, {next, false, ""}, {close, true, ""}, {parent, true, ""}});
+    EXPECT_TRUE(mPane->performFloatingPreviewCommand(show));
+    EXPECT_FALSE(WindowOf(1).isVisible());
+    check("hidden", {{show, true, "ShowAll"}});
+    // A drop while all are hidden shows them first.
+    Drop(2, {400, 100});
+    EXPECT_TRUE(WindowOf(1).isVisible());
+    check("two", {{show, true, "HideAll"}, {merge, true, "Merge"}, {next, false, ""}, {previous, false, ""}});
+    EXPECT_TRUE(mPane->performFloatingPreviewCommand(merge));
+    check("merged", {{merge, true, "Unmerge"}, {next, true, ""}, {previous, true, ""}});
+    EXPECT_TRUE(mPane->performFloatingPreviewCommand(next));
+    EXPECT_EQ(mManager.curMergedControllerIndex(), 1u);
+    EXPECT_TRUE(mPane->performFloatingPreviewCommand(previous));
+    EXPECT_EQ(mManager.curMergedControllerIndex(), 0u);
+    EXPECT_FALSE(mPane->performFloatingPreviewCommand("delete:"));
+    EXPECT_FALSE(mPane->shouldEnableFloatingPreviewsMenuItem("delete:").enabled);
+    EXPECT_TRUE(mPane->performFloatingPreviewCommand(close));
+    EXPECT_EQ(mManager.countOfFloatingPreviews(), 0u);
+    EXPECT_EQ(mContent.entryCount(), 0u);
+    check("closed", {{show, false, "ShowAll"}, {next, false, ""}, {close, false, ""}});
+}
+
+TEST_F(FloatingPreviewsInPaneTest, TheAgentsDeletionsAndThePanesTeardownCloseThem)
+{
+    Settings(3, 24, "Abc");
+    Drop(1);
+    Drop(2, {400, 100});
+    auto deleted = [](TUInt32 id)
+    {
+        auto info = GDictionary::Make();
+        info->Set(FloatingPreviewsManager::kFontsDeletedKey, GDictValue::Array({GDictValue::UInt32(id)}));
+        return info;
+    };
+    // Only the agent's deletions count.
+    Post(FloatingPreviewsManager::kFontsDeletedNotification, mOwner.notificationSender(), deleted(1));
+    EXPECT_EQ(mManager.countOfFloatingPreviews(), 2u);
+    Post(FloatingPreviewsManager::kFontsDeletedNotification, &mOwner.agentToken, deleted(1));
+    EXPECT_EQ(mManager.countOfFloatingPreviews(), 1u);
+    EXPECT_FALSE(mManager.windowControllerForFontID(1));
+    EXPECT_FALSE(mContent.infoForID(1));
+
+    // Offline drops the layouts; online lays them out again.
+    auto online = [](bool state)
+    {
+        auto info = GDictionary::Make();
+        info->Set(FloatingPreviewsManager::kOnlineStateKey, GDictValue::Bool(state));
+        return info;
+    };
+    ASSERT_TRUE(mContent.infoForID(2)->textStorage());
+    Post(FloatingPreviewsManager::kOnlineOfflineChangeNotification, &mOwner.agentToken, online(false));
+    EXPECT_FALSE(mContent.infoForID(2)->textStorage());
+    Post(FloatingPreviewsManager::kOnlineOfflineChangeNotification, &mOwner.agentToken, online(true));
+    EXPECT_TRUE(mContent.infoForID(2)->textStorage());
+
+    mPane->prepareToBeDeallocated();
+    EXPECT_EQ(mManager.countOfFloatingPreviews(), 0u);
+    EXPECT_EQ(mManager.masterController(), nullptr);
+    EXPECT_EQ(mContent.masterController(), nullptr);
+}
+
+TEST_F(FloatingPreviewsInPaneTest, ThumbnailModesGiveTheirTextButNotTheirSize)
+{
+    Settings(3, 36, "Abc");
+    EXPECT_FLOAT_EQ(mContent.previewTextSize(), 36);
+    // The web modes show thumbnails of "Abg123" sized from the pane's height.
+    mPane->enterThumbnailMode(4);
+    mPane->previewTableFrameChange();
+    ASSERT_FLOAT_EQ(mPane->previewsDataSourceCache().previewTextSize(), 80);
+    Settings(4, 36, "");
+    EXPECT_EQ(mContent.previewMode(), 4);
+    EXPECT_EQ(mContent.previewText(), FontPreviewController::kThumbnailPreviewText);
+    EXPECT_FLOAT_EQ(mContent.previewTextSize(), 36);
 }

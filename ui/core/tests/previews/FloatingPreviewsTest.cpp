@@ -5,88 +5,14 @@
 #include <map>
 
 #include "../UiTestSupport.h"
+#include "FloatingPreviewFakes.h"
 #include "FloatingPreviews.h"
 #include "PreviewTestSupport.h"
 
 namespace
 {
-class FakeWindow : public IFloatingPreviewWindow
-{
-public:
-    FakeWindow(FloatingPreviewWindowController& controller, const SPreviewRect& frame, std::vector<FakeWindow*>& stack)
-        : mController(controller), mFrame(frame), mStack(stack)
-    {
-    }
-    ~FakeWindow() override { Unstack(); }
-    SPreviewRect frame() override { return mFrame; }
-    void setFrame(const SPreviewRect& frame, bool animate) override
-    {
-        mFrame = frame;
-        animated = animated || animate;
-    }
-    bool isVisible() override { return visible; }
-    void orderFront() override
-    {
-        visible = true;
-        Unstack();
-        mStack.insert(mStack.begin(), this);
-    }
-    void orderOut() override
-    {
-        visible = false;
-        Unstack();
-    }
-    void close() override
-    {
-        closed = true;
-        orderOut();
-        mController.windowWillClose();
-    }
-    void redisplay() override { ++redisplays; }
-
-    bool visible = false;
-    bool closed = false;
-    bool animated = false;
-    int redisplays = 0;
-
-private:
-    void Unstack() { mStack.erase(std::remove(mStack.begin(), mStack.end(), this), mStack.end()); }
-
-    FloatingPreviewWindowController& mController;
-    SPreviewRect mFrame;
-    std::vector<FakeWindow*>& mStack;
-};
-
-class FakePlatform : public IFloatingPreviewPlatform
-{
-public:
-    std::shared_ptr<IFloatingPreviewWindow> createWindow(FloatingPreviewWindowController& controller,
-                                                         const SPreviewRect& frame) override
-    {
-        auto window = std::make_shared<FakeWindow>(controller, frame, stack);
-        windows.push_back(window);
-        return window;
-    }
-    SPreviewPoint mouseLocation() override { return mouse; }
-    const void* topLevelWindowAt(const SPreviewPoint& point) override
-    {
-        for (FakeWindow* window : stack)
-        {
-            const SPreviewRect f = window->frame();
-            if (point.x >= f.x && point.x < f.MaxX() && point.y >= f.y && point.y < f.MaxY())
-                return window;
-        }
-        return nullptr;
-    }
-    const void* windowToken(IFloatingPreviewWindow& window) override { return &window; }
-    std::vector<SPreviewRect> visibleScreenFrames() override { return screens; }
-    SPreviewRect screenFrameFor(const SPreviewRect&) override { return screens.front(); }
-
-    SPreviewPoint mouse{-500, -500};
-    std::vector<SPreviewRect> screens{{0, 0, 1000, 800}};
-    std::vector<FakeWindow*> stack;
-    std::vector<std::weak_ptr<FakeWindow>> windows;
-};
+using FloatingFakes::FakePlatform;
+using FloatingFakes::FakeWindow;
 
 class FakeContent : public IFloatingPreviewContent
 {
@@ -421,6 +347,26 @@ TEST_F(FloatingPreviewsTest, OnlyTheFrontWindowUnderThePointerIsOpaque)
     mPlatform.mouse = {900, 900};
     mManager->updateWindowTransparenciesTimerMethod();
     EXPECT_EQ(mManager->controllerOfCurrentNonTransparentWindow(), nullptr);
+}
+
+TEST_F(FloatingPreviewsTest, SeveralFontsDroppedUnderThePointerLeaveOneOpaqueWindow)
+{
+    mPlatform.mouse = {120, 120};
+    Drop({Font(1), Font(2), Font(3)}, {100, 100}, {200, 50});
+    FloatingPreviewWindowController* last = mManager->windowControllerForFontID(3);
+    // The fade in never passes full opacity on its way.
+    Step(50 * 9);
+    EXPECT_LE(last->backgroundAlpha(), 1.0f);
+    Step(50 * 4);
+    // The last one made is in front and the only one faded in.
+    EXPECT_EQ(mManager->controllerOfCurrentNonTransparentWindow(), last);
+    EXPECT_FLOAT_EQ(last->backgroundAlpha(), 1.0f);
+    for (TUInt32 id : {1u, 2u})
+    {
+        FloatingPreviewWindowController* other = mManager->windowControllerForFontID(id);
+        EXPECT_FLOAT_EQ(other->backgroundAlpha(), 0.0f) << id;
+        EXPECT_TRUE(other->transparent()) << id;
+    }
 }
 
 TEST_F(FloatingPreviewsTest, PressesActivateFavouriteAndPrepareTextDrags)

@@ -3,7 +3,9 @@
 // AppMenus: the application's menu bar, built in code. File holds archive,
 // restore, printing, Log Out… and Quit; Edit the Delete item (its title set
 // by the main window) and Preferences…; View the preview-type radio items;
-// Window the main-window item; Help the online help, the web pages, Update
+// Window the main-window item and the floating previews' submenu (show or
+// hide all, merge or unmerge, next, previous, close all: the main window's
+// preview pane runs and validates them); Help the online help, the web pages, Update
 // Now (the support page with the link parameters), the font-cache cleaner,
 // the plug-in manager and About. Items are validated (AppMenuValidation)
 // each time a menu is about to show and when revalidate is called after a
@@ -20,6 +22,7 @@
 #include <string>
 
 #include "AppMenuValidation.h"
+#include "MenuValidation.h"
 #include "ShellWindows.h"
 
 class QAction;
@@ -37,6 +40,10 @@ public:
         std::function<SMenuState()> state;
         std::function<void(const std::string& url)> openURL;
         std::function<void()> showPreferences, managePlugins, fontCacheCleaner, print, showAboutBox, showMainWindow;
+        // A floating-preview item's enabling and title key, and its command;
+        // the main window's preview pane when unset.
+        std::function<MenuValidation::SAnswer(const std::string& action)> floatingPreviewItem;
+        std::function<void(const std::string& action)> floatingPreviewCommand;
     };
 
     AppMenus(QMenuBar* bar, SHooks hooks);
@@ -57,6 +64,9 @@ public:
     static void removeDebugMenu(QMenuBar& bar);
     // The state of this run: the wizard, the delegate's login, the bridge's account.
     static SMenuState currentState();
+    // The main window's preview pane's answer for a floating-preview item.
+    static MenuValidation::SAnswer windowFloatingPreviewItem(const std::string& action);
+    static void runWindowFloatingPreviewCommand(const std::string& action);
 
 private:
     QAction* addCommand(QMenu* menu, const char* title, const std::string& command, std::function<void()> run,

@@ -12,11 +12,13 @@
 
 #include <memory>
 
+class FloatingPreviewsManager;
 class FontPreviewController;
 class InfoTabPane;
 class InfoView;
 class AttributesPaneView;
 class MainWindow;
+class MainWindowFontPaneOwner;
 class PreviewConfigController;
 class PreviewConfigPanel;
 class PreviewPaneView;
@@ -43,6 +45,11 @@ struct SShellInfoPane
 // The preview pane and its panel into the window's slots, printing on the
 // printer given, and the glyph-window command on the window.
 SShellPreviewPane MakeShellWindowPreviewPane(MainWindow& window, QPrinter& printer);
+// The window's floating previews, given to the pane before it wakes; the
+// pane's teardown closes them. Null without a pane.
+FloatingPreviewsManager* MakeShellWindowFloatingPreviews(MainWindow& window,
+                                                         const std::shared_ptr<FontPreviewController>& pane,
+                                                         MainWindowFontPaneOwner& fontPaneOwner);
 // The info pane into the window's right slot.
 SShellInfoPane MakeShellWindowInfoPane(MainWindow& window);
 

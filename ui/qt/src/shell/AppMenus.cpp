@@ -15,6 +15,7 @@
 #include "AppDelegate.h"
 #include "AppLinks.h"
 #include "FirstLaunchWizardWindowController.h"
+#include "FontPreviewController.h"
 #include "GLocalizedStrings.h"
 #include "MainWindowController.h"
 #include "PluginInstaller.h"
@@ -27,6 +28,27 @@ namespace
 // The preview modes by tag, in the menu's order.
 const std::pair<int, const char*> kPreviewTypes[] = {{0, "Sample Text"}, {1, "Paragraph"}, {2, "Glyphs"},
                                                      {3, "Keyboard"},    {4, "Web Page"},  {5, "Sample Templates"}};
+
+// The floating previews' submenu, in order; a null title is a separator.
+const std::pair<const char*, const char*> kFloatingPreviewItems[] = {
+    {"ShowAll", "showHideAllFloatingPreviews:"},
+    {"Merge", "mergeUnMergeFloatingPreviews:"},
+    {"NextFloatingPreview", "nextMergedFloatingPreview:"},
+    {"PreviousFloatingPreview", "previousMergedFloatingPreview:"},
+    {nullptr, nullptr},
+    {"CloseAllFloatingPreviews", "closeAllFloatingPreviews:"}};
+const char* const kFloatingPreviewsParentMenu = "floatingPreviewsParentMenu:";
+
+QString Localized(const std::string& key)
+{
+    return QString::fromStdString(GLocalizedStrings::Get(key));
+}
+
+std::shared_ptr<FontPreviewController> WindowPreviewPane()
+{
+    const auto window = MainWindowController::sharedInstanceNoCreate();
+    return window ? std::dynamic_pointer_cast<FontPreviewController>(window->fontPreviewController()) : nullptr;
+}
 
 void OpenURL(const std::string& url)
 {
@@ -41,6 +63,10 @@ AppMenus::AppMenus(QMenuBar* bar, SHooks hooks) : QObject(bar), mBar(bar), mHook
         mHooks.state = &AppMenus::currentState;
     if (!mHooks.openURL)
         mHooks.openURL = &OpenURL;
+    if (!mHooks.floatingPreviewItem)
+        mHooks.floatingPreviewItem = &AppMenus::windowFloatingPreviewItem;
+    if (!mHooks.floatingPreviewCommand)
+        mHooks.floatingPreviewCommand = &AppMenus::runWindowFloatingPreviewCommand;
     const auto delegate = []() { return GAppDelegate::Get(); };
 
     QMenu* file = mBar->addMenu("File");
@@ -97,6 +123,21 @@ AppMenus::AppMenus(QMenuBar* bar, SHooks hooks) : QObject(bar), mBar(bar), mHook
 
     QMenu* window = mBar->addMenu("Window");
     addCommand(window, "MainWindow", "showMainWindow:", mHooks.showMainWindow);
+    window->addSeparator();
+    QMenu* floating = window->addMenu("FloatingPreviews");
+    floating->menuAction()->setData(QString(kFloatingPreviewsParentMenu));
+    mCommands[kFloatingPreviewsParentMenu] = floating->menuAction();
+    for (const auto& [title, command] : kFloatingPreviewItems)
+    {
+        if (title == nullptr)
+        {
+            floating->addSeparator();
+            continue;
+        }
+        const std::string name = command;
+        addCommand(floating, title, name, [this, name]() { mHooks.floatingPreviewCommand(name); })
+            ->setText(Localized(title));
+    }
 
     QMenu* help = mBar->addMenu("Help");
     addCommand(
@@ -188,7 +229,19 @@ void AppMenus::validateMenu(QMenu* menu)
         item.action = action->data().typeId() == QMetaType::QString ? action->data().toString().toStdString() : "";
         item.title = action->text().toStdString();
         item.hasSubmenu = action->menu() != nullptr;
+        item.floatingPreviewItem = MenuValidation::isFloatingPreviewAction(item.action);
         std::string title;
+        if (item.floatingPreviewItem)
+        {
+            // The main window answers for each floating-preview item.
+            const MenuValidation::SAnswer answer = mHooks.floatingPreviewItem(item.action);
+            if (!answer.titleKey.empty())
+                action->setText(Localized(answer.titleKey));
+            SMenuState itemState = state;
+            itemState.floatingPreviewsEnabled = answer.enabled;
+            action->setEnabled(AppMenuValidation::validateMenuItem(item, itemState, &title));
+            continue;
+        }
         action->setEnabled(AppMenuValidation::validateMenuItem(item, state, &title));
         if (item.action == AppMenuValidation::kLogOutTressory)
             action->setText(QString::fromStdString(title));
@@ -254,6 +307,18 @@ void AppMenus::removeDebugMenu(QMenuBar& bar)
             return;
         }
     }
+}
+
+MenuValidation::SAnswer AppMenus::windowFloatingPreviewItem(const std::string& action)
+{
+    const std::shared_ptr<FontPreviewController> pane = WindowPreviewPane();
+    return pane ? pane->shouldEnableFloatingPreviewsMenuItem(action) : MenuValidation::SAnswer();
+}
+
+void AppMenus::runWindowFloatingPreviewCommand(const std::string& action)
+{
+    if (const std::shared_ptr<FontPreviewController> pane = WindowPreviewPane())
+        (void)pane->performFloatingPreviewCommand(action);
 }
 
 SMenuState AppMenus::currentState()

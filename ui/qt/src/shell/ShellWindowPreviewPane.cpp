@@ -280,6 +280,7 @@ SShellPreviewPane MakeShellWindowPreviewPane(MainWindow& window, QPrinter& print
 
     controller->setPreviewPane(parts->pane);
     controller->setPreviewConfig(parts->config);
+    (void)MakeShellWindowFloatingPreviews(window, parts->pane, parts->fontPaneOwner);
     parts->config->awakeFromNibEarly();
     parts->pane->awakeFromNib();
 

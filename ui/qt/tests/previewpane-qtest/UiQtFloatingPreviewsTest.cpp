@@ -131,13 +131,16 @@ private slots:
     }
 };
 
+int RunFloatingPreviewContentTests(int argc, char** argv);
+
 int main(int argc, char** argv)
 {
     FmTestSandboxInstall();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     UiQtFloatingPreviewsTest test;
-    return QTest::qExec(&test, argc, argv);
+    const int windows = QTest::qExec(&test, argc, argv);
+    return RunFloatingPreviewContentTests(argc, argv) | windows;
 }
 
 #include "UiQtFloatingPreviewsTest.moc"

@@ -26,6 +26,8 @@
 #include <unistd.h>
 #include <memory>
 
+#include "FloatingPreviewContent.h"
+#include "FloatingPreviewPainter.h"
 #include "FmTestSandbox.h"
 #include "FontPreviewCell.h"
 #include "FontPreviewController.h"
@@ -40,6 +42,7 @@
 #include "PreviewActivationInfo.h"
 #include "PreviewActivationManager.h"
 #include "PreviewConfigPanel.h"
+#include "PreviewListControls.h"
 #include "PreviewListView.h"
 #include "PreviewPaneView.h"
 #include "PreviewPagination.h"
@@ -201,6 +204,20 @@ QPointF Centre(const SPreviewRect& rect)
 {
     return {rect.x + rect.width / 2, rect.y + rect.height / 2};
 }
+
+// The pane's floating previews, as the window gives them to it.
+struct SFloating
+{
+    FloatingPreviewContent content;
+    QtFloatingPreviewPlatform platform{FloatingPreviewPainter::hooksFor(content)};
+    FloatingPreviewsManager manager{platform, content};
+    SFloating()
+    {
+        content.setManager(&manager);
+        platform.setManager(&manager);
+    }
+    ~SFloating() { content.setManager(nullptr); }
+};
 }  // namespace
 
 class UiQtPreviewPaneViewTest : public QObject
@@ -213,6 +230,7 @@ private:
     RecordingOwner mOwner;
     PreviewPaneView* mView = nullptr;
     std::unique_ptr<FontPreviewController> mPane;
+    std::unique_ptr<SFloating> mFloating;
     std::vector<std::shared_ptr<FontProxy>> mFonts;
 
     PreviewListView* List() { return mView->listView(); }
@@ -262,6 +280,8 @@ private slots:
         mView->resize(560, 400);
         mPane = std::make_unique<FontPreviewController>(mOwner, *mView, List()->list());
         mView->setPane(mPane.get());
+        mFloating = std::make_unique<SFloating>();
+        mPane->setFloatingPreviewsManager(&mFloating->manager);
         mPane->awakeFromNib();
         // The configuration's text, as it hands it to the pane at start-up.
         mPane->previewsDataSourceCache().setPreviewText(GLocalizedStrings::Get("PreviewTypeLineText"));
@@ -277,6 +297,9 @@ private slots:
         delete mView;
         mView = nullptr;
         mPane.reset();
+        QCoreApplication::processEvents();
+        mMainThread->RunPending();
+        mFloating.reset();
         mOwner.manager->prepareToBeDeallocated();
         mOwner.manager.reset();
         GMainThread::SetShared(nullptr);
@@ -341,6 +364,55 @@ private slots:
         Drag(Centre(CellAt(1).getDragInsertDragInitiateRect()));
         QVERIFY(rtf.contains("Liberation Serif"));
         QCOMPARE(mOwner.activations.size(), size_t(1));
+    }
+
+    // The floating-preview handle's drag ends in a floating preview of the
+    // row's font, its picture's size centred where the pointer let go; the
+    // same font again moves its window, another font adds one in front.
+    void floatingHandleDragEndsInAFloatingPreviewAtThePointer()
+    {
+        QStringList formats;
+        QPoint release(700, 500);
+        List()->setControlDragRunner(
+            [&](QMimeData* data)
+            {
+                formats = data->formats();
+                QCursor::setPos(release);
+                return Qt::CopyAction;
+            });
+        FloatingPreviewsManager& manager = mFloating->manager;
+        QCOMPARE(manager.masterController(), static_cast<IPreviewLayoutCacheHost*>(&mOwner));
+        const SPreviewRect handle = CellAt(1).getFloatPreviewDragInitiateRect();
+        QVERIFY(!handle.IsEmpty());
+        Drag(Centre(handle));
+        QVERIFY(formats.contains(PreviewListControls::kFloatingPreviewMimeType));
+        QCOMPARE(manager.countOfFloatingPreviews(), size_t(1));
+        FloatingPreviewWindowController* made = manager.windowControllerForFontID(2);
+        QVERIFY(made);
+        auto* window = static_cast<QtFloatingPreviewWindow*>(made->window());
+        QVERIFY(window->isVisible());
+        // The drag's picture is the row drawn in whole pixels.
+        const SPreviewRect rect = mPane->getMinimalDraggingRectForFloatingPreviewDragOfRow(mFonts[1]);
+        const QSizeF image(int(rect.width), int(rect.height));
+        QCOMPARE(window->width(), int(image.width()));
+        QCOMPARE(window->x(), qRound(release.x() - image.width() / 2));
+        QCOMPARE(window->y(), qRound(release.y() - image.height() / 2));
+        // Fitted to the font's own layout of the pane's text.
+        FontPreviewCachedInfo* entry = mFloating->content.infoForID(2);
+        QVERIFY(entry && entry->cachedNSFont());
+        QCOMPARE(window->height(), qRound(entry->rowHeightNoGenerate()) + 24);
+        QVERIFY(!FloatingPreviewWindowController::transparentLock());
+        SendMouse(List(), QEvent::MouseButtonRelease, Centre(handle), Qt::LeftButton, Qt::NoButton);
+
+        release = QPoint(300, 200);
+        Drag(Centre(CellAt(1).getFloatPreviewDragInitiateRect()));
+        SendMouse(List(), QEvent::MouseButtonRelease, Centre(handle), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(manager.countOfFloatingPreviews(), size_t(1));
+        QTRY_COMPARE(window->x(), qRound(300 - image.width() / 2));
+
+        Drag(Centre(CellAt(0).getFloatPreviewDragInitiateRect()));
+        QCOMPARE(manager.countOfFloatingPreviews(), size_t(2));
+        QCOMPARE(manager.windowControllers().front()->fontProxy()->coreAgentID(), 1u);
     }
 
     // The image handle leaves the row's picture as a PNG named after the

@@ -4,8 +4,9 @@
 // DejaVu, Liberation and Noto faces in the sandboxed vault. The fonts the
 // font list selects show as previews with their badges, the panel's text
 // becomes the previews' text, the info tab describes the selected font,
-// and a print to PDF has whole rows and the footer. Pictures go to
-// build/ui/screenshots/previews/ and build/ui/screenshots/info/.
+// and a print to PDF has whole rows and the footer. Rows torn off the list
+// become floating previews, merged and paged through from the menu bar.
+// Pictures go to build/ui/screenshots/previews/ and build/ui/screenshots/info/.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,17 +15,23 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QTextBrowser>
 #include <QtTest>
 
+#include "AppMenus.h"
 #include "CoreAgentController.h"
+#include "FloatingPreviewContent.h"
+#include "FloatingPreviews.h"
 #include "FmTestSandbox.h"
 #include "FontPreviewCell.h"
 #include "FontPreviewController.h"
 #include "FontProxies.h"
+#include "GLocalizedStrings.h"
 #include "GNotificationCenter.h"
 #include "GQtMainWindowContext.h"
 #include "GUserDefaults.h"
@@ -36,6 +43,7 @@
 #include "PreviewConfigPanel.h"
 #include "PreviewListView.h"
 #include "PreviewPaneView.h"
+#include "QtFloatingPreviews.h"
 #include "ShellWindowRightSide.h"
 #include "UiQtAgentFaces.h"
 #include "operations/UiQtScreenshotSupport.h"
@@ -267,4 +275,197 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
     delete window;
     QCoreApplication::processEvents();
     GUserDefaults::Standard().Remove("PreviewTypeLineText");
+}
+
+// Three rows torn off the preview list with its own floating-preview drag
+// become three floating previews where the pointer let go; the one under
+// the pointer fades in, the others stay see-through; the menu bar's
+// floating-preview items follow them, merge them into one stack at the
+// latest one's corner, page through it and close them.
+TEST_F(UiQtWindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheMenus)
+{
+    const std::vector<std::string> files = {kFaces[0], kFaces[2], kFaces[3]};
+    const std::vector<std::string> names = {"DejaVuSans", "LiberationSerif", "NotoSans-Regular"};
+    for (const std::string& face : files)
+        if (!fs::exists(face))
+            GTEST_SKIP() << face << " is not installed";
+    GUserDefaults::Standard().SetString(PreviewConfigController::kPreferencesPreviewKey_ModePrefKey, "3");
+    const std::shared_ptr<CoreAgentController> bridge = CoreAgentController::create();
+    ASSERT_TRUE(bridge);
+    std::map<std::string, std::shared_ptr<FontProxy>> faces = UiQtAddFaces(*bridge, files, names, "Floating");
+    TMainWindowItemList selected;
+    for (const std::string& name : names)
+    {
+        ASSERT_TRUE(faces.count(name)) << name;
+        selected.push_back(faces[name]);
+    }
+    const std::shared_ptr<MainWindowController> controller = MainWindowController::createSharedInstance(bridge);
+    ASSERT_TRUE(controller);
+    auto* window = new MainWindow(controller);
+    controller->setView(std::shared_ptr<IMainWindowView>(window, [](IMainWindowView*) {}));
+    GMainWindowContext::Install(controller);
+    window->setGeometry(0, 0, 1000, 700);
+    QPrinter printer(QPrinter::HighResolution);
+    const SShellPreviewPane previews = MakeShellWindowPreviewPane(*window, printer);
+    ASSERT_NE(previews.view, nullptr);
+    controller->awakeFromNib();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    FloatingPreviewsManager* manager = previews.pane->floatingPreviewsManager();
+    ASSERT_NE(manager, nullptr);
+    auto* content = dynamic_cast<FloatingPreviewContent*>(&manager->content());
+    ASSERT_NE(content, nullptr);
+
+    SelectInFontList(selected);
+    NListView& list = previews.view->listView()->list();
+    FontPreviewsDataSourceCache& cache = previews.pane->previewsDataSourceCache();
+    ASSERT_TRUE(UiQtTurnUntil(
+        [&]
+        {
+            previews.view->listView()->repaint();
+            for (const auto& font : selected)
+            {
+                FontPreviewCachedInfo* entry =
+                    cache.getCachedInfoForFontProxy(std::static_pointer_cast<FontProxy>(font), false);
+                if (entry == nullptr || entry->lastFontRequestStatus() != 0)
+                    return false;
+            }
+            return list.numberOfRows() == 3;
+        },
+        60000));
+
+    // The menu bar as the program builds it, over the running window.
+    QMenuBar bar;
+    AppMenus menus(&bar, AppMenus::SHooks());
+    const auto item = [&](const char* action)
+    {
+        QAction* found = menus.actionFor(action);
+        EXPECT_NE(found, nullptr) << action;
+        return found;
+    };
+    const auto localized = [](const char* key) { return QString::fromStdString(GLocalizedStrings::Get(key)); };
+    menus.revalidate();
+    EXPECT_FALSE(item("floatingPreviewsParentMenu:")->isEnabled());
+    EXPECT_FALSE(item("showHideAllFloatingPreviews:")->isEnabled());
+    EXPECT_FALSE(item("closeAllFloatingPreviews:")->isEnabled());
+    EXPECT_FALSE(item("mergeUnMergeFloatingPreviews:")->isEnabled());
+
+    // Tear the three rows off with the list's own drag; it ends where the
+    // pointer is when the drag returns.
+    PreviewListView* listView = previews.view->listView();
+    QPoint release;
+    listView->setControlDragRunner(
+        [&](QMimeData*)
+        {
+            QCursor::setPos(release);
+            return Qt::CopyAction;
+        });
+    auto* cell = dynamic_cast<FontPreviewCell*>(list.cell().get());
+    ASSERT_NE(cell, nullptr);
+    const QPoint spots[] = {{220, 200}, {560, 330}, {900, 460}};
+    for (TSInt64 row = 0; row < 3; ++row)
+    {
+        release = spots[row];
+        cell->setObjectValue(selected[static_cast<size_t>(row)]);
+        cell->calcDrawInfo(list.rectForRow(row, false));
+        const QPoint handle = ToQt(cell->getFloatPreviewDragInitiateRect()).center();
+        QTest::mousePress(listView, Qt::LeftButton, Qt::NoModifier, handle);
+        QMouseEvent move(QEvent::MouseMove, QPointF(handle + QPoint(30, 12)),
+                         QPointF(listView->mapToGlobal(handle + QPoint(30, 12))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(listView, &move);
+        QTest::mouseRelease(listView, Qt::LeftButton, Qt::NoModifier, handle);
+    }
+    ASSERT_EQ(manager->countOfFloatingPreviews(), 3u);
+    std::vector<QtFloatingPreviewWindow*> windows;
+    std::vector<FloatingPreviewWindowController*> made;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        made.push_back(manager->windowControllerForFontID(static_cast<FontProxy&>(*selected[i]).coreAgentID()));
+        ASSERT_NE(made.back(), nullptr) << names[i];
+        windows.push_back(static_cast<QtFloatingPreviewWindow*>(made.back()->window()));
+        EXPECT_TRUE(windows.back()->isVisible());
+        EXPECT_TRUE(windows.back()->geometry().contains(spots[i])) << names[i];
+    }
+    // Each window's font laid out in the pane's text and fitted.
+    ASSERT_TRUE(UiQtTurnUntil(
+        [&]
+        {
+            for (size_t i = 0; i < 3; ++i)
+            {
+                FontPreviewCachedInfo* entry = content->infoForID(made[i]->fontProxy()->coreAgentID());
+                if (entry == nullptr || !entry->cachedNSFont() ||
+                    windows[i]->height() != qRound(entry->rowHeightNoGenerate()) + 24)
+                    return false;
+            }
+            return true;
+        },
+        30000));
+
+    // The pointer over the middle one: it alone fades in.
+    QCursor::setPos(windows[1]->geometry().center());
+    ASSERT_TRUE(UiQtTurnUntil(
+        [&]
+        {
+            return made[1]->backgroundAlpha() >= 1.0f && made[0]->backgroundAlpha() <= 0.0f &&
+                   made[2]->backgroundAlpha() <= 0.0f;
+        },
+        5000));
+    const char* const pictures[] = {"floating-dejavu-sans.png", "floating-liberation-serif-under-pointer.png",
+                                    "floating-noto-sans.png"};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const QImage image = Save(*windows[i], "previews", pictures[i]);
+        content->cell().buildRects({0, 0, double(windows[i]->width()), double(windows[i]->height())});
+        EXPECT_GT(Ink(image, ToQt(content->cell().previewRect())), 50) << pictures[i];
+        const int header = Ink(image, ToQt(content->cell().fontNameRect()));
+        if (i == 1)
+            EXPECT_GT(header, 10) << "the name of the window under the pointer";
+        else
+            EXPECT_EQ(header, 0) << "no header on a see-through window: " << pictures[i];
+    }
+
+    menus.revalidate();
+    EXPECT_TRUE(item("floatingPreviewsParentMenu:")->isEnabled());
+    EXPECT_TRUE(item("showHideAllFloatingPreviews:")->isEnabled());
+    EXPECT_EQ(item("showHideAllFloatingPreviews:")->text(), localized("HideAll"));
+    EXPECT_TRUE(item("mergeUnMergeFloatingPreviews:")->isEnabled());
+    EXPECT_EQ(item("mergeUnMergeFloatingPreviews:")->text(), localized("Merge"));
+    EXPECT_FALSE(item("nextMergedFloatingPreview:")->isEnabled());
+    EXPECT_FALSE(item("previousMergedFloatingPreview:")->isEnabled());
+    EXPECT_TRUE(item("closeAllFloatingPreviews:")->isEnabled());
+
+    // Merged at the latest one's top-left corner, shown one at a time.
+    QCursor::setPos(1250, 780);
+    const QPoint corner = windows[2]->geometry().topLeft();
+    item("mergeUnMergeFloatingPreviews:")->trigger();
+    ASSERT_TRUE(manager->merged());
+    ASSERT_TRUE(UiQtTurnUntil(
+        [&] {
+            return windows[0]->geometry() == windows[2]->geometry() && windows[1]->geometry() == windows[2]->geometry();
+        },
+        5000));
+    EXPECT_EQ(windows[2]->geometry().topLeft(), corner);
+    EXPECT_EQ(manager->countOfVisibleFloatingPreviews(), 1u);
+    EXPECT_EQ(manager->topMergedController(), made[2]);
+    const QImage stack = Save(*windows[2], "previews", "floating-merged-stack.png");
+    EXPECT_GT(Ink(stack, ToQt(content->cell().previewRect())), 50);
+    menus.revalidate();
+    EXPECT_EQ(item("mergeUnMergeFloatingPreviews:")->text(), localized("Unmerge"));
+    EXPECT_TRUE(item("nextMergedFloatingPreview:")->isEnabled());
+    EXPECT_TRUE(item("previousMergedFloatingPreview:")->isEnabled());
+    item("nextMergedFloatingPreview:")->trigger();
+    EXPECT_NE(manager->topMergedController(), made[2]);
+    EXPECT_FALSE(windows[2]->isVisible());
+    EXPECT_EQ(manager->countOfVisibleFloatingPreviews(), 1u);
+
+    item("closeAllFloatingPreviews:")->trigger();
+    EXPECT_EQ(manager->countOfFloatingPreviews(), 0u);
+    menus.revalidate();
+    EXPECT_FALSE(item("showHideAllFloatingPreviews:")->isEnabled());
+    EXPECT_FALSE(item("nextMergedFloatingPreview:")->isEnabled());
+
+    MainWindowController::prepareSharedInstanceToBeDeallocated();
+    delete window;
+    QCoreApplication::processEvents();
 }

@@ -19,6 +19,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <map>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -347,6 +349,50 @@ private slots:
         QCOMPARE(AppMenus::aboutBoxText("<p>Plain credits</p>"), QString("<p>Plain credits</p>"));
         QCOMPARE(AppMenus::aboutBoxText("<p><PATENT_INFO></p> <PATENT_INFO>"),
                  QString("<p>AboutBoxPatentInfo</p> <PATENT_INFO>"));
+    }
+
+    // The floating previews' submenu sits in the Window menu; each item asks
+    // the main window for its enabling and title, even while the wizard
+    // shows, and runs its command there.
+    void floatingPreviewItemsFollowTheMainWindow()
+    {
+        QMenuBar bar;
+        SMenuState state;
+        state.wizardShowing = true;
+        std::map<std::string, MenuValidation::SAnswer> answers;
+        std::vector<std::string> ran;
+        AppMenus::SHooks hooks;
+        hooks.state = [&state]() { return state; };
+        hooks.floatingPreviewItem = [&answers](const std::string& action) { return answers[action]; };
+        hooks.floatingPreviewCommand = [&ran](const std::string& action) { ran.push_back(action); };
+        AppMenus menus(&bar, hooks);
+        QAction* parent = menus.actionFor("floatingPreviewsParentMenu:");
+        QAction* show = menus.actionFor("showHideAllFloatingPreviews:");
+        QAction* merge = menus.actionFor("mergeUnMergeFloatingPreviews:");
+        QAction* next = menus.actionFor("nextMergedFloatingPreview:");
+        QVERIFY(parent && parent->menu() && show && merge && next && menus.actionFor("closeAllFloatingPreviews:") &&
+                menus.actionFor("previousMergedFloatingPreview:"));
+        QVERIFY(parent->menu()->actions().contains(show));
+        QMenu* window = nullptr;
+        for (QAction* top : bar.actions())
+            if (top->menu() && top->menu()->actions().contains(parent))
+                window = top->menu();
+        QVERIFY(window && window->actions().contains(menus.actionFor("showMainWindow:")));
+
+        menus.revalidate();
+        QVERIFY(!parent->isEnabled());
+        QVERIFY(!show->isEnabled());
+        answers["floatingPreviewsParentMenu:"].enabled = true;
+        answers["showHideAllFloatingPreviews:"] = {true, "HideAll", std::nullopt, std::nullopt};
+        answers["mergeUnMergeFloatingPreviews:"] = {false, "Merge", std::nullopt, std::nullopt};
+        menus.revalidate();
+        QVERIFY(parent->isEnabled());
+        QVERIFY(show->isEnabled());
+        QCOMPARE(show->text(), QString::fromStdString(GLocalizedStrings::Get("HideAll")));
+        QVERIFY(!merge->isEnabled());
+        QVERIFY(!next->isEnabled());
+        show->trigger();
+        QCOMPARE(ran, std::vector<std::string>{"showHideAllFloatingPreviews:"});
     }
 
 private:
