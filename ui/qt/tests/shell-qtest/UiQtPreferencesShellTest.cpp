@@ -383,8 +383,8 @@ private slots:
         QVERIFY(!parent->isEnabled());
         QVERIFY(!show->isEnabled());
         answers["floatingPreviewsParentMenu:"].enabled = true;
-        answers["showHideAllFloatingPreviews:"] = {true, "HideAll", std::nullopt, std::nullopt};
-        answers["mergeUnMergeFloatingPreviews:"] = {false, "Merge", std::nullopt, std::nullopt};
+        answers["showHideAllFloatingPreviews:"] = {true, "HideAll", std::nullopt, std::nullopt, std::nullopt};
+        answers["mergeUnMergeFloatingPreviews:"] = {false, "Merge", std::nullopt, std::nullopt, std::nullopt};
         menus.revalidate();
         QVERIFY(parent->isEnabled());
         QVERIFY(show->isEnabled());
