@@ -147,7 +147,10 @@ private slots:
             {
                 filters = panel.nameFilters();
                 panel.selectFile(QString::fromStdString(folder + "/saved.lumerabackup"));
-                QTest::keyClick(&panel, Qt::Key_Return);
+                // Open is enabled only once the panel's own thread has listed
+                // the folder, so Return could be lost; accepting checks the
+                // chosen file itself.
+                QMetaObject::invokeMethod(&panel, "accept");
             });
         QCOMPARE(QString::fromStdString(dialogs.runRestoreOpenPanel(folder, "Restore").value_or("")),
                  QString::fromStdString(folder + "/saved.lumerabackup"));
