@@ -146,10 +146,12 @@ private slots:
             [&](QFileDialog& panel)
             {
                 filters = panel.nameFilters();
-                panel.selectFile(QString::fromStdString(folder + "/saved.lumerabackup"));
-                // Open is enabled only once the panel's own thread has listed
-                // the folder, so Return could be lost; accepting checks the
-                // chosen file itself.
+                // Typed, since selectFile leaves a focused name field alone,
+                // and accepted, since Open is enabled only once the panel's
+                // own thread has listed the folder: under load a selected
+                // name or a Return key could be lost.
+                auto* name = panel.findChild<QLineEdit*>("fileNameEdit");
+                name->setText("saved.lumerabackup");
                 QMetaObject::invokeMethod(&panel, "accept");
             });
         QCOMPARE(QString::fromStdString(dialogs.runRestoreOpenPanel(folder, "Restore").value_or("")),
