@@ -11,15 +11,17 @@
 // - typed reads never convert: a getter for another type than the value's
 //   own fails with kValueTypeError; an integer getter also fails, with
 //   kValueConversionError, when the stored number does not fit its width;
-// - copying is cheap: copies share one reference-counted item list, and
-//   giving a value new contents replaces only that value's list;
+// - copying is cheap: a single number, a short text or a tree pointer is
+//   kept in the value itself and copied with it; longer texts and lists of
+//   items are shared, reference-counted and never changed once made, so
+//   giving a value new contents replaces only that value's own storage;
 // - nested trees are shared by pointer, never copied by a value copy;
 // - getters return 0 or an error code and write their output only on
 //   success (the vector getters resize their output as noted).
 //
 // Values take no locks. One value is not changed by two threads at once, nor
-// read while changed; values that share a list may be used on different
-// threads (the list is never changed while shared).
+// read while changed; values that share a text or list may be used on
+// different threads (what is shared is never changed).
 
 #include <ostream>
 #include <set>
@@ -243,20 +245,42 @@ public:
     friend bool operator==(const GValue& a, const GValue& b);
 
 private:
+    friend class GValueItems;
+
+    // Where the items are: one number, text or tree is kept in the value
+    // itself (most values of a record hold one), every other count in a list.
+    enum EStorage : unsigned char
+    {
+        kStorage_Number,
+        kStorage_InlineText,
+        kStorage_SharedText,
+        kStorage_Tree,
+        kStorage_List
+    };
+    // Texts up to this size need no block of their own: the size of the
+    // shared pointers the other storages take, rounded to the value's width.
+    static const unsigned kInlineTextBytes = 24;
+
+    void Release();
+    void SetNumber(unsigned long long number, EValueType type);
+    void SetText(const char* text, size_t size);
+    void SetSharedText(boost::shared_ptr<std::string> text);
+    void SetTree(TreePtr tree);
+    void SetList(boost::shared_ptr<ImplList> items, EValueType type);
     template <typename It>
     void AssignItems(It first, It last, EValueType type);
-    template <typename T>
-    TUInt32 GetIntegralValueAtIndex(T& out, unsigned int index, EValueType type) const;
-    template <typename OutIt, typename T>
-    void FillWithIntegers(OutIt first, T, EValueType type) const;
-    template <typename T>
-    TUInt32 GetIntegralVector(std::vector<T>& values, EValueType type) const;
-    template <typename T>
-    TUInt32 GetIntegralSet(std::set<T>& values, EValueType type) const;
-    void AssignTrees(const std::vector<TreePtr>& trees);
 
     EValueType m_eValueType;
-    boost::shared_ptr<ImplList> m_dataPtr;
+    EStorage m_eStorage;
+    unsigned char m_nInlineTextSize;
+    union
+    {
+        unsigned long long m_nNumber;
+        char m_inlineText[kInlineTextBytes];
+        boost::shared_ptr<std::string> m_textPtr;
+        TreePtr m_treePtr;
+        boost::shared_ptr<ImplList> m_dataPtr;
+    };
 };
 
 bool operator==(const GValue& a, const GValue& b);
@@ -291,8 +315,11 @@ public:
     friend bool operator==(const GValueImpl& a, const GValueImpl& b);
 
 private:
+    friend class GValueItems;
+
     unsigned long long m_nValue;
-    boost::shared_ptr<std::string> m_strPtr;
+    bool m_bHoldsString;
+    std::string m_str;
     boost::shared_ptr<GKVTree> m_treePtr;
 };
 

@@ -17,6 +17,24 @@ const TUInt32 GKVTree::kMisformedFormatString;
 namespace
 {
 const char* const kLogId = "KVTree";
+
+// Records and messages hold a handful of keys, most of them of different
+// lengths: up to this count a pass that compares lengths first finds a key,
+// or its absence, with fewer byte comparisons than the ordered search.
+const size_t kLengthFirstLookupMaxEntries = 8;
+
+template <typename Map>
+auto FindKey(Map& map, const std::string& key) -> decltype(map.begin())
+{
+    if (map.size() > kLengthFirstLookupMaxEntries)
+        return map.find(key);
+    for (auto it = map.begin(); it != map.end(); ++it)
+    {
+        if (it->first.size() == key.size() && it->first == key)
+            return it;
+    }
+    return map.end();
+}
 } // namespace
 
 using GXMLTextWriting::IsXMLText;
@@ -65,13 +83,13 @@ void GKVTree::GetKeys(std::vector<std::string>& keys) const
 
 const GValue* GKVTree::GetValuePtrForKey(const std::string& key) const
 {
-    const ValueMap::const_iterator it = m_map.find(key);
+    const ValueMap::const_iterator it = FindKey(m_map, key);
     return it != m_map.end() ? &it->second : nullptr;
 }
 
 GValue* GKVTree::GetWritableValuePtrForKey(const std::string& key)
 {
-    const ValueMap::iterator it = m_map.find(key);
+    const ValueMap::iterator it = FindKey(m_map, key);
     return it != m_map.end() ? &it->second : nullptr;
 }
 

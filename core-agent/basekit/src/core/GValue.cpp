@@ -2,10 +2,13 @@
 
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <locale>
+#include <new>
 #include <sstream>
+#include <string_view>
 #include <type_traits>
 
 #include <boost/make_shared.hpp>
@@ -103,26 +106,6 @@ void Flush(std::ostream& stream, const std::string& text)
     stream.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-// Every value of the process that holds no items may share this list: lists
-// are never changed once made.
-// One stored item: doubles as their bits, texts as they are, integers widened.
-template <typename T>
-GValueImpl ItemOf(const T& value)
-{
-    if constexpr (std::is_same_v<T, double>)
-        return GValueImpl(std::bit_cast<unsigned long long>(value));
-    else if constexpr (std::is_same_v<T, std::string>)
-        return GValueImpl(value);
-    else
-        return GValueImpl(ToStore(value));
-}
-
-const boost::shared_ptr<GValue::ImplList>& EmptyItemList()
-{
-    static const boost::shared_ptr<GValue::ImplList> sEmpty = boost::make_shared<GValue::ImplList>();
-    return sEmpty;
-}
-
 // The common case of a number text, digits only, read without a stream; the
 // result is the one the stream would give (overflow included).
 bool ParseDecimalDigits(const std::string& text, TStore& number)
@@ -207,40 +190,322 @@ const std::string& TypeName(GValue::EValueType type)
 }
 } // namespace
 
+namespace
+{
+// One stored list item: doubles as their bits, texts as they are, integers
+// widened.
+template <typename T>
+GValueImpl ItemOf(const T& value)
+{
+    if constexpr (std::is_same_v<T, double>)
+        return GValueImpl(std::bit_cast<unsigned long long>(value));
+    else if constexpr (std::is_same_v<T, std::string>)
+        return GValueImpl(value);
+    else
+        return GValueImpl(ToStore(value));
+}
+
+// Every value of the process that holds no items may share this list: lists
+// are never changed once made.
+const boost::shared_ptr<GValue::ImplList>& EmptyItemList()
+{
+    static const boost::shared_ptr<GValue::ImplList> sEmpty = boost::make_shared<GValue::ImplList>();
+    return sEmpty;
+}
+
+// One item as the getters, the comparison and the writer see it, wherever
+// the value keeps it.
+struct SItem
+{
+    TStore number = 0;
+    bool holdsText = false;
+    std::string_view text;
+    const GKVTree* tree = nullptr;
+    const boost::shared_ptr<GKVTree>* treePtr = nullptr;
+};
+
+// A text item equals only a text item of the same bytes; other items are
+// equal when their stores and trees are, or their trees hold equal entries.
+bool SameItem(const SItem& a, const SItem& b)
+{
+    if (a.holdsText || b.holdsText)
+        return a.holdsText && b.holdsText && a.text == b.text;
+    if (a.number == b.number && a.tree == b.tree)
+        return true;
+    return a.tree != nullptr && b.tree != nullptr && *a.tree == *b.tree;
+}
+
+std::ostream& WriteItem(std::ostream& stream, const SItem& item, const std::string& prefix, bool indent, short level)
+{
+    if (item.tree != nullptr && !item.holdsText)
+    {
+        item.tree->WriteToXMLStream(stream, prefix, indent, level);
+        WriteLineFeed(stream, indent);
+        return stream;
+    }
+
+    std::string element;
+    element.reserve(40 + 2 * prefix.size());
+    AppendIndent(element, indent, level);
+    if (item.holdsText)
+    {
+        const bool bWritable = IsXMLText(item.text);
+        CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogId, bWritable, GLibXMLSerializable::kInvalidTextContent);
+        if (!bWritable)
+        {
+            stream.setstate(std::ios::failbit);
+            return stream;
+        }
+        element.append("<").append(prefix).append(GValue::kStrElementName_str).append(">");
+        Flush(stream, element);
+        WriteEscaped(stream, item.text);
+        element.clear();
+        element.append("</").append(prefix).append(GValue::kStrElementName_str).append(">");
+    }
+    else
+    {
+        element.append("<").append(prefix).append(GValue::kStrElementName_integer).append(">");
+        AppendUnsigned(element, item.number);
+        element.append("</").append(prefix).append(GValue::kStrElementName_integer).append(">");
+    }
+    Flush(stream, element);
+    WriteLineFeed(stream, indent);
+    return stream;
+}
+
+}  // namespace
+
+// The items of a value, wherever it keeps them.
+class GValueItems
+{
+public:
+    static size_t Count(const GValue& value)
+    {
+        return value.m_eStorage == GValue::kStorage_List ? value.m_dataPtr->size() : 1;
+    }
+
+    static SItem Of(const GValueImpl& item)
+    {
+        SItem seen;
+        seen.number = item.m_nValue;
+        seen.holdsText = item.m_bHoldsString;
+        seen.text = item.m_str;
+        seen.tree = item.m_treePtr.get();
+        seen.treePtr = &item.m_treePtr;
+        return seen;
+    }
+
+    // index is below Count(value).
+    static SItem At(const GValue& value, size_t index)
+    {
+        SItem seen;
+        switch (value.m_eStorage)
+        {
+            case GValue::kStorage_Number:
+                seen.number = value.m_nNumber;
+                break;
+            case GValue::kStorage_InlineText:
+                seen.holdsText = true;
+                seen.text = std::string_view(value.m_inlineText, value.m_nInlineTextSize);
+                break;
+            case GValue::kStorage_SharedText:
+                seen.holdsText = true;
+                seen.text = *value.m_textPtr;
+                break;
+            case GValue::kStorage_Tree:
+                seen.tree = value.m_treePtr.get();
+                seen.treePtr = &value.m_treePtr;
+                break;
+            case GValue::kStorage_List:
+                return Of((*value.m_dataPtr)[index]);
+        }
+        return seen;
+    }
+
+    template <typename F>
+    static void ForEach(const GValue& value, F f)
+    {
+        const size_t count = Count(value);
+        for (size_t i = 0; i < count; ++i)
+            f(At(value, i));
+    }
+
+    static bool AllStoresFit(const GValue& value, GValue::EValueType type)
+    {
+        bool fit = true;
+        ForEach(value, [&](const SItem& item) { fit = fit && StoreFitsType(item.number, type); });
+        return fit;
+    }
+
+    static bool ShareList(const GValue& a, const GValue& b)
+    {
+        return a.m_eStorage == GValue::kStorage_List && b.m_eStorage == GValue::kStorage_List &&
+               a.m_dataPtr == b.m_dataPtr;
+    }
+
+    // The item read from XML kept as a single value keeps it.
+    static void KeepSingle(GValue& value, GValueImpl& item)
+    {
+        if (item.m_bHoldsString)
+        {
+            if (item.m_str.size() <= GValue::kInlineTextBytes)
+                value.SetText(item.m_str.data(), item.m_str.size());
+            else
+                value.SetSharedText(boost::make_shared<std::string>(std::move(item.m_str)));
+        }
+        else if (item.m_treePtr)
+            value.SetTree(std::move(item.m_treePtr));
+        else
+            value.SetNumber(item.m_nValue, value.m_eValueType);
+    }
+
+    template <typename T>
+    static TUInt32 GetNumberAt(const GValue& value, T& out, unsigned int index, GValue::EValueType type)
+    {
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, value.m_eValueType != type, GValue::kValueTypeError);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, index >= Count(value), GValue::kArrayIndexError);
+        const TStore store = At(value, index).number;
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !StoreFitsType(store, type), GValue::kValueConversionError);
+        out = FromStore<T>(store);
+        return CoreErrorCodes::kSuccess;
+    }
+
+    template <typename T>
+    static TUInt32 GetNumberVector(const GValue& value, std::vector<T>& values, GValue::EValueType type)
+    {
+        values.resize(Count(value));
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, value.m_eValueType != type, GValue::kValueTypeError);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !AllStoresFit(value, type), GValue::kValueConversionError);
+        size_t i = 0;
+        ForEach(value, [&](const SItem& item) { values[i++] = FromStore<T>(item.number); });
+        return CoreErrorCodes::kSuccess;
+    }
+
+    template <typename T>
+    static TUInt32 GetNumberSet(const GValue& value, std::set<T>& values, GValue::EValueType type)
+    {
+        values.clear();
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, value.m_eValueType != type, GValue::kValueTypeError);
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !AllStoresFit(value, type), GValue::kValueConversionError);
+        ForEach(value, [&](const SItem& item) { values.insert(FromStore<T>(item.number)); });
+        return CoreErrorCodes::kSuccess;
+    }
+};
+
 // ---- construction and assignment ----
+
+static_assert(sizeof(GValue) <= 40, "a value fits a number, a short text or a shared pointer in itself");
+
+// The storage primitives: whatever the new contents are made of may live in
+// what this value holds now (a value assigned from an entry of its own
+// tree), so each takes its new contents before letting go of the old.
+
+void GValue::Release()
+{
+    switch (m_eStorage)
+    {
+        case kStorage_SharedText:
+            m_textPtr.~shared_ptr();
+            break;
+        case kStorage_Tree:
+            m_treePtr.~shared_ptr();
+            break;
+        case kStorage_List:
+            m_dataPtr.~shared_ptr();
+            break;
+        default:
+            break;
+    }
+    m_eStorage = kStorage_Number;
+    m_nNumber = 0;
+}
+
+void GValue::SetNumber(unsigned long long number, EValueType type)
+{
+    Release();
+    m_nNumber = number;
+    m_eValueType = type;
+}
+
+void GValue::SetText(const char* text, size_t size)
+{
+    if (size > kInlineTextBytes)
+    {
+        SetSharedText(boost::make_shared<std::string>(text, size));
+        return;
+    }
+    char copy[kInlineTextBytes];
+    std::memcpy(copy, text, size);
+    Release();
+    std::memcpy(m_inlineText, copy, size);
+    m_nInlineTextSize = static_cast<unsigned char>(size);
+    m_eStorage = kStorage_InlineText;
+    m_eValueType = kValueType_string;
+}
+
+void GValue::SetSharedText(boost::shared_ptr<std::string> text)
+{
+    Release();
+    new (&m_textPtr) boost::shared_ptr<std::string>(std::move(text));
+    m_eStorage = kStorage_SharedText;
+    m_eValueType = kValueType_string;
+}
+
+void GValue::SetTree(TreePtr tree)
+{
+    Release();
+    new (&m_treePtr) TreePtr(std::move(tree));
+    m_eStorage = kStorage_Tree;
+    m_eValueType = kValueType_kvtree;
+}
+
+void GValue::SetList(boost::shared_ptr<ImplList> items, EValueType type)
+{
+    Release();
+    new (&m_dataPtr) boost::shared_ptr<ImplList>(std::move(items));
+    m_eStorage = kStorage_List;
+    m_eValueType = type;
+}
 
 template <typename It>
 void GValue::AssignItems(It first, It last, EValueType type)
 {
-    m_eValueType = type;
-    if (first == last)
+    const size_t count = static_cast<size_t>(std::distance(first, last));
+    if (count == 1)
     {
-        m_dataPtr = EmptyItemList();
+        typedef std::decay_t<decltype(*first)> T;
+        if constexpr (std::is_same_v<T, std::string>)
+            SetText(first->data(), first->size());
+        else if constexpr (std::is_same_v<T, TreePtr>)
+            SetTree(*first);
+        else
+            SetNumber(ItemOf(*first).GetIntegralValue(), type);
+        m_eValueType = type;
+        return;
+    }
+    if (count == 0)
+    {
+        SetList(EmptyItemList(), type);
         return;
     }
     boost::shared_ptr<ImplList> items = boost::make_shared<ImplList>();
-    items->reserve(static_cast<size_t>(std::distance(first, last)));
+    items->reserve(count);
     for (; first != last; ++first)
-        items->push_back(ItemOf(*first));
-    m_dataPtr = items;
+    {
+        if constexpr (std::is_same_v<std::decay_t<decltype(*first)>, TreePtr>)
+            items->push_back(GValueImpl(*first));
+        else
+            items->push_back(ItemOf(*first));
+    }
+    SetList(std::move(items), type);
 }
 
-void GValue::AssignTrees(const std::vector<TreePtr>& trees)
-{
-    boost::shared_ptr<ImplList> items = boost::make_shared<ImplList>();
-    items->reserve(trees.size());
-    for (const TreePtr& tree : trees)
-        items->push_back(GValueImpl(tree));
-    m_dataPtr = items;
-    m_eValueType = kValueType_kvtree;
-}
+GValue::GValue() : m_eValueType(kValueType_string), m_eStorage(kStorage_InlineText), m_nInlineTextSize(0) {}
 
-GValue::GValue() : m_eValueType(kValueType_string), m_dataPtr(boost::make_shared<ImplList>(1, GValueImpl(std::string())))
+GValue::GValue(const GValue& other)
+    : GLibXMLSerializable(), m_eValueType(kValueType_string), m_eStorage(kStorage_Number), m_nNumber(0)
 {
-}
-
-GValue::GValue(const GValue& other) : GLibXMLSerializable(), m_eValueType(other.m_eValueType), m_dataPtr(other.m_dataPtr)
-{
+    Assign(other);
 }
 
 // Every argument type a value is made from or assigned, written once.
@@ -273,29 +538,52 @@ GValue::GValue(const GValue& other) : GLibXMLSerializable(), m_eValueType(other.
     X(const std::set<std::string>&) \
     X(const std::vector<TreePtr>&)
 
-#define GVALUE_FORWARD_CONSTRUCTOR(ARG)                                                                      \
-    GValue::GValue(ARG value) : m_eValueType(kValueType_string)                                                \
-    {                                                                                                           \
-        Assign(value);                                                                                          \
+#define GVALUE_FORWARD_CONSTRUCTOR(ARG)                                                                    \
+    GValue::GValue(ARG value) : m_eValueType(kValueType_string), m_eStorage(kStorage_Number), m_nNumber(0) \
+    {                                                                                                      \
+        Assign(value);                                                                                     \
     }
 
 GVALUE_ARGUMENT_TYPES(GVALUE_FORWARD_CONSTRUCTOR)
 
 #undef GVALUE_FORWARD_CONSTRUCTOR
 
-GValue::~GValue() = default;
+GValue::~GValue()
+{
+    Release();
+}
 
 GValue& GValue::Assign(const GValue& other)
 {
-    m_eValueType = other.m_eValueType;
-    m_dataPtr = other.m_dataPtr;
+    if (&other == this)
+        return *this;
+    // Read before other may go with what this value lets go of.
+    const EValueType type = other.m_eValueType;
+    switch (other.m_eStorage)
+    {
+        case kStorage_Number:
+            SetNumber(other.m_nNumber, other.m_eValueType);
+            break;
+        case kStorage_InlineText:
+            SetText(other.m_inlineText, other.m_nInlineTextSize);
+            break;
+        case kStorage_SharedText:
+            SetSharedText(other.m_textPtr);
+            break;
+        case kStorage_Tree:
+            SetTree(other.m_treePtr);
+            break;
+        case kStorage_List:
+            SetList(other.m_dataPtr, type);
+            break;
+    }
+    m_eValueType = type;
     return *this;
 }
 
 GValue& GValue::Assign(const unsigned long long& raw, const EValueType& type)
 {
-    m_dataPtr = boost::make_shared<ImplList>(1, GValueImpl(raw));
-    m_eValueType = type;
+    SetNumber(raw, type);
     return *this;
 }
 
@@ -347,13 +635,14 @@ GValue& GValue::Assign(const double& value)
 
 GValue& GValue::Assign(const char* value)
 {
-    return Assign(std::string(value != nullptr ? value : ""));
+    const char* text = value != nullptr ? value : "";
+    SetText(text, std::strlen(text));
+    return *this;
 }
 
 GValue& GValue::Assign(const std::string& value)
 {
-    m_dataPtr = boost::make_shared<ImplList>(1, GValueImpl(value));
-    m_eValueType = kValueType_string;
+    SetText(value.data(), value.size());
     return *this;
 }
 
@@ -364,8 +653,7 @@ GValue& GValue::Assign(const GKVTree& tree)
 
 GValue& GValue::Assign(const TreePtr& tree)
 {
-    m_dataPtr = boost::make_shared<ImplList>(1, GValueImpl(tree));
-    m_eValueType = kValueType_kvtree;
+    SetTree(tree);
     return *this;
 }
 
@@ -387,18 +675,12 @@ GVALUE_ASSIGN_ITEMS(const std::vector<unsigned long long>&, kValueType_uLongLong
 GVALUE_ASSIGN_ITEMS(const std::set<unsigned long long>&, kValueType_uLongLong)
 GVALUE_ASSIGN_ITEMS(const std::vector<unsigned long>&, kValueType_uLongLong)
 GVALUE_ASSIGN_ITEMS(const std::set<unsigned long>&, kValueType_uLongLong)
-
 GVALUE_ASSIGN_ITEMS(const std::vector<double>&, kValueType_double)
 GVALUE_ASSIGN_ITEMS(const std::vector<std::string>&, kValueType_string)
 GVALUE_ASSIGN_ITEMS(const std::set<std::string>&, kValueType_string)
+GVALUE_ASSIGN_ITEMS(const std::vector<TreePtr>&, kValueType_kvtree)
 
 #undef GVALUE_ASSIGN_ITEMS
-
-GValue& GValue::Assign(const std::vector<TreePtr>& trees)
-{
-    AssignTrees(trees);
-    return *this;
-}
 
 #define GVALUE_OPERATOR_ASSIGN(ARG)                                                                          \
     GValue& GValue::operator=(ARG value)                                                                      \
@@ -414,8 +696,7 @@ GVALUE_ARGUMENT_TYPES(GVALUE_OPERATOR_ASSIGN)
 
 GValue& GValue::operator=(std::vector<TreePtr>& trees)
 {
-    AssignTrees(trees);
-    return *this;
+    return Assign(static_cast<const std::vector<TreePtr>&>(trees));
 }
 
 // ---- queries ----
@@ -427,12 +708,12 @@ GValue::EValueType GValue::GetValueType() const
 
 TUInt32 GValue::GetCount() const
 {
-    return static_cast<TUInt32>(m_dataPtr->size());
+    return static_cast<TUInt32>(GValueItems::Count(*this));
 }
 
 bool GValue::IsArray() const
 {
-    return m_dataPtr->size() > 1;
+    return GValueItems::Count(*this) > 1;
 }
 
 std::string GValue::GetTypeString() const
@@ -457,197 +738,144 @@ GValue::EValueType GValue::GetTypeFromString(const std::string& name)
 
 // ---- getters ----
 
-template <typename T>
-TUInt32 GValue::GetIntegralValueAtIndex(T& out, unsigned int index, EValueType type) const
-{
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != type, kValueTypeError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, index >= m_dataPtr->size(), kArrayIndexError);
-    const TStore store = (*m_dataPtr)[index].GetIntegralValue();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !StoreFitsType(store, type), kValueConversionError);
-    out = FromStore<T>(store);
-    return CoreErrorCodes::kSuccess;
-}
-
-template <typename OutIt, typename T>
-void GValue::FillWithIntegers(OutIt first, T, EValueType) const
-{
-    for (const GValueImpl& item : *m_dataPtr)
-    {
-        *first = FromStore<T>(item.GetIntegralValue());
-        ++first;
-    }
-}
-
-namespace
-{
-bool AllStoresFit(const GValue::ImplList& items, GValue::EValueType type)
-{
-    for (const GValueImpl& item : items)
-    {
-        if (!StoreFitsType(item.GetIntegralValue(), type))
-            return false;
-    }
-    return true;
-}
-} // namespace
-
-template <typename T>
-TUInt32 GValue::GetIntegralVector(std::vector<T>& values, EValueType type) const
-{
-    values.resize(m_dataPtr->size());
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != type, kValueTypeError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !AllStoresFit(*m_dataPtr, type), kValueConversionError);
-    FillWithIntegers(values.begin(), T(), type);
-    return CoreErrorCodes::kSuccess;
-}
-
 TUInt32 GValue::GetBooleanValue(bool& value, unsigned int index) const
 {
-    return GetIntegralValueAtIndex(value, index, kValueType_bool);
+    return GValueItems::GetNumberAt(*this, value, index, kValueType_bool);
 }
 
 TUInt32 GValue::GetByteValue(char& value, unsigned int index) const
 {
-    return GetIntegralValueAtIndex(value, index, kValueType_byte);
+    return GValueItems::GetNumberAt(*this, value, index, kValueType_byte);
 }
 
 TUInt32 GValue::GetUByteValue(unsigned char& value, unsigned int index) const
 {
-    return GetIntegralValueAtIndex(value, index, kValueType_ubyte);
+    return GValueItems::GetNumberAt(*this, value, index, kValueType_ubyte);
 }
 
 TUInt32 GValue::GetShortValue(short& value, unsigned int index) const
 {
-    return GetIntegralValueAtIndex(value, index, kValueType_short);
+    return GValueItems::GetNumberAt(*this, value, index, kValueType_short);
 }
 
 TUInt32 GValue::GetLongValue(int& value, unsigned int index) const
 {
-    return GetIntegralValueAtIndex(value, index, kValueType_long);
+    return GValueItems::GetNumberAt(*this, value, index, kValueType_long);
 }
 
 TUInt32 GValue::GetULongValue(unsigned int& value, unsigned int index) const
 {
-    return GetIntegralValueAtIndex(value, index, kValueType_ulong);
+    return GValueItems::GetNumberAt(*this, value, index, kValueType_ulong);
 }
 
 TUInt32 GValue::GetULongLongValue(unsigned long long& value, unsigned int index) const
 {
-    return GetIntegralValueAtIndex(value, index, kValueType_uLongLong);
+    return GValueItems::GetNumberAt(*this, value, index, kValueType_uLongLong);
 }
 
 TUInt32 GValue::GetULongLongValue(unsigned long& value, unsigned int index) const
 {
-    return GetIntegralValueAtIndex(value, index, kValueType_uLongLong);
+    return GValueItems::GetNumberAt(*this, value, index, kValueType_uLongLong);
 }
 
 TUInt32 GValue::GetDoubleValue(double& value, unsigned int nValueArrayIndex) const
 {
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_double, kValueTypeError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nValueArrayIndex >= m_dataPtr->size(), kArrayIndexError);
-    value = std::bit_cast<double>((*m_dataPtr)[nValueArrayIndex].GetIntegralValue());
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nValueArrayIndex >= GValueItems::Count(*this), kArrayIndexError);
+    value = std::bit_cast<double>(GValueItems::At(*this, nValueArrayIndex).number);
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GValue::GetUTF8StringValue(std::string& value, unsigned int nValueArrayIndex) const
 {
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_string, kValueTypeError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nValueArrayIndex >= m_dataPtr->size(), kArrayIndexError);
-    value = (*m_dataPtr)[nValueArrayIndex].GetUTF8StringValue();
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nValueArrayIndex >= GValueItems::Count(*this), kArrayIndexError);
+    value.assign(GValueItems::At(*this, nValueArrayIndex).text);
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GValue::GetKVTreeValuePtr(TreePtr& tree, unsigned int nValueArrayIndex) const
 {
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_kvtree, kValueTypeError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nValueArrayIndex >= m_dataPtr->size(), kArrayIndexError);
-    tree = (*m_dataPtr)[nValueArrayIndex].GetGKVTreePtrValue();
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, nValueArrayIndex >= GValueItems::Count(*this), kArrayIndexError);
+    const SItem item = GValueItems::At(*this, nValueArrayIndex);
+    if (item.treePtr != nullptr)
+        tree = *item.treePtr;
+    else
+        tree.reset();
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GValue::GetBooleanVectorValue(std::vector<bool>& values) const
 {
-    return GetIntegralVector(values, kValueType_bool);
+    return GValueItems::GetNumberVector(*this, values, kValueType_bool);
 }
 
 TUInt32 GValue::GetByteVectorValue(std::vector<char>& values) const
 {
-    return GetIntegralVector(values, kValueType_byte);
+    return GValueItems::GetNumberVector(*this, values, kValueType_byte);
 }
 
 TUInt32 GValue::GetUByteVectorValue(std::vector<unsigned char>& values) const
 {
-    return GetIntegralVector(values, kValueType_ubyte);
+    return GValueItems::GetNumberVector(*this, values, kValueType_ubyte);
 }
 
 TUInt32 GValue::GetShortVectorValue(std::vector<short>& values) const
 {
-    return GetIntegralVector(values, kValueType_short);
+    return GValueItems::GetNumberVector(*this, values, kValueType_short);
 }
 
 TUInt32 GValue::GetLongVectorValue(std::vector<int>& values) const
 {
-    return GetIntegralVector(values, kValueType_long);
+    return GValueItems::GetNumberVector(*this, values, kValueType_long);
 }
 
 TUInt32 GValue::GetULongVectorValue(std::vector<unsigned int>& values) const
 {
-    return GetIntegralVector(values, kValueType_ulong);
+    return GValueItems::GetNumberVector(*this, values, kValueType_ulong);
 }
 
 TUInt32 GValue::GetULongLongVectorValue(std::vector<unsigned long long>& values) const
 {
-    return GetIntegralVector(values, kValueType_uLongLong);
+    return GValueItems::GetNumberVector(*this, values, kValueType_uLongLong);
 }
 
 TUInt32 GValue::GetULongLongVectorValue(std::vector<unsigned long>& values) const
 {
-    return GetIntegralVector(values, kValueType_uLongLong);
+    return GValueItems::GetNumberVector(*this, values, kValueType_uLongLong);
 }
 
 TUInt32 GValue::GetULongSetValue(std::set<unsigned int>& values) const
 {
-    values.clear();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_ulong, kValueTypeError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !AllStoresFit(*m_dataPtr, m_eValueType), kValueConversionError);
-    for (const GValueImpl& item : *m_dataPtr)
-        values.insert(FromStore<unsigned int>(item.GetIntegralValue()));
-    return CoreErrorCodes::kSuccess;
+    return GValueItems::GetNumberSet(*this, values, kValueType_ulong);
 }
 
 TUInt32 GValue::GetULongLongSetValue(std::set<unsigned long long>& values) const
 {
-    values.clear();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_uLongLong, kValueTypeError);
-    for (const GValueImpl& item : *m_dataPtr)
-        values.insert(item.GetIntegralValue());
-    return CoreErrorCodes::kSuccess;
+    return GValueItems::GetNumberSet(*this, values, kValueType_uLongLong);
 }
 
 TUInt32 GValue::GetULongLongSetValue(std::set<unsigned long>& values) const
 {
-    values.clear();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_uLongLong, kValueTypeError);
-    for (const GValueImpl& item : *m_dataPtr)
-        values.insert(static_cast<unsigned long>(item.GetIntegralValue()));
-    return CoreErrorCodes::kSuccess;
+    return GValueItems::GetNumberSet(*this, values, kValueType_uLongLong);
 }
 
 TUInt32 GValue::GetDoubleVectorValue(std::vector<double>& values) const
 {
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_double, kValueTypeError);
-    values.resize(m_dataPtr->size());
-    for (size_t i = 0; i < m_dataPtr->size(); ++i)
-        values[i] = std::bit_cast<double>((*m_dataPtr)[i].GetIntegralValue());
+    values.resize(GValueItems::Count(*this));
+    size_t i = 0;
+    GValueItems::ForEach(*this, [&](const SItem& item) { values[i++] = std::bit_cast<double>(item.number); });
     return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GValue::GetUTF8StringVectorValue(std::vector<std::string>& values) const
 {
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_string, kValueTypeError);
-    values.resize(m_dataPtr->size());
-    for (size_t i = 0; i < m_dataPtr->size(); ++i)
-        values[i] = (*m_dataPtr)[i].GetUTF8StringValue();
+    values.resize(GValueItems::Count(*this));
+    size_t i = 0;
+    GValueItems::ForEach(*this, [&](const SItem& item) { values[i++].assign(item.text); });
     return CoreErrorCodes::kSuccess;
 }
 
@@ -655,8 +883,7 @@ TUInt32 GValue::GetUTF8StringSetValue(std::set<std::string>& values) const
 {
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_eValueType != kValueType_string, kValueTypeError);
     values.clear();
-    for (const GValueImpl& item : *m_dataPtr)
-        values.insert(item.GetUTF8StringValue());
+    GValueItems::ForEach(*this, [&](const SItem& item) { values.emplace(item.text); });
     return CoreErrorCodes::kSuccess;
 }
 
@@ -664,14 +891,14 @@ TUInt32 GValue::GetValueAsUTF8String(std::string& value) const
 {
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
              (m_eValueType == kValueType_kvtree || m_eValueType == kValueType_NULL), kValueConversionError);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, m_dataPtr->size() != 1, kValueConversionError);
-    const GValueImpl& item = m_dataPtr->front();
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, GValueItems::Count(*this) != 1, kValueConversionError);
+    const SItem item = GValueItems::At(*this, 0);
     if (m_eValueType == kValueType_string)
     {
-        value = item.GetUTF8StringValue();
+        value.assign(item.text);
         return CoreErrorCodes::kSuccess;
     }
-    const TStore store = item.GetIntegralValue();
+    const TStore store = item.number;
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !StoreFitsType(store, m_eValueType), kValueConversionError);
 
     std::ostringstream stream;
@@ -711,15 +938,17 @@ TUInt32 GValue::GetValueAsUTF8String(std::string& value) const
 
 // ---- equality ----
 
+// The items only: the tags are not compared.
 bool operator==(const GValue& a, const GValue& b)
 {
-    if (a.m_dataPtr == b.m_dataPtr)
+    if (GValueItems::ShareList(a, b))
         return true;
-    if (a.m_dataPtr->size() != b.m_dataPtr->size())
+    const size_t count = GValueItems::Count(a);
+    if (count != GValueItems::Count(b))
         return false;
-    for (size_t i = 0; i < a.m_dataPtr->size(); ++i)
+    for (size_t i = 0; i < count; ++i)
     {
-        if ((*a.m_dataPtr)[i] != (*b.m_dataPtr)[i])
+        if (!SameItem(GValueItems::At(a, i), GValueItems::At(b, i)))
             return false;
     }
     return true;
@@ -735,7 +964,7 @@ bool operator!=(const GValue& a, const GValue& b)
 TUInt32 GValue::SetFromXMLNode(GLibXMLNode node)
 {
     // Whatever happens below, the old items are gone.
-    m_dataPtr = EmptyItemList();
+    SetList(EmptyItemList(), m_eValueType);
 
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT,
              kWrongNodeType);
@@ -751,20 +980,36 @@ TUInt32 GValue::SetFromXMLNode(GLibXMLNode node)
              kInvalidAttributeContent);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, strSize.empty(), kInvalidAttributeContent);
 
-    boost::shared_ptr<ImplList> items = boost::make_shared<ImplList>();
+    // The first item is held until a second shows the value to be a list.
+    GValueImpl first;
+    size_t count = 0;
+    boost::shared_ptr<ImplList> items;
     if (node.ToFirstChild() == CoreErrorCodes::kSuccess)
     {
         do
         {
             if (node.GetNodeType() != GLibXMLNode::kNodeType_ELEMENT)
                 continue;
-            GValueImpl val;
+            GValueImpl next;
+            GValueImpl& val = count == 0 ? first : next;
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, val.SetFromXMLNode(node, eType));
-            items->push_back(val);
+            if (count > 0)
+            {
+                if (!items)
+                {
+                    items = boost::make_shared<ImplList>();
+                    items->push_back(first);
+                }
+                items->push_back(next);
+            }
+            ++count;
         } while (node.ToNextSibling() == CoreErrorCodes::kSuccess);
     }
-    if (!items->empty())
-        m_dataPtr = items;
+    m_eValueType = eType;
+    if (items)
+        SetList(std::move(items), eType);
+    else if (count == 1)
+        GValueItems::KeepSingle(*this, first);
     m_eValueType = eType;
     return CoreErrorCodes::kSuccess;
 }
@@ -776,14 +1021,15 @@ std::ostream& GValue::WriteToXMLStream(std::ostream& stream, std::string prefix,
     AppendIndent(tag, indent, level);
     tag.append("<").append(prefix).append(kStrElementName_value).append(" ").append(kStrAttributeName_type);
     tag.append("=\"").append(TypeName(m_eValueType)).append("\" ").append(kStrAttributeName_size).append("=\"");
-    AppendUnsigned(tag, m_dataPtr->size());
+    AppendUnsigned(tag, GValueItems::Count(*this));
     tag.append("\">");
     Flush(stream, tag);
-    for (const GValueImpl& item : *m_dataPtr)
-    {
-        WriteLineFeed(stream, indent);
-        item.WriteToXMLStream(stream, prefix, indent, static_cast<short>(level + 1));
-    }
+    GValueItems::ForEach(*this,
+                         [&](const SItem& item)
+                         {
+                             WriteLineFeed(stream, indent);
+                             WriteItem(stream, item, prefix, indent, static_cast<short>(level + 1));
+                         });
     tag.clear();
     AppendIndent(tag, indent, level);
     tag.append("</").append(prefix).append(kStrElementName_value).append(">");
@@ -794,21 +1040,13 @@ std::ostream& GValue::WriteToXMLStream(std::ostream& stream, std::string prefix,
 
 // ---- GValueImpl ----
 
-GValueImpl::GValueImpl() : m_nValue(0)
-{
-}
+GValueImpl::GValueImpl() : m_nValue(0), m_bHoldsString(false) {}
 
-GValueImpl::GValueImpl(const unsigned long long& value) : m_nValue(value)
-{
-}
+GValueImpl::GValueImpl(const unsigned long long& value) : m_nValue(value), m_bHoldsString(false) {}
 
-GValueImpl::GValueImpl(const std::string& value) : m_nValue(0), m_strPtr(boost::make_shared<std::string>(value))
-{
-}
+GValueImpl::GValueImpl(const std::string& value) : m_nValue(0), m_bHoldsString(true), m_str(value) {}
 
-GValueImpl::GValueImpl(const boost::shared_ptr<GKVTree>& tree) : m_nValue(0), m_treePtr(tree)
-{
-}
+GValueImpl::GValueImpl(const boost::shared_ptr<GKVTree>& tree) : m_nValue(0), m_bHoldsString(false), m_treePtr(tree) {}
 
 GValueImpl::GValueImpl(const GValueImpl& other) = default;
 
@@ -817,7 +1055,8 @@ GValueImpl& GValueImpl::operator=(const GValueImpl& other) = default;
 GValueImpl& GValueImpl::operator=(const unsigned long long& value)
 {
     m_nValue = value;
-    m_strPtr.reset();
+    m_bHoldsString = false;
+    m_str.clear();
     m_treePtr.reset();
     return *this;
 }
@@ -825,7 +1064,8 @@ GValueImpl& GValueImpl::operator=(const unsigned long long& value)
 GValueImpl& GValueImpl::operator=(const std::string& value)
 {
     m_nValue = 0;
-    m_strPtr = boost::make_shared<std::string>(value);
+    m_bHoldsString = true;
+    m_str = value;
     m_treePtr.reset();
     return *this;
 }
@@ -833,7 +1073,8 @@ GValueImpl& GValueImpl::operator=(const std::string& value)
 GValueImpl& GValueImpl::operator=(const boost::shared_ptr<GKVTree>& tree)
 {
     m_nValue = 0;
-    m_strPtr.reset();
+    m_bHoldsString = false;
+    m_str.clear();
     m_treePtr = tree;
     return *this;
 }
@@ -845,10 +1086,9 @@ unsigned long long GValueImpl::GetIntegralValue() const
 
 const std::string& GValueImpl::GetUTF8StringValue() const
 {
-    // A number item under a string tag (a raw Assign with the wrong tag)
-    // reads as empty text rather than through a null pointer.
-    static const std::string sEmpty;
-    return m_strPtr ? *m_strPtr : sEmpty;
+    // Empty for a number item under a string tag (a raw Assign with the
+    // wrong tag) and for a tree item.
+    return m_str;
 }
 
 boost::shared_ptr<GKVTree> GValueImpl::GetGKVTreePtrValue() const
@@ -858,20 +1098,12 @@ boost::shared_ptr<GKVTree> GValueImpl::GetGKVTreePtrValue() const
 
 bool GValueImpl::HoldsString() const
 {
-    return m_strPtr != nullptr;
+    return m_bHoldsString;
 }
 
 bool operator==(const GValueImpl& a, const GValueImpl& b)
 {
-    if (a.m_nValue == b.m_nValue && a.m_strPtr == b.m_strPtr && a.m_treePtr == b.m_treePtr)
-        return true;
-    if (a.m_strPtr && b.m_strPtr)
-        return *a.m_strPtr == *b.m_strPtr;
-    if (a.m_strPtr || b.m_strPtr)
-        return false;
-    if (a.m_treePtr && b.m_treePtr)
-        return *a.m_treePtr == *b.m_treePtr;
-    return false;
+    return SameItem(GValueItems::Of(a), GValueItems::Of(b));
 }
 
 bool operator!=(const GValueImpl& a, const GValueImpl& b)
@@ -902,7 +1134,8 @@ TUInt32 GValueImpl::SetFromXMLNode(GLibXMLNode& node, GValue::EValueType type)
                  GValue::kValueConversionError);
         std::string strValue;
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, textNode.GetContent(strValue), GValue::kValueConversionError);
-        *this = strValue;
+        *this = std::string();
+        m_str = std::move(strValue);
         return CoreErrorCodes::kSuccess;
     }
 
@@ -953,38 +1186,5 @@ TUInt32 GValueImpl::SetFromXMLNode(GLibXMLNode& node, GValue::EValueType type)
 
 std::ostream& GValueImpl::WriteToXMLStream(std::ostream& stream, std::string prefix, bool indent, short level) const
 {
-    if (m_treePtr && !m_strPtr)
-    {
-        m_treePtr->WriteToXMLStream(stream, prefix, indent, level);
-        WriteLineFeed(stream, indent);
-        return stream;
-    }
-
-    std::string element;
-    element.reserve(40 + 2 * prefix.size());
-    AppendIndent(element, indent, level);
-    if (m_strPtr)
-    {
-        const bool bWritable = IsXMLText(*m_strPtr);
-        CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogId, bWritable, GLibXMLSerializable::kInvalidTextContent);
-        if (!bWritable)
-        {
-            stream.setstate(std::ios::failbit);
-            return stream;
-        }
-        element.append("<").append(prefix).append(GValue::kStrElementName_str).append(">");
-        Flush(stream, element);
-        WriteEscaped(stream, *m_strPtr);
-        element.clear();
-        element.append("</").append(prefix).append(GValue::kStrElementName_str).append(">");
-    }
-    else
-    {
-        element.append("<").append(prefix).append(GValue::kStrElementName_integer).append(">");
-        AppendUnsigned(element, m_nValue);
-        element.append("</").append(prefix).append(GValue::kStrElementName_integer).append(">");
-    }
-    Flush(stream, element);
-    WriteLineFeed(stream, indent);
-    return stream;
+    return WriteItem(stream, GValueItems::Of(*this), prefix, indent, level);
 }

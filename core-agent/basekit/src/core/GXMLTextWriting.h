@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "GStringUtils.h"
 #include "GUnicodeCodec.h"
@@ -13,7 +14,7 @@ namespace GXMLTextWriting
 // Only whole UTF-8 characters that XML 1.0 carries (GStringUtils::
 // IsXMLCharacter): the reader refuses the whole document otherwise, and the
 // tree would be lost.
-inline bool IsXMLText(const std::string& text)
+inline bool IsXMLText(std::string_view text)
 {
     bool bAscii = true;
     for (const char c : text)
@@ -37,12 +38,12 @@ inline bool IsXMLText(const std::string& text)
 
 // Text with the five required entities escaped; text without any of them is
 // written as it is, which gives the same bytes without the copies.
-inline void WriteEscaped(std::ostream& stream, const std::string& text)
+inline void WriteEscaped(std::ostream& stream, std::string_view text)
 {
-    if (text.find_first_of("&<>'\"") == std::string::npos)
-        stream << text;
+    if (text.find_first_of("&<>'\"") == std::string_view::npos)
+        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
     else
-        stream << GStringUtils::EscapeRequiredXMLEntities(text);
+        stream << GStringUtils::EscapeRequiredXMLEntities(std::string(text));
 }
 
 inline void WriteLineFeed(std::ostream& stream, bool indent)

@@ -106,3 +106,37 @@ TEST(GKVTreeTest, IsEscapedCharacterCountsPrecedingEscapes)
     for (const Case& c : cases)
         EXPECT_EQ(c.escaped, tree.IsEscapedCharacter(c.text, c.index, '\\')) << c.index;
 }
+
+// Small and large trees alike find each key, among keys of the same length
+// differing in one byte, prefixes and the empty key, and nothing for keys
+// next to them.
+TEST(GKVTreeTest, LookUpsFindExactKeysInTreesOfEverySize)
+{
+    std::vector<std::string> keys = {"", "name", "namf", "nam", "names", "primary", "secondary", "type"};
+    for (int i = 0; keys.size() < 30; ++i)
+        keys.push_back("key" + std::to_string(i));
+    for (const size_t size : {1u, 2u, 7u, 8u, 9u, 30u})
+    {
+        SCOPED_TRACE(size);
+        GKVTree tree;
+        for (size_t i = 0; i < size; ++i)
+            tree.SetValueForKey(GValue(static_cast<int>(i)), keys[i]);
+        for (size_t i = 0; i < size; ++i)
+        {
+            SCOPED_TRACE(keys[i]);
+            const GValue* found = tree.GetValuePtrForKey(keys[i]);
+            ASSERT_NE(nullptr, found);
+            int n = -1;
+            EXPECT_EQ(0u, found->GetLongValue(n, 0));
+            EXPECT_EQ(static_cast<int>(i), n);
+            EXPECT_EQ(found, tree.GetWritableValuePtrForKey(keys[i]));
+        }
+        for (size_t i = size; i < keys.size(); ++i)
+        {
+            EXPECT_EQ(nullptr, tree.GetValuePtrForKey(keys[i])) << keys[i];
+            EXPECT_EQ(nullptr, tree.GetWritableValuePtrForKey(keys[i])) << keys[i];
+        }
+        for (const char* absent : {"Name", "nameX", "nbme", "typ", "key", "secondarY"})
+            EXPECT_EQ(nullptr, tree.GetValuePtrForKey(absent)) << absent;
+    }
+}

@@ -1,6 +1,6 @@
 #include "GOrchidraDataChangeInfo.h"
 
-#include <map>
+#include <unordered_map>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -26,10 +26,11 @@ typedef GOrchidraDataChangeInfo I;
 typedef GOrchidraFacadeConstants K;
 
 // The table of names, built once (the local static's initialisation is
-// thread-safe) and only read afterwards.
-const std::map<std::string, I::EDataChangeElement>& ElementsByTable()
+// thread-safe) and only read afterwards. Hashed: every record of a batch
+// is looked up, and the names share long prefixes.
+const std::unordered_map<std::string, I::EDataChangeElement>& ElementsByTable()
 {
-    static const std::map<std::string, I::EDataChangeElement> theMap = {
+    static const std::unordered_map<std::string, I::EDataChangeElement> theMap = {
         {GFamilyGroupTableDef::GetTableName(), I::kDataChangeElement_FamilyGroup},
         {GFavoriteTableDef::GetTableName(), I::kDataChangeElement_Favorite},
         {GFontFaceTableDef::GetTableName(), I::kDataChangeElement_FontFace},
@@ -83,7 +84,7 @@ TUInt32 ReadText(const boost::shared_ptr<GKVTree>& record, const std::string& ke
 TUInt32 GOrchidraDataChangeInfo::ConvertStringToDataChangeElement(const std::string& tableName,
                                                                   EDataChangeElement& element)
 {
-    const std::map<std::string, EDataChangeElement>& elements = ElementsByTable();
+    const std::unordered_map<std::string, EDataChangeElement>& elements = ElementsByTable();
     const auto found = elements.find(tableName);
     if (found == elements.end())
     {

@@ -10,11 +10,18 @@
 // A key path ("progressData.fontID") walks nested dictionaries one key per
 // point. A dictionary belongs to one thread at a time: threads hand over
 // shared pointers and do not change a dictionary once handed over.
+//
+// A value keeps a number or a text in itself; copies of an array or an
+// object share it (neither changes once made). The first few entries and
+// keys of the usual lengths are kept in the dictionary itself, so a small
+// dictionary is one allocation; entries never move while their key stays.
 
 #include <any>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GTypes.h"
@@ -76,7 +83,8 @@ public:
     template <typename T>
     const T* GetObjectAs() const
     {
-        return mKind == kKind_Object ? std::any_cast<T>(&mObject) : nullptr;
+        const std::any* object = GetObject();
+        return object != nullptr ? std::any_cast<T>(object) : nullptr;
     }
 
     // Same kind and value; objects compare by nothing and are never equal.
@@ -85,13 +93,12 @@ public:
 
 private:
     EKind mKind = kKind_None;
-    TSInt64 mSigned = 0;
-    TUInt64 mUnsigned = 0;
-    double mDouble = 0;
+    // An integer's bits (signed kinds sign-extended), a double's bits.
+    TUInt64 mNumber = 0;
     std::string mString;
-    std::vector<GDictValue> mArray;
-    GDictionaryPtr mDictionary;
-    std::any mObject;
+    // The array (a std::vector<GDictValue>), the dictionary or the object
+    // (a std::any), by kind.
+    std::shared_ptr<void> mShared;
 };
 
 class GDictionary
@@ -102,7 +109,7 @@ public:
     void Set(const std::string& key, GDictValue value);
     void Remove(const std::string& key);
     bool Contains(const std::string& key) const;
-    size_t Count() const { return mValues.size(); }
+    size_t Count() const { return mCount; }
     std::vector<std::string> GetKeys() const;
 
     // Null for a missing key; valid until the key is set or removed.
@@ -116,8 +123,54 @@ public:
     bool GetBool(const std::string& key) const;
     std::string GetString(const std::string& key) const;
 
-    bool operator==(const GDictionary& other) const { return mValues == other.mValues; }
+    // The same keys with equal values.
+    bool operator==(const GDictionary& other) const;
 
 private:
-    std::map<std::string, GDictValue> mValues;
+    // A key's bytes, in the entry up to kInlineBytes (the keys the system
+    // uses), else in a block of its own.
+    class Key
+    {
+    public:
+        explicit Key(std::string_view text);
+        Key(const Key& other);
+        Key(Key&& other) noexcept;
+        Key& operator=(const Key& other);
+        ~Key();
+
+        std::string_view View() const
+        {
+            return mSize <= kInlineBytes ? std::string_view(mInline, mSize) : std::string_view(*mLong);
+        }
+
+        friend bool operator<(const Key& a, const Key& b) { return a.View() < b.View(); }
+        friend bool operator<(const Key& a, std::string_view b) { return a.View() < b; }
+        friend bool operator<(std::string_view a, const Key& b) { return a < b.View(); }
+        friend bool operator==(const Key& a, const Key& b) { return a.View() == b.View(); }
+
+    private:
+        static const size_t kInlineBytes = 48;
+        size_t mSize;
+        union
+        {
+            char mInline[kInlineBytes];
+            std::string* mLong;
+        };
+    };
+
+    struct SEntry
+    {
+        Key key;
+        GDictValue value;
+    };
+    // Most dictionaries hold a handful of entries: those need no block of
+    // their own. Later ones go to the map.
+    static const size_t kInlineEntries = 4;
+
+    GDictValue* Find(std::string_view key);
+    const GDictValue* Find(std::string_view key) const;
+
+    std::optional<SEntry> mInline[kInlineEntries];
+    std::map<Key, GDictValue, std::less<>> mValues;
+    size_t mCount = 0;
 };

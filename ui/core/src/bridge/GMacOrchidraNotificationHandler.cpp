@@ -53,6 +53,15 @@ const SChangedKeyRow kChangedKeyRows[] = {
 };
 
 const char* const kChangeTypeKey = "kFontFaceChangeNotification_ChangeType";
+
+// The font-update keys, made once: a key given as a literal is a new text
+// for each record, and updates come by the thousand.
+const std::string kFontIDKey = "kFontFaceChangeNotification_FontID";
+const std::string kNewFamilyIDKey = "kFontFaceChangeNotification_NewFamilyID";
+const std::string kOldFamilyIDKey = "kFontFaceChangeNotification_OldFamilyID";
+const std::string kNewClassificationIDKey = "kFontFaceChangeNotification_NewClassificationID";
+const std::string kNewFontIsLocalKey = "kFontFaceChangeNotification_NewFontIsLocalBool";
+const std::string kChangedColArrayKey = "kFontFaceChangeNotification_ChangedColArray";
 }  // namespace
 
 void GMacOrchidraNotificationHandler::Queue(std::shared_ptr<TBatch> batch)
@@ -276,19 +285,20 @@ GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChan
 GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChange& change, TUInt32 fontID,
                                                                      const TUInt32* newFamily)
 {
-    GDictionaryPtr update = Dict({{"kFontFaceChangeNotification_FontID", Id(fontID)}});
+    GDictionaryPtr update = GDictionary::Make();
+    update->Set(kFontIDKey, Id(fontID));
     if (newFamily != nullptr)
-        update->Set("kFontFaceChangeNotification_NewFamilyID", Id(*newFamily));
+        update->Set(kNewFamilyIDKey, Id(*newFamily));
     TUInt32 value = 0;
     const std::string& oldFamily = GOrchidraColumnID::GetFamilyGroupIDColumnName();
     if (Holds(change, oldFamily) && change.GetDataChangeValueForKey(oldFamily, value) == 0)
-        update->Set("kFontFaceChangeNotification_OldFamilyID", Id(value));
+        update->Set(kOldFamilyIDKey, Id(value));
     const std::string& classification = GOrchidraColumnID::GetClassificationIdColumnName();
     if (Holds(change, classification) && change.GetDataChangeValueForKey(classification, value) == 0)
-        update->Set("kFontFaceChangeNotification_NewClassificationID", Id(value));
+        update->Set(kNewClassificationIDKey, Id(value));
     const std::string& isLocal = GOrchidraColumnID::GetIsFontLocalColumnName();
     if (Holds(change, isLocal) && change.GetDataChangeValueForKey(isLocal, value) == 0)
-        update->Set("kFontFaceChangeNotification_NewFontIsLocalBool", GDictValue::Bool(value == 1));
+        update->Set(kNewFontIsLocalKey, GDictValue::Bool(value == 1));
     std::vector<std::string> keys;
     if (Holds(change, GOrchidraFacadeConstants::GetDataChangeKeysChangedKey()) &&
         change.GetDataChangeKeysChanged(keys) == 0 && !keys.empty())
@@ -301,7 +311,7 @@ GDictionaryPtr GMacOrchidraNotificationHandler::FontUpdateDictionary(const TChan
                     changed.push_back(GDictValue::String(row.key));
                     break;
                 }
-        update->Set("kFontFaceChangeNotification_ChangedColArray", GDictValue::Array(std::move(changed)));
+        update->Set(kChangedColArrayKey, GDictValue::Array(std::move(changed)));
     }
     return update;
 }

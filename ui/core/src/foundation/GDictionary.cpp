@@ -1,51 +1,38 @@
 #include "GDictionary.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 GDictValue GDictValue::Bool(bool value)
 {
     GDictValue v;
     v.mKind = kKind_Bool;
-    v.mSigned = value ? 1 : 0;
-    v.mUnsigned = v.mSigned;
-    v.mDouble = v.mSigned;
+    v.mNumber = value ? 1 : 0;
     return v;
 }
 
-#define FM_DICT_SIGNED(Name, Kind, Type)           \
-    GDictValue GDictValue::Name(Type value)        \
-    {                                              \
-        GDictValue v;                              \
-        v.mKind = Kind;                            \
-        v.mSigned = value;                         \
-        v.mUnsigned = static_cast<TUInt64>(value); \
-        v.mDouble = static_cast<double>(value);    \
-        return v;                                  \
-    }
-#define FM_DICT_UNSIGNED(Name, Kind, Type)       \
+#define FM_DICT_NUMBER(Name, Kind, Type)         \
     GDictValue GDictValue::Name(Type value)      \
     {                                            \
         GDictValue v;                            \
         v.mKind = Kind;                          \
-        v.mUnsigned = value;                     \
-        v.mSigned = static_cast<TSInt64>(value); \
-        v.mDouble = static_cast<double>(value);  \
+        v.mNumber = static_cast<TUInt64>(value); \
         return v;                                \
     }
-FM_DICT_SIGNED(Int8, kKind_Int8, signed char)
-FM_DICT_SIGNED(Int16, kKind_Int16, short)
-FM_DICT_SIGNED(Int32, kKind_Int32, TSInt32)
-FM_DICT_UNSIGNED(UInt8, kKind_UInt8, unsigned char)
-FM_DICT_UNSIGNED(UInt32, kKind_UInt32, TUInt32)
-FM_DICT_UNSIGNED(UInt64, kKind_UInt64, TUInt64)
-#undef FM_DICT_SIGNED
-#undef FM_DICT_UNSIGNED
+FM_DICT_NUMBER(Int8, kKind_Int8, signed char)
+FM_DICT_NUMBER(Int16, kKind_Int16, short)
+FM_DICT_NUMBER(Int32, kKind_Int32, TSInt32)
+FM_DICT_NUMBER(UInt8, kKind_UInt8, unsigned char)
+FM_DICT_NUMBER(UInt32, kKind_UInt32, TUInt32)
+FM_DICT_NUMBER(UInt64, kKind_UInt64, TUInt64)
+#undef FM_DICT_NUMBER
 
 GDictValue GDictValue::Double(double value)
 {
     GDictValue v;
     v.mKind = kKind_Double;
-    v.mDouble = value;
-    v.mSigned = static_cast<TSInt64>(value);
-    v.mUnsigned = value < 0 ? 0 : static_cast<TUInt64>(value);
+    v.mNumber = std::bit_cast<TUInt64>(value);
     return v;
 }
 
@@ -61,7 +48,7 @@ GDictValue GDictValue::Array(std::vector<GDictValue> values)
 {
     GDictValue v;
     v.mKind = kKind_Array;
-    v.mArray = std::move(values);
+    v.mShared = std::make_shared<std::vector<GDictValue>>(std::move(values));
     return v;
 }
 
@@ -71,7 +58,7 @@ GDictValue GDictValue::Dictionary(GDictionaryPtr value)
     if (value)
     {
         v.mKind = kKind_Dictionary;
-        v.mDictionary = std::move(value);
+        v.mShared = std::move(value);
     }
     return v;
 }
@@ -87,7 +74,7 @@ GDictValue GDictValue::Object(std::any value)
 {
     GDictValue v;
     v.mKind = kKind_Object;
-    v.mObject = std::move(value);
+    v.mShared = std::make_shared<std::any>(std::move(value));
     return v;
 }
 
@@ -96,29 +83,50 @@ bool GDictValue::IsNumber() const
     return mKind >= kKind_Bool && mKind <= kKind_Double;
 }
 
+namespace
+{
+bool IsSignedKind(GDictValue::EKind kind)
+{
+    return kind == GDictValue::kKind_Int8 || kind == GDictValue::kKind_Int16 || kind == GDictValue::kKind_Int32;
+}
+}  // namespace
+
 TUInt32 GDictValue::GetUInt32() const
 {
-    return IsNumber() ? static_cast<TUInt32>(mUnsigned) : 0;
+    return static_cast<TUInt32>(GetUInt64());
 }
 
 TUInt64 GDictValue::GetUInt64() const
 {
-    return IsNumber() ? mUnsigned : 0;
+    if (!IsNumber())
+        return 0;
+    if (mKind != kKind_Double)
+        return mNumber;
+    const double value = std::bit_cast<double>(mNumber);
+    return value < 0 ? 0 : static_cast<TUInt64>(value);
 }
 
 TSInt64 GDictValue::GetInt64() const
 {
-    return IsNumber() ? mSigned : 0;
+    if (!IsNumber())
+        return 0;
+    if (mKind == kKind_Double)
+        return static_cast<TSInt64>(std::bit_cast<double>(mNumber));
+    return static_cast<TSInt64>(mNumber);
 }
 
 double GDictValue::GetDouble() const
 {
-    return IsNumber() ? mDouble : 0;
+    if (!IsNumber())
+        return 0;
+    if (mKind == kKind_Double)
+        return std::bit_cast<double>(mNumber);
+    return IsSignedKind(mKind) ? static_cast<double>(static_cast<TSInt64>(mNumber)) : static_cast<double>(mNumber);
 }
 
 bool GDictValue::GetBool() const
 {
-    return IsNumber() && (mKind == kKind_Double ? mDouble != 0 : mUnsigned != 0);
+    return IsNumber() && (mKind == kKind_Double ? std::bit_cast<double>(mNumber) != 0 : mNumber != 0);
 }
 
 const std::string* GDictValue::GetString() const
@@ -128,17 +136,17 @@ const std::string* GDictValue::GetString() const
 
 const std::vector<GDictValue>* GDictValue::GetArray() const
 {
-    return mKind == kKind_Array ? &mArray : nullptr;
+    return mKind == kKind_Array ? static_cast<const std::vector<GDictValue>*>(mShared.get()) : nullptr;
 }
 
 GDictionaryPtr GDictValue::GetDictionary() const
 {
-    return mKind == kKind_Dictionary ? mDictionary : GDictionaryPtr();
+    return mKind == kKind_Dictionary ? std::static_pointer_cast<GDictionary>(mShared) : GDictionaryPtr();
 }
 
 const std::any* GDictValue::GetObject() const
 {
-    return mKind == kKind_Object ? &mObject : nullptr;
+    return mKind == kKind_Object ? static_cast<const std::any*>(mShared.get()) : nullptr;
 }
 
 bool GDictValue::operator==(const GDictValue& other) const
@@ -151,49 +159,155 @@ bool GDictValue::operator==(const GDictValue& other) const
         case kKind_Null:
             return true;
         case kKind_Double:
-            return mDouble == other.mDouble;
+            return std::bit_cast<double>(mNumber) == std::bit_cast<double>(other.mNumber);
         case kKind_String:
             return mString == other.mString;
         case kKind_Array:
-            return mArray == other.mArray;
+            return *GetArray() == *other.GetArray();
         case kKind_Dictionary:
-            return *mDictionary == *other.mDictionary;
+            return *GetDictionary() == *other.GetDictionary();
         case kKind_Object:
             return false;
         default:
-            return mUnsigned == other.mUnsigned;
+            return mNumber == other.mNumber;
     }
+}
+
+GDictionary::Key::Key(std::string_view text) : mSize(text.size())
+{
+    if (mSize <= kInlineBytes)
+        std::memcpy(mInline, text.data(), mSize);
+    else
+        mLong = new std::string(text);
+}
+
+GDictionary::Key::Key(const Key& other) : Key(other.View()) {}
+
+GDictionary::Key::Key(Key&& other) noexcept : mSize(other.mSize)
+{
+    if (mSize <= kInlineBytes)
+        std::memcpy(mInline, other.mInline, mSize);
+    else
+    {
+        mLong = other.mLong;
+        // The moved-from key is left empty, owning nothing.
+        other.mSize = 0;
+    }
+}
+
+GDictionary::Key& GDictionary::Key::operator=(const Key& other)
+{
+    if (this == &other)
+        return *this;
+    std::string* const old = mSize > kInlineBytes ? mLong : nullptr;
+    const std::string_view text = other.View();
+    if (text.size() <= kInlineBytes)
+        std::memcpy(mInline, text.data(), text.size());
+    else
+        mLong = new std::string(text);
+    mSize = text.size();
+    delete old;
+    return *this;
+}
+
+GDictionary::Key::~Key()
+{
+    if (mSize > kInlineBytes)
+        delete mLong;
+}
+
+const GDictValue* GDictionary::Find(std::string_view key) const
+{
+    for (const std::optional<SEntry>& entry : mInline)
+        if (entry && entry->key.View() == key)
+            return &entry->value;
+    if (mValues.empty())
+        return nullptr;
+    const auto it = mValues.find(key);
+    return it == mValues.end() ? nullptr : &it->second;
+}
+
+GDictValue* GDictionary::Find(std::string_view key)
+{
+    return const_cast<GDictValue*>(static_cast<const GDictionary*>(this)->Find(key));
 }
 
 void GDictionary::Set(const std::string& key, GDictValue value)
 {
-    // Built in place: no empty value made first and then overwritten.
-    mValues.insert_or_assign(key, std::move(value));
+    if (GDictValue* found = Find(key))
+    {
+        *found = std::move(value);
+        return;
+    }
+    ++mCount;
+    for (std::optional<SEntry>& entry : mInline)
+        if (!entry)
+        {
+            entry.emplace(Key(key), std::move(value));
+            return;
+        }
+    mValues.emplace(Key(key), std::move(value));
 }
 
 void GDictionary::Remove(const std::string& key)
 {
-    mValues.erase(key);
+    for (std::optional<SEntry>& entry : mInline)
+        if (entry && entry->key.View() == key)
+        {
+            entry.reset();
+            --mCount;
+            return;
+        }
+    const auto it = mValues.find(key);
+    if (it != mValues.end())
+    {
+        mValues.erase(it);
+        --mCount;
+    }
 }
 
 bool GDictionary::Contains(const std::string& key) const
 {
-    return mValues.count(key) != 0;
+    return Find(key) != nullptr;
 }
 
 std::vector<std::string> GDictionary::GetKeys() const
 {
     std::vector<std::string> keys;
-    keys.reserve(mValues.size());
+    keys.reserve(mCount);
+    for (const std::optional<SEntry>& entry : mInline)
+        if (entry)
+            keys.emplace_back(entry->key.View());
+    std::sort(keys.begin(), keys.end());
+    // The map's keys are in order already; the two runs are merged.
+    const auto inlineEnd = static_cast<std::ptrdiff_t>(keys.size());
     for (const auto& entry : mValues)
-        keys.push_back(entry.first);
+        keys.emplace_back(entry.first.View());
+    std::inplace_merge(keys.begin(), keys.begin() + inlineEnd, keys.end());
     return keys;
 }
 
 const GDictValue* GDictionary::Get(const std::string& key) const
 {
-    const auto it = mValues.find(key);
-    return it == mValues.end() ? nullptr : &it->second;
+    return Find(key);
+}
+
+bool GDictionary::operator==(const GDictionary& other) const
+{
+    if (mCount != other.mCount)
+        return false;
+    const auto sameIn = [&](std::string_view key, const GDictValue& value)
+    {
+        const GDictValue* theirs = other.Find(key);
+        return theirs != nullptr && *theirs == value;
+    };
+    for (const std::optional<SEntry>& entry : mInline)
+        if (entry && !sameIn(entry->key.View(), entry->value))
+            return false;
+    for (const auto& entry : mValues)
+        if (!sameIn(entry.first.View(), entry.second))
+            return false;
+    return true;
 }
 
 const GDictValue* GDictionary::GetAtKeyPath(const std::string& keyPath) const

@@ -1,0 +1,220 @@
+// Values keep one number, a short text or a tree in themselves and share
+// longer texts and lists: every way of making, copying, replacing and
+// comparing a value reads back the same whichever way it is kept.
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "GKVTree.h"
+#include "GValue.h"
+
+namespace
+{
+std::string TextOf(const GValue& value)
+{
+    std::string text = "unread";
+    EXPECT_EQ(0u, value.GetUTF8StringValue(text, 0));
+    return text;
+}
+
+GValue::TreePtr TreeWith(const std::string& key, const GValue& value)
+{
+    GValue::TreePtr tree = boost::make_shared<GKVTree>();
+    tree->SetValueForKey(value, key);
+    return tree;
+}
+
+GValue RoundTrip(const GValue& value)
+{
+    GKVTree tree;
+    tree.SetValueForKey(value, "k");
+    std::string xml;
+    EXPECT_EQ(0u, tree.WriteToXMLText(xml, false));
+    GKVTree read;
+    EXPECT_EQ(0u, read.SetFromXMLBuffer(xml.data(), xml.size()));
+    const GValue* back = read.GetValuePtrForKey("k");
+    EXPECT_NE(nullptr, back);
+    return back != nullptr ? *back : GValue();
+}
+
+// One value of each way of keeping items, and what it reads as.
+struct SKept
+{
+    const char* name;
+    GValue value;
+};
+
+std::vector<SKept> EveryStorage()
+{
+    return {
+        {"number", GValue(-7)},
+        {"empty text", GValue("")},
+        {"short text", GValue("FontFace")},
+        {"long text", GValue(std::string(100, 'L'))},
+        {"tree", GValue(*TreeWith("inner", GValue(3)))},
+        {"no tree", GValue(std::vector<GValue::TreePtr>{GValue::TreePtr()})},
+        {"list", GValue(std::vector<int>{1, 2, 3})},
+        {"long text list", GValue(std::vector<std::string>{std::string(40, 'a'), "b"})},
+        {"empty list", GValue(std::vector<unsigned int>())},
+    };
+}
+}  // namespace
+
+// Texts just under, at and over what a value keeps in itself, made every
+// way a text value is made, read back whole, compared and written.
+TEST(GValueStorageTest, TextsOfEveryLengthAroundTheInlineLimitReadBackWhole)
+{
+    for (const size_t length : {0u, 1u, 15u, 16u, 23u, 24u, 25u, 26u, 200u})
+    {
+        SCOPED_TRACE(length);
+        std::string text;
+        for (size_t i = 0; i < length; ++i)
+            text.push_back(static_cast<char>('a' + i % 26));
+        const GValue made[] = {GValue(text), GValue(text.c_str()), GValue(std::vector<std::string>{text}),
+                               GValue(std::set<std::string>{text}), RoundTrip(GValue(text))};
+        for (const GValue& value : made)
+        {
+            EXPECT_EQ(GValue::kValueType_string, value.GetValueType());
+            EXPECT_EQ(1u, value.GetCount());
+            EXPECT_EQ(text, TextOf(value));
+            std::string asText;
+            EXPECT_EQ(0u, value.GetValueAsUTF8String(asText));
+            EXPECT_EQ(text, asText);
+            std::vector<std::string> texts;
+            EXPECT_EQ(0u, value.GetUTF8StringVectorValue(texts));
+            EXPECT_EQ(std::vector<std::string>{text}, texts);
+            EXPECT_TRUE(value == GValue(text));
+            EXPECT_TRUE(value != GValue(text + "z"));
+            if (length > 0)
+            {
+                std::string last = text;
+                last.back() = '#';
+                EXPECT_TRUE(value != GValue(last));
+                EXPECT_TRUE(value != GValue(text.substr(0, length - 1)));
+            }
+        }
+    }
+}
+
+// Every storage copied over every other, and a copy of each replaced: the
+// target reads as the source, and neither copy follows the other's change.
+TEST(GValueStorageTest, CopiesOverEveryOtherStorageAreWholeAndIndependent)
+{
+    for (const SKept& from : EveryStorage())
+        for (const SKept& to : EveryStorage())
+        {
+            SCOPED_TRACE(std::string(from.name) + " over " + to.name);
+            GValue target(to.value);
+            target = from.value;
+            EXPECT_EQ(from.value.GetValueType(), target.GetValueType());
+            EXPECT_EQ(from.value.GetCount(), target.GetCount());
+            EXPECT_TRUE(target == from.value);
+
+            GValue copy(target);
+            target = to.value;
+            EXPECT_TRUE(copy == from.value);
+            EXPECT_TRUE(target == to.value);
+            const GValue& self = copy;
+            copy = self;
+            EXPECT_TRUE(copy == from.value);
+        }
+}
+
+// A value given one of its own tree's entries: the tree may go when the
+// value lets go of it, so the entry must be taken first.
+TEST(GValueStorageTest, AssigningAnEntryOfItsOwnTreeKeepsTheEntry)
+{
+    for (const SKept& inner : EveryStorage())
+    {
+        SCOPED_TRACE(inner.name);
+        GValue holder(std::vector<GValue::TreePtr>{TreeWith("inner", inner.value)});
+        GValue::TreePtr tree;
+        ASSERT_EQ(0u, holder.GetKVTreeValuePtr(tree, 0));
+        const GValue* entry = tree->GetValuePtrForKey("inner");
+        tree.reset();
+        holder = *entry;
+        EXPECT_TRUE(holder == inner.value);
+        EXPECT_EQ(inner.value.GetValueType(), holder.GetValueType());
+        EXPECT_EQ(inner.value.GetCount(), holder.GetCount());
+    }
+}
+
+// A value changed through the tree's writable pointer changes that tree
+// only: a copy of the tree made before keeps every old value.
+TEST(GValueStorageTest, ChangesThroughAWritablePointerStayInThatTree)
+{
+    GKVTree original;
+    for (const SKept& kept : EveryStorage())
+        original.SetValueForKey(kept.value, kept.name);
+    const GKVTree before(original);
+    for (const SKept& kept : EveryStorage())
+    {
+        GValue* writable = original.GetWritableValuePtrForKey(kept.name);
+        ASSERT_NE(nullptr, writable);
+        *writable = std::string(30, 'w');
+    }
+    for (const SKept& kept : EveryStorage())
+    {
+        SCOPED_TRACE(kept.name);
+        EXPECT_TRUE(*before.GetValuePtrForKey(kept.name) == kept.value);
+        EXPECT_EQ(std::string(30, 'w'), TextOf(*original.GetValuePtrForKey(kept.name)));
+    }
+}
+
+// Items compare alike however each side keeps them; tags are not compared.
+TEST(GValueStorageTest, EqualityIsTheSameWhereverTheItemsAreKept)
+{
+    struct SCase
+    {
+        const char* name;
+        GValue a;
+        GValue b;
+        bool equal;
+    };
+    const GValue::TreePtr shared = TreeWith("x", GValue(1));
+    const SCase cases[] = {
+        {"number, list of one", GValue(7), GValue(std::vector<int>{7}), true},
+        {"number, read from XML", GValue(7u), RoundTrip(GValue(7u)), true},
+        {"long text, read from XML", GValue(std::string(60, 'q')), RoundTrip(GValue(std::string(60, 'q'))), true},
+        {"inline text, shared text", GValue(std::string(24, 'q')), GValue(std::string(25, 'q')), false},
+        {"text, number", GValue("0"), GValue(0), false},
+        {"empty text, zero", GValue(""), GValue(0u), false},
+        {"equal trees", GValue(*TreeWith("x", GValue(1))), GValue(*TreeWith("x", GValue(1u))), true},
+        {"different trees", GValue(*TreeWith("x", GValue(1))), GValue(*TreeWith("x", GValue(2))), false},
+        {"shared tree, list of one", GValue(std::vector<GValue::TreePtr>{shared}),
+         GValue(std::vector<GValue::TreePtr>{shared}), true},
+        {"tree, no tree", GValue(*TreeWith("x", GValue(1))), GValue(std::vector<GValue::TreePtr>{nullptr}), false},
+        {"list, its first item", GValue(std::vector<int>{7, 8}), GValue(7), false},
+        {"lists", GValue(std::vector<std::string>{"a", std::string(30, 'b')}),
+         GValue(std::vector<std::string>{"a", std::string(30, 'b')}), true},
+        {"empty lists of two types", GValue(std::vector<int>()), GValue(std::vector<std::string>()), true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.equal, c.a == c.b);
+        EXPECT_EQ(c.equal, c.b == c.a);
+        EXPECT_EQ(!c.equal, c.a != c.b);
+    }
+}
+
+// A raw store under a tag of another kind reads as that kind's empty item,
+// as before, and is written as the number it is.
+TEST(GValueStorageTest, RawStoreUnderAStringOrTreeTagReadsEmpty)
+{
+    GValue text;
+    text.Assign(42ull, GValue::kValueType_string);
+    EXPECT_EQ("", TextOf(text));
+    GValue tree;
+    tree.Assign(42ull, GValue::kValueType_kvtree);
+    GValue::TreePtr got = boost::make_shared<GKVTree>();
+    EXPECT_EQ(0u, tree.GetKVTreeValuePtr(got, 0));
+    EXPECT_EQ(nullptr, got);
+    std::ostringstream xml;
+    text.WriteToXMLStream(xml, "", false, 0);
+    EXPECT_EQ("<value type=\"string\" size=\"1\"><integer>42</integer></value>", xml.str());
+}
