@@ -45,6 +45,7 @@
 #include "ProgressDialogViewMaker.h"
 #include "ProxyCacheController.h"
 #include "ShellWindowLibraries.h"
+#include "ShellFontDropTarget.h"
 #include "ShellWindowRightSide.h"
 
 namespace
@@ -345,6 +346,7 @@ int ShellApplication::run(int argc, char** argv)
     services.process = std::make_shared<QtShellProcess>();
     services.printing = std::make_shared<QtPrintSettingsStore>();
     services.windows = std::make_shared<QtShellWindows>();
+    services.dropTarget = std::make_shared<ShellFontDropTarget>();
     services.makeMainWindow = &MakeMainWindow;
     services.makePluginInstaller = [] { return PluginInstaller::create(PluginInstaller::defaultLocations()); };
     std::shared_ptr<AppDelegate> delegate = AppDelegate::create(services);

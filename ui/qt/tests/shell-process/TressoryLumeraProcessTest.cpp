@@ -1,7 +1,8 @@
 // The program as a process under Xvfb, in the test's sandboxed home with
 // the real Typewarden: start-up to the main window, a second launch that
-// hands its paths to the running instance and leaves, and the quit request
-// ending the program cleanly while the agent keeps running.
+// hands its paths to the running instance (whose temporary-fonts library
+// takes the fonts) and leaves, and the quit request ending the program
+// cleanly while the agent keeps running.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "FcAgentProcess.h"
+#include "FcFontctlRun.h"
 #include "FmTestSandbox.h"
 #include "UiQtProgramProcess.h"
 #include "UiQtXvfb.h"
@@ -63,6 +65,16 @@ protected:
                       FcAgentProcess::LogText().size() > 3000 ? FcAgentProcess::LogText().size() - 3000 : 0);
     }
 
+    // The faces added temporarily (left where they are) to a library, as
+    // fontctl reads the vault's database: one row per face and library.
+    static std::string TemporaryFaces()
+    {
+        const SRun run = RunFontctl({"-standalone", "-sql", "query=yes",
+                                     "sql=select f.postscript_name from FontFace f join FontFaceWorkgroup m on "
+                                     "m.FontFace_id = f.id where f.fontLocation = 3"});
+        return run.out + run.err;
+    }
+
     XvfbServer mXvfb;
     FcAgentProcess mAgent;
 };
@@ -101,6 +113,19 @@ TEST_F(TressoryLumeraProcessTest, ASecondLaunchHandsItsPathsOverAndLeaves)
     EXPECT_EQ(second.WaitForExit(15000), 0) << second.Output();
     EXPECT_EQ(MainWindows(mXvfb.Display()), 1u);
     EXPECT_FALSE(first.HasExited());
+    // The running instance adds both faces to the temporary-fonts library,
+    // left where they are.
+    std::string faces;
+    EXPECT_TRUE(EventuallyTrue(
+        [&]
+        {
+            faces = TemporaryFaces();
+            return faces.find("row-count=\"2\"") != std::string::npos &&
+                   faces.find(">DejaVuSans<") != std::string::npos && faces.find(">DejaVuSerif<") != std::string::npos;
+        },
+        30000))
+        << faces << "\noutput:\n"
+        << first.Output();
 
     // Without paths it is the reopen event: the instance still runs alone.
     ProgramProcess third;
