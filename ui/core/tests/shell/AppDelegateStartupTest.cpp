@@ -148,6 +148,24 @@ TEST_F(AppDelegateStartupTest, AnUnavailableServiceIsTriedThirtyTimesOneSecondAp
     EXPECT_EQ(1, mSdk->launches);
 }
 
+// The main window's bridge links to the agent as it is made: a start that
+// finds the agent stopped (as a relaunch does) launches it first, once.
+TEST_F(AppDelegateStartupTest, TheAgentIsLaunchedBeforeTheMainWindowLinksToIt)
+{
+    mSdk->initializeCodes = {0};
+    int launchesWhenMade = -1;
+    AppDelegate::SServices services;
+    services.sdk = mSdk;
+    services.dialogs = mDialogs;
+    services.process = mProcess;
+    services.windows = mWindows;
+    services.makeMainWindow = [&] { launchesWhenMade = mSdk->launches; };
+    mDelegate = AppDelegate::create(services);
+    Launch();
+    EXPECT_EQ(1, launchesWhenMade);
+    EXPECT_EQ(1, mSdk->launches);
+}
+
 TEST_F(AppDelegateStartupTest, TheSchemaDialogsAnswersUpgradeQuitOrBackUpFirst)
 {
     // Upgrade: the upgrading initialisation runs, the wizard is off.
