@@ -317,6 +317,10 @@ int ShellApplication::run(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tressory Lumera");
     QApplication::setDesktopFileName("TressoryLumera");
+    // The delegate ends the program (Quit, terminate, the session's quit
+    // request): a start-up dialog closing before any window is open must
+    // not end it, as it did after the schema dialog and the upgrade.
+    QApplication::setQuitOnLastWindowClosed(false);
     const std::vector<std::string> paths = PathArguments(QApplication::arguments());
     if (handOverToRunningInstance(paths))
         return 0;

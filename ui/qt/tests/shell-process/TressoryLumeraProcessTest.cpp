@@ -10,30 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "FcAgentProcess.h"
-#include "FcFontctlRun.h"
-#include "FmTestSandbox.h"
-#include "UiQtProgramProcess.h"
-#include "UiQtXvfb.h"
+#include "ShellProcessTest.h"
 
 namespace
 {
 namespace fs = std::filesystem;
 using namespace fm_program;
 
-class TressoryLumeraProcessTest : public ::testing::Test
+class TressoryLumeraProcessTest : public ShellProcessTest
 {
 protected:
     void SetUp() override
     {
-        if (::access("/usr/bin/xwininfo", X_OK) != 0)
-            GTEST_SKIP() << "xwininfo is not installed";
-        ASSERT_TRUE(mXvfb.Start());
-        ::setenv("DISPLAY", mXvfb.Display().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        ASSERT_TRUE(PrepareHomeForTheMainWindow(FM_UI_INSTALLER_RESOURCES));
-
+        ShellProcessTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(mAgent.StartService());
     }
     void TearDown() override
@@ -43,39 +34,9 @@ protected:
             mAgent.Signal(SIGTERM);
             (void)mAgent.WaitForExit();
         }
+        ShellProcessTest::TearDown();
     }
 
-    // Starts the program and waits for its main window.
-    ::testing::AssertionResult StartToMainWindow(ProgramProcess& program)
-    {
-        if (!program.Start({}))
-            return ::testing::AssertionFailure() << "the program did not start";
-        const bool shown =
-            EventuallyTrue([&] { return MainWindows(mXvfb.Display()) == 1 || program.HasExited(); }, 60000) &&
-            !program.HasExited();
-        if (shown)
-            return ::testing::AssertionSuccess();
-        std::string windows;
-        for (const SWindow& window : Windows(mXvfb.Display()))
-            windows += " [" + window.name + "]";
-        return ::testing::AssertionFailure()
-               << "no main window; windows:" << windows << "\noutput:\n"
-               << program.Output() << "\nagent log tail:\n"
-               << FcAgentProcess::LogText().substr(
-                      FcAgentProcess::LogText().size() > 3000 ? FcAgentProcess::LogText().size() - 3000 : 0);
-    }
-
-    // The faces added temporarily (left where they are) to a library, as
-    // fontctl reads the vault's database: one row per face and library.
-    static std::string TemporaryFaces()
-    {
-        const SRun run = RunFontctl({"-standalone", "-sql", "query=yes",
-                                     "sql=select f.postscript_name from FontFace f join FontFaceWorkgroup m on "
-                                     "m.FontFace_id = f.id where f.fontLocation = 3"});
-        return run.out + run.err;
-    }
-
-    XvfbServer mXvfb;
     FcAgentProcess mAgent;
 };
 
@@ -86,7 +47,7 @@ TEST_F(TressoryLumeraProcessTest, StartsToTheMainWindowAndQuitsLeavingTheAgentRu
     // The quit request of the session (SIGTERM) ends it as Quit does.
     program.Signal(SIGTERM);
     EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
-    EXPECT_EQ(MainWindows(mXvfb.Display()), 0u);
+    EXPECT_EQ(MainWindows(Display()), 0u);
     // The agent outlives the program.
     EXPECT_FALSE(mAgent.HasExited());
     EXPECT_TRUE(mAgent.WaitUntilServing(5000));
@@ -111,7 +72,7 @@ TEST_F(TressoryLumeraProcessTest, ASecondLaunchHandsItsPathsOverAndLeaves)
     ASSERT_TRUE(second.Start(fonts));
     // It hands over and exits at once, without a window of its own.
     EXPECT_EQ(second.WaitForExit(15000), 0) << second.Output();
-    EXPECT_EQ(MainWindows(mXvfb.Display()), 1u);
+    EXPECT_EQ(MainWindows(Display()), 1u);
     EXPECT_FALSE(first.HasExited());
     // The running instance adds both faces to the temporary-fonts library,
     // left where they are.
@@ -132,7 +93,7 @@ TEST_F(TressoryLumeraProcessTest, ASecondLaunchHandsItsPathsOverAndLeaves)
     ASSERT_TRUE(third.Start({}));
     EXPECT_EQ(third.WaitForExit(15000), 0) << third.Output();
     EXPECT_FALSE(first.HasExited());
-    EXPECT_EQ(MainWindows(mXvfb.Display()), 1u);
+    EXPECT_EQ(MainWindows(Display()), 1u);
 
     first.Signal(SIGTERM);
     EXPECT_EQ(first.WaitForExit(30000), 0) << first.Output();
