@@ -21,6 +21,7 @@ using namespace fm_program;
 // The application's bare name titles its alerts; the main window adds more.
 const char* const kAlertTitle = "Tressory Lumera";
 const char* const kArchivePanelTitle = "Choose where to save the archive";
+const char* const kRestorePanelTitle = "Choose the archive to restore";
 
 // Waits until the window has left the screen.
 bool Gone(const std::string& display, const std::string& window, int timeoutMs = 30000)
@@ -50,6 +51,28 @@ protected:
         if (run.status == 0)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << run.out << run.err;
+    }
+    // A private set in the first library, made with fontctl.
+    static ::testing::AssertionResult MakeSet(const std::string& name)
+    {
+        const SRun library = RunFontctl(
+            {"-standalone", "-sql", "query=yes", "sql=select min(id) as id from FontWorkgroup where type = 3"});
+        const std::string column = "\"id\">";
+        const size_t open = library.out.find(column);
+        const size_t close = open == std::string::npos ? open : library.out.find("</column>", open);
+        if (close == std::string::npos)
+            return ::testing::AssertionFailure() << library.out << library.err;
+        const std::string id = library.out.substr(open + column.size(), close - open - column.size());
+        const SRun run =
+            RunFontctl({"-standalone", "-createTopLevelSet", "name=" + name, "type=private", "workgroupid=" + id});
+        if (run.status == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << run.out << run.err;
+    }
+    static std::string SetNames()
+    {
+        const SRun run = RunFontctl({"-standalone", "-sql", "query=yes", "sql=select name from FontSet"});
+        return run.out + run.err;
     }
     static std::string SchemaVersion()
     {
@@ -214,5 +237,56 @@ TEST_F(TressoryLumeraRelaunchTest, BackingUpFirstQuitsOrWritesTheArchiveThenUpgr
         program.Signal(SIGTERM);
         EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
     }
+}
+
+// Archive and restore from the File menu: each relaunches the program, and
+// the restored vault is the archived one: a set made before the archive is
+// there, one made after it is gone.
+TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
+{
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    ProgramProcess program;
+    ASSERT_TRUE(StartToMainWindow(program));
+    const std::string documents = std::string(::getenv("HOME")) + "/Documents";
+    ASSERT_TRUE(MakeSet("BeforeArchive"));
+
+    // File ▸ Archive Vault…: the first item of the first menu.
+    ASSERT_TRUE(ClickAt(Display(), MainWindowID(), 18, 12));
+    ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Return"));
+    const std::string alert = WaitForWindowNamed(Display(), kAlertTitle);
+    ASSERT_FALSE(alert.empty()) << program.Output();
+    EXPECT_TRUE(CaptureWindow(Display(), alert, Picture("archive-alert")));
+    ASSERT_TRUE(PressKeys(Display(), alert, "Return"));
+    const std::string panel = WaitForWindowNamed(Display(), kArchivePanelTitle);
+    ASSERT_FALSE(panel.empty()) << program.Output();
+    EXPECT_TRUE(CaptureWindow(Display(), panel, Picture("archive-panel")));
+    ASSERT_TRUE(PressKeys(Display(), panel, "Return"));
+    EXPECT_EQ(program.WaitForExit(60000), 0) << program.Output();
+    ASSERT_TRUE(WaitForMainWindow(nullptr));
+    const pid_t afterArchive = WindowProcess(Display(), MainWindowID());
+    EXPECT_NE(afterArchive, program.Pid());
+    const std::vector<std::string> archives = Archives(documents);
+    ASSERT_EQ(archives.size(), 1u);
+    ASSERT_TRUE(MakeSet("AfterArchive"));
+
+    // File ▸ Restore Vault…, the archive typed into the panel.
+    ASSERT_TRUE(ClickAt(Display(), MainWindowID(), 18, 12));
+    ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Down Return"));
+    const std::string restoreAlert = WaitForWindowNamed(Display(), kAlertTitle);
+    ASSERT_FALSE(restoreAlert.empty());
+    EXPECT_TRUE(CaptureWindow(Display(), restoreAlert, Picture("restore-alert")));
+    ASSERT_TRUE(PressKeys(Display(), restoreAlert, "Return"));
+    const std::string restorePanel = WaitForWindowNamed(Display(), kRestorePanelTitle);
+    ASSERT_FALSE(restorePanel.empty());
+    ASSERT_TRUE(TypeText(Display(), restorePanel, archives[0]));
+    EXPECT_TRUE(CaptureWindow(Display(), restorePanel, Picture("restore-panel")));
+    ASSERT_TRUE(PressKeys(Display(), restorePanel, "Return"));
+    EXPECT_EQ(WaitForChild(afterArchive, 60000), 0);
+    ASSERT_TRUE(WaitForMainWindow(nullptr));
+    EXPECT_NE(WindowProcess(Display(), MainWindowID()), afterArchive);
+    const std::string sets = SetNames();
+    EXPECT_NE(sets.find(">BeforeArchive<"), std::string::npos) << sets;
+    EXPECT_EQ(sets.find(">AfterArchive<"), std::string::npos) << sets;
 }
 }  // namespace
