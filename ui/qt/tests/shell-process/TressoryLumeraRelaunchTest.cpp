@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,28 +44,52 @@ std::vector<std::string> Archives(const std::string& folder)
 class TressoryLumeraRelaunchTest : public ShellProcessTest
 {
 protected:
-    // The vault database's schema number, as fontctl reads and writes it.
+    // The vault's database file, written by fontctl directly, so that no
+    // agent link is needed to change its schema number.
+    static std::string DatabaseFile()
+    {
+        // The sandboxed home holds the test's one vault, with its one database.
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(::getenv("HOME"), error), end; !error && it != end;
+             it.increment(error))
+            if (it->is_regular_file() && it->path().extension() == ".db" &&
+                it->path().parent_path().extension() == ".lumeravault")
+                return it->path().string();
+        return "";
+    }
     static ::testing::AssertionResult SetSchemaVersion(int version)
     {
-        const SRun run =
-            RunFontctl({"-standalone", "-sql", "query=no", "sql=PRAGMA user_version=" + std::to_string(version)});
+        const SRun run = RunFontctl(
+            {"-sql", "query=no", "db=" + DatabaseFile(), "sql=PRAGMA user_version=" + std::to_string(version)});
         if (run.status == 0)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << run.out << run.err;
+    }
+    // The first row's value of the column in fontctl's answer, or none.
+    static std::optional<std::string> FirstValue(const SRun& run, const std::string& name)
+    {
+        const std::string column = "\"" + name + "\">";
+        const size_t open = run.out.find(column);
+        const size_t close = open == std::string::npos ? open : run.out.find("</column>", open);
+        if (close == std::string::npos)
+            return std::nullopt;
+        return run.out.substr(open + column.size(), close - open - column.size());
+    }
+    static std::string SchemaVersion()
+    {
+        const SRun run = RunFontctl({"-sql", "query=yes", "db=" + DatabaseFile(), "sql=PRAGMA user_version"});
+        return FirstValue(run, "user_version").value_or(run.out + run.err);
     }
     // A private set in the first library, made with fontctl.
     static ::testing::AssertionResult MakeSet(const std::string& name)
     {
         const SRun library = RunFontctl(
             {"-standalone", "-sql", "query=yes", "sql=select min(id) as id from FontWorkgroup where type = 3"});
-        const std::string column = "\"id\">";
-        const size_t open = library.out.find(column);
-        const size_t close = open == std::string::npos ? open : library.out.find("</column>", open);
-        if (close == std::string::npos)
+        const std::optional<std::string> id = FirstValue(library, "id");
+        if (!id)
             return ::testing::AssertionFailure() << library.out << library.err;
-        const std::string id = library.out.substr(open + column.size(), close - open - column.size());
         const SRun run =
-            RunFontctl({"-standalone", "-createTopLevelSet", "name=" + name, "type=private", "workgroupid=" + id});
+            RunFontctl({"-standalone", "-createTopLevelSet", "name=" + name, "type=private", "workgroupid=" + *id});
         if (run.status == 0)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << run.out << run.err;
@@ -73,15 +98,6 @@ protected:
     {
         const SRun run = RunFontctl({"-standalone", "-sql", "query=yes", "sql=select name from FontSet"});
         return run.out + run.err;
-    }
-    static std::string SchemaVersion()
-    {
-        const SRun run = RunFontctl({"-standalone", "-sql", "query=yes", "sql=PRAGMA user_version"});
-        const std::string column = "\"user_version\">";
-        const size_t open = run.out.find(column);
-        const size_t close = open == std::string::npos ? open : run.out.find("</column>", open);
-        return close == std::string::npos ? run.out + run.err
-                                          : run.out.substr(open + column.size(), close - open - column.size());
     }
 
     // An agent of this build started from another path; its pid.
