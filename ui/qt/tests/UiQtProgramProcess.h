@@ -2,8 +2,11 @@
 
 // The desktop program run as a process by a test or a benchmark (the child
 // inherits the sandboxed HOME and XDG folders and DISPLAY), and its windows
-// as the X server lists them (xwininfo). The including program defines
-// FM_TRESSORY_LUMERA_PATH.
+// as the X server lists them (xwininfo), driven by the keyboard and the
+// pointer (xdotool) and captured as PNGs (ImageMagick's import). A program
+// that relaunches itself goes through a helper that leaves: the test
+// process adopts the orphans (a child subreaper) and ends them by their id.
+// The including program defines FM_TRESSORY_LUMERA_PATH.
 
 #include <algorithm>
 #include <csignal>
@@ -13,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +161,162 @@ inline size_t MainWindows(const std::string& display)
     for (const SWindow& window : Windows(display))
         count += IsMainWindowTitle(window.name) && IsViewable(display, window) ? 1 : 0;
     return count;
+}
+
+// The viewable windows of the program with exactly this title.
+inline std::vector<SWindow> WindowsNamed(const std::string& display, const std::string& name)
+{
+    std::vector<SWindow> found;
+    for (const SWindow& window : Windows(display))
+        if (window.name == name && IsViewable(display, window))
+            found.push_back(window);
+    return found;
+}
+
+// Waits for one viewable window with the title; its id, or "".
+inline std::string WaitForWindowNamed(const std::string& display, const std::string& name, int timeoutMs = 30000)
+{
+    std::string id;
+    (void)EventuallyTrue(
+        [&]
+        {
+            const std::vector<SWindow> found = WindowsNamed(display, name);
+            if (found.empty())
+                return false;
+            id = found.front().id;
+            return true;
+        },
+        timeoutMs);
+    return id;
+}
+
+// Keys pressed in the window (xdotool's names: "Return", "Tab", "ctrl+a"):
+// the window takes the input focus first, since no window manager gives it.
+inline bool PressKeys(const std::string& display, const std::string& window, const std::string& keys)
+{
+    return ::system(("DISPLAY=" + display + " xdotool windowfocus " + window + " sleep 0.3 key --delay 80 " + keys +
+                     " 2>/dev/null")
+                        .c_str()) == 0;
+}
+
+// Text typed into the focused field of the window; no shell quoting is
+// needed for the paths the tests make.
+inline bool TypeText(const std::string& display, const std::string& window, const std::string& text)
+{
+    return ::system(("DISPLAY=" + display + " xdotool windowfocus " + window + " sleep 0.3 type --delay 20 '" + text +
+                     "' 2>/dev/null")
+                        .c_str()) == 0;
+}
+
+// A click at a point of the window.
+inline bool ClickAt(const std::string& display, const std::string& window, int x, int y)
+{
+    return ::system(("DISPLAY=" + display + " xdotool mousemove --sync --window " + window + " " + std::to_string(x) +
+                     " " + std::to_string(y) + " click 1 2>/dev/null")
+                        .c_str()) == 0;
+}
+
+// The window's picture as a PNG file (its folder made). Only a window on
+// screen: for an id it cannot find, import waits for a click instead.
+inline bool CaptureWindow(const std::string& display, const std::string& window, const std::string& path)
+{
+    if (!IsViewable(display, {window, ""}))
+        return false;
+    const std::string folder = path.substr(0, path.rfind('/'));
+    return ::system(("mkdir -p '" + folder + "' && timeout 20 import -display " + display + " -window " + window +
+                     " '" + path + "' 2>/dev/null")
+                        .c_str()) == 0 &&
+           ::access(path.c_str(), F_OK) == 0;
+}
+
+// The process that owns the window (its _NET_WM_PID), or -1.
+inline pid_t WindowProcess(const std::string& display, const std::string& window)
+{
+    const std::string text = Run("DISPLAY=" + display + " xdotool getwindowpid " + window + " 2>/dev/null");
+    return text.empty() ? -1 : static_cast<pid_t>(std::atol(text.c_str()));
+}
+
+// Orphaned descendants (a relaunched program, the agent it started) become
+// children of this process, so that it can wait for them and end them.
+inline bool AdoptOrphans()
+{
+    return ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+}
+
+// The executable of a running process, "" when it has ended.
+inline std::string ExecutableOf(pid_t pid)
+{
+    char buffer[4096];
+    const ssize_t length = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), buffer, sizeof buffer - 1);
+    return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+}
+
+// This process's living children whose executable has the file name.
+inline std::vector<pid_t> ChildrenRunning(const std::string& fileName)
+{
+    std::vector<pid_t> children;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return children;
+    while (const dirent* entry = ::readdir(proc))
+    {
+        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+        if (pid <= 0)
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and brackets.
+        // Read with read(): the process may end while it is read, which a
+        // file stream reports by throwing.
+        std::string stat;
+        const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+        {
+            char buffer[1024];
+            const ssize_t length = ::read(fd, buffer, sizeof buffer);
+            if (length > 0)
+                stat.assign(buffer, static_cast<size_t>(length));
+            ::close(fd);
+        }
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 >= stat.size() || stat[close + 2] == 'Z')
+            continue;
+        const pid_t parent = static_cast<pid_t>(std::atol(stat.c_str() + close + 4));
+        const std::string exe = ExecutableOf(pid);
+        if (parent == ::getpid() && exe.size() >= fileName.size() &&
+            exe.compare(exe.size() - fileName.size(), fileName.size(), fileName) == 0 &&
+            (exe.size() == fileName.size() || exe[exe.size() - fileName.size() - 1] == '/'))
+            children.push_back(pid);
+    }
+    ::closedir(proc);
+    return children;
+}
+
+// Waits for an adopted child to end; its status, or -1.
+inline int WaitForChild(pid_t pid, int timeoutMs)
+{
+    int status = -1;
+    const bool ended = EventuallyTrue(
+        [&]
+        {
+            int raw = 0;
+            const pid_t done = ::waitpid(pid, &raw, WNOHANG);
+            if (done == pid)
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            return done == pid || done < 0;
+        },
+        timeoutMs);
+    return ended ? status : -1;
+}
+
+// Ends an adopted child: the quit request, then a kill when it hangs.
+inline int EndChild(pid_t pid, int timeoutMs = 30000)
+{
+    ::kill(pid, SIGTERM);
+    const int status = WaitForChild(pid, timeoutMs);
+    if (status >= 0)
+        return status;
+    ::kill(pid, SIGKILL);
+    (void)WaitForChild(pid, 10000);
+    return -1;
 }
 
 // The sandboxed home of a user who went through the wizard and took the

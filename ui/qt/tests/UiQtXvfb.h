@@ -4,6 +4,7 @@
 // Stopped when it goes.
 
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,27 @@ public:
             argv.push_back(nullptr);
             if (::posix_spawn(&mPid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
                 return false;
-            if (EventuallyTrue([&] { return ::access(socket.c_str(), F_OK) == 0 || Exited(); }, 10000) && !Exited())
+            // Another test process may start a server on the same display at
+            // the same time: the socket is ours only when the lock names us.
+            bool exited = false;
+            const bool socketUp = EventuallyTrue(
+                [&]
+                {
+                    exited = exited || Exited();
+                    return exited || ::access(socket.c_str(), F_OK) == 0;
+                },
+                10000);
+            exited = exited || Exited();
+            if (socketUp && !exited && LockOwner(display) == mPid)
             {
                 mDisplay = name;
                 return true;
+            }
+            if (!exited)
+            {
+                ::kill(mPid, SIGTERM);
+                int status = 0;
+                (void)::waitpid(mPid, &status, 0);
             }
             mPid = -1;
         }
@@ -58,6 +76,14 @@ public:
     const std::string& Display() const { return mDisplay; }
 
 private:
+    // The server that holds the display's lock file ("%10d\n").
+    static pid_t LockOwner(int display)
+    {
+        std::ifstream lock("/tmp/.X" + std::to_string(display) + "-lock");
+        long pid = -1;
+        lock >> pid;
+        return static_cast<pid_t>(pid);
+    }
     bool Exited()
     {
         int status = 0;

@@ -9,9 +9,10 @@
 // unavailable; a schema mismatch asks whether to upgrade (under a progress
 // window, the upgrade on a thread of its own), to quit, or to back up first;
 // any other fatal code ends in one alert and termination. Then the agent is
-// launched when it is not running, the plug-in prompt offered, the
-// standalone set-up done, the crash reports scanned, and the main-window
-// gate runs 0.1 s later.
+// launched when it is not running (before the main window, whose bridge
+// links to it at once; nothing starts it on demand), the plug-in prompt
+// offered, the standalone set-up done, the crash reports scanned, and the
+// main-window gate runs 0.1 s later.
 //
 // The gate (newMainWindow) decides each time a main window is asked for:
 // the wizard, the login window or the main window. Files opened with the

@@ -129,11 +129,12 @@ void CoreAgentController::archiveVaultToPath(const std::string& path, bool exitW
     dialog->setMessage(GLocalizedStrings::Get("VaultArchiveProgressStartMessage"));
     const auto proxy = boost::make_shared<GProgressDialogTaskProxy>(dialog, weak_from_this());
     // Not under the agent-not-running rule: the archiver stops the agent
-    // itself.
+    // itself. It never starts it again: after an archive the program
+    // relaunches it, and a backup before the upgrade leaves a database no
+    // agent can open yet (the start-up launches the agent once upgraded).
     const std::shared_ptr<OrchidraFacadeWrapper> wrapper = facadeWrapper();
-    const TUInt32 code = wrapper && wrapper->data
-                             ? wrapper->data->ArchiveVault(GFileSystemSpec(path), exitWhenDone, proxy)
-                             : CoreErrorCodes::kNullPointer;
+    const TUInt32 code = wrapper && wrapper->data ? wrapper->data->ArchiveVault(GFileSystemSpec(path), true, proxy)
+                                                  : CoreErrorCodes::kNullPointer;
     // Shown as the dialog shows its task's errors: an archiver that still
     // exists is an unexpected code, and the user must hear of it.
     if (code != 0)

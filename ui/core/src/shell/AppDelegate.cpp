@@ -172,9 +172,15 @@ void AppDelegate::applicationDidFinishLaunching()
     crashSettings.uploadAllowed = mServices.sdk->sendMetrics();
     GCrashReportUploader::SetSettings(crashSettings);
 
+    bool agentLaunched = false;
     if (code == 0)
     {
         mCoreAgentRunning = true;
+        // Nothing starts the agent on demand on this platform, and a relaunch
+        // after an agent restart, a vault change, an archive or a restore
+        // finds it stopped: the main window's bridge links to it at once.
+        launchAgentIfNotRunning();
+        agentLaunched = true;
         ensureMainWindow();
     }
     else if (code == kAgentRunningInWrongMode)
@@ -196,7 +202,8 @@ void AppDelegate::applicationDidFinishLaunching()
         (void)GUserDefaults::Standard().Remove(kWizardPageKey);
     }
 
-    launchAgentIfNotRunning();
+    if (!agentLaunched)
+        launchAgentIfNotRunning();
 
     mPluginInstaller =
         mServices.makePluginInstaller ? mServices.makePluginInstaller() : std::shared_ptr<PluginInstaller>();

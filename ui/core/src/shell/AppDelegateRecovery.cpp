@@ -37,6 +37,15 @@ bool HasAppExtension(const std::string& path)
     return dot != std::string::npos && dot > 0 && last.substr(dot + 1) == "app";
 }
 
+// The upgrade cannot be cancelled, and its end always closes the window
+// (without an owner that agrees, the window would stay up for good).
+class UpgradeProgressOwner : public IProgressCancel
+{
+public:
+    void doCancel(ProgressDialogController&) override {}
+    bool shouldCloseOnFinish(ProgressDialogController&) override { return true; }
+};
+
 std::string WithoutLastComponent(const std::string& path)
 {
     std::string trimmed = path;
@@ -122,6 +131,8 @@ TUInt32 AppDelegate::databaseUpgradeWithIndeterminateProgress()
 {
     const std::shared_ptr<ProgressDialogController> dialog = std::make_shared<ProgressDialogController>();
     GProgressDialogViewMaker::GiveView(dialog);
+    const auto owner = std::make_shared<UpgradeProgressOwner>();
+    dialog->setDelegate(owner);
     dialog->hideCancelButton();
     dialog->setWindowTitle(Text("Upgrading Database"));
     dialog->setTitle(Text("Upgrading Database"));

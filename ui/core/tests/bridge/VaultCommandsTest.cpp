@@ -413,7 +413,9 @@ TEST_F(VaultArchiveTest, AnArchiveShowsTheArchiversStepsAndASecondOneIsRefusedMe
 TEST_F(VaultArchiveTest, AnArchiveThatKeepsTheProgramRunningUpgradesAndContinuesTheStartUp)
 {
     const std::string archive = ArchivePath();
-    // The archiver starts the agent again itself, from beside this program.
+    // The backup before an upgrade: the archiver leaves the agent stopped,
+    // since no agent opens the database before its upgrade; the continued
+    // start-up launches it.
     mController->archiveVaultToPath(archive, false);
     ASSERT_TRUE(TurnUntil([&] { return mShell->continued.load() == 1; }, 100000));
     EXPECT_EQ(1, mShell->upgrades.load());
@@ -423,7 +425,7 @@ TEST_F(VaultArchiveTest, AnArchiveThatKeepsTheProgramRunningUpgradesAndContinues
     EXPECT_TRUE(Contains("GVaultArchiver_Compressing"));
     bool running = false;
     EXPECT_EQ(0u, GOrchidraFacade::GetIsCoreAgentProcessRunning(running));
-    EXPECT_TRUE(running);
+    EXPECT_FALSE(running);
 }
 
 TEST_F(VaultArchiveTest, ACancelledArchiveShowsNothingAndRestarts)

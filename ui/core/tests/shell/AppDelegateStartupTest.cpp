@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "GTeardownTable.h"
+#include "IProgressDialogViewMaker.h"
+#include "ProgressDialogController.h"
 #include "GUserDefaults.h"
 #include "ShellFakes.h"
 #include "StandalonePreferencesDefaults.h"
@@ -148,6 +151,24 @@ TEST_F(AppDelegateStartupTest, AnUnavailableServiceIsTriedThirtyTimesOneSecondAp
     EXPECT_EQ(1, mSdk->launches);
 }
 
+// The main window's bridge links to the agent as it is made: a start that
+// finds the agent stopped (as a relaunch does) launches it first, once.
+TEST_F(AppDelegateStartupTest, TheAgentIsLaunchedBeforeTheMainWindowLinksToIt)
+{
+    mSdk->initializeCodes = {0};
+    int launchesWhenMade = -1;
+    AppDelegate::SServices services;
+    services.sdk = mSdk;
+    services.dialogs = mDialogs;
+    services.process = mProcess;
+    services.windows = mWindows;
+    services.makeMainWindow = [&] { launchesWhenMade = mSdk->launches; };
+    mDelegate = AppDelegate::create(services);
+    Launch();
+    EXPECT_EQ(1, launchesWhenMade);
+    EXPECT_EQ(1, mSdk->launches);
+}
+
 TEST_F(AppDelegateStartupTest, TheSchemaDialogsAnswersUpgradeQuitOrBackUpFirst)
 {
     // Upgrade: the upgrading initialisation runs, the wizard is off.
@@ -204,6 +225,62 @@ TEST_F(AppDelegateStartupTest, AnUpgradeThatStoresNoResultCountsAsFatal)
     Launch();
     ASSERT_EQ(1u, AlertTexts().size());
     EXPECT_EQ("|Cannot upgrade /v/Old.lumeravault", AlertTexts().front());
+}
+
+// The upgrade's window runs modally as the real one does; the upgrade's end
+// closes it whether it comes before the window runs or while it does.
+TEST_F(AppDelegateStartupTest, TheUpgradesEndClosesItsProgressWindow)
+{
+    class ModalView : public IProgressDialogView
+    {
+    public:
+        explicit ModalView(GManualMainThread& mainThread) : mainThread(mainThread) {}
+        void RunModal() override
+        {
+            visible = true;
+            endedByHide = mainThread.RunUntil([this] { return !visible; }, 3000);
+        }
+        void StopModalAndHide() override { visible = false; }
+        bool IsVisible() const override { return visible; }
+        void SetBarAnimating(bool) override {}
+        void SetCancelEnabled(bool) override {}
+        void HideCancelButton() override {}
+        void SetWindowTitle(const std::string&) override {}
+        void SetTitle(const std::string&) override {}
+        void SetMessage(const std::string&) override {}
+        GManualMainThread& mainThread;
+        bool visible = false;
+        bool endedByHide = false;
+    };
+    class Maker : public IProgressDialogViewMaker
+    {
+    public:
+        explicit Maker(GManualMainThread& mainThread) : mainThread(mainThread) {}
+        std::shared_ptr<IProgressDialogView> MakeView(const std::shared_ptr<ProgressDialogController>&) override
+        {
+            view = std::make_shared<ModalView>(mainThread);
+            return view;
+        }
+        GManualMainThread& mainThread;
+        std::shared_ptr<ModalView> view;
+    };
+    for (const unsigned upgradeMs : {0u, 200u})
+    {
+        SCOPED_TRACE(upgradeMs);
+        Reset();
+        const auto maker = std::make_shared<Maker>(*mMainThread);
+        GProgressDialogViewMaker::Install(maker);
+        Make(
+            [upgradeMs]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(upgradeMs));
+                return std::optional<TUInt32>(0);
+            });
+        EXPECT_EQ(0u, mDelegate->databaseUpgradeWithIndeterminateProgress());
+        ASSERT_TRUE(maker->view);
+        EXPECT_TRUE(maker->view->endedByHide) << "the window stayed up";
+        GProgressDialogViewMaker::Install(nullptr);
+    }
 }
 
 TEST_F(AppDelegateStartupTest, AnAgentInTheWrongModeOrAtTheWrongPathIsOfferedARestart)

@@ -56,8 +56,12 @@ QMessageBox* GQtAlertPresenter::MakeBox(const SAlert& alert, QWidget* parent)
     const int escape = EscapeIndex(alert, buttons);
     for (size_t i = 0; i < buttons.size(); ++i)
     {
-        QPushButton* button = box->addButton(QString::fromStdString(buttons[i]),
-                                             i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+        // The button box makes its first accepting button the default when
+        // it is shown, so an alert without one has no accepting button.
+        const QMessageBox::ButtonRole role = i != 0                  ? QMessageBox::RejectRole
+                                             : alert.noDefaultButton ? QMessageBox::ActionRole
+                                                                     : QMessageBox::AcceptRole;
+        QPushButton* button = box->addButton(QString::fromStdString(buttons[i]), role);
         button->setObjectName(QString("alertButton%1").arg(i));
         if (i == 0 && !alert.noDefaultButton)
             box->setDefaultButton(button);

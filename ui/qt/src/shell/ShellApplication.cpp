@@ -45,6 +45,7 @@
 #include "ProgressDialogViewMaker.h"
 #include "ProxyCacheController.h"
 #include "ShellWindowLibraries.h"
+#include "ShellFontDropTarget.h"
 #include "ShellWindowMenus.h"
 #include "ShellWindowRightSide.h"
 
@@ -318,6 +319,10 @@ int ShellApplication::run(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tressory Lumera");
     QApplication::setDesktopFileName("TressoryLumera");
+    // The delegate ends the program (Quit, terminate, the session's quit
+    // request): a start-up dialog closing before any window is open must
+    // not end it, as it did after the schema dialog and the upgrade.
+    QApplication::setQuitOnLastWindowClosed(false);
     const std::vector<std::string> paths = PathArguments(QApplication::arguments());
     if (handOverToRunningInstance(paths))
         return 0;
@@ -347,6 +352,7 @@ int ShellApplication::run(int argc, char** argv)
     services.process = std::make_shared<QtShellProcess>();
     services.printing = std::make_shared<QtPrintSettingsStore>();
     services.windows = std::make_shared<QtShellWindows>();
+    services.dropTarget = std::make_shared<ShellFontDropTarget>();
     services.makeMainWindow = &MakeMainWindow;
     services.makePluginInstaller = [] { return PluginInstaller::create(PluginInstaller::defaultLocations()); };
     std::shared_ptr<AppDelegate> delegate = AppDelegate::create(services);

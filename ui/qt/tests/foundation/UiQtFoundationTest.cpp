@@ -142,6 +142,36 @@ private slots:
         }
     }
 
+    // An alert without a default button (the agent restart) must not act
+    // on Return, even once its button box has been shown.
+    void returnDoesNothingInAnAlertWithoutDefaultButton()
+    {
+        SAlert alert;
+        alert.messageText = "restart?";
+        alert.buttons = {"Restart", "Quit"};
+        alert.noDefaultButton = true;
+        bool openAfterReturn = false;
+        bool anyDefault = true;
+        WhenAlertShows(
+            [&](QMessageBox& box)
+            {
+                anyDefault = box.defaultButton() != nullptr;
+                QTest::keyClick(&box, Qt::Key_Return);
+                QTest::keyClick(&box, Qt::Key_Enter);
+                openAfterReturn = box.isVisible();
+                QTest::mouseClick(Button(box, 1), Qt::LeftButton);
+            });
+        GQtAlertPresenter presenter;
+        QCOMPARE(presenter.RunModal(alert), 1);
+        QVERIFY(openAfterReturn);
+        QVERIFY(!anyDefault);
+
+        // With a default button Return chooses the first.
+        alert.noDefaultButton = false;
+        WhenAlertShows([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+        QCOMPARE(presenter.RunModal(alert), 0);
+    }
+
     void sheetIsWindowModalOnItsWindowAndAnswersWhenClosed()
     {
         QWidget window;

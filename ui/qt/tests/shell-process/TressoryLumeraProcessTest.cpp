@@ -1,7 +1,8 @@
 // The program as a process under Xvfb, in the test's sandboxed home with
 // the real Typewarden: start-up to the main window, a second launch that
-// hands its paths to the running instance and leaves, and the quit request
-// ending the program cleanly while the agent keeps running.
+// hands its paths to the running instance (whose temporary-fonts library
+// takes the fonts) and leaves, and the quit request ending the program
+// cleanly while the agent keeps running.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,29 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "FcAgentProcess.h"
-#include "FmTestSandbox.h"
-#include "UiQtProgramProcess.h"
-#include "UiQtXvfb.h"
+#include "ShellProcessTest.h"
 
 namespace
 {
 namespace fs = std::filesystem;
 using namespace fm_program;
 
-class TressoryLumeraProcessTest : public ::testing::Test
+class TressoryLumeraProcessTest : public ShellProcessTest
 {
 protected:
     void SetUp() override
     {
-        if (::access("/usr/bin/xwininfo", X_OK) != 0)
-            GTEST_SKIP() << "xwininfo is not installed";
-        ASSERT_TRUE(mXvfb.Start());
-        ::setenv("DISPLAY", mXvfb.Display().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        ASSERT_TRUE(PrepareHomeForTheMainWindow(FM_UI_INSTALLER_RESOURCES));
-
+        ShellProcessTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(mAgent.StartService());
     }
     void TearDown() override
@@ -41,29 +34,9 @@ protected:
             mAgent.Signal(SIGTERM);
             (void)mAgent.WaitForExit();
         }
+        ShellProcessTest::TearDown();
     }
 
-    // Starts the program and waits for its main window.
-    ::testing::AssertionResult StartToMainWindow(ProgramProcess& program)
-    {
-        if (!program.Start({}))
-            return ::testing::AssertionFailure() << "the program did not start";
-        const bool shown =
-            EventuallyTrue([&] { return MainWindows(mXvfb.Display()) == 1 || program.HasExited(); }, 60000) &&
-            !program.HasExited();
-        if (shown)
-            return ::testing::AssertionSuccess();
-        std::string windows;
-        for (const SWindow& window : Windows(mXvfb.Display()))
-            windows += " [" + window.name + "]";
-        return ::testing::AssertionFailure()
-               << "no main window; windows:" << windows << "\noutput:\n"
-               << program.Output() << "\nagent log tail:\n"
-               << FcAgentProcess::LogText().substr(
-                      FcAgentProcess::LogText().size() > 3000 ? FcAgentProcess::LogText().size() - 3000 : 0);
-    }
-
-    XvfbServer mXvfb;
     FcAgentProcess mAgent;
 };
 
@@ -74,7 +47,7 @@ TEST_F(TressoryLumeraProcessTest, StartsToTheMainWindowAndQuitsLeavingTheAgentRu
     // The quit request of the session (SIGTERM) ends it as Quit does.
     program.Signal(SIGTERM);
     EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
-    EXPECT_EQ(MainWindows(mXvfb.Display()), 0u);
+    EXPECT_EQ(MainWindows(Display()), 0u);
     // The agent outlives the program.
     EXPECT_FALSE(mAgent.HasExited());
     EXPECT_TRUE(mAgent.WaitUntilServing(5000));
@@ -99,15 +72,28 @@ TEST_F(TressoryLumeraProcessTest, ASecondLaunchHandsItsPathsOverAndLeaves)
     ASSERT_TRUE(second.Start(fonts));
     // It hands over and exits at once, without a window of its own.
     EXPECT_EQ(second.WaitForExit(15000), 0) << second.Output();
-    EXPECT_EQ(MainWindows(mXvfb.Display()), 1u);
+    EXPECT_EQ(MainWindows(Display()), 1u);
     EXPECT_FALSE(first.HasExited());
+    // The running instance adds both faces to the temporary-fonts library,
+    // left where they are.
+    std::string faces;
+    EXPECT_TRUE(EventuallyTrue(
+        [&]
+        {
+            faces = TemporaryFaces();
+            return faces.find("row-count=\"2\"") != std::string::npos &&
+                   faces.find(">DejaVuSans<") != std::string::npos && faces.find(">DejaVuSerif<") != std::string::npos;
+        },
+        30000))
+        << faces << "\noutput:\n"
+        << first.Output();
 
     // Without paths it is the reopen event: the instance still runs alone.
     ProgramProcess third;
     ASSERT_TRUE(third.Start({}));
     EXPECT_EQ(third.WaitForExit(15000), 0) << third.Output();
     EXPECT_FALSE(first.HasExited());
-    EXPECT_EQ(MainWindows(mXvfb.Display()), 1u);
+    EXPECT_EQ(MainWindows(Display()), 1u);
 
     first.Signal(SIGTERM);
     EXPECT_EQ(first.WaitForExit(30000), 0) << first.Output();

@@ -1,0 +1,125 @@
+#pragma once
+
+// The fixture of the program's process tests: an X server of the test's
+// own, the sandboxed home of a user past the wizard (with a Documents
+// folder for the archive panels), and the orphans a relaunch leaves adopted
+// by the test process and ended at the test's end.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FcAgentProcess.h"
+#include "FcFontctlRun.h"
+#include "FmTestSandbox.h"
+#include "GOrchidraConfig.h"
+#include "UiQtProgramProcess.h"
+#include "UiQtXvfb.h"
+
+class ShellProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"/usr/bin/xwininfo", "/usr/bin/xdotool", "/usr/bin/import"})
+            if (::access(tool, X_OK) != 0)
+                GTEST_SKIP() << tool << " is not installed";
+        ASSERT_TRUE(fm_program::AdoptOrphans());
+        ASSERT_TRUE(mXvfb.Start());
+        ::setenv("DISPLAY", mXvfb.Display().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ASSERT_TRUE(fm_program::PrepareHomeForTheMainWindow(FM_UI_INSTALLER_RESOURCES));
+        std::filesystem::create_directories(std::string(::getenv("HOME")) + "/Documents");
+    }
+    void TearDown() override
+    {
+        // What a relaunch left running: programs first, then their agents.
+        for (const char* name : {"TressoryLumera", "Typewarden"})
+            for (const pid_t pid : fm_program::ChildrenRunning(name))
+                (void)fm_program::EndChild(pid);
+    }
+
+    const std::string& Display() const { return mXvfb.Display(); }
+
+    // Starts the program and waits for its main window.
+    ::testing::AssertionResult StartToMainWindow(fm_program::ProgramProcess& program)
+    {
+        if (!program.Start({}))
+            return ::testing::AssertionFailure() << "the program did not start";
+        return WaitForMainWindow(&program);
+    }
+
+    // One main window on screen; the program, when given, still runs.
+    ::testing::AssertionResult WaitForMainWindow(fm_program::ProgramProcess* program, int timeoutMs = 60000)
+    {
+        const bool shown =
+            EventuallyTrue([&] { return fm_program::MainWindows(Display()) == 1 || (program && program->HasExited()); },
+                           timeoutMs) &&
+            !(program && program->HasExited());
+        if (shown)
+            return ::testing::AssertionSuccess();
+        std::string windows;
+        for (const fm_program::SWindow& window : fm_program::Windows(Display()))
+            windows += " [" + window.name + "]";
+        const std::string log = FcAgentProcess::LogText();
+        const std::string own = ProgramLog();
+        return ::testing::AssertionFailure()
+               << "no main window; windows:" << windows << "\nstatus: "
+               << (program && program->HasExited() ? std::to_string(program->WaitForExit(0)) : "running")
+               << "\noutput:\n"
+               << (program ? program->Output() : std::string()) << "\nagent log tail:\n"
+               << log.substr(log.size() > 3000 ? log.size() - 3000 : 0) << "\nprogram log tail:\n"
+               << own.substr(own.size() > 3000 ? own.size() - 3000 : 0);
+    }
+
+    // The program's own log (its SDK's), as far as it is written.
+    static std::string ProgramLog()
+    {
+        GFileSystemSpec folder;
+        if (GOrchidraConfig::OSGetLogDirectory(GOrchidraConfig::eStandalone, folder) != 0)
+            return "";
+        folder.AppendPathComponent("TressoryLumera_SDK.log");
+        return fm_program::Slurp(folder.GetFullPath());
+    }
+
+    // The id of the one main window on screen, "".
+    std::string MainWindowID()
+    {
+        for (const fm_program::SWindow& window : fm_program::Windows(Display()))
+            if (fm_program::IsMainWindowTitle(window.name) && fm_program::IsViewable(Display(), window))
+                return window.id;
+        return "";
+    }
+
+    // The agent named by its pid file, 0 when none runs.
+    static pid_t RunningAgent()
+    {
+        std::string name;
+        TUInt32 pid = 0;
+        if (GOrchidraConfig::GetProcessNameForProductMode(GOrchidraConfig::eStandalone, name) != 0 ||
+            GOrchidraConfig::OSGetRunningAgentProcessID(name, pid) != 0)
+            return 0;
+        return static_cast<pid_t>(pid);
+    }
+
+    // The faces added temporarily (left where they are) to a library, as
+    // fontctl reads the vault's database: one row per face and library.
+    static std::string TemporaryFaces()
+    {
+        const SRun run = RunFontctl({"-standalone", "-sql", "query=yes",
+                                     "sql=select f.postscript_name from FontFace f join FontFaceWorkgroup m on "
+                                     "m.FontFace_id = f.id where f.fontLocation = 3"});
+        return run.out + run.err;
+    }
+
+    // Where the pictures of the alerts and panels go.
+    static std::string Picture(const std::string& name)
+    {
+        return std::string(FM_UI_SCREENSHOTS) + "/shell/" + name + ".png";
+    }
+
+    XvfbServer mXvfb;
+};
