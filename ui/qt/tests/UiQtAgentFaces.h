@@ -15,26 +15,13 @@
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
-
 #include "AddFontOperation.h"
 #include "CoreAgentController.h"
 #include "FmTestSandbox.h"
 #include "FontProxies.h"
 #include "GNotificationCenter.h"
 #include "LibraryProxies.h"
-
-inline bool UiQtTurnUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+#include "UiQtTurn.h"
 
 // The faces of the files by PostScript name once every wanted name is in
 // the library (or the time is up: then some are missing).
@@ -78,7 +65,7 @@ inline std::map<std::string, std::shared_ptr<FontProxy>> UiQtAddFaces(CoreAgentC
     };
     // The library is read again at most every 0.2 s.
     auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    (void)UiQtTurnUntil(
+    (void)UiQtTurn(
         [&]
         {
             if (std::chrono::steady_clock::now() - last < std::chrono::milliseconds(200))
