@@ -27,11 +27,9 @@
 #include "GUserDefaults.h"
 #include "MainWindowSmallViews.h"
 #include "UiQtWebPreviewSupport.h"
-#include "UiQtXvfb.h"
 #include "WebPreviewController.h"
 #include "WebPreviewSelectionInfoView.h"
 #include "WebPreviewView.h"
-#include "UiQtWebEngineEnvironment.h"
 
 using namespace WebPreviewQt;
 
@@ -54,19 +52,8 @@ class UiQtWebPreviewXvfbTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!mXvfb.Start())
+        if (!UiQtStartWebEngineApplication())
             GTEST_SKIP() << "Xvfb is not available";
-        ::setenv("DISPLAY", mXvfb.Display().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        UiQtSetWebEngineTestEnvironment();
-        static int argc = 1;
-        static char name[] = "uiqt_web_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-        {
-            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-            new QApplication(argc, argv);
-        }
         mMainThread = std::make_shared<GQtMainThread>();
         GMainThread::SetShared(mMainThread);
         ASSERT_TRUE(GQtLocalizedStrings::Install(FM_UI_TRANSLATIONS));
@@ -126,7 +113,6 @@ protected:
         return most;
     }
 
-    XvfbServer mXvfb;
     std::shared_ptr<GQtMainThread> mMainThread;
     std::shared_ptr<RecordingAlerts> mAlerts;
     std::unique_ptr<PageServer> mServer;
