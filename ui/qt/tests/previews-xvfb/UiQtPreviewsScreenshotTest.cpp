@@ -5,7 +5,6 @@
 // activation cache leaves no preview activation in the process.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 
 #include <QCoreApplication>
@@ -26,6 +25,7 @@
 #include "OrchidraFacadeWrapper.h"
 #include "PreviewActivationManager.h"
 #include "PreviewTextLayout.h"
+#include "UiQtTurn.h"
 #include "operations/UiQtScreenshotSupport.h"
 
 namespace
@@ -43,18 +43,6 @@ bool HoldsPreviews()
     if (!db || GOrchidraSql::GetAllPreviewActivationProcessIDs(db, holders) != 0)
         return false;
     return holders.count(static_cast<TUInt32>(::getpid())) != 0;
-}
-
-bool Turn(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // Fifty font files: Noto, DejaVu, Liberation and URW faces.
@@ -138,7 +126,7 @@ TEST_F(UiQtScreenshotTest, FiftyFacesArePreviewedThroughTheBridgeAndLeaveNoActiv
                                                    added.push_back(0);  // done
                                                });
     controller->addFontFiles({folder}, library->workgroupID(), std::nullopt, 2, false, false);
-    ASSERT_TRUE(Turn([&] { return !added.empty() && added.back() == 0; }, 180000));
+    ASSERT_TRUE(UiQtTurn([&] { return !added.empty() && added.back() == 0; }, 180000));
     GNotificationCenter::Default().RemoveObserver(this);
     added.pop_back();
     ASSERT_GE(added.size(), kFaces);
@@ -160,7 +148,7 @@ TEST_F(UiQtScreenshotTest, FiftyFacesArePreviewedThroughTheBridgeAndLeaveNoActiv
         ASSERT_TRUE(code == 0 || code == 3) << rows[i].font->postScriptName() << ": " << code;
         pending += code == 3 ? 1 : 0;
     }
-    ASSERT_TRUE(Turn([&] { return completed >= pending; }, 60000));
+    ASSERT_TRUE(UiQtTurn([&] { return completed >= pending; }, 60000));
     for (SRow& row : rows)
     {
         if (!row.drawable)
@@ -186,7 +174,7 @@ TEST_F(UiQtScreenshotTest, FiftyFacesArePreviewedThroughTheBridgeAndLeaveNoActiv
     const QString file = ScreenshotFile("previews/fifty-faces.png");
     PreviewRows view(rows);
     view.show();
-    ASSERT_TRUE(Turn([&] { return view.isVisible(); }, 5000));
+    ASSERT_TRUE(UiQtTurn([&] { return view.isVisible(); }, 5000));
     const QImage picture = view.grab().toImage();
     EXPECT_TRUE(picture.save(file)) << file.toStdString();
     // Every row has ink.
