@@ -5,13 +5,15 @@
 // bridge, and the faces are read back from the library's own list (the
 // adding reports may split a collection's faces over several reports, and
 // each report names only the faces its batch wrote), filled in and keyed by
-// PostScript name. Main thread; turns the event loop while it waits.
+// PostScript name; or files added to a library with the first adding
+// report's faces. Main thread; turns the event loop while it waits.
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,36 @@
 #include "GNotificationCenter.h"
 #include "LibraryProxies.h"
 #include "UiQtTurn.h"
+
+// Adds the files under the paths to the library at the location and turns
+// the event loop until the first adding report: the faces that report
+// names, or nothing when the time is up.
+inline std::optional<std::vector<TUInt32>> UiQtAddFilesAndWait(CoreAgentController& bridge,
+                                                               const std::vector<std::string>& paths, TUInt32 libraryID,
+                                                               TSInt32 location, int timeoutMs = 180000)
+{
+    std::vector<TUInt32> added;
+    bool done = false;
+    const int token = 0;
+    GNotificationCenter::Default().AddObserver(
+        &token, AddFontOperation::kNotification_FontAddingDone, nullptr,
+        [&](const GNotification& report)
+        {
+            if (done)
+                return;
+            if (const GDictValue* ids = report.userInfo->Get(AddFontOperation::kNotification_AddedFontIDs))
+                if (const auto* array = ids->GetArray())
+                    for (const GDictValue& id : *array)
+                        added.push_back(id.GetUInt32());
+            done = true;
+        });
+    bridge.addFontFiles(paths, libraryID, std::nullopt, location, false, false);
+    const bool reported = UiQtTurn([&] { return done; }, timeoutMs);
+    GNotificationCenter::Default().RemoveObserver(&token);
+    if (!reported)
+        return std::nullopt;
+    return added;
+}
 
 // The faces of the files by PostScript name once every wanted name is in
 // the library (or the time is up: then some are missing).

@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-#include "AddFontOperation.h"
 #include "CoreAgentController.h"
 #include "FmTestSandbox.h"
 #include "FontListConstants.h"
@@ -26,6 +25,7 @@
 #include "LibraryProxies.h"
 #include "ProxyCacheController.h"
 #include "UiQtFontPaneOwner.h"
+#include "UiQtAgentFaces.h"
 #include "UiQtTurn.h"
 #include "operations/UiQtScreenshotSupport.h"
 
@@ -113,20 +113,10 @@ TEST_F(UiQtScreenshotTest, FontListViewsAsAUserMeetsThem)
     ASSERT_TRUE(controller->addANewLibrary(library, 3, &error));
     library->setWorkgroupType(3);
 
-    std::vector<TUInt32> added;
-    bool done = false;
-    GNotificationCenter::Default().AddObserver(
-        this, AddFontOperation::kNotification_FontAddingDone, nullptr,
-        [&](const GNotification& n)
-        {
-            if (const GDictValue* ids = n.userInfo->Get(AddFontOperation::kNotification_AddedFontIDs))
-                for (const GDictValue& id : *ids->GetArray())
-                    added.push_back(id.GetUInt32());
-            done = true;
-        });
-    controller->addFontFiles({folder}, library->workgroupID(), std::nullopt, 0, false, false);
-    ASSERT_TRUE(UiQtTurn([&] { return done; }, 180000));
-    GNotificationCenter::Default().RemoveObserver(this);
+    const std::optional<std::vector<TUInt32>> reported =
+        UiQtAddFilesAndWait(*controller, {folder}, library->workgroupID(), 0);
+    ASSERT_TRUE(reported);
+    std::vector<TUInt32> added = *reported;
     ASSERT_GE(added.size(), size_t(6));
     std::sort(added.begin(), added.end());
 

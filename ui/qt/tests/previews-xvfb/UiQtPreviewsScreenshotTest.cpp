@@ -25,6 +25,7 @@
 #include "OrchidraFacadeWrapper.h"
 #include "PreviewActivationManager.h"
 #include "PreviewTextLayout.h"
+#include "UiQtAgentFaces.h"
 #include "UiQtTurn.h"
 #include "operations/UiQtScreenshotSupport.h"
 
@@ -115,21 +116,10 @@ TEST_F(UiQtScreenshotTest, FiftyFacesArePreviewedThroughTheBridgeAndLeaveNoActiv
     CoreAgentController::TError error;
     ASSERT_TRUE(controller->addANewLibrary(library, 3, &error));
 
-    std::vector<TUInt32> added;
-    GNotificationCenter::Default().AddObserver(this, AddFontOperation::kNotification_FontAddingDone, nullptr,
-                                               [&](const GNotification& done)
-                                               {
-                                                   const GDictValue* ids =
-                                                       done.userInfo->Get(AddFontOperation::kNotification_AddedFontIDs);
-                                                   for (const GDictValue& id : *ids->GetArray())
-                                                       added.push_back(id.GetUInt32());
-                                                   added.push_back(0);  // done
-                                               });
-    controller->addFontFiles({folder}, library->workgroupID(), std::nullopt, 2, false, false);
-    ASSERT_TRUE(UiQtTurn([&] { return !added.empty() && added.back() == 0; }, 180000));
-    GNotificationCenter::Default().RemoveObserver(this);
-    added.pop_back();
-    ASSERT_GE(added.size(), kFaces);
+    const std::optional<std::vector<TUInt32>> added =
+        UiQtAddFilesAndWait(*controller, {folder}, library->workgroupID(), 2);
+    ASSERT_TRUE(added);
+    ASSERT_GE(added->size(), kFaces);
 
     const auto bridge = CoreAgentPreviewBridge::create(controller);
     const auto manager = PreviewActivationManager::create(bridge);
@@ -142,7 +132,7 @@ TEST_F(UiQtScreenshotTest, FiftyFacesArePreviewedThroughTheBridgeAndLeaveNoActiv
     for (size_t i = 0; i < kFaces; ++i)
     {
         rows[i].font = std::make_shared<FontProxy>();
-        rows[i].font->setCoreAgentID(added[i]);
+        rows[i].font->setCoreAgentID((*added)[i]);
         ASSERT_TRUE(controller->fillInProxy(*rows[i].font, &error));
         const TSInt32 code = manager->activateForPreviewFromFontProxy(rows[i].font, 22, &rows[i].drawable);
         ASSERT_TRUE(code == 0 || code == 3) << rows[i].font->postScriptName() << ": " << code;

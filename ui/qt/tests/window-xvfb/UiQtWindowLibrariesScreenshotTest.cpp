@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "AddFontOperation.h"
 #include "CoreAgentController.h"
 #include "FindAndSmartSetController.h"
 #include "FindBarView.h"
@@ -36,6 +35,7 @@
 #include "ShellWindowLibraries.h"
 #include "SmartSetConditionView.h"
 #include "SmartSetController.h"
+#include "UiQtAgentFaces.h"
 #include "UiQtTurn.h"
 #include "WorkgroupController.h"
 #include "operations/UiQtScreenshotSupport.h"
@@ -186,12 +186,7 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
     ASSERT_TRUE(UiQtTurn([&] { return LibraryRow("Studio") >= 0; }, 30000)) << "the new library is not listed";
 
     // DejaVu and Liberation faces copied into the vault, into that library.
-    bool added = false;
-    GNotificationCenter::Default().AddObserver(this, AddFontOperation::kNotification_FontAddingDone, nullptr,
-                                               [&](const GNotification&) { added = true; });
-    bridge->addFontFiles({mFolder}, studio->workgroupID(), std::nullopt, 2, false, false);
-    ASSERT_TRUE(UiQtTurn([&] { return added; }, 180000));
-    GNotificationCenter::Default().RemoveObserver(this);
+    ASSERT_TRUE(UiQtAddFilesAndWait(*bridge, {mFolder}, studio->workgroupID(), 2));
     EXPECT_TRUE(Save(mWindow.get(), "libraries.png"));
 
     // Choosing the library lists its faces.
