@@ -5,17 +5,17 @@
 // bridge, and the faces are read back from the library's own list (the
 // adding reports may split a collection's faces over several reports, and
 // each report names only the faces its batch wrote), filled in and keyed by
-// PostScript name. Main thread; turns the event loop while it waits.
+// PostScript name; or files added to a library with the first adding
+// report's faces. Main thread; turns the event loop while it waits.
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <QCoreApplication>
 
 #include "AddFontOperation.h"
 #include "CoreAgentController.h"
@@ -23,17 +23,36 @@
 #include "FontProxies.h"
 #include "GNotificationCenter.h"
 #include "LibraryProxies.h"
+#include "UiQtTurn.h"
 
-inline bool UiQtTurnUntil(const std::function<bool()>& done, int timeoutMs)
+// Adds the files under the paths to the library at the location and turns
+// the event loop until the first adding report: the faces that report
+// names, or nothing when the time is up.
+inline std::optional<std::vector<TUInt32>> UiQtAddFilesAndWait(CoreAgentController& bridge,
+                                                               const std::vector<std::string>& paths, TUInt32 libraryID,
+                                                               TSInt32 location, int timeoutMs = 180000)
 {
-    const auto start = std::chrono::steady_clock::now();
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    std::vector<TUInt32> added;
+    bool done = false;
+    const int token = 0;
+    GNotificationCenter::Default().AddObserver(
+        &token, AddFontOperation::kNotification_FontAddingDone, nullptr,
+        [&](const GNotification& report)
+        {
+            if (done)
+                return;
+            if (const GDictValue* ids = report.userInfo->Get(AddFontOperation::kNotification_AddedFontIDs))
+                if (const auto* array = ids->GetArray())
+                    for (const GDictValue& id : *array)
+                        added.push_back(id.GetUInt32());
+            done = true;
+        });
+    bridge.addFontFiles(paths, libraryID, std::nullopt, location, false, false);
+    const bool reported = UiQtTurn([&] { return done; }, timeoutMs);
+    GNotificationCenter::Default().RemoveObserver(&token);
+    if (!reported)
+        return std::nullopt;
+    return added;
 }
 
 // The faces of the files by PostScript name once every wanted name is in
@@ -78,7 +97,7 @@ inline std::map<std::string, std::shared_ptr<FontProxy>> UiQtAddFaces(CoreAgentC
     };
     // The library is read again at most every 0.2 s.
     auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    (void)UiQtTurnUntil(
+    (void)UiQtTurn(
         [&]
         {
             if (std::chrono::steady_clock::now() - last < std::chrono::milliseconds(200))

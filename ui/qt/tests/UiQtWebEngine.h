@@ -9,11 +9,12 @@
 #include <string>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include "UiQtTurn.h"
 #include "UiQtWebEngineEnvironment.h"
 #include "UiQtXvfb.h"
 
@@ -41,24 +42,12 @@ inline bool UiQtStartWebEngineApplication()
     return true;
 }
 
-inline bool UiQtTurn(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done())
-    {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-inline QVariant UiQtRunScript(QWebEngineView& view, const QString& script)
+// Runs the script in a world of the page and waits for its value.
+inline QVariant UiQtRunScript(QWebEngineView& view, const QString& script, quint32 world = QWebEngineScript::MainWorld)
 {
     QVariant result;
     bool answered = false;
-    view.page()->runJavaScript(script,
+    view.page()->runJavaScript(script, world,
                                [&](const QVariant& value)
                                {
                                    result = value;

@@ -3,20 +3,15 @@
 // The web-page preview's Qt tests share these: a loopback page server with
 // the fixture pages, a host that records the window's calls, an alert
 // recorder, a preview bridge whose activations are ready at once (or pending
-// for the ids listed) on Debian faces, and the main-loop turns and script
-// runs the tests wait on.
+// for the ids listed) on Debian faces, and the script runs in the preview's
+// world.
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
@@ -27,6 +22,7 @@
 #include "IWebPreviewHost.h"
 #include "PreviewActivationInfo.h"
 #include "PreviewActivationManager.h"
+#include "UiQtWebEngine.h"
 
 namespace WebPreviewQt
 {
@@ -173,32 +169,11 @@ inline std::shared_ptr<FontProxy> MakeFont(TUInt32 id, const std::string& postSc
     return font;
 }
 
-inline bool Turn(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done())
-    {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Runs the script in a world and waits for its value.
+// The preview's engine and bridge live in the application world, so its
+// scripts run there unless a test says otherwise.
 inline QVariant RunScript(QWebEngineView& view, const QString& script,
                           quint32 world = QWebEngineScript::ApplicationWorld)
 {
-    QVariant result;
-    bool answered = false;
-    view.page()->runJavaScript(script, world,
-                               [&](const QVariant& value)
-                               {
-                                   result = value;
-                                   answered = true;
-                               });
-    Turn([&] { return answered; });
-    return result;
+    return UiQtRunScript(view, script, world);
 }
 }  // namespace WebPreviewQt

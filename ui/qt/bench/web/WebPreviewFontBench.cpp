@@ -57,10 +57,11 @@ SPage& Page()
         made->controller->setCurrentURL("file://" + file);
         made->controller->addComboBoxURL("file://" + file);
         made->controller->showWithMode(WebPreviewController::kPreviewMode_WebPage);
-        Turn([&] { return RunScript(*made->view->webView(), "!!(window.__webPreviewEngine||{}).ready").toBool(); });
+        UiQtTurn([&] { return RunScript(*made->view->webView(), "!!(window.__webPreviewEngine||{}).ready").toBool(); });
         RunScript(*made->view->webView(), "document.getElementById('para').click()");
-        Turn([&]
-             { return RunScript(*made->view->webView(), "window.__webPreviewEngine.selection().length==1").toBool(); });
+        UiQtTurn(
+            [&]
+            { return RunScript(*made->view->webView(), "window.__webPreviewEngine.selection().length==1").toBool(); });
         return made;
     }();
     return *page;
@@ -70,7 +71,7 @@ SPage& Page()
 QVariant WaitForFlag(QWebEngineView& view)
 {
     QVariant value;
-    Turn(
+    UiQtTurn(
         [&]
         {
             value = RunScript(view, "window.__benchFlag");

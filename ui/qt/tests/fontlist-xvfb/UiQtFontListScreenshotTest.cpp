@@ -7,7 +7,6 @@
 // build/ui/screenshots/fontlist/.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <iostream>
 
@@ -18,7 +17,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-#include "AddFontOperation.h"
 #include "CoreAgentController.h"
 #include "FmTestSandbox.h"
 #include "FontListConstants.h"
@@ -27,6 +25,8 @@
 #include "LibraryProxies.h"
 #include "ProxyCacheController.h"
 #include "UiQtFontPaneOwner.h"
+#include "UiQtAgentFaces.h"
+#include "UiQtTurn.h"
 #include "operations/UiQtScreenshotSupport.h"
 
 namespace
@@ -34,21 +34,9 @@ namespace
 namespace fs = std::filesystem;
 const size_t kFaces = 14;
 
-bool Turn(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 void Settle(int ms = 150)
 {
-    Turn([] { return false; }, ms);
+    UiQtTurn([] { return false; }, ms);
 }
 
 std::string FontFolder()
@@ -125,20 +113,10 @@ TEST_F(UiQtScreenshotTest, FontListViewsAsAUserMeetsThem)
     ASSERT_TRUE(controller->addANewLibrary(library, 3, &error));
     library->setWorkgroupType(3);
 
-    std::vector<TUInt32> added;
-    bool done = false;
-    GNotificationCenter::Default().AddObserver(
-        this, AddFontOperation::kNotification_FontAddingDone, nullptr,
-        [&](const GNotification& n)
-        {
-            if (const GDictValue* ids = n.userInfo->Get(AddFontOperation::kNotification_AddedFontIDs))
-                for (const GDictValue& id : *ids->GetArray())
-                    added.push_back(id.GetUInt32());
-            done = true;
-        });
-    controller->addFontFiles({folder}, library->workgroupID(), std::nullopt, 0, false, false);
-    ASSERT_TRUE(Turn([&] { return done; }, 180000));
-    GNotificationCenter::Default().RemoveObserver(this);
+    const std::optional<std::vector<TUInt32>> reported =
+        UiQtAddFilesAndWait(*controller, {folder}, library->workgroupID(), 0);
+    ASSERT_TRUE(reported);
+    std::vector<TUInt32> added = *reported;
     ASSERT_GE(added.size(), size_t(6));
     std::sort(added.begin(), added.end());
 
@@ -186,7 +164,7 @@ TEST_F(UiQtScreenshotTest, FontListViewsAsAUserMeetsThem)
     view.pane().awakeFromNib(nullptr, nullptr, nullptr);
     view.pane().handleWorkgroupOrSetWasSelected();
     view.show();
-    ASSERT_TRUE(Turn([&] { return view.isVisible(); }, 5000));
+    ASSERT_TRUE(UiQtTurn([&] { return view.isVisible(); }, 5000));
 
     const CoreAgentController::TItemList fonts = query(false, FontList::displayNameColumnIdentifier, true);
     ASSERT_GE(fonts.size(), size_t(6));
@@ -216,7 +194,7 @@ TEST_F(UiQtScreenshotTest, FontListViewsAsAUserMeetsThem)
     view.pane().menuWillOpen(std::string(FontList::typeColumnIdentifier));
     QMenu* menu = view.columnsMenu();
     menu->popup(view.header()->viewport()->mapToGlobal(onType));
-    ASSERT_TRUE(Turn([&] { return menu->isVisible(); }, 5000));
+    ASSERT_TRUE(UiQtTurn([&] { return menu->isVisible(); }, 5000));
     Settle(300);
     EXPECT_TRUE(QGuiApplication::primaryScreen()
                     ->grabWindow(0)

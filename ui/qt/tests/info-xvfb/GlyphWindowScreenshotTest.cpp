@@ -79,7 +79,7 @@ TEST_F(UiQtScreenshotTest, GlyphWindowsAsAUserMeetsThem)
     auto open = [&](const std::shared_ptr<FontProxy>& font)
     {
         GlyphWindow* window = GlyphWindow::showGlyphWindowWithFonts({font}, cache, host);
-        EXPECT_TRUE(UiQtTurnUntil([&] { return window->controller().glyphMatrix().numberOfRows() > 0; }, 60000))
+        EXPECT_TRUE(UiQtTurn([&] { return window->controller().glyphMatrix().numberOfRows() > 0; }, 60000))
             << font->postScriptName();
         return window;
     };
@@ -123,7 +123,7 @@ TEST_F(UiQtScreenshotTest, GlyphWindowsAsAUserMeetsThem)
     ASSERT_FALSE(gone->location().empty());
     fs::remove(gone->location());
     GlyphWindow* unavailable = GlyphWindow::showGlyphWindowWithFonts({gone}, cache, host);
-    UiQtTurnUntil([&] { return unavailable->controller().controls().unavailableShown; }, 30000);
+    UiQtTurn([&] { return unavailable->controller().controls().unavailableShown; }, 30000);
     Save(*unavailable, "font-file-removed-unavailable.png");
     EXPECT_TRUE(unavailable->controller().controls().unavailableShown);
     EXPECT_TRUE(unavailable->fontUnavailableMessage()->isVisible());

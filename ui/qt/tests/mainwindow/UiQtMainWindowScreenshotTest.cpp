@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -26,6 +25,7 @@
 #include "OperationQueue.h"
 #include "PreviewPrintView.h"
 #include "ProblemFontsWindow.h"
+#include "UiQtTurn.h"
 #include "operations/UiQtScreenshotSupport.h"
 
 namespace
@@ -91,18 +91,9 @@ protected:
         OperationQueue::prepareToBeDeallocated();
         UiQtScreenshotTest::TearDown();
     }
-    // Turns the event loop until done or the timeout.
-    static bool Until(const std::function<bool()>& done, int ms = 30000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
     static bool Save(QWidget* widget, const QString& file)
     {
-        Until([] { return false; }, 300);
+        UiQtTurn([] { return false; }, 300);
         return widget->grab().save(file);
     }
 
@@ -113,7 +104,7 @@ protected:
 
 TEST_F(MainWindowScreenshotTest, TheWindowWithItsPanes)
 {
-    ASSERT_TRUE(Until([&] { return mWindow->isVisible(); }));
+    ASSERT_TRUE(UiQtTurn([&] { return mWindow->isVisible(); }, 30000));
     EXPECT_TRUE(Save(mWindow.get(), Picture("window.png")));
     EXPECT_EQ(3, mWindow->mainSplitView()->count());
 }
@@ -143,12 +134,12 @@ TEST_F(MainWindowScreenshotTest, TheProblemFontsSheetOfAFolderWithATruncatedFont
     GNotificationCenter::Default().AddObserver(&token, AddFontOperation::kNotification_FontAddingDone, nullptr,
                                                [&](const GNotification& done) { report = done.userInfo; });
     bridge->addFontFiles({folder.string()}, library->workgroupID(), std::nullopt, 2, false, false);
-    ASSERT_TRUE(Until([&] { return report != nullptr; }, 60000));
+    ASSERT_TRUE(UiQtTurn([&] { return report != nullptr; }, 60000));
     GNotificationCenter::Default().RemoveObserver(&token);
     // The library pane hands the report over once adding has finished.
     mController->problemFontsWindowController()->runProblemFontsSheetWithContextInfo(report);
     ProblemFontsWindow* sheet = mWindow->problemFontsWindow();
-    ASSERT_TRUE(Until([&] { return sheet->isVisible(); }));
+    ASSERT_TRUE(UiQtTurn([&] { return sheet->isVisible(); }, 30000));
     EXPECT_GE(sheet->tableView()->rowCount(), 1);
     EXPECT_TRUE(Save(sheet, Picture("problem-fonts.png")));
     sheet->doNotAddButton()->click();
@@ -186,7 +177,7 @@ TEST_F(MainWindowScreenshotTest, TheCantActivateWindowForTwoFilesOfOnePostScript
     {
         const int before = adds;
         bridge->addFontFiles({(base / sub).string()}, library->workgroupID(), std::nullopt, 0, false, false);
-        ASSERT_TRUE(Until([&] { return adds > before; }, 60000));
+        ASSERT_TRUE(UiQtTurn([&] { return adds > before; }, 60000));
     }
     GNotificationCenter::Default().RemoveObserver(&token);
     ASSERT_FALSE(ids.empty());
@@ -199,7 +190,7 @@ TEST_F(MainWindowScreenshotTest, TheCantActivateWindowForTwoFilesOfOnePostScript
     EXPECT_FALSE(rows->rows()[0].displayName.empty());
     CantActivateFontsWindow window(rows, mWindow.get());
     window.show();
-    ASSERT_TRUE(Until([&] { return window.isVisible(); }));
+    ASSERT_TRUE(UiQtTurn([&] { return window.isVisible(); }, 30000));
     EXPECT_TRUE(Save(&window, Picture("cant-activate.png")));
     window.accept();
 }
@@ -213,7 +204,7 @@ TEST_F(MainWindowScreenshotTest, ThePreparingSheetOfAPrintJob)
     printer->setSource(std::make_shared<StuckRows>());
     printer->print();
     QDialog* sheet = mWindow->printView()->preparingSheet();
-    ASSERT_TRUE(Until([&] { return sheet->isVisible(); }));
+    ASSERT_TRUE(UiQtTurn([&] { return sheet->isVisible(); }, 30000));
     EXPECT_TRUE(Save(sheet, Picture("preparing-print-job.png")));
     printer->cancelPrinting();
     EXPECT_FALSE(sheet->isVisible());

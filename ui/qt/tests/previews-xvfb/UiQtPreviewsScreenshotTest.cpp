@@ -5,7 +5,6 @@
 // activation cache leaves no preview activation in the process.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 
 #include <QCoreApplication>
@@ -26,6 +25,8 @@
 #include "OrchidraFacadeWrapper.h"
 #include "PreviewActivationManager.h"
 #include "PreviewTextLayout.h"
+#include "UiQtAgentFaces.h"
+#include "UiQtTurn.h"
 #include "operations/UiQtScreenshotSupport.h"
 
 namespace
@@ -43,18 +44,6 @@ bool HoldsPreviews()
     if (!db || GOrchidraSql::GetAllPreviewActivationProcessIDs(db, holders) != 0)
         return false;
     return holders.count(static_cast<TUInt32>(::getpid())) != 0;
-}
-
-bool Turn(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // Fifty font files: Noto, DejaVu, Liberation and URW faces.
@@ -127,21 +116,10 @@ TEST_F(UiQtScreenshotTest, FiftyFacesArePreviewedThroughTheBridgeAndLeaveNoActiv
     CoreAgentController::TError error;
     ASSERT_TRUE(controller->addANewLibrary(library, 3, &error));
 
-    std::vector<TUInt32> added;
-    GNotificationCenter::Default().AddObserver(this, AddFontOperation::kNotification_FontAddingDone, nullptr,
-                                               [&](const GNotification& done)
-                                               {
-                                                   const GDictValue* ids =
-                                                       done.userInfo->Get(AddFontOperation::kNotification_AddedFontIDs);
-                                                   for (const GDictValue& id : *ids->GetArray())
-                                                       added.push_back(id.GetUInt32());
-                                                   added.push_back(0);  // done
-                                               });
-    controller->addFontFiles({folder}, library->workgroupID(), std::nullopt, 2, false, false);
-    ASSERT_TRUE(Turn([&] { return !added.empty() && added.back() == 0; }, 180000));
-    GNotificationCenter::Default().RemoveObserver(this);
-    added.pop_back();
-    ASSERT_GE(added.size(), kFaces);
+    const std::optional<std::vector<TUInt32>> added =
+        UiQtAddFilesAndWait(*controller, {folder}, library->workgroupID(), 2);
+    ASSERT_TRUE(added);
+    ASSERT_GE(added->size(), kFaces);
 
     const auto bridge = CoreAgentPreviewBridge::create(controller);
     const auto manager = PreviewActivationManager::create(bridge);
@@ -154,13 +132,13 @@ TEST_F(UiQtScreenshotTest, FiftyFacesArePreviewedThroughTheBridgeAndLeaveNoActiv
     for (size_t i = 0; i < kFaces; ++i)
     {
         rows[i].font = std::make_shared<FontProxy>();
-        rows[i].font->setCoreAgentID(added[i]);
+        rows[i].font->setCoreAgentID((*added)[i]);
         ASSERT_TRUE(controller->fillInProxy(*rows[i].font, &error));
         const TSInt32 code = manager->activateForPreviewFromFontProxy(rows[i].font, 22, &rows[i].drawable);
         ASSERT_TRUE(code == 0 || code == 3) << rows[i].font->postScriptName() << ": " << code;
         pending += code == 3 ? 1 : 0;
     }
-    ASSERT_TRUE(Turn([&] { return completed >= pending; }, 60000));
+    ASSERT_TRUE(UiQtTurn([&] { return completed >= pending; }, 60000));
     for (SRow& row : rows)
     {
         if (!row.drawable)
@@ -186,7 +164,7 @@ TEST_F(UiQtScreenshotTest, FiftyFacesArePreviewedThroughTheBridgeAndLeaveNoActiv
     const QString file = ScreenshotFile("previews/fifty-faces.png");
     PreviewRows view(rows);
     view.show();
-    ASSERT_TRUE(Turn([&] { return view.isVisible(); }, 5000));
+    ASSERT_TRUE(UiQtTurn([&] { return view.isVisible(); }, 5000));
     const QImage picture = view.grab().toImage();
     EXPECT_TRUE(picture.save(file)) << file.toStdString();
     // Every row has ink.

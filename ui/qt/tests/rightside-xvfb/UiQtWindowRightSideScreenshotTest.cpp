@@ -158,7 +158,7 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
         }
         return true;
     };
-    ASSERT_TRUE(UiQtTurnUntil([&] { return list.numberOfRows() == 5 && allDrawn(); }, 60000));
+    ASSERT_TRUE(UiQtTurn([&] { return list.numberOfRows() == 5 && allDrawn(); }, 60000));
     const QImage typeLine = Save(*previews.view, "previews", "window-type-line.png");
     // Each visible row has its badge and its preview drawn.
     auto* cell = dynamic_cast<FontPreviewCell*>(list.cell().get());
@@ -175,13 +175,13 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
     // The panel's sample text becomes the previews' text.
     controller->respondToShowHidePreviewConfigButton(window->previewConfigButton());
     ASSERT_TRUE(
-        UiQtTurnUntil([&] { return previews.panel->isVisible() && !window->isPreviewConfigPanelAnimating(); }, 5000));
+        UiQtTurn([&] { return previews.panel->isVisible() && !window->isPreviewConfigPanelAnimating(); }, 5000));
     QLineEdit* line = previews.panel->singleLineComboBox()->lineEdit();
     line->setFocus();
     line->selectAll();
     QTest::keyClicks(line, "Sphinx 123");
     QTest::keyClick(line, Qt::Key_Return);
-    ASSERT_TRUE(UiQtTurnUntil([&] { return cache.previewText() == "Sphinx 123" && allDrawn(); }, 20000));
+    ASSERT_TRUE(UiQtTurn([&] { return cache.previewText() == "Sphinx 123" && allDrawn(); }, 20000));
     const QImage typed = Save(*window, "previews", "window-panel-typed-text.png");
     EXPECT_NE(typed, typeLine);
     // Drawn inside the whole window too, where the list is a child widget
@@ -197,7 +197,7 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
     QComboBox* modes = previews.panel->modePopUp();
     modes->setCurrentIndex(modes->findData(PreviewConfigController::kPreviewMode_Paragraph));
     emit modes->activated(modes->currentIndex());
-    ASSERT_TRUE(UiQtTurnUntil([&] { return previews.config->currentPreviewMode() == 2 && allDrawn(); }, 20000));
+    ASSERT_TRUE(UiQtTurn([&] { return previews.config->currentPreviewMode() == 2 && allDrawn(); }, 20000));
     Save(*previews.view, "previews", "window-paragraph.png");
 
     // The info tab describes the font selected while the previews have the
@@ -218,13 +218,13 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
                 return true;
         return false;
     };
-    EXPECT_TRUE(UiQtTurnUntil(described, 20000));
+    EXPECT_TRUE(UiQtTurn(described, 20000));
     Save(*info.tabs, "info", "window-info-dejavu-sans-bold.png");
-    EXPECT_TRUE(UiQtTurnUntil([&] { return list.numberOfRows() == 1; }, 5000));
+    EXPECT_TRUE(UiQtTurn([&] { return list.numberOfRows() == 1; }, 5000));
 
     // A print of the five previews to PDF: whole rows and the footer.
     SelectInFontList(selected);
-    ASSERT_TRUE(UiQtTurnUntil([&] { return list.numberOfRows() == 5 && allDrawn(); }, 20000));
+    ASSERT_TRUE(UiQtTurn([&] { return list.numberOfRows() == 5 && allDrawn(); }, 20000));
     const QString pdf = Picture("previews", "window-print.pdf");
     QFile::remove(pdf);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -232,7 +232,7 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
     PreviewListPrintSource source(*previews.pane);
     const std::shared_ptr<IPreviewPrintSource> copy = source.copyForPrinting();
     copy->setPageSize(window->printView()->pageWidth(), window->printView()->pageHeight());
-    ASSERT_TRUE(UiQtTurnUntil(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             for (size_t row = 0; row < copy->displayedFontCount(); ++row)
@@ -319,7 +319,7 @@ TEST_F(UiQtWindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheM
     SelectInFontList(selected);
     NListView& list = previews.view->listView()->list();
     FontPreviewsDataSourceCache& cache = previews.pane->previewsDataSourceCache();
-    ASSERT_TRUE(UiQtTurnUntil(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             previews.view->listView()->repaint();
@@ -388,7 +388,7 @@ TEST_F(UiQtWindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheM
         EXPECT_TRUE(windows.back()->geometry().contains(spots[i])) << names[i];
     }
     // Each window's font laid out in the pane's text and fitted.
-    ASSERT_TRUE(UiQtTurnUntil(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             for (size_t i = 0; i < 3; ++i)
@@ -404,7 +404,7 @@ TEST_F(UiQtWindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheM
 
     // The pointer over the middle one: it alone fades in.
     QCursor::setPos(windows[1]->geometry().center());
-    ASSERT_TRUE(UiQtTurnUntil(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             return made[1]->backgroundAlpha() >= 1.0f && made[0]->backgroundAlpha() <= 0.0f &&
@@ -440,7 +440,7 @@ TEST_F(UiQtWindowRightSideTest, FloatingPreviewsTornOffTheListMergeAndFollowTheM
     const QPoint corner = windows[2]->geometry().topLeft();
     item("mergeUnMergeFloatingPreviews:")->trigger();
     ASSERT_TRUE(manager->merged());
-    ASSERT_TRUE(UiQtTurnUntil(
+    ASSERT_TRUE(UiQtTurn(
         [&] {
             return windows[0]->geometry() == windows[2]->geometry() && windows[1]->geometry() == windows[2]->geometry();
         },

@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QParallelAnimationGroup>
 
@@ -29,25 +28,13 @@
 #include "NListViewWidget.h"
 #include "PreviewCellPainters.h"
 #include "PreviewSystemFont.h"
+#include "UiQtTurn.h"
 #include "operations/UiQtScreenshotSupport.h"
 
 namespace
 {
 namespace fs = std::filesystem;
 const char* const kSample = "Hamburgefonstiv";
-
-bool Turn(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done())
-    {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 QString Picture(const char* name)
 {
@@ -210,7 +197,7 @@ void AddFaces(void* test, ListHost& host, std::shared_ptr<FontProxy>& dejaVu, st
             done = true;
         });
     host.bridge->addFontFiles({folder.string()}, host.library->workgroupID(), std::nullopt, 0, false, false);
-    ASSERT_TRUE(Turn([&] { return done && added.size() >= copied; }, 120000)) << added.size() << " of " << copied;
+    ASSERT_TRUE(UiQtTurn([&] { return done && added.size() >= copied; }, 120000)) << added.size() << " of " << copied;
     GNotificationCenter::Default().RemoveObserver(test);
 
     for (const TUInt32 id : added)
@@ -257,18 +244,18 @@ void ShowPanel(ListHost& host, const std::shared_ptr<FontProxy>& dejaVu)
     area->matchedFontView()->setPreviewDelegate(&cache);
     controller.awakeFromNib();
     window.show();
-    ASSERT_TRUE(Turn([&] { return window.isVisible(); }, 5000));
+    ASSERT_TRUE(UiQtTurn([&] { return window.isVisible(); }, 5000));
 
     controller.enterKinseeker(dejaVu);
     ASSERT_TRUE(controller.isShowingKinseeker());
     ASSERT_NE(area->animation(), nullptr);
     // Half way through the 0.25 s slide.
-    Turn([&] { return area->animation()->currentTime() >= 110 || !controller.isAnimatingViews(); }, 2000);
+    UiQtTurn([&] { return area->animation()->currentTime() >= 110 || !controller.isAnimatingViews(); }, 2000);
     EXPECT_TRUE(window.grab().save(Picture("panel-mid-animation.png")));
-    ASSERT_TRUE(Turn([&] { return !controller.isAnimatingViews(); }, 5000));
+    ASSERT_TRUE(UiQtTurn([&] { return !controller.isAnimatingViews(); }, 5000));
     // The rows' previews are laid out as they are first drawn.
     window.grab();
-    Turn([] { return false; }, 1500);
+    UiQtTurn([] { return false; }, 1500);
     EXPECT_TRUE(window.grab().save(Picture("panel-shown.png")));
     EXPECT_TRUE(cell->hasLevelIndicator());
     // The matched row, lying below the controls, draws its preview's ink.
@@ -297,8 +284,8 @@ void ShowPanel(ListHost& host, const std::shared_ptr<FontProxy>& dejaVu)
     EXPECT_EQ(area->matchedFontView()->fontProxy(), dejaVu);
 
     controller.exitKinseeker();
-    ASSERT_TRUE(Turn([&] { return !controller.isAnimatingViews(); }, 5000));
-    Turn([] { return false; }, 300);
+    ASSERT_TRUE(UiQtTurn([&] { return !controller.isAnimatingViews(); }, 5000));
+    UiQtTurn([] { return false; }, 300);
     EXPECT_TRUE(window.grab().save(Picture("panel-hidden.png")));
     EXPECT_FALSE(controller.isShowingKinseeker());
     EXPECT_LE(area->panel()->geometry().bottom(), 0);
@@ -350,7 +337,7 @@ TEST_F(UiQtScreenshotTest, TheSimilarFontPanelOverTheIndexedResults)
     // The agent indexes the added faces in the background: the search, at
     // the panel's accuracy, answers the other faces once it has.
     std::optional<IKinseekerHost::TFonts> indexed;
-    ASSERT_TRUE(Turn(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             indexed =

@@ -103,8 +103,9 @@ protected:
     }
     bool WaitForEngine(int loads)
     {
-        return Turn([&] { return mLoads >= loads; }) &&
-               Turn([&] { return RunScript(*mView->webView(), "!!(window.__webPreviewEngine||{}).ready").toBool(); });
+        return UiQtTurn([&] { return mLoads >= loads; }) &&
+               UiQtTurn([&]
+                        { return RunScript(*mView->webView(), "!!(window.__webPreviewEngine||{}).ready").toBool(); });
     }
     QPoint CenterOf(const QString& id)
     {
@@ -147,7 +148,7 @@ protected:
     // Waits until the page's selection is that element.
     bool SelectionIs(const QString& id)
     {
-        return Turn(
+        return UiQtTurn(
             [&]
             {
                 return RunScript(*mView->webView(), QString("(function(){var s=window.__webPreviewEngine.selection();"
@@ -201,7 +202,7 @@ TEST_F(UiQtWebPreviewTest, TheChannelShowsTheNineCallsAndTheFeedToTheEngineWorld
                     .toBool());
     // A call of the page's script reaches the controller.
     RunScript(web, "window.__webPreviewEngine.objects.WebPreviewController.selectionChanged(2,'P','x','','')");
-    EXPECT_TRUE(Turn([&] { return mView->selectionInfoView()->strings().size() == 3; }));
+    EXPECT_TRUE(UiQtTurn([&] { return mView->selectionInfoView()->strings().size() == 3; }));
 }
 
 TEST_F(UiQtWebPreviewTest, LinksFollowOnlyWithAltAndTheHistoryRecordsThem)
@@ -220,7 +221,7 @@ TEST_F(UiQtWebPreviewTest, LinksFollowOnlyWithAltAndTheHistoryRecordsThem)
 
     const int loads = mLoads;
     Click("link", Qt::AltModifier);
-    ASSERT_TRUE(Turn([&] { return mView->currentURL() == mServer->Url("/next.html"); }, 10000));
+    ASSERT_TRUE(UiQtTurn([&] { return mView->currentURL() == mServer->Url("/next.html"); }, 10000));
     ASSERT_TRUE(WaitForEngine(loads + 1));
     ReleaseModifiers();
     EXPECT_EQ((std::vector<std::string>{mServer->Url("/page.html"), mServer->Url("/next.html")}),
@@ -230,11 +231,11 @@ TEST_F(UiQtWebPreviewTest, LinksFollowOnlyWithAltAndTheHistoryRecordsThem)
 
     // Back, then a typed address: the forward entry goes.
     mView->navBackButton()->click();
-    ASSERT_TRUE(Turn([&] { return mView->currentURL() == mServer->Url("/page.html"); }));
+    ASSERT_TRUE(UiQtTurn([&] { return mView->currentURL() == mServer->Url("/page.html"); }));
     EXPECT_TRUE(mView->navForwardButton()->isEnabled());
     mView->urlComboBox()->setEditText(QString::fromStdString(mServer->Url("/missing")));
     QTest::keyClick(mView->urlComboBox()->lineEdit(), Qt::Key_Return);
-    ASSERT_TRUE(Turn([&] { return mView->currentURL() == mServer->Url("/missing"); }));
+    ASSERT_TRUE(UiQtTurn([&] { return mView->currentURL() == mServer->Url("/missing"); }));
     EXPECT_FALSE(mView->navForwardButton()->isEnabled());
     EXPECT_EQ(mServer->Url("/missing"), mController->getRecentURLs().front());
     // Tab leaves the box and loads nothing.
@@ -254,7 +255,8 @@ TEST_F(UiQtWebPreviewTest, FailuresShowTheirTextsAndRefusedOrStoppedOrStatusLoad
 
     // The server's 404 page shows without an alert.
     mController->newURLSelected(mServer->Url("/missing"));
-    ASSERT_TRUE(Turn([&] { return RunScript(*mView->webView(), "!!document.getElementById('missing')").toBool(); }));
+    ASSERT_TRUE(
+        UiQtTurn([&] { return RunScript(*mView->webView(), "!!document.getElementById('missing')").toBool(); }));
     EXPECT_EQ("Not here", RunScript(*mView->webView(), "document.getElementById('missing').textContent").toString());
     EXPECT_TRUE(mAlerts->shown.empty());
 
@@ -266,13 +268,13 @@ TEST_F(UiQtWebPreviewTest, FailuresShowTheirTextsAndRefusedOrStoppedOrStatusLoad
     EXPECT_TRUE(mAlerts->shown.empty());
 
     mController->newURLSelected("http://nowhere.example/");
-    ASSERT_TRUE(Turn([&] { return mAlerts->shown.size() == 1; }));
+    ASSERT_TRUE(UiQtTurn([&] { return mAlerts->shown.size() == 1; }));
     EXPECT_NE(std::string::npos, mAlerts->shown[0].find("cannot be found"));
     EXPECT_NE(std::string::npos, mAlerts->shown[0].find("http://nowhere.example/"));
 
     const std::string secure = "https://127.0.0.1:" + std::to_string(mClosedPort) + "/";
     mController->newURLSelected(secure);
-    ASSERT_TRUE(Turn([&] { return mAlerts->shown.size() == 2; }));
+    ASSERT_TRUE(UiQtTurn([&] { return mAlerts->shown.size() == 2; }));
     EXPECT_NE(std::string::npos, mAlerts->shown[1].find("secure page"));
     EXPECT_NE(std::string::npos, mAlerts->shown[1].find(secure));
     EXPECT_FALSE(mController->hasPageLoadingTaskProxy());
@@ -296,15 +298,15 @@ TEST_F(UiQtWebPreviewTest, ApplyFontStylesTheSelectionWithTheLibraryFace)
 
     Click("para");
     ASSERT_TRUE(SelectionIs("para"));
-    ASSERT_TRUE(Turn([&] { return mView->selectionInfoView()->strings().size() >= 3; }));
+    ASSERT_TRUE(UiQtTurn([&] { return mView->selectionInfoView()->strings().size() >= 3; }));
     EXPECT_EQ((std::vector<std::string>{"P", "ID: para", "Class: body"}), mView->selectionInfoView()->strings());
     // The page's size reached the size control.
     EXPECT_EQ(std::vector<TSInt32>{16}, mHost.sizes);
 
     // A font at size 0 keeps the size.
     Pick(MakeFont(8, "LiberationMono", "Liberation Mono"));
-    ASSERT_TRUE(Turn([&] { return Style("para", "fontFamily").contains("LiberationMonoCorvanta"); }));
-    ASSERT_TRUE(Turn(
+    ASSERT_TRUE(UiQtTurn([&] { return Style("para", "fontFamily").contains("LiberationMonoCorvanta"); }));
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             return RunScript(web,
@@ -314,7 +316,7 @@ TEST_F(UiQtWebPreviewTest, ApplyFontStylesTheSelectionWithTheLibraryFace)
         }));
     EXPECT_TRUE(RunScript(web, "document.fonts.check('16px \"LiberationMonoCorvanta\"')").toBool());
     EXPECT_EQ("", Style("para", "fontSize"));
-    ASSERT_TRUE(Turn(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             return RunScript(web,
@@ -324,7 +326,7 @@ TEST_F(UiQtWebPreviewTest, ApplyFontStylesTheSelectionWithTheLibraryFace)
                        .toDouble() != fallbackWidth;
         }));
     // The strip names the library font.
-    ASSERT_TRUE(Turn([&] { return mView->selectionInfoView()->strings().size() == 4; }));
+    ASSERT_TRUE(UiQtTurn([&] { return mView->selectionInfoView()->strings().size() == 4; }));
     EXPECT_EQ("Font: LiberationMono", mView->selectionInfoView()->strings()[3]);
 
     // A size alone keeps the font.
@@ -333,12 +335,12 @@ TEST_F(UiQtWebPreviewTest, ApplyFontStylesTheSelectionWithTheLibraryFace)
     size.userInfo = GDictionary::Make();
     size.userInfo->Set("currentPreviewSize", GDictValue::Double(30));
     GNotificationCenter::Default().Post(size);
-    ASSERT_TRUE(Turn([&] { return Style("para", "fontSize") == "30px"; }));
+    ASSERT_TRUE(UiQtTurn([&] { return Style("para", "fontSize") == "30px"; }));
     EXPECT_TRUE(Style("para", "fontFamily").contains("LiberationMonoCorvanta"));
 
     // Another font replaces the family and keeps the size.
     Pick(MakeFont(7, "DejaVuSerif", "DejaVu Serif"));
-    ASSERT_TRUE(Turn([&] { return Style("para", "fontFamily").contains("DejaVuSerifCorvanta"); }));
+    ASSERT_TRUE(UiQtTurn([&] { return Style("para", "fontFamily").contains("DejaVuSerifCorvanta"); }));
     EXPECT_EQ("30px", Style("para", "fontSize"));
     EXPECT_EQ("7", RunScript(web, "document.getElementById('para').dataset.libraryFontId").toString());
 }
@@ -349,7 +351,7 @@ TEST_F(UiQtWebPreviewTest, PaintModeAppliesOnClicksWithShiftOrTheSwitch)
     Click("head");
     ASSERT_TRUE(SelectionIs("head"));
     Pick(MakeFont(7, "DejaVuSerif", "DejaVu Serif"));
-    ASSERT_TRUE(Turn([&] { return Style("head", "fontFamily").contains("DejaVuSerifCorvanta"); }));
+    ASSERT_TRUE(UiQtTurn([&] { return Style("head", "fontFamily").contains("DejaVuSerifCorvanta"); }));
 
     // A plain click selects and applies nothing.
     Click("para");
@@ -358,12 +360,12 @@ TEST_F(UiQtWebPreviewTest, PaintModeAppliesOnClicksWithShiftOrTheSwitch)
     EXPECT_EQ("", Style("para", "fontFamily"));
     // With Shift held it applies the chosen font.
     Click("para", Qt::ShiftModifier);
-    ASSERT_TRUE(Turn([&] { return Style("para", "fontFamily").contains("DejaVuSerifCorvanta"); }));
+    ASSERT_TRUE(UiQtTurn([&] { return Style("para", "fontFamily").contains("DejaVuSerifCorvanta"); }));
     ReleaseModifiers();
     // With the switch on a plain click applies it.
     mView->paintFontsModeButton()->setChecked(true);
     Click("link");
-    ASSERT_TRUE(Turn([&] { return Style("link", "fontFamily").contains("DejaVuSerifCorvanta"); }));
+    ASSERT_TRUE(UiQtTurn([&] { return Style("link", "fontFamily").contains("DejaVuSerifCorvanta"); }));
     EXPECT_EQ(mServer->Url("/page.html"), mView->currentURL());
 }
 
@@ -392,9 +394,9 @@ TEST_F(UiQtWebPreviewTest, AFontActivatedLaterIsAppliedAndPaintedWith)
     DrawableFont::TPtr ready;
     ASSERT_EQ(0, mActivations->doActivateForPreviewFromFontProxy(font, 16, &ready));
     GNotificationCenter::Default().Post(done);
-    ASSERT_TRUE(Turn([&] { return Style("head", "fontFamily").contains("DejaVuSerifCorvanta"); }));
+    ASSERT_TRUE(UiQtTurn([&] { return Style("head", "fontFamily").contains("DejaVuSerifCorvanta"); }));
     Click("para", Qt::ShiftModifier);
-    ASSERT_TRUE(Turn([&] { return Style("para", "fontFamily").contains("DejaVuSerifCorvanta"); }, 5000));
+    ASSERT_TRUE(UiQtTurn([&] { return Style("para", "fontFamily").contains("DejaVuSerifCorvanta"); }, 5000));
     ReleaseModifiers();
 }
 
@@ -438,7 +440,7 @@ TEST_F(UiQtWebPreviewTest, TheEngineDecodesTheFeedsBase64ByteForByte)
               "function(d){var b=new Uint8Array(window.__webPreviewEngine.bytesOfBase64(d)),h=0;"
               "for(var i=0;i<b.length;++i)h=(Math.imul(h,31)+b[i])>>>0;window.__decoded=b.length+':'+h;})");
     QString decoded;
-    ASSERT_TRUE(Turn(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             decoded = RunScript(web, "window.__decoded").toString();

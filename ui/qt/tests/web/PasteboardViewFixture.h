@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QWebEnginePage>
-#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include "FontProxies.h"
@@ -162,26 +161,6 @@ public:
     }
 };
 
-inline bool Turn(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    return UiQtTurn(done, timeoutMs);
-}
-
-// In the page's main world, where our pages' scripts run.
-inline QVariant RunScript(QWebEngineView& view, const QString& script)
-{
-    QVariant result;
-    bool answered = false;
-    view.page()->runJavaScript(script, QWebEngineScript::MainWorld,
-                               [&](const QVariant& value)
-                               {
-                                   result = value;
-                                   answered = true;
-                               });
-    UiQtTurn([&] { return answered; });
-    return result;
-}
-
 inline QString ScreenshotFile(const char* name)
 {
     const QString folder = QString(FM_UI_SCREENSHOTS) + "/web";
@@ -232,13 +211,13 @@ protected:
     // The page's rebuild has run, so every call of the load reached it.
     bool WaitForLoad(int loads)
     {
-        return Turn([&] { return mLoads >= loads; }) &&
-               Turn(
+        return UiQtTurn([&] { return mLoads >= loads; }) &&
+               UiQtTurn(
                    [&]
                    {
-                       return RunScript(*mView->webView(),
-                                        "document.documentElement.classList.contains('ready') && "
-                                        "!!window.PasteboardController")
+                       return UiQtRunScript(*mView->webView(),
+                                            "document.documentElement.classList.contains('ready') && "
+                                            "!!window.PasteboardController")
                            .toBool();
                    });
     }

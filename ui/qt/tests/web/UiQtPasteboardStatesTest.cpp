@@ -57,7 +57,7 @@ protected:
         const auto info = mActivations->activatedInfo(id);
         return info && info->isUsedInPasteboard();
     }
-    QString Script(const QString& script) { return RunScript(*mView->webView(), script).toString(); }
+    QString Script(const QString& script) { return UiQtRunScript(*mView->webView(), script).toString(); }
     QString SplashDisplay()
     {
         return Script(
@@ -66,13 +66,15 @@ protected:
     }
     bool PickerShown()
     {
-        return Turn([&] { return Script("String(document.querySelectorAll('[data-template-id]').length)") == "2"; });
+        return UiQtTurn([&]
+                        { return Script("String(document.querySelectorAll('[data-template-id]').length)") == "2"; });
     }
     // A click in the page, reaching the view through the channel.
     void ClickInPage(const QString& selector)
     {
-        ASSERT_TRUE(Turn([&] { return RunScript(*mView->webView(), "!!window.PasteboardController").toBool(); }));
-        RunScript(*mView->webView(), "document.querySelector('" + selector + "').click()");
+        ASSERT_TRUE(
+            UiQtTurn([&] { return UiQtRunScript(*mView->webView(), "!!window.PasteboardController").toBool(); }));
+        UiQtRunScript(*mView->webView(), "document.querySelector('" + selector + "').click()");
     }
     QString ElementFamily(const char* element)
     {
@@ -86,35 +88,35 @@ TEST_F(UiQtPasteboardStatesTest, TheSplashShowsOnTheFirstPageOnly)
 {
     ASSERT_EQ(0u, GUserDefaults::Standard().SetBool(PasteboardController::kSplashScreenShownKey, false));
     mController->showWithMode(PasteboardController::kPreviewMode_Templates);
-    ASSERT_TRUE(Turn([&] { return mLoads >= 1; }));
+    ASSERT_TRUE(UiQtTurn([&] { return mLoads >= 1; }));
     ASSERT_TRUE(PickerShown());
-    ASSERT_TRUE(Turn([&] { return SplashDisplay() == "block"; })) << SplashDisplay().toStdString();
+    ASSERT_TRUE(UiQtTurn([&] { return SplashDisplay() == "block"; })) << SplashDisplay().toStdString();
     EXPECT_TRUE(GUserDefaults::Standard().GetBool(PasteboardController::kSplashScreenShownKey, false));
 
     ClickInPage("[data-template-id=\"poster\"]");
     ASSERT_TRUE(WaitForLoad(2));
     EXPECT_EQ("none", SplashDisplay().toStdString());
     mController->returnToPicker();
-    ASSERT_TRUE(Turn([&] { return mLoads >= 3; }));
+    ASSERT_TRUE(UiQtTurn([&] { return mLoads >= 3; }));
     ASSERT_TRUE(PickerShown());
-    ASSERT_TRUE(Turn([&] { return SplashDisplay() == "none"; })) << SplashDisplay().toStdString();
+    ASSERT_TRUE(UiQtTurn([&] { return SplashDisplay() == "none"; })) << SplashDisplay().toStdString();
     EXPECT_TRUE(mAlerts->shown.empty());
 }
 
 TEST_F(UiQtPasteboardStatesTest, TemplateFontsHoldTheirActivationsUntilReplacedOrDeleted)
 {
     mController->showWithMode(PasteboardController::kPreviewMode_Templates);
-    ASSERT_TRUE(Turn([&] { return mLoads >= 1; }));
+    ASSERT_TRUE(UiQtTurn([&] { return mLoads >= 1; }));
     ASSERT_TRUE(PickerShown());
     ClickInPage("[data-template-id=\"letterhead\"]");
     ASSERT_TRUE(WaitForLoad(2));
 
     ClickInPage("[data-element=\"body\"]");
-    ASSERT_TRUE(Turn([&] { return mController->selectedIdentifier() == std::optional<std::string>("body"); }));
+    ASSERT_TRUE(UiQtTurn([&] { return mController->selectedIdentifier() == std::optional<std::string>("body"); }));
     const auto serif = Font(11, "DejaVuSerif", "DejaVu Serif");
     Pick(serif);
     Pick(serif);
-    ASSERT_TRUE(Turn([&] { return ElementFamily("body").contains("DejaVuSerifCorvanta"); }))
+    ASSERT_TRUE(UiQtTurn([&] { return ElementFamily("body").contains("DejaVuSerifCorvanta"); }))
         << ElementFamily("body").toStdString();
     ASSERT_TRUE(Held(11));
     const TSInt32 held = mActivations->activatedInfo(11)->refCount();
@@ -129,15 +131,15 @@ TEST_F(UiQtPasteboardStatesTest, TemplateFontsHoldTheirActivationsUntilReplacedO
 
     // Back in the picker the template's fonts stay held for its return.
     mController->returnToPicker();
-    ASSERT_TRUE(Turn([&] { return mLoads >= 3; }));
+    ASSERT_TRUE(UiQtTurn([&] { return mLoads >= 3; }));
     EXPECT_TRUE(Held(12));
     ClickInPage("[data-template-id=\"letterhead\"]");
     ASSERT_TRUE(WaitForLoad(4));
-    ASSERT_TRUE(Turn([&] { return ElementFamily("body").contains("DejaVuSerifCorvanta"); }));
+    ASSERT_TRUE(UiQtTurn([&] { return ElementFamily("body").contains("DejaVuSerifCorvanta"); }));
 
     // A deleted font: the page falls back at once and the hold goes back.
     Delete(12);
-    ASSERT_TRUE(Turn([&] { return !ElementFamily("body").contains("DejaVuSerifCorvanta"); }))
+    ASSERT_TRUE(UiQtTurn([&] { return !ElementFamily("body").contains("DejaVuSerifCorvanta"); }))
         << ElementFamily("body").toStdString();
     EXPECT_FALSE(Held(12));
     EXPECT_FALSE(mController->fontInfoByIdentifier()->at("body").font);
@@ -148,12 +150,12 @@ TEST_F(UiQtPasteboardStatesTest, ATemplateWithoutItsFileNameAlertsAndKeepsThePic
 {
     mTemplates->withoutFileName = {"poster"};
     mController->showWithMode(PasteboardController::kPreviewMode_Templates);
-    ASSERT_TRUE(Turn([&] { return mLoads >= 1; }));
+    ASSERT_TRUE(UiQtTurn([&] { return mLoads >= 1; }));
     ASSERT_TRUE(PickerShown());
     ClickInPage("[data-template-id=\"poster\"]");
-    ASSERT_TRUE(Turn([&] { return !mAlerts->shown.empty(); }));
+    ASSERT_TRUE(UiQtTurn([&] { return !mAlerts->shown.empty(); }));
     EXPECT_EQ(std::vector<std::string>{GLocalizedStrings::Get("ErrorLoadingPasteboardTemplate")}, mAlerts->shown);
-    Turn([] { return false; }, 500);
+    UiQtTurn([] { return false; }, 500);
     EXPECT_EQ(1, mLoads);
     EXPECT_TRUE(PickerShown());
     EXPECT_FALSE(mController->templateIdentifier());
@@ -163,7 +165,7 @@ TEST_F(UiQtPasteboardStatesTest, ATemplateWithoutItsFileNameAlertsAndKeepsThePic
     // Coming back to the mode shows the picker again, with no alert.
     mController->showWithMode(0);
     mController->showWithMode(PasteboardController::kPreviewMode_Templates);
-    ASSERT_TRUE(Turn([&] { return mLoads >= 2; }));
+    ASSERT_TRUE(UiQtTurn([&] { return mLoads >= 2; }));
     EXPECT_TRUE(PickerShown());
     EXPECT_EQ(1u, mAlerts->shown.size());
     // The other template still opens.

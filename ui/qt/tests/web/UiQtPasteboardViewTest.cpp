@@ -22,9 +22,9 @@ using namespace PasteboardViewFixtures;
 TEST_F(UiQtPasteboardViewTest, APickedTemplateIsStyledDescribedAndPrinted)
 {
     mController->showWithMode(PasteboardController::kPreviewMode_Templates);
-    ASSERT_TRUE(Turn([&] { return mLoads >= 1; }));
-    ASSERT_TRUE(Turn([&] { return RunScript(*mView->webView(), "!!window.PasteboardController").toBool(); }));
-    EXPECT_EQ(2, RunScript(*mView->webView(), "document.querySelectorAll('[data-template-id]').length").toInt());
+    ASSERT_TRUE(UiQtTurn([&] { return mLoads >= 1; }));
+    ASSERT_TRUE(UiQtTurn([&] { return UiQtRunScript(*mView->webView(), "!!window.PasteboardController").toBool(); }));
+    EXPECT_EQ(2, UiQtRunScript(*mView->webView(), "document.querySelectorAll('[data-template-id]').length").toInt());
     EXPECT_TRUE(mView->selectATemplateField()->isVisible());
     EXPECT_FALSE(mView->controlsContainer()->isVisible());
     // No context menu, no drops; the picker prints nothing and saves no set.
@@ -35,21 +35,21 @@ TEST_F(UiQtPasteboardViewTest, APickedTemplateIsStyledDescribedAndPrinted)
     EXPECT_FALSE(mView->actionsMenu()->actions()[0]->isEnabled());
     EXPECT_FALSE(mView->actionsMenu()->actions()[1]->isEnabled());
     mView->actionsMenu()->hide();
-    Turn([] { return false; }, 300);
+    UiQtTurn([] { return false; }, 300);
     EXPECT_TRUE(mView->grab().save(ScreenshotFile("picker.png")));
 
     // A click in the picker reaches the view through the channel.
-    RunScript(*mView->webView(), "document.querySelector('[data-template-id=\"letterhead\"]').click()");
-    ASSERT_TRUE(Turn([&] { return mController->templateIdentifier().has_value(); }));
+    UiQtRunScript(*mView->webView(), "document.querySelector('[data-template-id=\"letterhead\"]').click()");
+    ASSERT_TRUE(UiQtTurn([&] { return mController->templateIdentifier().has_value(); }));
     ASSERT_TRUE(WaitForLoad(2));
     EXPECT_EQ("Stationery > Letterhead", mView->templateField()->text().toStdString());
     EXPECT_TRUE(mView->controlsContainer()->isVisible());
     mView->openMenu();
     EXPECT_TRUE(mView->actionsMenu()->actions()[0]->isEnabled());
     mView->actionsMenu()->hide();
-    EXPECT_EQ(5, RunScript(*mView->webView(), "document.querySelectorAll('.selectable').length").toInt());
-    EXPECT_TRUE(RunScript(*mView->webView(),
-                          "document.querySelector('[data-element=\"company\"]').classList.contains('selected')")
+    EXPECT_EQ(5, UiQtRunScript(*mView->webView(), "document.querySelectorAll('.selectable').length").toInt());
+    EXPECT_TRUE(UiQtRunScript(*mView->webView(),
+                              "document.querySelector('[data-element=\"company\"]').classList.contains('selected')")
                     .toBool());
 
     // Colours and a face reach the page.
@@ -63,43 +63,45 @@ TEST_F(UiQtPasteboardViewTest, APickedTemplateIsStyledDescribedAndPrinted)
     font->setFamilyName("DejaVu Serif");
     font->setType("TrueType");
     mController->webSubstituteFont(font, "", 36, "company");
-    ASSERT_TRUE(Turn(
-        [&] { return RunScript(*mView->webView(), "document.fonts.check('12px DejaVuSerifCorvanta')").toBool(); }));
-    EXPECT_EQ("rgb(255, 255, 204)",
-              RunScript(*mView->webView(), "getComputedStyle(document.body).backgroundColor").toString().toStdString());
-    EXPECT_EQ("48px", RunScript(*mView->webView(),
-                                "getComputedStyle(document.querySelector('[data-element=\"company\"]')).fontSize")
+    ASSERT_TRUE(UiQtTurn(
+        [&] { return UiQtRunScript(*mView->webView(), "document.fonts.check('12px DejaVuSerifCorvanta')").toBool(); }));
+    EXPECT_EQ(
+        "rgb(255, 255, 204)",
+        UiQtRunScript(*mView->webView(), "getComputedStyle(document.body).backgroundColor").toString().toStdString());
+    EXPECT_EQ("48px", UiQtRunScript(*mView->webView(),
+                                    "getComputedStyle(document.querySelector('[data-element=\"company\"]')).fontSize")
                           .toString()
                           .toStdString());
-    Turn([] { return false; }, 300);
+    UiQtTurn([] { return false; }, 300);
     EXPECT_TRUE(mView->grab().save(ScreenshotFile("template.png")));
 
     // The page asks for a description; the answer comes after the page's own.
-    RunScript(*mView->webView(),
-              "window.__description = null; window.PasteboardController."
-              "fontDescriptionForIdentifier('company', function (text) { window.__description = "
-              "text; })");
+    UiQtRunScript(*mView->webView(),
+                  "window.__description = null; window.PasteboardController."
+                  "fontDescriptionForIdentifier('company', function (text) { window.__description = "
+                  "text; })");
     QString description;
-    ASSERT_TRUE(Turn(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
-            description = RunScript(*mView->webView(), "window.__description").toString();
+            description = UiQtRunScript(*mView->webView(), "window.__description").toString();
             return !description.isEmpty();
         }));
     EXPECT_EQ("DejaVu Serif, 36pt", description.toStdString());
 
     // Print: header and sections in the page, then the PDF of it.
     mController->print();
-    ASSERT_TRUE(Turn(
+    ASSERT_TRUE(UiQtTurn(
         [&] {
-            return RunScript(*mView->webView(), "document.querySelectorAll('#print-page section').length").toInt() == 5;
+            return UiQtRunScript(*mView->webView(), "document.querySelectorAll('#print-page section').length")
+                       .toInt() == 5;
         }));
     const QString pdf = QDir(QString(FM_UI_SCREENSHOTS) + "/web").filePath("letterhead.pdf");
     bool written = false;
     QObject::connect(mView->webView()->page(), &QWebEnginePage::pdfPrintingFinished,
                      [&](const QString&, bool ok) { written = ok; });
     mView->webView()->page()->printToPdf(pdf);
-    ASSERT_TRUE(Turn([&] { return written; }));
+    ASSERT_TRUE(UiQtTurn([&] { return written; }));
     const std::string command = "pdftotext '" + pdf.toStdString() + "' -";
     std::string text;
     if (FILE* pipe = ::popen(command.c_str(), "r"))

@@ -27,11 +27,9 @@
 #include "GUserDefaults.h"
 #include "MainWindowSmallViews.h"
 #include "UiQtWebPreviewSupport.h"
-#include "UiQtXvfb.h"
 #include "WebPreviewController.h"
 #include "WebPreviewSelectionInfoView.h"
 #include "WebPreviewView.h"
-#include "UiQtWebEngineEnvironment.h"
 
 using namespace WebPreviewQt;
 
@@ -54,19 +52,8 @@ class UiQtWebPreviewXvfbTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!mXvfb.Start())
+        if (!UiQtStartWebEngineApplication())
             GTEST_SKIP() << "Xvfb is not available";
-        ::setenv("DISPLAY", mXvfb.Display().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        UiQtSetWebEngineTestEnvironment();
-        static int argc = 1;
-        static char name[] = "uiqt_web_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-        {
-            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-            new QApplication(argc, argv);
-        }
         mMainThread = std::make_shared<GQtMainThread>();
         GMainThread::SetShared(mMainThread);
         ASSERT_TRUE(GQtLocalizedStrings::Install(FM_UI_TRANSLATIONS));
@@ -101,8 +88,9 @@ protected:
     bool EnterAndWait()
     {
         mController->showWithMode(WebPreviewController::kPreviewMode_WebPage);
-        return Turn([&] { return mLoads >= 1; }) &&
-               Turn([&] { return RunScript(*mView->webView(), "!!(window.__webPreviewEngine||{}).ready").toBool(); });
+        return UiQtTurn([&] { return mLoads >= 1; }) &&
+               UiQtTurn([&]
+                        { return RunScript(*mView->webView(), "!!(window.__webPreviewEngine||{}).ready").toBool(); });
     }
     // The window as X shows it.
     QImage Screen()
@@ -125,7 +113,6 @@ protected:
         return most;
     }
 
-    XvfbServer mXvfb;
     std::shared_ptr<GQtMainThread> mMainThread;
     std::shared_ptr<RecordingAlerts> mAlerts;
     std::unique_ptr<PageServer> mServer;
@@ -144,13 +131,13 @@ TEST_F(UiQtWebPreviewXvfbTest, TheSelectionFrameSitsOnItsElementAndFollowsTheScr
     QWebEngineView& web = *mView->webView();
     // A click the page's way: the engine selects the element.
     RunScript(web, "document.getElementById('far').click()");
-    ASSERT_TRUE(Turn(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             return mController->overlay().selectionRects().size() == 1 &&
                    !mController->overlay().selectionRects()[0].isZero();
         }));
-    ASSERT_TRUE(Turn([&] { return mView->selectionInfoView()->strings().size() >= 2; }));
+    ASSERT_TRUE(UiQtTurn([&] { return mView->selectionInfoView()->strings().size() >= 2; }));
     EXPECT_EQ("ID: far", mView->selectionInfoView()->strings()[1]);
     const SOverlayRect rect = mController->overlay().selectionRects()[0];
     EXPECT_EQ(20, static_cast<int>(rect.x));
@@ -158,7 +145,7 @@ TEST_F(UiQtWebPreviewXvfbTest, TheSelectionFrameSitsOnItsElementAndFollowsTheScr
     QTest::qWait(100);
 
     SelectionBoxView* overlay = mView->selectionBoxView();
-    ASSERT_TRUE(Turn([&] { return overlay->geometry() == web.geometry(); }));
+    ASSERT_TRUE(UiQtTurn([&] { return overlay->geometry() == web.geometry(); }));
     const int top = web.geometry().top();
     QImage before = Screen();
     before.save(ScreenshotPath("web-preview-frames.png"));
@@ -170,7 +157,7 @@ TEST_F(UiQtWebPreviewXvfbTest, TheSelectionFrameSitsOnItsElementAndFollowsTheScr
 
     // Scrolled 120 down, the same frame is 120 higher.
     RunScript(web, "window.scrollTo(0,120)");
-    ASSERT_TRUE(Turn([&] { return RunScript(web, "window.scrollY").toInt() == 120; }));
+    ASSERT_TRUE(UiQtTurn([&] { return RunScript(web, "window.scrollY").toInt() == 120; }));
     // Mesa's GL under Xvfb brings no scroll notice: hand the view its position.
     mView->pageScrolled(QPointF(0, 120));
     QTest::qWait(100);
@@ -209,7 +196,7 @@ TEST_F(UiQtWebPreviewXvfbTest, ThePagePrintsToPDFWithZeroMargins)
                      });
     RunScript(*mView->webView(), "document.getElementById('para').click()");
     mController->print();
-    ASSERT_TRUE(Turn([&] { return done; }, 30000));
+    ASSERT_TRUE(UiQtTurn([&] { return done; }, 30000));
     EXPECT_TRUE(ok);
     EXPECT_EQ(QMarginsF(0, 0, 0, 0), printer.pageLayout().margins(QPageLayout::Point));
     QFile pdf(file);

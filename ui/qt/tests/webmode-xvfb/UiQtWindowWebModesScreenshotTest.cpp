@@ -64,7 +64,7 @@ QString Picture(const char* name)
 
 bool Save(QWidget& widget, const char* name)
 {
-    UiQtTurnUntil([] { return false; }, 400);
+    UiQtTurn([] { return false; }, 400);
     return widget.grab().save(Picture(name));
 }
 
@@ -120,7 +120,7 @@ protected:
         QComboBox* modes = mPreviews.panel->modePopUp();
         modes->setCurrentIndex(modes->findData(mode));
         emit modes->activated(modes->currentIndex());
-        ASSERT_TRUE(UiQtTurnUntil([&] { return mPreviews.config->currentPreviewMode() == mode; }, 10000));
+        ASSERT_TRUE(UiQtTurn([&] { return mPreviews.config->currentPreviewMode() == mode; }, 10000));
     }
     QWidget* Slot(const char* name) { return mWindow->findChild<QWidget*>(name); }
     ShellWindowWebViews* WebViews()
@@ -177,7 +177,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     LibraryOutlineView* list = libraries.libraryList();
     TSInt64 row = -1;
     TUInt32 libraryID = 0;
-    ASSERT_TRUE(UiQtTurnUntil(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             for (TSInt64 r = 0; r < list->numberOfRows(); ++r)
@@ -216,10 +216,10 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     EXPECT_EQ(mPreviews.view->parentWidget(), Slot("bottomSplitSubview"));
     EXPECT_TRUE(mPreviews.view->isVisible());
     EXPECT_FALSE(libraries.fontList()->isVisible());
-    EXPECT_TRUE(UiQtTurnUntil([&] { return previewList.numberOfRows() == 4; }, 20000))
+    EXPECT_TRUE(UiQtTurn([&] { return previewList.numberOfRows() == 4; }, 20000))
         << previewList.numberOfRows() << " thumbnails";
     QWebEngineView& page = *web->webView();
-    ASSERT_TRUE(UiQtTurnUntil(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             return WebPreviewQt::RunScript(page, "!!(window.__webPreviewEngine||{}).ready").toBool() &&
@@ -238,7 +238,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     auto* selectBody = mPreviews.panel->findChild<QPushButton*>("webPreviewSelectBody");
     ASSERT_NE(selectBody, nullptr);
     selectBody->click();
-    ASSERT_TRUE(UiQtTurnUntil(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             return WebPreviewQt::RunScript(page,
@@ -248,14 +248,14 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
         },
         10000));
     PickInList(faces["DejaVuSerif"]);
-    ASSERT_TRUE(UiQtTurnUntil(
+    ASSERT_TRUE(UiQtTurn(
         [&] {
             return WebPreviewQt::RunScript(page, "document.body.style.fontFamily")
                 .toString()
                 .contains("DejaVuSerifCorvanta");
         },
         30000));
-    ASSERT_TRUE(UiQtTurnUntil(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             return WebPreviewQt::RunScript(page,
@@ -266,7 +266,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
         },
         30000));
     EXPECT_TRUE(WebPreviewQt::RunScript(page, "document.fonts.check('16px \"DejaVuSerifCorvanta\"')").toBool());
-    EXPECT_TRUE(UiQtTurnUntil(
+    EXPECT_TRUE(UiQtTurn(
         [&]
         {
             return WebPreviewQt::RunScript(page,
@@ -280,7 +280,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
 
     // A Liberation face picked next replaces it on the same selection.
     PickInList(faces["LiberationMono"]);
-    EXPECT_TRUE(UiQtTurnUntil(
+    EXPECT_TRUE(UiQtTurn(
         [&]
         {
             return WebPreviewQt::RunScript(page, "document.body.style.fontFamily")
@@ -315,7 +315,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     ASSERT_NE(target, nullptr);
     QTest::mouseMove(target, at);
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
-    EXPECT_TRUE(UiQtTurnUntil(
+    EXPECT_TRUE(UiQtTurn(
         [&]
         {
             return WebPreviewQt::RunScript(page, "document.getElementById('para').style.fontFamily")
@@ -329,7 +329,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     ASSERT_TRUE(mController->previewPrinter());
     EXPECT_TRUE(mController->previewPrinter()->shouldAllowPreviewPaneToBePrinted());
     mController->previewPrinter()->print();
-    ASSERT_TRUE(UiQtTurnUntil([&] { return printed; }, 60000));
+    ASSERT_TRUE(UiQtTurn([&] { return printed; }, 60000));
     EXPECT_GE(PdfPages(webPdf), 1);
 
     // ---- The sample templates ----
@@ -341,9 +341,8 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     EXPECT_TRUE(Slot("previewPaneScrollView")->isAncestorOf(templates));
     EXPECT_EQ(mPreviews.view->parentWidget(), Slot("bottomSplitSubview"));
     QWebEngineView& sheet = *templates->webView();
-    auto inPage = [&](const QString& script)
-    { return WebPreviewQt::RunScript(sheet, script, QWebEngineScript::MainWorld); };
-    ASSERT_TRUE(UiQtTurnUntil(
+    auto inPage = [&](const QString& script) { return UiQtRunScript(sheet, script); };
+    ASSERT_TRUE(UiQtTurn(
         [&]
         { return inPage("!!window.PasteboardController && !!document.querySelector('[data-template-id]')").toBool(); },
         30000));
@@ -351,8 +350,8 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     EXPECT_FALSE(mController->previewPrinter()->shouldAllowPreviewPaneToBePrinted());
     inPage("document.querySelector('[data-template-id=\"letterhead\"]').click()");
     const std::shared_ptr<PasteboardController> pasteboard = webViews->templateController();
-    ASSERT_TRUE(UiQtTurnUntil([&] { return pasteboard->templateIdentifier() == std::string("letterhead"); }, 20000));
-    ASSERT_TRUE(UiQtTurnUntil(
+    ASSERT_TRUE(UiQtTurn([&] { return pasteboard->templateIdentifier() == std::string("letterhead"); }, 20000));
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             return inPage(
@@ -366,7 +365,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     // The selected face shows on the selected element.
     PickInList(faces["DejaVuSerif"]);
     // Its FontFace, made from the activated face's file, has loaded.
-    ASSERT_TRUE(UiQtTurnUntil(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             return inPage(
@@ -389,7 +388,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     printed = false;
     QObject::connect(templates, &PasteboardWebView::printed, [&](bool ok) { printed = ok; });
     mController->previewPrinter()->print();
-    ASSERT_TRUE(UiQtTurnUntil([&] { return printed; }, 60000));
+    ASSERT_TRUE(UiQtTurn([&] { return printed; }, 60000));
     EXPECT_GE(PdfPages(templatePdf), 1);
 
     // The template's faces saved as a set of the chosen library, through
@@ -405,7 +404,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     const size_t setsBefore = sets();
     ASSERT_TRUE(pasteboard->canSaveAsSet());
     pasteboard->saveAsSet();
-    EXPECT_TRUE(UiQtTurnUntil([&] { return sets() == setsBefore + 1; }, 30000)) << sets() << " sets";
+    EXPECT_TRUE(UiQtTurn([&] { return sets() == setsBefore + 1; }, 30000)) << sets() << " sets";
 
     // ---- Text mode again ----
     SwitchTo(PCC::kPreviewMode_Paragraph);

@@ -12,14 +12,12 @@
 #include <filesystem>
 
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QtTest>
 
-#include "AddFontOperation.h"
 #include "CoreAgentController.h"
 #include "FindAndSmartSetController.h"
 #include "FindBarView.h"
@@ -37,6 +35,8 @@
 #include "ShellWindowLibraries.h"
 #include "SmartSetConditionView.h"
 #include "SmartSetController.h"
+#include "UiQtAgentFaces.h"
+#include "UiQtTurn.h"
 #include "WorkgroupController.h"
 #include "operations/UiQtScreenshotSupport.h"
 
@@ -50,18 +50,9 @@ QString Picture(const char* name)
     return QDir(QString(FM_UI_SCREENSHOTS) + "/window").filePath(name);
 }
 
-bool Until(const std::function<bool()>& done, int ms = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 bool Save(QWidget* widget, const char* name)
 {
-    Until([] { return false; }, 300);
+    UiQtTurn([] { return false; }, 300);
     return widget->grab().save(Picture(name));
 }
 
@@ -192,20 +183,15 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
     studio->setName("Studio");
     CoreAgentController::TError error;
     ASSERT_TRUE(bridge->addANewLibrary(studio, 3, &error));
-    ASSERT_TRUE(Until([&] { return LibraryRow("Studio") >= 0; })) << "the new library is not listed";
+    ASSERT_TRUE(UiQtTurn([&] { return LibraryRow("Studio") >= 0; }, 30000)) << "the new library is not listed";
 
     // DejaVu and Liberation faces copied into the vault, into that library.
-    bool added = false;
-    GNotificationCenter::Default().AddObserver(this, AddFontOperation::kNotification_FontAddingDone, nullptr,
-                                               [&](const GNotification&) { added = true; });
-    bridge->addFontFiles({mFolder}, studio->workgroupID(), std::nullopt, 2, false, false);
-    ASSERT_TRUE(Until([&] { return added; }, 180000));
-    GNotificationCenter::Default().RemoveObserver(this);
+    ASSERT_TRUE(UiQtAddFilesAndWait(*bridge, {mFolder}, studio->workgroupID(), 2));
     EXPECT_TRUE(Save(mWindow.get(), "libraries.png"));
 
     // Choosing the library lists its faces.
     ClickRow(libraries, LibraryRow("Studio"));
-    ASSERT_TRUE(Until([&] { return ListedNames().size() == 5; }))
+    ASSERT_TRUE(UiQtTurn([&] { return ListedNames().size() == 5; }, 30000))
         << "listed " << ListedNames().size() << " rows for the library of five faces";
     EXPECT_TRUE(AnyContains(ListedNames(), "DejaVu Sans"));
     EXPECT_TRUE(AnyContains(ListedNames(), "Liberation Mono"));
@@ -215,7 +201,7 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
     const int splitTop = mWindow->fontSplitView()->y();
     QTest::keyClick(fonts, Qt::Key_F, Qt::ControlModifier);
     FindAndSmartSetController& find = mPanes->findController();
-    ASSERT_TRUE(Until([&] { return find.isShowing() && !find.isAnimatingViews(); }));
+    ASSERT_TRUE(UiQtTurn([&] { return find.isShowing() && !find.isAnimatingViews(); }, 30000));
     EXPECT_GT(mWindow->fontSplitView()->y(), splitTop) << "the find bar did not push the list down";
     ASSERT_EQ(find.conditionRows().size(), size_t(1));
     SmartSetConditionView* row = mPanes->findBar()->rowView(*find.conditionRows().front());
@@ -231,7 +217,7 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
     QLineEdit* value = row->textField()->isVisible() ? row->textField() : row->comboBox()->lineEdit();
     ASSERT_TRUE(value && value->isVisible());
     QTest::keyClicks(value, "DejaVu");
-    EXPECT_TRUE(Until([&] { return ListedNames().size() == 2 && AllContain(ListedNames(), "DejaVu"); }))
+    EXPECT_TRUE(UiQtTurn([&] { return ListedNames().size() == 2 && AllContain(ListedNames(), "DejaVu"); }, 30000))
         << "the find left " << ListedNames().size() << " rows";
     EXPECT_TRUE(Save(mWindow.get(), "find.png"));
 
@@ -239,10 +225,10 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
     const TSInt64 smartSetsBefore = smartSets->numberOfRows();
     ASSERT_TRUE(mPanes->findBar()->saveButton()->isEnabled());
     QTest::mouseClick(mPanes->findBar()->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(Until([&] { return smartSets->numberOfRows() == smartSetsBefore + 1; }));
+    ASSERT_TRUE(UiQtTurn([&] { return smartSets->numberOfRows() == smartSetsBefore + 1; }, 30000));
     (void)smartSets->cancelEditing();
     QTest::keyClick(fonts, Qt::Key_Escape);
-    ASSERT_TRUE(Until([&] { return !find.isShowing() && !find.isAnimatingViews(); }));
+    ASSERT_TRUE(UiQtTurn([&] { return !find.isShowing() && !find.isAnimatingViews(); }, 30000));
     TSInt64 newRow = -1;
     for (TSInt64 i = 0; i < smartSets->numberOfRows(); ++i)
         if (const auto item = smartSets->itemAtRow(i))
@@ -251,7 +237,7 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
                 newRow = i;
     ASSERT_GE(newRow, 0);
     ClickRow(smartSets, newRow);
-    EXPECT_TRUE(Until([&] { return ListedNames().size() == 2 && AllContain(ListedNames(), "DejaVu"); }))
+    EXPECT_TRUE(UiQtTurn([&] { return ListedNames().size() == 2 && AllContain(ListedNames(), "DejaVu"); }, 30000))
         << "the smart set listed " << ListedNames().size() << " rows";
     EXPECT_TRUE(Save(mWindow.get(), "smart-set.png"));
 
@@ -260,15 +246,16 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
     ASSERT_TRUE(
         Fontctl("-createTopLevelSet name=Posters type=private workgroupid=" + std::to_string(studio->workgroupID())));
     libraries->expandItem(libraries->itemAtRow(LibraryRow("Studio")));
-    ASSERT_TRUE(Until(
+    ASSERT_TRUE(UiQtTurn(
         [&]
         {
             libraries->expandItem(libraries->itemAtRow(LibraryRow("Studio")));
             return LibraryRow("Posters") >= 0;
-        }))
+        },
+        30000))
         << "the new set is not listed";
     ClickRow(libraries, LibraryRow("Studio"));
-    ASSERT_TRUE(Until([&] { return ListedNames().size() == 5; }));
+    ASSERT_TRUE(UiQtTurn([&] { return ListedNames().size() == 5; }, 30000));
     TSInt64 mono = -1;
     for (TSInt64 i = 0; i < fonts->numberOfRows(); ++i)
         if (fonts->pane().cellValue(fonts->itemAtRow(i), "menuName").text.find("Liberation Mono") != std::string::npos)
@@ -287,7 +274,8 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
     QApplication::sendEvent(libraries->viewport(), &drop);
     EXPECT_TRUE(drop.isAccepted());
     ClickRow(libraries, LibraryRow("Posters"));
-    EXPECT_TRUE(Until([&] { return ListedNames().size() == 1 && AllContain(ListedNames(), "Liberation Mono"); }))
+    EXPECT_TRUE(
+        UiQtTurn([&] { return ListedNames().size() == 1 && AllContain(ListedNames(), "Liberation Mono"); }, 30000))
         << "the set lists " << ListedNames().size() << " rows";
     EXPECT_TRUE(Save(mWindow.get(), "dropped-on-set.png"));
 }
