@@ -366,16 +366,7 @@ TEST_F(PasteboardControllerTest, APickPostedAsTheListsPostItIsApplied)
     mController->showWithMode(PasteboardController::kPreviewMode_Templates);
     mController->templateClicked("letter");
     Click("company");
-    // The font list and the preview list post their items as one shared list.
-    GNotification notification;
-    notification.name = ProxyCacheController::kFontSelectedNotification;
-    notification.sender = mHost.window();
-    notification.userInfo = GDictionary::Make();
-    notification.userInfo->Set(
-        ProxyCacheController::kFontsArrayKey,
-        GDictValue::Object(std::make_shared<const std::vector<std::shared_ptr<FontAndFamilyBaseProxy>>>(
-            std::vector<std::shared_ptr<FontAndFamilyBaseProxy>>{MakeFont(7, "One")})));
-    GNotificationCenter::Default().Post(notification);
+    PostListSelection(mHost.window(), MakeFont(7, "One"));
     ASSERT_EQ(1u, mView.Named("applyFontToIdentifier").size());
     EXPECT_TRUE(Held(7));
     ASSERT_TRUE(mController->fontInfoByIdentifier()->count("company"));

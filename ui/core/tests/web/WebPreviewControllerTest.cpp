@@ -594,19 +594,8 @@ TEST_F(WebPreviewControllerTest, AReadyFontReachesThePageWithItsFaceFirst)
 TEST_F(WebPreviewControllerTest, APickPostedAsTheListsPostItIsApplied)
 {
     Enter();
-    // The font list and the preview list post their items as one shared list.
     auto post = [this](const std::shared_ptr<FontAndFamilyBaseProxy>& item)
-    {
-        GNotification notification;
-        notification.name = ProxyCacheController::kFontSelectedNotification;
-        notification.sender = mHost.window();
-        notification.userInfo = GDictionary::Make();
-        notification.userInfo->Set(
-            ProxyCacheController::kFontsArrayKey,
-            GDictValue::Object(std::make_shared<const std::vector<std::shared_ptr<FontAndFamilyBaseProxy>>>(
-                std::vector<std::shared_ptr<FontAndFamilyBaseProxy>>{item})));
-        GNotificationCenter::Default().Post(notification);
-    };
+    { PostListSelection(mHost.window(), item); };
     post(MakeFont(7, "Dejavu-Menu"));
     const auto applied = mView.Named("applyFont");
     ASSERT_EQ(1u, applied.size());

@@ -14,12 +14,14 @@
 
 #include "FontProxies.h"
 #include "GMainThread.h"
+#include "GNotificationCenter.h"
 #include "IPasteboardHost.h"
 #include "IPasteboardTemplateSource.h"
 #include "IPasteboardWebView.h"
 #include "IPreviewActivationBridge.h"
 #include "LibraryProxies.h"
 #include "PreviewActivationInfo.h"
+#include "ProxyCacheController.h"
 
 namespace WebFakes
 {
@@ -248,5 +250,19 @@ inline std::shared_ptr<FontProxy> MakeFont(TUInt32 id, const std::string& postSc
     font->setMenuAKADisplayName(menuName.empty() ? postScriptName : menuName);
     font->setFamilyName(menuName.empty() ? postScriptName : menuName);
     return font;
+}
+// Posts one item as the font list and the preview list post their
+// selection: a shared list of items under the fonts-array key.
+inline void PostListSelection(const void* sender, const std::shared_ptr<FontAndFamilyBaseProxy>& item)
+{
+    GNotification notification;
+    notification.name = ProxyCacheController::kFontSelectedNotification;
+    notification.sender = sender;
+    notification.userInfo = GDictionary::Make();
+    notification.userInfo->Set(
+        ProxyCacheController::kFontsArrayKey,
+        GDictValue::Object(std::make_shared<const std::vector<std::shared_ptr<FontAndFamilyBaseProxy>>>(
+            std::vector<std::shared_ptr<FontAndFamilyBaseProxy>>{item})));
+    GNotificationCenter::Default().Post(notification);
 }
 }  // namespace WebFakes
