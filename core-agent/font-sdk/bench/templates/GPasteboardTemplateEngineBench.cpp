@@ -1,6 +1,9 @@
 // The picker page of 200 templates (goal: under 50 ms, within 1.5x of its
 // anchor) beside its anchor in the same run: reading and parsing the same
 // 200 manifests with GLibXML alone. Prints both figures and their ratio.
+// The goal's figure is a facade's usual call, the same page as last time in
+// place; the _Replaced run puts other bytes there first, so each call
+// writes and renames the whole page.
 
 #include <benchmark/benchmark.h>
 
@@ -73,14 +76,19 @@ SSetting& Setting()
 }
 
 double gPickerMs = 0;
+double gReplacedMs = 0;
 double gAnchorMs = 0;
 
-template <typename F>
-void Timed(benchmark::State& state, double& meanMs, F&& body)
+template <typename F, typename B = void (*)()>
+void Timed(
+    benchmark::State& state, double& meanMs, F&& body, B&& before = [] {})
 {
     double total = 0;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        before();
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         body();
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -102,6 +110,21 @@ void BM_Picker200Templates(benchmark::State& state)
         state.SkipWithError("not every template read");
 }
 BENCHMARK(BM_Picker200Templates)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Picker200Templates_Replaced(benchmark::State& state)
+{
+    SSetting& s = Setting();
+    GPasteboardTemplateEngine engine;
+    Timed(
+        state, gReplacedMs,
+        [&]
+        {
+            if (engine.WritePickerFileFromTemplate("en", s.base, s.pickerTemplate, s.picker) != 0)
+                state.SkipWithError("picker not written");
+        },
+        [&] { std::ofstream(s.picker.GetFullPath()) << "<!DOCTYPE html>\n"; });
+}
+BENCHMARK(BM_Picker200Templates_Replaced)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_Picker200Templates_AnchorLibXML(benchmark::State& state)
 {
@@ -133,5 +156,7 @@ int main(int argc, char** argv)
             "picker of %d templates: %.3f ms; manifests parsed alone: %.3f ms; ratio %.2f (goal: under 50 ms, "
             "within 1.5x)\n",
             kTemplates, gPickerMs, gAnchorMs, gPickerMs / gAnchorMs);
+    if (gReplacedMs > 0 && gAnchorMs > 0)
+        std::printf("picker replacing other bytes: %.3f ms; ratio %.2f\n", gReplacedMs, gReplacedMs / gAnchorMs);
     return 0;
 }

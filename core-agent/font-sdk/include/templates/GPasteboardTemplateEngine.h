@@ -29,7 +29,8 @@
 // order). {{category}}, {{id}}, {{title}} and {{folder}} become HTML-escaped
 // text; no script is ever made from a name, the page's own handler reads the
 // cell's data-template-id. The page is written beside and put in place by
-// one rename, so a reader sees the old page or the new one, never a part.
+// one rename, so a reader sees the old page or the new one, never a part; a
+// page in place holding the same bytes already is left as it is.
 //
 // Threads: one engine is used by one thread at a time.
 

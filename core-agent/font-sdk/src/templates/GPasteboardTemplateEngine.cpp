@@ -141,6 +141,18 @@ EManifestRead ReadManifest(const GFileSystemSpec& folder, const std::string& lan
     return kManifest_None;
 }
 
+// Whether file already holds exactly these bytes: read at most one byte past
+// their size, so a longer file is told without reading it whole.
+bool HoldsBytes(const GFileSystemSpec& fileSpec, const std::string& bytes)
+{
+    GFile file;
+    if (file.Open(fileSpec, GFile::eRead | GFile::eBinary) != 0)
+        return false;
+    std::vector<TByte> held;
+    return file.Read(bytes.size() + 1, held) == 0 && held.size() == bytes.size() &&
+           std::equal(held.begin(), held.end(), bytes.begin(), [](TByte a, char b) { return a == TByte(b); });
+}
+
 struct SPlaceholders
 {
     const std::string* category = nullptr;
@@ -338,6 +350,12 @@ TUInt32 GPasteboardTemplateEngine::WritePickerFileFromTemplate(const std::string
         AppendFilled(parts[kSectionFooter], section, page);
     }
     AppendFilled(parts[kPageFooter], SPlaceholders(), page);
+    // Every facade makes the page again, mostly the same bytes as the last
+    // run's: then the page in place is that page already, and replacing it
+    // would only cost a folder sweep and a rename (which makes ext4 start
+    // writing the new file out at once).
+    if (HoldsBytes(resultFile, page))
+        return CoreErrorCodes::kSuccess;
     // Made again by every facade, so no sync: only the rename's
     // all-or-nothing matters to the page's reader.
     GDurableFile file;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -260,5 +262,27 @@ TEST_F(GPasteboardTemplateEngineTest, EachCallReadsTheFolderAsItIsNow)
     EXPECT_EQ(std::string::npos, page.find("\"one\""));
     EXPECT_NE(std::string::npos, page.find("\"two\""));
     EXPECT_EQ(1u, mEngine.GetTemplates().size());
+}
+
+TEST_F(GPasteboardTemplateEngineTest, APageOfOtherBytesIsReplacedAndTheSamePageLeftInPlace)
+{
+    AddTemplate("t1", {{"manifest-en.xml", Manifest("one", "C", "One")}});
+    const std::string good = Picker("en");
+    ASSERT_NE(std::string::npos, good.find("data-template-id=\"one\""));
+    std::string changed = good;
+    changed[changed.size() / 2] ^= 1;
+    const std::string stale[] = {good + "tail", good.substr(0, good.size() - 1), "", changed};
+    for (const std::string& text : stale)
+    {
+        WriteFile(PickerPath(), text);
+        EXPECT_EQ(good, Picker("en")) << text.size() << " bytes before";
+    }
+    // The same bytes: the file is not put in place again.
+    struct stat before = {};
+    ASSERT_EQ(0, ::stat(PickerPath().GetFullPath().c_str(), &before));
+    EXPECT_EQ(good, Picker("en"));
+    struct stat after = {};
+    ASSERT_EQ(0, ::stat(PickerPath().GetFullPath().c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
 }
 }  // namespace
