@@ -26,6 +26,7 @@
 // thread waits); the update list is made once per process under a lock.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -124,9 +125,12 @@ public:
         std::vector<std::pair<std::string, std::string>> globs;  // MIME type, lower-cased pattern
     };
     static SDesktopEntries readDesktopEntries();
+    // Resolved folders, kept over the programOfExec calls of one read so
+    // each folder's links are followed once.
+    using SResolvedFolders = std::map<std::string, std::string>;
     // The resolved program a desktop entry's Exec line starts (its first
     // word through PATH, links followed); "" when there is none.
-    static std::string programOfExec(const std::string& exec);
+    static std::string programOfExec(const std::string& exec, SResolvedFolders* folders = nullptr);
     // The resolved programs of host copies of bundleID in the version range;
     // entries: read now when not given.
     static std::vector<std::string> findAppPaths(const std::string& extension, const std::string& bundleID,

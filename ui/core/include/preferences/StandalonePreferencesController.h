@@ -114,6 +114,8 @@ public:
     const std::vector<SLibraryChoice>& libraries() const { return mLibraries; }
 
 private:
+    // The list and its buttons follow the flag; Changed also stores it.
+    void showAutoActivationEnabled();
     void autoActivationEnabledChanged();
     void updateRemoveApplicationButtonEnabled();
     void setupLibrariesPopup();

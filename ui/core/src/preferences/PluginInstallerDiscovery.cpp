@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "GLibXML.h"
@@ -30,7 +31,7 @@ std::string Lower(std::string text)
 }
 
 // The program's resolved path: through PATH for a bare name, links followed.
-std::string ResolveProgram(const std::string& program)
+std::string ResolveProgram(const std::string& program, PluginInstaller::SResolvedFolders* folders = nullptr)
 {
     std::string path = program;
     if (program.find('/') == std::string::npos)
@@ -52,6 +53,28 @@ std::string ResolveProgram(const std::string& program)
     if (path.empty())
         return path;
     std::error_code error;
+    const fs::path file(path);
+    const std::string name = file.filename().string();
+    if (folders != nullptr && !name.empty() && name != "." && name != "..")
+    {
+        // A plain file inside a resolved folder is resolved too.
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0)
+            return std::string();
+        if (!S_ISLNK(info.st_mode))
+        {
+            const std::string parent = file.parent_path().string();
+            auto it = folders->find(parent);
+            if (it == folders->end())
+            {
+                const fs::path resolved = fs::canonical(parent.empty() ? fs::path(".") : file.parent_path(), error);
+                if (error)
+                    return std::string();
+                it = folders->emplace(parent, resolved.string()).first;
+            }
+            return (fs::path(it->second) / name).string();
+        }
+    }
     const fs::path resolved = fs::canonical(path, error);
     return error ? std::string() : resolved.string();
 }
@@ -250,9 +273,9 @@ PluginInstaller::SDesktopEntries PluginInstaller::readDesktopEntries()
     return index;
 }
 
-std::string PluginInstaller::programOfExec(const std::string& exec)
+std::string PluginInstaller::programOfExec(const std::string& exec, SResolvedFolders* folders)
 {
-    return ResolveProgram(FirstWord(exec));
+    return ResolveProgram(FirstWord(exec), folders);
 }
 
 std::vector<std::string> PluginInstaller::findAppPaths(const std::string& extension, const std::string& bundleID,

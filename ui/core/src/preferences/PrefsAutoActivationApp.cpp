@@ -44,6 +44,7 @@ AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>&
 {
     AppDesktopEntries index;
     std::set<std::string> seenIDs;
+    PluginInstaller::SResolvedFolders resolvedFolders;
     for (const std::string& folder : applicationFolders)
     {
         std::error_code error;
@@ -61,7 +62,7 @@ AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>&
             const PreferencesPaths::SDesktopEntry raw = PreferencesPaths::readDesktopEntry(path.string());
             if (raw.hidden || raw.exec.empty())
                 continue;
-            const std::string program = PluginInstaller::programOfExec(raw.exec);
+            const std::string program = PluginInstaller::programOfExec(raw.exec, &resolvedFolders);
             if (program.empty())
                 continue;
             // The first entry of a program names it; the binary its launcher starts shares it.

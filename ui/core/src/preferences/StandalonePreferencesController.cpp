@@ -86,7 +86,10 @@ void StandalonePreferencesController::awakeFromNib()
     }
     mView.setShareProfileChecked(metrics);
     mView.setAutoActivationChecked(mAutoActivationEnabled);
-    autoActivationEnabledChanged();
+    showAutoActivationEnabled();
+    // The stored flag already says so; writing it back costs a synced database write per open.
+    if (!flagRead)
+        (void)store.SetAutoActivationEnabled(mAutoActivationEnabled);
     // No updater: the package manager updates the program.
     mView.setCheckForUpdatesEnabled(false, false);
 }
@@ -145,10 +148,15 @@ void StandalonePreferencesController::autoActivationButtonPressed(bool on)
     autoActivationEnabledChanged();
 }
 
-void StandalonePreferencesController::autoActivationEnabledChanged()
+void StandalonePreferencesController::showAutoActivationEnabled()
 {
     mView.setApplicationListEnabled(mAutoActivationEnabled);
     updateRemoveApplicationButtonEnabled();
+}
+
+void StandalonePreferencesController::autoActivationEnabledChanged()
+{
+    showAutoActivationEnabled();
     (void)GOrchidraPreferences::GetSharedInstance().SetAutoActivationEnabled(mAutoActivationEnabled);
 }
 

@@ -132,6 +132,36 @@ TEST_F(GeneralPreferencesTest, RecordsTakeTheDesktopEntrysNameAndIconElseTheFile
     EXPECT_TRUE(PrefsAutoActivationApp::nameCompare(*writer, *tool));
 }
 
+TEST_F(GeneralPreferencesTest, EntriesAreIndexedByTheResolvedProgram)
+{
+    // Exec lines through a linked folder, a linked file, "..", and a missing file.
+    fs::create_directory_symlink(mRoot + "/bin", mRoot + "/linked-bin");
+    fs::create_symlink(mDraw, mRoot + "/bin/draw-link");
+    const std::pair<std::string, std::string> execs[] = {
+        {"via-folder", mRoot + "/linked-bin/fixture-writer"},
+        {"via-file", mRoot + "/bin/draw-link"},
+        {"via-dots", mRoot + "/linked-bin/../bin/zz-tool"},
+        {"missing", mRoot + "/linked-bin/missing"},
+    };
+    const std::string folder = mRoot + "/linked-applications";
+    fs::create_directories(folder);
+    for (const auto& [name, exec] : execs)
+        Write(folder + "/" + name + ".desktop", "[Desktop Entry]\nName=" + name + "\nExec=" + exec + " %U\n", false);
+    const AppDesktopEntries entries = AppDesktopEntries::readFolders({folder});
+    const std::pair<std::string, std::string> cases[] = {
+        {mWriter, "via-folder"},
+        {mDraw, "via-file"},
+        {mUnnamed, "via-dots"},
+    };
+    for (const auto& [program, name] : cases)
+    {
+        const AppDesktopEntries::SEntry* entry = entries.entryForProgram(program);
+        ASSERT_NE(entry, nullptr) << program;
+        EXPECT_EQ(entry->name, name);
+    }
+    EXPECT_EQ(entries.size(), 3u);
+}
+
 TEST_F(GeneralPreferencesTest, ChosenFilesBecomeTheProgramsTheAgentSees)
 {
     // A launcher whose binary lies beside it, and a link to the writer.
