@@ -206,11 +206,13 @@ GValueImpl ItemOf(const T& value)
 }
 
 // Every value of the process that holds no items may share this list: lists
-// are never changed once made.
+// are never changed once made. It is never destroyed, since threads still
+// reading messages while the process exits copy it after static destruction
+// has begun.
 const boost::shared_ptr<GValue::ImplList>& EmptyItemList()
 {
-    static const boost::shared_ptr<GValue::ImplList> sEmpty = boost::make_shared<GValue::ImplList>();
-    return sEmpty;
+    static const auto* sEmpty = new boost::shared_ptr<GValue::ImplList>(boost::make_shared<GValue::ImplList>());
+    return *sEmpty;
 }
 
 // One item as the getters, the comparison and the writer see it, wherever
