@@ -314,6 +314,20 @@ public:
     // The text with every single-quoted literal replaced by '?': what log lines show.
     static std::string GetStatementShape(const std::string& strSql);
 
+    // What the database holds as this connection sees it: another version
+    // after any commit (by this connection or another) and after every
+    // open, so that answers kept from the database stay true while the
+    // version stays. Reading it starts and ends a read transaction.
+    struct SContentVersion
+    {
+        TUInt64 open = 0;     // unique to each open in the process
+        TSInt64 data = 0;     // changes with every other connection's commit
+        TSInt64 changes = 0;  // rows this connection changed since its open
+
+        bool operator==(const SContentVersion& other) const = default;
+    };
+    TUInt32 GetContentVersion(SContentVersion& version);
+
     // Row id of the last successful INSERT; -1 when closed.
     TSInt64 GetLastInsertRowID() const;
     // Statements this connection has parsed so far: the texts the statement
@@ -386,6 +400,7 @@ private:
     sqlite3* m_pSqliteDb;
     TSInt32 m_nChangesAtLastCommit;
     TUInt64 m_nPrepares = 0;
+    TUInt64 m_nOpenSerial = 0;
     // A scoped transaction with the number its savepoint is named by (0 for
     // the outer transaction, which has none).
     struct STransactionEntry

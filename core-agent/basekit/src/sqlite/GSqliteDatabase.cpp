@@ -10,6 +10,7 @@
 #include "GCheck.h"
 #include "GLogger.h"
 #include "GSqliteDatabaseInternal.h"
+#include "GSqliteResultset.h"
 #include "GSqliteStatementCache.h"
 
 // The class is written in one file per section: GSqliteDatabaseOpen.cpp
@@ -77,6 +78,21 @@ void GSqliteDatabase::CloseHandle()
         m_pSqliteDb = nullptr;
     }
     m_nChangesAtLastCommit = 0;
+    m_nOpenSerial = 0;
+}
+
+TUInt32 GSqliteDatabase::GetContentVersion(SContentVersion& version)
+{
+    version = SContentVersion();
+    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, m_pSqliteDb, CoreErrorCodes::kNullPointer);
+    GSqliteResultset rs;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, ExecQuery("PRAGMA data_version", &rs));
+    unsigned long long data = 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, rs.GetValue(0, 0u, data));
+    version.open = m_nOpenSerial;
+    version.data = static_cast<TSInt64>(data);
+    version.changes = sqlite3_total_changes64(m_pSqliteDb);
+    return CoreErrorCodes::kSuccess;
 }
 
 void GSqliteDatabase::Close()

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "CoreErrorCodes.h"
@@ -101,6 +102,8 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
 
     m_strDatabasePath = databasePath;
     m_nChangesAtLastCommit = 0;
+    static std::atomic<TUInt64> sOpens{0};
+    m_nOpenSerial = ++sOpens;
 
     if (m_spSchemaDef)
     {

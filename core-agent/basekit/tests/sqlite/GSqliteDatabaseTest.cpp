@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "CoreErrorCodes.h"
@@ -495,4 +497,65 @@ TEST(GSqliteDatabaseTest, KeptStatementsBehaveAsFreshOnes)
     db.Close();
     EXPECT_TRUE(db.IsClosed());
     ASSERT_EQ(0u, GFileSystem::OSDeleteFile(spec));
+}
+
+// What answers kept from a database rely on: every commit, by this
+// connection or another, and every open gives another version; reads alone
+// keep it.
+TEST(GSqliteDatabaseTest, TheContentVersionChangesWithEveryCommitAndOpenAndNotWithReads)
+{
+    const std::string folder = FmTestMakeTempFolder("version");
+    const GFileSystemSpec spec = DbPath(folder, "v.db");
+    for (const bool wal : {false, true})
+    {
+        SCOPED_TRACE(wal ? "write-ahead log" : "rollback journal");
+        std::filesystem::remove(spec.GetFullPath());
+        GSqliteDatabase db, other;
+        ASSERT_EQ(0u, db.Open(spec, false));
+        ASSERT_EQ(0u, other.Open(spec, false));
+        if (wal)
+        {
+            ASSERT_EQ(0u, db.EnableWriteAheadLogging());
+        }
+        ASSERT_EQ(0u, other.ExecNonQuery("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1);"));
+
+        GSqliteDatabase::SContentVersion before, after;
+        ASSERT_EQ(0u, db.GetContentVersion(before));
+        EXPECT_EQ(1u, QueryCount(db, "SELECT x FROM t"));
+        ASSERT_EQ(0u, db.GetContentVersion(after));
+        EXPECT_EQ(before, after) << "a read";
+
+        const struct
+        {
+            const char* change;
+            std::function<void()> apply;
+        } changes[] = {
+            {"another connection's commit", [&] { ASSERT_EQ(0u, other.ExecNonQuery("UPDATE t SET x = 2")); }},
+            {"this connection's commit", [&] { ASSERT_EQ(0u, db.ExecNonQuery("UPDATE t SET x = 3")); }},
+            {"an update that sets the same value", [&] { ASSERT_EQ(0u, db.ExecNonQuery("UPDATE t SET x = 3")); }},
+            {"a reopen after another connection's commit",
+             [&]
+             {
+                 db.Close();
+                 ASSERT_EQ(0u, other.ExecNonQuery("UPDATE t SET x = 4"));
+                 ASSERT_EQ(0u, db.Open(spec, false));
+             }},
+            {"a reopen alone",
+             [&]
+             {
+                 db.Close();
+                 ASSERT_EQ(0u, db.Open(spec, false));
+             }},
+        };
+        for (const auto& c : changes)
+        {
+            ASSERT_EQ(0u, db.GetContentVersion(before));
+            c.apply();
+            ASSERT_EQ(0u, db.GetContentVersion(after));
+            EXPECT_NE(before, after) << c.change;
+        }
+    }
+    GSqliteDatabase closed;
+    GSqliteDatabase::SContentVersion version;
+    EXPECT_NE(0u, closed.GetContentVersion(version));
 }

@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <thread>
 
-#include <sys/stat.h>
-
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFileIdentity.h"
 #include "GFileSystemSpec.h"
 #include "GFontFaceTableDef.h"
 #include "GFontQuery.h"
@@ -130,17 +129,6 @@ void ScoreBucket(SBucketWork& work, const std::vector<SChosenCharacter>& charact
     }
 }
 
-// A folder's identity: another folder put at its path, or a file written,
-// renamed or removed in it, gives another one; empty when it is missing.
-std::string FolderIdentity(const std::string& path)
-{
-    struct stat st = {};
-    if (::stat(path.c_str(), &st) != 0)
-        return std::string();
-    return std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
-           std::to_string(st.st_mtim.tv_nsec);
-}
-
 } // namespace
 
 GKinseekerQuery::GKinseekerQuery()
@@ -221,7 +209,7 @@ TUInt32 GKinseekerQuery::FindMatches(const TFacadePtr& facade, TResults& results
     const bool byType = mSearchWorkgroupType != kWorkgroupType_Unknown;
     CHK_TRUE(kErr, kLogId, byID != byType, CoreErrorCodes::kInvalidParam);
     for (const auto& folder : mCachedFolders)
-        if (FolderIdentity(folder.first) != folder.second)
+        if (GFileIdentity::Of(folder.first).ToString() != folder.second)
         {
             ClearCachedResults();
             break;
@@ -320,7 +308,7 @@ TUInt32 GKinseekerQuery::CacheKinseekerResults(const std::set<TUInt32>& candidat
     // Each folder's identity is taken before its masks are read: a bucket
     // put in place meanwhile makes the next search score again.
     std::vector<std::pair<std::string, std::string>> folders;
-    folders.emplace_back(searchFolder.GetFullPath(), FolderIdentity(searchFolder.GetFullPath()));
+    folders.emplace_back(searchFolder.GetFullPath(), GFileIdentity::Of(searchFolder.GetFullPath()).ToString());
 
     // The characters the search font has masks for first, in string order,
     // then the others.
@@ -369,7 +357,8 @@ TUInt32 GKinseekerQuery::CacheKinseekerResults(const std::set<TUInt32>& candidat
 
     for (const SBucketWork& bucket : work)
         if (bucket.bucket != searchBucket)
-            folders.emplace_back(bucket.folder.GetFullPath(), FolderIdentity(bucket.folder.GetFullPath()));
+            folders.emplace_back(bucket.folder.GetFullPath(),
+                                 GFileIdentity::Of(bucket.folder.GetFullPath()).ToString());
 
     std::atomic<bool> stop{false};
     std::atomic<size_t> next{0};

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +19,7 @@
 #include "GDurableFile.h"
 #include "GErrorCodeRegistry.h"
 #include "GFile.h"
+#include "GFileIdentity.h"
 #include "GFileLogAppender.h"
 #include "GFileSystem.h"
 #include "GIPCClient.h"
@@ -262,15 +262,14 @@ TUInt32 SetNameServerFile()
 // the database makes one). A writer changes one of them.
 std::string DatabaseFilesIdentity(const std::string& path)
 {
-    std::ostringstream identity;
-    struct stat main = {};
-    if (::stat(path.c_str(), &main) != 0)
+    const GFileIdentity main = GFileIdentity::Of(path);
+    if (!main.exists)
         return std::string();
-    identity << path << '\n' << main.st_dev << ':' << main.st_ino << ':' << main.st_size << ':'
-             << main.st_mtim.tv_sec << '.' << main.st_mtim.tv_nsec;
-    struct stat wal = {};
-    if (::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0)
-        identity << ':' << wal.st_ino << ':' << wal.st_size << ':' << wal.st_mtim.tv_sec << '.' << wal.st_mtim.tv_nsec;
+    std::ostringstream identity;
+    identity << path << '\n' << main.ToString();
+    const GFileIdentity wal = GFileIdentity::Of(path + "-wal");
+    if (wal.exists && wal.size > 0)
+        identity << ':' << wal.inode << ':' << wal.size << ':' << wal.modified.tv_sec << '.' << wal.modified.tv_nsec;
     identity << '\n';
     return identity.str();
 }

@@ -536,16 +536,38 @@ const size_t kMaxNameLookupShapes = 64;
 // escape, quotes).
 const char* const kNameProbes[2] = {"Probe_A%^'\\x", "Probe_B%^'\\y"};
 
+// Never destroyed, as the answers below: a host may still look names up
+// while its process exits.
 std::mutex& NameLookupLock()
 {
-    static std::mutex sLock;
-    return sLock;
+    static auto* sLock = new std::mutex();
+    return *sLock;
 }
 
 std::map<TNameLookupShape, std::optional<SNameLookupStatement>>& NameLookupStatements()
 {
-    static std::map<TNameLookupShape, std::optional<SNameLookupStatement>> sStatements;
-    return sStatements;
+    static auto* sStatements = new std::map<TNameLookupShape, std::optional<SNameLookupStatement>>();
+    return *sStatements;
+}
+
+// A document's open looks up the same few hundred names each time, and the
+// database seldom changes in between: the answers are kept while the
+// connection sees the same content. What else decides an answer is in its
+// key: the name, its shape, and for every library the web-font switch.
+typedef std::tuple<TNameLookupShape, bool, std::string> TNameAnswerKey;
+struct SNameAnswers
+{
+    GSqliteDatabase::SContentVersion version;
+    std::map<TNameAnswerKey, std::vector<TUInt32>> fontIDs;
+};
+// Documents name a few hundred fonts; a bound keeps odd hosts from growing
+// the answers without end.
+const size_t kMaxNameAnswers = 8192;
+
+SNameAnswers& NameAnswers()
+{
+    static auto* sAnswers = new SNameAnswers();
+    return *sAnswers;
 }
 
 // The LIKE pattern matching the name alone, as the conditions write it.
@@ -645,6 +667,64 @@ TUInt32 GPluginFacade::GetFontsByName(EQueryTarget target, const std::string& na
     bool hasAll = false;
     for (TUInt32 workgroupID : workgroupIDs)
         hasAll = hasAll || workgroupID == PluginInterface::kAllWorkgroupID;
+    bool client = false;
+    CHK_ERR(kError, LogId(), GOrchidraConfig::GetIsClient(client));
+    // Which libraries "all" names depends on the web-font switch too.
+    bool webFonts = false;
+    if (hasAll)
+        CHK_ERR(kError, LogId(), dataFacadePtr->GetIsGoogleWebFontsEnabled(webFonts));
+    // The data facade's own connection, as its font queries take it.
+    boost::shared_ptr<GSqliteDatabase> db;
+    CHK_ERR(kError, LogId(), GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
+    CHK_NULL(kError, LogId(), db.get(), CoreErrorCodes::kNullPointer);
+    GSqliteDatabase::SContentVersion version;
+    CHK_ERR(kError, LogId(), db->GetContentVersion(version));
+    const TNameAnswerKey key(TNameLookupShape(static_cast<int>(target), workgroupIDs, std::vector<TUInt32>(), client),
+                             webFonts, name);
+
+    std::vector<TUInt32> tmpFontIDs;
+    bool kept = false;
+    {
+        std::lock_guard<std::mutex> lock(NameLookupLock());
+        SNameAnswers& answers = NameAnswers();
+        if (answers.version != version)
+        {
+            answers.fontIDs.clear();
+            answers.version = version;
+        }
+        const auto found = answers.fontIDs.find(key);
+        if (found != answers.fontIDs.end())
+        {
+            tmpFontIDs = found->second;
+            kept = true;
+        }
+    }
+    if (!kept)
+    {
+        CHK_ERR(kError, LogId(), LookUpFontsByName(db, target, name, workgroupIDs, hasAll, client, tmpFontIDs));
+        std::lock_guard<std::mutex> lock(NameLookupLock());
+        SNameAnswers& answers = NameAnswers();
+        // Answers read while the content changed belong to neither version.
+        if (answers.version == version)
+        {
+            if (answers.fontIDs.size() >= kMaxNameAnswers)
+                answers.fontIDs.clear();
+            answers.fontIDs.emplace(key, tmpFontIDs);
+        }
+    }
+    const TUInt32 found = static_cast<TUInt32>(tmpFontIDs.size());
+    actualNumberOfFontIDs = found;
+    for (TUInt32 i = 0; i < found && i < maxNumberOfFontIDs; ++i)
+        fontIDs[i] = tmpFontIDs[i];
+    CHK_COND(kError, LogId(), maxNumberOfFontIDs < found, CoreErrorCodes::kIndexOutOfRange);
+    return 0;
+}
+
+TUInt32 GPluginFacade::LookUpFontsByName(const boost::shared_ptr<GSqliteDatabase>& db, EQueryTarget target,
+                                         const std::string& name, const std::vector<TUInt32>& workgroupIDs, bool hasAll,
+                                         bool client, std::vector<TUInt32>& fontIDs)
+{
+    fontIDs.clear();
     std::vector<TUInt32> filterIDs;
     if (!hasAll)
         filterIDs = workgroupIDs;
@@ -656,8 +736,6 @@ TUInt32 GPluginFacade::GetFontsByName(EQueryTarget target, const std::string& na
         if (filterIDs.empty())
             return 0;
     }
-    bool client = false;
-    CHK_ERR(kError, LogId(), GOrchidraConfig::GetIsClient(client));
     const std::optional<SNameLookupStatement> statement =
         name.empty() ? std::nullopt
                      : NameLookupStatement(TNameLookupShape(static_cast<int>(target), workgroupIDs, filterIDs, client),
@@ -674,21 +752,10 @@ TUInt32 GPluginFacade::GetFontsByName(EQueryTarget target, const std::string& na
     }
     else
         CHK_ERR(kError, LogId(), MakeNameLookupSql(target, name, workgroupIDs, filterIDs, sql, values));
-    // The data facade's own connection, as its font queries take it.
-    boost::shared_ptr<GSqliteDatabase> db;
-    CHK_ERR(kError, LogId(), GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(db, true, false));
-    CHK_NULL(kError, LogId(), db.get(), CoreErrorCodes::kNullPointer);
     GSqliteResultset rs;
     CHK_ERR(kError, LogId(), db->ExecQuery(&rs, sql, values));
-    if (rs.GetRowCount() == 0)
-        return 0;
-    std::vector<TUInt32> tmpFontIDs;
-    CHK_ERR(kError, LogId(), rs.GetColumnAsTUInt32Vector(0, tmpFontIDs));
-    const TUInt32 found = static_cast<TUInt32>(tmpFontIDs.size());
-    actualNumberOfFontIDs = found;
-    for (TUInt32 i = 0; i < found && i < maxNumberOfFontIDs; ++i)
-        fontIDs[i] = tmpFontIDs[i];
-    CHK_COND(kError, LogId(), maxNumberOfFontIDs < found, CoreErrorCodes::kIndexOutOfRange);
+    if (rs.GetRowCount() > 0)
+        CHK_ERR(kError, LogId(), rs.GetColumnAsTUInt32Vector(0, fontIDs));
     return 0;
 }
 

@@ -39,6 +39,7 @@ class GOrchidraNotificationHandler;
 class GPluginFontActivationTaskProxy;
 class GPluginOrchidraNotificationHandler;
 class GPluginResultset;
+class GSqliteDatabase;
 
 namespace PluginInterface
 {
@@ -166,6 +167,10 @@ private:
 
     TUInt32 GetFontsByName(EQueryTarget target, const std::string& name, const std::vector<TUInt32>& workgroupIDs,
                            TUInt32* fontIDs, TUInt32 maxNumberOfFontIDs, TUInt32& actualNumberOfFontIDs);
+    // The look-up itself, on the connection given: no answer is kept.
+    TUInt32 LookUpFontsByName(const boost::shared_ptr<GSqliteDatabase>& db, EQueryTarget target,
+                              const std::string& name, const std::vector<TUInt32>& workgroupIDs, bool hasAll,
+                              bool client, std::vector<TUInt32>& fontIDs);
 
     class Impl;
     std::unique_ptr<Impl> impl;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CorvantaPluginInterface.h"
+#include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "GErrorCodeRegistry.h"
@@ -25,6 +26,8 @@
 #include "GOrchidraConfig.h"
 #include "GOrchidraSdk.h"
 #include "GSmartListQuery.h"
+#include "GSqliteDatabase.h"
+#include "GSqliteDatabaseConnMgr.h"
 #include "GFileSystemSpec.h"
 
 namespace
@@ -631,4 +634,65 @@ TEST_F(PluginInProcessTest, NameLookupsFindEachNameAsGivenInTheLibrariesAsked)
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(GetFontsByPostscriptName(mFacade, "Plain-Regular2", five, 1, ids, 4, &count), 0u);
     EXPECT_EQ(count, 0u);
+}
+
+// Answers are kept between look-ups: each change of the database, by the
+// agent's connection or the caller's own, is in the next answer, asked for
+// one library or for all.
+TEST_F(PluginInProcessTest, NameLookupsFollowEveryChangeOfTheDatabase)
+{
+    Exec(
+        "DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
+        "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+        "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+        "INSERT INTO FontWorkgroup (id, name, type) VALUES (5, 'Five', '1');"
+        "INSERT INTO FontFamily (id, value) VALUES (201, 'Kept');"
+        "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+        "VALUES (201, 1, 201, 'Kept', 'TrueType');"
+        "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+        "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, type, "
+        "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) VALUES "
+        "(201, 1, 1, 201, 201, 'Kept-Regular', 'D', 'F', 'W', '1.0', 'TrueType', 0, 201, 0, '2', '2', 0);"
+        "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (201, 5);");
+    auto found = [this](uint32_t library, bool byFamily)
+    {
+        const uint32_t libraries[] = {library};
+        uint32_t ids[2] = {0, 0};
+        uint32_t count = 9;
+        const uint32_t result = byFamily
+                                    ? GetFontsByFamilyName(mFacade, "Kept", libraries, 1, ids, 2, &count)
+                                    : GetFontsByPostscriptName(mFacade, "Kept-Regular", libraries, 1, ids, 2, &count);
+        EXPECT_EQ(result, 0u);
+        return count == 1 && ids[0] == 201u ? 1 : static_cast<int>(count == 0 ? 0 : -1);
+    };
+    auto expectEverywhere = [&](int expected, const char* after)
+    {
+        for (const uint32_t library : {5u, 0u})
+            for (const bool byFamily : {false, true})
+                for (int time = 0; time < 2; ++time)
+                    EXPECT_EQ(found(library, byFamily), expected)
+                        << after << ", library " << library << (byFamily ? ", by family" : ", by name");
+    };
+    expectEverywhere(1, "at first");
+
+    Exec("DELETE FROM FontFaceWorkgroup WHERE FontFace_id = 201;");
+    expectEverywhere(0, "removed by another connection");
+    Exec("INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (201, 5);");
+    expectEverywhere(1, "put back by another connection");
+
+    boost::shared_ptr<GSqliteDatabase> own;
+    ASSERT_EQ(GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(own, true, false), 0u);
+    ASSERT_EQ(own->ExecNonQuery("UPDATE FontFace SET postscript_name = 'Renamed' WHERE id = 201;"), 0u);
+    for (const uint32_t library : {5u, 0u})
+        EXPECT_EQ(found(library, false), 0) << "renamed through the caller's connection, library " << library;
+    ASSERT_EQ(own->ExecNonQuery("UPDATE FontFace SET postscript_name = 'Kept-Regular' WHERE id = 201;"), 0u);
+    expectEverywhere(1, "named again through the caller's connection");
+
+    // A kept answer still says when the caller's array is too short.
+    const uint32_t five[] = {5};
+    uint32_t none[1] = {0};
+    uint32_t count = 9;
+    EXPECT_EQ(GetFontsByPostscriptName(mFacade, "Kept-Regular", five, 1, none, 0, &count),
+              CoreErrorCodes::kIndexOutOfRange);
+    EXPECT_EQ(count, 1u);
 }

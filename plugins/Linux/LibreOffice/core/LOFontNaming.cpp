@@ -2,17 +2,16 @@
 
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
 
+#include "GFileIdentity.h"
 #include "GlyphSealSupport.h"
 #include "PluginTraceLog.h"
 
@@ -299,31 +298,18 @@ bool FontListElement::IsValidFontName(const std::string& name)
 namespace
 {
 // A file or folder fontconfig read, as it stood: a folder gains or loses an
-// entry, or a file is written, and its modification time changes.
+// entry, or a file is written, and its identity changes.
 struct SFontconfigStamp
 {
     std::string path;
-    bool exists = false;
-    timespec modified{};
+    GFileIdentity identity;
 
-    bool operator==(const SFontconfigStamp& other) const
-    {
-        return path == other.path && exists == other.exists && modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec;
-    }
+    bool operator==(const SFontconfigStamp& other) const { return path == other.path && identity == other.identity; }
 };
 
 SFontconfigStamp StampOf(const std::string& path)
 {
-    SFontconfigStamp stamp;
-    stamp.path = path;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0)
-    {
-        stamp.exists = true;
-        stamp.modified = st.st_mtim;
-    }
-    return stamp;
+    return SFontconfigStamp{path, GFileIdentity::Of(path)};
 }
 
 // The user's configuration files fontconfig looks for: one written where
@@ -395,8 +381,7 @@ public:
             return mConfig;
         }
         Forget();
-        timespec before{};
-        clock_gettime(CLOCK_REALTIME, &before);
+        const timespec before = GFileIdentity::Now();
         FcConfig* config = FcInitLoadConfigAndFonts();
         if (config == nullptr)
             return nullptr;
@@ -404,8 +389,7 @@ public:
         // A change in the moments around the read may be in it or not, and a
         // file system's clock can lag: such a configuration is not kept.
         const bool settled = std::none_of(stamps.begin(), stamps.end(),
-                                          [&](const SFontconfigStamp& s)
-                                          { return s.exists && s.modified.tv_sec + kSettledSeconds >= before.tv_sec; });
+                                          [&](const SFontconfigStamp& s) { return s.identity.IsRecentAt(before); });
         if (settled)
         {
             mConfig = config;
@@ -436,7 +420,6 @@ public:
     }
 
 private:
-    static constexpr time_t kSettledSeconds = 2;
     // Documents name a few hundred families; a bound keeps odd ones from
     // growing the list without end.
     static constexpr size_t kMaxKeptFamilies = 4096;

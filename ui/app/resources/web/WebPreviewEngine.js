@@ -155,7 +155,7 @@
 
     // ---- Page functions the application calls ----
 
-    window.addFontFace = function (fontID, pageFamily, token) {
+    window.addFontFace = function(fontID, pageFamily, token, postScriptName) {
         if (faceLoads[fontID])
             return;
         families[fontID] = pageFamily;
@@ -164,8 +164,9 @@
                 resolve(false);
                 return;
             }
-            feed.faceData(String(token), function (data) {
-                if (!data) {
+            feed.faceData(String(token), String(postScriptName || ''), function(data) {
+                if (!data)
+                {
                     resolve(false);
                     return;
                 }

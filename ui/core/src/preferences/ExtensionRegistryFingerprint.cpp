@@ -1,27 +1,20 @@
 #include "ExtensionRegistryFingerprint.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <vector>
 
+#include "GFileIdentity.h"
 #include "PreferencesPaths.h"
 
 using namespace PreferencesPaths;
 
 namespace
 {
-// A change within this long of a read may share its time stamp with a later
-// change (file systems stamp by a coarse clock tick).
-constexpr long long kSettledNanoseconds = 100LL * 1000 * 1000;
-// File systems that keep whole seconds only (no item has nanoseconds).
-constexpr long long kCoarseSettledNanoseconds = 2LL * 1000 * 1000 * 1000;
-
 const char* const kSysUserConfig = "$SYSUSERCONFIG";
 
 // The profile folder bootstraprc names; empty when it cannot be told.
@@ -63,11 +56,6 @@ std::vector<std::string> RegistryFiles(const std::string& folder)
     std::sort(files.begin(), files.end());
     return files;
 }
-
-long long Nanoseconds(const timespec& time)
-{
-    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
-}
 }  // namespace
 
 std::optional<std::string> ExtensionRegistryFingerprint::take(const std::string& programFolder)
@@ -94,28 +82,15 @@ std::optional<std::string> ExtensionRegistryFingerprint::take(const std::string&
             watched.push_back(std::move(file));
     }
 
-    timespec now{};
-    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
-        return std::nullopt;
+    const timespec now = GFileIdentity::Now();
     std::string fingerprint;
-    long long newest = 0;
-    bool anyNanoseconds = false;
     for (const std::string& path : watched)
     {
-        struct stat info;
-        fingerprint += path;
-        if (stat(path.c_str(), &info) != 0)
-        {
-            fingerprint += " -\n";
-            continue;
-        }
-        newest = std::max(newest, Nanoseconds(info.st_mtim));
-        anyNanoseconds = anyNanoseconds || info.st_mtim.tv_nsec != 0;
-        fingerprint += " " + std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " " +
-                       std::to_string(Nanoseconds(info.st_mtim)) + " " + std::to_string(info.st_size) + "\n";
+        const GFileIdentity identity = GFileIdentity::Of(path);
+        // A change this recent may share its time with a later one.
+        if (identity.IsRecentAt(now))
+            return std::nullopt;
+        fingerprint += path + " " + identity.ToString() + "\n";
     }
-    const long long settled = anyNanoseconds ? kSettledNanoseconds : kCoarseSettledNanoseconds;
-    if (Nanoseconds(now) - newest < settled)
-        return std::nullopt;
     return fingerprint;
 }

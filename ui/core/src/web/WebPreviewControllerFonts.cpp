@@ -218,7 +218,7 @@ void WebPreviewController::webSubstituteFont(const std::shared_ptr<FontProxy>& f
         const std::string pageFamily = PasteboardController::pageFamilyName(
             PasteboardController::escapePostScriptName(postScriptName), std::nullopt);
         callPage("addFontFace", {GDictValue::UInt32(font->coreAgentID()), GDictValue::String(pageFamily),
-                                 GDictValue::String(std::to_string(token))});
+                                 GDictValue::String(std::to_string(token)), GDictValue::String(postScriptName)});
         arguments.push_back(GDictValue::UInt32(font->coreAgentID()));
     }
     callPage("applyFont", arguments);

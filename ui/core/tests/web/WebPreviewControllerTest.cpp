@@ -571,6 +571,7 @@ TEST_F(WebPreviewControllerTest, AReadyFontReachesThePageWithItsFaceFirst)
     EXPECT_EQ(7u, faces[0].arguments[0].GetUInt32());
     EXPECT_EQ("DejaVuSansCorvanta", *faces[0].arguments[1].GetString());
     EXPECT_EQ("1007", *faces[0].arguments[2].GetString());
+    EXPECT_EQ("DejaVuSans", *faces[0].arguments[3].GetString());
     ASSERT_EQ(5u, applied[0].arguments.size());
     EXPECT_EQ("DejaVu Sans Book", *applied[0].arguments[0].GetString());
     EXPECT_EQ("DejaVuSans", *applied[0].arguments[1].GetString());

@@ -1,9 +1,10 @@
 // The web-page preview applying a library face to a selected paragraph,
-// offscreen: the face is the 19 MB collection NotoSansCJK-Regular.ttc, each
-// run under a new font id (so the page registers it anew). Measured from the
-// font-list choice to the page's FontFace having loaded, against the anchor
-// measured first in this program: the same bytes sent through FontFeed to a
-// callback that does nothing. Goal: within 1.5x ("ratio"), under 1 s.
+// offscreen: the face is the Japanese face of the 19 MB collection
+// NotoSansCJK-Regular.ttc, each run under a new font id (so the page
+// registers it anew). Measured from the font-list choice to the page's
+// FontFace having loaded, against the anchor measured first in this
+// program: the same bytes (the face written out alone) sent through
+// FontFeed to a callback that does nothing. Goal: within 1.5x ("ratio"), under 1 s.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -89,9 +90,10 @@ void BM_Anchor_SameBytesThroughFontFeed(benchmark::State& state)
     FmBenchTimedAgainstAnchor(state, true, sAnchorSeconds,
                               [&]
                               {
-                                  RunScript(*page.view->webView(),
-                                            "window.__webPreviewEngine.objects.FontFeed.faceData('1',"
-                                            "function(d){window.__benchFlag=d.length;})");
+                                  RunScript(
+                                      *page.view->webView(),
+                                      "window.__webPreviewEngine.objects.FontFeed.faceData('1','NotoSansCJKjp-Regular',"
+                                      "function(d){window.__benchFlag=d.length;})");
                                   return static_cast<size_t>(WaitForFlag(*page.view->webView()).toLongLong());
                               });
 }
@@ -109,9 +111,9 @@ void BM_ApplyCJKFaceToTheSelection(benchmark::State& state)
             notification.name = ProxyCacheController::kFontSelectedNotification;
             notification.sender = page.host.window();
             notification.userInfo = GDictionary::Make();
-            notification.userInfo->Set(ProxyCacheController::kFontsArrayKey,
-                                       GDictValue::Array({GDictValue::Object(MakeFont(
-                                           id, "NotoSansCJKjp-Regular" + std::to_string(id), "Noto Sans CJK JP"))}));
+            notification.userInfo->Set(
+                ProxyCacheController::kFontsArrayKey,
+                GDictValue::Array({GDictValue::Object(MakeFont(id, "NotoSansCJKjp-Regular", "Noto Sans CJK JP"))}));
             GNotificationCenter::Default().Post(notification);
             RunScript(*page.view->webView(), QString("window.__webPreviewEngine.faceLoaded(%1).then("
                                                      "function(ok){window.__benchFlag=ok?1:0;})")

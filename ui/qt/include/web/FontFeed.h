@@ -4,9 +4,11 @@
 // page's renderer cannot be told of fonts activated after it looked a
 // family up, so the engine fetches the activated face's file itself, by the
 // activation's token, and registers it through the FontFace API. The answer
-// is the file as base64; "" for an unknown token, an unreadable file or one
-// above the size limit. Only the engine's world reaches the object; the
-// page's own scripts do not. Main thread.
+// is the face as base64: the file itself, or for a face of a collection the
+// face written out alone (FontFace takes a collection's first face); "" for
+// an unknown token, an unreadable file, one above the size limit or a
+// collection without the face. Only the engine's world reaches the object;
+// the page's own scripts do not. Main thread.
 
 #include <functional>
 #include <string>
@@ -28,7 +30,7 @@ public:
     explicit FontFeed(QObject* parent = nullptr) : QObject(parent) {}
     void setFaceFileLookup(FFaceFile lookup) { mFaceFile = std::move(lookup); }
 
-    Q_INVOKABLE QString faceData(const QString& token);
+    Q_INVOKABLE QString faceData(const QString& token, const QString& postScriptName);
 
 private:
     FFaceFile mFaceFile;

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "GAutoTempFolder.h"
 #include "IPasteboardWebView.h"
 
 class FontProxy;
@@ -122,4 +123,6 @@ private:
     QAction* mSaveAsSetAction = nullptr;
     QPrinter* mPrinter = nullptr;
     FFontFile mFontFile;
+    // Faces of collections written out alone, for the page's FontFace.
+    GScopedAutoTempFolder mSplitFaces;
 };

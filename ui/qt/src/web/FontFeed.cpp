@@ -1,8 +1,12 @@
 #include "FontFeed.h"
 
-#include <QFile>
+#include <QByteArray>
 
-QString FontFeed::faceData(const QString& token)
+#include <vector>
+
+#include "GSfntFaceBytes.h"
+
+QString FontFeed::faceData(const QString& token, const QString& postScriptName)
 {
     bool ok = false;
     const TUInt64 value = token.toULongLong(&ok);
@@ -11,8 +15,10 @@ QString FontFeed::faceData(const QString& token)
     const std::string path = mFaceFile(value);
     if (path.empty())
         return QString();
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFaceBytes)
+    std::vector<TByte> bytes;
+    if (GSfntFaceBytes::Read(path, postScriptName.toStdString(), kMaxFaceBytes, bytes) != 0)
         return QString();
-    return QString::fromLatin1(file.readAll().toBase64());
+    return QString::fromLatin1(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))
+            .toBase64());
 }

@@ -21,7 +21,11 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "FontFeed.h"
+#include "GDurableFile.h"
+#include "GFileSystemSpec.h"
 #include "GLocalizedStrings.h"
+#include "GSfntFaceBytes.h"
 #include "PasteboardController.h"
 #include "WebPageScripts.h"
 
@@ -287,9 +291,23 @@ void PasteboardWebView::callPageFunction(const std::string& name, const std::vec
 
 void PasteboardWebView::addFontFace(const std::shared_ptr<FontProxy>& font, const std::string& pageFamily)
 {
-    const std::string file = mFontFile ? mFontFile(font) : std::string();
-    if (file.empty())
+    std::string file = mFontFile ? mFontFile(font) : std::string();
+    if (file.empty() || !font)
         return;
+    // FontFace takes a collection's first face: a face of one reaches the
+    // page written out alone, in the view's private folder.
+    if (GSfntFaceBytes::IsCollection(file))
+    {
+        std::vector<TByte> bytes;
+        GFileSystemSpec folder;
+        if (GSfntFaceBytes::Read(file, font->postScriptName(), FontFeed::kMaxFaceBytes, bytes) != 0 ||
+            mSplitFaces.GetFolderPath(folder) != 0)
+            return;
+        folder.AppendPathComponent(std::to_string(font->coreAgentID()) + ".otf");
+        if (GDurableFile::WriteFile(folder, bytes) != 0)
+            return;
+        file = folder.GetFullPath();
+    }
     const QString url = QUrl::fromLocalFile(Text(file)).toString(QUrl::FullyEncoded);
     QJsonArray values{Text(pageFamily), QStringLiteral("url(\"") + url + QStringLiteral("\")")};
     const QString script =

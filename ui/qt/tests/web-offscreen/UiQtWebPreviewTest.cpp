@@ -10,7 +10,9 @@
 #include <cstdlib>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +25,7 @@
 #include "GQtMainThread.h"
 #include "GUserDefaults.h"
 #include "ProxyCacheController.h"
+#include "SfTestFonts.h"
 #include "UiQtWebPreviewSupport.h"
 #include "WebPreviewController.h"
 #include "WebPreviewScriptBridge.h"
@@ -405,11 +408,22 @@ TEST_F(UiQtWebPreviewTest, TheFontFeedServesOnlyActivatedFacesAsBase64)
     FontFeed& feed = *mView->fontFeed();
     QFile face(kDejaVuSerif);
     ASSERT_TRUE(face.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLatin1(face.readAll().toBase64()), feed.faceData("7"));
+    EXPECT_EQ(QString::fromLatin1(face.readAll().toBase64()), feed.faceData("7", "DejaVuSerif"));
     for (const char* token : {"", "0", "abc", "-7", "99", "7x"})
-        EXPECT_TRUE(feed.faceData(token).isEmpty()) << token;
+        EXPECT_TRUE(feed.faceData(token, "DejaVuSerif").isEmpty()) << token;
     mBridge->files[9] = "/nonexistent/face.ttf";
-    EXPECT_TRUE(feed.faceData("9").isEmpty());
+    EXPECT_TRUE(feed.faceData("9", "DejaVuSerif").isEmpty());
+
+    // A face of a collection comes alone: FontFace takes a collection's
+    // first face, here DejaVu Sans.
+    const std::string collection = QDir::tempPath().toStdString() + "/pair.ttc";
+    SfWriteFile(collection,
+                SfMakeCollection({SfReadFile(SfDejaVuFolder() + "/DejaVuSans.ttf"), SfReadFile(kDejaVuSerif)}));
+    mBridge->files[11] = collection;
+    const int serif = QFontDatabase::addApplicationFontFromData(
+        QByteArray::fromBase64(feed.faceData("11", "DejaVuSerif").toLatin1()));
+    EXPECT_EQ(QStringList{"DejaVu Serif"}, QFontDatabase::applicationFontFamilies(serif));
+    EXPECT_TRUE(feed.faceData("11", "DejaVuSans-Oblique").isEmpty());
 }
 
 TEST_F(UiQtWebPreviewTest, TheEngineDecodesTheFeedsBase64ByteForByte)
@@ -436,7 +450,7 @@ TEST_F(UiQtWebPreviewTest, TheEngineDecodesTheFeedsBase64ByteForByte)
     for (const char byte : bytes)
         hash = hash * 31 + static_cast<unsigned char>(byte);
     RunScript(web,
-              "window.__decoded=undefined;window.__webPreviewEngine.objects.FontFeed.faceData('7',"
+              "window.__decoded=undefined;window.__webPreviewEngine.objects.FontFeed.faceData('7','DejaVuSerif',"
               "function(d){var b=new Uint8Array(window.__webPreviewEngine.bytesOfBase64(d)),h=0;"
               "for(var i=0;i<b.length;++i)h=(Math.imul(h,31)+b[i])>>>0;window.__decoded=b.length+':'+h;})");
     QString decoded;

@@ -16,6 +16,7 @@
 #include <QWebEnginePage>
 
 #include "PasteboardViewFixture.h"
+#include "SfTestFonts.h"
 
 using namespace PasteboardViewFixtures;
 
@@ -116,4 +117,40 @@ TEST_F(UiQtPasteboardViewTest, APickedTemplateIsStyledDescribedAndPrinted)
          {"Stationery > Letterhead", "TressoryLumera", "Company name", "DejaVu Serif, 36pt", "Bitstream", "Signature"})
         EXPECT_NE(std::string::npos, text.find(expected)) << expected << "\n" << text;
     EXPECT_TRUE(mAlerts->shown.empty());
+}
+
+// FontFace takes a collection's first face: a later face of a collection
+// reaches the page written out alone, and the page draws with it.
+TEST_F(UiQtPasteboardViewTest, ALaterFaceOfACollectionIsTheFaceThePageDraws)
+{
+    const std::string collection = QDir::tempPath().toStdString() + "/sans-then-serif.ttc";
+    SfWriteFile(collection,
+                SfMakeCollection({SfReadFile(SfDejaVuFolder() + "/DejaVuSans.ttf"), SfReadFile(kFaceFile)}));
+    mView->setFontFileLookup([&](const std::shared_ptr<FontProxy>&) { return collection; });
+    mController->showWithMode(PasteboardController::kPreviewMode_Templates);
+    ASSERT_TRUE(UiQtTurn([&] { return UiQtRunScript(*mView->webView(), "!!window.PasteboardController").toBool(); }));
+    UiQtRunScript(*mView->webView(), "document.querySelector('[data-template-id=\"letterhead\"]').click()");
+    ASSERT_TRUE(UiQtTurn([&] { return mController->templateIdentifier().has_value(); }));
+    ASSERT_TRUE(WaitForLoad(2));
+
+    auto font = std::make_shared<FontProxy>();
+    font->setCoreAgentID(1);
+    font->setCached(true);
+    font->setPostScriptName("DejaVuSerif");
+    font->setMenuAKADisplayName("DejaVu Serif");
+    font->setFamilyName("DejaVu Serif");
+    font->setType("TrueType");
+    mController->webSubstituteFont(font, "", 36, "company");
+    ASSERT_TRUE(UiQtTurn(
+        [&] { return UiQtRunScript(*mView->webView(), "document.fonts.check('12px DejaVuSerifCorvanta')").toBool(); }));
+    auto width = [&](const char* family)
+    {
+        return UiQtRunScript(*mView->webView(),
+                             QString("(function(){var c=document.createElement('canvas').getContext('2d');"
+                                     "c.font='48px %1';return c.measureText('Hamburgefonstiv').width;})()")
+                                 .arg(family))
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(width("\"DejaVu Serif\""), width("DejaVuSerifCorvanta"));
+    EXPECT_NE(width("\"DejaVu Sans\""), width("DejaVuSerifCorvanta"));
 }
