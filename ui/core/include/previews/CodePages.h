@@ -87,6 +87,9 @@ public:
     SPreviewRect boundingRectForFont(const DrawableFont::TPtr& font, TUInt32 glyph);
 
 private:
+    // The ink box of a glyph, from the setup's walk when the font is its own.
+    SPreviewRect inkOfGlyph(const DrawableFont::TPtr& font, TUInt32 glyph) const;
+
     std::set<TUInt32> mGlyphsInFont;
     std::map<TUInt32, TUInt32> mGlyphsToCodepoints;
     std::map<std::string, TPage> mCodePagesWithGlyphs;

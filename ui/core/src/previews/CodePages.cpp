@@ -84,9 +84,8 @@ bool ReadHex(const std::string& text, TUInt32& value)
 
 // A glyph's ink where the scratch layout puts it: one line, origin at the
 // top left, the baseline one ascender down.
-SPreviewRect GlyphRectInLayout(const DrawableFont& font, TUInt32 glyph)
+SPreviewRect GlyphRectInLayout(const DrawableFont& font, const SPreviewRect& ink)
 {
-    const SPreviewRect ink = font.GetBoundingRectForGlyph(glyph);
     if (ink.IsZero())
         return {};
     return {ink.x, font.GetAscender() - ink.MaxY(), ink.width, ink.height};
@@ -308,14 +307,23 @@ SPreviewRect CodePages::boundingRectForFont(const DrawableFont::TPtr& font, TUIn
     if (glyph == 0)
     {
         for (TUInt32 g : mGlyphsInFont)
-            rect = SPreviewRect::Union(rect, GlyphRectInLayout(*font, g));
+            rect = SPreviewRect::Union(rect, GlyphRectInLayout(*font, inkOfGlyph(font, g)));
         const SPreviewRect whole = font->GetBoundingRectForFont();
         rect = SPreviewRect::Union(rect, {whole.x, font->GetAscender() - whole.MaxY(), whole.width, whole.height});
     }
     else
-        rect = GlyphRectInLayout(*font, glyph);
+        rect = GlyphRectInLayout(*font, inkOfGlyph(font, glyph));
     if (rect.x != 0 || rect.y != 0)
         rect = {0, 0, rect.width - rect.x, rect.height - rect.y};
     gBounds.rect = rect;
     return rect;
+}
+
+SPreviewRect CodePages::inkOfGlyph(const DrawableFont::TPtr& font, TUInt32 glyph) const
+{
+    // The setup's walk already loaded every box of its own font: a union of
+    // a CJK face's 65,000 glyphs would otherwise load each outline again.
+    if (font == mFont && glyph < mBoundingRects.size())
+        return mBoundingRects[glyph];
+    return font->GetBoundingRectForGlyph(glyph);
 }
