@@ -16,7 +16,8 @@
 // lookup never answers another's box; a lookup whose font maps no code point
 // answers the last rectangle unchanged.
 //
-// Main thread only.
+// Main thread only (a large face's setup loads its glyph boxes on a few
+// threads of its own, done before it returns).
 
 #include <map>
 #include <memory>

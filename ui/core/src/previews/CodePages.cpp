@@ -1,9 +1,11 @@
 #include "CodePages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include "GlyphResources.h"
 
@@ -89,6 +91,39 @@ SPreviewRect GlyphRectInLayout(const DrawableFont& font, const SPreviewRect& ink
     if (ink.IsZero())
         return {};
     return {ink.x, font.GetAscender() - ink.MaxY(), ink.width, ink.height};
+}
+// The ink boxes of glyphs 0 to count - 1. Loading outlines is nearly all of
+// a large face's setup, so big faces are split over a few threads, each on
+// its own copy of the font (a face is not shared between threads); a copy
+// at the same size loads the same boxes.
+void LoadInkBoxes(const DrawableFont::TPtr& font, TUInt32 count, std::vector<SPreviewRect>& boxes)
+{
+    const TUInt32 kGlyphsPerThread = 8192;
+    const unsigned kMaxThreads = 4;
+    const unsigned threads =
+        std::clamp<unsigned>(std::min(count / kGlyphsPerThread, std::thread::hardware_concurrency()), 1, kMaxThreads);
+    const auto walk = [&boxes](const DrawableFont& from, TUInt32 first, TUInt32 end)
+    {
+        for (TUInt32 glyph = first; glyph < end; ++glyph)
+            boxes[glyph] = from.GetBoundingRectForGlyph(glyph);
+    };
+    const TUInt32 chunk = (count + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    std::vector<std::pair<TUInt32, TUInt32>> leftOver;
+    for (unsigned t = 1; t < threads; ++t)
+    {
+        const TUInt32 first = std::min(count, t * chunk), end = std::min(count, first + chunk);
+        DrawableFont::TPtr copy;
+        if (font->CreateAtSize(font->GetPointSize(), copy) != 0 || !copy)
+            leftOver.emplace_back(first, end);
+        else
+            workers.emplace_back([walk, copy, first, end] { walk(*copy, first, end); });
+    }
+    walk(*font, 0, std::min(count, chunk));
+    for (const auto& [first, end] : leftOver)
+        walk(*font, first, end);
+    for (std::thread& worker : workers)
+        worker.join();
 }
 }  // namespace
 
@@ -255,8 +290,7 @@ void CodePages::setupForFont(const DrawableFont::TPtr& font)
     // Glyphs that no code point reaches but that have ink.
     mBoundingRects.assign(kGlyphNumberCount, SPreviewRect());
     const TUInt32 count = std::min(font->GetNumberOfGlyphs(), kGlyphNumberCount);
-    for (TUInt32 glyph = 0; glyph < count; ++glyph)
-        mBoundingRects[glyph] = font->GetBoundingRectForGlyph(glyph);
+    LoadInkBoxes(font, count, mBoundingRects);
     // Glyph numbers past the font's count have no box.
     const auto glyphsEnd = mGlyphsInFont.lower_bound(kReachedGlyphs);
     const auto codepointsEnd = mGlyphsToCodepoints.lower_bound(kReachedGlyphs);
