@@ -102,13 +102,13 @@ QPixmap DrawnThumbnailPicture(const QString& name)
     {
         if (name != QLatin1String(mark.name))
             continue;
-        const int side = 2 * kDragPictureSize;
+        const int side = kDragPictureSize;
         QPixmap picture(side, side);
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(mark.colour, 3));
-        painter.drawEllipse(QRectF(4, 4, side - 8, side - 8));
+        painter.setPen(QPen(mark.colour, 2));
+        painter.drawEllipse(QRectF(2, 2, side - 4, side - 4));
         QFont font = painter.font();
         font.setPixelSize(side / 2);
         font.setBold(true);
