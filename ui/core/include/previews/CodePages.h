@@ -16,7 +16,8 @@
 // lookup never answers another's box; a lookup whose font maps no code point
 // answers the last rectangle unchanged.
 //
-// Main thread only.
+// Main thread only (a large face's setup loads its glyph boxes on a few
+// threads of its own, done before it returns).
 
 #include <map>
 #include <memory>
@@ -87,6 +88,9 @@ public:
     SPreviewRect boundingRectForFont(const DrawableFont::TPtr& font, TUInt32 glyph);
 
 private:
+    // The ink box of a glyph, from the setup's walk when the font is its own.
+    SPreviewRect inkOfGlyph(const DrawableFont::TPtr& font, TUInt32 glyph) const;
+
     std::set<TUInt32> mGlyphsInFont;
     std::map<TUInt32, TUInt32> mGlyphsToCodepoints;
     std::map<std::string, TPage> mCodePagesWithGlyphs;

@@ -825,9 +825,14 @@ SPreviewRect GlyphWindowController::unionBoxForFont(const DrawableFont::TPtr& fo
     if (mUnionBoxLookup != mCodePageLookup.get())
     {
         // Outlines scale linearly, so one walk over the glyphs serves every
-        // size; the walk loads each of a CJK face's 65,000 glyphs.
-        const SPreviewRect box = mCodePageLookup->boundingRectForFont(font, 0);
-        mUnionBoxAtBase = SPreviewRect{box.x * toBase, box.y * toBase, box.width * toBase, box.height * toBase};
+        // size. The walk is over the lookup's own font, whose boxes its setup
+        // has already loaded (a CJK face has 65,000 of them).
+        const DrawableFont::TPtr& own = mCodePageLookup->font();
+        const DrawableFont::TPtr& walked = own && own->GetPointSize() > 0 ? own : font;
+        const double walkedToBase = GlyphGridGeometry::kBaseFontSize / walked->GetPointSize();
+        const SPreviewRect box = mCodePageLookup->boundingRectForFont(walked, 0);
+        mUnionBoxAtBase = SPreviewRect{box.x * walkedToBase, box.y * walkedToBase, box.width * walkedToBase,
+                                       box.height * walkedToBase};
         mUnionBoxLookup = mCodePageLookup.get();
     }
     const double scale = 1 / toBase;

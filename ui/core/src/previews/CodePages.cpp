@@ -1,9 +1,11 @@
 #include "CodePages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include "GlyphResources.h"
 
@@ -84,12 +86,44 @@ bool ReadHex(const std::string& text, TUInt32& value)
 
 // A glyph's ink where the scratch layout puts it: one line, origin at the
 // top left, the baseline one ascender down.
-SPreviewRect GlyphRectInLayout(const DrawableFont& font, TUInt32 glyph)
+SPreviewRect GlyphRectInLayout(const DrawableFont& font, const SPreviewRect& ink)
 {
-    const SPreviewRect ink = font.GetBoundingRectForGlyph(glyph);
     if (ink.IsZero())
         return {};
     return {ink.x, font.GetAscender() - ink.MaxY(), ink.width, ink.height};
+}
+// The ink boxes of glyphs 0 to count - 1. Loading outlines is nearly all of
+// a large face's setup, so big faces are split over a few threads, each on
+// its own copy of the font (a face is not shared between threads); a copy
+// at the same size loads the same boxes.
+void LoadInkBoxes(const DrawableFont::TPtr& font, TUInt32 count, std::vector<SPreviewRect>& boxes)
+{
+    const TUInt32 kGlyphsPerThread = 8192;
+    const unsigned kMaxThreads = 4;
+    const unsigned threads =
+        std::clamp<unsigned>(std::min(count / kGlyphsPerThread, std::thread::hardware_concurrency()), 1, kMaxThreads);
+    const auto walk = [&boxes](const DrawableFont& from, TUInt32 first, TUInt32 end)
+    {
+        for (TUInt32 glyph = first; glyph < end; ++glyph)
+            boxes[glyph] = from.GetBoundingRectForGlyph(glyph);
+    };
+    const TUInt32 chunk = (count + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    std::vector<std::pair<TUInt32, TUInt32>> leftOver;
+    for (unsigned t = 1; t < threads; ++t)
+    {
+        const TUInt32 first = std::min(count, t * chunk), end = std::min(count, first + chunk);
+        DrawableFont::TPtr copy;
+        if (font->CreateAtSize(font->GetPointSize(), copy) != 0 || !copy)
+            leftOver.emplace_back(first, end);
+        else
+            workers.emplace_back([walk, copy, first, end] { walk(*copy, first, end); });
+    }
+    walk(*font, 0, std::min(count, chunk));
+    for (const auto& [first, end] : leftOver)
+        walk(*font, first, end);
+    for (std::thread& worker : workers)
+        worker.join();
 }
 }  // namespace
 
@@ -256,8 +290,7 @@ void CodePages::setupForFont(const DrawableFont::TPtr& font)
     // Glyphs that no code point reaches but that have ink.
     mBoundingRects.assign(kGlyphNumberCount, SPreviewRect());
     const TUInt32 count = std::min(font->GetNumberOfGlyphs(), kGlyphNumberCount);
-    for (TUInt32 glyph = 0; glyph < count; ++glyph)
-        mBoundingRects[glyph] = font->GetBoundingRectForGlyph(glyph);
+    LoadInkBoxes(font, count, mBoundingRects);
     // Glyph numbers past the font's count have no box.
     const auto glyphsEnd = mGlyphsInFont.lower_bound(kReachedGlyphs);
     const auto codepointsEnd = mGlyphsToCodepoints.lower_bound(kReachedGlyphs);
@@ -308,14 +341,23 @@ SPreviewRect CodePages::boundingRectForFont(const DrawableFont::TPtr& font, TUIn
     if (glyph == 0)
     {
         for (TUInt32 g : mGlyphsInFont)
-            rect = SPreviewRect::Union(rect, GlyphRectInLayout(*font, g));
+            rect = SPreviewRect::Union(rect, GlyphRectInLayout(*font, inkOfGlyph(font, g)));
         const SPreviewRect whole = font->GetBoundingRectForFont();
         rect = SPreviewRect::Union(rect, {whole.x, font->GetAscender() - whole.MaxY(), whole.width, whole.height});
     }
     else
-        rect = GlyphRectInLayout(*font, glyph);
+        rect = GlyphRectInLayout(*font, inkOfGlyph(font, glyph));
     if (rect.x != 0 || rect.y != 0)
         rect = {0, 0, rect.width - rect.x, rect.height - rect.y};
     gBounds.rect = rect;
     return rect;
+}
+
+SPreviewRect CodePages::inkOfGlyph(const DrawableFont::TPtr& font, TUInt32 glyph) const
+{
+    // The setup's walk already loaded every box of its own font: a union of
+    // a CJK face's 65,000 glyphs would otherwise load each outline again.
+    if (font == mFont && glyph < mBoundingRects.size())
+        return mBoundingRects[glyph];
+    return font->GetBoundingRectForGlyph(glyph);
 }

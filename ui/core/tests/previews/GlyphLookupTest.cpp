@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -165,6 +166,48 @@ TEST_F(GlyphLookupTest, TwoLookupsAlternatingKeepTheirOwnBoxes)
     // A lookup whose font maps no code point answers the last rectangle.
     CodePages empty(nullptr, MakeFont(3), nullptr);
     EXPECT_EQ(whole, empty.boundingRectForFont(cjk, 5));
+}
+
+TEST_F(GlyphLookupTest, SetupAndUnionBoxAgreeWithEachGlyphLoadedAlone)
+{
+    // A small face walked on one thread, the CJK face's 65,000 glyphs split
+    // over several: each glyph with ink enters, and the union box is the one
+    // each glyph's own load gives.
+    const struct
+    {
+        const char* path;
+        const char* postScriptName;
+    } faces[] = {{PreviewFonts::kDejaVuSans, ""}, {PreviewFonts::kCJKCollection, PreviewFonts::kCJKSimplifiedChinese}};
+    for (const auto& face : faces)
+    {
+        SCOPED_TRACE(face.path);
+        const DrawableFont::TPtr font = Face(face.path, face.postScriptName);
+        CodePages lookup(font, MakeFont(1), nullptr);
+        const TUInt32 count = std::min(font->GetNumberOfGlyphs(), CodePages::kGlyphNumberCount);
+        SPreviewRect expected;
+        size_t inked = 0;
+        for (TUInt32 glyph = 1; glyph < count; ++glyph)
+        {
+            const SPreviewRect ink = font->GetBoundingRectForGlyph(glyph);
+            if (ink.IsZero())
+            {
+                if (lookup.codepointForGlyph(glyph) == 0)
+                {
+                    ASSERT_EQ(0u, lookup.glyphsInFont().count(glyph)) << glyph;
+                }
+                continue;
+            }
+            ++inked;
+            ASSERT_EQ(1u, lookup.glyphsInFont().count(glyph)) << glyph;
+            expected = SPreviewRect::Union(expected, {ink.x, font->GetAscender() - ink.MaxY(), ink.width, ink.height});
+        }
+        EXPECT_GT(inked, count / 2);
+        const SPreviewRect whole = font->GetBoundingRectForFont();
+        expected =
+            SPreviewRect::Union(expected, {whole.x, font->GetAscender() - whole.MaxY(), whole.width, whole.height});
+        expected = {0, 0, expected.width - expected.x, expected.height - expected.y};
+        EXPECT_EQ(expected, lookup.boundingRectForFont(font, 0));
+    }
 }
 
 TEST_F(GlyphLookupTest, CodePointText)

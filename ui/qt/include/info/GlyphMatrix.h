@@ -28,6 +28,9 @@ public:
     void scrollCellToVisible(size_t row, size_t column);
     void scrollPage(bool up);
     bool isTopRow() const { return mTopRow; }
+    // The recent row: exactly one row of cells above room for its scroll
+    // bar, kept whether the bar shows or not, so the row never moves.
+    void fitHeightToRow();
     // The cell drawn alone, as a drag shows it.
     QImage drawIntoImage(const EFontGlyphCell& cell) const;
     // erase: fill the frame white first (a repaint fills all its cells at once).

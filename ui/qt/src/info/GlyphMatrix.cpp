@@ -57,6 +57,12 @@ void GlyphMatrix::gridChanged()
     viewport()->update();
 }
 
+void GlyphMatrix::fitHeightToRow()
+{
+    const double row = mGrid.cellSize().height + mGrid.intercellSpacing().height;
+    setFixedHeight(static_cast<int>(std::ceil(row)) + 2 * frameWidth() + horizontalScrollBar()->sizeHint().height());
+}
+
 QRect GlyphMatrix::visibleRect() const
 {
     return QRect(horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(),

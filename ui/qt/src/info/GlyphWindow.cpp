@@ -83,7 +83,7 @@ void GlyphWindow::build()
 
     mTopRow = new GlyphMatrix(c, c.topCharacterGlyphMatrix(), true, this);
     mTopRow->setToolTip("GlyphWindowRecentGlyphs");
-    mTopRow->setFixedHeight(static_cast<int>(c.topCharacterGlyphMatrix().cellSize().height) + 20);
+    mTopRow->fitHeightToRow();
     layout->addWidget(mTopRow);
 
     mStack = new QStackedWidget(this);

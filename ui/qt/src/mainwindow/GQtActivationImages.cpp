@@ -59,6 +59,65 @@ QPixmap DrawnActivationBadge(const QString& name)
     }
     return QPixmap();
 }
+
+// Likewise a thumbnail's pictures: a pale card per kind of face, and the
+// marks of a missing, pending or other-platform font.
+QPixmap DrawnThumbnailPicture(const QString& name)
+{
+    struct SCard
+    {
+        const char* name;
+        QColor fill;
+        const char* label;
+    };
+    static const SCard kCards[] = {{"FontThumbnailTrueType", QColor(228, 238, 250), "TT"},
+                                   {"FontThumbnailOpenType", QColor(230, 245, 230), "OT"},
+                                   {"FontThumbnailPostscript", QColor(250, 240, 224), "PS"}};
+    for (const SCard& card : kCards)
+    {
+        if (name != QLatin1String(card.name))
+            continue;
+        QPixmap picture(115, 94);
+        picture.fill(card.fill);
+        QPainter painter(&picture);
+        painter.setPen(card.fill.darker(125));
+        painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+        QFont font = painter.font();
+        font.setPixelSize(10);
+        painter.setFont(font);
+        painter.drawText(picture.rect().adjusted(0, 0, -4, -2), Qt::AlignRight | Qt::AlignBottom,
+                         QLatin1String(card.label));
+        return picture;
+    }
+    struct SMark
+    {
+        const char* name;
+        QColor colour;
+        const char* text;
+    };
+    static const SMark kMarks[] = {{"FontThumbnailMissing", QColor(200, 50, 40), "?"},
+                                   {"FontThumbnailNotAvailable", QColor(120, 120, 120), "\u2026"},
+                                   {"FontThumbnailWrongPlatform", QColor(120, 120, 120), "\u2298"}};
+    for (const SMark& mark : kMarks)
+    {
+        if (name != QLatin1String(mark.name))
+            continue;
+        const int side = kDragPictureSize;
+        QPixmap picture(side, side);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(mark.colour, 2));
+        painter.drawEllipse(QRectF(2, 2, side - 4, side - 4));
+        QFont font = painter.font();
+        font.setPixelSize(side / 2);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(picture.rect(), Qt::AlignCenter, QString::fromUtf8(mark.text));
+        return picture;
+    }
+    return QPixmap();
+}
 }  // namespace
 
 QPixmap GQtActivationImages::pixmap(const char* name)
@@ -77,6 +136,8 @@ QPixmap GQtActivationImages::pixmap(const char* name)
         picture = QIcon::fromTheme(QString::fromUtf8(name)).pixmap(kPictureSize, kPictureSize);
     if (picture.isNull())
         picture = DrawnActivationBadge(QString::fromUtf8(name));
+    if (picture.isNull())
+        picture = DrawnThumbnailPicture(QString::fromUtf8(name));
     loaded.insert(name, picture);
     return picture;
 }

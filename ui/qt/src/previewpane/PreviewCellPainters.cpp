@@ -2,6 +2,12 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QStaticText>
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "FontProxies.h"
 #include "GLocalizedStrings.h"
@@ -19,6 +25,41 @@ constexpr double kCheckerSquare = FontPreviewCell::kInternalCheckerBoardSquareSi
 QRectF ToQt(const SPreviewRect& rect)
 {
     return {rect.x, rect.y, rect.width, rect.height};
+}
+
+// A row's name in the header font, cut to its width and laid out once:
+// eliding and shaping it again at every paint was a sixth of a row's time.
+const QStaticText& HeaderNameText(const std::string& name, const QFont& font, double width)
+{
+    typedef std::pair<std::string, double> TKey;
+    struct SKeyHash
+    {
+        size_t operator()(const TKey& key) const
+        {
+            return std::hash<std::string>()(key.first) ^ (std::hash<double>()(key.second) << 1);
+        }
+    };
+    // The header font follows the application font; a change starts over.
+    static QFont laidOutIn;
+    static std::unordered_map<TKey, QStaticText, SKeyHash> texts;
+    constexpr size_t kMaxTexts = 4096;
+    if (!(laidOutIn == font) || texts.size() >= kMaxTexts)
+    {
+        texts.clear();
+        laidOutIn = font;
+    }
+    const TKey key(name, width);
+    auto found = texts.find(key);
+    if (found == texts.end())
+    {
+        QStaticText text(
+            QFontMetricsF(font).elidedText(QString::fromStdString(name), Qt::ElideRight, std::max(0.0, width)));
+        text.setTextFormat(Qt::PlainText);
+        text.setPerformanceHint(QStaticText::AggressiveCaching);
+        text.prepare(QTransform(), font);
+        found = texts.emplace(key, std::move(text)).first;
+    }
+    return found->second;
 }
 
 SColorComponents FromQt(const QColor& color)
@@ -160,9 +201,8 @@ void FontPreviewCellPainter::paintHeader(FontPreviewCell& cell, QPainter& painte
     painter.save();
     painter.setFont(header);
     painter.setPen(QColor(Qt::gray));
-    const QString name = QFontMetricsF(header).elidedText(QString::fromStdString(cell.headerName()), Qt::ElideRight,
-                                                          std::max(0.0, nameRect.width()));
-    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
+    painter.setClipRect(nameRect, Qt::IntersectClip);
+    painter.drawStaticText(nameRect.topLeft(), HeaderNameText(cell.headerName(), header, nameRect.width()));
     painter.restore();
     if (host == nullptr || font->fontPlatformType() == 1 || !cell.drawingPreviewControls())
         return;

@@ -364,13 +364,31 @@ void NListViewWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void NListViewWidget::contextMenuEvent(QContextMenuEvent* event)
 {
+    QPointF at = event->pos();
+    QPoint global = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard)
+    {
+        // The menu key names no point: its menu is for the selection, at its
+        // first row in view (none in view: a point outside every row).
+        at = QPointF(-1, -1);
+        global = mapToGlobal(rect().center());
+        for (TSInt64 selected : mModel->selectedRowIndexesRef())
+        {
+            const SPreviewRect row = mModel->rectForRow(selected, false);
+            if (row.IsEmpty())
+                continue;
+            at = QPointF(row.x + row.width / 2, row.y + row.height / 2);
+            global = mapToGlobal(at.toPoint());
+            break;
+        }
+    }
     SListMouseEvent mouse;
-    mouse.location = {static_cast<double>(event->pos().x()), static_cast<double>(event->pos().y())};
+    mouse.location = {at.x(), at.y()};
     mouse.modifierFlags = modifierFlags(event->modifiers());
     mouse.type = SListMouseEvent::kType_RightMouseDown;
     const TSInt64 row = mModel->menuForEvent(mouse);
     if (mContextMenu)
-        mContextMenu(row, event->globalPos());
+        mContextMenu(row, global);
 }
 
 void NListViewWidget::keyPressEvent(QKeyEvent* event)

@@ -7,10 +7,13 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "CodePages.h"
@@ -179,6 +182,32 @@ private slots:
         QTest::mouseDClick(first->topCharacterGlyphMatrix()->viewport(), Qt::LeftButton, {},
                            CellCentre(first->topCharacterGlyphMatrix(), row, 0, 1));
         QCOMPARE(GlyphWindowController::topRowGlyphs().size(), size_t(2));
+    }
+
+    void recentRowKeepsWholeCellsAboveItsScrollBar()
+    {
+        // A style whose bars are taller than the usual 16 points.
+        qApp->setStyleSheet("QScrollBar:horizontal { height: 28px; }");
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        GlyphWindow* window = Open({Font(1, "DejaVu Sans")});
+        window->resize(420, 500);
+        QApplication::processEvents();
+        GlyphMatrix* recent = window->topCharacterGlyphMatrix();
+        GlyphGrid& row = window->controller().topCharacterGlyphMatrix();
+        const int before = recent->height();
+        GlyphGrid& grid = window->controller().glyphMatrix();
+        for (size_t column = 0; column < std::min<size_t>(grid.numberOfColumns(), 12); ++column)
+            QTest::mouseDClick(window->glyphMatrix()->viewport(), Qt::LeftButton, {},
+                               CellCentre(window->glyphMatrix(), grid, 0, column));
+        QApplication::processEvents();
+        // More recent glyphs than the window is wide: the bar shows below
+        // whole cells, and the row neither grows nor shrinks for it.
+        QVERIFY(recent->horizontalScrollBar()->isVisible());
+        QVERIFY(recent->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(recent->height(), before);
+        QVERIFY(recent->viewport()->height() >= static_cast<int>(std::ceil(row.cellSize().height)));
+        QVERIFY(recent->viewport()->geometry().bottom() <
+                recent->horizontalScrollBar()->mapTo(recent, QPoint(0, 0)).y());
     }
 
     void dragAndCopyCarryTheSameTextAndTooltipsDescribeTheCell()

@@ -3,6 +3,7 @@
 // the drop box, wheel and bar input, tool tips and badge hover.
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDir>
 #include <QHelpEvent>
@@ -198,6 +199,49 @@ private slots:
         const TSInt64 top = list.integerValue();
         QCOMPARE(*list.selectedRowIndexesRef().begin(), top);
         QCOMPARE(*list.selectedRowIndexesRef().rbegin(), TSInt64(31));
+    }
+
+    void rightClicksAndTheMenuKeyOpenTheMenuForTheirRow()
+    {
+        SFixture f(20);
+        NListView& list = f.list->list();
+        list.setAllowsMultipleSelection(true);
+        std::vector<TSInt64> menus;
+        f.list->setContextMenuHandler([&](TSInt64 row, const QPoint&) { menus.push_back(row); });
+        const auto centreOf = [&](TSInt64 row)
+        {
+            const SPreviewRect rect = list.rectForRow(row, false);
+            return QRectF(rect.x, rect.y, rect.width, rect.height).center().toPoint();
+        };
+        f.list->setFocus();
+        // An unselected row is selected alone; a selected one keeps the
+        // selection; the menu key takes the selection's first row in view,
+        // or none when no selected row is in view.
+        const struct
+        {
+            TListIndexSet selectedBefore;
+            TSInt64 clickedRow;  // -1: the menu key
+            TSInt64 menuRow;
+            TListIndexSet selectedAfter;
+        } cases[] = {{{1, 3}, 2, 2, {2}}, {{1, 3}, 3, 3, {1, 3}}, {{1, 3}, -1, 1, {1, 3}}, {{12}, -1, -1, {12}}};
+        for (const auto& c : cases)
+        {
+            list.selectRowIndexes(c.selectedBefore, false);
+            menus.clear();
+            // A press through the window, where Qt makes its context menu
+            // event; the menu key's event as X's Qt sends it, from wherever
+            // the pointer rests (the offscreen platform sends none).
+            QWindow* window = f.list->window()->windowHandle();
+            if (c.clickedRow >= 0)
+                QTest::mouseClick(window, Qt::RightButton, {}, f.list->mapTo(f.list->window(), centreOf(c.clickedRow)));
+            else
+            {
+                QContextMenuEvent key(QContextMenuEvent::Keyboard, centreOf(2), f.list->mapToGlobal(centreOf(2)));
+                QApplication::sendEvent(f.list, &key);
+            }
+            QCOMPARE(menus, std::vector<TSInt64>{c.menuRow});
+            QCOMPARE(list.selectedRowIndexes(), c.selectedAfter);
+        }
     }
 
     void aDragOutIsReadTwiceWithIdentifiersMadeOnce()

@@ -46,42 +46,11 @@
 #include "QtFloatingPreviews.h"
 #include "ShellWindowRightSide.h"
 #include "UiQtAgentFaces.h"
-#include "operations/UiQtScreenshotSupport.h"
+#include "UiQtRightSideSupport.h"
 
 namespace
 {
 namespace fs = std::filesystem;
-
-QString Picture(const char* area, const char* name)
-{
-    const QString folder = QString(FM_UI_SCREENSHOTS) + "/" + area;
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
-
-QImage Save(QWidget& widget, const char* area, const char* name)
-{
-    QCoreApplication::processEvents();
-    const QImage image = widget.grab().toImage();
-    EXPECT_TRUE(image.save(Picture(area, name))) << name;
-    return image;
-}
-
-// How many pixels inside the rectangle differ from white.
-int Ink(const QImage& image, const QRect& area)
-{
-    int ink = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 200)
-                ++ink;
-    return ink;
-}
-
-QRect ToQt(const SPreviewRect& rect)
-{
-    return QRectF(rect.x, rect.y, rect.width, rect.height).toAlignedRect();
-}
 
 const char* const kFaces[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -90,26 +59,6 @@ const char* const kFaces[] = {
 const char* const kShown[] = {"DejaVuSans", "DejaVuSans-Bold", "LiberationSerif", "NotoSans-Regular",
                               "NotoSansCJKsc-Regular"};
 }  // namespace
-
-class UiQtWindowRightSideTest : public UiQtScreenshotTest
-{
-protected:
-    // What the font list posts when its selection changes.
-    void SelectInFontList(const TMainWindowItemList& fonts)
-    {
-        auto items = std::make_shared<const TMainWindowItemList>(fonts);
-        GDictionaryPtr info = GDictionary::Make();
-        info->Set(FontPreviewController::kFontsArrayKey, GDictValue::Object(items));
-        info->Set(FontPreviewController::kFontsSelectedOrAllArrayKey, GDictValue::Object(items));
-        GNotification notification;
-        notification.name = FontPreviewController::kFontSelectedNotification;
-        notification.sender = &mFontListToken;
-        notification.userInfo = info;
-        GNotificationCenter::Default().Post(notification);
-    }
-
-    int mFontListToken = 0;
-};
 
 TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
 {

@@ -36,6 +36,7 @@
 #include "GQtMainWindowContext.h"
 #include "GTeardownTable.h"
 #include "GUserDefaults.h"
+#include "GlyphWindowController.h"
 #include "IAlertPresenter.h"
 #include "KinseekerController.h"
 #include "LibraryOutlineView.h"
@@ -394,6 +395,40 @@ private slots:
         owner.handleEsc();
         QCOMPARE(owner.currentFindAndSmartSetUIState(), 0);
         QTRY_VERIFY(!mPanes->findController().isAnimatingViews());
+    }
+
+    // The glyph command opens a glyph window on the font list's selection,
+    // drawn through the window's activation cache; the teardown closes it.
+    void theGlyphCommandOpensAWindowOnTheSelectionThatTheTeardownCloses()
+    {
+        static QPrinter printer;
+        const SShellPreviewPane previews = MakeShellWindowPreviewPane(*mWindow, printer);
+        QVERIFY(previews.glyphWindowCommand != nullptr);
+        FontOutlineTableView* list = mPanes->fontList();
+        QTRY_VERIFY(list->model()->rowCount() > 0);
+        list->setFocus();
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const auto selection = [&] { return list->pane().itemProxiesForSelection(mController->uiStateSnapshot()); };
+        QTRY_COMPARE(selection().size(), size_t(1));
+        const auto chosen = std::dynamic_pointer_cast<FontProxy>(selection().front());
+        QVERIFY(chosen);
+        QVERIFY(GlyphWindowController::openWindows().empty());
+        previews.glyphWindowCommand->trigger();
+        QCOMPARE(GlyphWindowController::openWindows().size(), size_t(1));
+        const GlyphWindowController::TPtr glyphs = GlyphWindowController::openWindows().front();
+        QTRY_VERIFY_WITH_TIMEOUT(glyphs->selectedFontProxy() &&
+                                     glyphs->selectedFontProxy()->coreAgentID() == chosen->coreAgentID() &&
+                                     !glyphs->glyphsInFont().empty(),
+                                 30000);
+        QPointer<QWidget> shown;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "GlyphWindow" && top->isVisible())
+                shown = top;
+        QVERIFY(shown);
+        GTeardownTable::Run();
+        QVERIFY(GlyphWindowController::openWindows().empty());
+        QTRY_VERIFY(!shown || !shown->isVisible());
     }
 
     void theDeleteKeyInTheFontListReachesTheWindowsDeleteCommand()

@@ -1,0 +1,68 @@
+#pragma once
+
+// What the right side's Xvfb tests share: pictures saved under
+// build/ui/screenshots/<area>/, ink counted in a picture, and the fixture
+// that posts a selection as the font list does.
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QRectF>
+#include <QWidget>
+
+#include <memory>
+
+#include "FontPreviewController.h"
+#include "GNotificationCenter.h"
+#include "PreviewGeometry.h"
+#include "operations/UiQtScreenshotSupport.h"
+
+inline QString Picture(const char* area, const char* name)
+{
+    const QString folder = QString(FM_UI_SCREENSHOTS) + "/" + area;
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
+}
+
+inline QImage Save(QWidget& widget, const char* area, const char* name)
+{
+    QCoreApplication::processEvents();
+    const QImage image = widget.grab().toImage();
+    EXPECT_TRUE(image.save(Picture(area, name))) << name;
+    return image;
+}
+
+// How many pixels inside the rectangle differ from white.
+inline int Ink(const QImage& image, const QRect& area)
+{
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 200)
+                ++ink;
+    return ink;
+}
+
+inline QRect ToQt(const SPreviewRect& rect)
+{
+    return QRectF(rect.x, rect.y, rect.width, rect.height).toAlignedRect();
+}
+
+class UiQtWindowRightSideTest : public UiQtScreenshotTest
+{
+protected:
+    // What the font list posts when its selection changes.
+    void SelectInFontList(const TMainWindowItemList& fonts)
+    {
+        auto items = std::make_shared<const TMainWindowItemList>(fonts);
+        GDictionaryPtr info = GDictionary::Make();
+        info->Set(FontPreviewController::kFontsArrayKey, GDictValue::Object(items));
+        info->Set(FontPreviewController::kFontsSelectedOrAllArrayKey, GDictValue::Object(items));
+        GNotification notification;
+        notification.name = FontPreviewController::kFontSelectedNotification;
+        notification.sender = &mFontListToken;
+        notification.userInfo = info;
+        GNotificationCenter::Default().Post(notification);
+    }
+
+    int mFontListToken = 0;
+};
