@@ -53,8 +53,10 @@ std::string ResolveProgram(const std::string& program, PluginInstaller::SResolve
     if (path.empty())
         return path;
     std::error_code error;
-    const fs::path file(path);
-    const std::string name = file.filename().string();
+    // The file name and its folder by the last separator, as a path splits
+    // them (no file name after a trailing one); "/" is the root's folder.
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (folders != nullptr && !name.empty() && name != "." && name != "..")
     {
         // A plain file inside a resolved folder is resolved too.
@@ -63,16 +65,19 @@ std::string ResolveProgram(const std::string& program, PluginInstaller::SResolve
             return std::string();
         if (!S_ISLNK(info.st_mode))
         {
-            const std::string parent = file.parent_path().string();
+            std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
+            if (slash != std::string::npos && parent.find_first_not_of('/') == std::string::npos)
+                parent = path.substr(0, slash + 1);
             auto it = folders->find(parent);
             if (it == folders->end())
             {
-                const fs::path resolved = fs::canonical(parent.empty() ? fs::path(".") : file.parent_path(), error);
+                const fs::path resolved = fs::canonical(parent.empty() ? fs::path(".") : fs::path(parent), error);
                 if (error)
                     return std::string();
                 it = folders->emplace(parent, resolved.string()).first;
             }
-            return (fs::path(it->second) / name).string();
+            const std::string& folder = it->second;
+            return folder.back() == '/' ? folder + name : folder + "/" + name;
         }
     }
     const fs::path resolved = fs::canonical(path, error);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string_view>
 
 #include "PluginInstaller.h"
 #include "PreferencesPaths.h"
@@ -27,6 +28,30 @@ std::string BinaryOfLauncher(const std::string& program)
 {
     const std::string binary = program + ".bin";
     return IsExecutableFile(binary) ? binary : program;
+}
+// A file name with the extension ".desktop" (".desktop" alone has none).
+bool IsDesktopEntryName(const std::string& path)
+{
+    static const std::string_view kSuffix = ".desktop";
+    const size_t slash = path.rfind('/');
+    const size_t nameLength = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+    return nameLength > kSuffix.size() && std::string_view(path).ends_with(kSuffix);
+}
+
+// The order of paths compared component by component, as a sorted walk
+// reads them: a separator comes before every other character.
+bool ComesBeforeByComponents(const std::string& left, const std::string& right)
+{
+    const size_t common = std::min(left.size(), right.size());
+    for (size_t i = 0; i < common; ++i)
+    {
+        if (left[i] == right[i])
+            continue;
+        if (left[i] == '/' || right[i] == '/')
+            return left[i] == '/';
+        return static_cast<unsigned char>(left[i]) < static_cast<unsigned char>(right[i]);
+    }
+    return left.size() < right.size();
 }
 }  // namespace
 
@@ -48,18 +73,18 @@ AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>&
     for (const std::string& folder : applicationFolders)
     {
         std::error_code error;
-        std::vector<fs::path> paths;
+        std::vector<std::string> paths;
         for (fs::recursive_directory_iterator walk(folder, error), end; !error && walk != end; walk.increment(error))
         {
-            if (walk->path().extension() == ".desktop")
-                paths.push_back(walk->path());
+            if (IsDesktopEntryName(walk->path().native()))
+                paths.push_back(walk->path().native());
         }
-        std::sort(paths.begin(), paths.end());
-        for (const fs::path& path : paths)
+        std::sort(paths.begin(), paths.end(), ComesBeforeByComponents);
+        for (const std::string& path : paths)
         {
-            if (!seenIDs.insert(path.string().substr(folder.size())).second)
+            if (!seenIDs.insert(path.substr(folder.size())).second)
                 continue;
-            const PreferencesPaths::SDesktopEntry raw = PreferencesPaths::readDesktopEntry(path.string());
+            const PreferencesPaths::SDesktopEntry raw = PreferencesPaths::readDesktopEntry(path);
             if (raw.hidden || raw.exec.empty())
                 continue;
             const std::string program = PluginInstaller::programOfExec(raw.exec, &resolvedFolders);

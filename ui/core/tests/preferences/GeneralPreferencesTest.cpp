@@ -162,6 +162,36 @@ TEST_F(GeneralPreferencesTest, EntriesAreIndexedByTheResolvedProgram)
     EXPECT_EQ(entries.size(), 3u);
 }
 
+TEST_F(GeneralPreferencesTest, EntriesAreReadInPathOrderAndAsWritten)
+{
+    // Subfolders sorted by component: "a" before "a-b", though '-' sorts
+    // before '/' as text; the first entry of a program names it.
+    const std::string folder = mRoot + "/ordered-applications";
+    fs::create_directories(folder + "/a");
+    fs::create_directories(folder + "/a-b");
+    Write(folder + "/a-b/writer.desktop", "[Desktop Entry]\nName=from a-b\nExec=" + mWriter + "\n", false);
+    // A last line without its end.
+    Write(folder + "/a/writer.desktop", "[Desktop Entry]\nName=from a\nExec=" + mWriter, false);
+    // Only the main group's untranslated keys.
+    Write(folder + "/draw.desktop",
+          "# comment\n[Desktop Entry]\nName[de]=Zeichnen\nName=Draw\nIcon=draw-icon\nExec=" + mDraw +
+              " %F\n[Desktop Action new]\nName=New Drawing\nIcon=new-icon\n",
+          false);
+    // Hidden, and a file with no extension at all.
+    Write(folder + "/hidden.desktop", "[Desktop Entry]\nName=Hidden\nHidden=true\nExec=" + mUnnamed + "\n", false);
+    Write(folder + "/.desktop", "[Desktop Entry]\nName=No extension\nExec=" + mUnnamed + "\n", false);
+    const AppDesktopEntries entries = AppDesktopEntries::readFolders({folder});
+    EXPECT_EQ(entries.size(), 2u);
+    const AppDesktopEntries::SEntry* writer = entries.entryForProgram(mWriter);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->name, "from a");
+    const AppDesktopEntries::SEntry* draw = entries.entryForProgram(mDraw);
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->name, "Draw");
+    EXPECT_EQ(draw->iconName, "draw-icon");
+    EXPECT_EQ(entries.entryForProgram(mUnnamed), nullptr);
+}
+
 TEST_F(GeneralPreferencesTest, ChosenFilesBecomeTheProgramsTheAgentSees)
 {
     // A launcher whose binary lies beside it, and a link to the writer.
