@@ -23,10 +23,19 @@ bool IsExecutableFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// A launcher script's binary beside it, as LibreOffice's soffice starts soffice.bin.
-std::string BinaryOfLauncher(const std::string& program)
+// A launcher script's binary beside it, as LibreOffice's soffice starts
+// soffice.bin; a listed folder without the name needs no look.
+std::string BinaryOfLauncher(const std::string& program, PluginInstaller::SResolvedFolders* folders = nullptr)
 {
     const std::string binary = program + ".bin";
+    const size_t slash = program.rfind('/');
+    if (folders != nullptr && slash != std::string::npos && slash > 0)
+    {
+        const std::string folder = program.substr(0, slash);
+        if (folders->isListed(folder) &&
+            folders->kindOf(folder, binary.substr(slash + 1)) == PluginInstaller::SResolvedFolders::kKind_Absent)
+            return program;
+    }
     return IsExecutableFile(binary) ? binary : program;
 }
 // A file name with the extension ".desktop" (".desktop" alone has none).
@@ -92,7 +101,7 @@ AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>&
                 continue;
             // The first entry of a program names it; the binary its launcher starts shares it.
             index.mByProgram.emplace(program, SEntry{raw.name, raw.icon});
-            const std::string binary = BinaryOfLauncher(program);
+            const std::string binary = BinaryOfLauncher(program, &resolvedFolders);
             if (binary != program)
                 index.mByProgram.emplace(binary, SEntry{raw.name, raw.icon});
         }

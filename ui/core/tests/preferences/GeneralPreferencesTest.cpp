@@ -134,14 +134,16 @@ TEST_F(GeneralPreferencesTest, RecordsTakeTheDesktopEntrysNameAndIconElseTheFile
 
 TEST_F(GeneralPreferencesTest, EntriesAreIndexedByTheResolvedProgram)
 {
-    // Exec lines through a linked folder, a linked file, "..", and a missing file.
+    // Exec lines through a linked folder, a linked file, "..", a missing
+    // file, and a launcher whose binary lies beside it.
     fs::create_directory_symlink(mRoot + "/bin", mRoot + "/linked-bin");
     fs::create_symlink(mDraw, mRoot + "/bin/draw-link");
+    Write(mRoot + "/bin/office", "#!/bin/sh\n", true);
+    Write(mRoot + "/bin/office.bin", "", true);
     const std::pair<std::string, std::string> execs[] = {
-        {"via-folder", mRoot + "/linked-bin/fixture-writer"},
-        {"via-file", mRoot + "/bin/draw-link"},
-        {"via-dots", mRoot + "/linked-bin/../bin/zz-tool"},
-        {"missing", mRoot + "/linked-bin/missing"},
+        {"via-folder", mRoot + "/linked-bin/fixture-writer"}, {"via-file", mRoot + "/bin/draw-link"},
+        {"via-dots", mRoot + "/linked-bin/../bin/zz-tool"},   {"missing", mRoot + "/linked-bin/missing"},
+        {"launcher", mRoot + "/linked-bin/office"},
     };
     const std::string folder = mRoot + "/linked-applications";
     fs::create_directories(folder);
@@ -152,6 +154,8 @@ TEST_F(GeneralPreferencesTest, EntriesAreIndexedByTheResolvedProgram)
         {mWriter, "via-folder"},
         {mDraw, "via-file"},
         {mUnnamed, "via-dots"},
+        {mRoot + "/bin/office", "launcher"},
+        {mRoot + "/bin/office.bin", "launcher"},
     };
     for (const auto& [program, name] : cases)
     {
@@ -159,7 +163,7 @@ TEST_F(GeneralPreferencesTest, EntriesAreIndexedByTheResolvedProgram)
         ASSERT_NE(entry, nullptr) << program;
         EXPECT_EQ(entry->name, name);
     }
-    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries.size(), 5u);
 }
 
 TEST_F(GeneralPreferencesTest, EntriesAreReadInPathOrderAndAsWritten)
