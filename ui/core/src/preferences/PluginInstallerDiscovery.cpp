@@ -88,6 +88,7 @@ std::string ResolveProgram(const std::string& program, PluginInstaller::SResolve
 std::string FirstWord(const std::string& exec)
 {
     std::string word;
+    word.reserve(exec.size());
     bool quoted = false;
     for (char c : exec)
     {

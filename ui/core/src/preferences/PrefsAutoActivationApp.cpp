@@ -51,16 +51,12 @@ bool IsDesktopEntryName(const std::string& path)
 // reads them: a separator comes before every other character.
 bool ComesBeforeByComponents(const std::string& left, const std::string& right)
 {
-    const size_t common = std::min(left.size(), right.size());
-    for (size_t i = 0; i < common; ++i)
-    {
-        if (left[i] == right[i])
-            continue;
-        if (left[i] == '/' || right[i] == '/')
-            return left[i] == '/';
-        return static_cast<unsigned char>(left[i]) < static_cast<unsigned char>(right[i]);
-    }
-    return left.size() < right.size();
+    const auto [l, r] = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
+    if (l == left.end() || r == right.end())
+        return left.size() < right.size();
+    if (*l == '/' || *r == '/')
+        return *l == '/';
+    return static_cast<unsigned char>(*l) < static_cast<unsigned char>(*r);
 }
 }  // namespace
 
