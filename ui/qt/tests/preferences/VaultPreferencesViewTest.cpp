@@ -5,7 +5,6 @@
 // relaunches (also after a failed change); Cancel anywhere does nothing.
 
 #include <QApplication>
-#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -121,11 +120,12 @@ ModalDriver::FStep TypeIntoPanel(const QString& text, Qt::Key key = Qt::Key_Retu
     {
         auto* name = modal.findChild<QLineEdit*>("fileNameEdit");
         QVERIFY(name != nullptr);
-        // The proposed vault is selected once the panel has listed its
-        // folder, which rewrites the name field: type after that.
-        auto* list = modal.findChild<QAbstractItemView*>("listView");
-        QVERIFY(list != nullptr);
-        QTRY_VERIFY(list->selectionModel()->hasSelection());
+        // As a user types: into the focused field, which the panel's late
+        // selection of the proposed item leaves alone.
+        modal.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&modal));
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
         if (!text.isNull())
         {
             name->selectAll();
@@ -293,7 +293,7 @@ private slots:
                 });
         ModalDriver driver(steps);
         QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
-        QTRY_VERIFY(driver.finished());
+        QTRY_VERIFY2(driver.finished(), qPrintable("answered: " + driver.seen.join(", ")));
         // The stop's terminate follows 0.1 s later.
         QTRY_COMPARE(Listed(mDelegate->calls), delegate);
         QTest::qWait(150);

@@ -350,9 +350,8 @@ TEST_F(TressoryLumeraRelaunchTest, ANewVaultRelaunchesThere)
 
     const std::string panel = WaitForWindowNamed(Display(), "Choose a name and a place for the new font vault");
     ASSERT_FALSE(panel.empty()) << program.Output();
-    // The panel selects the current vault once it has listed its folder,
-    // which rewrites the name field: type after that.
-    ::usleep(1500 * 1000);
+    // The name field has the focus, so the panel's late selection of the
+    // current vault leaves what is typed there alone.
     const std::string target = std::string(::getenv("HOME")) + "/Moved Fonts";
     ASSERT_TRUE(PressKeys(Display(), panel, "ctrl+a BackSpace"));
     ASSERT_TRUE(TypeText(Display(), panel, target));
