@@ -5,10 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -68,71 +64,6 @@ std::optional<unsigned long long> HexAfter0x(std::string_view line, size_t& from
     return value;
 }
 
-// Every word's hits in text in one pass instead of one search per word:
-// sixteen positions at a time are compared with each word's first two
-// letters, and a candidate is checked whole; found(at) answers where the
-// search goes on. False when the words do not suit it (a word shorter than
-// two letters, too many words) or the machine has no SSE2.
-template <typename FFound>
-bool FindWordsInOnePass(std::string_view text, const std::vector<std::string>& words, FFound found)
-{
-#if defined(__SSE2__)
-    constexpr size_t kMaxWords = 8;
-    if (words.empty() || words.size() > kMaxWords)
-        return false;
-    for (const std::string& word : words)
-        if (word.size() < 2)
-            return false;
-    __m128i first[kMaxWords], second[kMaxWords];
-    for (size_t w = 0; w < words.size(); ++w)
-    {
-        first[w] = _mm_set1_epi8(words[w][0]);
-        second[w] = _mm_set1_epi8(words[w][1]);
-    }
-    const char* data = text.data();
-    const size_t n = text.size();
-    // The word beginning at at, if any.
-    const auto wordAt = [&](size_t at)
-    {
-        for (const std::string& word : words)
-            if (n - at >= word.size() && std::memcmp(data + at, word.data(), word.size()) == 0)
-                return true;
-        return false;
-    };
-    size_t i = 0;
-    while (i + 17 <= n)
-    {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
-        unsigned mask = 0;
-        for (size_t w = 0; w < words.size(); ++w)
-            mask |=
-                unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first[w]), _mm_cmpeq_epi8(b, second[w]))));
-        size_t next = i + 16;
-        while (mask != 0)
-        {
-            const size_t at = i + size_t(__builtin_ctz(mask));
-            mask &= mask - 1;
-            if (wordAt(at))
-            {
-                next = found(at);
-                break;
-            }
-        }
-        i = next;
-    }
-    for (; i < n; ++i)
-        if (wordAt(i))
-            i = found(i);
-    return true;
-#else
-    (void)text;
-    (void)words;
-    (void)found;
-    return false;
-#endif
-}
-
 // The image lines of one section that name a marking word in any case, as
 // (start, end) offsets into section: the section is lowered once into a
 // buffer the thread keeps and each word is found in it with memmem, so the
@@ -166,28 +97,21 @@ std::vector<std::pair<size_t, size_t>> LinesNamingMarkingWords(std::string_view 
         out[i] = char(c + ((unsigned(c) - 'A' < 26u) ? 32 : 0));
     }
     std::vector<std::pair<size_t, size_t>> lines;
-    // The line around a hit; the search goes on at its end.
-    const auto addLine = [&lines, &lowered](size_t at)
+    for (const std::string& word : lowerWords)
     {
-        const size_t start = lowered.rfind('\n', at) == std::string::npos ? 0 : lowered.rfind('\n', at) + 1;
-        size_t end = lowered.find('\n', at);
-        if (end == std::string::npos)
-            end = lowered.size();
-        lines.emplace_back(start, end);
-        return end;
-    };
-    if (!FindWordsInOnePass(lowered, lowerWords, addLine))
-    {
-        for (const std::string& word : lowerWords)
+        size_t from = 0;
+        while (from < lowered.size())
         {
-            size_t from = 0;
-            while (from < lowered.size())
-            {
-                const void* hit = ::memmem(lowered.data() + from, lowered.size() - from, word.data(), word.size());
-                if (hit == nullptr)
-                    break;
-                from = addLine(size_t(static_cast<const char*>(hit) - lowered.data()));
-            }
+            const void* hit = ::memmem(lowered.data() + from, lowered.size() - from, word.data(), word.size());
+            if (hit == nullptr)
+                break;
+            const size_t at = size_t(static_cast<const char*>(hit) - lowered.data());
+            const size_t start = lowered.rfind('\n', at) == std::string::npos ? 0 : lowered.rfind('\n', at) + 1;
+            size_t end = lowered.find('\n', at);
+            if (end == std::string::npos)
+                end = lowered.size();
+            lines.emplace_back(start, end);
+            from = end;
         }
     }
     std::sort(lines.begin(), lines.end());
