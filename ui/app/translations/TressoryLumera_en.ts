@@ -2065,6 +2065,14 @@ abcdefghijklmnopqrstuvwxyz
         <source>CloseAllFloatingPreviews</source>
         <translation>Close All</translation>
     </message>
+    <message>
+        <source>NewVaultPanelTitle</source>
+        <translation>Choose a name and a place for the new font vault</translation>
+    </message>
+    <message>
+        <source>SelectVaultPanelTitle</source>
+        <translation>Choose a font vault</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

@@ -31,6 +31,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -125,9 +126,31 @@ public:
         std::vector<std::pair<std::string, std::string>> globs;  // MIME type, lower-cased pattern
     };
     static SDesktopEntries readDesktopEntries();
-    // Resolved folders, kept over the programOfExec calls of one read so
-    // each folder's links are followed once.
-    using SResolvedFolders = std::map<std::string, std::string>;
+    // What the programOfExec calls of one read learn of program folders:
+    // each folder's links are followed once and its names listed once, so a
+    // program's kind and a launcher's binary beside it cost no call each.
+    class SResolvedFolders
+    {
+    public:
+        enum EKind
+        {
+            kKind_Absent,
+            kKind_Link,
+            kKind_NotLink,
+            kKind_Unknown  // not listed or not told: ask the file itself
+        };
+        // The folder with its links followed; "" when that fails.
+        const std::string& resolved(const std::string& folder);
+        // The kind of the name in a resolved folder, from its listing.
+        EKind kindOf(const std::string& resolvedFolder, const std::string& name);
+        // Whether the resolved folder has a listing (a kind other than unknown).
+        bool isListed(const std::string& resolvedFolder) const;
+
+    private:
+        std::map<std::string, std::string> mResolved;
+        // Per resolved folder: names and types (DT_*); none when unlisted.
+        std::map<std::string, std::optional<std::unordered_map<std::string, unsigned char>>> mListings;
+    };
     // The resolved program a desktop entry's Exec line starts (its first
     // word through PATH, links followed); "" when there is none.
     static std::string programOfExec(const std::string& exec, SResolvedFolders* folders = nullptr);

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,27 +54,32 @@ std::string ResolveProgram(const std::string& program, PluginInstaller::SResolve
     if (path.empty())
         return path;
     std::error_code error;
-    const fs::path file(path);
-    const std::string name = file.filename().string();
+    // The file name and its folder by the last separator, as a path splits
+    // them (no file name after a trailing one); "/" is the root's folder.
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (folders != nullptr && !name.empty() && name != "." && name != "..")
     {
         // A plain file inside a resolved folder is resolved too.
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0)
+        std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
+        if (slash != std::string::npos && parent.find_first_not_of('/') == std::string::npos)
+            parent = path.substr(0, slash + 1);
+        const std::string& folder = folders->resolved(parent.empty() ? "." : parent);
+        if (folder.empty())
             return std::string();
-        if (!S_ISLNK(info.st_mode))
+        PluginInstaller::SResolvedFolders::EKind kind = folders->kindOf(folder, name);
+        if (kind == PluginInstaller::SResolvedFolders::kKind_Unknown)
         {
-            const std::string parent = file.parent_path().string();
-            auto it = folders->find(parent);
-            if (it == folders->end())
-            {
-                const fs::path resolved = fs::canonical(parent.empty() ? fs::path(".") : file.parent_path(), error);
-                if (error)
-                    return std::string();
-                it = folders->emplace(parent, resolved.string()).first;
-            }
-            return (fs::path(it->second) / name).string();
+            struct stat info;
+            if (lstat(path.c_str(), &info) != 0)
+                return std::string();
+            kind = S_ISLNK(info.st_mode) ? PluginInstaller::SResolvedFolders::kKind_Link
+                                         : PluginInstaller::SResolvedFolders::kKind_NotLink;
         }
+        if (kind == PluginInstaller::SResolvedFolders::kKind_Absent)
+            return std::string();
+        if (kind == PluginInstaller::SResolvedFolders::kKind_NotLink)
+            return folder.back() == '/' ? folder + name : folder + "/" + name;
     }
     const fs::path resolved = fs::canonical(path, error);
     return error ? std::string() : resolved.string();
@@ -82,6 +88,7 @@ std::string ResolveProgram(const std::string& program, PluginInstaller::SResolve
 std::string FirstWord(const std::string& exec)
 {
     std::string word;
+    word.reserve(exec.size());
     bool quoted = false;
     for (char c : exec)
     {
@@ -271,6 +278,50 @@ PluginInstaller::SDesktopEntries PluginInstaller::readDesktopEntries()
         }
     }
     return index;
+}
+
+const std::string& PluginInstaller::SResolvedFolders::resolved(const std::string& folder)
+{
+    auto it = mResolved.find(folder);
+    if (it == mResolved.end())
+    {
+        std::error_code error;
+        const fs::path path = fs::canonical(folder, error);
+        it = mResolved.emplace(folder, error ? std::string() : path.string()).first;
+    }
+    return it->second;
+}
+
+PluginInstaller::SResolvedFolders::EKind PluginInstaller::SResolvedFolders::kindOf(const std::string& resolvedFolder,
+                                                                                   const std::string& name)
+{
+    auto it = mListings.find(resolvedFolder);
+    if (it == mListings.end())
+    {
+        std::optional<std::unordered_map<std::string, unsigned char>> listing;
+        if (DIR* folder = ::opendir(resolvedFolder.c_str()))
+        {
+            listing.emplace();
+            while (const dirent* entry = ::readdir(folder))
+                listing->emplace(entry->d_name, entry->d_type);
+            ::closedir(folder);
+        }
+        it = mListings.emplace(resolvedFolder, std::move(listing)).first;
+    }
+    if (!it->second)
+        return kKind_Unknown;
+    const auto found = it->second->find(name);
+    if (found == it->second->end())
+        return kKind_Absent;
+    if (found->second == DT_UNKNOWN)
+        return kKind_Unknown;
+    return found->second == DT_LNK ? kKind_Link : kKind_NotLink;
+}
+
+bool PluginInstaller::SResolvedFolders::isListed(const std::string& resolvedFolder) const
+{
+    const auto it = mListings.find(resolvedFolder);
+    return it != mListings.end() && it->second.has_value();
 }
 
 std::string PluginInstaller::programOfExec(const std::string& exec, SResolvedFolders* folders)

@@ -1,8 +1,12 @@
 #include "PreferencesPaths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <string_view>
 
 namespace PreferencesPaths
 {
@@ -104,22 +108,43 @@ std::vector<std::string> dataFolders()
 }
 SDesktopEntry readDesktopEntry(const std::string& path)
 {
+    // Entries are small: one read, then lines looked at in place; only the
+    // kept values are copied. A line ends at '\n', as getline splits it.
     SDesktopEntry entry;
-    std::ifstream in(path);
-    std::string line;
-    bool inMain = false;
-    while (std::getline(in, line))
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return entry;
+    char buffer[8192];
+    for (;;)
     {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    (void)::close(fd);
+
+    const std::string_view all(text);
+    bool inMain = false;
+    for (size_t begin = 0; begin < all.size();)
+    {
+        const size_t newline = all.find('\n', begin);
+        const size_t end = newline == std::string_view::npos ? all.size() : newline;
+        const std::string_view line = all.substr(begin, end - begin);
+        begin = end + 1;
         if (!line.empty() && line[0] == '[')
         {
             inMain = line == "[Desktop Entry]";
             continue;
         }
         const size_t equals = line.find('=');
-        if (!inMain || equals == std::string::npos)
+        if (!inMain || equals == std::string_view::npos)
             continue;
-        const std::string key = line.substr(0, equals);
-        const std::string value = line.substr(equals + 1);
+        const std::string_view key = line.substr(0, equals);
+        const std::string_view value = line.substr(equals + 1);
         if (key == "Name" && entry.name.empty())
             entry.name = value;
         else if (key == "Icon" && entry.icon.empty())

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string_view>
 
 #include "PluginInstaller.h"
 #include "PreferencesPaths.h"
@@ -22,11 +23,40 @@ bool IsExecutableFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// A launcher script's binary beside it, as LibreOffice's soffice starts soffice.bin.
-std::string BinaryOfLauncher(const std::string& program)
+// A launcher script's binary beside it, as LibreOffice's soffice starts
+// soffice.bin; a listed folder without the name needs no look.
+std::string BinaryOfLauncher(const std::string& program, PluginInstaller::SResolvedFolders* folders = nullptr)
 {
     const std::string binary = program + ".bin";
+    const size_t slash = program.rfind('/');
+    if (folders != nullptr && slash != std::string::npos && slash > 0)
+    {
+        const std::string folder = program.substr(0, slash);
+        if (folders->isListed(folder) &&
+            folders->kindOf(folder, binary.substr(slash + 1)) == PluginInstaller::SResolvedFolders::kKind_Absent)
+            return program;
+    }
     return IsExecutableFile(binary) ? binary : program;
+}
+// A file name with the extension ".desktop" (".desktop" alone has none).
+bool IsDesktopEntryName(const std::string& path)
+{
+    static const std::string_view kSuffix = ".desktop";
+    const size_t slash = path.rfind('/');
+    const size_t nameLength = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+    return nameLength > kSuffix.size() && std::string_view(path).ends_with(kSuffix);
+}
+
+// The order of paths compared component by component, as a sorted walk
+// reads them: a separator comes before every other character.
+bool ComesBeforeByComponents(const std::string& left, const std::string& right)
+{
+    const auto [l, r] = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
+    if (l == left.end() || r == right.end())
+        return left.size() < right.size();
+    if (*l == '/' || *r == '/')
+        return *l == '/';
+    return static_cast<unsigned char>(*l) < static_cast<unsigned char>(*r);
 }
 }  // namespace
 
@@ -48,18 +78,18 @@ AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>&
     for (const std::string& folder : applicationFolders)
     {
         std::error_code error;
-        std::vector<fs::path> paths;
+        std::vector<std::string> paths;
         for (fs::recursive_directory_iterator walk(folder, error), end; !error && walk != end; walk.increment(error))
         {
-            if (walk->path().extension() == ".desktop")
-                paths.push_back(walk->path());
+            if (IsDesktopEntryName(walk->path().native()))
+                paths.push_back(walk->path().native());
         }
-        std::sort(paths.begin(), paths.end());
-        for (const fs::path& path : paths)
+        std::sort(paths.begin(), paths.end(), ComesBeforeByComponents);
+        for (const std::string& path : paths)
         {
-            if (!seenIDs.insert(path.string().substr(folder.size())).second)
+            if (!seenIDs.insert(path.substr(folder.size())).second)
                 continue;
-            const PreferencesPaths::SDesktopEntry raw = PreferencesPaths::readDesktopEntry(path.string());
+            const PreferencesPaths::SDesktopEntry raw = PreferencesPaths::readDesktopEntry(path);
             if (raw.hidden || raw.exec.empty())
                 continue;
             const std::string program = PluginInstaller::programOfExec(raw.exec, &resolvedFolders);
@@ -67,7 +97,7 @@ AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>&
                 continue;
             // The first entry of a program names it; the binary its launcher starts shares it.
             index.mByProgram.emplace(program, SEntry{raw.name, raw.icon});
-            const std::string binary = BinaryOfLauncher(program);
+            const std::string binary = BinaryOfLauncher(program, &resolvedFolders);
             if (binary != program)
                 index.mByProgram.emplace(binary, SEntry{raw.name, raw.icon});
         }

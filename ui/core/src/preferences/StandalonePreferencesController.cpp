@@ -1,6 +1,8 @@
 #include "StandalonePreferencesController.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "CoreAgentController.h"
 #include "DialogSuppressionUtils.h"
@@ -209,9 +211,14 @@ void StandalonePreferencesController::addAutoActivationApplicationPaths(const st
                                                                         bool select)
 {
     bool appended = false;
+    // Listed paths looked up by hash: a whole stored list is added at each open.
+    std::unordered_set<std::string_view> listed;
+    listed.reserve(mApplications.size() + paths.size());
+    for (const auto& app : mApplications)
+        listed.insert(app->path());
     for (const std::string& path : paths)
     {
-        if (indexOfAutoActivationApplication(path))
+        if (!listed.insert(path).second)
             continue;
         std::shared_ptr<PrefsAutoActivationApp> app =
             PrefsAutoActivationApp::initWithAutoActivationAppPath(path, mEntries);

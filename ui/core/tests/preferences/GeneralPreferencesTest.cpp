@@ -134,14 +134,16 @@ TEST_F(GeneralPreferencesTest, RecordsTakeTheDesktopEntrysNameAndIconElseTheFile
 
 TEST_F(GeneralPreferencesTest, EntriesAreIndexedByTheResolvedProgram)
 {
-    // Exec lines through a linked folder, a linked file, "..", and a missing file.
+    // Exec lines through a linked folder, a linked file, "..", a missing
+    // file, and a launcher whose binary lies beside it.
     fs::create_directory_symlink(mRoot + "/bin", mRoot + "/linked-bin");
     fs::create_symlink(mDraw, mRoot + "/bin/draw-link");
+    Write(mRoot + "/bin/office", "#!/bin/sh\n", true);
+    Write(mRoot + "/bin/office.bin", "", true);
     const std::pair<std::string, std::string> execs[] = {
-        {"via-folder", mRoot + "/linked-bin/fixture-writer"},
-        {"via-file", mRoot + "/bin/draw-link"},
-        {"via-dots", mRoot + "/linked-bin/../bin/zz-tool"},
-        {"missing", mRoot + "/linked-bin/missing"},
+        {"via-folder", mRoot + "/linked-bin/fixture-writer"}, {"via-file", mRoot + "/bin/draw-link"},
+        {"via-dots", mRoot + "/linked-bin/../bin/zz-tool"},   {"missing", mRoot + "/linked-bin/missing"},
+        {"launcher", mRoot + "/linked-bin/office"},
     };
     const std::string folder = mRoot + "/linked-applications";
     fs::create_directories(folder);
@@ -152,6 +154,8 @@ TEST_F(GeneralPreferencesTest, EntriesAreIndexedByTheResolvedProgram)
         {mWriter, "via-folder"},
         {mDraw, "via-file"},
         {mUnnamed, "via-dots"},
+        {mRoot + "/bin/office", "launcher"},
+        {mRoot + "/bin/office.bin", "launcher"},
     };
     for (const auto& [program, name] : cases)
     {
@@ -159,7 +163,37 @@ TEST_F(GeneralPreferencesTest, EntriesAreIndexedByTheResolvedProgram)
         ASSERT_NE(entry, nullptr) << program;
         EXPECT_EQ(entry->name, name);
     }
-    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries.size(), 5u);
+}
+
+TEST_F(GeneralPreferencesTest, EntriesAreReadInPathOrderAndAsWritten)
+{
+    // Subfolders sorted by component: "a" before "a-b", though '-' sorts
+    // before '/' as text; the first entry of a program names it.
+    const std::string folder = mRoot + "/ordered-applications";
+    fs::create_directories(folder + "/a");
+    fs::create_directories(folder + "/a-b");
+    Write(folder + "/a-b/writer.desktop", "[Desktop Entry]\nName=from a-b\nExec=" + mWriter + "\n", false);
+    // A last line without its end.
+    Write(folder + "/a/writer.desktop", "[Desktop Entry]\nName=from a\nExec=" + mWriter, false);
+    // Only the main group's untranslated keys.
+    Write(folder + "/draw.desktop",
+          "# comment\n[Desktop Entry]\nName[de]=Zeichnen\nName=Draw\nIcon=draw-icon\nExec=" + mDraw +
+              " %F\n[Desktop Action new]\nName=New Drawing\nIcon=new-icon\n",
+          false);
+    // Hidden, and a file with no extension at all.
+    Write(folder + "/hidden.desktop", "[Desktop Entry]\nName=Hidden\nHidden=true\nExec=" + mUnnamed + "\n", false);
+    Write(folder + "/.desktop", "[Desktop Entry]\nName=No extension\nExec=" + mUnnamed + "\n", false);
+    const AppDesktopEntries entries = AppDesktopEntries::readFolders({folder});
+    EXPECT_EQ(entries.size(), 2u);
+    const AppDesktopEntries::SEntry* writer = entries.entryForProgram(mWriter);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->name, "from a");
+    const AppDesktopEntries::SEntry* draw = entries.entryForProgram(mDraw);
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->name, "Draw");
+    EXPECT_EQ(draw->iconName, "draw-icon");
+    EXPECT_EQ(entries.entryForProgram(mUnnamed), nullptr);
 }
 
 TEST_F(GeneralPreferencesTest, ChosenFilesBecomeTheProgramsTheAgentSees)

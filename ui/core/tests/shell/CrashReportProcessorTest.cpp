@@ -116,6 +116,22 @@ TEST_F(CrashReportProcessorTest, OnlyTheFirstCrashedThreadAndOurImagesCount)
     for (const SCase& c : cases)
         EXPECT_EQ(c.ours, CrashReportProcessor::corvantaIsInCrashedThreadOfText(c.text)) << c.name;
     EXPECT_FALSE(CrashReportProcessor::corvantaIsInCrashedThreadOfFile((mFolder / "missing.crash").string()));
+
+    // The marking word at every offset, inside the list or ending the file,
+    // among lines holding a word's first letters; one letter short is no word.
+    std::string images;
+    for (int i = 0; i < 40; ++i)
+        images += "0x1 - 0x2 /usr/lib/libshared" + std::to_string(i) + ".so\n";
+    for (size_t pad = 0; pad < 18; ++pad)
+        for (const bool last : {false, true})
+            for (const char* word : {"ShapeForge", "Shapeforg"})
+            {
+                const std::string text = std::string(kHeader) + "Thread 0 Crashed:\n0 x 0x2500\n\nBinary Images:\n" +
+                                         images + "0x2000 - 0x2fff /opt/" + std::string(pad, 'x') + word +
+                                         (last ? "" : "\n0x3 - 0x4 /usr/lib/libz.so\n");
+                EXPECT_EQ(std::string(word).size() == 10, CrashReportProcessor::corvantaIsInCrashedThreadOfText(text))
+                    << word << " after " << pad << (last ? ", last" : "");
+            }
 }
 
 TEST_F(CrashReportProcessorTest, ReportsAreMatchedByNameInTheFolderItselfAndSentOnceAfterAScan)

@@ -3,9 +3,10 @@
 // StandalonePreferencesWindow: the preferences window, one per process,
 // made on first show. A toolbar switches a stack of two panes, the window
 // resized to the pane shown: General (GeneralPreferencesPane) and
-// Activation, which holds the vault controls handed in by the shell and
+// Activation, which holds the vault controls made by the shell's maker and
 // the default activation of a click ("defaultFontActivation": permanent,
-// else temporary). Texts are translated when the window is built.
+// else temporary). Texts are translated when the window is built, then
+// the vault controls show their settings.
 //
 // Main thread only.
 
@@ -22,6 +23,7 @@ class QStackedWidget;
 class QToolBar;
 class QVBoxLayout;
 class GeneralPreferencesPane;
+class VaultPreferencesView;
 
 class StandalonePreferencesWindow : public QDialog
 {
@@ -35,6 +37,10 @@ public:
     // and the desktop entries come from.
     typedef std::function<GeneralPreferencesPane*(QWidget* parent)> FGeneralPaneMaker;
     static void setGeneralPaneMaker(FGeneralPaneMaker maker);
+    // The vault controls' maker, so the shell hands in the agent bridge's
+    // operations; without one the pane has no vault controls.
+    typedef std::function<VaultPreferencesView*(QWidget* parent)> FVaultControlsMaker;
+    static void setVaultControlsMaker(FVaultControlsMaker maker);
     // Shown on first use; null before.
     static StandalonePreferencesWindow* sharedInstance();
     static StandalonePreferencesWindow* showSharedWindow();
@@ -51,6 +57,8 @@ public:
     int selectedPane() const;
     // The vault preferences' controls, placed at the top of the activation pane.
     void setVaultControls(QWidget* controls);
+    // The maker's controls; null without a maker.
+    VaultPreferencesView* vaultControls() const { return mVault; }
     QRadioButton* permanentActivationButton() const { return mPermanent; }
     QRadioButton* temporaryActivationButton() const { return mTemporary; }
 
@@ -58,6 +66,7 @@ private:
     GeneralPreferencesPane* mGeneral = nullptr;
     QWidget* mActivation = nullptr;
     QVBoxLayout* mActivationLayout = nullptr;
+    VaultPreferencesView* mVault = nullptr;
     QStackedWidget* mStack = nullptr;
     QToolBar* mToolbar = nullptr;
     QRadioButton* mPermanent = nullptr;

@@ -13,6 +13,7 @@
 #include "FontManagerAlgorithms.h"
 #include "GUserDefaults.h"
 #include "GeneralPreferencesPane.h"
+#include "VaultPreferencesView.h"
 
 const char* const StandalonePreferencesWindow::kGeneralLabel = "General";
 const char* const StandalonePreferencesWindow::kActivationLabel = "Activation";
@@ -22,6 +23,12 @@ namespace
 StandalonePreferencesWindow::FGeneralPaneMaker& PaneMaker()
 {
     static StandalonePreferencesWindow::FGeneralPaneMaker maker;
+    return maker;
+}
+
+StandalonePreferencesWindow::FVaultControlsMaker& VaultMaker()
+{
+    static StandalonePreferencesWindow::FVaultControlsMaker maker;
     return maker;
 }
 
@@ -35,6 +42,11 @@ StandalonePreferencesWindow*& Shared()
 void StandalonePreferencesWindow::setGeneralPaneMaker(FGeneralPaneMaker maker)
 {
     PaneMaker() = std::move(maker);
+}
+
+void StandalonePreferencesWindow::setVaultControlsMaker(FVaultControlsMaker maker)
+{
+    VaultMaker() = std::move(maker);
 }
 
 StandalonePreferencesWindow* StandalonePreferencesWindow::sharedInstance()
@@ -93,6 +105,11 @@ StandalonePreferencesWindow::StandalonePreferencesWindow(QWidget* parent) : QDia
             });
     mActivationLayout->addWidget(defaults);
     mActivationLayout->addStretch();
+    if (VaultMaker())
+    {
+        mVault = VaultMaker()(mActivation);
+        setVaultControls(mVault);
+    }
 
     mStack->addWidget(mGeneral);
     mStack->addWidget(mActivation);
@@ -114,6 +131,8 @@ StandalonePreferencesWindow::StandalonePreferencesWindow(QWidget* parent) : QDia
     layout->addWidget(mToolbar);
     layout->addWidget(mStack, 1);
     LocalizeNibs::localizeStringsInObject(this);
+    if (mVault != nullptr)
+        mVault->controller().refreshDefaults();
     selectPane(0);
 }
 

@@ -13,14 +13,17 @@
 #include "FontCacheCleanerCommand.h"
 #include "MainWindowController.h"
 #include "PreviewPrinter.h"
+#include "ShellVaultPreferences.h"
 #include "StandalonePreferencesWindow.h"
 #include "TressoryLoginWindow.h"
+#include "VaultPreferencesView.h"
 
 namespace
 {
 class PreferencesWindow : public IPreferencesWindow
 {
 public:
+    PreferencesWindow() { ShellVaultPreferences::installInPreferencesWindow(); }
     void showWindow() override { (void)StandalonePreferencesWindow::showSharedWindow(); }
     void close() override { StandalonePreferencesWindow::prepareToBeDeallocated(); }
 };
@@ -32,6 +35,18 @@ public:
     {
         FirstLaunchWizardWindow::SHooks hooks;
         hooks.fontCacheCleaner = &FontCacheCleanerCommand::run;
+        // The vault page's controls, made with its window.
+        auto vault = std::make_shared<QPointer<VaultPreferencesView>>();
+        hooks.vaultControls = [vault](QWidget* parent)
+        {
+            *vault = ShellVaultPreferences::makeControls(parent);
+            return vault->data();
+        };
+        hooks.refreshVaultDefaults = [vault]
+        {
+            if (*vault)
+                (*vault)->controller().refreshDefaults();
+        };
         FirstLaunchWizardWindow::installMaker(hooks);
     }
     bool showing() const override { return FirstLaunchWizardWindowController::showing(); }
@@ -63,7 +78,13 @@ std::shared_ptr<IFirstLaunchWizard> PreferencesShellWindows::firstLaunchWizard()
 
 std::shared_ptr<ILoginWindow> PreferencesShellWindows::makeLoginWindow()
 {
-    return TressoryLoginWindow::makeController(&Bridge);
+    const std::shared_ptr<TressoryLoginWindowController> window = TressoryLoginWindow::makeController(&Bridge);
+    // A session of another account's vault offers a new vault or another one.
+    const std::shared_ptr<VaultPreferenceController> vault = ShellVaultPreferences::makeWindowlessController();
+    window->loginViewController()->setVaultOperations(
+        [vault](const std::string& path) { vault->handleCreateNewVault(path, nullptr); },
+        [vault](const std::string& path) { vault->handleSelectVault(path, nullptr); });
+    return window;
 }
 
 std::shared_ptr<IApplicationMenus> PreferencesShellWindows::makeApplicationMenus(QMenuBar* bar)

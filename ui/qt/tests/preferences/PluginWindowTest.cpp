@@ -251,7 +251,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     PluginWindowTest test;
     const int manager = QTest::qExec(&test, argc, argv);
-    return manager | RunFontCacheCleanerCommandTest(argc, argv);
+    const int cleaner = RunFontCacheCleanerCommandTest(argc, argv);
+    return manager | cleaner | RunVaultPreferencesViewTest(argc, argv);
 }
 
 #include "PluginWindowTest.moc"

@@ -4,3 +4,4 @@
 // plug-in manager's.
 
 int RunFontCacheCleanerCommandTest(int argc, char** argv);
+int RunVaultPreferencesViewTest(int argc, char** argv);

@@ -23,6 +23,12 @@ using namespace fm_program;
 const char* const kAlertTitle = "Tressory Lumera";
 const char* const kArchivePanelTitle = "Choose where to save the archive";
 const char* const kRestorePanelTitle = "Choose the archive to restore";
+// Points of the preferences window: its toolbar's activation item and the
+// vault's New… button in that pane.
+const int kActivationItemX = 98;
+const int kToolbarItemY = 16;
+const int kNewVaultButtonX = 60;
+const int kNewVaultButtonY = 146;
 
 // Waits until the window has left the screen.
 bool Gone(const std::string& display, const std::string& window, int timeoutMs = 30000)
@@ -304,5 +310,76 @@ TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
     const std::string sets = SetNames();
     EXPECT_NE(sets.find(">BeforeArchive<"), std::string::npos) << sets;
     EXPECT_EQ(sets.find(">AfterArchive<"), std::string::npos) << sets;
+}
+
+// The files the process holds open inside the folder.
+std::vector<std::string> OpenFilesUnder(pid_t pid, const std::string& folder)
+{
+    std::vector<std::string> open;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    {
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        if (!error && target.string().rfind(folder + "/", 0) == 0)
+            open.push_back(target.string());
+    }
+    return open;
+}
+
+// A new vault from the preferences' activation pane: its panel names it,
+// the question's Restart stops the agent and relaunches the program, and
+// the agent the new program starts works on the new vault.
+TEST_F(TressoryLumeraRelaunchTest, ANewVaultRelaunchesThere)
+{
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    const std::string oldDatabase = DatabaseFile();
+    ASSERT_FALSE(oldDatabase.empty());
+    ProgramProcess program;
+    ASSERT_TRUE(StartToMainWindow(program));
+
+    // Edit ▸ Preferences…, the menu's last item, then the toolbar's second pane.
+    ASSERT_TRUE(ClickAt(Display(), MainWindowID(), 18, 12));
+    ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Right Up Return"));
+    const std::string preferences = WaitForWindowNamed(Display(), "Preferences");
+    ASSERT_FALSE(preferences.empty()) << program.Output();
+    ASSERT_TRUE(ClickAt(Display(), preferences, kActivationItemX, kToolbarItemY));
+    ::usleep(500 * 1000);
+    EXPECT_TRUE(CaptureWindow(Display(), preferences, Picture("vault-preferences")));
+    ASSERT_TRUE(ClickAt(Display(), preferences, kNewVaultButtonX, kNewVaultButtonY));
+
+    const std::string panel = WaitForWindowNamed(Display(), "Choose a name and a place for the new font vault");
+    ASSERT_FALSE(panel.empty()) << program.Output();
+    // The name field has the focus, so the panel's late selection of the
+    // current vault leaves what is typed there alone.
+    const std::string target = std::string(::getenv("HOME")) + "/Moved Fonts";
+    ASSERT_TRUE(PressKeys(Display(), panel, "ctrl+a BackSpace"));
+    ASSERT_TRUE(TypeText(Display(), panel, target));
+    EXPECT_TRUE(CaptureWindow(Display(), panel, Picture("new-vault-panel")));
+    ASSERT_TRUE(PressKeys(Display(), panel, "Return"));
+
+    // The question has no default button: Restart has the focus.
+    const std::string question = WaitForWindowNamed(Display(), kAlertTitle);
+    ASSERT_FALSE(question.empty()) << program.Output();
+    EXPECT_TRUE(CaptureWindow(Display(), question, Picture("new-vault-question")));
+    ASSERT_TRUE(PressKeys(Display(), question, "space"));
+
+    EXPECT_EQ(agent.WaitForExit(30000), 0);
+    EXPECT_EQ(program.WaitForExit(60000), 0) << program.Output();
+    ASSERT_TRUE(WaitForMainWindow(nullptr));
+    const pid_t relaunched = WindowProcess(Display(), MainWindowID());
+    EXPECT_GT(relaunched, 0);
+    EXPECT_NE(relaunched, program.Pid());
+
+    // The suffix was added; the new agent holds the new vault's database,
+    // and the old vault is left as it was.
+    const std::string vault = target + ".lumeravault";
+    EXPECT_TRUE(fs::is_directory(vault));
+    pid_t newAgent = 0;
+    ASSERT_TRUE(EventuallyTrue([&] { return (newAgent = RunningAgent()) != 0; }, 20000));
+    EXPECT_NE(newAgent, agent.GetPid());
+    EXPECT_TRUE(EventuallyTrue([&] { return !OpenFilesUnder(newAgent, vault).empty(); }, 20000));
+    EXPECT_TRUE(OpenFilesUnder(newAgent, fs::path(oldDatabase).parent_path().string()).empty());
+    EXPECT_TRUE(fs::exists(oldDatabase));
 }
 }  // namespace

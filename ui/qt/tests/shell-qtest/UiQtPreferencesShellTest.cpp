@@ -34,7 +34,9 @@
 #include "GFakeAgent.h"
 #include "GFontServerConstants.h"
 #include "GIPCSettings.h"
+#include "GFileSystemSpec.h"
 #include "GLocalizedStrings.h"
+#include "GOrchidraFacade.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSdk.h"
 #include "GQtMainThread.h"
@@ -45,8 +47,10 @@
 #include "IApplicationShell.h"
 #include "OperationQueue.h"
 #include "ShellQtTests.h"
+#include "ShellVaultPreferences.h"
 #include "StandalonePreferencesWindow.h"
 #include "TressoryLoginWindow.h"
+#include "VaultPreferencesView.h"
 
 namespace fs = std::filesystem;
 typedef GFontServerConstants F;
@@ -215,9 +219,16 @@ private slots:
         StandalonePreferencesWindow::setGeneralPaneMaker(
             [](QWidget* parent)
             { return new GeneralPreferencesPane(std::make_shared<FixedLibraries>(), AppDesktopEntries(), parent); });
+        ShellVaultPreferences::installInPreferencesWindow();
         StandalonePreferencesWindow* window = StandalonePreferencesWindow::showSharedWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(StandalonePreferencesWindow::showSharedWindow(), window);
+        // The activation pane holds the program's vault controls, showing the SDK's vault.
+        QVERIFY(window->vaultControls() != nullptr);
+        QCOMPARE(window->vaultControls()->parentWidget(), window->activationPane());
+        GFileSystemSpec vault;
+        QCOMPARE(GOrchidraFacade::GetFontVaultPath(vault), 0u);
+        QCOMPARE(window->vaultControls()->vaultPathField()->text(), QString::fromStdString(vault.GetFullPath()));
         const QList<QAction*> items = window->toolbar()->actions();
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[0]->text(), QString("General"));
@@ -232,6 +243,7 @@ private slots:
         QCOMPARE(window->selectedPane(), 0);
         StandalonePreferencesWindow::prepareToBeDeallocated();
         QVERIFY(StandalonePreferencesWindow::sharedInstance() == nullptr);
+        StandalonePreferencesWindow::setVaultControlsMaker(nullptr);
     }
 
     void theLoginFormFollowsTheScriptedLogins()

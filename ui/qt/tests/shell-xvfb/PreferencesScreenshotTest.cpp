@@ -19,9 +19,11 @@
 #include "GQtLocalizedStrings.h"
 #include "GQtMainThread.h"
 #include "GeneralPreferencesPane.h"
+#include "ShellVaultPreferences.h"
 #include "StandalonePreferencesWindow.h"
 #include "TressoryLoginWindow.h"
 #include "UiQtXvfb.h"
+#include "VaultPreferencesView.h"
 
 namespace
 {
@@ -71,6 +73,7 @@ TEST(PreferencesScreenshotTest, WizardLoginPanesAboutBoxAndMenus)
     // The wizard's pages one by one, without an agent.
     FirstLaunchWizardWindow::SHooks hooks;
     hooks.bridge = []() { return std::shared_ptr<CoreAgentController>(); };
+    hooks.vaultControls = &ShellVaultPreferences::makeControls;
     auto* window = new FirstLaunchWizardWindow(hooks);
     std::shared_ptr<FirstLaunchWizardWindowController> wizard = window->makeController();
     wizard->windowDidLoad();
@@ -104,6 +107,7 @@ TEST(PreferencesScreenshotTest, WizardLoginPanesAboutBoxAndMenus)
     // Both panes of the preferences window.
     StandalonePreferencesWindow::setGeneralPaneMaker(
         [](QWidget* parent) { return new GeneralPreferencesPane(std::make_shared<Libraries>(), AppDesktopEntries::read(), parent); });
+    ShellVaultPreferences::installInPreferencesWindow();
     StandalonePreferencesWindow* preferences = StandalonePreferencesWindow::showSharedWindow();
     preferences->generalPane()->controller().addAutoActivationApplicationPaths({"/usr/bin/gimp", "/usr/lib/libreoffice/program/soffice.bin"}, false);
     Save(*preferences, "preferences-general.png");

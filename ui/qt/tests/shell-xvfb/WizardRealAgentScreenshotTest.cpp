@@ -1,8 +1,10 @@
 // The first-launch wizard run through with real clicks under Xvfb against
 // the real Typewarden in the test's sandbox: the login page passed for the
-// vault's owner, a copy of the DejaVu folder chosen and added to the local
-// personal library, the plug-ins page on a catalogue without a host, the
-// metrics box stored, Finish ending the wizard once for the application.
+// vault's owner, the add mode stored by the vault page's controls, a copy of
+// the DejaVu folder chosen and added (left in place) to the local personal
+// library, the plug-ins page on a catalogue without a host, the metrics box
+// stored, Finish ending the wizard once for the application. Then the
+// general pane stores a dropped desktop entry as the program it starts.
 // Pictures of each page in build/ui/screenshots/preferences/.
 
 #include <gtest/gtest.h>
@@ -12,7 +14,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QPointer>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -25,7 +31,10 @@
 #include "FcAgentProcess.h"
 #include "FirstLaunchWizardWindow.h"
 #include "FmTestSandbox.h"
+#include "GFileSystemSpec.h"
 #include "GLocalizedStrings.h"
+#include "GOrchidraFacade.h"
+#include "GeneralPreferencesPane.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSdk.h"
 #include "GQtLocalizedStrings.h"
@@ -35,7 +44,9 @@
 #include "LibraryProxies.h"
 #include "OperationQueue.h"
 #include "PluginInstaller.h"
+#include "ShellVaultPreferences.h"
 #include "UiQtXvfb.h"
+#include "VaultPreferencesView.h"
 
 namespace
 {
@@ -78,6 +89,19 @@ void SavePage(QWidget& window, const char* name)
     QDir().mkpath(QString(FM_UI_SCREENSHOTS) + "/preferences");
     EXPECT_TRUE(window.grab().save(QString(FM_UI_SCREENSHOTS) + "/preferences/" + name)) << name;
 }
+
+class OneLibrary : public IGeneralPaneLibraries
+{
+public:
+    explicit OneLibrary(TUInt32 id) : mId(id) {}
+    std::optional<std::vector<SLibraryChoice>> listableLibraries() override
+    {
+        return std::vector<SLibraryChoice>{{mId, "Local Fonts"}};
+    }
+
+private:
+    TUInt32 mId;
+};
 
 // A catalogue whose one host nobody has.
 std::shared_ptr<PluginInstaller> InstallerWithoutHosts()
@@ -129,7 +153,7 @@ TEST(WizardRealAgentScreenshotTest, TheWizardRunsThroughOnTheRealAgent)
         library = bridge->getFirstWorkgroupForType(3);
     }
     ASSERT_NE(library, 0u);
-    ASSERT_EQ(GOrchidraPreferences::GetSharedInstance().SetAddFontsLeftInPlace(true), 0u);
+    ASSERT_EQ(GOrchidraPreferences::GetSharedInstance().SetAddFontsLeftInPlace(false), 0u);
     const fs::path folder = fs::path(FmTestMakeTempFolder("wizard-fonts")) / "DejaVu";
     fs::create_directories(folder);
     size_t copied = 0;
@@ -148,6 +172,15 @@ TEST(WizardRealAgentScreenshotTest, TheWizardRunsThroughOnTheRealAgent)
     hooks.bridge = [bridge]() { return bridge; };
     int cleanerRuns = 0;
     hooks.fontCacheCleaner = [&cleanerRuns] { ++cleanerRuns; };
+    // The program's vault controls on the vault page.
+    QPointer<VaultPreferencesView> vaultControls;
+    hooks.vaultControls = [&vaultControls](QWidget* parent)
+    { return vaultControls = ShellVaultPreferences::makeControls(parent); };
+    hooks.refreshVaultDefaults = [&vaultControls]
+    {
+        if (vaultControls)
+            vaultControls->controller().refreshDefaults();
+    };
     FirstLaunchWizardWindow::installMaker(hooks);
     FirstLaunchWizardWindowController::launchWithPluginInstaller(InstallerWithoutHosts());
     FirstLaunchWizardWindow* window = nullptr;
@@ -168,6 +201,17 @@ TEST(WizardRealAgentScreenshotTest, TheWizardRunsThroughOnTheRealAgent)
 
     // The vault's owner is logged in: the login page is passed.
     ASSERT_TRUE(Turn([&] { return page() == "WizardVaultView"; })) << page().toStdString();
+    // The vault page shows the vault and stores the add mode by a click.
+    ASSERT_TRUE(vaultControls);
+    GFileSystemSpec vault;
+    ASSERT_EQ(GOrchidraFacade::GetFontVaultPath(vault), 0u);
+    EXPECT_EQ(vaultControls->vaultPathField()->text().toStdString(), vault.GetFullPath());
+    EXPECT_TRUE(vaultControls->copyIntoVaultButton()->isChecked());
+    QRadioButton* leave = vaultControls->leaveInPlaceButton();
+    QTest::mouseClick(leave, Qt::LeftButton, Qt::NoModifier, QPoint(6, leave->height() / 2));
+    bool inPlace = false;
+    ASSERT_EQ(GOrchidraPreferences::GetSharedInstance().GetAddFontsLeftInPlace(inPlace), 0u);
+    EXPECT_TRUE(inPlace);
     SavePage(*window, "wizard-real-1-vault.png");
     pressContinue();
     ASSERT_TRUE(Turn([&] { return page() == "WizardAddFontsView"; })) << page().toStdString();
@@ -249,6 +293,29 @@ TEST(WizardRealAgentScreenshotTest, TheWizardRunsThroughOnTheRealAgent)
     EXPECT_EQ(cleanerRuns, 0);
     Turn([] { return false; }, 200);
     EXPECT_EQ(delegate->finished.load(), 1);
+
+    // A desktop entry dropped on the general pane's list is stored as the
+    // program its Exec starts, and listed under its Name.
+    const std::string apps = FmTestMakeTempFolder("pane-apps");
+    const std::string editor = apps + "/bin/fixture-editor";
+    fs::create_directories(apps + "/bin");
+    std::ofstream(editor) << "#!/bin/sh\n";
+    fs::permissions(editor, fs::perms::owner_all);
+    std::ofstream(apps + "/editor.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Fixture Editor\nExec=" << editor << " %F\n";
+    ASSERT_EQ(GOrchidraPreferences::GetSharedInstance().SetAutoActivationEnabled(true), 0u);
+    ASSERT_EQ(GOrchidraPreferences::GetSharedInstance().SetAutoActivationWhiteList({}), 0u);
+    {
+        GeneralPreferencesPane pane(std::make_shared<OneLibrary>(library), AppDesktopEntries::readFolders({apps}));
+        ASSERT_TRUE(pane.controller().acceptDrop({apps + "/editor.desktop"}));
+        std::vector<std::string> stored;
+        ASSERT_EQ(GOrchidraPreferences::GetSharedInstance().GetAutoActivationWhiteList(stored), 0u);
+        EXPECT_EQ(stored, std::vector<std::string>{editor});
+        ASSERT_EQ(pane.applicationTable()->model()->rowCount(), 1);
+        EXPECT_EQ(pane.applicationTable()->model()->index(0, 0).data().toString(), QString("Fixture Editor"));
+        pane.show();
+        SavePage(pane, "general-pane-desktop-entry.png");
+    }
 
     (void)GOrchidraPreferences::GetSharedInstance().SetAddFontsLeftInPlace(false);
     bridge.reset();
