@@ -149,7 +149,6 @@ TUInt32 GFontPreviewActivationManager::ActivateUnderLock(TUInt32 fontFaceID, boo
         err = transaction.Commit();
     if (err != 0)
     {
-        transaction.Rollback();
         if (designActivation)
             GFileSystem::OSDeleteFile(GFileSystemSpec(activation.path));
         if (!joinsAfterRebuild)
