@@ -8,14 +8,17 @@
 // copy with a renamed family, as an application font of the process's
 // fontconfig configuration. fontconfig cannot drop one application font,
 // so releasing one rebuilds the application font set from those still
-// held. Tokens are our own: a counter, never reused within the process.
+// held. A rebuild reads every held file again, so it runs outside the
+// manager's lock: requests go on meanwhile, and a file activated during it
+// joins the set at its end. Releases that meet a running rebuild wait for
+// it and share the next one. Tokens are our own: a counter, never reused
+// within the process.
 //
 // Codes: GFileSystem::kFileNotFound when the face's file is not ready in the
 // vault (the agent can fetch it), GOrchidraAssetManager::kFontMissing when a
 // ready file is gone from disk, CoreErrorCodes::kNotFound for a face that is
 // not in the library, kNotSupported for a design copy of a format we
-// cannot rename. One lock serialises everything; any thread. Failures log
-// under "PreviewActivation".
+// cannot rename. Any thread. Failures log under "PreviewActivation".
 
 #include <map>
 #include <set>
@@ -29,6 +32,15 @@
 class GFontPreviewActivationManager
 {
 public:
+    // One reference to give back: a preview one (subToken unused) or the
+    // design activation subToken names.
+    struct SRelease
+    {
+        TUInt32 fontFaceID = 0;
+        TActivationToken subToken = 0;
+        bool design = false;
+    };
+
     static GFontPreviewActivationManager& GetSharedInstance();
 
     // One more reference of this process on the face, activating its file
@@ -40,6 +52,9 @@ public:
     // Ends a design activation: drops its reference, releases and deletes its
     // copy, and (unless for PNG rendering) sends the activation notification.
     TUInt32 DesignDeactivateFont(TUInt32 fontFaceID, TActivationToken subToken, bool isPNGActivation);
+    // Gives back each reference as the two calls above do, with one rebuild
+    // for all the files released; results holds each one's code.
+    void DeactivateFonts(const std::vector<SRelease>& releases, bool isPNGActivation, std::vector<TUInt32>& results);
     // Releases every activation of this process and deletes its references.
     TUInt32 DeactivateAllPreviews();
     // Deletes the references of this process (true) or of the processes that
@@ -52,7 +67,7 @@ public:
     // The file an activation token stands for; kNotFound for an unknown one.
     TUInt32 GetActivatedFontFile(TActivationToken token, std::string& path) const;
     // Whether fontconfig's application fonts of the process hold the file,
-    // and the families they offer; read under the manager's lock, as the
+    // and the families they offer; read after any running rebuild, as the
     // set changes under it.
     bool IsApplicationFont(const std::string& path) const;
     std::set<std::string> GetApplicationFontFamilies() const;
@@ -70,12 +85,33 @@ private:
     GFontPreviewActivationManager(const GFontPreviewActivationManager&) = delete;
     GFontPreviewActivationManager& operator=(const GFontPreviewActivationManager&) = delete;
 
+    // Under mLock. undoGeneration is the release to catch up with when an
+    // activation failed after its file joined the set (0: none).
+    TUInt32 ActivateUnderLock(TUInt32 fontFaceID, bool designActivation, TActivationToken& subToken,
+                              TUInt64& undoGeneration);
+    // Under mLock; a released activation bumps mReleaseGeneration.
     TUInt32 DropReference(TUInt32 fontFaceID, TActivationToken subToken, bool& released, std::string& releasedPath);
-    TUInt32 OSActivateFile(const std::string& path);
-    // Rebuilds the application fonts from the activations still held.
-    TUInt32 OSRebuildApplicationFonts();
+    // Without mLock: returns once the application fonts hold none of the
+    // files released up to generation, rebuilding them unless a rebuild that
+    // began after that release has already ended.
+    TUInt32 CatchUpApplicationFonts(TUInt64 generation);
 
+    TUInt32 OSActivateFile(const std::string& path);
+    // Whether fontconfig would take the file, the set left alone.
+    TUInt32 OSCheckFile(const std::string& path);
+    // The application fonts become the files given, in order.
+    TUInt32 OSSetApplicationFonts(const std::vector<std::string>& paths);
+
+    // Taken before mLock: one rebuild at a time, and readers of the set
+    // wait for it.
+    mutable GMutex mRebuildLock;
+    // The activations, the tokens and the rebuild's state below.
     mutable GRecursiveMutex mLock;
     TActivationToken mLastToken = 0;
     std::map<TActivationToken, SActivation> mActivations;
+    // A rebuild owns the set: new files wait for its end.
+    bool mRebuilding = false;
+    // Counts releases; the set reflects every release up to the built one.
+    TUInt64 mReleaseGeneration = 0;
+    TUInt64 mBuiltGeneration = 0;
 };

@@ -303,16 +303,25 @@ TUInt32 GFontManagerFacade::PreviewDeactivateFonts(const std::vector<SFontToken>
 TUInt32 GFontManagerFacade::HandlePreviewDeactivateFonts(const std::vector<SFontToken>& fontTokens,
                                                          bool isPNGActivation)
 {
-    bool someFailed = false;
+    std::vector<GFontPreviewActivationManager::SRelease> releases;
     for (const SFontToken& token : fontTokens)
     {
-        const TUInt32 loopResult =
-            token.design ? GetFontPreviewActivationManager().DesignDeactivateFont(
-                               token.fontFaceID, token.activationSubToken, isPNGActivation)
-                         : GetFontPreviewActivationManager().PreviewDeactivateFont(token.fontFaceID);
-        if (loopResult != 0)
+        GFontPreviewActivationManager::SRelease release;
+        release.fontFaceID = token.fontFaceID;
+        release.subToken = token.activationSubToken;
+        release.design = token.design;
+        releases.push_back(release);
+    }
+    // The whole list at once: the files it releases leave the set in one
+    // rebuild.
+    std::vector<TUInt32> results;
+    GetFontPreviewActivationManager().DeactivateFonts(releases, isPNGActivation, results);
+    bool someFailed = false;
+    for (TUInt32 result : results)
+    {
+        if (result != 0)
         {
-            CHK_ERR_LOG(kWarn, kLogId, loopResult);
+            CHK_ERR_LOG(kWarn, kLogId, result);
             someFailed = true;
         }
     }

@@ -1,5 +1,7 @@
 #include "GFontPreviewActivationManager.h"
 
+#include <algorithm>
+
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GErrorCodeTable.h"
@@ -85,8 +87,21 @@ TUInt32 GFontPreviewActivationManager::PreviewActivateFont(TUInt32 fontFaceID, T
     (void)tryNumber;
     (void)isPNGActivation;
     subToken = 0;
-    GScopedLock lock(mLock, true, nullptr);
-    CHK_LOCK(kErr, kLogId, lock);
+    TUInt64 undoGeneration = 0;
+    TUInt32 err = CoreErrorCodes::kSuccess;
+    {
+        GScopedLock lock(mLock, true, nullptr);
+        CHK_LOCK(kErr, kLogId, lock);
+        err = ActivateUnderLock(fontFaceID, designActivation, subToken, undoGeneration);
+    }
+    if (undoGeneration != 0)
+        CatchUpApplicationFonts(undoGeneration);
+    return err;
+}
+
+TUInt32 GFontPreviewActivationManager::ActivateUnderLock(TUInt32 fontFaceID, bool designActivation,
+                                                         TActivationToken& subToken, TUInt64& undoGeneration)
+{
     TDatabasePtr db;
     CHK_ERR(kErr, kLogId, Connection(db));
     std::string sourcePath;
@@ -124,7 +139,10 @@ TUInt32 GFontPreviewActivationManager::PreviewActivateFont(TUInt32 fontFaceID, T
         CHK_ERR(kErr, kLogId,
                 GSfntRenamer::WriteRenamedCopy(sourcePath, family, "Design" + std::to_string(token), activation.path));
     }
-    TUInt32 err = OSActivateFile(activation.path);
+    // While a rebuild runs the set is its own: the file is checked now and
+    // joins the set when the rebuild ends, as the newest activation.
+    const bool joinsAfterRebuild = mRebuilding;
+    TUInt32 err = joinsAfterRebuild ? OSCheckFile(activation.path) : OSActivateFile(activation.path);
     if (err == 0)
         err = GOrchidraSql::UpdatePreviewActivation(db, fontFaceID, ProcessID(), token, token);
     if (err == 0)
@@ -133,7 +151,8 @@ TUInt32 GFontPreviewActivationManager::PreviewActivateFont(TUInt32 fontFaceID, T
     {
         if (designActivation)
             GFileSystem::OSDeleteFile(GFileSystemSpec(activation.path));
-        OSRebuildApplicationFonts();
+        if (!joinsAfterRebuild)
+            undoGeneration = ++mReleaseGeneration;
         CHK_ERR(kErr, kLogId, err);
     }
     mLastToken = token;
@@ -167,45 +186,131 @@ TUInt32 GFontPreviewActivationManager::DropReference(TUInt32 fontFaceID, TActiva
     releasedPath = found->second.path;
     mActivations.erase(found);
     released = true;
-    CHK_ERR(kErr, kLogId, OSRebuildApplicationFonts());
+    ++mReleaseGeneration;
     return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GFontPreviewActivationManager::CatchUpApplicationFonts(TUInt64 generation)
+{
+    GScopedLock rebuildLock(mRebuildLock, true, nullptr);
+    CHK_LOCK(kErr, kLogId, rebuildLock);
+    std::vector<std::string> paths;
+    TActivationToken lastHeld = 0;
+    TUInt64 building = 0;
+    {
+        GScopedLock lock(mLock, true, nullptr);
+        CHK_LOCK(kErr, kLogId, lock);
+        if (mBuiltGeneration >= generation)
+            return CoreErrorCodes::kSuccess;
+        building = mReleaseGeneration;
+        lastHeld = mLastToken;
+        for (const auto& entry : mActivations)
+            paths.push_back(entry.second.path);
+        mRebuilding = true;
+    }
+    TUInt32 result = OSSetApplicationFonts(paths);
+
+    GScopedLock lock(mLock, true, nullptr);
+    CHK_LOCK(kErr, kLogId, lock);
+    // The files activated meanwhile and still held, in token order, as a
+    // rebuild from scratch would place them.
+    for (auto it = mActivations.upper_bound(lastHeld); it != mActivations.end(); ++it)
+        if (OSActivateFile(it->second.path) != CoreErrorCodes::kSuccess)
+            result = CoreErrorCodes::kNotSupported;
+    mBuiltGeneration = building;
+    mRebuilding = false;
+    return result;
+}
+
+void GFontPreviewActivationManager::DeactivateFonts(const std::vector<SRelease>& releases, bool isPNGActivation,
+                                                    std::vector<TUInt32>& results)
+{
+    results.assign(releases.size(), CoreErrorCodes::kSuccess);
+    std::vector<bool> released(releases.size(), false);
+    std::vector<std::string> paths(releases.size());
+    TUInt64 generation = 0;
+    {
+        GScopedLock lock(mLock, true, nullptr);
+        if (!lock.IsLocked())
+        {
+            CHK_LOCK_LOG(kErr, kLogId, lock);
+            results.assign(releases.size(), GScopedLock::kFailedToAcquireLock);
+            return;
+        }
+        for (size_t i = 0; i < releases.size(); ++i)
+        {
+            const SRelease& release = releases[i];
+            if (release.design && release.subToken == 0)
+            {
+                CHK_FAIL_LOG(kErr, kLogId, CoreErrorCodes::kInvalidParam);
+                results[i] = CoreErrorCodes::kInvalidParam;
+                continue;
+            }
+            bool wasReleased = false;
+            results[i] =
+                DropReference(release.fontFaceID, release.design ? release.subToken : 0, wasReleased, paths[i]);
+            CHK_ERR_LOG(kErr, kLogId, results[i]);
+            released[i] = wasReleased;
+        }
+        generation = mReleaseGeneration;
+    }
+    // One rebuild serves every file released above.
+    const bool anyReleased = std::find(released.begin(), released.end(), true) != released.end();
+    const TUInt32 rebuildErr = anyReleased ? CatchUpApplicationFonts(generation) : CoreErrorCodes::kSuccess;
+    CHK_ERR_LOG(kErr, kLogId, rebuildErr);
+    for (size_t i = 0; i < releases.size(); ++i)
+    {
+        if (results[i] != CoreErrorCodes::kSuccess)
+            continue;
+        if (released[i] && rebuildErr != CoreErrorCodes::kSuccess)
+        {
+            results[i] = rebuildErr;
+            continue;
+        }
+        if (!releases[i].design)
+            continue;
+        if (released[i])
+            results[i] = GFileSystem::OSDeleteFile(GFileSystemSpec(paths[i]));
+        CHK_ERR_LOG(kErr, kLogId, results[i]);
+        if (results[i] == CoreErrorCodes::kSuccess && !isPNGActivation)
+            results[i] = SendActivationNotification();
+    }
 }
 
 TUInt32 GFontPreviewActivationManager::PreviewDeactivateFont(TUInt32 fontFaceID)
 {
-    GScopedLock lock(mLock, true, nullptr);
-    CHK_LOCK(kErr, kLogId, lock);
-    bool released = false;
-    std::string path;
-    CHK_ERR(kErr, kLogId, DropReference(fontFaceID, 0, released, path));
-    return CoreErrorCodes::kSuccess;
+    std::vector<TUInt32> results;
+    SRelease release;
+    release.fontFaceID = fontFaceID;
+    DeactivateFonts({release}, false, results);
+    return results.front();
 }
 
 TUInt32 GFontPreviewActivationManager::DesignDeactivateFont(TUInt32 fontFaceID, TActivationToken subToken,
                                                             bool isPNGActivation)
 {
-    GScopedLock lock(mLock, true, nullptr);
-    CHK_LOCK(kErr, kLogId, lock);
-    CHK_COND(kErr, kLogId, subToken == 0, CoreErrorCodes::kInvalidParam);
-    bool released = false;
-    std::string path;
-    CHK_ERR(kErr, kLogId, DropReference(fontFaceID, subToken, released, path));
-    if (released)
-        CHK_ERR(kErr, kLogId, GFileSystem::OSDeleteFile(GFileSystemSpec(path)));
-    if (!isPNGActivation)
-        CHK_ERR(kErr, kLogId, SendActivationNotification());
-    return CoreErrorCodes::kSuccess;
+    std::vector<TUInt32> results;
+    SRelease release;
+    release.fontFaceID = fontFaceID;
+    release.subToken = subToken;
+    release.design = true;
+    DeactivateFonts({release}, isPNGActivation, results);
+    return results.front();
 }
 
 TUInt32 GFontPreviewActivationManager::DeactivateAllPreviews()
 {
-    GScopedLock lock(mLock, true, nullptr);
-    CHK_LOCK(kErr, kLogId, lock);
-    for (const auto& entry : mActivations)
-        if (entry.second.design)
-            GFileSystem::OSDeleteFile(GFileSystemSpec(entry.second.path));
-    mActivations.clear();
-    CHK_ERR(kErr, kLogId, OSRebuildApplicationFonts());
+    TUInt64 generation = 0;
+    {
+        GScopedLock lock(mLock, true, nullptr);
+        CHK_LOCK(kErr, kLogId, lock);
+        for (const auto& entry : mActivations)
+            if (entry.second.design)
+                GFileSystem::OSDeleteFile(GFileSystemSpec(entry.second.path));
+        mActivations.clear();
+        generation = ++mReleaseGeneration;
+    }
+    CHK_ERR(kErr, kLogId, CatchUpApplicationFonts(generation));
     CHK_ERR(kErr, kLogId, PreviewActivationCleanup(true));
     return CoreErrorCodes::kSuccess;
 }

@@ -22,15 +22,28 @@ TUInt32 GFontPreviewActivationManager::OSActivateFile(const std::string& path)
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GFontPreviewActivationManager::OSRebuildApplicationFonts()
+TUInt32 GFontPreviewActivationManager::OSCheckFile(const std::string& path)
+{
+    // What FcConfigAppFontAddFile asks of a file: at least one face.
+    FcFontSet* faces = FcFontSetCreate();
+    CHK_NULL(kErr, kLogId, faces, CoreErrorCodes::kOutOfMemory);
+    int count = 0;
+    const unsigned int added = FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(path.c_str()),
+                                                  static_cast<unsigned int>(-1), nullptr, &count, faces);
+    FcFontSetDestroy(faces);
+    CHK_COND(kErr, kLogId, added == 0, CoreErrorCodes::kNotSupported);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GFontPreviewActivationManager::OSSetApplicationFonts(const std::vector<std::string>& paths)
 {
     CHK_COND(kErr, kLogId, FcInit() == FcFalse, CoreErrorCodes::kError);
     FcConfigAppFontClear(nullptr);
     TUInt32 result = CoreErrorCodes::kSuccess;
-    for (const auto& entry : mActivations)
+    for (const std::string& path : paths)
     {
         // One file that fails does not stop the others.
-        if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(entry.second.path.c_str())) == FcFalse)
+        if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) == FcFalse)
         {
             CHK_FAIL_LOG(kErr, kLogId, CoreErrorCodes::kNotSupported);
             result = CoreErrorCodes::kNotSupported;
@@ -55,6 +68,7 @@ void ForEachApplicationFont(FVisit visit)
 
 bool GFontPreviewActivationManager::IsApplicationFont(const std::string& path) const
 {
+    GScopedLock rebuildLock(mRebuildLock, true, nullptr);
     GScopedLock lock(mLock, true, nullptr);
     bool found = false;
     ForEachApplicationFont([&](FcPattern* font) {
@@ -68,6 +82,7 @@ bool GFontPreviewActivationManager::IsApplicationFont(const std::string& path) c
 
 std::set<std::string> GFontPreviewActivationManager::GetApplicationFontFamilies() const
 {
+    GScopedLock rebuildLock(mRebuildLock, true, nullptr);
     GScopedLock lock(mLock, true, nullptr);
     std::set<std::string> families;
     ForEachApplicationFont([&](FcPattern* font) {

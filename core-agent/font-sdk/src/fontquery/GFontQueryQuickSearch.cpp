@@ -36,21 +36,40 @@ const GFontQuery::EQuickSearchFilter kWordReadingOrder[] = {
     GFontQuery::kQuickSearchFilter_AddedBy,        GFontQuery::kQuickSearchFilter_FontType,
     GFontQuery::kQuickSearchFilter_Keyword};
 
-// The table and column a plain field is matched against.
+// The table and column a plain field is matched against; a face column with
+// an index of its own is matched in a sub-select that scans that index.
 struct SField
 {
     const std::string& (*table)();
     const std::string& (*column)();
+    bool scansIndex;
 };
 const SField kFields[] = {
-    {&FF::GetTableName, &FF::GetFullNameColumnName},
-    {&FF::GetTableName, &FF::GetDisplayNameColumnName},
-    {&FF::GetTableName, &FF::GetPostscriptNameColumnName},
-    {&GFontClassificationTableDef::GetTableName, &GFontClassificationTableDef::GetValueColumnName},
-    {&GFontFamilyTableDef::GetTableName, &GFontFamilyTableDef::GetValueColumnName},
-    {&GFontFoundryTableDef::GetTableName, &GFontFoundryTableDef::GetValueColumnName},
-    {&FF::GetTableName, &FF::GetAddedByColumnName},
-    {&FF::GetTableName, &FF::GetTypeColumnName}};
+    {&FF::GetTableName, &FF::GetFullNameColumnName, false},
+    {&FF::GetTableName, &FF::GetDisplayNameColumnName, true},
+    {&FF::GetTableName, &FF::GetPostscriptNameColumnName, true},
+    {&GFontClassificationTableDef::GetTableName, &GFontClassificationTableDef::GetValueColumnName, false},
+    {&GFontFamilyTableDef::GetTableName, &GFontFamilyTableDef::GetValueColumnName, false},
+    {&GFontFoundryTableDef::GetTableName, &GFontFoundryTableDef::GetValueColumnName, false},
+    {&FF::GetTableName, &FF::GetAddedByColumnName, false},
+    {&FF::GetTableName, &FF::GetTypeColumnName, false}};
+
+// "FontFace.id IN (SELECT FontFace.id FROM FontFace WHERE <match>)": a text
+// found anywhere in a name can use no index seek, but the sub-select reads
+// only the column's narrow index where the plain condition would decode
+// every face row.
+TUInt32 FacesMatchingInIndex(const boost::shared_ptr<GSqliteQueryOperator>& spMatch,
+                             boost::shared_ptr<GSqliteQueryOperator>& spCondition)
+{
+    GSqliteQuery matches(false);
+    CHK_SQL(matches.AddColumn(GSqliteQuery::CreateColumnID(PK(), FF::GetTableName())));
+    CHK_SQL(matches.AddTableToFromClause(FF::GetTableName()));
+    CHK_SQL(matches.SetRootOperator(spMatch));
+    boost::shared_ptr<GSqliteSimpleOperator> spIn(new GSqliteSimpleOperator());
+    CHK_SQL(spIn->Init(GSqliteSimpleOperator::kOperator_In, FF::GetTableName(), PK(), matches));
+    spCondition = spIn;
+    return 0;
+}
 }  // namespace
 
 std::string GFontQuery::QuickSearchFilterEnumToString(EQuickSearchFilter eFilter)
@@ -90,6 +109,8 @@ TUInt32 GFontQuery::AddQuickSearchOperator()
             CHK_SQL(GSmartSetQuery::CreateQueryOperator(
                 GSqliteSimpleOperator::kOperator_Contains, kFields[eFilter].table(),
                 kFields[eFilter].column(), mQuickSearchText, spCondition));
+            if (kFields[eFilter].scansIndex)
+                CHK_SQL(FacesMatchingInIndex(boost::shared_ptr<GSqliteQueryOperator>(spCondition), spCondition));
         }
         CHK_SQL(spAnyField->Add(spCondition));
 

@@ -132,6 +132,11 @@ GFontFaceTableDef::GFontFaceTableDef() : GSqlitePrimaryKeyTableDef(GetTableName(
     // look-up's equality under NOCASE finds its rows through this one.
     AddIndexDef(new GSqliteIndexDef(GetTableName(), GetPostscriptNameColumnName(), GSqliteIndexDef::eSortAscending,
                                     GSqliteIndexDef::eNonUniqueIndex, "FontFace_postscript_name_nocase_idx", "NOCASE"));
+    // The quick search matches display names anywhere in the text, which no
+    // index can seek; its sub-select scans this narrow index instead of the
+    // whole table.
+    AddIndexDef(new GSqliteIndexDef(GetTableName(), GetDisplayNameColumnName(), GSqliteIndexDef::eSortAscending,
+                                    GSqliteIndexDef::eNonUniqueIndex, "FontFace_display_name_nocase_idx", "NOCASE"));
     AddIndexDef(NewIndex(GetGlyphSealChecksumColumnName(), GSqliteIndexDef::eNonUniqueIndex));
     AddIndexDef(NewIndex(GetScannedFamilyGroupFKColumnName(), GSqliteIndexDef::eNonUniqueIndex));
     AddIndexDef(NewIndex(GetGoogleWebFontIdentifierColumnName(), GSqliteIndexDef::eUniqueIndex));

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "CoreErrorCodes.h"
 #include "GFontQuery.h"
 #include "GSmartSetQuery.h"
+#include "GSqliteResultset.h"
 #include "QueryTestSupport.h"
 
 namespace
@@ -143,6 +145,46 @@ TEST_F(GFontQueryTest, FiltersAndOptionsSelectTheirFaces)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.faces, Faces(c.setup));
+    }
+}
+
+// A name found anywhere in the text: the names with an index of their own
+// are read from it, not from every face row; the rows are the table's above.
+TEST_F(GFontQueryTest, NameSearchesReadTheNamesIndexInsteadOfEveryFace)
+{
+    const struct
+    {
+        F::EQuickSearchFilter filter;
+        const char* index;
+    } cases[] = {
+        {F::kQuickSearchFilter_DisplayName, "FontFace_display_name_nocase_idx"},
+        {F::kQuickSearchFilter_PostscriptName, "FontFace_postscript_name"},
+        {F::kQuickSearchFilter_FullName, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.filter);
+        F query;
+        ASSERT_EQ(0u, query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
+        ASSERT_EQ(0u, query.AddColumn(GOrchidraColumnID::GetFullNameColumnName()));
+        query.FilterByFontsInWorkgroups({1});
+        query.FilterByQuickSearchText("alp'ha", {c.filter});
+        std::string sql;
+        GSqliteBindValues params;
+        ASSERT_EQ(0u, query.GetSqlString(sql, params));
+        GSqliteResultset plan;
+        ASSERT_EQ(0u, m_db->ExecQuery(&plan, "EXPLAIN QUERY PLAN " + sql, params));
+        std::vector<std::string> steps;
+        ASSERT_EQ(0u, plan.GetColumnAsTUTF8StringVector("detail", steps));
+        const bool bThroughIndex =
+            c.index != nullptr &&
+            std::any_of(steps.begin(), steps.end(),
+                        [&](const std::string& step)
+                        { return step.find(std::string("COVERING INDEX ") + c.index) != std::string::npos; });
+        const bool bScansFaces =
+            std::any_of(steps.begin(), steps.end(), [](const std::string& step) { return step == "SCAN FontFace"; });
+        EXPECT_EQ(c.index != nullptr, bThroughIndex) << sql;
+        EXPECT_EQ(c.index == nullptr, bScansFaces) << sql;
     }
 }
 

@@ -11,9 +11,10 @@
 // - one activation request on the main thread, through the activation
 //   cache, the agent bridge and the SDK, while the cache's idle purge
 //   releases 3 of the 275 fonts it holds, against the same request with no
-//   purge. The SDK releases the three on its own thread, rebuilding the
-//   process's application fonts under the lock the request takes too; the
-//   goal is a p99 within 2x ("p99_ratio"). Run it at a known load ("load1").
+//   purge. The SDK releases the three on its own thread, in one rebuild
+//   of the process's application fonts that the request does not wait
+//   for; the goal is a p99 within 2x ("p99_ratio"). Run it at a known load
+//   ("load1").
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
