@@ -6,7 +6,8 @@
 // one-face activation a few milliseconds per rebuild; a kept configuration
 // is handed out again only while every file it was read from, the folders
 // holding them and those folders' parents are as they were (device, inode,
-// size, modification and change times) since it was loaded, so a rebuild
+// size, modification and change times) and the environment that names
+// where fontconfig reads and writes is as it was, so a rebuild
 // reads the same configuration a fresh load would. One loaded while any of
 // them was changing (changed under a second before the load began) is used
 // once and not kept.

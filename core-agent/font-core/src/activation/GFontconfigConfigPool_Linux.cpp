@@ -1,6 +1,7 @@
 #include "GFontconfigConfigPool.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <set>
 
@@ -79,6 +80,14 @@ std::string GFontconfigConfigPool::SignatureOf(FcConfig* config, long long& newe
     }
     newest = 0;
     std::string signature;
+    // Where fontconfig looks for its files and writes its caches.
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "FONTCONFIG_FILE",
+                             "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+    {
+        const char* value = std::getenv(name);
+        signature += value != nullptr ? std::string("=") + value : std::string("-");
+        signature.push_back('\0');
+    }
     for (const std::string& path : files)
         AppendStat(path, signature, newest);
     for (const std::string& path : folders)

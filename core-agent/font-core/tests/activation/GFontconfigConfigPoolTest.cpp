@@ -25,10 +25,11 @@ std::set<std::string> FontDirsOf(FcConfig* config)
     return dirs;
 }
 
-// A fragment in the user's conf.d naming one font folder, made too.
+// A fragment naming one font folder; both made with their folders.
 void WriteFragment(const std::string& path, const std::string& folder)
 {
     std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path) << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << folder << "</dir>\n</fontconfig>\n";
 }
 
@@ -57,7 +58,7 @@ TEST(GFontconfigConfigPoolTest, AKeptConfigurationIsHandedOutOnlyWhileItsFilesAr
     pool.Give(again);
 
     // Each change a fresh load would see: a file new in an included folder,
-    // a loaded file rewritten, a loaded file removed.
+    // a loaded file rewritten, a loaded file removed, another user's folder.
     struct SStep
     {
         const char* what;
@@ -78,7 +79,17 @@ TEST(GFontconfigConfigPoolTest, AKeptConfigurationIsHandedOutOnlyWhileItsFilesAr
          [&] { std::filesystem::remove(confD + "/61-pool-b.conf"); },
          {home + "/pool-c"},
          {home + "/pool-b"}},
+        {"another configuration folder named",
+         [&]
+         {
+             const std::string other = home + "/other-config";
+             WriteFragment(other + "/fontconfig/conf.d/60-pool-d.conf", home + "/pool-d");
+             ::setenv("XDG_CONFIG_HOME", other.c_str(), 1);
+         },
+         {home + "/pool-d"},
+         {home + "/pool-c"}},
     };
+    const std::string configHome = std::getenv("XDG_CONFIG_HOME");
     for (const SStep& step : steps)
     {
         step.change();
@@ -96,4 +107,5 @@ TEST(GFontconfigConfigPoolTest, AKeptConfigurationIsHandedOutOnlyWhileItsFilesAr
                 LetTheFilesSettle();
         }
     }
+    ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -73,16 +74,25 @@ bool GlyphsLoad(FT_Face face, const TByte* pData, TUInt64 nSize, TUInt32 nFaceIn
         return RangeLoads(face, 0, count, failed);
     auto rangeStart = [&](unsigned int range) { return count * static_cast<FT_Long>(range) / ranges; };
     std::vector<std::thread> threads;
-    for (unsigned int range = 1; range < ranges; ++range)
-        threads.emplace_back(
-            [&, range]
-            {
-                const SOpenFace own(pData, nSize, nFaceIndex);
-                if (own.Get() == nullptr || own.Get()->num_glyphs != count ||
-                    !RangeLoads(own.Get(), rangeStart(range), rangeStart(range + 1), failed))
-                    failed = true;
-            });
-    if (!RangeLoads(face, 0, rangeStart(1), failed))
+    unsigned int started = 1;
+    try
+    {
+        for (; started < ranges; ++started)
+            threads.emplace_back(
+                [&, range = started]
+                {
+                    const SOpenFace own(pData, nSize, nFaceIndex);
+                    if (own.Get() == nullptr || own.Get()->num_glyphs != count ||
+                        !RangeLoads(own.Get(), rangeStart(range), rangeStart(range + 1), failed))
+                        failed = true;
+                });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the ranges left load here.
+    }
+    if (!RangeLoads(face, 0, rangeStart(1), failed) ||
+        (started < ranges && !RangeLoads(face, rangeStart(started), count, failed)))
         failed = true;
     for (std::thread& thread : threads)
         thread.join();
