@@ -18,11 +18,14 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -35,6 +38,7 @@
 #include "GCheck.h"
 #include "GDurableFile.h"
 #include "GFileSystem.h"
+#include "GKeptThreads.h"
 #include "GLogger.h"
 #include "GScopedFd.h"
 
@@ -524,7 +528,18 @@ constexpr size_t kSyncWaiters = 8;
 
 TUInt32 GFileSystem::OSSyncPaths(const std::vector<GFileSystemSpec>& paths)
 {
-    std::deque<GScopedFd> open;
+    // Shared with the kept threads that help wait: one may start only after
+    // this call has returned, and then finds nothing left to do.
+    struct SSyncs
+    {
+        std::deque<GScopedFd> open;
+        std::atomic<size_t> next{0};
+        std::atomic<bool> failed{false};
+        std::mutex lock;
+        std::condition_variable allDone;
+        size_t done = 0;
+    };
+    const std::shared_ptr<SSyncs> syncs = std::make_shared<SSyncs>();
     TUInt32 err = 0;
     for (const GFileSystemSpec& path : paths)
     {
@@ -537,7 +552,7 @@ TUInt32 GFileSystem::OSSyncPaths(const std::vector<GFileSystemSpec>& paths)
             err = GFileSystem::kFileNotFound;
             continue;
         }
-        open.emplace_back(fd);
+        syncs->open.emplace_back(fd);
         struct stat st;
         // Only a file's pages can be written back ahead; a folder's entries
         // go with the journal.
@@ -546,30 +561,33 @@ TUInt32 GFileSystem::OSSyncPaths(const std::vector<GFileSystemSpec>& paths)
     }
     // Waited for from a few threads at once: the journal then commits the
     // syncs that arrive together in one go instead of one after the other.
-    const size_t waiters = std::min<size_t>(kSyncWaiters, open.size());
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    const auto wait = [&]() {
-        for (size_t i = next++; i < open.size(); i = next++)
+    const auto wait = [](SSyncs& s)
+    {
+        for (size_t i = s.next++; i < s.open.size(); i = s.next++)
         {
             int rc = 0;
-            while ((rc = ::fdatasync(open[i].Get())) != 0 && errno == EINTR)
+            while ((rc = ::fdatasync(s.open[i].Get())) != 0 && errno == EINTR)
             {
             }
             if (rc != 0)
             {
                 CHK_COND_LOG(GLogger::kLoggingLevel_Error, kLogId, rc != 0, CoreErrorCodes::kError);
-                failed = true;
+                s.failed = true;
             }
+            std::lock_guard<std::mutex> guard(s.lock);
+            if (++s.done == s.open.size())
+                s.allDone.notify_all();
         }
     };
-    std::vector<std::thread> helpers;
+    const size_t waiters = std::min<size_t>(kSyncWaiters, syncs->open.size());
     for (size_t t = 1; t < waiters; ++t)
-        helpers.emplace_back(wait);
-    wait();
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failed && err == 0)
+        GKeptThreads::Post([syncs, wait] { wait(*syncs); });
+    wait(*syncs);
+    {
+        std::unique_lock<std::mutex> lock(syncs->lock);
+        syncs->allDone.wait(lock, [&] { return syncs->done == syncs->open.size(); });
+    }
+    if (syncs->failed && err == 0)
         err = CoreErrorCodes::kError;
     return err;
 }

@@ -3,7 +3,8 @@
 // and at most half the anchor), beside the anchor in the same run: a new
 // folder with one font, `fc-cache` over it and the same `fc-list`. Pairs
 // alternate, back to back and then spaced out by a second; the ratios are
-// the medians of the per-pair ratios. Also the agent's memory, idle (an
+// the medians of the per-pair ratios, with one fc-list alone, which both
+// include. Also the agent's memory, idle (an
 // empty vault) and with the 10,000 faces active.
 // The 10,000 files are hard links of one DejaVu copy; the faces asked for
 // one by one are renamed copies of another, so that they conflict with
@@ -224,7 +225,7 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
             LargestMappings(agent.GetPid(), 10).c_str());
 
     FcTestClient client;
-    std::vector<double> replyMs[2], agentMs[2], anchorMs[2], ratios[2];
+    std::vector<double> replyMs[2], agentMs[2], anchorMs[2], ratios[2], fcListMs[2];
     int next = 0;
     for (auto _ : state)
     {
@@ -247,6 +248,10 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
                 while (!FcListLists(Name("BnchOne", next)) && MsSince(request) < 60000)
                     ;
                 agentMs[spaced].push_back(MsSince(request));
+                // The floor of both figures: one fc-list that finds a face.
+                const TClock::time_point listing = TClock::now();
+                (void)FcListLists(Name("BnchOne", next));
+                fcListMs[spaced].push_back(MsSince(listing));
 
                 const TClock::time_point anchor = TClock::now();
                 const std::string newFolder = fixture.anchorFolder + "/" + std::to_string(next);
@@ -268,6 +273,7 @@ void BM_OneMoreFaceWithTenThousandActive(benchmark::State& state)
         state.counters[kind + "_request_to_listed_max_ms"] = FmBenchPercentile(agentMs[spaced], 100);
         state.counters[kind + "_anchor_ms"] = FmBenchPercentile(anchorMs[spaced], 50);
         state.counters[kind + "_ratio"] = FmBenchPercentile(ratios[spaced], 50);
+        state.counters[kind + "_fc_list_ms"] = FmBenchPercentile(fcListMs[spaced], 50);
     }
     const SMemory after = MemoryOf(agent.GetPid());
     state.counters["rss_idle_mib"] = fixture.idle.rssMiB;

@@ -27,6 +27,7 @@
 #include "GFileSystem.h"
 #include "GFileSystem_Mac.h"
 #include "GFontActivationManager.h"
+#include "GFontconfigConfigPool.h"
 #include "GMutex.h"
 #include "GOrchidraConfig.h"
 #include "GScopedLock.h"
@@ -139,12 +140,13 @@ public:
             mListedFolders.swap(listed);
         }
         // Listed folders whose cache is missing or stale (a crash, a first start).
-        FcConfig* config = FcInitLoadConfig();
-        CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, config, GFontActivationManager::kOSActivationError);
-        for (const std::string& folder : mListedFolders)
-            if (!HasValidCache(folder, config))
-                mChangedFolders.insert(folder);
-        FcConfigDestroy(config);
+        {
+            const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
+            CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, config.Get(), GFontActivationManager::kOSActivationError);
+            for (const std::string& folder : mListedFolders)
+                if (!HasValidCache(folder, config.Get()))
+                    mChangedFolders.insert(folder);
+        }
         lock.Unlock();
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, NotifyChanged());
         return 0;
@@ -284,8 +286,8 @@ private:
             threads.emplace_back([&, t] {
                 // Each thread its own configuration: fontconfig objects are
                 // not shared between threads here.
-                FcConfig* config = FcInitLoadConfig();
-                if (config == nullptr)
+                const GFontconfigConfigPool::SLease config(GFontconfigConfigPool::GetShared());
+                if (config.Get() == nullptr)
                 {
                     results[t] = GFontActivationManager::kOSActivationError;
                     return;
@@ -293,13 +295,12 @@ private:
                 for (size_t i = t; i < folders.size(); i += threadCount)
                 {
                     FcCache* cache =
-                        FcDirCacheRead(reinterpret_cast<const FcChar8*>(folders[i].c_str()), FcTrue, config);
+                        FcDirCacheRead(reinterpret_cast<const FcChar8*>(folders[i].c_str()), FcTrue, config.Get());
                     if (cache == nullptr)
                         results[t] = GFontActivationManager::kOSActivationError;
                     else
                         FcDirCacheUnload(cache);
                 }
-                FcConfigDestroy(config);
             });
         for (std::thread& thread : threads)
             thread.join();

@@ -10,6 +10,7 @@
 #include "GFileSystem.h"
 #include "GFontAdderTexts.h"
 #include "GFontAdderVaultPaths.h"
+#include "GKeptThreads.h"
 #include "GKVMessageHandler_FontAdder.h"
 #include "GMutex.h"
 #include "GScopedLock.h"
@@ -110,15 +111,24 @@ TUInt32 GKVMessageHandler_FontAdder::BulkAdd(std::vector<TResultsPtr>& batch, TU
     // are committed: one flush of those files and their folders, made while
     // the rows are written (the future's end waits for it on every way out).
     std::future<TUInt32> vaultSynced;
+    struct SWaitAtEnd
+    {
+        std::future<TUInt32>& future;
+        ~SWaitAtEnd()
+        {
+            if (future.valid())
+                future.wait();
+        }
+    } waitAtEnd{vaultSynced};
     std::vector<std::string> vaultFiles = VaultFiles(batch);
     if (!vaultFiles.empty())
     {
         TVaultPtr vault;
         CHK_ERR(kErr, kLogId, GetFileVault(vault));
         CHK_NULL(kErr, kLogId, vault.get(), CoreErrorCodes::kNullPointer);
-        vaultSynced = std::async(std::launch::async, [vault, files = std::move(vaultFiles)]() {
-            return vault->SyncFilesToDisk(files);
-        });
+        // On a kept thread: a thread started per batch cost the writer its end.
+        vaultSynced =
+            GKeptThreads::Async([vault, files = std::move(vaultFiles)]() { return vault->SyncFilesToDisk(files); });
     }
 
     m_UnnamedCopies.clear();

@@ -128,6 +128,35 @@ public:
     static TUInt32 WriteFace(const TByte* pData, TUInt64 nSize, const SSfntFace& face, std::vector<TByte>& out);
     static TUInt32 WriteFace(const TByte* pData, TUInt64 nSize, const SSfntFace& face, std::vector<TByte>& out,
                              TTableSums& sums);
+    // WriteFace's bytes as pieces to write in order, with no table copied:
+    // the directory and "head" as bytes of their own, every other table as
+    // its range of the source bytes, and the padding.
+    struct SFacePiece
+    {
+        enum EFrom : TUInt32
+        {
+            kFromDirectory,  // owned directory bytes
+            kFromHead,       // owned "head" bytes (each "head" of the face)
+            kFromSource,     // the source bytes
+            kFromZeros,      // padding, at most 3 bytes
+        };
+        EFrom from = kFromZeros;
+        TUInt64 nOffset = 0;
+        TUInt64 nLength = 0;
+    };
+    struct SFacePieces
+    {
+        std::vector<TByte> directory;
+        std::vector<TByte> head;
+        std::vector<SFacePiece> pieces;
+        TUInt64 nTotal = 0;
+        // Where a piece's bytes lie: pData for the source, else this record,
+        // which must outlive the pointer.
+        const TByte* BytesOf(const SFacePiece& piece, const TByte* pData) const;
+    };
+    // kError as WriteFace; out is then partly filled.
+    static TUInt32 WriteFacePieces(const TByte* pData, TUInt64 nSize, const SSfntFace& face, SFacePieces& out,
+                                   TTableSums& sums);
 
     // The sfnt checksum of bytes (big-endian words, the tail padded with 0).
     static TUInt32 CalcTableChecksum(const TByte* pData, TUInt64 nSize);

@@ -203,6 +203,40 @@ TUInt32 GSfntReader::WriteFace(const TByte* pData, TUInt64 nSize, const SSfntFac
                                TTableSums& sums)
 {
     out.clear();
+    SFacePieces pieces;
+    const TUInt32 err = WriteFacePieces(pData, nSize, face, pieces, sums);
+    if (err != 0)
+        return err;
+    out.reserve(pieces.nTotal);
+    for (const SFacePiece& piece : pieces.pieces)
+    {
+        const TByte* bytes = pieces.BytesOf(piece, pData);
+        out.insert(out.end(), bytes, bytes + piece.nLength);
+    }
+    return 0;
+}
+
+const TByte* GSfntReader::SFacePieces::BytesOf(const SFacePiece& piece, const TByte* pData) const
+{
+    static const TByte kZeros[4] = {0, 0, 0, 0};
+    switch (piece.from)
+    {
+        case SFacePiece::kFromDirectory:
+            return directory.data() + piece.nOffset;
+        case SFacePiece::kFromHead:
+            return head.data() + piece.nOffset;
+        case SFacePiece::kFromSource:
+            return pData + piece.nOffset;
+        case SFacePiece::kFromZeros:
+            break;
+    }
+    return kZeros;
+}
+
+TUInt32 GSfntReader::WriteFacePieces(const TByte* pData, TUInt64 nSize, const SSfntFace& face, SFacePieces& out,
+                                     TTableSums& sums)
+{
+    out = SFacePieces();
     const GFontDataCursor file(pData, nSize);
     std::vector<SSfntTableRecord> tables = face.vTables;
     std::sort(tables.begin(), tables.end(),
@@ -213,13 +247,15 @@ TUInt32 GSfntReader::WriteFace(const TByte* pData, TUInt64 nSize, const SSfntFac
         ++nEntrySelector;
     const TUInt16 nSearchRange = static_cast<TUInt16>((1u << nEntrySelector) * 16);
 
-    auto put16 = [&out](TUInt64 at, TUInt32 v) {
-        out[at] = static_cast<TByte>(v >> 8);
-        out[at + 1] = static_cast<TByte>(v);
+    auto put16 = [](std::vector<TByte>& bytes, TUInt64 at, TUInt32 v)
+    {
+        bytes[at] = static_cast<TByte>(v >> 8);
+        bytes[at + 1] = static_cast<TByte>(v);
     };
-    auto put32 = [&out](TUInt64 at, TUInt32 v) {
+    auto put32 = [](std::vector<TByte>& bytes, TUInt64 at, TUInt32 v)
+    {
         for (int k = 0; k < 4; ++k)
-            out[at + k] = static_cast<TByte>(v >> (24 - 8 * k));
+            bytes[at + k] = static_cast<TByte>(v >> (24 - 8 * k));
     };
 
     const TUInt64 nDirectorySize = kTableDirectoryHeaderSize + static_cast<TUInt64>(nNumTables) * kTableRecordSize;
@@ -232,48 +268,57 @@ TUInt32 GSfntReader::WriteFace(const TByte* pData, TUInt64 nSize, const SSfntFac
     }
     if (nTotal > 0xFFFFFFFFull)
         return CoreErrorCodes::kError;
-    // Each table appended after the directory, so that only the directory
-    // and the padding are zeroed first.
-    out.reserve(nTotal);
-    out.assign(nDirectorySize, 0);
-    put32(0, face.nSfntVersion);
-    put16(4, nNumTables);
-    put16(6, nSearchRange);
-    put16(8, nEntrySelector);
-    put16(10, static_cast<TUInt32>(nNumTables) * 16 - nSearchRange);
+    std::vector<TByte>& directory = out.directory;
+    directory.assign(nDirectorySize, 0);
+    put32(directory, 0, face.nSfntVersion);
+    put16(directory, 4, nNumTables);
+    put16(directory, 6, nSearchRange);
+    put16(directory, 8, nEntrySelector);
+    put16(directory, 10, static_cast<TUInt32>(nNumTables) * 16 - nSearchRange);
+    out.pieces.push_back({SFacePiece::kFromDirectory, 0, nDirectorySize});
 
-    TUInt64 nHeadAt = 0;
     bool bHasHead = false;
+    TUInt64 nHeadAt = 0;
     // The whole font's sum is the directory's plus each table's: every
     // table starts on a word and is padded with zeros.
     TUInt32 nTablesSum = 0;
+    TUInt64 nAt = nDirectorySize;
     for (TUInt32 i = 0; i < nNumTables; ++i)
     {
         const SSfntTableRecord& t = tables[i];
-        const TUInt64 nAt = out.size();
-        out.insert(out.end(), pData + t.nOffset, pData + t.nOffset + t.nLength);
-        out.resize(nAt + ((static_cast<TUInt64>(t.nLength) + 3) & ~3ull), 0);
         // A copied table sums as its source does; "head" is summed with
         // its checksum adjustment cleared.
         TUInt32 nTableSum = 0;
         if (t.nTag == FmTag("head") && t.nLength >= kHeadChecksumAdjustmentOffset + 4)
         {
-            put32(nAt + kHeadChecksumAdjustmentOffset, 0);
-            nHeadAt = nAt;
+            // A damaged face may hold "head" twice: the last one takes the
+            // adjustment.
+            nHeadAt = out.head.size();
+            out.head.insert(out.head.end(), pData + t.nOffset, pData + t.nOffset + t.nLength);
+            put32(out.head, nHeadAt + kHeadChecksumAdjustmentOffset, 0);
             bHasHead = true;
-            nTableSum = CalcTableChecksum(&out[nAt], t.nLength);
+            nTableSum = CalcTableChecksum(out.head.data() + nHeadAt, t.nLength);
+            out.pieces.push_back({SFacePiece::kFromHead, nHeadAt, t.nLength});
         }
         else
+        {
             nTableSum = SumOfTable(pData, t, sums);
+            out.pieces.push_back({SFacePiece::kFromSource, t.nOffset, t.nLength});
+        }
+        const TUInt64 nPadding = ((static_cast<TUInt64>(t.nLength) + 3) & ~3ull) - t.nLength;
+        if (nPadding > 0)
+            out.pieces.push_back({SFacePiece::kFromZeros, 0, nPadding});
         const TUInt64 nRecord = kTableDirectoryHeaderSize + static_cast<TUInt64>(i) * kTableRecordSize;
-        put32(nRecord, t.nTag);
+        put32(directory, nRecord, t.nTag);
         nTablesSum += nTableSum;
-        put32(nRecord + 4, nTableSum);
-        put32(nRecord + 8, static_cast<TUInt32>(nAt));
-        put32(nRecord + 12, t.nLength);
+        put32(directory, nRecord + 4, nTableSum);
+        put32(directory, nRecord + 8, static_cast<TUInt32>(nAt));
+        put32(directory, nRecord + 12, t.nLength);
+        nAt += t.nLength + nPadding;
     }
     if (bHasHead)
-        put32(nHeadAt + kHeadChecksumAdjustmentOffset,
-              kChecksumMagic - (CalcTableChecksum(out.data(), nDirectorySize) + nTablesSum));
+        put32(out.head, nHeadAt + kHeadChecksumAdjustmentOffset,
+              kChecksumMagic - (CalcTableChecksum(directory.data(), nDirectorySize) + nTablesSum));
+    out.nTotal = nTotal;
     return 0;
 }

@@ -5,6 +5,10 @@
 #include FT_ADVANCES_H
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -40,12 +44,59 @@ private:
     FT_Face mFace = nullptr;
 };
 
-bool GlyphsLoad(FT_Face face)
+// A large face's glyph pass (a CJK face holds 65,535 outlines, about a
+// second) is split into ranges, each loaded on a thread of its own through a
+// face of its own, as FreeType faces serve one thread at a time. Below this
+// many glyphs per range the threads cost more than they save.
+constexpr FT_Long kGlyphsPerRange = 2048;
+constexpr unsigned int kMaxGlyphPassThreads = 4;
+
+// Stops early once a glyph of any range failed.
+bool RangeLoads(FT_Face face, FT_Long first, FT_Long end, const std::atomic<bool>& failed)
 {
-    for (FT_Long g = 0; g < face->num_glyphs; ++g)
+    for (FT_Long g = first; g < end; ++g)
+    {
         if (FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
             return false;
+        if ((g & 255) == 0 && failed.load(std::memory_order_relaxed))
+            return true;
+    }
     return true;
+}
+
+bool GlyphsLoad(FT_Face face, const TByte* pData, TUInt64 nSize, TUInt32 nFaceIndex)
+{
+    const FT_Long count = face->num_glyphs;
+    const unsigned int ranges = static_cast<unsigned int>(std::clamp<FT_Long>(
+        count / kGlyphsPerRange, 1, std::max(1u, std::min(kMaxGlyphPassThreads, std::thread::hardware_concurrency()))));
+    std::atomic<bool> failed(false);
+    if (ranges == 1)
+        return RangeLoads(face, 0, count, failed);
+    auto rangeStart = [&](unsigned int range) { return count * static_cast<FT_Long>(range) / ranges; };
+    std::vector<std::thread> threads;
+    unsigned int started = 1;
+    try
+    {
+        for (; started < ranges; ++started)
+            threads.emplace_back(
+                [&, range = started]
+                {
+                    const SOpenFace own(pData, nSize, nFaceIndex);
+                    if (own.Get() == nullptr || own.Get()->num_glyphs != count ||
+                        !RangeLoads(own.Get(), rangeStart(range), rangeStart(range + 1), failed))
+                        failed = true;
+                });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the ranges left load here.
+    }
+    if (!RangeLoads(face, 0, rangeStart(1), failed) ||
+        (started < ranges && !RangeLoads(face, rangeStart(started), count, failed)))
+        failed = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    return !failed;
 }
 
 constexpr TUInt32 Tag(const char (&tag)[5])
@@ -103,7 +154,7 @@ std::string GlyphTablesKey(const TByte* pData, TUInt64 nSize, const SSfntFace& f
 bool GFreeTypeCheck::AllGlyphsLoad(const TByte* pData, TUInt64 nSize, TUInt32 nFaceIndex)
 {
     const SOpenFace face(pData, nSize, nFaceIndex);
-    return face.Get() != nullptr && GlyphsLoad(face.Get());
+    return face.Get() != nullptr && GlyphsLoad(face.Get(), pData, nSize, nFaceIndex);
 }
 
 bool GFreeTypeCheck::AllGlyphsLoad(const TByte* pData, TUInt64 nSize, TUInt32 nFaceIndex, const SSfntFace& face,
@@ -116,7 +167,7 @@ bool GFreeTypeCheck::AllGlyphsLoad(const TByte* pData, TUInt64 nSize, TUInt32 nF
     const auto known = memo.find(key);
     if (known != memo.end())
         return known->second;
-    const bool loaded = GlyphsLoad(opened.Get());
+    const bool loaded = GlyphsLoad(opened.Get(), pData, nSize, nFaceIndex);
     memo.emplace(key, loaded);
     return loaded;
 }

@@ -5,6 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "CoreErrorCodes.h"
@@ -42,6 +50,78 @@ bool WriteNewFile(const std::string& path, const std::vector<TByte>& bytes)
     if (!bOk)
         ::unlink(path.c_str());
     return bOk;
+}
+
+// The same from a face's pieces, gathered straight from the source bytes.
+bool WriteNewFile(const std::string& path, const GSfntReader::SFacePieces& pieces, const TByte* pData)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    std::vector<struct iovec> vectors;
+    for (const GSfntReader::SFacePiece& piece : pieces.pieces)
+        if (piece.nLength > 0)
+            vectors.push_back({const_cast<TByte*>(pieces.BytesOf(piece, pData)), static_cast<size_t>(piece.nLength)});
+    size_t next = 0;
+    bool bOk = true;
+    while (bOk && next < vectors.size())
+    {
+        const int count = static_cast<int>(std::min<size_t>(vectors.size() - next, IOV_MAX));
+        ssize_t n = ::writev(fd, vectors.data() + next, count);
+        bOk = n > 0;
+        // A short write resumes inside the vector it stopped in.
+        while (bOk && n > 0)
+        {
+            struct iovec& v = vectors[next];
+            const size_t taken = std::min<size_t>(static_cast<size_t>(n), v.iov_len);
+            v.iov_base = static_cast<TByte*>(v.iov_base) + taken;
+            v.iov_len -= taken;
+            n -= static_cast<ssize_t>(taken);
+            if (v.iov_len == 0)
+                ++next;
+        }
+    }
+    bOk = ::close(fd) == 0 && bOk;
+    if (!bOk)
+        ::unlink(path.c_str());
+    return bOk;
+}
+
+// The split faces of one collection, written on a few threads at once: the
+// large CJK collections write ten faces of 15-25 MB each, and the page
+// cache takes copies from several threads faster than from one.
+constexpr unsigned int kMaxWriterThreads = 4;
+
+struct SFaceWrite
+{
+    std::string path;
+    GSfntReader::SFacePieces pieces;
+    bool bWritten = false;
+};
+
+void WriteAll(std::vector<SFaceWrite>& writes, const TByte* pData)
+{
+    const unsigned int threadCount = static_cast<unsigned int>(std::min<size_t>(
+        writes.size(), std::max(1u, std::min(kMaxWriterThreads, std::thread::hardware_concurrency()))));
+    std::atomic<size_t> next(0);
+    const auto work = [&]
+    {
+        for (size_t i = next++; i < writes.size(); i = next++)
+            writes[i].bWritten = WriteNewFile(writes[i].path, writes[i].pieces, pData);
+    };
+    std::vector<std::thread> threads;
+    try
+    {
+        for (unsigned int t = 1; t < threadCount; ++t)
+            threads.emplace_back(work);
+    }
+    catch (const std::system_error&)
+    {
+        // Fewer threads: this one writes what is left.
+    }
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 std::string BaseName(const std::string& path)
@@ -437,6 +517,15 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
         std::vector<GKVTree> faces;
         std::string fileStatus;
         SSharedWork shared;
+        // Split faces in face order, written together after the loop.
+        struct SSplitFace
+        {
+            GKVTree tree;
+            GKVTree failedTree;
+            size_t write = 0;  // in writes; past its end when it failed already
+        };
+        std::vector<SSplitFace> split;
+        std::vector<SFaceWrite> writes;
         for (TUInt32 i = 0; i < offsets.size(); ++i)
         {
             SSfntFace face;
@@ -456,18 +545,42 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
                 continue;
             }
             // A face of its own in the work folder: split out, or repaired.
-            std::vector<TByte> single;
             const std::string ext = face.bHasCff || face.bHasOpenTypeLayout ? ".otf" : ".ttf";
             const std::string name = BaseName(req.path) + (bCollection ? "-" + std::to_string(i) : "") + ext;
             const std::string out = req.workFolder + "/" + name;
-            if (GSfntReader::WriteFace(bytes.data(), bytes.size(), face, single, shared.tableSums) != 0 ||
-                !WriteNewFile(out, single))
+            const std::string failed = bWriteRepaired ? K::GetRepairFailed() : K::GetCorruptCantRepair();
+            SFaceWrite write;
+            write.path = out;
+            const bool bPieces =
+                GSfntReader::WriteFacePieces(bytes.data(), bytes.size(), face, write.pieces, shared.tableSums) == 0;
+            if (bSplit)
             {
-                status = bWriteRepaired ? K::GetRepairFailed() : K::GetCorruptCantRepair();
-                faces.push_back(FaceTree(face, TypeName(face, false), kCrossPlatform, status));
+                split.push_back({FileTree(out, {FaceTree(face, TypeName(face, false), kCrossPlatform, status)}, ""),
+                                 FaceTree(face, TypeName(face, false), kCrossPlatform, failed),
+                                 bPieces ? writes.size() : SIZE_MAX});
+                if (bPieces)
+                    writes.push_back(std::move(write));
+                continue;
+            }
+            if (!bPieces)
+            {
+                faces.push_back(FaceTree(face, TypeName(face, false), kCrossPlatform, failed));
+                continue;
+            }
+            if (!WriteNewFile(out, write.pieces, bytes.data()))
+            {
+                faces.push_back(FaceTree(face, TypeName(face, false), kCrossPlatform, failed));
                 continue;
             }
             fileTrees.push_back(FileTree(out, {FaceTree(face, TypeName(face, false), kCrossPlatform, status)}, ""));
+        }
+        WriteAll(writes, bytes.data());
+        for (const SSplitFace& done : split)
+        {
+            if (done.write < writes.size() && writes[done.write].bWritten)
+                fileTrees.push_back(done.tree);
+            else
+                faces.push_back(done.failedTree);
         }
         // The analysed file itself, unless every face went to the work folder.
         if (!faces.empty() || fileTrees.empty())

@@ -33,9 +33,11 @@ size_t TableEntry(const std::vector<TByte>& font, const char* tag)
     return 0;
 }
 
-// DejaVu Sans with its last simple glyph claiming more contours than its
-// bytes hold: every table still in bounds, only loading that outline fails.
-std::vector<TByte> DamagedLastOutline()
+// DejaVu Sans with its last (or first) simple glyph claiming more contours
+// than its bytes hold: every table still in bounds, only loading that
+// outline fails. Its glyph pass is split into ranges, so the two lie in
+// different ones.
+std::vector<TByte> DamagedOutline(bool bFirst = false)
 {
     std::vector<TByte> font = SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf");
     const size_t glyf = Get32(font, TableEntry(font, "glyf") + 8);
@@ -43,8 +45,9 @@ std::vector<TByte> DamagedLastOutline()
     const bool bLong = Get16(font, Get32(font, TableEntry(font, "head") + 8) + 50) != 0;
     const TUInt32 glyphs = Get16(font, Get32(font, TableEntry(font, "maxp") + 8) + 4);
     const auto offset = [&](TUInt32 g) { return bLong ? Get32(font, loca + 4 * g) : 2 * Get16(font, loca + 2 * g); };
-    for (TUInt32 g = glyphs; g-- > 0;)
+    for (TUInt32 i = 0; i < glyphs; ++i)
     {
+        const TUInt32 g = bFirst ? i : glyphs - 1 - i;
         const size_t at = glyf + offset(g);
         if (offset(g + 1) > offset(g) && Get16(font, at) != 0 && Get16(font, at) < 0x8000)
         {
@@ -87,7 +90,7 @@ TEST(GGlyphCheckTest, AFaceWithAnOutlineThatCannotLoadIsDamagedBeyondRepair)
 {
     const std::string good;  // a good face carries no status
     const std::vector<TByte> sans = SfReadFile(SfDejaVuFolder() + "DejaVuSans.ttf");
-    const std::vector<TByte> damaged = DamagedLastOutline();
+    const std::vector<TByte> damaged = DamagedOutline();
     const std::string cantRepair = K::GetCorruptCantRepair();
     const struct
     {
@@ -96,6 +99,8 @@ TEST(GGlyphCheckTest, AFaceWithAnOutlineThatCannotLoadIsDamagedBeyondRepair)
         std::vector<std::string> statuses;
     } kCases[] = {
         {"Damaged.ttf", damaged, {cantRepair}},
+        {"DamagedFirst.ttf", DamagedOutline(true), {cantRepair}},
+        {"Good.ttf", sans, {good}},
         {"SharedGood.ttc", SfMakeSharedTablesCollection(sans), {good, good}},
         {"SharedDamaged.ttc", SfMakeSharedTablesCollection(damaged), {cantRepair, cantRepair}},
         // Faces with tables of their own are judged each by its own glyphs,

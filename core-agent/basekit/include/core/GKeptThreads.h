@@ -1,0 +1,40 @@
+#pragma once
+
+// GKeptThreads: a few threads kept for the life of the process for short
+// blocking work, such as waiting for a file's data to reach the disk. A
+// thread's end gives its stack back to the kernel, and in a process that
+// runs on many CPUs each of them must then flush its address cache; the
+// intake's writer started and ended nine threads per batch for its flushes,
+// and those ends cost it as much as its database writes.
+//
+// Post never waits for the work: it runs on an idle kept thread, on a new
+// one while fewer than kMaxThreads run, else when one is free. Work posted
+// must never wait for other posted work (it may be queued behind it). The
+// threads are never joined; the process may end with them idle. Any thread.
+
+#include <functional>
+#include <future>
+#include <memory>
+
+class GKeptThreads
+{
+public:
+    static constexpr unsigned int kMaxThreads = 16;
+
+    GKeptThreads() = delete;
+
+    // Runs work on a kept thread; without any thread to be had, on the
+    // caller's.
+    static void Post(std::function<void()> work);
+
+    // Post for work with a result, given through the future.
+    template <typename TWork>
+    static auto Async(TWork work) -> std::future<decltype(work())>
+    {
+        typedef decltype(work()) TResult;
+        auto task = std::make_shared<std::packaged_task<TResult()>>(std::move(work));
+        std::future<TResult> result = task->get_future();
+        Post([task] { (*task)(); });
+        return result;
+    }
+};

@@ -1,0 +1,77 @@
+#include "GKeptThreads.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace
+{
+struct SKept
+{
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> queue;
+    unsigned int threads = 0;
+    unsigned int idle = 0;
+};
+
+// Never destroyed: kept threads may still wait on it while the process ends.
+SKept& Kept()
+{
+    static SKept* sKept = new SKept();
+    return *sKept;
+}
+
+void RunKeptThread()
+{
+    SKept& kept = Kept();
+    std::unique_lock<std::mutex> lock(kept.lock);
+    for (;;)
+    {
+        ++kept.idle;
+        kept.wake.wait(lock, [&] { return !kept.queue.empty(); });
+        --kept.idle;
+        std::function<void()> work = std::move(kept.queue.front());
+        kept.queue.pop_front();
+        lock.unlock();
+        work();
+        work = nullptr;
+        lock.lock();
+    }
+}
+}  // namespace
+
+void GKeptThreads::Post(std::function<void()> work)
+{
+    SKept& kept = Kept();
+    {
+        std::lock_guard<std::mutex> guard(kept.lock);
+        kept.queue.push_back(std::move(work));
+        // Each idle thread takes one piece of work that is queued.
+        if (kept.idle >= kept.queue.size() || kept.threads >= kMaxThreads)
+        {
+            kept.wake.notify_one();
+            return;
+        }
+        try
+        {
+            std::thread(RunKeptThread).detach();
+            ++kept.threads;
+            return;
+        }
+        catch (const std::system_error&)
+        {
+            if (kept.threads > 0)
+            {
+                kept.wake.notify_one();
+                return;
+            }
+            work = std::move(kept.queue.back());
+            kept.queue.pop_back();
+        }
+    }
+    // No thread at all: the caller does it.
+    work();
+}

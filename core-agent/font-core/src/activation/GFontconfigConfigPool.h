@@ -1,0 +1,78 @@
+#pragma once
+
+// GFontconfigConfigPool: fontconfig configurations (the files of the user's
+// and the system's set-up, no font list) kept for the cache rebuilds of the
+// link folders. Loading one parses every file of that set-up, which cost a
+// one-face activation a few milliseconds per rebuild; a kept configuration
+// is handed out again only while every file it was read from, the folders
+// holding them and those folders' parents are as they were (device, inode,
+// size, modification and change times) and the environment that names
+// where fontconfig reads and writes is as it was, so a rebuild
+// reads the same configuration a fresh load would. One loaded while any of
+// them was changing (changed under a second before the load began) is used
+// once and not kept.
+//
+// A configuration is used by one thread at a time: Take hands it to the
+// caller alone until Give returns it. Any thread.
+
+#include <fontconfig/fontconfig.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+class GFontconfigConfigPool
+{
+public:
+    // The pool of the process.
+    static GFontconfigConfigPool& GetShared();
+
+    GFontconfigConfigPool() = default;
+    ~GFontconfigConfigPool();
+    GFontconfigConfigPool(const GFontconfigConfigPool&) = delete;
+    GFontconfigConfigPool& operator=(const GFontconfigConfigPool&) = delete;
+
+    // A configuration as FcInitLoadConfig loads it now; null when fontconfig
+    // cannot load one. The caller owns it until it gives it back.
+    FcConfig* Take();
+    // Returns a configuration from Take; one whose files changed meanwhile
+    // is destroyed.
+    void Give(FcConfig* config);
+
+    // A configuration from Take, given back at the end of the scope.
+    class SLease
+    {
+    public:
+        explicit SLease(GFontconfigConfigPool& pool) : mPool(pool), mConfig(pool.Take()) {}
+        ~SLease()
+        {
+            if (mConfig)
+                mPool.Give(mConfig);
+        }
+        SLease(const SLease&) = delete;
+        SLease& operator=(const SLease&) = delete;
+        FcConfig* Get() const { return mConfig; }
+
+    private:
+        GFontconfigConfigPool& mPool;
+        FcConfig* mConfig;
+    };
+
+private:
+    struct SKept
+    {
+        FcConfig* config = nullptr;
+        std::string signature;
+    };
+
+    // What the configuration's files and folders look like now; newest is
+    // the latest modification or change time among them, in nanoseconds.
+    static std::string SignatureOf(FcConfig* config, long long& newest);
+
+    // Most changes rebuild one folder; a large one loads the rest afresh.
+    static constexpr size_t kMaxKept = 2;
+
+    std::mutex mLock;
+    std::vector<SKept> mKept;    // idle, under mLock
+    std::vector<SKept> mLeased;  // taken, with their signature at load; under mLock
+};

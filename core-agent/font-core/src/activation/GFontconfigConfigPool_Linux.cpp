@@ -1,0 +1,153 @@
+#include "GFontconfigConfigPool.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <set>
+
+#include <sys/stat.h>
+
+namespace
+{
+constexpr long long kNanosecondsPerSecond = 1000000000LL;
+
+long long Nanoseconds(const struct timespec& time)
+{
+    return static_cast<long long>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
+}
+
+void AppendStat(const std::string& path, std::string& signature, long long& newest)
+{
+    struct stat info = {};
+    const bool bFound = ::stat(path.c_str(), &info) == 0;
+    const long long fields[] = {bFound ? 1LL : 0LL,
+                                static_cast<long long>(info.st_dev),
+                                static_cast<long long>(info.st_ino),
+                                static_cast<long long>(info.st_size),
+                                Nanoseconds(info.st_mtim),
+                                Nanoseconds(info.st_ctim)};
+    signature += path;
+    signature.push_back('\0');
+    signature.append(reinterpret_cast<const char*>(fields), sizeof fields);
+    if (bFound)
+        newest = std::max({newest, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)});
+}
+
+std::string ParentOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+long long NowNanoseconds()
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+}  // namespace
+
+GFontconfigConfigPool& GFontconfigConfigPool::GetShared()
+{
+    // Never destroyed: rebuild threads may still give configurations back
+    // while the process exits.
+    static GFontconfigConfigPool* sPool = new GFontconfigConfigPool();
+    return *sPool;
+}
+
+GFontconfigConfigPool::~GFontconfigConfigPool()
+{
+    for (SKept& kept : mKept)
+        FcConfigDestroy(kept.config);
+}
+
+std::string GFontconfigConfigPool::SignatureOf(FcConfig* config, long long& newest)
+{
+    // Files appear in included folders without any loaded file changing, so
+    // the folders (and theirs, for a folder made since) count too.
+    std::set<std::string> files;
+    std::set<std::string> folders;
+    if (FcStrList* list = FcConfigGetConfigFiles(config))
+    {
+        while (FcChar8* file = FcStrListNext(list))
+        {
+            const std::string path(reinterpret_cast<const char*>(file));
+            files.insert(path);
+            folders.insert(ParentOf(path));
+            folders.insert(ParentOf(ParentOf(path)));
+        }
+        FcStrListDone(list);
+    }
+    newest = 0;
+    std::string signature;
+    // Where fontconfig looks for its files and writes its caches.
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "FONTCONFIG_FILE",
+                             "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+    {
+        const char* value = std::getenv(name);
+        signature += value != nullptr ? std::string("=") + value : std::string("-");
+        signature.push_back('\0');
+    }
+    for (const std::string& path : files)
+        AppendStat(path, signature, newest);
+    for (const std::string& path : folders)
+        AppendStat(path, signature, newest);
+    return signature;
+}
+
+FcConfig* GFontconfigConfigPool::Take()
+{
+    std::vector<FcConfig*> stale;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        while (!mKept.empty())
+        {
+            SKept kept = mKept.back();
+            mKept.pop_back();
+            long long newest = 0;
+            if (SignatureOf(kept.config, newest) == kept.signature)
+            {
+                mLeased.push_back(kept);
+                for (FcConfig* old : stale)
+                    FcConfigDestroy(old);
+                return kept.config;
+            }
+            stale.push_back(kept.config);
+        }
+    }
+    for (FcConfig* old : stale)
+        FcConfigDestroy(old);
+    const long long loadStart = NowNanoseconds();
+    FcConfig* config = FcInitLoadConfig();
+    if (config == nullptr)
+        return nullptr;
+    SKept leased{config, std::string()};
+    long long newest = 0;
+    leased.signature = SignatureOf(config, newest);
+    // A file changed around the load may have been read half old, half new.
+    if (newest >= loadStart - kNanosecondsPerSecond)
+        leased.signature.clear();
+    std::lock_guard<std::mutex> guard(mLock);
+    mLeased.push_back(leased);
+    return config;
+}
+
+void GFontconfigConfigPool::Give(FcConfig* config)
+{
+    if (config == nullptr)
+        return;
+    std::unique_lock<std::mutex> guard(mLock);
+    const auto leased =
+        std::find_if(mLeased.begin(), mLeased.end(), [config](const SKept& kept) { return kept.config == config; });
+    if (leased == mLeased.end())
+        return;
+    const SKept kept = *leased;
+    mLeased.erase(leased);
+    if (kept.signature.empty() || mKept.size() >= kMaxKept)
+    {
+        guard.unlock();
+        FcConfigDestroy(config);
+        return;
+    }
+    mKept.push_back(kept);
+}
