@@ -58,10 +58,16 @@ public:
         kOperator_IsNotNull = 17
     };
 
-    // Longer lists are written literally: their lengths seldom repeat, so a
-    // statement kept for one would hardly run again, and literals keep a
-    // tree's parameters far below SQLite's limit of 32766 per statement.
+    // Lists up to this long are bound item for item. Longer lengths seldom
+    // repeat, so a longer list is bound padded to the next power of two with
+    // its last value (which leaves what IN and NOT IN match as it is): lists
+    // of one size class then share a kept statement. Lists above
+    // kMaxPaddedListItems, or ones that would take a tree past
+    // kMaxBoundParameters, are written literally, far below SQLite's limit
+    // of 32766 parameters per statement.
     static constexpr size_t kMaxBoundListItems = 64;
+    static constexpr size_t kMaxPaddedListItems = 4096;
+    static constexpr size_t kMaxBoundParameters = 16384;
 
     GSqliteSimpleOperator();
     ~GSqliteSimpleOperator() override;

@@ -8,6 +8,7 @@
 #include "GSqliteQuery.h"
 #include "GUuid.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -177,13 +178,22 @@ TUInt32 GSqliteSimpleOperator::WriteSql(std::string& strSql, GSqliteBindValues* 
     {
         if (m_eOperator == kOperator_NotIn)
             strText += " NOT ";
-        if (bBind && m_vValues.size() <= kMaxBoundListItems)
+        size_t nBound = m_vValues.size();
+        if (nBound > kMaxBoundListItems)
+        {
+            size_t nPadded = kMaxBoundListItems;
+            while (nPadded < nBound)
+                nPadded *= 2;
+            nBound = nPadded;
+        }
+        if (bBind && (m_vValues.size() <= kMaxBoundListItems ||
+                      (nBound <= kMaxPaddedListItems && pParams->size() + nBound <= kMaxBoundParameters)))
         {
             strText += " IN ( ";
-            for (size_t i = 0; i < m_vValues.size(); ++i)
+            for (size_t i = 0; i < nBound; ++i)
             {
                 strText += i == 0 ? "?" : ", ?";
-                pParams->push_back(GetBindValue(m_vValues[i]));
+                pParams->push_back(GetBindValue(m_vValues[std::min(i, m_vValues.size() - 1)]));
             }
             strText += " ) ";
         }

@@ -181,13 +181,19 @@ TEST(GSqliteQueryTest, BoundConditionsFindTheRowsOfLiteralOnesAndReuseOneStateme
     for (size_t i = 0; i < names.size(); ++i)
         ASSERT_EQ(0u, db.ExecNonQuery("INSERT INTO T VALUES (?1, ?2)", {static_cast<int>(i + 1), names[i]}));
 
-    std::vector<TUInt32> first64, first65;
-    for (TUInt32 n = 1; n <= 65; ++n)
+    std::vector<TUInt32> first64, first65, upTo5000;
+    for (TUInt32 n = 1; n <= 5000; ++n)
     {
         if (n <= 64)
             first64.push_back(n);
-        first65.push_back(n);
+        if (n <= 65)
+            first65.push_back(n);
+        upTo5000.push_back(n);
     }
+    // The last value of a padded list is repeated: one naming a face, after
+    // ones naming none.
+    std::vector<TUInt32> noneThenTwo(99, 1000);
+    noneThenTwo.push_back(2);
     auto ids = [](S::EOperator op, std::vector<TUInt32> values)
     {
         boost::shared_ptr<GSqliteSimpleOperator> p(new GSqliteSimpleOperator());
@@ -234,7 +240,16 @@ TEST(GSqliteQueryTest, BoundConditionsFindTheRowsOfLiteralOnesAndReuseOneStateme
         {"number", id(S::kOperator_GreaterThan, 10), {"%", "ÆRØ"}},
         {"short list", ids(S::kOperator_In, {1, 10}), {"it's", ""}},
         {"longest bound list", ids(S::kOperator_NotIn, first64), {}},
-        {"literal list", ids(S::kOperator_In, first65), all},
+        {"padded list", ids(S::kOperator_In, first65), all},
+        {"padded list ending in its only match", ids(S::kOperator_In, noneThenTwo), {"O'Brien"}},
+        {"padded list left out", ids(S::kOperator_NotIn, noneThenTwo),
+         [&]
+         {
+             std::set<std::string> rest(all);
+             rest.erase("O'Brien");
+             return rest;
+         }()},
+        {"literal list", ids(S::kOperator_In, upTo5000), all},
         {"tree", both(Op(S::kOperator_Equals, "T", "name", "a_b"), id(S::kOperator_Equals, 2)), {"a_b", "O'Brien"}},
     };
     for (const auto& c : cases)
@@ -285,6 +300,22 @@ TEST(GSqliteQueryTest, BoundConditionsFindTheRowsOfLiteralOnesAndReuseOneStateme
     EXPECT_EQ(prepares, db.GetPrepareCount());
     EXPECT_EQ(3u, run(ids(S::kOperator_In, {4, 5, 99, 6})));
     EXPECT_LT(prepares, db.GetPrepareCount()) << "a list of another length is another shape";
+
+    // Longer lists share the statement of their size class.
+    auto firstN = [](TUInt32 n)
+    {
+        std::vector<TUInt32> values;
+        for (TUInt32 i = 1; i <= n; ++i)
+            values.push_back(i);
+        return values;
+    };
+    EXPECT_EQ(12u, run(ids(S::kOperator_In, firstN(300))));
+    const TUInt64 padded = db.GetPrepareCount();
+    for (const TUInt32 n : {257u, 299u, 512u})
+        EXPECT_EQ(12u, run(ids(S::kOperator_In, firstN(n)))) << n;
+    EXPECT_EQ(padded, db.GetPrepareCount());
+    EXPECT_EQ(12u, run(ids(S::kOperator_In, firstN(513))));
+    EXPECT_LT(padded, db.GetPrepareCount()) << "the next size class is another shape";
 }
 
 // --- Compound conditions ------------------------------------------------------
