@@ -2065,6 +2065,70 @@ abcdefghijklmnopqrstuvwxyz
         <source>CloseAllFloatingPreviews</source>
         <translation>Close All</translation>
     </message>
+    <message>
+        <source>ProblemFontsFoundMessage</source>
+        <translation>Damaged fonts were found. They have been put into a new set.</translation>
+    </message>
+    <message>
+        <source>ProblemFontsNotFoundMessage</source>
+        <translation>No damaged fonts were found.</translation>
+    </message>
+    <message>
+        <source>ShowFontPreviews</source>
+        <translation>Show Font Previews</translation>
+    </message>
+    <message>
+        <source>HideFontPreviews</source>
+        <translation>Hide Font Previews</translation>
+    </message>
+    <message>
+        <source>ShowFontList</source>
+        <translation>Show Font List</translation>
+    </message>
+    <message>
+        <source>HideFontList</source>
+        <translation>Hide Font List</translation>
+    </message>
+    <message>
+        <source>ShowPreviewConfiguration</source>
+        <translation>Show Preview Settings</translation>
+    </message>
+    <message>
+        <source>HidePreviewConfiguration</source>
+        <translation>Hide Preview Settings</translation>
+    </message>
+    <message>
+        <source>ShowDetails</source>
+        <translation>Show Details</translation>
+    </message>
+    <message>
+        <source>HideDetails</source>
+        <translation>Hide Details</translation>
+    </message>
+    <message>
+        <source>ShowInformation</source>
+        <translation>Show Information</translation>
+    </message>
+    <message>
+        <source>HideInformation</source>
+        <translation>Hide Information</translation>
+    </message>
+    <message>
+        <source>ShowAttributes</source>
+        <translation>Show Attributes</translation>
+    </message>
+    <message>
+        <source>HideAttributes</source>
+        <translation>Hide Attributes</translation>
+    </message>
+    <message>
+        <source>ShowLustrelle</source>
+        <translation>Show Inspiration</translation>
+    </message>
+    <message>
+        <source>HideLustrelle</source>
+        <translation>Hide Inspiration</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

@@ -1,5 +1,8 @@
 #include "GQtActivationImages.h"
 
+#include <cstring>
+
+#include <QByteArray>
 #include <QFile>
 #include <QHash>
 #include <QIcon>
@@ -65,8 +68,10 @@ QPixmap GQtActivationImages::pixmap(const char* name)
 {
     if (name == nullptr)
         return QPixmap();
-    static QHash<const char*, QPixmap> loaded;
-    const auto found = loaded.constFind(name);
+    // Keyed by the text: callers pass names held in short-lived strings,
+    // whose buffers later hold other names.
+    static QHash<QByteArray, QPixmap> loaded;
+    const auto found = loaded.constFind(QByteArray::fromRawData(name, static_cast<qsizetype>(std::strlen(name))));
     if (found != loaded.constEnd())
         return *found;
     QPixmap picture;
@@ -77,7 +82,7 @@ QPixmap GQtActivationImages::pixmap(const char* name)
         picture = QIcon::fromTheme(QString::fromUtf8(name)).pixmap(kPictureSize, kPictureSize);
     if (picture.isNull())
         picture = DrawnActivationBadge(QString::fromUtf8(name));
-    loaded.insert(name, picture);
+    loaded.insert(QByteArray(name), picture);
     return picture;
 }
 
