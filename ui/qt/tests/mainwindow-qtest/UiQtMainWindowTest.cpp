@@ -642,6 +642,22 @@ private slots:
         QCOMPARE(GQtActivationImages::pixmap("FontMissing").toImage(), missing);
     }
 
+    // Without installed pictures the library list's rows still show what
+    // they are: libraries, sets, smart sets and locked smart sets differ.
+    void libraryAndSetRowsHavePicturesOfTheirOwn()
+    {
+        const char* const names[] = {"SetPaneLibraryPersonal", "SetPaneGoogleWebFonts", "SetPaneSet", "SetPaneSetSmart",
+                                     "LockedSmartSet"};
+        std::vector<QImage> pictures;
+        for (const char* name : names)
+        {
+            pictures.push_back(GQtActivationImages::pixmap(name).toImage());
+            QVERIFY2(!pictures.back().isNull(), name);
+            for (size_t i = 0; i + 1 < pictures.size(); ++i)
+                QVERIFY2(pictures[i] != pictures.back(), name);
+        }
+    }
+
 public:
     QString mBusAddress;
 
