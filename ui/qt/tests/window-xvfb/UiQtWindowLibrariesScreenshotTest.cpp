@@ -5,7 +5,9 @@
 // Liberation faces listed, the find bar narrowing the list as a condition
 // is typed, the find saved as a smart set that lists the same faces, and a
 // face dropped on a set (made with fontctl) through the library list's
-// drop path joining it. Pictures in build/ui/screenshots/window/.
+// drop path joining it. Pictures in build/ui/screenshots/window/. Then the
+// find of three conditions with its results, a new library's name being
+// edited and the select-app panel, in build/ui/screenshots/find/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include "CoreAgentController.h"
@@ -29,7 +32,9 @@
 #include "LibraryOutlineView.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
+#include "MainWindowFontCommands.h"
 #include "MainWindowSplitView.h"
+#include "OpenPanelRunner.h"
 #include "OperationQueue.h"
 #include "ProxyCacheController.h"
 #include "ShellWindowLibraries.h"
@@ -44,16 +49,16 @@ namespace
 {
 namespace fs = std::filesystem;
 
-QString Picture(const char* name)
+QString Picture(const char* area, const char* name)
 {
-    QDir().mkpath(QString(FM_UI_SCREENSHOTS) + "/window");
-    return QDir(QString(FM_UI_SCREENSHOTS) + "/window").filePath(name);
+    QDir().mkpath(QString(FM_UI_SCREENSHOTS) + "/" + area);
+    return QDir(QString(FM_UI_SCREENSHOTS) + "/" + area).filePath(name);
 }
 
-bool Save(QWidget* widget, const char* name)
+bool Save(QWidget* widget, const char* name, const char* area = "window")
 {
     UiQtTurn([] { return false; }, 300);
-    return widget->grab().save(Picture(name));
+    return widget->grab().save(Picture(area, name));
 }
 
 bool Fontctl(const std::string& arguments)
@@ -278,4 +283,89 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
         UiQtTurn([&] { return ListedNames().size() == 1 && AllContain(ListedNames(), "Liberation Mono"); }, 30000))
         << "the set lists " << ListedNames().size() << " rows";
     EXPECT_TRUE(Save(mWindow.get(), "dropped-on-set.png"));
+}
+
+TEST_F(WindowLibrariesScreenshotTest, AFindOfThreeConditionsANewLibraryBeingNamedAndTheSelectAppPanel)
+{
+    LibraryOutlineView* libraries = mPanes->libraryList();
+    FontOutlineTableView* fonts = mPanes->fontList();
+    const std::shared_ptr<CoreAgentController> bridge = mController->coreAgentController();
+    auto studio = std::make_shared<WorkgroupProxy>();
+    studio->setName("Proofs");
+    CoreAgentController::TError error;
+    ASSERT_TRUE(bridge->addANewLibrary(studio, 3, &error));
+    ASSERT_TRUE(UiQtTurn([&] { return LibraryRow("Proofs") >= 0; }, 30000)) << "the new library is not listed";
+    ASSERT_TRUE(UiQtAddFilesAndWait(*bridge, {mFolder}, studio->workgroupID(), 2));
+    ClickRow(libraries, LibraryRow("Proofs"));
+    ASSERT_TRUE(UiQtTurn([&] { return ListedNames().size() == 5; }, 30000));
+
+    // Three conditions, all to be met, each added with the row's plus and
+    // typed into its field: of the Liberation faces, those whose PostScript
+    // names hold an "S" (Sans and Serif, not Mono).
+    QTest::keyClick(fonts, Qt::Key_F, Qt::ControlModifier);
+    FindAndSmartSetController& find = mPanes->findController();
+    ASSERT_TRUE(UiQtTurn([&] { return find.isShowing() && !find.isAnimatingViews(); }, 30000));
+    for (size_t i = 0; i < find.workgroupPopupEntries().size(); ++i)
+        if (find.workgroupPopupEntries()[i].title == "Proofs")
+            emit mPanes->findBar()->workgroupPopup()->activated(int(i));
+    // Every condition must hold: the match pop-up's other entry.
+    QComboBox* match = mPanes->findBar()->matchPopup();
+    ASSERT_EQ(match->count(), 2);
+    const int all = 1 - match->currentIndex();
+    match->setCurrentIndex(all);
+    emit match->activated(all);
+    const char* const texts[] = {"Liberation", "ion", "S"};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        if (i > 0)
+        {
+            SmartSetConditionView* last = mPanes->findBar()->rowView(*find.conditionRows().back());
+            ASSERT_TRUE(last);
+            QTest::mouseClick(last->addButton(), Qt::LeftButton);
+            ASSERT_TRUE(
+                UiQtTurn([&] { return find.conditionRows().size() == i + 1 && !find.isAnimatingViews(); }, 30000));
+        }
+        SmartSetConditionView* row = mPanes->findBar()->rowView(*find.conditionRows()[i]);
+        ASSERT_TRUE(row);
+        QLineEdit* value = row->textField()->isVisible() ? row->textField() : row->comboBox()->lineEdit();
+        ASSERT_TRUE(value && value->isVisible());
+        QTest::keyClicks(value, texts[i]);
+    }
+    EXPECT_TRUE(UiQtTurn(
+        [&]
+        {
+            const auto names = ListedNames();
+            return names.size() == 2 && AllContain(names, "Liberation") && !AnyContains(names, "Mono");
+        },
+        30000))
+        << "the find left " << ListedNames().size() << " rows";
+    EXPECT_TRUE(Save(mWindow.get(), "find-three-conditions.png", "find"));
+    QTest::keyClick(fonts, Qt::Key_Escape);
+    ASSERT_TRUE(UiQtTurn([&] { return !find.isShowing() && !find.isAnimatingViews(); }, 30000));
+
+    // A new library opens with its name in the row's editor.
+    const TSInt64 rowsBefore = libraries->numberOfRows();
+    libraries->setFocus();
+    QTest::keyClick(libraries, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(UiQtTurn([&] { return libraries->numberOfRows() == rowsBefore + 1 && libraries->isEditing(); }, 30000))
+        << "no new library being named";
+    EXPECT_TRUE(Save(mWindow.get(), "new-library-named.png", "find"));
+    (void)libraries->cancelEditing();
+
+    // The select-app panel, in the folder of a test application.
+    const QString applications = QString::fromStdString(FmTestMakeTempFolder("apps")) + "/applications";
+    ASSERT_TRUE(QDir().mkpath(applications));
+    QFile entry(applications + "/org.example.Specimen.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Specimen Writer\nExec=/bin/true\n");
+    entry.close();
+    GUserDefaults::Standard().SetString(MainWindowFontCommands::kCreateAppSetPathKey, applications.toStdString());
+    ClickRow(libraries, LibraryRow("Proofs"));
+    mPanes->fontCommands().createAppSet();
+    OpenPanelRunner* panel = nullptr;
+    ASSERT_TRUE(
+        UiQtTurn([&] { return (panel = mWindow->findChild<OpenPanelRunner*>()) && panel->isVisible(); }, 30000));
+    panel->selectFile(entry.fileName());
+    EXPECT_TRUE(Save(panel, "select-app-panel.png", "find"));
+    panel->reject();
 }
