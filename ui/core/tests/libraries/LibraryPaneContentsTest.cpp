@@ -225,20 +225,6 @@ TEST_F(LibraryPaneTest, RowsShowBoldLibrariesAndCounts)
 
 namespace
 {
-void PostCorruptFontsCheckDone(std::optional<TUInt32> library, std::vector<TUInt32> fontIDs)
-{
-    GNotification done;
-    done.name = "Notification_CorruptFontsCheckDone";
-    done.userInfo = GDictionary::Make();
-    if (library)
-        done.userInfo->Set("Notification_TheWorkgroupID", GDictValue::UInt32(*library));
-    std::vector<GDictValue> ids;
-    for (TUInt32 id : fontIDs)
-        ids.push_back(GDictValue::UInt32(id));
-    done.userInfo->Set("Notification_CorruptFonts", GDictValue::Array(ids));
-    GNotificationCenter::Default().Post(done);
-}
-
 TEST_F(LibraryPaneTest, AFinishedCorruptionCheckTellsTheUserAndPutsTheFontsFoundIntoANewSet)
 {
     struct SCase

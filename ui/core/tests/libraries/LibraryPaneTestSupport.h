@@ -483,3 +483,18 @@ inline std::shared_ptr<SmartSetProxy> MakeSmartSet(TUInt32 id, const std::string
     smartSet->setLoadedFromDatabase(true);
     return smartSet;
 }
+
+// The corrupt-fonts check's end, as its operation posts it.
+inline void PostCorruptFontsCheckDone(std::optional<TUInt32> library, std::vector<TUInt32> fontIDs)
+{
+    GNotification done;
+    done.name = "Notification_CorruptFontsCheckDone";
+    done.userInfo = GDictionary::Make();
+    if (library)
+        done.userInfo->Set("Notification_TheWorkgroupID", GDictValue::UInt32(*library));
+    std::vector<GDictValue> ids;
+    for (TUInt32 id : fontIDs)
+        ids.push_back(GDictValue::UInt32(id));
+    done.userInfo->Set("Notification_CorruptFonts", GDictValue::Array(ids));
+    GNotificationCenter::Default().Post(done);
+}

@@ -6,7 +6,8 @@
 // is typed, the find saved as a smart set that lists the same faces, and a
 // face dropped on a set (made with fontctl) through the library list's
 // drop path joining it. Pictures in build/ui/screenshots/window/. Then the
-// find of three conditions with its results, a new library's name being
+// find of three conditions with its results, saved and opened in the
+// smart-set bar, the alert of its removal, a new library's name being
 // edited and the select-app panel, in build/ui/screenshots/find/.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 
 #include <QDragEnterEvent>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -340,15 +342,59 @@ TEST_F(WindowLibrariesScreenshotTest, AFindOfThreeConditionsANewLibraryBeingName
         30000))
         << "the find left " << ListedNames().size() << " rows";
     EXPECT_TRUE(Save(mWindow.get(), "find-three-conditions.png", "find"));
+
+    // Saved, the find is a smart set; editing it opens the smart-set bar on
+    // its three conditions.
+    LibraryOutlineView* smartSets = mPanes->smartSetList();
+    const TSInt64 smartSetsBefore = smartSets->numberOfRows();
+    QTest::mouseClick(mPanes->findBar()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(UiQtTurn([&] { return smartSets->numberOfRows() == smartSetsBefore + 1; }, 30000));
+    (void)smartSets->cancelEditing();
     QTest::keyClick(fonts, Qt::Key_Escape);
     ASSERT_TRUE(UiQtTurn([&] { return !find.isShowing() && !find.isAnimatingViews(); }, 30000));
+    TSInt64 saved = -1;
+    for (TSInt64 i = 0; i < smartSets->numberOfRows(); ++i)
+        if (const auto item = smartSets->itemAtRow(i))
+            if (item->kind() == GItem::kItem_SmartSetProxy &&
+                !std::static_pointer_cast<SmartSetProxy>(item)->isLocked())
+                saved = i;
+    ASSERT_GE(saved, 0);
+    ClickRow(smartSets, saved);
+    mPanes->smartSetController().performAction(WorkgroupAndSetBaseController::kAction_EditSetOrSmartSearch);
+    EXPECT_TRUE(UiQtTurn(
+        [&] {
+            return find.isShowing() && !find.isAnimatingViews() && find.editingSmartSet() &&
+                   find.conditionRows().size() == 3;
+        },
+        30000))
+        << "the smart-set bar did not open on the three conditions";
+    EXPECT_TRUE(Save(mWindow.get(), "smart-set-edit-bar.png", "find"));
+    QTest::keyClick(fonts, Qt::Key_Escape);
+    (void)UiQtTurn([&] { return !find.isShowing() && !find.isAnimatingViews(); }, 30000);
+
+    // Removing it asks first, in the window's own alert; Cancel keeps it.
+    ClickRow(smartSets, saved);
+    QTest::keyClick(smartSets, Qt::Key_Delete);
+    QAbstractButton* cancel = nullptr;
+    ASSERT_TRUE(
+        UiQtTurn([&] { return (cancel = mWindow->findChild<QAbstractButton*>("alertButton1")) != nullptr; }, 30000))
+        << "no delete alert";
+    QWidget* alert = cancel->window();
+    EXPECT_TRUE(Save(alert, "delete-alert.png", "find"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    (void)UiQtTurn([] { return false; }, 300);
+    EXPECT_EQ(smartSets->numberOfRows(), smartSetsBefore + 1);
+    // Without a window manager the window takes the keys back by itself.
+    mWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow.get()));
 
     // A new library opens with its name in the row's editor.
     const TSInt64 rowsBefore = libraries->numberOfRows();
     libraries->setFocus();
     QTest::keyClick(libraries, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(UiQtTurn([&] { return libraries->numberOfRows() == rowsBefore + 1 && libraries->isEditing(); }, 30000))
-        << "no new library being named";
+        << "no new library being named: rows " << libraries->numberOfRows() << " of " << rowsBefore + 1 << ", editing "
+        << libraries->isEditing();
     EXPECT_TRUE(Save(mWindow.get(), "new-library-named.png", "find"));
     (void)libraries->cancelEditing();
 
