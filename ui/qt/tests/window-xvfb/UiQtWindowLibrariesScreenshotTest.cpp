@@ -8,7 +8,8 @@
 // drop path joining it. Pictures in build/ui/screenshots/window/. Then the
 // find of three conditions with its results, saved and opened in the
 // smart-set bar, the alert of its removal, a new library's name being
-// edited and the select-app panel, in build/ui/screenshots/find/.
+// edited, the select-app panel and two faces collected into a folder, in
+// build/ui/screenshots/find/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include <QDragEnterEvent>
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -287,7 +290,7 @@ TEST_F(WindowLibrariesScreenshotTest, LibrariesFontsFindSmartSetsAndDropsAsAUser
     EXPECT_TRUE(Save(mWindow.get(), "dropped-on-set.png"));
 }
 
-TEST_F(WindowLibrariesScreenshotTest, AFindOfThreeConditionsANewLibraryBeingNamedAndTheSelectAppPanel)
+TEST_F(WindowLibrariesScreenshotTest, AFindOfThreeConditionsItsSmartSetANewLibraryAppSetsAndCollecting)
 {
     LibraryOutlineView* libraries = mPanes->libraryList();
     FontOutlineTableView* fonts = mPanes->fontList();
@@ -414,4 +417,33 @@ TEST_F(WindowLibrariesScreenshotTest, AFindOfThreeConditionsANewLibraryBeingName
     panel->selectFile(entry.fileName());
     EXPECT_TRUE(Save(panel, "select-app-panel.png", "find"));
     panel->reject();
+
+    // Two faces collected for output: the panel takes a new folder and the
+    // agent writes both files into it.
+    ASSERT_TRUE(UiQtTurn([&] { return ListedNames().size() == 5; }, 30000));
+    const MainWindowFontCommands::TItems items = {fonts->itemAtRow(0), fonts->itemAtRow(1)};
+    const QString collected = QString::fromStdString(FmTestMakeTempFolder("collect")) + "/For print";
+    ASSERT_TRUE(QDir().mkpath(collected));
+    mPanes->fontCommands().collectFontsForOutput(items);
+    const auto shownPanel = [&]() -> OpenPanelRunner*
+    {
+        for (OpenPanelRunner* each : mWindow->findChildren<OpenPanelRunner*>())
+            if (each->isVisible())
+                return each;
+        return nullptr;
+    };
+    ASSERT_TRUE(UiQtTurn([&] { return (panel = shownPanel()) != nullptr; }, 30000)) << "no collect panel";
+    panel->setDirectory(QFileInfo(collected).path());
+    panel->selectFile(collected);
+    EXPECT_TRUE(Save(panel, "collect-panel.png", "find"));
+    panel->accept();
+    const auto files = [&]
+    {
+        QStringList found;
+        for (QDirIterator it(collected, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            found << it.next();
+        return found;
+    };
+    EXPECT_TRUE(UiQtTurn([&] { return files().size() >= 2; }, 60000))
+        << "collected " << files().join(", ").toStdString();
 }
