@@ -2073,6 +2073,130 @@ abcdefghijklmnopqrstuvwxyz
         <source>SelectVaultPanelTitle</source>
         <translation>Choose a font vault</translation>
     </message>
+    <message>
+        <source>ProblemFontsFoundMessage</source>
+        <translation>Damaged fonts were found. They have been put into a new set.</translation>
+    </message>
+    <message>
+        <source>ProblemFontsNotFoundMessage</source>
+        <translation>No damaged fonts were found.</translation>
+    </message>
+    <message>
+        <source>ShowFontPreviews</source>
+        <translation>Show Font Previews</translation>
+    </message>
+    <message>
+        <source>HideFontPreviews</source>
+        <translation>Hide Font Previews</translation>
+    </message>
+    <message>
+        <source>ShowFontList</source>
+        <translation>Show Font List</translation>
+    </message>
+    <message>
+        <source>HideFontList</source>
+        <translation>Hide Font List</translation>
+    </message>
+    <message>
+        <source>ShowPreviewConfiguration</source>
+        <translation>Show Preview Settings</translation>
+    </message>
+    <message>
+        <source>HidePreviewConfiguration</source>
+        <translation>Hide Preview Settings</translation>
+    </message>
+    <message>
+        <source>ShowDetails</source>
+        <translation>Show Details</translation>
+    </message>
+    <message>
+        <source>HideDetails</source>
+        <translation>Hide Details</translation>
+    </message>
+    <message>
+        <source>ShowInformation</source>
+        <translation>Show Information</translation>
+    </message>
+    <message>
+        <source>HideInformation</source>
+        <translation>Hide Information</translation>
+    </message>
+    <message>
+        <source>ShowAttributes</source>
+        <translation>Show Attributes</translation>
+    </message>
+    <message>
+        <source>HideAttributes</source>
+        <translation>Hide Attributes</translation>
+    </message>
+    <message>
+        <source>ShowLustrelle</source>
+        <translation>Show Inspiration</translation>
+    </message>
+    <message>
+        <source>HideLustrelle</source>
+        <translation>Hide Inspiration</translation>
+    </message>
+    <message>
+        <source>NewLibraryName</source>
+        <translation>New Library</translation>
+    </message>
+    <message>
+        <source>CantCreateSetsInLibrary</source>
+        <translation>Sets cannot be made in the library “%1”.</translation>
+    </message>
+    <message>
+        <source>DeleteLibraryWarning</source>
+        <translation>Delete the library “%1”?</translation>
+    </message>
+    <message>
+        <source>DeleteLibraryInfoText</source>
+        <translation>Its sets are deleted and its fonts are removed from it. This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>DeleteLibraryButtonTitle</source>
+        <translation>Delete Library</translation>
+    </message>
+    <message>
+        <source>RemoveSetsMessage</source>
+        <translation>Remove the selected sets from “%1”?</translation>
+    </message>
+    <message>
+        <source>RemoveSmartSetsMessage</source>
+        <translation>Remove the selected smart sets?</translation>
+    </message>
+    <message>
+        <source>RemoveSetsFromWorkgroupInfo</source>
+        <translation>The fonts stay in the library.</translation>
+    </message>
+    <message>
+        <source>RemoveSetsAndFontsMessage</source>
+        <translation>Remove the selected sets and their fonts from “%1”?</translation>
+    </message>
+    <message>
+        <source>RemoveSetsAndFontsFromWorkgroupInfo</source>
+        <translation>The sets are deleted and their fonts are removed from the library.</translation>
+    </message>
+    <message>
+        <source>DeleteSet</source>
+        <translation>Delete Set</translation>
+    </message>
+    <message>
+        <source>DeleteSets</source>
+        <translation>Delete Sets</translation>
+    </message>
+    <message>
+        <source>DeleteFromSet</source>
+        <translation>Remove from Set</translation>
+    </message>
+    <message>
+        <source>Standalone_DeleteFromWorkgroup</source>
+        <translation>Remove from Library</translation>
+    </message>
+    <message>
+        <source>Standalone_DeleteFromAllWorkgroups</source>
+        <translation>Remove from All Libraries</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

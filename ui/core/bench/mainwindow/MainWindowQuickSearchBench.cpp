@@ -6,6 +6,11 @@
 // plain sqlite3 connection, walked to their end, run just before it.
 // Goals: within 2x of the anchor; the narrow search ("Display 4242", 11
 // rows) under 30 ms p50. Each project figure carries "ratio" and "p50_ms".
+//
+// In the same program, a condition change of the find (the name contains
+// the text) as the window gets it from the find editor, until the font pane
+// holds the rows; anchor: the find's smart-set SQL in plain sqlite3. Goal:
+// within 2x.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -98,6 +103,41 @@ public:
     std::optional<TMainWindowSetList> selectedSmartSets() override { return TMainWindowSetList(); }
 };
 
+// The find editor while the find bar shows one condition on library 1.
+class GBenchFindEditor : public IFindEditor
+{
+public:
+    GBenchFindEditor()
+    {
+        library = std::make_shared<WorkgroupProxy>();
+        library->setWorkgroupID(1);
+        find = std::make_shared<SmartSetProxy>();
+        find->setMatchesAllConditions(true);
+    }
+    void setNameContains(const std::string& text)
+    {
+        auto condition = GDictionary::Make();
+        condition->Set(FontList::kCriteriaKey, GDictValue::Int32(2));    // the menu name
+        condition->Set(FontList::kOperatorKey, GDictValue::Int32(300));  // contains
+        condition->Set(FontList::kRightExpressionKey, GDictValue::String(text));
+        find->setSmartSetCriteriaArray({condition});
+    }
+    TSInt32 currentFindAndSmartSetUIState() override { return finding ? kUIState_Find : kUIState_None; }
+    std::shared_ptr<WorkgroupProxy> workgroupForFindOrSmartSetQuery() override { return library; }
+    std::shared_ptr<SmartSetProxy> findSmartSetProxy() override { return find; }
+    std::optional<std::vector<GDictValue>> criteriaArray() override
+    {
+        std::vector<GDictValue> criteria;
+        for (const GDictionaryPtr& condition : find->smartSetCriteriaArray())
+            criteria.push_back(GDictValue::Dictionary(condition));
+        return criteria;
+    }
+    bool isAnimatingViews() override { return false; }
+    bool finding = false;
+    std::shared_ptr<WorkgroupProxy> library;
+    std::shared_ptr<SmartSetProxy> find;
+};
+
 struct SBench
 {
     sqlite3* raw = nullptr;
@@ -105,6 +145,7 @@ struct SBench
     std::shared_ptr<GManualMainThread> mainThread;
     std::shared_ptr<MainWindowController> window;
     std::shared_ptr<GBenchFontPane> fonts;
+    std::shared_ptr<GBenchFindEditor> find;
 };
 
 bool gBenchMade = false;
@@ -133,6 +174,8 @@ SBench& Bench()
         b.window->setFontPane(b.fonts);
         b.window->setLibraryPane(std::make_shared<GBenchLibraryPane>());
         b.window->setSmartSetPane(std::make_shared<GBenchSmartSetPane>());
+        b.find = std::make_shared<GBenchFindEditor>();
+        b.window->setFindEditor(b.find);
         b.window->setMostRecentWorkgroupFirstResponder(b.window->workgroupController()->tableViewToken());
         b.window->awakeFromNib();
         b.window->queryController()->setQuerySpacingMs(0);
@@ -193,6 +236,28 @@ std::vector<std::string> SearchSql(bool familyView, const std::string& search)
     return statements;
 }
 
+// The statements the list query runs for the find in library 1.
+std::vector<std::string> FindSql(bool familyView, const std::string& text)
+{
+    GBenchFindEditor editor;
+    editor.setNameContains(text);
+    std::vector<std::string> statements;
+    for (bool families : familyView ? std::vector<bool>{true, false} : std::vector<bool>{false})
+    {
+        GFontQuery fontQuery;
+        GFamilyGroupQuery familyQuery;
+        GFontQuery& query = families ? familyQuery : fontQuery;
+        (void)CoreAgentController::addMinimumColumnsToQuery(&query, std::string(FontList::displayNameColumnIdentifier),
+                                                            true, families, false, false, familyView && !families);
+        const auto smartSet = CoreAgentController::createSmartSetQueryWithSmartSet(*editor.find, nullptr);
+        smartSet->AddWorkgroupID(1);
+        (void)query.AddSmartSet(smartSet);
+        statements.emplace_back();
+        (void)query.GetSqlString(statements.back());
+    }
+    return statements;
+}
+
 double sAnchorSeconds = 0;
 
 template <typename FRun>
@@ -208,10 +273,51 @@ size_t SearchChange(bool familyView, const std::string& search)
     GUserDefaults& defaults = GUserDefaults::Standard();
     if (defaults.GetBool(QueryController::kFontsTableShowingFamiliesPreferenceKey) != familyView)
         defaults.SetBool(QueryController::kFontsTableShowingFamiliesPreferenceKey, familyView);
+    b.find->finding = false;
     const size_t before = b.fonts->shown;
     b.window->quickSearchStringValueChanged(search);
     b.mainThread->RunUntil([&] { return b.fonts->shown > before; }, 60000);
     return b.fonts->rows;
+}
+
+// One change of the find's condition, until the font pane holds the rows.
+size_t ConditionChange(bool familyView, const std::string& text)
+{
+    SBench& b = Bench();
+    GUserDefaults& defaults = GUserDefaults::Standard();
+    if (defaults.GetBool(QueryController::kFontsTableShowingFamiliesPreferenceKey) != familyView)
+        defaults.SetBool(QueryController::kFontsTableShowingFamiliesPreferenceKey, familyView);
+    b.find->finding = true;
+    b.find->setNameContains(text);
+    const size_t before = b.fonts->shown;
+    b.window->getFontListAndDisplay();
+    b.mainThread->RunUntil([&] { return b.fonts->shown > before; }, 60000);
+    return b.fonts->rows;
+}
+
+void FindAnchor(benchmark::State& state, bool familyView, const std::string& text)
+{
+    if (!Ready(state))
+        return;
+    const std::vector<std::string> statements = FindSql(familyView, text);
+    Timed(state, true,
+          [&]
+          {
+              size_t rows = 0;
+              for (const std::string& sql : statements)
+                  rows = RunPlain(state, sql);
+              return rows;
+          });
+}
+
+void FindProject(benchmark::State& state, bool familyView, const std::string& text)
+{
+    if (!Ready(state))
+        return;
+    // The quick search left empty, as while the find bar shows.
+    (void)SearchChange(familyView, "");
+    (void)ConditionChange(familyView, text);
+    Timed(state, false, [&] { return ConditionChange(familyView, text); });
 }
 
 void Anchor(benchmark::State& state, bool familyView, const std::string& search)
@@ -269,6 +375,30 @@ void BM_NarrowSearchFamilyView(benchmark::State& state)
 {
     Project(state, true, kNarrowSearch);
 }
+void BM_BroadConditionFontView_Anchor(benchmark::State& state)
+{
+    FindAnchor(state, false, kBroadSearch);
+}
+void BM_BroadConditionFontView(benchmark::State& state)
+{
+    FindProject(state, false, kBroadSearch);
+}
+void BM_NarrowConditionFontView_Anchor(benchmark::State& state)
+{
+    FindAnchor(state, false, kNarrowSearch);
+}
+void BM_NarrowConditionFontView(benchmark::State& state)
+{
+    FindProject(state, false, kNarrowSearch);
+}
+void BM_NarrowConditionFamilyView_Anchor(benchmark::State& state)
+{
+    FindAnchor(state, true, kNarrowSearch);
+}
+void BM_NarrowConditionFamilyView(benchmark::State& state)
+{
+    FindProject(state, true, kNarrowSearch);
+}
 }  // namespace
 
 BENCHMARK(BM_BroadSearchFontView_Anchor)->Unit(benchmark::kMillisecond);
@@ -279,6 +409,12 @@ BENCHMARK(BM_NarrowSearchFontView_Anchor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NarrowSearchFontView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NarrowSearchFamilyView_Anchor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NarrowSearchFamilyView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BroadConditionFontView_Anchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BroadConditionFontView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NarrowConditionFontView_Anchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NarrowConditionFontView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NarrowConditionFamilyView_Anchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NarrowConditionFamilyView)->Unit(benchmark::kMillisecond);
 
 // The window's threads (and the item cache's fill) stop before main returns,
 // while the agent link and the SDK's statics still stand: the SDK's query

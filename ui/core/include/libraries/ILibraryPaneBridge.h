@@ -49,6 +49,14 @@ public:
     virtual bool activateFontIDs(const std::vector<TUInt32>& fontIDs, TSInt32 mode, bool overrideSystem,
                                  bool overrideConflict, TError* error) = 0;
     virtual void startFillingInOfFontProxies() = 0;
+    // Catalogued fonts into a set; an empty list answers NO with no error.
+    virtual bool addFontIdsToSet(const std::vector<TUInt32>& fontIDs, const std::shared_ptr<SetProxy>& set,
+                                 TError* error) = 0;
+    // Files and folders as one agent task; a refused add is shown by the bridge.
+    virtual void addFontFiles(const std::vector<std::string>& paths, TUInt32 workgroupID, std::optional<TUInt32> setID,
+                              TSInt32 location, bool addCorrupt, bool createTopLevelSets) = 0;
+    // Reads the library's static and application sets into the item.
+    virtual bool updateStaticSetsAppSetsInWorkgroup(WorkgroupProxy& library, TError* error) = 0;
 
     virtual std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError* error) = 0;
     virtual bool addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workgroupID, TError* error) = 0;
@@ -97,6 +105,20 @@ public:
                                       overrideSystem, overrideConflict, error);
     }
     void startFillingInOfFontProxies() override { mBridge->startFillingInOfFontProxies(); }
+    bool addFontIdsToSet(const std::vector<TUInt32>& fontIDs, const std::shared_ptr<SetProxy>& set,
+                         TError* error) override
+    {
+        return mBridge->addFontIds(fontIDs, set, error);
+    }
+    void addFontFiles(const std::vector<std::string>& paths, TUInt32 workgroupID, std::optional<TUInt32> setID,
+                      TSInt32 location, bool addCorrupt, bool createTopLevelSets) override
+    {
+        mBridge->addFontFiles(paths, workgroupID, setID, location, addCorrupt, createTopLevelSets);
+    }
+    bool updateStaticSetsAppSetsInWorkgroup(WorkgroupProxy& library, TError* error) override
+    {
+        return mBridge->updateStaticSetsAppSetsInWorkgroup(library, error);
+    }
     std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError* error) override;
     bool addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workgroupID, TError* error) override;
     bool loadSmartSetDetails(SmartSetProxy& smartSet, TError* error) override;

@@ -56,6 +56,10 @@ public:
     virtual void overrideSystemOverrideConflict(bool* overrideSystem, bool* overrideConflict) = 0;
     // The problem-fonts sheet for an add-fonts report.
     virtual void runProblemFontsSheet(const GDictionaryPtr& report) = 0;
+    // A new empty set for problem fonts in the library; the callback gets it
+    // once it exists. An error is shown and the callback never runs.
+    virtual void createSetForProblemFonts(const std::shared_ptr<WorkgroupProxy>& library,
+                                          std::function<void(const std::shared_ptr<SetProxy>&)> callback) = 0;
 
     // The find and smart-set editor.
     virtual void editSmartSet(const std::shared_ptr<SmartSetProxy>& smartSet) = 0;

@@ -50,8 +50,10 @@ public:
         if (mCommands)
             mCommands->handleAddFonts(temporary, checkForSets);
     }
-    void overrideSystemOverrideConflict(bool*, bool*) override {}
+    void overrideSystemOverrideConflict(bool* overrideSystem, bool* overrideConflict) override;
     void runProblemFontsSheet(const GDictionaryPtr& report) override;
+    void createSetForProblemFonts(const std::shared_ptr<WorkgroupProxy>& library,
+                                  std::function<void(const std::shared_ptr<SetProxy>&)> callback) override;
     void editSmartSet(const std::shared_ptr<SmartSetProxy>& smartSet) override
     {
         if (mFind)
@@ -110,6 +112,10 @@ public:
         mPane.reloadWorkgroupsAndSetsFromDatabaseRestoringSelectionState();
     }
     void restoreSelectionInformation() override { mPane.restoreSelectionInformation(); }
+    void errorAddingFontsWarningDidEnd(int returnCode, const GDictionaryPtr& report) override
+    {
+        mPane.errorAddingFontsWarningDidEnd(returnCode, report);
+    }
     void prepareToBeDeallocated() override { mPane.prepareToBeDeallocated(); }
 
 private:

@@ -256,6 +256,16 @@ public:
     // Libraries of type 3 and 10 only.
     std::optional<SAlert> createDeleteLibraryAlert(const WorkgroupProxy& workgroup) const;
     void addingOfFontsFinished(const GNotification& notification);
+    // The problem-fonts sheet's answer for an add report: the add-in-place
+    // button (1) adds the files again, into a new problem-fonts set.
+    void errorAddingFontsWarningDidEnd(int returnCode, const GDictionaryPtr& report);
+    // The library pane's second add of problem files into the set; the
+    // smart-set pane has no libraries.
+    virtual void addCorruptFontsToSet(const std::shared_ptr<SetProxy>& /*set*/,
+                                      const std::set<std::string>& /*fontFilenames*/,
+                                      const std::shared_ptr<WorkgroupProxy>& /*workgroup*/, TSInt32 /*location*/)
+    {
+    }
 
     // ---- Menus and keys ----
     SMenuValidation validateMenuItem(EPaneAction action) const;

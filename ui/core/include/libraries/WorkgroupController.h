@@ -118,9 +118,20 @@ public:
     void processSetActivationChanges(const std::map<std::string, TSInt32>& changes);
     void clearAllSmartSetCounts() override;
 
+    // ---- Problem fonts ----
+    // The end of a corrupt-fonts check: a message, and the fonts found put
+    // into a new problem-fonts set of the checked library.
+    void corruptFontsCheckDidFinish(const GNotification& notification);
+    void addCorruptFontsToSet(const std::shared_ptr<SetProxy>& set, const std::vector<TUInt32>& fontIDs,
+                              const std::shared_ptr<WorkgroupProxy>& workgroup);
+    void addCorruptFontsToSet(const std::shared_ptr<SetProxy>& set, const std::set<std::string>& fontFilenames,
+                              const std::shared_ptr<WorkgroupProxy>& workgroup, TSInt32 location) override;
+
 private:
     void Handle(const GNotification& notification, void (WorkgroupController::*handler)(const GNotification&));
     void Remember(const GItem* parent, TSInt64 index, const TItem& child);
+    // Reads the library's sets again and redraws its rows; an error is shown.
+    void UpdateLibraryAfterAdding(const std::shared_ptr<WorkgroupProxy>& workgroup);
     void ApplyActivationChanges(const std::shared_ptr<SetProxy>& set, const std::map<std::string, TSInt32>& changes);
 
     std::vector<TItem> mContents;

@@ -70,6 +70,15 @@ public:
         size_t countOfFloatingPreviews = 0;
         bool replicating = false;
         bool googleWebFontsEnabled = false;
+        // The window's panes as the show and hide items name them.
+        bool previewPaneHidden = false;
+        bool fontListHidden = false;
+        bool previewConfigShowing = false;
+        bool webPreviewMode = false;
+        bool infoPaneCollapsed = true;
+        bool infoShowing = false;
+        bool attributesShowing = false;
+        bool lustrelleShowing = false;
         // The library pane's rules.
         std::function<bool(bool activate, const WorkgroupProxy&)> canActivateOrDeactivateForWorkgroup;
         std::function<bool(const WorkgroupProxy&)> canAddSetToWorkgroup;

@@ -1,5 +1,6 @@
 #include "LibraryPaneWiring.h"
 
+#include "ActivationCommands.h"
 #include "FontManagerAlgorithms.h"
 #include "OrchidraErrors.h"
 #include "ProblemFontsWindowController.h"
@@ -139,6 +140,18 @@ void MainWindowLibraryPaneHost::runProblemFontsSheet(const GDictionaryPtr& repor
     if (auto window = mWindow.lock())
         if (auto problemFonts = window->problemFontsWindowController())
             problemFonts->runProblemFontsSheetWithContextInfo(report);
+}
+
+void MainWindowLibraryPaneHost::overrideSystemOverrideConflict(bool* overrideSystem, bool* overrideConflict)
+{
+    ActivationCommands::overrideSystem(overrideSystem, overrideConflict);
+}
+
+void MainWindowLibraryPaneHost::createSetForProblemFonts(const std::shared_ptr<WorkgroupProxy>& library,
+                                                         std::function<void(const std::shared_ptr<SetProxy>&)> callback)
+{
+    if (auto window = mWindow.lock())
+        window->createSetForProblemFonts(library, std::move(callback));
 }
 
 std::optional<TMainWindowSetList> LibraryPaneAdapter::selectedSets()

@@ -1224,6 +1224,33 @@ void WorkgroupAndSetBaseController::addingOfFontsFinished(const GNotification& n
         mHost->runProblemFontsSheet(report);
 }
 
+void WorkgroupAndSetBaseController::errorAddingFontsWarningDidEnd(int returnCode, const GDictionaryPtr& report)
+{
+    const GDictValue* rows = report ? report->Get("Notification_CorruptFonts") : nullptr;
+    if (returnCode != 1 || !rows || !rows->GetArray() || rows->GetArray()->empty())
+        return;
+    // Files whose printer file is missing would fail again.
+    const std::string missingPrinterFile = GLocalizedStrings::Get("MissingPrinterFile");
+    std::set<std::string> fileNames;
+    for (const GDictValue& row : *rows->GetArray())
+        if (const GDictionaryPtr record = row.GetDictionary();
+            record && record->GetString("reason") != missingPrinterFile)
+            fileNames.insert(record->GetString("OriginalFont"));
+    // A temporary add is tried again as temporary, any other left in place.
+    const TSInt32 location = report->GetUInt32("Notification_AddFontLocation") == 1 ? 1 : 0;
+    const GDictValue* id = report->Get("Notification_TheWorkgroupID");
+    const std::shared_ptr<WorkgroupProxy> workgroup = id ? getWorkgroupWithID(id->GetUInt32()) : nullptr;
+    if (!workgroup || !mHost)
+        return;
+    std::weak_ptr<int> alive = mAlive;
+    mHost->createSetForProblemFonts(workgroup,
+                                    [this, alive, fileNames, workgroup, location](const std::shared_ptr<SetProxy>& set)
+                                    {
+                                        if (alive.lock() && set)
+                                            addCorruptFontsToSet(set, fileNames, workgroup, location);
+                                    });
+}
+
 // ---- Menus and keys ----
 
 WorkgroupAndSetBaseController::SMenuValidation WorkgroupAndSetBaseController::validateMenuItem(EPaneAction action) const

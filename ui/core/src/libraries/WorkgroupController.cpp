@@ -72,6 +72,8 @@ void WorkgroupController::registerForNotifications()
                        [this](const GNotification& n) { handleReplicationFinished(n); });
     center.AddObserver(this, "Notification_SetsInWorkgroupChangedNotification", nullptr,
                        [this](const GNotification& n) { handleSetsInWorkgroupChangedNotification(n); });
+    center.AddObserver(this, "Notification_CorruptFontsCheckDone", nullptr,
+                       [this](const GNotification& n) { corruptFontsCheckDidFinish(n); });
 }
 
 void WorkgroupController::prepareToBeDeallocated()
@@ -931,4 +933,76 @@ void WorkgroupController::clearAllSmartSetCounts()
             if (mTableView && mTableView->rowForItem(smartSet.get()) >= 0)
                 mTableView->reloadItem(smartSet, false);
         }
+}
+
+// ---- Problem fonts ----
+
+void WorkgroupController::corruptFontsCheckDidFinish(const GNotification& notification)
+{
+    const GDictValue* id = notification.userInfo ? notification.userInfo->Get("Notification_TheWorkgroupID") : nullptr;
+    const std::shared_ptr<WorkgroupProxy> workgroup =
+        id && id->IsNumber() ? getWorkgroupWithID(id->GetUInt32()) : nullptr;
+    if (!workgroup)
+        return;
+    std::vector<TUInt32> fontIDs;
+    if (const GDictValue* ids = notification.userInfo->Get("Notification_CorruptFonts"); ids && ids->GetArray())
+        for (const GDictValue& each : *ids->GetArray())
+            if (each.IsNumber())
+                fontIDs.push_back(each.GetUInt32());
+    SAlert alert;
+    alert.messageText =
+        GLocalizedStrings::Get(fontIDs.empty() ? "ProblemFontsNotFoundMessage" : "ProblemFontsFoundMessage");
+    alert.buttons = {GLocalizedStrings::Get("OK")};
+    if (auto presenter = GAlertPresenter::Get())
+        presenter->BeginSheet(alert, mHost ? mHost->window() : nullptr, nullptr);
+    if (fontIDs.empty() || !mHost)
+        return;
+    std::weak_ptr<int> alive = mAlive;
+    mHost->createSetForProblemFonts(workgroup,
+                                    [this, alive, fontIDs, workgroup](const std::shared_ptr<SetProxy>& set)
+                                    {
+                                        if (alive.lock() && set)
+                                            addCorruptFontsToSet(set, fontIDs, workgroup);
+                                    });
+}
+
+void WorkgroupController::addCorruptFontsToSet(const std::shared_ptr<SetProxy>& set,
+                                               const std::vector<TUInt32>& fontIDs,
+                                               const std::shared_ptr<WorkgroupProxy>& workgroup)
+{
+    if (!set || !workgroup || !bridge())
+        return;
+    TError error;
+    bridge()->addFontIdsToSet(fontIDs, set, &error);
+    if (error)
+    {
+        ShowError(error);
+        return;
+    }
+    UpdateLibraryAfterAdding(workgroup);
+}
+
+void WorkgroupController::addCorruptFontsToSet(const std::shared_ptr<SetProxy>& set,
+                                               const std::set<std::string>& fontFilenames,
+                                               const std::shared_ptr<WorkgroupProxy>& workgroup, TSInt32 location)
+{
+    if (!set || !workgroup || !bridge())
+        return;
+    bridge()->addFontFiles(std::vector<std::string>(fontFilenames.begin(), fontFilenames.end()),
+                           workgroup->workgroupID(), set->coreAgentID(), location, true, false);
+    UpdateLibraryAfterAdding(workgroup);
+}
+
+void WorkgroupController::UpdateLibraryAfterAdding(const std::shared_ptr<WorkgroupProxy>& workgroup)
+{
+    TError error;
+    bridge()->updateStaticSetsAppSetsInWorkgroup(*workgroup, &error);
+    if (error)
+    {
+        ShowError(error);
+        return;
+    }
+    if (mTableView)
+        mTableView->reloadItem(workgroup, true);
+    restoreSelectionInformation();
 }

@@ -84,6 +84,52 @@ TFontListItems FontsAsItems(const std::vector<std::shared_ptr<FontProxy>>& fonts
 {
     return TFontListItems(fonts.begin(), fonts.end());
 }
+
+// The columns a cell's value is read for. A screenful asks for hundreds of
+// cells, so the identifier is matched once against lengths known up front.
+enum ECellColumn
+{
+    kCell_Activation,
+    kCell_Favorite,
+    kCell_PostScriptName,
+    kCell_DisplayName,
+    kCell_AddedBy,
+    kCell_Class,
+    kCell_DateAdded,
+    kCell_GlyphSeal,
+    kCell_Foundry,
+    kCell_Type,
+    kCell_Version,
+    kCell_Family,
+    kCell_Location,
+    kCell_None
+};
+
+ECellColumn CellColumn(std::string_view column)
+{
+    struct SColumn
+    {
+        std::string_view identifier;
+        ECellColumn cell;
+    };
+    static const SColumn kColumns[] = {{activationColumnIdentifier, kCell_Activation},
+                                       {favoriteColumnIdentifier, kCell_Favorite},
+                                       {postscriptNameColumnIdentifier, kCell_PostScriptName},
+                                       {displayNameColumnIdentifier, kCell_DisplayName},
+                                       {addedByColumnIdentifier, kCell_AddedBy},
+                                       {classColumnIdentifier, kCell_Class},
+                                       {dateAddedColumnIdentifier, kCell_DateAdded},
+                                       {glyphSealColumnIdentifier, kCell_GlyphSeal},
+                                       {foundryColumnIdentifier, kCell_Foundry},
+                                       {typeColumnIdentifier, kCell_Type},
+                                       {versionColumnIdentifier, kCell_Version},
+                                       {familyColumnIdentifier, kCell_Family},
+                                       {fontLocationColumnIdentifier, kCell_Location}};
+    for (const SColumn& each : kColumns)
+        if (each.identifier == column)
+            return each.cell;
+    return kCell_None;
+}
 }  // namespace
 
 // The columns of the list in their table order: the columns a first launch
@@ -382,50 +428,64 @@ FontPaneController::SCellValue FontPaneController::cellValue(const TFontListItem
     if (!font && !family)
         return value;
 
-    if (column == activationColumnIdentifier)
+    switch (CellColumn(column))
     {
-        if (font)
-            value.text = "0";
-        else
-            value.number = family->familyActivationState();
-    }
-    else if (column == favoriteColumnIdentifier)
-        value.number = font ? TSInt64(font->isFavorite() ? 1 : 0) : family->favoriteState();
-    else if (column == postscriptNameColumnIdentifier)
-        value.text = item->postScriptName();
-    else if (column == displayNameColumnIdentifier)
-        value.text = font ? font->menuAKADisplayName() : family->familyGroupName();
-    else if (column == addedByColumnIdentifier)
-        value.text = item->addedBy();
-    else if (column == classColumnIdentifier)
-        value.text = mOwner.classificationWithID(item->classificationID());
-    else if (column == dateAddedColumnIdentifier)
-    {
-        if (const TItemDate date = item->dateAdded())
+        case kCell_Activation:
+            if (font)
+                value.text = "0";
+            else
+                value.number = family->familyActivationState();
+            break;
+        case kCell_Favorite:
+            value.number = font ? TSInt64(font->isFavorite() ? 1 : 0) : family->favoriteState();
+            break;
+        case kCell_PostScriptName:
+            value.text = item->postScriptName();
+            break;
+        case kCell_DisplayName:
+            value.text = font ? font->menuAKADisplayName() : family->familyGroupName();
+            break;
+        case kCell_AddedBy:
+            value.text = item->addedBy();
+            break;
+        case kCell_Class:
+            value.text = mOwner.classificationWithID(item->classificationID());
+            break;
+        case kCell_DateAdded:
+            if (const TItemDate date = item->dateAdded())
+            {
+                value.number = TSInt64(*date);
+                value.isDate = true;
+            }
+            break;
+        case kCell_GlyphSeal:
+            value.text = item->glyphSealString();
+            break;
+        case kCell_Foundry:
+            value.text = mOwner.foundryWithID(item->foundryID());
+            break;
+        case kCell_Type:
+            value.text = item->type();
+            break;
+        case kCell_Version:
+            value.text = item->version();
+            break;
+        case kCell_Family:
+            value.text = item->familyName();
+            break;
+        case kCell_Location:
         {
-            value.number = TSInt64(*date);
-            value.isDate = true;
+            const TSInt32 locationType = item->locationType();
+            if (item->isInVault() || locationType == 10)
+                value.text = "Vault";
+            else if (locationType == FontAndFamilyBaseProxy::kLocationType_Typekit)
+                value.text = CoreAgentController::getWorkgroupTypeNameForType(kWorkgroupType_Typekit).value_or("");
+            else
+                value.text = item->location();
+            break;
         }
-    }
-    else if (column == glyphSealColumnIdentifier)
-        value.text = item->glyphSealString();
-    else if (column == foundryColumnIdentifier)
-        value.text = mOwner.foundryWithID(item->foundryID());
-    else if (column == typeColumnIdentifier)
-        value.text = item->type();
-    else if (column == versionColumnIdentifier)
-        value.text = item->version();
-    else if (column == familyColumnIdentifier)
-        value.text = item->familyName();
-    else if (column == fontLocationColumnIdentifier)
-    {
-        const TSInt32 locationType = item->locationType();
-        if (item->isInVault() || locationType == 10)
-            value.text = "Vault";
-        else if (locationType == FontAndFamilyBaseProxy::kLocationType_Typekit)
-            value.text = CoreAgentController::getWorkgroupTypeNameForType(kWorkgroupType_Typekit).value_or("");
-        else
-            value.text = item->location();
+        case kCell_None:
+            break;
     }
     return value;
 }

@@ -273,6 +273,53 @@ MenuValidation::SAnswer MenuValidation::validateMenuItem(const std::string& acti
     if (action == "showHidePreviews:" || action == "showHideFontList:")
     {
         answer.enabled = state.previewModeCanHideSubviews;
+        const bool hidden = action == "showHidePreviews:" ? state.previewPaneHidden : state.fontListHidden;
+        answer.titleKey = action == "showHidePreviews:" ? (hidden ? "ShowFontPreviews" : "HideFontPreviews")
+                                                        : (hidden ? "ShowFontList" : "HideFontList");
+        return answer;
+    }
+    if (action == "respondToShowHidePreviewConfigButton:")
+    {
+        answer.enabled = !state.kinseekerShowing && !state.webPreviewMode && !state.previewPaneHidden;
+        if (answer.enabled)
+            answer.titleKey = state.previewConfigShowing ? "HidePreviewConfiguration" : "ShowPreviewConfiguration";
+        return answer;
+    }
+    if (action == "switchToPreviewMode:" || action == "previewTypesParentMenu:")
+    {
+        answer.enabled = !state.previewPaneHidden;
+        return answer;
+    }
+    // The info pane's items: each hides while the pane is open on its tab.
+    struct SInfoItem
+    {
+        const char* action;
+        bool SValidationState::*tabShowing;
+        const char* hideKey;
+        const char* showKey;
+    };
+    static const SInfoItem kInfoItems[] = {
+        {"showHideDetails:", nullptr, "HideDetails", "ShowDetails"},
+        {"showHideInformation:", &SValidationState::infoShowing, "HideInformation", "ShowInformation"},
+        {"showHideAttributes:", &SValidationState::attributesShowing, "HideAttributes", "ShowAttributes"},
+        {"showHideLustrelle:", &SValidationState::lustrelleShowing, "HideLustrelle", "ShowLustrelle"},
+    };
+    for (const SInfoItem& item : kInfoItems)
+        if (action == item.action)
+        {
+            const bool hides = !state.infoPaneCollapsed && (!item.tabShowing || state.*item.tabShowing);
+            answer.enabled = true;
+            answer.titleKey = hides ? item.hideKey : item.showKey;
+            return answer;
+        }
+    if (action == "showAttributes:")
+    {
+        answer.enabled = state.infoPaneCollapsed || !state.attributesShowing || state.contextualMenuItem;
+        return answer;
+    }
+    if (action == "showInfo:")
+    {
+        answer.enabled = true;
         return answer;
     }
     if (isFloatingPreviewAction(action))

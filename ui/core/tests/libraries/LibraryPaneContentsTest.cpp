@@ -222,3 +222,122 @@ TEST_F(LibraryPaneTest, RowsShowBoldLibrariesAndCounts)
     EXPECT_FALSE(pane->presentationForItem(pane->getSetWithID(12)).bold);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(LibraryPaneTest, AFinishedCorruptionCheckTellsTheUserAndPutsTheFontsFoundIntoANewSet)
+{
+    struct SCase
+    {
+        const char* what;
+        std::optional<TUInt32> library;
+        std::vector<TUInt32> fontIDs;
+        bool failAdd;
+        std::vector<std::string> messages;
+        std::vector<std::string> calls;
+        std::vector<std::string> requests;
+    };
+    const SCase cases[] = {
+        {"two corrupt fonts",
+         2,
+         {5, 9},
+         false,
+         {"ProblemFontsFoundMessage"},
+         {"createSetForProblemFonts:Second"},
+         {"addFontIds:5,9:Problems", "updateSets:2"}},
+        {"nothing found", 1, {}, false, {"ProblemFontsNotFoundMessage"}, {}, {}},
+        {"a library not shown", 77, {5}, false, {}, {}, {}},
+        {"no library", std::nullopt, {5}, false, {}, {}, {}},
+        // The refused add is shown and the library is not read again.
+        {"the add refused",
+         1,
+         {5},
+         true,
+         {"ProblemFontsFoundMessage", "refused"},
+         {"createSetForProblemFonts:Local"},
+         {"addFontIds:5:Problems"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        requests().clear();
+        host.calls.clear();
+        host.bridge->failNext = c.failAdd;
+        const size_t shownBefore = mAlerts->Shown().size();
+        const int reloadsBefore = view.itemReloads;
+        PostCorruptFontsCheckDone(c.library, c.fontIDs);
+        std::vector<std::string> messages;
+        const auto shown = mAlerts->Shown();
+        for (size_t i = shownBefore; i < shown.size(); ++i)
+            messages.push_back(shown[i].alert.messageText);
+        // The check's own message is a sheet on the window.
+        if (shown.size() > shownBefore)
+        {
+            EXPECT_TRUE(shown[shownBefore].sheet);
+        }
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(host.calls, c.calls);
+        EXPECT_EQ(requests(), c.requests);
+        EXPECT_EQ(view.itemReloads - reloadsBefore, c.requests.size() == 2 ? 1 : 0);
+    }
+}
+
+TEST_F(LibraryPaneTest, AddingProblemFilesInPlaceRetriesAllButMissingPrinterFilesIntoANewSet)
+{
+    struct SCase
+    {
+        const char* what;
+        int returnCode;
+        TUInt32 library;
+        TUInt32 location;
+        std::vector<std::string> calls;
+        std::vector<std::string> requests;
+    };
+    const char* const added = "addFontFiles:/f/a.otf,/f/b.ttf:1:77:";
+    const SCase cases[] = {
+        {"declined", 0, 1, 2, {}, {}},
+        {"a temporary add stays temporary",
+         1,
+         1,
+         1,
+         {"createSetForProblemFonts:Local"},
+         {std::string(added) + "1:corrupt:-", "updateSets:1"}},
+        {"a vault add is left in place",
+         1,
+         1,
+         2,
+         {"createSetForProblemFonts:Local"},
+         {std::string(added) + "0:corrupt:-", "updateSets:1"}},
+        {"a library not shown", 1, 77, 0, {}, {}},
+    };
+    auto row = [](const std::string& path, const std::string& reasonKey)
+    {
+        auto record = GDictionary::Make();
+        record->Set("OriginalFont", GDictValue::String(path));
+        record->Set("reason", GDictValue::String(GLocalizedStrings::Get(reasonKey)));
+        return GDictValue::Dictionary(record);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        requests().clear();
+        host.calls.clear();
+        auto report = GDictionary::Make();
+        report->Set("Notification_TheWorkgroupID", GDictValue::UInt32(c.library));
+        report->Set("Notification_AddFontLocation", GDictValue::UInt32(c.location));
+        report->Set("Notification_CorruptFonts",
+                    GDictValue::Array({row("/f/b.ttf", "CorruptFont"), row("/f/c.pfm", "MissingPrinterFile"),
+                                       row("/f/a.otf", "CorruptFont")}));
+        pane->errorAddingFontsWarningDidEnd(c.returnCode, report);
+        EXPECT_EQ(host.calls, c.calls);
+        EXPECT_EQ(requests(), c.requests);
+    }
+    // An empty report adds nothing, whatever the answer.
+    host.calls.clear();
+    auto empty = GDictionary::Make();
+    empty->Set("Notification_TheWorkgroupID", GDictValue::UInt32(1));
+    empty->Set("Notification_CorruptFonts", GDictValue::Array({}));
+    pane->errorAddingFontsWarningDidEnd(1, empty);
+    EXPECT_TRUE(host.calls.empty());
+}
+}  // namespace

@@ -374,3 +374,48 @@ TEST_F(LibraryPaneTest, TheEndOfAnAddActivatesTemporaryFontsAndShowsProblems)
     }
 }
 }  // namespace
+
+namespace
+{
+// With the program's English translation, every text the pane's alerts,
+// new names and menu titles look up has one: no user meets a bare key.
+TEST_F(LibraryPaneTest, EveryTextThePaneShowsHasItsEnglishText)
+{
+    mStrings->LoadEnglish();
+    (void)mStrings->TakeMissing();
+    typedef WorkgroupAndSetBaseController W;
+    struct SCase
+    {
+        const char* what;
+        std::vector<std::string> select;
+        std::function<void()> run;
+    };
+    const SCase cases[] = {
+        {"removing sets", {"Alpha", "Beta"}, [this] { pane->deleteSelection(); }},
+        {"removing sets with their fonts", {"Alpha", "Beta"}, [this] { pane->deleteFromWorkgroup(); }},
+        {"removing a smart set", {"Recent"}, [this] { pane->deleteSelection(); }},
+        {"deleting a library", {"Local"}, [this] { pane->deleteSelection(); }},
+        {"a set in the system library", {"System"}, [this] { pane->createANewStaticSet({}); }},
+        {"a new library's name", {"Local"}, [] { (void)WorkgroupController::getNewWorkgroupName(2); }},
+        {"a corrupt-fonts check", {"Local"}, [] { PostCorruptFontsCheckDone(1, {}); }},
+        {"the delete titles",
+         {"Beta"},
+         [this]
+         {
+             for (const W::EPaneAction action : {W::kAction_Delete, W::kAction_DeleteFromWorkgroup,
+                                                 W::kAction_EditSetOrSmartSearch, W::kAction_AddFontsToSet})
+                 if (const auto title = pane->validateMenuItem(action).titleKey)
+                     (void)GLocalizedStrings::Get(*title);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        pane->setWorkgroupContents(MakeLibraries());
+        Expand("Local");
+        Select(c.select);
+        c.run();
+        EXPECT_EQ(mStrings->TakeMissing(), std::set<std::string>{});
+    }
+}
+}  // namespace

@@ -276,12 +276,28 @@ public:
     }
     bool activateFontIDs(const std::vector<TUInt32>& fontIDs, TSInt32 mode, bool, bool, TError* error) override
     {
-        std::string ids;
-        for (TUInt32 id : fontIDs)
-            ids += (ids.empty() ? "" : ",") + std::to_string(id);
-        return Request("activateFonts:" + ids + ":" + std::to_string(mode), error);
+        return Request("activateFonts:" + Ids(fontIDs) + ":" + std::to_string(mode), error);
     }
     void startFillingInOfFontProxies() override { requests.push_back("startFilling"); }
+    bool addFontIdsToSet(const std::vector<TUInt32>& fontIDs, const std::shared_ptr<SetProxy>& set,
+                         TError* error) override
+    {
+        return Request("addFontIds:" + Ids(fontIDs) + ":" + set->name(), error);
+    }
+    void addFontFiles(const std::vector<std::string>& paths, TUInt32 workgroupID, std::optional<TUInt32> setID,
+                      TSInt32 location, bool addCorrupt, bool createTopLevelSets) override
+    {
+        std::string files;
+        for (const std::string& path : paths)
+            files += (files.empty() ? "" : ",") + path;
+        requests.push_back("addFontFiles:" + files + ":" + std::to_string(workgroupID) + ":" +
+                           (setID ? std::to_string(*setID) : "none") + ":" + std::to_string(location) + ":" +
+                           (addCorrupt ? "corrupt" : "-") + ":" + (createTopLevelSets ? "topLevel" : "-"));
+    }
+    bool updateStaticSetsAppSetsInWorkgroup(WorkgroupProxy& library, TError* error) override
+    {
+        return Request("updateSets:" + std::to_string(library.workgroupID()), error);
+    }
     std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError*) override
     {
         requests.push_back("getListOfSmartSets");
@@ -314,6 +330,13 @@ public:
         return library && collectable.count(library->workgroupID());
     }
 
+    static std::string Ids(const std::vector<TUInt32>& fontIDs)
+    {
+        std::string ids;
+        for (TUInt32 id : fontIDs)
+            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+        return ids;
+    }
     static std::string Names(const TSets& sets)
     {
         std::string names;
@@ -387,6 +410,22 @@ public:
     void handleAddFonts(bool, bool) override {}
     void overrideSystemOverrideConflict(bool*, bool*) override {}
     void runProblemFontsSheet(const GDictionaryPtr&) override { calls.push_back("problemFontsSheet"); }
+    // Hands back a new set at once, or none when problemSetRefused.
+    void createSetForProblemFonts(const std::shared_ptr<WorkgroupProxy>& library,
+                                  std::function<void(const std::shared_ptr<SetProxy>&)> callback) override
+    {
+        calls.push_back("createSetForProblemFonts:" + (library ? library->name() : std::string()));
+        if (!problemSetRefused && callback)
+            callback(MakeProblemSet(library ? library->workgroupID() : 0));
+    }
+    static std::shared_ptr<SetProxy> MakeProblemSet(TUInt32 library)
+    {
+        auto set = std::make_shared<SetProxy>();
+        set->setCoreAgentID(77);
+        set->setName("Problems");
+        set->setParentWorkgroupID(library);
+        return set;
+    }
     void editSmartSet(const std::shared_ptr<SmartSetProxy>& smartSet) override
     {
         calls.push_back("editSmartSet:" + smartSet->name());
@@ -405,6 +444,7 @@ public:
     GDictionaryPtr fontSelection = GDictionary::Make();
     GDictionaryPtr restoredFontSelection;
     std::function<void()> onReload;
+    bool problemSetRefused = false;
     std::vector<std::string> calls;
     std::vector<QueryController::SRequest> queued;
 };
@@ -442,4 +482,19 @@ inline std::shared_ptr<SmartSetProxy> MakeSmartSet(TUInt32 id, const std::string
     smartSet->setIsLocked(locked);
     smartSet->setLoadedFromDatabase(true);
     return smartSet;
+}
+
+// The corrupt-fonts check's end, as its operation posts it.
+inline void PostCorruptFontsCheckDone(std::optional<TUInt32> library, std::vector<TUInt32> fontIDs)
+{
+    GNotification done;
+    done.name = "Notification_CorruptFontsCheckDone";
+    done.userInfo = GDictionary::Make();
+    if (library)
+        done.userInfo->Set("Notification_TheWorkgroupID", GDictValue::UInt32(*library));
+    std::vector<GDictValue> ids;
+    for (TUInt32 id : fontIDs)
+        ids.push_back(GDictValue::UInt32(id));
+    done.userInfo->Set("Notification_CorruptFonts", GDictValue::Array(ids));
+    GNotificationCenter::Default().Post(done);
 }

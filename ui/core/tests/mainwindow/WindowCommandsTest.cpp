@@ -407,3 +407,58 @@ TEST(MenuValidationTest, TheSimilarFontItemTakesItsCloseFormForTheMatchedFont)
             EXPECT_EQ(answer.kinseekerShowClose, c.showClose);
         }
 }
+
+namespace
+{
+// Each show and hide item names what it will do with the pane as it is now.
+TEST(MenuValidationTest, ShowAndHideItemsAreTitledForThePanesState)
+{
+    typedef MenuValidation::SValidationState S;
+    struct SCase
+    {
+        const char* action;
+        std::function<void(S&)> arrange;
+        bool enabled;
+        const char* titleKey;
+    };
+    const SCase cases[] = {
+        {"showHidePreviews:", [](S&) {}, true, "HideFontPreviews"},
+        {"showHidePreviews:", [](S& s) { s.previewPaneHidden = true; }, true, "ShowFontPreviews"},
+        {"showHidePreviews:", [](S& s) { s.previewModeCanHideSubviews = false; }, false, "HideFontPreviews"},
+        {"showHideFontList:", [](S&) {}, true, "HideFontList"},
+        {"showHideFontList:", [](S& s) { s.fontListHidden = true; }, true, "ShowFontList"},
+        {"respondToShowHidePreviewConfigButton:", [](S&) {}, true, "ShowPreviewConfiguration"},
+        {"respondToShowHidePreviewConfigButton:", [](S& s) { s.previewConfigShowing = true; }, true,
+         "HidePreviewConfiguration"},
+        {"respondToShowHidePreviewConfigButton:", [](S& s) { s.kinseekerShowing = true; }, false, ""},
+        {"respondToShowHidePreviewConfigButton:", [](S& s) { s.webPreviewMode = true; }, false, ""},
+        {"respondToShowHidePreviewConfigButton:", [](S& s) { s.previewPaneHidden = true; }, false, ""},
+        {"switchToPreviewMode:", [](S& s) { s.previewPaneHidden = true; }, false, ""},
+        {"previewTypesParentMenu:", [](S&) {}, true, ""},
+        {"showHideDetails:", [](S&) {}, true, "ShowDetails"},
+        {"showHideDetails:", [](S& s) { s.infoPaneCollapsed = false; }, true, "HideDetails"},
+        {"showHideInformation:", [](S& s) { s.infoShowing = true; }, true, "ShowInformation"},
+        {"showHideInformation:", [](S& s) { s.infoPaneCollapsed = false, s.infoShowing = true; }, true,
+         "HideInformation"},
+        {"showHideAttributes:", [](S& s) { s.infoPaneCollapsed = false; }, true, "ShowAttributes"},
+        {"showHideAttributes:", [](S& s) { s.infoPaneCollapsed = false, s.attributesShowing = true; }, true,
+         "HideAttributes"},
+        {"showHideLustrelle:", [](S& s) { s.infoPaneCollapsed = false, s.lustrelleShowing = true; }, true,
+         "HideLustrelle"},
+        {"showAttributes:", [](S& s) { s.infoPaneCollapsed = false, s.attributesShowing = true; }, false, ""},
+        {"showAttributes:",
+         [](S& s) { s.infoPaneCollapsed = false, s.attributesShowing = true, s.contextualMenuItem = true; }, true, ""},
+        {"showAttributes:", [](S& s) { s.attributesShowing = true; }, true, ""},
+        {"showInfo:", [](S&) {}, true, ""},
+    };
+    for (const auto& c : cases)
+    {
+        S state;
+        c.arrange(state);
+        const MenuValidation::SAnswer answer = MenuValidation::validateMenuItem(c.action, state);
+        SCOPED_TRACE(std::string(c.action) + " -> " + c.titleKey);
+        EXPECT_EQ(answer.enabled, c.enabled);
+        EXPECT_EQ(answer.titleKey, c.titleKey);
+    }
+}
+}  // namespace

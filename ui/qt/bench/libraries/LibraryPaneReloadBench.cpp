@@ -48,6 +48,10 @@ public:
     void handleAddFonts(bool, bool) override {}
     void overrideSystemOverrideConflict(bool*, bool*) override {}
     void runProblemFontsSheet(const GDictionaryPtr&) override {}
+    void createSetForProblemFonts(const std::shared_ptr<WorkgroupProxy>&,
+                                  std::function<void(const std::shared_ptr<SetProxy>&)>) override
+    {
+    }
     void editSmartSet(const std::shared_ptr<SmartSetProxy>&) override {}
     void setFindEditorListensForSelection(bool) override {}
     void exitFindMode() override {}

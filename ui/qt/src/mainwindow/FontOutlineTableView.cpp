@@ -212,7 +212,15 @@ QVariant FontListModel::data(const QModelIndex& index, int role) const
     const auto* node = static_cast<const SNode*>(index.internalPointer());
     const TFontListItems& rows = node != nullptr ? node->children : mTop;
     const TFontListItem& item = size_t(index.row()) < rows.size() ? rows[size_t(index.row())] : kNone;
-    const std::string_view column = FontPaneController::columnSpecs()[size_t(index.column())].identifier;
+    // The identifiers' lengths, measured once: a screenful asks for hundreds of cells.
+    static const std::vector<std::string_view> kIdentifiers = []
+    {
+        std::vector<std::string_view> identifiers;
+        for (const FontPaneController::SColumnSpec& spec : FontPaneController::columnSpecs())
+            identifiers.emplace_back(spec.identifier);
+        return identifiers;
+    }();
+    const std::string_view column = kIdentifiers[size_t(index.column())];
     switch (role)
     {
         case Qt::DisplayRole:

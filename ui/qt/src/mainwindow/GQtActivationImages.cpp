@@ -1,5 +1,9 @@
 #include "GQtActivationImages.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include <QByteArray>
 #include <QFile>
 #include <QHash>
 #include <QIcon>
@@ -118,14 +122,96 @@ QPixmap DrawnThumbnailPicture(const QString& name)
     }
     return QPixmap();
 }
+
+// Without the pictures installed, the library list still tells its rows
+// apart: a library is a tile with its kind's letter, a set a folder, a
+// smart set a folder with a lens, a locked one a folder with a lock.
+QPixmap DrawnListPicture(const QString& name)
+{
+    enum EShape
+    {
+        kShape_Library,
+        kShape_Set,
+        kShape_SmartSet,
+        kShape_LockedSmartSet
+    };
+    struct SPicture
+    {
+        const char* name;
+        EShape shape;
+        QColor colour;
+        const char* letter;
+    };
+    static const SPicture kPictures[] = {
+        {"SetPaneLibraryPersonal", kShape_Library, QColor(52, 120, 200), "L"},
+        {"SetPaneWorkGroupPersonal", kShape_Library, QColor(52, 120, 200), "P"},
+        {"SetPaneWorkGroupServer", kShape_Library, QColor(110, 110, 120), "S"},
+        {"SetPaneWorkgroupFontServer", kShape_Library, QColor(110, 110, 120), "F"},
+        {"SetPaneWorkgroupFontServerOffline", kShape_Library, QColor(180, 180, 185), "F"},
+        {"SetPaneWorkgroupCohortiaLib", kShape_Library, QColor(60, 150, 130), "W"},
+        {"SetPaneWorkgroupCohortiaOffline", kShape_Library, QColor(170, 200, 195), "W"},
+        {"SetPaneSysMac", kShape_Library, QColor(80, 80, 90), "A"},
+        {"SetPaneGoogleWebFonts", kShape_Library, QColor(220, 120, 40), "G"},
+        {"SetPaneWorkgroupTypekit", kShape_Library, QColor(200, 60, 60), "T"},
+        {"SetPaneWorkGroupPreviewOnly", kShape_Library, QColor(150, 130, 190), "V"},
+        {"SetPaneSet", kShape_Set, QColor(90, 150, 220), nullptr},
+        {"SetPaneWGSet", kShape_Set, QColor(60, 150, 130), nullptr},
+        {"SetPaneSvrPermSet", kShape_Set, QColor(110, 110, 120), nullptr},
+        {"SetPaneSystemFontDomain", kShape_Set, QColor(80, 80, 90), nullptr},
+        {"SetPaneSetSmart", kShape_SmartSet, QColor(140, 100, 200), nullptr},
+        {"LockedSmartSet", kShape_LockedSmartSet, QColor(140, 100, 200), nullptr},
+        {"DragSets", kShape_Set, QColor(90, 150, 220), nullptr},
+        {"DragSmartSets", kShape_SmartSet, QColor(140, 100, 200), nullptr},
+    };
+    const auto found = std::find_if(std::begin(kPictures), std::end(kPictures),
+                                    [&](const SPicture& picture) { return name == QLatin1String(picture.name); });
+    if (found == std::end(kPictures))
+        return QPixmap();
+    QPixmap picture(kPictureSize, kPictureSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(found->colour.darker(130), 1));
+    painter.setBrush(found->colour);
+    if (found->shape == kShape_Library)
+    {
+        painter.drawRoundedRect(QRectF(1.5, 1.5, kPictureSize - 3, kPictureSize - 3), 3, 3);
+        QFont font = painter.font();
+        font.setPixelSize(10);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(0, 0, kPictureSize, kPictureSize), Qt::AlignCenter, QString::fromLatin1(found->letter));
+        return picture;
+    }
+    // A folder: its tab, then its body.
+    painter.drawRoundedRect(QRectF(1.5, 3.5, 6, 3), 1, 1);
+    painter.drawRoundedRect(QRectF(1.5, 5.5, kPictureSize - 3, kPictureSize - 8), 1.5, 1.5);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    if (found->shape == kShape_SmartSet)
+    {
+        painter.drawEllipse(QRectF(5, 7.5, 4.5, 4.5));
+        painter.drawLine(QPointF(9, 11.5), QPointF(11, 13.5));
+    }
+    else if (found->shape == kShape_LockedSmartSet)
+    {
+        painter.drawArc(QRectF(6, 6.5, 4, 4), 0, 180 * 16);
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(5.5, 9, 5, 3.5));
+    }
+    return picture;
+}
 }  // namespace
 
 QPixmap GQtActivationImages::pixmap(const char* name)
 {
     if (name == nullptr)
         return QPixmap();
-    static QHash<const char*, QPixmap> loaded;
-    const auto found = loaded.constFind(name);
+    // Keyed by the text: callers pass names held in short-lived strings,
+    // whose buffers later hold other names.
+    static QHash<QByteArray, QPixmap> loaded;
+    const auto found = loaded.constFind(QByteArray::fromRawData(name, static_cast<qsizetype>(std::strlen(name))));
     if (found != loaded.constEnd())
         return *found;
     QPixmap picture;
@@ -138,7 +224,9 @@ QPixmap GQtActivationImages::pixmap(const char* name)
         picture = DrawnActivationBadge(QString::fromUtf8(name));
     if (picture.isNull())
         picture = DrawnThumbnailPicture(QString::fromUtf8(name));
-    loaded.insert(name, picture);
+    if (picture.isNull())
+        picture = DrawnListPicture(QString::fromUtf8(name));
+    loaded.insert(QByteArray(name), picture);
     return picture;
 }
 

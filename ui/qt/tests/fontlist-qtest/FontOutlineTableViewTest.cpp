@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <map>
 
 #include "FmTestSandbox.h"
@@ -188,10 +189,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(mView.get()));
         QTest::keyClick(mView.get(), Qt::Key_Backspace, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(mDeletes.size(), size_t(1));
-        // The selection now stands in the system fonts.
+        // The selection now stands in the system fonts, and nothing has
+        // validated the shortcut since: it is still enabled, so only the
+        // check made as it runs can refuse it.
         mOwner->setWorkgroup(1, 4, "System Fonts");
+        const QKeySequence shortcut(Qt::CTRL | Qt::ALT | Qt::Key_Backspace);
+        const QList<QAction*> actions = mView->actions();
+        const auto found = std::find_if(actions.begin(), actions.end(),
+                                        [&](QAction* action) { return action->shortcut() == shortcut; });
+        QVERIFY(found != actions.end());
+        QVERIFY((*found)->isEnabled());
         QTest::keyClick(mView.get(), Qt::Key_Backspace, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(mDeletes.size(), size_t(1));
+        QCOMPARE(mOwner->beeps, 0);
     }
 
     void escapeReachesTheWindow()

@@ -66,6 +66,12 @@ public:
     std::vector<TUInt32> getFontIDsNotActivated(const std::vector<TUInt32>&, TError*) override { return {}; }
     bool activateFontIDs(const std::vector<TUInt32>&, TSInt32, bool, bool, TError*) override { return true; }
     void startFillingInOfFontProxies() override {}
+    bool addFontIdsToSet(const std::vector<TUInt32>&, const std::shared_ptr<SetProxy>&, TError*) override
+    {
+        return true;
+    }
+    void addFontFiles(const std::vector<std::string>&, TUInt32, std::optional<TUInt32>, TSInt32, bool, bool) override {}
+    bool updateStaticSetsAppSetsInWorkgroup(WorkgroupProxy&, TError*) override { return true; }
     std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError*) override
     {
         return smartSets;
@@ -117,6 +123,10 @@ public:
     void handleAddFonts(bool, bool) override {}
     void overrideSystemOverrideConflict(bool*, bool*) override {}
     void runProblemFontsSheet(const GDictionaryPtr&) override {}
+    void createSetForProblemFonts(const std::shared_ptr<WorkgroupProxy>&,
+                                  std::function<void(const std::shared_ptr<SetProxy>&)>) override
+    {
+    }
     void editSmartSet(const std::shared_ptr<SmartSetProxy>&) override {}
     void setFindEditorListensForSelection(bool) override {}
     void exitFindMode() override {}

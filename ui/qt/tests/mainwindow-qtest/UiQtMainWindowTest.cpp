@@ -6,6 +6,7 @@
 // a file through a FileManager1 stand-in on a private bus, copying
 // can't-activate rows, and printing (500 rows to PDF, 501 refused, a stuck
 // sheet cancelled).
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -40,6 +41,7 @@
 #include "GLocalizedStrings.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSdk.h"
+#include "GQtActivationImages.h"
 #include "GQtAlertPresenter.h"
 #include "GQtMainThread.h"
 #include "GUserDefaults.h"
@@ -623,6 +625,37 @@ private slots:
         QCOMPARE(box->geometry(), QRect(30, 40, 250, 120));
         box->stopChecking();
         QVERIFY(!box->isChecking());
+    }
+
+    // Rows hand their picture names over in short-lived strings: a buffer
+    // naming another picture later gets that picture, not the first one.
+    void aPictureNameInAReusedBufferGetsItsOwnPicture()
+    {
+        char name[32];
+        std::strcpy(name, "ActivationPerm");
+        const QImage permanent = GQtActivationImages::pixmap(name).toImage();
+        std::strcpy(name, "FontMissing");
+        const QImage missing = GQtActivationImages::pixmap(name).toImage();
+        QVERIFY(!permanent.isNull());
+        QVERIFY(!missing.isNull());
+        QVERIFY(permanent != missing);
+        QCOMPARE(GQtActivationImages::pixmap("FontMissing").toImage(), missing);
+    }
+
+    // Without installed pictures the library list's rows still show what
+    // they are: libraries, sets, smart sets and locked smart sets differ.
+    void libraryAndSetRowsHavePicturesOfTheirOwn()
+    {
+        const char* const names[] = {"SetPaneLibraryPersonal", "SetPaneGoogleWebFonts", "SetPaneSet", "SetPaneSetSmart",
+                                     "LockedSmartSet"};
+        std::vector<QImage> pictures;
+        for (const char* name : names)
+        {
+            pictures.push_back(GQtActivationImages::pixmap(name).toImage());
+            QVERIFY2(!pictures.back().isNull(), name);
+            for (size_t i = 0; i + 1 < pictures.size(); ++i)
+                QVERIFY2(pictures[i] != pictures.back(), name);
+        }
     }
 
 public:

@@ -42,9 +42,11 @@
 #include "LibraryOutlineView.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
+#include "MainWindowFontCommands.h"
 #include "MainWindowFontPaneOwner.h"
 #include "MainWindowLayout.h"
 #include "MainWindowSplitView.h"
+#include "OpenPanelRunner.h"
 #include "OperationQueue.h"
 #include "PreferencesShellWindows.h"
 #include "PreviewConfigController.h"
@@ -490,7 +492,106 @@ private slots:
         QVERIFY(ShellWindowLibraries::installed() == nullptr);
     }
 
+    // Add Fonts (its key) with one set selected: the window's own panel,
+    // window-modal, takes a chosen folder with its files, and the faces land
+    // in that set.
+    void theAddPanelWithOneSetSelectedAddsAFoldersFacesToTheSet()
+    {
+        const QString folder = QDir::homePath() + "/to-add";
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* face : {"LiberationSans-Regular.ttf", "LiberationSerif-Regular.ttf"})
+            QVERIFY(QFile::copy(QString("/usr/share/fonts/truetype/liberation/") + face, folder + "/" + face));
+        const std::shared_ptr<SetProxy> set = MakeSet("Specimens");
+        QVERIFY(set);
+        LibraryOutlineView* libraries = SelectSet(set->coreAgentID());
+        QVERIFY(libraries);
+        FontOutlineTableView* fonts = mPanes->fontList();
+        QTRY_COMPARE(fonts->numberOfRows(), TSInt64(0));
+
+        QTest::keyClick(libraries, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        OpenPanelRunner* panel = nullptr;
+        QTRY_VERIFY((panel = mWindow->findChild<OpenPanelRunner*>()) != nullptr && panel->isVisible());
+        QCOMPARE(panel->windowModality(), Qt::WindowModal);
+        QVERIFY(panel->width() >= 800);
+        panel->setDirectory(QDir::homePath());
+        panel->selectFile(folder);
+        panel->accept();
+        QTRY_COMPARE_WITH_TIMEOUT(fonts->numberOfRows(), TSInt64(2), 60000);
+        for (TSInt64 row = 0; row < 2; ++row)
+            QVERIFY(fonts->pane().cellValue(fonts->itemAtRow(row), "menuName").text.find("Liberation") !=
+                    std::string::npos);
+    }
+
+    // The select-app panel opens where the last application was chosen; a
+    // desktop file chosen there becomes an application set named as the
+    // entry names itself, identified by its desktop-file id.
+    void aChosenDesktopFileBecomesAnApplicationSetNamedByItsEntry()
+    {
+        const QString applications = QDir::homePath() + "/apps/applications";
+        QVERIFY(QDir().mkpath(applications));
+        QFile entry(applications + "/org.example.Specimen.desktop");
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Specimen Writer\nExec=/bin/true\n");
+        entry.close();
+        GUserDefaults::Standard().SetString(MainWindowFontCommands::kCreateAppSetPathKey, applications.toStdString());
+        mPanes->workgroupController().selectWorkgroupWithID(mLibraryID);
+        mPanes->fontCommands().createAppSet();
+        OpenPanelRunner* panel = nullptr;
+        QTRY_VERIFY((panel = mWindow->findChild<OpenPanelRunner*>()) != nullptr && panel->isVisible());
+        QCOMPARE(QDir(panel->directory()).canonicalPath(), QDir(applications).canonicalPath());
+        panel->selectFile(entry.fileName());
+        panel->accept();
+        std::shared_ptr<SetProxy> made;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&]
+            {
+                // The library item is replaced at every reload.
+                const auto library = mPanes->workgroupController().getWorkgroupWithID(mLibraryID);
+                for (const auto& app :
+                     library ? library->appSetsInWorkgroup() : std::vector<std::shared_ptr<SetProxy>>())
+                    if (app->name() == "Specimen Writer")
+                        made = app;
+                return made != nullptr;
+            }(),
+            30000);
+        // The agent keeps application identifiers without case.
+        QCOMPARE(QString::fromStdString(made->appIdentifier()).toLower(), QString("org.example.specimen.desktop"));
+    }
+
 private:
+    // A top-level set of the test's library, made through the agent.
+    std::shared_ptr<SetProxy> MakeSet(const std::string& name)
+    {
+        auto set = std::make_shared<SetProxy>();
+        set->setName(name);
+        bool made = false;
+        CoreAgentController::TError error;
+        if (!mController->coreAgentController()->addAStaticTopLevelSet(
+                set, mLibraryID, {}, [&](const std::shared_ptr<SetProxy>&) { made = true; }, &error))
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return made; }, 30000))
+            return nullptr;
+        return set;
+    }
+    // Selects the set in the library list (its library opened), focused.
+    LibraryOutlineView* SelectSet(TUInt32 setID)
+    {
+        WorkgroupController& pane = mPanes->workgroupController();
+        LibraryOutlineView* libraries = mPanes->libraryList();
+        pane.selectWorkgroupWithID(mLibraryID);
+        libraries->setFocus();
+        const bool shown = QTest::qWaitFor(
+            [&]
+            {
+                if (const auto library = pane.getWorkgroupWithID(mLibraryID))
+                    libraries->expandItem(library);
+                const auto set = pane.getSetWithID(setID);
+                return set && pane.selectRowOfSet(set) >= 0;
+            },
+            30000);
+        return shown ? libraries : nullptr;
+    }
+
     std::shared_ptr<GQtMainThread> mMainThread;
     std::shared_ptr<AnsweringAlerts> mAlerts;
     TUInt32 mLibraryID = 0;
