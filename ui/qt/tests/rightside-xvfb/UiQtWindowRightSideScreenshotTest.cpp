@@ -46,6 +46,7 @@
 #include "QtFloatingPreviews.h"
 #include "ShellWindowRightSide.h"
 #include "UiQtAgentFaces.h"
+#include "UiQtFontListSelection.h"
 #include "operations/UiQtScreenshotSupport.h"
 
 namespace
@@ -95,18 +96,7 @@ class UiQtWindowRightSideTest : public UiQtScreenshotTest
 {
 protected:
     // What the font list posts when its selection changes.
-    void SelectInFontList(const TMainWindowItemList& fonts)
-    {
-        auto items = std::make_shared<const TMainWindowItemList>(fonts);
-        GDictionaryPtr info = GDictionary::Make();
-        info->Set(FontPreviewController::kFontsArrayKey, GDictValue::Object(items));
-        info->Set(FontPreviewController::kFontsSelectedOrAllArrayKey, GDictValue::Object(items));
-        GNotification notification;
-        notification.name = FontPreviewController::kFontSelectedNotification;
-        notification.sender = &mFontListToken;
-        notification.userInfo = info;
-        GNotificationCenter::Default().Post(notification);
-    }
+    void SelectInFontList(const TMainWindowItemList& fonts) { UiQtPostFontListSelection(fonts, &mFontListToken); }
 
     int mFontListToken = 0;
 };
