@@ -7,7 +7,9 @@
 // motions, release over the other client. What it receives as text/rtf
 // names the font. Both roads: the preview list's text handle, and a
 // Shift-drag from a floating preview, which steps aside during the drag and
-// comes back after it.
+// comes back after it. And the similar-font row's floating-preview handle,
+// dragged the same way in the window as the shell assembles it, leaves a
+// floating preview of the row's font where the pointer lets go.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +28,8 @@
 #include "FontPreviewController.h"
 #include "FontProxies.h"
 #include "GQtMainWindowContext.h"
+#include "KinseekerController.h"
+#include "KinseekerItemView.h"
 #include "GUserDefaults.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
@@ -33,6 +37,7 @@
 #include "PreviewListView.h"
 #include "PreviewPaneView.h"
 #include "QtFloatingPreviews.h"
+#include "ShellWindowKinseeker.h"
 #include "ShellWindowRightSide.h"
 #include "UiQtAgentFaces.h"
 #include "UiQtFontListSelection.h"
@@ -48,6 +53,14 @@ const char* const kLiberation = "/usr/share/fonts/truetype/liberation/Liberation
 QRect ToQt(const SPreviewRect& rect)
 {
     return QRectF(rect.x, rect.y, rect.width, rect.height).toAlignedRect();
+}
+
+void Save(QWidget& widget, const char* name)
+{
+    const QString folder = QString(FM_UI_SCREENSHOTS) + "/previews";
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(widget.grab().save(QDir(folder).filePath(name))) << name;
 }
 
 QString Number(int value)
@@ -78,7 +91,8 @@ protected:
 
     // The window as the program makes it, with the preview pane, showing
     // the faces in the type-line mode; the list's text handle is on.
-    void MakeWindow(const std::vector<std::string>& files, const std::vector<std::string>& names)
+    void MakeWindow(const std::vector<std::string>& files, const std::vector<std::string>& names,
+                    bool similarFonts = false)
     {
         GUserDefaults::Standard().SetString(PreviewConfigController::kPreferencesPreviewKey_ModePrefKey, "3");
         GUserDefaults::Standard().SetBool(FontPreviewCell::kPreviewDragInsertEnableKey, true);
@@ -92,10 +106,15 @@ protected:
         mWindow = new MainWindow(mController);
         mController->setView(std::shared_ptr<IMainWindowView>(mWindow, [](IMainWindowView*) {}));
         GMainWindowContext::Install(mController);
+        // As at start-up: the similar-font area first.
+        if (similarFonts)
+            ShellWindowKinseeker::assemble(*mWindow, mController);
         mWindow->setGeometry(0, 0, 700, 700);
         mPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
         mPreviews = MakeShellWindowPreviewPane(*mWindow, *mPrinter);
         ASSERT_NE(mPreviews.view, nullptr);
+        if (similarFonts)
+            ShellWindowKinseeker::setPreviewPane(mPreviews.pane.get(), mPreviews.config.get());
         mController->awakeFromNib();
         mWindow->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(mWindow));
@@ -173,9 +192,10 @@ protected:
         EXPECT_TRUE(UiQtTurn([&] { return xdotool.state() == QProcess::NotRunning; }, 30000));
         EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
         // The client quits once it has written the drop.
-        UiQtTurn([&] { return mClient.state() == QProcess::NotRunning; }, 20000);
+        if (mClient.state() != QProcess::NotRunning)
+            UiQtTurn([&] { return mClient.state() == QProcess::NotRunning; }, 20000);
         QFile dropped(mDropFile);
-        return dropped.open(QIODevice::ReadOnly) ? dropped.readAll() : QByteArray();
+        return !mDropFile.isEmpty() && dropped.open(QIODevice::ReadOnly) ? dropped.readAll() : QByteArray();
     }
 
     QStringList DroppedTypes() const
@@ -271,4 +291,51 @@ TEST_F(UiQtTextDragTest, AShiftDragFromAFloatingPreviewDropsItsRichTextAndTheWin
     EXPECT_TRUE(UiQtTurn([&] { return floating->isVisible() && !made->isTextDragging(); }, 5000));
     // A text drag moves nothing.
     EXPECT_TRUE(floating->geometry().contains(from));
+}
+
+TEST_F(UiQtTextDragTest, TheSimilarFontRowsFloatingHandleLeavesAFloatingPreviewWhereThePointerLetsGo)
+{
+    if (!fs::exists(kDejaVu) || ::access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "needs DejaVu Sans and xdotool";
+    MakeWindow({kDejaVu}, {"DejaVuSans"}, true);
+    const std::shared_ptr<FontProxy> font = mFaces["DejaVuSans"];
+    ShowInList({font});
+    FloatingPreviewsManager* manager = mPreviews.pane->floatingPreviewsManager();
+    ASSERT_NE(manager, nullptr);
+
+    // The similar-font view for the font: its panel slides in with the
+    // font's own row, whatever the search answers.
+    const std::shared_ptr<KinseekerController> similar = ShellWindowKinseeker::controller();
+    ASSERT_TRUE(similar);
+    similar->enterKinseeker(font);
+    ASSERT_TRUE(UiQtTurn([&] { return similar->isShowingKinseeker() && !similar->isAnimatingViews(); }, 10000));
+    auto* row = dynamic_cast<KinseekerItemView*>(mWindow->findChild<QWidget*>("kinseekerMatchedFontView"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->fontProxy(), font);
+    ASSERT_TRUE(UiQtTurn([&] { return row->isVisible() && row->height() > 0; }, 5000));
+    row->previewCell().buildRects(row->cellFrame());
+    const QRect handle = ToQt(row->previewCell().getFloatPreviewDragInitiateRect());
+    ASSERT_FALSE(handle.isEmpty()) << "the row shows its floating-preview handle";
+    const QPoint from = row->mapToGlobal(handle.center());
+    ASSERT_TRUE(mWindow->geometry().contains(from)) << "the handle lies on the screen, in the window";
+
+    // Dropped on the bare screen, right of the window: nobody takes the
+    // private type, and the drag ends where the pointer is.
+    const QPoint end(1000, 560);
+    (void)DragWithXdotool(from, end);
+    ASSERT_TRUE(UiQtTurn([&] { return manager->countOfFloatingPreviews() == 1; }, 10000));
+    FloatingPreviewWindowController* made = manager->windowControllerForFontID(font->coreAgentID());
+    ASSERT_NE(made, nullptr);
+    auto* floating = static_cast<QtFloatingPreviewWindow*>(made->window());
+    ASSERT_NE(floating, nullptr);
+    EXPECT_TRUE(floating->isVisible());
+    EXPECT_TRUE(floating->geometry().contains(end + QPoint(3, 3)))
+        << floating->geometry().x() << "," << floating->geometry().y();
+    // The drag's end released the lock the press took, so the window under
+    // the pointer fades in.
+    EXPECT_FALSE(FloatingPreviewWindowController::transparentLock());
+    EXPECT_TRUE(UiQtTurn([&] { return made->backgroundAlpha() >= 1.0f; }, 5000));
+    // The row is back to its plain font drag.
+    EXPECT_EQ(row->pendingDrag(), KinseekerItemView::kDrag_Font);
+    Save(*floating, "floating-from-similar-row.png");
 }
