@@ -25,6 +25,8 @@
 #include "FontPreviewController.h"
 #include "GMainThread.h"
 #include "LibraryProxies.h"
+#include "IPreviewActivationBridge.h"
+#include "PreviewActivationInfo.h"
 #include "PreviewActivationManager.h"
 #include "TableTypeSelector.h"
 
@@ -60,6 +62,33 @@ TMainWindowItemList MakeFonts(TUInt32 first, TUInt32 count)
     return fonts;
 }
 
+// Every preview activation stays pending with the agent until cancelled,
+// so the rows drawn and preloaded are the pending entries a scroll step
+// cancels behind it.
+class PendingBridge : public IPreviewActivationBridge, public std::enable_shared_from_this<PendingBridge>
+{
+public:
+    TSInt32 previewActivateFont(const std::shared_ptr<FontProxy>& font,
+                                std::shared_ptr<PreviewActivationInfo>& info) override
+    {
+        info = PreviewActivationInfo::create(font, weak_from_this());
+        return PreviewActivationManager::kResult_BridgePending;
+    }
+    TUInt32 previewDeactivateFont(const std::shared_ptr<FontProxy>&, bool) override { return 0; }
+    std::vector<bool> cancelPendingPreviewActivationForFonts(
+        const std::vector<std::shared_ptr<FontProxy>>& fonts) override
+    {
+        cancelled += fonts.size();
+        return std::vector<bool>(fonts.size(), true);
+    }
+    void fontPreviewProcessQuitting() override {}
+    bool googleWebFontsEnabled() override { return false; }
+    TUInt32 activatedFontFile(TUInt64, std::string&) override { return 1; }
+    const void* notificationSender() const override { return this; }
+
+    size_t cancelled = 0;
+};
+
 class BenchOwner : public IPreviewPaneOwner, public IPreviewLayoutCacheHost
 {
 public:
@@ -71,7 +100,7 @@ public:
     const void* notificationSender() override { return this; }
     const void* agentNotificationSender() override { return &agentToken; }
     IPreviewLayoutCacheHost* layoutCacheHost() override { return this; }
-    std::shared_ptr<PreviewActivationManager> previewActivationManager() override { return nullptr; }
+    std::shared_ptr<PreviewActivationManager> previewActivationManager() override { return activations; }
     std::shared_ptr<WorkgroupProxy> currentOrMostRecentWorkgroup() override { return workgroup; }
     bool shouldPreviewPaneRespondToChangeNotification() override { return true; }
     bool isAnimatingOrDraggingViews() override { return false; }
@@ -106,6 +135,8 @@ public:
     SColorComponents selectedControlColor() override { return {0, 0, 1, 1}; }
 
     std::shared_ptr<WorkgroupProxy> workgroup;
+    // Only the scroll steps activate: the other figures lay nothing out.
+    std::shared_ptr<PreviewActivationManager> activations;
     int agentToken = 0;
 };
 
@@ -129,7 +160,12 @@ struct SPane
         pane = std::make_unique<FontPreviewController>(owner, view, *list);
         pane->awakeFromNib();
     }
-    ~SPane() { pane->prepareToBeDeallocated(); }
+    ~SPane()
+    {
+        pane->prepareToBeDeallocated();
+        if (owner.activations)
+            owner.activations->prepareToBeDeallocated();
+    }
     BenchOwner owner;
     BenchView view;
     std::unique_ptr<NListView> list;
@@ -187,9 +223,15 @@ void BM_SelectHundredThousandFonts(benchmark::State& state)
 
 void ScrollStep(benchmark::State& state, TUInt32 rows, bool anchor)
 {
+    const auto bridge = std::make_shared<PendingBridge>();
     SPane pane;
+    pane.owner.activations = PreviewActivationManager::create(bridge);
     pane.pane->setNewPreviewListFontProxies(MakeFonts(1, rows));
     auto main = MainThread();
+    // The first screen drawn and preloaded: its activations pending.
+    pane.list->calcVisibleRowRects();
+    main->Advance(FontPreviewController::kPreloadDelayMs);
+    main->RunPending();
     TSInt64 top = 0;
     FmBenchTimedAgainstAnchor(state, anchor, gScrollAnchor,
                               [&]
@@ -202,6 +244,9 @@ void ScrollStep(benchmark::State& state, TUInt32 rows, bool anchor)
                                   main->RunPending();
                                   return static_cast<size_t>(pane.list->rangeOfVisibleRows().length);
                               });
+    state.counters["pending"] = static_cast<double>(pane.pane->previewsDataSourceCache().pendingFontIDs().size());
+    state.counters["cancelled_per_step"] =
+        state.iterations() > 0 ? static_cast<double>(bridge->cancelled) / static_cast<double>(state.iterations()) : 0;
 }
 
 void BM_ScrollAnchor_HundredRows(benchmark::State& state)

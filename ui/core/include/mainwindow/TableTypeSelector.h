@@ -8,10 +8,13 @@
 // refill keeps the burst.
 //
 // Case is ignored by ICU's full case folding: a refill only stores the
-// strings; the first keystroke after it folds each string once and sorts
-// them in code-point order of the folded text (the order of
-// u_strCaseCompare); each keystroke then costs a binary search. Main
-// thread only (the list's key events and refills), no locking.
+// strings; the first keystroke after it folds each string once, and
+// strings compare in code-point order of the folded text (the order of
+// u_strCaseCompare); among equal strings the first row is the one found
+// and the last row the last in sorted order. Each keystroke walks the
+// folded strings once: cheaper than sorting them for any burst shorter
+// than about log2 of the rows. Main thread only (the list's key events and
+// refills), no locking.
 
 #include <string>
 #include <vector>
@@ -40,21 +43,16 @@ public:
     explicit TableTypeSelector(double resetIntervalSeconds = kDefaultResetIntervalSeconds);
 
     // One string per row, in row order (UTF-8).
-    void setAllRowStrings(const std::vector<std::string>& strings);
+    void setAllRowStrings(std::vector<std::string> strings);
     // Adds the characters to the burst; the row to select, or -1 with no rows.
     TSInt64 rowForNextCharacter(const std::string& characters, double timeStampSeconds);
 
 private:
-    struct SRow
-    {
-        std::string folded;
-        TSInt64 row;
-    };
-    void SortIfNeeded();
+    void FoldIfNeeded();
 
-    std::vector<std::string> mStrings;
-    std::vector<SRow> mSorted;
-    bool mIsSorted = false;
+    // The rows' strings, folded at the first keystroke after a refill.
+    std::vector<std::string> mFolded;
+    bool mIsFolded = false;
     double mLastTimeStamp = 0;
     std::string mTypedChars;
     double mResetInterval;

@@ -103,6 +103,8 @@ protected:
 
 private:
     std::shared_ptr<const TItemList> mDisplayedFontsList;
+    // The shown rows' identifiers (0 for a row without one), in row order.
+    std::vector<TUInt32> mDisplayedFontIDs;
     TListIndexSet mRowsBeingDragged;
     IPreviewDragHost* mDragHost = nullptr;
     // Built on first use after the shown list changed.

@@ -15,6 +15,21 @@ std::string Folded(const std::string& text)
     unicode.toUTF8String(folded);
     return folded;
 }
+
+// Folds in place; plain ASCII (most font names) folds as ICU folds it,
+// A-Z to a-z, without a round trip through UTF-16.
+void FoldInPlace(std::string& text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+        {
+            text = Folded(text);
+            return;
+        }
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+}
 }  // namespace
 
 bool TableTypeSelector::useTypeSelectForKeyString(const std::string& characters, TUInt32 modifiers)
@@ -29,40 +44,52 @@ bool TableTypeSelector::useTypeSelectForKeyString(const std::string& characters,
 
 TableTypeSelector::TableTypeSelector(double resetIntervalSeconds) : mResetInterval(resetIntervalSeconds) {}
 
-void TableTypeSelector::setAllRowStrings(const std::vector<std::string>& strings)
+void TableTypeSelector::setAllRowStrings(std::vector<std::string> strings)
 {
-    mStrings = strings;
-    mSorted.clear();
-    mIsSorted = false;
+    mFolded = std::move(strings);
+    mIsFolded = false;
 }
 
-void TableTypeSelector::SortIfNeeded()
+void TableTypeSelector::FoldIfNeeded()
 {
-    if (mIsSorted)
+    if (mIsFolded)
         return;
-    mSorted.clear();
-    mSorted.reserve(mStrings.size());
-    for (size_t row = 0; row < mStrings.size(); ++row)
-        mSorted.push_back({Folded(mStrings[row]), static_cast<TSInt64>(row)});
-    // UTF-8 bytes sort in code-point order.
-    std::sort(mSorted.begin(), mSorted.end(), [](const SRow& a, const SRow& b) { return a.folded < b.folded; });
-    mStrings.clear();
-    mStrings.shrink_to_fit();
-    mIsSorted = true;
+    for (std::string& text : mFolded)
+        FoldInPlace(text);
+    mIsFolded = true;
 }
 
 TSInt64 TableTypeSelector::rowForNextCharacter(const std::string& characters, double timeStampSeconds)
 {
-    if (mStrings.empty() && mSorted.empty())
+    if (mFolded.empty())
         return -1;
-    SortIfNeeded();
+    FoldIfNeeded();
     if (timeStampSeconds - mLastTimeStamp > mResetInterval)
         mTypedChars.clear();
     mLastTimeStamp = timeStampSeconds;
     mTypedChars += characters;
 
+    // One walk: the smallest folded string not below the letters (the first
+    // row among equals), else the largest (the last row among equals); the
+    // rows as a stable sort by folded text would order them. UTF-8 bytes
+    // compare in code-point order.
     const std::string typed = Folded(mTypedChars);
-    const auto found = std::lower_bound(mSorted.begin(), mSorted.end(), typed,
-                                        [](const SRow& row, const std::string& key) { return row.folded < key; });
-    return found != mSorted.end() ? found->row : mSorted.back().row;
+    const std::string* best = nullptr;
+    TSInt64 found = -1;
+    for (size_t row = 0; row < mFolded.size(); ++row)
+    {
+        const std::string& text = mFolded[row];
+        if (text.compare(typed) >= 0 && (best == nullptr || text.compare(*best) < 0))
+        {
+            best = &text;
+            found = static_cast<TSInt64>(row);
+        }
+    }
+    if (found >= 0)
+        return found;
+    size_t largest = 0;
+    for (size_t row = 1; row < mFolded.size(); ++row)
+        if (mFolded[row].compare(mFolded[largest]) >= 0)
+            largest = row;
+    return static_cast<TSInt64>(largest);
 }

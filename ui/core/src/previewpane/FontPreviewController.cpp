@@ -1016,7 +1016,7 @@ void FontPreviewController::typeSelect(const std::string& characters, double tim
                                       ? static_cast<const FontProxy&>(*item).postScriptName()
                                       : std::string());
         }
-        mTypeSelector.setAllRowStrings(strings);
+        mTypeSelector.setAllRowStrings(std::move(strings));
         mIsTypeSelectDirty = false;
     }
     const TSInt64 row = mTypeSelector.rowForNextCharacter(characters, timeStampSeconds);

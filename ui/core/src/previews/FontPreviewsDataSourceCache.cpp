@@ -10,7 +10,10 @@ namespace
 {
 std::optional<TUInt32> IdentifierOf(const std::shared_ptr<GItem>& item)
 {
-    const auto* font = dynamic_cast<const FontAndFamilyBaseProxy*>(item.get());
+    // Fonts and families are the only kinds of that base: no cast per row.
+    const bool fontOrFamily =
+        item && (item->kind() == GItem::kItem_FontProxy || item->kind() == GItem::kItem_FamilyProxy);
+    const auto* font = fontOrFamily ? static_cast<const FontAndFamilyBaseProxy*>(item.get()) : nullptr;
     // Read once: each read takes the item's lock, and a list has thousands.
     const TUInt32 fontID = font != nullptr ? font->coreAgentID() : 0;
     if (fontID == 0)
@@ -43,6 +46,7 @@ std::unique_ptr<FontPreviewsDataSourceCache> FontPreviewsDataSourceCache::copyDa
     copyInto(*result);
     if (mDisplayedFontsList)
         result->mDisplayedFontsList = std::make_shared<const TItemList>(*mDisplayedFontsList);
+    result->mDisplayedFontIDs = mDisplayedFontIDs;
     result->mRowsBeingDragged = mRowsBeingDragged;
     return result;
 }
@@ -56,9 +60,14 @@ bool FontPreviewsDataSourceCache::mergePurgeNewSelectedFontsList(const std::shar
     // against them, never copied into a set of its own.
     std::unordered_set<TUInt32> stillShown;
     stillShown.reserve(entries().size());
+    // The rows' identifiers, read in this one walk, later give the row map
+    // without touching (and locking) every item again.
+    std::vector<TUInt32> ids;
+    ids.reserve(incoming.size());
     for (const std::shared_ptr<GItem>& item : incoming)
     {
         const std::optional<TUInt32> fontID = IdentifierOf(item);
+        ids.push_back(fontID.value_or(0));
         if (!fontID)
             continue;
         if (entries().count(*fontID) != 0)
@@ -83,6 +92,7 @@ bool FontPreviewsDataSourceCache::mergePurgeNewSelectedFontsList(const std::shar
     if (!changed)
         return false;
     mDisplayedFontsList = fonts;
+    mDisplayedFontIDs = std::move(ids);
     mRowMapStale = true;
     return true;
 }
@@ -119,10 +129,10 @@ TSInt64 FontPreviewsDataSourceCache::rowOfFontID(TUInt32 fontID) const
     if (mRowMapStale)
     {
         mRowOfFontID.clear();
-        mRowOfFontID.reserve(mDisplayedFontsList->size());
-        for (size_t row = 0; row < mDisplayedFontsList->size(); ++row)
-            if (const std::optional<TUInt32> id = IdentifierOf((*mDisplayedFontsList)[row]))
-                mRowOfFontID.emplace(*id, static_cast<TSInt64>(row));
+        mRowOfFontID.reserve(mDisplayedFontIDs.size());
+        for (size_t row = 0; row < mDisplayedFontIDs.size(); ++row)
+            if (mDisplayedFontIDs[row] != 0)
+                mRowOfFontID.emplace(mDisplayedFontIDs[row], static_cast<TSInt64>(row));
         mRowMapStale = false;
     }
     const auto found = mRowOfFontID.find(fontID);

@@ -76,4 +76,12 @@ TEST(TypeSelect, BurstsSelectTheFirstSortedMatch)
     EXPECT_EQ(1, refilled.rowForNextCharacter("b", 1.0));
     refilled.setAllRowStrings({"Bz", "Ba", "Cherry"});
     EXPECT_EQ(1, refilled.rowForNextCharacter("a", 1.2));
+
+    // Strings equal once folded: the first such row is found, and past every
+    // string the last one of the largest is selected, as a stable sort has them.
+    TableTypeSelector equals;
+    equals.setAllRowStrings({"zed", "beta", "Alpha", "BETA", "ZED"});
+    EXPECT_EQ(1, equals.rowForNextCharacter("b", 1.0));
+    EXPECT_EQ(1, equals.rowForNextCharacter("ETA", 1.2));
+    EXPECT_EQ(4, equals.rowForNextCharacter("zzz", 5.0));
 }

@@ -13,6 +13,11 @@
 // (badge, favourite) from the cell. The close control sits at the header's
 // left, the resize grip at the bottom-right corner.
 //
+// The window follows the pointer while no button is held: crossing into or
+// out of the badge or the favourite button redraws it, so the header's
+// hover pictures follow after a fade has ended too, and the tool tips the
+// header records while it draws show over an inactive window.
+//
 // Keys: Alt on the close control closes every window, Alt on the badge
 // reverses; Ctrl-drag moves all windows together; Shift-drag drags the
 // preview text (Meta-drags move windows on common desktops). Main thread.
@@ -20,13 +25,15 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "FloatingPreviews.h"
+#include "ShellTextHelpers.h"
 
 class QMimeData;
 class QPropertyAnimation;
 
-class QtFloatingPreviewWindow : public QWidget, public IFloatingPreviewWindow
+class QtFloatingPreviewWindow : public QWidget, public IFloatingPreviewWindow, public IToolTipOwner
 {
 public:
     // What the assembly gives every window.
@@ -61,6 +68,11 @@ public:
     void close() override { QWidget::close(); }
     void redisplay() override { update(); }
 
+    // A tool tip over the rectangle until the next paint.
+    void addToolTip(const QRectF& rect, const QString& text);
+    // IToolTipOwner
+    QString stringForToolTip(QWidget& view, const QRect& rect, const QPoint& point, void* userData) override;
+
     QRect closeControlRect() const { return QRect(0, 0, kHeaderHeight, kHeaderHeight); }
     QRect windowResizeControlRect() const
     {
@@ -75,14 +87,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void StartTextDrag();
+    // Redraws when the point entered or left the badge or the favourite button.
+    void FollowHover(const QPoint& local);
 
     FloatingPreviewWindowController& mController;
     FloatingPreviewsManager& mManager;
     SHooks mHooks;
     QPropertyAnimation* mAnimation = nullptr;
+    std::vector<QString> mToolTips;
+    // Bit 0: the pointer is over the badge, bit 1: over the favourite button.
+    int mHoverAreas = 0;
     int mClickCount = 1;
     bool mPressed = false;
     bool mClosed = false;

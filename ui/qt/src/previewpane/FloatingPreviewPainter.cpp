@@ -26,13 +26,13 @@ QRect ToQRect(const SPreviewRect& rect)
     return QRectF(rect.x, rect.y, rect.width, rect.height).toAlignedRect();
 }
 
-// The window as the header's painter sees it: the pointer over it, and
-// whether a button is held. Tool tips are the list's, not the window's.
+// The window as the header's painter sees it: the pointer over it,
+// whether a button is held, and the window's own tool tips.
 class WindowPaintHost : public IPreviewPaintHost
 {
 public:
-    explicit WindowPaintHost(const QWidget& window) : mWindow(window) {}
-    void addToolTip(const QRectF&, const QString&) override {}
+    explicit WindowPaintHost(QtFloatingPreviewWindow& window) : mWindow(window) {}
+    void addToolTip(const QRectF& rect, const QString& text) override { mWindow.addToolTip(rect, text); }
     SListPoint mouseLocation() const override
     {
         const QPoint local = mWindow.mapFromGlobal(QCursor::pos());
@@ -41,7 +41,7 @@ public:
     bool inEventTrackingMode() const override { return QGuiApplication::mouseButtons() != Qt::NoButton; }
 
 private:
-    const QWidget& mWindow;
+    QtFloatingPreviewWindow& mWindow;
 };
 
 SColorComponents PaneColor(FloatingPreviewContent& content, bool background)

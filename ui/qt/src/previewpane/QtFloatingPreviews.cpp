@@ -38,6 +38,9 @@ QtFloatingPreviewWindow::QtFloatingPreviewWindow(FloatingPreviewWindowController
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Never activated, so Qt would show no tool tip over it otherwise.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    setMouseTracking(true);
     setMinimumSize(int(FloatingPreviewWindowController::kMinWindletWidth),
                    int(FloatingPreviewWindowController::kMinWindletHeight));
     setMaximumSize(int(FloatingPreviewWindowController::kMaxWindletSize),
@@ -89,6 +92,13 @@ void QtFloatingPreviewWindow::paintEvent(QPaintEvent*)
     QColor background = mHooks.backgroundColor ? mHooks.backgroundColor() : QColor(Qt::white);
     background.setAlphaF(background.alphaF() * alpha);
     painter.fillRect(rect(), background);
+    // The header records its tool tips as it draws; while a button is held
+    // the old ones stay, as the list's do.
+    if (QGuiApplication::mouseButtons() == Qt::NoButton)
+    {
+        ToolTipUtils::removeAllToolTips(*this);
+        mToolTips.clear();
+    }
     if (mHooks.paintPreview)
         mHooks.paintPreview(painter, rect(), mController);
     if (alpha > 0)
@@ -147,10 +157,47 @@ void QtFloatingPreviewWindow::mouseDoubleClickEvent(QMouseEvent* event)
     mousePressEvent(event);
 }
 
+void QtFloatingPreviewWindow::addToolTip(const QRectF& rect, const QString& text)
+{
+    mToolTips.push_back(text);
+    ToolTipUtils::addToolTipRectAndCheckMouseLocation(*this, rect.toAlignedRect(), this,
+                                                      reinterpret_cast<void*>(mToolTips.size() - 1));
+}
+
+QString QtFloatingPreviewWindow::stringForToolTip(QWidget&, const QRect&, const QPoint&, void* userData)
+{
+    const auto index = reinterpret_cast<size_t>(userData);
+    return index < mToolTips.size() ? mToolTips[index] : QString();
+}
+
+void QtFloatingPreviewWindow::FollowHover(const QPoint& local)
+{
+    int areas = 0;
+    if (mHooks.activeBadgeRect && mHooks.activeBadgeRect(rect()).contains(local))
+        areas |= 1;
+    if (mHooks.favoriteButtonRect && mHooks.favoriteButtonRect(rect()).contains(local))
+        areas |= 2;
+    if (areas == mHoverAreas)
+        return;
+    mHoverAreas = areas;
+    // The header checks the pointer again as it draws.
+    update();
+}
+
+void QtFloatingPreviewWindow::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    FollowHover(QPoint(-1, -1));
+}
+
 void QtFloatingPreviewWindow::mouseMoveEvent(QMouseEvent* event)
 {
     if (!mPressed)
+    {
+        if (event->buttons() == Qt::NoButton)
+            FollowHover(event->position().toPoint());
         return;
+    }
     if (mController.isTextDragging())
     {
         StartTextDrag();

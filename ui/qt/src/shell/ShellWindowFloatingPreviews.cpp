@@ -37,14 +37,32 @@ private:
     MainWindowFontPaneOwner& mOwner;
 };
 
+// The windows' cell tells the pane when the pointer enters or leaves a
+// badge or a favourite button, as the list's cell does; the pane redraws
+// that font's window.
+class FloatingCellHost : public IFontPreviewCellHost
+{
+public:
+    explicit FloatingCellHost(FontPreviewController& pane) : mPane(pane) {}
+    bool isShowingKinseeker() override { return false; }
+    void hoverStateUpdatedForFontProxy(const std::shared_ptr<FontProxy>& font) override
+    {
+        mPane.hoverStateUpdatedForFontProxy(font);
+    }
+
+private:
+    FontPreviewController& mPane;
+};
+
 class FloatingPreviewsParts : public QObject
 {
 public:
     FloatingPreviewsParts(QObject* window, std::shared_ptr<FontPreviewController> pane, MainWindowFontPaneOwner& owner)
         : QObject(window), platform(FloatingPreviewPainter::hooksFor(content)), manager(platform, content), host(owner),
-          mPane(std::move(pane))
+          cellHost(*pane), mPane(std::move(pane))
     {
         content.setManager(&manager);
+        content.cell().setHost(&cellHost);
         platform.setManager(&manager);
         manager.setHost(&host);
         mPane->setFloatingPreviewsManager(&manager);
@@ -57,12 +75,14 @@ public:
         manager.close();
         manager.setMasterController(nullptr, nullptr);
         content.setManager(nullptr);
+        content.cell().setHost(nullptr);
     }
 
     FloatingPreviewContent content;
     QtFloatingPreviewPlatform platform;
     FloatingPreviewsManager manager;
     FloatingPreviewsHost host;
+    FloatingCellHost cellHost;
 
 private:
     std::shared_ptr<FontPreviewController> mPane;

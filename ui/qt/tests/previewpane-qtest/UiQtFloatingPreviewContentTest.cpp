@@ -2,11 +2,13 @@
 // face from its file: the pane's text at the pane's size sets the window's
 // height, the preview is drawn in the pane's foreground over its
 // background, the header shows only once the window has faded in, a new
-// colour shows at the next paint, and a Shift-drag carries the text with
-// its font.
+// colour shows at the next paint, the header's hover pictures and the
+// favourite button's tool tip follow the pointer after the fade has ended,
+// and a Shift-drag carries the text with its font.
 
 #include <QApplication>
 #include <QMimeData>
+#include <QToolTip>
 #include <QtTest>
 
 #include <map>
@@ -53,6 +55,18 @@ public:
     SColorComponents previewForegroundColor() override { return foreground; }
     SColorComponents previewSelectedBackgroundColor() override { return {0.7, 0.8, 1, 1}; }
     SColorComponents selectedControlColor() override { return {0.2, 0.4, 0.8, 1}; }
+};
+
+// The pane as the windows' cell tells it of hover changes.
+class HoverNotices : public IFontPreviewCellHost
+{
+public:
+    std::vector<TUInt32> fonts;
+    bool isShowingKinseeker() override { return false; }
+    void hoverStateUpdatedForFontProxy(const std::shared_ptr<FontProxy>& font) override
+    {
+        fonts.push_back(font ? font->coreAgentID() : 0);
+    }
 };
 
 QRect ToQt(const SPreviewRect& rect)
@@ -182,6 +196,63 @@ private slots:
         mManager->setPreviewSettings(2, "Sphinx 123 Sphinx 123 Sphinx 123", 30);
         QVERIFY(window->height() > oneLine + 25);
         QCOMPARE(window->y(), 60);
+    }
+
+    void theHeaderFollowsThePointerAfterTheFadeAndShowsTheFavouriteTip()
+    {
+        if (!QFile::exists(kDejaVuSans))
+            QSKIP("DejaVu Sans is not installed");
+        QtFloatingPreviewWindow* window = Dropped();
+        QVERIFY(window);
+        FloatingPreviewWindowController* controller = mManager->windowControllerForFontID(1);
+        controller->makeOpaque();
+        for (int step = 0; step < 12; ++step)
+            controller->fadeInOutWindowTimerProc();
+        QCOMPARE(controller->backgroundAlpha(), 1.0f);
+        HoverNotices pane;
+        FloatingPreviewCell& cell = mContent->cell();
+        cell.setHost(&pane);
+        // Every paint of the fade is over: only the pointer can redraw now.
+        QCoreApplication::processEvents();
+        cell.buildRects({0, 0, double(window->width()), double(window->height())});
+        const QPoint badge = ToQt(cell.getActiveBadgeRect()).center();
+        const QPoint favourite = ToQt(cell.getFavoriteButtonDragRect()).center();
+        const auto moveTo = [&](const QPoint& local)
+        {
+            QCursor::setPos(window->mapToGlobal(local));
+            QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(window->mapToGlobal(local)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(window, &move);
+        };
+
+        moveTo(badge);
+        QTRY_VERIFY(cell.badgeHoverProxy() == mFont);
+        QCOMPARE(pane.fonts, std::vector<TUInt32>{1});
+        // Inside the same area again: no redraw is asked for, nothing changes.
+        moveTo(badge + QPoint(1, 0));
+        QCoreApplication::processEvents();
+        QCOMPARE(pane.fonts.size(), size_t(1));
+
+        moveTo(favourite);
+        QTRY_VERIFY(cell.favoriteHoverProxy() == mFont);
+        QVERIFY(!cell.badgeHoverProxy());
+        const QString tip = QString::fromStdString(cell.favoriteToolTip());
+        QVERIFY(!tip.isEmpty());
+        QTRY_COMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
+        // The tool-tip event of a resting pointer.
+        QHelpEvent help(QEvent::ToolTip, favourite, window->mapToGlobal(favourite));
+        QApplication::sendEvent(window, &help);
+        QCOMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
+
+        // Leaving the window clears the hover.
+        QCursor::setPos(900, 700);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(window, &leave);
+        QTRY_VERIFY(!cell.favoriteHoverProxy());
+        QCOMPARE(pane.fonts, (std::vector<TUInt32>{1, 1, 1, 1}));
+        cell.setHost(nullptr);
     }
 
     void aShiftDragCarriesThePreviewTextWithItsFont()

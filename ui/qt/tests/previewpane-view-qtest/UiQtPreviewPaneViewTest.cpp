@@ -128,14 +128,19 @@ public:
     bool shouldAllowAddOfFilesToWorkgroup(const WorkgroupProxy&, bool) override { return true; }
     bool workgroupCanCollectForOutput(const WorkgroupProxy&) override { return false; }
     bool isVaultPrefAddInPlace() override { return false; }
-    void addFontFiles(const std::vector<std::string>&, TUInt32, std::optional<TUInt32>, TSInt32) override {}
+    void addFontFiles(const std::vector<std::string>& files, TUInt32 workgroupID, std::optional<TUInt32>,
+                      TSInt32 location) override
+    {
+        adds.push_back({files, workgroupID, location});
+    }
     bool userWorkgroupPermissionForKey(const std::string&, TUInt32) override { return true; }
     void presentPermissionsAlert(const std::string&) override {}
     void beep() override {}
     void fillInFontInformationForProxies(const std::vector<std::shared_ptr<FontProxy>>&) override {}
     void openFindMissingFontDialogForFontID(TUInt32) override {}
-    bool isCommandKeyDown() override { return false; }
-    bool isOptionKeyDown() override { return false; }
+    // The keyboard's state, as the window's owner reads it.
+    bool isCommandKeyDown() override { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
+    bool isOptionKeyDown() override { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }
 
     std::vector<std::string> alternativePreviews() override { return {}; }
     SColorComponents previewBackgroundColor() override { return {1, 1, 1, 1}; }
@@ -150,6 +155,13 @@ public:
     std::vector<std::pair<TUInt32, TSInt32>> activations;
     std::vector<std::pair<TUInt32, bool>> favorites;
     std::vector<std::pair<std::string, size_t>> askedDeletes;
+    struct SAdd
+    {
+        std::vector<std::string> files;
+        TUInt32 workgroupID;
+        TSInt32 location;
+    };
+    std::vector<SAdd> adds;
 };
 
 // The configuration's host: the split and the web views do nothing here.
@@ -516,6 +528,55 @@ private slots:
 
     // Delete and Backspace ask the pane's delete rule for the selection;
     // typed letters select by PostScript name.
+    // Files dropped on the list while keys are held (pressed on the window,
+    // so the keyboard's state has them): Ctrl adds them temporarily, left
+    // in place (location 1), whatever Alt says; otherwise Alt inverts the
+    // leave-in-place preference (off here): location 0 with it, the vault
+    // (2) without.
+    void aFileDropTakesItsLocationFromTheHeldKeys()
+    {
+        const struct
+        {
+            const char* name;
+            std::vector<Qt::Key> keys;
+            TSInt32 location;
+        } cases[] = {
+            {"Ctrl+Alt", {Qt::Key_Control, Qt::Key_Alt}, 1},
+            {"Ctrl", {Qt::Key_Control}, 1},
+            {"Alt", {Qt::Key_Alt}, 0},
+            {"no key", {}, 2},
+        };
+        QWindow* window = mView->windowHandle();
+        QVERIFY(window != nullptr);
+        const auto modifierOf = [](Qt::Key key)
+        { return key == Qt::Key_Control ? Qt::ControlModifier : Qt::AltModifier; };
+        for (const auto& c : cases)
+        {
+            Qt::KeyboardModifiers held;
+            for (const Qt::Key key : c.keys)
+                QTest::keyPress(window, key, held |= modifierOf(key));
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(kDejaVu)});
+            const QPoint at(40, 60);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, held);
+            QApplication::sendEvent(List(), &enter);
+            QVERIFY2(enter.isAccepted(), c.name);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, held);
+            QApplication::sendEvent(List(), &move);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, held);
+            QApplication::sendEvent(List(), &drop);
+            for (const Qt::Key key : c.keys)
+                QTest::keyRelease(window, key, held &= ~modifierOf(key));
+            QVERIFY2(drop.isAccepted(), c.name);
+            QCOMPARE(QGuiApplication::queryKeyboardModifiers(), Qt::KeyboardModifiers());
+            QCOMPARE(mOwner.adds.size(), size_t(1));
+            QCOMPARE(mOwner.adds[0].files, std::vector<std::string>{kDejaVu});
+            QCOMPARE(mOwner.adds[0].workgroupID, TUInt32(7));
+            QVERIFY2(mOwner.adds[0].location == c.location, c.name);
+            mOwner.adds.clear();
+        }
+    }
+
     void keysReachThePane()
     {
         int posted = 0;

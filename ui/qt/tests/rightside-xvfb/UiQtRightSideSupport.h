@@ -11,9 +11,8 @@
 
 #include <memory>
 
-#include "FontPreviewController.h"
-#include "GNotificationCenter.h"
 #include "PreviewGeometry.h"
+#include "UiQtFontListSelection.h"
 #include "operations/UiQtScreenshotSupport.h"
 
 inline QString Picture(const char* area, const char* name)
@@ -51,18 +50,7 @@ class UiQtWindowRightSideTest : public UiQtScreenshotTest
 {
 protected:
     // What the font list posts when its selection changes.
-    void SelectInFontList(const TMainWindowItemList& fonts)
-    {
-        auto items = std::make_shared<const TMainWindowItemList>(fonts);
-        GDictionaryPtr info = GDictionary::Make();
-        info->Set(FontPreviewController::kFontsArrayKey, GDictValue::Object(items));
-        info->Set(FontPreviewController::kFontsSelectedOrAllArrayKey, GDictValue::Object(items));
-        GNotification notification;
-        notification.name = FontPreviewController::kFontSelectedNotification;
-        notification.sender = &mFontListToken;
-        notification.userInfo = info;
-        GNotificationCenter::Default().Post(notification);
-    }
+    void SelectInFontList(const TMainWindowItemList& fonts) { UiQtPostFontListSelection(fonts, &mFontListToken); }
 
     int mFontListToken = 0;
 };

@@ -148,6 +148,26 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
     emit modes->activated(modes->currentIndex());
     ASSERT_TRUE(UiQtTurn([&] { return previews.config->currentPreviewMode() == 2 && allDrawn(); }, 20000));
     Save(*previews.view, "previews", "window-paragraph.png");
+    // The other text modes, the pane with its panel: each row's preview drawn.
+    const struct
+    {
+        TSInt32 mode;
+        const char* picture;
+    } modesShown[] = {{PreviewConfigController::kPreviewMode_ABC123, "window-abc123.png"},
+                      {PreviewConfigController::kPreviewMode_Waterfall, "window-waterfall.png"},
+                      {PreviewConfigController::kPreviewMode_Paragraph, "window-paragraph-with-panel.png"}};
+    for (const auto& shown : modesShown)
+    {
+        modes->setCurrentIndex(modes->findData(shown.mode));
+        emit modes->activated(modes->currentIndex());
+        ASSERT_TRUE(UiQtTurn([&] { return previews.config->currentPreviewMode() == shown.mode && allDrawn(); }, 20000))
+            << shown.picture;
+        const QImage picture = Save(*window, "previews", shown.picture);
+        const QPoint offset = previews.view->listView()->mapTo(window, QPoint(0, 0));
+        cell->setObjectValue(selected[0]);
+        cell->calcDrawInfo(list.rectForRow(0, false));
+        EXPECT_GT(Ink(picture, ToQt(cell->previewRect()).translated(offset)), 50) << shown.picture;
+    }
 
     // The info tab describes the font selected while the previews have the
     // focus.
@@ -219,6 +239,20 @@ TEST_F(UiQtWindowRightSideTest, PreviewsAndInfoOfTheSelectedFonts)
     }
     EXPECT_GE(pagesPrinted, 1);
     EXPECT_LE(pagesPrinted, 5);
+    // The pages as pictures (pdftoppm): one per page, each with its rows' ink.
+    const QString pages = Picture("previews", "window-print-page");
+    for (int page = 1; page <= 9; ++page)
+        QFile::remove(QString("%1-%2.png").arg(pages).arg(page));
+    QProcess toPictures;
+    toPictures.start("pdftoppm", {"-png", "-r", "40", pdf, pages});
+    if (toPictures.waitForFinished(30000) && toPictures.exitStatus() == QProcess::NormalExit &&
+        toPictures.exitCode() == 0)
+        for (int page = 1; page <= pagesPrinted; ++page)
+        {
+            const QImage picture(QString("%1-%2.png").arg(pages).arg(page));
+            ASSERT_FALSE(picture.isNull()) << "page " << page;
+            EXPECT_GT(Ink(picture, picture.rect()), 200) << "page " << page;
+        }
 
     MainWindowController::prepareSharedInstanceToBeDeallocated();
     delete window;
