@@ -5,18 +5,18 @@
 // link folders. Loading one parses every file of that set-up, which cost a
 // one-face activation a few milliseconds per rebuild; a kept configuration
 // is handed out again only while every file it was read from, the folders
-// holding them and those folders' parents are as they were (device, inode,
-// size, modification and change times) and the environment that names
-// where fontconfig reads and writes is as it was, so a rebuild
-// reads the same configuration a fresh load would. One loaded while any of
-// them was changing (changed under a second before the load began) is used
-// once and not kept.
+// holding them and those folders' parents are as they were (their
+// GFileIdentity) and the environment that names where fontconfig reads and
+// writes is as it was, so a rebuild reads the same configuration a fresh
+// load would. One loaded while any of them was changing (too recently for
+// GFileIdentity to trust) is used once and not kept.
 //
 // A configuration is used by one thread at a time: Take hands it to the
 // caller alone until Give returns it. Any thread.
 
 #include <fontconfig/fontconfig.h>
 
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -65,9 +65,9 @@ private:
         std::string signature;
     };
 
-    // What the configuration's files and folders look like now; newest is
-    // the latest modification or change time among them, in nanoseconds.
-    static std::string SignatureOf(FcConfig* config, long long& newest);
+    // What the configuration's files and folders look like now; recent when
+    // any of them changed too close before `loaded` to be trusted.
+    static std::string SignatureOf(FcConfig* config, const timespec& loaded, bool& recent);
 
     // Most changes rebuild one folder; a large one loads the rest afresh.
     static constexpr size_t kMaxKept = 2;

@@ -5,45 +5,24 @@
 #include <ctime>
 #include <set>
 
-#include <sys/stat.h>
+#include "GFileIdentity.h"
 
 namespace
 {
-constexpr long long kNanosecondsPerSecond = 1000000000LL;
-
-long long Nanoseconds(const struct timespec& time)
+void AppendIdentity(const std::string& path, const timespec& loaded, std::string& signature, bool& recent)
 {
-    return static_cast<long long>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
-}
-
-void AppendStat(const std::string& path, std::string& signature, long long& newest)
-{
-    struct stat info = {};
-    const bool bFound = ::stat(path.c_str(), &info) == 0;
-    const long long fields[] = {bFound ? 1LL : 0LL,
-                                static_cast<long long>(info.st_dev),
-                                static_cast<long long>(info.st_ino),
-                                static_cast<long long>(info.st_size),
-                                Nanoseconds(info.st_mtim),
-                                Nanoseconds(info.st_ctim)};
+    const GFileIdentity identity = GFileIdentity::Of(path);
     signature += path;
     signature.push_back('\0');
-    signature.append(reinterpret_cast<const char*>(fields), sizeof fields);
-    if (bFound)
-        newest = std::max({newest, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)});
+    signature += identity.ToString();
+    signature.push_back('\0');
+    recent = recent || identity.IsRecentAt(loaded);
 }
 
 std::string ParentOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-long long NowNanoseconds()
-{
-    struct timespec now = {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return Nanoseconds(now);
 }
 }  // namespace
 
@@ -61,7 +40,7 @@ GFontconfigConfigPool::~GFontconfigConfigPool()
         FcConfigDestroy(kept.config);
 }
 
-std::string GFontconfigConfigPool::SignatureOf(FcConfig* config, long long& newest)
+std::string GFontconfigConfigPool::SignatureOf(FcConfig* config, const timespec& loaded, bool& recent)
 {
     // Files appear in included folders without any loaded file changing, so
     // the folders (and theirs, for a folder made since) count too.
@@ -78,7 +57,7 @@ std::string GFontconfigConfigPool::SignatureOf(FcConfig* config, long long& newe
         }
         FcStrListDone(list);
     }
-    newest = 0;
+    recent = false;
     std::string signature;
     // Where fontconfig looks for its files and writes its caches.
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "FONTCONFIG_FILE",
@@ -89,9 +68,9 @@ std::string GFontconfigConfigPool::SignatureOf(FcConfig* config, long long& newe
         signature.push_back('\0');
     }
     for (const std::string& path : files)
-        AppendStat(path, signature, newest);
+        AppendIdentity(path, loaded, signature, recent);
     for (const std::string& path : folders)
-        AppendStat(path, signature, newest);
+        AppendIdentity(path, loaded, signature, recent);
     return signature;
 }
 
@@ -104,8 +83,8 @@ FcConfig* GFontconfigConfigPool::Take()
         {
             SKept kept = mKept.back();
             mKept.pop_back();
-            long long newest = 0;
-            if (SignatureOf(kept.config, newest) == kept.signature)
+            bool recent = false;
+            if (SignatureOf(kept.config, GFileIdentity::Now(), recent) == kept.signature)
             {
                 mLeased.push_back(kept);
                 for (FcConfig* old : stale)
@@ -117,15 +96,15 @@ FcConfig* GFontconfigConfigPool::Take()
     }
     for (FcConfig* old : stale)
         FcConfigDestroy(old);
-    const long long loadStart = NowNanoseconds();
+    const timespec loadStart = GFileIdentity::Now();
     FcConfig* config = FcInitLoadConfig();
     if (config == nullptr)
         return nullptr;
     SKept leased{config, std::string()};
-    long long newest = 0;
-    leased.signature = SignatureOf(config, newest);
+    bool recent = false;
+    leased.signature = SignatureOf(config, loadStart, recent);
     // A file changed around the load may have been read half old, half new.
-    if (newest >= loadStart - kNanosecondsPerSecond)
+    if (recent)
         leased.signature.clear();
     std::lock_guard<std::mutex> guard(mLock);
     mLeased.push_back(leased);
