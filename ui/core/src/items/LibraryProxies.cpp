@@ -4,7 +4,11 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -95,6 +99,38 @@ std::mutex gOnlineLock;
 std::weak_ptr<IItemSource> gOnlineSource;
 
 // The XDG data folders that hold applications/, most important first.
+// The file below folder whose path equals relative's but for ASCII case;
+// empty when there is none. The agent keeps application identifiers
+// upper-cased, while desktop-file ids are case-sensitive.
+std::string FindIgnoringCase(const std::string& folder, const std::string& relative)
+{
+    namespace fs = std::filesystem;
+    fs::path found(folder);
+    size_t start = 0;
+    while (start < relative.size())
+    {
+        const size_t end = std::min(relative.find('/', start), relative.size());
+        const std::string component = relative.substr(start, end - start);
+        std::error_code error;
+        bool matched = false;
+        for (fs::directory_iterator entry(found, error), last; !error && entry != last; entry.increment(error))
+        {
+            const std::string name = entry->path().filename().string();
+            if (name.size() == component.size() && strncasecmp(name.c_str(), component.c_str(), name.size()) == 0)
+            {
+                found /= name;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            return std::string();
+        start = end + 1;
+    }
+    std::error_code error;
+    return fs::is_regular_file(found, error) ? found.string() : std::string();
+}
+
 std::vector<std::string> ApplicationFolders()
 {
     std::vector<std::string> folders;
@@ -211,7 +247,7 @@ std::optional<std::string> SetProxy::appIdentifierPath() const
     std::string id = appIdentifier();
     if (id.empty())
         return std::nullopt;
-    if (id.size() < 8 || id.compare(id.size() - 8, 8, ".desktop") != 0)
+    if (id.size() < 8 || strncasecmp(id.c_str() + id.size() - 8, ".desktop", 8) != 0)
         id += ".desktop";
     for (const std::string& folder : ApplicationFolders())
     {
@@ -222,6 +258,9 @@ std::optional<std::string> SetProxy::appIdentifierPath() const
             const std::string path = folder + candidate;
             if (std::ifstream(path).good())
                 return path;
+            const std::string matched = FindIgnoringCase(folder, candidate);
+            if (!matched.empty())
+                return matched;
             const size_t dash = candidate.find('-');
             if (dash == std::string::npos)
                 break;

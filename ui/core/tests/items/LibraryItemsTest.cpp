@@ -167,6 +167,10 @@ TEST(SetItems, ApplicationSetsShowTheirDesktopFile)
     EXPECT_TRUE(set->isAppSet());
     EXPECT_EQ("org.example.Writer.desktop", set->appName());
     EXPECT_EQ("example-writer", set->imageForCell());
+    // As the agent keeps it: upper-cased, with its suffix.
+    set->setAppIdentifier("ORG.EXAMPLE.WRITER.DESKTOP");
+    EXPECT_EQ("org.example.Writer.desktop", set->appName());
+    EXPECT_EQ("example-writer", set->imageForCell());
     set->setAppIdentifier("org.example.Missing");
     EXPECT_EQ("application-x-executable", set->imageForCell());
     set->setAppIdentifier("");
