@@ -69,6 +69,9 @@ public:
     bool validateSelectorCanOperateNow(const std::string& action) override;
     void activateSelectedItemsDefaultForFontPane() override;
     void deactivateSelectedItemsForFontPane() override;
+    // The same commands for items another list has selected.
+    void activateItemsDefault(const TSelectionItems& items);
+    void deactivateItems(const TSelectionItems& items);
     bool shouldEnableDeleteMenuForFontProxySelection(const TFontListItems& selection,
                                                      const std::string& action) override;
     bool isProblemFontsWindowVisible() override;

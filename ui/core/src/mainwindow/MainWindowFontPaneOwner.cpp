@@ -227,12 +227,22 @@ bool MainWindowFontPaneOwner::validateSelectorCanOperateNow(const std::string& a
 
 void MainWindowFontPaneOwner::activateSelectedItemsDefaultForFontPane()
 {
-    mCommands.activateSelectedItemsDefault(PaneSelection());
+    activateItemsDefault(PaneSelection());
 }
 
 void MainWindowFontPaneOwner::deactivateSelectedItemsForFontPane()
 {
-    mCommands.deactivateSelectedItems(PaneSelection());
+    deactivateItems(PaneSelection());
+}
+
+void MainWindowFontPaneOwner::activateItemsDefault(const TSelectionItems& items)
+{
+    mCommands.activateSelectedItemsDefault(items);
+}
+
+void MainWindowFontPaneOwner::deactivateItems(const TSelectionItems& items)
+{
+    mCommands.deactivateSelectedItems(items);
 }
 
 bool MainWindowFontPaneOwner::shouldEnableDeleteMenuForFontProxySelection(const TFontListItems& selection,

@@ -18,8 +18,12 @@
 // Main thread only.
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include "MainWindowFontCommands.h"
+#include "MenuValidation.h"
 
 class FindAndSmartSetController;
 class FindBarView;
@@ -62,6 +66,21 @@ public:
     LibraryOutlineView* smartSetList() const;
     FontOutlineTableView* fontList() const;
     FindBarView* findBar() const;
+
+    // A list of fonts as its contextual menu sees it: the selection, the
+    // window's validation state with the list as the context, and the
+    // list's own activation and delete commands.
+    struct SFontMenuSource
+    {
+        std::function<MainWindowFontCommands::TItems()> selection;
+        std::function<MenuValidation::SValidationState()> validationState;
+        std::function<void()> activate;
+        std::function<void()> deactivate;
+        std::function<void()> deleteSelection;
+    };
+    // The font commands' contextual menu over a list's selection, each item
+    // validated as the menu opens; the menu goes with the window.
+    QMenu* makeFontMenu(const char* name, const SFontMenuSource& source);
 
     struct SHosts;
 

@@ -646,61 +646,67 @@ void ShellWindowLibraries::BuildMenus()
     mSmartSetList->setMenus(nullptr, nullptr, smartSet, nullptr);
 
     // The font list's menus: the window's validation over the list's selection.
-    const auto selection = [this]
+    SFontMenuSource source;
+    source.selection = [this]
     {
         MainWindowFontCommands::TItems items;
         for (const auto& item : mFontList->pane().itemProxiesForSelection(*mHosts->uiStateDictionary()))
             items.push_back(item);
         return items;
     };
-    const auto fontMenu = [this, selection](const char* name)
+    source.validationState = [this] { return mFontOwner->validationState(); };
+    source.activate = [this] { mFontOwner->activateSelectedItemsDefaultForFontPane(); };
+    source.deactivate = [this] { mFontOwner->deactivateSelectedItemsForFontPane(); };
+    source.deleteSelection = [this] { mFontList->pane().deleteSelection(KeyDown(Qt::AltModifier)); };
+    mFontList->setContextualMenus(makeFontMenu("fontPaneContextualMenu", source),
+                                  makeFontMenu("familyPaneContextualMenu", source));
+}
+
+QMenu* ShellWindowLibraries::makeFontMenu(const char* name, const SFontMenuSource& source)
+{
+    auto* menu = new QMenu(mWindow);
+    menu->setObjectName(name);
+    struct SItem
     {
-        auto* menu = new QMenu(mWindow);
-        menu->setObjectName(name);
-        struct SItem
-        {
-            const char* selector;
-            const char* key;
-            std::function<void()> run;
-        };
-        const std::vector<SItem> items = {
-            {"activateSelectedItemsDefault:", "MenuActivateFonts",
-             [this] { mFontOwner->activateSelectedItemsDefaultForFontPane(); }},
-            {"deactivateSelectedItems:", "Deactivate", [this] { mFontOwner->deactivateSelectedItemsForFontPane(); }},
-            {"toggleFavorite:", "MenuToggleFavorite", [this, selection] { mCommands->toggleFavorite(selection()); }},
-            {"createStaticSetFromSelection:", "MenuNewSetFromSelection",
-             [this, selection] { mCommands->createStaticSetFromSelection(selection()); }},
-            {"revealFilesInFinder:", "MenuRevealFiles",
-             [this, selection] { mCommands->revealFilesInFinder(selection()); }},
-            {"collectFontsForOutput:", "MenuCollectFonts",
-             [this, selection] { mCommands->collectFontsForOutput(selection()); }},
-            {"delete:", "MenuDeleteFonts", [this] { mFontList->pane().deleteSelection(KeyDown(Qt::AltModifier)); }}};
-        std::vector<std::pair<QAction*, std::string>> actions;
-        for (const SItem& item : items)
-        {
-            QAction* action = menu->addAction(Text(item.key));
-            action->setObjectName(item.selector);
-            QObject::connect(action, &QAction::triggered, menu, item.run);
-            actions.emplace_back(action, item.selector);
-        }
-        QObject::connect(menu, &QMenu::aboutToShow, menu,
-                         [this, actions]
-                         {
-                             MenuValidation::SValidationState state = mFontOwner->validationState();
-                             state.contextualMenuItem = true;
-                             for (const auto& [action, selector] : actions)
-                             {
-                                 const MenuValidation::SAnswer answer =
-                                     MenuValidation::validateMenuItem(selector, state);
-                                 action->setEnabled(answer.enabled);
-                                 if (!answer.titleKey.empty())
-                                     action->setText(Text(answer.titleKey.c_str()));
-                             }
-                         });
-        mMenus.emplace_back(menu);
-        return menu;
+        const char* selector;
+        const char* key;
+        std::function<void()> run;
     };
-    mFontList->setContextualMenus(fontMenu("fontPaneContextualMenu"), fontMenu("familyPaneContextualMenu"));
+    const auto selection = source.selection;
+    const std::vector<SItem> items = {
+        {"activateSelectedItemsDefault:", "MenuActivateFonts", source.activate},
+        {"deactivateSelectedItems:", "Deactivate", source.deactivate},
+        {"toggleFavorite:", "MenuToggleFavorite", [this, selection] { mCommands->toggleFavorite(selection()); }},
+        {"createStaticSetFromSelection:", "MenuNewSetFromSelection",
+         [this, selection] { mCommands->createStaticSetFromSelection(selection()); }},
+        {"revealFilesInFinder:", "MenuRevealFiles", [this, selection] { mCommands->revealFilesInFinder(selection()); }},
+        {"collectFontsForOutput:", "MenuCollectFonts",
+         [this, selection] { mCommands->collectFontsForOutput(selection()); }},
+        {"delete:", "MenuDeleteFonts", source.deleteSelection}};
+    std::vector<std::pair<QAction*, std::string>> actions;
+    for (const SItem& item : items)
+    {
+        QAction* action = menu->addAction(Text(item.key));
+        action->setObjectName(item.selector);
+        QObject::connect(action, &QAction::triggered, menu, item.run);
+        actions.emplace_back(action, item.selector);
+    }
+    const auto validationState = source.validationState;
+    QObject::connect(menu, &QMenu::aboutToShow, menu,
+                     [validationState, actions]
+                     {
+                         MenuValidation::SValidationState state = validationState();
+                         state.contextualMenuItem = true;
+                         for (const auto& [action, selector] : actions)
+                         {
+                             const MenuValidation::SAnswer answer = MenuValidation::validateMenuItem(selector, state);
+                             action->setEnabled(answer.enabled);
+                             if (!answer.titleKey.empty())
+                                 action->setText(Text(answer.titleKey.c_str()));
+                         }
+                     });
+    mMenus.emplace_back(menu);
+    return menu;
 }
 
 void ShellWindowLibraries::Observe()

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QLayout>
 #include <QPalette>
 #include <QPointer>
@@ -37,6 +38,7 @@
 #include "PreviewPrintView.h"
 #include "PreviewPrinter.h"
 #include "ShellWindowAttributeNames.h"
+#include "ShellWindowLibraries.h"
 #include "ShellWindowMenus.h"
 #include "ShellWindowRightSide.h"
 #include "ShellWindowWebViews.h"
@@ -308,6 +310,42 @@ SShellPreviewPane MakeShellWindowPreviewPane(MainWindow& window, QPrinter& print
                              });
     GTeardownTable::Register("FontPreviewCell", [] { FontPreviewCell::prepareToBeDeallocated(); });
     GTeardownTable::Register("FontPreviewCachedInfo", [] { FontPreviewCachedInfo::prepareToBeDeallocated(); });
+
+    // The list's contextual menu: the window's font commands over the
+    // list's selection, validated with the preview pane as the context.
+    if (ShellWindowLibraries* libraries = ShellWindowLibraries::installed())
+    {
+        const auto selected = [parts, weak]
+        {
+            const auto window = weak.lock();
+            return window ? parts->pane->itemProxiesForSelection(window->uiStateSnapshot()) : TMainWindowItemList();
+        };
+        ShellWindowLibraries::SFontMenuSource source;
+        source.selection = [selected]
+        {
+            const TMainWindowItemList fonts = selected();
+            return MainWindowFontCommands::TItems(fonts.begin(), fonts.end());
+        };
+        source.validationState = [parts, selected] { return parts->paneOwner->validationState(selected()); };
+        source.activate = [parts, selected]
+        {
+            const TMainWindowItemList fonts = selected();
+            parts->fontPaneOwner.activateItemsDefault(TSelectionItems(fonts.begin(), fonts.end()));
+        };
+        source.deactivate = [parts, selected]
+        {
+            const TMainWindowItemList fonts = selected();
+            parts->fontPaneOwner.deactivateItems(TSelectionItems(fonts.begin(), fonts.end()));
+        };
+        source.deleteSelection = [parts] { parts->pane->deleteSelection(); };
+        QPointer<QMenu> menu = libraries->makeFontMenu("previewPaneContextualMenu", source);
+        view->listView()->setContextMenuHandler(
+            [menu](TSInt64, const QPoint& at)
+            {
+                if (menu)
+                    menu->popup(at);
+            });
+    }
 
     made.view = view;
     made.panel = panel;

@@ -9,6 +9,7 @@
 // with the window's commands (the similar-font item's two forms, the glyph
 // command, the preview-type marks), and the teardown in table order.
 #include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include "FmTestSandbox.h"
 #include "FontListConstants.h"
 #include "FontOutlineTableView.h"
+#include "FontPreviewController.h"
 #include "GIPCSettings.h"
 #include "GLocalizedStrings.h"
 #include "GOrchidraSdk.h"
@@ -46,10 +48,14 @@
 #include "MainWindowFontPaneOwner.h"
 #include "MainWindowLayout.h"
 #include "MainWindowSplitView.h"
+#include "NListView.h"
 #include "OpenPanelRunner.h"
 #include "OperationQueue.h"
 #include "PreferencesShellWindows.h"
 #include "PreviewConfigController.h"
+#include "PreviewGeometry.h"
+#include "PreviewListView.h"
+#include "PreviewPaneView.h"
 #include "ProxyCacheController.h"
 #include "ShellWindowKinseeker.h"
 #include "ShellWindowLibraries.h"
@@ -431,6 +437,39 @@ private slots:
         GTeardownTable::Run();
         QVERIFY(GlyphWindowController::openWindows().empty());
         QTRY_VERIFY(!shown || !shown->isVisible());
+    }
+
+    void thePreviewListsMenuRunsTheFontCommandsOnItsOwnSelection()
+    {
+        static QPrinter printer;
+        const SShellPreviewPane previews = MakeShellWindowPreviewPane(*mWindow, printer);
+        FontOutlineTableView* fonts = mPanes->fontList();
+        QTRY_VERIFY(fonts->model()->rowCount() > 0);
+        fonts->setFocus();
+        fonts->selectionModel()->select(fonts->model()->index(0, 0),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        PreviewListView* list = previews.view->listView();
+        QTRY_VERIFY_WITH_TIMEOUT(list->list().numberOfRows() > 0, 30000);
+        list->list().selectRowIndexes({0}, false);
+        const auto shown = previews.pane->itemProxiesForSelection(mController->uiStateSnapshot());
+        QCOMPARE(shown.size(), size_t(1));
+        const auto font = std::dynamic_pointer_cast<FontProxy>(shown.front());
+        QVERIFY(font);
+        const bool wasFavorite = font->isFavorite();
+
+        // The row's context menu event opens the window's menu for the list.
+        const SPreviewRect rect = list->list().rectForRow(0, false);
+        const QPoint centre = QRectF(rect.x, rect.y, rect.width, rect.height).center().toPoint();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, centre, list->mapToGlobal(centre));
+        QApplication::sendEvent(list, &event);
+        QPointer<QMenu> menu;
+        QTRY_VERIFY((menu = mWindow->findChild<QMenu*>("previewPaneContextualMenu")) != nullptr && menu->isVisible());
+        QAction* favorite = menu->findChild<QAction*>("toggleFavorite:");
+        QVERIFY(favorite != nullptr);
+        QVERIFY(favorite->isEnabled());
+        favorite->trigger();
+        menu->hide();
+        QTRY_VERIFY_WITH_TIMEOUT(font->isFavorite() != wasFavorite, 30000);
     }
 
     void theDeleteKeyInTheFontListReachesTheWindowsDeleteCommand()
