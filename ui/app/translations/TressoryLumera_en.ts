@@ -2065,6 +2065,10 @@ abcdefghijklmnopqrstuvwxyz
         <source>CloseAllFloatingPreviews</source>
         <translation>Close All</translation>
     </message>
+    <message>
+        <source>KinseekerIndexingInProgress</source>
+        <translation>Similar fonts are still being indexed, so some fonts may be missing from the results.</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>
