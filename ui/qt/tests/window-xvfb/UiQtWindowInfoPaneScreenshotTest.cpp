@@ -3,7 +3,8 @@
 // own assembly: keywords and a style assigned with fontctl show in the
 // attributes tab for each attribute type; a click on a keyword's box
 // assigns it, which fontctl reads back from the database; the info tab
-// describes a font, a library, a set and a default smart set. Pictures in
+// describes a font, a library, a set and a default smart set with its
+// conditions. Pictures in
 // build/ui/screenshots/info/.
 #include <gtest/gtest.h>
 
@@ -151,11 +152,11 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                           list->visualRect(list->indexOfRow(row).siblingAtColumn(column)).center());
     }
-    // The info tab's title (its pop-up) and the text of its four sections.
+    // The info tab's title (its pop-up) and the text of its shown sections.
     QString InfoText()
     {
         QString text = mInfo.info->popup()->currentText() + "\n";
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
             if (InfoViewDisclosureSection* section = mInfo.info->section(i); section && section->isVisible())
                 text += section->textView()->toPlainText() + "\n";
         return text;
@@ -344,5 +345,7 @@ TEST_F(WindowInfoPaneScreenshotTest, AttributesAndInfoOfFontsLibrariesSetsAndSma
     ClickRow(smartSets, smartRow);
     EXPECT_TRUE(UiQtTurn([&] { return InfoText().contains(QString::fromStdString(smartName)); }, 30000))
         << smartName << ": " << InfoText().toStdString();
+    // Its conditions are numbered lines under the heading.
+    EXPECT_TRUE(UiQtTurn([&] { return InfoText().contains("\n1. "); }, 30000)) << InfoText().toStdString();
     EXPECT_TRUE(Save(mInfo.tabs, "info-smart-set.png"));
 }
