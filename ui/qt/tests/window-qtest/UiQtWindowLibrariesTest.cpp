@@ -5,7 +5,8 @@
 // split's resize and drag rules, the font list's owner answering from the
 // running window, its foundry and classification names from the attribute
 // lists, the Delete key reaching the window's delete command (a cancelled
-// alert keeps the face, Remove takes it out of the library), the menu bar
+// alert keeps the face, Remove takes it out of the library), the focused
+// font list as the window's font responder, the menu bar
 // with the window's commands (the similar-font item's two forms, the glyph
 // command, the preview-type marks), the similar-font item's indexing
 // notice, and the teardown in table order.
@@ -33,6 +34,7 @@
 #include "FontOutlineTableView.h"
 #include "GIPCSettings.h"
 #include "GLocalizedStrings.h"
+#include "GNotificationCenter.h"
 #include "GOrchidraSdk.h"
 #include "GQtAlertPresenter.h"
 #include "GQtLocalizedStrings.h"
@@ -463,6 +465,26 @@ private slots:
         owner.handleEsc();
         QCOMPARE(owner.currentFindAndSmartSetUIState(), 0);
         QTRY_VERIFY(!mPanes->findController().isAnimatingViews());
+    }
+
+    // Taking the focus, the font list becomes the window's font responder
+    // and says so, as the preview list does; the attributes and info tabs
+    // read the selection of the list that had the focus last.
+    void theFocusedFontListIsTheWindowsFontResponder()
+    {
+        FontOutlineTableView* fonts = mPanes->fontList();
+        const TListViewToken token = fonts->pane().tableViewToken();
+        int posted = 0;
+        GNotificationCenter::Default().AddObserver(this, "Notification_FontTableBecameFirstResponder", token,
+                                                   [&](const GNotification&) { ++posted; });
+        mPanes->libraryList()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(mPanes->libraryList()->hasFocus());
+        mController->setMostRecentFontFirstResponder(nullptr);
+        posted = 0;
+        fonts->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(mController->mostRecentFontFirstResponder(), token);
+        QTRY_COMPARE(posted, 1);
+        GNotificationCenter::Default().RemoveObserver(this);
     }
 
     void theDeleteKeyInTheFontListReachesTheWindowsDeleteCommand()
