@@ -2197,6 +2197,10 @@ abcdefghijklmnopqrstuvwxyz
         <source>Standalone_DeleteFromAllWorkgroups</source>
         <translation>Remove from All Libraries</translation>
     </message>
+    <message>
+        <source>KinseekerIndexingInProgress</source>
+        <translation>Similar fonts are still being indexed, so some fonts may be missing from the results.</translation>
+    </message>
 </context>
 <context>
     <name>VDSErrors</name>

@@ -10,7 +10,7 @@
 // - a search over the 10,000-face index through the controller (the bridge's
 //   query, items, the preview list) against the data facade's
 //   FindKinseekerResults alone with the same query, both from an empty
-//   cache. Goal: within 1.1x.
+//   cache, taking turns at going first. Goal: within 1.1x.
 // The index's masks are synthetic: the ten glyphs of "Handgloves" drawn as
 // boxes, each face a base with a few pixels flipped.
 
@@ -323,23 +323,39 @@ void BM_ControllerSearchAgainstFindKinseekerResults(benchmark::State& state)
     GKinseekerQuery directQuery;
     std::vector<double> ours, direct;
     size_t found = 0;
+    // The two sides take turns at going first: the second one finds the
+    // index's pages and the scoring threads' memory warm.
+    bool controllerFirst = true;
     for (auto _ : state)
     {
-        bridgeQuery->ClearCachedResults();
-        auto start = std::chrono::steady_clock::now();
-        bench.controller->performRequery();
-        ours.push_back(Seconds(start));
-
-        ClearAndSet(directQuery);
-        std::multimap<double, TUInt32> results;
-        start = std::chrono::steady_clock::now();
-        if (wrapper->data->FindKinseekerResults(directQuery, results) != 0)
+        const auto throughController = [&]
+        {
+            bridgeQuery->ClearCachedResults();
+            const auto start = std::chrono::steady_clock::now();
+            bench.controller->performRequery();
+            ours.push_back(Seconds(start));
+        };
+        const auto alone = [&]
+        {
+            ClearAndSet(directQuery);
+            std::multimap<double, TUInt32> results;
+            const auto start = std::chrono::steady_clock::now();
+            if (wrapper->data->FindKinseekerResults(directQuery, results) != 0)
+                return false;
+            direct.push_back(Seconds(start));
+            found = results.size();
+            return true;
+        };
+        if (controllerFirst)
+            throughController();
+        if (!alone())
         {
             state.SkipWithError("the direct search failed");
             return;
         }
-        direct.push_back(Seconds(start));
-        found = results.size();
+        if (!controllerFirst)
+            throughController();
+        controllerFirst = !controllerFirst;
         state.SetIterationTime(ours.back());
     }
     const double o = Median(ours);
@@ -354,7 +370,7 @@ void BM_ControllerSearchAgainstFindKinseekerResults(benchmark::State& state)
         kIndexedFaces, o * 1000, bench.host.handed, d * 1000, found, d > 0 ? o / d : 0);
 }
 BENCHMARK(BM_ControllerSearchAgainstFindKinseekerResults)
-    ->Iterations(9)
+    ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -218,6 +218,11 @@ public:
     void corruptMissingFontDetected();
     void handleOnlineOfflineChange();
     void handleUserLogin();
+    // The agent's similar-font indexing: progress sets the flag, the stop
+    // clears it.
+    void kinseekerIndexingProgress();
+    void kinseekerIndexingStopped();
+    bool kinseekerIndexing() const;
 
     // Quick search.
     std::optional<std::string> quickSearchStringValue() const;

@@ -11,7 +11,10 @@
 // otherwise (the font list following its selection while the view shows)
 // the view searches again for the font it matched last. With sets of the
 // library pane selected while it had the focus, their library is selected
-// itself before the search. closeKinseeker()
+// itself before the search. While the agent indexes, a command from
+// anything but the font list, with the view closed, first shows the
+// indexing notice as a sheet (its do-not-show-again box under
+// kIndexingSuppressionKey) and goes on. closeKinseeker()
 // closes the view. Without a similar-font view nothing happens. Main
 // thread only.
 
@@ -30,6 +33,11 @@ public:
         kSender_Other
     };
 
+    static const char* const kIndexingSuppressionKey;  // "kKinseekerIsIndexingSuppressionKey"
+
     static void kinseeker(MainWindowController& window, ESender sender);
     static void closeKinseeker(MainWindowController& window);
+
+private:
+    static void showIndexingNotice(MainWindowController& window);
 };

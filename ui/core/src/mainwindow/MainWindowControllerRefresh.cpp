@@ -563,6 +563,10 @@ void MainWindowController::setUpObservers()
             [](MainWindowController& w, const GNotification& n) { w.replicationProgress(n.userInfo); });
     observe("Notification_ReplicationFinished", bridge,
             [](MainWindowController& w, const GNotification& n) { w.replicationTaskFinished(n.userInfo); });
+    observe("Notification_KinseekerIndexingProgress", bridge,
+            [](MainWindowController& w, const GNotification&) { w.kinseekerIndexingProgress(); });
+    observe("Notification_KinseekerIndexingStopped", bridge,
+            [](MainWindowController& w, const GNotification&) { w.kinseekerIndexingStopped(); });
     observe("Notification_OperationTaskErrorHappened", nullptr,
             [](MainWindowController& w, const GNotification& n) { w.operationTaskErrorHappened(n.userInfo); });
     observe("Notification_DidPresentErrorSheet", nullptr,
@@ -594,6 +598,21 @@ void MainWindowController::handleOnlineOfflineChange()
     getFontListAndDisplay();
     if (s.previewPane)
         s.previewPane->redrawDisplayedFonts();
+}
+
+void MainWindowController::kinseekerIndexingProgress()
+{
+    mState->kinseekerIndexing = true;
+}
+
+void MainWindowController::kinseekerIndexingStopped()
+{
+    mState->kinseekerIndexing = false;
+}
+
+bool MainWindowController::kinseekerIndexing() const
+{
+    return mState->kinseekerIndexing;
 }
 
 void MainWindowController::handleUserLogin()

@@ -55,6 +55,8 @@ struct MainWindowController::SState
     bool refreshingFonts = false;
     bool haveWeShownCorruptFontAlert = false;
     bool loggingOut = false;
+    // While the agent builds the similar-font index.
+    bool kinseekerIndexing = false;
 
     // The layout flags.
     MainWindowLayout::SPanelFlags panel;

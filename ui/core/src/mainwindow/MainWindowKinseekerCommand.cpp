@@ -1,13 +1,31 @@
 #include "MainWindowKinseekerCommand.h"
 
 #include "FontProxies.h"
+#include "GLocalizedStrings.h"
+#include "IDialogSuppression.h"
 #include "MainWindowController.h"
+
+const char* const MainWindowKinseekerCommand::kIndexingSuppressionKey = "kKinseekerIsIndexingSuppressionKey";
+
+void MainWindowKinseekerCommand::showIndexingNotice(MainWindowController& window)
+{
+    SAlert alert;
+    alert.messageText = GLocalizedStrings::Get("KinseekerIndexingInProgress");
+    alert.buttons = {GLocalizedStrings::Get("OK")};
+    // A sheet: the command goes on while it shows; the suppression service
+    // keeps the box's state when it ends.
+    GDialogSuppression::Get()->RunSuppressionAlert(alert, window.GetWindow(), kIndexingSuppressionKey, nullptr);
+}
 
 void MainWindowKinseekerCommand::kinseeker(MainWindowController& window, ESender sender)
 {
     const std::shared_ptr<IKinseekerPane> view = window.kinseekerController();
     if (!view)
         return;
+    // Results are partial while the index is being built: say so, except to
+    // the font list following its selection or while the view already shows.
+    if (window.kinseekerIndexing() && sender != kSender_FontPane && !view->isShowingKinseeker())
+        showIndexingNotice(window);
     const bool fromMenuOrToolbar = sender == kSender_MenuOrToolbar;
     const std::shared_ptr<FontProxy> matched = view->isShowingKinseeker() ? view->currentKinseeker() : nullptr;
     TMainWindowItemList items;

@@ -5,7 +5,9 @@
 #include <map>
 
 #include "GUserDefaults.h"
+#include "FontListConstants.h"
 #include "InfoPaneController.h"
+#include "InfoSmartSetConditionRow.h"
 #include "InfoViewController.h"
 #include "UiTestSupport.h"
 
@@ -360,6 +362,41 @@ TEST_F(InfoViewTest, SmartSetConditionsReadByOperatorTagKeepTheirPositions)
     mHost->smartSetLoads = false;
     mController->updateDisclosureViewLayouts();
     EXPECT_EQ(Texts(mWorkgroup), (std::vector<std::string>{"FontSetFilteredBy", "AllOfTheFollowingConditions", "---"}));
+}
+
+// The window's condition row reads a stored condition as the find bar's
+// row shows it: criterion, operator and the value of its control, none for
+// a criterion without one.
+TEST_F(UiServicesTest, TheConditionRowReadsStoredConditionsAsTheFindBarShowsThem)
+{
+    struct SCase
+    {
+        TSInt64 criterion, op;
+        std::optional<GDictValue> value;
+        const char* condition;
+        const char* middle;
+        std::optional<std::string> right;
+    };
+    const SCase cases[] = {
+        {3, 300, GDictValue::String("Sans"), "ConditionFamilyName", "OperatorContains", "Sans"},
+        {4, 200, std::nullopt, "ConditionActivation", "OperatorIsActive", std::nullopt},
+        {7, 400, GDictValue::Int32(153), "ConditionFontType", "OperatorIs", "FontTypeOpenTypeTT"},
+    };
+    InfoSmartSetConditionRow row;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.condition);
+        GDictionaryPtr criteria = GDictionary::Make();
+        criteria->Set(FontList::kCriteriaKey, GDictValue::Int32(static_cast<TSInt32>(c.criterion)));
+        criteria->Set(FontList::kOperatorKey, GDictValue::Int32(static_cast<TSInt32>(c.op)));
+        if (c.value)
+            criteria->Set(FontList::kRightExpressionKey, *c.value);
+        row.setCriteriaDictionary(criteria);
+        EXPECT_EQ(row.tagOfMiddlePopup(), c.op);
+        EXPECT_EQ(row.stringOfConditionPopup(), std::optional<std::string>(c.condition));
+        EXPECT_EQ(row.stringOfMiddlePopup(), std::optional<std::string>(c.middle));
+        EXPECT_EQ(row.stringOfRightSideControl(), c.right);
+    }
 }
 
 TEST_F(InfoViewTest, LibrarySidePopUpTellsKindsApart)

@@ -10,6 +10,7 @@
 
 #include "AddFontOperation.h"
 #include "CoreErrorCodes.h"
+#include "DialogSuppressionUtils.h"
 #include "FontListConstants.h"
 #include "GErrorCodeTable.h"
 #include "GOrchidraPreferences.h"
@@ -951,4 +952,102 @@ TEST_F(MainWindowControllerTest, TheSimilarFontCommandTakesItsFontAndClosesForTh
     view->calls.clear();
     C::closeKinseeker(*mWindow);
     EXPECT_EQ(view->calls, std::vector<std::string>{"exit"});
+}
+
+namespace
+{
+// Ticks the do-not-show-again box of every sheet it shows.
+class TickingSheets : public IAlertPresenter
+{
+public:
+    int RunModal(const SAlert&) override { return 0; }
+    void BeginSheet(const SAlert& alert, void*, FDone done) override
+    {
+        shown.push_back(alert.messageText);
+        if (alert.suppressionButton)
+            *alert.suppressionButton = tick;
+        if (done)
+            done(0);
+    }
+    bool tick = false;
+    std::vector<std::string> shown;
+};
+}  // namespace
+
+// While the agent indexes, the similar-font command says so, and searches
+// anyway; the font list's updates and an open view never bring the notice.
+TEST_F(MainWindowControllerTest, TheSimilarFontCommandGivesTheIndexingNoticeAndGoesOn)
+{
+    typedef MainWindowKinseekerCommand C;
+    GUserDefaults::Standard().Remove(C::kIndexingSuppressionKey);
+    DialogSuppressionUtils::Install();
+    auto sheets = std::make_shared<TickingSheets>();
+    GAlertPresenter::Install(sheets);
+    Assemble();
+    auto view = std::make_shared<FakeKinseekerPane>();
+    mWindow->setKinseekerPane(view);
+    auto font = std::make_shared<FontProxy>();
+    font->setCoreAgentID(7);
+    mFonts->selected = {font};
+    const auto progress = [&]
+    {
+        mBridge->handleKinseekerIndexingProgressNotification(GDictionary::Make());
+        mMainThread->RunPending();
+    };
+    mStrings->LoadEnglish();
+    const std::string notice = mStrings->Lookup("Localizable", "KinseekerIndexingInProgress");
+    EXPECT_NE(notice, "KinseekerIndexingInProgress");
+
+    struct SCase
+    {
+        const char* name;
+        bool indexing;
+        C::ESender sender;
+        bool showing;
+        bool noticed;
+    };
+    const SCase cases[] = {
+        {"not indexing", false, C::kSender_MenuOrToolbar, false, false},
+        {"the menu while indexing", true, C::kSender_MenuOrToolbar, false, true},
+        {"another sender while indexing", true, C::kSender_Other, false, true},
+        {"the font list's update", true, C::kSender_FontPane, false, false},
+        {"the view already showing", true, C::kSender_MenuOrToolbar, true, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.indexing)
+            progress();
+        else
+        {
+            mBridge->handleKinseekerIndexingStoppedNotification();
+            mMainThread->RunPending();
+        }
+        EXPECT_EQ(c.indexing, mWindow->kinseekerIndexing());
+        sheets->shown.clear();
+        view->calls.clear();
+        view->showing = c.showing;
+        C::kinseeker(*mWindow, c.sender);
+        EXPECT_EQ(sheets->shown.size(), c.noticed ? 1u : 0u);
+        if (c.noticed && !sheets->shown.empty())
+        {
+            EXPECT_EQ(sheets->shown.front(), notice);
+        }
+        // The command goes on either way.
+        EXPECT_EQ(view->calls.size(), 1u);
+    }
+
+    // Ticking the box: the notice stops appearing; the search still runs.
+    view->showing = false;
+    sheets->tick = true;
+    sheets->shown.clear();
+    view->calls.clear();
+    C::kinseeker(*mWindow, C::kSender_MenuOrToolbar);
+    C::kinseeker(*mWindow, C::kSender_MenuOrToolbar);
+    EXPECT_EQ(sheets->shown.size(), 1u);
+    EXPECT_TRUE(GUserDefaults::Standard().GetBool(C::kIndexingSuppressionKey));
+    EXPECT_EQ(view->calls, (std::vector<std::string>{"enter 7", "enter 7"}));
+
+    DialogSuppressionUtils::prepareToBeDeallocated();
+    GAlertPresenter::Install(mAlerts);
 }

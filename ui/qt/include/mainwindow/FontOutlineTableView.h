@@ -166,6 +166,9 @@ signals:
     void headerTextChanged(const QString& text);
 
 protected:
+    // Taking the focus makes the list the window's most recent font
+    // responder and posts "Notification_FontTableBecameFirstResponder".
+    void focusInEvent(QFocusEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

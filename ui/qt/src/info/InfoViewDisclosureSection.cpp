@@ -183,7 +183,10 @@ bool InfoViewDisclosureSection::updateFrame()
         return false;
     mMeasuring = true;
     QTextDocument* document = mLabel->document();
-    document->setTextWidth(mLabel->width());
+    // Setting the width lays the whole text out again even when it is the
+    // same; the commit has laid it out at that width already.
+    if (document->textWidth() != mLabel->width())
+        document->setTextWidth(mLabel->width());
     const bool empty = document->isEmpty() || committedLines().empty();
     const double used = empty ? 0 : document->documentLayout()->documentSize().height();
     const QRect current = geometry();

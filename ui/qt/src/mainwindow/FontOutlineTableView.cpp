@@ -18,8 +18,10 @@
 #include "FontListConstants.h"
 #include "FontsDragCodec.h"
 #include "GLocalizedStrings.h"
+#include "GNotificationCenter.h"
 #include "GQtActivationImages.h"
 #include "ListCells.h"
+#include "MainWindowController.h"
 #include "NSImageUtils.h"
 
 namespace
@@ -744,6 +746,18 @@ void FontOutlineTableView::OnHeaderMenu(const QPoint& position)
 }
 
 // ---- Events ----
+
+void FontOutlineTableView::focusInEvent(QFocusEvent* event)
+{
+    const TListViewToken token = mPane->tableViewToken();
+    if (const auto window = MainWindowController::sharedInstanceNoCreate())
+        window->setMostRecentFontFirstResponder(token);
+    GNotification notification;
+    notification.name = "Notification_FontTableBecameFirstResponder";
+    notification.sender = token;
+    GNotificationCenter::Default().Post(notification);
+    QTreeView::focusInEvent(event);
+}
 
 void FontOutlineTableView::mouseMoveEvent(QMouseEvent* event)
 {

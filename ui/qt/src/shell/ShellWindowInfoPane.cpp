@@ -3,6 +3,7 @@
 #include "AttributeInfoController.h"
 #include "AttributesTableView.h"
 #include "InfoPaneViews.h"
+#include "InfoSmartSetConditionRow.h"
 #include "MainWindow.h"
 #include "MainWindowAttributeInfoHost.h"
 #include "MainWindowController.h"
@@ -73,7 +74,9 @@ SShellInfoPane MakeShellWindowInfoPane(MainWindow& window)
     const auto host = std::make_shared<MainWindowInfoViewHost>(controller, attributes);
     auto* info = new InfoView();
     info->setObjectName("infoView");
-    const auto infoController = std::make_shared<InfoViewController>(host, info, info->sections(), nullptr);
+    // Smart-set conditions become text through a find condition row of its own.
+    const auto infoController = std::make_shared<InfoViewController>(host, info, info->sections(),
+                                                                     std::make_shared<InfoSmartSetConditionRow>());
     info->setController(infoController);
 
     // The inspiration tab holds the tab pane's own inspiration view.

@@ -234,6 +234,34 @@ private slots:
         QCOMPARE(text->focusPolicy(), Qt::NoFocus);
     }
 
+    // A section wraps to its width: narrowed it grows, widened again it has
+    // its first height back; a commit of the same lines keeps the height.
+    void aSectionWrapsToItsWidth()
+    {
+        InfoViewDisclosureSection section(260);
+        section.resize(260, 100);
+        section.addHeading("Keywords");
+        section.addListLine("\xE2\x80\xA2 a keyword long enough to wrap in a narrow pane");
+        section.addListLine("\xE2\x80\xA2 another");
+        section.commitChanges();
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        QTextBrowser* text = section.textView();
+        const int wide = section.height();
+        QCOMPARE(wide, 2 + text->document()->size().height() + 2);
+        section.resize(120, wide);
+        QTRY_VERIFY(section.height() > wide);
+        QCOMPARE(text->document()->textWidth(), qreal(text->width()));
+        QCOMPARE(section.height(), 2 + text->document()->size().height() + 2);
+        const int narrow = section.height();
+        section.commitChanges();
+        QCOMPARE(section.height(), narrow);
+        section.resize(260, narrow);
+        QTRY_COMPARE(section.height(), wide);
+        section.commitChanges();
+        QCOMPARE(section.height(), wide);
+    }
+
     void tabButtonsDarkenWhilePressedAndClearWhenDraggedOut()
     {
         QWidget window;

@@ -330,9 +330,25 @@ TEST_F(UiQtScreenshotTest, TheSimilarFontPanelOverTheIndexedResults)
     std::shared_ptr<FontProxy> dejaVu;
     std::vector<TUInt32> added;
     bool skipped = false;
+    // The agent's indexing reaches the bridge as the two notifications the
+    // window's indexing flag follows: progress, then the stop.
+    int progress = 0;
+    bool stoppedAfterProgress = false;
+    const int token = 0;
+    GNotificationCenter::Default().AddObserver(&token, "Notification_KinseekerIndexingProgress", nullptr,
+                                               [&](const GNotification&)
+                                               {
+                                                   ++progress;
+                                                   stoppedAfterProgress = false;
+                                               });
+    GNotificationCenter::Default().AddObserver(&token, "Notification_KinseekerIndexingStopped", nullptr,
+                                               [&](const GNotification&) { stoppedAfterProgress = progress > 0; });
     AddFaces(this, host, dejaVu, added, &skipped);
     if (skipped)
+    {
+        GNotificationCenter::Default().RemoveObserver(&token);
         GTEST_SKIP() << "the DejaVu, Liberation and Noto faces are not installed";
+    }
     ASSERT_TRUE(dejaVu);
     // The agent indexes the added faces in the background: the search, at
     // the panel's accuracy, answers the other faces once it has.
@@ -349,6 +365,9 @@ TEST_F(UiQtScreenshotTest, TheSimilarFontPanelOverTheIndexedResults)
         },
         std::getenv("FM_SIMILAR_WAIT_MS") ? std::atoi(std::getenv("FM_SIMILAR_WAIT_MS")) : 180000))
         << (indexed ? std::to_string(indexed->size()) + " results" : std::string("the search failed"));
+
+    EXPECT_TRUE(UiQtTurn([&] { return stoppedAfterProgress; }, 60000)) << progress << " progress notices";
+    GNotificationCenter::Default().RemoveObserver(&token);
 
     ShowPanel(host, dejaVu);
 }

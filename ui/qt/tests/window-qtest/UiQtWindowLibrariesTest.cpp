@@ -5,17 +5,22 @@
 // split's resize and drag rules, the font list's owner answering from the
 // running window, its foundry and classification names from the attribute
 // lists, the Delete key reaching the window's delete command (a cancelled
-// alert keeps the face, Remove takes it out of the library), the menu bar
+// alert keeps the face, Remove takes it out of the library), the focused
+// font list as the window's font responder, the menu bar
 // with the window's commands (the similar-font item's two forms, the glyph
-// command, the preview-type marks), and the teardown in table order.
+// command, the preview-type marks), the similar-font item's indexing
+// notice, and the teardown in table order.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QSplitterHandle>
 #include <QtTest>
 
@@ -31,6 +36,7 @@
 #include "FontPreviewController.h"
 #include "GIPCSettings.h"
 #include "GLocalizedStrings.h"
+#include "GNotificationCenter.h"
 #include "GOrchidraSdk.h"
 #include "GQtAlertPresenter.h"
 #include "GQtLocalizedStrings.h"
@@ -46,6 +52,7 @@
 #include "MainWindowController.h"
 #include "MainWindowFontCommands.h"
 #include "MainWindowFontPaneOwner.h"
+#include "MainWindowKinseekerCommand.h"
 #include "MainWindowLayout.h"
 #include "MainWindowSplitView.h"
 #include "NListView.h"
@@ -346,6 +353,70 @@ private slots:
         QVERIFY(bar && mWindow->menuBar() == bar.data());
     }
 
+    // While the agent indexes, the similar-font item first shows the notice
+    // as a sheet on the window and opens the view behind it; with its box
+    // ticked the notice stays away.
+    void theSimilarFontItemGivesTheIndexingNoticeUntilItIsSuppressed()
+    {
+        static QPrinter printer;
+        ShellWindowKinseeker::assemble(*mWindow, mController);
+        const SShellPreviewPane previews = MakeShellWindowPreviewPane(*mWindow, printer);
+        ShellWindowKinseeker::setPreviewPane(previews.pane.get(), previews.config.get());
+        GUserDefaults::Standard().Remove(MainWindowKinseekerCommand::kIndexingSuppressionKey);
+        GAlertPresenter::Install(std::make_shared<GQtAlertPresenter>());
+        const auto restore = qScopeGuard([this] { GAlertPresenter::Install(mAlerts); });
+        const auto notice = []() -> QMessageBox*
+        {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                    return box;
+            return nullptr;
+        };
+
+        FontOutlineTableView* list = mPanes->fontList();
+        QTRY_VERIFY(list->model()->rowCount() > 0);
+        list->setFocus();
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTRY_COMPARE(list->pane().itemProxiesForSelection(mController->uiStateSnapshot()).size(), size_t(1));
+        // The agent's progress as the SDK's notification handler hands it on.
+        const std::shared_ptr<CoreAgentController> bridge = mController->coreAgentController();
+        bridge->handleKinseekerIndexingProgressNotification(GDictionary::Make());
+        QTRY_VERIFY(mController->kinseekerIndexing());
+
+        QAction* similar = ShellWindowKinseeker::menuItem();
+        QVERIFY(similar != nullptr);
+        similar->trigger();
+        const std::shared_ptr<KinseekerController> kinseeker = ShellWindowKinseeker::controller();
+        QVERIFY(kinseeker && kinseeker->isShowingKinseeker());
+        QTRY_VERIFY(notice() != nullptr);
+        QMessageBox* box = notice();
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->parentWidget() ? box->parentWidget()->window() : nullptr, static_cast<QWidget*>(mWindow.get()));
+        QCOMPARE(box->text(), QString::fromStdString(GLocalizedStrings::Get("KinseekerIndexingInProgress")));
+        QVERIFY(box->checkBox() != nullptr && !box->checkBox()->isChecked());
+        QTest::mouseClick(box->checkBox(), Qt::LeftButton, Qt::NoModifier, QPoint(6, box->checkBox()->height() / 2));
+        QVERIFY(box->checkBox()->isChecked());
+        QCOMPARE(box->buttons().size(), qsizetype(1));
+        QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+        QTRY_VERIFY(notice() == nullptr);
+        QVERIFY(GUserDefaults::Standard().GetBool(MainWindowKinseekerCommand::kIndexingSuppressionKey));
+
+        // Closed and opened again while still indexing: no notice now.
+        QTRY_VERIFY(!kinseeker->isAnimatingViews());
+        kinseeker->exitKinseeker();
+        QTRY_VERIFY(!kinseeker->isAnimatingViews());
+        similar->trigger();
+        QVERIFY(kinseeker->isShowingKinseeker());
+        QTest::qWait(200);
+        QVERIFY(notice() == nullptr);
+        QTRY_VERIFY(!kinseeker->isAnimatingViews());
+        bridge->handleKinseekerIndexingStoppedNotification();
+        QTRY_VERIFY(!mController->kinseekerIndexing());
+        kinseeker->exitKinseeker();
+        QTRY_VERIFY(!kinseeker->isAnimatingViews());
+    }
+
     void theMainSplitGivesAResizeToTheMiddleAndKeepsItsDividersInLimits()
     {
         MainWindowMainSplitView* split = mWindow->mainSplitView();
@@ -470,6 +541,26 @@ private slots:
         favorite->trigger();
         menu->hide();
         QTRY_VERIFY_WITH_TIMEOUT(font->isFavorite() != wasFavorite, 30000);
+    }
+
+    // Taking the focus, the font list becomes the window's font responder
+    // and says so, as the preview list does; the attributes and info tabs
+    // read the selection of the list that had the focus last.
+    void theFocusedFontListIsTheWindowsFontResponder()
+    {
+        FontOutlineTableView* fonts = mPanes->fontList();
+        const TListViewToken token = fonts->pane().tableViewToken();
+        int posted = 0;
+        GNotificationCenter::Default().AddObserver(this, "Notification_FontTableBecameFirstResponder", token,
+                                                   [&](const GNotification&) { ++posted; });
+        mPanes->libraryList()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(mPanes->libraryList()->hasFocus());
+        mController->setMostRecentFontFirstResponder(nullptr);
+        posted = 0;
+        fonts->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(mController->mostRecentFontFirstResponder(), token);
+        QTRY_COMPARE(posted, 1);
+        GNotificationCenter::Default().RemoveObserver(this);
     }
 
     void theDeleteKeyInTheFontListReachesTheWindowsDeleteCommand()

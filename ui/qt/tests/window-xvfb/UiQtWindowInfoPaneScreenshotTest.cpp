@@ -1,0 +1,351 @@
+// The info area of the main window as a user meets it, drawn by X (Xvfb)
+// against the real Typewarden in the test's sandbox, built by the program's
+// own assembly: keywords and a style assigned with fontctl show in the
+// attributes tab for each attribute type; a click on a keyword's box
+// assigns it, which fontctl reads back from the database; the info tab
+// describes a font, a library, a set and a default smart set with its
+// conditions. Pictures in
+// build/ui/screenshots/info/.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include "AttributeInfoController.h"
+#include "IAttributeInfoHost.h"
+#include "AttributesTableView.h"
+#include "CoreAgentController.h"
+#include "FmTestSandbox.h"
+#include "FontOutlineTableView.h"
+#include "FontPaneController.h"
+#include "GQtMainWindowContext.h"
+#include "GTeardownTable.h"
+#include "GUserDefaults.h"
+#include "InfoPaneController.h"
+#include "InfoPaneViews.h"
+#include "LibraryOutlineView.h"
+#include "MainWindow.h"
+#include "MainWindowController.h"
+#include "OperationQueue.h"
+#include "ProxyCacheController.h"
+#include "ShellWindowLibraries.h"
+#include "ShellWindowRightSide.h"
+#include "UiQtAgentFaces.h"
+#include "UiQtTurn.h"
+#include "WorkgroupController.h"
+#include "operations/UiQtScreenshotSupport.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+QString Picture(const char* name)
+{
+    QDir().mkpath(QString(FM_UI_SCREENSHOTS) + "/info");
+    return QDir(QString(FM_UI_SCREENSHOTS) + "/info").filePath(name);
+}
+
+bool Save(QWidget* widget, const QString& name)
+{
+    UiQtTurn([] { return false; }, 300);
+    return widget->grab().save(Picture(name.toUtf8().constData()));
+}
+
+// fontctl's output, or nothing when it failed.
+std::optional<std::string> Fontctl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(FM_FONTCTL_PATH, QStringList{"-standalone"} + arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    {
+        ADD_FAILURE() << arguments.join(' ').toStdString() << ": " << process.readAll().toStdString();
+        return std::nullopt;
+    }
+    return process.readAllStandardOutput().toStdString();
+}
+
+// The popup lists the types in their numbers' order.
+static_assert(kAttributeType_Keyword == 2 && kAttributeType_Style == 3);
+
+// The state fontctl reads for one attribute over the fonts: 0 none, 1 all,
+// 2 some; -1 when it could not be read.
+int RelationshipState(const std::vector<TUInt32>& fonts, TUInt32 keywordID)
+{
+    QStringList ids;
+    for (TUInt32 id : fonts)
+        ids << QString::number(id);
+    const auto out = Fontctl({"-getFontAttributeRelationships", "fontIDs=" + ids.join(','),
+                              "attributeIDs=" + QString::number(keywordID), "attributeType=Keyword"});
+    if (!out)
+        return -1;
+    const size_t at = out->find("attributeStateAlias", out->find(">" + std::to_string(keywordID) + "<"));
+    return at == std::string::npos || out->size() < at + 22 ? -1 : (*out)[at + 21] - '0';
+}
+
+const char* const kFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                              "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                              "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf"};
+
+class WindowInfoPaneScreenshotTest : public UiQtScreenshotTest
+{
+protected:
+    void SetUp() override
+    {
+        UiQtScreenshotTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char* file : kFiles)
+            if (!fs::exists(file))
+                GTEST_SKIP() << file << " is not installed";
+        GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
+        ProxyCacheController::installAsProxyCacheFactory();
+        mController = MainWindowController::createSharedInstance(CoreAgentController::create());
+        ASSERT_TRUE(mController && mController->coreAgentController());
+        mWindow = std::make_unique<MainWindow>(mController);
+        mController->setView(std::shared_ptr<IMainWindowView>(mWindow.get(), [](IMainWindowView*) {}));
+        GMainWindowContext::Install(mController);
+        mPanes = &ShellWindowLibraries::install(*mWindow, mController);
+        mInfo = MakeShellWindowInfoPane(*mWindow);
+        ASSERT_NE(mInfo.tabs, nullptr);
+        mWindow->resize(1200, 760);
+        mController->awakeFromNib();
+        mWindow->show();
+        mWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow.get())) << "the window never became active";
+    }
+    void TearDown() override
+    {
+        if (mController)
+            GTeardownTable::Run();
+        GTeardownTable::ResetForTesting();
+        mWindow.reset();
+        mController.reset();
+        OperationQueue::prepareToBeDeallocated();
+        CoreAgentController::setProxyCacheFactory(nullptr);
+        UiQtScreenshotTest::TearDown();
+    }
+
+    TSInt64 Row(LibraryOutlineView* list, const std::string& name)
+    {
+        for (TSInt64 row = 0; row < list->numberOfRows(); ++row)
+            if (const auto item = list->itemAtRow(row))
+            {
+                if (item->kind() == GItem::kItem_WorkgroupProxy &&
+                    std::static_pointer_cast<WorkgroupProxy>(item)->name() == name)
+                    return row;
+                if (item->kind() == GItem::kItem_SetProxy && std::static_pointer_cast<SetProxy>(item)->name() == name)
+                    return row;
+            }
+        return -1;
+    }
+    void ClickRow(LibraryOutlineView* list, TSInt64 row)
+    {
+        const int column = list == mPanes->libraryList() ? 1 : 0;
+        list->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualRect(list->indexOfRow(row).siblingAtColumn(column)).center());
+    }
+    // The info tab's title (its pop-up) and the text of its shown sections.
+    QString InfoText()
+    {
+        QString text = mInfo.info->popup()->currentText() + "\n";
+        for (int i = 0; i < 5; ++i)
+            if (InfoViewDisclosureSection* section = mInfo.info->section(i); section && section->isVisible())
+                text += section->textView()->toPlainText() + "\n";
+        return text;
+    }
+    // The attributes table's row for a name, -1 when none.
+    int AttributeRow(const std::string& name)
+    {
+        const QAbstractItemModel* model = mInfo.attributes->table()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, AttributesTableModel::kNameColumn).data().toString().toStdString() == name)
+                return row;
+        return -1;
+    }
+    QPoint CheckBoxCentre(const QModelIndex& index)
+    {
+        AttributesTableView* table = mInfo.attributes->table();
+        QStyleOptionViewItem option;
+        option.initFrom(table->viewport());
+        option.rect = table->visualRect(index);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table).center();
+    }
+
+    std::shared_ptr<MainWindowController> mController;
+    std::unique_ptr<MainWindow> mWindow;
+    ShellWindowLibraries* mPanes = nullptr;
+    SShellInfoPane mInfo;
+};
+}  // namespace
+
+TEST_F(WindowInfoPaneScreenshotTest, AttributesAndInfoOfFontsLibrariesSetsAndSmartSets)
+{
+    const std::shared_ptr<CoreAgentController> bridge = mController->coreAgentController();
+    LibraryOutlineView* libraries = mPanes->libraryList();
+    FontOutlineTableView* fonts = mPanes->fontList();
+    CoreAgentController::TError error;
+
+    // Three faces in a library of their own, listed in the window.
+    std::map<std::string, std::shared_ptr<FontProxy>> faces =
+        UiQtAddFaces(*bridge, std::vector<std::string>(std::begin(kFiles), std::end(kFiles)),
+                     {"DejaVuSans", "DejaVuSans-Bold", "LiberationSerif"}, "Type Lab");
+    ASSERT_EQ(faces.size(), size_t(3));
+    std::vector<TUInt32> ids;
+    for (const auto& [name, face] : faces)
+        ids.push_back(face->coreAgentID());
+    ASSERT_TRUE(UiQtTurn([&] { return Row(libraries, "Type Lab") >= 0; }, 30000)) << "the library is not listed";
+    std::shared_ptr<WorkgroupProxy> lab =
+        std::static_pointer_cast<WorkgroupProxy>(libraries->itemAtRow(Row(libraries, "Type Lab")));
+    const QString library = QString::number(lab->workgroupID());
+
+    // Keywords and a style through fontctl: "Headline" on the two DejaVu
+    // faces, "Display" on none, the style "Stencil Cut" on the bold face.
+    ASSERT_TRUE(Fontctl({"-addKeyword", "value=Headline"}));
+    ASSERT_TRUE(Fontctl({"-addKeyword", "value=Display"}));
+    ASSERT_TRUE(Fontctl({"-addCustomStyle", "value=Stencil Cut"}));
+    const auto idOf = [](const auto& list, const std::string& name)
+    {
+        if (!list)
+            return TUInt32(0);
+        for (const auto& attribute : *list)
+            if (attribute && attribute->name() == name)
+                return attribute->attributeID();
+        return TUInt32(0);
+    };
+    const TUInt32 headline = idOf(bridge->getKeywords(&error), "Headline");
+    const TUInt32 display = idOf(bridge->getKeywords(&error), "Display");
+    const TUInt32 condensed = idOf(bridge->getStyles(&error), "Stencil Cut");
+    ASSERT_TRUE(headline && display && condensed);
+    const TUInt32 sans = faces["DejaVuSans"]->coreAgentID();
+    const TUInt32 bold = faces["DejaVuSans-Bold"]->coreAgentID();
+    ASSERT_TRUE(Fontctl({"-addKeywordsToFonts", QString("fontids=%1,%2").arg(sans).arg(bold),
+                         "keywordids=" + QString::number(headline), "workgroupid=" + library}));
+    ASSERT_TRUE(Fontctl({"-addStylesToFonts", "fontids=" + QString::number(bold),
+                         "styleids=" + QString::number(condensed), "workgroupid=" + library}));
+
+    // The library's three faces selected in the font list, the attributes
+    // tab showing each type in turn.
+    ClickRow(libraries, Row(libraries, "Type Lab"));
+    ASSERT_TRUE(UiQtTurn([&] { return fonts->numberOfRows() == 3; }, 30000));
+    fonts->setFocus(Qt::MouseFocusReason);
+    fonts->selectRows({0, 1, 2});
+    mInfo.tabs->controller().showAttributes();
+    AttributesTableView* table = mInfo.attributes->table();
+    QComboBox* types = mInfo.attributes->typePopup();
+    ASSERT_EQ(types->count(), 4);
+    const auto stateOf = [&](const std::string& name)
+    {
+        const int row = AttributeRow(name);
+        return row < 0 ? -1
+                       : table->model()
+                             ->data(table->model()->index(row, AttributesTableModel::kStateColumn), Qt::CheckStateRole)
+                             .toInt();
+    };
+    for (int type = 0; type < types->count(); ++type)
+    {
+        types->setCurrentIndex(type);
+        emit types->activated(type);
+        ASSERT_TRUE(UiQtTurn(
+            [&] { return table->model()->rowCount() > 0 && !mInfo.attributes->spinner()->isVisible(); }, 30000))
+            << "type " << type << " lists nothing";
+        QString name = types->itemText(type).toLower();
+        name.replace(' ', '-');
+        EXPECT_TRUE(Save(mInfo.tabs, "attributes-" + name + ".png"));
+        if (type == kAttributeType_Keyword)
+        {
+            EXPECT_TRUE(UiQtTurn([&] { return stateOf("Headline") == int(Qt::PartiallyChecked); }, 20000))
+                << "Headline is on two of the three faces";
+            EXPECT_EQ(stateOf("Display"), int(Qt::Unchecked));
+        }
+        if (type == kAttributeType_Style)
+        {
+            EXPECT_TRUE(UiQtTurn([&] { return stateOf("Stencil Cut") == int(Qt::PartiallyChecked); }, 20000));
+        }
+    }
+
+    // A click on Display's box assigns it to the three faces; fontctl reads
+    // it back from the database.
+    types->setCurrentIndex(kAttributeType_Keyword);
+    emit types->activated(kAttributeType_Keyword);
+    ASSERT_TRUE(UiQtTurn(
+        [&] { return AttributeRow("Display") >= 0 && stateOf("Headline") == int(Qt::PartiallyChecked); }, 30000));
+    const QModelIndex box = table->model()->index(AttributeRow("Display"), AttributesTableModel::kStateColumn);
+    table->scrollTo(box);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, CheckBoxCentre(box));
+    EXPECT_EQ(stateOf("Display"), int(Qt::Checked));
+    EXPECT_TRUE(UiQtTurn([&] { return RelationshipState(ids, display) == 1; }, 30000))
+        << "fontctl reads state " << RelationshipState(ids, display);
+    EXPECT_EQ(RelationshipState(ids, headline), 2);
+    EXPECT_TRUE(Save(mInfo.tabs, "attributes-keywords-assigned.png"));
+
+    // The info tab for the bold face alone.
+    mInfo.tabs->controller().showInfo();
+    TSInt64 boldRow = -1;
+    for (TSInt64 row = 0; row < fonts->numberOfRows(); ++row)
+        if (const auto item = fonts->itemAtRow(row); item && item->kind() == GItem::kItem_FontProxy &&
+                                                     std::static_pointer_cast<FontProxy>(item)->coreAgentID() == bold)
+            boldRow = row;
+    ASSERT_GE(boldRow, 0);
+    fonts->setFocus(Qt::MouseFocusReason);
+    fonts->selectRows({boldRow});
+    EXPECT_TRUE(
+        UiQtTurn([&] { return InfoText().contains("DejaVuSans-Bold") && InfoText().contains("Headline"); }, 30000))
+        << InfoText().toStdString();
+    EXPECT_TRUE(InfoText().contains("Stencil Cut")) << InfoText().toStdString();
+    EXPECT_TRUE(Save(mInfo.tabs, "info-font-dejavu-sans-bold.png"));
+
+    // A library: chosen in the library list, which then has the focus.
+    fonts->selectRows({});
+    ClickRow(libraries, Row(libraries, "Type Lab"));
+    EXPECT_TRUE(
+        UiQtTurn([&] { return InfoText().contains("Type Lab") && !InfoText().contains("DejaVuSans-Bold"); }, 30000))
+        << InfoText().toStdString();
+    EXPECT_TRUE(Save(mInfo.tabs, "info-library.png"));
+
+    // A set of the library, made with fontctl.
+    ASSERT_TRUE(Fontctl({"-createTopLevelSet", "name=Posters", "type=private", "workgroupid=" + library}));
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            libraries->expandItem(libraries->itemAtRow(Row(libraries, "Type Lab")));
+            return Row(libraries, "Posters") >= 0;
+        },
+        30000))
+        << "the set is not listed";
+    ClickRow(libraries, Row(libraries, "Posters"));
+    EXPECT_TRUE(UiQtTurn([&] { return InfoText().contains("Posters"); }, 30000)) << InfoText().toStdString();
+    EXPECT_TRUE(Save(mInfo.tabs, "info-set.png"));
+
+    // A default smart set, from the smart-set list.
+    LibraryOutlineView* smartSets = mPanes->smartSetList();
+    std::string smartName;
+    TSInt64 smartRow = -1;
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            for (TSInt64 row = 0; row < smartSets->numberOfRows() && smartRow < 0; ++row)
+                if (const auto item = smartSets->itemAtRow(row); item && item->kind() == GItem::kItem_SmartSetProxy)
+                {
+                    smartRow = row;
+                    smartName = std::static_pointer_cast<SmartSetProxy>(item)->name();
+                }
+            return smartRow >= 0;
+        },
+        30000))
+        << "no default smart set is listed";
+    ClickRow(smartSets, smartRow);
+    EXPECT_TRUE(UiQtTurn([&] { return InfoText().contains(QString::fromStdString(smartName)); }, 30000))
+        << smartName << ": " << InfoText().toStdString();
+    // Its conditions are numbered lines under the heading.
+    EXPECT_TRUE(UiQtTurn([&] { return InfoText().contains("\n1. "); }, 30000)) << InfoText().toStdString();
+    EXPECT_TRUE(Save(mInfo.tabs, "info-smart-set.png"));
+}
