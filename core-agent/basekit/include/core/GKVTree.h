@@ -19,11 +19,22 @@
 //
 // A tree takes no locks: one tree is not changed by two threads at once,
 // nor read while another thread changes it.
+//
+// Layout: each entry is a block of its own, which never moves while its key
+// stays; the tree keeps a sorted array of slots, each with the key's size
+// and first 8 bytes beside the entry's address. Records hold a handful of
+// keys, so a look-up compares those slots, which lie side by side, and
+// touches an entry only when its slot matches.
 
+#include <cstddef>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include "GErrorCodeTable.h"
 #include "GLibXMLSerializable.h"
@@ -39,7 +50,65 @@ public:
     static const std::string kXMLElementName_kv;
     static const std::string kXMLElementAttr_key;
 
-    typedef std::map<std::string, GValue> ValueMap;
+    // An entry as iteration shows it.
+    typedef std::pair<const std::string, GValue> Entry;
+
+private:
+    struct SSlot
+    {
+        // The key's first 8 bytes, the first one highest, zero-padded:
+        // slots order as their keys do wherever their prefixes differ.
+        TUInt64 prefix;
+        size_t size;
+        Entry* entry;
+    };
+
+public:
+    // Visits the entries in ascending key order. Valid while the tree has
+    // no key added or removed.
+    class const_iterator
+    {
+    public:
+        typedef std::bidirectional_iterator_tag iterator_category;
+        typedef Entry value_type;
+        typedef std::ptrdiff_t difference_type;
+        typedef const Entry* pointer;
+        typedef const Entry& reference;
+
+        const_iterator() = default;
+        reference operator*() const { return *mSlot->entry; }
+        pointer operator->() const { return mSlot->entry; }
+        const_iterator& operator++()
+        {
+            ++mSlot;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++mSlot;
+            return was;
+        }
+        const_iterator& operator--()
+        {
+            --mSlot;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            const_iterator was = *this;
+            --mSlot;
+            return was;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.mSlot == b.mSlot; }
+        friend bool operator!=(const const_iterator& a, const const_iterator& b) { return a.mSlot != b.mSlot; }
+
+    private:
+        friend class GKVTree;
+        explicit const_iterator(const SSlot* slot) : mSlot(slot) {}
+        const SSlot* mSlot = nullptr;
+    };
+    typedef const_iterator iterator;
 
     GKVTree();
     GKVTree(const GKVTree& other);
@@ -90,11 +159,26 @@ public:
     // handed on.
     TUInt32 WriteToXMLText(std::string& text, bool indent) const;
 
-    ValueMap::const_iterator begin() const { return m_map.begin(); }
-    ValueMap::const_iterator end() const { return m_map.end(); }
+    const_iterator begin() const { return const_iterator(m_slots.data()); }
+    const_iterator end() const { return const_iterator(m_slots.data() + m_slots.size()); }
+    size_t size() const { return m_slots.size(); }
+    bool empty() const { return m_slots.empty(); }
 
 private:
-    ValueMap m_map;
+    // Records and messages rarely hold more keys than this: their slots need
+    // no block of their own.
+    static const size_t kInlineSlots = 8;
+    typedef boost::container::small_vector<SSlot, kInlineSlots> SlotArray;
+
+    // The slot of the key, or null.
+    const SSlot* FindSlot(const std::string& key) const;
+    // The index of the first slot whose key is not below the key.
+    size_t LowerBound(TUInt64 prefix, const std::string& key) const;
+    // A new entry for a key not held, at its place; null (nothing added)
+    // when the key is held.
+    Entry* Insert(std::string&& key, const GValue& value);
+
+    SlotArray m_slots;
 };
 
 bool operator==(const GKVTree& a, const GKVTree& b);

@@ -1,6 +1,10 @@
 #include "GKVTree.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -18,22 +22,35 @@ namespace
 {
 const char* const kLogId = "KVTree";
 
-// Records and messages hold a handful of keys, most of them of different
-// lengths: up to this count a pass that compares lengths first finds a key,
-// or its absence, with fewer byte comparisons than the ordered search.
-const size_t kLengthFirstLookupMaxEntries = 8;
+// Up to this many slots a linear pass over the side-by-side slots beats a
+// binary search, which jumps and compares in order.
+const size_t kLinearLookupMaxSlots = 8;
 
-template <typename Map>
-auto FindKey(Map& map, const std::string& key) -> decltype(map.begin())
+TUInt64 BigEndianLoad(const char* bytes, size_t size)
 {
-    if (map.size() > kLengthFirstLookupMaxEntries)
-        return map.find(key);
-    for (auto it = map.begin(); it != map.end(); ++it)
-    {
-        if (it->first.size() == key.size() && it->first == key)
-            return it;
-    }
-    return map.end();
+    TUInt64 loaded = 0;
+    std::memcpy(&loaded, bytes, size);
+    if constexpr (std::endian::native == std::endian::little)
+        loaded = __builtin_bswap64(loaded) >> (8 * (8 - size));
+    return loaded;
+}
+
+// The key's first 8 bytes as a number whose order is their byte order.
+// Read in whole words (two overlapping ones for a short key), since a short
+// copy read back as one word stalls the look-up that follows.
+TUInt64 KeyPrefix(const std::string& key)
+{
+    const char* const bytes = key.data();
+    const size_t size = key.size();
+    if (size >= 8)
+        return BigEndianLoad(bytes, 8);
+    if (size >= 4)
+        return (BigEndianLoad(bytes, 4) << 32) | (BigEndianLoad(bytes + size - 4, 4) << (8 * (8 - size)));
+    if (size == 0)
+        return 0;
+    const auto at = [bytes](size_t i)
+    { return static_cast<TUInt64>(static_cast<unsigned char>(bytes[i])) << (56 - 8 * i); };
+    return at(0) | at(size / 2) | at(size - 1);
 }
 } // namespace
 
@@ -52,7 +69,10 @@ GKVTree::GKVTree(const GKVTree& other) : GLibXMLSerializable()
     Assign(other);
 }
 
-GKVTree::~GKVTree() = default;
+GKVTree::~GKVTree()
+{
+    Clear();
+}
 
 GKVTree& GKVTree::operator=(const GKVTree& other)
 {
@@ -63,34 +83,94 @@ GKVTree& GKVTree::Assign(const GKVTree& other)
 {
     if (&other == this)
         return *this;
-    m_map.clear();
-    for (const auto& entry : other.m_map)
-        SetValueForKey(entry.second, entry.first);
+    Clear();
+    // The other's slots are in order already.
+    m_slots.reserve(other.m_slots.size());
+    for (const SSlot& slot : other.m_slots)
+        m_slots.push_back({slot.prefix, slot.size, new Entry(*slot.entry)});
     return *this;
 }
 
 void GKVTree::Clear()
 {
-    m_map.clear();
+    for (const SSlot& slot : m_slots)
+        delete slot.entry;
+    m_slots.clear();
 }
 
 void GKVTree::GetKeys(std::vector<std::string>& keys) const
 {
-    keys.reserve(keys.size() + m_map.size());
-    for (const auto& entry : m_map)
-        keys.push_back(entry.first);
+    keys.reserve(keys.size() + m_slots.size());
+    for (const SSlot& slot : m_slots)
+        keys.push_back(slot.entry->first);
+}
+
+const GKVTree::SSlot* GKVTree::FindSlot(const std::string& key) const
+{
+    const TUInt64 prefix = KeyPrefix(key);
+    const size_t size = key.size();
+    // The prefix holds the whole of a short key; a longer one compares
+    // its remaining bytes.
+    const auto same = [&](const SSlot& slot)
+    {
+        return slot.prefix == prefix && slot.size == size &&
+               (size <= 8 || std::memcmp(slot.entry->first.data() + 8, key.data() + 8, size - 8) == 0);
+    };
+    if (m_slots.size() <= kLinearLookupMaxSlots)
+    {
+        for (const SSlot& slot : m_slots)
+            if (same(slot))
+                return &slot;
+        return nullptr;
+    }
+    const size_t at = LowerBound(prefix, key);
+    return at < m_slots.size() && same(m_slots[at]) ? &m_slots[at] : nullptr;
+}
+
+size_t GKVTree::LowerBound(TUInt64 prefix, const std::string& key) const
+{
+    const auto found = std::lower_bound(m_slots.begin(), m_slots.end(), key,
+                                        [prefix](const SSlot& slot, const std::string& wanted)
+                                        {
+                                            if (slot.prefix != prefix)
+                                                return slot.prefix < prefix;
+                                            return slot.entry->first < wanted;
+                                        });
+    return static_cast<size_t>(found - m_slots.begin());
+}
+
+GKVTree::Entry* GKVTree::Insert(std::string&& key, const GValue& value)
+{
+    const TUInt64 prefix = KeyPrefix(key);
+    const size_t size = key.size();
+    // Written trees list their keys in order, so a key above the last one
+    // goes to the end without a search.
+    size_t at = m_slots.size();
+    if (!m_slots.empty())
+    {
+        const SSlot& last = m_slots.back();
+        if (last.prefix > prefix || (last.prefix == prefix && !(last.entry->first < key)))
+        {
+            at = LowerBound(prefix, key);
+            if (at < m_slots.size() && m_slots[at].prefix == prefix && m_slots[at].entry->first == key)
+                return nullptr;
+        }
+    }
+    std::unique_ptr<Entry> entry(new Entry(std::move(key), value));
+    m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(at), SSlot{prefix, size, entry.get()});
+    return entry.release();
 }
 
 const GValue* GKVTree::GetValuePtrForKey(const std::string& key) const
 {
-    const ValueMap::const_iterator it = FindKey(m_map, key);
-    return it != m_map.end() ? &it->second : nullptr;
+    const SSlot* slot = FindSlot(key);
+    return slot != nullptr ? &slot->entry->second : nullptr;
 }
 
 GValue* GKVTree::GetWritableValuePtrForKey(const std::string& key)
 {
-    const ValueMap::iterator it = FindKey(m_map, key);
-    return it != m_map.end() ? &it->second : nullptr;
+    const SSlot* slot = FindSlot(key);
+    return slot != nullptr ? &slot->entry->second : nullptr;
 }
 
 GValue::EValueType GKVTree::GetValueTypeForKey(const std::string& key) const
@@ -101,16 +181,19 @@ GValue::EValueType GKVTree::GetValueTypeForKey(const std::string& key) const
 
 void GKVTree::SetValueForKey(const GValue& value, const std::string& key)
 {
-    const ValueMap::iterator it = m_map.lower_bound(key);
-    if (it != m_map.end() && it->first == key)
-        it->second = value;
+    if (GValue* held = GetWritableValuePtrForKey(key))
+        *held = value;
     else
-        m_map.emplace_hint(it, key, value);
+        (void)Insert(std::string(key), value);
 }
 
 void GKVTree::ClearValueForKey(const std::string& key)
 {
-    m_map.erase(key);
+    if (const SSlot* slot = FindSlot(key))
+    {
+        delete slot->entry;
+        m_slots.erase(m_slots.begin() + (slot - m_slots.data()));
+    }
 }
 
 bool GKVTree::IsEscapedCharacter(const std::string& text, const unsigned long& index, const char& escape) const
@@ -199,7 +282,7 @@ TUInt32 GKVTree::SetFromXMLNode(GLibXMLNode node)
 
     const TUInt32 nErr = readElement(node);
     if (nErr != CoreErrorCodes::kSuccess)
-        m_map.clear();
+        Clear();
     return nErr;
 }
 
@@ -225,17 +308,12 @@ TUInt32 GKVTree::ProcessKVXMLNode(GLibXMLNode node)
                 CHK_COND(GLogger::kLoggingLevel_Error, kLogId, bSetValue, kInvalidChildElement);
                 // The placeholder is replaced by the value read below; an empty
                 // list costs no allocation, unlike a default (string) value.
-                // Written trees list their keys in order, so a key above the
-                // last one goes to the end without a search.
                 const GValue placeholder{std::vector<unsigned int>()};
-                const std::pair<ValueMap::iterator, bool> mapInsertion =
-                    (!m_map.empty() && std::prev(m_map.end())->first < strKey)
-                        ? std::make_pair(m_map.emplace_hint(m_map.end(), std::move(strKey), placeholder), true)
-                        : m_map.emplace(std::move(strKey), placeholder);
-                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !mapInsertion.second, CoreErrorCodes::kError);
+                Entry* const entry = Insert(std::move(strKey), placeholder);
+                CHK_COND(GLogger::kLoggingLevel_Error, kLogId, entry == nullptr, CoreErrorCodes::kError);
                 CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !node.VerifyName(GValue::kStrElementName_value),
                          kWrongElementName);
-                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mapInsertion.first->second.SetFromXMLNode(node));
+                CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, entry->second.SetFromXMLNode(node));
                 bSetValue = true;
                 break;
             }
@@ -294,7 +372,7 @@ std::ostream& GKVTree::WriteToXMLStream(std::ostream& stream, std::string prefix
     stream.write(tag.data(), static_cast<std::streamsize>(tag.size()));
     WriteLineFeed(stream, indent);
     const short entryLevel = static_cast<short>(level + 1);
-    for (const auto& entry : m_map)
+    for (const Entry& entry : *this)
     {
         const bool bWritable = IsXMLText(entry.first);
         CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogId, bWritable, kInvalidTextContent);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,4 +140,74 @@ TEST(GKVTreeTest, LookUpsFindExactKeysInTreesOfEverySize)
         for (const char* absent : {"Name", "nameX", "nbme", "typ", "key", "secondarY"})
             EXPECT_EQ(nullptr, tree.GetValuePtrForKey(absent)) << absent;
     }
+}
+
+// Keys that agree in their first 8 bytes, differ only past them, in length
+// or in a byte at or above 0x80, or hold NUL bytes: each is found as
+// itself, and iteration and the writer keep byte order, in small trees and
+// in trees searched by halves.
+TEST(GKVTreeTest, KeysSharingTheirFirstBytesAreToldApartAndKeptInByteOrder)
+{
+    const std::vector<std::string> keys = {std::string("ab\0", 3),
+                                           "ab",
+                                           std::string("ab\0c", 4),
+                                           "abcdefgh",
+                                           "abcdefghi",
+                                           "abcdefghj",
+                                           "abcdefgh\xff",
+                                           "abcdefg",
+                                           "abcdefgi",
+                                           "\x80",
+                                           "\x7f",
+                                           "kFontFaceChangeNotification_NewFamilyID",
+                                           "kFontFaceChangeNotification_OldFamilyID",
+                                           "abcdefghij",
+                                           "b"};
+    for (const size_t size : {size_t{4}, size_t{8}, keys.size()})
+    {
+        SCOPED_TRACE(size);
+        GKVTree tree;
+        // Added in an order other than their own.
+        for (size_t i = size; i-- > 0;)
+            tree.SetValueForKey(GValue(static_cast<int>(i)), keys[i]);
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            const GValue* found = tree.GetValuePtrForKey(keys[i]);
+            if (i >= size)
+            {
+                EXPECT_EQ(nullptr, found) << i;
+                continue;
+            }
+            ASSERT_NE(nullptr, found) << i;
+            int n = -1;
+            EXPECT_EQ(0u, found->GetLongValue(n, 0));
+            EXPECT_EQ(static_cast<int>(i), n);
+        }
+        std::vector<std::string> expected(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(size));
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> visited;
+        for (const auto& entry : tree)
+            visited.push_back(entry.first);
+        EXPECT_EQ(expected, visited);
+    }
+}
+
+TEST(GKVTreeTest, AValueStaysPutWhileOtherKeysAreAddedAndRemoved)
+{
+    GKVTree tree;
+    tree.SetValueForKey(GValue(std::string("kept")), "m");
+    const GValue* kept = tree.GetValuePtrForKey("m");
+    for (int i = 0; i < 40; ++i)
+        tree.SetValueForKey(GValue(i), "k" + std::to_string(i));
+    for (int i = 0; i < 40; i += 2)
+        tree.ClearValueForKey("k" + std::to_string(i));
+    EXPECT_EQ(kept, tree.GetValuePtrForKey("m"));
+    std::string text;
+    EXPECT_EQ(0u, kept->GetUTF8StringValue(text, 0));
+    EXPECT_EQ("kept", text);
+    EXPECT_EQ(21u, tree.size());
+    // A value copied from an entry of the same tree into a new key.
+    tree.SetValueForKey(*kept, "n");
+    EXPECT_EQ(0u, tree.GetValuePtrForKey("n")->GetUTF8StringValue(text, 0));
+    EXPECT_EQ("kept", text);
 }

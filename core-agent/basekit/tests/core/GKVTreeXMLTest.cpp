@@ -572,7 +572,7 @@ TEST(GKVTreeXMLTest, DeepFailureLeavesOneCheckLinePerLevelInnermostFirst)
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"[Value]", "Expression='nXMLErr'"},
         {"[Value]", "Expression='val.SetFromXMLNode(node, eType)'"},
-        {"[KVTree]", "Expression='mapInsertion.first->second.SetFromXMLNode(node)'"},
+        {"[KVTree]", "Expression='entry->second.SetFromXMLNode(node)'"},
         {"[KVTree]", "Expression='ProcessKVXMLNode(node)'"},
         {"[KVTree]", "Expression='SetFromXMLNode(rootNode)'"},
     };

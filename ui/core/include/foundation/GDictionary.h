@@ -106,6 +106,12 @@ class GDictionary
 public:
     static GDictionaryPtr Make() { return std::make_shared<GDictionary>(); }
 
+    // Leaves the inline slots unwritten: only the ones in use are touched.
+    GDictionary() {}
+    GDictionary(const GDictionary& other);
+    GDictionary& operator=(const GDictionary& other);
+    ~GDictionary();
+
     void Set(const std::string& key, GDictValue value);
     void Remove(const std::string& key);
     bool Contains(const std::string& key) const;
@@ -163,14 +169,23 @@ private:
         Key key;
         GDictValue value;
     };
+    typedef std::map<Key, GDictValue, std::less<>> TSpilled;
     // Most dictionaries hold a handful of entries: those need no block of
     // their own. Later ones go to the map.
     static const size_t kInlineEntries = 4;
 
     GDictValue* Find(std::string_view key);
     const GDictValue* Find(std::string_view key) const;
+    bool IsInlineUsed(size_t slot) const { return (mInlineUsed & (1u << slot)) != 0; }
+    SEntry& InlineEntry(size_t slot);
+    const SEntry& InlineEntry(size_t slot) const;
+    void CopyFrom(const GDictionary& other);
+    void Clear();
 
-    std::optional<SEntry> mInline[kInlineEntries];
-    std::map<Key, GDictValue, std::less<>> mValues;
     size_t mCount = 0;
+    // One bit per inline slot holding an entry: making, reading and freeing
+    // a small dictionary touch only the slots in use.
+    unsigned mInlineUsed = 0;
+    std::unique_ptr<TSpilled> mSpilled;
+    alignas(SEntry) unsigned char mInline[kInlineEntries * sizeof(SEntry)];
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 GDictValue GDictValue::Bool(bool value)
 {
@@ -216,15 +217,71 @@ GDictionary::Key::~Key()
         delete mLong;
 }
 
+GDictionary::GDictionary(const GDictionary& other)
+{
+    CopyFrom(other);
+}
+
+GDictionary& GDictionary::operator=(const GDictionary& other)
+{
+    if (this != &other)
+    {
+        Clear();
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+GDictionary::~GDictionary()
+{
+    Clear();
+}
+
+GDictionary::SEntry& GDictionary::InlineEntry(size_t slot)
+{
+    return *std::launder(reinterpret_cast<SEntry*>(mInline + slot * sizeof(SEntry)));
+}
+
+const GDictionary::SEntry& GDictionary::InlineEntry(size_t slot) const
+{
+    return *std::launder(reinterpret_cast<const SEntry*>(mInline + slot * sizeof(SEntry)));
+}
+
+void GDictionary::CopyFrom(const GDictionary& other)
+{
+    for (size_t slot = 0; slot < kInlineEntries; ++slot)
+        if (other.IsInlineUsed(slot))
+        {
+            new (mInline + slot * sizeof(SEntry)) SEntry(other.InlineEntry(slot));
+            mInlineUsed |= 1u << slot;
+            ++mCount;
+        }
+    if (other.mSpilled && !other.mSpilled->empty())
+    {
+        mSpilled = std::make_unique<TSpilled>(*other.mSpilled);
+        mCount += mSpilled->size();
+    }
+}
+
+void GDictionary::Clear()
+{
+    for (size_t slot = 0; slot < kInlineEntries; ++slot)
+        if (IsInlineUsed(slot))
+            InlineEntry(slot).~SEntry();
+    mInlineUsed = 0;
+    mSpilled.reset();
+    mCount = 0;
+}
+
 const GDictValue* GDictionary::Find(std::string_view key) const
 {
-    for (const std::optional<SEntry>& entry : mInline)
-        if (entry && entry->key.View() == key)
-            return &entry->value;
-    if (mValues.empty())
+    for (size_t slot = 0; slot < kInlineEntries; ++slot)
+        if (IsInlineUsed(slot) && InlineEntry(slot).key.View() == key)
+            return &InlineEntry(slot).value;
+    if (!mSpilled)
         return nullptr;
-    const auto it = mValues.find(key);
-    return it == mValues.end() ? nullptr : &it->second;
+    const auto it = mSpilled->find(key);
+    return it == mSpilled->end() ? nullptr : &it->second;
 }
 
 GDictValue* GDictionary::Find(std::string_view key)
@@ -239,29 +296,36 @@ void GDictionary::Set(const std::string& key, GDictValue value)
         *found = std::move(value);
         return;
     }
-    ++mCount;
-    for (std::optional<SEntry>& entry : mInline)
-        if (!entry)
+    for (size_t slot = 0; slot < kInlineEntries; ++slot)
+        if (!IsInlineUsed(slot))
         {
-            entry.emplace(Key(key), std::move(value));
+            new (mInline + slot * sizeof(SEntry)) SEntry{Key(key), std::move(value)};
+            mInlineUsed |= 1u << slot;
+            ++mCount;
             return;
         }
-    mValues.emplace(Key(key), std::move(value));
+    if (!mSpilled)
+        mSpilled = std::make_unique<TSpilled>();
+    mSpilled->emplace(Key(key), std::move(value));
+    ++mCount;
 }
 
 void GDictionary::Remove(const std::string& key)
 {
-    for (std::optional<SEntry>& entry : mInline)
-        if (entry && entry->key.View() == key)
+    for (size_t slot = 0; slot < kInlineEntries; ++slot)
+        if (IsInlineUsed(slot) && InlineEntry(slot).key.View() == key)
         {
-            entry.reset();
+            InlineEntry(slot).~SEntry();
+            mInlineUsed &= ~(1u << slot);
             --mCount;
             return;
         }
-    const auto it = mValues.find(key);
-    if (it != mValues.end())
+    if (!mSpilled)
+        return;
+    const auto it = mSpilled->find(key);
+    if (it != mSpilled->end())
     {
-        mValues.erase(it);
+        mSpilled->erase(it);
         --mCount;
     }
 }
@@ -275,13 +339,15 @@ std::vector<std::string> GDictionary::GetKeys() const
 {
     std::vector<std::string> keys;
     keys.reserve(mCount);
-    for (const std::optional<SEntry>& entry : mInline)
-        if (entry)
-            keys.emplace_back(entry->key.View());
+    for (size_t slot = 0; slot < kInlineEntries; ++slot)
+        if (IsInlineUsed(slot))
+            keys.emplace_back(InlineEntry(slot).key.View());
     std::sort(keys.begin(), keys.end());
+    if (!mSpilled)
+        return keys;
     // The map's keys are in order already; the two runs are merged.
     const auto inlineEnd = static_cast<std::ptrdiff_t>(keys.size());
-    for (const auto& entry : mValues)
+    for (const auto& entry : *mSpilled)
         keys.emplace_back(entry.first.View());
     std::inplace_merge(keys.begin(), keys.begin() + inlineEnd, keys.end());
     return keys;
@@ -301,12 +367,13 @@ bool GDictionary::operator==(const GDictionary& other) const
         const GDictValue* theirs = other.Find(key);
         return theirs != nullptr && *theirs == value;
     };
-    for (const std::optional<SEntry>& entry : mInline)
-        if (entry && !sameIn(entry->key.View(), entry->value))
+    for (size_t slot = 0; slot < kInlineEntries; ++slot)
+        if (IsInlineUsed(slot) && !sameIn(InlineEntry(slot).key.View(), InlineEntry(slot).value))
             return false;
-    for (const auto& entry : mValues)
-        if (!sameIn(entry.first.View(), entry.second))
-            return false;
+    if (mSpilled)
+        for (const auto& entry : *mSpilled)
+            if (!sameIn(entry.first.View(), entry.second))
+                return false;
     return true;
 }
 

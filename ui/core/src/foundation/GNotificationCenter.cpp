@@ -1,5 +1,7 @@
 #include "GNotificationCenter.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include "GMainThread.h"
 
 GNotificationCenter& GNotificationCenter::Default()
@@ -85,14 +87,20 @@ void GNotificationCenter::Deliver(const std::shared_ptr<SEntry>& entry, const GN
 
 void GNotificationCenter::Post(const GNotification& notification)
 {
-    std::vector<std::shared_ptr<SEntry>> matching;
+    // A name has few observers: they are gathered without a block of their
+    // own, and the main thread is looked up only for one that asks for it.
+    boost::container::small_vector<std::shared_ptr<SEntry>, 4> matching;
+    bool toMainThread = false;
     {
         std::lock_guard<std::mutex> guard(mLock);
         for (const auto& entry : mEntries)
             if (entry->name == notification.name && (entry->sender == nullptr || entry->sender == notification.sender))
+            {
                 matching.push_back(entry);
+                toMainThread = toMainThread || entry->delivery == kDelivery_MainThread;
+            }
     }
-    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+    const std::shared_ptr<GMainThread> mainThread = toMainThread ? GMainThread::GetShared() : nullptr;
     for (const auto& entry : matching)
     {
         if (entry->delivery == kDelivery_MainThread && mainThread && !mainThread->IsMainThread())

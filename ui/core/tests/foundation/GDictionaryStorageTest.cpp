@@ -219,3 +219,58 @@ TEST(GDictionaryStorageTest, TheSameEntriesInAnyOrderListAndCompareAlike)
     EXPECT_FALSE(forward == backward);
     EXPECT_FALSE(backward == forward);
 }
+
+// A copy, and an assignment over a dictionary holding other entries, of
+// dictionaries with gaps in their first slots and entries beyond them: each
+// holds the source's entries alone, by value, and outlives the source.
+TEST(GDictionaryStorageTest, CopiesAndAssignmentsHoldTheSourcesEntriesAlone)
+{
+    struct SCase
+    {
+        const char* name;
+        size_t entries;
+        std::vector<size_t> removed;
+    };
+    const std::vector<SCase> cases = {
+        {"empty", 0, {}},
+        {"inline with a gap", 3, {1}},
+        {"spilled", 9, {}},
+        {"spilled with gaps", 9, {0, 2, 7}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto source = std::make_unique<GDictionary>();
+        std::set<std::string> expected;
+        for (size_t i = 0; i < c.entries; ++i)
+        {
+            const std::string key = "key" + std::to_string(i) + std::string(i * 7, 'k');
+            source->Set(key, GDictValue::String(std::string(20 + i, 'v')));
+            expected.insert(key);
+        }
+        for (const size_t i : c.removed)
+        {
+            const std::string key = "key" + std::to_string(i) + std::string(i * 7, 'k');
+            source->Remove(key);
+            expected.erase(key);
+        }
+        GDictionary copy(*source);
+        GDictionary assigned;
+        for (int i = 0; i < 6; ++i)
+            assigned.Set("old" + std::to_string(i), GDictValue::UInt32(1));
+        assigned = *source;
+        assigned = assigned;
+        EXPECT_TRUE(copy == *source);
+        EXPECT_TRUE(assigned == *source);
+        source.reset();
+        for (const GDictionary* made : {&copy, &assigned})
+        {
+            const std::vector<std::string> keys = made->GetKeys();
+            EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.end()), keys);
+            EXPECT_EQ(expected.size(), made->Count());
+            for (const std::string& key : keys)
+                EXPECT_EQ(20 + std::stoul(key.substr(3)), made->GetString(key).size()) << key;
+            EXPECT_FALSE(made->Contains("old0"));
+        }
+    }
+}

@@ -1,5 +1,8 @@
 #include "CoreAgentPluginNotification.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -34,6 +37,13 @@ enum class EPayload
     Images
 };
 
+// The highest kind with a row.
+constexpr UInt32 kMaxKind = std::max({
+#define PLUGIN_NOTIFICATION(kind, key, payload) UInt32{kind},
+#include "CoreAgentNotificationKinds.def"
+#undef PLUGIN_NOTIFICATION
+});
+
 struct SKindRow
 {
     UInt32 kind;
@@ -48,10 +58,15 @@ const SKindRow* FindKind(UInt32 kind)
 #include "CoreAgentNotificationKinds.def"
 #undef PLUGIN_NOTIFICATION
     };
-    for (const SKindRow& row : kRows)
-        if (row.kind == kind)
-            return &row;
-    return nullptr;
+    // The rows by kind: one look-up per callback.
+    static const std::array<const SKindRow*, kMaxKind + 1> kByKind = []
+    {
+        std::array<const SKindRow*, kMaxKind + 1> byKind{};
+        for (const SKindRow& row : kRows)
+            byKind[row.kind] = &row;
+        return byKind;
+    }();
+    return kind <= kMaxKind ? kByKind[kind] : nullptr;
 }
 
 // A boolean or number as a boolean; false for another type.
@@ -116,12 +131,21 @@ bool NeedsDictionary(CFStringRef key)
 // The constant of kRespondOrder equal to key, or key itself.
 CFStringRef RespondKey(CFStringRef key)
 {
-    for (const CFStringRef* known : kRespondOrder)
-        if (*known == key)
+    // The constants' values side by side, read once they are all made: the
+    // callback asks for each notification, thousands in a burst.
+    static const std::array<CFStringRef, std::size(kRespondOrder)> kKnown = []
+    {
+        std::array<CFStringRef, std::size(kRespondOrder)> known{};
+        for (size_t i = 0; i < known.size(); ++i)
+            known[i] = *kRespondOrder[i];
+        return known;
+    }();
+    for (const CFStringRef known : kKnown)
+        if (known == key)
             return key;
-    for (const CFStringRef* known : kRespondOrder)
-        if (key != nullptr && CFEqual(*known, key))
-            return *known;
+    for (const CFStringRef known : kKnown)
+        if (key != nullptr && CFEqual(known, key))
+            return known;
     return key;
 }
 
@@ -464,36 +488,37 @@ void CoreAgentPluginNotificationQueue::EnqueueNotification(CoreAgentPluginNotifi
     mNotifications.push_back(std::move(notification));
 }
 
-std::optional<CoreAgentPluginNotification> CoreAgentPluginNotificationQueue::TakeOldest()
+bool CoreAgentPluginNotificationQueue::TakeQueued()
 {
+    if (mNextTaken < mTaken.size())
+        return true;
     // Everything queued is taken under one lock; the main thread then hands
-    // it out without the lock, still oldest first.
-    if (mTaken.empty())
-    {
-        std::lock_guard<std::mutex> guard(mMutex);
-        mTaken.swap(mNotifications);
-    }
-    if (mTaken.empty())
-        return std::nullopt;
-    std::optional<CoreAgentPluginNotification> oldest(std::move(mTaken.front()));
-    mTaken.pop_front();
-    return oldest;
+    // it out without the lock, still oldest first. The emptied array goes
+    // back to the callback, so a steady stream allocates nothing.
+    mTaken.clear();
+    mNextTaken = 0;
+    if (mTaken.capacity() > kKeptNotifications)
+        std::vector<CoreAgentPluginNotification>().swap(mTaken);
+    std::lock_guard<std::mutex> guard(mMutex);
+    mTaken.swap(mNotifications);
+    return !mTaken.empty();
 }
 
 CoreAgentPluginNotification* CoreAgentPluginNotificationQueue::DequeueNotification()
 {
-    std::optional<CoreAgentPluginNotification> oldest = TakeOldest();
-    return oldest ? new CoreAgentPluginNotification(std::move(*oldest)) : nullptr;
+    return TakeQueued() ? new CoreAgentPluginNotification(std::move(mTaken[mNextTaken++])) : nullptr;
 }
 
 SInt32 CoreAgentPluginNotificationQueue::ProcessAllNotifications()
 {
     // One queued while another is answered joins the back: it is answered
-    // in this drain, after those that came before it.
+    // in this drain, after those that came before it. Each is moved out
+    // before it answers, since an answer may drain again from a nested loop.
     SInt32 handled = 0;
-    while (std::optional<CoreAgentPluginNotification> current = TakeOldest())
+    while (TakeQueued())
     {
-        (void)current->Respond();
+        CoreAgentPluginNotification current(std::move(mTaken[mNextTaken++]));
+        (void)current.Respond();
         ++handled;
     }
     return handled;

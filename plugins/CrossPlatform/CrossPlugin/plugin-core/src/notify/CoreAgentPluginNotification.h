@@ -20,6 +20,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "CoreFoundationLite.h"
 
@@ -111,15 +112,22 @@ public:
     SInt32 ProcessAllNotifications();
 
 private:
-    // The oldest notification, moved out, or none.
-    std::optional<CoreAgentPluginNotification> TakeOldest();
+    // Whether a taken notification waits, taking what is queued when none
+    // does.
+    bool TakeQueued();
+
+    // An emptied array keeps its block for the next burst up to this many
+    // notifications (6 MiB: a whole 100,000-face library activated); a
+    // larger one is given back.
+    static constexpr size_t kKeptNotifications = 1 << 17;
 
     std::mutex mMutex;
-    // By value: a burst of notifications costs an allocation per block of
-    // them, not one each.
-    std::deque<CoreAgentPluginNotification> mNotifications;
-    // Taken from mNotifications, not yet handed out; the main thread's alone.
-    std::deque<CoreAgentPluginNotification> mTaken;
+    // By value, appended by the callback.
+    std::vector<CoreAgentPluginNotification> mNotifications;
+    // Taken from mNotifications; those from mNextTaken on are not yet handed
+    // out. The main thread's alone.
+    std::vector<CoreAgentPluginNotification> mTaken;
+    size_t mNextTaken = 0;
 };
 
 // A new notification holding key = value, queued on owner.

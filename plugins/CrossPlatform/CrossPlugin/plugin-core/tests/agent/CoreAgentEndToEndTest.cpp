@@ -271,6 +271,56 @@ TEST_F(CoreAgentEndToEndTest, ACallMeetingAnAgentThatShutDownRelaunchesItWithout
 
 namespace
 {
+// The names of this process's threads.
+std::vector<std::string> ThreadNames()
+{
+    std::vector<std::string> names;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return names;
+    while (const dirent* task = ::readdir(tasks))
+    {
+        if (task->d_name[0] == '.')
+            continue;
+        std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        names.push_back(name);
+    }
+    ::closedir(tasks);
+    return names;
+}
+
+size_t LinkThreads()
+{
+    size_t count = 0;
+    for (const std::string& name : ThreadNames())
+        if (name.rfind("IPCClient", 0) == 0 || name.rfind("Agent IF", 0) == 0 || name.rfind("IPCDataHandler", 0) == 0)
+            ++count;
+    return count;
+}
+
+// A host's shutdown after a relaunch stops the agent link's threads before
+// the process exits: none is left reading the agent while statics go.
+TEST_F(CoreAgentEndToEndTest, AHostsShutdownAfterARelaunchStopsTheAgentLink)
+{
+    const UInt32 id = AddFace();
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-shutdown"}), 0);
+    ::waitpid(mAgent, nullptr, 0);
+    mAgent = -1;
+    CFMutableArrayRef fonts = FontRecords(id);
+    ASSERT_EQ(mWrapper->ActivateFontsByID(fonts, "doc", nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    CFRelease(fonts);
+    EXPECT_GT(LinkThreads(), 0u) << "the relaunched agent's link runs";
+    FontManagerInterface::OnHostAppShuttingDown(false);
+    TressoryGlobals::CleanUpOnShutdown();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (LinkThreads() != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(LinkThreads(), 0u);
+}
+
 TEST_F(CoreAgentEndToEndTest, AfterARelaunchTheHostHearsEachActivationOnce)
 {
     const UInt32 id = AddFace();

@@ -347,6 +347,33 @@ TEST(CoreAgentPluginNotificationTest, NotificationsAreAnsweredInArrivalOrderInOn
     EXPECT_EQ(owner.queue.ProcessAllNotifications(), 0);
 }
 
+// An answer that runs a nested loop (a modal box) drains from inside: the
+// nested drain goes on in order, and the outer one answers none twice.
+TEST(CoreAgentPluginNotificationTest, ADrainFromInsideAnAnswerGoesOnInOrder)
+{
+    ResetState();
+    SOwner owner;
+    UInt32 first = 1;
+    UInt32 second = 2;
+    UInt32 third = 3;
+    ASSERT_TRUE(QueueNotificationForCallback(&owner, 8, &first));
+    ASSERT_TRUE(QueueNotificationForCallback(&owner, 20, nullptr));
+    ASSERT_TRUE(QueueNotificationForCallback(&owner, 9, &second));
+    SInt32 nested = -1;
+    owner.onCheck = [&]
+    {
+        (void)QueueNotificationForCallback(&owner, 10, &third);
+        nested = owner.queue.ProcessAllNotifications();
+    };
+    EXPECT_EQ(owner.queue.ProcessAllNotifications(), 2);
+    EXPECT_EQ(nested, 2);
+    // The nested drain runs within the replication's answer, before its
+    // host call.
+    EXPECT_EQ(RecordingHostApp::Get().calls, (std::vector<std::string>{"FontActivated 1", "FontDeactivated 2",
+                                                                       "FontMissing 3", "BulkReplicationStopped"}));
+    EXPECT_EQ(owner.queue.DequeueNotification(), nullptr);
+}
+
 TEST(CoreAgentPluginNotificationTest, IncompleteNotificationsDoNothing)
 {
     ResetState();
