@@ -295,11 +295,9 @@ size_t ConditionChange(bool familyView, const std::string& text)
     return b.fonts->rows;
 }
 
-void FindAnchor(benchmark::State& state, bool familyView, const std::string& text)
+// The anchors: the same statements through plain SQLite.
+void PlainStatements(benchmark::State& state, const std::vector<std::string>& statements)
 {
-    if (!Ready(state))
-        return;
-    const std::vector<std::string> statements = FindSql(familyView, text);
     Timed(state, true,
           [&]
           {
@@ -308,6 +306,12 @@ void FindAnchor(benchmark::State& state, bool familyView, const std::string& tex
                   rows = RunPlain(state, sql);
               return rows;
           });
+}
+
+void FindAnchor(benchmark::State& state, bool familyView, const std::string& text)
+{
+    if (Ready(state))
+        PlainStatements(state, FindSql(familyView, text));
 }
 
 void FindProject(benchmark::State& state, bool familyView, const std::string& text)
@@ -322,17 +326,8 @@ void FindProject(benchmark::State& state, bool familyView, const std::string& te
 
 void Anchor(benchmark::State& state, bool familyView, const std::string& search)
 {
-    if (!Ready(state))
-        return;
-    const std::vector<std::string> statements = SearchSql(familyView, search);
-    Timed(state, true,
-          [&]
-          {
-              size_t rows = 0;
-              for (const std::string& sql : statements)
-                  rows = RunPlain(state, sql);
-              return rows;
-          });
+    if (Ready(state))
+        PlainStatements(state, SearchSql(familyView, search));
 }
 
 void Project(benchmark::State& state, bool familyView, const std::string& search)

@@ -79,6 +79,19 @@ private:
     GOrchidraDataFacade& mData;
 };
 
+// The library face the tests set on a template element.
+inline std::shared_ptr<FontProxy> DejaVuSerifFont()
+{
+    auto font = std::make_shared<FontProxy>();
+    font->setCoreAgentID(1);
+    font->setCached(true);
+    font->setPostScriptName("DejaVuSerif");
+    font->setMenuAKADisplayName("DejaVu Serif");
+    font->setFamilyName("DejaVu Serif");
+    font->setType("TrueType");
+    return font;
+}
+
 class ReadyBridge : public IPreviewActivationBridge, public std::enable_shared_from_this<ReadyBridge>
 {
 public:

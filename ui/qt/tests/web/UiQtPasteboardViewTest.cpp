@@ -56,13 +56,7 @@ TEST_F(UiQtPasteboardViewTest, APickedTemplateIsStyledDescribedAndPrinted)
     // Colours and a face reach the page.
     mController->setBackgroundColor(SColorComponents{1, 1, 0.8, 1});
     mController->setForegroundColor(SColorComponents{0.2, 0, 0.4, 1});
-    auto font = std::make_shared<FontProxy>();
-    font->setCoreAgentID(1);
-    font->setCached(true);
-    font->setPostScriptName("DejaVuSerif");
-    font->setMenuAKADisplayName("DejaVu Serif");
-    font->setFamilyName("DejaVu Serif");
-    font->setType("TrueType");
+    const auto font = DejaVuSerifFont();
     mController->webSubstituteFont(font, "", 36, "company");
     ASSERT_TRUE(UiQtTurn(
         [&] { return UiQtRunScript(*mView->webView(), "document.fonts.check('12px DejaVuSerifCorvanta')").toBool(); }));
@@ -133,13 +127,7 @@ TEST_F(UiQtPasteboardViewTest, ALaterFaceOfACollectionIsTheFaceThePageDraws)
     ASSERT_TRUE(UiQtTurn([&] { return mController->templateIdentifier().has_value(); }));
     ASSERT_TRUE(WaitForLoad(2));
 
-    auto font = std::make_shared<FontProxy>();
-    font->setCoreAgentID(1);
-    font->setCached(true);
-    font->setPostScriptName("DejaVuSerif");
-    font->setMenuAKADisplayName("DejaVu Serif");
-    font->setFamilyName("DejaVu Serif");
-    font->setType("TrueType");
+    const auto font = DejaVuSerifFont();
     mController->webSubstituteFont(font, "", 36, "company");
     ASSERT_TRUE(UiQtTurn(
         [&] { return UiQtRunScript(*mView->webView(), "document.fonts.check('12px DejaVuSerifCorvanta')").toBool(); }));

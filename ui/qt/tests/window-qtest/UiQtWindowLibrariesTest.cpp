@@ -298,12 +298,10 @@ private slots:
         QVERIFY(similar && view->actions().contains(similar));
         QVERIFY(previews.glyphWindowCommand && view->actions().contains(previews.glyphWindowCommand));
 
+        SelectFirstFont();
+        if (QTest::currentTestFailed())
+            return;
         FontOutlineTableView* list = mPanes->fontList();
-        QTRY_VERIFY(list->model()->rowCount() > 0);
-        list->setFocus();
-        list->selectionModel()->select(list->model()->index(0, 0),
-                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        QTRY_COMPARE(list->pane().itemProxiesForSelection(mController->uiStateSnapshot()).size(), size_t(1));
         QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(mPanes->findController().isShowing() && !mPanes->findController().isAnimatingViews());
 
@@ -373,12 +371,9 @@ private slots:
             return nullptr;
         };
 
-        FontOutlineTableView* list = mPanes->fontList();
-        QTRY_VERIFY(list->model()->rowCount() > 0);
-        list->setFocus();
-        list->selectionModel()->select(list->model()->index(0, 0),
-                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        QTRY_COMPARE(list->pane().itemProxiesForSelection(mController->uiStateSnapshot()).size(), size_t(1));
+        SelectFirstFont();
+        if (QTest::currentTestFailed())
+            return;
         // The agent's progress as the SDK's notification handler hands it on.
         const std::shared_ptr<CoreAgentController> bridge = mController->coreAgentController();
         bridge->handleKinseekerIndexingProgressNotification(GDictionary::Make());
@@ -483,13 +478,11 @@ private slots:
         static QPrinter printer;
         const SShellPreviewPane previews = MakeShellWindowPreviewPane(*mWindow, printer);
         QVERIFY(previews.glyphWindowCommand != nullptr);
+        SelectFirstFont();
+        if (QTest::currentTestFailed())
+            return;
         FontOutlineTableView* list = mPanes->fontList();
-        QTRY_VERIFY(list->model()->rowCount() > 0);
-        list->setFocus();
-        list->selectionModel()->select(list->model()->index(0, 0),
-                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         const auto selection = [&] { return list->pane().itemProxiesForSelection(mController->uiStateSnapshot()); };
-        QTRY_COMPARE(selection().size(), size_t(1));
         const auto chosen = std::dynamic_pointer_cast<FontProxy>(selection().front());
         QVERIFY(chosen);
         QVERIFY(GlyphWindowController::openWindows().empty());
@@ -514,11 +507,9 @@ private slots:
     {
         static QPrinter printer;
         const SShellPreviewPane previews = MakeShellWindowPreviewPane(*mWindow, printer);
-        FontOutlineTableView* fonts = mPanes->fontList();
-        QTRY_VERIFY(fonts->model()->rowCount() > 0);
-        fonts->setFocus();
-        fonts->selectionModel()->select(fonts->model()->index(0, 0),
-                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        SelectFirstFont();
+        if (QTest::currentTestFailed())
+            return;
         PreviewListView* list = previews.view->listView();
         QTRY_VERIFY_WITH_TIMEOUT(list->list().numberOfRows() > 0, 30000);
         list->list().selectRowIndexes({0}, false);
@@ -689,6 +680,18 @@ private slots:
     }
 
 private:
+    // The font list's first row selected with the list focused, as a click
+    // leaves it: the list's selection is that one font.
+    void SelectFirstFont()
+    {
+        FontOutlineTableView* list = mPanes->fontList();
+        QTRY_VERIFY(list->model()->rowCount() > 0);
+        list->setFocus();
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTRY_COMPARE(list->pane().itemProxiesForSelection(mController->uiStateSnapshot()).size(), size_t(1));
+    }
+
     // A top-level set of the test's library, made through the agent.
     std::shared_ptr<SetProxy> MakeSet(const std::string& name)
     {
