@@ -54,22 +54,6 @@ const SField kFields[] = {
     {&FF::GetTableName, &FF::GetAddedByColumnName, false},
     {&FF::GetTableName, &FF::GetTypeColumnName, false}};
 
-// "FontFace.id IN (SELECT FontFace.id FROM FontFace WHERE <match>)": a text
-// found anywhere in a name can use no index seek, but the sub-select reads
-// only the column's narrow index where the plain condition would decode
-// every face row.
-TUInt32 FacesMatchingInIndex(const boost::shared_ptr<GSqliteQueryOperator>& spMatch,
-                             boost::shared_ptr<GSqliteQueryOperator>& spCondition)
-{
-    GSqliteQuery matches(false);
-    CHK_SQL(matches.AddColumn(GSqliteQuery::CreateColumnID(PK(), FF::GetTableName())));
-    CHK_SQL(matches.AddTableToFromClause(FF::GetTableName()));
-    CHK_SQL(matches.SetRootOperator(spMatch));
-    boost::shared_ptr<GSqliteSimpleOperator> spIn(new GSqliteSimpleOperator());
-    CHK_SQL(spIn->Init(GSqliteSimpleOperator::kOperator_In, FF::GetTableName(), PK(), matches));
-    spCondition = spIn;
-    return 0;
-}
 }  // namespace
 
 std::string GFontQuery::QuickSearchFilterEnumToString(EQuickSearchFilter eFilter)

@@ -3,6 +3,7 @@
 #include "GFavoriteTableDef.h"
 #include "GFontFaceFoundryTableDef.h"
 #include "GOrchidraAttributeTableDefs.h"
+#include "GSqliteSimpleOperator.h"
 
 namespace OrchidraQuery
 {
@@ -19,6 +20,20 @@ std::vector<std::string> LinkedValueJoins(const std::string& strLinkTable,
                                            GSqliteQuery::eLeftOuterJoin)};
 }
 }  // namespace
+
+TUInt32 FacesMatchingInIndex(const boost::shared_ptr<GSqliteQueryOperator>& spMatch,
+                             boost::shared_ptr<GSqliteQueryOperator>& spCondition)
+{
+    typedef GFontFaceTableDef FF;
+    GSqliteQuery matches(false);
+    CHK_SQL(matches.AddColumn(GSqliteQuery::CreateColumnID(PK(), FF::GetTableName())));
+    CHK_SQL(matches.AddTableToFromClause(FF::GetTableName()));
+    CHK_SQL(matches.SetRootOperator(spMatch));
+    boost::shared_ptr<GSqliteSimpleOperator> spIn(new GSqliteSimpleOperator());
+    CHK_SQL(spIn->Init(GSqliteSimpleOperator::kOperator_In, FF::GetTableName(), PK(), matches));
+    spCondition = spIn;
+    return 0;
+}
 
 const std::vector<std::string>& ClassificationJoinClauses()
 {

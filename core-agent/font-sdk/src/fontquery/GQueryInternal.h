@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
 #include "GOrchidraSqlCommon.h"
+#include "GSqliteQueryOperator.h"
 
 namespace OrchidraQuery
 {
@@ -37,6 +40,13 @@ struct SCaseColumnTexts
 // the two left outer joins through the link table, texts made once.
 const std::vector<std::string>& ClassificationJoinClauses();
 const std::vector<std::string>& FoundryJoinClauses();
+
+// "FontFace.id IN (SELECT FontFace.id FROM FontFace WHERE <match>)": a text
+// found anywhere in a name can use no index seek, but the sub-select reads
+// only the column's narrow index where the plain condition would decode
+// every face row. For a match on a face column that has an index of its own.
+TUInt32 FacesMatchingInIndex(const boost::shared_ptr<GSqliteQueryOperator>& spMatch,
+                             boost::shared_ptr<GSqliteQueryOperator>& spCondition);
 
 // The XML writers' pieces: tabs for the depth with pretty printing on; a
 // line feed and a flush with it on; nothing with it off.

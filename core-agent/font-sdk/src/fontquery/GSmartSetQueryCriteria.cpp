@@ -407,6 +407,11 @@ TUInt32 GSmartSetQuery::CreateTermOperator(const SQueryTerm& term, TOperatorPtr&
     case kQueryTarget_DisplayName:
         CHK_SQL(CreateQueryOperator(eMapped, FF::GetTableName(), FF::GetDisplayNameColumnName(),
                                     value, spOp));
+        // A pattern that starts with a wildcard can seek nowhere: it scans
+        // the name's index, not every face row (as the quick search does).
+        if (eMapped == Simple::kOperator_Contains || eMapped == Simple::kOperator_NotContains ||
+            eMapped == Simple::kOperator_EndsWith || eMapped == Simple::kOperator_NotEndsWith)
+            CHK_SQL(FacesMatchingInIndex(TOperatorPtr(spOp), spOp));
         break;
     case kQueryTarget_Duplicates:
         CHK_SQL(CreateFindDuplicatesOperator(value, spOp));

@@ -188,6 +188,42 @@ TEST_F(GFontQueryTest, NameSearchesReadTheNamesIndexInsteadOfEveryFace)
     }
 }
 
+// A find's name condition that no index seek can serve reads the name's
+// index as the quick search does; the others stay plain conditions.
+TEST_F(GFontQueryTest, FindNameConditionsThatCannotSeekReadTheNamesIndex)
+{
+    const struct
+    {
+        EQueryOperator op;
+        bool throughIndex;
+    } cases[] = {{kQueryOperator_Contains, true},
+                 {kQueryOperator_NotContains, true},
+                 {kQueryOperator_Matches, false},
+                 {kQueryOperator_StartsWith, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.op);
+        boost::shared_ptr<GSmartSetQuery> smartSet(new GSmartSetQuery(kFontMatchCriteria_All, true));
+        smartSet->AddWorkgroupID(1);
+        ASSERT_EQ(0u, smartSet->AddQueryTerm(kQueryTarget_DisplayName, c.op, "alp'ha"));
+        F query;
+        ASSERT_EQ(0u, query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
+        ASSERT_EQ(0u, query.AddSmartSet(smartSet));
+        std::string sql;
+        GSqliteBindValues params;
+        ASSERT_EQ(0u, query.GetSqlString(sql, params));
+        GSqliteResultset plan;
+        ASSERT_EQ(0u, m_db->ExecQuery(&plan, "EXPLAIN QUERY PLAN " + sql, params));
+        std::vector<std::string> steps;
+        ASSERT_EQ(0u, plan.GetColumnAsTUTF8StringVector("detail", steps));
+        const bool bThroughIndex =
+            std::any_of(steps.begin(), steps.end(),
+                        [](const std::string& step)
+                        { return step.find("COVERING INDEX FontFace_display_name_nocase_idx") != std::string::npos; });
+        EXPECT_EQ(c.throughIndex, bThroughIndex) << sql;
+    }
+}
+
 TEST_F(GFontQueryTest, StatementsHaveTheJoinsAndConditionsOfTheirFilters)
 {
     {

@@ -214,6 +214,7 @@ TEST_F(GSmartSetQuerySqlTest, EachTargetSelectsItsFaces)
         {kQueryTarget_Classification, kQueryOperator_Matches, "sans", {1, 2, 6}},
         {kQueryTarget_Classification, kQueryOperator_NotMatches, "Sans", {3, 4}},
         {kQueryTarget_DisplayName, kQueryOperator_Contains, "beta", {3, 4}},
+        {kQueryTarget_DisplayName, kQueryOperator_NotContains, "beta", {1, 2, 5, 6}},
         {kQueryTarget_DisplayName, kQueryOperator_StartsWith, "Alpha R", {1, 5}},
         {kQueryTarget_DisplayName, kQueryOperator_NotStartsWith, "Alpha", {3, 4, 6}},
         {kQueryTarget_DisplayName, kQueryOperator_Contains, "50%", {4}},
