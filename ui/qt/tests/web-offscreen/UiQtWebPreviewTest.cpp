@@ -104,11 +104,18 @@ protected:
         mController->showWithMode(WebPreviewController::kPreviewMode_WebPage);
         ASSERT_TRUE(WaitForEngine(1));
     }
+    // The page loaded, its engine ready, and two frames drawn since: input
+    // sent before the renderer draws its first frames can be dropped.
     bool WaitForEngine(int loads)
     {
+        QWebEngineView& web = *mView->webView();
         return UiQtTurn([&] { return mLoads >= loads; }) &&
-               UiQtTurn([&]
-                        { return RunScript(*mView->webView(), "!!(window.__webPreviewEngine||{}).ready").toBool(); });
+               UiQtTurn([&] { return RunScript(web, "!!(window.__webPreviewEngine||{}).ready").toBool(); }) &&
+               RunScript(web,
+                         "window.__framed=false;requestAnimationFrame(function(){"
+                         "requestAnimationFrame(function(){window.__framed=true;});});true")
+                   .toBool() &&
+               UiQtTurn([&] { return RunScript(web, "window.__framed===true").toBool(); });
     }
     QPoint CenterOf(const QString& id)
     {
