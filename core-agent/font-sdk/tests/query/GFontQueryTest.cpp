@@ -169,13 +169,8 @@ TEST_F(GFontQueryTest, NameSearchesReadTheNamesIndexInsteadOfEveryFace)
         ASSERT_EQ(0u, query.AddColumn(GOrchidraColumnID::GetFullNameColumnName()));
         query.FilterByFontsInWorkgroups({1});
         query.FilterByQuickSearchText("alp'ha", {c.filter});
-        std::string sql;
-        GSqliteBindValues params;
-        ASSERT_EQ(0u, query.GetSqlString(sql, params));
-        GSqliteResultset plan;
-        ASSERT_EQ(0u, m_db->ExecQuery(&plan, "EXPLAIN QUERY PLAN " + sql, params));
-        std::vector<std::string> steps;
-        ASSERT_EQ(0u, plan.GetColumnAsTUTF8StringVector("detail", steps));
+        const std::vector<std::string> steps = PlanOf(query);
+        const std::string sql = SqlOf(query);
         const bool bThroughIndex =
             c.index != nullptr &&
             std::any_of(steps.begin(), steps.end(),
@@ -209,13 +204,8 @@ TEST_F(GFontQueryTest, FindNameConditionsThatCannotSeekReadTheNamesIndex)
         F query;
         ASSERT_EQ(0u, query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
         ASSERT_EQ(0u, query.AddSmartSet(smartSet));
-        std::string sql;
-        GSqliteBindValues params;
-        ASSERT_EQ(0u, query.GetSqlString(sql, params));
-        GSqliteResultset plan;
-        ASSERT_EQ(0u, m_db->ExecQuery(&plan, "EXPLAIN QUERY PLAN " + sql, params));
-        std::vector<std::string> steps;
-        ASSERT_EQ(0u, plan.GetColumnAsTUTF8StringVector("detail", steps));
+        const std::vector<std::string> steps = PlanOf(query);
+        const std::string sql = SqlOf(query);
         const bool bThroughIndex =
             std::any_of(steps.begin(), steps.end(),
                         [](const std::string& step)

@@ -303,13 +303,8 @@ TEST_F(GSmartSetQuerySqlTest, PostScriptNamesMatchWithoutCaseThroughTheNameIndex
         GFontQuery query;
         ASSERT_EQ(0u, query.AddColumn(GOrchidraColumnID::GetFontFaceIdColumnName()));
         ASSERT_EQ(0u, query.AddSmartSet(spSmartSet));
-        std::string sql;
-        GSqliteBindValues params;
-        ASSERT_EQ(0u, query.GetSqlString(sql, params));
-        GSqliteResultset plan;
-        ASSERT_EQ(0u, m_db->ExecQuery(&plan, "EXPLAIN QUERY PLAN " + sql, params));
-        std::vector<std::string> steps;
-        ASSERT_EQ(0u, plan.GetColumnAsTUTF8StringVector("detail", steps));
+        const std::vector<std::string> steps = PlanOf(query);
+        const std::string sql = SqlOf(query);
         // A search of the index, not a scan of all its entries.
         const bool bIndexed =
             std::any_of(steps.begin(), steps.end(),

@@ -139,6 +139,22 @@ protected:
         return ResultsetRows(rs);
     }
 
+    // The steps of the query's plan, as SQLite would run its bound form.
+    std::vector<std::string> PlanOf(GSqliteQuery& query)
+    {
+        std::string sql;
+        GSqliteBindValues params;
+        std::vector<std::string> steps;
+        EXPECT_EQ(0u, query.GetSqlString(sql, params));
+        GSqliteResultset plan;
+        EXPECT_EQ(0u, m_db->ExecQuery(&plan, "EXPLAIN QUERY PLAN " + sql, params)) << sql;
+        if (plan.GetRowCount() > 0)
+        {
+            EXPECT_EQ(0u, plan.GetColumnAsTUTF8StringVector("detail", steps));
+        }
+        return steps;
+    }
+
     std::string SqlOf(GSqliteQuery& query)
     {
         std::string sql;

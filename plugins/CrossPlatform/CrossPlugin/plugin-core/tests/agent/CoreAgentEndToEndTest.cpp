@@ -156,6 +156,14 @@ protected:
         return ids.empty() ? 0 : static_cast<UInt32>(ids.front());
     }
 
+    // The agent shuts down as fontctl asks it to, and is gone.
+    void ShutDownTheAgent()
+    {
+        ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-shutdown"}), 0);
+        ::waitpid(mAgent, nullptr, 0);
+        mAgent = -1;
+    }
+
     CFMutableArrayRef FontRecords(UInt32 id)
     {
         CFMutableArrayRef fonts = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
@@ -257,9 +265,7 @@ TEST_F(CoreAgentEndToEndTest, ACallMeetingAnAgentThatShutDownRelaunchesItWithout
     // library's re-initialisation drops the link to the one that shut down.
     const UInt32 id = AddFace();
     ASSERT_NE(id, 0u);
-    ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-shutdown"}), 0);
-    ::waitpid(mAgent, nullptr, 0);
-    mAgent = -1;
+    ASSERT_NO_FATAL_FAILURE(ShutDownTheAgent());
     CFMutableArrayRef fonts = FontRecords(id);
     EXPECT_EQ(mWrapper->ActivateFontsByID(fonts, "doc", nullptr, nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_TRUE(TressoryGlobals::ConnectedToCore());
@@ -306,9 +312,7 @@ TEST_F(CoreAgentEndToEndTest, AHostsShutdownAfterARelaunchStopsTheAgentLink)
 {
     const UInt32 id = AddFace();
     ASSERT_NE(id, 0u);
-    ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-shutdown"}), 0);
-    ::waitpid(mAgent, nullptr, 0);
-    mAgent = -1;
+    ASSERT_NO_FATAL_FAILURE(ShutDownTheAgent());
     CFMutableArrayRef fonts = FontRecords(id);
     ASSERT_EQ(mWrapper->ActivateFontsByID(fonts, "doc", nullptr, nullptr, nullptr, nullptr, nullptr), 0);
     CFRelease(fonts);
@@ -325,9 +329,7 @@ TEST_F(CoreAgentEndToEndTest, AfterARelaunchTheHostHearsEachActivationOnce)
 {
     const UInt32 id = AddFace();
     ASSERT_NE(id, 0u);
-    ASSERT_EQ(RunProgram({FM_FONTCTL_PATH, "-standalone", "-shutdown"}), 0);
-    ::waitpid(mAgent, nullptr, 0);
-    mAgent = -1;
+    ASSERT_NO_FATAL_FAILURE(ShutDownTheAgent());
     RecordingHostApp::Get().calls.clear();
     CFMutableArrayRef fonts = FontRecords(id);
     // The call relaunches the agent and registers the callback again before
