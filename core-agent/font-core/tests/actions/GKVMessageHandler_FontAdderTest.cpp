@@ -411,10 +411,15 @@ TEST_F(FontAdderTest, AStoppedRunAnswersStoppedWithTheFacesAddedSoFar)
 {
     std::vector<GFileSystemSpec> dejavu;
     (void)GFileSystem::GetFolderContents(GFileSystemSpec(FcDejaVuFolder()), false, dejavu);
-    for (const GFileSystemSpec& file : dejavu)
-        mIntake.Copy(GFileSystemSpec::GetLastPathComponent(file.GetFullPath()), mIntake.mFiles);
-    // One file at a time, one face per batch, a pause after each: the run
-    // is still going when the stop comes.
+    // Eight copies of each face, each added in place as a face of its own:
+    // the writer flushes every one-face batch, so the run is still going
+    // when the stop comes, whatever the load.
+    const size_t kCopies = 8;
+    for (size_t copy = 0; copy < kCopies; ++copy)
+        for (const GFileSystemSpec& file : dejavu)
+            mIntake.Copy(GFileSystemSpec::GetLastPathComponent(file.GetFullPath()),
+                         mIntake.mFiles + "/copy" + std::to_string(copy));
+    // One file at a time, one face per batch.
     GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "1");
     GOrchidraConfig::SetConfigFileSetting("font-adder.fonts-per-transaction", "1");
     GKVMessage msg = Request({mIntake.mFiles}, kAddFontLocation_InPlace);
@@ -426,7 +431,7 @@ TEST_F(FontAdderTest, AStoppedRunAnswersStoppedWithTheFacesAddedSoFar)
     GOrchidraConfig::SetConfigFileSetting("font-adder.fonts-per-transaction", "25");
     GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "2");
     EXPECT_EQ("fault.error.CoreErrorCodes::kStopped", outcome.reply.GetMessageAction());
-    EXPECT_LT(outcome.fontIDs.size(), dejavu.size());
+    EXPECT_LT(outcome.fontIDs.size(), kCopies * dejavu.size());
     EXPECT_EQ(static_cast<long long>(outcome.fontIDs.size()), mIntake.Count("FontFace"));
 }
 
