@@ -115,7 +115,7 @@
 
     window.addEventListener("resize", report);
 
-    // The feed's base64 as bytes. A face of a CJK collection is some 26 MB of
+    // The feed's base64 as bytes. A face of a CJK collection is some 22 MB of
     // text: atob and a copy loop over its string took twice as long as this
     // one pass, which reads the text once and writes each byte once.
     var base64Codes = (function () {
@@ -126,15 +126,24 @@
         return codes;
     })();
 
-    function bytesOfBase64(text) {
-        var codes = base64Codes;
+    function base64Length(text) {
         var length = text.length - (text.length % 4);
         var pad = 0;
         if (length && text.charCodeAt(length - 1) === 61)
             pad = text.charCodeAt(length - 2) === 61 ? 2 : 1;
-        var bytes = new Uint8Array((length / 4) * 3 - pad);
+        return (length / 4) * 3 - pad;
+    }
+
+    // Decodes text into bytes from offset on; false if it does not fit.
+    function decodeBase64Into(text, bytes, offset) {
+        var codes = base64Codes;
+        var decoded = base64Length(text);
+        if (offset < 0 || offset + decoded > bytes.length)
+            return false;
+        var length = text.length - (text.length % 4);
+        var pad = (length / 4) * 3 - decoded;
         var whole = pad ? length - 4 : length;
-        var out = 0;
+        var out = offset;
         var i = 0;
         for (; i < whole; i += 4) {
             var word = (codes[text.charCodeAt(i) & 127] << 18) | (codes[text.charCodeAt(i + 1) & 127] << 12) |
@@ -150,7 +159,43 @@
             if (pad === 1)
                 bytes[out++] = (last >>> 8) & 255;
         }
+        return true;
+    }
+
+    function bytesOfBase64(text) {
+        var bytes = new Uint8Array(base64Length(text));
+        decodeBase64Into(text, bytes, 0);
         return bytes.buffer;
+    }
+
+    // The face's bytes from the feed's pieces (null if one fails). The
+    // later pieces are all asked for as soon as the first answers, and each
+    // is decoded as it arrives while the next are still on their way.
+    function fetchFace(token, postScriptName, done) {
+        feed.faceData(token, postScriptName, 0, function (first) {
+            if (!first || !(first.size > 0) || !(first.pieces > 0)) {
+                done(null);
+                return;
+            }
+            var bytes = new Uint8Array(first.size);
+            var left = first.pieces;
+            var failed = false;
+            function take(piece) {
+                if (failed)
+                    return;
+                if (!piece || piece.size !== first.size || typeof piece.data !== "string" ||
+                    !decodeBase64Into(piece.data, bytes, piece.offset)) {
+                    failed = true;
+                    done(null);
+                    return;
+                }
+                if (--left === 0)
+                    done(bytes.buffer);
+            }
+            for (var i = 1; i < first.pieces; ++i)
+                feed.faceData(token, postScriptName, i, take);
+            take(first);
+        });
     }
 
     // ---- Page functions the application calls ----
@@ -164,13 +209,12 @@
                 resolve(false);
                 return;
             }
-            feed.faceData(String(token), String(postScriptName || ''), function(data) {
-                if (!data)
-                {
+            fetchFace(String(token), String(postScriptName || ""), function (data) {
+                if (!data) {
                     resolve(false);
                     return;
                 }
-                var face = new FontFace(pageFamily, bytesOfBase64(data));
+                var face = new FontFace(pageFamily, data);
                 face.load().then(function (loaded) {
                     document.fonts.add(loaded);
                     resolve(true);
@@ -233,6 +277,7 @@
     engine.faceLoaded = function (fontID) { return faceLoads[fontID] || Promise.resolve(false); };
     engine.selection = function () { return selected; };
     engine.bytesOfBase64 = bytesOfBase64;
+    engine.fetchFace = function (token, postScriptName, done) { fetchFace(token, postScriptName, done); };
 
     new QWebChannel(qt.webChannelTransport, function (channel) {
         bridge = channel.objects.WebPreviewController;

@@ -4,7 +4,8 @@
 // registers it anew). Measured from the font-list choice to the page's
 // FontFace having loaded, against the anchor measured first in this
 // program: the same bytes (the face written out alone) sent through
-// FontFeed to a callback that does nothing. Goal: within 1.5x ("ratio"), under 1 s.
+// FontFeed, in the pieces the engine asks for, to callbacks that do
+// nothing. Goal: within 1.5x ("ratio"), under 1 s.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -90,10 +91,14 @@ void BM_Anchor_SameBytesThroughFontFeed(benchmark::State& state)
     FmBenchTimedAgainstAnchor(state, true, sAnchorSeconds,
                               [&]
                               {
-                                  RunScript(
-                                      *page.view->webView(),
-                                      "window.__webPreviewEngine.objects.FontFeed.faceData('1','NotoSansCJKjp-Regular',"
-                                      "function(d){window.__benchFlag=d.length;})");
+                                  // As the engine asks: the first piece, then all others at once.
+                                  RunScript(*page.view->webView(),
+                                            "(function(){var f=window.__webPreviewEngine.objects.FontFeed,"
+                                            "n='NotoSansCJKjp-Regular',left=0,length=0;"
+                                            "function take(p){length+=p.data.length;"
+                                            "if(--left===0)window.__benchFlag=length;}"
+                                            "f.faceData('1',n,0,function(p){left=p.pieces;"
+                                            "for(var i=1;i<p.pieces;++i)f.faceData('1',n,i,take);take(p);});})()");
                                   return static_cast<size_t>(WaitForFlag(*page.view->webView()).toLongLong());
                               });
 }

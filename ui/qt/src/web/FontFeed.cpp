@@ -1,24 +1,53 @@
 #include "FontFeed.h"
 
-#include <QByteArray>
+#include <algorithm>
 
-#include <vector>
+#include <QByteArray>
+#include <QJsonObject>
+#include <QLatin1StringView>
 
 #include "GSfntFaceBytes.h"
 
-QString FontFeed::faceData(const QString& token, const QString& postScriptName)
+QJsonObject FontFeed::faceData(const QString& token, const QString& postScriptName, int piece)
 {
+    const bool held = !mBytes.empty() && token == mToken && postScriptName == mPostScriptName;
+    if (piece < 0 || ((piece == 0 || !held) && !readFace(token, postScriptName)))
+        return QJsonObject();
+    const qint64 size = static_cast<qint64>(mBytes.size());
+    const qint64 pieces = (size + kPieceBytes - 1) / kPieceBytes;
+    const qint64 offset = piece * kPieceBytes;
+    if (piece >= pieces)
+        return QJsonObject();
+    const qint64 length = std::min(kPieceBytes, size - offset);
+    // Base64 is ASCII: kept as Latin-1, the text is never widened to UTF-16
+    // on its way into the channel's JSON.
+    const QByteArray text =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(mBytes.data()) + offset, length).toBase64();
+    QJsonObject answer;
+    answer.insert(QLatin1StringView("size"), static_cast<double>(size));
+    answer.insert(QLatin1StringView("pieces"), static_cast<double>(pieces));
+    answer.insert(QLatin1StringView("offset"), static_cast<double>(offset));
+    answer.insert(QLatin1StringView("data"), QJsonValue(QLatin1StringView(text)));
+    if (piece == pieces - 1)
+        std::vector<TByte>().swap(mBytes);
+    return answer;
+}
+
+bool FontFeed::readFace(const QString& token, const QString& postScriptName)
+{
+    std::vector<TByte>().swap(mBytes);
     bool ok = false;
     const TUInt64 value = token.toULongLong(&ok);
     if (!ok || value == 0 || !mFaceFile)
-        return QString();
+        return false;
     const std::string path = mFaceFile(value);
-    if (path.empty())
-        return QString();
-    std::vector<TByte> bytes;
-    if (GSfntFaceBytes::Read(path, postScriptName.toStdString(), kMaxFaceBytes, bytes) != 0)
-        return QString();
-    return QString::fromLatin1(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))
-            .toBase64());
+    if (path.empty() || GSfntFaceBytes::Read(path, postScriptName.toStdString(), kMaxFaceBytes, mBytes) != 0 ||
+        mBytes.empty())
+    {
+        std::vector<TByte>().swap(mBytes);
+        return false;
+    }
+    mToken = token;
+    mPostScriptName = postScriptName;
+    return true;
 }

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -37,6 +38,34 @@ using namespace WebPreviewQt;
 
 namespace
 {
+// The face as the feed gives it: its pieces in turn, each checked to
+// start where the last ended, decoded and joined; empty when a piece is
+// missing or out of place.
+QByteArray FeedFace(FontFeed& feed, const QString& token, const QString& postScriptName)
+{
+    const QJsonObject first = feed.faceData(token, postScriptName, 0);
+    const qint64 size = first.value("size").toInteger();
+    const qint64 pieces = first.value("pieces").toInteger();
+    QByteArray bytes;
+    for (int i = 0; i < pieces; ++i)
+    {
+        const QJsonObject piece = i == 0 ? first : feed.faceData(token, postScriptName, i);
+        if (piece.value("size").toInteger() != size || piece.value("offset").toInteger() != bytes.size())
+            return QByteArray();
+        bytes += QByteArray::fromBase64(piece.value("data").toString().toLatin1());
+    }
+    return bytes.size() == size ? bytes : QByteArray();
+}
+
+// A hash of bytes, as the engine tests compute it in the page.
+quint32 HashOf(const QByteArray& bytes)
+{
+    quint32 hash = 0;
+    for (const char byte : bytes)
+        hash = hash * 31 + static_cast<unsigned char>(byte);
+    return hash;
+}
+
 // A port above 1024 where nothing listens.
 int ClosedPort()
 {
@@ -415,11 +444,16 @@ TEST_F(UiQtWebPreviewTest, TheFontFeedServesOnlyActivatedFacesAsBase64)
     FontFeed& feed = *mView->fontFeed();
     QFile face(kDejaVuSerif);
     ASSERT_TRUE(face.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLatin1(face.readAll().toBase64()), feed.faceData("7", "DejaVuSerif"));
+    const QByteArray bytes = face.readAll();
+    ASSERT_LT(bytes.size(), FontFeed::kPieceBytes);
+    EXPECT_EQ(bytes, FeedFace(feed, "7", "DejaVuSerif"));
+    const QJsonObject whole = feed.faceData("7", "DejaVuSerif", 0);
+    EXPECT_EQ(1, whole.value("pieces").toInteger());
+    EXPECT_EQ(QString::fromLatin1(bytes.toBase64()), whole.value("data").toString());
     for (const char* token : {"", "0", "abc", "-7", "99", "7x"})
-        EXPECT_TRUE(feed.faceData(token, "DejaVuSerif").isEmpty()) << token;
+        EXPECT_TRUE(feed.faceData(token, "DejaVuSerif", 0).isEmpty()) << token;
     mBridge->files[9] = "/nonexistent/face.ttf";
-    EXPECT_TRUE(feed.faceData("9", "DejaVuSerif").isEmpty());
+    EXPECT_TRUE(feed.faceData("9", "DejaVuSerif", 0).isEmpty());
 
     // A face of a collection comes alone: FontFace takes a collection's
     // first face, here DejaVu Sans.
@@ -427,10 +461,70 @@ TEST_F(UiQtWebPreviewTest, TheFontFeedServesOnlyActivatedFacesAsBase64)
     SfWriteFile(collection,
                 SfMakeCollection({SfReadFile(SfDejaVuFolder() + "/DejaVuSans.ttf"), SfReadFile(kDejaVuSerif)}));
     mBridge->files[11] = collection;
-    const int serif = QFontDatabase::addApplicationFontFromData(
-        QByteArray::fromBase64(feed.faceData("11", "DejaVuSerif").toLatin1()));
+    const int serif = QFontDatabase::addApplicationFontFromData(FeedFace(feed, "11", "DejaVuSerif"));
     EXPECT_EQ(QStringList{"DejaVu Serif"}, QFontDatabase::applicationFontFamilies(serif));
-    EXPECT_TRUE(feed.faceData("11", "DejaVuSans-Oblique").isEmpty());
+    EXPECT_TRUE(feed.faceData("11", "DejaVuSans-Oblique", 0).isEmpty());
+}
+
+TEST_F(UiQtWebPreviewTest, TheFontFeedGivesALargeFaceInPiecesFromOneRead)
+{
+    // Not a font, so the feed gives it as it stands: two whole pieces, whose
+    // base64 each ends in one pad, and a last of four bytes.
+    QByteArray bytes(2 * FontFeed::kPieceBytes + 4, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7919) >> 3);
+    const QString file = QDir::tempPath() + "/large-face.otf";
+    const auto writeFile = [&]
+    {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(writeFile());
+    mBridge->files[12] = file.toStdString();
+    FontFeed& feed = *mView->fontFeed();
+    EXPECT_EQ(bytes, FeedFace(feed, "12", "Large"));
+
+    const QJsonObject first = feed.faceData("12", "Large", 0);
+    EXPECT_EQ(bytes.size(), first.value("size").toInteger());
+    EXPECT_EQ(3, first.value("pieces").toInteger());
+    for (const int piece : {-1, 3})
+        EXPECT_TRUE(feed.faceData("12", "Large", piece).isEmpty()) << piece;
+    // The later pieces come from the first piece's read. Another face asked
+    // for between them takes its place: the next piece is read anew, and
+    // here the file is gone.
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(bytes.mid(FontFeed::kPieceBytes, FontFeed::kPieceBytes).toBase64(),
+              feed.faceData("12", "Large", 1).value("data").toString().toLatin1());
+    EXPECT_EQ(1, feed.faceData("7", "DejaVuSerif", 0).value("pieces").toInteger());
+    EXPECT_TRUE(feed.faceData("12", "Large", 2).isEmpty());
+    // A first piece reads anew; once the last piece is given nothing is held.
+    ASSERT_TRUE(writeFile());
+    ASSERT_FALSE(feed.faceData("12", "Large", 0).isEmpty());
+    EXPECT_EQ(bytes.right(4).toBase64(), feed.faceData("12", "Large", 2).value("data").toString().toLatin1());
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(feed.faceData("12", "Large", 1).isEmpty());
+
+    // The engine asks for all pieces and joins them byte for byte.
+    ASSERT_TRUE(writeFile());
+    EnterAndWait();
+    QWebEngineView& web = *mView->webView();
+    RunScript(web,
+              "window.__decoded=undefined;window.__webPreviewEngine.fetchFace('12','Large',function(d){"
+              "var b=new Uint8Array(d),h=0;for(var i=0;i<b.length;++i)h=(Math.imul(h,31)+b[i])>>>0;"
+              "window.__decoded=b.length+':'+h;})");
+    QString decoded;
+    ASSERT_TRUE(UiQtTurn(
+        [&]
+        {
+            decoded = RunScript(web, "window.__decoded").toString();
+            return !decoded.isEmpty();
+        }));
+    EXPECT_EQ(QString("%1:%2").arg(bytes.size()).arg(HashOf(bytes)).toStdString(), decoded.toStdString());
+    // A face that cannot be read gives nothing.
+    RunScript(web,
+              "window.__decoded=undefined;window.__webPreviewEngine.fetchFace('99','Large',function(d){"
+              "window.__decoded=d===null?'none':'some';})");
+    ASSERT_TRUE(UiQtTurn([&] { return RunScript(web, "window.__decoded").toString() == "none"; }));
 }
 
 TEST_F(UiQtWebPreviewTest, TheEngineDecodesTheFeedsBase64ByteForByte)
@@ -453,12 +547,9 @@ TEST_F(UiQtWebPreviewTest, TheEngineDecodesTheFeedsBase64ByteForByte)
     QFile face(kDejaVuSerif);
     ASSERT_TRUE(face.open(QIODevice::ReadOnly));
     const QByteArray bytes = face.readAll();
-    quint32 hash = 0;
-    for (const char byte : bytes)
-        hash = hash * 31 + static_cast<unsigned char>(byte);
     RunScript(web,
-              "window.__decoded=undefined;window.__webPreviewEngine.objects.FontFeed.faceData('7','DejaVuSerif',"
-              "function(d){var b=new Uint8Array(window.__webPreviewEngine.bytesOfBase64(d)),h=0;"
+              "window.__decoded=undefined;window.__webPreviewEngine.objects.FontFeed.faceData('7','DejaVuSerif',0,"
+              "function(p){var b=new Uint8Array(window.__webPreviewEngine.bytesOfBase64(p.data)),h=0;"
               "for(var i=0;i<b.length;++i)h=(Math.imul(h,31)+b[i])>>>0;window.__decoded=b.length+':'+h;})");
     QString decoded;
     ASSERT_TRUE(UiQtTurn(
@@ -467,7 +558,7 @@ TEST_F(UiQtWebPreviewTest, TheEngineDecodesTheFeedsBase64ByteForByte)
             decoded = RunScript(web, "window.__decoded").toString();
             return !decoded.isEmpty();
         }));
-    EXPECT_EQ(QString("%1:%2").arg(bytes.size()).arg(hash), decoded);
+    EXPECT_EQ(QString("%1:%2").arg(bytes.size()).arg(HashOf(bytes)).toStdString(), decoded.toStdString());
 }
 
 TEST_F(UiQtWebPreviewTest, TheStripSeparatesItsNonEmptyItems)
