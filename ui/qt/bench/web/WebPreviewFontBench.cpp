@@ -5,7 +5,9 @@
 // FontFace having loaded, against the anchor measured first in this
 // program: the same bytes (the face written out alone) sent through
 // FontFeed, in the pieces the engine asks for, to callbacks that do
-// nothing. Goal: within 1.5x ("ratio"), under 1 s.
+// nothing. Goal: within 1.5x ("ratio"), under 1 s. For comparison, last:
+// the same bytes as one answer of a channel object of this program, as the
+// feed once gave them, and the apply's ratio to it ("apply_ratio").
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,10 +17,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QWebChannel>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "FmBenchTimed.h"
+#include "FontFeed.h"
 #include "GMainThread.h"
+#include "GSfntFaceBytes.h"
 #include "GQtMainThread.h"
 #include "ProxyCacheController.h"
 #include "UiQtWebPreviewSupport.h"
@@ -31,6 +37,23 @@ namespace
 {
 const char* const kCJKCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 double sAnchorSeconds = 0;
+double sApplySeconds = 0;
+
+// The face's bytes as one base64 answer, a QString, for the comparison.
+class OneAnswerFeed : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE QString faceData(const QString& postScriptName)
+    {
+        std::vector<TByte> bytes;
+        if (GSfntFaceBytes::Read(kCJKCollection, postScriptName.toStdString(), FontFeed::kMaxFaceBytes, bytes) != 0)
+            return QString();
+        return QString::fromLatin1(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))
+                .toBase64());
+    }
+};
 
 struct SPage
 {
@@ -38,6 +61,7 @@ struct SPage
     std::shared_ptr<PreviewActivationManager> activations;
     RecordingHost host;
     std::unique_ptr<WebPreviewView> view;
+    OneAnswerFeed oneAnswer;
     std::shared_ptr<WebPreviewController> controller;
     TUInt32 nextID = 100;
 };
@@ -54,6 +78,7 @@ SPage& Page()
         made->view->setController(made->controller);
         made->view->setFaceFileLookup([bridge = made->bridge](TUInt64 token) { return bridge->FaceFile(token); });
         made->view->show();
+        made->view->webView()->page()->webChannel()->registerObject(QStringLiteral("OneAnswerFeed"), &made->oneAnswer);
         const std::string file = QDir::tempPath().toStdString() + "/web-preview-bench.html";
         std::ofstream(file) << FixturePage("https://127.0.0.1:1/");
         made->controller->setCurrentURL("file://" + file);
@@ -125,10 +150,30 @@ void BM_ApplyCJKFaceToTheSelection(benchmark::State& state)
                                                  .arg(id));
             return static_cast<size_t>(WaitForFlag(*page.view->webView()).toInt());
         });
+    if (state.counters.count("ratio"))
+        sApplySeconds = state.counters["ratio"] * sAnchorSeconds;
+}
+
+// Last, so that its large strings do not weigh on the others' collections.
+void BM_OneAnswer_SameBytesInOneAnswer(benchmark::State& state)
+{
+    SPage& page = Page();
+    double seconds = 0;
+    FmBenchTimedAgainstAnchor(state, true, seconds,
+                              [&]
+                              {
+                                  RunScript(*page.view->webView(),
+                                            "window.__webPreviewEngine.objects.OneAnswerFeed.faceData("
+                                            "'NotoSansCJKjp-Regular',function(d){window.__benchFlag=d.length;})");
+                                  return static_cast<size_t>(WaitForFlag(*page.view->webView()).toLongLong());
+                              });
+    if (seconds > 0 && sApplySeconds > 0)
+        state.counters["apply_ratio"] = sApplySeconds / seconds;
 }
 
 BENCHMARK(BM_Anchor_SameBytesThroughFontFeed)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ApplyCJKFaceToTheSelection)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_OneAnswer_SameBytesInOneAnswer)->Unit(benchmark::kMillisecond)->Iterations(8);
 }  // namespace
 
 int main(int argc, char** argv)
@@ -150,3 +195,5 @@ int main(int argc, char** argv)
     GMainThread::SetShared(nullptr);
     std::_Exit(0);
 }
+
+#include "WebPreviewFontBench.moc"
