@@ -30,8 +30,9 @@ public:
     typedef std::function<std::string(TUInt64)> FFaceFile;
     // The largest CJK collections are about 30 MB; nothing of ours is larger.
     static constexpr qint64 kMaxFaceBytes = 64 * 1024 * 1024;
-    // A CJK face comes in some eight pieces; smaller faces in one.
-    static constexpr qint64 kPieceBytes = 2 * 1024 * 1024;
+    // A CJK face comes in some sixteen pieces, most faces in one: smaller
+    // pieces leave less of the decode after the last has arrived.
+    static constexpr qint64 kPieceBytes = 1024 * 1024;
 
     explicit FontFeed(QObject* parent = nullptr) : QObject(parent) {}
     void setFaceFileLookup(FFaceFile lookup) { mFaceFile = std::move(lookup); }
