@@ -115,16 +115,20 @@
 
     window.addEventListener("resize", report);
 
-    // The feed's base64 as bytes. A face of a CJK collection is some 22 MB of
-    // text: atob and a copy loop over its string took twice as long as this
-    // one pass, which reads the text once and writes each byte once.
+    // The feed's base64 as bytes. A CJK face is some 22 MB of text: atob and
+    // a copy loop over it took twice as long as one pass over the text; its
+    // characters read as bytes (TextEncoder writes ASCII one byte each, in
+    // one native pass) halve the pass again against charCodeAt.
     var base64Codes = (function () {
-        var codes = new Uint8Array(128);
+        var codes = new Uint8Array(256);
         var letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         for (var i = 0; i < letters.length; ++i)
             codes[letters.charCodeAt(i)] = i;
         return codes;
     })();
+    var asciiEncoder = new TextEncoder();
+    var asciiScratch = null; // kept for texts of a feed's piece and shorter
+    var kScratchLength = 1536 * 1024;
 
     function base64Length(text) {
         var length = text.length - (text.length % 4);
@@ -134,11 +138,22 @@
         return (length / 4) * 3 - pad;
     }
 
-    // Decodes text into bytes from offset on; false if it does not fit.
+    // Decodes text into bytes from offset on; false if it does not fit or is
+    // not ASCII.
     function decodeBase64Into(text, bytes, offset) {
         var codes = base64Codes;
         var decoded = base64Length(text);
         if (offset < 0 || offset + decoded > bytes.length)
+            return false;
+        var ascii;
+        if (text.length > kScratchLength) {
+            ascii = new Uint8Array(text.length);
+        } else {
+            asciiScratch = asciiScratch || new Uint8Array(kScratchLength);
+            ascii = asciiScratch;
+        }
+        var encoded = asciiEncoder.encodeInto(text, ascii);
+        if (encoded.read !== text.length || encoded.written !== text.length)
             return false;
         var length = text.length - (text.length % 4);
         var pad = (length / 4) * 3 - decoded;
@@ -146,15 +161,14 @@
         var out = offset;
         var i = 0;
         for (; i < whole; i += 4) {
-            var word = (codes[text.charCodeAt(i) & 127] << 18) | (codes[text.charCodeAt(i + 1) & 127] << 12) |
-                       (codes[text.charCodeAt(i + 2) & 127] << 6) | codes[text.charCodeAt(i + 3) & 127];
+            var word = (codes[ascii[i]] << 18) | (codes[ascii[i + 1]] << 12) | (codes[ascii[i + 2]] << 6) |
+                       codes[ascii[i + 3]];
             bytes[out++] = word >>> 16;
             bytes[out++] = (word >>> 8) & 255;
             bytes[out++] = word & 255;
         }
         if (pad) {
-            var last = (codes[text.charCodeAt(i) & 127] << 18) | (codes[text.charCodeAt(i + 1) & 127] << 12) |
-                       (pad === 1 ? codes[text.charCodeAt(i + 2) & 127] << 6 : 0);
+            var last = (codes[ascii[i]] << 18) | (codes[ascii[i + 1]] << 12) | (pad === 1 ? codes[ascii[i + 2]] << 6 : 0);
             bytes[out++] = last >>> 16;
             if (pad === 1)
                 bytes[out++] = (last >>> 8) & 255;
@@ -164,8 +178,7 @@
 
     function bytesOfBase64(text) {
         var bytes = new Uint8Array(base64Length(text));
-        decodeBase64Into(text, bytes, 0);
-        return bytes.buffer;
+        return decodeBase64Into(text, bytes, 0) ? bytes.buffer : null;
     }
 
     // The face's bytes from the feed's pieces (null if one fails). The
@@ -277,7 +290,7 @@
     engine.faceLoaded = function (fontID) { return faceLoads[fontID] || Promise.resolve(false); };
     engine.selection = function () { return selected; };
     engine.bytesOfBase64 = bytesOfBase64;
-    engine.fetchFace = function (token, postScriptName, done) { fetchFace(token, postScriptName, done); };
+    engine.fetchFace = fetchFace;
 
     new QWebChannel(qt.webChannelTransport, function (channel) {
         bridge = channel.objects.WebPreviewController;

@@ -542,6 +542,8 @@ TEST_F(UiQtWebPreviewTest, TheEngineDecodesTheFeedsBase64ByteForByte)
                             "if(!ok)bad.push(n);});});return bad.join(',');})()")
                       .toString()
                       .toStdString());
+    // Text that is not ASCII gives nothing rather than other bytes.
+    EXPECT_TRUE(RunScript(web, "window.__webPreviewEngine.bytesOfBase64('QUJD\\u00e9QUJD')===null").toBool());
     // A face through the channel arrives whole: its length and a hash of
     // its bytes as the engine decodes them, against the file's.
     QFile face(kDejaVuSerif);
