@@ -19,8 +19,8 @@ QJsonObject FontFeed::faceData(const QString& token, const QString& postScriptNa
     if (piece >= pieces)
         return QJsonObject();
     const qint64 length = std::min(kPieceBytes, size - offset);
-    // Base64 is ASCII: kept as Latin-1, the text is never widened to UTF-16
-    // on its way into the channel's JSON.
+    // Base64 is ASCII: taken as Latin-1 it goes into the answer as it is,
+    // where a QString would widen it to UTF-16 and the answer narrow it again.
     const QByteArray text =
         QByteArray::fromRawData(reinterpret_cast<const char*>(mBytes.data()) + offset, length).toBase64();
     QJsonObject answer;
