@@ -76,9 +76,17 @@ public:
     void setDateAddedValues(const GDictionaryPtr& values);
 
     bool cached() const { return mCached.load(); }
-    void setCached(bool cached) { mCached.store(cached); }
+    void setCached(bool cached)
+    {
+        mCached.store(cached);
+        NoteChanged();
+    }
     bool needsRefresh() const { return mNeedsRefresh.load(); }
-    void setNeedsRefresh(bool needsRefresh) { mNeedsRefresh.store(needsRefresh); }
+    void setNeedsRefresh(bool needsRefresh)
+    {
+        mNeedsRefresh.store(needsRefresh);
+        NoteChanged();
+    }
     void setNeedsRefresh() { setNeedsRefresh(true); }
     // Not cached, or marked for refresh: the next fill reads it.
     bool needsFill() const { return !cached() || needsRefresh(); }

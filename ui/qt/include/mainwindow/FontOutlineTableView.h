@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "FontListCellCache.h"
 #include "FontPaneController.h"
 
 #include <QAction>
@@ -75,10 +76,14 @@ private:
     int TopRowOf(const TFontListItem& item) const;
 
     FontPaneController& mPane;
+    // The table's, asked for at every index.
+    const int mColumnCount;
     TFontListItems mTop;
     mutable std::unordered_map<int, std::unique_ptr<SNode>> mFamilies;
     // Made at the first look-up after a reset.
     mutable std::unordered_map<const FontAndFamilyBaseProxy*, int> mRowOfItem;
+    // The shown texts of recently drawn rows; repaints ask for them often.
+    mutable FontListCellCache mCells;
 };
 
 // The data of a drag out of the list; the ids are made at the first read.
