@@ -78,12 +78,14 @@ public:
     bool cached() const { return mCached.load(); }
     void setCached(bool cached)
     {
+        std::lock_guard<std::mutex> guard(mItemLock);
         mCached.store(cached);
         NoteChanged();
     }
     bool needsRefresh() const { return mNeedsRefresh.load(); }
     void setNeedsRefresh(bool needsRefresh)
     {
+        std::lock_guard<std::mutex> guard(mItemLock);
         mNeedsRefresh.store(needsRefresh);
         NoteChanged();
     }

@@ -61,8 +61,13 @@ public:
     std::uint32_t changeCount() const { return mChangeCount.load(std::memory_order_acquire); }
 
 protected:
-    // After the change is stored: a reader that sees the new count reads the new value.
-    void NoteChanged() { mChangeCount.fetch_add(1, std::memory_order_acq_rel); }
+    // With mItemLock held, after the change is stored: a reader that sees
+    // the new count reads the new value. Writers are ordered by the lock, so
+    // a plain store does (fills call this for every field of every item).
+    void NoteChanged()
+    {
+        mChangeCount.store(mChangeCount.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
 
     mutable std::mutex mItemLock;
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ActivationImagesCache.h"
 #include "FontListConstants.h"
@@ -290,6 +292,43 @@ TEST(FontItems, EveryChangeMovesTheChangeCountAndReadsLeaveIt)
     EXPECT_EQ(before, family.changeCount());
     family.clearFontsInFamily();
     EXPECT_NE(before, family.changeCount());
+}
+
+// A change lost to a concurrent one could leave the count at a value a
+// reader already saw with older values: changes on several threads all count.
+TEST(FontItems, ChangesOnSeveralThreadsAllCount)
+{
+    FontProxy font;
+    const std::uint32_t before = font.changeCount();
+    constexpr int kChanges = 20000;
+    std::vector<std::thread> threads;
+    threads.emplace_back(
+        [&]
+        {
+            for (int i = 0; i < kChanges; ++i)
+                font.setVersion(std::to_string(i));
+        });
+    threads.emplace_back(
+        [&]
+        {
+            for (int i = 0; i < kChanges; ++i)
+                font.setCached(i % 2 == 0);
+        });
+    threads.emplace_back(
+        [&]
+        {
+            for (int i = 0; i < kChanges; ++i)
+                font.setNeedsRefresh(i % 2 == 0);
+        });
+    threads.emplace_back(
+        [&]
+        {
+            for (int i = 0; i < kChanges; ++i)
+                font.setAvailable(i % 2 == 0);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(before + std::uint32_t(4 * kChanges), font.changeCount());
 }
 
 TEST(ActivationImages, PicturesOfFontsInListsAndPreviews)

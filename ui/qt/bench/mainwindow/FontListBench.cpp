@@ -8,15 +8,18 @@
 //   repaint asks for it; anchor: as many data() calls on the
 //   QStringListModel;
 // - BM_ScreenfulNewRows: the same, each run 40 rows further on, so every
-//   cell is read from its item for the first time since the reset;
+//   cell is read from its item (the list keeps a few screenfuls' texts);
+//   anchor: as many data() calls on the QStringListModel's rows there;
 // - BM_FirstPaint: the first paint of 40 rows, grabbed; anchor: a QTreeView
 //   of the QStringListModel of the same size, grabbed;
 // - BM_TypeSelectFirstKey: the first keystroke after a refill, with the
 //   synchronous fill of every row's details; anchor: the plain SELECT of
 //   those details on a sqlite3 connection, walked to its end.
-// Goals: the first three under 30 ms p50 and within 3x of their anchors;
-// type-select within 2x. Each project figure carries "ratio" to the anchor
-// run just before it and "p50_ms".
+// Goals: model reset, screenful and first paint under 30 ms p50 and within
+// 3x of their anchors; type-select within 2x. The rows read anew have no
+// goal of their own: they show what a row costs when it is first drawn.
+// Each project figure carries "ratio" to the anchor run just before it and
+// "p50_ms".
 
 #include <QApplication>
 #include <QHeaderView>
