@@ -387,6 +387,61 @@ private slots:
         }
     }
 
+    // Open families: a family's fonts and the families below it are kept in
+    // shared places, and each row still shows its own texts, also after a
+    // font or a family changes.
+    void openFamiliesShowEachRowsOwnTexts()
+    {
+        GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, true);
+        TFontListItems families;
+        for (TUInt32 id = 1; id <= 4; ++id)
+        {
+            auto family = std::make_shared<FamilyProxy>();
+            family->setCoreAgentID(id);
+            family->setFamilyGroupName("Family " + std::to_string(id));
+            family->setCached(true);
+            family->setFontsInFamily({UiQtFontPaneOwner::MakeFont(id * 10, "Face " + std::to_string(id)),
+                                      UiQtFontPaneOwner::MakeFont(id * 10 + 1, "Face b" + std::to_string(id))},
+                                     *mOwner->uiState);
+            families.push_back(family);
+        }
+        Show(families);
+        for (const TFontListItem& family : families)
+            mView->expandItem(family);
+        QCOMPARE(mView->numberOfRows(), TSInt64(12));
+        FontListModel& model = mView->listModel();
+        const int name = FontListModel::columnForIdentifier(displayNameColumnIdentifier);
+        const auto expected = [](const TFontListItem& item)
+        {
+            if (item->kind() == GItem::kItem_FamilyProxy)
+                return QString::fromStdString(std::static_pointer_cast<FamilyProxy>(item)->familyGroupName());
+            return QString::fromStdString(item->menuAKADisplayName());
+        };
+        const auto checkEveryRow = [&]
+        {
+            for (int pass = 0; pass < 2; ++pass)
+                for (int top = 0; top < 4; ++top)
+                {
+                    const QModelIndex family = model.index(top, name);
+                    QCOMPARE(model.data(family, Qt::DisplayRole).toString(), expected(families[size_t(top)]));
+                    for (int child = 0; child < 2; ++child)
+                    {
+                        const QModelIndex font = model.index(child, name, model.index(top, 0));
+                        QCOMPARE(model.data(font, Qt::DisplayRole).toString(), expected(model.itemForIndex(font)));
+                    }
+                }
+        };
+        checkEveryRow();
+        QCOMPARE(model.data(model.index(0, name, model.index(0, 0)), Qt::DisplayRole).toString(), QString("Face 1"));
+        model.itemForIndex(model.index(1, name, model.index(1, 0)))->setMenuAKADisplayName("Changed Face");
+        std::static_pointer_cast<FamilyProxy>(families[2])->setFamilyGroupName("Changed Family");
+        checkEveryRow();
+        QCOMPARE(model.data(model.index(1, name, model.index(1, 0)), Qt::DisplayRole).toString(),
+                 QString("Changed Face"));
+        QCOMPARE(model.data(model.index(2, name), Qt::DisplayRole).toString(), QString("Changed Family"));
+        QVERIFY(!mView->grab().isNull());
+    }
+
     // More rows than the kept texts have room for, and a new list whose
     // items may take the old ones' addresses with the same change counts:
     // every row shows its own item's texts.
