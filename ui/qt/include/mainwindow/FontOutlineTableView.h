@@ -5,6 +5,8 @@
 // the header shows, hides and orders them. The model keeps the rows of its
 // last reset and, for a family, its fonts, asked once per reset when the
 // family first opens, so the child lists change only with a model signal.
+// It keeps the shown texts of recently drawn rows for repaints
+// (FontListCellCache), read anew once their item changes.
 //
 // FontOutlineTableView is the list: a QTreeView with uniform row heights and
 // sorting off (the list query sorts; header clicks go to the pane), hover
