@@ -76,9 +76,19 @@ public:
     void setDateAddedValues(const GDictionaryPtr& values);
 
     bool cached() const { return mCached.load(); }
-    void setCached(bool cached) { mCached.store(cached); }
+    void setCached(bool cached)
+    {
+        std::lock_guard<std::mutex> guard(mItemLock);
+        mCached.store(cached);
+        NoteChanged();
+    }
     bool needsRefresh() const { return mNeedsRefresh.load(); }
-    void setNeedsRefresh(bool needsRefresh) { mNeedsRefresh.store(needsRefresh); }
+    void setNeedsRefresh(bool needsRefresh)
+    {
+        std::lock_guard<std::mutex> guard(mItemLock);
+        mNeedsRefresh.store(needsRefresh);
+        NoteChanged();
+    }
     void setNeedsRefresh() { setNeedsRefresh(true); }
     // Not cached, or marked for refresh: the next fill reads it.
     bool needsFill() const { return !cached() || needsRefresh(); }

@@ -288,6 +288,12 @@ public:
 
     // ---- Cells ----
     SCellValue cellValue(const TFontListItem& item, std::string_view columnIdentifier);
+    // The same by the column's index in columnSpecs().
+    SCellValue cellValueAt(const TFontListItem& item, size_t columnIndex);
+    // The column's value is read from its item alone, not from the owner's
+    // tables (classification and foundry names), so it changes only with
+    // the item's changeCount().
+    static bool cellValueComesFromItemAlone(size_t columnIndex);
     // Dark red text: offline and unavailable, or fully corrupt.
     bool cellTextIsDarkRed(const TFontListItem& item);
     // The favourite column's tool tip key; empty elsewhere.
@@ -409,6 +415,8 @@ public:
     bool cellIsHovered(TSInt64 row, const std::string& columnIdentifier) const;
 
 private:
+    // cell: the column's ECellColumn (FontPaneController.cpp).
+    SCellValue CellValueOf(const TFontListItem& item, int cell);
     TFontListItems SelectedItems();
     void PostSelectionAnnouncement(const std::shared_ptr<const GDictionary>& uiState, bool outlineChange);
     void PostSortOrderChanged();

@@ -54,6 +54,7 @@ void FontAndFamilyBaseProxy::setAddedByValues(const GDictionaryPtr& values)
 {
     std::lock_guard<std::mutex> guard(mItemLock);
     m_addedByValues = values;
+    NoteChanged();
 }
 
 GDictionaryPtr FontAndFamilyBaseProxy::dateAddedValues() const
@@ -68,6 +69,7 @@ void FontAndFamilyBaseProxy::setDateAddedValues(const GDictionaryPtr& values)
 {
     std::lock_guard<std::mutex> guard(mItemLock);
     m_dateAddedValues = values;
+    NoteChanged();
 }
 
 bool FontAndFamilyBaseProxy::available() const
@@ -80,6 +82,7 @@ void FontAndFamilyBaseProxy::setAvailable(bool available)
 {
     std::lock_guard<std::mutex> guard(mItemLock);
     m_available = available;
+    NoteChanged();
 }
 
 TSInt32 FontAndFamilyBaseProxy::locationType() const
@@ -94,6 +97,7 @@ void FontAndFamilyBaseProxy::setLocationType(TSInt32 locationType)
         return;
     std::lock_guard<std::mutex> guard(mItemLock);
     m_locationType = locationType;
+    NoteChanged();
 }
 
 void FontAndFamilyBaseProxy::coreAgentControllerChangingToCached()
@@ -231,6 +235,7 @@ void FamilyProxy::setFontsInFamily(const TFontProxyList& fonts, const GDictionar
         mFontsUIState = std::make_shared<const GDictionary>(uiState);
         mFonts = fonts;
         mHasFonts = true;
+        NoteChanged();
     }
     calculateFontDependentValues(&fonts);
 }
@@ -318,6 +323,7 @@ void FamilyProxy::clearFontsInFamily()
     mFonts.clear();
     mFontsUIState.reset();
     mHasFonts = false;
+    NoteChanged();
 }
 
 void FamilyProxy::calculateFontDependentValues(const TFontProxyList* fonts)

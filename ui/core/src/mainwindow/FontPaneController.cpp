@@ -130,6 +130,19 @@ ECellColumn CellColumn(std::string_view column)
             return each.cell;
     return kCell_None;
 }
+
+// The cell of each column of the table, by the column's index.
+ECellColumn CellColumnAt(size_t columnIndex)
+{
+    static const std::vector<ECellColumn> kCells = []
+    {
+        std::vector<ECellColumn> cells;
+        for (const FontPaneController::SColumnSpec& spec : FontPaneController::columnSpecs())
+            cells.push_back(CellColumn(spec.identifier));
+        return cells;
+    }();
+    return columnIndex < kCells.size() ? kCells[columnIndex] : kCell_None;
+}
 }  // namespace
 
 // The columns of the list in their table order: the columns a first launch
@@ -411,12 +424,28 @@ TFontListItem FontPaneController::itemAtTopLevelWithID(TUInt32 coreAgentID) cons
 
 FontPaneController::SCellValue FontPaneController::cellValue(const TFontListItem& item, std::string_view column)
 {
+    return CellValueOf(item, CellColumn(column));
+}
+
+FontPaneController::SCellValue FontPaneController::cellValueAt(const TFontListItem& item, size_t columnIndex)
+{
+    return CellValueOf(item, CellColumnAt(columnIndex));
+}
+
+bool FontPaneController::cellValueComesFromItemAlone(size_t columnIndex)
+{
+    const ECellColumn cell = CellColumnAt(columnIndex);
+    return cell != kCell_Class && cell != kCell_Foundry && cell != kCell_None;
+}
+
+FontPaneController::SCellValue FontPaneController::CellValueOf(const TFontListItem& item, int cell)
+{
     SCellValue value;
     if (!item)
         return value;
     if (!item->cached())
     {
-        if (column == displayNameColumnIdentifier)
+        if (cell == kCell_DisplayName)
             value.text = GLocalizedStrings::Get(kLoadingKey);
         return value;
     }
@@ -428,7 +457,7 @@ FontPaneController::SCellValue FontPaneController::cellValue(const TFontListItem
     if (!font && !family)
         return value;
 
-    switch (CellColumn(column))
+    switch (ECellColumn(cell))
     {
         case kCell_Activation:
             if (font)

@@ -3,8 +3,12 @@
 // activation-toggle decisions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ActivationImagesCache.h"
 #include "FontListConstants.h"
@@ -235,6 +239,96 @@ TEST(FontItems, EachItemHasItsOwnAddedByAndDateAddedDictionaries)
     family.setDateAddedValues(set);
     EXPECT_EQ(set, family.dateAddedValues());
     EXPECT_EQ(0u, family.copy()->addedByValues()->Count());
+}
+
+// What a list keeps of an item is current while the change count stays:
+// every kind of change moves it, reads and ignored changes leave it.
+TEST(FontItems, EveryChangeMovesTheChangeCountAndReadsLeaveIt)
+{
+    auto font = std::make_shared<FontProxy>();
+    FamilyProxy family;
+    struct SCase
+    {
+        const char* name;
+        std::function<void()> step;
+        bool changes;
+    };
+    const SCase cases[] = {
+        {"a field", [&] { font->setMenuAKADisplayName("Face"); }, true},
+        {"the same value again", [&] { font->setMenuAKADisplayName("Face"); }, true},
+        {"a font's own field", [&] { font->setIsFavorite(true); }, true},
+        {"cached", [&] { font->setCached(true); }, true},
+        {"not cached", [&] { font->proxyCacheControllerSetToNotCached(); }, true},
+        {"filled", [&] { font->coreAgentControllerChangingToCached(); }, true},
+        {"marked for refresh", [&] { font->setNeedsRefresh(); }, true},
+        {"available", [&] { font->setAvailable(true); }, true},
+        {"location type", [&] { font->setLocationType(3); }, true},
+        {"location type 0, ignored", [&] { font->setLocationType(0); }, false},
+        {"added-by values", [&] { font->setAddedByValues(GDictionary::Make()); }, true},
+        {"date-added values", [&] { font->setDateAddedValues(GDictionary::Make()); }, true},
+        {"reads",
+         [&]
+         {
+             (void)font->menuAKADisplayName();
+             (void)font->cached();
+             (void)font->available();
+             (void)font->addedByValues();
+             (void)font->getBestDisplayName();
+         },
+         false},
+    };
+    for (const SCase& c : cases)
+    {
+        const std::uint32_t before = font->changeCount();
+        c.step();
+        EXPECT_EQ(c.changes, font->changeCount() != before) << c.name;
+    }
+
+    std::uint32_t before = family.changeCount();
+    family.setFontsInFamily({font}, GDictionary());
+    EXPECT_NE(before, family.changeCount());
+    before = family.changeCount();
+    (void)family.fontsInFamily();
+    EXPECT_EQ(before, family.changeCount());
+    family.clearFontsInFamily();
+    EXPECT_NE(before, family.changeCount());
+}
+
+// A change lost to a concurrent one could leave the count at a value a
+// reader already saw with older values: changes on several threads all count.
+TEST(FontItems, ChangesOnSeveralThreadsAllCount)
+{
+    FontProxy font;
+    const std::uint32_t before = font.changeCount();
+    constexpr int kChanges = 20000;
+    std::vector<std::thread> threads;
+    threads.emplace_back(
+        [&]
+        {
+            for (int i = 0; i < kChanges; ++i)
+                font.setVersion(std::to_string(i));
+        });
+    threads.emplace_back(
+        [&]
+        {
+            for (int i = 0; i < kChanges; ++i)
+                font.setCached(i % 2 == 0);
+        });
+    threads.emplace_back(
+        [&]
+        {
+            for (int i = 0; i < kChanges; ++i)
+                font.setNeedsRefresh(i % 2 == 0);
+        });
+    threads.emplace_back(
+        [&]
+        {
+            for (int i = 0; i < kChanges; ++i)
+                font.setAvailable(i % 2 == 0);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(before + std::uint32_t(4 * kChanges), font.changeCount());
 }
 
 TEST(ActivationImages, PicturesOfFontsInListsAndPreviews)

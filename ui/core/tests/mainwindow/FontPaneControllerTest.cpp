@@ -138,6 +138,33 @@ TEST_F(FontPaneTest, CellValuesByColumnAndRowKind)
     EXPECT_FALSE(CoreAgentController::getWorkgroupTypeNameForType(9).value_or("").empty());
 }
 
+// The list reads cells by the column's index and keeps the values that come
+// from the item alone; the classification and foundry names come from the
+// owner's tables, which change without the item.
+TEST_F(FontPaneTest, CellValuesByColumnIndexAndWhichComeFromTheItemAlone)
+{
+    auto font = MakeFont(1, "Serif Bold");
+    font->setClassificationID(3);
+    font->setFoundryID(4);
+    font->setDateAdded(TUInt64(1700000000));
+    font->setGlyphSeal(TUInt64(42));
+    auto family = MakeFamily(20, "Serif", {font}, *mOwner.uiState);
+    family->setFamilyActivationState(4);
+    auto uncached = MakeFont(2, "Later", false);
+    const auto& specs = FontPaneController::columnSpecs();
+    for (size_t i = 0; i < specs.size(); ++i)
+    {
+        for (const TFontListItem& item : {TFontListItem(font), TFontListItem(family), TFontListItem(uncached)})
+            EXPECT_EQ(mPane->cellValue(item, specs[i].identifier), mPane->cellValueAt(item, i)) << specs[i].identifier;
+        const std::string identifier = specs[i].identifier;
+        EXPECT_EQ(identifier != classColumnIdentifier && identifier != foundryColumnIdentifier,
+                  FontPaneController::cellValueComesFromItemAlone(i))
+            << identifier;
+    }
+    EXPECT_EQ(FontPaneController::SCellValue{}, mPane->cellValueAt(font, specs.size()));
+    EXPECT_FALSE(FontPaneController::cellValueComesFromItemAlone(specs.size()));
+}
+
 TEST_F(FontPaneTest, ViewModesFollowThePreferenceTheFirstRowAndThumbnails)
 {
     auto font = MakeFont(1, "A");

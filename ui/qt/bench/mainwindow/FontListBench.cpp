@@ -4,16 +4,22 @@
 //
 // - BM_ModelReset: the pane takes the 100,000 rows and the model resets;
 //   anchor: a QStringListModel given the 100,000 names shown;
-// - BM_Screenful: data() of a screenful, 40 rows by the 13 columns; anchor:
-//   as many data() calls on the QStringListModel;
+// - BM_Screenful: data() of a screenful, 40 rows by the 13 columns, as a
+//   repaint asks for it; anchor: as many data() calls on the
+//   QStringListModel;
+// - BM_ScreenfulNewRows: the same, each run 40 rows further on, so every
+//   cell is read from its item (the list keeps a few screenfuls' texts);
+//   anchor: as many data() calls on the QStringListModel's rows there;
 // - BM_FirstPaint: the first paint of 40 rows, grabbed; anchor: a QTreeView
 //   of the QStringListModel of the same size, grabbed;
 // - BM_TypeSelectFirstKey: the first keystroke after a refill, with the
 //   synchronous fill of every row's details; anchor: the plain SELECT of
 //   those details on a sqlite3 connection, walked to its end.
-// Goals: the first three under 30 ms p50 and within 3x of their anchors;
-// type-select within 2x. Each project figure carries "ratio" to the anchor
-// run just before it and "p50_ms".
+// Goals: model reset, screenful and first paint under 30 ms p50 and within
+// 3x of their anchors; type-select within 2x. The rows read anew have no
+// goal of their own: they show what a row costs when it is first drawn.
+// Each project figure carries "ratio" to the anchor run just before it and
+// "p50_ms".
 
 #include <QApplication>
 #include <QHeaderView>
@@ -210,6 +216,37 @@ void BM_Screenful(benchmark::State& state)
           });
 }
 
+// A screenful 40 rows further on at each call, from row 5000 round the list.
+template <typename TModel>
+size_t NextScreenful(const TModel& model, int columns, int& top, bool eachColumn)
+{
+    top = top + kScreenRows + kScreenRows > model.rowCount() ? 5000 : top + kScreenRows;
+    for (int row = 0; row < kScreenRows; ++row)
+        for (int column = 0; column < columns; ++column)
+            benchmark::DoNotOptimize(model.data(model.index(row + top, eachColumn ? column : 0), Qt::DisplayRole));
+    return size_t(kScreenRows * columns);
+}
+
+void BM_ScreenfulNewRows_Anchor(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    QStringListModel model(Bench().names);
+    const int columns = int(FontPaneController::columnSpecs().size());
+    int top = 5000;
+    Timed(state, true, [&] { return NextScreenful(model, columns, top, false); });
+}
+
+void BM_ScreenfulNewRows(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    ShowRows();
+    FontListModel& model = Bench().view->listModel();
+    int top = 5000;
+    Timed(state, false, [&] { return NextScreenful(model, model.columnCount(), top, true); });
+}
+
 void BM_FirstPaint_Anchor(benchmark::State& state)
 {
     if (!Ready(state))
@@ -293,6 +330,8 @@ BENCHMARK(BM_ModelReset_Anchor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelReset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Screenful_Anchor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Screenful)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenfulNewRows_Anchor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenfulNewRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstPaint_Anchor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeSelectFirstKey_Anchor)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,8 @@
 // the header shows, hides and orders them. The model keeps the rows of its
 // last reset and, for a family, its fonts, asked once per reset when the
 // family first opens, so the child lists change only with a model signal.
+// It keeps the shown texts of recently drawn rows for repaints
+// (FontListCellCache), read anew once their item changes.
 //
 // FontOutlineTableView is the list: a QTreeView with uniform row heights and
 // sorting off (the list query sorts; header clicks go to the pane), hover
@@ -26,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "FontListCellCache.h"
 #include "FontPaneController.h"
 
 #include <QAction>
@@ -75,10 +78,14 @@ private:
     int TopRowOf(const TFontListItem& item) const;
 
     FontPaneController& mPane;
+    // The table's, asked for at every index.
+    const int mColumnCount;
     TFontListItems mTop;
     mutable std::unordered_map<int, std::unique_ptr<SNode>> mFamilies;
     // Made at the first look-up after a reset.
     mutable std::unordered_map<const FontAndFamilyBaseProxy*, int> mRowOfItem;
+    // The shown texts of recently drawn rows; repaints ask for them often.
+    mutable FontListCellCache mCells;
 };
 
 // The data of a drag out of the list; the ids are made at the first read.

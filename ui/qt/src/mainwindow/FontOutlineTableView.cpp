@@ -52,7 +52,11 @@ struct FontListModel::SNode
     TFontListItems children;
 };
 
-FontListModel::FontListModel(FontPaneController& pane, QObject* parent) : QAbstractItemModel(parent), mPane(pane) {}
+FontListModel::FontListModel(FontPaneController& pane, QObject* parent)
+    : QAbstractItemModel(parent), mPane(pane), mColumnCount(int(FontPaneController::columnSpecs().size())),
+      mCells(size_t(mColumnCount))
+{
+}
 
 FontListModel::~FontListModel() = default;
 
@@ -77,6 +81,7 @@ void FontListModel::reload()
     mTop = mPane.itemsAtTopLevel();
     mFamilies.clear();
     mRowOfItem.clear();
+    mCells.clear();
     endResetModel();
 }
 
@@ -112,7 +117,12 @@ void FontListModel::reloadItem(const TFontListItem& item, bool reloadChildren)
     if (row < 0)
         return;
     const QModelIndex index = createIndex(row, 0, nullptr);
+    // Shown again from its values now, whatever they depend on.
+    mCells.forget(item.get());
     const auto fetched = mFamilies.find(row);
+    if (fetched != mFamilies.end())
+        for (const TFontListItem& child : fetched->second->children)
+            mCells.forget(child.get());
     if (reloadChildren && fetched != mFamilies.end())
     {
         if (!fetched->second->children.empty())
@@ -139,8 +149,10 @@ bool FontListModel::showsRows(const TFontListItems& items) const
 
 void FontListModel::reloadCell(const QModelIndex& index)
 {
-    if (index.isValid())
-        emit dataChanged(index, index);
+    if (!index.isValid())
+        return;
+    mCells.forget(itemForIndex(index).get());
+    emit dataChanged(index, index);
 }
 
 TFontListItem FontListModel::itemForIndex(const QModelIndex& index) const
@@ -193,7 +205,7 @@ int FontListModel::rowCount(const QModelIndex& parent) const
 
 int FontListModel::columnCount(const QModelIndex&) const
 {
-    return int(FontPaneController::columnSpecs().size());
+    return mColumnCount;
 }
 
 bool FontListModel::hasChildren(const QModelIndex& parent) const
@@ -214,36 +226,37 @@ QVariant FontListModel::data(const QModelIndex& index, int role) const
     const auto* node = static_cast<const SNode*>(index.internalPointer());
     const TFontListItems& rows = node != nullptr ? node->children : mTop;
     const TFontListItem& item = size_t(index.row()) < rows.size() ? rows[size_t(index.row())] : kNone;
-    // The identifiers' lengths, measured once: a screenful asks for hundreds of cells.
-    static const std::vector<std::string_view> kIdentifiers = []
-    {
-        std::vector<std::string_view> identifiers;
-        for (const FontPaneController::SColumnSpec& spec : FontPaneController::columnSpecs())
-            identifiers.emplace_back(spec.identifier);
-        return identifiers;
-    }();
-    const std::string_view column = kIdentifiers[size_t(index.column())];
+    const size_t columnIndex = size_t(index.column());
     switch (role)
     {
         case Qt::DisplayRole:
         {
-            const FontPaneController::SCellValue value = mPane.cellValue(item, column);
+            // Where the row is when its family's fonts are the only ones shown.
+            const size_t position =
+                node != nullptr ? size_t(node->parentRow) + 1 + size_t(index.row()) : size_t(index.row());
+            std::uint32_t changeCount = 0;
+            if (const QVariant* stored = mCells.find(position, item, columnIndex, changeCount))
+                return *stored;
+            const FontPaneController::SCellValue value = mPane.cellValueAt(item, columnIndex);
+            // Dates follow the locale and the time zone, so they are formatted at each call.
             if (value.isDate && value.number)
                 return QLocale().toString(QDateTime::fromSecsSinceEpoch(*value.number), QLocale::ShortFormat);
-            if (value.number)
-                return QVariant::fromValue<qlonglong>(*value.number);
-            return FromUTF8(value.text);
+            QVariant shown =
+                value.number ? QVariant::fromValue<qlonglong>(*value.number) : QVariant(FromUTF8(value.text));
+            if (!FontPaneController::cellValueComesFromItemAlone(columnIndex))
+                return shown;
+            return mCells.store(position, item, changeCount, columnIndex, std::move(shown));
         }
         case kNumberRole:
         {
-            const FontPaneController::SCellValue value = mPane.cellValue(item, column);
+            const FontPaneController::SCellValue value = mPane.cellValueAt(item, columnIndex);
             return value.number ? QVariant::fromValue<qlonglong>(*value.number) : QVariant();
         }
         case Qt::ForegroundRole:
             return mPane.cellTextIsDarkRed(item) ? QBrush(kDarkRed) : QBrush(Qt::black);
         case Qt::ToolTipRole:
         {
-            const std::string key = FontPaneController::toolTipKeyForCell(item, std::string(column));
+            const std::string key = FontPaneController::toolTipKeyForCell(item, identifierForColumn(index.column()));
             return key.empty() ? QVariant() : FromUTF8(GLocalizedStrings::Get(key));
         }
         case Qt::TextAlignmentRole:

@@ -11,11 +11,14 @@
 #include <QUrl>
 #include <QtTest>
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <thread>
 
 #include "FmTestSandbox.h"
 #include "FontOutlineTableView.h"
 #include "FontsDragCodec.h"
+#include "GLocalizedStrings.h"
 #include "GNotificationCenter.h"
 #include "GUserDefaults.h"
 #include "ListCells.h"
@@ -340,6 +343,130 @@ private slots:
         QCOMPARE(mOwner->adds.size(), size_t(1));
         QCOMPARE(mOwner->adds[0].paths, std::vector<std::string>{"/tmp/Dropped.otf"});
         QCOMPARE(mOwner->adds[0].location, 2);
+    }
+
+    // The list keeps the texts it has shown for its repaints: a change to an
+    // item, on any thread and with no reload, shows at the next read.
+    void aChangedItemShowsItsNewValuesRightAfterTheChange()
+    {
+        const TFontListItems fonts = Fonts(3);
+        Show(fonts);
+        FontListModel& model = mView->listModel();
+        const auto font = std::static_pointer_cast<FontProxy>(fonts[1]);
+        const QVariant loading = QString::fromStdString(GLocalizedStrings::Get("Loading..."));
+        const auto shown = [&](int row, const char* column)
+        { return model.data(model.index(row, FontListModel::columnForIdentifier(column)), Qt::DisplayRole); };
+        struct SCase
+        {
+            const char* column;
+            std::function<void()> change;
+            QVariant before;
+            QVariant after;
+        };
+        const SCase cases[] = {
+            {displayNameColumnIdentifier, [&] { font->setMenuAKADisplayName("Renamed Face"); }, "Font 2",
+             "Renamed Face"},
+            {versionColumnIdentifier, [&] { std::thread([&] { font->setVersion("2.5"); }).join(); }, "1.0", "2.5"},
+            {foundryColumnIdentifier, [&] { font->setFoundryID(5); }, "Foundry 3", "Foundry 5"},
+            {favoriteColumnIdentifier, [&] { font->setIsFavorite(true); }, 0LL, 1LL},
+            {fontLocationColumnIdentifier, [&] { font->setLocationType(FontAndFamilyBaseProxy::kLocationType_Vault); },
+             "/fonts/Font 2.ttf", "Vault"},
+            {glyphSealColumnIdentifier, [&] { font->setGlyphSeal(TUInt64(77)); }, "", "77"},
+            {displayNameColumnIdentifier, [&] { font->setCached(false); }, "Renamed Face", loading},
+            {displayNameColumnIdentifier, [&] { font->setCached(true); }, loading, "Renamed Face"},
+        };
+        for (const SCase& c : cases)
+        {
+            // Read twice, so the second read is the kept one.
+            QCOMPARE(shown(1, c.column), c.before);
+            QCOMPARE(shown(1, c.column), c.before);
+            c.change();
+            QCOMPARE(shown(1, c.column), c.after);
+            QCOMPARE(shown(0, displayNameColumnIdentifier), QVariant("Font 1"));
+            QCOMPARE(shown(2, displayNameColumnIdentifier), QVariant("Font 3"));
+        }
+    }
+
+    // Open families: a family's fonts and the families below it are kept in
+    // shared places, and each row still shows its own texts, also after a
+    // font or a family changes.
+    void openFamiliesShowEachRowsOwnTexts()
+    {
+        GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, true);
+        TFontListItems families;
+        for (TUInt32 id = 1; id <= 4; ++id)
+        {
+            auto family = std::make_shared<FamilyProxy>();
+            family->setCoreAgentID(id);
+            family->setFamilyGroupName("Family " + std::to_string(id));
+            family->setCached(true);
+            family->setFontsInFamily({UiQtFontPaneOwner::MakeFont(id * 10, "Face " + std::to_string(id)),
+                                      UiQtFontPaneOwner::MakeFont(id * 10 + 1, "Face b" + std::to_string(id))},
+                                     *mOwner->uiState);
+            families.push_back(family);
+        }
+        Show(families);
+        for (const TFontListItem& family : families)
+            mView->expandItem(family);
+        QCOMPARE(mView->numberOfRows(), TSInt64(12));
+        FontListModel& model = mView->listModel();
+        const int name = FontListModel::columnForIdentifier(displayNameColumnIdentifier);
+        const auto expected = [](const TFontListItem& item)
+        {
+            if (item->kind() == GItem::kItem_FamilyProxy)
+                return QString::fromStdString(std::static_pointer_cast<FamilyProxy>(item)->familyGroupName());
+            return QString::fromStdString(item->menuAKADisplayName());
+        };
+        const auto checkEveryRow = [&]
+        {
+            for (int pass = 0; pass < 2; ++pass)
+                for (int top = 0; top < 4; ++top)
+                {
+                    const QModelIndex family = model.index(top, name);
+                    QCOMPARE(model.data(family, Qt::DisplayRole).toString(), expected(families[size_t(top)]));
+                    for (int child = 0; child < 2; ++child)
+                    {
+                        const QModelIndex font = model.index(child, name, model.index(top, 0));
+                        QCOMPARE(model.data(font, Qt::DisplayRole).toString(), expected(model.itemForIndex(font)));
+                    }
+                }
+        };
+        checkEveryRow();
+        QCOMPARE(model.data(model.index(0, name, model.index(0, 0)), Qt::DisplayRole).toString(), QString("Face 1"));
+        model.itemForIndex(model.index(1, name, model.index(1, 0)))->setMenuAKADisplayName("Changed Face");
+        std::static_pointer_cast<FamilyProxy>(families[2])->setFamilyGroupName("Changed Family");
+        checkEveryRow();
+        QCOMPARE(model.data(model.index(1, name, model.index(1, 0)), Qt::DisplayRole).toString(),
+                 QString("Changed Face"));
+        QCOMPARE(model.data(model.index(2, name), Qt::DisplayRole).toString(), QString("Changed Family"));
+        QVERIFY(!mView->grab().isNull());
+    }
+
+    // More rows than the kept texts have room for, and a new list whose
+    // items may take the old ones' addresses with the same change counts:
+    // every row shows its own item's texts.
+    void everyRowShowsItsOwnTextsPastTheKeptRowsAndAfterANewList()
+    {
+        FontListModel& model = mView->listModel();
+        const int name = FontListModel::columnForIdentifier(displayNameColumnIdentifier);
+        const int family = FontListModel::columnForIdentifier(familyColumnIdentifier);
+        for (const char* prefix : {"Face", "Other"})
+        {
+            // The earlier list's items are gone before these are made.
+            Show({});
+            TFontListItems fonts;
+            for (int i = 1; i <= 3000; ++i)
+                fonts.push_back(UiQtFontPaneOwner::MakeFont(TUInt32(i), prefix + std::string(" ") + std::to_string(i)));
+            Show(fonts);
+            fonts.clear();
+            for (int pass = 0; pass < 2; ++pass)
+                for (int row = 0; row < 3000; ++row)
+                {
+                    const QString expected = QString("%1 %2").arg(prefix).arg(row + 1);
+                    QCOMPARE(model.data(model.index(row, name), Qt::DisplayRole).toString(), expected);
+                    QCOMPARE(model.data(model.index(row, family), Qt::DisplayRole).toString(), QString(prefix));
+                }
+        }
     }
 };
 
