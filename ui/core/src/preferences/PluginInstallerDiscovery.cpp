@@ -236,7 +236,7 @@ std::optional<PluginInstaller::SHostIdentity> FromMetainfo(const std::string& pr
 PluginInstaller::SDesktopEntries PluginInstaller::readDesktopEntries()
 {
     SDesktopEntries index;
-    std::set<std::string> seenIDs;
+    std::vector<std::string> applicationFolders;
     for (const std::string& folder : dataFolders())
     {
         std::ifstream in(join(folder, "mime/globs2"));
@@ -255,27 +255,12 @@ PluginInstaller::SDesktopEntries PluginInstaller::readDesktopEntries()
                 line.substr(first + 1, second - first - 1),
                 Lower(line.substr(second + 1, third == std::string::npos ? third : third - second - 1)));
         }
-        const std::string applications = join(folder, "applications");
-        std::error_code error;
-        std::vector<fs::path> entries;
-        for (fs::recursive_directory_iterator walk(applications, error), end; !error && walk != end;
-             walk.increment(error))
-        {
-            if (walk->path().extension() == ".desktop")
-                entries.push_back(walk->path());
-        }
-        std::sort(entries.begin(), entries.end());
-        for (const fs::path& entryPath : entries)
-        {
-            // The entry's id is its path below the folder (a string cut: a
-            // relative() call resolves every component through the disk).
-            const std::string id = entryPath.string().substr(applications.size());
-            if (!seenIDs.insert(id).second)
-                continue;
-            const SDesktopEntry entry = readDesktopEntry(entryPath.string());
-            if (!entry.hidden && !entry.mimeTypes.empty())
-                index.entries.push_back({FirstWord(entry.exec), entry.mimeTypes});
-        }
+        applicationFolders.push_back(join(folder, "applications"));
+    }
+    for (const SListedDesktopEntry& listed : readDesktopEntriesBelow(applicationFolders))
+    {
+        if (!listed.entry.hidden && !listed.entry.mimeTypes.empty())
+            index.entries.push_back({FirstWord(listed.entry.exec), listed.entry.mimeTypes});
     }
     return index;
 }

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <string_view>
 
 #include "PluginInstaller.h"
 #include "PreferencesPaths.h"
@@ -38,26 +36,6 @@ std::string BinaryOfLauncher(const std::string& program, PluginInstaller::SResol
     }
     return IsExecutableFile(binary) ? binary : program;
 }
-// A file name with the extension ".desktop" (".desktop" alone has none).
-bool IsDesktopEntryName(const std::string& path)
-{
-    static const std::string_view kSuffix = ".desktop";
-    const size_t slash = path.rfind('/');
-    const size_t nameLength = slash == std::string::npos ? path.size() : path.size() - slash - 1;
-    return nameLength > kSuffix.size() && std::string_view(path).ends_with(kSuffix);
-}
-
-// The order of paths compared component by component, as a sorted walk
-// reads them: a separator comes before every other character.
-bool ComesBeforeByComponents(const std::string& left, const std::string& right)
-{
-    const auto [l, r] = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
-    if (l == left.end() || r == right.end())
-        return left.size() < right.size();
-    if (*l == '/' || *r == '/')
-        return *l == '/';
-    return static_cast<unsigned char>(*l) < static_cast<unsigned char>(*r);
-}
 }  // namespace
 
 const char* const AppDesktopEntries::kDefaultIconName = "application-x-executable";
@@ -73,34 +51,21 @@ AppDesktopEntries AppDesktopEntries::read()
 AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>& applicationFolders)
 {
     AppDesktopEntries index;
-    std::set<std::string> seenIDs;
     PluginInstaller::SResolvedFolders resolvedFolders;
-    for (const std::string& folder : applicationFolders)
+    for (const PreferencesPaths::SListedDesktopEntry& listed :
+         PreferencesPaths::readDesktopEntriesBelow(applicationFolders))
     {
-        std::error_code error;
-        std::vector<std::string> paths;
-        for (fs::recursive_directory_iterator walk(folder, error), end; !error && walk != end; walk.increment(error))
-        {
-            if (IsDesktopEntryName(walk->path().native()))
-                paths.push_back(walk->path().native());
-        }
-        std::sort(paths.begin(), paths.end(), ComesBeforeByComponents);
-        for (const std::string& path : paths)
-        {
-            if (!seenIDs.insert(path.substr(folder.size())).second)
-                continue;
-            const PreferencesPaths::SDesktopEntry raw = PreferencesPaths::readDesktopEntry(path);
-            if (raw.hidden || raw.exec.empty())
-                continue;
-            const std::string program = PluginInstaller::programOfExec(raw.exec, &resolvedFolders);
-            if (program.empty())
-                continue;
-            // The first entry of a program names it; the binary its launcher starts shares it.
-            index.mByProgram.emplace(program, SEntry{raw.name, raw.icon});
-            const std::string binary = BinaryOfLauncher(program, &resolvedFolders);
-            if (binary != program)
-                index.mByProgram.emplace(binary, SEntry{raw.name, raw.icon});
-        }
+        const PreferencesPaths::SDesktopEntry& raw = listed.entry;
+        if (raw.hidden || raw.exec.empty())
+            continue;
+        const std::string program = PluginInstaller::programOfExec(raw.exec, &resolvedFolders);
+        if (program.empty())
+            continue;
+        // The first entry of a program names it; the binary its launcher starts shares it.
+        index.mByProgram.emplace(program, SEntry{raw.name, raw.icon});
+        const std::string binary = BinaryOfLauncher(program, &resolvedFolders);
+        if (binary != program)
+            index.mByProgram.emplace(binary, SEntry{raw.name, raw.icon});
     }
     return index;
 }

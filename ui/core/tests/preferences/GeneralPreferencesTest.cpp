@@ -196,6 +196,32 @@ TEST_F(GeneralPreferencesTest, EntriesAreReadInPathOrderAndAsWritten)
     EXPECT_EQ(entries.entryForProgram(mUnnamed), nullptr);
 }
 
+TEST_F(GeneralPreferencesTest, EntriesAreFoundWholeAndOnceAcrossFolders)
+{
+    // An entry longer than one read, a folder named like an entry, a linked
+    // folder (not followed), and one id in two folders (the first wins; a
+    // subfolder's entry is an id of its own).
+    const std::string first = mRoot + "/first-applications", second = mRoot + "/second-applications";
+    fs::create_directories(first + "/tools.desktop");
+    fs::create_directories(second + "/sub");
+    Write(first + "/long.desktop",
+          "[Desktop Entry]\n" + std::string(20000, '#') + "\nName=Long\nExec=" + mWriter + "\n", false);
+    Write(first + "/tools.desktop/draw.desktop", "[Desktop Entry]\nName=Draw in folder\nExec=" + mDraw + "\n", false);
+    Write(second + "/long.desktop", "[Desktop Entry]\nName=Hidden by the first\nExec=" + mUnnamed + "\n", false);
+    Write(second + "/sub/long.desktop", "[Desktop Entry]\nName=Below\nExec=" + mUnnamed + "\n", false);
+    fs::create_directory_symlink(mRoot + "/applications", first + "/linked");
+    const AppDesktopEntries entries = AppDesktopEntries::readFolders({first, second});
+    const std::pair<std::string, std::string> cases[] = {
+        {mWriter, "Long"}, {mDraw, "Draw in folder"}, {mUnnamed, "Below"}};
+    for (const auto& [program, name] : cases)
+    {
+        const AppDesktopEntries::SEntry* entry = entries.entryForProgram(program);
+        ASSERT_NE(entry, nullptr) << program;
+        EXPECT_EQ(entry->name, name);
+    }
+    EXPECT_EQ(entries.size(), 3u);
+}
+
 TEST_F(GeneralPreferencesTest, ChosenFilesBecomeTheProgramsTheAgentSees)
 {
     // A launcher whose binary lies beside it, and a link to the writer.
