@@ -45,8 +45,7 @@ bool DrawPlainLine(QPainter* painter, const QStyleOptionViewItem& option)
     const QStyle::State adorned =
         QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Editing;
     const QStyleOptionViewItem::ViewItemFeatures features =
-        QStyleOptionViewItem::WrapText | QStyleOptionViewItem::Alternate | QStyleOptionViewItem::HasCheckIndicator |
-        QStyleOptionViewItem::HasDecoration;
+        QStyleOptionViewItem::Alternate | QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
     if ((option.state & adorned) || (option.features & features) || option.backgroundBrush.style() != Qt::NoBrush ||
         (option.displayAlignment & Qt::AlignHorizontal_Mask) != Qt::AlignLeft || option.text.isEmpty() ||
         option.text.contains(QChar::LineSeparator))
@@ -56,7 +55,9 @@ bool DrawPlainLine(QPainter* painter, const QStyleOptionViewItem& option)
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
     QTextOption textOption;
-    textOption.setWrapMode(QTextOption::ManualWrap);
+    // A table wraps its items' words; one line that fits wraps nowhere.
+    textOption.setWrapMode((option.features & QStyleOptionViewItem::WrapText) ? QTextOption::WordWrap
+                                                                              : QTextOption::ManualWrap);
     textOption.setTextDirection(option.direction);
     textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
     QTextLayout layout(option.text, option.font);

@@ -86,10 +86,12 @@ private slots:
             QStyle::State addedState, removedState;
             Qt::Alignment alignment;
             Qt::LayoutDirection direction;
-            int pointSize;  // 0: the view's font
+            int pointSize;     // 0: the view's font
+            bool wrap = true;  // as a table wraps its items' words
         };
         const SCase cases[] = {
             {"plain", 0, {}, {}, Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight, 0},
+            {"plain, unwrapped", 0, {}, {}, Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight, 0, false},
             {"with its icon", 1, {}, {}, Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight, 0},
             {"disabled", 0, {}, QStyle::State_Enabled, Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight, 0},
             {"inactive window", 1, {}, QStyle::State_Active, Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight, 0},
@@ -100,6 +102,7 @@ private slots:
             {"at the bottom", 0, {}, {}, Qt::AlignLeft | Qt::AlignBottom, Qt::LeftToRight, 0},
             {"taller than the row", 0, {}, {}, Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight, 20},
             {"elided", 2, {}, {}, Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight, 0},
+            {"elided, unwrapped", 2, {}, {}, Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight, 0, false},
             {"selected", 1, QStyle::State_Selected, {}, Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight, 0},
             {"focused", 0, QStyle::State_HasFocus, {}, Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight, 0},
         };
@@ -120,6 +123,8 @@ private slots:
             option.displayAlignment = each.alignment;
             option.direction = each.direction;
             option.textElideMode = Qt::ElideRight;
+            if (each.wrap)
+                option.features |= QStyleOptionViewItem::WrapText;
             option.font = view.font();
             if (each.pointSize > 0)
                 option.font.setPointSize(each.pointSize);
