@@ -36,17 +36,24 @@ QIcon IconNamed(const std::string& name)
     return QIcon::fromTheme(text, QIcon::fromTheme(AppDesktopEntries::kDefaultIconName));
 }
 
-// A row's text as the style draws an unadorned, leading-aligned item's
-// single line that fits, laid out once: the style lays the same line out three times (its
-// size, its elision, its drawing). False, drawing nothing, for any other
-// item, which the style then draws.
-bool DrawPlainLine(QPainter* painter, const QStyleOptionViewItem& option)
+// Whether the style draws more than the text and icon: a selection, a
+// focus frame, a hover, a background, a check box, alternate colours.
+bool IsAdorned(const QStyleOptionViewItem& option)
 {
     const QStyle::State adorned =
         QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Editing;
     const QStyleOptionViewItem::ViewItemFeatures features =
-        QStyleOptionViewItem::Alternate | QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
-    if ((option.state & adorned) || (option.features & features) || option.backgroundBrush.style() != Qt::NoBrush ||
+        QStyleOptionViewItem::Alternate | QStyleOptionViewItem::HasCheckIndicator;
+    return (option.state & adorned) || (option.features & features) || option.backgroundBrush.style() != Qt::NoBrush;
+}
+
+// An unadorned item's text as the style draws a leading-aligned single line
+// that fits, laid out once: the style lays the same line out three times
+// (its size, its elision, its drawing). False, drawing nothing, for any
+// other text, which the style then draws.
+bool DrawPlainLine(QPainter* painter, const QStyleOptionViewItem& option)
+{
+    if ((option.features & QStyleOptionViewItem::HasDecoration) ||
         (option.displayAlignment & Qt::AlignHorizontal_Mask) != Qt::AlignLeft || option.text.isEmpty() ||
         option.text.contains(QChar::LineSeparator))
         return false;
@@ -151,14 +158,22 @@ void PrefsAutoActivationAppCellDelegate::paint(QPainter* painter, const QStyleOp
     textOption.features &= ~QStyleOptionViewItem::HasDecoration;
     textOption.icon = QIcon();
     textOption.rect = QRect(int(layout.text.x), int(layout.text.y), int(layout.text.width), int(layout.text.height));
-    // The selection spans the whole row; the text keeps its own slice.
+    // The selection spans the whole row; the text keeps its own slice. Both
+    // go to the style as they are: the delegate's own paint would fill the
+    // option again from the row (the view sets the option's index), and so
+    // draw the name and the icon once more across the whole row.
     QStyleOptionViewItem background = option;
     background.text.clear();
     background.icon = QIcon();
-    background.features &= ~QStyleOptionViewItem::HasDecoration;
-    QStyledItemDelegate::paint(painter, background, QModelIndex());
-    if (!DrawPlainLine(painter, textOption))
-        QStyledItemDelegate::paint(painter, textOption, index);
+    background.features &= ~(QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    // An unadorned row's background is nothing at all.
+    const bool adorned = IsAdorned(textOption);
+    if (adorned)
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+    if (adorned || !DrawPlainLine(painter, textOption))
+        style->drawControl(QStyle::CE_ItemViewItem, &textOption, painter, widget);
     if (layout.icon)
     {
         const QRect target(int(layout.icon->x), int(layout.icon->y), int(layout.icon->width), int(layout.icon->height));

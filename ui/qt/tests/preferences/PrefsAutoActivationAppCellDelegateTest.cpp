@@ -17,8 +17,8 @@
 
 namespace
 {
-// The row as the style draws it: the whole row's background, then the
-// name in its slice through the style's item drawing, then the icon.
+// The row as the style draws it: the whole row's background (no name, no
+// icon), the name in its slice through the style's item drawing, the icon.
 class StyleDrawnRow : public QStyledItemDelegate
 {
 public:
@@ -45,9 +45,10 @@ public:
         QStyleOptionViewItem background = option;
         background.text.clear();
         background.icon = QIcon();
-        background.features &= ~QStyleOptionViewItem::HasDecoration;
-        QStyledItemDelegate::paint(painter, background, QModelIndex());
-        QStyledItemDelegate::paint(painter, textOption, index);
+        background.features &= ~(QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay);
+        QStyle* style = option.widget->style();
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+        style->drawControl(QStyle::CE_ItemViewItem, &textOption, painter, option.widget);
         if (layout.icon)
             icon.paint(
                 painter,
@@ -55,6 +56,16 @@ public:
                 Qt::AlignCenter);
     }
 };
+
+// Whether every pixel of the strip is the blank's.
+bool IsBlank(const QImage& image, const QRect& strip)
+{
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return false;
+    return true;
+}
 }  // namespace
 
 class PrefsAutoActivationAppCellDelegateTest : public QObject
@@ -129,6 +140,8 @@ private slots:
             if (each.pointSize > 0)
                 option.font.setPointSize(each.pointSize);
             const QModelIndex index = model.index(each.row, 0);
+            // As the view fills it.
+            option.index = index;
             const auto draw = [&](const QStyledItemDelegate& by)
             {
                 QImage image = blank;
@@ -139,6 +152,10 @@ private slots:
             const QImage drawn = draw(delegate);
             QVERIFY2(drawn != blank, each.name);
             QVERIFY2(drawn == draw(reference), each.name);
+            // The name and the icon once: nothing left of the name's slice
+            // but the icon (16 x 16 at 5, 1).
+            if (each.row == 1 && !(option.state & QStyle::State_Selected) && each.direction == Qt::LeftToRight)
+                QVERIFY2(IsBlank(drawn, QRect(0, 0, 5, 18)) && IsBlank(drawn, QRect(21, 0, 5, 18)), each.name);
         }
     }
 };
