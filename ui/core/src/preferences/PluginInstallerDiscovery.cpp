@@ -257,10 +257,10 @@ PluginInstaller::SDesktopEntries PluginInstaller::readDesktopEntries()
         }
         applicationFolders.push_back(join(folder, "applications"));
     }
-    for (const SListedDesktopEntry& listed : readDesktopEntriesBelow(applicationFolders))
+    for (const SDesktopEntry& entry : readDesktopEntriesBelow(applicationFolders))
     {
-        if (!listed.entry.hidden && !listed.entry.mimeTypes.empty())
-            index.entries.push_back({FirstWord(listed.entry.exec), listed.entry.mimeTypes});
+        if (!entry.hidden && !entry.mimeTypes.empty())
+            index.entries.push_back({FirstWord(entry.exec), entry.mimeTypes});
     }
     return index;
 }

@@ -183,9 +183,17 @@ bool IsDesktopEntryName(const std::string& name)
     return name.size() > kSuffix.size() && std::string_view(name).ends_with(kSuffix);
 }
 
+// The ids (paths below their folder) that hide a later folder's entries:
+// one folder's ids are all distinct, so only ids seen in an earlier folder
+// are looked up, and the last folder's are not kept.
+struct SSeenIDs
+{
+    std::unordered_set<std::string> ids;
+    bool lookUp = false, keep = false;
+};
+
 // Reads the entries below the open folder, which it closes.
-void ReadDesktopEntriesIn(int fd, const std::string& below, std::unordered_set<std::string>& seenIDs,
-                          std::vector<SListedDesktopEntry>& entries)
+void ReadDesktopEntriesIn(int fd, const std::string& below, SSeenIDs& seen, std::vector<SDesktopEntry>& entries)
 {
     DIR* folder = ::fdopendir(fd);
     if (folder == nullptr)
@@ -201,14 +209,21 @@ void ReadDesktopEntriesIn(int fd, const std::string& below, std::unordered_set<s
             names.emplace_back(name, entry->d_type);
     }
     std::sort(names.begin(), names.end());
+    entries.reserve(entries.size() + names.size());
     for (const auto& [name, type] : names)
     {
         if (IsDesktopEntryName(name))
         {
-            std::string id = below + name;
-            if (seenIDs.insert(id).second)
-                entries.push_back(
-                    {std::move(id), ReadOpenDesktopEntry(::openat(fd, name.c_str(), O_RDONLY | O_CLOEXEC))});
+            bool hidden = false;
+            if (seen.lookUp || seen.keep)
+            {
+                std::string id = below + name;
+                hidden = seen.lookUp && seen.ids.count(id) > 0;
+                if (!hidden && seen.keep)
+                    seen.ids.insert(std::move(id));
+            }
+            if (!hidden)
+                entries.push_back(ReadOpenDesktopEntry(::openat(fd, name.c_str(), O_RDONLY | O_CLOEXEC)));
         }
         bool isFolder = type == DT_DIR;
         if (type == DT_UNKNOWN)
@@ -220,7 +235,7 @@ void ReadDesktopEntriesIn(int fd, const std::string& below, std::unordered_set<s
             continue;
         const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub >= 0)
-            ReadDesktopEntriesIn(sub, below + name + "/", seenIDs, entries);
+            ReadDesktopEntriesIn(sub, below + name + "/", seen, entries);
     }
     (void)::closedir(folder);
 }
@@ -231,16 +246,18 @@ SDesktopEntry readDesktopEntry(const std::string& path)
     return ReadOpenDesktopEntry(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
-std::vector<SListedDesktopEntry> readDesktopEntriesBelow(const std::vector<std::string>& folders)
+std::vector<SDesktopEntry> readDesktopEntriesBelow(const std::vector<std::string>& folders)
 {
     // Each name opened from its open folder: the folder's path is not walked again.
-    std::unordered_set<std::string> seenIDs;
-    std::vector<SListedDesktopEntry> entries;
-    for (const std::string& folder : folders)
+    SSeenIDs seen;
+    std::vector<SDesktopEntry> entries;
+    for (size_t i = 0; i < folders.size(); ++i)
     {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        seen.lookUp = !seen.ids.empty();
+        seen.keep = i + 1 < folders.size();
+        const int fd = ::open(folders[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0)
-            ReadDesktopEntriesIn(fd, std::string(), seenIDs, entries);
+            ReadDesktopEntriesIn(fd, std::string(), seen, entries);
     }
     return entries;
 }

@@ -43,10 +43,5 @@ SDesktopEntry readDesktopEntry(const std::string& path);
 // id (its path below its folder) an earlier one had is passed over. Links
 // to folders are not followed; a subfolder that cannot be read is passed
 // over.
-struct SListedDesktopEntry
-{
-    std::string id;
-    SDesktopEntry entry;
-};
-std::vector<SListedDesktopEntry> readDesktopEntriesBelow(const std::vector<std::string>& folders);
+std::vector<SDesktopEntry> readDesktopEntriesBelow(const std::vector<std::string>& folders);
 }  // namespace PreferencesPaths

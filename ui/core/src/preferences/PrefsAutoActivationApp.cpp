@@ -52,20 +52,18 @@ AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>&
 {
     AppDesktopEntries index;
     PluginInstaller::SResolvedFolders resolvedFolders;
-    for (const PreferencesPaths::SListedDesktopEntry& listed :
-         PreferencesPaths::readDesktopEntriesBelow(applicationFolders))
+    for (PreferencesPaths::SDesktopEntry& raw : PreferencesPaths::readDesktopEntriesBelow(applicationFolders))
     {
-        const PreferencesPaths::SDesktopEntry& raw = listed.entry;
         if (raw.hidden || raw.exec.empty())
             continue;
         const std::string program = PluginInstaller::programOfExec(raw.exec, &resolvedFolders);
         if (program.empty())
             continue;
         // The first entry of a program names it; the binary its launcher starts shares it.
-        index.mByProgram.emplace(program, SEntry{raw.name, raw.icon});
         const std::string binary = BinaryOfLauncher(program, &resolvedFolders);
         if (binary != program)
             index.mByProgram.emplace(binary, SEntry{raw.name, raw.icon});
+        index.mByProgram.emplace(program, SEntry{std::move(raw.name), std::move(raw.icon)});
     }
     return index;
 }

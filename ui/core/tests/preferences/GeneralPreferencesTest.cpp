@@ -199,8 +199,8 @@ TEST_F(GeneralPreferencesTest, EntriesAreReadInPathOrderAndAsWritten)
 TEST_F(GeneralPreferencesTest, EntriesAreFoundWholeAndOnceAcrossFolders)
 {
     // An entry longer than one read, a folder named like an entry, a linked
-    // folder (not followed), and one id in two folders (the first wins; a
-    // subfolder's entry is an id of its own).
+    // folder (not followed), and one id in several folders (the first wins;
+    // a subfolder's entry is an id of its own).
     const std::string first = mRoot + "/first-applications", second = mRoot + "/second-applications";
     fs::create_directories(first + "/tools.desktop");
     fs::create_directories(second + "/sub");
@@ -210,7 +210,12 @@ TEST_F(GeneralPreferencesTest, EntriesAreFoundWholeAndOnceAcrossFolders)
     Write(second + "/long.desktop", "[Desktop Entry]\nName=Hidden by the first\nExec=" + mUnnamed + "\n", false);
     Write(second + "/sub/long.desktop", "[Desktop Entry]\nName=Below\nExec=" + mUnnamed + "\n", false);
     fs::create_directory_symlink(mRoot + "/applications", first + "/linked");
-    const AppDesktopEntries entries = AppDesktopEntries::readFolders({first, second});
+    // A third folder: the middle folder's ids hide its entries too.
+    const std::string third = mRoot + "/third-applications";
+    fs::create_directories(third + "/sub");
+    Write(mRoot + "/bin/third", "#!/bin/sh\n", true);
+    Write(third + "/sub/long.desktop", "[Desktop Entry]\nName=Third\nExec=" + mRoot + "/bin/third\n", false);
+    const AppDesktopEntries entries = AppDesktopEntries::readFolders({first, second, third});
     const std::pair<std::string, std::string> cases[] = {
         {mWriter, "Long"}, {mDraw, "Draw in folder"}, {mUnnamed, "Below"}};
     for (const auto& [program, name] : cases)
