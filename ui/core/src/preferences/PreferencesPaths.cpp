@@ -148,7 +148,8 @@ SDesktopEntry ParseDesktopEntry(std::string_view all)
 }
 
 // Entries are small: read whole into the stack, parsed there; a larger one
-// spills to the heap.
+// spills to the heap. A regular file's read comes back short only at its
+// end, so a short read saves the one that would find the end.
 SDesktopEntry ReadOpenDesktopEntry(int fd)
 {
     if (fd < 0)
@@ -168,7 +169,10 @@ SDesktopEntry ReadOpenDesktopEntry(int fd)
             continue;
         if (got <= 0)
             break;
+        const bool shortRead = static_cast<size_t>(got) < sizeof buffer - used;
         used += static_cast<size_t>(got);
+        if (shortRead)
+            break;
     }
     (void)::close(fd);
     if (spilled.empty())
