@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include <dirent.h>
 #include <strings.h>
@@ -34,10 +35,12 @@ std::string Lower(std::string text)
 // The program's resolved path: through PATH for a bare name, links followed.
 std::string ResolveProgram(const std::string& program, PluginInstaller::SResolvedFolders* folders = nullptr)
 {
-    std::string path = program;
+    // An Exec line of blanks names no program (PATH's first folder would pass for it).
+    if (program.empty())
+        return std::string();
+    std::string searched;
     if (program.find('/') == std::string::npos)
     {
-        path.clear();
         const char* env = getenv("PATH");
         std::istringstream folders(env ? env : "/usr/local/bin:/usr/bin:/bin");
         std::string folder;
@@ -46,25 +49,28 @@ std::string ResolveProgram(const std::string& program, PluginInstaller::SResolve
             const std::string candidate = join(folder, program);
             if (!folder.empty() && access(candidate.c_str(), X_OK) == 0)
             {
-                path = candidate;
+                searched = candidate;
                 break;
             }
         }
+        if (searched.empty())
+            return searched;
     }
-    if (path.empty())
-        return path;
+    const std::string& path = searched.empty() ? program : searched;
     std::error_code error;
     // The file name and its folder by the last separator, as a path splits
     // them (no file name after a trailing one); "/" is the root's folder.
     const size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string_view name =
+        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
     if (folders != nullptr && !name.empty() && name != "." && name != "..")
     {
         // A plain file inside a resolved folder is resolved too.
-        std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
-        if (slash != std::string::npos && parent.find_first_not_of('/') == std::string::npos)
-            parent = path.substr(0, slash + 1);
-        const std::string& folder = folders->resolved(parent.empty() ? "." : parent);
+        std::string_view parent =
+            slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash);
+        if (slash != std::string::npos && parent.find_first_not_of('/') == std::string_view::npos)
+            parent = std::string_view(path).substr(0, slash + 1);
+        const std::string& folder = folders->resolved(parent.empty() ? std::string_view(".") : parent);
         if (folder.empty())
             return std::string();
         PluginInstaller::SResolvedFolders::EKind kind = folders->kindOf(folder, name);
@@ -79,7 +85,15 @@ std::string ResolveProgram(const std::string& program, PluginInstaller::SResolve
         if (kind == PluginInstaller::SResolvedFolders::kKind_Absent)
             return std::string();
         if (kind == PluginInstaller::SResolvedFolders::kKind_NotLink)
-            return folder.back() == '/' ? folder + name : folder + "/" + name;
+        {
+            std::string resolved;
+            resolved.reserve(folder.size() + 1 + name.size());
+            resolved.append(folder);
+            if (folder.back() != '/')
+                resolved.push_back('/');
+            resolved.append(name);
+            return resolved;
+        }
     }
     const fs::path resolved = fs::canonical(path, error);
     return error ? std::string() : resolved.string();
@@ -87,6 +101,13 @@ std::string ResolveProgram(const std::string& program, PluginInstaller::SResolve
 
 std::string FirstWord(const std::string& exec)
 {
+    // Most Exec lines start with an unquoted word: a cut, no copying by character.
+    const size_t start = exec.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return std::string();
+    const size_t end = exec.find_first_of(" \t\"", start);
+    if (end == std::string::npos || exec[end] != '"')
+        return exec.substr(start, end == std::string::npos ? end : end - start);
     std::string word;
     word.reserve(exec.size());
     bool quoted = false;
@@ -265,45 +286,50 @@ PluginInstaller::SDesktopEntries PluginInstaller::readDesktopEntries()
     return index;
 }
 
-const std::string& PluginInstaller::SResolvedFolders::resolved(const std::string& folder)
+const std::string& PluginInstaller::SResolvedFolders::resolved(std::string_view folder)
 {
     auto it = mResolved.find(folder);
     if (it == mResolved.end())
     {
         std::error_code error;
-        const fs::path path = fs::canonical(folder, error);
-        it = mResolved.emplace(folder, error ? std::string() : path.string()).first;
+        const fs::path path = fs::canonical(fs::path(folder), error);
+        it = mResolved.emplace(std::string(folder), error ? std::string() : path.string()).first;
     }
     return it->second;
 }
 
-PluginInstaller::SResolvedFolders::EKind PluginInstaller::SResolvedFolders::kindOf(const std::string& resolvedFolder,
-                                                                                   const std::string& name)
+PluginInstaller::SResolvedFolders::EKind PluginInstaller::SResolvedFolders::kindOf(std::string_view resolvedFolder,
+                                                                                   std::string_view name)
 {
     auto it = mListings.find(resolvedFolder);
     if (it == mListings.end())
     {
-        std::optional<std::unordered_map<std::string, unsigned char>> listing;
-        if (DIR* folder = ::opendir(resolvedFolder.c_str()))
+        std::optional<TListing> listing;
+        const std::string path(resolvedFolder);
+        if (DIR* folder = ::opendir(path.c_str()))
         {
             listing.emplace();
             while (const dirent* entry = ::readdir(folder))
-                listing->emplace(entry->d_name, entry->d_type);
+                listing->emplace_back(entry->d_name, entry->d_type);
             ::closedir(folder);
+            std::sort(listing->begin(), listing->end());
         }
-        it = mListings.emplace(resolvedFolder, std::move(listing)).first;
+        it = mListings.emplace(path, std::move(listing)).first;
     }
     if (!it->second)
         return kKind_Unknown;
-    const auto found = it->second->find(name);
-    if (found == it->second->end())
+    const TListing& listing = *it->second;
+    const auto found =
+        std::lower_bound(listing.begin(), listing.end(), name,
+                         [](const auto& listed, std::string_view wanted) { return listed.first < wanted; });
+    if (found == listing.end() || found->first != name)
         return kKind_Absent;
     if (found->second == DT_UNKNOWN)
         return kKind_Unknown;
     return found->second == DT_LNK ? kKind_Link : kKind_NotLink;
 }
 
-bool PluginInstaller::SResolvedFolders::isListed(const std::string& resolvedFolder) const
+bool PluginInstaller::SResolvedFolders::isListed(std::string_view resolvedFolder) const
 {
     const auto it = mListings.find(resolvedFolder);
     return it != mListings.end() && it->second.has_value();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "PluginInstaller.h"
 #include "PreferencesPaths.h"
@@ -25,15 +26,16 @@ bool IsExecutableFile(const std::string& path)
 // soffice.bin; a listed folder without the name needs no look.
 std::string BinaryOfLauncher(const std::string& program, PluginInstaller::SResolvedFolders* folders = nullptr)
 {
-    const std::string binary = program + ".bin";
     const size_t slash = program.rfind('/');
     if (folders != nullptr && slash != std::string::npos && slash > 0)
     {
-        const std::string folder = program.substr(0, slash);
+        const std::string_view folder = std::string_view(program).substr(0, slash);
+        const std::string name = program.substr(slash + 1) + ".bin";
         if (folders->isListed(folder) &&
-            folders->kindOf(folder, binary.substr(slash + 1)) == PluginInstaller::SResolvedFolders::kKind_Absent)
+            folders->kindOf(folder, name) == PluginInstaller::SResolvedFolders::kKind_Absent)
             return program;
     }
+    const std::string binary = program + ".bin";
     return IsExecutableFile(binary) ? binary : program;
 }
 }  // namespace

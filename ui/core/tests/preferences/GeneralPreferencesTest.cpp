@@ -8,6 +8,7 @@
 #include "FmTestSandbox.h"
 #include "GOrchidraPreferences.h"
 #include "GUserDefaults.h"
+#include "PluginInstaller.h"
 #include "PrefsAutoActivationAppCell.h"
 #include "StandalonePreferencesController.h"
 #include "StandalonePreferencesDefaults.h"
@@ -225,6 +226,28 @@ TEST_F(GeneralPreferencesTest, EntriesAreFoundWholeAndOnceAcrossFolders)
         EXPECT_EQ(entry->name, name);
     }
     EXPECT_EQ(entries.size(), 3u);
+}
+
+TEST_F(GeneralPreferencesTest, AnExecLinesFirstWordIsTheProgram)
+{
+    const std::string spaced = mRoot + "/bin/my tool";
+    Write(spaced, "#!/bin/sh\n", true);
+    const std::pair<std::string, std::string> cases[] = {
+        {mWriter, mWriter},
+        {mWriter + " %U", mWriter},
+        {" \t" + mWriter + "\t--new-window %F", mWriter},
+        {"\"" + mWriter + "\" %U", mWriter},
+        {mRoot + "/bin/fixture-\"wri\"ter --x", mWriter},
+        {"\"" + spaced + "\" --x", spaced},
+        {"", ""},
+        {" \t ", ""},
+    };
+    PluginInstaller::SResolvedFolders folders;
+    for (const auto& [exec, program] : cases)
+    {
+        EXPECT_EQ(PluginInstaller::programOfExec(exec), program) << exec;
+        EXPECT_EQ(PluginInstaller::programOfExec(exec, &folders), program) << exec;
+    }
 }
 
 TEST_F(GeneralPreferencesTest, ChosenFilesBecomeTheProgramsTheAgentSees)
