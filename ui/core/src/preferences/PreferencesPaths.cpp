@@ -213,7 +213,6 @@ void ReadDesktopEntriesIn(int fd, const std::string& below, SSeenIDs& seen, std:
             names.emplace_back(name, entry->d_type);
     }
     std::sort(names.begin(), names.end());
-    entries.reserve(entries.size() + names.size());
     for (const auto& [name, type] : names)
     {
         if (IsDesktopEntryName(name))
