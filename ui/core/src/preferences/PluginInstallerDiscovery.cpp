@@ -33,20 +33,21 @@ std::string Lower(std::string text)
 }
 
 // The program's resolved path: through PATH for a bare name, links followed.
-std::string ResolveProgram(const std::string& program, PluginInstaller::SResolvedFolders* folders = nullptr)
+std::string ResolveProgram(std::string_view program, PluginInstaller::SResolvedFolders* folders = nullptr)
 {
     // An Exec line of blanks names no program (PATH's first folder would pass for it).
     if (program.empty())
         return std::string();
     std::string searched;
-    if (program.find('/') == std::string::npos)
+    if (program.find('/') == std::string_view::npos)
     {
+        const std::string bare(program);
         const char* env = getenv("PATH");
         std::istringstream folders(env ? env : "/usr/local/bin:/usr/bin:/bin");
         std::string folder;
         while (std::getline(folders, folder, ':'))
         {
-            const std::string candidate = join(folder, program);
+            const std::string candidate = join(folder, bare);
             if (!folder.empty() && access(candidate.c_str(), X_OK) == 0)
             {
                 searched = candidate;
@@ -56,20 +57,18 @@ std::string ResolveProgram(const std::string& program, PluginInstaller::SResolve
         if (searched.empty())
             return searched;
     }
-    const std::string& path = searched.empty() ? program : searched;
+    const std::string_view path = searched.empty() ? program : std::string_view(searched);
     std::error_code error;
     // The file name and its folder by the last separator, as a path splits
     // them (no file name after a trailing one); "/" is the root's folder.
     const size_t slash = path.rfind('/');
-    const std::string_view name =
-        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (folders != nullptr && !name.empty() && name != "." && name != "..")
     {
         // A plain file inside a resolved folder is resolved too.
-        std::string_view parent =
-            slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash);
-        if (slash != std::string::npos && parent.find_first_not_of('/') == std::string_view::npos)
-            parent = std::string_view(path).substr(0, slash + 1);
+        std::string_view parent = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+        if (slash != std::string_view::npos && parent.find_first_not_of('/') == std::string_view::npos)
+            parent = path.substr(0, slash + 1);
         const std::string& folder = folders->resolved(parent.empty() ? std::string_view(".") : parent);
         if (folder.empty())
             return std::string();
@@ -77,7 +76,7 @@ std::string ResolveProgram(const std::string& program, PluginInstaller::SResolve
         if (kind == PluginInstaller::SResolvedFolders::kKind_Unknown)
         {
             struct stat info;
-            if (lstat(path.c_str(), &info) != 0)
+            if (lstat(std::string(path).c_str(), &info) != 0)
                 return std::string();
             kind = S_ISLNK(info.st_mode) ? PluginInstaller::SResolvedFolders::kKind_Link
                                          : PluginInstaller::SResolvedFolders::kKind_NotLink;
@@ -95,20 +94,23 @@ std::string ResolveProgram(const std::string& program, PluginInstaller::SResolve
             return resolved;
         }
     }
-    const fs::path resolved = fs::canonical(path, error);
+    const fs::path resolved = fs::canonical(fs::path(path), error);
     return error ? std::string() : resolved.string();
 }
 
-std::string FirstWord(const std::string& exec)
+// An Exec line's first word, its quotes removed; unquoted is where a word
+// with quotes is put together.
+std::string_view FirstWordOf(std::string_view exec, std::string& unquoted)
 {
     // Most Exec lines start with an unquoted word: a cut, no copying by character.
     const size_t start = exec.find_first_not_of(" \t");
-    if (start == std::string::npos)
-        return std::string();
+    if (start == std::string_view::npos)
+        return std::string_view();
     const size_t end = exec.find_first_of(" \t\"", start);
-    if (end == std::string::npos || exec[end] != '"')
-        return exec.substr(start, end == std::string::npos ? end : end - start);
-    std::string word;
+    if (end == std::string_view::npos || exec[end] != '"')
+        return exec.substr(start, end == std::string_view::npos ? end : end - start);
+    std::string& word = unquoted;
+    word.clear();
     word.reserve(exec.size());
     bool quoted = false;
     for (char c : exec)
@@ -124,6 +126,12 @@ std::string FirstWord(const std::string& exec)
             word += c;
     }
     return word;
+}
+
+std::string FirstWord(const std::string& exec)
+{
+    std::string unquoted;
+    return std::string(FirstWordOf(exec, unquoted));
 }
 
 bool ListsAny(const std::string& mimeList, const std::set<std::string>& types)
@@ -337,7 +345,8 @@ bool PluginInstaller::SResolvedFolders::isListed(std::string_view resolvedFolder
 
 std::string PluginInstaller::programOfExec(const std::string& exec, SResolvedFolders* folders)
 {
-    return ResolveProgram(FirstWord(exec), folders);
+    std::string unquoted;
+    return ResolveProgram(FirstWordOf(exec, unquoted), folders);
 }
 
 std::vector<std::string> PluginInstaller::findAppPaths(const std::string& extension, const std::string& bundleID,

@@ -58,14 +58,14 @@ AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>&
     {
         if (raw.hidden || raw.exec.empty())
             continue;
-        const std::string program = PluginInstaller::programOfExec(raw.exec, &resolvedFolders);
+        std::string program = PluginInstaller::programOfExec(raw.exec, &resolvedFolders);
         if (program.empty())
             continue;
         // The first entry of a program names it; the binary its launcher starts shares it.
-        const std::string binary = BinaryOfLauncher(program, &resolvedFolders);
+        std::string binary = BinaryOfLauncher(program, &resolvedFolders);
         if (binary != program)
-            index.mByProgram.emplace(binary, SEntry{raw.name, raw.icon});
-        index.mByProgram.emplace(program, SEntry{std::move(raw.name), std::move(raw.icon)});
+            index.mByProgram.try_emplace(std::move(binary), SEntry{raw.name, raw.icon});
+        index.mByProgram.try_emplace(std::move(program), SEntry{std::move(raw.name), std::move(raw.icon)});
     }
     return index;
 }
@@ -103,13 +103,14 @@ std::shared_ptr<PrefsAutoActivationApp> PrefsAutoActivationApp::initWithAutoActi
 {
     if (path.empty())
         return nullptr;
-    std::shared_ptr<PrefsAutoActivationApp> app(new PrefsAutoActivationApp());
-    app->mPath = path;
+    PrefsAutoActivationApp app;
+    app.mPath = path;
     const AppDesktopEntries::SEntry* entry = entries.entryForProgram(path);
-    app->mName = entry != nullptr && !entry->name.empty() ? entry->name : PreferencesPaths::lastComponent(path);
-    app->mIconName =
+    app.mName = entry != nullptr && !entry->name.empty() ? entry->name : PreferencesPaths::lastComponent(path);
+    app.mIconName =
         entry != nullptr && !entry->iconName.empty() ? entry->iconName : AppDesktopEntries::kDefaultIconName;
-    return app;
+    // One allocation for the record and its count.
+    return std::make_shared<PrefsAutoActivationApp>(std::move(app));
 }
 
 std::shared_ptr<PrefsAutoActivationApp> PrefsAutoActivationApp::copy() const
