@@ -31,6 +31,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -140,16 +141,17 @@ public:
             kKind_Unknown  // not listed or not told: ask the file itself
         };
         // The folder with its links followed; "" when that fails.
-        const std::string& resolved(const std::string& folder);
+        const std::string& resolved(std::string_view folder);
         // The kind of the name in a resolved folder, from its listing.
-        EKind kindOf(const std::string& resolvedFolder, const std::string& name);
+        EKind kindOf(std::string_view resolvedFolder, std::string_view name);
         // Whether the resolved folder has a listing (a kind other than unknown).
-        bool isListed(const std::string& resolvedFolder) const;
+        bool isListed(std::string_view resolvedFolder) const;
 
     private:
-        std::map<std::string, std::string> mResolved;
+        using TListing = std::vector<std::pair<std::string, unsigned char>>;  // sorted by name
+        std::map<std::string, std::string, std::less<>> mResolved;
         // Per resolved folder: names and types (DT_*); none when unlisted.
-        std::map<std::string, std::optional<std::unordered_map<std::string, unsigned char>>> mListings;
+        std::map<std::string, std::optional<TListing>, std::less<>> mListings;
     };
     // The resolved program a desktop entry's Exec line starts (its first
     // word through PATH, links followed); "" when there is none.

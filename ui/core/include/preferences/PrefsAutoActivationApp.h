@@ -16,10 +16,10 @@
 // PrefsAutoActivationApp is one listed program; its fields are set once.
 // Plain values: any thread may use them, one thread at a time.
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class AppDesktopEntries
@@ -45,7 +45,7 @@ public:
     static std::optional<std::string> programForChosenFile(const std::string& path);
 
 private:
-    std::map<std::string, SEntry> mByProgram;
+    std::unordered_map<std::string, SEntry> mByProgram;
 };
 
 class PrefsAutoActivationApp

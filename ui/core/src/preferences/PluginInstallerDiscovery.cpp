@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include <dirent.h>
 #include <strings.h>
@@ -32,46 +33,50 @@ std::string Lower(std::string text)
 }
 
 // The program's resolved path: through PATH for a bare name, links followed.
-std::string ResolveProgram(const std::string& program, PluginInstaller::SResolvedFolders* folders = nullptr)
+std::string ResolveProgram(std::string_view program, PluginInstaller::SResolvedFolders* folders = nullptr)
 {
-    std::string path = program;
-    if (program.find('/') == std::string::npos)
+    // An Exec line of blanks names no program (PATH's first folder would pass for it).
+    if (program.empty())
+        return std::string();
+    std::string searched;
+    if (program.find('/') == std::string_view::npos)
     {
-        path.clear();
+        const std::string bare(program);
         const char* env = getenv("PATH");
         std::istringstream folders(env ? env : "/usr/local/bin:/usr/bin:/bin");
         std::string folder;
         while (std::getline(folders, folder, ':'))
         {
-            const std::string candidate = join(folder, program);
+            const std::string candidate = join(folder, bare);
             if (!folder.empty() && access(candidate.c_str(), X_OK) == 0)
             {
-                path = candidate;
+                searched = candidate;
                 break;
             }
         }
+        if (searched.empty())
+            return searched;
     }
-    if (path.empty())
-        return path;
+    const std::string_view path = searched.empty() ? program : std::string_view(searched);
     std::error_code error;
     // The file name and its folder by the last separator, as a path splits
     // them (no file name after a trailing one); "/" is the root's folder.
     const size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (folders != nullptr && !name.empty() && name != "." && name != "..")
     {
         // A plain file inside a resolved folder is resolved too.
-        std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
-        if (slash != std::string::npos && parent.find_first_not_of('/') == std::string::npos)
+        std::string_view parent = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+        if (slash != std::string_view::npos && parent.find_first_not_of('/') == std::string_view::npos)
             parent = path.substr(0, slash + 1);
-        const std::string& folder = folders->resolved(parent.empty() ? "." : parent);
+        const std::string& folder = folders->resolved(parent.empty() ? std::string_view(".") : parent);
         if (folder.empty())
             return std::string();
         PluginInstaller::SResolvedFolders::EKind kind = folders->kindOf(folder, name);
         if (kind == PluginInstaller::SResolvedFolders::kKind_Unknown)
         {
             struct stat info;
-            if (lstat(path.c_str(), &info) != 0)
+            if (lstat(std::string(path).c_str(), &info) != 0)
                 return std::string();
             kind = S_ISLNK(info.st_mode) ? PluginInstaller::SResolvedFolders::kKind_Link
                                          : PluginInstaller::SResolvedFolders::kKind_NotLink;
@@ -79,15 +84,33 @@ std::string ResolveProgram(const std::string& program, PluginInstaller::SResolve
         if (kind == PluginInstaller::SResolvedFolders::kKind_Absent)
             return std::string();
         if (kind == PluginInstaller::SResolvedFolders::kKind_NotLink)
-            return folder.back() == '/' ? folder + name : folder + "/" + name;
+        {
+            std::string resolved;
+            resolved.reserve(folder.size() + 1 + name.size());
+            resolved.append(folder);
+            if (folder.back() != '/')
+                resolved.push_back('/');
+            resolved.append(name);
+            return resolved;
+        }
     }
-    const fs::path resolved = fs::canonical(path, error);
+    const fs::path resolved = fs::canonical(fs::path(path), error);
     return error ? std::string() : resolved.string();
 }
 
-std::string FirstWord(const std::string& exec)
+// An Exec line's first word, its quotes removed; unquoted is where a word
+// with quotes is put together.
+std::string_view FirstWordOf(std::string_view exec, std::string& unquoted)
 {
-    std::string word;
+    // Most Exec lines start with an unquoted word: a cut, no copying by character.
+    const size_t start = exec.find_first_not_of(" \t");
+    if (start == std::string_view::npos)
+        return std::string_view();
+    const size_t end = exec.find_first_of(" \t\"", start);
+    if (end == std::string_view::npos || exec[end] != '"')
+        return exec.substr(start, end == std::string_view::npos ? end : end - start);
+    std::string& word = unquoted;
+    word.clear();
     word.reserve(exec.size());
     bool quoted = false;
     for (char c : exec)
@@ -103,6 +126,12 @@ std::string FirstWord(const std::string& exec)
             word += c;
     }
     return word;
+}
+
+std::string FirstWord(const std::string& exec)
+{
+    std::string unquoted;
+    return std::string(FirstWordOf(exec, unquoted));
 }
 
 bool ListsAny(const std::string& mimeList, const std::set<std::string>& types)
@@ -236,7 +265,7 @@ std::optional<PluginInstaller::SHostIdentity> FromMetainfo(const std::string& pr
 PluginInstaller::SDesktopEntries PluginInstaller::readDesktopEntries()
 {
     SDesktopEntries index;
-    std::set<std::string> seenIDs;
+    std::vector<std::string> applicationFolders;
     for (const std::string& folder : dataFolders())
     {
         std::ifstream in(join(folder, "mime/globs2"));
@@ -255,70 +284,60 @@ PluginInstaller::SDesktopEntries PluginInstaller::readDesktopEntries()
                 line.substr(first + 1, second - first - 1),
                 Lower(line.substr(second + 1, third == std::string::npos ? third : third - second - 1)));
         }
-        const std::string applications = join(folder, "applications");
-        std::error_code error;
-        std::vector<fs::path> entries;
-        for (fs::recursive_directory_iterator walk(applications, error), end; !error && walk != end;
-             walk.increment(error))
-        {
-            if (walk->path().extension() == ".desktop")
-                entries.push_back(walk->path());
-        }
-        std::sort(entries.begin(), entries.end());
-        for (const fs::path& entryPath : entries)
-        {
-            // The entry's id is its path below the folder (a string cut: a
-            // relative() call resolves every component through the disk).
-            const std::string id = entryPath.string().substr(applications.size());
-            if (!seenIDs.insert(id).second)
-                continue;
-            const SDesktopEntry entry = readDesktopEntry(entryPath.string());
-            if (!entry.hidden && !entry.mimeTypes.empty())
-                index.entries.push_back({FirstWord(entry.exec), entry.mimeTypes});
-        }
+        applicationFolders.push_back(join(folder, "applications"));
+    }
+    for (const SDesktopEntry& entry : readDesktopEntriesBelow(applicationFolders))
+    {
+        if (!entry.hidden && !entry.mimeTypes.empty())
+            index.entries.push_back({FirstWord(entry.exec), entry.mimeTypes});
     }
     return index;
 }
 
-const std::string& PluginInstaller::SResolvedFolders::resolved(const std::string& folder)
+const std::string& PluginInstaller::SResolvedFolders::resolved(std::string_view folder)
 {
     auto it = mResolved.find(folder);
     if (it == mResolved.end())
     {
         std::error_code error;
-        const fs::path path = fs::canonical(folder, error);
-        it = mResolved.emplace(folder, error ? std::string() : path.string()).first;
+        const fs::path path = fs::canonical(fs::path(folder), error);
+        it = mResolved.emplace(std::string(folder), error ? std::string() : path.string()).first;
     }
     return it->second;
 }
 
-PluginInstaller::SResolvedFolders::EKind PluginInstaller::SResolvedFolders::kindOf(const std::string& resolvedFolder,
-                                                                                   const std::string& name)
+PluginInstaller::SResolvedFolders::EKind PluginInstaller::SResolvedFolders::kindOf(std::string_view resolvedFolder,
+                                                                                   std::string_view name)
 {
     auto it = mListings.find(resolvedFolder);
     if (it == mListings.end())
     {
-        std::optional<std::unordered_map<std::string, unsigned char>> listing;
-        if (DIR* folder = ::opendir(resolvedFolder.c_str()))
+        std::optional<TListing> listing;
+        const std::string path(resolvedFolder);
+        if (DIR* folder = ::opendir(path.c_str()))
         {
             listing.emplace();
             while (const dirent* entry = ::readdir(folder))
-                listing->emplace(entry->d_name, entry->d_type);
+                listing->emplace_back(entry->d_name, entry->d_type);
             ::closedir(folder);
+            std::sort(listing->begin(), listing->end());
         }
-        it = mListings.emplace(resolvedFolder, std::move(listing)).first;
+        it = mListings.emplace(path, std::move(listing)).first;
     }
     if (!it->second)
         return kKind_Unknown;
-    const auto found = it->second->find(name);
-    if (found == it->second->end())
+    const TListing& listing = *it->second;
+    const auto found =
+        std::lower_bound(listing.begin(), listing.end(), name,
+                         [](const auto& listed, std::string_view wanted) { return listed.first < wanted; });
+    if (found == listing.end() || found->first != name)
         return kKind_Absent;
     if (found->second == DT_UNKNOWN)
         return kKind_Unknown;
     return found->second == DT_LNK ? kKind_Link : kKind_NotLink;
 }
 
-bool PluginInstaller::SResolvedFolders::isListed(const std::string& resolvedFolder) const
+bool PluginInstaller::SResolvedFolders::isListed(std::string_view resolvedFolder) const
 {
     const auto it = mListings.find(resolvedFolder);
     return it != mListings.end() && it->second.has_value();
@@ -326,7 +345,8 @@ bool PluginInstaller::SResolvedFolders::isListed(const std::string& resolvedFold
 
 std::string PluginInstaller::programOfExec(const std::string& exec, SResolvedFolders* folders)
 {
-    return ResolveProgram(FirstWord(exec), folders);
+    std::string unquoted;
+    return ResolveProgram(FirstWordOf(exec, unquoted), folders);
 }
 
 std::vector<std::string> PluginInstaller::findAppPaths(const std::string& extension, const std::string& bundleID,

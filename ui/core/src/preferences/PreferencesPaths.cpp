@@ -1,12 +1,16 @@
 #include "PreferencesPaths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+#include <unordered_set>
 
 namespace PreferencesPaths
 {
@@ -106,28 +110,12 @@ std::vector<std::string> dataFolders()
     }
     return folders;
 }
-SDesktopEntry readDesktopEntry(const std::string& path)
+namespace
 {
-    // Entries are small: one read, then lines looked at in place; only the
-    // kept values are copied. A line ends at '\n', as getline splits it.
+// Only the kept values are copied. A line ends at '\n', as getline splits it.
+SDesktopEntry ParseDesktopEntry(std::string_view all)
+{
     SDesktopEntry entry;
-    std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return entry;
-    char buffer[8192];
-    for (;;)
-    {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    (void)::close(fd);
-
-    const std::string_view all(text);
     bool inMain = false;
     for (size_t begin = 0; begin < all.size();)
     {
@@ -157,5 +145,123 @@ SDesktopEntry readDesktopEntry(const std::string& path)
             entry.hidden = true;
     }
     return entry;
+}
+
+// Entries are small: read whole into the stack, parsed there; a larger one
+// spills to the heap. A regular file's read comes back short only at its
+// end, so a short read saves the one that would find the end.
+SDesktopEntry ReadOpenDesktopEntry(int fd)
+{
+    if (fd < 0)
+        return {};
+    char buffer[8192];
+    size_t used = 0;
+    std::string spilled;
+    for (;;)
+    {
+        if (used == sizeof buffer)
+        {
+            spilled.append(buffer, used);
+            used = 0;
+        }
+        const ssize_t got = ::read(fd, buffer + used, sizeof buffer - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        const bool shortRead = static_cast<size_t>(got) < sizeof buffer - used;
+        used += static_cast<size_t>(got);
+        if (shortRead)
+            break;
+    }
+    (void)::close(fd);
+    if (spilled.empty())
+        return ParseDesktopEntry(std::string_view(buffer, used));
+    spilled.append(buffer, used);
+    return ParseDesktopEntry(spilled);
+}
+
+bool IsDesktopEntryName(const std::string& name)
+{
+    static const std::string_view kSuffix = ".desktop";
+    return name.size() > kSuffix.size() && std::string_view(name).ends_with(kSuffix);
+}
+
+// The ids (paths below their folder) that hide a later folder's entries:
+// one folder's ids are all distinct, so only ids seen in an earlier folder
+// are looked up, and the last folder's are not kept.
+struct SSeenIDs
+{
+    std::unordered_set<std::string> ids;
+    bool lookUp = false, keep = false;
+};
+
+// Reads the entries below the open folder, which it closes.
+void ReadDesktopEntriesIn(int fd, const std::string& below, SSeenIDs& seen, std::vector<SDesktopEntry>& entries)
+{
+    DIR* folder = ::fdopendir(fd);
+    if (folder == nullptr)
+    {
+        (void)::close(fd);
+        return;
+    }
+    std::vector<std::pair<std::string, unsigned char>> names;
+    while (const dirent* entry = ::readdir(folder))
+    {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name, entry->d_type);
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto& [name, type] : names)
+    {
+        if (IsDesktopEntryName(name))
+        {
+            bool hidden = false;
+            if (seen.lookUp || seen.keep)
+            {
+                std::string id = below + name;
+                hidden = seen.lookUp && seen.ids.count(id) > 0;
+                if (!hidden && seen.keep)
+                    seen.ids.insert(std::move(id));
+            }
+            if (!hidden)
+                entries.push_back(ReadOpenDesktopEntry(::openat(fd, name.c_str(), O_RDONLY | O_CLOEXEC)));
+        }
+        bool isFolder = type == DT_DIR;
+        if (type == DT_UNKNOWN)
+        {
+            struct stat info;
+            isFolder = ::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (!isFolder)
+            continue;
+        const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0)
+            ReadDesktopEntriesIn(sub, below + name + "/", seen, entries);
+    }
+    (void)::closedir(folder);
+}
+}  // namespace
+
+SDesktopEntry readDesktopEntry(const std::string& path)
+{
+    return ReadOpenDesktopEntry(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+std::vector<SDesktopEntry> readDesktopEntriesBelow(const std::vector<std::string>& folders)
+{
+    // Each name opened from its open folder: the folder's path is not walked again.
+    SSeenIDs seen;
+    std::vector<SDesktopEntry> entries;
+    for (size_t i = 0; i < folders.size(); ++i)
+    {
+        seen.lookUp = !seen.ids.empty();
+        seen.keep = i + 1 < folders.size();
+        const int fd = ::open(folders[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+            ReadDesktopEntriesIn(fd, std::string(), seen, entries);
+    }
+    return entries;
 }
 }  // namespace PreferencesPaths

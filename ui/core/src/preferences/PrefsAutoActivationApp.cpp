@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string_view>
 
 #include "PluginInstaller.h"
@@ -27,36 +26,17 @@ bool IsExecutableFile(const std::string& path)
 // soffice.bin; a listed folder without the name needs no look.
 std::string BinaryOfLauncher(const std::string& program, PluginInstaller::SResolvedFolders* folders = nullptr)
 {
-    const std::string binary = program + ".bin";
     const size_t slash = program.rfind('/');
     if (folders != nullptr && slash != std::string::npos && slash > 0)
     {
-        const std::string folder = program.substr(0, slash);
+        const std::string_view folder = std::string_view(program).substr(0, slash);
+        const std::string name = program.substr(slash + 1) + ".bin";
         if (folders->isListed(folder) &&
-            folders->kindOf(folder, binary.substr(slash + 1)) == PluginInstaller::SResolvedFolders::kKind_Absent)
+            folders->kindOf(folder, name) == PluginInstaller::SResolvedFolders::kKind_Absent)
             return program;
     }
+    const std::string binary = program + ".bin";
     return IsExecutableFile(binary) ? binary : program;
-}
-// A file name with the extension ".desktop" (".desktop" alone has none).
-bool IsDesktopEntryName(const std::string& path)
-{
-    static const std::string_view kSuffix = ".desktop";
-    const size_t slash = path.rfind('/');
-    const size_t nameLength = slash == std::string::npos ? path.size() : path.size() - slash - 1;
-    return nameLength > kSuffix.size() && std::string_view(path).ends_with(kSuffix);
-}
-
-// The order of paths compared component by component, as a sorted walk
-// reads them: a separator comes before every other character.
-bool ComesBeforeByComponents(const std::string& left, const std::string& right)
-{
-    const auto [l, r] = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
-    if (l == left.end() || r == right.end())
-        return left.size() < right.size();
-    if (*l == '/' || *r == '/')
-        return *l == '/';
-    return static_cast<unsigned char>(*l) < static_cast<unsigned char>(*r);
 }
 }  // namespace
 
@@ -73,34 +53,19 @@ AppDesktopEntries AppDesktopEntries::read()
 AppDesktopEntries AppDesktopEntries::readFolders(const std::vector<std::string>& applicationFolders)
 {
     AppDesktopEntries index;
-    std::set<std::string> seenIDs;
     PluginInstaller::SResolvedFolders resolvedFolders;
-    for (const std::string& folder : applicationFolders)
+    for (PreferencesPaths::SDesktopEntry& raw : PreferencesPaths::readDesktopEntriesBelow(applicationFolders))
     {
-        std::error_code error;
-        std::vector<std::string> paths;
-        for (fs::recursive_directory_iterator walk(folder, error), end; !error && walk != end; walk.increment(error))
-        {
-            if (IsDesktopEntryName(walk->path().native()))
-                paths.push_back(walk->path().native());
-        }
-        std::sort(paths.begin(), paths.end(), ComesBeforeByComponents);
-        for (const std::string& path : paths)
-        {
-            if (!seenIDs.insert(path.substr(folder.size())).second)
-                continue;
-            const PreferencesPaths::SDesktopEntry raw = PreferencesPaths::readDesktopEntry(path);
-            if (raw.hidden || raw.exec.empty())
-                continue;
-            const std::string program = PluginInstaller::programOfExec(raw.exec, &resolvedFolders);
-            if (program.empty())
-                continue;
-            // The first entry of a program names it; the binary its launcher starts shares it.
-            index.mByProgram.emplace(program, SEntry{raw.name, raw.icon});
-            const std::string binary = BinaryOfLauncher(program, &resolvedFolders);
-            if (binary != program)
-                index.mByProgram.emplace(binary, SEntry{raw.name, raw.icon});
-        }
+        if (raw.hidden || raw.exec.empty())
+            continue;
+        std::string program = PluginInstaller::programOfExec(raw.exec, &resolvedFolders);
+        if (program.empty())
+            continue;
+        // The first entry of a program names it; the binary its launcher starts shares it.
+        std::string binary = BinaryOfLauncher(program, &resolvedFolders);
+        if (binary != program)
+            index.mByProgram.try_emplace(std::move(binary), SEntry{raw.name, raw.icon});
+        index.mByProgram.try_emplace(std::move(program), SEntry{std::move(raw.name), std::move(raw.icon)});
     }
     return index;
 }
@@ -138,13 +103,14 @@ std::shared_ptr<PrefsAutoActivationApp> PrefsAutoActivationApp::initWithAutoActi
 {
     if (path.empty())
         return nullptr;
-    std::shared_ptr<PrefsAutoActivationApp> app(new PrefsAutoActivationApp());
-    app->mPath = path;
+    PrefsAutoActivationApp app;
+    app.mPath = path;
     const AppDesktopEntries::SEntry* entry = entries.entryForProgram(path);
-    app->mName = entry != nullptr && !entry->name.empty() ? entry->name : PreferencesPaths::lastComponent(path);
-    app->mIconName =
+    app.mName = entry != nullptr && !entry->name.empty() ? entry->name : PreferencesPaths::lastComponent(path);
+    app.mIconName =
         entry != nullptr && !entry->iconName.empty() ? entry->iconName : AppDesktopEntries::kDefaultIconName;
-    return app;
+    // One allocation for the record and its count.
+    return std::make_shared<PrefsAutoActivationApp>(std::move(app));
 }
 
 std::shared_ptr<PrefsAutoActivationApp> PrefsAutoActivationApp::copy() const

@@ -8,6 +8,7 @@
 #include "FmTestSandbox.h"
 #include "GOrchidraPreferences.h"
 #include "GUserDefaults.h"
+#include "PluginInstaller.h"
 #include "PrefsAutoActivationAppCell.h"
 #include "StandalonePreferencesController.h"
 #include "StandalonePreferencesDefaults.h"
@@ -194,6 +195,59 @@ TEST_F(GeneralPreferencesTest, EntriesAreReadInPathOrderAndAsWritten)
     EXPECT_EQ(draw->name, "Draw");
     EXPECT_EQ(draw->iconName, "draw-icon");
     EXPECT_EQ(entries.entryForProgram(mUnnamed), nullptr);
+}
+
+TEST_F(GeneralPreferencesTest, EntriesAreFoundWholeAndOnceAcrossFolders)
+{
+    // An entry longer than one read, a folder named like an entry, a linked
+    // folder (not followed), and one id in several folders (the first wins;
+    // a subfolder's entry is an id of its own).
+    const std::string first = mRoot + "/first-applications", second = mRoot + "/second-applications";
+    fs::create_directories(first + "/tools.desktop");
+    fs::create_directories(second + "/sub");
+    Write(first + "/long.desktop",
+          "[Desktop Entry]\n" + std::string(20000, '#') + "\nName=Long\nExec=" + mWriter + "\n", false);
+    Write(first + "/tools.desktop/draw.desktop", "[Desktop Entry]\nName=Draw in folder\nExec=" + mDraw + "\n", false);
+    Write(second + "/long.desktop", "[Desktop Entry]\nName=Hidden by the first\nExec=" + mUnnamed + "\n", false);
+    Write(second + "/sub/long.desktop", "[Desktop Entry]\nName=Below\nExec=" + mUnnamed + "\n", false);
+    fs::create_directory_symlink(mRoot + "/applications", first + "/linked");
+    // A third folder: the middle folder's ids hide its entries too.
+    const std::string third = mRoot + "/third-applications";
+    fs::create_directories(third + "/sub");
+    Write(mRoot + "/bin/third", "#!/bin/sh\n", true);
+    Write(third + "/sub/long.desktop", "[Desktop Entry]\nName=Third\nExec=" + mRoot + "/bin/third\n", false);
+    const AppDesktopEntries entries = AppDesktopEntries::readFolders({first, second, third});
+    const std::pair<std::string, std::string> cases[] = {
+        {mWriter, "Long"}, {mDraw, "Draw in folder"}, {mUnnamed, "Below"}};
+    for (const auto& [program, name] : cases)
+    {
+        const AppDesktopEntries::SEntry* entry = entries.entryForProgram(program);
+        ASSERT_NE(entry, nullptr) << program;
+        EXPECT_EQ(entry->name, name);
+    }
+    EXPECT_EQ(entries.size(), 3u);
+}
+
+TEST_F(GeneralPreferencesTest, AnExecLinesFirstWordIsTheProgram)
+{
+    const std::string spaced = mRoot + "/bin/my tool";
+    Write(spaced, "#!/bin/sh\n", true);
+    const std::pair<std::string, std::string> cases[] = {
+        {mWriter, mWriter},
+        {mWriter + " %U", mWriter},
+        {" \t" + mWriter + "\t--new-window %F", mWriter},
+        {"\"" + mWriter + "\" %U", mWriter},
+        {mRoot + "/bin/fixture-\"wri\"ter --x", mWriter},
+        {"\"" + spaced + "\" --x", spaced},
+        {"", ""},
+        {" \t ", ""},
+    };
+    PluginInstaller::SResolvedFolders folders;
+    for (const auto& [exec, program] : cases)
+    {
+        EXPECT_EQ(PluginInstaller::programOfExec(exec), program) << exec;
+        EXPECT_EQ(PluginInstaller::programOfExec(exec, &folders), program) << exec;
+    }
 }
 
 TEST_F(GeneralPreferencesTest, ChosenFilesBecomeTheProgramsTheAgentSees)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QIcon>
 #include <QPixmap>
 #include <QTableView>
 
@@ -94,25 +95,30 @@ void BM_ReadEntriesPlainly_Anchor(benchmark::State& state)
 void BM_GeneralPaneOpens(benchmark::State& state)
 {
     const SFixture& fixture = Fixture();
+    int iconsFound = 0;
     FmBenchTimedAgainstAnchor(state, false, sAnchorSeconds,
-                              [&fixture]()
+                              [&fixture, &iconsFound]()
                               {
                                   GeneralPreferencesPane pane(std::make_shared<NoLibraries>(),
                                                               AppDesktopEntries::readFolders({fixture.applications}));
                                   pane.resize(480, 420);
                                   QTableView* table = pane.applicationTable();
                                   const int rows = table->model()->rowCount();
+                                  iconsFound = 0;
                                   for (int row = 0; row < rows; ++row)
                                   {
                                       const QModelIndex index = table->model()->index(row, 0);
                                       benchmark::DoNotOptimize(index.data(Qt::DisplayRole));
                                       const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
                                       benchmark::DoNotOptimize(icon.pixmap(16, 16));
+                                      iconsFound += icon.isNull() ? 0 : 1;
                                   }
                                   QPixmap picture(table->viewport()->size());
                                   table->viewport()->render(&picture);
                                   return static_cast<size_t>(rows);
                               });
+    // The rows whose theme icon was found: 0 means the theme is missing.
+    state.counters["icons"] = iconsFound;
 }
 }  // namespace
 
@@ -124,6 +130,10 @@ int main(int argc, char** argv)
     FmTestSandboxInstall();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The sandbox's data folders hold no icon theme: look the icons up in the
+    // system's, as a desktop session does, so that the rows draw found icons.
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << "/usr/share/icons");
+    QIcon::setThemeName("Adwaita");
     if (GOrchidraSdk::Initialize(GOrchidraConfig::eStandalone, GOrchidraSdk::kDatabaseUpgrade_None, true,
                                  GOrchidraSdk::kSDKHostType_Generic, 0) != 0)
         return 1;

@@ -1,6 +1,7 @@
 #include "GeneralPreferencesPane.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <algorithm>
 #include <map>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -32,6 +34,63 @@ QIcon IconNamed(const std::string& name)
     if (text.startsWith('/'))
         return QIcon(text);
     return QIcon::fromTheme(text, QIcon::fromTheme(AppDesktopEntries::kDefaultIconName));
+}
+
+// Whether the style draws more than the text and icon: a selection, a
+// focus frame, a hover, a background, a check box, alternate colours.
+bool IsAdorned(const QStyleOptionViewItem& option)
+{
+    const QStyle::State adorned =
+        QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Editing;
+    const QStyleOptionViewItem::ViewItemFeatures features =
+        QStyleOptionViewItem::Alternate | QStyleOptionViewItem::HasCheckIndicator;
+    return (option.state & adorned) || (option.features & features) || option.backgroundBrush.style() != Qt::NoBrush;
+}
+
+// An unadorned item's text as the style draws a leading-aligned single line
+// that fits, laid out once: the style lays the same line out three times
+// (its size, its elision, its drawing). False, drawing nothing, for any
+// other text, which the style then draws.
+bool DrawPlainLine(QPainter* painter, const QStyleOptionViewItem& option)
+{
+    if ((option.features & QStyleOptionViewItem::HasDecoration) ||
+        (option.displayAlignment & Qt::AlignHorizontal_Mask) != Qt::AlignLeft || option.text.isEmpty() ||
+        option.text.contains(QChar::LineSeparator))
+        return false;
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    QTextOption textOption;
+    // A table wraps its items' words; one line that fits wraps nowhere.
+    textOption.setWrapMode((option.features & QStyleOptionViewItem::WrapText) ? QTextOption::WordWrap
+                                                                              : QTextOption::ManualWrap);
+    textOption.setTextDirection(option.direction);
+    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+    QTextLayout layout(option.text, option.font);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+    {
+        line.setLineWidth(textRect.width());
+        line.setPosition(QPointF(0, 0));
+    }
+    const bool oneLine = line.isValid() && !layout.createLine().isValid();
+    layout.endLayout();
+    if (!oneLine || line.naturalTextWidth() > textRect.width())
+        return false;
+    const QRect layoutRect =
+        QStyle::alignedRect(Qt::LeftToRight, option.displayAlignment, layout.boundingRect().size().toSize(), textRect);
+    QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(option.rect);
+    painter->setPen(option.palette.color(group, QPalette::Text));
+    layout.draw(painter, QPointF(textRect.x(), layoutRect.top()));
+    painter->restore();
+    return true;
 }
 }  // namespace
 
@@ -99,13 +158,22 @@ void PrefsAutoActivationAppCellDelegate::paint(QPainter* painter, const QStyleOp
     textOption.features &= ~QStyleOptionViewItem::HasDecoration;
     textOption.icon = QIcon();
     textOption.rect = QRect(int(layout.text.x), int(layout.text.y), int(layout.text.width), int(layout.text.height));
-    // The selection spans the whole row; the text keeps its own slice.
+    // The selection spans the whole row; the text keeps its own slice. Both
+    // go to the style as they are: the delegate's own paint would fill the
+    // option again from the row (the view sets the option's index), and so
+    // draw the name and the icon once more across the whole row.
     QStyleOptionViewItem background = option;
     background.text.clear();
     background.icon = QIcon();
-    background.features &= ~QStyleOptionViewItem::HasDecoration;
-    QStyledItemDelegate::paint(painter, background, QModelIndex());
-    QStyledItemDelegate::paint(painter, textOption, index);
+    background.features &= ~(QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    // An unadorned row's background is nothing at all.
+    const bool adorned = IsAdorned(textOption);
+    if (adorned)
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+    if (adorned || !DrawPlainLine(painter, textOption))
+        style->drawControl(QStyle::CE_ItemViewItem, &textOption, painter, widget);
     if (layout.icon)
     {
         const QRect target(int(layout.icon->x), int(layout.icon->y), int(layout.icon->width), int(layout.icon->height));
@@ -123,12 +191,13 @@ GeneralPreferencesPane::GeneralPreferencesPane(std::shared_ptr<IGeneralPaneLibra
     mModel = new AutoActivationAppsModel(this);
     mTable = new QTableView(this);
     mTable->setObjectName("autoActivationWhiteListTableView");
-    mTable->setModel(mModel);
-    mTable->setItemDelegate(new PrefsAutoActivationAppCellDelegate(mTable));
+    // The headers hidden before the model comes: a shown header measures its sections.
     mTable->horizontalHeader()->hide();
     mTable->horizontalHeader()->setStretchLastSection(true);
     mTable->verticalHeader()->hide();
     mTable->verticalHeader()->setDefaultSectionSize(18);
+    mTable->setModel(mModel);
+    mTable->setItemDelegate(new PrefsAutoActivationAppCellDelegate(mTable));
     mTable->setShowGrid(false);
     mTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     mTable->setSelectionMode(QAbstractItemView::ExtendedSelection);

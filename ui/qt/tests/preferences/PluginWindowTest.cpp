@@ -252,7 +252,8 @@ int main(int argc, char** argv)
     PluginWindowTest test;
     const int manager = QTest::qExec(&test, argc, argv);
     const int cleaner = RunFontCacheCleanerCommandTest(argc, argv);
-    return manager | cleaner | RunVaultPreferencesViewTest(argc, argv);
+    const int vault = RunVaultPreferencesViewTest(argc, argv);
+    return manager | cleaner | vault | RunPrefsAutoActivationAppCellDelegateTest(argc, argv);
 }
 
 #include "PluginWindowTest.moc"

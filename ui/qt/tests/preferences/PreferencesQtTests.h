@@ -5,3 +5,4 @@
 
 int RunFontCacheCleanerCommandTest(int argc, char** argv);
 int RunVaultPreferencesViewTest(int argc, char** argv);
+int RunPrefsAutoActivationAppCellDelegateTest(int argc, char** argv);
