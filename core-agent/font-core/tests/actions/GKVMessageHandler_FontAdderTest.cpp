@@ -237,6 +237,55 @@ TEST_F(FontAdderTest, FoldersBecomeSetsAndACollectionIsSplitIntoTheVault)
         EXPECT_NE(0u, path.find("SA/s/")) << path;
 }
 
+// One analysis thread takes file after file in one work folder while it is
+// left empty. A collection already stored leaves its split faces there, so
+// that folder goes to the writer, and the collection after it must be split
+// into a new one; no work folder stays once a run has answered.
+TEST_F(FontAdderTest, WorkFoldersServeFileAfterFileAndNoneStaysAfterARun)
+{
+    const std::string dejavu = std::string(FcDejaVuFolder()) + "/";
+    const auto collection = [&](const std::string& name, const char* first, const char* second)
+    {
+        FcIntakeDatabase::Write(
+            mIntake.mFiles + "/" + name,
+            SfMakeCollection({FcIntakeDatabase::Read(dejavu + first), FcIntakeDatabase::Read(dejavu + second)}));
+        return mIntake.mFiles + "/" + name;
+    };
+    const std::string plain = mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
+    const std::string mono = collection("Mono.ttc", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf");
+    const std::string serif = collection("Serif.ttc", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf");
+    const std::string oblique = mIntake.Copy("DejaVuSans-Oblique.ttf", mIntake.mFiles);
+    const std::string temp = mIntake.mServices->mVaultRoot + "/SA/s/temp";
+    const auto workLeft = [&]
+    {
+        std::vector<GFileSystemSpec> left;
+        (void)GFileSystem::GetFolderContents(GFileSystemSpec(temp), true, left);
+        return left.size();
+    };
+    GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "1");
+    GKVMessage first = Request({plain, mono}, kAddFontLocation_Vault);
+    SAddOutcome added = Run(first);
+    ASSERT_EQ("success.ok", added.reply.GetMessageAction());
+    EXPECT_EQ(3u, added.fontIDs.size());
+    EXPECT_EQ(0u, workLeft());
+
+    // Mono's faces are in the vault already: their split copies stay behind
+    // in the work folder, which Serif's split must not share.
+    GKVMessage second = Request({plain, mono, serif, oblique}, kAddFontLocation_Vault);
+    SAddOutcome again = Run(second);
+    GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "2");
+    ASSERT_EQ("success.ok", again.reply.GetMessageAction());
+    EXPECT_TRUE(again.errors.empty());
+    EXPECT_EQ((std::vector<std::string>{"DejaVuSans", "DejaVuSans-Oblique", "DejaVuSansMono", "DejaVuSansMono-Bold",
+                                        "DejaVuSerif", "DejaVuSerif-Bold"}),
+              Names(again.fontIDs));
+    EXPECT_EQ(6, mIntake.Count("FontFace WHERE fontLocation = 1"));
+    EXPECT_EQ(0u, workLeft());
+    for (const std::string& stored : mIntake.Column("SELECT local_path FROM AssetFile"))
+        EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(mIntake.mServices->mVaultRoot + "/" + stored)))
+            << stored;
+}
+
 TEST_F(FontAdderTest, DamagedFilesAreReportedAndTheRestAdded)
 {
     const std::string good = mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
