@@ -1,4 +1,5 @@
 #include "GFreeTypeCheck.h"
+#include "GShapeforgeUtils.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -67,8 +68,8 @@ bool RangeLoads(FT_Face face, FT_Long first, FT_Long end, const std::atomic<bool
 bool GlyphsLoad(FT_Face face, const TByte* pData, TUInt64 nSize, TUInt32 nFaceIndex)
 {
     const FT_Long count = face->num_glyphs;
-    const unsigned int ranges = static_cast<unsigned int>(std::clamp<FT_Long>(
-        count / kGlyphsPerRange, 1, std::max(1u, std::min(kMaxGlyphPassThreads, std::thread::hardware_concurrency()))));
+    const unsigned int ranges = static_cast<unsigned int>(
+        std::clamp<FT_Long>(count / kGlyphsPerRange, 1, std::min(kMaxGlyphPassThreads, GShapeforgeUtils::Cores())));
     std::atomic<bool> failed(false);
     if (ranges == 1)
         return RangeLoads(face, 0, count, failed);

@@ -103,8 +103,8 @@ void WriteAll(std::vector<SFaceWrite>& writes, const TByte* pData)
 {
     if (writes.empty())
         return;
-    const unsigned int threadCount = static_cast<unsigned int>(std::min<size_t>(
-        writes.size(), std::max(1u, std::min(kMaxWriterThreads, std::thread::hardware_concurrency()))));
+    const unsigned int threadCount = static_cast<unsigned int>(
+        std::min<size_t>(writes.size(), std::min(kMaxWriterThreads, GShapeforgeUtils::Cores())));
     std::atomic<size_t> next(0);
     const auto work = [&]
     {
