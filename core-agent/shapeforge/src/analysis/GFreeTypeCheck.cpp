@@ -175,6 +175,13 @@ bool GFreeTypeCheck::AllGlyphsLoad(const TByte* pData, TUInt64 nSize, TUInt32 nF
 
 bool GFreeTypeCheck::ReadMetrics(const TByte* pData, TUInt64 nSize, SSfntFace& out)
 {
+    bool bAllLoad = false;
+    return ReadMetricsAndCheck(pData, nSize, out, false, bAllLoad);
+}
+
+bool GFreeTypeCheck::ReadMetricsAndCheck(const TByte* pData, TUInt64 nSize, SSfntFace& out, bool bCheck, bool& bAllLoad)
+{
+    bAllLoad = false;
     const SOpenFace opened(pData, nSize, 0);
     FT_Face face = opened.Get();
     const bool bOk = face != nullptr && face->num_glyphs > 0;
@@ -193,6 +200,7 @@ bool GFreeTypeCheck::ReadMetrics(const TByte* pData, TUInt64 nSize, SSfntFace& o
         out.vLatinGlyphs.clear();
         for (FT_ULong c = 0x20; c <= 0xFF; ++c)
             out.vLatinGlyphs.push_back(static_cast<TUInt16>(FT_Get_Char_Index(face, c)));
+        bAllLoad = bCheck && GlyphsLoad(face, pData, nSize, 0);
     }
     return bOk;
 }

@@ -283,11 +283,10 @@ bool ReadPostScriptFace(const SRequest& req, const std::vector<TByte>& bytes, co
     face.nWeightClass = WeightClass(program.strWeight);
     face.nItalicAngle = static_cast<TSInt32>(program.dItalicAngle * 65536.0);
     face.bFixedPitch = program.bFixedPitch;
-    if (!GFreeTypeCheck::ReadMetrics(bytes.data(), bytes.size(), face))
+    bool bAllLoad = false;
+    if (!GFreeTypeCheck::ReadMetricsAndCheck(bytes.data(), bytes.size(), face, req.bCheck, bAllLoad))
         return false;
-    status = !req.bCheck ? K::GetFontNotChecked()
-                         : GFreeTypeCheck::AllGlyphsLoad(bytes.data(), bytes.size(), 0) ? K::GetFontGood()
-                                                                                       : K::GetCorruptCantRepair();
+    status = !req.bCheck ? K::GetFontNotChecked() : bAllLoad ? K::GetFontGood() : K::GetCorruptCantRepair();
     return true;
 }
 
