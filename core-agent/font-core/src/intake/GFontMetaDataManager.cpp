@@ -61,6 +61,7 @@ GFontMetaDataManager::GFontMetaDataManager(GKVMessageHandler_FontAdder& fontAdde
       mDoneCount(0),
       mRunError(0),
       mResultCount(0),
+      mFilesToAnalyse(0),
       mNextFont(mFonts.end()),
       mStop(false),
       mLiveAnalysisThreads(0),
@@ -146,6 +147,7 @@ TUInt32 GFontMetaDataManager::ProcessFonts(const TFontPaths& fonts)
         mNextFont = mFonts.begin();
         mDoneCount = 0;
         mRunError = 0;
+        mFilesToAnalyse.store(static_cast<long long>(fonts.size()));
     }
     for (size_t i = 0; i < mv_ThreadsWorkCondition.size(); ++i)
     {
@@ -249,7 +251,7 @@ TUInt32 GFontMetaDataManager::AddResults(const TResultsPtr& results)
         queued = m_Results.size();
         mResultCount.store(queued);
     }
-    if (queued >= BatchSize())
+    if (FileAccountedFor() || queued >= BatchSize())
     {
         // Taken under its lock so that a writer about to pause cannot miss it.
         {
@@ -265,12 +267,22 @@ TUInt32 GFontMetaDataManager::BatchSize()
     return std::max<TUInt32>(1, Setting("font-adder.fonts-per-transaction", 25));
 }
 
+bool GFontMetaDataManager::FileAccountedFor()
+{
+    return --mFilesToAnalyse == 0;
+}
+
 void GFontMetaDataManager::PauseForBatch(const char* settingKey)
 {
     const std::chrono::milliseconds pause(Setting(settingKey, 50));
     const size_t batch = BatchSize();
     std::unique_lock<std::mutex> ready(mBatchReadyLock);
-    mBatchReady.wait_for(ready, pause, [&] { return GetCountOfFontsReadyToAdd() >= batch || RequestedStop(); });
+    mBatchReady.wait_for(ready, pause,
+                         [&]
+                         {
+                             const size_t queued = GetCountOfFontsReadyToAdd();
+                             return queued >= batch || (queued > 0 && mFilesToAnalyse.load() <= 0) || RequestedStop();
+                         });
 }
 
 TUInt32 GFontMetaDataManager::GetFontsToAddToDB(std::vector<TResultsPtr>& batch)
@@ -451,6 +463,13 @@ TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GO
     GCHK_FAIL_(kErr, kLogId, err, "loopError");
     // Removed before the file counts as done: a run ends without folders.
     ReleaseWorkFolder(workFolder, true);
+    if (FileAccountedFor())
+    {
+        {
+            std::lock_guard<std::mutex> ready(mBatchReadyLock);
+        }
+        mBatchReady.notify_one();
+    }
     (void)TrackResultAndFlagIfDone(1);
     return 0;
 }

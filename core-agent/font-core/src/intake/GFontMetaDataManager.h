@@ -93,6 +93,8 @@ private:
     // The writer's pause of the given setting: its time, or until a full
     // batch is queued or the pipeline stops.
     void PauseForBatch(const char* settingKey);
+    // Counts one file of the run queued or dropped; true for the last.
+    bool FileAccountedFor();
     static TUInt32 BatchSize();
 
     GKVMessageHandler_FontAdder& mFontAdder;
@@ -110,6 +112,9 @@ private:
     // many analysis threads it would otherwise idle while results pile up.
     std::mutex mBatchReadyLock;
     std::condition_variable mBatchReady;
+    // Files of the run not yet queued or dropped: once none is left, what
+    // is queued is the run's last batch and the writer waits no longer.
+    std::atomic<long long> mFilesToAnalyse;
     TFontPaths mFonts;
     TFontPaths::const_iterator mNextFont;
     GMutex mFontsLock;

@@ -323,6 +323,28 @@ TEST_F(FontAdderTest, TheRowsWrittenAreTheSameWhateverTheBatches)
     EXPECT_EQ(oneByOne, intake("25"));
 }
 
+// The writer's pauses let results gather into full batches; once every
+// file of the run is analysed, what is queued is written at once. With
+// pauses of a minute, a run of three files that waited one out would not
+// be answered before the test's deadline of two.
+TEST_F(FontAdderTest, TheLastBatchOfARunIsWrittenWithoutWaitingOutThePause)
+{
+    mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
+    mIntake.Copy("DejaVuSerif.ttf", mIntake.mFiles);
+    mIntake.Copy("DejaVuSansMono.ttf", mIntake.mFiles);
+    GOrchidraConfig::SetConfigFileSetting("font-adder.sleep-time-while-nothing-to-add", "60000");
+    GOrchidraConfig::SetConfigFileSetting("font-adder.sleep-time-after-adding-fonts", "60000");
+    GKVMessage msg = Request({mIntake.mFiles}, kAddFontLocation_InPlace);
+    const auto start = std::chrono::steady_clock::now();
+    SAddOutcome outcome = Run(msg);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    GOrchidraConfig::SetConfigFileSetting("font-adder.sleep-time-while-nothing-to-add", "50");
+    GOrchidraConfig::SetConfigFileSetting("font-adder.sleep-time-after-adding-fonts", "50");
+    ASSERT_EQ("success.ok", outcome.reply.GetMessageAction());
+    EXPECT_EQ(3u, outcome.fontIDs.size());
+    EXPECT_LT(waited, std::chrono::seconds(50));
+}
+
 // One analysis thread takes file after file in one work folder while it is
 // left empty. A collection already stored leaves its split faces there, so
 // that folder goes to the writer, and the collection after it must be split
