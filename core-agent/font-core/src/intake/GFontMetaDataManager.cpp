@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include <boost/make_shared.hpp>
 
@@ -60,9 +61,11 @@ GFontMetaDataManager::GFontMetaDataManager(GKVMessageHandler_FontAdder& fontAdde
       mDoneCount(0),
       mRunError(0),
       mResultCount(0),
+      mFilesToAnalyse(0),
       mNextFont(mFonts.end()),
       mStop(false),
       mLiveAnalysisThreads(0),
+      mKeptWorkFolders(0),
       mAddLocation(addLocation),
       mCorruptionCheck(corruptionCheck),
       mRepair(repair),
@@ -144,6 +147,7 @@ TUInt32 GFontMetaDataManager::ProcessFonts(const TFontPaths& fonts)
         mNextFont = mFonts.begin();
         mDoneCount = 0;
         mRunError = 0;
+        mFilesToAnalyse.store(static_cast<long long>(fonts.size()));
     }
     for (size_t i = 0; i < mv_ThreadsWorkCondition.size(); ++i)
     {
@@ -158,7 +162,7 @@ TUInt32 GFontMetaDataManager::ProcessFonts(const TFontPaths& fonts)
     {
         {
             GScopedLock track(mTrackLock, true, nullptr);
-            if (track.IsLocked() && mDoneCount >= total)
+            if (track.IsLocked() && mDoneCount >= total && mKeptWorkFolders.load() == 0)
                 break;
         }
         if (RequestedStop())
@@ -247,7 +251,7 @@ TUInt32 GFontMetaDataManager::AddResults(const TResultsPtr& results)
         queued = m_Results.size();
         mResultCount.store(queued);
     }
-    if (queued >= BatchSize())
+    if (FileAccountedFor() || queued >= BatchSize())
     {
         // Taken under its lock so that a writer about to pause cannot miss it.
         {
@@ -263,12 +267,22 @@ TUInt32 GFontMetaDataManager::BatchSize()
     return std::max<TUInt32>(1, Setting("font-adder.fonts-per-transaction", 25));
 }
 
+bool GFontMetaDataManager::FileAccountedFor()
+{
+    return --mFilesToAnalyse == 0;
+}
+
 void GFontMetaDataManager::PauseForBatch(const char* settingKey)
 {
     const std::chrono::milliseconds pause(Setting(settingKey, 50));
     const size_t batch = BatchSize();
     std::unique_lock<std::mutex> ready(mBatchReadyLock);
-    mBatchReady.wait_for(ready, pause, [&] { return GetCountOfFontsReadyToAdd() >= batch || RequestedStop(); });
+    mBatchReady.wait_for(ready, pause,
+                         [&]
+                         {
+                             const size_t queued = GetCountOfFontsReadyToAdd();
+                             return queued >= batch || (queued > 0 && mFilesToAnalyse.load() <= 0) || RequestedStop();
+                         });
 }
 
 TUInt32 GFontMetaDataManager::GetFontsToAddToDB(std::vector<TResultsPtr>& batch)
@@ -333,6 +347,13 @@ TUInt32 GFontMetaDataManager::RunAnalysisThread(GThread* thread)
     CHK_NULL(kErr, kLogId, vault.get(), CoreErrorCodes::kNullPointer);
     thread->SetName("facesep");
     CHK_ERR(kErr, kLogId, connector->ValidateShapeforge());
+    std::string workFolder;
+    struct SReleaseAtEnd
+    {
+        GFontMetaDataManager& manager;
+        std::string& folder;
+        ~SReleaseAtEnd() { manager.ReleaseWorkFolder(folder, true); }
+    } releaseAtEnd{*this, workFolder};
 
     for (;;)
     {
@@ -353,10 +374,14 @@ TUInt32 GFontMetaDataManager::RunAnalysisThread(GThread* thread)
                 std::string path, identifier;
                 const TUInt32 next = GetFontToProcess(path, identifier);
                 if (next == GKVMessageHandler_FontAdder::kDoneProcessing)
+                {
+                    ReleaseWorkFolder(workFolder, true);
                     break;
+                }
                 if (next != 0)
                     return next;
-                CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, AnalyseOneFile(*connector, *vault, path, identifier));
+                CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
+                        AnalyseOneFile(*connector, *vault, path, identifier, workFolder));
             }
             GCHK_IF_(GLogger::kLoggingLevel_None, kLogId, RequestedStop(), CoreErrorCodes::kStopped,
                      "fontManagerPtr->RequestedStop()");
@@ -364,8 +389,32 @@ TUInt32 GFontMetaDataManager::RunAnalysisThread(GThread* thread)
     }
 }
 
+TUInt32 GFontMetaDataManager::TakeWorkFolder(GOrchidraFileVault& vault, std::string& workFolder)
+{
+    // A kept folder someone removed meanwhile is not used again.
+    if (!workFolder.empty() && !GFileSystem::OSDoesDirectoryExist(GFileSystemSpec(workFolder)))
+        ReleaseWorkFolder(workFolder, false);
+    if (!workFolder.empty())
+        return 0;
+    CHK_ERR(kErr, kLogId, GFontAdderVaultPaths::CreateTempFolder(vault, workFolder));
+    ++mKeptWorkFolders;
+    return 0;
+}
+
+void GFontMetaDataManager::ReleaseWorkFolder(std::string& workFolder, bool remove)
+{
+    if (workFolder.empty())
+        return;
+    if (remove && GFileSystem::OSDoesDirectoryExist(GFileSystemSpec(workFolder)))
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId,
+                    GFileSystem::OSDeleteDirectory(GFileSystemSpec(workFolder), true));
+    workFolder.clear();
+    --mKeptWorkFolders;
+}
+
 TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GOrchidraFileVault& vault,
-                                             const std::string& path, const std::string& identifier)
+                                             const std::string& path, const std::string& identifier,
+                                             std::string& workFolder)
 {
     GKVTree request;
     request.SetValueForKey(GValue(path), K::GetFontFileToAdd());
@@ -374,8 +423,9 @@ TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GO
     std::string tempFolder;
     if (mAddLocation == kAddFontLocation_Vault || mAddLocation == kAddFontLocation_Google)
     {
-        const TUInt32 err = GFontAdderVaultPaths::CreateTempFolder(vault, tempFolder);
-        GCHK_IF_(kErr, kLogId, err != 0, err, "fileVaultPtr->CreateTempFolder(tempFolder)");
+        const TUInt32 err = TakeWorkFolder(vault, workFolder);
+        GCHK_IF_(kErr, kLogId, err != 0, err, "TakeWorkFolder(vault, workFolder)");
+        tempFolder = workFolder;
         request.SetValueForKey(GValue(tempFolder), K::GetWorkDirectory());
     }
 
@@ -393,11 +443,17 @@ TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GO
     {
         TResultsPtr results = std::make_shared<GShapeforgeResults>(reply, vault, path, identifier, tempFolder,
                                                                   mAddCorruptOnly, mAddLocation, false);
-        // A work folder whose files all went into the vault is empty now; it
-        // goes here, on this thread, rather than in the single writer's batch.
-        // One that still holds a separated file stays for the writer.
+        // A work folder whose files all went into the vault is empty now and
+        // serves this thread's next file. One that still holds a separated
+        // file goes with the results: the writer removes it with its batch.
         if (!tempFolder.empty())
-            (void)GFileSystem::OSDeleteDirectory(GFileSystemSpec(tempFolder), false);
+        {
+            std::error_code error;
+            if (std::filesystem::is_empty(tempFolder, error) && !error)
+                results->LeaveWorkFolder();
+            else
+                ReleaseWorkFolder(workFolder, false);
+        }
         const TUInt32 added = AddResults(results);
         GCHK_IF_(added == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogId, added != 0, added,
                  "fontManagerPtr->AddResults(results)");
@@ -405,12 +461,16 @@ TUInt32 GFontMetaDataManager::AnalyseOneFile(GShapeforgeConnector& connector, GO
     }
 
     GCHK_FAIL_(kErr, kLogId, err, "loopError");
-    (void)TrackResultAndFlagIfDone(1);
-    if (!tempFolder.empty())
+    // Removed before the file counts as done: a run ends without folders.
+    ReleaseWorkFolder(workFolder, true);
+    if (FileAccountedFor())
     {
-        const TUInt32 removed = GFileSystem::OSDeleteDirectory(GFileSystemSpec(tempFolder), true);
-        GCHK_IF_(kErr, kLogId, removed != 0, removed, "GFileSystem::OSDeleteDirectory(tempFolder, true)");
+        {
+            std::lock_guard<std::mutex> ready(mBatchReadyLock);
+        }
+        mBatchReady.notify_one();
     }
+    (void)TrackResultAndFlagIfDone(1);
     return 0;
 }
 

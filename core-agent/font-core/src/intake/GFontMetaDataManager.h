@@ -11,10 +11,11 @@
 //
 // A run (ProcessFonts) blocks its caller until every file is accounted for:
 // written by the writer, or dropped by an analysis thread when the helper
-// failed on it (the file is then reported "corrupt"). A failure that stops
-// the pipeline (a helper that cannot start, a batch the writer cannot
-// write, a thread that ends) ends the run with its cause; a stop request of
-// the calling task ends it with kStopped. A stopped manager does no further
+// failed on it (the file is then reported "corrupt"), and the analysis
+// threads' work folders are gone. A failure that stops the pipeline (a
+// helper that cannot start, a batch the writer cannot write, a thread that
+// ends) ends the run with its cause; a stop request of the calling task
+// ends it with kStopped. A stopped manager does no further
 // work; the adder drops it.
 //
 // Locks: the fonts lock guards the run's files and the next position, the
@@ -80,11 +81,20 @@ private:
     static unsigned int WriterThreadEntry(GThread* thread);
     TUInt32 RunAnalysisThread(GThread* thread);
     TUInt32 RunWriterThread(GThread* thread);
-    TUInt32 AnalyseOneFile(class GShapeforgeConnector& connector, GOrchidraFileVault& vault,
-                           const std::string& path, const std::string& identifier);
+    TUInt32 AnalyseOneFile(class GShapeforgeConnector& connector, GOrchidraFileVault& vault, const std::string& path,
+                           const std::string& identifier, std::string& workFolder);
+    // An analysis thread's work folder, kept while it is left empty: making
+    // and removing one per file cost more than a small font's analysis when
+    // many threads did it side by side in the same "temp" folder. Made when
+    // there is none; released (removed) when the thread runs out of files,
+    // before a run can end, or handed to the writer with a file left in it.
+    TUInt32 TakeWorkFolder(GOrchidraFileVault& vault, std::string& workFolder);
+    void ReleaseWorkFolder(std::string& workFolder, bool remove);
     // The writer's pause of the given setting: its time, or until a full
     // batch is queued or the pipeline stops.
     void PauseForBatch(const char* settingKey);
+    // Counts one file of the run queued or dropped; true for the last.
+    bool FileAccountedFor();
     static TUInt32 BatchSize();
 
     GKVMessageHandler_FontAdder& mFontAdder;
@@ -102,6 +112,9 @@ private:
     // many analysis threads it would otherwise idle while results pile up.
     std::mutex mBatchReadyLock;
     std::condition_variable mBatchReady;
+    // Files of the run not yet queued or dropped: once none is left, what
+    // is queued is the run's last batch and the writer waits no longer.
+    std::atomic<long long> mFilesToAnalyse;
     TFontPaths mFonts;
     TFontPaths::const_iterator mNextFont;
     GMutex mFontsLock;
@@ -109,6 +122,8 @@ private:
     GMutex mTrackLock;
     std::atomic<bool> mStop;
     std::atomic<TUInt32> mLiveAnalysisThreads;
+    // Work folders analysis threads hold; a run ends once they are gone.
+    std::atomic<TUInt32> mKeptWorkFolders;
     EAddFontLocation mAddLocation;
     bool mCorruptionCheck;
     bool mRepair;

@@ -541,8 +541,8 @@ void GKVMessageHandler_FontAdder::RemoveUnnamedCopies()
 
 TUInt32 GKVMessageHandler_FontAdder::CleanUp(const GShapeforgeResults& result)
 {
-    // The analysis thread already took away a work folder left empty.
-    if (result.GetTempFolder().empty() || !GFileSystem::OSDoesDirectoryExist(GFileSystemSpec(result.GetTempFolder())))
+    // A work folder left empty stays with its analysis thread.
+    if (!result.OwnsWorkFolder() || !GFileSystem::OSDoesDirectoryExist(GFileSystemSpec(result.GetTempFolder())))
         return 0;
     CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId,
                 GFileSystem::OSDeleteDirectory(GFileSystemSpec(result.GetTempFolder()), true));

@@ -56,6 +56,10 @@ public:
     bool UnsupportedFontsDetectedAndRemoved() const { return mbUnsupportedFontsRemoved; }
     const std::string& GetOriginalFile() const { return mOriginalFile; }
     const std::string& GetTempFolder() const { return mTempFolder; }
+    // The analysis keeps the work folder (left empty) for its next file.
+    void LeaveWorkFolder() { mbWorkFolderLeft = true; }
+    // Whether the work folder is to be removed with these results.
+    bool OwnsWorkFolder() const { return !mTempFolder.empty() && !mbWorkFolderLeft; }
     // True when the faces stay where their files lie.
     bool AddingInPlace() const { return mTempFolder.empty(); }
     std::vector<SFontMetaData>& GetFontMetaDataVector() { return mFontMetaData; }
@@ -80,6 +84,7 @@ private:
     bool mbUnsupportedFontsRemoved;
     std::string mOriginalFile;
     std::string mTempFolder;
+    bool mbWorkFolderLeft = false;
     std::vector<SFontMetaData> mFontMetaData;
     bool mbAddCorruptOnly;
     EAddFontLocation mAddLocation;

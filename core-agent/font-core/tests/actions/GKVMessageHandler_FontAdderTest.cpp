@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <set>
 
 #include "FcAgentInProcess.h"
@@ -235,6 +239,159 @@ TEST_F(FontAdderTest, FoldersBecomeSetsAndACollectionIsSplitIntoTheVault)
     EXPECT_EQ(4u, std::set<std::string>(stored.begin(), stored.end()).size());
     for (const std::string& path : stored)
         EXPECT_NE(0u, path.find("SA/s/")) << path;
+}
+
+namespace
+{
+// Every row of every table, each table's rows sorted, with what differs
+// from run to run (UUIDs, dates, the test's own folders) as placeholders.
+std::string DumpTables(FcIntakeDatabase& intake)
+{
+    static const std::regex kUuid("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+    static const std::regex kDate("[0-9]{4}-[0-9]{2}-[0-9]{2}[ T][0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?Z?");
+    std::string dump;
+    for (const std::string& table : intake.Column(
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))
+    {
+        GSqliteResultset rs;
+        EXPECT_EQ(0u, intake.mDb->ExecQuery(&rs, "SELECT * FROM \"" + table + "\""));
+        std::vector<std::string> rows;
+        for (unsigned int row = 0; row < rs.GetRowCount(); ++row)
+        {
+            std::string line;
+            for (unsigned int column = 0; column < rs.GetColumnCount(); ++column)
+            {
+                char* raw = nullptr;
+                rs.GetRawValue(row, column, raw);
+                std::string value = raw ? raw : "NULL";
+                for (std::string::size_type at; (at = value.find(intake.mRoot)) != std::string::npos;)
+                    value.replace(at, intake.mRoot.size(), "<root>");
+                value = std::regex_replace(std::regex_replace(value, kUuid, "<uuid>"), kDate, "<date>");
+                line += value + "|";
+            }
+            rows.push_back(line);
+        }
+        std::sort(rows.begin(), rows.end());
+        dump += "[" + table + "]\n";
+        for (const std::string& row : rows)
+            dump += row + "\n";
+    }
+    return dump;
+}
+}  // namespace
+
+// The rows an intake writes do not depend on how its faces are batched:
+// each face in a transaction of its own, or all in one, give the same
+// tables. Twins (one face under two names, in one batch or in two) and a
+// split collection are among them.
+TEST_F(FontAdderTest, TheRowsWrittenAreTheSameWhateverTheBatches)
+{
+    const std::string dejavu = std::string(FcDejaVuFolder()) + "/";
+    mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
+    mIntake.Copy("DejaVuSerif-Bold.ttf", mIntake.mFiles);
+    mIntake.Copy("DejaVuSansMono.ttf", mIntake.mFiles);
+    std::filesystem::copy_file(dejavu + "DejaVuSans.ttf", mIntake.mFiles + "/Sans Twin.ttf");
+    FcIntakeDatabase::Write(mIntake.mFiles + "/Pair.ttc",
+                            SfMakeCollection({FcIntakeDatabase::Read(dejavu + "DejaVuSans-Oblique.ttf"),
+                                              FcIntakeDatabase::Read(dejavu + "DejaVuSerif-Italic.ttf")}));
+    const std::string files = mIntake.mFiles;
+    const auto intake = [&](const char* perTransaction)
+    {
+        GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "1");
+        GOrchidraConfig::SetConfigFileSetting("font-adder.fonts-per-transaction", perTransaction);
+        GKVMessage msg = Request({files}, kAddFontLocation_Vault);
+        msg.SetMessageDataValue("autocreateSets", GValue(true));
+        SAddOutcome outcome = Run(msg);
+        GOrchidraConfig::SetConfigFileSetting("font-adder.fonts-per-transaction", "25");
+        GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "2");
+        EXPECT_EQ("success.ok", outcome.reply.GetMessageAction());
+        EXPECT_EQ(6u, outcome.fontIDs.size());
+        return DumpTables(mIntake);
+    };
+    const std::string oneByOne = intake("1");
+    if (std::getenv("FM_PRINT_INTAKE_DUMP") != nullptr)
+        std::printf("%s", oneByOne.c_str());
+    // The twins are one face.
+    EXPECT_EQ(5, mIntake.Count("FontFace"));
+
+    // A fresh database and an empty vault, the same files.
+    const std::string vault = mIntake.mServices->mVaultRoot;
+    mIntake.TearDown();
+    for (const auto& entry : std::filesystem::directory_iterator(vault))
+        std::filesystem::remove_all(entry.path());
+    mIntake.SetUp();
+    EXPECT_EQ(oneByOne, intake("25"));
+}
+
+// The writer's pauses let results gather into full batches; once every
+// file of the run is analysed, what is queued is written at once. With
+// pauses of a minute, a run of three files that waited one out would not
+// be answered before the test's deadline of two.
+TEST_F(FontAdderTest, TheLastBatchOfARunIsWrittenWithoutWaitingOutThePause)
+{
+    mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
+    mIntake.Copy("DejaVuSerif.ttf", mIntake.mFiles);
+    mIntake.Copy("DejaVuSansMono.ttf", mIntake.mFiles);
+    GOrchidraConfig::SetConfigFileSetting("font-adder.sleep-time-while-nothing-to-add", "60000");
+    GOrchidraConfig::SetConfigFileSetting("font-adder.sleep-time-after-adding-fonts", "60000");
+    GKVMessage msg = Request({mIntake.mFiles}, kAddFontLocation_InPlace);
+    const auto start = std::chrono::steady_clock::now();
+    SAddOutcome outcome = Run(msg);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    GOrchidraConfig::SetConfigFileSetting("font-adder.sleep-time-while-nothing-to-add", "50");
+    GOrchidraConfig::SetConfigFileSetting("font-adder.sleep-time-after-adding-fonts", "50");
+    ASSERT_EQ("success.ok", outcome.reply.GetMessageAction());
+    EXPECT_EQ(3u, outcome.fontIDs.size());
+    EXPECT_LT(waited, std::chrono::seconds(50));
+}
+
+// One analysis thread takes file after file in one work folder while it is
+// left empty. A collection already stored leaves its split faces there, so
+// that folder goes to the writer, and the collection after it must be split
+// into a new one; no work folder stays once a run has answered.
+TEST_F(FontAdderTest, WorkFoldersServeFileAfterFileAndNoneStaysAfterARun)
+{
+    const std::string dejavu = std::string(FcDejaVuFolder()) + "/";
+    const auto collection = [&](const std::string& name, const char* first, const char* second)
+    {
+        FcIntakeDatabase::Write(
+            mIntake.mFiles + "/" + name,
+            SfMakeCollection({FcIntakeDatabase::Read(dejavu + first), FcIntakeDatabase::Read(dejavu + second)}));
+        return mIntake.mFiles + "/" + name;
+    };
+    const std::string plain = mIntake.Copy("DejaVuSans.ttf", mIntake.mFiles);
+    const std::string mono = collection("Mono.ttc", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf");
+    const std::string serif = collection("Serif.ttc", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf");
+    const std::string oblique = mIntake.Copy("DejaVuSans-Oblique.ttf", mIntake.mFiles);
+    const std::string temp = mIntake.mServices->mVaultRoot + "/SA/s/temp";
+    const auto workLeft = [&]
+    {
+        std::vector<GFileSystemSpec> left;
+        (void)GFileSystem::GetFolderContents(GFileSystemSpec(temp), true, left);
+        return left.size();
+    };
+    GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "1");
+    GKVMessage first = Request({plain, mono}, kAddFontLocation_Vault);
+    SAddOutcome added = Run(first);
+    ASSERT_EQ("success.ok", added.reply.GetMessageAction());
+    EXPECT_EQ(3u, added.fontIDs.size());
+    EXPECT_EQ(0u, workLeft());
+
+    // Mono's faces are in the vault already: their split copies stay behind
+    // in the work folder, which Serif's split must not share.
+    GKVMessage second = Request({plain, mono, serif, oblique}, kAddFontLocation_Vault);
+    SAddOutcome again = Run(second);
+    GOrchidraConfig::SetConfigFileSetting("font-adder.face-separator-threads", "2");
+    ASSERT_EQ("success.ok", again.reply.GetMessageAction());
+    EXPECT_TRUE(again.errors.empty());
+    EXPECT_EQ((std::vector<std::string>{"DejaVuSans", "DejaVuSans-Oblique", "DejaVuSansMono", "DejaVuSansMono-Bold",
+                                        "DejaVuSerif", "DejaVuSerif-Bold"}),
+              Names(again.fontIDs));
+    EXPECT_EQ(6, mIntake.Count("FontFace WHERE fontLocation = 1"));
+    EXPECT_EQ(0u, workLeft());
+    for (const std::string& stored : mIntake.Column("SELECT local_path FROM AssetFile"))
+        EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(mIntake.mServices->mVaultRoot + "/" + stored)))
+            << stored;
 }
 
 TEST_F(FontAdderTest, DamagedFilesAreReportedAndTheRestAdded)

@@ -1,5 +1,7 @@
 #include "GOrchidraFileVault.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 #include <set>
@@ -40,6 +42,12 @@ std::string ResolvePath(const GFileSystemSpec& path)
             prefix += "/" + components[i];
         if (prefix.empty())
             prefix = "/";
+        // A part that cannot be reached is ruled out by one status read;
+        // realpath would read each of its components as a link first, and
+        // a new vault folder lies several levels below what exists.
+        struct stat status;
+        if (::stat(prefix.c_str(), &status) != 0)
+            continue;
         char resolved[PATH_MAX];
         if (::realpath(prefix.c_str(), resolved) == nullptr)
             continue;

@@ -1,8 +1,8 @@
 #pragma once
 
 // GShapeforgeUtils: comparisons of font names that the OS and the font
-// database may spell differently, and the one way font files are read
-// whole. Stateless; any thread.
+// database may spell differently, the one way font files are read whole,
+// and the threads a file's work may be spread over. Any thread.
 
 #include <string>
 #include <vector>
@@ -26,4 +26,8 @@ public:
     // FIFO's open waits for a writer) and its type checked before a byte is
     // read; a link is followed only with bFollowLink.
     static bool ReadWholeFile(const std::string& path, std::vector<TByte>& bytes, bool bFollowLink = true);
+
+    // The threads the machine runs at once, at least 1; read once, as each
+    // read of the system's count opens and parses a file.
+    static unsigned int Cores();
 };

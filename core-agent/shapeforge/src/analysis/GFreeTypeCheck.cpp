@@ -1,4 +1,5 @@
 #include "GFreeTypeCheck.h"
+#include "GShapeforgeUtils.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -67,8 +68,8 @@ bool RangeLoads(FT_Face face, FT_Long first, FT_Long end, const std::atomic<bool
 bool GlyphsLoad(FT_Face face, const TByte* pData, TUInt64 nSize, TUInt32 nFaceIndex)
 {
     const FT_Long count = face->num_glyphs;
-    const unsigned int ranges = static_cast<unsigned int>(std::clamp<FT_Long>(
-        count / kGlyphsPerRange, 1, std::max(1u, std::min(kMaxGlyphPassThreads, std::thread::hardware_concurrency()))));
+    const unsigned int ranges = static_cast<unsigned int>(
+        std::clamp<FT_Long>(count / kGlyphsPerRange, 1, std::min(kMaxGlyphPassThreads, GShapeforgeUtils::Cores())));
     std::atomic<bool> failed(false);
     if (ranges == 1)
         return RangeLoads(face, 0, count, failed);
@@ -174,6 +175,13 @@ bool GFreeTypeCheck::AllGlyphsLoad(const TByte* pData, TUInt64 nSize, TUInt32 nF
 
 bool GFreeTypeCheck::ReadMetrics(const TByte* pData, TUInt64 nSize, SSfntFace& out)
 {
+    bool bAllLoad = false;
+    return ReadMetricsAndCheck(pData, nSize, out, false, bAllLoad);
+}
+
+bool GFreeTypeCheck::ReadMetricsAndCheck(const TByte* pData, TUInt64 nSize, SSfntFace& out, bool bCheck, bool& bAllLoad)
+{
+    bAllLoad = false;
     const SOpenFace opened(pData, nSize, 0);
     FT_Face face = opened.Get();
     const bool bOk = face != nullptr && face->num_glyphs > 0;
@@ -192,6 +200,7 @@ bool GFreeTypeCheck::ReadMetrics(const TByte* pData, TUInt64 nSize, SSfntFace& o
         out.vLatinGlyphs.clear();
         for (FT_ULong c = 0x20; c <= 0xFF; ++c)
             out.vLatinGlyphs.push_back(static_cast<TUInt16>(FT_Get_Char_Index(face, c)));
+        bAllLoad = bCheck && GlyphsLoad(face, pData, nSize, 0);
     }
     return bOk;
 }

@@ -30,4 +30,8 @@ public:
     // count, units per em, every advance in font units and the glyphs of
     // U+0020..U+00FF, into face. False when FreeType cannot open the bytes.
     static bool ReadMetrics(const TByte* pData, TUInt64 nSize, SSfntFace& face);
+    // ReadMetrics, then with bCheck AllGlyphsLoad of face 0 into bAllLoad,
+    // through one opening of the bytes: FreeType parses a whole PostScript
+    // program when it opens it.
+    static bool ReadMetricsAndCheck(const TByte* pData, TUInt64 nSize, SSfntFace& face, bool bCheck, bool& bAllLoad);
 };

@@ -101,8 +101,10 @@ struct SFaceWrite
 
 void WriteAll(std::vector<SFaceWrite>& writes, const TByte* pData)
 {
-    const unsigned int threadCount = static_cast<unsigned int>(std::min<size_t>(
-        writes.size(), std::max(1u, std::min(kMaxWriterThreads, std::thread::hardware_concurrency()))));
+    if (writes.empty())
+        return;
+    const unsigned int threadCount = static_cast<unsigned int>(
+        std::min<size_t>(writes.size(), std::min(kMaxWriterThreads, GShapeforgeUtils::Cores())));
     std::atomic<size_t> next(0);
     const auto work = [&]
     {
@@ -281,11 +283,10 @@ bool ReadPostScriptFace(const SRequest& req, const std::vector<TByte>& bytes, co
     face.nWeightClass = WeightClass(program.strWeight);
     face.nItalicAngle = static_cast<TSInt32>(program.dItalicAngle * 65536.0);
     face.bFixedPitch = program.bFixedPitch;
-    if (!GFreeTypeCheck::ReadMetrics(bytes.data(), bytes.size(), face))
+    bool bAllLoad = false;
+    if (!GFreeTypeCheck::ReadMetricsAndCheck(bytes.data(), bytes.size(), face, req.bCheck, bAllLoad))
         return false;
-    status = !req.bCheck ? K::GetFontNotChecked()
-                         : GFreeTypeCheck::AllGlyphsLoad(bytes.data(), bytes.size(), 0) ? K::GetFontGood()
-                                                                                       : K::GetCorruptCantRepair();
+    status = !req.bCheck ? K::GetFontNotChecked() : bAllLoad ? K::GetFontGood() : K::GetCorruptCantRepair();
     return true;
 }
 
@@ -517,11 +518,12 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
         std::vector<GKVTree> faces;
         std::string fileStatus;
         SSharedWork shared;
-        // Split faces in face order, written together after the loop.
+        // Split faces in face order, checked and written after the loop.
         struct SSplitFace
         {
-            GKVTree tree;
-            GKVTree failedTree;
+            SSfntFace face;
+            TUInt32 index = 0;
+            std::string out;
             size_t write = 0;  // in writes; past its end when it failed already
         };
         std::vector<SSplitFace> split;
@@ -538,7 +540,7 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
                 break;
             }
             bool bWriteRepaired = false;
-            std::string status = CheckFace(req, bytes, face, i, shared, bWriteRepaired);
+            std::string status = bSplit ? std::string() : CheckFace(req, bytes, face, i, shared, bWriteRepaired);
             if (!bSplit && !bWriteRepaired)
             {
                 faces.push_back(FaceTree(face, TypeName(face, bCollection), kCrossPlatform, status));
@@ -555,9 +557,7 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
                 GSfntReader::WriteFacePieces(bytes.data(), bytes.size(), face, write.pieces, shared.tableSums) == 0;
             if (bSplit)
             {
-                split.push_back({FileTree(out, {FaceTree(face, TypeName(face, false), kCrossPlatform, status)}, ""),
-                                 FaceTree(face, TypeName(face, false), kCrossPlatform, failed),
-                                 bPieces ? writes.size() : SIZE_MAX});
+                split.push_back({std::move(face), i, out, bPieces ? writes.size() : SIZE_MAX});
                 if (bPieces)
                     writes.push_back(std::move(write));
                 continue;
@@ -574,13 +574,37 @@ TUInt32 GShapeforgeAnalyzer::Analyze(const GKVTree& request, GKVTree& reply)
             }
             fileTrees.push_back(FileTree(out, {FaceTree(face, TypeName(face, false), kCrossPlatform, status)}, ""));
         }
-        WriteAll(writes, bytes.data());
-        for (const SSplitFace& done : split)
+        // A split face is written whatever its check finds, so the writes
+        // (hundreds of MB for the CJK collections) go on while the glyphs
+        // load.
+        std::thread writer;
+        try
         {
+            if (!writes.empty())
+                writer = std::thread([&writes, &bytes] { WriteAll(writes, bytes.data()); });
+        }
+        catch (const std::system_error&)
+        {
+            WriteAll(writes, bytes.data());
+        }
+        std::vector<std::string> statuses, failures;
+        for (const SSplitFace& pending : split)
+        {
+            bool bWriteRepaired = false;
+            statuses.push_back(CheckFace(req, bytes, pending.face, pending.index, shared, bWriteRepaired));
+            failures.push_back(bWriteRepaired ? K::GetRepairFailed() : K::GetCorruptCantRepair());
+        }
+        if (writer.joinable())
+            writer.join();
+        for (size_t n = 0; n < split.size(); ++n)
+        {
+            const SSplitFace& done = split[n];
+            const std::string typeName = TypeName(done.face, false);
             if (done.write < writes.size() && writes[done.write].bWritten)
-                fileTrees.push_back(done.tree);
+                fileTrees.push_back(
+                    FileTree(done.out, {FaceTree(done.face, typeName, kCrossPlatform, statuses[n])}, ""));
             else
-                faces.push_back(done.failedTree);
+                faces.push_back(FaceTree(done.face, typeName, kCrossPlatform, failures[n]));
         }
         // The analysed file itself, unless every face went to the work folder.
         if (!faces.empty() || fileTrees.empty())

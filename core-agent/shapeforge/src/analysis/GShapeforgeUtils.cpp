@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <thread>
+
 namespace
 {
 std::string LettersAndDigits(const std::string& text)
@@ -55,4 +58,10 @@ bool GShapeforgeUtils::ReadWholeFile(const std::string& path, std::vector<TByte>
     }
     ::close(fd);
     return bOk;
+}
+
+unsigned int GShapeforgeUtils::Cores()
+{
+    static const unsigned int kCores = std::max(1u, std::thread::hardware_concurrency());
+    return kCores;
 }

@@ -105,4 +105,14 @@ TEST(GType1ReaderTest, AnalysisOfAProgramAPairAndAMissingOutline)
     Analyse(lonely, file, face);
     EXPECT_EQ("printer_file_missing", SfText(face, K::GetError()));
     EXPECT_EQ("", SfText(face, K::GetPrinterName()));
+
+    // A program whose glyph cannot load is measured, and damaged beyond
+    // repair: the face stays, with its names.
+    SSfType1Spec damaged;
+    damaged.damagedSpace = true;
+    const std::string broken = FmTestMakeTempFolder("broken") + "/TESTSB.pfb";
+    SfWriteFile(broken, SfMakeType1(damaged));
+    Analyse(broken, file, face);
+    EXPECT_EQ("TestSans-Bold", SfText(face, K::GetPostscriptName()));
+    EXPECT_EQ(K::GetCorruptCantRepair(), SfText(face, K::GetError()));
 }
