@@ -5,9 +5,14 @@
 // - BM_FontViewRefresh: a refresh through the list-query thread (spacing
 //   off) to the items on the main thread, the font view of library 1;
 //   anchor: the same SQL (GetSqlString) on a plain sqlite3 connection,
-//   walked to its end;
+//   walked to its end (sqlite3 has no StringNoCase, so the anchor sorts
+//   with NOCASE, which the display names' NOCASE index serves without a
+//   sort); the figure also carries "ratio_same_collation" to a second
+//   anchor, BM_FontViewRefresh_AnchorSameCollation: the SQL as it stands,
+//   with the SDK's own StringNoCase collation registered on that plain
+//   connection, so that it sorts as the refresh's SQL must;
 // - BM_FamilyViewRefresh: the same for the view of 5,000 families (both of
-//   its queries);
+//   its queries), with both anchors;
 // - BM_QuickSearchRefresh: a quick-search refresh of "Display 4242" (p50
 //   goal under 30 ms);
 // - BM_BackgroundFillAll: the item cache's fill of every item, no pauses;
@@ -36,6 +41,7 @@
 #include "GFamilyGroupQuery.h"
 #include "GFileSystemSpec.h"
 #include "GSdkLibraryFixture.h"
+#include "GSqliteColumnDef.h"
 #include "GMainThread.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
@@ -124,10 +130,37 @@ bool Ready(benchmark::State& state)
     return true;
 }
 
-size_t RunPlain(benchmark::State& state, std::string sql)
+// The SDK's collation, called as the SDK's connections call it.
+int CompareStringNoCase(void* context, int aLength, const void* a, int bLength, const void* b)
 {
-    for (size_t at = sql.find("StringNoCase"); at != std::string::npos; at = sql.find("StringNoCase"))
-        sql.replace(at, 12, "NOCASE");
+    return static_cast<const GSqliteStringCollationSequence*>(context)->Compare(
+        const_cast<char*>(static_cast<const char*>(a)), static_cast<unsigned int>(aLength),
+        const_cast<char*>(static_cast<const char*>(b)), static_cast<unsigned int>(bLength));
+}
+
+// Anchors on the plain connection: with NOCASE in StringNoCase's place, or
+// with the SDK's StringNoCase registered there (same collation).
+enum class ECollation
+{
+    kNoCase,
+    kSame
+};
+
+size_t RunPlain(benchmark::State& state, std::string sql, ECollation collation = ECollation::kNoCase)
+{
+    static const GSqliteStringCollationSequence sStringNoCase;
+    static const bool sRegistered =
+        sqlite3_create_collation(Bench().raw, sStringNoCase.GetName().c_str(), SQLITE_UTF8,
+                                 const_cast<GSqliteStringCollationSequence*>(&sStringNoCase),
+                                 &CompareStringNoCase) == SQLITE_OK;
+    if (collation == ECollation::kSame && !sRegistered)
+    {
+        state.SkipWithError("the collation could not be registered");
+        return 0;
+    }
+    if (collation == ECollation::kNoCase)
+        for (size_t at = sql.find("StringNoCase"); at != std::string::npos; at = sql.find("StringNoCase"))
+            sql.replace(at, 12, "NOCASE");
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(Bench().raw, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
     {
@@ -183,6 +216,7 @@ std::vector<std::string> ViewSql(bool familyView, const std::string& search)
 }
 
 double sAnchorSeconds = 0;
+double sSameCollationSeconds = 0;
 
 template <typename FRun>
 void Timed(benchmark::State& state, bool anchor, FRun run)
@@ -205,19 +239,31 @@ size_t Refresh(bool familyView, const std::string& search)
     return b.window->count;
 }
 
-void Anchor(benchmark::State& state, bool familyView, const std::string& search)
+void Anchor(benchmark::State& state, bool familyView, const std::string& search,
+            ECollation collation = ECollation::kNoCase)
 {
     if (!Ready(state))
         return;
     const std::vector<std::string> statements = ViewSql(familyView, search);
-    Timed(state, true,
-          [&]
-          {
-              size_t rows = 0;
-              for (const std::string& sql : statements)
-                  rows = RunPlain(state, sql);
-              return rows;
-          });
+    const auto run = [&]
+    {
+        size_t rows = 0;
+        for (const std::string& sql : statements)
+            rows = RunPlain(state, sql, collation);
+        return rows;
+    };
+    if (collation == ECollation::kSame)
+    {
+        // Kept aside: "ratio" stays the one to the NOCASE anchor.
+        const double anchorSeconds = sAnchorSeconds;
+        FmBenchTimedAgainstAnchor(state, true, sSameCollationSeconds, run);
+        sAnchorSeconds = anchorSeconds;
+    }
+    else
+    {
+        sSameCollationSeconds = 0;  // each figure's own anchors only
+        Timed(state, true, run);
+    }
 }
 
 void Project(benchmark::State& state, bool familyView, const std::string& search)
@@ -226,11 +272,17 @@ void Project(benchmark::State& state, bool familyView, const std::string& search
         return;
     (void)Refresh(familyView, search);  // the items exist from here on, as in a running window
     Timed(state, false, [&] { return Refresh(familyView, search); });
+    if (sSameCollationSeconds > 0 && state.counters.count("ratio") != 0)
+        state.counters["ratio_same_collation"] = state.counters["ratio"].value * sAnchorSeconds / sSameCollationSeconds;
 }
 
 void BM_FontViewRefresh_Anchor(benchmark::State& state)
 {
     Anchor(state, false, "");
+}
+void BM_FontViewRefresh_AnchorSameCollation(benchmark::State& state)
+{
+    Anchor(state, false, "", ECollation::kSame);
 }
 void BM_FontViewRefresh(benchmark::State& state)
 {
@@ -239,6 +291,10 @@ void BM_FontViewRefresh(benchmark::State& state)
 void BM_FamilyViewRefresh_Anchor(benchmark::State& state)
 {
     Anchor(state, true, "");
+}
+void BM_FamilyViewRefresh_AnchorSameCollation(benchmark::State& state)
+{
+    Anchor(state, true, "", ECollation::kSame);
 }
 void BM_FamilyViewRefresh(benchmark::State& state)
 {
@@ -341,8 +397,10 @@ void BM_TypeSelectNextKey(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_FontViewRefresh_Anchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontViewRefresh_AnchorSameCollation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontViewRefresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FamilyViewRefresh_Anchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FamilyViewRefresh_AnchorSameCollation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FamilyViewRefresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickSearchRefresh_Anchor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickSearchRefresh)->Unit(benchmark::kMillisecond);

@@ -136,6 +136,8 @@ public:
 protected:
     // Every base field of this item into the copy, through the setters.
     void CopyBaseInto(FontAndFamilyBaseProxy& copy) const;
+    // setLocationType for a caller that holds the item's lock.
+    void SetLocationTypeLocked(TSInt32 locationType);
 
     const std::weak_ptr<IItemSource> mSource;
 
@@ -161,6 +163,12 @@ public:
     static constexpr TSInt32 kActivationMode_missing = 7;
 
     explicit FontProxy(const std::weak_ptr<IItemSource>& source = {});
+
+    // The values of a list query's row under one lock, since a refresh
+    // sets them on every item it lists: each one given is set, as its own
+    // setter sets it (a location type of 0 is ignored).
+    void setListRowValues(std::optional<TSInt32> activationMode, std::optional<bool> isFavorite,
+                          std::optional<TSInt32> locationType);
 
     // The menu display name, else the PostScript name, else the full name
     // (the first that is not empty), else the empty text.

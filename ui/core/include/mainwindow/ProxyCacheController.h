@@ -22,7 +22,8 @@
 // it is idle, coalesced by name.
 //
 // Locks: each dictionary has its own recursive lock; the font lock is never
-// held while the family lock is taken. Fills walk snapshots, so builders
+// held while the family lock is taken. A list build takes the font lock
+// once per chunk of rows (kBuildChunk), not once per row. Fills walk snapshots, so builders
 // and changes are not blocked by a fill. prepareToBeDeallocated stops the
 // worker (it waits for the worker to leave its loop, after which nothing is
 // posted) and then drops the bridge and the items; a second call does
@@ -35,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "CoreAgentController.h"
@@ -62,6 +64,8 @@ public:
     static constexpr size_t kFontBatch = 300;
     static constexpr size_t kFamilyBatch = 1000;
     static constexpr unsigned kBatchPauseMs = 100;
+    // Rows a list build reads before it takes the font lock for them.
+    static constexpr size_t kBuildChunk = 512;
 
     static const char* const kFontSelectedNotification;
     static const char* const kFontsSelectedOrAllArrayKey;
@@ -153,7 +157,8 @@ private:
     FFamilyBatchFill mFamilyBatchFill;
 
     std::recursive_mutex mFontLock;
-    std::map<TUInt32, std::shared_ptr<FontProxy>> mFonts;
+    // Hashed: a refresh looks up every listed id (fills still go in id order).
+    std::unordered_map<TUInt32, std::shared_ptr<FontProxy>> mFonts;
     std::recursive_mutex mFamilyLock;
     std::map<TUInt32, std::shared_ptr<FamilyProxy>> mFamilies;
 

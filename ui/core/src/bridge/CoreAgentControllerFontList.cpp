@@ -5,6 +5,8 @@
 // family item its member fonts, sorted by family group first so the cache
 // receives each family's fonts as consecutive rows.
 
+#include <iterator>
+
 #include "CoreAgentController.h"
 #include "CoreErrorCodes.h"
 #include "FontListConstants.h"
@@ -353,9 +355,10 @@ CoreAgentController::TItemList CoreAgentController::parseResultsOfFontDataResult
     const std::shared_ptr<IProxyCache> cache = proxyCacheController();
     if (!cache)
         return {};
-    const std::vector<std::shared_ptr<FontProxy>> fonts =
+    // Moved, not copied: a refresh lists every font of the view.
+    std::vector<std::shared_ptr<FontProxy>> fonts =
         cache->buildFontProxiesWithResultSet(rows, workgroupID, buildFamilies, uiState, error);
-    return TItemList(fonts.begin(), fonts.end());
+    return TItemList(std::make_move_iterator(fonts.begin()), std::make_move_iterator(fonts.end()));
 }
 
 CoreAgentController::TItemList CoreAgentController::parseResultsOfFamilyDataResultSet(const GSqliteResultset& rows,
@@ -365,9 +368,9 @@ CoreAgentController::TItemList CoreAgentController::parseResultsOfFamilyDataResu
     const std::shared_ptr<IProxyCache> cache = proxyCacheController();
     if (!cache)
         return {};
-    const std::vector<std::shared_ptr<FamilyProxy>> families =
+    std::vector<std::shared_ptr<FamilyProxy>> families =
         cache->buildFamilyProxiesWithResultSet(rows, workgroupID, error);
-    return TItemList(families.begin(), families.end());
+    return TItemList(std::make_move_iterator(families.begin()), std::make_move_iterator(families.end()));
 }
 
 std::vector<std::string> CoreAgentController::getAllFontTypeConstants()

@@ -93,11 +93,17 @@ TSInt32 FontAndFamilyBaseProxy::locationType() const
 
 void FontAndFamilyBaseProxy::setLocationType(TSInt32 locationType)
 {
-    if (locationType == 0)
-        return;
     std::lock_guard<std::mutex> guard(mItemLock);
-    m_locationType = locationType;
-    NoteChanged();
+    SetLocationTypeLocked(locationType);
+}
+
+void FontAndFamilyBaseProxy::SetLocationTypeLocked(TSInt32 locationType)
+{
+    if (locationType != 0)
+    {
+        m_locationType = locationType;
+        NoteChanged();
+    }
 }
 
 void FontAndFamilyBaseProxy::coreAgentControllerChangingToCached()
@@ -187,6 +193,20 @@ void FontAndFamilyBaseProxy::CopyBaseInto(FontAndFamilyBaseProxy& copy) const
 }
 
 FontProxy::FontProxy(const std::weak_ptr<IItemSource>& source) : FontAndFamilyBaseProxy(kItem_FontProxy, source) {}
+
+void FontProxy::setListRowValues(std::optional<TSInt32> activationMode, std::optional<bool> isFavorite,
+                                 std::optional<TSInt32> locationType)
+{
+    std::lock_guard<std::mutex> guard(mItemLock);
+    if (activationMode)
+        m_activationMode = *activationMode;
+    if (isFavorite)
+        m_isFavorite = *isFavorite;
+    if (activationMode || isFavorite)
+        NoteChanged();
+    if (locationType)
+        SetLocationTypeLocked(*locationType);
+}
 
 std::string FontProxy::getBestDisplayName() const
 {

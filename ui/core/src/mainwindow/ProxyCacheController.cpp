@@ -236,14 +236,21 @@ void ProxyCacheController::FillInFontProxiesThreadMethod()
     }
     try
     {
-        TFontProxyList needing;
+        std::vector<std::pair<TUInt32, std::shared_ptr<FontProxy>>> byID;
         {
             std::lock_guard<std::recursive_mutex> guard(mFontLock);
-            needing.reserve(mFonts.size());
+            byID.reserve(mFonts.size());
             for (const auto& entry : mFonts)
                 if (entry.second->needsFill())
-                    needing.push_back(entry.second);
+                    byID.push_back(entry);
         }
+        // In id order, as the batches have always gone.
+        std::sort(byID.begin(), byID.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        TFontProxyList needing;
+        needing.reserve(byID.size());
+        for (auto& entry : byID)
+            needing.push_back(std::move(entry.second));
+        byID.clear();
         if (!needing.empty())
         {
             TError error;
@@ -486,94 +493,128 @@ std::vector<std::shared_ptr<FontProxy>> ProxyCacheController::buildFontProxiesWi
     const std::weak_ptr<IItemSource> source = bridge;
     TFontProxyList group;
     TUInt32 previousFamily = 0;
-    for (unsigned int row = 0; row < rows.GetRowCount(); ++row)
+    // Rows go in chunks: a chunk's cells are read first (the build ends at
+    // the first row that cannot be read, as it always has), then its items
+    // are found or made under one taking of the font lock, then the values
+    // are set, each item's under one taking of its own lock.
+    struct SRow
     {
         unsigned int id = 0;
-        err = rows.GetValue(row, idColumn, id);
-        if (err != 0)
+        std::optional<TSInt32> mode;
+        TItemDate date;
+        std::optional<std::string> workgroup;
+        std::optional<bool> favorite;
+        std::optional<TSInt32> location;
+        unsigned int family = 0;
+        bool grouped = true;
+    };
+    std::vector<SRow> chunk;
+    chunk.reserve(std::min<size_t>(kBuildChunk, rows.GetRowCount()));
+    bool stop = false;
+    for (unsigned int first = 0; !stop && first < rows.GetRowCount(); first += kBuildChunk)
+    {
+        const unsigned int last = std::min<unsigned int>(first + kBuildChunk, rows.GetRowCount());
+        chunk.clear();
+        for (unsigned int row = first; row < last && !stop; ++row)
         {
-            // A row without a readable id has no item: the build ends here.
-            SetError(error, err);
-            break;
+            SRow values;
+            TUInt32 code = rows.GetValue(row, idColumn, values.id);
+            if (code != 0)
+            {
+                // A row without a readable id has no item: the build ends here.
+                SetError(error, code);
+                stop = true;
+                break;
+            }
+            if (unsigned int mode = 0; rows.GetValue(row, activationColumn, mode) == 0)
+                values.mode = static_cast<TSInt32>(mode);
+            bool lastRow = false;
+            if (dateColumn)
+            {
+                GDateTime date;
+                code = rows.GetValue(row, *dateColumn, date);
+                if (code != 0 && code != CoreErrorCodes::kNullPointer)
+                {
+                    SetError(error, code);
+                    lastRow = true;  // the row's other values are still read
+                }
+                else if (TUInt64 seconds = 0; code == 0 && !date.IsEmpty() && date.GetSecondsSince1970(seconds) == 0)
+                    values.date = seconds;
+            }
+            // An unreadable library name or favourite lists the row with the
+            // values read before it, outside its family's group, and ends the build.
+            if (workgroupColumn)
+            {
+                std::string name;
+                if (code = rows.GetValue(row, *workgroupColumn, name); code != 0)
+                {
+                    SetError(error, code);
+                    values.grouped = false;
+                    chunk.push_back(std::move(values));
+                    stop = true;
+                    break;
+                }
+                values.workgroup = CoreAgentController::localizedWorkgroupNameForString(name);
+            }
+            if (favoriteColumn)
+            {
+                bool favorite = false;
+                if (code = rows.GetValue(row, *favoriteColumn, favorite); code != 0)
+                {
+                    SetError(error, code);
+                    values.grouped = false;
+                    chunk.push_back(std::move(values));
+                    stop = true;
+                    break;
+                }
+                values.favorite = favorite;
+            }
+            if (locationColumn)
+                if (unsigned int location = 0; rows.GetValue(row, *locationColumn, location) == 0)
+                    values.location = static_cast<TSInt32>(location);
+            if (familyColumn && rows.GetValue(row, *familyColumn, values.family) != 0)
+                values.family = 0;
+            chunk.push_back(std::move(values));
+            if (lastRow)
+                stop = true;
         }
-        std::shared_ptr<FontProxy> font;
+
+        const size_t firstFont = fonts.size();
         {
             std::lock_guard<std::recursive_mutex> guard(mFontLock);
-            std::shared_ptr<FontProxy>& slot = mFonts[id];
-            if (slot)
-                slot->setNeedsRefresh();
-            else
+            for (const SRow& values : chunk)
             {
-                slot = std::make_shared<FontProxy>(source);
-                slot->setCoreAgentID(id);
+                std::shared_ptr<FontProxy>& slot = mFonts[values.id];
+                if (slot)
+                    slot->setNeedsRefresh();
+                else
+                {
+                    slot = std::make_shared<FontProxy>(source);
+                    slot->setCoreAgentID(values.id);
+                }
+                fonts.push_back(slot);
             }
-            font = slot;
         }
-        fonts.push_back(font);
-
-        unsigned int mode = 0;
-        if (rows.GetValue(row, activationColumn, mode) == 0)
-            font->setActivationMode(static_cast<TSInt32>(mode));
-        bool stop = false;
-        if (dateColumn)
+        for (size_t i = 0; i < chunk.size(); ++i)
         {
-            GDateTime date;
-            err = rows.GetValue(row, *dateColumn, date);
-            if (err != 0 && err != CoreErrorCodes::kNullPointer)
+            const SRow& values = chunk[i];
+            const std::shared_ptr<FontProxy>& font = fonts[firstFont + i];
+            font->setListRowValues(values.mode, values.favorite, values.location);
+            if (values.date)
+                font->setDateAdded(values.date);
+            if (values.workgroup)
+                font->setWorkgroup(*values.workgroup);
+            if (familyColumn && values.grouped)
             {
-                SetError(error, err);
-                stop = true;  // after this row
-            }
-            else if (err == 0 && !date.IsEmpty())
-            {
-                TUInt64 seconds = 0;
-                if (date.GetSecondsSince1970(seconds) == 0)
-                    font->setDateAdded(seconds);
+                if (previousFamily != 0 && previousFamily != values.family)
+                {
+                    HandFamilyFonts(previousFamily, group, uiState);
+                    group.clear();
+                }
+                group.push_back(font);
+                previousFamily = values.family;
             }
         }
-        if (workgroupColumn)
-        {
-            std::string name;
-            err = rows.GetValue(row, *workgroupColumn, name);
-            if (err != 0)
-            {
-                SetError(error, err);
-                break;
-            }
-            font->setWorkgroup(CoreAgentController::localizedWorkgroupNameForString(name));
-        }
-        if (favoriteColumn)
-        {
-            bool favorite = false;
-            err = rows.GetValue(row, *favoriteColumn, favorite);
-            if (err != 0)
-            {
-                SetError(error, err);
-                break;
-            }
-            font->setIsFavorite(favorite);
-        }
-        if (locationColumn)
-        {
-            unsigned int location = 0;
-            if (rows.GetValue(row, *locationColumn, location) == 0)
-                font->setLocationType(static_cast<TSInt32>(location));
-        }
-        if (familyColumn)
-        {
-            unsigned int family = 0;
-            if (rows.GetValue(row, *familyColumn, family) != 0)
-                family = 0;
-            if (previousFamily != 0 && previousFamily != family)
-            {
-                HandFamilyFonts(previousFamily, group, uiState);
-                group.clear();
-            }
-            group.push_back(font);
-            previousFamily = family;
-        }
-        if (stop)
-            break;
     }
     if (familyColumn && !group.empty())
         HandFamilyFonts(previousFamily, group, uiState);

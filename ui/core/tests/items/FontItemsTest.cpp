@@ -212,6 +212,28 @@ TEST(FontItems, IdentityCopiesAndNames)
     EXPECT_EQ(nullptr, separator.imageForCell());
 }
 
+// A list row's values in one call: each given value is set, an absent one
+// and a location type of 0 leave the item's value as it was.
+TEST(FontItems, AListRowSetsTheValuesItGives)
+{
+    FontProxy font;
+    font.setActivationMode(4);
+    font.setIsFavorite(true);
+    font.setLocationType(3);
+    font.setListRowValues(std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(4, font.activationMode());
+    EXPECT_TRUE(font.isFavorite());
+    EXPECT_EQ(3, font.locationType());
+    font.setListRowValues(0, false, 0);
+    EXPECT_EQ(0, font.activationMode());
+    EXPECT_FALSE(font.isFavorite());
+    EXPECT_EQ(3, font.locationType());
+    font.setListRowValues(std::nullopt, true, 1);
+    EXPECT_EQ(0, font.activationMode());
+    EXPECT_TRUE(font.isFavorite());
+    EXPECT_EQ(1, font.locationType());
+}
+
 // The added-by and date-added dictionaries are made only when first read;
 // each item must still have its own, never null, and a copy its own copies.
 TEST(FontItems, EachItemHasItsOwnAddedByAndDateAddedDictionaries)
@@ -264,6 +286,10 @@ TEST(FontItems, EveryChangeMovesTheChangeCountAndReadsLeaveIt)
         {"available", [&] { font->setAvailable(true); }, true},
         {"location type", [&] { font->setLocationType(3); }, true},
         {"location type 0, ignored", [&] { font->setLocationType(0); }, false},
+        {"a list row's mode", [&] { font->setListRowValues(2, std::nullopt, std::nullopt); }, true},
+        {"a list row's favourite", [&] { font->setListRowValues(std::nullopt, false, std::nullopt); }, true},
+        {"a list row's location", [&] { font->setListRowValues(std::nullopt, std::nullopt, 4); }, true},
+        {"a list row with nothing to set", [&] { font->setListRowValues(std::nullopt, std::nullopt, 0); }, false},
         {"added-by values", [&] { font->setAddedByValues(GDictionary::Make()); }, true},
         {"date-added values", [&] { font->setDateAddedValues(GDictionary::Make()); }, true},
         {"reads",

@@ -5,6 +5,7 @@
 // controller on the sandbox's font database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -220,6 +221,90 @@ TEST_F(ProxyCacheTest, ARowThatCannotBeReadEndsTheBuildWithTheError)
         EXPECT_EQ(c.rows, fonts.size()) << c.name;
         EXPECT_TRUE(error.has_value()) << c.name;
     }
+}
+
+// A list longer than the builder's chunks, in descending id order: every
+// item in row order with its row's values, families whose rows straddle a
+// chunk's end hold all of theirs, and the fill still goes in id order.
+TEST_F(ProxyCacheTest, ALongListKeepsItsRowsOrderValuesAndFamilies)
+{
+    const int count = 3 * static_cast<int>(ProxyCacheController::kBuildChunk) + 7;
+    const int perFamily = 7;
+    IProxyCache::TError error;
+    const auto families = mCache->buildFamilyProxiesWithResultSet(
+        mRows.Make("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                   std::to_string((count + perFamily - 1) / perFamily) +
+                   ") SELECT i AS \"FamilyGroup__id\", 'F' || i AS \"FamilyGroup__scanned_name\" FROM n"),
+        1, &error);
+    ASSERT_FALSE(error.has_value());
+    const auto cachedBefore = List(mRows.Fonts(600, 602));
+    ASSERT_TRUE(WaitAllCached(cachedBefore));
+    mLog.Close();
+    const auto fonts =
+        List(mRows.Make("WITH RECURSIVE n(i) AS (SELECT " + std::to_string(count) +
+                        " UNION ALL SELECT i - 1 FROM n WHERE i > 1) SELECT i AS \"FontFace__id\", i % 5 AS "
+                        "\"FontActivation__status\", i % 2 AS \"Favorite__isFavorite\", 1 + i % 3 AS "
+                        "\"FontFace__fontLocation\", ((i - 1) / " +
+                        std::to_string(perFamily) + ") + 1 AS \"FontFace__scanned_family_group_id\" FROM n"),
+             true, &error);
+    EXPECT_FALSE(error.has_value());
+    ASSERT_EQ(static_cast<size_t>(count), fonts.size());
+    for (size_t row = 0; row < fonts.size(); ++row)
+    {
+        const TUInt32 id = static_cast<TUInt32>(count) - static_cast<TUInt32>(row);
+        ASSERT_EQ(id, fonts[row]->coreAgentID()) << row;
+        EXPECT_EQ(static_cast<TSInt32>(id % 5), fonts[row]->activationMode()) << id;
+        EXPECT_EQ(id % 2 == 1, fonts[row]->isFavorite()) << id;
+        EXPECT_EQ(static_cast<TSInt32>(1 + id % 3), fonts[row]->locationType()) << id;
+        EXPECT_EQ(fonts[row], mCache->getFontProxyForID(id));
+    }
+    for (size_t i = 0; i < cachedBefore.size(); ++i)
+        EXPECT_EQ(cachedBefore[i], mCache->getFontProxyForID(600 + static_cast<TUInt32>(i)));
+    for (const auto& family : families)
+    {
+        const TFontProxyList held = family->fontsInFamily();
+        const TUInt32 firstID = (family->coreAgentID() - 1) * perFamily + 1;
+        const size_t expected = std::min<size_t>(perFamily, static_cast<size_t>(count) - firstID + 1);
+        ASSERT_EQ(expected, held.size()) << family->coreAgentID();
+        for (const auto& font : held)
+            EXPECT_EQ(family->coreAgentID(), (font->coreAgentID() - 1) / perFamily + 1);
+    }
+    mLog.Open();
+    ASSERT_TRUE(WaitAllCached(fonts));
+    std::lock_guard<std::mutex> guard(mLog.lock);
+    std::vector<TUInt32> filled;
+    for (const auto& batch : mLog.batches)
+        filled.insert(filled.end(), batch.begin(), batch.end());
+    ASSERT_FALSE(filled.empty());
+    EXPECT_TRUE(std::is_sorted(filled.end() - static_cast<std::ptrdiff_t>(std::min<size_t>(filled.size(), count)),
+                               filled.end()));
+}
+
+// An unreadable cell past the first chunk ends the build there: the rows
+// after it get no items at all, not even uncached ones in the cache, and
+// the row itself keeps the values read before the bad cell.
+TEST_F(ProxyCacheTest, AnUnreadableCellPastTheFirstChunkMakesNoItemsAfterIt)
+{
+    const int count = 2 * static_cast<int>(ProxyCacheController::kBuildChunk);
+    const int bad = static_cast<int>(ProxyCacheController::kBuildChunk) + 100;
+    mLog.Close();
+    IProxyCache::TError error;
+    const auto fonts =
+        List(mRows.Make("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                        std::to_string(count) + ") SELECT i AS \"FontFace__id\", 4 AS \"FontActivation__status\"," +
+                        " CASE WHEN i = " + std::to_string(bad) +
+                        " THEN 'no' ELSE 1 END AS \"Favorite__isFavorite\", 1 AS \"FontFace__fontLocation\" FROM n"),
+             false, &error);
+    EXPECT_TRUE(error.has_value());
+    ASSERT_EQ(static_cast<size_t>(bad), fonts.size());
+    EXPECT_EQ(4, fonts.back()->activationMode());
+    EXPECT_FALSE(fonts.back()->isFavorite());
+    EXPECT_EQ(0, fonts.back()->locationType());
+    EXPECT_TRUE(fonts[bad - 2]->isFavorite());
+    EXPECT_EQ(1, fonts[bad - 2]->locationType());
+    EXPECT_EQ(fonts.back(), mCache->getFontProxyForID(static_cast<TUInt32>(bad)));
+    EXPECT_EQ(nullptr, mCache->getFontProxyForID(static_cast<TUInt32>(bad + 1)));
+    EXPECT_EQ(nullptr, mCache->getFontProxyForID(static_cast<TUInt32>(count)));
 }
 
 TEST_F(ProxyCacheTest, ASelectionStopsTheFillAndItsFontsFillNext)
