@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -270,6 +271,34 @@ TEST_F(CoreAgentInterfaceTest, CallbacksFromEightThreadsReachTheMainThreadInThei
         ++next[static_cast<size_t>(thread)];
     }
     EXPECT_EQ(RecordingHostApp::Get().calls.size(), static_cast<size_t>(kThreads) * kPerThread);
+}
+
+// The callback queues under the lock it holds the wrapper with: clearing the
+// wrapper waits for it, and what it queued is still answered.
+TEST_F(CoreAgentInterfaceTest, ClearingTheWrapperWaitsForACallbackThatHoldsIt)
+{
+    CoreAgentInterface* wrapper = MakeWrapper();
+    UInt32 id = 5;
+    ASSERT_EQ(FontManagerInterface::EnterNotificationCallback(), wrapper);
+    std::atomic<bool> cleared{false};
+    std::thread clearing(
+        [&]
+        {
+            FontManagerInterface::SetFontManager(nullptr);
+            cleared.store(true);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(cleared.load()) << "cleared while a callback holds the wrapper";
+    EXPECT_TRUE(wrapper->AppendNotificationForCallback(8, &id));
+    EXPECT_FALSE(wrapper->AppendNotificationForCallback(6, &id)) << "an ignored kind";
+    FontManagerInterface::LeaveNotificationCallback();
+    clearing.join();
+    EXPECT_EQ(FontManagerInterface::GetFontManager(), nullptr);
+    EXPECT_EQ(CoreAgentNotificationCallback(8, &id), kCallbackResult);
+    EXPECT_EQ(wrapper->ProcessNotifications(), 1) << "only the event queued before the wrapper was cleared";
+    EXPECT_EQ(RecordingHostApp::Get().calls, (std::vector<std::string>{"FontActivated 5"}));
+    (void)wrapper->DisconnectFromFontManager();
+    delete wrapper;
 }
 
 TEST_F(CoreAgentInterfaceTest, PostScriptLookupsSearchTheLibraryThenTheSystemLibrary)
