@@ -638,6 +638,67 @@ TEST_F(PluginInProcessTest, NameLookupsFindEachNameAsGivenInTheLibrariesAsked)
     EXPECT_EQ(count, 0u);
 }
 
+// A look-up in several libraries finds a name in any of them, and nothing
+// when none has it: the plug-ins ask a library and the system library
+// together before asking each.
+TEST_F(PluginInProcessTest, ANameLookupInSeveralLibrariesFindsItInAnyOfThem)
+{
+    std::string sql =
+        "DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
+        "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+        "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+        "INSERT INTO FontWorkgroup (id, name, type) VALUES (5, 'Five', '1');"
+        "INSERT INTO FontWorkgroup (id, name, type) VALUES (6, 'Six', '1');"
+        "INSERT INTO FontWorkgroup (id, name, type) VALUES (7, 'Seven', '1');";
+    const struct
+    {
+        int id;
+        const char* name;
+        int library;
+    } faces[] = {{401, "InFive", 5}, {402, "InSix", 6}};
+    for (const auto& face : faces)
+    {
+        const std::string id = std::to_string(face.id);
+        sql += "INSERT INTO FontFamily (id, value) VALUES (" + id + ", '" + face.name +
+               "');"
+               "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) VALUES (" +
+               id + ", 1, " + id + ", '" + face.name +
+               "', 'TrueType');"
+               "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+               "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, "
+               "type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) "
+               "VALUES (" +
+               id + ", 1, 1, " + id + ", " + id + ", '" + face.name + "', 'D', 'F', 'W', '1.0', 'TrueType', 0, " + id +
+               ", 0, '2', '2', 0);"
+               "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
+               id + ", " + std::to_string(face.library) + ");";
+    }
+    Exec(sql);
+    const struct
+    {
+        const char* name;
+        std::vector<uint32_t> libraries;
+        std::vector<uint32_t> ids;
+    } cases[] = {
+        {"InFive", {5, 6}, {401}}, {"InSix", {5, 6}, {402}},  {"InSix", {6, 5}, {402}},
+        {"InSix", {5, 7}, {}},     {"InFive", {7, 5}, {401}}, {"Nowhere", {5, 6, 7}, {}},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases)
+            for (const bool byFamily : {false, true})
+            {
+                uint32_t ids[4] = {0, 0, 0, 0};
+                uint32_t count = 9;
+                const uint32_t result = byFamily ? GetFontsByFamilyName(mFacade, c.name, c.libraries.data(),
+                                                                        c.libraries.size(), ids, 4, &count)
+                                                 : GetFontsByPostscriptName(mFacade, c.name, c.libraries.data(),
+                                                                            c.libraries.size(), ids, 4, &count);
+                EXPECT_EQ(result, 0u) << c.name;
+                EXPECT_EQ(std::vector<uint32_t>(ids, ids + std::min<uint32_t>(count, 4)), c.ids)
+                    << c.name << " in " << c.libraries.size() << " libraries" << (byFamily ? ", by family" : "");
+            }
+}
+
 // A thread of the host's that runs the calls given it, one at a time, with
 // its thread instance (and so its own database connection) throughout.
 class SCallingThread
