@@ -623,42 +623,60 @@ CoreAgentPluginNotification MakeDictionaryNotification(CoreAgentNotificationOwne
 }
 }  // namespace
 
+struct SCallbackNotifications
+{
+    // Hands the notification of the callback's kind and data to put; false
+    // (nothing put) for an ignored kind or missing data. A template, so that
+    // the callback's append is one piece of code without a call per layer.
+    template <typename TPut>
+    static bool Make(CoreAgentNotificationOwner* owner, UInt32 kind, void* data, TPut&& put)
+    {
+        const SKindRow* row = FindKind(kind);
+        if (owner == nullptr || row == nullptr)
+            return false;
+        switch (row->payload)
+        {
+            case EPayload::None:
+                put(CoreAgentPluginNotification(owner, row->key, row->rank, true, -1, -1));
+                return true;
+            case EPayload::State:
+                if (data == nullptr)
+                    return false;
+                put(CoreAgentPluginNotification(owner, row->key, row->rank, *static_cast<const UInt8*>(data) != 0, -1,
+                                                -1));
+                return true;
+            case EPayload::Enabled:
+                put(CoreAgentPluginNotification(
+                    owner, row->key, row->rank, true, -1,
+                    static_cast<SInt8>(data != nullptr ? (*static_cast<const UInt8*>(data) != 0 ? 1 : 0) : -1)));
+                return true;
+            case EPayload::FontID:
+                put(CoreAgentPluginNotification(
+                    owner, row->key, row->rank, true,
+                    data != nullptr ? static_cast<SInt64>(*static_cast<const UInt32*>(data)) : -1, -1));
+                return true;
+            default:
+                put(MakeDictionaryNotification(owner, *row, data));
+                return true;
+        }
+    }
+};
+
 std::optional<CoreAgentPluginNotification> MakeNotificationForCallback(CoreAgentNotificationOwner* owner, UInt32 kind,
                                                                        void* data)
 {
-    const SKindRow* row = FindKind(kind);
-    if (owner == nullptr || row == nullptr)
-        return std::nullopt;
-    switch (row->payload)
-    {
-        case EPayload::None:
-            return CoreAgentPluginNotification(owner, row->key, row->rank, true, -1, -1);
-        case EPayload::State:
-            if (data == nullptr)
-                return std::nullopt;
-            return CoreAgentPluginNotification(owner, row->key, row->rank, *static_cast<const UInt8*>(data) != 0, -1,
-                                               -1);
-        case EPayload::Enabled:
-            return CoreAgentPluginNotification(
-                owner, row->key, row->rank, true, -1,
-                static_cast<SInt8>(data != nullptr ? (*static_cast<const UInt8*>(data) != 0 ? 1 : 0) : -1));
-        case EPayload::FontID:
-            return CoreAgentPluginNotification(
-                owner, row->key, row->rank, true,
-                data != nullptr ? static_cast<SInt64>(*static_cast<const UInt32*>(data)) : -1, -1);
-        default:
-            return MakeDictionaryNotification(owner, *row, data);
-    }
+    std::optional<CoreAgentPluginNotification> made;
+    (void)SCallbackNotifications::Make(
+        owner, kind, data, [&](CoreAgentPluginNotification&& notification) { made.emplace(std::move(notification)); });
+    return made;
 }
 
 bool CoreAgentPluginNotificationQueue::AppendForCallbackWhileLocked(CoreAgentNotificationOwner* owner, UInt32 kind,
                                                                     void* data)
 {
-    std::optional<CoreAgentPluginNotification> notification = MakeNotificationForCallback(owner, kind, data);
-    if (!notification)
-        return false;
-    mNotifications.push_back(std::move(*notification));
-    return true;
+    return SCallbackNotifications::Make(owner, kind, data,
+                                        [this](CoreAgentPluginNotification&& notification)
+                                        { mNotifications.push_back(std::move(notification)); });
 }
 
 bool QueueNotificationForCallback(CoreAgentNotificationOwner* owner, UInt32 kind, void* data)

@@ -97,8 +97,8 @@ public:
     SInt32 Respond();
 
 private:
-    friend std::optional<CoreAgentPluginNotification> MakeNotificationForCallback(CoreAgentNotificationOwner*, UInt32,
-                                                                                  void*);
+    // Makes the notifications of the callback's kinds.
+    friend struct SCallbackNotifications;
     // key = value of a callback's row, whose rank is known.
     CoreAgentPluginNotification(CoreAgentNotificationOwner* owner, CFStringRef key, UInt8 rank, bool value,
                                 SInt64 fontID, SInt8 enabled);
