@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -532,7 +533,15 @@ SInt32 CoreAgentPluginNotification::Respond()
     return RespondTo(mOwner, notice);
 }
 
-CoreAgentPluginNotificationQueue::~CoreAgentPluginNotificationQueue() = default;
+CoreAgentPluginNotificationQueue::~CoreAgentPluginNotificationQueue()
+{
+    static_assert(std::is_trivially_destructible_v<SQueued>);
+    // Those not handed out let their dictionaries go.
+    for (size_t i = mNextTaken; i < mTaken.size(); ++i)
+        (void)HandedOut(mTaken[i]);
+    for (const SQueued& queued : mNotifications)
+        (void)HandedOut(queued);
+}
 
 CoreAgentPluginNotificationQueue::CoreAgentPluginNotificationQueue() : mMutex(mOwnMutex) {}
 
@@ -541,12 +550,12 @@ CoreAgentPluginNotificationQueue::CoreAgentPluginNotificationQueue(std::mutex& l
 void CoreAgentPluginNotificationQueue::EnqueueNotification(CoreAgentPluginNotification&& notification)
 {
     std::lock_guard<std::mutex> guard(mMutex);
-    mNotifications.push_back(std::move(notification));
+    mNotifications.push_back(Stored(std::move(notification)));
 }
 
 void CoreAgentPluginNotificationQueue::AppendWhileLocked(CoreAgentPluginNotification&& notification)
 {
-    mNotifications.push_back(std::move(notification));
+    mNotifications.push_back(Stored(std::move(notification)));
 }
 
 bool CoreAgentPluginNotificationQueue::TakeAllQueued()
@@ -557,7 +566,7 @@ bool CoreAgentPluginNotificationQueue::TakeAllQueued()
     mTaken.clear();
     mNextTaken = 0;
     if (mTaken.capacity() > kKeptNotifications)
-        std::vector<CoreAgentPluginNotification>().swap(mTaken);
+        std::vector<SQueued>().swap(mTaken);
     std::lock_guard<std::mutex> guard(mMutex);
     mTaken.swap(mNotifications);
     return !mTaken.empty();
@@ -565,7 +574,7 @@ bool CoreAgentPluginNotificationQueue::TakeAllQueued()
 
 CoreAgentPluginNotification* CoreAgentPluginNotificationQueue::DequeueNotification()
 {
-    return TakeQueued() ? new CoreAgentPluginNotification(std::move(mTaken[mNextTaken++])) : nullptr;
+    return TakeQueued() ? new CoreAgentPluginNotification(HandedOut(mTaken[mNextTaken++])) : nullptr;
 }
 
 SInt32 CoreAgentPluginNotificationQueue::ProcessAllNotifications()
@@ -576,7 +585,7 @@ SInt32 CoreAgentPluginNotificationQueue::ProcessAllNotifications()
     SInt32 handled = 0;
     while (TakeQueued())
     {
-        CoreAgentPluginNotification current(std::move(mTaken[mNextTaken++]));
+        CoreAgentPluginNotification current(HandedOut(mTaken[mNextTaken++]));
         (void)current.Respond();
         ++handled;
     }
@@ -676,7 +685,7 @@ bool CoreAgentPluginNotificationQueue::AppendForCallbackWhileLocked(CoreAgentNot
 {
     return SCallbackNotifications::Make(owner, kind, data,
                                         [this](CoreAgentPluginNotification&& notification)
-                                        { mNotifications.push_back(std::move(notification)); });
+                                        { mNotifications.push_back(Stored(std::move(notification))); });
 }
 
 bool QueueNotificationForCallback(CoreAgentNotificationOwner* owner, UInt32 kind, void* data)

@@ -99,6 +99,8 @@ public:
 private:
     // Makes the notifications of the callback's kinds.
     friend struct SCallbackNotifications;
+    // Keeps notifications as their plain state.
+    friend class CoreAgentPluginNotificationQueue;
     // key = value of a callback's row, whose rank is known.
     CoreAgentPluginNotification(CoreAgentNotificationOwner* owner, CFStringRef key, UInt8 rank, bool value,
                                 SInt64 fontID, SInt8 enabled);
@@ -130,6 +132,12 @@ private:
         return (mState.flags & kHasDictionary) != 0
                    ? static_cast<CFMutableDictionaryRef>(const_cast<void*>(mState.held))
                    : nullptr;
+    }
+
+    // The notification of a state taken from another (which owned its
+    // dictionary).
+    CoreAgentPluginNotification(CoreAgentNotificationOwner* owner, const SState& state) : mOwner(owner), mState(state)
+    {
     }
 
     CoreAgentNotificationOwner* const mOwner;
@@ -174,13 +182,27 @@ private:
     // larger one is given back.
     static constexpr size_t kKeptNotifications = 1 << 17;
 
+    // A notification as queued: plain data, so that the arrays are filled,
+    // handed over and emptied without a call per entry. An entry owns its
+    // dictionary until it is handed out.
+    struct SQueued
+    {
+        CoreAgentNotificationOwner* owner;
+        CoreAgentPluginNotification::SState state;
+    };
+    static SQueued Stored(CoreAgentPluginNotification&& notification)
+    {
+        return {notification.mOwner, std::exchange(notification.mState, CoreAgentPluginNotification::SState{})};
+    }
+    static CoreAgentPluginNotification HandedOut(const SQueued& queued) { return {queued.owner, queued.state}; }
+
     std::mutex mOwnMutex;
     std::mutex& mMutex;
     // By value, appended by the callback.
-    std::vector<CoreAgentPluginNotification> mNotifications;
+    std::vector<SQueued> mNotifications;
     // Taken from mNotifications; those from mNextTaken on are not yet handed
     // out. The main thread's alone.
-    std::vector<CoreAgentPluginNotification> mTaken;
+    std::vector<SQueued> mTaken;
     size_t mNextTaken = 0;
 };
 

@@ -488,6 +488,31 @@ TEST(CoreAgentPluginNotificationTest, ANotificationMadeFromAKeyAnswersAsItsDicti
     CFRelease(onlineText);
 }
 
+// What a queue holds when it goes, taken for the main thread or still
+// queued, lets its data go once; what it handed out is the caller's.
+TEST(CoreAgentPluginNotificationTest, AQueueLetsGoOfWhatItNeverHandedOut)
+{
+    CFMutableDictionaryRef images = NewDictionary();
+    const CFIndex held = CFGetRetainCount(images);
+    CoreAgentPluginNotification* handedOut = nullptr;
+    {
+        SOwner owner;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(QueueNotificationForCallback(&owner, 17, images));
+        handedOut = owner.queue.DequeueNotification();
+        ASSERT_NE(handedOut, nullptr);
+        ASSERT_TRUE(QueueNotificationForCallback(&owner, 17, images));
+        EXPECT_EQ(CFGetRetainCount(images), held + 4);
+    }
+    EXPECT_EQ(CFGetRetainCount(images), held + 1) << "two taken and one queued let go, the one handed out kept";
+    EXPECT_EQ(Entries(handedOut->GetDictionary(), images),
+              (std::vector<std::string>{"kPluginNotification_FontPNGs=(the images)",
+                                        "kPluginNotification_PreviewPNGsRendered=true"}));
+    delete handedOut;
+    EXPECT_EQ(CFGetRetainCount(images), held);
+    CFRelease(images);
+}
+
 TEST(CoreAgentPluginNotificationTest, IncompleteNotificationsDoNothing)
 {
     ResetState();
