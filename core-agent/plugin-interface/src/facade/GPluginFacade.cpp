@@ -1,5 +1,6 @@
 #include "GPluginFacade.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -559,15 +560,49 @@ struct SNameAnswers
 {
     GSqliteDatabase::SContentVersion version;
     std::map<TNameAnswerKey, std::vector<TUInt32>> fontIDs;
+    TUInt64 lastUse = 0;
 };
 // Documents name a few hundred fonts; a bound keeps odd hosts from growing
 // the answers without end.
 const size_t kMaxNameAnswers = 8192;
+// Each thread looks up through a connection of its own, whose version says
+// nothing of another's: each connection keeps its answers, so that a host
+// calling from several threads (a UNO bridge runs each call on a thread of
+// its pool) does not clear them at every change of thread. Connections of
+// ended threads give way to those in use.
+const size_t kMaxNameAnswerConnections = 8;
 
-SNameAnswers& NameAnswers()
+// By the connection's open, unique in the process.
+std::map<TUInt64, SNameAnswers>& NameAnswersByConnection()
 {
-    static auto* sAnswers = new SNameAnswers();
+    static auto* sAnswers = new std::map<TUInt64, SNameAnswers>();
     return *sAnswers;
+}
+
+// The answers the connection of version keeps, emptied when its content
+// changed; under NameLookupLock.
+SNameAnswers& NameAnswersFor(const GSqliteDatabase::SContentVersion& version)
+{
+    static TUInt64 sUses = 0;
+    std::map<TUInt64, SNameAnswers>& byConnection = NameAnswersByConnection();
+    auto found = byConnection.find(version.open);
+    if (found == byConnection.end())
+    {
+        if (byConnection.size() >= kMaxNameAnswerConnections)
+            byConnection.erase(std::min_element(byConnection.begin(), byConnection.end(),
+                                                [](const auto& a, const auto& b)
+                                                { return a.second.lastUse < b.second.lastUse; }));
+        found = byConnection.emplace(version.open, SNameAnswers()).first;
+        found->second.version = version;
+    }
+    SNameAnswers& answers = found->second;
+    if (answers.version != version)
+    {
+        answers.fontIDs.clear();
+        answers.version = version;
+    }
+    answers.lastUse = ++sUses;
+    return answers;
 }
 
 // The LIKE pattern matching the name alone, as the conditions write it.
@@ -686,12 +721,7 @@ TUInt32 GPluginFacade::GetFontsByName(EQueryTarget target, const std::string& na
     bool kept = false;
     {
         std::lock_guard<std::mutex> lock(NameLookupLock());
-        SNameAnswers& answers = NameAnswers();
-        if (answers.version != version)
-        {
-            answers.fontIDs.clear();
-            answers.version = version;
-        }
+        SNameAnswers& answers = NameAnswersFor(version);
         const auto found = answers.fontIDs.find(key);
         if (found != answers.fontIDs.end())
         {
@@ -702,15 +732,13 @@ TUInt32 GPluginFacade::GetFontsByName(EQueryTarget target, const std::string& na
     if (!kept)
     {
         CHK_ERR(kError, LogId(), LookUpFontsByName(db, target, name, workgroupIDs, hasAll, client, tmpFontIDs));
+        // Kept under the version read before: a change meanwhile shows in
+        // the next look-up's version, which then starts afresh.
         std::lock_guard<std::mutex> lock(NameLookupLock());
-        SNameAnswers& answers = NameAnswers();
-        // Answers read while the content changed belong to neither version.
-        if (answers.version == version)
-        {
-            if (answers.fontIDs.size() >= kMaxNameAnswers)
-                answers.fontIDs.clear();
-            answers.fontIDs.emplace(key, tmpFontIDs);
-        }
+        SNameAnswers& answers = NameAnswersFor(version);
+        if (answers.fontIDs.size() >= kMaxNameAnswers)
+            answers.fontIDs.clear();
+        answers.fontIDs.emplace(key, tmpFontIDs);
     }
     const TUInt32 found = static_cast<TUInt32>(tmpFontIDs.size());
     actualNumberOfFontIDs = found;

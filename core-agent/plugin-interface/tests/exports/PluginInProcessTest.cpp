@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -634,6 +636,187 @@ TEST_F(PluginInProcessTest, NameLookupsFindEachNameAsGivenInTheLibrariesAsked)
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(GetFontsByPostscriptName(mFacade, "Plain-Regular2", five, 1, ids, 4, &count), 0u);
     EXPECT_EQ(count, 0u);
+}
+
+// A look-up in several libraries finds a name in any of them, and nothing
+// when none has it: the plug-ins ask a library and the system library
+// together before asking each.
+TEST_F(PluginInProcessTest, ANameLookupInSeveralLibrariesFindsItInAnyOfThem)
+{
+    std::string sql =
+        "DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
+        "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+        "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+        "INSERT INTO FontWorkgroup (id, name, type) VALUES (5, 'Five', '1');"
+        "INSERT INTO FontWorkgroup (id, name, type) VALUES (6, 'Six', '1');"
+        "INSERT INTO FontWorkgroup (id, name, type) VALUES (7, 'Seven', '1');";
+    const struct
+    {
+        int id;
+        const char* name;
+        int library;
+    } faces[] = {{401, "InFive", 5}, {402, "InSix", 6}};
+    for (const auto& face : faces)
+    {
+        const std::string id = std::to_string(face.id);
+        sql += "INSERT INTO FontFamily (id, value) VALUES (" + id + ", '" + face.name +
+               "');"
+               "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) VALUES (" +
+               id + ", 1, " + id + ", '" + face.name +
+               "', 'TrueType');"
+               "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+               "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, "
+               "type, kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) "
+               "VALUES (" +
+               id + ", 1, 1, " + id + ", " + id + ", '" + face.name + "', 'D', 'F', 'W', '1.0', 'TrueType', 0, " + id +
+               ", 0, '2', '2', 0);"
+               "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (" +
+               id + ", " + std::to_string(face.library) + ");";
+    }
+    Exec(sql);
+    const struct
+    {
+        const char* name;
+        std::vector<uint32_t> libraries;
+        std::vector<uint32_t> ids;
+    } cases[] = {
+        {"InFive", {5, 6}, {401}}, {"InSix", {5, 6}, {402}},  {"InSix", {6, 5}, {402}},
+        {"InSix", {5, 7}, {}},     {"InFive", {7, 5}, {401}}, {"Nowhere", {5, 6, 7}, {}},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases)
+            for (const bool byFamily : {false, true})
+            {
+                uint32_t ids[4] = {0, 0, 0, 0};
+                uint32_t count = 9;
+                const uint32_t result = byFamily ? GetFontsByFamilyName(mFacade, c.name, c.libraries.data(),
+                                                                        c.libraries.size(), ids, 4, &count)
+                                                 : GetFontsByPostscriptName(mFacade, c.name, c.libraries.data(),
+                                                                            c.libraries.size(), ids, 4, &count);
+                EXPECT_EQ(result, 0u) << c.name;
+                EXPECT_EQ(std::vector<uint32_t>(ids, ids + std::min<uint32_t>(count, 4)), c.ids)
+                    << c.name << " in " << c.libraries.size() << " libraries" << (byFamily ? ", by family" : "");
+            }
+}
+
+// A thread of the host's that runs the calls given it, one at a time, with
+// its thread instance (and so its own database connection) throughout.
+class SCallingThread
+{
+public:
+    explicit SCallingThread(CorvantaPluginFacadeRef facade) : mFacade(facade), mThread([this] { Loop(); })
+    {
+        Run([this] { EXPECT_EQ(InitThreadInstance(mFacade), 0u); });
+    }
+    ~SCallingThread()
+    {
+        Run([this] { (void)DestroyThreadInstance(mFacade); });
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            mDone = true;
+        }
+        mWake.notify_all();
+        mThread.join();
+    }
+    // Runs call on the thread and waits for it.
+    void Run(std::function<void()> call)
+    {
+        std::unique_lock<std::mutex> guard(mLock);
+        mCall = std::move(call);
+        mWake.notify_all();
+        mWake.wait(guard, [this] { return !mCall; });
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock<std::mutex> guard(mLock);
+        for (;;)
+        {
+            mWake.wait(guard, [this] { return mDone || mCall; });
+            if (!mCall)
+                return;
+            mCall();
+            mCall = nullptr;
+            mWake.notify_all();
+        }
+    }
+
+    CorvantaPluginFacadeRef mFacade;
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::function<void()> mCall;
+    bool mDone = false;
+    std::thread mThread;
+};
+
+// Look-ups from two threads, taking turns, each through its own connection:
+// every change, by another connection or by either thread's own, is in the
+// next answer on both, whichever thread asked last.
+TEST_F(PluginInProcessTest, NameLookupsFromThreadsTakingTurnsFollowEveryChange)
+{
+    Exec(
+        "DELETE FROM FontFaceWorkgroup; DELETE FROM FontWorkgroup;"
+        "INSERT OR IGNORE INTO FontFoundry (id, value) VALUES (1, 'Foundry');"
+        "INSERT OR IGNORE INTO FontClassification (id, value) VALUES (1, 'Sans');"
+        "INSERT INTO FontWorkgroup (id, name, type) VALUES (5, 'Five', '1');"
+        "INSERT INTO FontFamily (id, value) VALUES (301, 'Turns');"
+        "INSERT INTO FamilyGroup (id, foundry_id, family_id, scanned_name, font_type) "
+        "VALUES (301, 1, 301, 'Turns', 'TrueType');"
+        "INSERT INTO FontFace (id, scanned_foundry_id, scanned_classification_id, family_id, "
+        "scanned_family_group_id, postscript_name, display_name, full_name, win_full_name, font_version, type, "
+        "kerning_chk, glyphseal_chk, legacyGlyphSeal_chk, fontLocation, platform, system_font_kind) VALUES "
+        "(301, 1, 1, 301, 301, 'Turns-Regular', 'D', 'F', 'W', '1.0', 'TrueType', 0, 301, 0, '2', '2', 0);"
+        "INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (301, 5);");
+    SCallingThread other(mFacade);
+    auto found = [this](uint32_t library, bool byFamily)
+    {
+        const uint32_t libraries[] = {library};
+        uint32_t ids[2] = {0, 0};
+        uint32_t count = 9;
+        const uint32_t result = byFamily
+                                    ? GetFontsByFamilyName(mFacade, "Turns", libraries, 1, ids, 2, &count)
+                                    : GetFontsByPostscriptName(mFacade, "Turns-Regular", libraries, 1, ids, 2, &count);
+        EXPECT_EQ(result, 0u);
+        return count == 1 && ids[0] == 301u ? 1 : static_cast<int>(count == 0 ? 0 : -1);
+    };
+    auto expectOnBoth = [&](int expected, const char* after)
+    {
+        for (int turn = 0; turn < 4; ++turn)
+            for (const uint32_t library : {5u, 0u})
+                for (const bool byFamily : {false, true})
+                {
+                    int answer = -2;
+                    if (turn % 2 == 0)
+                        answer = found(library, byFamily);
+                    else
+                        other.Run([&] { answer = found(library, byFamily); });
+                    EXPECT_EQ(answer, expected) << after << (turn % 2 == 0 ? ", this thread" : ", the other thread")
+                                                << ", library " << library << (byFamily ? ", by family" : "");
+                }
+    };
+    // A thread's own connection, for its own changes.
+    auto ownChange = [](const char* sql)
+    {
+        boost::shared_ptr<GSqliteDatabase> own;
+        ASSERT_EQ(GSqliteDatabaseConnMgr::GetSharedInstance().GetDatabaseConnection(own, true, false), 0u);
+        ASSERT_EQ(own->ExecNonQuery(sql), 0u);
+    };
+    expectOnBoth(1, "at first");
+    Exec("DELETE FROM FontFaceWorkgroup WHERE FontFace_id = 301;");
+    expectOnBoth(0, "removed by another connection");
+    Exec("INSERT INTO FontFaceWorkgroup (FontFace_id, FontWorkgroup_id) VALUES (301, 5);");
+    expectOnBoth(1, "put back by another connection");
+    other.Run([&] { ownChange("UPDATE FontFace SET postscript_name = 'Moved' WHERE id = 301;"); });
+    for (const uint32_t library : {5u, 0u})
+    {
+        EXPECT_EQ(found(library, false), 0) << "renamed by the other thread, library " << library;
+        int answer = -2;
+        other.Run([&] { answer = found(library, false); });
+        EXPECT_EQ(answer, 0) << "renamed by the other thread's own connection, library " << library;
+    }
+    ownChange("UPDATE FontFace SET postscript_name = 'Turns-Regular' WHERE id = 301;");
+    expectOnBoth(1, "named again by this thread's own connection");
 }
 
 // Answers are kept between look-ups: each change of the database, by the

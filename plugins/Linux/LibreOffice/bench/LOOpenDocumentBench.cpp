@@ -17,8 +17,10 @@ namespace
 {
 constexpr int kLoads = 5;
 
-double FastestOpen(bool withExtension, const std::vector<std::string>& fonts)
+// The fastest timed open, and the first (warming) one in firstOpen.
+double FastestOpen(bool withExtension, const std::vector<std::string>& fonts, double& firstOpen)
 {
+    firstOpen = -1;
     LOSofficeSession session;
     if (!session.StartAgentWithLibrary({"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"}))
         return -1;
@@ -38,6 +40,8 @@ double FastestOpen(bool withExtension, const std::vector<std::string>& fonts)
     const auto answers = session.RunClient(
         "timeopen " + path + " 1\ntimeopen " + path + " " + std::to_string(kLoads) + "\nterminate\n", 300);
     session.WaitForSofficeToEnd();
+    if (!answers.empty() && answers.front().rfind("seconds ", 0) == 0)
+        firstOpen = std::atof(answers.front().c_str() + 8);
     for (const std::string& answer : answers)
         if (answer.rfind("seconds ", 0) == 0 && &answer != &answers.front())
             return std::atof(answer.c_str() + 8);
@@ -57,10 +61,17 @@ int main()
                                       "DejaVu_Sans/Italic"};
     for (int i = fonts.size(); i < 100; ++i)
         fonts.push_back("Bench_Family_" + std::to_string(i));
-    const double without = FastestOpen(false, fonts);
-    const double with = FastestOpen(true, fonts);
+    double firstWithout = -1;
+    double firstWith = -1;
+    const double without = FastestOpen(false, fonts, firstWithout);
+    const double with = FastestOpen(true, fonts, firstWith);
     std::printf("open of an ODT of %zu fonts, fastest of %d: without the extension %.3f s, with it %.3f s\n",
                 fonts.size(), kLoads, without, with);
+    // The first open of a session: the extension's connection to the
+    // database is opened and its name look-ups answered for the first time,
+    // and the library's face is activated (soffice then reads its fonts
+    // again).
+    std::printf("first open of the session: without the extension %.3f s, with it %.3f s\n", firstWithout, firstWith);
     if (without > 0 && with > 0)
         std::printf("ratio with/without: %.2f (target at most 1.2, and under 1 s with it)\n", with / without);
     return without > 0 && with > 0 ? 0 : 1;

@@ -2,6 +2,7 @@
 
 #include <com/sun/star/awt/FontSlant.hpp>
 #include <com/sun/star/beans/PropertyAttribute.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyContainer.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
@@ -82,10 +83,23 @@ public:
             rtl::OUString name, styleName;
             float weight = 100.0f;
             awt::FontSlant posture = awt::FontSlant_NONE;
-            portion->getPropertyValue("CharFontName") >>= name;
-            portion->getPropertyValue("CharFontStyleName") >>= styleName;
-            portion->getPropertyValue("CharWeight") >>= weight;
-            portion->getPropertyValue("CharPosture") >>= posture;
+            // The four at once where the portion can: Writer reads a
+            // portion's attributes once per call, and a document's open reads
+            // every portion. A value missing from the answer is asked alone,
+            // as before, so that a property the portion lacks still throws.
+            static const rtl::OUString kNameList[] = {"CharFontName", "CharFontStyleName", "CharWeight", "CharPosture"};
+            static const uno::Sequence<rtl::OUString> kNames(kNameList, 4);
+            uno::Sequence<uno::Any> values;
+            if (const uno::Reference<beans::XMultiPropertySet> multiple(portion, uno::UNO_QUERY); multiple.is())
+                values = multiple->getPropertyValues(kNames);
+            auto value = [&](sal_Int32 i) {
+                return i < values.getLength() && values[i].hasValue() ? values[i]
+                                                                      : portion->getPropertyValue(kNames[i]);
+            };
+            value(0) >>= name;
+            value(1) >>= styleName;
+            value(2) >>= weight;
+            value(3) >>= posture;
             LODocumentModel::SUsedFont font{FirstFamily(name), ToUtf8(styleName.trim())};
             if (font.family.empty())
                 return;

@@ -14,12 +14,13 @@
 // a Create or Copy call or a "new" result hands out belong to the caller.
 //
 // Threads: everything runs on the host's main thread except the
-// notification callback, which only reads the wrapper pointer; the pointer is
-// therefore atomic, and the wrapper is deleted only after the callback is
-// unregistered and no callback still holds it.
+// notification callback, which only reads the wrapper pointer and queues on
+// it; the pointer is therefore atomic, and the wrapper is deleted only after
+// the callback is unregistered and no callback still holds it.
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,8 +142,12 @@ public:
     static FontManagerInterface* GetFontManager();
     // For the notification callback, on the interface library's thread: the
     // wrapper (or null), which stays alive until LeaveNotificationCallback.
+    // The callback holds NotificationCallbackLock in between: keep it short.
     static CoreAgentInterface* EnterNotificationCallback();
     static void LeaveNotificationCallback();
+    // The lock a callback holds the wrapper under; the wrapper's queue uses
+    // it too.
+    static std::mutex& NotificationCallbackLock();
     // Publishes the wrapper (CompatibleFontManagerIsRunning does, and tests
     // with a wrapper of their own); clearing it waits until no callback
     // holds the old one.

@@ -296,6 +296,9 @@ constexpr int32_t kPreviewsRenderedKind = 17;
 struct SCallbackHold
 {
     CoreAgentInterface* wrapper = FontManagerInterface::EnterNotificationCallback();
+    SCallbackHold() = default;
+    SCallbackHold(const SCallbackHold&) = delete;
+    SCallbackHold& operator=(const SCallbackHold&) = delete;
     ~SCallbackHold() { FontManagerInterface::LeaveNotificationCallback(); }
 };
 }  // namespace
@@ -308,6 +311,11 @@ void CoreAgentInterface::SetLastAgentCheckTime(long seconds)
 void CoreAgentInterface::EnqueueNotification(CoreAgentPluginNotification&& notification)
 {
     mQueue.EnqueueNotification(std::move(notification));
+}
+
+bool CoreAgentInterface::AppendNotificationForCallback(UInt32 kind, void* data)
+{
+    return mQueue.AppendForCallbackWhileLocked(this, kind, data);
 }
 
 SInt32 CoreAgentInterface::ProcessNotifications()
@@ -343,11 +351,15 @@ extern "C" uint32_t CoreAgentNotificationCallback(int32_t kind, void* data)
     // Nothing may escape into the interface library's thread.
     try
     {
-        SCallbackHold hold;
-        if (hold.wrapper == nullptr)
+        bool held = false;
+        {
+            SCallbackHold hold;
+            held = hold.wrapper != nullptr;
+            if (held)
+                (void)hold.wrapper->AppendNotificationForCallback(static_cast<UInt32>(kind), data);
+        }
+        if (!held)
             OutputIndentedAndFormattedString(0, "WARNING:  CoreAgentInterface::GetFontManager() returned NULL.");
-        else
-            (void)QueueNotificationForCallback(hold.wrapper, static_cast<UInt32>(kind), data);
         // The agent sends font notifications by the thousand: the line is
         // formatted only for a log that is written.
         if (kind != kPreviewsRenderedKind && PluginTraceLogIsOn())

@@ -119,6 +119,10 @@ public:
 
     // ---- notifications ----
     void EnqueueNotification(CoreAgentPluginNotification&& notification) override;
+    // Queues the callback's kind and data; only while the callback holds the
+    // wrapper (FontManagerInterface::EnterNotificationCallback), whose lock
+    // is the queue's. False: an ignored kind, or its data missing.
+    bool AppendNotificationForCallback(UInt32 kind, void* data);
     void InitializeDefaultWorkgroup() override { FontManagerInterface::InitializeDefaultWorkgroup(); }
     bool CheckSelectWorkgroup() override { return FontManagerInterface::CheckSelectWorkgroup(); }
     bool IsValidWorkgroupSelected() override { return FontManagerInterface::IsValidWorkgroupSelected(); }
@@ -142,7 +146,7 @@ private:
     static void LogAgentRelaunch(bool automatic);
     static void GiveUpOnAgent();
 
-    CoreAgentPluginNotificationQueue mQueue;
+    CoreAgentPluginNotificationQueue mQueue{FontManagerInterface::NotificationCallbackLock()};
     // Launches in the outermost retry loop running, and how deep it runs.
     int mLaunchesThisCall = 0;
     int mRetryDepth = 0;

@@ -418,21 +418,33 @@ SInt32 CoreAgentInterface::LookUpFontIDs(bool family, const char* name, SInt32 w
     auto lookup = family ? PI().pfGetFontsByFamilyName : PI().pfGetFontsByPostscriptName;
     std::vector<UInt32> libraries;
     PopulateWorkgroupArray(workgroupID, libraries);
+    const SInt32 system = IsAllWorkgroups(workgroupID) ? -1 : GetSystemWorkgroupID();
+    if (system != -1)
+    {
+        // Most names a document uses are in neither: one look-up in the
+        // libraries and the system library together tells so. A name found
+        // there is looked up in each in turn, for the order of its ids.
+        std::vector<UInt32> together(libraries);
+        together.push_back(static_cast<UInt32>(system));
+        uint32_t probe[1] = {0};
+        uint32_t found = 1;
+        if (lookup(Facade(), name, together.data(), together.size(), probe, 1, &found) == 0 && found == 0)
+        {
+            outFontIDs.clear();
+            return 0;
+        }
+    }
     std::vector<uint32_t> first(capacity);
     uint32_t firstCount = 0;
     SInt32 result =
         lookup(Facade(), name, libraries.data(), libraries.size(), first.data(), capacity, &firstCount) == 0 ? 0 : -1;
     std::vector<uint32_t> second;
     uint32_t secondCount = 0;
-    if (!IsAllWorkgroups(workgroupID))
+    if (system != -1)
     {
-        const SInt32 system = GetSystemWorkgroupID();
-        if (system != -1)
-        {
-            const uint32_t systemLibrary = static_cast<uint32_t>(system);
-            second.resize(capacity);
-            result = lookup(Facade(), name, &systemLibrary, 1, second.data(), capacity, &secondCount) == 0 ? 0 : -1;
-        }
+        const uint32_t systemLibrary = static_cast<uint32_t>(system);
+        second.resize(capacity);
+        result = lookup(Facade(), name, &systemLibrary, 1, second.data(), capacity, &secondCount) == 0 ? 0 : -1;
     }
     outFontIDs.clear();
     AppendIDs(outFontIDs, first, firstCount, capacity);

@@ -1,7 +1,8 @@
 #include "FontManagerInterface.h"
 
 #include <atomic>
-#include <thread>
+#include <mutex>
+#include <type_traits>
 
 #include "CPFInterface.h"
 #include "CPILoader.h"
@@ -13,9 +14,12 @@
 
 namespace
 {
-// The one wrapper, and how many notification callbacks hold it right now.
+// The one wrapper.
 std::atomic<CoreAgentInterface*> sm_pFontManager{nullptr};
-std::atomic<int> sCallbacksHoldingWrapper{0};
+// Made at compile time and with nothing to undo at exit, so a callback may
+// take it while the process exits.
+constinit std::mutex sNotificationCallbackLock;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
 
 bool sValidWorkgroupSelected = true;
 bool sSelectWorkgroupInProgress = false;
@@ -141,27 +145,29 @@ FontManagerInterface* FontManagerInterface::GetFontManager()
     return sm_pFontManager.load();
 }
 
+std::mutex& FontManagerInterface::NotificationCallbackLock()
+{
+    return sNotificationCallbackLock;
+}
+
 CoreAgentInterface* FontManagerInterface::EnterNotificationCallback()
 {
-    // Counted before the pointer is read: clearing it then waits for us.
-    sCallbacksHoldingWrapper.fetch_add(1);
-    return sm_pFontManager.load();
+    // The pointer is read under the lock: clearing it then waits for us.
+    sNotificationCallbackLock.lock();
+    return sm_pFontManager.load(std::memory_order_relaxed);
 }
 
 void FontManagerInterface::LeaveNotificationCallback()
 {
-    sCallbacksHoldingWrapper.fetch_sub(1);
+    sNotificationCallbackLock.unlock();
 }
 
 void FontManagerInterface::SetFontManager(CoreAgentInterface* wrapper)
 {
+    // Under the lock: a callback that read the old pointer may still be
+    // queueing on it, and the wrapper is deleted only once it has left.
+    std::lock_guard<std::mutex> guard(sNotificationCallbackLock);
     sm_pFontManager.store(wrapper);
-    if (wrapper != nullptr)
-        return;
-    // A callback that read the old pointer before it was cleared may still be
-    // queueing on it; the wrapper is deleted only once it has left.
-    while (sCallbacksHoldingWrapper.load() != 0)
-        std::this_thread::yield();
 }
 
 // ---- start-up and shutdown ----

@@ -304,9 +304,13 @@ SInt16 GetGlyphSealDataForFontName(const char* name, TypeOfFontName kind, bool* 
         void* token = nullptr;
         result = static_cast<SInt16>(link->CountNamedFonts(name, kind, workgroupID, &count, &token));
         CFMutableArrayRef found = nullptr;
-        std::vector<char> xml(kGlyphSealXMLBufferSize);
+        // Made for the first font found: most names a document uses find
+        // none, and an open looks up hundreds.
+        std::vector<char> xml;
         for (SInt32 index = 1; result == 0 && index <= count; ++index)
         {
+            if (xml.empty())
+                xml.resize(kGlyphSealXMLBufferSize);
             FontOrSetInfoRec info;
             const SInt32 infoResult = link->GetNamedFontInfo(name, kind, workgroupID, index, token, &info);
             if (infoResult == kErrorTressoryNotRunning)

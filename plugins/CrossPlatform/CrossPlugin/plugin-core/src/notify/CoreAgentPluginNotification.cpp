@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -44,31 +45,6 @@ constexpr UInt32 kMaxKind = std::max({
 #undef PLUGIN_NOTIFICATION
 });
 
-struct SKindRow
-{
-    UInt32 kind;
-    CFStringRef key;
-    EPayload payload;
-};
-
-const SKindRow* FindKind(UInt32 kind)
-{
-    static const SKindRow kRows[] = {
-#define PLUGIN_NOTIFICATION(kind, key, payload) {kind, key, EPayload::payload},
-#include "CoreAgentNotificationKinds.def"
-#undef PLUGIN_NOTIFICATION
-    };
-    // The rows by kind: one look-up per callback.
-    static const std::array<const SKindRow*, kMaxKind + 1> kByKind = []
-    {
-        std::array<const SKindRow*, kMaxKind + 1> byKind{};
-        for (const SKindRow& row : kRows)
-            byKind[row.kind] = &row;
-        return byKind;
-    }();
-    return kind <= kMaxKind ? kByKind[kind] : nullptr;
-}
-
 // A boolean or number as a boolean; false for another type.
 bool BoolOf(CFTypeRef found, bool& value)
 {
@@ -94,45 +70,60 @@ bool GetBool(CFDictionaryRef dictionary, CFStringRef key, bool& value)
 }
 
 // The keys Respond tests, in the order of the host's priorities (not of
-// the kinds).
-const CFStringRef* const kRespondOrder[] = {&kPluginNotification_OnlineStateChanged,
-                                            &kPluginNotification_LoggedInStateChanged,
-                                            &kPluginNotification_PanelDataChanged,
-                                            &kPluginNotification_WorkgroupsChanged,
-                                            &kPluginNotification_UserPermissionsChanged,
-                                            &kPluginNotification_AgentShutdown,
-                                            &kPluginNotification_FontActivated,
-                                            &kPluginNotification_DesignActivationNonCompliant,
-                                            &kPluginNotification_FontDeactivated,
-                                            &kPluginNotification_FontMissing,
-                                            &kPluginNotification_BulkReplicationProgress,
-                                            &kPluginNotification_BulkReplicationStopped,
-                                            &kPluginNotification_IncrementalReplicationProgress,
-                                            &kPluginNotification_IncrementalReplicationStopped,
-                                            &kPluginNotification_GoogleReplicationProgress,
-                                            &kPluginNotification_GoogleReplicationStopped,
-                                            &kPluginNotification_FontServerReplicationProgress,
-                                            &kPluginNotification_FontServerReplicationStopped,
-                                            &kPluginNotification_GoogleWebFontsEnabled,
-                                            &kPluginNotification_PreviewPNGsRendered,
-                                            &kPluginNotification_SmartListsChanged,
-                                            &kPluginNotification_OfflineDownloadFinished};
+// the kinds). A notification keeps its key's place in this order, its rank,
+// so that answering it is one switch.
+#define PLUGIN_RESPOND_ORDER(X)       \
+    X(OnlineStateChanged)             \
+    X(LoggedInStateChanged)           \
+    X(PanelDataChanged)               \
+    X(WorkgroupsChanged)              \
+    X(UserPermissionsChanged)         \
+    X(AgentShutdown)                  \
+    X(FontActivated)                  \
+    X(DesignActivationNonCompliant)   \
+    X(FontDeactivated)                \
+    X(FontMissing)                    \
+    X(BulkReplicationProgress)        \
+    X(BulkReplicationStopped)         \
+    X(IncrementalReplicationProgress) \
+    X(IncrementalReplicationStopped)  \
+    X(GoogleReplicationProgress)      \
+    X(GoogleReplicationStopped)       \
+    X(FontServerReplicationProgress)  \
+    X(FontServerReplicationStopped)   \
+    X(GoogleWebFontsEnabled)          \
+    X(PreviewPNGsRendered)            \
+    X(SmartListsChanged)              \
+    X(OfflineDownloadFinished)
 
-// The keys whose answer reads more of the dictionary than a state, a font id
-// or the enabled flag.
-bool NeedsDictionary(CFStringRef key)
+enum ERank : UInt8
 {
-    return key == kPluginNotification_LoggedInStateChanged || key == kPluginNotification_BulkReplicationProgress ||
-           key == kPluginNotification_IncrementalReplicationProgress ||
-           key == kPluginNotification_GoogleReplicationProgress ||
-           key == kPluginNotification_FontServerReplicationProgress || key == kPluginNotification_PreviewPNGsRendered;
+#define PLUGIN_RANK(name) kRank_##name,
+    PLUGIN_RESPOND_ORDER(PLUGIN_RANK)
+#undef PLUGIN_RANK
+};
+
+const CFStringRef* const kRespondOrder[] = {
+#define PLUGIN_RANK(name) &kPluginNotification_##name,
+    PLUGIN_RESPOND_ORDER(PLUGIN_RANK)
+#undef PLUGIN_RANK
+};
+static_assert(std::size(kRespondOrder) < CoreAgentPluginNotification::kNoRank);
+
+// The ranks whose answer reads more of the dictionary than a state, a font
+// id or the enabled flag.
+bool NeedsDictionary(UInt8 rank)
+{
+    return rank == kRank_LoggedInStateChanged || rank == kRank_BulkReplicationProgress ||
+           rank == kRank_IncrementalReplicationProgress || rank == kRank_GoogleReplicationProgress ||
+           rank == kRank_FontServerReplicationProgress || rank == kRank_PreviewPNGsRendered;
 }
 
-// The constant of kRespondOrder equal to key, or key itself.
-CFStringRef RespondKey(CFStringRef key)
+// The rank of key, with the constant of kRespondOrder equal to it; kNoRank
+// and key itself for another key.
+UInt8 RankOf(CFStringRef& key)
 {
-    // The constants' values side by side, read once they are all made: the
-    // callback asks for each notification, thousands in a burst.
+    // The constants' values side by side, read once they are all made.
     static const std::array<CFStringRef, std::size(kRespondOrder)> kKnown = []
     {
         std::array<CFStringRef, std::size(kRespondOrder)> known{};
@@ -140,13 +131,46 @@ CFStringRef RespondKey(CFStringRef key)
             known[i] = *kRespondOrder[i];
         return known;
     }();
-    for (const CFStringRef known : kKnown)
-        if (known == key)
-            return key;
-    for (const CFStringRef known : kKnown)
-        if (key != nullptr && CFEqual(known, key))
-            return known;
-    return key;
+    if (key == nullptr)
+        return CoreAgentPluginNotification::kNoRank;
+    for (size_t i = 0; i < kKnown.size(); ++i)
+        if (kKnown[i] == key)
+            return static_cast<UInt8>(i);
+    for (size_t i = 0; i < kKnown.size(); ++i)
+        if (CFEqual(kKnown[i], key))
+        {
+            key = kKnown[i];
+            return static_cast<UInt8>(i);
+        }
+    return CoreAgentPluginNotification::kNoRank;
+}
+
+// A kind's row, with the rank of its key.
+struct SKindRow
+{
+    CFStringRef key = nullptr;
+    EPayload payload = EPayload::None;
+    UInt8 rank = CoreAgentPluginNotification::kNoRank;
+};
+
+// The row of kind, or null for a kind without one.
+const SKindRow* FindKind(UInt32 kind)
+{
+    // The rows by kind: one look-up per callback.
+    static const std::array<SKindRow, kMaxKind + 1> kByKind = []
+    {
+        std::array<SKindRow, kMaxKind + 1> byKind{};
+#define PLUGIN_NOTIFICATION(kind, key, payload)          \
+    {                                                    \
+        CFStringRef known = key;                         \
+        const UInt8 rank = RankOf(known);                \
+        byKind[kind] = {known, EPayload::payload, rank}; \
+    }
+#include "CoreAgentNotificationKinds.def"
+#undef PLUGIN_NOTIFICATION
+        return byKind;
+    }();
+    return kind <= kMaxKind && kByKind[kind].key != nullptr ? &kByKind[kind] : nullptr;
 }
 
 // The few keys of one dictionary, for Respond's test of its keys in turn:
@@ -181,7 +205,7 @@ private:
 // the notification carries beside it.
 struct SNotice
 {
-    CFStringRef key = nullptr;
+    UInt8 rank = CoreAgentPluginNotification::kNoRank;
     bool value = false;
     SInt64 fontID = -1;
     int enabled = -1;
@@ -268,208 +292,219 @@ void RespondToLogin(CoreAgentNotificationOwner* owner, CFDictionaryRef dictionar
     }
 }
 
-// Acts on notice.key; the branches are tried in the order of kRespondOrder.
+// Acts on notice.rank; a notification holds one key, so the order of
+// kRespondOrder decides only which key of a dictionary is answered.
 SInt32 RespondTo(CoreAgentNotificationOwner* owner, const SNotice& notice)
 {
-    const CFStringRef key = notice.key;
     CFDictionaryRef dictionary = notice.dictionary;
     HostAppInterface* host = HostAppInterface::GetHostAppInterface();
-    if (key == nullptr)
-        return 0;
-    if (key == kPluginNotification_OnlineStateChanged)
+    switch (notice.rank)
     {
-        OutputIndentedAndFormattedString(0, ">>> notification: Online state changed to '%s'",
-                                         notice.value ? "true" : "false");
-        if (host != nullptr)
-            host->SetIsOnline(notice.value);
-        if (CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface())
-            binding->SetIsOnline(notice.value);
-    }
-    else if (key == kPluginNotification_LoggedInStateChanged)
-        RespondToLogin(owner, dictionary, host);
-    else if (key == kPluginNotification_PanelDataChanged)
-    {
-        OutputIndentedAndFormattedString(0, ">>> notification: Data changed");
-        if (host != nullptr)
-            host->HandlePanelDataChanged();
-    }
-    else if (key == kPluginNotification_WorkgroupsChanged || key == kPluginNotification_UserPermissionsChanged)
-    {
-        OutputIndentedAndFormattedString(0, ">>> notification: Workgroups changed");
-        if (host != nullptr)
-            host->RebuildWorkgroupsMenu();
-        if (!owner->IsValidWorkgroupSelected() && !TressoryGlobals::ReplicationRunning())
-        {
-            owner->InitializeDefaultWorkgroup();
+        case kRank_OnlineStateChanged:
+            OutputIndentedAndFormattedString(0, ">>> notification: Online state changed to '%s'",
+                                             notice.value ? "true" : "false");
+            if (host != nullptr)
+                host->SetIsOnline(notice.value);
+            if (CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface())
+                binding->SetIsOnline(notice.value);
+            break;
+        case kRank_LoggedInStateChanged:
+            RespondToLogin(owner, dictionary, host);
+            break;
+        case kRank_PanelDataChanged:
+            OutputIndentedAndFormattedString(0, ">>> notification: Data changed");
+            if (host != nullptr)
+                host->HandlePanelDataChanged();
+            break;
+        case kRank_WorkgroupsChanged:
+        case kRank_UserPermissionsChanged:
+            OutputIndentedAndFormattedString(0, ">>> notification: Workgroups changed");
+            if (host != nullptr)
+                host->RebuildWorkgroupsMenu();
+            if (!owner->IsValidWorkgroupSelected() && !TressoryGlobals::ReplicationRunning())
+            {
+                owner->InitializeDefaultWorkgroup();
+                (void)owner->CheckSelectWorkgroup();
+            }
+            break;
+        case kRank_AgentShutdown:
+            OutputIndentedAndFormattedString(0, ">>> notification: Agent shut down");
+            OutputIndentedAndFormattedString(0, "Disabling plugin functionality");
+            TressoryGlobals::SetPluginServicesEnabled(false);
+            TressoryGlobals::SetConnectedToCore(false);
+            if (CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface())
+            {
+                OutputIndentedAndFormattedString(0, "Informing user that plugin functionality will be disabled...");
+                (void)binding->ShowFontManagerNotFoundMessageBox();
+            }
+            break;
+        case kRank_FontActivated:
+            if (notice.fontID >= 0)
+            {
+                // Fonts come in bursts of thousands: the line is formatted
+                // only for a log that is written.
+                if (PluginTraceLogIsOn())
+                    OutputIndentedAndFormattedString(0, ">>> notification: font %d activated",
+                                                     static_cast<int>(notice.fontID));
+                if (host != nullptr)
+                    host->FontActivated(static_cast<UInt32>(notice.fontID));
+            }
+            break;
+        case kRank_DesignActivationNonCompliant:
+            if (notice.fontID >= 0 && host != nullptr)
+                host->DesignActivationFailedComplianceCheck(static_cast<UInt32>(notice.fontID));
+            break;
+        case kRank_FontDeactivated:
+            if (notice.fontID >= 0)
+            {
+                if (PluginTraceLogIsOn())
+                    OutputIndentedAndFormattedString(0, ">>> notification: font %d deactivated",
+                                                     static_cast<int>(notice.fontID));
+                if (host != nullptr)
+                    host->FontDeactivated(static_cast<UInt32>(notice.fontID));
+            }
+            break;
+        case kRank_FontMissing:
+            if (notice.fontID >= 0 && host != nullptr)
+                host->FontMissing(static_cast<UInt32>(notice.fontID));
+            break;
+        case kRank_BulkReplicationProgress:
+            TressoryGlobals::SetBulkReplicationRunning(true);
+            if (host != nullptr)
+                host->BulkReplicationProgress(dictionary);
+            break;
+        case kRank_BulkReplicationStopped:
+            TressoryGlobals::SetBulkReplicationRunning(false);
             (void)owner->CheckSelectWorkgroup();
-        }
-    }
-    else if (key == kPluginNotification_AgentShutdown)
-    {
-        OutputIndentedAndFormattedString(0, ">>> notification: Agent shut down");
-        OutputIndentedAndFormattedString(0, "Disabling plugin functionality");
-        TressoryGlobals::SetPluginServicesEnabled(false);
-        TressoryGlobals::SetConnectedToCore(false);
-        if (CPFInterface* binding = TressoryGlobals::GetSharedCPFInterface())
-        {
-            OutputIndentedAndFormattedString(0, "Informing user that plugin functionality will be disabled...");
-            (void)binding->ShowFontManagerNotFoundMessageBox();
-        }
-    }
-    else if (key == kPluginNotification_FontActivated)
-    {
-        if (notice.fontID >= 0)
-        {
-            // Fonts come in bursts of thousands: the line is formatted only
-            // for a log that is written.
-            if (PluginTraceLogIsOn())
-                OutputIndentedAndFormattedString(0, ">>> notification: font %d activated",
-                                                 static_cast<int>(notice.fontID));
             if (host != nullptr)
-                host->FontActivated(static_cast<UInt32>(notice.fontID));
-        }
-    }
-    else if (key == kPluginNotification_DesignActivationNonCompliant)
-    {
-        if (notice.fontID >= 0 && host != nullptr)
-            host->DesignActivationFailedComplianceCheck(static_cast<UInt32>(notice.fontID));
-    }
-    else if (key == kPluginNotification_FontDeactivated)
-    {
-        if (notice.fontID >= 0)
-        {
-            if (PluginTraceLogIsOn())
-                OutputIndentedAndFormattedString(0, ">>> notification: font %d deactivated",
-                                                 static_cast<int>(notice.fontID));
+                host->BulkReplicationStopped();
+            break;
+        case kRank_IncrementalReplicationProgress:
+            TressoryGlobals::SetIncrementalReplicationRunning(true);
             if (host != nullptr)
-                host->FontDeactivated(static_cast<UInt32>(notice.fontID));
-        }
+                host->IncrementalReplicationProgress(dictionary);
+            break;
+        case kRank_IncrementalReplicationStopped:
+            TressoryGlobals::SetIncrementalReplicationRunning(false);
+            (void)owner->CheckSelectWorkgroup();
+            if (host != nullptr)
+                host->IncrementalReplicationStopped();
+            break;
+        case kRank_GoogleReplicationProgress:
+            if (host != nullptr)
+                host->GoogleReplicationProgress(dictionary);
+            break;
+        case kRank_GoogleReplicationStopped:
+            if (host != nullptr)
+                host->GoogleReplicationStopped();
+            break;
+        case kRank_FontServerReplicationProgress:
+            if (host != nullptr)
+                host->FontServerReplicationProgress(dictionary);
+            break;
+        case kRank_FontServerReplicationStopped:
+            if (host != nullptr)
+                host->FontServerReplicationStopped();
+            break;
+        case kRank_GoogleWebFontsEnabled:
+            if (notice.enabled >= 0 && host != nullptr)
+                host->GoogleWebFontsEnabled(notice.enabled != 0);
+            break;
+        case kRank_PreviewPNGsRendered:
+            if (host != nullptr)
+            {
+                CFTypeRef images = CFDictionaryGetValue(dictionary, kPluginNotification_FontPNGs);
+                host->PreviewPNGsRendered(images != nullptr && CFGetTypeID(images) == CFDictionaryGetTypeID()
+                                              ? static_cast<CFDictionaryRef>(images)
+                                              : nullptr);
+            }
+            break;
+        case kRank_SmartListsChanged:
+            if (host != nullptr)
+                host->SmartListsChanged();
+            break;
+        case kRank_OfflineDownloadFinished:
+            if (host != nullptr)
+                host->OfflineDownloadFinished();
+            break;
+        default:
+            break;
     }
-    else if (key == kPluginNotification_FontMissing)
-    {
-        if (notice.fontID >= 0 && host != nullptr)
-            host->FontMissing(static_cast<UInt32>(notice.fontID));
-    }
-    else if (key == kPluginNotification_BulkReplicationProgress)
-    {
-        TressoryGlobals::SetBulkReplicationRunning(true);
-        if (host != nullptr)
-            host->BulkReplicationProgress(dictionary);
-    }
-    else if (key == kPluginNotification_BulkReplicationStopped)
-    {
-        TressoryGlobals::SetBulkReplicationRunning(false);
-        (void)owner->CheckSelectWorkgroup();
-        if (host != nullptr)
-            host->BulkReplicationStopped();
-    }
-    else if (key == kPluginNotification_IncrementalReplicationProgress)
-    {
-        TressoryGlobals::SetIncrementalReplicationRunning(true);
-        if (host != nullptr)
-            host->IncrementalReplicationProgress(dictionary);
-    }
-    else if (key == kPluginNotification_IncrementalReplicationStopped)
-    {
-        TressoryGlobals::SetIncrementalReplicationRunning(false);
-        (void)owner->CheckSelectWorkgroup();
-        if (host != nullptr)
-            host->IncrementalReplicationStopped();
-    }
-    else if (host == nullptr)
-        return 0;
-    else if (key == kPluginNotification_GoogleReplicationProgress)
-        host->GoogleReplicationProgress(dictionary);
-    else if (key == kPluginNotification_GoogleReplicationStopped)
-        host->GoogleReplicationStopped();
-    else if (key == kPluginNotification_FontServerReplicationProgress)
-        host->FontServerReplicationProgress(dictionary);
-    else if (key == kPluginNotification_FontServerReplicationStopped)
-        host->FontServerReplicationStopped();
-    else if (key == kPluginNotification_GoogleWebFontsEnabled)
-    {
-        if (notice.enabled >= 0)
-            host->GoogleWebFontsEnabled(notice.enabled != 0);
-    }
-    else if (key == kPluginNotification_PreviewPNGsRendered)
-    {
-        CFTypeRef images = CFDictionaryGetValue(dictionary, kPluginNotification_FontPNGs);
-        host->PreviewPNGsRendered(images != nullptr && CFGetTypeID(images) == CFDictionaryGetTypeID()
-                                      ? static_cast<CFDictionaryRef>(images)
-                                      : nullptr);
-    }
-    else if (key == kPluginNotification_SmartListsChanged)
-        host->SmartListsChanged();
-    else if (key == kPluginNotification_OfflineDownloadFinished)
-        host->OfflineDownloadFinished();
     return 0;
 }
 }  // namespace
 
-CoreAgentPluginNotification::CoreAgentPluginNotification(CoreAgentNotificationOwner* owner)
-    : mOwner(owner), mDictionary(CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                           &kCFTypeDictionaryValueCallBacks))
+static_assert(sizeof(CoreAgentPluginNotification) == 24);
+
+CoreAgentPluginNotification::CoreAgentPluginNotification(CoreAgentNotificationOwner* owner) : mOwner(owner)
 {
+    mState.held = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                            &kCFTypeDictionaryValueCallBacks);
+    mState.flags = mState.held != nullptr ? kHasDictionary : 0;
 }
 
 CoreAgentPluginNotification::CoreAgentPluginNotification(CoreAgentNotificationOwner* owner, CFStringRef key, bool value,
                                                          SInt64 fontID, int enabled)
-    : mOwner(owner), mKey(RespondKey(key)), mValue(value), mFontID(fontID), mEnabled(enabled)
+    : CoreAgentPluginNotification(owner, key, kNoRank, value, fontID,
+                                  static_cast<SInt8>(enabled < 0 ? -1 : enabled != 0))
 {
+    if ((mState.flags & kHasDictionary) != 0)
+        return;
+    CFStringRef known = key;
+    mState.rank = RankOf(known);
+    mState.held = known;
 }
 
-CoreAgentPluginNotification::CoreAgentPluginNotification(CoreAgentPluginNotification&& other) noexcept
-    : mOwner(other.mOwner), mDictionary(std::exchange(other.mDictionary, nullptr)), mKey(other.mKey),
-      mValue(other.mValue), mFontID(other.mFontID), mEnabled(other.mEnabled)
+CoreAgentPluginNotification::CoreAgentPluginNotification(CoreAgentNotificationOwner* owner, CFStringRef key, UInt8 rank,
+                                                         bool value, SInt64 fontID, SInt8 enabled)
+    : mOwner(owner), mState{key, static_cast<UInt32>(fontID), rank, value, enabled, fontID >= 0 ? kHasFontID : UInt8{0}}
 {
-}
-
-CoreAgentPluginNotification::~CoreAgentPluginNotification()
-{
-    if (mDictionary != nullptr)
-        CFRelease(mDictionary);
+    if (fontID > SInt64{UINT32_MAX})
+    {
+        mState.flags = 0;
+        if (CFMutableDictionaryRef dictionary = MakeDictionary())
+            SetNumber(dictionary, kPluginNotification_FontActivation_Font_ID, fontID);
+    }
 }
 
 CFMutableDictionaryRef CoreAgentPluginNotification::GetDictionary()
 {
-    if (mDictionary != nullptr)
-        return mDictionary;
-    mDictionary = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                            &kCFTypeDictionaryValueCallBacks);
-    if (mDictionary == nullptr)
-        return nullptr;
-    if (mKey != nullptr)
-        CFDictionarySetValue(mDictionary, mKey, mValue ? kCFBooleanTrue : kCFBooleanFalse);
-    if (mFontID >= 0)
-        SetNumber(mDictionary, kPluginNotification_FontActivation_Font_ID, mFontID);
-    if (mEnabled >= 0)
-        CFDictionarySetValue(mDictionary, kPluginNotification_Enabled,
-                             mEnabled != 0 ? kCFBooleanTrue : kCFBooleanFalse);
-    mKey = nullptr;
-    return mDictionary;
+    if ((mState.flags & kHasDictionary) != 0)
+        return HeldDictionary();
+    return MakeDictionary();
 }
 
-SInt32 CoreAgentPluginNotification::Respond()
+CFMutableDictionaryRef CoreAgentPluginNotification::MakeDictionary()
 {
-    if (mOwner == nullptr)
-        return -1;
-    SNotice notice;
-    if (mDictionary == nullptr && !NeedsDictionary(mKey))
-    {
-        notice.key = mKey;
-        notice.value = mValue;
-        notice.fontID = mFontID;
-        notice.enabled = mEnabled;
-        return RespondTo(mOwner, notice);
-    }
-    CFDictionaryRef dictionary = GetDictionary();
+    CFMutableDictionaryRef dictionary = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     if (dictionary == nullptr)
-        return 0;
+        return nullptr;
+    if (mState.held != nullptr)
+        CFDictionarySetValue(dictionary, mState.held, mState.value ? kCFBooleanTrue : kCFBooleanFalse);
+    if ((mState.flags & kHasFontID) != 0)
+        SetNumber(dictionary, kPluginNotification_FontActivation_Font_ID, mState.fontID);
+    if (mState.enabled >= 0)
+        CFDictionarySetValue(dictionary, kPluginNotification_Enabled,
+                             mState.enabled != 0 ? kCFBooleanTrue : kCFBooleanFalse);
+    mState = SState{};
+    mState.held = dictionary;
+    mState.flags = kHasDictionary;
+    return dictionary;
+}
+
+namespace
+{
+// The notice of a notification's dictionary; false without one.
+bool ReadNotice(CFDictionaryRef dictionary, SNotice& notice)
+{
+    if (dictionary == nullptr)
+        return false;
     const SKeyScan keys(dictionary);
-    for (const CFStringRef* key : kRespondOrder)
-        if (keys.Bool(*key, notice.value))
+    for (size_t rank = 0; rank < std::size(kRespondOrder); ++rank)
+        if (keys.Bool(*kRespondOrder[rank], notice.value))
         {
-            notice.key = *key;
+            notice.rank = static_cast<UInt8>(rank);
             break;
         }
     notice.dictionary = dictionary;
@@ -477,28 +512,61 @@ SInt32 CoreAgentPluginNotification::Respond()
     bool enabled = false;
     if (GetBool(dictionary, kPluginNotification_Enabled, enabled))
         notice.enabled = enabled ? 1 : 0;
+    return true;
+}
+}  // namespace
+
+SInt32 CoreAgentPluginNotification::Respond()
+{
+    if (mOwner == nullptr)
+        return -1;
+    SNotice notice;
+    if ((mState.flags & kHasDictionary) == 0 && !NeedsDictionary(mState.rank))
+    {
+        notice.rank = mState.rank;
+        notice.value = mState.value;
+        notice.fontID = (mState.flags & kHasFontID) != 0 ? SInt64{mState.fontID} : -1;
+        notice.enabled = mState.enabled;
+    }
+    else if (!ReadNotice(GetDictionary(), notice))
+        return 0;
     return RespondTo(mOwner, notice);
 }
 
-CoreAgentPluginNotificationQueue::~CoreAgentPluginNotificationQueue() = default;
+CoreAgentPluginNotificationQueue::~CoreAgentPluginNotificationQueue()
+{
+    static_assert(std::is_trivially_destructible_v<SQueued>);
+    // Those not handed out let their dictionaries go.
+    for (size_t i = mNextTaken; i < mTaken.size(); ++i)
+        (void)HandedOut(mTaken[i]);
+    for (const SQueued& queued : mNotifications)
+        (void)HandedOut(queued);
+}
+
+CoreAgentPluginNotificationQueue::CoreAgentPluginNotificationQueue() : mMutex(mOwnMutex) {}
+
+CoreAgentPluginNotificationQueue::CoreAgentPluginNotificationQueue(std::mutex& lock) : mMutex(lock) {}
 
 void CoreAgentPluginNotificationQueue::EnqueueNotification(CoreAgentPluginNotification&& notification)
 {
     std::lock_guard<std::mutex> guard(mMutex);
-    mNotifications.push_back(std::move(notification));
+    mNotifications.push_back(Stored(std::move(notification)));
 }
 
-bool CoreAgentPluginNotificationQueue::TakeQueued()
+void CoreAgentPluginNotificationQueue::AppendWhileLocked(CoreAgentPluginNotification&& notification)
 {
-    if (mNextTaken < mTaken.size())
-        return true;
+    mNotifications.push_back(Stored(std::move(notification)));
+}
+
+bool CoreAgentPluginNotificationQueue::TakeAllQueued()
+{
     // Everything queued is taken under one lock; the main thread then hands
     // it out without the lock, still oldest first. The emptied array goes
     // back to the callback, so a steady stream allocates nothing.
     mTaken.clear();
     mNextTaken = 0;
     if (mTaken.capacity() > kKeptNotifications)
-        std::vector<CoreAgentPluginNotification>().swap(mTaken);
+        std::vector<SQueued>().swap(mTaken);
     std::lock_guard<std::mutex> guard(mMutex);
     mTaken.swap(mNotifications);
     return !mTaken.empty();
@@ -506,7 +574,7 @@ bool CoreAgentPluginNotificationQueue::TakeQueued()
 
 CoreAgentPluginNotification* CoreAgentPluginNotificationQueue::DequeueNotification()
 {
-    return TakeQueued() ? new CoreAgentPluginNotification(std::move(mTaken[mNextTaken++])) : nullptr;
+    return TakeQueued() ? new CoreAgentPluginNotification(HandedOut(mTaken[mNextTaken++])) : nullptr;
 }
 
 SInt32 CoreAgentPluginNotificationQueue::ProcessAllNotifications()
@@ -517,7 +585,7 @@ SInt32 CoreAgentPluginNotificationQueue::ProcessAllNotifications()
     SInt32 handled = 0;
     while (TakeQueued())
     {
-        CoreAgentPluginNotification current(std::move(mTaken[mNextTaken++]));
+        CoreAgentPluginNotification current(HandedOut(mTaken[mNextTaken++]));
         (void)current.Respond();
         ++handled;
     }
@@ -538,36 +606,16 @@ void CopyDictionaryContents(const void* key, const void* value, void* target)
     CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(target), key, value);
 }
 
-bool QueueNotificationForCallback(CoreAgentNotificationOwner* owner, UInt32 kind, void* data)
+namespace
 {
-    const SKindRow* row = FindKind(kind);
-    if (owner == nullptr || row == nullptr)
-        return false;
-    switch (row->payload)
-    {
-        case EPayload::None:
-            CreatePluginBooleanNotification(owner, row->key, true);
-            return true;
-        case EPayload::State:
-            if (data == nullptr)
-                return false;
-            CreatePluginBooleanNotification(owner, row->key, *static_cast<const UInt8*>(data) != 0);
-            return true;
-        case EPayload::Enabled:
-            owner->EnqueueNotification(CoreAgentPluginNotification(
-                owner, row->key, true, -1, data != nullptr ? (*static_cast<const UInt8*>(data) != 0 ? 1 : 0) : -1));
-            return true;
-        case EPayload::FontID:
-            owner->EnqueueNotification(CoreAgentPluginNotification(
-                owner, row->key, true, data != nullptr ? static_cast<SInt64>(*static_cast<const UInt32*>(data)) : -1));
-            return true;
-        default:
-            break;
-    }
+// The notification of a kind whose data is a dictionary.
+CoreAgentPluginNotification MakeDictionaryNotification(CoreAgentNotificationOwner* owner, const SKindRow& row,
+                                                       void* data)
+{
     CoreAgentPluginNotification notification(owner);
     CFMutableDictionaryRef dictionary = notification.GetDictionary();
-    CFDictionarySetValue(dictionary, row->key, kCFBooleanTrue);
-    switch (row->payload)
+    CFDictionarySetValue(dictionary, row.key, kCFBooleanTrue);
+    switch (row.payload)
     {
         case EPayload::Entries:
             if (data != nullptr)
@@ -580,6 +628,71 @@ bool QueueNotificationForCallback(CoreAgentNotificationOwner* owner, UInt32 kind
         default:
             break;
     }
-    owner->EnqueueNotification(std::move(notification));
+    return notification;
+}
+}  // namespace
+
+struct SCallbackNotifications
+{
+    // Hands the notification of the callback's kind and data to put; false
+    // (nothing put) for an ignored kind or missing data. A template, so that
+    // the callback's append is one piece of code without a call per layer.
+    template <typename TPut>
+    static bool Make(CoreAgentNotificationOwner* owner, UInt32 kind, void* data, TPut&& put)
+    {
+        const SKindRow* row = FindKind(kind);
+        if (owner == nullptr || row == nullptr)
+            return false;
+        switch (row->payload)
+        {
+            case EPayload::None:
+                put(CoreAgentPluginNotification(owner, row->key, row->rank, true, -1, -1));
+                return true;
+            case EPayload::State:
+                if (data == nullptr)
+                    return false;
+                put(CoreAgentPluginNotification(owner, row->key, row->rank, *static_cast<const UInt8*>(data) != 0, -1,
+                                                -1));
+                return true;
+            case EPayload::Enabled:
+                put(CoreAgentPluginNotification(
+                    owner, row->key, row->rank, true, -1,
+                    static_cast<SInt8>(data != nullptr ? (*static_cast<const UInt8*>(data) != 0 ? 1 : 0) : -1)));
+                return true;
+            case EPayload::FontID:
+                put(CoreAgentPluginNotification(
+                    owner, row->key, row->rank, true,
+                    data != nullptr ? static_cast<SInt64>(*static_cast<const UInt32*>(data)) : -1, -1));
+                return true;
+            default:
+                put(MakeDictionaryNotification(owner, *row, data));
+                return true;
+        }
+    }
+};
+
+std::optional<CoreAgentPluginNotification> MakeNotificationForCallback(CoreAgentNotificationOwner* owner, UInt32 kind,
+                                                                       void* data)
+{
+    std::optional<CoreAgentPluginNotification> made;
+    (void)SCallbackNotifications::Make(
+        owner, kind, data, [&](CoreAgentPluginNotification&& notification) { made.emplace(std::move(notification)); });
+    return made;
+}
+
+bool CoreAgentPluginNotificationQueue::AppendForCallbackWhileLocked(CoreAgentNotificationOwner* owner, UInt32 kind,
+                                                                    void* data)
+{
+    return SCallbackNotifications::Make(owner, kind, data,
+                                        [this](CoreAgentPluginNotification&& notification)
+                                        { mNotifications.push_back(Stored(std::move(notification))); });
+}
+
+bool QueueNotificationForCallback(CoreAgentNotificationOwner* owner, UInt32 kind, void* data)
+{
+    std::optional<CoreAgentPluginNotification> notification = MakeNotificationForCallback(owner, kind, data);
+    if (!notification)
+        return false;
+    owner->EnqueueNotification(std::move(*notification));
     return true;
 }

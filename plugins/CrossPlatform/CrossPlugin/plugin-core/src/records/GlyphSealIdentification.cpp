@@ -8,6 +8,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "GlyphSealSupport.h"
 #include "PlatformStringUtils.h"
@@ -37,6 +39,37 @@ bool SameText(CFStringRef a, CFStringRef b)
 {
     return a != nullptr && b != nullptr && CFEqual(a, b);
 }
+
+// The first place of each PostScript name in an array of records, kept up
+// as records are appended: merging a document's hundred fonts into another
+// array asked for each name in turn.
+class SNameIndex
+{
+public:
+    explicit SNameIndex(CFArrayRef fonts)
+    {
+        for (CFIndex i = 0; i < CFArrayGetCount(fonts); ++i)
+            Appended(fonts, i);
+    }
+    // Where name stands first, or -1.
+    CFIndex Find(CFArrayRef fonts, CFStringRef name) const
+    {
+        const auto found = mPlaces.find(CFHash(name));
+        if (found != mPlaces.end())
+            for (const CFIndex at : found->second)
+                if (SameText(NameOf(DictionaryAt(fonts, at)), name))
+                    return at;
+        return -1;
+    }
+    void Appended(CFArrayRef fonts, CFIndex at)
+    {
+        if (CFStringRef name = NameOf(DictionaryAt(fonts, at)))
+            mPlaces[CFHash(name)].push_back(at);
+    }
+
+private:
+    std::unordered_map<CFHashCode, std::vector<CFIndex>> mPlaces;
+};
 
 std::string Lower(std::string text)
 {
@@ -563,6 +596,7 @@ void GlyphSealSupport::MergeFontsIntoFontsArray(CFMutableArrayRef* source, CFMut
     OutputIndentedAndFormattedString(0, "%s() merging %d fonts with the %d already in dstFontArray",
                                      "MergeFontsIntoFontsArray", static_cast<int>(count),
                                      static_cast<int>(CFArrayGetCount(destination)));
+    SNameIndex places(destination);
     for (CFIndex i = 0; i < count; ++i)
     {
         CFDictionaryRef record = DictionaryAt(from, i);
@@ -575,13 +609,14 @@ void GlyphSealSupport::MergeFontsIntoFontsArray(CFMutableArrayRef* source, CFMut
             continue;
         }
         const std::string text = GetStdString(name);
-        CFIndex at = -1;
-        if (!DoesArrayContainFontWithPostScriptName(destination, name, &at))
+        const CFIndex at = places.Find(destination, name);
+        if (at < 0)
         {
             OutputIndentedAndFormattedString(
                 0, "Appending entry %d in srcFontArray (for '%s') because dstFontArray has no such postscript name.",
                 static_cast<int>(i), text.c_str());
             CFArrayAppendValue(destination, record);
+            places.Appended(destination, CFArrayGetCount(destination) - 1);
             continue;
         }
         const int comparison = CompareGlyphSealInfo(record, DictionaryAt(destination, at));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -272,13 +273,62 @@ TEST_F(CoreAgentInterfaceTest, CallbacksFromEightThreadsReachTheMainThreadInThei
     EXPECT_EQ(RecordingHostApp::Get().calls.size(), static_cast<size_t>(kThreads) * kPerThread);
 }
 
+// The callback queues under the lock it holds the wrapper with: clearing the
+// wrapper waits for it, and what it queued is still answered.
+TEST_F(CoreAgentInterfaceTest, ClearingTheWrapperWaitsForACallbackThatHoldsIt)
+{
+    CoreAgentInterface* wrapper = MakeWrapper();
+    UInt32 id = 5;
+    ASSERT_EQ(FontManagerInterface::EnterNotificationCallback(), wrapper);
+    std::atomic<bool> cleared{false};
+    std::thread clearing(
+        [&]
+        {
+            FontManagerInterface::SetFontManager(nullptr);
+            cleared.store(true);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(cleared.load()) << "cleared while a callback holds the wrapper";
+    EXPECT_TRUE(wrapper->AppendNotificationForCallback(8, &id));
+    EXPECT_FALSE(wrapper->AppendNotificationForCallback(6, &id)) << "an ignored kind";
+    FontManagerInterface::LeaveNotificationCallback();
+    clearing.join();
+    EXPECT_EQ(FontManagerInterface::GetFontManager(), nullptr);
+    EXPECT_EQ(CoreAgentNotificationCallback(8, &id), kCallbackResult);
+    EXPECT_EQ(wrapper->ProcessNotifications(), 1) << "only the event queued before the wrapper was cleared";
+    EXPECT_EQ(RecordingHostApp::Get().calls, (std::vector<std::string>{"FontActivated 5"}));
+    (void)wrapper->DisconnectFromFontManager();
+    delete wrapper;
+}
+
 TEST_F(CoreAgentInterfaceTest, PostScriptLookupsSearchTheLibraryThenTheSystemLibrary)
 {
     CoreAgentInterface* wrapper = MakeWrapper();
     FontManagerInterface::TFontIDs ids;
     ASSERT_EQ(wrapper->FontIDsForPostScriptName("DejaVuSans", 5, ids), 0);
     EXPECT_EQ(ids, (FontManagerInterface::TFontIDs{11, 70})) << "the same name may come from both";
-    EXPECT_EQ(Fake().lookupLibraries, (std::vector<std::vector<uint32_t>>{{5}, {7}}));
+    EXPECT_EQ(Fake().lookupLibraries, (std::vector<std::vector<uint32_t>>{{5, 7}, {5}, {7}}))
+        << "asked in both together, then in each for the order";
+
+    // A name in one of them alone keeps its ids; one in neither is asked once.
+    for (const bool inSystem : {false, true})
+    {
+        Fake().lookupLibraries.clear();
+        Fake().postScriptIDs = inSystem ? std::vector<uint32_t>{} : std::vector<uint32_t>{12};
+        Fake().systemIDs = inSystem ? std::vector<uint32_t>{71} : std::vector<uint32_t>{};
+        ASSERT_EQ(wrapper->FontIDsForPostScriptName(inSystem ? "InSystem" : "InLibrary", 5, ids), 0);
+        EXPECT_EQ(ids, (FontManagerInterface::TFontIDs{inSystem ? 71u : 12u}));
+        EXPECT_EQ(Fake().lookupLibraries.size(), 3u);
+    }
+    Fake().lookupLibraries.clear();
+    Fake().postScriptIDs.clear();
+    Fake().systemIDs.clear();
+    ids = {99};
+    ASSERT_EQ(wrapper->FontIDsForPostScriptName("Nowhere", 5, ids), 0);
+    EXPECT_TRUE(ids.empty());
+    EXPECT_EQ(Fake().lookupLibraries, (std::vector<std::vector<uint32_t>>{{5, 7}})) << "a name in neither";
+    Fake().postScriptIDs = {11};
+    Fake().systemIDs = {70};
 
     Fake().lookupLibraries.clear();
     ASSERT_EQ(wrapper->FontIDsForPostScriptName("DejaVuSans", kAllWorkgroupID, ids), 0);
@@ -290,7 +340,7 @@ TEST_F(CoreAgentInterfaceTest, PostScriptLookupsSearchTheLibraryThenTheSystemLib
     Fake().lookupLibraries.clear();
     Fake().postScriptIDs.assign(1500, 3);
     ASSERT_EQ(wrapper->FontIDsForPostScriptName("DejaVuSans", 5, ids), 0);
-    EXPECT_EQ(Fake().lookupLibraries, (std::vector<std::vector<uint32_t>>{{5, 9}, {7}}));
+    EXPECT_EQ(Fake().lookupLibraries, (std::vector<std::vector<uint32_t>>{{5, 9, 7}, {5, 9}, {7}}));
     EXPECT_EQ(ids.size(), 1024u + 1u) << "a full buffer keeps 1024 ids of a library";
 
     // Exactly one match is activated by name; two are not.
@@ -314,7 +364,8 @@ TEST_F(CoreAgentInterfaceTest, ALookupPassAsksTheInterfaceLibraryOnceForEachName
     using TIDs = FontManagerInterface::TFontIDs;
     // Each step looks a PostScript name up in a library, with the stand-in's
     // answer changed first when change is set, and counts the interface
-    // library's calls (two for a library with the system library).
+    // library's calls (for a name found, three: the library and the system
+    // library together, then each).
     struct SStep
     {
         const char* name;
@@ -331,11 +382,11 @@ TEST_F(CoreAgentInterfaceTest, ALookupPassAsksTheInterfaceLibraryOnceForEachName
     } cases[] = {
         {"in a pass, a name asked again is answered as the first time",
          true,
-         {{"A", 5, false, {11, 70}, 2},
+         {{"A", 5, false, {11, 70}, 3},
           {"A", 5, true, {11, 70}, 0},
-          {"B", 5, false, {12, 70}, 2},
-          {"A", 6, false, {12, 70}, 2}}},
-        {"without a pass, every look-up asks", false, {{"A", 5, false, {11, 70}, 2}, {"A", 5, true, {12, 70}, 2}}},
+          {"B", 5, false, {12, 70}, 3},
+          {"A", 6, false, {12, 70}, 3}}},
+        {"without a pass, every look-up asks", false, {{"A", 5, false, {11, 70}, 3}, {"A", 5, true, {12, 70}, 3}}},
     };
     for (const auto& c : cases)
     {
@@ -366,13 +417,13 @@ TEST_F(CoreAgentInterfaceTest, ALookupPassAsksTheInterfaceLibraryOnceForEachName
         Fake().systemIDs = {70};
         Fake().lookupLibraries.clear();
         EXPECT_EQ(wrapper->FontIDsForPostScriptName("D", 5, ids), 0) << "asked again after failing";
-        EXPECT_EQ(Fake().lookupLibraries.size(), 2u);
+        EXPECT_EQ(Fake().lookupLibraries.size(), 3u);
     }
     Fake().postScriptIDs = {12};
     Fake().lookupLibraries.clear();
     ASSERT_EQ(wrapper->FontIDsForPostScriptName("C", 5, ids), 0);
     EXPECT_EQ(ids, (TIDs{12, 70})) << "a new pass or none asks afresh";
-    EXPECT_EQ(Fake().lookupLibraries.size(), 2u);
+    EXPECT_EQ(Fake().lookupLibraries.size(), 3u);
 
     // The web-font switch is read once per pass, as the pass first found it.
     for (const bool inPass : {true, false})
@@ -389,8 +440,8 @@ TEST_F(CoreAgentInterfaceTest, ALookupPassAsksTheInterfaceLibraryOnceForEachName
         ASSERT_EQ(wrapper->FontIDsForPostScriptName("G", 6, ids), 0);
         EXPECT_EQ(Fake().webFontsQueries, inPass ? 1 : 3) << inPass;
         const std::vector<uint32_t> lastLibraries = inPass ? std::vector<uint32_t>{6} : std::vector<uint32_t>{6, 9};
-        ASSERT_EQ(Fake().lookupLibraries.size(), 6u);
-        EXPECT_EQ(Fake().lookupLibraries[4], lastLibraries) << inPass;
+        ASSERT_EQ(Fake().lookupLibraries.size(), 9u);
+        EXPECT_EQ(Fake().lookupLibraries[7], lastLibraries) << inPass;
     }
     Fake().webFonts = 0;
     {
@@ -398,7 +449,7 @@ TEST_F(CoreAgentInterfaceTest, ALookupPassAsksTheInterfaceLibraryOnceForEachName
         Fake().webFonts = 1;
         Fake().lookupLibraries.clear();
         ASSERT_EQ(wrapper->FontIDsForPostScriptName("H", 5, ids), 0);
-        EXPECT_EQ(Fake().lookupLibraries.front(), (std::vector<uint32_t>{5, 9})) << "a new pass reads it afresh";
+        EXPECT_EQ(Fake().lookupLibraries.front(), (std::vector<uint32_t>{5, 9, 7})) << "a new pass reads it afresh";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "FakePluginInterface.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -134,7 +135,12 @@ uint32_t FakeGetFontsByPostscriptName(CorvantaPluginFacadeRef, const char*, cons
 {
     std::vector<uint32_t> list(libraries, libraries + libraryCount);
     sFake->lookupLibraries.push_back(list);
-    const std::vector<uint32_t>& found = list == std::vector<uint32_t>{7} ? sFake->systemIDs : sFake->postScriptIDs;
+    // The faces of every library asked: 7 is the system library's.
+    std::vector<uint32_t> found;
+    if (std::any_of(list.begin(), list.end(), [](uint32_t library) { return library != 7; }))
+        found = sFake->postScriptIDs;
+    if (std::find(list.begin(), list.end(), 7u) != list.end())
+        found.insert(found.end(), sFake->systemIDs.begin(), sFake->systemIDs.end());
     *count = 0;
     for (uint32_t id : found)
         if (*count < capacity)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -372,6 +373,144 @@ TEST(CoreAgentPluginNotificationTest, ADrainFromInsideAnAnswerGoesOnInOrder)
     EXPECT_EQ(RecordingHostApp::Get().calls, (std::vector<std::string>{"FontActivated 1", "FontDeactivated 2",
                                                                        "FontMissing 3", "BulkReplicationStopped"}));
     EXPECT_EQ(owner.queue.DequeueNotification(), nullptr);
+}
+
+// A notification made from a key answers, and gives the dictionary, as one
+// holding that dictionary would: whether the key is the constant itself or
+// an equal text, and at the edges of the font id it keeps.
+TEST(CoreAgentPluginNotificationTest, ANotificationMadeFromAKeyAnswersAsItsDictionaryWould)
+{
+    CFStringRef activatedText =
+        CFStringCreateWithCString(nullptr, "kPluginNotification_FontActivated", kCFStringEncodingUTF8);
+    CFStringRef onlineText =
+        CFStringCreateWithCString(nullptr, "kPluginNotification_OnlineStateChanged", kCFStringEncodingUTF8);
+    const std::string activated = "kPluginNotification_FontActivated=true";
+    struct SCase
+    {
+        const char* what;
+        CFStringRef key;
+        bool value;
+        SInt64 fontID;
+        int enabled;
+        std::vector<std::string> host;
+        std::vector<std::string> entries;
+    };
+    const std::vector<SCase> cases = {
+        {"the constant",
+         kPluginNotification_FontActivated,
+         true,
+         7,
+         -1,
+         {"FontActivated 7"},
+         {activated, "kPluginNotification_FontActivation_Font_ID=7"}},
+        {"an equal text",
+         activatedText,
+         true,
+         7,
+         -1,
+         {"FontActivated 7"},
+         {activated, "kPluginNotification_FontActivation_Font_ID=7"}},
+        {"font id 0",
+         kPluginNotification_FontActivated,
+         true,
+         0,
+         -1,
+         {"FontActivated 0"},
+         {activated, "kPluginNotification_FontActivation_Font_ID=0"}},
+        {"the largest 32-bit id",
+         kPluginNotification_FontDeactivated,
+         true,
+         0xFFFFFFFF,
+         -1,
+         {"FontDeactivated 4294967295"},
+         {"kPluginNotification_FontActivation_Font_ID=4294967295", "kPluginNotification_FontDeactivated=true"}},
+        {"an id beyond 32 bits is kept whole",
+         kPluginNotification_FontActivated,
+         true,
+         SInt64{1} << 33,
+         -1,
+         {"FontActivated 0"},
+         {activated, "kPluginNotification_FontActivation_Font_ID=8589934592"}},
+        {"no id", kPluginNotification_FontActivated, true, -1, -1, {}, {activated}},
+        {"a state of false, by an equal text",
+         onlineText,
+         false,
+         -1,
+         -1,
+         {"SetIsOnline 0"},
+         {"kPluginNotification_OnlineStateChanged=false"}},
+        {"enabled 0",
+         kPluginNotification_GoogleWebFontsEnabled,
+         true,
+         -1,
+         0,
+         {"GoogleWebFontsEnabled 0"},
+         {"kPluginNotification_Enabled=false", "kPluginNotification_GoogleWebFontsEnabled=true"}},
+        {"enabled 5 is on",
+         kPluginNotification_GoogleWebFontsEnabled,
+         true,
+         -1,
+         5,
+         {"GoogleWebFontsEnabled 1"},
+         {"kPluginNotification_Enabled=true", "kPluginNotification_GoogleWebFontsEnabled=true"}},
+        {"a key none answers",
+         CFSTR("other"),
+         true,
+         3,
+         -1,
+         {},
+         {"kPluginNotification_FontActivation_Font_ID=3", "other=true"}},
+    };
+    SOwner owner;
+    for (const SCase& c : cases)
+    {
+        for (bool dictionaryFirst : {false, true})
+        {
+            ResetState();
+            CoreAgentPluginNotification notification(&owner, c.key, c.value, c.fontID, c.enabled);
+            std::vector<std::string> expected = c.entries;
+            std::sort(expected.begin(), expected.end());
+            if (dictionaryFirst)
+            {
+                EXPECT_EQ(Entries(notification.GetDictionary(), nullptr), expected) << c.what;
+            }
+            EXPECT_EQ(notification.Respond(), 0) << c.what;
+            EXPECT_EQ(RecordingHostApp::Get().calls, c.host) << c.what << (dictionaryFirst ? ", as a dictionary" : "");
+            // Moved through a queue, the notification is the same.
+            CoreAgentPluginNotification again(&owner, c.key, c.value, c.fontID, c.enabled);
+            owner.queue.EnqueueNotification(std::move(again));
+            std::unique_ptr<CoreAgentPluginNotification> taken(owner.queue.DequeueNotification());
+            ASSERT_NE(taken, nullptr) << c.what;
+            EXPECT_EQ(Entries(taken->GetDictionary(), nullptr), expected) << c.what;
+        }
+    }
+    CFRelease(activatedText);
+    CFRelease(onlineText);
+}
+
+// What a queue holds when it goes, taken for the main thread or still
+// queued, lets its data go once; what it handed out is the caller's.
+TEST(CoreAgentPluginNotificationTest, AQueueLetsGoOfWhatItNeverHandedOut)
+{
+    CFMutableDictionaryRef images = NewDictionary();
+    const CFIndex held = CFGetRetainCount(images);
+    CoreAgentPluginNotification* handedOut = nullptr;
+    {
+        SOwner owner;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(QueueNotificationForCallback(&owner, 17, images));
+        handedOut = owner.queue.DequeueNotification();
+        ASSERT_NE(handedOut, nullptr);
+        ASSERT_TRUE(QueueNotificationForCallback(&owner, 17, images));
+        EXPECT_EQ(CFGetRetainCount(images), held + 4);
+    }
+    EXPECT_EQ(CFGetRetainCount(images), held + 1) << "two taken and one queued let go, the one handed out kept";
+    EXPECT_EQ(Entries(handedOut->GetDictionary(), images),
+              (std::vector<std::string>{"kPluginNotification_FontPNGs=(the images)",
+                                        "kPluginNotification_PreviewPNGsRendered=true"}));
+    delete handedOut;
+    EXPECT_EQ(CFGetRetainCount(images), held);
+    CFRelease(images);
 }
 
 TEST(CoreAgentPluginNotificationTest, IncompleteNotificationsDoNothing)

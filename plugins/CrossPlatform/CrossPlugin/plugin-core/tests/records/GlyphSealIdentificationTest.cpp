@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "GlyphSealSupport.h"
 #include "PlatformStringUtils.h"
@@ -249,6 +250,40 @@ TEST(GlyphSealIdentificationTest, MergesKeepTheMoreCompleteRecord)
             CFRelease(r);
         CFRelease(destination);
     }
+}
+
+// Each source record meets the first record of its name in the destination,
+// also one appended earlier in the same merge.
+TEST(GlyphSealIdentificationTest, MergingMeetsTheFirstRecordOfEachNameAndThoseJustAppended)
+{
+    CFMutableArrayRef destination = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    CFMutableArrayRef source = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    std::vector<CFMutableDictionaryRef> made;
+    auto add = [&](CFMutableArrayRef to, const char* name, int keys)
+    {
+        made.push_back(RecordWithKeys(name, keys));
+        CFArrayAppendValue(to, made.back());
+        return made.back();
+    };
+    add(destination, "Alpha", 3);
+    CFMutableDictionaryRef beta = add(destination, "Beta", 3);
+    CFMutableDictionaryRef alphaAgain = add(destination, "Alpha", 10);
+    // Enough other names that a look-up by name has many to pass over.
+    for (int i = 0; i < 40; ++i)
+        add(destination, ("Other" + std::to_string(i)).c_str(), 2);
+    add(source, "Gamma", 1);
+    CFMutableDictionaryRef alpha = add(source, "Alpha", 5);
+    CFMutableDictionaryRef gamma = add(source, "Gamma", 5);
+    add(source, "Beta", 1);
+    GlyphSealSupport::MergeFontsIntoFontsArray(&source, destination);
+    ASSERT_EQ(CFArrayGetCount(destination), 44) << "one Gamma appended, none twice";
+    EXPECT_EQ(CFArrayGetValueAtIndex(destination, 0), alpha) << "the first Alpha is replaced by the fuller one";
+    EXPECT_EQ(CFArrayGetValueAtIndex(destination, 1), beta) << "the fuller Beta stays";
+    EXPECT_EQ(CFArrayGetValueAtIndex(destination, 2), alphaAgain) << "a later Alpha is not met";
+    EXPECT_EQ(CFArrayGetValueAtIndex(destination, 43), gamma) << "the Gamma just appended is met and replaced";
+    for (CFMutableDictionaryRef record : made)
+        CFRelease(record);
+    CFRelease(destination);
 }
 
 TEST(GlyphSealIdentificationTest, SluggableKeysAndCounts)
